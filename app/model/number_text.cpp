@@ -1,0 +1,142 @@
+#include "number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace zembrik {
+
+std::string formatInt(std::int64_t value)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string formatUnsigned(std::uint64_t value)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string formatFixed(double value, int decimals)
+{
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr);
+}
+
+namespace {
+std::u16string widen(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+// ASCII copy of a wide number text: anything outside ASCII ends a number anyway.
+std::string narrow(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '\x7f';
+    return out;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view skipBlanks(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    return text.substr(i);
+}
+} // namespace
+
+std::u16string formatIntU(std::int64_t value) { return widen(formatInt(value)); }
+std::u16string formatFixedU(double value, int decimals) { return widen(formatFixed(value, decimals)); }
+
+std::int64_t parseInt64Lenient(std::string_view text)
+{
+    text = skipBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    std::uint64_t magnitude = 0;
+    constexpr std::uint64_t cap = std::uint64_t{1} << 63;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+        if (magnitude > cap) magnitude = cap;
+    }
+    if (negative) return magnitude >= cap ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
+    return magnitude >= cap ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
+}
+
+int parseIntLenient(std::string_view text)
+{
+    const std::int64_t v = parseInt64Lenient(text);
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+double parseDoubleLenient(std::string_view text)
+{
+    text = skipBlanks(text);
+    bool negative = false;
+    std::string_view body = text;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    // from_chars takes no sign of its own and no "+"; it stops at the first
+    // character that cannot continue the number, as atof does.
+    double value = 0.0;
+    const auto r = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return 0.0;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Overflow saturates to infinity, underflow to zero, as strtod does.
+        size_t e = body.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+int parseIntLenient(std::u16string_view text) { return parseIntLenient(narrow(text)); }
+double parseDoubleLenient(std::u16string_view text) { return parseDoubleLenient(narrow(text)); }
+
+namespace {
+std::string_view trimmed(std::string_view text)
+{
+    text = skipBlanks(text);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+template <typename T>
+bool parseWhole(std::string_view text, T& value)
+{
+    text = trimmed(text);
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    T v{};
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+    value = v;
+    return true;
+}
+} // namespace
+
+bool parseIntStrict(std::string_view text, std::int64_t& value) { return parseWhole(text, value); }
+bool parseUnsignedStrict(std::string_view text, std::uint64_t& value) { return parseWhole(text, value); }
+bool parseDoubleStrict(std::string_view text, double& value) { return parseWhole(text, value); }
+
+} // namespace zembrik
