@@ -29,6 +29,7 @@ std::string Parse(tinyxml2::XMLDocument& document, const std::filesystem::path& 
         return std::string("the file could not be read as XML: ") + (detail != nullptr ? detail : "");
     }
     if (document.RootElement() == nullptr) return "the file holds no root element";
+    if (document.RootElement()->NextSiblingElement() != nullptr) return "the file holds more than one root element";
     return {};
 }
 
