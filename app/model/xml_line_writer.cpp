@@ -3,18 +3,34 @@
 #include "model/number_text.h"
 #include "model/utf.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zembrik {
 
+namespace {
+bool IsXmlBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+} // namespace
+
 void AppendEscapedUtf8(std::string& out, std::u16string_view value)
 {
+    // A parser drops a text of blanks only and turns a carriage return into
+    // a line feed; character references keep both as they were.
+    if (!value.empty() && std::all_of(value.begin(), value.end(), IsXmlBlank)) {
+        for (char16_t c : value) {
+            out += "&#";
+            out += formatInt(c);
+            out += ';';
+        }
+        return;
+    }
     std::string utf8 = utf16ToUtf8(value);
     for (char c : utf8) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
         default: out.push_back(c); break;
         }
     }

@@ -54,6 +54,8 @@ TEST_F(DatabaseLoadTest, SaveLoadSaveGivesTheSameBytes)
     EXPECT_EQ(loaded.Schools.head->Name, u"Ali & Veli <A> Lisesi");
     EXPECT_EQ(loaded.Schools.head->Type, static_cast<std::int8_t>(200));
     EXPECT_EQ(loaded.Schools.head->next->Name, u"  Boşluklu  ");
+    EXPECT_EQ(loaded.Teachers.head->DName, u"   ");
+    EXPECT_EQ(loaded.MySchools.head->Name, u"Benim Okulum\r\nKampüs\t2");
     EXPECT_EQ(loaded.MyExams.head->ExamName, u"Benim <sınavım>");
     EXPECT_EQ(loaded.MyExams.head->instances.head->CTS, 4294967295u);
     EXPECT_EQ(loaded.Exams.head->instances.head->LastModified, 3000000000u);
@@ -123,11 +125,12 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
          }},
         {"include list with an empty piece, escapes decoded",
          "<Students><Student><SID>{E:2}</SID><Name>&lt;Ali &amp; Can&gt;</Name><Include>{E:12,,15}</Include>"
-         "</Student></Students>\n",
+         "<Last>Kaya & Oğlu</Last></Student></Students>\n",
          [](const ListRegistry& r) {
              const Student* s = r.Students.head;
              ASSERT_NE(s, nullptr);
              EXPECT_EQ(s->Name, u"<Ali & Can>");
+             EXPECT_EQ(s->Last, u"Kaya & Oğlu");  // a bare "&" of an older file
              ASSERT_EQ(s->includes.count, 3);
              EXPECT_EQ(s->includes.head->ExamID, 12);
              EXPECT_EQ(s->includes.head->next->ExamID, 0);

@@ -269,7 +269,7 @@ void BuildFullDatabase(ListRegistry& r)
     t->TcID = 21;
     t->Name.setUtf8("Mehmet");
     t->Last.setUtf8("Öz");
-    t->DName.setUtf8("M. Öz");
+    t->DName.setUtf8("   ");
     t->CID = 31;
     t->ScID = 12;
     AppendTeacher(r, t);
@@ -317,7 +317,7 @@ void BuildFullDatabase(ListRegistry& r)
     School* ms = NewSchool();
     ms->ScID = 50;
     ms->GbID = 5000;
-    ms->Name.setUtf8("Benim Okulum");
+    ms->Name.setUtf8("Benim Okulum\r\nKampüs\t2");
     AppendMySchool(r, ms);
     for (auto [id, grade, name] : {std::tuple{2, 10, "10-A"}, std::tuple{1, 9, "9-B"}}) {
         Class* k = NewClass();
