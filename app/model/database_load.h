@@ -36,5 +36,9 @@ StoreResult MergeDatabaseXml(ListRegistry& r, const std::filesystem::path& path,
                              const StatusSink& status, const DatabaseReadOptions& options = {});
 
 inline constexpr UiTextRef kDatabaseReadFailedText{"NoForm", "Message", 33};
+// The database menu's texts after a successful load and merge (file name or
+// path followed by the text).
+inline constexpr UiTextRef kDatabaseLoadedText{"NoForm", "Message", 47};
+inline constexpr UiTextRef kDatabaseMergedText{"NoForm", "Message", 50};
 
 } // namespace zembrik

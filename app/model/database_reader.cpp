@@ -70,8 +70,12 @@ bool Is(const XMLElement* e, const char* name) { return std::string_view(e->Name
 int ToInt(const XMLElement* e, std::string_view text)
 {
     std::int64_t v = 0;
-    if (!parseIntStrict(text, v) || v < INT_MIN || v > INT_MAX)
-        Fail(e, "\"" + std::string(text.substr(0, 40)) + "\" is not a whole number in range");
+    if (!parseIntStrict(text, v) || v < INT_MIN || v > INT_MAX) {
+        std::string what = "\"";
+        what.append(text.substr(0, 40));
+        what.append("\" is not a whole number in range");
+        Fail(e, what);
+    }
     return static_cast<int>(v);
 }
 

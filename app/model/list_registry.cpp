@@ -26,8 +26,6 @@ void DeleteOne(T* record)
     delete record;
 }
 
-// The plain list shares the own list's chain (an alias, or a stale snapshot
-// of one): its records are not its own to free.
 template <class T>
 bool SharesChain(const RecordList<T>& plain, const RecordList<T>& own)
 {
@@ -201,11 +199,12 @@ void FreeDatabase(ListRegistry& r)
     ClearExams(r);
     ClearReportHistory(r.ReportHistory);
     ClearMyExams(r);
-    // Plain lists that still share the own chains are descriptors only.
-    if (UsesMySchoolInfo(r) || SharesChain(r.Schools, r.MySchools)) r.Schools = {};
-    if (UsesMySchoolInfo(r) || SharesChain(r.Classes, r.MyClasses)) r.Classes = {};
-    if (UsesMySchoolInfo(r) || SharesChain(r.Students, r.MyStudents)) r.Students = {};
-    if (UsesMySchoolInfo(r) || SharesChain(r.Teachers, r.MyTeachers)) r.Teachers = {};
+    // A plain list that shares the own chain (the own-school aliasing) is a
+    // descriptor only; one with records of its own is cleared.
+    if (SharesChain(r.Schools, r.MySchools)) r.Schools = {};
+    if (SharesChain(r.Classes, r.MyClasses)) r.Classes = {};
+    if (SharesChain(r.Students, r.MyStudents)) r.Students = {};
+    if (SharesChain(r.Teachers, r.MyTeachers)) r.Teachers = {};
     ClearSchools(r);
     ClearClasses(r);
     ClearStudents(r);

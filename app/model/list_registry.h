@@ -91,8 +91,8 @@ void ClearMyTeachers(ListRegistry& r);
 void ClearUsers(ListRegistry& r);
 
 // Frees the database lists as the shell does on close or reload: exams,
-// report history, own exams, then the roster lists (only the own ones while
-// the plain ones alias them).
+// report history, own exams, then the roster lists (a plain list that aliases
+// its own list is only emptied).
 void FreeDatabase(ListRegistry& r);
 
 void AliasMySchoolLists(ListRegistry& r);

@@ -132,6 +132,27 @@ TEST_F(RegistryTest, OwnSchoolAliasingFollowsEveryChangeOfTheOwnLists)
     EXPECT_EQ(r.MyTeachers.head, t);
 }
 
+TEST_F(RegistryTest, FreeingTheDatabaseFreesAliasedRecordsOnce)
+{
+    Adjustments.UseMySchoolInfo = 1;
+    AppendMySchool(r, NewSchool());
+    AppendMyStudent(r, NewStudent());
+    AppendMyExam(r, ExamWithId(1));
+    PushReportRequest(r.ReportHistory, NewReportRequest());
+    FreeDatabase(r);
+    EXPECT_TRUE(r.Schools.empty());
+    EXPECT_TRUE(r.MySchools.empty());
+    EXPECT_TRUE(r.Students.empty());
+    EXPECT_EQ(r.ReportHistory.count, 0);
+    EXPECT_EQ(r.NextMyExamId, 1);
+
+    // Switched off without detaching: the plain lists still share the chains.
+    AppendMySchool(r, NewSchool());
+    Adjustments.UseMySchoolInfo = 0;
+    FreeDatabase(r);
+    EXPECT_TRUE(r.Schools.empty());
+}
+
 TEST_F(RegistryTest, AliasingIsInertWhileTheOptionIsOff)
 {
     School* plain = NewSchool();
