@@ -1,0 +1,134 @@
+#include "model/database_load.h"
+
+#include "model/database_reader.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace zembrik {
+
+namespace {
+
+StoreResult Failed(const std::filesystem::path& path, const StatusSink& status, std::string why)
+{
+    if (status) status(StatusMessage{kDatabaseReadFailedText, StatusLayout::PathThenText, {path.u16string()}});
+    return StoreResult::failure(std::move(why));
+}
+
+// Parses the file; an error text when it is missing or not well-formed XML.
+std::string Parse(tinyxml2::XMLDocument& document, const std::filesystem::path& path)
+{
+    tinyxml2::XMLError error = document.LoadFile(path.c_str());
+    if (error != tinyxml2::XML_SUCCESS) {
+        const char* detail = document.ErrorStr();
+        return std::string("the file could not be read as XML: ") + (detail != nullptr ? detail : "");
+    }
+    if (document.RootElement() == nullptr) return "the file holds no root element";
+    if (document.RootElement()->NextSiblingElement() != nullptr) return "the file holds more than one root element";
+    return {};
+}
+
+std::uint32_t Now(const DatabaseReadOptions& options)
+{
+    return options.now != 0 ? options.now : static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+template <class T>
+void TakeList(RecordList<T>& to, RecordList<T>& from)
+{
+    to = from;
+    from = {};
+}
+
+} // namespace
+
+StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, const StoreSecrets& secrets,
+                            const StatusSink& status, const DatabaseReadOptions& options)
+{
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
+
+    auto fresh = std::make_unique<ListRegistry>();
+    fresh->followsUseMySchoolInfo = false;
+    DatabaseReader reader(*fresh, secrets.databaseKeyText(), ReadMode::Load, options, Now(options));
+    try {
+        reader.readDocument(document.RootElement());
+    } catch (const DatabaseReadError& e) {
+        return Failed(path, status, e.what());
+    } catch (const std::bad_alloc&) {
+        return Failed(path, status, "out of memory while reading the file");
+    }
+
+    // The whole file was read: its lists take the place of the database's.
+    FreeDatabase(r);
+    TakeList(r.Exams, fresh->Exams);
+    TakeList(r.MyExams, fresh->MyExams);
+    TakeList(r.Schools, fresh->Schools);
+    TakeList(r.Classes, fresh->Classes);
+    TakeList(r.Students, fresh->Students);
+    TakeList(r.Teachers, fresh->Teachers);
+    TakeList(r.MySchools, fresh->MySchools);
+    TakeList(r.MyClasses, fresh->MyClasses);
+    TakeList(r.MyStudents, fresh->MyStudents);
+    TakeList(r.MyTeachers, fresh->MyTeachers);
+    r.NextMyExamId = std::max(1, reader.maxMyExamId) + 1;
+    r.NextMyClassId = std::max(1, reader.maxMyClassId) + 1;
+    r.NextMyStudentId = std::max(1, reader.maxMyStudentId) + 1;
+    r.NextMyTeacherId = std::max(1, reader.maxMyTeacherId) + 1;
+
+    if (UsesMySchoolInfo(r)) {
+        // Roster items of the plain containers are the file's own records
+        // here; the plain lists now show the own lists instead.
+        ClearSchools(r);
+        ClearClasses(r);
+        ClearStudents(r);
+        ClearTeachers(r);
+        AliasMySchoolLists(r);
+    }
+    return StoreResult::success();
+}
+
+StoreResult MergeDatabaseXml(ListRegistry& r, const std::filesystem::path& path, const StoreSecrets& secrets,
+                             const StatusSink& status, const DatabaseReadOptions& options)
+{
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
+
+    const std::u16string keyText = secrets.databaseKeyText();
+    const std::uint32_t now = Now(options);
+
+    // A trial run into an empty registry reads every value the merge will
+    // read; only when it gets through does the database change.
+    try {
+        ListRegistry trial;
+        trial.followsUseMySchoolInfo = false;
+        DatabaseReader(trial, keyText, ReadMode::Merge, options, now).readDocument(document.RootElement());
+    } catch (const DatabaseReadError& e) {
+        return Failed(path, status, e.what());
+    } catch (const std::bad_alloc&) {
+        return Failed(path, status, "out of memory while reading the file");
+    }
+
+    DatabaseReader reader(r, keyText, ReadMode::Merge, options, now);
+    try {
+        reader.readDocument(document.RootElement());
+    } catch (const DatabaseReadError& e) {
+        return Failed(path, status, e.what());
+    } catch (const std::bad_alloc&) {
+        return Failed(path, status, "out of memory while merging the file");
+    }
+    // Past every id the file holds and never back: merging a file twice
+    // hands out no id a record already has.
+    r.NextMyExamId = std::max(r.NextMyExamId, reader.maxMyExamId + 1);
+    r.NextMyClassId = std::max(r.NextMyClassId, reader.maxMyClassId + 1);
+    r.NextMyStudentId = std::max(r.NextMyStudentId, reader.maxMyStudentId + 1);
+    r.NextMyTeacherId = std::max(r.NextMyTeacherId, reader.maxMyTeacherId + 1);
+    return StoreResult::success();
+}
+
+} // namespace zembrik

@@ -1,0 +1,389 @@
+#pragma once
+// Exam records: the exam with its sections, sessions, answer keys and extra
+// items; an exam instance with its answer sheets and statistics; the topic
+// node and the per-exam tree map. Records are plain, zero-initialised and
+// owned by the list that holds them; the Free routines release a record with
+// everything that hangs from it (they never unlink it).
+
+#include "model/record_list.h"
+#include "model/wtext.h"
+
+#include <cstdint>
+
+namespace zembrik {
+
+inline constexpr int kMaxKeyQuestions = 200;
+inline constexpr int kSessionSectionSlots = 12;
+inline constexpr int kTopicLevels = 7;
+
+struct SubSect {
+    int ID = 0;
+    WText<100> Name;
+    int NumQS = 0;
+    int Offset = 0;
+    SubSect* next = nullptr;
+    SubSect* prev = nullptr;
+};
+
+struct Section {
+    int SectionID = 0;
+    WText<100> Name;
+    int NumQS = 0;
+    int ValidQS = 0;
+    ChildList<SubSect> subsections;
+    double Weight = 0.0;
+    int Session = 0;
+    int ScholarshipWeight = 0;
+    Section* next = nullptr;
+    Section* prev = nullptr;
+};
+
+struct SsnInfo {
+    std::int8_t SsnCnt = 0;
+    int Sections[kSessionSectionSlots] = {};
+    int SsnGrp = 0;
+    SsnInfo* next = nullptr;
+    SsnInfo* prev = nullptr;
+};
+
+struct AnswerKey {
+    int Section = 0;
+    int Set = 0;
+    int Len = 0;
+    int OEs = 0;
+    int Order[kMaxKeyQuestions] = {};
+    int TEs = 0;
+    int Topics[kMaxKeyQuestions] = {};
+    int SEs = 0;
+    int Subsects[kMaxKeyQuestions] = {};
+    int QWs = 0;
+    double Qweights[kMaxKeyQuestions] = {};
+    WText<200> Answers;
+    AnswerKey* next = nullptr;
+    AnswerKey* prev = nullptr;
+};
+
+struct Fib {
+    int Section = 0;
+    int Index = 0;
+    int Numblanks = 0;
+    int Set = 0;
+    int Type = 0;
+    WText<50> Answer;
+    Fib* next = nullptr;
+    Fib* prev = nullptr;
+};
+
+struct Essay {
+    int Section = 0;
+    int Index = 0;
+    int NumRubrikItems = 0;
+    int Set = 0;
+    int Type = 0;
+    WText<50> Answer;
+    Essay* next = nullptr;
+    Essay* prev = nullptr;
+};
+
+// Statistics cells. The topic cell's id is the file's TopicID.
+struct EvalTopic {
+    int TopicID = 0;
+    int NCorr = 0;
+    int NWrong = 0;
+    int NEmpty = 0;
+    int NFibCorr = 0;
+    int NFibWrong = 0;
+    int NFibEmpty = 0;
+    int NOpen = 0;
+    double Points = 0.0;
+    EvalTopic* next = nullptr;
+    EvalTopic* prev = nullptr;
+};
+
+struct EvalSubSect {
+    int ID = 0;
+    int NCorr = 0;
+    int NWrong = 0;
+    int NEmpty = 0;
+    int NFibCorr = 0;
+    int NFibWrong = 0;
+    int NFibEmpty = 0;
+    int NOpen = 0;
+    double Points = 0.0;
+    EvalSubSect* next = nullptr;
+    EvalSubSect* prev = nullptr;
+};
+
+struct EvalSubSectSum {
+    int ID = 0;
+    int NCorr = 0;
+    int NWrong = 0;
+    int NEmpty = 0;
+    int NFibCorr = 0;
+    int NFibWrong = 0;
+    int NFibEmpty = 0;
+    int NOpen = 0;
+    double Points = 0.0;
+    double Average = 0.0;
+    EvalSubSectSum* next = nullptr;
+    EvalSubSectSum* prev = nullptr;
+};
+
+// One student's figures in one section (SectionID 0: the totals).
+struct EvalSect {
+    int SectionID = 0;
+    double Score = 0.0;
+    double Net = 0.0;
+    int Correct = 0;
+    int Wrong = 0;
+    int Empty = 0;
+    int FibCorrect = 0;
+    int FibWrong = 0;
+    int FibEmpty = 0;
+    int OpenCount = 0;
+    double OpenPoints = 0.0;
+    double HP = 0.0;
+    double SP = 0.0;
+    double ASP = 0.0;
+    double TASP = 0.0;
+    double SBS = 0.0;
+    int ClassOrder = 0;
+    int SchoolOrder = 0;
+    int GeneralOrder = 0;
+    ChildList<EvalTopic> topics;
+    ChildList<EvalSubSect> subsects;
+    EvalSect* next = nullptr;
+    EvalSect* prev = nullptr;
+};
+
+struct Eval {
+    int SID = 0;
+    int EvaluatedAt = 0;
+    ChildList<EvalSect> sections;
+    Eval* next = nullptr;
+    Eval* prev = nullptr;
+};
+
+struct EvalGeneral {
+    int GroupKey = 0;
+    int SectionID = 0;
+    int EvaluatedAt = 0;
+    double AvrScore = 0.0;
+    double AvrNet = 0.0;
+    int TotalParts = 0;
+    int NumSchools = 0;
+    int NumClasses = 0;
+    ChildList<EvalTopic> topics;
+    ChildList<EvalSubSectSum> subsects;
+    EvalGeneral* next = nullptr;
+    EvalGeneral* prev = nullptr;
+};
+
+struct EvalSchool {
+    int ScID = 0;
+    int SectionID = 0;
+    int EvaluatedAt = 0;
+    double AvrScore = 0.0;
+    double AvrNet = 0.0;
+    int TotalParts = 0;
+    int TotalClassParts = 0;
+    ChildList<EvalTopic> topics;
+    ChildList<EvalSubSectSum> subsects;
+    EvalSchool* next = nullptr;
+    EvalSchool* prev = nullptr;
+};
+
+struct EvalClass {
+    int CID = 0;
+    int SectionID = 0;
+    int EvaluatedAt = 0;
+    double AvrScore = 0.0;
+    double AvrNet = 0.0;
+    int TotalParts = 0;
+    int SchoolOrder = 0;
+    ChildList<EvalTopic> topics;
+    ChildList<EvalSubSectSum> subsects;
+    EvalClass* next = nullptr;
+    EvalClass* prev = nullptr;
+};
+
+// One student's answer sheet; also the entry of the reading result queue.
+struct Scan {
+    int SID = 0;
+    int Set = 0;
+    WText<200> Answers;
+    WText<10> BDate;
+    WText<22> ECode;
+    ChildList<Fib> fibs;
+    ChildList<Essay> essays;
+    Scan* next = nullptr;
+    Scan* prev = nullptr;
+};
+
+struct ExamInstance {
+    int InstanceID = 0;
+    WText<50> ITS;
+    std::uint32_t CTS = 0;
+    ChildList<Scan> scans;
+    ChildList<Eval> evals;
+    ChildList<EvalGeneral> evalGenerals;
+    ChildList<EvalSchool> evalSchools;
+    ChildList<EvalClass> evalClasses;
+    std::uint32_t LastModified = 0;
+    int SendStatus = 0;
+    WText<50> STS;
+    ExamInstance* next = nullptr;
+    ExamInstance* prev = nullptr;
+};
+
+// A node of a topic tree or of an exam's tree map.
+struct Topic {
+    int ID = 0;
+    int Grade = 0;
+    WText<100> Code;
+    int Level = 0;
+    int altID = 0;
+    WText<20> altType;
+    WText<600> Desc;
+    int QuestionCount = 0;
+    int ChildCount = 0;
+    Topic* parent = nullptr;
+    Topic* firstChild = nullptr;
+    Topic* lastChild = nullptr;
+    Topic* next = nullptr;
+    Topic* prev = nullptr;
+};
+
+struct ExamTreeMap {
+    Topic* firstRoot = nullptr;
+    Topic* lastRoot = nullptr;
+};
+
+struct Exam {
+    int EID = 0;
+    int IID = 0;
+    int GlobalID = 0;
+    int MHavremontEID = 0;
+    int MHavremontIID = 0;
+    WText<50> ETS;
+    WText<50> ExamName;
+    WText<100> Info;
+    std::int8_t GradeID = 0;
+    std::int8_t CrsID = 0;
+    std::int8_t Type = 0;
+    std::int8_t MyType = 0;
+    std::int8_t Evaluation = 0;
+    int NumWPT = 0;
+    int SUC = 0;
+    int Published = 0;
+    int DeletedFromInternet = 0;
+    int Locked = 0;
+    int CreatedBy = 0;
+    WText<100> CreatedName;
+    WText<100> CreatedLastName;
+    int CreatedSchoolId = 0;
+    ChildList<SsnInfo> sessions;
+    ChildList<AnswerKey> answerKeys;
+    ChildList<ExamInstance> instances;
+    ChildList<Section> sections;
+    ChildList<Fib> fibs;
+    ChildList<Essay> essays;
+    ExamTreeMap* topicMap = nullptr;
+    ExamTreeMap* sectionMap = nullptr;
+    int ATTID = 0;
+    Exam* next = nullptr;
+    Exam* prev = nullptr;
+};
+
+// Constructors: zero-filled records (NewScan: booklet 1).
+Exam* NewExam();
+Section* NewSection();
+SubSect* NewSubSect();
+SsnInfo* NewSession();
+AnswerKey* NewAnswerKey();
+Fib* NewFib();
+Essay* NewEssay();
+ExamInstance* NewExamInstance();
+Scan* NewScan();
+Eval* NewEval();
+EvalSect* NewEvalSect();
+EvalGeneral* NewEvalGeneral();
+EvalSchool* NewEvalSchool();
+EvalClass* NewEvalClass();
+EvalTopic* NewEvalTopic();
+EvalSubSect* NewEvalSubSect();
+EvalSubSectSum* NewEvalSubSectSum();
+Topic* NewTopicNode();
+ExamTreeMap* NewExamTreeMap();
+
+// Free routines.
+void FreeScan(Scan* scan);
+void FreeEvalSect(EvalSect* sect);
+void FreeEval(Eval* eval);
+void FreeEvalGeneral(EvalGeneral* record);
+void FreeEvalSchool(EvalSchool* record);
+void FreeEvalClass(EvalClass* record);
+void FreeSection(Section* section);
+void FreeExamInstance(ExamInstance* instance);
+void FreeExam(Exam* exam);
+void FreeTopicNode(Topic* node);
+void FreeExamTreeMap(ExamTreeMap* map);
+
+// Lists inside records.
+Section* AppendSection(Exam* exam, Section* section);
+void RemoveSection(Exam* exam, Section* section);
+void AppendSubSect(Section* section, SubSect* sub);
+void RemoveSubSect(Section* section, SubSect* sub);
+void AppendSession(Exam* exam, SsnInfo* session);
+void RemoveSession(Exam* exam, SsnInfo* session);
+void AppendAnswerKey(Exam* exam, AnswerKey* key);
+void RemoveAnswerKey(Exam* exam, AnswerKey* key);
+void AppendFibQuestion(Exam* exam, Fib* fib);
+void RemoveFibQuestion(Exam* exam, Fib* fib);
+void AppendEssayQuestion(Exam* exam, Essay* essay);
+void RemoveEssayQuestion(Exam* exam, Essay* essay);
+void AppendExamInstance(Exam* exam, ExamInstance* instance);
+void RemoveExamInstance(Exam* exam, ExamInstance* instance);
+void AppendScan(ExamInstance* instance, Scan* scan);
+void RemoveScan(ExamInstance* instance, Scan* scan);
+void AppendScanFib(Scan* scan, Fib* fib);
+void AppendScanEssay(Scan* scan, Essay* essay);
+void AppendEval(ExamInstance* instance, Eval* eval);
+void AppendEvalGeneral(ExamInstance* instance, EvalGeneral* record);
+void AppendEvalSchool(ExamInstance* instance, EvalSchool* record);
+void AppendEvalClass(ExamInstance* instance, EvalClass* record);
+EvalSect* AppendEvalSect(Eval* eval, EvalSect* sect);
+void AppendEvalSectTopic(EvalSect* sect, EvalTopic* cell);
+void AppendEvalSectSubSect(EvalSect* sect, EvalSubSect* cell);
+void AppendEvalGeneralTopic(EvalGeneral* record, EvalTopic* cell);
+void AppendEvalSchoolTopic(EvalSchool* record, EvalTopic* cell);
+void AppendEvalClassTopic(EvalClass* record, EvalTopic* cell);
+void AppendEvalGeneralSubSect(EvalGeneral* record, EvalSubSectSum* cell);
+void AppendEvalSchoolSubSect(EvalSchool* record, EvalSubSectSum* cell);
+void AppendEvalClassSubSect(EvalClass* record, EvalSubSectSum* cell);
+void ClearInstanceStatistics(ExamInstance* instance);
+
+// Finders: first match from the head, null when none.
+ExamInstance* FindExamInstance(const Exam* exam, int instanceId);
+SsnInfo* FindSession(const Exam* exam, int group);
+Scan* FindScan(const ExamInstance* instance, int studentId);
+Eval* FindEval(const ExamInstance* instance, int studentId);
+EvalGeneral* FindEvalGeneral(const ExamInstance* instance, int groupKey, int sectionId);
+EvalSchool* FindEvalSchool(const ExamInstance* instance, int schoolId, int sectionId);
+EvalClass* FindEvalClass(const ExamInstance* instance, int classId, int sectionId);
+EvalSect* FindEvalSectFrom(EvalSect* start, int sectionId);
+EvalTopic* FindEvalSectTopic(const EvalSect* record, int id);
+EvalTopic* FindEvalGeneralTopic(const EvalGeneral* record, int id);
+EvalTopic* FindEvalSchoolTopic(const EvalSchool* record, int id);
+EvalTopic* FindEvalClassTopic(const EvalClass* record, int id);
+EvalSubSect* FindEvalSectSubSect(const EvalSect* record, int id);
+EvalSubSectSum* FindEvalGeneralSubSect(const EvalGeneral* record, int id);
+EvalSubSectSum* FindEvalSchoolSubSect(const EvalSchool* record, int id);
+EvalSubSectSum* FindEvalClassSubSect(const EvalClass* record, int id);
+
+// Topic nodes and tree maps.
+void AppendTopicChild(Topic* parent, Topic* node);
+void InsertTopicChildSorted(Topic* parent, Topic* node);
+void InsertExamTreeMapRootSorted(ExamTreeMap* map, Topic* node);
+
+} // namespace zembrik

@@ -1,0 +1,326 @@
+#include "model/list_registry.h"
+
+#include "model/settings_records.h"
+
+#include <cwchar>
+#include <string>
+
+namespace zembrik {
+
+ListRegistry& Lists()
+{
+    static ListRegistry registry;
+    return registry;
+}
+
+bool UsesMySchoolInfo(const ListRegistry& r)
+{
+    return r.followsUseMySchoolInfo && Adjustments.UseMySchoolInfo != 0;
+}
+
+namespace {
+
+template <class T>
+void DeleteOne(T* record)
+{
+    delete record;
+}
+
+template <class T>
+bool SharesChain(const RecordList<T>& plain, const RecordList<T>& own)
+{
+    return plain.head != nullptr && plain.head == own.head;
+}
+
+} // namespace
+
+ListRegistry::~ListRegistry()
+{
+    FreeDatabase(*this);
+    FreeAll(DownloadedExams, FreeExam);
+    FreeAll(DownloadedSchools, FreeSchool);
+    FreeAll(DownloadedClasses, FreeClass);
+    FreeAll(DownloadedStudents, FreeStudent);
+    FreeAll(DownloadedTeachers, FreeTeacher);
+    FreeAll(Users, FreeUser);
+    FreeAll(ScanResultQueue, FreeScan);
+    delete CurrentInternetSettings;
+}
+
+void AppendExam(ListRegistry& r, Exam* exam) { LinkAtTail(r.Exams, exam); }
+void AppendDownloadedExam(ListRegistry& r, Exam* exam) { LinkAtTail(r.DownloadedExams, exam); }
+void AppendMyExam(ListRegistry& r, Exam* exam) { LinkAtTail(r.MyExams, exam); }
+void AppendSchool(ListRegistry& r, School* school) { LinkAtTail(r.Schools, school); }
+void AppendDownloadedSchool(ListRegistry& r, School* school) { LinkAtTail(r.DownloadedSchools, school); }
+void AppendMySchool(ListRegistry& r, School* school)
+{
+    LinkAtTail(r.MySchools, school);
+    AliasMySchoolLists(r);
+}
+void AppendClass(ListRegistry& r, Class* cls) { LinkAtTail(r.Classes, cls); }
+void AppendDownloadedClass(ListRegistry& r, Class* cls) { LinkAtTail(r.DownloadedClasses, cls); }
+void AppendStudent(ListRegistry& r, Student* student) { LinkAtTail(r.Students, student); }
+void AppendDownloadedStudent(ListRegistry& r, Student* student) { LinkAtTail(r.DownloadedStudents, student); }
+void AppendMyStudent(ListRegistry& r, Student* student)
+{
+    LinkAtTail(r.MyStudents, student);
+    AliasMySchoolLists(r);
+}
+void AppendTeacher(ListRegistry& r, Teacher* teacher) { LinkAtTail(r.Teachers, teacher); }
+void AppendDownloadedTeacher(ListRegistry& r, Teacher* teacher) { LinkAtTail(r.DownloadedTeachers, teacher); }
+void AppendUser(ListRegistry& r, User* user) { LinkAtTail(r.Users, user); }
+
+int CompareTextLocale(std::u16string_view a, std::u16string_view b)
+{
+    // UTF-16 to the platform's wide (UTF-32) text, without going through
+    // the character-type locale.
+    auto widen = [](std::u16string_view v) {
+        std::wstring out;
+        out.reserve(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            char32_t c = v[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < v.size() && v[i + 1] >= 0xDC00 && v[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (v[i + 1] - 0xDC00);
+                ++i;
+            }
+            out.push_back(static_cast<wchar_t>(c));
+        }
+        return out;
+    };
+    std::wstring wa = widen(a);
+    std::wstring wb = widen(b);
+    return std::wcscoll(wa.c_str(), wb.c_str());
+}
+
+namespace {
+
+// Walks from the head and links x before the first record that does not
+// sort before it (equal keys: x goes first); at the tail when none.
+template <class L, class T, class Cmp>
+void InsertSorted(L& list, T* x, Cmp compare)
+{
+    for (T* c = list.head; c != nullptr; c = c->next) {
+        if (compare(*x, *c) <= 0) {
+            LinkBefore(list, c, x);
+            return;
+        }
+    }
+    LinkAtTail(list, x);
+}
+
+} // namespace
+
+void InsertMyClassSorted(ListRegistry& r, Class* cls)
+{
+    InsertSorted(r.MyClasses, cls, [](const Class& x, const Class& c) {
+        if (x.GradeID != c.GradeID) return x.GradeID < c.GradeID ? -1 : 1;
+        return CompareTextLocale(x.ClassName.view(), c.ClassName.view());
+    });
+    AliasMySchoolLists(r);
+}
+
+void InsertMyTeacherSorted(ListRegistry& r, Teacher* teacher)
+{
+    InsertSorted(r.MyTeachers, teacher, [](const Teacher& x, const Teacher& c) {
+        int byName = CompareTextLocale(x.Name.view(), c.Name.view());
+        if (byName != 0) return byName;
+        return CompareTextLocale(x.Last.view(), c.Last.view());
+    });
+    AliasMySchoolLists(r);
+}
+
+void RemoveExam(ListRegistry& r, Exam* exam)
+{
+    Unlink(r.Exams, exam);
+    FreeExam(exam);
+}
+void RemoveMyExam(ListRegistry& r, Exam* exam)
+{
+    Unlink(r.MyExams, exam);
+    FreeExam(exam);
+}
+void RemoveMyClass(ListRegistry& r, Class* cls)
+{
+    Unlink(r.MyClasses, cls);
+    FreeClass(cls);
+    AliasMySchoolLists(r);
+}
+void RemoveMyStudent(ListRegistry& r, Student* student)
+{
+    Unlink(r.MyStudents, student);
+    FreeStudent(student);
+    AliasMySchoolLists(r);
+}
+void RemoveMyTeacher(ListRegistry& r, Teacher* teacher)
+{
+    Unlink(r.MyTeachers, teacher);
+    FreeTeacher(teacher);
+    AliasMySchoolLists(r);
+}
+
+void ClearExams(ListRegistry& r) { FreeAll(r.Exams, FreeExam); }
+void ClearDownloadedExams(ListRegistry& r) { FreeAll(r.DownloadedExams, FreeExam); }
+void ClearMyExams(ListRegistry& r)
+{
+    FreeAll(r.MyExams, FreeExam);
+    r.NextMyExamId = 1;
+}
+void ClearSchools(ListRegistry& r) { FreeAll(r.Schools, FreeSchool); }
+void ClearMySchools(ListRegistry& r)
+{
+    FreeAll(r.MySchools, FreeSchool);
+    AliasMySchoolLists(r);
+}
+void ClearClasses(ListRegistry& r) { FreeAll(r.Classes, FreeClass); }
+void ClearMyClasses(ListRegistry& r)
+{
+    FreeAll(r.MyClasses, FreeClass);
+    r.NextMyClassId = 1;
+    AliasMySchoolLists(r);
+}
+void ClearStudents(ListRegistry& r) { FreeAll(r.Students, FreeStudent); }
+void ClearMyStudents(ListRegistry& r)
+{
+    FreeAll(r.MyStudents, FreeStudent);
+    r.NextMyStudentId = 1;
+    AliasMySchoolLists(r);
+}
+void ClearTeachers(ListRegistry& r) { FreeAll(r.Teachers, FreeTeacher); }
+void ClearMyTeachers(ListRegistry& r)
+{
+    FreeAll(r.MyTeachers, FreeTeacher);
+    r.NextMyTeacherId = 1;
+    AliasMySchoolLists(r);
+}
+void ClearUsers(ListRegistry& r) { FreeAll(r.Users, FreeUser); }
+
+void FreeDatabase(ListRegistry& r)
+{
+    ClearExams(r);
+    ClearReportHistory(r.ReportHistory);
+    ClearMyExams(r);
+    // A plain list that shares the own chain (the own-school aliasing) is a
+    // descriptor only; one with records of its own is cleared.
+    if (SharesChain(r.Schools, r.MySchools)) r.Schools = {};
+    if (SharesChain(r.Classes, r.MyClasses)) r.Classes = {};
+    if (SharesChain(r.Students, r.MyStudents)) r.Students = {};
+    if (SharesChain(r.Teachers, r.MyTeachers)) r.Teachers = {};
+    ClearSchools(r);
+    ClearClasses(r);
+    ClearStudents(r);
+    ClearTeachers(r);
+    ClearMySchools(r);
+    ClearMyClasses(r);
+    ClearMyStudents(r);
+    ClearMyTeachers(r);
+}
+
+void AliasMySchoolLists(ListRegistry& r)
+{
+    if (!UsesMySchoolInfo(r)) return;
+    r.Schools = r.MySchools;
+    r.Classes = r.MyClasses;
+    r.Students = r.MyStudents;
+    r.Teachers = r.MyTeachers;
+}
+
+void DetachMySchoolLists(ListRegistry& r)
+{
+    if (!UsesMySchoolInfo(r)) return;
+    r.Schools = {};
+    r.Classes = {};
+    r.Students = {};
+    r.Teachers = {};
+}
+
+void PushScanResult(ListRegistry& r, Scan* scan)
+{
+    ++r.ScanResultQueue.count;
+    if (r.ScanResultQueue.head != nullptr)
+        r.ScanResultQueue.tail->next = scan;
+    else
+        r.ScanResultQueue.head = scan;
+    r.ScanResultQueue.tail = scan;
+}
+
+Scan* PopScanResult(ListRegistry& r)
+{
+    Scan* scan = r.ScanResultQueue.head;
+    if (scan == nullptr) return nullptr;
+    r.ScanResultQueue.head = scan->next;
+    if (r.ScanResultQueue.head == nullptr) r.ScanResultQueue.tail = nullptr;
+    scan->next = nullptr;
+    --r.ScanResultQueue.count;
+    return scan;
+}
+
+Exam* FindExam(const ListRegistry& r, int id)
+{
+    return FindFirst(r.Exams, [&](const Exam& e) { return e.EID == id; });
+}
+Exam* FindExamByInstanceId(const ListRegistry& r, int id)
+{
+    return FindFirst(r.Exams, [&](const Exam& e) { return e.IID == id; });
+}
+Exam* FindMyExam(const ListRegistry& r, int id)
+{
+    return FindFirst(r.MyExams, [&](const Exam& e) { return e.EID == id; });
+}
+Exam* FindMyExamByGlobalId(const ListRegistry& r, int id)
+{
+    return FindFirst(r.MyExams, [&](const Exam& e) { return e.GlobalID == id; });
+}
+School* FindSchool(const ListRegistry& r, int id)
+{
+    return FindFirst(r.Schools, [&](const School& s) { return s.ScID == id; });
+}
+School* FindMySchool(const ListRegistry& r, int id)
+{
+    return FindFirst(r.MySchools, [&](const School& s) { return s.ScID == id; });
+}
+Class* FindClass(const ListRegistry& r, int id)
+{
+    return FindFirst(r.Classes, [&](const Class& c) { return c.CID == id; });
+}
+Class* FindMyClass(const ListRegistry& r, int id)
+{
+    return FindFirst(r.MyClasses, [&](const Class& c) { return c.CID == id; });
+}
+Class* FindMyClassByName(const ListRegistry& r, std::u16string_view name)
+{
+    return FindFirst(r.MyClasses, [&](const Class& c) { return c.ClassName.view() == name; });
+}
+Student* FindStudent(const ListRegistry& r, int id)
+{
+    return FindFirst(r.Students, [&](const Student& s) { return s.SID == id; });
+}
+Student* FindMyStudent(const ListRegistry& r, int id)
+{
+    return FindFirst(r.MyStudents, [&](const Student& s) { return s.SID == id; });
+}
+Student* FindStudentByNumber(const ListRegistry& r, int number, int schoolId)
+{
+    return FindFirst(r.Students, [&](const Student& s) { return s.ZembrikID == number && s.ScID == schoolId; });
+}
+Student* FindMyStudentByNumber(const ListRegistry& r, int number, int schoolId)
+{
+    return FindFirst(r.MyStudents, [&](const Student& s) { return s.ZembrikID == number && s.ScID == schoolId; });
+}
+Teacher* FindTeacher(const ListRegistry& r, int id)
+{
+    return FindFirst(r.Teachers, [&](const Teacher& t) { return t.TcID == id; });
+}
+Teacher* FindMyTeacher(const ListRegistry& r, int id)
+{
+    return FindFirst(r.MyTeachers, [&](const Teacher& t) { return t.TcID == id; });
+}
+User* FindUser(const ListRegistry& r, int id)
+{
+    return FindFirst(r.Users, [&](const User& u) { return u.UserID == id; });
+}
+User* FindUserByName(const ListRegistry& r, std::u16string_view name)
+{
+    return FindFirst(r.Users, [&](const User& u) { return u.UserName.view() == name; });
+}
+
+} // namespace zembrik

@@ -1,0 +1,348 @@
+#include "db_test_support.h"
+
+#include "model/settings_records.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zembrik {
+namespace {
+
+using test::ReadBytes;
+using test::StatusLog;
+using test::WriteBytes;
+
+class DatabaseLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { Adjustments = {}; }
+    void TearDown() override { Adjustments = {}; }
+
+    // A file around `body`, its "{E:...}" values enciphered in order.
+    void WriteDb(const std::string& body, const char* root = "ZembrikDB")
+    {
+        std::string text = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<") + root + ">\n" + body +
+                           "</" + root + ">\n";
+        WriteBytes("db.xml", test::Encipher(text, secrets.databaseKeyText()));
+    }
+
+    StoreResult Load(ListRegistry& into, const DatabaseReadOptions& options = {})
+    {
+        return ReadDatabaseXml(into, "db.xml", secrets, log.sink(), options);
+    }
+
+    test::TempWorkDir dir;
+    StoreSecrets secrets = DefaultStoreSecrets();
+    StatusLog log;
+};
+
+TEST_F(DatabaseLoadTest, SaveLoadSaveGivesTheSameBytes)
+{
+    ListRegistry original;
+    test::BuildFullDatabase(original);
+    ASSERT_TRUE(SaveDatabaseXml(original, "first.xml", secrets, log.sink()));
+
+    ListRegistry loaded;
+    ASSERT_TRUE(ReadDatabaseXml(loaded, "first.xml", secrets, log.sink()));
+    ASSERT_TRUE(SaveDatabaseXml(loaded, "second.xml", secrets, log.sink()));
+    EXPECT_EQ(ReadBytes("first.xml"), ReadBytes("second.xml"));
+    EXPECT_TRUE(log.messages.empty());
+
+    // A few values that only survive when reading decodes what writing escaped.
+    EXPECT_EQ(loaded.Schools.head->Name, u"Ali & Veli <A> Lisesi");
+    EXPECT_EQ(loaded.Schools.head->Type, static_cast<std::int8_t>(200));
+    EXPECT_EQ(loaded.Schools.head->next->Name, u"  Boşluklu  ");
+    EXPECT_EQ(loaded.Teachers.head->DName, u"   ");
+    EXPECT_EQ(loaded.MySchools.head->Name, u"Benim Okulum\r\nKampüs\t2");
+    EXPECT_EQ(loaded.MyExams.head->ExamName, u"Benim <sınavım>");
+    EXPECT_EQ(loaded.MyExams.head->instances.head->CTS, 4294967295u);
+    EXPECT_EQ(loaded.Exams.head->instances.head->LastModified, 3000000000u);
+    EXPECT_EQ(loaded.Exams.head->instances.head->scans.head->essays.count, 1);
+    EXPECT_EQ(loaded.MyStudents.head->MyENA, 1);
+    EXPECT_EQ(loaded.Exams.head->MHavremontEID, 7001);
+    EXPECT_EQ(loaded.NextMyExamId, 9);
+    EXPECT_EQ(loaded.NextMyStudentId, 2003);
+}
+
+TEST_F(DatabaseLoadTest, LongIncludeListsSurviveARoundTrip)
+{
+    ListRegistry original;
+    School* s = NewSchool();
+    s->ScID = 1;
+    AppendSchool(original, s);
+    Student* st = NewStudent();
+    st->SID = 1;
+    for (int id = 1; id <= 6000; ++id) {
+        IncludeEntry* e = NewIncludeEntry();
+        e->ExamID = id;
+        AppendIncludeEntry(st, e);
+    }
+    AppendStudent(original, st);
+    ASSERT_TRUE(SaveDatabaseXml(original, "db.xml", secrets, log.sink()));
+    ListRegistry loaded;
+    ASSERT_TRUE(Load(loaded));
+    ASSERT_EQ(loaded.Students.head->includes.count, 6000);
+    EXPECT_EQ(loaded.Students.head->includes.tail->ExamID, 6000);
+}
+
+struct FileCase {
+    const char* name;
+    std::string body;
+    std::function<void(const ListRegistry&)> check;
+};
+
+std::string CatalogueExam(const std::string& inside)
+{
+    return "\t<Exams>\n\t\t<Exam>\n\t\t\t<EID>{E:10}</EID>\n" + inside + "\t\t</Exam>\n\t</Exams>\n";
+}
+
+std::string Key(int set, int len, const std::string& extra = "")
+{
+    return "<AnswerKey><Set>" + std::to_string(set) + "</Set><Len>" + std::to_string(len) +
+           "</Len><Answers>{E:AB}</Answers>" + extra + "</AnswerKey>\n";
+}
+
+TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
+{
+    const std::vector<FileCase> cases = {
+        {"any root name, unknown elements passed over, last value wins",
+         "<Unknown><School><ScID>1</ScID></School></Unknown>\n"
+         "<Schools><Note/><School><Extra>x</Extra><ScID>{E:4}</ScID><Name>A</Name><Name>B</Name></School></Schools>\n",
+         [](const ListRegistry& r) {
+             ASSERT_EQ(r.Schools.count, 1);
+             EXPECT_EQ(r.Schools.head->ScID, 4);
+             EXPECT_EQ(r.Schools.head->Name, u"B");
+         }},
+        {"next free ids",
+         "<MyClasses><Class><CID>{E:7}</CID></Class><Class><CID>{E:3}</CID></Class></MyClasses>\n",
+         [](const ListRegistry& r) {
+             EXPECT_EQ(r.NextMyClassId, 8);
+             EXPECT_EQ(r.NextMyExamId, 2);
+             EXPECT_EQ(r.NextMyStudentId, 2);
+             EXPECT_EQ(r.NextMyTeacherId, 2);
+         }},
+        {"include list with an empty piece, escapes decoded",
+         "<Students><Student><SID>{E:2}</SID><Name>&lt;Ali &amp; Can&gt;</Name><Include>{E:12,,15}</Include>"
+         "<Last>Kaya & Oğlu</Last></Student></Students>\n",
+         [](const ListRegistry& r) {
+             const Student* s = r.Students.head;
+             ASSERT_NE(s, nullptr);
+             EXPECT_EQ(s->Name, u"<Ali & Can>");
+             EXPECT_EQ(s->Last, u"Kaya & Oğlu");  // a bare "&" of an older file
+             ASSERT_EQ(s->includes.count, 3);
+             EXPECT_EQ(s->includes.head->ExamID, 12);
+             EXPECT_EQ(s->includes.head->next->ExamID, 0);
+             EXPECT_EQ(s->includes.tail->ExamID, 15);
+         }},
+        {"booklet clamped by the keys read before the sheet",
+         CatalogueExam(Key(1, 2) + Key(2, 2) +
+                       "<ExamInstance><InstanceID>1</InstanceID>"
+                       "<Scan><SID>{E:1}</SID><Set>4</Set></Scan><Scan><SID>{E:2}</SID></Scan></ExamInstance>\n"),
+         [](const ListRegistry& r) {
+             const Scan* s = r.Exams.head->instances.head->scans.head;
+             EXPECT_EQ(s->Set, 2);
+             EXPECT_EQ(s->next->Set, 1);
+         }},
+        {"booklet kept when the keys come after the sheets",
+         CatalogueExam("<ExamInstance><InstanceID>1</InstanceID><Scan><SID>{E:1}</SID><Set>4</Set></Scan>"
+                       "</ExamInstance>\n" +
+                       Key(1, 2)),
+         [](const ListRegistry& r) { EXPECT_EQ(r.Exams.head->instances.head->scans.head->Set, 4); }},
+        {"keep tests of nested items",
+         CatalogueExam("<Section><SectionID>1</SectionID><NumQS>0</NumQS><SubSect><ID>1</ID><NumQS>1</NumQS></SubSect>"
+                       "</Section>\n"
+                       "<Section><SectionID>2</SectionID><NumQS>5</NumQS><Weight>2.5abc</Weight>"
+                       "<SubSect><ID>0</ID><NumQS>3</NumQS></SubSect><SubSect><ID>4</ID><NumQS>5</NumQS></SubSect>"
+                       "</Section>\n"
+                       "<Fib><Section>1</Section><Index>0</Index><Answer>{E:x}</Answer></Fib>\n"
+                       "<Fib><Section>1</Section><Index>2</Index><Answer>{E:yedi}</Answer></Fib>\n"
+                       "<AnswerKey><Set>1</Set><Len>0</Len></AnswerKey>\n"),
+         [](const ListRegistry& r) {
+             const Exam* e = r.Exams.head;
+             ASSERT_EQ(e->sections.count, 1);
+             EXPECT_EQ(e->sections.head->SectionID, 2);
+             EXPECT_DOUBLE_EQ(e->sections.head->Weight, 2.5);
+             EXPECT_EQ(e->sections.head->subsections.count, 1);
+             ASSERT_EQ(e->fibs.count, 1);
+             EXPECT_EQ(e->fibs.head->Answer, u"yedi");
+             EXPECT_EQ(e->answerKeys.count, 0);
+         }},
+        {"sessions: the later of SsnCnt and SsnInfo group 1 wins, groups below 1 dropped",
+         CatalogueExam("<SsnCnt>3</SsnCnt><Sessions><SsnInfo><SsnCnt>2</SsnCnt><SsnGrp>1</SsnGrp>"
+                       "<Sections>5,6</Sections></SsnInfo><SsnInfo><SsnCnt>9</SsnCnt><SsnGrp>0</SsnGrp></SsnInfo>"
+                       "</Sessions>\n"),
+         [](const ListRegistry& r) {
+             const Exam* e = r.Exams.head;
+             ASSERT_EQ(e->sessions.count, 1);
+             EXPECT_EQ(e->sessions.head->SsnCnt, 2);
+             EXPECT_EQ(e->sessions.head->Sections[1], 6);
+             EXPECT_EQ(e->sessions.head->Sections[2], 0);
+         }},
+        {"statistics read in, with their keep tests",
+         CatalogueExam("<ExamInstance><InstanceID>3</InstanceID><CTS>3000000000</CTS>"
+                       "<Eval><SID>{E:5}</SID><EvaluatedAt>9</EvaluatedAt>"
+                       "<EvalSect><SectionID>0</SectionID><Score>{E:12345}</Score><Net>{E:-250}</Net>"
+                       "<ClassOrder>{E:3}</ClassOrder><EvalTopic><TopicID>4</TopicID><NCorr>2</NCorr></EvalTopic>"
+                       "<EvalTopic><TopicID>0</TopicID></EvalTopic></EvalSect>"
+                       "<EvalSect><SectionID>2</SectionID><ClassOrder>{E:0}</ClassOrder></EvalSect></Eval>"
+                       "<EvalClass><CID>{E:8}</CID><AvrScore>{E:5000}</AvrScore><SchoolOrder>2</SchoolOrder></EvalClass>"
+                       "<EvalSchool><ScID>{E:0}</ScID></EvalSchool></ExamInstance>\n"),
+         [](const ListRegistry& r) {
+             const ExamInstance* i = r.Exams.head->instances.head;
+             EXPECT_EQ(i->CTS, 3000000000u);
+             ASSERT_EQ(i->evals.count, 1);
+             const Eval* ev = i->evals.head;
+             ASSERT_EQ(ev->sections.count, 1);
+             EXPECT_DOUBLE_EQ(ev->sections.head->Score, 12.345);
+             EXPECT_DOUBLE_EQ(ev->sections.head->Net, -2.5);
+             EXPECT_EQ(ev->sections.head->topics.count, 1);
+             ASSERT_EQ(i->evalClasses.count, 1);
+             EXPECT_DOUBLE_EQ(i->evalClasses.head->AvrScore, 5.0);
+             EXPECT_EQ(i->evalSchools.count, 0);
+         }},
+        {"topic map cut at seven levels",
+         "<MyExams><Exam><EID>{E:1}</EID><TopicTree>"
+         "<Topic><ID>1</ID><Grade>9</Grade><Topic><ID>2</ID><Topic><ID>3</ID><Topic><ID>4</ID><Topic><ID>5</ID>"
+         "<Topic><ID>6</ID><Topic><ID>7</ID><Topic><ID>8</ID></Topic></Topic></Topic></Topic></Topic></Topic></Topic>"
+         "</Topic><Topic><ID>0</ID></Topic></TopicTree></Exam></MyExams>\n",
+         [](const ListRegistry& r) {
+             const ExamTreeMap* map = r.MyExams.head->topicMap;
+             ASSERT_NE(map, nullptr);
+             EXPECT_EQ(map->firstRoot->ID, 0);
+             const Topic* t = map->lastRoot;
+             int depth = 1;
+             for (; t->firstChild != nullptr; t = t->firstChild) ++depth;
+             EXPECT_EQ(depth, 7);
+             EXPECT_EQ(t->ID, 7);
+             EXPECT_EQ(t->Grade, 9);
+             EXPECT_EQ(t->Level, 7);
+         }},
+        {"catalogue exam with topic links: map rebuilt from the trees, none without them",
+         CatalogueExam("<TopicTree><Topic><ID>1</ID></Topic></TopicTree>" +
+                       Key(1, 2, "<TEs>1</TEs><Topics>5,6</Topics>")),
+         [](const ListRegistry& r) {
+             EXPECT_EQ(r.Exams.head->topicMap, nullptr);
+             EXPECT_EQ(r.Exams.head->ATTID, 1);
+         }},
+        {"texts longer than their field are cut",
+         "<Classes><Class><CID>{E:1}</CID><ClassName>ABCDEFGHIJKLMNOP</ClassName></Class></Classes>\n",
+         [](const ListRegistry& r) { EXPECT_EQ(r.Classes.head->ClassName, u"ABCDEFGHI"); }},
+        {"items with ids below 1 dropped",
+         "<Schools><School><ScID>{E:0}</ScID></School></Schools>"
+         "<Teachers><Teacher><TcID>{E:-3}</TcID></Teacher></Teachers>\n" +
+             CatalogueExam("<ExamInstance><InstanceID>0</InstanceID></ExamInstance>\n"),
+         [](const ListRegistry& r) {
+             EXPECT_EQ(r.Schools.count + r.Teachers.count, 0);
+             EXPECT_EQ(r.Exams.head->instances.count, 0);
+         }},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDb(c.body, "AnyRoot");
+        ListRegistry r;
+        StoreResult result = Load(r);
+        ASSERT_TRUE(result) << result.error;
+        c.check(r);
+    }
+}
+
+TEST_F(DatabaseLoadTest, CatalogueTopicMapsComeFromTheBuilder)
+{
+    WriteDb(CatalogueExam(Key(1, 2, "<TEs>1</TEs><Topics>5,6</Topics>")));
+    DatabaseReadOptions options;
+    int calls = 0;
+    options.buildTopicMap = [&](Exam* e) {
+        ++calls;
+        EXPECT_EQ(e->ATTID, 1);
+        return NewExamTreeMap();
+    };
+    ListRegistry r;
+    ASSERT_TRUE(Load(r, options));
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(r.Exams.head->topicMap, nullptr);
+}
+
+TEST_F(DatabaseLoadTest, WithOwnSchoolInfoThePlainRosterAliasesTheOwnOne)
+{
+    Adjustments.UseMySchoolInfo = 1;
+    WriteDb("<Schools><School><ScID>{E:9}</ScID></School></Schools>\n"
+            "<Classes><Class><CID>{E:9}</CID></Class></Classes>\n"
+            "<MySchools><School><ScID>{E:1}</ScID><GbID>{E:100}</GbID></School></MySchools>\n"
+            "<MyStudents><Student><SID>{E:4}</SID><MyENA>{E:1}</MyENA></Student></MyStudents>\n");
+    ListRegistry r;
+    School* old = NewSchool();
+    AppendMySchool(r, old);
+    ASSERT_TRUE(Load(r));
+    EXPECT_EQ(r.Schools.head, r.MySchools.head);
+    EXPECT_EQ(r.Schools.head->GbID, 100);
+    EXPECT_EQ(r.Students.head, r.MyStudents.head);
+    EXPECT_EQ(r.Students.head->MyENA, 1);
+    EXPECT_TRUE(r.Classes.empty());
+}
+
+TEST_F(DatabaseLoadTest, AFailedLoadLeavesTheDatabaseAsItWas)
+{
+    ListRegistry original;
+    test::BuildFullDatabase(original);
+    ASSERT_TRUE(SaveDatabaseXml(original, "good.xml", secrets, log.sink()));
+    const std::string good = ReadBytes("good.xml");
+
+    std::string sid = good.substr(good.find("<SID>") + 5, good.find("</SID>") - good.find("<SID>") - 5);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Bad {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"not XML", "ZembrikDB"},
+        {"broken cipher text", replaced("<SID>" + sid, "<SID>@@@@")},
+        {"cipher text of a non-number", replaced("<SID>" + sid, "<SID>QUJD")},
+        {"number out of range", replaced("<ZembrikID>1234<", "<ZembrikID>99999999999<")},
+        {"not a number", replaced("<SendStatus>1<", "<SendStatus>1x<")},
+        {"time past 32 bits", replaced("<CTS>1700000000<", "<CTS>4294967296<")},
+        {"two root elements", good + "<ZembrikDB></ZembrikDB>\n"},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("db.xml", c.bytes);
+        ListRegistry live;
+        ASSERT_TRUE(ReadDatabaseXml(live, "good.xml", secrets, {}));
+        const std::string before = test::DescribeCounts(live);
+        const Exam* firstExam = live.Exams.head;
+        log.messages.clear();
+
+        StoreResult result = Load(live);
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_EQ(test::DescribeCounts(live), before);
+        EXPECT_EQ(live.Exams.head, firstExam);
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_EQ(log.messages[0].text, kDatabaseReadFailedText);
+        EXPECT_EQ(log.messages[0].args, std::vector<std::u16string>{u"db.xml"});
+    }
+
+    ListRegistry live;
+    EXPECT_FALSE(ReadDatabaseXml(live, "missing.xml", secrets, {}));
+}
+
+TEST_F(DatabaseLoadTest, AnotherKeyPieceCannotReadTheFile)
+{
+    ListRegistry original;
+    test::BuildFullDatabase(original);
+    ASSERT_TRUE(SaveDatabaseXml(original, "db.xml", secrets, log.sink()));
+    StoreSecrets other = secrets;
+    other.databaseKeyPiece = u"another installation";
+    ListRegistry r;
+    EXPECT_FALSE(ReadDatabaseXml(r, "db.xml", other, {}));
+    EXPECT_EQ(r.Schools.count, 0);
+}
+
+} // namespace
+} // namespace zembrik
