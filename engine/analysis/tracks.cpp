@@ -155,10 +155,11 @@ pix_track* TracksDB::mergeTracks(pix_track* a, pix_track* b)
     return keep;
 }
 
-bool TracksDB::mergeIfTouching(pix_track* a, pix_track* b)
+namespace {
+
+// Whether two tracks with fresh statistics hold a 4-neighbour pixel pair.
+bool touching(const pix_track* a, const pix_track* b)
 {
-    computeTrackStats(a);
-    computeTrackStats(b);
     if (a->pixelCount == 0 || b->pixelCount == 0) return false;
     // Boxes more than one pixel apart cannot hold a touching pair.
     const double aMinX = a->centreX - a->width / 2, aMinY = a->centreY - a->height / 2;
@@ -168,22 +169,36 @@ bool TracksDB::mergeIfTouching(pix_track* a, pix_track* b)
         return false;
     for (const pix_plot* p = a->firstPixel; p; p = p->next)
         for (const pix_plot* q = b->firstPixel; q; q = q->next)
-            if (touches4(p, q)) {
-                mergeTracks(a, b);
-                return true;
-            }
+            if (touches4(p, q)) return true;
     return false;
+}
+
+} // namespace
+
+bool TracksDB::mergeIfTouching(pix_track* a, pix_track* b)
+{
+    computeTrackStats(a);
+    computeTrackStats(b);
+    if (!touching(a, b)) return false;
+    mergeTracks(a, b);
+    return true;
 }
 
 int TracksDB::mergeTouchingTracks()
 {
+    // Every track meets another one in the pass when there are two, and a
+    // merge refreshes the survivor: computing the statistics once up front
+    // gives what refreshing them for every pair would.
+    if (count >= 2)
+        for (pix_track* t = first; t; t = t->next) computeTrackStats(t);
     for (pix_track* a = first; a; a = a->next) {
         for (pix_track* b = a->next; b;) {
             pix_track* successor = b->next;
-            // Ids ascend along the list, so b is absorbed; should an older
-            // track ever sit behind, a itself goes and b holds all.
-            const bool aAbsorbed = a->id > b->id;
-            if (mergeIfTouching(a, b)) {
+            if (touching(a, b)) {
+                // Ids ascend along the list, so b is absorbed; should an
+                // older track ever sit behind, a itself goes and b holds all.
+                const bool aAbsorbed = a->id > b->id;
+                mergeTracks(a, b);
                 if (aAbsorbed) a = b;
                 b = successor;
             } else {

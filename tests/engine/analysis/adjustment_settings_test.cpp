@@ -120,6 +120,7 @@ TEST(AdjustmentSettings, SetInfoReplacesTheIntsAndTheFactorButNotTheFolder)
 {
     TempWorkDir dir;
     writeText("db/ScannerAdjustments.xml", settingsFile("<ScannerImagesDir>scans</ScannerImagesDir>"));
+    writeText("db/Adjustments.xml", settingsFile(""));
     AdjustmentSettings s;
     s.readFiles("db");
     ADJUSTMENT_INFO info{};
