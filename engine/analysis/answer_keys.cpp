@@ -290,6 +290,7 @@ int AnswerKeyDB::matchNumberMark(pix_track* blob, const answer_key* key, int& re
 void AnswerKeyDB::lendLayout(answer_key* anchor, answer_key* layout, GenericTemplateDB* lender)
 {
     unlinkLentLayout();
+    if (lender_ && lender_ != lender) lender_->borrowerGone(this);
     layout->prev = anchor;
     layout->next = anchor->next;
     if (anchor->next) anchor->next->prev = layout; else last = layout;

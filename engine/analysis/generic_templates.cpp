@@ -235,7 +235,10 @@ bool GenericTemplateDB::switchTemplate(int templateId, int instanceId, AnswerKey
         if (!base) return false;
         base->keyNumber = 1000;
     }
-    if (borrower_ && borrower_ != &layouts) borrower_->unlinkLentLayout();
+    if (borrower_ && borrower_ != &layouts) {
+        borrower_->unlinkLentLayout();
+        borrower_->lenderGone();
+    }
     layouts.lendLayout(base, t->key, this);
     borrower_ = &layouts;
     currentTemplateId = templateId;
