@@ -66,7 +66,9 @@ struct LayoutGuard {
 // std::bad_alloc, freeing what it built.
 answer_key* convertTemplateXml(const XMLElement* xml, int maxQuestions, const AnswerKeyDB& layouts)
 {
+    // Once a template was switched in, the base answers to 1000.
     const answer_key* base = layouts.findKey(70);
+    if (!base) base = layouts.findKey(1000);
     LayoutGuard guard{new answer_key()};
     answer_key* key = guard.key;
     key->keyNumber = 70;

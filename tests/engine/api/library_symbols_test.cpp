@@ -6,6 +6,8 @@
 
 #include <string>
 
+extern "C" int zembrik_c_header_check(void);
+
 namespace {
 
 const char* const kEngineExports[] = {
@@ -56,4 +58,9 @@ TEST_F(Library, AnswersWithoutAHandleThroughTheLoadedLibrary)
     auto get = reinterpret_cast<IntGetter>(dlsym(handle, "getCheckTimeLines"));
     ASSERT_NE(get, nullptr);
     EXPECT_EQ(get(), -1);
+}
+
+TEST(PublicHeader, CompilesAsCWithTheSameRecords)
+{
+    EXPECT_EQ(zembrik_c_header_check(), 1);
 }
