@@ -262,6 +262,25 @@ TEST(TemplateSwitchLifetime, EitherStoreMayGoFirst)
     }
 }
 
+TEST(TemplateSwitchLifetime, MovingToAnotherListLeavesTheFirstWhole)
+{
+    TempWorkDir dir;
+    writeText("db/GenericTemplatesData.xml", templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup)));
+    auto first = std::make_unique<AnswerKeyDB>();
+    auto second = std::make_unique<AnswerKeyDB>();
+    loadBuiltIns(*first);
+    loadBuiltIns(*second);
+    auto templates = std::make_unique<GenericTemplateDB>();
+    templates->load("db/GenericTemplatesData.xml", *first);
+    ASSERT_TRUE(templates->switchTemplate(7, 0, *first));
+    ASSERT_TRUE(templates->switchTemplate(7, 0, *second));
+    EXPECT_EQ(keyNumbers(*first), (std::vector<int>{68, 1000, 60}));
+    EXPECT_EQ(keyNumbers(*second), (std::vector<int>{68, 1000, 70, 60}));
+    first.reset();
+    templates.reset();
+    EXPECT_EQ(keyNumbers(*second), (std::vector<int>{68, 1000, 60}));
+}
+
 TEST(TemplateSwitchWithoutBase, ChangesNothing)
 {
     TempWorkDir dir;
