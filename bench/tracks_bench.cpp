@@ -39,7 +39,8 @@ cv::Mat makeWorkImage(int marks, bool noisy)
     }
     if (noisy) {
         cv::Mat noise(image.size(), CV_16SC3);
-        cv::randn(noise, cv::Scalar::all(0), cv::Scalar::all(35));
+        cv::RNG noiseRng(4321); // the same noise in every benchmark
+        noiseRng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(35));
         cv::Mat wide;
         image.convertTo(wide, CV_16SC3);
         wide += noise;
