@@ -17,6 +17,296 @@
 extern "C" {
 #endif
 
+/* ---- Records that cross the library boundary -----------------------------
+ * Plain C structs; the desktop program walks them by their links. Field order
+ * and widths are part of the interface. Lists returned by pointer belong to
+ * the engine and stay valid until the next reading on the same engine or the
+ * release of its handle. */
+
+/* Result of the reading functions. */
+typedef enum THRESHOLD_RESULT_TYPE {
+    THRESHOLD_READ = 0,       /* read; result text set */
+    THRESHOLD_NO_LAYOUT = 5,  /* layout missing or its timing marks did not fit */
+    THRESHOLD_NOT_READ = 7,   /* nothing read; also every reading call without its handle */
+    THRESHOLD_REJECTED = 8    /* image rejected */
+} THRESHOLD_RESULT_TYPE;
+
+/* Form-type code: the number of a layout. Any int is a valid code. */
+typedef enum FORM_TYPE {
+    FORM_TYPE_GENERIC = 70,        /* base generic layout, and every converted template */
+    FORM_TYPE_NONE = 71,           /* an engine's code before any reading */
+    FORM_TYPE_GENERIC_BASE = 1000, /* the base generic layout once a template is switched in */
+    FORM_TYPE_RANGE_END = 0x7fffffff
+} FORM_TYPE;
+
+/* Mode of a layout item (the id of a MODE element of a generic template). */
+typedef enum ANSWER_KEY_MODE {
+    KEY_MODE_NONE = 0,
+    KEY_MODE_QUESTION = 1,
+    KEY_MODE_NUMBER = 2,
+    KEY_MODE_SET = 3,        /* booklet */
+    KEY_MODE_BINARY = 5,
+    KEY_MODE_ROW_TIMING = 6,
+    KEY_MODE_COLUMN_TIMING = 7,
+    KEY_MODE_LETTERS = 8,
+    KEY_MODE_SESSION = 11,
+    KEY_MODE_QUESTION_AUN = 12,
+    KEY_MODE_QUESTION_AUT = 13,
+    KEY_MODE_QUESTION_AUC = 16,
+    KEY_MODE_RANGE_END = 0x7fffffff
+} ANSWER_KEY_MODE;
+
+/* Kind of a label area of a generic layout. */
+typedef enum TEMPLATE_LABEL_TYPE {
+    LABEL_TYPE_NONE = 0,
+    LABEL_TYPE_QRCODE_1 = 1,
+    LABEL_TYPE_QRCODE_2 = 2,
+    LABEL_TYPE_QRCODE_3 = 3,
+    LABEL_TYPE_QRCODE_4 = 4,
+    LABEL_TYPE_SCHOOL_NAME = 5,
+    LABEL_TYPE_CLASS_NAME = 6,
+    LABEL_TYPE_STUDENT_NAME = 7,
+    LABEL_TYPE_EXAM_NAME = 8,
+    LABEL_TYPE_SECTION_NAME = 9,
+    LABEL_TYPE_RANGE_END = 0x7fffffff
+} TEMPLATE_LABEL_TYPE;
+
+/* One point of the camera engine's reduced image, in pixels. */
+typedef struct MyPoint {
+    double x;
+    double y;
+} MyPoint;
+
+/* The reading settings, in this fixed order. */
+typedef struct ADJUSTMENT_INFO {
+    int BrightRulerPosBase;
+    int BrightRulerPos;
+    int SuccReadCount;
+    int DupDifference;
+    int MinThMultPos;
+    int ScannerBrightRulerPos;
+    int ScannerBrightRulerPosBase;
+    int ScannerDupDifference;
+    int ScannerKValue;
+    int AllowMaxStudentSent;
+    int EmptyStdDevTh;
+    int MaxInitialPlotCount;
+    int DebugMode;
+    int AllowPercentageNets;
+    int UseMySchoolInfo;
+    int topicTreeShowLevelStudents;
+    int topicTreeShowLevelOthers;
+    int subsectTreeShowLevelStudents;
+    int subsectTreeShowLevelOthers;
+    int showSubsects;
+    int showStudentOrders;
+    int showClassSchoolSuccess;
+    int showGraphics;
+    int showSubjectAnalysis;
+    int orderCalcMethod;
+    int scannerFileK;
+    int formsEconoXDelta;
+    int formsEconoYDelta;
+    int OpenEndedKVal;
+} ADJUSTMENT_INFO;
+
+/* One bubble or printed mark of a layout; also the matched choice of a track. */
+typedef struct answer_key_choice {
+    int itemNumber;
+    int gridX;            /* timing column, 1-based */
+    int gridY;            /* timing row, 1-based */
+    int type;             /* choice type: 3 question, 5 digit, 7 booklet, 11 binary, 14 letter, 18 session, ... */
+    int mode;
+    int attachedMode;
+    int attachedItem;
+    double centreX;       /* fractions of the frame's width and height */
+    double centreY;
+    double width;
+    double height;
+    int valueCode;
+    char label[8];        /* UTF-8, NUL-terminated, at most 7 bytes */
+    struct answer_key_choice* next;
+    struct answer_key_choice* prev;
+} answer_key_choice;
+
+/* One question or field of a layout. */
+typedef struct answer_key_item {
+    int number;
+    ANSWER_KEY_MODE mode;
+    int choiceCount;
+    int attachedMode;     /* mode of the item this one belongs to, 0 = none */
+    int attachedItem;
+    answer_key_choice* firstChoice;
+    answer_key_choice* lastChoice;
+    struct answer_key_item* prev;
+    struct answer_key_item* next;
+} answer_key_item;
+
+/* A label area of a generic layout, in pixels of the form image. */
+typedef struct template_label_info {
+    TEMPLATE_LABEL_TYPE type;
+    int fs;               /* font size */
+    int fc;               /* font colour */
+    int x;
+    int y;
+    int w;
+    int h;
+    struct template_label_info* next;
+} template_label_info;
+
+/* A question crop area: x in timing columns, y in timing rows. */
+typedef struct crop_info {
+    int qid;
+    double x1;
+    double y1;
+    double x2;
+    double y2;
+    struct crop_info* next;
+} crop_info;
+
+/* One layout (answer key) of an answer sheet. */
+typedef struct answer_key {
+    int keyNumber;        /* form-type code */
+    int maxQuestions;
+    int questionCount;
+    int numberCount;
+    int markCount;
+    int columnCount;
+    int rowCount;
+    int itemCount;
+    int labelCount;
+    int cropCount;
+    crop_info* firstCrop;
+    crop_info* lastCrop;
+    template_label_info* firstLabel;
+    template_label_info* lastLabel;
+    answer_key_item* firstItem;
+    answer_key_item* lastItem;
+    struct answer_key* next;
+    struct answer_key* prev;
+} answer_key;
+
+/* One dark pixel. */
+typedef struct pix_plot {
+    int grey;
+    int x;
+    int y;
+    struct pix_plot* next;
+    struct pix_plot* prev;
+} pix_plot;
+
+/* One dark blob of a reading, or (id 999999) the frame track whose corner
+ * fields hold the sheet's frame and whose distances hold its edge lengths. */
+typedef struct pix_track {
+    int id;
+    int kind;             /* 0 blob, 2 synthetic column mark, 16 synthetic row mark, 1 frame */
+    int pixelCount;
+    double meanX;
+    double meanY;
+    double distTop;
+    double distLeft;
+    double distBottom;
+    double distRight;
+    double meanGrey;
+    double width;
+    double height;
+    double centreX;
+    double centreY;
+    answer_key_choice* choice;
+    double topLeftX;
+    double topLeftY;
+    double topRightX;
+    double topRightY;
+    double bottomLeftX;
+    double bottomLeftY;
+    double bottomRightX;
+    double bottomRightY;
+    pix_plot* firstPixel;
+    pix_plot* lastPixel;
+    answer_key_item* item;
+    struct pix_track* next;
+    struct pix_track* prev;
+} pix_track;
+
+/* One line of the timing grid (type 1 horizontal, 2 vertical). */
+typedef struct th_region {
+    int x1;
+    int x2;
+    int y1;
+    int y2;
+    double threshold;
+    int type;
+    struct th_region* next;
+    struct th_region* prev;
+} th_region;
+
+/* ---- Engine handles -------------------------------------------------------
+ * Two process-wide engines: the scanner engine (image files) and the camera
+ * engine (frames in memory). Creating an existing handle and releasing an
+ * empty one do nothing. Creating a handle reads, relative to the working
+ * directory, db/ScannerAdjustments.xml, db/Adjustments.xml,
+ * templates/templeyt.tmt, db/GenericTemplatesData.xml, db/MasksData.xml and
+ * db/ChangesData.xml; releasing and re-creating it reads them again. The
+ * handles carry no lock: each engine serves one thread at a time. */
+ZEMBRIK_API void initialize_scanner_handle(void);
+ZEMBRIK_API void release_scanner_handle(void);
+ZEMBRIK_API void initialize_zembrik_handle(void);
+ZEMBRIK_API void release_zembrik_handle(void);
+
+/* ---- Results of the last scanner reading ----------------------------------
+ * Without the scanner handle: -1, -1, -1.0, -1.0 and 0. */
+ZEMBRIK_API int getCheckTimeLines(void);
+ZEMBRIK_API int getTimelineBorders_x(void);
+ZEMBRIK_API double getRatioofSqueezing_y(void);
+ZEMBRIK_API double getRatioofSqueezing_x(void);
+ZEMBRIK_API int getCycoFlag(void);
+
+/* Folder, name without extension and extension (with the dot) of the last
+ * scanned file. `dst` (holding `dstSize` bytes) first becomes the empty text;
+ * with the handle the engine's text is copied in when it fits with its
+ * terminator, else `dst` stays empty. Returns `dst`. */
+ZEMBRIK_API char* getDirName(char* dst, size_t dstSize);
+ZEMBRIK_API char* getFileNameWoExt(char* dst, size_t dstSize);
+ZEMBRIK_API char* getExtention(char* dst, size_t dstSize);
+
+/* ---- Records and pictures (null without the handle) ----------------------- */
+ZEMBRIK_API pix_track* getHeadTrkScanner(void);
+ZEMBRIK_API pix_track* getHeadTrk(void);
+ZEMBRIK_API pix_track* getFrameTrkScanner(void);
+ZEMBRIK_API pix_track* getFrameTrk(void);
+ZEMBRIK_API th_region* getHeadRegionScanner(void);
+ZEMBRIK_API th_region* getHeadRegion(void);
+ZEMBRIK_API answer_key* getHeadAnswerKeyScanner(void);
+/* Four points of the inner frame of the last camera reading; zero before it. */
+ZEMBRIK_API MyPoint* getZembrikInsiderFrame(void);
+/* The camera engine's current image in red-green-blue order, rows × columns × 3
+ * bytes, in a buffer the engine owns (2,396,160 bytes) and overwrites on each
+ * call. Null without the handle, before the first reading, and for an image
+ * larger than the buffer. */
+ZEMBRIK_API unsigned char* getImageBits(void);
+
+/* ---- Layouts of the scanner engine ------------------------------------------ */
+ZEMBRIK_API answer_key* returnAnswerKeyViaKeyNo(int keyNo);
+/* Switches in generic template (templateId, instanceId), or failing that
+ * (templateId, 0): it then answers to layout 70 and the base generic layout
+ * to 1000. Nothing changes when neither is stored. */
+ZEMBRIK_API void switchTheGenericKey(int templateId, int instanceId);
+ZEMBRIK_API template_label_info* returnTemplateLabelInfoViaType(answer_key* key, TEMPLATE_LABEL_TYPE type);
+ZEMBRIK_API answer_key_item* returnAnswerKeyItemViaQuestionNumber(answer_key* key, ANSWER_KEY_MODE mode, int number);
+/* Sets *rx, *ry to the frame fractions of the centre of the choice at grid
+ * cell (x, y) of layout 1000; leaves them untouched when there is none.
+ * Either pointer may be null. */
+ZEMBRIK_API void convertFormCoordinatesToRelative(int x, int y, double* rx, double* ry);
+
+/* ---- Settings ------------------------------------------------------------------
+ * The get functions answer an all-zero record without their handle; the set
+ * functions do nothing without it. New values take effect at the engine's
+ * next reading. */
+ZEMBRIK_API ADJUSTMENT_INFO getAdjustmentInfo(void);
+ZEMBRIK_API void setAdjustmentInfo(ADJUSTMENT_INFO info);
+ZEMBRIK_API ADJUSTMENT_INFO getAdjustmentInfoZembrik(void);
+ZEMBRIK_API void setAdjustmentInfoZembrik(ADJUSTMENT_INFO info);
+
 /* ---- String cipher of the web exchange ------------------------------------
  * One process-wide cipher, safe to use from several threads. Each
  * initialize_cipher_handle is matched by one release_cipher_handle; the

@@ -1,0 +1,156 @@
+#include "analysis/adjustment_settings.h"
+
+#include "analysis/xml_values.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+#include <iostream>
+#include <iterator>
+
+namespace zembrik::engine {
+
+namespace {
+
+struct Key {
+    const char* name;
+    int ADJUSTMENT_INFO::*field;
+};
+
+const Key kScannerKeys[] = {
+    {"ScannerBrightRulerPos", &ADJUSTMENT_INFO::ScannerBrightRulerPos},
+    {"ScannerBrightRulerPosBase", &ADJUSTMENT_INFO::ScannerBrightRulerPosBase},
+    {"ScannerDupDifference", &ADJUSTMENT_INFO::ScannerDupDifference},
+    {"ScannerKValue", &ADJUSTMENT_INFO::ScannerKValue},
+    {"OpenEndedKVal", &ADJUSTMENT_INFO::OpenEndedKVal},
+    {"scannerFileK", &ADJUSTMENT_INFO::scannerFileK},
+    {"formsEconoXDelta", &ADJUSTMENT_INFO::formsEconoXDelta},
+    {"formsEconoYDelta", &ADJUSTMENT_INFO::formsEconoYDelta},
+};
+
+// subsectTreeShowLevelOthers is written there by the program but is not the
+// engine's to read.
+const Key kProgramKeys[] = {
+    {"BrightRulerPos", &ADJUSTMENT_INFO::BrightRulerPos},
+    {"BrightRulerPosBase", &ADJUSTMENT_INFO::BrightRulerPosBase},
+    {"SuccReadCount", &ADJUSTMENT_INFO::SuccReadCount},
+    {"DupDifference", &ADJUSTMENT_INFO::DupDifference},
+    {"MinThMultPos", &ADJUSTMENT_INFO::MinThMultPos},
+    {"AllowMaxStudentSent", &ADJUSTMENT_INFO::AllowMaxStudentSent},
+    {"EmptyStdDevTh", &ADJUSTMENT_INFO::EmptyStdDevTh},
+    {"MaxInitialPlotCount", &ADJUSTMENT_INFO::MaxInitialPlotCount},
+    {"DebugMode", &ADJUSTMENT_INFO::DebugMode},
+    {"AllowPercentageNets", &ADJUSTMENT_INFO::AllowPercentageNets},
+    {"UseMySchoolInfo", &ADJUSTMENT_INFO::UseMySchoolInfo},
+    {"topicTreeShowLevelStudents", &ADJUSTMENT_INFO::topicTreeShowLevelStudents},
+    {"subsectTreeShowLevelStudents", &ADJUSTMENT_INFO::subsectTreeShowLevelStudents},
+    {"topicTreeShowLevelOthers", &ADJUSTMENT_INFO::topicTreeShowLevelOthers},
+    {"showSubsects", &ADJUSTMENT_INFO::showSubsects},
+    {"showStudentOrders", &ADJUSTMENT_INFO::showStudentOrders},
+    {"showClassSchoolSuccess", &ADJUSTMENT_INFO::showClassSchoolSuccess},
+    {"showGraphics", &ADJUSTMENT_INFO::showGraphics},
+    {"showSubjectAnalysis", &ADJUSTMENT_INFO::showSubjectAnalysis},
+    {"orderCalcMethod", &ADJUSTMENT_INFO::orderCalcMethod},
+};
+
+double scannerKOf(int scannerKValue)
+{
+    return 1.34 - scannerKValue / 100.0;
+}
+
+} // namespace
+
+ADJUSTMENT_INFO defaultAdjustmentInfo()
+{
+    ADJUSTMENT_INFO i{};
+    i.BrightRulerPosBase = 25;
+    i.BrightRulerPos = 50;
+    i.SuccReadCount = 2;
+    i.DupDifference = 10;
+    i.MinThMultPos = 90;
+    i.ScannerBrightRulerPos = 50;
+    i.ScannerBrightRulerPosBase = 27;
+    i.ScannerDupDifference = 43;
+    i.ScannerKValue = 47;
+    i.AllowMaxStudentSent = 150;
+    i.EmptyStdDevTh = 80;
+    i.MaxInitialPlotCount = 12000;
+    i.DebugMode = 0;
+    i.AllowPercentageNets = 0;
+    i.UseMySchoolInfo = 0;
+    i.topicTreeShowLevelStudents = 4;
+    i.topicTreeShowLevelOthers = 7;
+    i.subsectTreeShowLevelStudents = 1;
+    i.subsectTreeShowLevelOthers = 1;
+    i.showSubsects = 1;
+    i.showStudentOrders = 1;
+    i.showClassSchoolSuccess = 1;
+    i.showGraphics = 1;
+    i.showSubjectAnalysis = 1;
+    i.orderCalcMethod = 0;
+    i.scannerFileK = 110;
+    i.formsEconoXDelta = 0;
+    i.formsEconoYDelta = 0;
+    i.OpenEndedKVal = 20;
+    return i;
+}
+
+AdjustmentSettings::AdjustmentSettings() : info_(defaultAdjustmentInfo()), scannerK_(scannerKOf(info_.ScannerKValue)) {}
+
+void AdjustmentSettings::readFiles(const std::string& folder)
+{
+    // Each file stands alone: a missing scanner file must not cost the
+    // program's own settings.
+    readFile(folder + "/ScannerAdjustments.xml", true);
+    readFile(folder + "/Adjustments.xml", false);
+}
+
+bool AdjustmentSettings::readFile(const std::string& path, bool scanner)
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    const tinyxml2::XMLError rc = doc.LoadFile(path.c_str());
+    if (rc != tinyxml2::XML_SUCCESS) {
+        std::cerr << "Error loading file: " << static_cast<int>(rc) << "\n";
+        return false;
+    }
+    ADJUSTMENT_INFO next = info_;
+    std::string imagesDir = imagesDir_;
+    for (const tinyxml2::XMLElement* root = doc.FirstChildElement(); root; root = root->NextSiblingElement()) {
+        for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            const char* name = e->Name();
+            if (scanner && std::strcmp(name, "ScannerImagesDir") == 0) {
+                imagesDir = std::string(elementText(e));
+                continue;
+            }
+            const Key* begin = scanner ? std::begin(kScannerKeys) : std::begin(kProgramKeys);
+            const Key* end = scanner ? std::end(kScannerKeys) : std::end(kProgramKeys);
+            for (const Key* k = begin; k != end; ++k) {
+                if (std::strcmp(name, k->name) != 0) continue;
+                if (const auto value = parseDecimalInt(elementText(e)))
+                    next.*(k->field) = *value;
+                else
+                    std::cerr << "Not a number in file: " << path << ": " << name << "\n";
+                break;
+            }
+        }
+    }
+    info_ = next;
+    imagesDir_ = imagesDir;
+    if (scanner) scannerK_ = scannerKOf(info_.ScannerKValue);
+    return true;
+}
+
+ADJUSTMENT_INFO* AdjustmentSettings::copyInfo(ADJUSTMENT_INFO* dst) const
+{
+    if (dst) *dst = info_;
+    return dst;
+}
+
+void AdjustmentSettings::setInfo(const ADJUSTMENT_INFO* src)
+{
+    if (!src) return;
+    info_ = *src;
+    scannerK_ = scannerKOf(info_.ScannerKValue);
+}
+
+} // namespace zembrik::engine

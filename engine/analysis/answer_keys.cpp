@@ -1,0 +1,309 @@
+#include "analysis/answer_keys.h"
+
+#include "analysis/generic_templates.h"
+#include "analysis/utf8.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace zembrik::engine {
+
+void releaseLayout(answer_key* key)
+{
+    if (!key) return;
+    for (answer_key_item* item = key->firstItem; item;) {
+        answer_key_item* nextItem = item->next;
+        for (answer_key_choice* c = item->firstChoice; c;) {
+            answer_key_choice* nextChoice = c->next;
+            delete c;
+            c = nextChoice;
+        }
+        delete item;
+        item = nextItem;
+    }
+    for (template_label_info* l = key->firstLabel; l;) {
+        template_label_info* next = l->next;
+        delete l;
+        l = next;
+    }
+    for (crop_info* c = key->firstCrop; c;) {
+        crop_info* next = c->next;
+        delete c;
+        c = next;
+    }
+    delete key;
+}
+
+AnswerKeyDB::~AnswerKeyDB()
+{
+    clear();
+    if (lender_) lender_->borrowerGone(this);
+}
+
+void AnswerKeyDB::releaseRecord(answer_key* key)
+{
+    if (key && key == lentLayout_) {
+        key->next = key->prev = nullptr;
+        lentLayout_ = nullptr;
+        return;
+    }
+    releaseLayout(key);
+}
+
+answer_key_item* AnswerKeyDB::newItem() { return new (std::nothrow) answer_key_item(); }
+answer_key_choice* AnswerKeyDB::newChoice() { return new (std::nothrow) answer_key_choice(); }
+template_label_info* AnswerKeyDB::newLabel() { return new (std::nothrow) template_label_info(); }
+crop_info* AnswerKeyDB::newCrop() { return new (std::nothrow) crop_info(); }
+
+int AnswerKeyDB::appendItem(answer_key* key, answer_key_item* item)
+{
+    ++key->itemCount;
+    item->prev = key->lastItem;
+    item->next = nullptr;
+    if (key->lastItem) key->lastItem->next = item; else key->firstItem = item;
+    key->lastItem = item;
+    return 1;
+}
+
+int AnswerKeyDB::appendChoice(answer_key_item* item, answer_key_choice* choice)
+{
+    ++item->choiceCount;
+    choice->prev = item->lastChoice;
+    choice->next = nullptr;
+    if (item->lastChoice) item->lastChoice->next = choice; else item->firstChoice = choice;
+    item->lastChoice = choice;
+    return 1;
+}
+
+int AnswerKeyDB::appendLabel(answer_key* key, template_label_info* label)
+{
+    ++key->labelCount;
+    label->next = nullptr;
+    if (key->lastLabel) key->lastLabel->next = label; else key->firstLabel = label;
+    key->lastLabel = label;
+    return 1;
+}
+
+int AnswerKeyDB::appendCrop(answer_key* key, crop_info* crop)
+{
+    ++key->cropCount;
+    crop->next = nullptr;
+    if (key->lastCrop) key->lastCrop->next = crop; else key->firstCrop = crop;
+    key->lastCrop = crop;
+    return 1;
+}
+
+answer_key* AnswerKeyDB::findKey(int keyNumber) const
+{
+    for (answer_key* k = first; k; k = k->next)
+        if (k->keyNumber == keyNumber) return k;
+    return nullptr;
+}
+
+answer_key_item* AnswerKeyDB::findItem(const answer_key* key, int mode, int number)
+{
+    if (!key) return nullptr;
+    for (answer_key_item* item = key->firstItem; item; item = item->next)
+        if (item->mode == mode && item->number == number) return item;
+    return nullptr;
+}
+
+answer_key_choice* AnswerKeyDB::findChoiceInItem(const answer_key_item* item, int x, int y)
+{
+    if (!item) return nullptr;
+    for (answer_key_choice* c = item->firstChoice; c; c = c->next)
+        if (c->gridX == x && c->gridY == y) return c;
+    return nullptr;
+}
+
+answer_key_choice* AnswerKeyDB::findChoiceAtCell(const answer_key* key, int x, int y)
+{
+    if (!key) return nullptr;
+    for (answer_key_item* item = key->firstItem; item; item = item->next)
+        if (answer_key_choice* c = findChoiceInItem(item, x, y)) return c;
+    return nullptr;
+}
+
+answer_key_item* AnswerKeyDB::findItemAtCell(const answer_key* key, int x, int y)
+{
+    if (!key) return nullptr;
+    for (answer_key_item* item = key->firstItem; item; item = item->next)
+        if (findChoiceInItem(item, x, y)) return item;
+    return nullptr;
+}
+
+template_label_info* AnswerKeyDB::findLabel(const answer_key* key, int type)
+{
+    if (!key) return nullptr;
+    for (template_label_info* l = key->firstLabel; l; l = l->next)
+        if (l->type == type) return l;
+    return nullptr;
+}
+
+crop_info* AnswerKeyDB::findCrop(const answer_key* key, int qid)
+{
+    if (!key) return nullptr;
+    for (crop_info* c = key->firstCrop; c; c = c->next)
+        if (c->qid == qid) return c;
+    return nullptr;
+}
+
+void AnswerKeyDB::choiceExtent(const answer_key_item* first, double& minX, double& minY, double& maxX, double& maxY)
+{
+    minX = minY = 5.0;
+    maxX = maxY = -5.0;
+    if (!first) return;
+    const int mode = first->mode;
+    for (const answer_key_item* item = first; item && item->mode == mode; item = item->next) {
+        for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+            if (c->centreX < minX) minX = c->centreX;
+            if (c->centreX > maxX) maxX = c->centreX;
+            if (c->centreY < minY) minY = c->centreY;
+            if (c->centreY > maxY) maxY = c->centreY;
+        }
+    }
+}
+
+answer_key_choice* AnswerKeyDB::copyChoice(answer_key_choice* dst, const answer_key_choice* src)
+{
+    if (!dst) return nullptr;
+    if (!src) return dst;
+    dst->itemNumber = src->itemNumber;
+    dst->gridX = src->gridX;
+    dst->gridY = src->gridY;
+    dst->type = src->type;
+    dst->mode = src->mode;
+    dst->attachedMode = src->attachedMode;
+    dst->attachedItem = src->attachedItem;
+    dst->centreX = src->centreX;
+    dst->centreY = src->centreY;
+    dst->width = src->width;
+    dst->height = src->height;
+    dst->valueCode = src->valueCode;
+    const size_t n = strnlen(src->label, sizeof src->label - 1);
+    std::memmove(dst->label, src->label, n);
+    dst->label[n] = '\0';
+    return dst;
+}
+
+answer_key_item* AnswerKeyDB::removeSingleChoice(answer_key_item* item)
+{
+    if (item && item->choiceCount == 1 && item->lastChoice) {
+        --item->choiceCount;
+        delete item->lastChoice;
+        item->firstChoice = item->lastChoice = nullptr;
+    }
+    return item;
+}
+
+void AnswerKeyDB::removeChoice(answer_key_item* item, answer_key_choice* choice)
+{
+    if (!item || !choice) return;
+    if (choice->prev) choice->prev->next = choice->next; else item->firstChoice = choice->next;
+    if (choice->next) choice->next->prev = choice->prev; else item->lastChoice = choice->prev;
+    delete choice;
+    --item->choiceCount;
+}
+
+bool AnswerKeyDB::nearestGridCell(const answer_key* key, const pix_track* blob, int& column, int& row,
+                                  const double* columnPositions, const double* rowPositions)
+{
+    column = row = 0;
+    if (!key || !blob || !blob->choice || !columnPositions || !rowPositions) return false;
+    // A spacing needs two timing marks on each axis.
+    if (key->columnCount < 2 || key->rowCount < 2) return false;
+    const double columnSpacing = columnPositions[1] - columnPositions[0];
+    const double rowSpacing = rowPositions[1] - rowPositions[0];
+
+    double bestColumn = 10.0;
+    int c = 0;
+    for (int i = 0; i < key->columnCount; ++i) {
+        const double d = std::fabs(columnPositions[i] - blob->choice->centreX);
+        if (d < bestColumn) {
+            bestColumn = d;
+            c = i + 1;
+        }
+    }
+    double bestRow = 10.0;
+    int r = 0;
+    for (int i = 0; i < key->rowCount; ++i) {
+        const double d = std::fabs(rowPositions[i] - blob->choice->centreY);
+        if (d < bestRow) {
+            bestRow = d;
+            r = i + 1;
+        }
+    }
+    if (c > 0 && r > 0 && bestColumn < 0.49 * columnSpacing && bestRow < 0.49 * rowSpacing) {
+        column = c;
+        row = r;
+        return true;
+    }
+    return false;
+}
+
+int AnswerKeyDB::matchNumberMark(pix_track* blob, const answer_key* key, int& rejected, const double* columnPositions,
+                                 const double* rowPositions) const
+{
+    rejected = 0;
+    if (!blob || !key) return 0;
+    if (!blob->choice) {
+        blob->choice = newChoice();
+        if (!blob->choice) return 0;
+    }
+    answer_key_choice* own = blob->choice;
+    const double across = blob->distLeft + blob->distRight;
+    const double down = blob->distTop + blob->distBottom;
+    own->centreX = blob->distLeft / across;
+    own->centreY = blob->distTop / down;
+    own->width = blob->width / across;
+    own->height = blob->height / down;
+
+    int column = 0;
+    int row = 0;
+    nearestGridCell(key, blob, column, row, columnPositions, rowPositions);
+    if (column == 0 || row == 0) return 0;
+    const answer_key_choice* cell = findChoiceAtCell(key, column, row);
+    if (!cell) {
+        rejected = 1;
+        return 0;
+    }
+    const int type = cell->type;
+    if (type != 5 && type != 11 && type != 18) return 0;
+
+    const double boxW = across * cell->width;
+    const double boxH = down * cell->height;
+    const double density = blob->pixelCount / ((boxW - 1) * (boxH - 1));
+    const double aspect = blob->width > blob->height ? blob->width / blob->height : blob->height / blob->width;
+    const bool session = type == 18;
+    const double limit = session ? sessionAspectLimit : aspectLimit;
+    const int size = session ? sessionSizeLimit : sizeLimit;
+    const bool elongated = aspect > limit && (blob->width > size || blob->height > size);
+    if (densityMin < density && density < 1.25 * densityMax && !elongated) {
+        copyChoice(own, cell);
+        return type;
+    }
+    rejected = 1;
+    return 0;
+}
+
+void AnswerKeyDB::lendLayout(answer_key* anchor, answer_key* layout, GenericTemplateDB* lender)
+{
+    unlinkLentLayout();
+    if (lender_ && lender_ != lender) lender_->borrowerGone(this);
+    layout->prev = anchor;
+    layout->next = anchor->next;
+    if (anchor->next) anchor->next->prev = layout; else last = layout;
+    anchor->next = layout;
+    ++count;
+    cursor = layout;
+    lentLayout_ = layout;
+    lender_ = lender;
+}
+
+void AnswerKeyDB::unlinkLentLayout()
+{
+    if (lentLayout_) remove(lentLayout_);
+}
+
+} // namespace zembrik::engine

@@ -1,0 +1,71 @@
+#pragma once
+// One sheet's reference geometry for the corner-marker search and the
+// perspective correction; lives within one evaluation.
+
+#include "analysis/tracks.h"
+
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <vector>
+
+namespace zembrik::engine {
+
+class FormGeometry {
+public:
+    using PointList = std::vector<cv::Point2f>;
+
+    FormGeometry();
+    FormGeometry(const FormGeometry&) = delete;
+    FormGeometry& operator=(const FormGeometry&) = delete;
+
+    double getCornerMarkGrey() const { return cornerMarkGrey; }
+    bool getPerspectiveCorrected() const { return perspectiveCorrected; }
+    bool getEdgeMarksFlag() const { return edgeMarksFlag; }
+    bool getTopBandMarkFlag() const { return topBandMarkFlag; }
+    bool getCornersVerified() const { return cornersVerified; }
+    void setSaveOriginals(bool on) { saveOriginals = on; }
+    void setVerifyCorners(bool on) { verifyCorners = on; }
+
+    std::string imagePath;
+    cv::Mat image;
+    cv::Mat workImage;
+    PlotsDB plots;
+    TracksDB tracks;
+    RegionsDB regions;
+    double darkFactor = 0;
+    double workScale = 290.0 / 1240.0;
+    // Corner layouts 2, 1, 3 and 4: four corners each, and the size of the
+    // reference sheet they are measured on.
+    PointList cornerSet2, cornerSize2, cornerSet1, cornerSize1, cornerSet3, cornerSize3, cornerSet4, cornerSize4;
+    int refHeight150 = 1754;
+    int refWidth150 = 1240;
+    int workHeight = 410;
+    int workWidth = 290;
+    int frameHeight300 = 1236;
+    int frameWidth300 = 2150;
+    int refHeight300 = 3509;
+    int refWidth300 = 2481;
+    double frameWidthWork;
+    double frameHeightWork;
+    double frameHeightMin, frameHeightMax, frameWidthMin, frameWidthMax;
+    PointList timingFrameCorners, cornerMarkPositions, cornerShifts;
+    int cornerRef300[4][2] = {{439, 122}, {2081, 122}, {439, 3402}, {2081, 3402}};
+    double cornerWork[4][2];
+    int cornerDistX300 = 1642;
+    int cornerDistY300 = 3280;
+    double cornerDistXWork;
+    double cornerDistYWork;
+    // Per coordinate of cornerWork (x then y, point by point) a minimum and a
+    // maximum, then the windows of the two corner distances.
+    double cornerWindows[20];
+    bool edgeMarksFlag = false;
+    bool topBandMarkFlag = false;
+    double cornerMarkGrey = 0;
+    bool saveOriginals = false;
+    bool perspectiveCorrected = false;
+    bool verifyCorners = false;
+    bool cornersVerified = false;
+};
+
+} // namespace zembrik::engine

@@ -1,0 +1,535 @@
+#include "analysis/tracks.h"
+
+#include "analysis/file_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace zembrik::engine {
+
+namespace {
+
+bool touches4(const pix_plot* p, const pix_plot* q)
+{
+    const int dx = std::abs(p->x - q->x);
+    const int dy = std::abs(p->y - q->y);
+    return (dx <= 1 && dy == 0) || (dx == 0 && dy <= 1);
+}
+
+bool touches8(const pix_plot* p, const pix_plot* q)
+{
+    return std::abs(p->x - q->x) <= 1 && std::abs(p->y - q->y) <= 1;
+}
+
+double cross(double ux, double uy, double vx, double vy)
+{
+    return ux * vy - uy * vx;
+}
+
+int truncToInt(double v)
+{
+    if (!std::isfinite(v) || v >= 2147483647.0 || v <= -2147483648.0) return 0;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+bool PlotsDB::addPlot(int x, int y, int grey)
+{
+    pix_plot* p = createRecord();
+    if (!p) return false;
+    p->x = x;
+    p->y = y;
+    p->grey = grey;
+    add(p);
+    return true;
+}
+
+pix_track* TracksDB::createRecord()
+{
+    pix_track* t = new (std::nothrow) pix_track();
+    if (!t) return nullptr;
+    t->id = nextId++;
+    t->meanX = t->meanY = -1.0;
+    t->distTop = t->distLeft = t->distBottom = t->distRight = -1.0;
+    return t;
+}
+
+void TracksDB::releaseRecord(pix_track* track)
+{
+    if (!track) return;
+    for (pix_plot* p = track->firstPixel; p;) {
+        pix_plot* next = p->next;
+        delete p;
+        p = next;
+    }
+    for (answer_key_choice* c = track->choice; c;) {
+        answer_key_choice* next = c->next;
+        delete c;
+        c = next;
+    }
+    delete track;
+}
+
+void TracksDB::reset()
+{
+    clear();
+    nextId = 0;
+    minMarkSize = 1;
+}
+
+void TracksDB::addPixel(pix_track* track, pix_plot* pixel)
+{
+    pixel->next = nullptr;
+    pixel->prev = track->lastPixel;
+    if (track->lastPixel) track->lastPixel->next = pixel; else track->firstPixel = pixel;
+    track->lastPixel = pixel;
+    ++track->pixelCount;
+}
+
+int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
+{
+    if (pixel->prev) pixel->prev->next = pixel->next; else track->firstPixel = pixel->next;
+    if (pixel->next) pixel->next->prev = pixel->prev; else track->lastPixel = pixel->prev;
+    delete pixel;
+    return --track->pixelCount;
+}
+
+template <bool Eight>
+bool TracksDB::attachPixel(pix_plot* pixel)
+{
+    // Newest first: pixels arrive in scan order, so the track of the pixel
+    // just above or to the left is usually among the last ones.
+    for (pix_track* t = last; t; t = t->prev) {
+        for (const pix_plot* q = t->firstPixel; q; q = q->next) {
+            if (Eight ? touches8(pixel, q) : touches4(pixel, q)) {
+                addPixel(t, pixel);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TracksDB::attachPixel4(pix_plot* pixel) { return attachPixel<false>(pixel); }
+bool TracksDB::attachPixel8(pix_plot* pixel) { return attachPixel<true>(pixel); }
+
+template <bool Eight>
+int TracksDB::groupPixels(PlotsDB& plots)
+{
+    while (pix_plot* p = plots.popFront()) {
+        if (attachPixel<Eight>(p)) continue;
+        pix_track* t = createRecord();
+        if (!t) {
+            delete p;
+            continue;
+        }
+        addPixel(t, p);
+        add(t);
+    }
+    return count;
+}
+
+int TracksDB::groupPixels4(PlotsDB& plots) { return groupPixels<false>(plots); }
+int TracksDB::groupPixels8(PlotsDB& plots) { return groupPixels<true>(plots); }
+
+pix_track* TracksDB::mergeTracks(pix_track* a, pix_track* b)
+{
+    if (!a || !b || a->id == b->id) return a;
+    pix_track* keep = a->id < b->id ? a : b;
+    pix_track* gone = keep == a ? b : a;
+    keep->pixelCount += gone->pixelCount;
+    if (gone->firstPixel) {
+        gone->firstPixel->prev = keep->lastPixel;
+        if (keep->lastPixel) keep->lastPixel->next = gone->firstPixel; else keep->firstPixel = gone->firstPixel;
+        keep->lastPixel = gone->lastPixel;
+    }
+    computeTrackStats(keep);
+    gone->firstPixel = gone->lastPixel = nullptr;
+    gone->pixelCount = 0;
+    remove(gone);
+    return keep;
+}
+
+namespace {
+
+// Whether two tracks with fresh statistics hold a 4-neighbour pixel pair.
+bool touching(const pix_track* a, const pix_track* b)
+{
+    if (a->pixelCount == 0 || b->pixelCount == 0) return false;
+    // Boxes more than one pixel apart cannot hold a touching pair.
+    const double aMinX = a->centreX - a->width / 2, aMinY = a->centreY - a->height / 2;
+    const double bMinX = b->centreX - b->width / 2, bMinY = b->centreY - b->height / 2;
+    if (aMinX + a->width < bMinX || bMinX + b->width < aMinX || aMinY + a->height < bMinY ||
+        bMinY + b->height < aMinY)
+        return false;
+    for (const pix_plot* p = a->firstPixel; p; p = p->next)
+        for (const pix_plot* q = b->firstPixel; q; q = q->next)
+            if (touches4(p, q)) return true;
+    return false;
+}
+
+} // namespace
+
+bool TracksDB::mergeIfTouching(pix_track* a, pix_track* b)
+{
+    computeTrackStats(a);
+    computeTrackStats(b);
+    if (!touching(a, b)) return false;
+    mergeTracks(a, b);
+    return true;
+}
+
+int TracksDB::mergeTouchingTracks()
+{
+    // Every track meets another one in the pass when there are two, and a
+    // merge refreshes the survivor: computing the statistics once up front
+    // gives what refreshing them for every pair would.
+    if (count >= 2)
+        for (pix_track* t = first; t; t = t->next) computeTrackStats(t);
+    for (pix_track* a = first; a; a = a->next) {
+        for (pix_track* b = a->next; b;) {
+            pix_track* successor = b->next;
+            if (touching(a, b)) {
+                // Ids ascend along the list, so b is absorbed; should an
+                // older track ever sit behind, a itself goes and b holds all.
+                const bool aAbsorbed = a->id > b->id;
+                mergeTracks(a, b);
+                if (aAbsorbed) a = b;
+                b = successor;
+            } else {
+                b = b->next;
+            }
+        }
+    }
+    return count;
+}
+
+pix_track* TracksDB::computeTrackStats(pix_track* track)
+{
+    if (!track || track->pixelCount == 0) return track;
+    double grey = 0, sx = 0, sy = 0;
+    int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
+    for (const pix_plot* p = track->firstPixel; p; p = p->next) {
+        grey += p->grey;
+        sx += p->x;
+        sy += p->y;
+        if (p->x < minX) minX = p->x;
+        if (p->x > maxX) maxX = p->x;
+        if (p->y < minY) minY = p->y;
+        if (p->y > maxY) maxY = p->y;
+    }
+    const double n = track->pixelCount;
+    track->meanGrey = grey / n;
+    track->meanX = sx / n;
+    track->meanY = sy / n;
+    track->width = maxX - minX + 1;
+    track->height = maxY - minY + 1;
+    track->centreX = minX + track->width / 2;
+    track->centreY = minY + track->height / 2;
+    return track;
+}
+
+int TracksDB::removeNoiseTracks()
+{
+    std::vector<double> sample;
+    for (pix_track* t = first; t;) {
+        pix_track* next = t->next;
+        computeTrackStats(t);
+        bool drop = false;
+        if (t->width < 1 || t->height < 1) {
+            drop = true;
+        } else if (t->pixelCount > 300) {
+        } else if (t->pixelCount < 2) {
+            drop = true;
+        } else if (t->pixelCount / (t->width * t->height) < 0.2) {
+            drop = true;
+        } else {
+            sample.push_back(t->meanGrey);
+        }
+        if (drop) remove(t);
+        t = next;
+    }
+    double m = 0, s = 0;
+    if (!sample.empty()) meanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
+    for (pix_track* t = first; t;) {
+        pix_track* next = t->next;
+        if (t->meanGrey > m + 2.5 * s) {
+            if (t->pixelCount <= 8) remove(t);
+        } else if (t->meanGrey > m + 2 * s) {
+            if (t->pixelCount <= 7) remove(t);
+        }
+        t = next;
+    }
+    return count;
+}
+
+void TracksDB::computeEdgeDistances(const pix_track* f, pix_track* t)
+{
+    if (!f || !t) return;
+    const double px = t->meanX, py = t->meanY;
+    const double topX = f->topRightX - f->topLeftX, topY = f->topRightY - f->topLeftY;
+    const double leftX = f->topLeftX - f->bottomLeftX, leftY = f->topLeftY - f->bottomLeftY;
+    const double bottomX = f->bottomRightX - f->bottomLeftX, bottomY = f->bottomRightY - f->bottomLeftY;
+    const double rightX = f->topRightX - f->bottomRightX, rightY = f->topRightY - f->bottomRightY;
+    if (const double len = std::hypot(topX, topY); len > 0)
+        t->distTop = cross(topX, topY, px - f->topLeftX, py - f->topLeftY) / len;
+    if (const double len = std::hypot(leftX, leftY); len > 0)
+        t->distLeft = cross(leftX, leftY, px - f->bottomLeftX, py - f->bottomLeftY) / len;
+    if (const double len = std::hypot(bottomX, bottomY); len > 0)
+        t->distBottom = std::fabs(cross(bottomX, bottomY, px - f->bottomLeftX, py - f->bottomLeftY)) / len;
+    if (const double len = std::hypot(rightX, rightY); len > 0)
+        t->distRight = std::fabs(cross(rightX, rightY, px - f->bottomRightX, py - f->bottomRightY)) / len;
+}
+
+bool TracksDB::isOutsideFrame(const pix_track* t, const pix_track* f)
+{
+    if (!f || !t || t->kind == 16 || t->kind == 2) return false;
+    return t->distTop < -1 || t->distLeft < -1 || t->distTop > f->height + 1 || t->distLeft > f->width + 1;
+}
+
+int TracksDB::dropTracksOutsideFrame(int, int, const pix_track* frame)
+{
+    if (!frame) return count;
+    for (pix_track* t = first; t;) {
+        pix_track* next = t->next;
+        computeEdgeDistances(frame, t);
+        if (isOutsideFrame(t, frame) || minMarkSize > t->width || minMarkSize > t->height) remove(t);
+        t = next;
+    }
+    return count;
+}
+
+bool TracksDB::frameRelativeToPixel(const pix_track* f, double a, double b, int& x, int& y, int)
+{
+    if (!f) return false;
+    const double hf = (1 - a) * f->distTop + a * f->distBottom;
+    const double wf = (1 - b) * f->distLeft + b * f->distRight;
+    const double ux = f->topRightX - f->topLeftX, uy = f->topRightY - f->topLeftY;
+    const double vx = f->topLeftX - f->bottomLeftX, vy = f->topLeftY - f->bottomLeftY;
+    // cross(u, Q - TL) = b Hf |u| and cross(v, Q - BL) = a Wf |v|, solved for Q.
+    const double a1 = -uy, b1 = ux, c1 = b * hf * std::hypot(ux, uy) + ux * f->topLeftY - uy * f->topLeftX;
+    const double a2 = -vy, b2 = vx, c2 = a * wf * std::hypot(vx, vy) + vx * f->bottomLeftY - vy * f->bottomLeftX;
+    const double det = a1 * b2 - a2 * b1;
+    if (det == 0 || !std::isfinite(det)) return false;
+    const double qx = (c1 * b2 - c2 * b1) / det;
+    const double qy = (a1 * c2 - a2 * c1) / det;
+    x = truncToInt(qx + 1);
+    y = truncToInt(qy + 1.25);
+    return true;
+}
+
+pix_track* TracksDB::findLeftmostColumnMark() const
+{
+    pix_track* best = nullptr;
+    for (pix_track* t = first; t; t = t->next)
+        if (t->choice && t->choice->type == 13 && (!best || t->choice->centreX < best->choice->centreX)) best = t;
+    return best;
+}
+
+pix_track* TracksDB::findTopmostRowMark() const
+{
+    pix_track* best = nullptr;
+    for (pix_track* t = first; t; t = t->next)
+        if (t->choice && t->choice->type == 12 && (!best || t->choice->centreY < best->choice->centreY)) best = t;
+    return best;
+}
+
+pix_track* TracksDB::findChoiceTrack(int type, int itemNumber, int valueCode) const
+{
+    for (pix_track* t = first; t; t = t->next)
+        if (t->choice && t->choice->type == type && t->choice->itemNumber == itemNumber &&
+            t->choice->valueCode == valueCode)
+            return t;
+    return nullptr;
+}
+
+pix_track* TracksDB::findRowMarkTrack(int itemNumber, int valueCode) const
+{
+    return findChoiceTrack(12, itemNumber, valueCode);
+}
+
+pix_track* TracksDB::findColumnMarkTrack(int itemNumber, int valueCode) const
+{
+    return findChoiceTrack(13, itemNumber, valueCode);
+}
+
+pix_track* TracksDB::findType16Track(int itemNumber, int valueCode) const
+{
+    return findChoiceTrack(16, itemNumber, valueCode);
+}
+
+pix_track* TracksDB::findType17Track(int itemNumber, int valueCode) const
+{
+    return findChoiceTrack(17, itemNumber, valueCode);
+}
+
+pix_track* TracksDB::findLetterMarkTrack(int itemNumber, int valueCode) const
+{
+    for (pix_track* t = first; t; t = t->next) {
+        const answer_key_choice* c = t->choice;
+        if (c && c->type == 14 && (c->mode == 0 || c->mode == 8) && c->itemNumber == itemNumber &&
+            c->valueCode == valueCode)
+            return t;
+    }
+    return nullptr;
+}
+
+pix_track* TracksDB::findById(int id) const
+{
+    for (pix_track* t = first; t; t = t->next)
+        if (t->id == id) return t;
+    return nullptr;
+}
+
+pix_track* TracksDB::findSameChoiceTrack(const pix_track* track) const
+{
+    if (!track || !track->choice) return nullptr;
+    const answer_key_choice* c = track->choice;
+    for (pix_track* t = track->next; t; t = t->next) {
+        const answer_key_choice* o = t->choice;
+        if (o && o->itemNumber == c->itemNumber && o->type == c->type && o->mode == c->mode &&
+            o->attachedItem == c->attachedItem && o->attachedMode == c->attachedMode && o->valueCode == c->valueCode)
+            return t;
+    }
+    return nullptr;
+}
+
+pix_track* TracksDB::findTrackAtChoice(const answer_key_choice* choice) const
+{
+    if (!choice) return nullptr;
+    for (pix_track* t = first; t; t = t->next) {
+        const answer_key_choice* c = t->choice;
+        if (c && c->gridX == choice->gridX && c->gridY == choice->gridY &&
+            std::fabs(c->centreX - choice->centreX) < 0.001 && std::fabs(c->centreY - choice->centreY) < 0.001)
+            return t;
+    }
+    return nullptr;
+}
+
+pix_track* TracksDB::findTrackForItem(int mode, int attachedMode, int attachedItem, int itemNumber,
+                                      const pix_track* after) const
+{
+    static const int kTypeOfMode[16] = {0, 3, 5, 7, 9, 11, 16, 16, 14, 16, 17, 18, 3, 14, 3, 3};
+    if (mode < 0 || mode > 15) return nullptr;
+    const int type = kTypeOfMode[mode];
+    pix_track* t = first;
+    if (after) {
+        while (t && t != after) t = t->next;
+        if (!t) return nullptr;
+        t = t->next;
+    }
+    for (; t; t = t->next) {
+        const answer_key_choice* c = t->choice;
+        if (c && (c->mode == mode || c->mode == 0) && c->attachedMode == attachedMode &&
+            c->attachedItem == attachedItem && c->itemNumber == itemNumber && c->type == type)
+            return t;
+    }
+    return nullptr;
+}
+
+int TracksDB::locateTrackOnTimelines(const pix_track* track, const answer_key*, const answer_key_item* rowItem,
+                                     const answer_key_item*, int& columnItemNumber, int& rowItemNumber)
+{
+    if (!track || !track->choice) return 0;
+    int row = 0;
+    int column = 0;
+    for (const answer_key_choice* c = track->choice; c; c = c->next) {
+        double nearestRow = 10;
+        double nearestColumn = 10;
+        for (const answer_key_item* item = rowItem; item; item = item->next) {
+            const answer_key_choice* f = item->firstChoice;
+            if (!f) continue;
+            if (item->mode == 6) {
+                const double e = std::fabs(f->centreY - c->centreY);
+                if (e < nearestRow) {
+                    if (e < 2 * f->height) row = item->number;
+                    nearestRow = e;
+                }
+            } else {
+                const double e = std::fabs(f->centreX - c->centreX);
+                if (e < nearestColumn) {
+                    if (e < 2.2 * f->width) column = item->number;
+                    nearestColumn = e;
+                }
+            }
+        }
+    }
+    columnItemNumber = column;
+    rowItemNumber = row;
+    return 1;
+}
+
+bool TracksDB::edgeMarksCentred()
+{
+    int top = 0, bottom = 0, topWide = 0, bottomWide = 0;
+    for (pix_track* t = first; t; t = t->next) {
+        computeTrackStats(t);
+        if (t->pixelCount < 1) continue;
+        if (t->meanX >= 135 && t->meanX <= 160 && t->meanY <= 10) ++top;
+        if (t->meanX >= 130 && t->meanX <= 155 && t->meanY >= 400) ++bottom;
+        if (t->meanX >= 60 && t->meanX <= 240 && t->meanY <= 10) ++topWide;
+        if (t->meanX >= 60 && t->meanX <= 240 && t->meanY >= 400) ++bottomWide;
+    }
+    int v;
+    if (top >= 2 && top <= 8) v = top - topWide;
+    else if (bottom >= 2 && bottom <= 8) v = bottom - bottomWide;
+    else return false;
+    return std::abs(v) < 4;
+}
+
+bool TracksDB::hasTopBandMark()
+{
+    bool found = false;
+    for (pix_track* t = first; t; t = t->next) {
+        computeTrackStats(t);
+        if (t->pixelCount >= 5 && t->meanX >= 240 && t->meanX <= 270 && t->meanY >= 3 && t->meanY <= 10) found = true;
+    }
+    return found;
+}
+
+th_region* RegionsDB::findRegionContaining(int x, int y) const
+{
+    for (th_region* r = first; r; r = r->next)
+        if (r->x1 <= x && x <= r->x2 && r->y1 <= y && y <= r->y2) return r;
+    return nullptr;
+}
+
+th_region* RegionsDB::findRegionOnLine(int x, int y, int type) const
+{
+    for (th_region* r = first; r; r = r->next) {
+        if (r->type != type) continue;
+        if (x < std::min(r->x1, r->x2) || x > std::max(r->x1, r->x2)) continue;
+        if (y < std::min(r->y1, r->y2) || y > std::max(r->y1, r->y2)) continue;
+        const long long dx = static_cast<long long>(r->x2) - r->x1;
+        const long long dy = static_cast<long long>(r->y2) - r->y1;
+        if (dy == 0) {
+            if (y == r->y2) return r;
+            continue;
+        }
+        if (dx == 0) {
+            if (x == r->x2) return r;
+            continue;
+        }
+        if (dy > dx) {
+            const long long n = std::llabs(dx) + 1;
+            const long long s = std::llabs(dy / n);
+            for (long long i = 1; i <= n; ++i)
+                if (r->y1 + s * (i - 1) <= y && y <= r->y1 + s * i && x - r->x1 == (dx >= 0 ? i - 1 : -(i - 1)))
+                    return r;
+        } else {
+            const long long n = std::llabs(dy) + 1;
+            const long long s = std::llabs(dx / n);
+            for (long long i = 1; i <= n; ++i)
+                if (r->x1 + s * (i - 1) <= x && x <= r->x1 + s * i && y - r->y1 == (dy >= 0 ? i - 1 : -(i - 1)))
+                    return r;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace zembrik::engine

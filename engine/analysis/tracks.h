@@ -1,0 +1,82 @@
+#pragma once
+// Dark pixels, the blobs (tracks) they form, and the grid lines a reading
+// draws. The lists own their records; a track owns its pixels and its choice.
+
+#include "analysis/database.h"
+#include "analysis/engine_records.h"
+
+namespace zembrik::engine {
+
+class PlotsDB : public Database<pix_plot> {
+public:
+    // Appends a dark pixel; false when memory is exhausted.
+    bool addPlot(int x, int y, int grey);
+};
+
+class RegionsDB : public Database<th_region> {
+public:
+    th_region* findRegionContaining(int x, int y) const;
+    th_region* findRegionOnLine(int x, int y, int type) const;
+};
+
+class TracksDB : public Database<pix_track> {
+public:
+    static constexpr int kFrameTrackId = 999999;
+
+    ~TracksDB() override { clear(); }
+
+    pix_track* createRecord() override;
+    void releaseRecord(pix_track* track) override;
+    void reset();
+
+    static void addPixel(pix_track* track, pix_plot* pixel);
+    static int removePixel(pix_track* track, pix_plot* pixel);
+    bool attachPixel4(pix_plot* pixel);
+    bool attachPixel8(pix_plot* pixel);
+    int groupPixels4(PlotsDB& plots);
+    int groupPixels8(PlotsDB& plots);
+
+    // Merges the track with the larger id into the other; returns the one
+    // that remains.
+    pix_track* mergeTracks(pix_track* a, pix_track* b);
+    bool mergeIfTouching(pix_track* a, pix_track* b);
+    int mergeTouchingTracks();
+    static pix_track* computeTrackStats(pix_track* track);
+    int removeNoiseTracks();
+
+    static void computeEdgeDistances(const pix_track* frame, pix_track* track);
+    static bool isOutsideFrame(const pix_track* track, const pix_track* frame);
+    int dropTracksOutsideFrame(int imageWidth, int imageHeight, const pix_track* frame);
+    // Maps fractions (a across, b down) of the frame to a work-image pixel.
+    // False, with x and y untouched, when the frame's edges are parallel.
+    static bool frameRelativeToPixel(const pix_track* frame, double a, double b, int& x, int& y, int imageHeight);
+
+    pix_track* findLeftmostColumnMark() const;
+    pix_track* findTopmostRowMark() const;
+    pix_track* findRowMarkTrack(int itemNumber, int valueCode) const;
+    pix_track* findColumnMarkTrack(int itemNumber, int valueCode) const;
+    pix_track* findSameChoiceTrack(const pix_track* track) const;
+    pix_track* findTrackAtChoice(const answer_key_choice* choice) const;
+    pix_track* findTrackForItem(int mode, int attachedMode, int attachedItem, int itemNumber,
+                                const pix_track* after) const;
+    static int locateTrackOnTimelines(const pix_track* track, const answer_key* key, const answer_key_item* rowItem,
+                                      const answer_key_item* columnItem, int& columnItemNumber, int& rowItemNumber);
+    bool edgeMarksCentred();
+    bool hasTopBandMark();
+    pix_track* findById(int id) const;
+    pix_track* findLetterMarkTrack(int itemNumber, int valueCode) const;
+    pix_track* findType16Track(int itemNumber, int valueCode) const;
+    pix_track* findType17Track(int itemNumber, int valueCode) const;
+
+    int nextId = 0;
+    int minMarkSize = 1;
+
+private:
+    template <bool Eight>
+    bool attachPixel(pix_plot* pixel);
+    template <bool Eight>
+    int groupPixels(PlotsDB& plots);
+    pix_track* findChoiceTrack(int type, int itemNumber, int valueCode) const;
+};
+
+} // namespace zembrik::engine

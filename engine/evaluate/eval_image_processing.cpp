@@ -1,0 +1,206 @@
+#include "evaluate/eval_image_processing.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace zembrik::engine {
+
+namespace {
+
+struct FormEntry {
+    int code;
+    double ratio;
+    int group;
+};
+
+// Expected frame width/height ratio and group per form-type code.
+const FormEntry kFormTable[] = {
+    {10, 1.425, 25},   {15, 1.494, 55},   {16, 1.494, 44},   {17, 1.526, 22},   {19, 2.067, 22},
+    {21, 1.578, 27},   {22, 1.133, 34},   {23, 1.526, 20},   {24, 1.763, 24},   {26, 2.351, 29},
+    {27, 1.133, 32},   {29, 2.176, 22},   {30, 2.176, 20},   {31, 1.494, 53},   {32, 1.493, 60},
+    {33, 1.468, 61},   {34, 1.641, 54},   {35, 1.3935, 64},  {36, 1.204, 39},   {37, 1.7405, 48},
+    {38, 2.2308, 31},  {39, 1.7405, 33},  {40, 1.7405, 31},  {41, 1.7405, 33},  {42, 1.7405, 36},
+    {43, 1.7405, 48},  {44, 1.763, 26},   {45, 1.763, 24},   {46, 1.7405, 34},  {47, 1.133, 30},
+    {48, 1.7405, 48},  {50, 1.3935, 64},  {52, 1.3935, 64},  {54, 3.52773, 39}, {59, 1.7405, 54},
+    {65, 1.7405, 54},  {66, 1.51, 18},    {67, 1.7405, 54},
+};
+
+} // namespace
+
+EvalImageProcessing::EvalImageProcessing(unsigned char engineMode) : mode(engineMode)
+{
+    settings.readFiles("db");
+    std::fill(std::begin(formAspectRatios), std::end(formAspectRatios), -1.0);
+    std::fill(std::begin(formGroups), std::end(formGroups), -1);
+    for (const FormEntry& e : kFormTable) {
+        formAspectRatios[e.code] = e.ratio;
+        formGroups[e.code] = e.group;
+    }
+    answerKeys.loadTemplateFile("templates");
+    genericTemplates.load("db/GenericTemplatesData.xml", answerKeys);
+    masks.load("db/MasksData.xml");
+    changes.load("db/ChangesData.xml");
+    takeSettingValues();
+}
+
+EvalImageProcessing::~EvalImageProcessing()
+{
+    plots.clear();
+    tracks.reset();
+    regions.clear();
+    answerKeys.clear();
+    genericTemplates.clear();
+    tracks.releaseRecord(frameTrack);
+    frameTrack = nullptr;
+}
+
+void EvalImageProcessing::takeSettingValues()
+{
+    const ADJUSTMENT_INFO& info = settings.info();
+    scannerK = settings.scannerK();
+    openEndedFactor = 1 - info.OpenEndedKVal / 100.0;
+    minBandDeviation = info.EmptyStdDevTh / 10.0;
+    maxBandPixels = info.MaxInitialPlotCount;
+}
+
+void EvalImageProcessing::setReadingDefaults()
+{
+    timelineShiftX = timelineShiftY = 0;
+    markMeanGrey = 0;
+    checkTimeLinesState = 0;
+    timelineBorderX = 0;
+    squeezeRatioY = squeezeRatioX = 0;
+    timelineShiftWeight = 0.4;
+    shiftVoteMinPixels = 870.0 / 193.0;
+    minTrackSize = 1;
+    bandFactorA = 1.2;
+    bandFactorB = 1.0;
+    bandFactorDefault = 1.2;
+    bubbleFillMin = 0.4;
+    markFillMin = 0.4;
+    fillMax = 2.0;
+    cellFillMax = 1.5;
+    cellAspectLimit = 1.7;
+    cellSizeLimit = 9;
+    sessionFillMax = 2.5;
+    sessionAspectLimit = 2.0;
+    sessionSizeLimit = 15;
+}
+
+void EvalImageProcessing::setFormType(int code)
+{
+    formType = code;
+    switch (code) {
+    case 68: rowMarkCount = 57; break;
+    case 64: rowMarkCount = 61; break;
+    case 58: rowMarkCount = 56; break;
+    case 60: rowMarkCount = 58; break;
+    case 70: rowMarkCount = 63; break;
+    default: break;
+    }
+}
+
+void EvalImageProcessing::setCandidateFormTypes(const int* codes, int count)
+{
+    if (!codes || count <= 0) return;
+    // Beyond the table's room the first codes are kept.
+    count = std::min(count, kMaxCandidates);
+    std::copy(codes, codes + count, candidateFormTypes);
+    candidateFormTypeCount = count;
+}
+
+void EvalImageProcessing::setImage(const cv::Mat& picture)
+{
+    image = picture;
+    if (image.empty()) {
+        workImage = cv::Mat();
+        return;
+    }
+    const cv::Size size = mode == kCameraMode ? cv::Size(320, 240) : cv::Size(290, 410);
+    cv::resize(image, workImage, size, 0, 0, cv::INTER_LINEAR);
+}
+
+void EvalImageProcessing::setImages(const cv::Mat& picture, const cv::Mat& work)
+{
+    image = picture;
+    workImage = work;
+}
+
+void EvalImageProcessing::turnImage180()
+{
+    if (image.empty()) return;
+    cv::Mat turned;
+    cv::flip(image, turned, -1);
+    setImage(turned);
+    if (mode == kScannerMode && !imagePath.empty()) {
+        try {
+            cv::imwrite(imagePath, image);
+        } catch (...) {
+            // The file keeps its old content; the image in memory is turned.
+        }
+    }
+}
+
+void EvalImageProcessing::resetForReading()
+{
+    takeSettingValues();
+    plots.clear();
+    tracks.reset();
+    regions.clear();
+    std::fill(std::begin(rowMarkTracks), std::end(rowMarkTracks), nullptr);
+    std::fill(std::begin(columnMarkTracks), std::end(columnMarkTracks), nullptr);
+    std::fill(std::begin(columnMarkX), std::end(columnMarkX), 0.0);
+    std::fill(std::begin(rowMarkY), std::end(rowMarkY), 0.0);
+    std::fill(std::begin(columnMarkSeenX), std::end(columnMarkSeenX), 0.0);
+    std::fill(std::begin(rowMarkSeenY), std::end(rowMarkSeenY), 0.0);
+    std::fill(std::begin(rowMarkOffset), std::end(rowMarkOffset), 0.0);
+    std::fill(std::begin(columnMarkOffset), std::end(columnMarkOffset), 0.0);
+    std::fill(std::begin(columnMarkHits), std::end(columnMarkHits), 0);
+    std::fill(std::begin(rowMarkHits), std::end(rowMarkHits), 0);
+    std::fill(std::begin(columnDuplicateMarks), std::end(columnDuplicateMarks), 0);
+    std::fill(std::begin(rowDuplicateMarks), std::end(rowDuplicateMarks), 0);
+    tracks.releaseRecord(frameTrack);
+    frameTrack = nullptr;
+    setReadingDefaults();
+}
+
+} // namespace zembrik::engine
+
+namespace zembrik::engine {
+
+pix_track* EvalImageProcessing::findTouchingTrack(const pix_track* t, int columns, int rows) const
+{
+    if (!t) return nullptr;
+    const double sx = (columnMarkX[1] - columnMarkX[0]) * columns;
+    const double sy = (rowMarkY[1] - rowMarkY[0]) * rows;
+    for (pix_track* p = tracks.first; p; p = p->next) {
+        if (p->id == t->id || !(std::abs(t->meanX - p->meanX) < 3 * sx) || !(std::abs(t->meanY - p->meanY) < 3 * sy))
+            continue;
+        int n = 0;
+        for (const pix_plot* pp = p->firstPixel; pp; pp = pp->next)
+            for (const pix_plot* tp = t->firstPixel; tp; tp = tp->next) {
+                const int dx = pp->x - tp->x;
+                const int dy = pp->y - tp->y;
+                if ((std::abs(dx) <= 2 && dy == 0) || (dx == 0 && std::abs(dy) <= 2)) ++n;
+            }
+        if (n <= 0) continue;
+        const int ts = t->pixelCount;
+        const int ps = p->pixelCount;
+        bool touching;
+        if (ts <= 8)
+            touching = n > 3 || (n > 2 && ts < ps && ts <= 7) || (n > 2 && ts >= ps && ps <= 7) ||
+                       (n > 1 && ts < ps && ts <= 7) || (n > 0 && ts < ps && ts <= 6);
+        else
+            touching = (n > 4 && ts <= 16) || (n > 3 && ts < ps && ts <= 10) || (n > 3 && ts >= ps && ps <= 10) ||
+                       (n > 2 && ts < ps && ts <= 9) || (n > 2 && ts >= ps && ps <= 9);
+        if (touching) return p;
+    }
+    return nullptr;
+}
+
+} // namespace zembrik::engine

@@ -1,0 +1,396 @@
+#include "analysis/file_utils.h"
+#include "analysis/form_geometry.h"
+#include "analysis/tracks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace zembrik::engine;
+
+namespace {
+
+using Pixels = std::vector<std::pair<int, int>>;
+
+// Feeds pixels into a work list in the order given.
+void feed(PlotsDB& plots, const Pixels& pixels, int grey = 40)
+{
+    for (auto [x, y] : pixels) plots.addPlot(x, y, grey);
+}
+
+// Pixels of a drawing given as rows of text ('#' dark), scanned column by
+// column, each column top to bottom, as the detectors do.
+Pixels columnScan(const std::vector<std::string>& rows, int x0 = 0, int y0 = 0)
+{
+    Pixels out;
+    for (size_t x = 0; x < rows[0].size(); ++x)
+        for (size_t y = 0; y < rows.size(); ++y)
+            if (rows[y][x] == '#') out.emplace_back(x0 + static_cast<int>(x), y0 + static_cast<int>(y));
+    return out;
+}
+
+pix_track* addBlob(TracksDB& tracks, const Pixels& pixels, int grey)
+{
+    pix_track* t = tracks.createRecord();
+    for (auto [x, y] : pixels) {
+        pix_plot* p = new pix_plot();
+        p->x = x;
+        p->y = y;
+        p->grey = grey;
+        TracksDB::addPixel(t, p);
+    }
+    tracks.add(t);
+    return t;
+}
+
+Pixels square(int x0, int y0, int side)
+{
+    Pixels out;
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y) out.emplace_back(x0 + x, y0 + y);
+    return out;
+}
+
+pix_track uprightFrame(double left, double top, double width, double height)
+{
+    pix_track f{};
+    f.id = TracksDB::kFrameTrackId;
+    f.kind = 1;
+    f.topLeftX = left;
+    f.topLeftY = top;
+    f.topRightX = left + width;
+    f.topRightY = top;
+    f.bottomLeftX = left;
+    f.bottomLeftY = top + height;
+    f.bottomRightX = left + width;
+    f.bottomRightY = top + height;
+    f.width = width;
+    f.height = height;
+    f.distTop = f.distBottom = height;
+    f.distLeft = f.distRight = width;
+    return f;
+}
+
+} // namespace
+
+TEST(Tracks, NewTracksAreNumberedAndUnplaced)
+{
+    TracksDB tracks;
+    pix_track* a = tracks.createRecord();
+    pix_track* b = tracks.createRecord();
+    EXPECT_EQ(a->id, 0);
+    EXPECT_EQ(b->id, 1);
+    EXPECT_DOUBLE_EQ(b->meanX, -1.0);
+    EXPECT_DOUBLE_EQ(b->distRight, -1.0);
+    tracks.add(a);
+    tracks.add(b);
+    tracks.reset();
+    EXPECT_TRUE(tracks.isEmpty());
+    pix_track* c = tracks.createRecord();
+    EXPECT_EQ(c->id, 0);
+    tracks.releaseRecord(c);
+}
+
+TEST(Tracks, DiagonalContactJoinsUnderEightNeighboursOnly)
+{
+    for (bool eight : {false, true}) {
+        PlotsDB plots;
+        TracksDB tracks;
+        feed(plots, {{0, 0}, {1, 1}});
+        const int n = eight ? tracks.groupPixels8(plots) : tracks.groupPixels4(plots);
+        EXPECT_EQ(n, eight ? 1 : 2);
+        EXPECT_TRUE(plots.isEmpty());
+        // Tracks meeting only at a corner are never merged.
+        EXPECT_EQ(tracks.mergeTouchingTracks(), eight ? 1 : 2);
+    }
+}
+
+TEST(Tracks, UShapeBecomesTwoTracksThenOneKeepingTheOlderId)
+{
+    const std::vector<std::string> u = {
+        "#...#",
+        "#...#",
+        "#...#",
+        "#####",
+    };
+    PlotsDB plots;
+    TracksDB tracks;
+    feed(plots, columnScan(u));
+    ASSERT_EQ(tracks.groupPixels8(plots), 2);
+    EXPECT_EQ(tracks.first->pixelCount, 7); // left arm with the bottom bar up to the right arm
+    EXPECT_EQ(tracks.last->pixelCount, 4);  // the right arm, started at its top pixel
+    ASSERT_EQ(tracks.mergeTouchingTracks(), 1);
+    EXPECT_EQ(tracks.first->id, 0);
+    EXPECT_EQ(tracks.first->pixelCount, 11);
+    EXPECT_DOUBLE_EQ(tracks.first->width, 5);
+    EXPECT_DOUBLE_EQ(tracks.first->height, 4);
+    int walked = 0;
+    for (const pix_plot* p = tracks.first->firstPixel; p; p = p->next) ++walked;
+    EXPECT_EQ(walked, 11);
+}
+
+TEST(Tracks, StatisticsOfATrack)
+{
+    TracksDB tracks;
+    pix_track* t = addBlob(tracks, {{2, 3}, {3, 3}, {4, 5}}, 30);
+    t->firstPixel->grey = 60;
+    TracksDB::computeTrackStats(t);
+    EXPECT_DOUBLE_EQ(t->meanGrey, 40);
+    EXPECT_DOUBLE_EQ(t->meanX, 3);
+    EXPECT_NEAR(t->meanY, 11.0 / 3, 1e-12);
+    EXPECT_DOUBLE_EQ(t->width, 3);
+    EXPECT_DOUBLE_EQ(t->height, 3);
+    EXPECT_DOUBLE_EQ(t->centreX, 3.5);
+    EXPECT_DOUBLE_EQ(t->centreY, 4.5);
+    EXPECT_EQ(TracksDB::removePixel(t, t->lastPixel), 2);
+    EXPECT_EQ(t->lastPixel->x, 3);
+}
+
+TEST(Tracks, NoiseRemovalBySizeDensityAndBrightness)
+{
+    TracksDB tracks;
+    // Twenty dark 3x3 marks make the grey sample (mean 40, deviation 0)...
+    for (int i = 0; i < 20; ++i) addBlob(tracks, square(10 * i, 0, 3), 40);
+    // ...then the cases.
+    pix_track* big = addBlob(tracks, square(0, 50, 18), 250);      // 324 pixels: kept, not sampled
+    addBlob(tracks, {{0, 90}}, 40);                                // single pixel: removed
+    addBlob(tracks, {{0, 100}, {9, 109}}, 40);                     // sparse: removed
+    pix_track* bright8 = addBlob(tracks, square(50, 100, 2), 200); // 4 pixels, bright
+    pix_track* empty = tracks.createRecord();
+    tracks.add(empty);
+    const int before = tracks.count;
+    EXPECT_EQ(tracks.removeNoiseTracks(), before - 4);
+    bool bigKept = false, brightKept = false;
+    for (pix_track* t = tracks.first; t; t = t->next) {
+        bigKept |= t == big;
+        brightKept |= t == bright8;
+    }
+    EXPECT_TRUE(bigKept);
+    EXPECT_FALSE(brightKept);
+}
+
+TEST(Tracks, BrightnessPassSparesLargeTracksAndUsesTwoLimits)
+{
+    // Greys 40 and 60 make m close to 50 and s close to 10; the two test
+    // tracks of grey 72 join the sample, so the limits are checked first.
+    TracksDB tracks;
+    std::vector<double> sample;
+    for (int i = 0; i < 40; ++i) {
+        addBlob(tracks, square(10 * i, 0, 3), 40);
+        addBlob(tracks, square(10 * i, 20, 3), 60);
+        sample.push_back(40);
+        sample.push_back(60);
+    }
+    Pixels eight = square(0, 40, 3);
+    eight.pop_back();
+    Pixels seven = eight;
+    seven.pop_back();
+    pix_track* t8 = addBlob(tracks, eight, 72);
+    pix_track* t7 = addBlob(tracks, seven, 72);
+    sample.push_back(72);
+    sample.push_back(72);
+    double m = 0, s = 0;
+    meanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
+    ASSERT_GT(72, m + 2 * s);
+    ASSERT_LT(72, m + 2.5 * s);
+
+    tracks.removeNoiseTracks();
+    bool has8 = false, has7 = false;
+    for (pix_track* t = tracks.first; t; t = t->next) {
+        has8 |= t == t8;
+        has7 |= t == t7;
+    }
+    EXPECT_TRUE(has8);
+    EXPECT_FALSE(has7);
+
+    TracksDB onlyLarge;
+    addBlob(onlyLarge, square(0, 0, 20), 250);
+    EXPECT_EQ(onlyLarge.removeNoiseTracks(), 1);
+}
+
+TEST(Tracks, EdgeDistancesAndDroppingOutsideTheFrame)
+{
+    const pix_track frame = uprightFrame(100, 200, 200, 100);
+    TracksDB tracks;
+    pix_track* inside = addBlob(tracks, square(150, 250, 3), 40);
+    pix_track* above = addBlob(tracks, {{150, 198}, {151, 198}}, 40); // meanY 198: distTop -2
+    pix_track* edge = addBlob(tracks, {{150, 199}, {151, 199}}, 40);  // distTop -1: kept
+    pix_track* synthetic = addBlob(tracks, {{10, 10}, {11, 10}}, 40);
+    synthetic->kind = 2;
+    for (pix_track* t = tracks.first; t; t = t->next) TracksDB::computeTrackStats(t);
+    TracksDB::computeEdgeDistances(&frame, inside);
+    EXPECT_DOUBLE_EQ(inside->distTop, 51);
+    EXPECT_DOUBLE_EQ(inside->distLeft, 51);
+    EXPECT_DOUBLE_EQ(inside->distBottom, 49);
+    EXPECT_DOUBLE_EQ(inside->distRight, 149);
+    EXPECT_EQ(tracks.dropTracksOutsideFrame(400, 400, &frame), 3);
+    for (pix_track* t = tracks.first; t; t = t->next) EXPECT_NE(t, above);
+    EXPECT_EQ(tracks.first->next, edge);
+    EXPECT_EQ(tracks.dropTracksOutsideFrame(400, 400, nullptr), 3);
+    tracks.minMarkSize = 3;
+    EXPECT_EQ(tracks.dropTracksOutsideFrame(400, 400, &frame), 1); // the 2x1 tracks are too small
+}
+
+TEST(Tracks, FrameFractionsMapToPixels)
+{
+    const pix_track frame = uprightFrame(100, 200, 200, 100);
+    int x = -1, y = -1;
+    ASSERT_TRUE(TracksDB::frameRelativeToPixel(&frame, 0, 0, x, y, 480));
+    EXPECT_EQ(x, 101);
+    EXPECT_EQ(y, 201);
+    ASSERT_TRUE(TracksDB::frameRelativeToPixel(&frame, 1, 1, x, y, 480));
+    EXPECT_EQ(x, 301);
+    EXPECT_EQ(y, 301);
+    ASSERT_TRUE(TracksDB::frameRelativeToPixel(&frame, 0.5, 0.25, x, y, 480));
+    EXPECT_EQ(x, 201);
+    EXPECT_EQ(y, 226);
+
+    // A frame turned by 90 degrees keeps the mapping on its own edges.
+    pix_track turned{};
+    turned.topLeftX = 300, turned.topLeftY = 100;
+    turned.topRightX = 300, turned.topRightY = 300;
+    turned.bottomLeftX = 200, turned.bottomLeftY = 100;
+    turned.bottomRightX = 200, turned.bottomRightY = 300;
+    turned.distTop = turned.distBottom = 100;
+    turned.distLeft = turned.distRight = 200;
+    ASSERT_TRUE(TracksDB::frameRelativeToPixel(&turned, 1, 0, x, y, 480));
+    EXPECT_EQ(x, 301);
+    EXPECT_EQ(y, 301);
+
+    pix_track flat{};
+    flat.topRightX = 10;
+    flat.bottomRightX = 10;
+    x = y = 7;
+    EXPECT_FALSE(TracksDB::frameRelativeToPixel(&flat, 0.5, 0.5, x, y, 480));
+    EXPECT_EQ(x, 7);
+}
+
+TEST(Tracks, ItemFinderWalksMarksOfOneItem)
+{
+    TracksDB tracks;
+    auto withChoice = [&](int type, int mode, int item) {
+        pix_track* t = addBlob(tracks, {{0, 0}}, 40);
+        t->choice = new answer_key_choice();
+        t->choice->type = type;
+        t->choice->mode = mode;
+        t->choice->itemNumber = item;
+        return t;
+    };
+    pix_track* letter = withChoice(14, 13, 2);
+    pix_track* letter2 = withChoice(14, 0, 2);
+    withChoice(3, 1, 2);
+    pix_track* timing = withChoice(16, 0, 1);
+    EXPECT_EQ(tracks.findTrackForItem(13, 0, 0, 2, nullptr), letter);
+    EXPECT_EQ(tracks.findTrackForItem(13, 0, 0, 2, letter), letter2);
+    EXPECT_EQ(tracks.findTrackForItem(13, 0, 0, 2, letter2), nullptr);
+    EXPECT_EQ(tracks.findTrackForItem(7, 0, 0, 1, nullptr), timing);
+    pix_track stranger{};
+    EXPECT_EQ(tracks.findTrackForItem(13, 0, 0, 2, &stranger), nullptr);
+    EXPECT_EQ(tracks.findTrackForItem(40, 0, 0, 2, nullptr), nullptr);
+}
+
+TEST(Tracks, MarkFinders)
+{
+    TracksDB tracks;
+    auto mark = [&](int type, double cx, double cy, int item, int value) {
+        pix_track* t = addBlob(tracks, {{0, 0}}, 40);
+        t->choice = new answer_key_choice();
+        t->choice->type = type;
+        t->choice->centreX = cx;
+        t->choice->centreY = cy;
+        t->choice->itemNumber = item;
+        t->choice->valueCode = value;
+        return t;
+    };
+    pix_track* c1 = mark(13, 0.3, 0.0, 1, 1);
+    pix_track* c2 = mark(13, 0.1, 0.0, 1, 2);
+    mark(13, 0.1, 0.0, 1, 3);
+    pix_track* r1 = mark(12, 0.0, 0.2, 2, 1);
+    pix_track* dup = mark(13, 0.5, 0.5, 1, 1);
+    EXPECT_EQ(tracks.findLeftmostColumnMark(), c2);
+    EXPECT_EQ(tracks.findTopmostRowMark(), r1);
+    EXPECT_EQ(tracks.findColumnMarkTrack(1, 2), c2);
+    EXPECT_EQ(tracks.findRowMarkTrack(2, 1), r1);
+    EXPECT_EQ(tracks.findSameChoiceTrack(c1), dup);
+    EXPECT_EQ(tracks.findSameChoiceTrack(dup), nullptr);
+    EXPECT_EQ(tracks.findById(r1->id), r1);
+    answer_key_choice probe{};
+    probe.centreX = 0.1005;
+    EXPECT_EQ(tracks.findTrackAtChoice(&probe), c2);
+}
+
+TEST(Tracks, TimelineLookupKeepsTheNearestEvenWhenItFails)
+{
+    // Row items (mode 6) at y 0.1 and 0.3 with height 0.01; column items at x 0.2.
+    answer_key_choice rowA{}, rowB{}, col{};
+    rowA.centreY = 0.1, rowA.height = 0.01;
+    rowB.centreY = 0.3, rowB.height = 0.2;
+    col.centreX = 0.2, col.width = 0.01;
+    answer_key_item items[3] = {};
+    items[0].number = 1, items[0].mode = KEY_MODE_ROW_TIMING, items[0].firstChoice = &rowA, items[0].next = &items[1];
+    items[1].number = 2, items[1].mode = KEY_MODE_ROW_TIMING, items[1].firstChoice = &rowB, items[1].next = &items[2];
+    items[2].number = 9, items[2].mode = KEY_MODE_COLUMN_TIMING, items[2].firstChoice = &col;
+
+    pix_track t{};
+    answer_key_choice c{};
+    t.choice = &c;
+    c.centreX = 0.205;
+    c.centreY = 0.15; // nearer to row 1 (fails its tolerance) than to row 2 (would pass)
+    int column = -1, row = -1;
+    EXPECT_EQ(TracksDB::locateTrackOnTimelines(&t, nullptr, items, nullptr, column, row), 1);
+    EXPECT_EQ(column, 9);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(TracksDB::locateTrackOnTimelines(&t, nullptr, nullptr, nullptr, column, row), 1);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 0);
+    t.choice = nullptr;
+    column = row = 5;
+    EXPECT_EQ(TracksDB::locateTrackOnTimelines(&t, nullptr, items, nullptr, column, row), 0);
+    EXPECT_EQ(column, 5);
+}
+
+TEST(Regions, LineMembershipAndContainment)
+{
+    RegionsDB regions;
+    auto line = [&](int x1, int y1, int x2, int y2, int type) {
+        th_region* r = regions.createRecord();
+        r->x1 = x1, r->y1 = y1, r->x2 = x2, r->y2 = y2, r->type = type, r->threshold = 50.0;
+        regions.add(r);
+        return r;
+    };
+    th_region* h = line(10, 20, 30, 20, 1);
+    th_region* v = line(40, 0, 40, 50, 2);
+    th_region* slope = line(0, 100, 9, 101, 1); // two runs: x 0..4 on row 100, x 5..9 on row 101
+    EXPECT_EQ(regions.findRegionOnLine(10, 20, 1), h);
+    EXPECT_EQ(regions.findRegionOnLine(30, 20, 1), h);
+    EXPECT_EQ(regions.findRegionOnLine(31, 20, 1), nullptr);
+    EXPECT_EQ(regions.findRegionOnLine(20, 21, 1), nullptr);
+    EXPECT_EQ(regions.findRegionOnLine(20, 20, 2), nullptr);
+    EXPECT_EQ(regions.findRegionOnLine(40, 33, 2), v);
+    EXPECT_EQ(regions.findRegionOnLine(41, 33, 2), nullptr);
+    EXPECT_EQ(regions.findRegionOnLine(3, 100, 1), slope);
+    EXPECT_EQ(regions.findRegionOnLine(3, 101, 1), nullptr);
+    EXPECT_EQ(regions.findRegionOnLine(7, 101, 1), slope);
+    EXPECT_EQ(regions.findRegionOnLine(7, 100, 1), nullptr);
+    EXPECT_EQ(regions.findRegionContaining(20, 20), h);
+    EXPECT_EQ(regions.findRegionContaining(40, 60), nullptr);
+}
+
+TEST(FormGeometry, ReferenceGeometryOfTheWorkImage)
+{
+    const FormGeometry g;
+    EXPECT_NEAR(g.frameWidthWork, 251.31, 0.01);
+    EXPECT_NEAR(g.frameHeightWork, 144.42, 0.01);
+    EXPECT_NEAR(g.cornerWork[0][0], 51.31, 0.01);
+    EXPECT_NEAR(g.cornerWork[0][1], 14.25, 0.01);
+    EXPECT_NEAR(g.cornerDistXWork, 191.93, 0.01);
+    EXPECT_NEAR(g.cornerDistYWork, 383.24, 0.01);
+    EXPECT_NEAR(g.cornerWindows[1] - g.cornerWork[0][0], 28.79, 0.01);
+    EXPECT_NEAR(g.cornerWork[0][0] - g.cornerWindows[0], 28.79, 0.01);
+    EXPECT_NEAR(g.cornerWindows[19] - g.cornerDistYWork, 28.79, 0.01);
+    EXPECT_NEAR(g.frameWidthMax, 251.31 * 1.1, 0.02);
+    EXPECT_FALSE(g.getCornersVerified());
+    EXPECT_TRUE(g.cornerSet1.empty());
+}
