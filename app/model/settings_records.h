@@ -4,41 +4,15 @@
 
 #include "model/wtext.h"
 
+#include <zembrik/zembrik_web_engine.h>
+
 #include <cstdint>
 
 namespace zembrik {
 
-struct AdjustmentInfo {
-    std::int32_t BrightRulerPosBase = 0;
-    std::int32_t BrightRulerPos = 0;
-    std::int32_t SuccReadCount = 0;
-    std::int32_t DupDifference = 0;
-    std::int32_t MinThMultPos = 0;
-    std::int32_t ScannerBrightRulerPos = 0;
-    std::int32_t ScannerBrightRulerPosBase = 0;
-    std::int32_t ScannerDupDifference = 0;
-    std::int32_t ScannerKValue = 0;
-    std::int32_t AllowMaxStudentSent = 0;
-    std::int32_t EmptyStdDevTh = 0;
-    std::int32_t MaxInitialPlotCount = 0;
-    std::int32_t DebugMode = 0;
-    std::int32_t AllowPercentageNets = 0;
-    std::int32_t UseMySchoolInfo = 0;
-    std::int32_t topicTreeShowLevelStudents = 0;
-    std::int32_t topicTreeShowLevelOthers = 0;
-    std::int32_t subsectTreeShowLevelStudents = 0;
-    std::int32_t subsectTreeShowLevelOthers = 0;
-    std::int32_t showSubsects = 0;
-    std::int32_t showStudentOrders = 0;
-    std::int32_t showClassSchoolSuccess = 0;
-    std::int32_t showGraphics = 0;
-    std::int32_t showSubjectAnalysis = 0;
-    std::int32_t orderCalcMethod = 0;
-    std::int32_t scannerFileK = 0;
-    std::int32_t formsEconoXDelta = 0;
-    std::int32_t formsEconoYDelta = 0;
-    std::int32_t OpenEndedKVal = 0;
-};
+// The engine's settings record; the program keeps its own copy and hands it
+// over by value.
+using AdjustmentInfo = ::ADJUSTMENT_INFO;
 static_assert(sizeof(AdjustmentInfo) == 29 * sizeof(std::int32_t));
 
 inline constexpr std::int32_t kDeveloperDebugMode = 9641;
