@@ -233,6 +233,20 @@ TEST(CameraLayout66, EveryTimingMarkFindsItsOwnChoice)
         EXPECT_NEAR(c->centreX, camera::toFrameFraction(camera::columnMarkCentre(column)).x, 1e-12);
         EXPECT_NEAR(c->centreY, camera::toFrameFraction(camera::rowMarkCentre(row)).y, 1e-12);
     }
+    // Every bubble lies inside the reader's inner frame: from the first column mark's x and the
+    // first row mark's y to the last row mark's x and the last column mark's y.
+    const PagePoint firstColumn = camera::toFrameFraction(camera::columnMarkCentre(1));
+    const PagePoint firstRow = camera::toFrameFraction(camera::rowMarkCentre(1));
+    const PagePoint lastRow = camera::toFrameFraction(camera::rowMarkCentre(10));
+    const PagePoint lastColumn = camera::toFrameFraction(camera::columnMarkCentre(8));
+    for (const Item& item : k.items)
+        for (const Choice& c : item.choices)
+            if (c.type != kTypeRowMark && c.type != kTypeColumnMark) {
+                EXPECT_GE(c.centreX, firstColumn.x - 1e-12);
+                EXPECT_LT(c.centreX + c.width / 2, lastRow.x);
+                EXPECT_GE(c.centreY, firstRow.y - 1e-12);
+                EXPECT_LT(c.centreY + c.height / 2, lastColumn.y);
+            }
     // The frame is as wide against its height as the reader expects of layout 66.
     EXPECT_NEAR(camera::kFrameWidth / camera::kFrameHeight, 1.51, 1e-9);
 }

@@ -12,7 +12,7 @@ namespace zembrik::sheetgen {
 namespace {
 
 constexpr double kFrameWidthInView = 470.0;
-constexpr int kDeskGrey = 190;
+constexpr int kDeskGrey = 200;
 
 cv::Point px(PagePoint p) { return {int(std::lround(p.x)), int(std::lround(p.y))}; }
 
@@ -83,7 +83,7 @@ cv::Mat placeCardInCameraView(const cv::Mat& card300, double rotateDegrees, doub
     // The desk: a soft left-to-right gradient around a mid-light grey.
     cv::Mat view(kCameraHeight, kCameraWidth, CV_8UC1);
     for (int x = 0; x < kCameraWidth; ++x)
-        view.col(x).setTo(cv::Scalar(kDeskGrey - 15 + 30.0 * x / kCameraWidth));
+        view.col(x).setTo(cv::Scalar(kDeskGrey - 10 + 20.0 * x / kCameraWidth));
     // Resample the card at view size first so the warp does not alias its fine print.
     cv::Mat small;
     cv::resize(card300, small, cv::Size(), s, s, cv::INTER_AREA);

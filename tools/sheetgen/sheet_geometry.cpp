@@ -103,12 +103,14 @@ PagePoint toFrameFraction(PagePoint p)
 namespace camera {
 
 namespace {
-constexpr double kFirstColumnX = kFrameLeft + 300.0;
+constexpr double kFirstColumnX = kFrameLeft + 200.0;
 constexpr double kColumnPitch = 150.0;
-constexpr double kFirstRowY = kFrameTop + 215.0;
-constexpr double kRowPitch = 80.0;
-constexpr double kRowMarkX = kFrameLeft + 110.0;
-constexpr double kColumnMarkY = kFrameTop + 100.0;
+constexpr double kFirstRowY = kFrameTop + 120.0;
+constexpr double kRowPitch = 78.0;
+// Row marks one column pitch right of the last column, column marks below the last row: the
+// reader's inner frame runs from the first bubble cell to that corner.
+constexpr double kRowMarkX = kFirstColumnX + kColumns * kColumnPitch;
+constexpr double kColumnMarkY = kFirstRowY + (kRows - 1) * kRowPitch + 90.0;
 }  // namespace
 
 PagePoint cellCentre(int column, int row)

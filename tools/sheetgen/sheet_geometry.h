@@ -25,9 +25,12 @@
 //
 // Camera card (layout 66, landscape, 1700 x 1190 px): a black frame of 1510 x 1000 px (outer) with
 // its top-left corner at (95, 95) and 28 px thick; width / height 1.51, the ratio the camera reader
-// expects of layout 66. Inside: 10 row timing marks in a column at the left, 8 column timing marks
-// in a row at the top, and the 10 x 8 bubble grid: columns 1-3 a three-digit student number,
-// columns 4-8 questions 1-10 with choices A-E.
+// expects of layout 66. Inside: the 10 x 8 bubble grid (columns 150 px apart from x = 295, rows
+// 78 px apart from y = 215; columns 1-3 a three-digit student number, columns 4-8 questions 1-10
+// with choices A-E), 10 row timing marks in a column one pitch right of the grid and 8 column
+// timing marks in a row 90 px below it. The camera reader cuts the picture to the polygon from the
+// first bubble cell to the corner where that mark column and mark row meet, so the marks must lie
+// right of and below the bubbles.
 
 #include <array>
 #include <string>

@@ -160,10 +160,10 @@ Layout cameraLayout66()
         ++layout.numberCount;
     }
 
-    // Timing marks sit on an extra column (kColumns + 1) and row (kRows + 1) of cells. The corner
-    // cell where that column and row meet holds no printed mark; its two entries give the reader's
-    // nearest-line search a row for the column marks and a column for the row marks, numbered past
-    // the mark counts so nothing is ever matched there.
+    // Timing marks sit on an extra column (kColumns + 1) right of the grid and an extra row
+    // (kRows + 1) below it. The corner cell where they meet holds no printed mark; its two entries
+    // give the reader's nearest-line search a row for the column marks and a column for the row
+    // marks, numbered past the mark counts so nothing is ever matched there.
     const int markColumn = kColumns + 1;
     const int markRow = kRows + 1;
     const PagePoint corner{rowMarkCentre(1).x, columnMarkCentre(1).y};
