@@ -57,6 +57,20 @@ TEST(CameraFrame, MarksSitWhereTheCardModelPutsThem)
     }
 }
 
+TEST(CameraFrame, RenderedFrameHandsOutItsHomography)
+{
+    CameraRequest r = sampleCamera();
+    r.degradations.rotateDegrees = -3;
+    r.degradations.perspective = 0.02;
+    r.seed = 5;
+    cv::Mat h;
+    const cv::Mat frame = renderCameraFrame(r, &h);
+    cv::Mat grey;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    EXPECT_LT(meanAt(grey, cameraCellInFrame(h, 7, 4), 2), 80.0);   // question 4 D
+    EXPECT_GT(meanAt(grey, cameraCellInFrame(h, 6, 4), 2), 170.0);  // question 4 C
+}
+
 TEST(CameraFrame, FrameIsTheLargestDarkBlobWithTheExpectedShape)
 {
     const cv::Mat frame = renderCameraFrame(sampleCamera());

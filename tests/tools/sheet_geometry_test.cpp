@@ -134,13 +134,18 @@ TEST(SheetFields, CountsCellsAndCodes)
             ASSERT_TRUE(relativeCellCentre(70, c.gridX, c.gridY, fx, fy));
             EXPECT_DOUBLE_EQ(c.centreX, fx);
             EXPECT_DOUBLE_EQ(c.centreY, fy);
-            // Nothing on the timing frame's lines: row 38, and columns 42-43 below it.
-            EXPECT_NE(c.gridY, 38);
-            if (c.gridY > 38) {
-                EXPECT_LT(c.gridX, 42);
-            }
-            // Nothing under the QR code.
+            // No bubble near the timing frame's lines: its box, with a margin of 8 px, stays
+            // clear of each line.
             const PagePoint p = scanner::cellCentre(c.gridX, c.gridY);
+            const double t = scanner::kFrameThickness, m = 8.0;
+            const double x0 = p.x - scanner::kBubbleWidth / 2 - m, x1 = p.x + scanner::kBubbleWidth / 2 + m;
+            const double y0 = p.y - scanner::kBubbleHeight / 2 - m, y1 = p.y + scanner::kBubbleHeight / 2 + m;
+            const bool besideFrame = x1 < scanner::kFrameLeft || x0 > scanner::kFrameRight ||
+                                     y1 < scanner::kFrameTop || y0 > scanner::kFrameBottom;
+            const bool insideFrame = x0 > scanner::kFrameLeft + t && x1 < scanner::kFrameRight - t &&
+                                     y0 > scanner::kFrameTop + t && y1 < scanner::kFrameBottom - t;
+            EXPECT_TRUE(besideFrame || insideFrame) << c.gridX << "," << c.gridY;
+            // Nothing under the QR code.
             EXPECT_FALSE(p.x > 1860 && p.y < 720) << c.gridX << "," << c.gridY;
         }
     }
@@ -154,7 +159,7 @@ TEST(SheetFields, CountsCellsAndCodes)
     // Spot checks: question 21 opens the second block, its C bubble.
     const Item* q21 = f.findItem(kModeQuestion, 21);
     ASSERT_NE(q21, nullptr);
-    EXPECT_EQ(q21->choices[2].gridX, 11);
+    EXPECT_EQ(q21->choices[2].gridX, 12);
     EXPECT_EQ(q21->choices[2].gridY, 40);
     EXPECT_EQ(q21->choices[2].valueCode, 3);
     const Item* formIdTens = f.findItem(kModeBinary, 13);

@@ -278,3 +278,31 @@ TEST(ScannerScan, RejectsWhatTheSheetCannotHold)
         EXPECT_THROW(renderScan(r), std::invalid_argument) << c.what;
     }
 }
+
+TEST(ScannerScan, HomographyTellsWhereCellsWentAfterTurnAndTilt)
+{
+    ScanRequest r = sampleRequest(150);
+    r.seed = 11;
+    r.degradations.rotateDegrees = -2.5;
+    r.degradations.perspective = 0.015;
+    cv::Mat h;
+    const cv::Mat scan = renderScan(r, &h);
+    ASSERT_EQ(h.size(), cv::Size(3, 3));
+    auto at = [&](sheet::Cell c) {
+        const cv::Point2d p = scannerCellInPicture(h, c.column, c.row);
+        return cv::mean(scan(cv::Rect(int(p.x) - 2, int(p.y) - 2, 5, 5)))[0];
+    };
+    EXPECT_LT(at(sheet::questionChoiceCell(1, 0)), 70.0);
+    EXPECT_GT(at(sheet::questionChoiceCell(1, 1)), 170.0);
+    EXPECT_LT(at(sheet::questionChoiceCell(120, 4)), 70.0);
+    EXPECT_LT(at(sheet::binaryDigitCell(7, 0)), 70.0);
+    EXPECT_GT(at(sheet::binaryDigitCell(7, 1)), 170.0);
+
+    // Without degradations the mapping is the plain change of resolution.
+    cv::Mat plain;
+    renderScan(sampleRequest(300), &plain);
+    const cv::Point2d p = scannerCellInPicture(plain, 5, 9);
+    const PagePoint want = scannerInkPoint(scanner::cellCentre(5, 9));
+    EXPECT_NEAR(p.x, want.x, 1e-9);
+    EXPECT_NEAR(p.y, want.y, 1e-9);
+}

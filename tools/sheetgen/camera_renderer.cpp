@@ -87,7 +87,9 @@ cv::Mat placeCardInCameraView(const cv::Mat& card300, double rotateDegrees, doub
     // Resample the card at view size first so the warp does not alias its fine print.
     cv::Mat small;
     cv::resize(card300, small, cv::Size(), s, s, cv::INTER_AREA);
-    const cv::Mat scaleBack = (cv::Mat_<double>(3, 3) << 1 / s, 0, 0, 0, 1 / s, 0, 0, 0, 1);
+    const double kx = double(small.cols) / card300.cols, ky = double(small.rows) / card300.rows;
+    const cv::Mat scaleBack =
+        (cv::Mat_<double>(3, 3) << 1 / kx, 0, 0.5 / kx - 0.5, 0, 1 / ky, 0.5 / ky - 0.5, 0, 0, 1);
     cv::warpPerspective(small, view, m * scaleBack, view.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
     if (cardToFrame != nullptr)
         *cardToFrame = m;

@@ -31,12 +31,23 @@ cv::Mat sheetWarpMatrix(cv::Size size, double rotateDegrees, double perspective,
     return cv::getPerspectiveTransform(src, dst);
 }
 
-cv::Mat warpSheet(const cv::Mat& img, double rotateDegrees, double perspective, cv::RNG& rng,
-                  const cv::Scalar& background)
+cv::Point2d mapPoint(const cv::Mat& homography, cv::Point2d p)
 {
-    if (rotateDegrees == 0.0 && perspective <= 0.0)
+    const cv::Mat v = homography * (cv::Mat_<double>(3, 1) << p.x, p.y, 1.0);
+    return {v.at<double>(0) / v.at<double>(2), v.at<double>(1) / v.at<double>(2)};
+}
+
+cv::Mat warpSheet(const cv::Mat& img, double rotateDegrees, double perspective, cv::RNG& rng,
+                  const cv::Scalar& background, cv::Mat* applied)
+{
+    if (rotateDegrees == 0.0 && perspective <= 0.0) {
+        if (applied != nullptr)
+            *applied = cv::Mat::eye(3, 3, CV_64F);
         return img.clone();
+    }
     const cv::Mat m = sheetWarpMatrix(img.size(), rotateDegrees, perspective, rng);
+    if (applied != nullptr)
+        *applied = m.clone();
     cv::Mat out;
     cv::warpPerspective(img, out, m, img.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, background);
     return out;

@@ -19,12 +19,16 @@ struct Degradations {
 };
 
 // Turns the picture about its centre and moves its corners by up to `perspective` (each corner in
-// its own random direction), filling uncovered parts with `background`.
+// its own random direction), filling uncovered parts with `background`. `applied` receives the
+// 3x3 homography from input to output pixels when it is not null (identity when nothing moves).
 cv::Mat warpSheet(const cv::Mat& img, double rotateDegrees, double perspective, cv::RNG& rng,
-                  const cv::Scalar& background);
+                  const cv::Scalar& background, cv::Mat* applied = nullptr);
 
-// The 3x3 homography that warpSheet applies (page pixels to picture pixels).
+// The homography of such a turn and tilt for a picture of `size`.
 cv::Mat sheetWarpMatrix(cv::Size size, double rotateDegrees, double perspective, cv::RNG& rng);
+
+// A point through a 3x3 homography.
+cv::Point2d mapPoint(const cv::Mat& homography, cv::Point2d p);
 
 void addGaussianNoise(cv::Mat& img, double sigma, cv::RNG& rng);
 void gaussianBlur(cv::Mat& img, double sigma);

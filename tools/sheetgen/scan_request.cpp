@@ -42,7 +42,7 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uchar>& byt
 
 }  // namespace
 
-cv::Mat renderScan(const ScanRequest& request)
+cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
 {
     if (request.dpi < 50 || request.dpi > 600)
         throw std::invalid_argument("dpi: 50 to 600");
@@ -53,26 +53,55 @@ cv::Mat renderScan(const ScanRequest& request)
     if (!request.qrText.empty())
         drawScannerQr(page, request.qrText);
     const Degradations& d = request.degradations;
-    page = warpSheet(page, d.rotateDegrees, d.perspective, rng, cv::Scalar(255));
+    cv::Mat warp;
+    page = warpSheet(page, d.rotateDegrees, d.perspective, rng, cv::Scalar(255), &warp);
     cv::Mat scan = resizeToDpi(page, scanner::kPage, request.dpi);
+    if (pageToPicture != nullptr) {
+        // Resizing keeps pixel centres aligned: index i of the page lands on (i + 0.5) k - 0.5.
+        const double kx = double(scan.cols) / page.cols, ky = double(scan.rows) / page.rows;
+        const cv::Mat resize = (cv::Mat_<double>(3, 3) << kx, 0, 0.5 * kx - 0.5, 0, ky, 0.5 * ky - 0.5, 0, 0, 1);
+        *pageToPicture = resize * warp;
+    }
     gaussianBlur(scan, d.blurSigma);
     addGaussianNoise(scan, d.noiseSigma, rng);
     return scan;
 }
 
-cv::Mat renderCameraFrame(const CameraRequest& request)
+cv::Mat renderCameraFrame(const CameraRequest& request, cv::Mat* cardToFrame)
 {
     checkDegradations(request.degradations);
     cv::RNG rng(request.seed);
     cv::Mat card = renderCameraCardPage();
     drawCameraMarks(card, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
     const Degradations& d = request.degradations;
-    cv::Mat view = placeCardInCameraView(card, d.rotateDegrees, d.perspective, rng, nullptr);
+    cv::Mat view = placeCardInCameraView(card, d.rotateDegrees, d.perspective, rng, cardToFrame);
     gaussianBlur(view, d.blurSigma);
     addGaussianNoise(view, d.noiseSigma, rng);
     cv::Mat bgr;
     cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
     return bgr;
+}
+
+cv::Point2d scannerCellInPicture(const cv::Mat& pageToPicture, int column, int row)
+{
+    const PagePoint p = scannerInkPoint(scanner::cellCentre(column, row));
+    return mapPoint(pageToPicture, {p.x, p.y});
+}
+
+cv::Point2d cameraCellInFrame(const cv::Mat& cardToFrame, int column, int row)
+{
+    const PagePoint p = camera::cellCentre(column, row);
+    return mapPoint(cardToFrame, {p.x, p.y});
+}
+
+void writeScan(const std::filesystem::path& path, const ScanRequest& request)
+{
+    writeImage(path, renderScan(request), request.degradations.jpegQuality);
+}
+
+void writeCameraFrame(const std::filesystem::path& path, const CameraRequest& request)
+{
+    writeImage(path, renderCameraFrame(request), request.degradations.jpegQuality);
 }
 
 std::vector<std::uint8_t> encodePng(const cv::Mat& image)

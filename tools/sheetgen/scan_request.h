@@ -32,11 +32,21 @@ struct CameraRequest {
 
 // 8-bit grey picture of the filled-in scanner sheet at the request's dpi. Everything random comes
 // from the seed; without pencil marks and degradations the seed does not change the picture.
-// JPEG compression is left to writeImage.
-cv::Mat renderScan(const ScanRequest& request);
+// JPEG compression is left to writeImage. `pageToPicture` receives the 3x3 homography from the
+// 300-dpi page (the drawing coordinates of scannerInkPoint) to the picture's pixels.
+cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture = nullptr);
 
-// 640 x 480 BGR camera frame of the filled-in camera card.
-cv::Mat renderCameraFrame(const CameraRequest& request);
+// 640 x 480 BGR camera frame of the filled-in camera card; `cardToFrame` receives the homography
+// from the card's 300-dpi coordinates to the frame's pixels.
+cv::Mat renderCameraFrame(const CameraRequest& request, cv::Mat* cardToFrame = nullptr);
+
+// Where the centre of a grid cell lands in a picture, given the homography handed out above.
+cv::Point2d scannerCellInPicture(const cv::Mat& pageToPicture, int column, int row);
+cv::Point2d cameraCellInFrame(const cv::Mat& cardToFrame, int column, int row);
+
+// Render and write in one step (PNG or JPEG by the extension, the request's JPEG quality).
+void writeScan(const std::filesystem::path& path, const ScanRequest& request);
+void writeCameraFrame(const std::filesystem::path& path, const CameraRequest& request);
 
 // Writes a picture as PNG (best compression) or JPEG (by the extension, .png, .jpg or .jpeg).
 // A JPEG quality of 0 means 95 for JPEG files; for PNG files a quality above 0 first passes the

@@ -15,13 +15,25 @@
 //   1/6 inch, both ways). 2100 and 3339 are the horizontal and vertical corner distances.
 // - The reader's frame around the grid: one row pitch left of column 1, one pitch above row 1,
 //   one pitch right of column 43 and one below row 63; choice centres and sizes are fractions of it.
-// - The timing frame: a black rectangle outline 2146 x 1233 px with outer corners (157, 2057) and
-//   (2302, 3289), 16 px thick, drawn inwards. The reader verifies the corners on it and falls back
-//   to it when a corner square is lost. It crosses row 38 and columns 42-43, so no answer field uses
-//   those cells below row 37.
+// - The timing frame: a black rectangle outline 2146 x 1233 px, 16 px thick, drawn inwards. The
+//   reader checks every sheet's corners on it and takes its corners when a corner square is lost.
+//   In that case it moves the frame onto its reference place (157, 2057)-(2302, 3289) and lays the
+//   grid out 6 work-image pixels (about 51 px here) left of and below the squares' grid; so the
+//   frame sits 6 work pixels right of and above that place, at (208.3, 2005.6)-(2353.3, 3237.6),
+//   and the grid read from it is the squares' grid. Its lines cross row 37, column 1 and column 43
+//   and run between rows 61 and 62; no answer field uses those cells.
 // - Bubbles are 44 x 34 px ellipses, small enough to stay apart at the work image's 5.85-pixel
 //   pitch and large enough for a pencil. Everything printed apart from the corner squares and the
 //   timing frame is light grey, so that a blank bubble or a label never reads as a mark.
+//
+// Fields of the scanner sheet (generic template 50 on layout 70), as (column, row) cells:
+// - student number: 4 digits in columns 2-5, digit d on row 9 + d, write-in boxes on row 8;
+// - booklet A-D: column 8, rows 9-12; session 1-4: column 11, rows 9-12;
+// - exam code: six instance-id digits and two form-id digits (the reader's BINARY items 7-14) in
+//   columns 14-21, digit d on row 9 + d; the form id is 50 for this sheet;
+// - QR code: from cell (35, 3) to the right, about 290 px square;
+// - questions 1-120 in six blocks of 20 rows (rows 40-59): block b has its number column at
+//   2 + 7b and choices A-E in the five columns after it.
 //
 // Camera card (layout 66, landscape, 1700 x 1190 px): a black frame of 1510 x 1000 px (outer) with
 // its top-left corner at (95, 95) and 28 px thick; width / height 1.51, the ratio the camera reader
@@ -128,11 +140,13 @@ inline constexpr std::array<PagePoint, 4> kCornerSquares{
     PagePoint{231.0, 68.0}, PagePoint{2331.0, 68.0}, PagePoint{231.0, 3407.0}, PagePoint{2331.0, 3407.0}};
 inline constexpr double kCornerSquareSide = 36.0;
 
-// Timing frame, outer edges.
-inline constexpr double kFrameLeft = 157.0;
-inline constexpr double kFrameTop = 2057.0;
-inline constexpr double kFrameRight = 2302.0;
-inline constexpr double kFrameBottom = 3289.0;
+// Timing frame, outer edges: the reference place shifted by (6, -6) pixels of the work image.
+inline constexpr double kFrameShiftX = 6.0 * 2481.0 / 290.0;
+inline constexpr double kFrameShiftY = -6.0 * 3509.0 / 410.0;
+inline constexpr double kFrameLeft = 157.0 + kFrameShiftX;
+inline constexpr double kFrameTop = 2057.0 + kFrameShiftY;
+inline constexpr double kFrameRight = 2302.0 + kFrameShiftX;
+inline constexpr double kFrameBottom = 3289.0 + kFrameShiftY;
 inline constexpr double kFrameThickness = 16.0;
 
 inline constexpr double kBubbleWidth = 44.0;

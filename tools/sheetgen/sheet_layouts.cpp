@@ -48,7 +48,7 @@ std::string digitLabel(int d) { return std::string(1, static_cast<char>('0' + d)
 
 namespace sheet {
 
-int questionLabelColumn(int question) { return 1 + 7 * ((question - 1) / 20); }
+int questionLabelColumn(int question) { return 2 + 7 * ((question - 1) / 20); }
 int questionRow(int question) { return 40 + (question - 1) % 20; }
 Cell questionChoiceCell(int question, int choiceIndex)
 {

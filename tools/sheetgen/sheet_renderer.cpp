@@ -189,11 +189,11 @@ cv::Mat renderScannerFormPage()
             drawBubble(page, centreOf(sheet::binaryDigitCell(p, d)), scanner::kBubbleWidth, scanner::kBubbleHeight,
                        std::string(1, char('0' + d)));
 
-    drawFieldTitle(page, "CEVAPLAR", 1, 38 - 2);
+    drawFieldTitle(page, "CEVAPLAR", 1, 35);
     for (int q = 1; q <= sheet::kQuestionCount; ++q) {
         const PagePoint label =
             scannerInkPoint(scanner::cellCentre(sheet::questionLabelColumn(q), sheet::questionRow(q)));
-        drawText(page, std::to_string(q), label, 0.8, 2, true);
+        drawText(page, std::to_string(q), label, 0.7, 2, true);
         for (int i = 0; i < static_cast<int>(sheet::kAnswerLetters.size()); ++i)
             drawBubble(page, centreOf(sheet::questionChoiceCell(q, i)), scanner::kBubbleWidth,
                        scanner::kBubbleHeight, std::string(1, sheet::kAnswerLetters[i]));

@@ -158,7 +158,7 @@ int run(const std::vector<std::string>& args, std::ostream& out)
         r.pencil = o.flags.count("--pencil") > 0;
         r.degradations = readDegradations(o);
         const std::filesystem::path path = required(o, "--out");
-        writeImage(path, renderScan(r), r.degradations.jpegQuality);
+        writeScan(path, r);
         out << path.string() << "\n";
         return 0;
     }
@@ -170,7 +170,7 @@ int run(const std::vector<std::string>& args, std::ostream& out)
         r.pencil = o.flags.count("--pencil") > 0;
         r.degradations = readDegradations(o);
         const std::filesystem::path path = required(o, "--out");
-        writeImage(path, renderCameraFrame(r), r.degradations.jpegQuality);
+        writeCameraFrame(path, r);
         out << path.string() << "\n";
         return 0;
     }
