@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "sheetgen/sheet_geometry.h"
@@ -277,4 +278,16 @@ TEST(RelativeCellCentre, AnswersForKnownLayoutsOnly)
     EXPECT_FALSE(relativeCellCentre(68, 1, 1, fx, fy));
     EXPECT_EQ(fx, -7);
     EXPECT_EQ(fy, -7);
+}
+
+TEST(CodeString, PadsEachFieldToItsWidth)
+{
+    EXPECT_EQ(sheet::codeString(1, 456, 52, 407, 2), "0000010004565204072");
+    EXPECT_EQ(sheet::codeString(999999, 999999, 99, 9999, 9), "9999999999999999999");
+    EXPECT_EQ(sheet::codeString(0, 0, 0, 0, 0), "0000000000000000000");
+    EXPECT_THROW(sheet::codeString(1000000, 1, 50, 1, 1), std::invalid_argument);
+    EXPECT_THROW(sheet::codeString(1, 1, 100, 1, 1), std::invalid_argument);
+    EXPECT_THROW(sheet::codeString(1, 1, 50, 10000, 1), std::invalid_argument);
+    EXPECT_THROW(sheet::codeString(1, 1, 50, 1, 10), std::invalid_argument);
+    EXPECT_THROW(sheet::codeString(-1, 1, 50, 1, 1), std::invalid_argument);
 }

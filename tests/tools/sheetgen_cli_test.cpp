@@ -6,6 +6,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "sheetgen/qr_image.h"
 #include "sheetgen/sheetgen_cli.h"
 #include "support/temp_dir.h"
 
@@ -49,6 +50,10 @@ TEST(SheetgenCli, BadArgumentsGiveAClearErrorAndExitCode2)
         {{"scan", "--out", "a.png", "--out", "b.png"}, "--out given twice"},
         {{"scan", "--out", "scan.bmp"}, "must end in .png, .jpg or .jpeg"},
         {{"camera", "--booklet", "A", "--out", "x.png"}, "unknown option for camera: --booklet"},
+        {{"scan", "--qr", "1", "--qr-code", "--out", "x.png"}, "--qr and --qr-code exclude each other"},
+        {{"scan", "--school", "3", "--out", "x.png"}, "--school goes with --qr-code"},
+        {{"scan", "--qr-code", "--school", "1234567", "--out", "x.png"}, "school id does not fit 6 digits"},
+        {{"scan", "--qr-code", "--student", "123456789012", "--out", "x.png"}, "student: at most 4 digits"},
     };
     zembrik::test::TempWorkDir dir;
     for (const Case& c : cases) {
@@ -88,6 +93,17 @@ TEST(SheetgenCli, WritesEachKindOfOutput)
     const cv::Mat cam = cv::imread("c.png", cv::IMREAD_UNCHANGED);
     EXPECT_EQ(cam.size(), cv::Size(640, 480));
     EXPECT_EQ(cam.channels(), 3);
+}
+
+TEST(SheetgenCli, QrCodeCarriesTheComposedCodeString)
+{
+    zembrik::test::TempWorkDir dir;
+    const CliRun r = run({"scan", "--answers", "AB", "--student", "407", "--session", "2", "--instance", "456",
+                          "--school", "12", "--qr-code", "--dpi", "150", "--out", "q.png"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> texts = zembrik::sheetgen::readQrTexts(cv::imread("q.png"));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "0000120004565004072");
 }
 
 TEST(SheetgenCli, FailureToWriteIsReportedAsFailure)

@@ -201,6 +201,11 @@ Cell qrTopLeftCell();
 // The sheet's fields as a layout numbered 70, every choice placed on the scanner grid.
 Layout fieldsLayout();
 
+// The 19-character code string a sheet's QR code carries: school id (6 digits), exam instance
+// id (6), form id (2), student number (4) and session (1). Throws std::invalid_argument when a
+// value does not fit its field.
+std::string codeString(int schoolId, int instanceId, int formId, int studentNumber, int session);
+
 }  // namespace sheet
 
 // ---- Camera card, layout 66 -----------------------------------------------------------------

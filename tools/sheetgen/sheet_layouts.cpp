@@ -1,5 +1,7 @@
 #include "sheetgen/sheet_geometry.h"
 
+#include <stdexcept>
+
 namespace zembrik::sheetgen {
 
 namespace {
@@ -103,6 +105,29 @@ Layout fieldsLayout()
         layout.items.push_back(item);
     }
     return layout;
+}
+
+std::string codeString(int schoolId, int instanceId, int formId, int studentNumber, int session)
+{
+    struct Field {
+        const char* name;
+        int value;
+        int width;
+    };
+    const Field fields[] = {{"school id", schoolId, 6},
+                            {"instance id", instanceId, 6},
+                            {"form id", formId, 2},
+                            {"student number", studentNumber, 4},
+                            {"session", session, 1}};
+    std::string out;
+    for (const Field& f : fields) {
+        const std::string digits = std::to_string(f.value);
+        if (f.value < 0 || static_cast<int>(digits.size()) > f.width)
+            throw std::invalid_argument(std::string(f.name) + " does not fit " + std::to_string(f.width) +
+                                        " digits: " + digits);
+        out += std::string(static_cast<std::size_t>(f.width) - digits.size(), '0') + digits;
+    }
+    return out;
 }
 
 }  // namespace sheet

@@ -1,5 +1,6 @@
 #include "sheetgen/sheetgen_cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <set>
@@ -31,12 +32,17 @@ constexpr const char* kUsage =
     "picture (scan and camera):\n"
     "  --dpi N            150 or 300 (any of 50-600), default 300 (scan only)\n"
     "  --qr TEXT          print a QR code carrying TEXT (scan only)\n"
+    "  --qr-code          print a QR code with the code string of --school (default 1), --instance\n"
+    "                     (default 0), --form-id, --student and --session (scan only)\n"
+    "  --school N         school id of --qr-code\n"
     "  --seed N           seed of every random choice, default 1\n"
     "  --noise SIGMA      Gaussian noise in grey levels\n"
     "  --blur SIGMA       Gaussian blur in output pixels\n"
     "  --rotate DEGREES   turn the sheet, -10 to 10\n"
     "  --perspective F    move each corner by up to F of the shorter side, 0 to 0.1\n"
-    "  --jpeg-quality Q   JPEG quality 1-100\n";
+    "  --jpeg-quality Q   JPEG quality 1-100\n"
+    "\n"
+    "A scan without a QR code is read only when its exam code is marked (--instance).\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -145,8 +151,8 @@ int run(const std::vector<std::string>& args, std::ostream& out)
     }
     if (command == "scan") {
         std::set<std::string> valued = kPictureOptions;
-        valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr"});
-        const Options o = parseOptions(args, valued, {"--pencil"});
+        valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school"});
+        const Options o = parseOptions(args, valued, {"--pencil", "--qr-code"});
         ScanRequest r;
         r.marks = readMarks(o);
         r.dpi = optionalNumber<double>(o, "--dpi", 300.0);
@@ -155,6 +161,16 @@ int run(const std::vector<std::string>& args, std::ostream& out)
             r.qrText = o.values.at("--qr");
         if (o.values.count("--qr") && r.qrText.empty())
             throw UsageError("--qr: the text is empty");
+        if (o.flags.count("--qr-code")) {
+            if (o.values.count("--qr"))
+                throw UsageError("--qr and --qr-code exclude each other");
+            validateMarks(r.marks, sheet::kQuestionCount, sheet::kStudentDigits);
+            const int student = r.marks.student.empty() ? 0 : std::stoi(r.marks.student);
+            r.qrText = sheet::codeString(optionalNumber<int>(o, "--school", 1), std::max(r.marks.instanceId, 0),
+                                         r.marks.formId, student, r.marks.session);
+        } else if (o.values.count("--school")) {
+            throw UsageError("--school goes with --qr-code");
+        }
         r.pencil = o.flags.count("--pencil") > 0;
         r.degradations = readDegradations(o);
         const std::filesystem::path path = required(o, "--out");
