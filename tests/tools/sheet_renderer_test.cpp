@@ -271,6 +271,7 @@ TEST(ScannerScan, RejectsWhatTheSheetCannotHold)
         {"rotate 45", [](ScanRequest& r) { r.degradations.rotateDegrees = 45; }},
         {"negative noise", [](ScanRequest& r) { r.degradations.noiseSigma = -1; }},
         {"QR too long", [](ScanRequest& r) { r.qrText = std::string(400, 'x'); }},
+        {"corner 5", [](ScanRequest& r) { r.missingCorner = 5; }},
     };
     for (const Case& c : cases) {
         ScanRequest r = sampleRequest(150);
@@ -305,4 +306,20 @@ TEST(ScannerScan, HomographyTellsWhereCellsWentAfterTurnAndTilt)
     const PagePoint want = scannerInkPoint(scanner::cellCentre(5, 9));
     EXPECT_NEAR(p.x, want.x, 1e-9);
     EXPECT_NEAR(p.y, want.y, 1e-9);
+}
+
+TEST(ScannerScan, MissingCornerLeavesOnlyThatSquareOut)
+{
+    for (int corner = 1; corner <= 4; ++corner) {
+        ScanRequest r = sampleRequest(300);
+        r.missingCorner = corner;
+        const cv::Mat scan = renderScan(r);
+        for (int i = 0; i < 4; ++i) {
+            const double grey = meanAround(scan, ink(scanner::kCornerSquares[i]), 300, 20);
+            if (i + 1 == corner)
+                EXPECT_EQ(grey, 255.0) << corner;
+            else
+                EXPECT_LT(grey, 80.0) << corner << " " << i;
+        }
+    }
 }

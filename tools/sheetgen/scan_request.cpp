@@ -47,8 +47,15 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
     if (request.dpi < 50 || request.dpi > 600)
         throw std::invalid_argument("dpi: 50 to 600");
     checkDegradations(request.degradations);
+    if (request.missingCorner < 0 || request.missingCorner > 4)
+        throw std::invalid_argument("missing-corner: 1 to 4");
     cv::RNG rng(request.seed);
     cv::Mat page = renderScannerFormPage();
+    if (request.missingCorner > 0) {
+        const PagePoint c = scannerInkPoint(scanner::kCornerSquares[request.missingCorner - 1]);
+        const int reach = int(scanner::kCornerSquareSide);
+        page(cv::Rect(int(c.x) - reach, int(c.y) - reach, 2 * reach, 2 * reach)).setTo(cv::Scalar(255));
+    }
     drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
     if (!request.qrText.empty())
         drawScannerQr(page, request.qrText);

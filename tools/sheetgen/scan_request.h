@@ -20,6 +20,7 @@ struct ScanRequest {
     std::uint64_t seed = 1;
     std::string qrText;  // empty: no QR code
     bool pencil = false;
+    int missingCorner = 0;  // 1-4: leave out the top-left, top-right, bottom-left or bottom-right square
     Degradations degradations;
 };
 

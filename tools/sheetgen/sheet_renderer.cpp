@@ -125,13 +125,14 @@ void drawMark(cv::Mat& page, PagePoint centre, double w, double h, MarkStyle sty
     const cv::Rect clipped = box & cv::Rect(0, 0, page.cols, page.rows);
     if (clipped.empty())
         return;
-    cv::Mat mask(page.size(), CV_8UC1, cv::Scalar(0));
-    cv::ellipse(mask, px(c), axes, rng.uniform(-10.0, 10.0), 0, 360, cv::Scalar(255), cv::FILLED, cv::LINE_8);
-    for (int y = clipped.y; y < clipped.y + clipped.height; ++y)
-        for (int x = clipped.x; x < clipped.x + clipped.width; ++x)
+    cv::Mat mask(clipped.size(), CV_8UC1, cv::Scalar(0));
+    cv::ellipse(mask, px(c) - clipped.tl(), axes, rng.uniform(-10.0, 10.0), 0, 360, cv::Scalar(255), cv::FILLED,
+                cv::LINE_8);
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
             if (mask.at<uchar>(y, x)) {
-                const double v = tone + rng.gaussian(18.0);
-                page.at<uchar>(y, x) = cv::saturate_cast<uchar>(std::min<double>(v, page.at<uchar>(y, x)));
+                uchar& ink = page.at<uchar>(clipped.y + y, clipped.x + x);
+                ink = cv::saturate_cast<uchar>(std::min<double>(tone + rng.gaussian(18.0), ink));
             }
 }
 

@@ -35,6 +35,8 @@ constexpr const char* kUsage =
     "  --qr-code          print a QR code with the code string of --school (default 1), --instance\n"
     "                     (default 0), --form-id, --student and --session (scan only)\n"
     "  --school N         school id of --qr-code\n"
+    "  --missing-corner N leave out corner square N (1 top-left, 2 top-right, 3 bottom-left,\n"
+    "                     4 bottom-right; scan only)\n"
     "  --seed N           seed of every random choice, default 1\n"
     "  --noise SIGMA      Gaussian noise in grey levels\n"
     "  --blur SIGMA       Gaussian blur in output pixels\n"
@@ -42,7 +44,9 @@ constexpr const char* kUsage =
     "  --perspective F    move each corner by up to F of the shorter side, 0 to 0.1\n"
     "  --jpeg-quality Q   JPEG quality 1-100\n"
     "\n"
-    "A scan without a QR code is read only when its exam code is marked (--instance).\n";
+    "A scan without a QR code is read only when its exam code is marked (--instance).\n"
+    "The reader files away scans below its size limit (110 KiB by default); clean PNG scans\n"
+    "are smaller, so write .jpg or add --noise for scans meant for the reader.\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -151,7 +155,8 @@ int run(const std::vector<std::string>& args, std::ostream& out)
     }
     if (command == "scan") {
         std::set<std::string> valued = kPictureOptions;
-        valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school"});
+        valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school",
+                       "--missing-corner"});
         const Options o = parseOptions(args, valued, {"--pencil", "--qr-code"});
         ScanRequest r;
         r.marks = readMarks(o);
@@ -172,6 +177,9 @@ int run(const std::vector<std::string>& args, std::ostream& out)
             throw UsageError("--school goes with --qr-code");
         }
         r.pencil = o.flags.count("--pencil") > 0;
+        r.missingCorner = optionalNumber<int>(o, "--missing-corner", 0);
+        if (o.values.count("--missing-corner") && r.missingCorner == 0)
+            throw UsageError("--missing-corner: 1 to 4");
         r.degradations = readDegradations(o);
         const std::filesystem::path path = required(o, "--out");
         writeScan(path, r);
