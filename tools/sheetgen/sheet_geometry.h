@@ -3,7 +3,9 @@
 // the printed form pictures and the test scans are made.
 //
 // Page coordinates are pixels of the page drawn at 300 dpi, x to the right, y down, origin at the
-// top-left corner of the page. Grid cells are 1-based (column, row).
+// top-left corner of the page. Grid cells are 1-based (column, row). Scanner-sheet points are
+// where the reader measures things; the renderer puts the ink about 4 px right of and below them
+// (scannerInkPoint in sheet_renderer.h explains why).
 //
 // Scanner sheet (layout 70, A4 portrait, 2480 x 3508 px):
 // - Four black corner squares of 36 x 36 px centred at (231, 68), (2331, 68), (231, 3407) and
@@ -239,7 +241,9 @@ PagePoint toFrameFraction(PagePoint p);
 
 // ---- Layouts of the template file -----------------------------------------------------------
 
-// Base generic layout 70: one choice on every cell of the 63 x 43 grid, one item per grid row.
+// Base generic layout 70: one choice on every cell of the 63 x 43 grid, one item per grid row
+// (mode QUESTION, choice type 3, no label, value code 0). Only the geometry of these choices is
+// used: a generic template takes its cells' centres and sizes from them.
 Layout baseLayout70();
 
 // Camera layout 66.
