@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <opencv2/imgproc.hpp>
 
 #include "sheetgen/camera_renderer.h"
@@ -93,6 +95,27 @@ TEST(CameraFrame, FrameIsTheLargestDarkBlobWithTheExpectedShape)
     EXPECT_GT(w, 0.3 * 320);
     EXPECT_GT(h, 0.2 * 240);
     EXPECT_NEAR(w / h, 1.51, 0.03);
+
+    // Each timing mark is a blob of its own at the reader's scale, apart from the frame and
+    // squat enough (aspect below 3) for the reader to place it on the timing lines.
+    cv::Mat hom;
+    renderCameraFrame(sampleCamera(), &hom);
+    std::vector<PagePoint> marks;
+    for (int row = 1; row <= camera::kRows; ++row)
+        marks.push_back(camera::rowMarkCentre(row));
+    for (int column = 1; column <= camera::kColumns; ++column)
+        marks.push_back(camera::columnMarkCentre(column));
+    std::set<int> seen;
+    for (const PagePoint& m : marks) {
+        const cv::Point2d p = project(hom, m) * 0.5;
+        const int id = labels.at<int>(cv::Point(int(p.x), int(p.y)));
+        ASSERT_GT(id, 0) << p;
+        EXPECT_NE(id, best);
+        EXPECT_TRUE(seen.insert(id).second);
+        const double mw = stats.at<int>(id, cv::CC_STAT_WIDTH), mh = stats.at<int>(id, cv::CC_STAT_HEIGHT);
+        EXPECT_LT(std::max(mw, mh) / std::min(mw, mh), 3.0);
+        EXPECT_GE(std::min(mw, mh), 3.0);
+    }
 }
 
 TEST(CameraFrame, SeedDecidesTheNoiseOnly)
