@@ -1,0 +1,47 @@
+// The committed template file and form pictures are exactly what the model generates.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "sheetgen/scan_request.h"
+#include "support/temp_dir.h"
+
+using namespace zembrik::sheetgen;
+
+namespace {
+
+std::vector<char> readAll(const std::filesystem::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void expectCommittedCopies(const std::vector<std::filesystem::path>& generated, const std::filesystem::path& committed)
+{
+    ASSERT_FALSE(generated.empty());
+    for (const auto& g : generated) {
+        const std::filesystem::path c = committed / g.filename();
+        ASSERT_TRUE(std::filesystem::exists(c)) << c << " is not committed; run zembrik-sheetgen";
+        const std::vector<char> want = readAll(g);
+        EXPECT_FALSE(want.empty());
+        EXPECT_TRUE(want == readAll(c)) << c << " differs from the model; regenerate it with zembrik-sheetgen";
+    }
+}
+
+}  // namespace
+
+TEST(GeneratedData, CommittedTemplatesMatchTheModel)
+{
+    zembrik::test::TempWorkDir dir;
+    expectCommittedCopies(writeTemplateFiles(dir.path() / "templates"),
+                          std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "templates");
+}
+
+TEST(GeneratedData, CommittedFormsMatchTheModel)
+{
+    zembrik::test::TempWorkDir dir;
+    expectCommittedCopies(writeFormFiles(dir.path() / "forms"),
+                          std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "forms");
+}

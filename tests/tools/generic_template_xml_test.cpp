@@ -1,0 +1,79 @@
+// The sheet's fields as a generic template, read the way the engine's store loader reads it.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include <tinyxml2.h>
+
+#include "sheetgen/generic_template_xml.h"
+#include "sheetgen/sheet_geometry.h"
+
+using namespace zembrik::sheetgen;
+
+TEST(GenericTemplateXml, DescribesTheSheetFieldsOnTheBaseGrid)
+{
+    const std::string xml = genericTemplatesXml();
+    ASSERT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);
+
+    // Record elements sit three levels down.
+    const tinyxml2::XMLElement* root = doc.RootElement();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->Name(), "GenericTemplatesDB");
+    const tinyxml2::XMLElement* t = root->FirstChildElement()->FirstChildElement("GenericTemplate");
+    ASSERT_NE(t, nullptr);
+    EXPECT_GE(t->FirstChildElement("TID")->IntText(), 1);
+    EXPECT_EQ(t->FirstChildElement("TEMPLATE_ID")->IntText(), 50);
+    EXPECT_EQ(t->FirstChildElement("INSTANCE_ID")->IntText(), 0);
+
+    // The maximum must come before the layout markup.
+    bool sawMax = false;
+    for (const tinyxml2::XMLElement* e = t->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (std::string(e->Name()) == "TEMPLATE_MAX_QUESTIONS") {
+            sawMax = true;
+            EXPECT_EQ(e->IntText(), 120);
+        }
+        if (std::string(e->Name()) == "TEMPLATE_XML") {
+            EXPECT_TRUE(sawMax);
+        }
+    }
+
+    const Layout base = baseLayout70();
+    const Layout fields = sheet::fieldsLayout();
+    std::map<int, int> items;
+    int choices = 0;
+    std::set<std::pair<int, int>> cells;
+    for (const tinyxml2::XMLElement* mode = t->FirstChildElement("TEMPLATE_XML")->FirstChildElement("MODE"); mode;
+         mode = mode->NextSiblingElement("MODE")) {
+        const int id = mode->IntAttribute("id");
+        for (const tinyxml2::XMLElement* item = mode->FirstChildElement("ITEM"); item;
+             item = item->NextSiblingElement("ITEM")) {
+            ++items[id];
+            const Item* model = fields.findItem(id, item->IntAttribute("id"));
+            ASSERT_NE(model, nullptr) << "mode " << id << " item " << item->IntAttribute("id");
+            std::size_t k = 0;
+            for (const tinyxml2::XMLElement* c = item->FirstChildElement(); c; c = c->NextSiblingElement(), ++k) {
+                ASSERT_STREQ(c->Name(), "CHOICE");
+                ++choices;
+                const int x = c->IntAttribute("x"), y = c->IntAttribute("y");
+                EXPECT_NE(base.findChoiceAtCell(x, y), nullptr) << x << "," << y;
+                EXPECT_TRUE(cells.insert({x, y}).second);
+                ASSERT_LT(k, model->choices.size());
+                EXPECT_EQ(x, model->choices[k].gridX);
+                EXPECT_EQ(y, model->choices[k].gridY);
+                EXPECT_EQ(std::string(c->GetText() ? c->GetText() : ""), model->choices[k].label);
+            }
+            EXPECT_EQ(k, model->choices.size());
+        }
+    }
+    EXPECT_EQ(items[1], 120);
+    EXPECT_EQ(items[2], 4);
+    EXPECT_EQ(items[3], 1);
+    EXPECT_EQ(items[5], 8);
+    EXPECT_EQ(items[11], 1);
+    EXPECT_EQ(choices, fields.choiceCount());
+}

@@ -1,0 +1,99 @@
+#include "sheetgen/camera_renderer.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <opencv2/imgproc.hpp>
+
+#include "sheetgen/degradations.h"
+
+namespace zembrik::sheetgen {
+
+namespace {
+
+constexpr double kFrameWidthInView = 470.0;
+constexpr int kDeskGrey = 200;
+
+cv::Point px(PagePoint p) { return {int(std::lround(p.x)), int(std::lround(p.y))}; }
+
+void fillBox(cv::Mat& page, PagePoint centre, double w, double h)
+{
+    cv::rectangle(page, px({centre.x - w / 2, centre.y - h / 2}), px({centre.x + w / 2 - 1, centre.y + h / 2 - 1}),
+                  cv::Scalar(0), cv::FILLED);
+}
+
+}  // namespace
+
+cv::Mat renderCameraCardPage()
+{
+    using namespace camera;
+    cv::Mat card(pageSizeAtDpi(kCard, kPageDpi), CV_8UC1, cv::Scalar(255));
+    const int t = int(kFrameThickness);
+    const cv::Rect outer{int(kFrameLeft), int(kFrameTop), int(kFrameWidth), int(kFrameHeight)};
+    card(outer).setTo(cv::Scalar(0));
+    card(cv::Rect(outer.x + t, outer.y + t, outer.width - 2 * t, outer.height - 2 * t)).setTo(cv::Scalar(255));
+
+    drawText(card, "ZEMBRIK  KAMERA KARTI", {kFrameLeft, kFrameTop - 30}, 1.4, 3, false);
+    for (int row = 1; row <= kRows; ++row)
+        fillBox(card, rowMarkCentre(row), kRowMarkWidth, kRowMarkHeight);
+    for (int column = 1; column <= kColumns; ++column)
+        fillBox(card, columnMarkCentre(column), kColumnMarkWidth, kColumnMarkHeight);
+
+    for (int p = 0; p < kStudentDigits; ++p)
+        for (int d = 0; d <= 9; ++d)
+            drawBubble(card, cellCentre(p + 1, d + 1), kBubbleWidth, kBubbleHeight, std::string(1, char('0' + d)));
+    for (int q = 1; q <= kQuestionCount; ++q) {
+        const PagePoint first = cellCentre(kStudentDigits + 1, q);
+        drawText(card, std::to_string(q), {first.x - 75, first.y}, 0.8, 2, true);
+        for (int i = 0; i < 5; ++i)
+            drawBubble(card, cellCentre(kStudentDigits + 1 + i, q), kBubbleWidth, kBubbleHeight,
+                       std::string(1, sheet::kAnswerLetters[i]));
+    }
+    return card;
+}
+
+void drawCameraMarks(cv::Mat& card300, const SheetMarks& marks, MarkStyle style, cv::RNG& rng)
+{
+    using namespace camera;
+    validateMarks(marks, kQuestionCount, kStudentDigits);
+    if (marks.booklet != 0 || marks.session != 0 || marks.instanceId >= 0)
+        throw std::invalid_argument("the camera card has no booklet, session or exam-code field");
+    for (int q = 1; q <= static_cast<int>(marks.answers.size()); ++q) {
+        const char a = marks.answers[q - 1];
+        if (a >= 'A' && a <= 'E')
+            drawMark(card300, cellCentre(kStudentDigits + 1 + (a - 'A'), q), kBubbleWidth, kBubbleHeight, style, rng);
+    }
+    const std::string number = paddedStudentNumber(marks.student, kStudentDigits);
+    for (int p = 0; p < static_cast<int>(number.size()); ++p)
+        drawMark(card300, cellCentre(p + 1, number[p] - '0' + 1), kBubbleWidth, kBubbleHeight, style, rng);
+}
+
+cv::Mat placeCardInCameraView(const cv::Mat& card300, double rotateDegrees, double perspective, cv::RNG& rng,
+                              cv::Mat* cardToFrame)
+{
+    using namespace camera;
+    const double s = kFrameWidthInView / kFrameWidth;
+    const PagePoint frameCentre{kFrameLeft + kFrameWidth / 2, kFrameTop + kFrameHeight / 2};
+    // Card pixels to an upright view with the frame centred.
+    cv::Mat place = (cv::Mat_<double>(3, 3) << s, 0, kCameraWidth / 2.0 - s * frameCentre.x, 0, s,
+                     kCameraHeight / 2.0 - s * frameCentre.y, 0, 0, 1);
+    const cv::Mat tilt = sheetWarpMatrix({kCameraWidth, kCameraHeight}, rotateDegrees, perspective, rng);
+    const cv::Mat m = tilt * place;
+
+    // The desk: a soft left-to-right gradient around a mid-light grey.
+    cv::Mat view(kCameraHeight, kCameraWidth, CV_8UC1);
+    for (int x = 0; x < kCameraWidth; ++x)
+        view.col(x).setTo(cv::Scalar(kDeskGrey - 10 + 20.0 * x / kCameraWidth));
+    // Resample the card at view size first so the warp does not alias its fine print.
+    cv::Mat small;
+    cv::resize(card300, small, cv::Size(), s, s, cv::INTER_AREA);
+    const double kx = double(small.cols) / card300.cols, ky = double(small.rows) / card300.rows;
+    const cv::Mat scaleBack =
+        (cv::Mat_<double>(3, 3) << 1 / kx, 0, 0.5 / kx - 0.5, 0, 1 / ky, 0.5 / ky - 0.5, 0, 0, 1);
+    cv::warpPerspective(small, view, m * scaleBack, view.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    if (cardToFrame != nullptr)
+        *cardToFrame = m;
+    return view;
+}
+
+}  // namespace zembrik::sheetgen

@@ -1,0 +1,25 @@
+#pragma once
+// Pictures of the camera card (layout 66): the printed card and frames as the camera sees them.
+
+#include <opencv2/core.hpp>
+
+#include "sheetgen/sheet_renderer.h"
+
+namespace zembrik::sheetgen {
+
+inline constexpr int kCameraWidth = 640;
+inline constexpr int kCameraHeight = 480;
+
+// Blank card at 300 dpi, 8-bit grey.
+cv::Mat renderCameraCardPage();
+
+// Draws answers (questions 1-10) and the three-digit student number on a 300-dpi card.
+void drawCameraMarks(cv::Mat& card300, const SheetMarks& marks, MarkStyle style, cv::RNG& rng);
+
+// The card held under the camera: a 640 x 480 grey picture with the card's frame about 470 pixels
+// wide in the middle, turned and tilted as asked. Returns the 3x3 card-to-picture homography in
+// `cardToFrame` when it is not null.
+cv::Mat placeCardInCameraView(const cv::Mat& card300, double rotateDegrees, double perspective, cv::RNG& rng,
+                              cv::Mat* cardToFrame);
+
+}  // namespace zembrik::sheetgen

@@ -1,0 +1,84 @@
+#include "sheetgen/degradations.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace zembrik::sheetgen {
+
+cv::Mat sheetWarpMatrix(cv::Size size, double rotateDegrees, double perspective, cv::RNG& rng)
+{
+    const double w = size.width, h = size.height;
+    const cv::Point2f src[4] = {{0.f, 0.f}, {float(w), 0.f}, {0.f, float(h)}, {float(w), float(h)}};
+    const double a = rotateDegrees * CV_PI / 180.0;
+    const double ca = std::cos(a), sa = std::sin(a);
+    const double cx = w / 2.0, cy = h / 2.0;
+    const double reach = perspective * std::min(w, h);
+    cv::Point2f dst[4];
+    for (int i = 0; i < 4; ++i) {
+        const double dx = src[i].x - cx, dy = src[i].y - cy;
+        double x = cx + ca * dx - sa * dy;
+        double y = cy + sa * dx + ca * dy;
+        if (reach > 0) {
+            x += rng.uniform(-reach, reach);
+            y += rng.uniform(-reach, reach);
+        }
+        dst[i] = cv::Point2f(float(x), float(y));
+    }
+    return cv::getPerspectiveTransform(src, dst);
+}
+
+cv::Point2d mapPoint(const cv::Mat& homography, cv::Point2d p)
+{
+    const cv::Mat v = homography * (cv::Mat_<double>(3, 1) << p.x, p.y, 1.0);
+    return {v.at<double>(0) / v.at<double>(2), v.at<double>(1) / v.at<double>(2)};
+}
+
+cv::Mat warpSheet(const cv::Mat& img, double rotateDegrees, double perspective, cv::RNG& rng,
+                  const cv::Scalar& background, cv::Mat* applied)
+{
+    if (rotateDegrees == 0.0 && perspective <= 0.0) {
+        if (applied != nullptr)
+            *applied = cv::Mat::eye(3, 3, CV_64F);
+        return img.clone();
+    }
+    const cv::Mat m = sheetWarpMatrix(img.size(), rotateDegrees, perspective, rng);
+    if (applied != nullptr)
+        *applied = m.clone();
+    cv::Mat out;
+    cv::warpPerspective(img, out, m, img.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, background);
+    return out;
+}
+
+void addGaussianNoise(cv::Mat& img, double sigma, cv::RNG& rng)
+{
+    if (sigma <= 0)
+        return;
+    cv::Mat noise(img.size(), CV_32FC(img.channels()));
+    rng.fill(noise, cv::RNG::NORMAL, 0.0, sigma);
+    cv::Mat f;
+    img.convertTo(f, CV_32F);
+    f += noise;
+    f.convertTo(img, img.type());  // saturates to 0..255
+}
+
+void gaussianBlur(cv::Mat& img, double sigma)
+{
+    if (sigma <= 0)
+        return;
+    cv::GaussianBlur(img, img, cv::Size(0, 0), sigma);
+}
+
+cv::Mat jpegRoundTrip(const cv::Mat& img, int quality)
+{
+    if (quality < 1 || quality > 100)
+        throw std::invalid_argument("JPEG quality must lie in 1..100");
+    std::vector<uchar> buf;
+    cv::imencode(".jpg", img, buf, {cv::IMWRITE_JPEG_QUALITY, quality});
+    return cv::imdecode(buf, img.channels() == 1 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR);
+}
+
+}  // namespace zembrik::sheetgen

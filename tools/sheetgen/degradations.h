@@ -1,0 +1,37 @@
+#pragma once
+// Degradations that make a clean sheet picture look scanned or photographed. Every random choice
+// comes from the cv::RNG passed in, so a picture depends only on its seed.
+
+#include <opencv2/core.hpp>
+
+namespace zembrik::sheetgen {
+
+struct Degradations {
+    double noiseSigma = 0.0;   // Gaussian noise, grey levels
+    double blurSigma = 0.0;    // Gaussian blur, pixels of the output picture
+    double rotateDegrees = 0.0;
+    double perspective = 0.0;  // largest corner shift, as a fraction of the picture's shorter side
+    int jpegQuality = 0;       // 1..100: pass the picture through JPEG at that quality; 0: no
+    bool any() const
+    {
+        return noiseSigma > 0 || blurSigma > 0 || rotateDegrees != 0 || perspective > 0 || jpegQuality > 0;
+    }
+};
+
+// Turns the picture about its centre and moves its corners by up to `perspective` (each corner in
+// its own random direction), filling uncovered parts with `background`. `applied` receives the
+// 3x3 homography from input to output pixels when it is not null (identity when nothing moves).
+cv::Mat warpSheet(const cv::Mat& img, double rotateDegrees, double perspective, cv::RNG& rng,
+                  const cv::Scalar& background, cv::Mat* applied = nullptr);
+
+// The homography of such a turn and tilt for a picture of `size`.
+cv::Mat sheetWarpMatrix(cv::Size size, double rotateDegrees, double perspective, cv::RNG& rng);
+
+// A point through a 3x3 homography.
+cv::Point2d mapPoint(const cv::Mat& homography, cv::Point2d p);
+
+void addGaussianNoise(cv::Mat& img, double sigma, cv::RNG& rng);
+void gaussianBlur(cv::Mat& img, double sigma);
+cv::Mat jpegRoundTrip(const cv::Mat& img, int quality);
+
+}  // namespace zembrik::sheetgen

@@ -1,0 +1,57 @@
+#include "sheetgen/generic_template_xml.h"
+
+#include <map>
+
+#include "sheetgen/sheet_geometry.h"
+
+namespace zembrik::sheetgen {
+
+namespace {
+
+const char* modeName(int mode)
+{
+    switch (mode) {
+    case kModeQuestion: return "QUESTION";
+    case kModeNumber: return "NUMBER";
+    case kModeSet: return "SET";
+    case kModeBinary: return "BINARY";
+    case kModeSession: return "SESSION";
+    default: return "OTHER";
+    }
+}
+
+}  // namespace
+
+std::string genericTemplatesXml()
+{
+    const Layout fields = sheet::fieldsLayout();
+    std::string x;
+    x += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    x += "<GenericTemplatesDB>\n <GenericTemplates>\n  <GenericTemplate>\n";
+    x += "   <TID>1</TID>\n";
+    x += "   <INSTANCE_ID>0</INSTANCE_ID>\n";
+    x += "   <TEMPLATE_ID>" + std::to_string(sheet::kTemplateId) + "</TEMPLATE_ID>\n";
+    x += "   <TEMPLATE_MAX_QUESTIONS>" + std::to_string(sheet::kQuestionCount) + "</TEMPLATE_MAX_QUESTIONS>\n";
+    x += "   <TEMPLATE_NAME>Zembrik 120</TEMPLATE_NAME>\n";
+    x += std::string("   <TEMPLATE_FILE_NAME>") + kGenericTemplateFormPicture + "</TEMPLATE_FILE_NAME>\n";
+    x += "   <TEMPLATE_XML>\n";
+    // Items of one mode are grouped under one MODE element, in the order they first appear.
+    std::size_t i = 0;
+    while (i < fields.items.size()) {
+        const int mode = fields.items[i].mode;
+        x += std::string("    <MODE name=\"") + modeName(mode) + "\" id=\"" + std::to_string(mode) + "\">\n";
+        for (; i < fields.items.size() && fields.items[i].mode == mode; ++i) {
+            const Item& item = fields.items[i];
+            x += "     <ITEM id=\"" + std::to_string(item.number) + "\">";
+            for (const Choice& c : item.choices)
+                x += "<CHOICE x=\"" + std::to_string(c.gridX) + "\" y=\"" + std::to_string(c.gridY) + "\">" +
+                     c.label + "</CHOICE>";
+            x += "</ITEM>\n";
+        }
+        x += "    </MODE>\n";
+    }
+    x += "   </TEMPLATE_XML>\n  </GenericTemplate>\n </GenericTemplates>\n</GenericTemplatesDB>\n";
+    return x;
+}
+
+}  // namespace zembrik::sheetgen

@@ -1,0 +1,174 @@
+#include "sheetgen/scan_request.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "sheetgen/camera_renderer.h"
+#include "sheetgen/generic_template_xml.h"
+#include "sheetgen/tmt_writer.h"
+
+namespace zembrik::sheetgen {
+
+namespace {
+
+void checkDegradations(const Degradations& d)
+{
+    if (d.noiseSigma < 0 || d.noiseSigma > 100)
+        throw std::invalid_argument("noise: 0 to 100 grey levels");
+    if (d.blurSigma < 0 || d.blurSigma > 20)
+        throw std::invalid_argument("blur: 0 to 20 pixels");
+    if (d.rotateDegrees < -10 || d.rotateDegrees > 10)
+        throw std::invalid_argument("rotate: -10 to 10 degrees");
+    if (d.perspective < 0 || d.perspective > 0.1)
+        throw std::invalid_argument("perspective: 0 to 0.1 of the picture's shorter side");
+    if (d.jpegQuality < 0 || d.jpegQuality > 100)
+        throw std::invalid_argument("jpeg-quality: 1 to 100");
+}
+
+std::string lowerExtension(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<uchar>& bytes)
+{
+    writeBinaryFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
+{
+    if (request.dpi < 50 || request.dpi > 600)
+        throw std::invalid_argument("dpi: 50 to 600");
+    checkDegradations(request.degradations);
+    if (request.missingCorner < 0 || request.missingCorner > 4)
+        throw std::invalid_argument("missing-corner: 1 to 4");
+    cv::RNG rng(request.seed);
+    cv::Mat page = renderScannerFormPage();
+    if (request.missingCorner > 0) {
+        const PagePoint c = scannerInkPoint(scanner::kCornerSquares[request.missingCorner - 1]);
+        const int reach = int(scanner::kCornerSquareSide);
+        page(cv::Rect(int(c.x) - reach, int(c.y) - reach, 2 * reach, 2 * reach)).setTo(cv::Scalar(255));
+    }
+    drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
+    if (!request.qrText.empty())
+        drawScannerQr(page, request.qrText);
+    const Degradations& d = request.degradations;
+    cv::Mat warp;
+    page = warpSheet(page, d.rotateDegrees, d.perspective, rng, cv::Scalar(255), &warp);
+    cv::Mat scan = resizeToDpi(page, scanner::kPage, request.dpi);
+    if (pageToPicture != nullptr) {
+        // Resizing keeps pixel centres aligned: index i of the page lands on (i + 0.5) k - 0.5.
+        const double kx = double(scan.cols) / page.cols, ky = double(scan.rows) / page.rows;
+        const cv::Mat resize = (cv::Mat_<double>(3, 3) << kx, 0, 0.5 * kx - 0.5, 0, ky, 0.5 * ky - 0.5, 0, 0, 1);
+        *pageToPicture = resize * warp;
+    }
+    gaussianBlur(scan, d.blurSigma);
+    addGaussianNoise(scan, d.noiseSigma, rng);
+    return scan;
+}
+
+cv::Mat renderCameraFrame(const CameraRequest& request, cv::Mat* cardToFrame)
+{
+    checkDegradations(request.degradations);
+    cv::RNG rng(request.seed);
+    cv::Mat card = renderCameraCardPage();
+    drawCameraMarks(card, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
+    const Degradations& d = request.degradations;
+    cv::Mat view = placeCardInCameraView(card, d.rotateDegrees, d.perspective, rng, cardToFrame);
+    gaussianBlur(view, d.blurSigma);
+    addGaussianNoise(view, d.noiseSigma, rng);
+    cv::Mat bgr;
+    cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
+    return bgr;
+}
+
+cv::Point2d scannerCellInPicture(const cv::Mat& pageToPicture, int column, int row)
+{
+    const PagePoint p = scannerInkPoint(scanner::cellCentre(column, row));
+    return mapPoint(pageToPicture, {p.x, p.y});
+}
+
+cv::Point2d cameraCellInFrame(const cv::Mat& cardToFrame, int column, int row)
+{
+    const PagePoint p = camera::cellCentre(column, row);
+    return mapPoint(cardToFrame, {p.x, p.y});
+}
+
+void writeScan(const std::filesystem::path& path, const ScanRequest& request)
+{
+    writeImage(path, renderScan(request), request.degradations.jpegQuality);
+}
+
+void writeCameraFrame(const std::filesystem::path& path, const CameraRequest& request)
+{
+    writeImage(path, renderCameraFrame(request), request.degradations.jpegQuality);
+}
+
+std::vector<std::uint8_t> encodePng(const cv::Mat& image)
+{
+    std::vector<uchar> buf;
+    if (!cv::imencode(".png", image, buf, {cv::IMWRITE_PNG_COMPRESSION, 9}))
+        throw std::runtime_error("cannot encode PNG");
+    return {buf.begin(), buf.end()};
+}
+
+void writeImage(const std::filesystem::path& path, const cv::Mat& image, int jpegQuality)
+{
+    if (jpegQuality < 0 || jpegQuality > 100)
+        throw std::invalid_argument("jpeg-quality: 1 to 100");
+    const std::string ext = lowerExtension(path);
+    if (ext == ".jpg" || ext == ".jpeg") {
+        std::vector<uchar> buf;
+        if (!cv::imencode(".jpg", image, buf, {cv::IMWRITE_JPEG_QUALITY, jpegQuality > 0 ? jpegQuality : 95}))
+            throw std::runtime_error("cannot encode JPEG");
+        writeBytes(path, buf);
+    } else if (ext == ".png") {
+        const cv::Mat img = jpegQuality > 0 ? jpegRoundTrip(image, jpegQuality) : image;
+        writeBinaryFile(path, encodePng(img));
+    } else {
+        throw std::invalid_argument("output file must end in .png, .jpg or .jpeg: " + path.string());
+    }
+}
+
+std::vector<FormPicture> blankFormPictures()
+{
+    const cv::Mat sheet = renderScannerFormPage();
+    const cv::Mat card = renderCameraCardPage();
+    return {
+        {"zembrik_form_70_300dpi.png", sheet},
+        {"zembrik_form_70_72dpi.png", resizeToDpi(sheet, scanner::kPage, 72.0)},
+        {"zembrik_form_66_300dpi.png", card},
+        {"zembrik_form_66_72dpi.png", resizeToDpi(card, camera::kCard, 72.0)},
+    };
+}
+
+std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path tmt = folder / kTemplateFileName;
+    writeBinaryFile(tmt, encodeTemplateFile(templateLayouts()));
+    const std::filesystem::path xml = folder / kGenericTemplatesFileName;
+    const std::string text = genericTemplatesXml();
+    writeBinaryFile(xml, std::vector<std::uint8_t>(text.begin(), text.end()));
+    return {tmt, xml};
+}
+
+std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    std::vector<std::filesystem::path> written;
+    for (const FormPicture& f : blankFormPictures()) {
+        written.push_back(folder / f.fileName);
+        writeBinaryFile(written.back(), encodePng(f.image));
+    }
+    return written;
+}
+
+}  // namespace zembrik::sheetgen

@@ -1,0 +1,238 @@
+#include "sheetgen/sheet_geometry.h"
+
+#include <stdexcept>
+
+namespace zembrik::sheetgen {
+
+namespace {
+
+Choice makeChoice(const Item& item, int type, int gridX, int gridY, PagePoint fraction, double width,
+                  double height, const std::string& label)
+{
+    Choice c;
+    c.itemNumber = item.number;
+    c.gridX = gridX;
+    c.gridY = gridY;
+    c.type = type;
+    c.mode = item.mode;
+    c.attachedMode = item.attachedMode;
+    c.attachedItem = item.attachedItem;
+    c.centreX = fraction.x;
+    c.centreY = fraction.y;
+    c.width = width;
+    c.height = height;
+    c.label = label;
+    c.valueCode = (type == kTypeRowMark || type == kTypeColumnMark) ? 1 : choiceValueCode(label, type);
+    return c;
+}
+
+Choice scannerChoice(const Item& item, int type, sheet::Cell cell, const std::string& label)
+{
+    const scanner::ReaderFrame f = scanner::readerFrame();
+    return makeChoice(item, type, cell.column, cell.row,
+                      scanner::toFrameFraction(scanner::cellCentre(cell.column, cell.row)),
+                      scanner::kBubbleWidth / f.width, scanner::kBubbleHeight / f.height, label);
+}
+
+Item makeItem(int mode, int number)
+{
+    Item item;
+    item.mode = mode;
+    item.number = number;
+    return item;
+}
+
+std::string digitLabel(int d) { return std::string(1, static_cast<char>('0' + d)); }
+
+}  // namespace
+
+// ---- fields of the scanner sheet ----
+
+namespace sheet {
+
+int questionLabelColumn(int question) { return 2 + 7 * ((question - 1) / 20); }
+int questionRow(int question) { return 40 + (question - 1) % 20; }
+Cell questionChoiceCell(int question, int choiceIndex)
+{
+    return {questionLabelColumn(question) + 1 + choiceIndex, questionRow(question)};
+}
+Cell studentWriteInCell(int digitPosition) { return {2 + digitPosition, 8}; }
+Cell studentDigitCell(int digitPosition, int digit) { return {2 + digitPosition, 9 + digit}; }
+Cell bookletCell(int bookletIndex) { return {8, 9 + bookletIndex}; }
+Cell sessionCell(int session) { return {11, 8 + session}; }
+Cell binaryDigitCell(int position, int digit) { return {14 + position, 9 + digit}; }
+int binaryItemNumber(int position) { return 7 + position; }
+Cell qrTopLeftCell() { return {35, 1}; }
+
+Layout fieldsLayout()
+{
+    Layout layout;
+    layout.keyNumber = scanner::kLayoutNumber;
+    layout.columnCount = scanner::kColumns;
+    layout.rowCount = scanner::kRows;
+
+    for (int q = 1; q <= kQuestionCount; ++q) {
+        Item item = makeItem(kModeQuestion, q);
+        for (int i = 0; i < static_cast<int>(kAnswerLetters.size()); ++i)
+            item.choices.push_back(scannerChoice(item, kTypeQuestion, questionChoiceCell(q, i),
+                                                 std::string(1, kAnswerLetters[i])));
+        layout.items.push_back(item);
+        ++layout.questionCount;
+    }
+    for (int p = 0; p < kStudentDigits; ++p) {
+        Item item = makeItem(kModeNumber, p + 1);
+        for (int d = 0; d <= 9; ++d)
+            item.choices.push_back(scannerChoice(item, kTypeNumber, studentDigitCell(p, d), digitLabel(d)));
+        layout.items.push_back(item);
+        ++layout.numberCount;
+    }
+    {
+        Item item = makeItem(kModeSet, 1);
+        for (int b = 0; b < static_cast<int>(kBooklets.size()); ++b)
+            item.choices.push_back(scannerChoice(item, kTypeSet, bookletCell(b), std::string(1, kBooklets[b])));
+        layout.items.push_back(item);
+    }
+    {
+        Item item = makeItem(kModeSession, 1);
+        for (int s = 1; s <= kSessions; ++s)
+            item.choices.push_back(scannerChoice(item, kTypeSession, sessionCell(s), digitLabel(s)));
+        layout.items.push_back(item);
+    }
+    for (int p = 0; p < kInstanceDigits + kFormIdDigits; ++p) {
+        Item item = makeItem(kModeBinary, binaryItemNumber(p));
+        for (int d = 0; d <= 9; ++d)
+            item.choices.push_back(scannerChoice(item, kTypeBinary, binaryDigitCell(p, d), digitLabel(d)));
+        layout.items.push_back(item);
+    }
+    return layout;
+}
+
+std::string codeString(int schoolId, int instanceId, int formId, int studentNumber, int session)
+{
+    struct Field {
+        const char* name;
+        int value;
+        int width;
+    };
+    const Field fields[] = {{"school id", schoolId, 6},
+                            {"instance id", instanceId, 6},
+                            {"form id", formId, 2},
+                            {"student number", studentNumber, 4},
+                            {"session", session, 1}};
+    std::string out;
+    for (const Field& f : fields) {
+        const std::string digits = std::to_string(f.value);
+        if (f.value < 0 || static_cast<int>(digits.size()) > f.width)
+            throw std::invalid_argument(std::string(f.name) + " does not fit " + std::to_string(f.width) +
+                                        " digits: " + digits);
+        out += std::string(static_cast<std::size_t>(f.width) - digits.size(), '0') + digits;
+    }
+    return out;
+}
+
+}  // namespace sheet
+
+// ---- template layouts ----
+
+Layout baseLayout70()
+{
+    Layout layout;
+    layout.keyNumber = scanner::kLayoutNumber;
+    layout.columnCount = scanner::kColumns;
+    layout.rowCount = scanner::kRows;
+    for (int row = 1; row <= scanner::kRows; ++row) {
+        Item item = makeItem(kModeQuestion, row);
+        for (int column = 1; column <= scanner::kColumns; ++column)
+            item.choices.push_back(scannerChoice(item, kTypeQuestion, {column, row}, ""));
+        // An unlabelled cell stands for no value.
+        for (Choice& c : item.choices)
+            c.valueCode = 0;
+        layout.items.push_back(item);
+        ++layout.questionCount;
+    }
+    return layout;
+}
+
+Layout cameraLayout66()
+{
+    using namespace camera;
+    Layout layout;
+    layout.keyNumber = kLayoutNumber;
+    layout.columnCount = kColumns;
+    layout.rowCount = kRows;
+    layout.markCount = kColumns + kRows;
+
+    const double bw = kBubbleWidth / kFrameWidth;
+    const double bh = kBubbleHeight / kFrameHeight;
+    for (int q = 1; q <= kQuestionCount; ++q) {
+        Item item = makeItem(kModeQuestion, q);
+        for (int i = 0; i < 5; ++i) {
+            const int column = kStudentDigits + 1 + i;
+            item.choices.push_back(makeChoice(item, kTypeQuestion, column, q,
+                                              toFrameFraction(cellCentre(column, q)), bw, bh,
+                                              std::string(1, sheet::kAnswerLetters[i])));
+        }
+        layout.items.push_back(item);
+        ++layout.questionCount;
+    }
+    for (int p = 0; p < kStudentDigits; ++p) {
+        Item item = makeItem(kModeNumber, p + 1);
+        for (int d = 0; d <= 9; ++d)
+            item.choices.push_back(makeChoice(item, kTypeNumber, p + 1, d + 1,
+                                              toFrameFraction(cellCentre(p + 1, d + 1)), bw, bh,
+                                              digitLabel(d)));
+        layout.items.push_back(item);
+        ++layout.numberCount;
+    }
+
+    // Timing marks sit on an extra column (kColumns + 1) right of the grid and an extra row
+    // (kRows + 1) below it. The corner cell where they meet holds no printed mark; its two entries
+    // give the reader's nearest-line search a row for the column marks and a column for the row
+    // marks, numbered past the mark counts so nothing is ever matched there.
+    const int markColumn = kColumns + 1;
+    const int markRow = kRows + 1;
+    const PagePoint corner{rowMarkCentre(1).x, columnMarkCentre(1).y};
+    const double rw = kRowMarkWidth / kFrameWidth, rh = kRowMarkHeight / kFrameHeight;
+    const double cw = kColumnMarkWidth / kFrameWidth, ch = kColumnMarkHeight / kFrameHeight;
+    for (int row = 1; row <= markRow; ++row) {
+        Item item = makeItem(kModeRowTiming, row);
+        const PagePoint centre = row <= kRows ? rowMarkCentre(row) : corner;
+        item.choices.push_back(
+            makeChoice(item, kTypeRowMark, markColumn, row, toFrameFraction(centre), rw, rh, ""));
+        layout.items.push_back(item);
+    }
+    for (int column = 1; column <= markColumn; ++column) {
+        Item item = makeItem(kModeColumnTiming, column);
+        const PagePoint centre = column <= kColumns ? columnMarkCentre(column) : corner;
+        item.choices.push_back(
+            makeChoice(item, kTypeColumnMark, column, markRow, toFrameFraction(centre), cw, ch, ""));
+        layout.items.push_back(item);
+    }
+    return layout;
+}
+
+std::vector<Layout> templateLayouts() { return {baseLayout70(), cameraLayout66()}; }
+
+bool relativeCellCentre(int layoutNumber, int column, int row, double& fx, double& fy)
+{
+    if (layoutNumber == scanner::kLayoutNumber || layoutNumber == 1000) {
+        if (column < 1 || column > scanner::kColumns || row < 1 || row > scanner::kRows)
+            return false;
+        const PagePoint p = scanner::toFrameFraction(scanner::cellCentre(column, row));
+        fx = p.x;
+        fy = p.y;
+        return true;
+    }
+    if (layoutNumber == camera::kLayoutNumber) {
+        static const Layout layout = cameraLayout66();
+        const Choice* c = layout.findChoiceAtCell(column, row);
+        if (c == nullptr)
+            return false;
+        fx = c->centreX;
+        fy = c->centreY;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zembrik::sheetgen

@@ -1,0 +1,64 @@
+#pragma once
+// Pictures of the scanner answer sheet (layout 70 with the fields of template 50), drawn from the
+// geometry model: the blank printed form and the marks a student makes on it.
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "sheetgen/sheet_geometry.h"
+
+namespace zembrik::sheetgen {
+
+inline constexpr double kPageDpi = 300.0;
+
+// What a student filled in on a sheet.
+struct SheetMarks {
+    std::string answers;   // one character per question: A-E, or '_', '-', ' ' for none
+    std::string student;   // digits; shorter numbers are marked with leading zeros
+    char booklet = 0;      // 'A'..'D', or 0 for none
+    int session = 0;       // 1..4, or 0 for none
+    int instanceId = -1;   // exam instance id marked in the exam-code area; -1 leaves it empty
+    int formId = sheet::kTemplateId;
+};
+
+enum class MarkStyle { Pen, Pencil };
+
+// Throws std::invalid_argument naming the first field that the sheet cannot hold.
+void validateMarks(const SheetMarks& marks, int questionCount, int studentDigits);
+
+// Student number as marked: `digits` characters, padded with leading zeros.
+std::string paddedStudentNumber(const std::string& student, int digits);
+
+// Blank form at 300 dpi, 8-bit grey.
+cv::Mat renderScannerFormPage();
+
+// Picture size of a page at `dpi`, and a 300-dpi page resized to it.
+cv::Size pageSizeAtDpi(PageSize page, double dpi);
+cv::Mat resizeToDpi(const cv::Mat& page300, PageSize page, double dpi);
+
+// Draws the student's marks on a 300-dpi page of the scanner sheet.
+void drawScannerMarks(cv::Mat& page300, const SheetMarks& marks, MarkStyle style, cv::RNG& rng);
+
+// Draws the QR code of `text` in its place on a 300-dpi page of the scanner sheet.
+void drawScannerQr(cv::Mat& page300, const std::string& text);
+
+// One filled bubble centred at `centre` (page pixels) for a bubble of w x h.
+void drawMark(cv::Mat& page, PagePoint centre, double w, double h, MarkStyle style, cv::RNG& rng);
+
+// Grey bubble outline with its label.
+void drawBubble(cv::Mat& page, PagePoint centre, double w, double h, const std::string& label);
+
+// Grey text; `centred` centres it on `at`, otherwise `at` is its left end of the baseline.
+void drawText(cv::Mat& page, const std::string& text, PagePoint at, double scale, int thickness, bool centred);
+
+// Where ink goes on the 300-dpi picture for a point of the scanner model. The reader measures
+// marks by the mean index of their pixels on its 290 x 410 work image and compares them with
+// the model's points scaled from a 2481 x 3509 page; this mapping draws every point so that the
+// reader measures it where the model puts it (about 4 px right and down of the raw point).
+PagePoint scannerInkPoint(PagePoint p);
+
+// Where the QR code's top-left corner goes on the scanner sheet (picture pixels at 300 dpi).
+PagePoint scannerQrOrigin();
+
+}  // namespace zembrik::sheetgen

@@ -1,0 +1,230 @@
+#include "sheetgen/sheetgen_cli.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "sheetgen/scan_request.h"
+
+namespace zembrik::sheetgen {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zembrik-sheetgen <command> [options]\n"
+    "\n"
+    "commands:\n"
+    "  templates --out DIR   write templeyt.tmt and GenericTemplatesData.xml\n"
+    "  forms --out DIR       write the blank form pictures (300 and 72 dpi)\n"
+    "  scan [options] --out FILE     filled-in scanner sheet (.png, .jpg)\n"
+    "  camera [options] --out FILE   640x480 camera frame of the filled-in camera card\n"
+    "\n"
+    "marks (scan and camera):\n"
+    "  --answers TEXT     one character per question: A-E, or _ - or space for none\n"
+    "  --student DIGITS   student number (4 digits on the sheet, 3 on the card; leading zeros added)\n"
+    "  --booklet A-D      booklet (scan only)\n"
+    "  --session 1-4      session (scan only)\n"
+    "  --instance N       exam instance id marked in the exam-code area (scan only)\n"
+    "  --form-id N        form id marked next to it, default 50 (scan only, with --instance)\n"
+    "  --pencil           lighter, uneven pencil marks\n"
+    "picture (scan and camera):\n"
+    "  --dpi N            150 or 300 (any of 50-600), default 300 (scan only)\n"
+    "  --qr TEXT          print a QR code carrying TEXT (scan only)\n"
+    "  --qr-code          print a QR code with the code string of --school (default 1), --instance\n"
+    "                     (default 0), --form-id, --student and --session (scan only)\n"
+    "  --school N         school id of --qr-code\n"
+    "  --missing-corner N leave out corner square N (1 top-left, 2 top-right, 3 bottom-left,\n"
+    "                     4 bottom-right; scan only)\n"
+    "  --seed N           seed of every random choice, default 1\n"
+    "  --noise SIGMA      Gaussian noise in grey levels\n"
+    "  --blur SIGMA       Gaussian blur in output pixels\n"
+    "  --rotate DEGREES   turn the sheet, -10 to 10\n"
+    "  --perspective F    move each corner by up to F of the shorter side, 0 to 0.1\n"
+    "  --jpeg-quality Q   JPEG quality 1-100\n"
+    "\n"
+    "A scan without a QR code is read only when its exam code is marked (--instance).\n"
+    "The reader files away scans below its size limit (110 KiB by default); clean PNG scans\n"
+    "are smaller, so write .jpg or add --noise for scans meant for the reader.\n";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+};
+
+Options parseOptions(const std::vector<std::string>& args, const std::set<std::string>& valued,
+                     const std::set<std::string>& flagNames)
+{
+    Options o;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (flagNames.count(a)) {
+            o.flags.insert(a);
+        } else if (valued.count(a)) {
+            if (i + 1 >= args.size())
+                throw UsageError(a + " needs a value");
+            if (o.values.count(a))
+                throw UsageError(a + " given twice");
+            o.values[a] = args[++i];
+        } else {
+            throw UsageError("unknown option for " + args[0] + ": " + a);
+        }
+    }
+    return o;
+}
+
+template <typename T>
+T parseNumber(const std::string& option, const std::string& text)
+{
+    T v{};
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != end)
+        throw UsageError(option + ": not a number: '" + text + "'");
+    return v;
+}
+
+std::string required(const Options& o, const std::string& name)
+{
+    const auto it = o.values.find(name);
+    if (it == o.values.end())
+        throw UsageError(name + " is required");
+    return it->second;
+}
+
+template <typename T>
+T optionalNumber(const Options& o, const std::string& name, T fallback)
+{
+    const auto it = o.values.find(name);
+    return it == o.values.end() ? fallback : parseNumber<T>(name, it->second);
+}
+
+SheetMarks readMarks(const Options& o)
+{
+    SheetMarks m;
+    if (o.values.count("--answers"))
+        m.answers = o.values.at("--answers");
+    if (o.values.count("--student"))
+        m.student = o.values.at("--student");
+    if (o.values.count("--booklet")) {
+        const std::string b = o.values.at("--booklet");
+        if (b.size() != 1)
+            throw UsageError("--booklet: one letter A-D");
+        m.booklet = b[0];
+    }
+    m.session = optionalNumber<int>(o, "--session", 0);
+    if (o.values.count("--session") && m.session == 0)
+        throw UsageError("--session: 1 to 4");
+    m.instanceId = optionalNumber<int>(o, "--instance", -1);
+    m.formId = optionalNumber<int>(o, "--form-id", sheet::kTemplateId);
+    return m;
+}
+
+Degradations readDegradations(const Options& o)
+{
+    Degradations d;
+    d.noiseSigma = optionalNumber<double>(o, "--noise", 0.0);
+    d.blurSigma = optionalNumber<double>(o, "--blur", 0.0);
+    d.rotateDegrees = optionalNumber<double>(o, "--rotate", 0.0);
+    d.perspective = optionalNumber<double>(o, "--perspective", 0.0);
+    d.jpegQuality = optionalNumber<int>(o, "--jpeg-quality", 0);
+    if (o.values.count("--jpeg-quality") && d.jpegQuality < 1)
+        throw UsageError("--jpeg-quality: 1 to 100");
+    return d;
+}
+
+const std::set<std::string> kPictureOptions{"--answers", "--student", "--seed", "--noise", "--blur",
+                                            "--rotate", "--perspective", "--jpeg-quality", "--out"};
+
+int run(const std::vector<std::string>& args, std::ostream& out)
+{
+    const std::string& command = args[0];
+    if (command == "templates" || command == "forms") {
+        const Options o = parseOptions(args, {"--out"}, {});
+        const std::filesystem::path folder = required(o, "--out");
+        const auto written = command == "templates" ? writeTemplateFiles(folder) : writeFormFiles(folder);
+        for (const auto& p : written)
+            out << p.string() << "\n";
+        return 0;
+    }
+    if (command == "scan") {
+        std::set<std::string> valued = kPictureOptions;
+        valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school",
+                       "--missing-corner"});
+        const Options o = parseOptions(args, valued, {"--pencil", "--qr-code"});
+        ScanRequest r;
+        r.marks = readMarks(o);
+        r.dpi = optionalNumber<double>(o, "--dpi", 300.0);
+        r.seed = optionalNumber<std::uint64_t>(o, "--seed", 1);
+        if (o.values.count("--qr"))
+            r.qrText = o.values.at("--qr");
+        if (o.values.count("--qr") && r.qrText.empty())
+            throw UsageError("--qr: the text is empty");
+        if (o.flags.count("--qr-code")) {
+            if (o.values.count("--qr"))
+                throw UsageError("--qr and --qr-code exclude each other");
+            validateMarks(r.marks, sheet::kQuestionCount, sheet::kStudentDigits);
+            const int student = r.marks.student.empty() ? 0 : std::stoi(r.marks.student);
+            r.qrText = sheet::codeString(optionalNumber<int>(o, "--school", 1), std::max(r.marks.instanceId, 0),
+                                         r.marks.formId, student, r.marks.session);
+        } else if (o.values.count("--school")) {
+            throw UsageError("--school goes with --qr-code");
+        }
+        r.pencil = o.flags.count("--pencil") > 0;
+        r.missingCorner = optionalNumber<int>(o, "--missing-corner", 0);
+        if (o.values.count("--missing-corner") && r.missingCorner == 0)
+            throw UsageError("--missing-corner: 1 to 4");
+        r.degradations = readDegradations(o);
+        const std::filesystem::path path = required(o, "--out");
+        writeScan(path, r);
+        out << path.string() << "\n";
+        return 0;
+    }
+    if (command == "camera") {
+        const Options o = parseOptions(args, kPictureOptions, {"--pencil"});
+        CameraRequest r;
+        r.marks = readMarks(o);
+        r.seed = optionalNumber<std::uint64_t>(o, "--seed", 1);
+        r.pencil = o.flags.count("--pencil") > 0;
+        r.degradations = readDegradations(o);
+        const std::filesystem::path path = required(o, "--out");
+        writeCameraFrame(path, r);
+        out << path.string() << "\n";
+        return 0;
+    }
+    throw UsageError("unknown command: " + command);
+}
+
+}  // namespace
+
+int runSheetgen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        out << kUsage;
+        return 0;
+    }
+    try {
+        return run(args, out);
+    } catch (const UsageError& e) {
+        err << "zembrik-sheetgen: " << e.what() << "\n(run 'zembrik-sheetgen help' for the options)\n";
+        return 2;
+    } catch (const std::invalid_argument& e) {
+        err << "zembrik-sheetgen: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "zembrik-sheetgen: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace zembrik::sheetgen
