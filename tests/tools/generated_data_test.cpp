@@ -35,8 +35,10 @@ void expectCommittedCopies(const std::vector<std::filesystem::path>& generated, 
 TEST(GeneratedData, CommittedTemplatesMatchTheModel)
 {
     zembrik::test::TempWorkDir dir;
-    expectCommittedCopies(writeTemplateFiles(dir.path() / "templates"),
-                          std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "templates");
+    const auto generated = writeTemplateFiles(dir.path());
+    ASSERT_EQ(generated.size(), 2u);
+    expectCommittedCopies({generated[0]}, std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "templates");
+    expectCommittedCopies({generated[1]}, std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db");
 }
 
 TEST(GeneratedData, CommittedFormsMatchTheModel)

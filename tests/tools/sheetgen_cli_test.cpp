@@ -71,8 +71,8 @@ TEST(SheetgenCli, WritesEachKindOfOutput)
 
     CliRun r = run({"templates", "--out", "t"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(std::filesystem::exists("t/templeyt.tmt"));
-    EXPECT_TRUE(std::filesystem::exists("t/GenericTemplatesData.xml"));
+    EXPECT_TRUE(std::filesystem::exists("t/templates/templeyt.tmt"));
+    EXPECT_TRUE(std::filesystem::exists("t/db/GenericTemplatesData.xml"));
 
     r = run({"forms", "--out", "f"});
     ASSERT_EQ(r.code, 0) << r.err;

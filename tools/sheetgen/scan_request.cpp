@@ -149,12 +149,13 @@ std::vector<FormPicture> blankFormPictures()
     };
 }
 
-std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::path& folder)
+std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::path& workFolder)
 {
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path tmt = folder / kTemplateFileName;
+    std::filesystem::create_directories(workFolder / "templates");
+    std::filesystem::create_directories(workFolder / "db");
+    const std::filesystem::path tmt = workFolder / "templates" / kTemplateFileName;
     writeBinaryFile(tmt, encodeTemplateFile(templateLayouts()));
-    const std::filesystem::path xml = folder / kGenericTemplatesFileName;
+    const std::filesystem::path xml = workFolder / "db" / kGenericTemplatesFileName;
     const std::string text = genericTemplatesXml();
     writeBinaryFile(xml, std::vector<std::uint8_t>(text.begin(), text.end()));
     return {tmt, xml};

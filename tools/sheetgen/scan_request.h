@@ -64,8 +64,9 @@ struct FormPicture {
 };
 std::vector<FormPicture> blankFormPictures();
 
-// The generated data files: returns the paths written.
-std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::path& folder);
+// The generated data files: returns the paths written. Templates go where a
+// working folder keeps them (templates/templeyt.tmt, db/GenericTemplatesData.xml).
+std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::path& workFolder);
 std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& folder);
 
 inline constexpr const char* kTemplateFileName = "templeyt.tmt";

@@ -16,7 +16,7 @@ constexpr const char* kUsage =
     "usage: zembrik-sheetgen <command> [options]\n"
     "\n"
     "commands:\n"
-    "  templates --out DIR   write templeyt.tmt and GenericTemplatesData.xml\n"
+    "  templates --out DIR   write DIR/templates/templeyt.tmt and DIR/db/GenericTemplatesData.xml\n"
     "  forms --out DIR       write the blank form pictures (300 and 72 dpi)\n"
     "  scan [options] --out FILE     filled-in scanner sheet (.png, .jpg)\n"
     "  camera [options] --out FILE   640x480 camera frame of the filled-in camera card\n"
