@@ -1,6 +1,7 @@
 #include "analysis/generic_templates.h"
 #include "analysis/masks_changes.h"
 #include "engine/support/tmt_builder.h"
+#include "support/quiet_stderr.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,13 @@
 
 using namespace zembrik::engine;
 using zembrik::test::baseGenericLayout;
+using zembrik::test::QuietStderr;
 using zembrik::test::TempWorkDir;
 using zembrik::test::TmtBytes;
 using zembrik::test::TmtLayout;
 using zembrik::test::writeText;
 
 namespace {
-
-class QuietStderr {
-public:
-    QuietStderr() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-    ~QuietStderr() { std::cerr.rdbuf(old_); }
-    std::string text() const { return buffer_.str(); }
-
-private:
-    std::stringstream buffer_;
-    std::streambuf* old_;
-};
 
 std::string templatesFile(const std::string& templates)
 {

@@ -1,4 +1,5 @@
 #include "engine/support/tmt_builder.h"
+#include "support/quiet_stderr.h"
 #include "support/temp_dir.h"
 
 #include <zembrik/zembrik_web_engine.h>
@@ -12,22 +13,13 @@
 #include <vector>
 
 using zembrik::test::baseGenericLayout;
+using zembrik::test::QuietStderr;
 using zembrik::test::TempWorkDir;
 using zembrik::test::TmtBytes;
 using zembrik::test::TmtLayout;
 using zembrik::test::writeText;
 
 namespace {
-
-class QuietStderr {
-public:
-    QuietStderr() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-    ~QuietStderr() { std::cerr.rdbuf(old_); }
-
-private:
-    std::stringstream buffer_;
-    std::streambuf* old_;
-};
 
 // Every test starts and ends without handles.
 class EngineExports : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "engine/support/tmt_builder.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "evaluate/evaluate_zembrik_track.h"
+#include "support/quiet_stderr.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +15,13 @@
 
 using namespace zembrik::engine;
 using zembrik::test::baseGenericLayout;
+using zembrik::test::QuietStderr;
 using zembrik::test::TempWorkDir;
 using zembrik::test::TmtBytes;
 using zembrik::test::TmtLayout;
 using zembrik::test::writeText;
 
 namespace {
-
-class QuietStderr {
-public:
-    QuietStderr() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-    ~QuietStderr() { std::cerr.rdbuf(old_); }
-    std::string text() const { return buffer_.str(); }
-
-private:
-    std::stringstream buffer_;
-    std::streambuf* old_;
-};
 
 void writeWorkingFolder()
 {
