@@ -394,3 +394,62 @@ TEST(FormGeometry, ReferenceGeometryOfTheWorkImage)
     EXPECT_FALSE(g.getCornersVerified());
     EXPECT_TRUE(g.cornerSet1.empty());
 }
+
+namespace {
+
+// A row of an odd number `n` of pixels centred on (meanX, y).
+void addRun(TracksDB& tracks, int meanX, int y, int n)
+{
+    const int x0 = meanX - (n - 1) / 2;
+    Pixels run;
+    for (int i = 0; i < n; ++i) run.emplace_back(x0 + i, y);
+    addBlob(tracks, run, 40);
+}
+
+struct StripCase {
+    const char* name;
+    std::vector<std::pair<int, int>> marks; // mean x and row of three-pixel marks
+    bool centred;
+};
+
+} // namespace
+
+TEST(Tracks, EdgeMarkPatternOfTheStripImages)
+{
+    const StripCase cases[] = {
+        {"two centred top marks", {{140, 5}, {155, 8}}, true},
+        {"one top mark is no pattern", {{140, 5}}, false},
+        {"window edges are inclusive", {{135, 10}, {160, 10}}, true},
+        {"past the window edges", {{134, 5}, {161, 5}, {150, 11}}, false},
+        {"three marks elsewhere on the band still pass", {{140, 5}, {150, 5}, {70, 5}, {200, 5}, {230, 5}}, true},
+        {"four marks elsewhere do not", {{140, 5}, {150, 5}, {70, 5}, {80, 5}, {200, 5}, {230, 5}}, false},
+        {"nine top marks fall back to the bottom band",
+         {{136, 0}, {138, 1}, {140, 2}, {142, 3}, {144, 4}, {146, 5}, {148, 6}, {150, 7}, {152, 8}, {130, 400},
+          {155, 405}},
+         true},
+        {"bottom window is shifted left", {{156, 400}, {159, 400}}, false},
+    };
+    for (const StripCase& c : cases) {
+        TracksDB tracks;
+        for (auto [x, y] : c.marks) addRun(tracks, x, y, 3);
+        EXPECT_EQ(tracks.edgeMarksCentred(), c.centred) << c.name;
+    }
+}
+
+TEST(Tracks, TopBandMarkNeedsFivePixelsInsideTheWindow)
+{
+    const struct {
+        int meanX;
+        int y;
+        int pixels;
+        bool found;
+    } cases[] = {
+        {255, 5, 5, true}, {240, 3, 5, true}, {270, 10, 5, true}, {255, 5, 4, false},
+        {239, 5, 5, false}, {271, 5, 5, false}, {255, 2, 5, false}, {255, 11, 5, false},
+    };
+    for (const auto& c : cases) {
+        TracksDB tracks;
+        addRun(tracks, c.meanX, c.y, c.pixels);
+        EXPECT_EQ(tracks.hasTopBandMark(), c.found) << c.meanX << "," << c.y << " x" << c.pixels;
+    }
+}
