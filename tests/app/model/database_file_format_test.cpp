@@ -145,5 +145,83 @@ TEST_F(DatabaseFileFormatTest, CatalogueExamKeepsItsOwnExamValues)
     EXPECT_EQ(loaded.Exams.head->GlobalID, 77);
 }
 
+// Elements that our save never writes but older files and other writers
+// may hold: the reader must decipher exactly their enciphered values, or
+// every value after them comes out wrong. The last teacher is the witness.
+TEST_F(DatabaseFileFormatTest, ReadsTheOlderElementsInCipherOrder)
+{
+    const std::string body =
+        "<Exams><Exam><EID>{E:41}</EID><SsnCnt>2</SsnCnt><SUC>1</SUC><Locked>1</Locked><ATTID>3</ATTID>"
+        "<TopicTree><Topic><ID>5</ID><Desc>ders</Desc></Topic></TopicTree>"
+        "<ExamInstance><InstanceID>2</InstanceID>"
+        "<Eval><SID>{E:1001}</SID><EvaluatedAt>7</EvaluatedAt><EvalSect><SectionID>1</SectionID>"
+        "<Score>{E:41500}</Score><Net>{E:1275}</Net><Correct>{E:14}</Correct><Wrong>{E:3}</Wrong>"
+        "<Empty>{E:2}</Empty><HP>{E:1000}</HP><SP>{E:2000}</SP><ASP>{E:3000}</ASP><TASP>{E:4000}</TASP>"
+        "<SBS>{E:5000}</SBS><ClassOrder>{E:1}</ClassOrder><SchoolOrder>{E:4}</SchoolOrder>"
+        "<EvalTopic><TopicID>5</TopicID><NCorr>3</NCorr><NWrong>1</NWrong><NEmpty>0</NEmpty></EvalTopic>"
+        "</EvalSect></Eval>"
+        "<EvalSchool><ScID>{E:12}</ScID><SectionID>1</SectionID><EvaluatedAt>7</EvaluatedAt>"
+        "<AvrScore>{E:38250}</AvrScore><AvrNet>{E:-50}</AvrNet><TotalParts>30</TotalParts>"
+        "<TotalClassParts>2</TotalClassParts></EvalSchool>"
+        "<EvalClass><CID>{E:31}</CID><SectionID>1</SectionID><EvaluatedAt>7</EvaluatedAt>"
+        "<AvrScore>{E:40000}</AvrScore><AvrNet>{E:1100}</AvrNet><SchoolOrder>1</SchoolOrder>"
+        "<TotalParts>15</TotalParts></EvalClass>"
+        "<Scan><SID>{E:1001}</SID><Set>1</Set><Answers>AB</Answers><Essay><Section>1</Section><Index>2</Index>"
+        "<NumRubrikItems>3</NumRubrikItems><Set>1</Set><Type>0</Type><Answer>{E:deneme}</Answer></Essay></Scan>"
+        "</ExamInstance></Exam></Exams>\n"
+        "<MyStudents><Student><SID>{E:2001}</SID><PUID>{E:0}</PUID><GbID>{E:9001}</GbID>"
+        "<ScID>{E:50}</ScID><CID>{E:1}</CID><ZembrikID>17</ZembrikID><MyENA>{E:1}</MyENA></Student></MyStudents>\n"
+        "<MyTeachers><Teacher><TcID>{E:4}</TcID><GbID>{E:400}</GbID><Name>Zehra</Name></Teacher></MyTeachers>\n";
+    test::WriteBytes("db.xml", test::Encipher("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ZembrikDB>\n" + body +
+                                                  "</ZembrikDB>\n",
+                                              secrets.databaseKeyText()));
+
+    ListRegistry loaded;
+    StoreResult result = ReadDatabaseXml(loaded, "db.xml", secrets, log.sink());
+    ASSERT_TRUE(result) << result.error;
+    const Exam* e = loaded.Exams.head;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->SUC, 1);
+    EXPECT_EQ(e->Locked, 1);
+    EXPECT_EQ(e->ATTID, 3);
+    ASSERT_NE(e->topicMap, nullptr);
+    EXPECT_EQ(e->topicMap->firstRoot->ID, 5);
+    ASSERT_EQ(e->sessions.count, 1);
+    EXPECT_EQ(e->sessions.head->SsnCnt, 2);
+    const ExamInstance* i = e->instances.head;
+    ASSERT_NE(i, nullptr);
+    ASSERT_EQ(i->evals.count, 1);
+    const EvalSect* sect = i->evals.head->sections.head;
+    ASSERT_NE(sect, nullptr);
+    EXPECT_DOUBLE_EQ(sect->Score, 41.5);
+    EXPECT_DOUBLE_EQ(sect->Net, 12.75);
+    EXPECT_EQ(sect->Correct + sect->Wrong + sect->Empty, 19);
+    EXPECT_DOUBLE_EQ(sect->SBS, 5.0);
+    EXPECT_EQ(sect->SchoolOrder, 4);
+    EXPECT_EQ(sect->topics.head->NCorr, 3);
+    ASSERT_EQ(i->evalSchools.count, 1);
+    EXPECT_DOUBLE_EQ(i->evalSchools.head->AvrNet, -0.5);
+    EXPECT_EQ(i->evalSchools.head->TotalClassParts, 2);
+    ASSERT_EQ(i->evalClasses.count, 1);
+    EXPECT_DOUBLE_EQ(i->evalClasses.head->AvrNet, 11.0);
+    EXPECT_EQ(i->evalClasses.head->TotalParts, 15);
+    EXPECT_EQ(i->scans.head->essays.head->Answer, u"deneme");
+    EXPECT_EQ(loaded.MyStudents.head->MyENA, 1);
+    ASSERT_NE(loaded.MyTeachers.head, nullptr);
+    EXPECT_EQ(loaded.MyTeachers.head->TcID, 4);
+    EXPECT_EQ(loaded.MyTeachers.head->GbID, 400);
+    EXPECT_EQ(loaded.NextMyTeacherId, 5);
+
+    // The merge passes over the topic tree and reads the rest the same way.
+    ListRegistry merged;
+    result = MergeDatabaseXml(merged, "db.xml", secrets, log.sink());
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(merged.Exams.head->topicMap, nullptr);
+    EXPECT_EQ(merged.Exams.head->instances.head->evalClasses.count, 1);
+    ASSERT_NE(merged.MyTeachers.head, nullptr);
+    EXPECT_EQ(merged.MyTeachers.head->GbID, 400);
+    EXPECT_TRUE(log.messages.empty());
+}
+
 } // namespace
 } // namespace zembrik
