@@ -188,6 +188,7 @@ private:
         if (!e.CreatedName.empty()) out_.text("CreatedName", 3, e.CreatedName.view());
         if (!e.CreatedLastName.empty()) out_.text("CreatedLastName", 3, e.CreatedLastName.view());
         if (e.CreatedSchoolId != 0) out_.integer("CreatedSchoolId", 3, e.CreatedSchoolId);
+        if (e.ATTID != 0) out_.integer("ATTID", 3, e.ATTID);
         if (e.GlobalID != 0) out_.integer("GlobalID", 3, e.GlobalID);
         if (e.MHavremontEID != 0) out_.integer("MHavremontEID", 3, e.MHavremontEID);
         if (e.MHavremontIID != 0) out_.integer("MHavremontIID", 3, e.MHavremontIID);
