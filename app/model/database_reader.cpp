@@ -602,6 +602,9 @@ AnswerKey* DatabaseReader::readAnswerKey(const XMLElement* item)
         else if (name == "Qweights") SplitDoubles(k->Qweights, utf8ToUtf16(Value(c)));
     }
     if (k->Set < 1 || k->Len < 1) return nullptr;
+    // Every per-question list holds at most this many values; a larger count
+    // would send later readers of the key past them.
+    if (k->Len > kMaxKeyQuestions) k->Len = kMaxKeyQuestions;
     return k.release();
 }
 

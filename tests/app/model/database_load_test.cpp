@@ -145,6 +145,9 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
              EXPECT_EQ(s->Set, 2);
              EXPECT_EQ(s->next->Set, 1);
          }},
+        {"a key longer than its lists is cut to them",
+         CatalogueExam(Key(1, 5000)),
+         [](const ListRegistry& r) { EXPECT_EQ(r.Exams.head->answerKeys.head->Len, kMaxKeyQuestions); }},
         {"booklet kept when the keys come after the sheets",
          CatalogueExam("<ExamInstance><InstanceID>1</InstanceID><Scan><SID>{E:1}</SID><Set>4</Set></Scan>"
                        "</ExamInstance>\n" +
