@@ -12,26 +12,10 @@ namespace zembrik::engine {
 void releaseLayout(answer_key* key)
 {
     if (!key) return;
-    for (answer_key_item* item = key->firstItem; item;) {
-        answer_key_item* nextItem = item->next;
-        for (answer_key_choice* c = item->firstChoice; c;) {
-            answer_key_choice* nextChoice = c->next;
-            delete c;
-            c = nextChoice;
-        }
-        delete item;
-        item = nextItem;
-    }
-    for (template_label_info* l = key->firstLabel; l;) {
-        template_label_info* next = l->next;
-        delete l;
-        l = next;
-    }
-    for (crop_info* c = key->firstCrop; c;) {
-        crop_info* next = c->next;
-        delete c;
-        c = next;
-    }
+    for (answer_key_item* item = key->firstItem; item; item = item->next) deleteChain(item->firstChoice);
+    deleteChain(key->firstItem);
+    deleteChain(key->firstLabel);
+    deleteChain(key->firstCrop);
     delete key;
 }
 

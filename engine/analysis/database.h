@@ -8,6 +8,17 @@
 
 namespace zembrik::engine {
 
+// Frees a chain of records linked by `next`, starting at `head`.
+template <typename T>
+void deleteChain(T* head)
+{
+    while (head) {
+        T* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
 template <typename T>
 class Database {
 public:

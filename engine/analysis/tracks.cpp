@@ -62,16 +62,8 @@ pix_track* TracksDB::createRecord()
 void TracksDB::releaseRecord(pix_track* track)
 {
     if (!track) return;
-    for (pix_plot* p = track->firstPixel; p;) {
-        pix_plot* next = p->next;
-        delete p;
-        p = next;
-    }
-    for (answer_key_choice* c = track->choice; c;) {
-        answer_key_choice* next = c->next;
-        delete c;
-        c = next;
-    }
+    deleteChain(track->firstPixel);
+    deleteChain(track->choice);
     delete track;
 }
 
