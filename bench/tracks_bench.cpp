@@ -49,10 +49,7 @@ cv::Mat makeWorkImage(int marks, bool noisy)
     return image;
 }
 
-int greyOf(const cv::Vec3b& bgr)
-{
-    return static_cast<int>(0.212671 * bgr[2] + 0.71516 * bgr[1] + 0.072169 * bgr[0]);
-}
+int greyOf(const cv::Vec3b& bgr) { return static_cast<int>(0.212671 * bgr[2] + 0.71516 * bgr[1] + 0.072169 * bgr[0]); }
 
 void collectDarkPixels(const cv::Mat& image, PlotsDB& plots)
 {
@@ -104,7 +101,6 @@ void BM_GroupPixels(benchmark::State& state)
         benchmark::DoNotOptimize(tracks.groupPixels8(plots));
     }
 }
-
 
 // Merging alone: quadratic in the number of tracks.
 void BM_MergeTouchingTracks(benchmark::State& state)

@@ -13,10 +13,7 @@ namespace zembrik {
 
 namespace {
 
-std::string SystemError(const char* what)
-{
-    return std::string(what) + ": " + std::strerror(errno);
-}
+std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 } // namespace
 

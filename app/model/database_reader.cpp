@@ -147,16 +147,26 @@ void DatabaseReader::readDocument(const XMLElement* root)
                  item = item->NextSiblingElement(itemName))
                 read(item);
         };
-        if (name == "Schools") each("School", [&](auto* i) { readSchool(i, false); });
-        else if (name == "Classes") each("Class", [&](auto* i) { readClass(i, false); });
-        else if (name == "Students") each("Student", [&](auto* i) { readStudent(i, false); });
-        else if (name == "Teachers") each("Teacher", [&](auto* i) { readTeacher(i, false); });
-        else if (name == "Exams") each("Exam", [&](auto* i) { readExam(i, false); });
-        else if (name == "MyExams") each("Exam", [&](auto* i) { readExam(i, true); });
-        else if (name == "MySchools") each("School", [&](auto* i) { readSchool(i, true); });
-        else if (name == "MyClasses") each("Class", [&](auto* i) { readClass(i, true); });
-        else if (name == "MyStudents") each("Student", [&](auto* i) { readStudent(i, true); });
-        else if (name == "MyTeachers") each("Teacher", [&](auto* i) { readTeacher(i, true); });
+        if (name == "Schools")
+            each("School", [&](auto* i) { readSchool(i, false); });
+        else if (name == "Classes")
+            each("Class", [&](auto* i) { readClass(i, false); });
+        else if (name == "Students")
+            each("Student", [&](auto* i) { readStudent(i, false); });
+        else if (name == "Teachers")
+            each("Teacher", [&](auto* i) { readTeacher(i, false); });
+        else if (name == "Exams")
+            each("Exam", [&](auto* i) { readExam(i, false); });
+        else if (name == "MyExams")
+            each("Exam", [&](auto* i) { readExam(i, true); });
+        else if (name == "MySchools")
+            each("School", [&](auto* i) { readSchool(i, true); });
+        else if (name == "MyClasses")
+            each("Class", [&](auto* i) { readClass(i, true); });
+        else if (name == "MyStudents")
+            each("Student", [&](auto* i) { readStudent(i, true); });
+        else if (name == "MyTeachers")
+            each("Teacher", [&](auto* i) { readTeacher(i, true); });
     }
 }
 
@@ -168,10 +178,14 @@ void DatabaseReader::readSchool(const XMLElement* item, bool own)
 {
     Reading<School, FreeSchool> s(NewSchool());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
-        if (Is(c, "ScID")) s->ScID = encInt(c);
-        else if (Is(c, "GbID") && own) s->GbID = encInt(c);
-        else if (Is(c, "Name")) Text(c, s->Name);
-        else if (Is(c, "Type")) s->Type = LowByte(plainInt(c));
+        if (Is(c, "ScID"))
+            s->ScID = encInt(c);
+        else if (Is(c, "GbID") && own)
+            s->GbID = encInt(c);
+        else if (Is(c, "Name"))
+            Text(c, s->Name);
+        else if (Is(c, "Type"))
+            s->Type = LowByte(plainInt(c));
     }
     if (s->ScID < 1) return;
     if (mode_ == ReadMode::Merge) {
@@ -191,11 +205,16 @@ void DatabaseReader::readClass(const XMLElement* item, bool own)
         if (Is(c, "CID")) {
             k->CID = encInt(c);
             if (own && k->CID > maxMyClassId) maxMyClassId = k->CID;
-        } else if (Is(c, "GbID") && own) k->GbID = encInt(c);
-        else if (Is(c, "ClassName")) Text(c, k->ClassName);
-        else if (Is(c, "ScID")) k->ScID = encInt(c);
-        else if (Is(c, "TcID")) k->TcID = encInt(c);
-        else if (Is(c, "GradeID")) k->GradeID = encInt(c);
+        } else if (Is(c, "GbID") && own)
+            k->GbID = encInt(c);
+        else if (Is(c, "ClassName"))
+            Text(c, k->ClassName);
+        else if (Is(c, "ScID"))
+            k->ScID = encInt(c);
+        else if (Is(c, "TcID"))
+            k->TcID = encInt(c);
+        else if (Is(c, "GradeID"))
+            k->GradeID = encInt(c);
     }
     if (k->CID < 1) return;
     if (mode_ == ReadMode::Merge) {
@@ -215,19 +234,32 @@ void DatabaseReader::readStudent(const XMLElement* item, bool own)
         if (Is(c, "SID")) {
             s->SID = encInt(c);
             if (own && s->SID > maxMyStudentId) maxMyStudentId = s->SID;
-        } else if (Is(c, "PUID")) s->PUID = encInt(c);
-        else if (Is(c, "GbID") && own) s->GbID = encInt(c);
-        else if (Is(c, "Name")) Text(c, s->Name);
-        else if (Is(c, "NatID")) Text(c, s->NatID);
-        else if (Is(c, "SMSID")) Text(c, s->SMSID);
-        else if (Is(c, "PName")) Text(c, s->PName);
-        else if (Is(c, "PLast")) Text(c, s->PLast);
-        else if (Is(c, "PSMSID")) Text(c, s->PSMSID);
-        else if (Is(c, "Last")) Text(c, s->Last);
-        else if (Is(c, "ScID")) s->ScID = encInt(c);
-        else if (Is(c, "CID")) s->CID = encInt(c);
-        else if (Is(c, "ZembrikID")) s->ZembrikID = plainInt(c);
-        else if (Is(c, "MyENA")) s->MyENA = encInt(c);
+        } else if (Is(c, "PUID"))
+            s->PUID = encInt(c);
+        else if (Is(c, "GbID") && own)
+            s->GbID = encInt(c);
+        else if (Is(c, "Name"))
+            Text(c, s->Name);
+        else if (Is(c, "NatID"))
+            Text(c, s->NatID);
+        else if (Is(c, "SMSID"))
+            Text(c, s->SMSID);
+        else if (Is(c, "PName"))
+            Text(c, s->PName);
+        else if (Is(c, "PLast"))
+            Text(c, s->PLast);
+        else if (Is(c, "PSMSID"))
+            Text(c, s->PSMSID);
+        else if (Is(c, "Last"))
+            Text(c, s->Last);
+        else if (Is(c, "ScID"))
+            s->ScID = encInt(c);
+        else if (Is(c, "CID"))
+            s->CID = encInt(c);
+        else if (Is(c, "ZembrikID"))
+            s->ZembrikID = plainInt(c);
+        else if (Is(c, "MyENA"))
+            s->MyENA = encInt(c);
         else if (Is(c, "Include")) {
             // A repeated Include replaces the earlier list.
             FreeAll(s->includes, DeleteRecord<IncludeEntry>);
@@ -256,12 +288,18 @@ void DatabaseReader::readTeacher(const XMLElement* item, bool own)
         if (Is(c, "TcID")) {
             t->TcID = encInt(c);
             if (own && t->TcID > maxMyTeacherId) maxMyTeacherId = t->TcID;
-        } else if (Is(c, "GbID") && own) t->GbID = encInt(c);
-        else if (Is(c, "Name")) Text(c, t->Name);
-        else if (Is(c, "Last")) Text(c, t->Last);
-        else if (Is(c, "ScID")) t->ScID = encInt(c);
-        else if (Is(c, "CID")) t->CID = encInt(c);
-        else if (Is(c, "DName")) Text(c, t->DName);
+        } else if (Is(c, "GbID") && own)
+            t->GbID = encInt(c);
+        else if (Is(c, "Name"))
+            Text(c, t->Name);
+        else if (Is(c, "Last"))
+            Text(c, t->Last);
+        else if (Is(c, "ScID"))
+            t->ScID = encInt(c);
+        else if (Is(c, "CID"))
+            t->CID = encInt(c);
+        else if (Is(c, "DName"))
+            Text(c, t->DName);
     }
     if (t->TcID < 1) return;
     if (mode_ == ReadMode::Merge) {
@@ -298,16 +336,26 @@ void DatabaseReader::readExam(const XMLElement* item, bool own)
                     present = true;
                 }
             }
-        } else if (name == "IID") exam->IID = encInt(c);
-        else if (name == "ExamName") Text(c, exam->ExamName);
-        else if (name == "Info") Text(c, exam->Info);
-        else if (name == "ETS") Text(c, exam->ETS);
-        else if (name == "Type") (own ? exam->MyType : exam->Type) = LowByte(plainInt(c));
-        else if (name == "Evaluation") exam->Evaluation = LowByte(plainInt(c));
-        else if (name == "SUC") exam->SUC = plainInt(c);
-        else if (name == "Published") exam->Published = plainInt(c);
-        else if (name == "DeletedFromInternet") exam->DeletedFromInternet = plainInt(c);
-        else if (name == "Locked") exam->Locked = plainInt(c);
+        } else if (name == "IID")
+            exam->IID = encInt(c);
+        else if (name == "ExamName")
+            Text(c, exam->ExamName);
+        else if (name == "Info")
+            Text(c, exam->Info);
+        else if (name == "ETS")
+            Text(c, exam->ETS);
+        else if (name == "Type")
+            (own ? exam->MyType : exam->Type) = LowByte(plainInt(c));
+        else if (name == "Evaluation")
+            exam->Evaluation = LowByte(plainInt(c));
+        else if (name == "SUC")
+            exam->SUC = plainInt(c);
+        else if (name == "Published")
+            exam->Published = plainInt(c);
+        else if (name == "DeletedFromInternet")
+            exam->DeletedFromInternet = plainInt(c);
+        else if (name == "Locked")
+            exam->Locked = plainInt(c);
         else if (name == "SsnCnt") {
             std::int8_t count = LowByte(plainInt(c));
             SsnInfo* session = FindSession(exam, 1);
@@ -318,20 +366,33 @@ void DatabaseReader::readExam(const XMLElement* item, bool own)
             session->SsnCnt = count;
             session->SsnGrp = 1;
         } else if (name == "Sessions") {
-            for (const XMLElement* s = c->FirstChildElement("SsnInfo"); s != nullptr; s = s->NextSiblingElement("SsnInfo"))
+            for (const XMLElement* s = c->FirstChildElement("SsnInfo"); s != nullptr;
+                 s = s->NextSiblingElement("SsnInfo"))
                 readSession(s, exam);
-        } else if (name == "CreatedBy") exam->CreatedBy = plainInt(c);
-        else if (name == "CreatedName") Text(c, exam->CreatedName);
-        else if (name == "CreatedLastName") Text(c, exam->CreatedLastName);
-        else if (name == "CreatedSchoolId") exam->CreatedSchoolId = plainInt(c);
-        else if (name == "ATTID") exam->ATTID = plainInt(c);
-        else if (name == "GradeID") exam->GradeID = LowByte(encInt(c));
-        else if (name == "CrsID") exam->CrsID = LowByte(encInt(c));
-        else if (name == "NumWPT") exam->NumWPT = encInt(c);
-        else if (name == "GlobalID") exam->GlobalID = plainInt(c);
-        else if (name == "MHavremontEID") exam->MHavremontEID = plainInt(c);
-        else if (name == "MHavremontIID") exam->MHavremontIID = plainInt(c);
-        else if (name == "ExamInstance") readInstance(c, exam);
+        } else if (name == "CreatedBy")
+            exam->CreatedBy = plainInt(c);
+        else if (name == "CreatedName")
+            Text(c, exam->CreatedName);
+        else if (name == "CreatedLastName")
+            Text(c, exam->CreatedLastName);
+        else if (name == "CreatedSchoolId")
+            exam->CreatedSchoolId = plainInt(c);
+        else if (name == "ATTID")
+            exam->ATTID = plainInt(c);
+        else if (name == "GradeID")
+            exam->GradeID = LowByte(encInt(c));
+        else if (name == "CrsID")
+            exam->CrsID = LowByte(encInt(c));
+        else if (name == "NumWPT")
+            exam->NumWPT = encInt(c);
+        else if (name == "GlobalID")
+            exam->GlobalID = plainInt(c);
+        else if (name == "MHavremontEID")
+            exam->MHavremontEID = plainInt(c);
+        else if (name == "MHavremontIID")
+            exam->MHavremontIID = plainInt(c);
+        else if (name == "ExamInstance")
+            readInstance(c, exam);
         else if (name == "AnswerKey") {
             AnswerKey* key = readAnswerKey(c);
             if (key == nullptr) continue;
@@ -390,9 +451,12 @@ void DatabaseReader::readSession(const XMLElement* item, Exam* exam)
     int group = 0;
     std::string_view sections;
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
-        if (Is(c, "SsnCnt")) count = LowByte(plainInt(c));
-        else if (Is(c, "SsnGrp")) group = plainInt(c);
-        else if (Is(c, "Sections")) sections = Value(c);
+        if (Is(c, "SsnCnt"))
+            count = LowByte(plainInt(c));
+        else if (Is(c, "SsnGrp"))
+            group = plainInt(c);
+        else if (Is(c, "Sections"))
+            sections = Value(c);
     }
     if (group < 1) return;
     SsnInfo* session = FindSession(exam, group);
@@ -427,15 +491,24 @@ void DatabaseReader::readInstance(const XMLElement* item, Exam* exam)
                 }
             }
             if (merge) instance->LastModified = now_;
-        } else if (name == "ITS") Text(c, instance->ITS);
-        else if (name == "CTS") instance->CTS = plainTime(c);
-        else if (name == "STS") Text(c, instance->STS);
-        else if (name == "SendStatus") instance->SendStatus = plainInt(c);
-        else if (name == "LastModified") instance->LastModified = plainTime(c);
-        else if (name == "Scan") readScan(c, exam, instance);
-        else if (name == "Eval") readEval(c, instance);
-        else if (name == "EvalSchool") readEvalSchool(c, instance);
-        else if (name == "EvalClass") readEvalClass(c, instance);
+        } else if (name == "ITS")
+            Text(c, instance->ITS);
+        else if (name == "CTS")
+            instance->CTS = plainTime(c);
+        else if (name == "STS")
+            Text(c, instance->STS);
+        else if (name == "SendStatus")
+            instance->SendStatus = plainInt(c);
+        else if (name == "LastModified")
+            instance->LastModified = plainTime(c);
+        else if (name == "Scan")
+            readScan(c, exam, instance);
+        else if (name == "Eval")
+            readEval(c, instance);
+        else if (name == "EvalSchool")
+            readEvalSchool(c, instance);
+        else if (name == "EvalClass")
+            readEvalClass(c, instance);
     }
     if (present || instance->InstanceID < 1) return;
     AppendExamInstance(exam, fresh.release());
@@ -446,12 +519,18 @@ Fib* DatabaseReader::readFib(const XMLElement* item)
     auto answer = [this](const XMLElement* e) { return encText(e); };
     Reading<Fib, DeleteRecord<Fib>> x(NewFib());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
-        if (Is(c, "Section")) x->Section = plainInt(c);
-        else if (Is(c, "Index")) x->Index = plainInt(c);
-        else if (Is(c, "Numblanks")) x->Numblanks = plainInt(c);
-        else if (Is(c, "Set")) x->Set = plainInt(c);
-        else if (Is(c, "Type")) x->Type = plainInt(c);
-        else if (Is(c, "Answer")) x->Answer.assign(answer(c));
+        if (Is(c, "Section"))
+            x->Section = plainInt(c);
+        else if (Is(c, "Index"))
+            x->Index = plainInt(c);
+        else if (Is(c, "Numblanks"))
+            x->Numblanks = plainInt(c);
+        else if (Is(c, "Set"))
+            x->Set = plainInt(c);
+        else if (Is(c, "Type"))
+            x->Type = plainInt(c);
+        else if (Is(c, "Answer"))
+            x->Answer.assign(answer(c));
     }
     if (x->Section < 1 || x->Index < 1) return nullptr;
     return x.release();
@@ -461,12 +540,18 @@ Essay* DatabaseReader::readEssay(const XMLElement* item)
 {
     Reading<Essay, DeleteRecord<Essay>> x(NewEssay());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
-        if (Is(c, "Section")) x->Section = plainInt(c);
-        else if (Is(c, "Index")) x->Index = plainInt(c);
-        else if (Is(c, "NumRubrikItems")) x->NumRubrikItems = plainInt(c);
-        else if (Is(c, "Set")) x->Set = plainInt(c);
-        else if (Is(c, "Type")) x->Type = plainInt(c);
-        else if (Is(c, "Answer")) x->Answer.assign(encText(c));
+        if (Is(c, "Section"))
+            x->Section = plainInt(c);
+        else if (Is(c, "Index"))
+            x->Index = plainInt(c);
+        else if (Is(c, "NumRubrikItems"))
+            x->NumRubrikItems = plainInt(c);
+        else if (Is(c, "Set"))
+            x->Set = plainInt(c);
+        else if (Is(c, "Type"))
+            x->Type = plainInt(c);
+        else if (Is(c, "Answer"))
+            x->Answer.assign(encText(c));
     }
     if (x->Section < 1 || x->Index < 1) return nullptr;
     return x.release();
@@ -477,14 +562,18 @@ void DatabaseReader::readScan(const XMLElement* item, Exam* exam, ExamInstance* 
     Reading<Scan, FreeScan> s(NewScan());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
-        if (name == "SID") s->SID = encInt(c);
+        if (name == "SID")
+            s->SID = encInt(c);
         else if (name == "Set") {
             int set = plainInt(c);
             int keys = exam->answerKeys.count;
             s->Set = keys > 0 && set > keys ? keys : set;
-        } else if (name == "Answers") Text(c, s->Answers);
-        else if (name == "BDate") Text(c, s->BDate);
-        else if (name == "ECode") Text(c, s->ECode);
+        } else if (name == "Answers")
+            Text(c, s->Answers);
+        else if (name == "BDate")
+            Text(c, s->BDate);
+        else if (name == "ECode")
+            Text(c, s->ECode);
         else if (name == "Fib") {
             if (Fib* fib = readFib(c)) AppendScanFib(s.get(), fib);
         } else if (name == "Essay") {
@@ -503,10 +592,14 @@ EvalTopic* DatabaseReader::readEvalTopic(const XMLElement* item)
 {
     Reading<EvalTopic, DeleteRecord<EvalTopic>> t(NewEvalTopic());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
-        if (Is(c, "TopicID")) t->TopicID = plainInt(c);
-        else if (Is(c, "NCorr")) t->NCorr = plainInt(c);
-        else if (Is(c, "NWrong")) t->NWrong = plainInt(c);
-        else if (Is(c, "NEmpty")) t->NEmpty = plainInt(c);
+        if (Is(c, "TopicID"))
+            t->TopicID = plainInt(c);
+        else if (Is(c, "NCorr"))
+            t->NCorr = plainInt(c);
+        else if (Is(c, "NWrong"))
+            t->NWrong = plainInt(c);
+        else if (Is(c, "NEmpty"))
+            t->NEmpty = plainInt(c);
     }
     if (t->TopicID < 1) return nullptr;
     return t.release();
@@ -516,25 +609,40 @@ void DatabaseReader::readEval(const XMLElement* item, ExamInstance* instance)
 {
     Reading<Eval, FreeEval> ev(NewEval());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
-        if (Is(c, "SID")) ev->SID = encInt(c);
-        else if (Is(c, "EvaluatedAt")) ev->EvaluatedAt = plainInt(c);
+        if (Is(c, "SID"))
+            ev->SID = encInt(c);
+        else if (Is(c, "EvaluatedAt"))
+            ev->EvaluatedAt = plainInt(c);
         else if (Is(c, "EvalSect")) {
             Reading<EvalSect, FreeEvalSect> s(NewEvalSect());
             for (const XMLElement* f = c->FirstChildElement(); f != nullptr; f = f->NextSiblingElement()) {
                 std::string_view name = f->Name();
-                if (name == "SectionID") s->SectionID = plainInt(f);
-                else if (name == "Score") s->Score = encInt(f) * 0.001;
-                else if (name == "Net") s->Net = encInt(f) * 0.01;
-                else if (name == "Correct") s->Correct = encInt(f);
-                else if (name == "Wrong") s->Wrong = encInt(f);
-                else if (name == "Empty") s->Empty = encInt(f);
-                else if (name == "HP") s->HP = encInt(f) * 0.001;
-                else if (name == "SP") s->SP = encInt(f) * 0.001;
-                else if (name == "ASP") s->ASP = encInt(f) * 0.001;
-                else if (name == "TASP") s->TASP = encInt(f) * 0.001;
-                else if (name == "SBS") s->SBS = encInt(f) * 0.001;
-                else if (name == "ClassOrder") s->ClassOrder = encInt(f);
-                else if (name == "SchoolOrder") s->SchoolOrder = encInt(f);
+                if (name == "SectionID")
+                    s->SectionID = plainInt(f);
+                else if (name == "Score")
+                    s->Score = encInt(f) * 0.001;
+                else if (name == "Net")
+                    s->Net = encInt(f) * 0.01;
+                else if (name == "Correct")
+                    s->Correct = encInt(f);
+                else if (name == "Wrong")
+                    s->Wrong = encInt(f);
+                else if (name == "Empty")
+                    s->Empty = encInt(f);
+                else if (name == "HP")
+                    s->HP = encInt(f) * 0.001;
+                else if (name == "SP")
+                    s->SP = encInt(f) * 0.001;
+                else if (name == "ASP")
+                    s->ASP = encInt(f) * 0.001;
+                else if (name == "TASP")
+                    s->TASP = encInt(f) * 0.001;
+                else if (name == "SBS")
+                    s->SBS = encInt(f) * 0.001;
+                else if (name == "ClassOrder")
+                    s->ClassOrder = encInt(f);
+                else if (name == "SchoolOrder")
+                    s->SchoolOrder = encInt(f);
                 else if (name == "EvalTopic") {
                     if (EvalTopic* t = readEvalTopic(f)) AppendEvalSectTopic(s.get(), t);
                 }
@@ -550,13 +658,20 @@ void DatabaseReader::readEvalSchool(const XMLElement* item, ExamInstance* instan
     Reading<EvalSchool, FreeEvalSchool> s(NewEvalSchool());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
-        if (name == "ScID") s->ScID = encInt(c);
-        else if (name == "SectionID") s->SectionID = plainInt(c);
-        else if (name == "EvaluatedAt") s->EvaluatedAt = plainInt(c);
-        else if (name == "AvrScore") s->AvrScore = encInt(c) * 0.001;
-        else if (name == "AvrNet") s->AvrNet = encInt(c) * 0.01;
-        else if (name == "TotalParts") s->TotalParts = plainInt(c);
-        else if (name == "TotalClassParts") s->TotalClassParts = plainInt(c);
+        if (name == "ScID")
+            s->ScID = encInt(c);
+        else if (name == "SectionID")
+            s->SectionID = plainInt(c);
+        else if (name == "EvaluatedAt")
+            s->EvaluatedAt = plainInt(c);
+        else if (name == "AvrScore")
+            s->AvrScore = encInt(c) * 0.001;
+        else if (name == "AvrNet")
+            s->AvrNet = encInt(c) * 0.01;
+        else if (name == "TotalParts")
+            s->TotalParts = plainInt(c);
+        else if (name == "TotalClassParts")
+            s->TotalClassParts = plainInt(c);
         else if (name == "EvalTopic") {
             if (EvalTopic* t = readEvalTopic(c)) AppendEvalSchoolTopic(s.get(), t);
         }
@@ -569,13 +684,20 @@ void DatabaseReader::readEvalClass(const XMLElement* item, ExamInstance* instanc
     Reading<EvalClass, FreeEvalClass> s(NewEvalClass());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
-        if (name == "CID") s->CID = encInt(c);
-        else if (name == "SectionID") s->SectionID = plainInt(c);
-        else if (name == "EvaluatedAt") s->EvaluatedAt = plainInt(c);
-        else if (name == "AvrScore") s->AvrScore = encInt(c) * 0.001;
-        else if (name == "AvrNet") s->AvrNet = encInt(c) * 0.01;
-        else if (name == "SchoolOrder") s->SchoolOrder = plainInt(c);
-        else if (name == "TotalParts") s->TotalParts = plainInt(c);
+        if (name == "CID")
+            s->CID = encInt(c);
+        else if (name == "SectionID")
+            s->SectionID = plainInt(c);
+        else if (name == "EvaluatedAt")
+            s->EvaluatedAt = plainInt(c);
+        else if (name == "AvrScore")
+            s->AvrScore = encInt(c) * 0.001;
+        else if (name == "AvrNet")
+            s->AvrNet = encInt(c) * 0.01;
+        else if (name == "SchoolOrder")
+            s->SchoolOrder = plainInt(c);
+        else if (name == "TotalParts")
+            s->TotalParts = plainInt(c);
         else if (name == "EvalTopic") {
             if (EvalTopic* t = readEvalTopic(c)) AppendEvalClassTopic(s.get(), t);
         }
@@ -588,18 +710,30 @@ AnswerKey* DatabaseReader::readAnswerKey(const XMLElement* item)
     Reading<AnswerKey, DeleteRecord<AnswerKey>> k(NewAnswerKey());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
-        if (name == "Set") k->Set = plainInt(c);
-        else if (name == "Len") k->Len = plainInt(c);
-        else if (name == "Section") k->Section = plainInt(c);
-        else if (name == "Answers") k->Answers.assign(encText(c));
-        else if (name == "OEs") k->OEs = plainInt(c);
-        else if (name == "Order") SplitInts(k->Order, utf8ToUtf16(Value(c)));
-        else if (name == "TEs") k->TEs = plainInt(c);
-        else if (name == "Topics") SplitInts(k->Topics, utf8ToUtf16(Value(c)));
-        else if (name == "SEs") k->SEs = plainInt(c);
-        else if (name == "Subsects") SplitInts(k->Subsects, utf8ToUtf16(Value(c)));
-        else if (name == "QWs") k->QWs = plainInt(c);
-        else if (name == "Qweights") SplitDoubles(k->Qweights, utf8ToUtf16(Value(c)));
+        if (name == "Set")
+            k->Set = plainInt(c);
+        else if (name == "Len")
+            k->Len = plainInt(c);
+        else if (name == "Section")
+            k->Section = plainInt(c);
+        else if (name == "Answers")
+            k->Answers.assign(encText(c));
+        else if (name == "OEs")
+            k->OEs = plainInt(c);
+        else if (name == "Order")
+            SplitInts(k->Order, utf8ToUtf16(Value(c)));
+        else if (name == "TEs")
+            k->TEs = plainInt(c);
+        else if (name == "Topics")
+            SplitInts(k->Topics, utf8ToUtf16(Value(c)));
+        else if (name == "SEs")
+            k->SEs = plainInt(c);
+        else if (name == "Subsects")
+            SplitInts(k->Subsects, utf8ToUtf16(Value(c)));
+        else if (name == "QWs")
+            k->QWs = plainInt(c);
+        else if (name == "Qweights")
+            SplitDoubles(k->Qweights, utf8ToUtf16(Value(c)));
     }
     if (k->Set < 1 || k->Len < 1) return nullptr;
     // Every per-question list holds at most this many values; a larger count
@@ -613,18 +747,27 @@ Section* DatabaseReader::readSection(const XMLElement* item)
     Reading<Section, FreeSection> s(NewSection());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
-        if (name == "SectionID") s->SectionID = plainInt(c);
-        else if (name == "Session") s->Session = plainInt(c);
-        else if (name == "NumQS") s->NumQS = plainInt(c);
-        else if (name == "Name") Text(c, s->Name);
-        else if (name == "Weight") s->Weight = parseDoubleLenient(Value(c));
-        else if (name == "ScholarshipWeight") s->ScholarshipWeight = plainInt(c);
+        if (name == "SectionID")
+            s->SectionID = plainInt(c);
+        else if (name == "Session")
+            s->Session = plainInt(c);
+        else if (name == "NumQS")
+            s->NumQS = plainInt(c);
+        else if (name == "Name")
+            Text(c, s->Name);
+        else if (name == "Weight")
+            s->Weight = parseDoubleLenient(Value(c));
+        else if (name == "ScholarshipWeight")
+            s->ScholarshipWeight = plainInt(c);
         else if (name == "SubSect") {
             Reading<SubSect, DeleteRecord<SubSect>> sub(NewSubSect());
             for (const XMLElement* f = c->FirstChildElement(); f != nullptr; f = f->NextSiblingElement()) {
-                if (Is(f, "ID")) sub->ID = plainInt(f);
-                else if (Is(f, "NumQS")) sub->NumQS = plainInt(f);
-                else if (Is(f, "Name")) Text(f, sub->Name);
+                if (Is(f, "ID"))
+                    sub->ID = plainInt(f);
+                else if (Is(f, "NumQS"))
+                    sub->NumQS = plainInt(f);
+                else if (Is(f, "Name"))
+                    Text(f, sub->Name);
             }
             if (sub->ID >= 1 && sub->NumQS >= 1) AppendSubSect(s.get(), sub.release());
         }
@@ -648,12 +791,18 @@ Topic* DatabaseReader::readTopic(const XMLElement* item, int level, int parentGr
     if (level > 1) node->Grade = parentGrade;
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
-        if (name == "ID") node->ID = plainInt(c);
-        else if (name == "altID") node->altID = plainInt(c);
-        else if (name == "Grade" && level == 1) node->Grade = plainInt(c);
-        else if (name == "Desc") Text(c, node->Desc);
-        else if (name == "altType") Text(c, node->altType);
-        else if (name == "Topic" && level < kTopicLevels) AppendTopicChild(node.get(), readTopic(c, level + 1, node->Grade));
+        if (name == "ID")
+            node->ID = plainInt(c);
+        else if (name == "altID")
+            node->altID = plainInt(c);
+        else if (name == "Grade" && level == 1)
+            node->Grade = plainInt(c);
+        else if (name == "Desc")
+            Text(c, node->Desc);
+        else if (name == "altType")
+            Text(c, node->altType);
+        else if (name == "Topic" && level < kTopicLevels)
+            AppendTopicChild(node.get(), readTopic(c, level + 1, node->Grade));
     }
     return node.release();
 }

@@ -27,8 +27,8 @@ class DatabaseReader {
 public:
     // `target` receives the records: a fresh registry for a load, the
     // database itself (or a scratch copy for the trial run) for a merge.
-    DatabaseReader(ListRegistry& target, std::u16string_view keyText, ReadMode mode,
-                   const DatabaseReadOptions& options, std::uint32_t now);
+    DatabaseReader(ListRegistry& target, std::u16string_view keyText, ReadMode mode, const DatabaseReadOptions& options,
+                   std::uint32_t now);
 
     // Throws DatabaseReadError; records completed before it stay in target.
     void readDocument(const tinyxml2::XMLElement* root);

@@ -40,8 +40,8 @@ public:
             writeStudents("Students", aliased ? RecordList<Student>{} : r_.Students, false);
         } catch (const std::exception&) {
             if (status_)
-                status_(StatusMessage{kSaveStudentsFailedText, StatusLayout::QuotedHostThenText,
-                                      {options_.serviceHostName}});
+                status_(StatusMessage{
+                    kSaveStudentsFailedText, StatusLayout::QuotedHostThenText, {options_.serviceHostName}});
             throw;
         }
         writeExams("Exams", r_.Exams, false);
@@ -367,9 +367,8 @@ private:
 
 bool DatabaseIsEmpty(const ListRegistry& r)
 {
-    return r.Schools.empty() && r.Teachers.empty() && r.Students.empty() && r.Classes.empty() &&
-           r.MySchools.empty() && r.MyTeachers.empty() && r.MyStudents.empty() && r.MyClasses.empty() &&
-           r.Exams.empty() && r.MyExams.empty();
+    return r.Schools.empty() && r.Teachers.empty() && r.Students.empty() && r.Classes.empty() && r.MySchools.empty() &&
+           r.MyTeachers.empty() && r.MyStudents.empty() && r.MyClasses.empty() && r.Exams.empty() && r.MyExams.empty();
 }
 
 std::string BuildDatabaseXml(const ListRegistry& r, const StoreSecrets& secrets, const StatusSink& status,

@@ -7,7 +7,15 @@ namespace zembrik {
 bool IsNationalEvaluation(int evaluation)
 {
     switch (evaluation) {
-    case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 11:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
         return true;
     default:
         return false;

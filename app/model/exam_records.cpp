@@ -222,9 +222,8 @@ Eval* FindEval(const ExamInstance* instance, int studentId)
 }
 EvalGeneral* FindEvalGeneral(const ExamInstance* instance, int groupKey, int sectionId)
 {
-    return FindFirst(instance->evalGenerals, [&](const EvalGeneral& r) {
-        return r.GroupKey == groupKey && r.SectionID == sectionId;
-    });
+    return FindFirst(instance->evalGenerals,
+                     [&](const EvalGeneral& r) { return r.GroupKey == groupKey && r.SectionID == sectionId; });
 }
 EvalSchool* FindEvalSchool(const ExamInstance* instance, int schoolId, int sectionId)
 {

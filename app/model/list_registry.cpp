@@ -13,10 +13,7 @@ ListRegistry& Lists()
     return registry;
 }
 
-bool UsesMySchoolInfo(const ListRegistry& r)
-{
-    return r.followsUseMySchoolInfo && Adjustments.UseMySchoolInfo != 0;
-}
+bool UsesMySchoolInfo(const ListRegistry& r) { return r.followsUseMySchoolInfo && Adjustments.UseMySchoolInfo != 0; }
 
 namespace {
 

@@ -139,10 +139,7 @@ bool MinAndMax(const double* values, int n, double& minimum, double& maximum)
 
 int DibBytesPerPixel(int bitsPerPixel) { return bitsPerPixel == 32 ? 4 : 3; }
 
-int DibRowStride(int width, int bitsPerPixel)
-{
-    return (width * DibBytesPerPixel(bitsPerPixel) + 3) / 4 * 4;
-}
+int DibRowStride(int width, int bitsPerPixel) { return (width * DibBytesPerPixel(bitsPerPixel) + 3) / 4 * 4; }
 
 std::int64_t DibImageSize(int width, int height, int bitsPerPixel)
 {

@@ -17,8 +17,7 @@ std::u16string JoinDoubles(std::span<const double> values, char16_t separator = 
 // nowhere and dropped, so a short array is never overrun. Returns the number
 // of values stored. SplitInts of the empty text stores nothing; SplitDoubles
 // of the empty text stores one 0.0.
-int SplitInts(std::span<int> out, std::u16string_view text, char16_t separator = u',',
-              std::size_t limit = SIZE_MAX);
+int SplitInts(std::span<int> out, std::u16string_view text, char16_t separator = u',', std::size_t limit = SIZE_MAX);
 int SplitDoubles(std::span<double> out, std::u16string_view text, char16_t separator = u',',
                  std::size_t limit = SIZE_MAX);
 

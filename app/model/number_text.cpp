@@ -30,10 +30,7 @@ std::string formatFixed(double value, int decimals)
 }
 
 namespace {
-std::u16string widen(const std::string& s)
-{
-    return std::u16string(s.begin(), s.end());
-}
+std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // ASCII copy of a wide number text: anything outside ASCII ends a number anyway.
 std::string narrow(std::u16string_view text)
@@ -44,10 +41,7 @@ std::string narrow(std::u16string_view text)
     return out;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view skipBlanks(std::string_view text)
 {
@@ -75,7 +69,8 @@ std::int64_t parseInt64Lenient(std::string_view text)
         magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
         if (magnitude > cap) magnitude = cap;
     }
-    if (negative) return magnitude >= cap ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
+    if (negative)
+        return magnitude >= cap ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
     return magnitude >= cap ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
 }
 

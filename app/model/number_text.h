@@ -9,9 +9,9 @@
 
 namespace zembrik {
 
-std::string formatInt(std::int64_t value);                 // "%d"
-std::string formatUnsigned(std::uint64_t value);           // "%u"
-std::string formatFixed(double value, int decimals);       // "%1.<decimals>f"
+std::string formatInt(std::int64_t value);           // "%d"
+std::string formatUnsigned(std::uint64_t value);     // "%u"
+std::string formatFixed(double value, int decimals); // "%1.<decimals>f"
 std::u16string formatIntU(std::int64_t value);
 std::u16string formatFixedU(double value, int decimals);
 

@@ -21,9 +21,9 @@ struct UiTextRef {
 
 // How the shown line is put together from the UI text and the arguments.
 enum class StatusLayout {
-    PathThenText,        // args[0] immediately followed by the text
-    QuotedHostThenText,  // "'%s' %s." with args[0] and the text
-    TextThenPath,        // the text, a blank, args[0]
+    PathThenText,       // args[0] immediately followed by the text
+    QuotedHostThenText, // "'%s' %s." with args[0] and the text
+    TextThenPath,       // the text, a blank, args[0]
 };
 
 struct StatusMessage {

@@ -62,10 +62,7 @@ char16_t toUpperInvariant(char16_t c)
     return r <= 0xFFFF ? static_cast<char16_t>(r) : c;
 }
 
-bool isLetter(char16_t c)
-{
-    return !isSurrogate(c) && iswalpha_l(c, invariantLocale());
-}
+bool isLetter(char16_t c) { return !isSurrogate(c) && iswalpha_l(c, invariantLocale()); }
 
 std::u16string CapitalizeName(std::u16string_view text)
 {
@@ -108,8 +105,7 @@ std::u16string DigitsOnly(std::u16string_view text)
     return out;
 }
 
-void SplitToStringList(std::u16string_view text, std::u16string_view separator,
-                       std::vector<std::u16string>& pieces)
+void SplitToStringList(std::u16string_view text, std::u16string_view separator, std::vector<std::u16string>& pieces)
 {
     if (separator.empty()) {
         pieces.emplace_back(text);

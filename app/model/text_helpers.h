@@ -27,8 +27,7 @@ std::u16string DigitsOnly(std::u16string_view text);
 
 // Appends the pieces between single-character separators; consecutive
 // separators give empty pieces and the empty text gives one empty piece.
-void SplitToStringList(std::u16string_view text, std::u16string_view separator,
-                       std::vector<std::u16string>& pieces);
+void SplitToStringList(std::u16string_view text, std::u16string_view separator, std::vector<std::u16string>& pieces);
 
 // Seconds since 1970 (UTC) as local calendar time, to the second.
 std::tm TimeToDateTime(std::int32_t timeStamp);

@@ -27,11 +27,28 @@ std::u16string utf8ToUtf16(std::string_view text)
         int extra;
         char32_t cp;
         char32_t minimum;
-        if (b0 < 0x80) { out += b0; ++i; continue; }
-        if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; minimum = 0x80; }
-        else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; minimum = 0x800; }
-        else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; minimum = 0x10000; }
-        else { out += static_cast<char16_t>(replacement); ++i; continue; }
+        if (b0 < 0x80) {
+            out += b0;
+            ++i;
+            continue;
+        }
+        if ((b0 & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = b0 & 0x1F;
+            minimum = 0x80;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b0 & 0x0F;
+            minimum = 0x800;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = b0 & 0x07;
+            minimum = 0x10000;
+        } else {
+            out += static_cast<char16_t>(replacement);
+            ++i;
+            continue;
+        }
 
         size_t j = i + 1;
         for (; j < text.size() && j <= i + extra; ++j) {

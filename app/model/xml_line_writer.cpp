@@ -27,11 +27,21 @@ void AppendEscapedUtf8(std::string& out, std::u16string_view value)
     std::string utf8 = utf16ToUtf8(value);
     for (char c : utf8) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out.push_back(c); break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out.push_back(c);
+            break;
         }
     }
 }
@@ -41,10 +51,7 @@ void XmlLineWriter::checkSize() const
     if (out_.size() > maxBytes_) throw std::length_error("the file text grew past its limit");
 }
 
-void XmlLineWriter::declaration()
-{
-    out_ += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-}
+void XmlLineWriter::declaration() { out_ += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"; }
 
 void XmlLineWriter::indent(int depth) { out_.append(static_cast<std::size_t>(depth), '\t'); }
 
@@ -103,9 +110,6 @@ void XmlLineWriter::unsignedInteger(std::string_view name, int depth, std::uint6
     plain(name, depth, formatUnsigned(value));
 }
 
-void XmlLineWriter::real(std::string_view name, int depth, double value)
-{
-    plain(name, depth, formatFixed(value, 8));
-}
+void XmlLineWriter::real(std::string_view name, int depth, double value) { plain(name, depth, formatFixed(value, 8)); }
 
 } // namespace zembrik

@@ -53,10 +53,7 @@ const Key kProgramKeys[] = {
     {"orderCalcMethod", &ADJUSTMENT_INFO::orderCalcMethod},
 };
 
-double scannerKOf(int scannerKValue)
-{
-    return 1.34 - scannerKValue / 100.0;
-}
+double scannerKOf(int scannerKValue) { return 1.34 - scannerKValue / 100.0; }
 
 } // namespace
 

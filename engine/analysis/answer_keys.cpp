@@ -45,7 +45,10 @@ int AnswerKeyDB::appendItem(answer_key* key, answer_key_item* item)
     ++key->itemCount;
     item->prev = key->lastItem;
     item->next = nullptr;
-    if (key->lastItem) key->lastItem->next = item; else key->firstItem = item;
+    if (key->lastItem)
+        key->lastItem->next = item;
+    else
+        key->firstItem = item;
     key->lastItem = item;
     return 1;
 }
@@ -55,7 +58,10 @@ int AnswerKeyDB::appendChoice(answer_key_item* item, answer_key_choice* choice)
     ++item->choiceCount;
     choice->prev = item->lastChoice;
     choice->next = nullptr;
-    if (item->lastChoice) item->lastChoice->next = choice; else item->firstChoice = choice;
+    if (item->lastChoice)
+        item->lastChoice->next = choice;
+    else
+        item->firstChoice = choice;
     item->lastChoice = choice;
     return 1;
 }
@@ -64,7 +70,10 @@ int AnswerKeyDB::appendLabel(answer_key* key, template_label_info* label)
 {
     ++key->labelCount;
     label->next = nullptr;
-    if (key->lastLabel) key->lastLabel->next = label; else key->firstLabel = label;
+    if (key->lastLabel)
+        key->lastLabel->next = label;
+    else
+        key->firstLabel = label;
     key->lastLabel = label;
     return 1;
 }
@@ -73,7 +82,10 @@ int AnswerKeyDB::appendCrop(answer_key* key, crop_info* crop)
 {
     ++key->cropCount;
     crop->next = nullptr;
-    if (key->lastCrop) key->lastCrop->next = crop; else key->firstCrop = crop;
+    if (key->lastCrop)
+        key->lastCrop->next = crop;
+    else
+        key->firstCrop = crop;
     key->lastCrop = crop;
     return 1;
 }
@@ -184,8 +196,14 @@ answer_key_item* AnswerKeyDB::removeSingleChoice(answer_key_item* item)
 void AnswerKeyDB::removeChoice(answer_key_item* item, answer_key_choice* choice)
 {
     if (!item || !choice) return;
-    if (choice->prev) choice->prev->next = choice->next; else item->firstChoice = choice->next;
-    if (choice->next) choice->next->prev = choice->prev; else item->lastChoice = choice->prev;
+    if (choice->prev)
+        choice->prev->next = choice->next;
+    else
+        item->firstChoice = choice->next;
+    if (choice->next)
+        choice->next->prev = choice->prev;
+    else
+        item->lastChoice = choice->prev;
     delete choice;
     --item->choiceCount;
 }
@@ -277,7 +295,10 @@ void AnswerKeyDB::lendLayout(answer_key* anchor, answer_key* layout, GenericTemp
     if (lender_ && lender_ != lender) lender_->borrowerGone(this);
     layout->prev = anchor;
     layout->next = anchor->next;
-    if (anchor->next) anchor->next->prev = layout; else last = layout;
+    if (anchor->next)
+        anchor->next->prev = layout;
+    else
+        last = layout;
     anchor->next = layout;
     ++count;
     cursor = layout;

@@ -77,7 +77,10 @@ public:
             return nullptr;
         }
         first = record->next;
-        if (first) first->prev = nullptr; else last = nullptr;
+        if (first)
+            first->prev = nullptr;
+        else
+            last = nullptr;
         cursor = first;
         record->next = record->prev = nullptr;
         --count;

@@ -30,10 +30,7 @@ std::string splitPath(const std::string& path, std::string& name, std::string& e
     return p.parent_path().string();
 }
 
-bool createFolder(const std::string& path)
-{
-    return fs::create_directory(path);
-}
+bool createFolder(const std::string& path) { return fs::create_directory(path); }
 
 void moveFile(const std::string& from, const std::string& to)
 {
@@ -51,10 +48,7 @@ void removeAll(const std::string& path)
     if (fs::exists(path)) fs::remove_all(path);
 }
 
-bool pathExists(const std::string& path)
-{
-    return fs::exists(path);
-}
+bool pathExists(const std::string& path) { return fs::exists(path); }
 
 bool pathExistsUtf8(const std::string& path)
 {
@@ -80,8 +74,7 @@ std::string& timeStampMillis(std::string& out)
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char buffer[20];

@@ -52,10 +52,7 @@ void sortWithParallel(V* values, int lo, int hi, P* parallel)
     }
 }
 
-inline void sortInts(int* values, int last, int* parallel)
-{
-    sortWithParallel(values, 0, last, parallel);
-}
+inline void sortInts(int* values, int last, int* parallel) { sortWithParallel(values, 0, last, parallel); }
 
 template <typename Track>
 void sortDoubles(double* values, int last, Track** parallel)

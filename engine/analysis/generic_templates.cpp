@@ -45,15 +45,24 @@ int intAttribute(const XMLElement* e, const char* name)
 int choiceTypeOfMode(int mode)
 {
     switch (mode) {
-    case 1: return 3;
-    case 2: return 5;
-    case 3: return 7;
-    case 5: return 11;
-    case 8: return 14;
-    case 11: return 18;
-    case 12: return 3;
-    case 13: return 14;
-    default: return 0;
+    case 1:
+        return 3;
+    case 2:
+        return 5;
+    case 3:
+        return 7;
+    case 5:
+        return 11;
+    case 8:
+        return 14;
+    case 11:
+        return 18;
+    case 12:
+        return 3;
+    case 13:
+        return 14;
+    default:
+        return 0;
     }
 }
 
@@ -101,7 +110,8 @@ answer_key* convertTemplateXml(const XMLElement* xml, int maxQuestions, const An
                     choice->gridY = intAttribute(ch, "y");
                     const std::string label(elementText(ch));
                     copyTextBounded(choice->label, sizeof choice->label, label.c_str());
-                    if (const answer_key_choice* cell = AnswerKeyDB::findChoiceAtCell(base, choice->gridX, choice->gridY)) {
+                    if (const answer_key_choice* cell =
+                            AnswerKeyDB::findChoiceAtCell(base, choice->gridX, choice->gridY)) {
                         choice->centreX = cell->centreX;
                         choice->centreY = cell->centreY;
                         choice->width = cell->width;
@@ -120,12 +130,18 @@ answer_key* convertTemplateXml(const XMLElement* xml, int maxQuestions, const An
             label->type = static_cast<TEMPLATE_LABEL_TYPE>(intAttribute(e, "id"));
             for (const XMLElement* v = e->FirstChildElement(); v; v = v->NextSiblingElement()) {
                 const char* n = v->Name();
-                if (!std::strcmp(n, "x")) label->x = intText(v);
-                else if (!std::strcmp(n, "y")) label->y = intText(v);
-                else if (!std::strcmp(n, "w")) label->w = intText(v);
-                else if (!std::strcmp(n, "h")) label->h = intText(v);
-                else if (!std::strcmp(n, "fs")) label->fs = intText(v);
-                else if (!std::strcmp(n, "fc")) label->fc = intText(v);
+                if (!std::strcmp(n, "x"))
+                    label->x = intText(v);
+                else if (!std::strcmp(n, "y"))
+                    label->y = intText(v);
+                else if (!std::strcmp(n, "w"))
+                    label->w = intText(v);
+                else if (!std::strcmp(n, "h"))
+                    label->h = intText(v);
+                else if (!std::strcmp(n, "fs"))
+                    label->fs = intText(v);
+                else if (!std::strcmp(n, "fc"))
+                    label->fc = intText(v);
             }
         } else if (std::strcmp(tag, "CROP") == 0) {
             crop_info* crop = new crop_info();
@@ -133,10 +149,14 @@ answer_key* convertTemplateXml(const XMLElement* xml, int maxQuestions, const An
             crop->qid = intAttribute(e, "qid");
             for (const XMLElement* v = e->FirstChildElement(); v; v = v->NextSiblingElement()) {
                 const char* n = v->Name();
-                if (!std::strcmp(n, "x1")) crop->x1 = doubleText(v);
-                else if (!std::strcmp(n, "y1")) crop->y1 = doubleText(v);
-                else if (!std::strcmp(n, "x2")) crop->x2 = doubleText(v);
-                else if (!std::strcmp(n, "y2")) crop->y2 = doubleText(v);
+                if (!std::strcmp(n, "x1"))
+                    crop->x1 = doubleText(v);
+                else if (!std::strcmp(n, "y1"))
+                    crop->y1 = doubleText(v);
+                else if (!std::strcmp(n, "x2"))
+                    crop->x2 = doubleText(v);
+                else if (!std::strcmp(n, "y2"))
+                    crop->y2 = doubleText(v);
             }
         }
     }
@@ -185,14 +205,18 @@ int GenericTemplateDB::load(const std::string& path, const AnswerKeyDB& layouts)
                 try {
                     for (const XMLElement* f = e->FirstChildElement(); f; f = f->NextSiblingElement()) {
                         const char* n = f->Name();
-                        if (!std::strcmp(n, "TID")) t->tid = intText(f);
-                        else if (!std::strcmp(n, "TEMPLATE_ID")) t->templateId = intText(f);
-                        else if (!std::strcmp(n, "INSTANCE_ID")) t->instanceId = intText(f);
+                        if (!std::strcmp(n, "TID"))
+                            t->tid = intText(f);
+                        else if (!std::strcmp(n, "TEMPLATE_ID"))
+                            t->templateId = intText(f);
+                        else if (!std::strcmp(n, "INSTANCE_ID"))
+                            t->instanceId = intText(f);
                         else if (!std::strcmp(n, "TEMPLATE_NAME"))
                             copyTextBounded(t->name, sizeof t->name, std::string(elementText(f)).c_str());
                         else if (!std::strcmp(n, "TEMPLATE_FILE_HIGH_RES"))
                             copyTextBounded(t->highResFile, sizeof t->highResFile, std::string(elementText(f)).c_str());
-                        else if (!std::strcmp(n, "TEMPLATE_MAX_QUESTIONS")) maxQuestions = intText(f);
+                        else if (!std::strcmp(n, "TEMPLATE_MAX_QUESTIONS"))
+                            maxQuestions = intText(f);
                         else if (!std::strcmp(n, "TEMPLATE_XML")) {
                             answer_key* key = convertTemplateXml(f, maxQuestions, layouts);
                             releaseLayout(t->key);

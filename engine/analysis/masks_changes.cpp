@@ -94,8 +94,8 @@ int ChangesDB::load(const std::string& path)
         }
         change* c = createRecord();
         if (!c) return;
-        const Field fields[] = {{"TID", &c->tid},       {"CID", &c->changeId},  {"XSTART", &c->xStart},
-                                {"XEND", &c->xEnd},     {"YSTART", &c->yStart}, {"YEND", &c->yEnd},
+        const Field fields[] = {{"TID", &c->tid},        {"CID", &c->changeId},  {"XSTART", &c->xStart},
+                                {"XEND", &c->xEnd},      {"YSTART", &c->yStart}, {"YEND", &c->yEnd},
                                 {"TYPE", &c->changeType}};
         if (!readInts(e, fields, std::size(fields), path)) {
             releaseRecord(c);

@@ -20,15 +20,9 @@ bool touches4(const pix_plot* p, const pix_plot* q)
     return (dx <= 1 && dy == 0) || (dx == 0 && dy <= 1);
 }
 
-bool touches8(const pix_plot* p, const pix_plot* q)
-{
-    return std::abs(p->x - q->x) <= 1 && std::abs(p->y - q->y) <= 1;
-}
+bool touches8(const pix_plot* p, const pix_plot* q) { return std::abs(p->x - q->x) <= 1 && std::abs(p->y - q->y) <= 1; }
 
-double cross(double ux, double uy, double vx, double vy)
-{
-    return ux * vy - uy * vx;
-}
+double cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
 
 int truncToInt(double v)
 {
@@ -78,15 +72,24 @@ void TracksDB::addPixel(pix_track* track, pix_plot* pixel)
 {
     pixel->next = nullptr;
     pixel->prev = track->lastPixel;
-    if (track->lastPixel) track->lastPixel->next = pixel; else track->firstPixel = pixel;
+    if (track->lastPixel)
+        track->lastPixel->next = pixel;
+    else
+        track->firstPixel = pixel;
     track->lastPixel = pixel;
     ++track->pixelCount;
 }
 
 int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
 {
-    if (pixel->prev) pixel->prev->next = pixel->next; else track->firstPixel = pixel->next;
-    if (pixel->next) pixel->next->prev = pixel->prev; else track->lastPixel = pixel->prev;
+    if (pixel->prev)
+        pixel->prev->next = pixel->next;
+    else
+        track->firstPixel = pixel->next;
+    if (pixel->next)
+        pixel->next->prev = pixel->prev;
+    else
+        track->lastPixel = pixel->prev;
     delete pixel;
     return --track->pixelCount;
 }
@@ -137,7 +140,10 @@ pix_track* TracksDB::mergeTracks(pix_track* a, pix_track* b)
     keep->pixelCount += gone->pixelCount;
     if (gone->firstPixel) {
         gone->firstPixel->prev = keep->lastPixel;
-        if (keep->lastPixel) keep->lastPixel->next = gone->firstPixel; else keep->firstPixel = gone->firstPixel;
+        if (keep->lastPixel)
+            keep->lastPixel->next = gone->firstPixel;
+        else
+            keep->firstPixel = gone->firstPixel;
         keep->lastPixel = gone->lastPixel;
     }
     computeTrackStats(keep);
@@ -156,8 +162,7 @@ bool touching(const pix_track* a, const pix_track* b)
     // Boxes more than one pixel apart cannot hold a touching pair.
     const double aMinX = a->centreX - a->width / 2, aMinY = a->centreY - a->height / 2;
     const double bMinX = b->centreX - b->width / 2, bMinY = b->centreY - b->height / 2;
-    if (aMinX + a->width < bMinX || bMinX + b->width < aMinX || aMinY + a->height < bMinY ||
-        bMinY + b->height < aMinY)
+    if (aMinX + a->width < bMinX || bMinX + b->width < aMinX || aMinY + a->height < bMinY || bMinY + b->height < aMinY)
         return false;
     for (const pix_plot* p = a->firstPixel; p; p = p->next)
         for (const pix_plot* q = b->firstPixel; q; q = q->next)
@@ -468,9 +473,12 @@ bool TracksDB::edgeMarksCentred()
         if (t->meanX >= 60 && t->meanX <= 240 && t->meanY >= 400) ++bottomWide;
     }
     int v;
-    if (top >= 2 && top <= 8) v = top - topWide;
-    else if (bottom >= 2 && bottom <= 8) v = bottom - bottomWide;
-    else return false;
+    if (top >= 2 && top <= 8)
+        v = top - topWide;
+    else if (bottom >= 2 && bottom <= 8)
+        v = bottom - bottomWide;
+    else
+        return false;
     return std::abs(v) < 4;
 }
 

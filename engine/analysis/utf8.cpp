@@ -4,7 +4,13 @@
 
 namespace zembrik::engine {
 
-const char* const kLetterAlphabet = "ABC\xC3\x87" "DEFG\xC4\x9E" "HI\xC4\xB0" "JKLMNO\xC3\x96" "PRS\xC5\x9E" "TU\xC3\x9C" "VYZ";
+const char* const kLetterAlphabet = "ABC\xC3\x87"
+                                    "DEFG\xC4\x9E"
+                                    "HI\xC4\xB0"
+                                    "JKLMNO\xC3\x96"
+                                    "PRS\xC5\x9E"
+                                    "TU\xC3\x9C"
+                                    "VYZ";
 
 namespace {
 thread_local char currentBuffer[10];
@@ -118,15 +124,11 @@ int utf8LengthN(const char* text, int byteLength)
     if (!text) return 0;
     Utf8Iterator it;
     utf8IterInitLength(it, text, byteLength);
-    while (utf8IterNext(it)) {
-    }
+    while (utf8IterNext(it)) {}
     return it.count;
 }
 
-int utf8Length(const char* text)
-{
-    return text ? utf8LengthN(text, static_cast<int>(std::strlen(text))) : 0;
-}
+int utf8Length(const char* text) { return text ? utf8LengthN(text, static_cast<int>(std::strlen(text))) : 0; }
 
 int utf8DecodeFirst(const char* text)
 {
@@ -157,10 +159,7 @@ const char* utf8EncodeLength(int codePoint, int n)
     return encodeBuffer;
 }
 
-const char* utf8Encode(int codePoint)
-{
-    return utf8EncodeLength(codePoint, utf8EncodedLength(codePoint));
-}
+const char* utf8Encode(int codePoint) { return utf8EncodeLength(codePoint, utf8EncodedLength(codePoint)); }
 
 int choiceValueCode(const char* label, int choiceType)
 {

@@ -13,10 +13,20 @@ namespace zembrik::engine {
 AesCipher::AesCipher(int keySizeSelector)
 {
     switch (keySizeSelector) {
-    case 0: Nk = 4; Nr = 10; break;
-    case 1: Nk = 6; Nr = 12; break;
-    case 2: Nk = 8; Nr = 14; break;
-    default: throw std::invalid_argument("AES key-size selector must be 0, 1 or 2");
+    case 0:
+        Nk = 4;
+        Nr = 10;
+        break;
+    case 1:
+        Nk = 6;
+        Nr = 12;
+        break;
+    case 2:
+        Nk = 8;
+        Nr = 14;
+        break;
+    default:
+        throw std::invalid_argument("AES key-size selector must be 0, 1 or 2");
     }
 }
 
@@ -77,8 +87,7 @@ Bytes AesCipher::run(Mode mode, bool encrypt, ByteView data, ByteView key, ByteV
             throw std::runtime_error("AES failed");
         total += written;
     }
-    if (EVP_CipherFinal_ex(ctx.get(), out.data() + total, &written) != 1)
-        throw std::runtime_error("AES failed");
+    if (EVP_CipherFinal_ex(ctx.get(), out.data() + total, &written) != 1) throw std::runtime_error("AES failed");
     return out;
 }
 

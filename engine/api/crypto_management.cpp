@@ -11,10 +11,7 @@
 
 namespace zembrik::engine {
 
-CipherSettings CipherSettings::defaults()
-{
-    return {"Qm4TxLr7Hc2WpVb9Ks1NdYe6Uf3Jg5A+", "Tb5wHq2LmXc7RdKe"};
-}
+CipherSettings CipherSettings::defaults() { return {"Qm4TxLr7Hc2WpVb9Ks1NdYe6Uf3Jg5A+", "Tb5wHq2LmXc7RdKe"}; }
 
 CipherSettings CipherSettings::load(const std::string& path)
 {
@@ -43,18 +40,12 @@ CipherSettings CipherSettings::load(const std::string& path)
 }
 
 CryptoManagement::CryptoManagement(CipherSettings settings)
-    : aes(std::make_unique<AesCipher>(2)),
-      key(std::move(settings.key)),
-      iv(std::move(settings.iv)),
+    : aes(std::make_unique<AesCipher>(2)), key(std::move(settings.key)), iv(std::move(settings.iv)),
       keyBytes(key.begin(), key.end())
-{
-}
+{}
 
 namespace {
-ByteView view(const std::string& s)
-{
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+ByteView view(const std::string& s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
 } // namespace
 
 std::string CryptoManagementCBC::encryptBuffer(const std::uint8_t* bytes, size_t count) const

@@ -13,8 +13,8 @@ namespace zembrik::engine {
 // Key and initialisation vector shared with the web service. The defaults
 // can be replaced from db/ServiceCipher.xml; the values are never logged.
 struct CipherSettings {
-    std::string key;  // 32 bytes
-    std::string iv;   // 16 bytes
+    std::string key; // 32 bytes
+    std::string iv;  // 16 bytes
 
     static CipherSettings defaults();
     // Reads <ServiceCipher><Key/><IV/></ServiceCipher>; a missing file gives

@@ -12,10 +12,7 @@ EvaluateScannerTrack::EvaluateScannerTrack() : EvalImageProcessing(kScannerMode)
     darkThresholdFactor = info.ScannerBrightRulerPos / 100.0 + info.ScannerBrightRulerPosBase / 100.0;
 }
 
-EvaluateScannerTrack::~EvaluateScannerTrack()
-{
-    scannerStudentKeys.clear();
-}
+EvaluateScannerTrack::~EvaluateScannerTrack() { scannerStudentKeys.clear(); }
 
 namespace {
 
@@ -41,10 +38,14 @@ int EvaluateScannerTrack::compareMarks(answer_key*, pix_track* a, pix_track* b)
     const int typeB = b->choice->type;
     bool grouped = true;
     double groupMean = 0;
-    if (typeB == 3 || typeB == 7) groupMean = bubbleGreyMean;
-    else if (typeB == 5 || typeB == 11 || typeB == 18) groupMean = digitGreyMean;
-    else if (typeB == 14) groupMean = letterGreyMean;
-    else grouped = false;
+    if (typeB == 3 || typeB == 7)
+        groupMean = bubbleGreyMean;
+    else if (typeB == 5 || typeB == 11 || typeB == 18)
+        groupMean = digitGreyMean;
+    else if (typeB == 14)
+        groupMean = letterGreyMean;
+    else
+        grouped = false;
 
     // Without a group (or with equal greys) the reference is taken from the
     // darker mark alone.
@@ -62,8 +63,10 @@ int EvaluateScannerTrack::compareMarks(answer_key*, pix_track* a, pix_track* b)
     const int nb = b->pixelCount;
     if (nb > na && nb - na >= 9) return -1;
     if (na > nb && na - nb >= 9) return 1;
-    if (na < nb && nb > 0) ga = (na * ga + (nb - na) * brightestGrey(a)) / nb;
-    else if (nb < na && na > 0) gb = (nb * gb + (na - nb) * brightestGrey(b)) / na;
+    if (na < nb && nb > 0)
+        ga = (na * ga + (nb - na) * brightestGrey(a)) / nb;
+    else if (nb < na && na > 0)
+        gb = (nb * gb + (na - nb) * brightestGrey(b)) / na;
 
     const double limit = std::trunc(ref + dd);
     if (ga > gb && ga > limit) return -1;

@@ -13,10 +13,7 @@ EvaluateZembrikTrack::EvaluateZembrikTrack() : EvalImageProcessing(kCameraMode)
     dupDifference = info.DupDifference;
 }
 
-EvaluateZembrikTrack::~EvaluateZembrikTrack()
-{
-    cameraStudentKeys.clear();
-}
+EvaluateZembrikTrack::~EvaluateZembrikTrack() { cameraStudentKeys.clear(); }
 
 unsigned char* EvaluateZembrikTrack::imageBitsRgb()
 {

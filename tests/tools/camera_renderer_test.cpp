@@ -33,7 +33,7 @@ double meanAt(const cv::Mat& img, cv::Point2d p, int half)
     return cv::mean(img(box & cv::Rect(0, 0, img.cols, img.rows)))[0];
 }
 
-}  // namespace
+} // namespace
 
 TEST(CameraFrame, MarksSitWhereTheCardModelPutsThem)
 {
@@ -46,13 +46,13 @@ TEST(CameraFrame, MarksSitWhereTheCardModelPutsThem)
         const cv::Mat view = placeCardInCameraView(card, rotate, 0.02, rng, &h);
         ASSERT_EQ(view.size(), cv::Size(640, 480));
         auto at = [&](int column, int row) { return meanAt(view, project(h, camera::cellCentre(column, row)), 2); };
-        EXPECT_LT(at(4, 1), 80.0);   // question 1 A
-        EXPECT_GT(at(5, 1), 170.0);  // question 1 B
-        EXPECT_LT(at(8, 5), 80.0);   // question 5 E
-        EXPECT_GT(at(4, 6), 170.0);  // question 6 blank
-        EXPECT_LT(at(1, 1), 80.0);   // student 095: digit 0 in the first column
-        EXPECT_LT(at(2, 10), 80.0);  // 9
-        EXPECT_LT(at(3, 6), 80.0);   // 5
+        EXPECT_LT(at(4, 1), 80.0);  // question 1 A
+        EXPECT_GT(at(5, 1), 170.0); // question 1 B
+        EXPECT_LT(at(8, 5), 80.0);  // question 5 E
+        EXPECT_GT(at(4, 6), 170.0); // question 6 blank
+        EXPECT_LT(at(1, 1), 80.0);  // student 095: digit 0 in the first column
+        EXPECT_LT(at(2, 10), 80.0); // 9
+        EXPECT_LT(at(3, 6), 80.0);  // 5
         // Timing marks and the frame are black.
         EXPECT_LT(meanAt(view, project(h, camera::rowMarkCentre(7)), 1), 60.0);
         EXPECT_LT(meanAt(view, project(h, camera::columnMarkCentre(8)), 1), 60.0);
@@ -69,8 +69,8 @@ TEST(CameraFrame, RenderedFrameHandsOutItsHomography)
     const cv::Mat frame = renderCameraFrame(r, &h);
     cv::Mat grey;
     cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
-    EXPECT_LT(meanAt(grey, cameraCellInFrame(h, 7, 4), 2), 80.0);   // question 4 D
-    EXPECT_GT(meanAt(grey, cameraCellInFrame(h, 6, 4), 2), 170.0);  // question 4 C
+    EXPECT_LT(meanAt(grey, cameraCellInFrame(h, 7, 4), 2), 80.0);  // question 4 D
+    EXPECT_GT(meanAt(grey, cameraCellInFrame(h, 6, 4), 2), 170.0); // question 4 C
 }
 
 TEST(CameraFrame, FrameIsTheLargestDarkBlobWithTheExpectedShape)
@@ -88,8 +88,7 @@ TEST(CameraFrame, FrameIsTheLargestDarkBlobWithTheExpectedShape)
     const int n = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 4);
     int best = 0;
     for (int i = 1; i < n; ++i)
-        if (best == 0 || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(best, cv::CC_STAT_AREA))
-            best = i;
+        if (best == 0 || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(best, cv::CC_STAT_AREA)) best = i;
     ASSERT_GT(best, 0);
     const double w = stats.at<int>(best, cv::CC_STAT_WIDTH), h = stats.at<int>(best, cv::CC_STAT_HEIGHT);
     EXPECT_GT(w, 0.3 * 320);
@@ -101,10 +100,8 @@ TEST(CameraFrame, FrameIsTheLargestDarkBlobWithTheExpectedShape)
     cv::Mat hom;
     renderCameraFrame(sampleCamera(), &hom);
     std::vector<PagePoint> marks;
-    for (int row = 1; row <= camera::kRows; ++row)
-        marks.push_back(camera::rowMarkCentre(row));
-    for (int column = 1; column <= camera::kColumns; ++column)
-        marks.push_back(camera::columnMarkCentre(column));
+    for (int row = 1; row <= camera::kRows; ++row) marks.push_back(camera::rowMarkCentre(row));
+    for (int column = 1; column <= camera::kColumns; ++column) marks.push_back(camera::columnMarkCentre(column));
     std::set<int> seen;
     for (const PagePoint& m : marks) {
         const cv::Point2d p = project(hom, m) * 0.5;

@@ -30,7 +30,7 @@ void expectCommittedCopies(const std::vector<std::filesystem::path>& generated, 
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(GeneratedData, CommittedTemplatesMatchTheModel)
 {

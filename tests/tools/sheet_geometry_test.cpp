@@ -26,16 +26,16 @@ PagePoint readerFraction(const std::array<PagePoint, 4>& p, int column, int row)
     const double r = 0.0149759181781124 * h;
     const double c = 0.0238526116314608 * w;
     const double firstRowY = p[0].y + 0.0418994326123594 * h;
-    const double frameLeft = p[0].x - r;              // row marks sit one pitch left of the corner
-    const double frameTop = firstRowY - r;            // one pitch above the first row mark
+    const double frameLeft = p[0].x - r;   // row marks sit one pitch left of the corner
+    const double frameTop = firstRowY - r; // one pitch above the first row mark
     const double frameWidth = w + 2 * r;
     const double frameHeight = (firstRowY + 62 * r + r) - frameTop;
-    const double x = p[2].x + (column - 1) * c;       // column marks start at the left corner
+    const double x = p[2].x + (column - 1) * c; // column marks start at the left corner
     const double y = firstRowY + (row - 1) * r;
     return {(x - frameLeft) / frameWidth, (y - frameTop) / frameHeight};
 }
 
-}  // namespace
+} // namespace
 
 TEST(ScannerGrid, CellCentresFollowTheCornerSquares)
 {
@@ -57,7 +57,8 @@ TEST(ScannerGrid, FractionsMatchTheReadersGridOnPageAndWorkImage)
     std::array<PagePoint, 4> work{};
     for (int i = 0; i < 4; ++i)
         work[i] = {scanner::kCornerSquares[i].x * 290.0 / 2481.0, scanner::kCornerSquares[i].y * 410.0 / 3509.0};
-    for (const auto& [column, row] : std::vector<std::pair<int, int>>{{1, 1}, {43, 1}, {1, 63}, {43, 63}, {22, 40}, {7, 9}}) {
+    for (const auto& [column, row] :
+         std::vector<std::pair<int, int>>{{1, 1}, {43, 1}, {1, 63}, {43, 63}, {22, 40}, {7, 9}}) {
         SCOPED_TRACE(testing::Message() << "cell " << column << "," << row);
         const Choice* c = base.findChoiceAtCell(column, row);
         ASSERT_NE(c, nullptr);
@@ -106,12 +107,11 @@ TEST(ChoiceValueCode, FollowsTheReadersCodeTable)
         int code;
     };
     const Case cases[] = {
-        {"A", 3, 1},  {"B", 3, 2},  {"E", 3, 5},   {"7", 3, 13},          {"0", 5, 6},   {"9", 11, 15},
-        {"A", 7, 16}, {"D", 7, 19}, {"1", 18, 25}, {"2", 18, 26},         {"A", 14, 31}, {"Z", 14, 59},
-        {"\xC5\x9E", 14, 53},       {"Q", 14, 0},  {"\xC3\x87", 14, 34},  {"A", 12, 0},
+        {"A", 3, 1},          {"B", 3, 2},  {"E", 3, 5},          {"7", 3, 13},  {"0", 5, 6},   {"9", 11, 15},
+        {"A", 7, 16},         {"D", 7, 19}, {"1", 18, 25},        {"2", 18, 26}, {"A", 14, 31}, {"Z", 14, 59},
+        {"\xC5\x9E", 14, 53}, {"Q", 14, 0}, {"\xC3\x87", 14, 34}, {"A", 12, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(choiceValueCode(c.label, c.type), c.code) << c.label << " type " << c.type;
+    for (const Case& c : cases) EXPECT_EQ(choiceValueCode(c.label, c.type), c.code) << c.label << " type " << c.type;
 }
 
 TEST(SheetFields, CountsCellsAndCodes)
@@ -141,8 +141,8 @@ TEST(SheetFields, CountsCellsAndCodes)
             const double t = scanner::kFrameThickness, m = 8.0;
             const double x0 = p.x - scanner::kBubbleWidth / 2 - m, x1 = p.x + scanner::kBubbleWidth / 2 + m;
             const double y0 = p.y - scanner::kBubbleHeight / 2 - m, y1 = p.y + scanner::kBubbleHeight / 2 + m;
-            const bool besideFrame = x1 < scanner::kFrameLeft || x0 > scanner::kFrameRight ||
-                                     y1 < scanner::kFrameTop || y0 > scanner::kFrameBottom;
+            const bool besideFrame = x1 < scanner::kFrameLeft || x0 > scanner::kFrameRight || y1 < scanner::kFrameTop ||
+                                     y0 > scanner::kFrameBottom;
             const bool insideFrame = x0 > scanner::kFrameLeft + t && x1 < scanner::kFrameRight - t &&
                                      y0 > scanner::kFrameTop + t && y1 < scanner::kFrameBottom - t;
             EXPECT_TRUE(besideFrame || insideFrame) << c.gridX << "," << c.gridY;

@@ -56,15 +56,14 @@ cv::Mat darkMask(const cv::Mat& work)
     return mask;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ScannerForm, BlankPageHasTheReadersLandmarks)
 {
     const cv::Mat page = renderScannerFormPage();
     ASSERT_EQ(page.type(), CV_8UC1);
     EXPECT_EQ(page.size(), cv::Size(2480, 3508));
-    for (const PagePoint& c : scanner::kCornerSquares)
-        EXPECT_LT(meanAround(page, ink(c), 300, 15), 5.0);
+    for (const PagePoint& c : scanner::kCornerSquares) EXPECT_LT(meanAround(page, ink(c), 300, 15), 5.0);
     // Timing frame lines black, its inside white.
     EXPECT_LT(meanAround(page, ink({scanner::kFrameLeft + 8, 2600}), 300, 5), 5.0);
     EXPECT_LT(meanAround(page, ink({1200, scanner::kFrameTop + 8}), 300, 5), 5.0);
@@ -100,11 +99,11 @@ TEST(ScannerScan, MarksLandOnTheModelsBubblesAtBothResolutions)
         const int half = dpi > 200 ? 8 : 4;
         auto filled = [&](sheet::Cell c) { return meanAround(scan, centreOf(c), dpi, half); };
 
-        EXPECT_LT(filled(sheet::questionChoiceCell(1, 0)), 60.0);    // 1 A
-        EXPECT_GT(filled(sheet::questionChoiceCell(1, 1)), 180.0);   // 1 B
-        EXPECT_LT(filled(sheet::questionChoiceCell(5, 4)), 60.0);    // 5 E
-        EXPECT_GT(filled(sheet::questionChoiceCell(6, 0)), 180.0);   // 6 blank
-        EXPECT_LT(filled(sheet::questionChoiceCell(120, 4)), 60.0);  // 120 E
+        EXPECT_LT(filled(sheet::questionChoiceCell(1, 0)), 60.0);   // 1 A
+        EXPECT_GT(filled(sheet::questionChoiceCell(1, 1)), 180.0);  // 1 B
+        EXPECT_LT(filled(sheet::questionChoiceCell(5, 4)), 60.0);   // 5 E
+        EXPECT_GT(filled(sheet::questionChoiceCell(6, 0)), 180.0);  // 6 blank
+        EXPECT_LT(filled(sheet::questionChoiceCell(120, 4)), 60.0); // 120 E
         EXPECT_GT(filled(sheet::questionChoiceCell(119, 4)), 180.0);
         // Student 407 is marked as 0407.
         EXPECT_LT(filled(sheet::studentDigitCell(0, 0)), 60.0);
@@ -169,7 +168,7 @@ TEST(ScannerScan, WorkImageKeepsCornerSquaresFrameAndBlankBubblesAsTheReaderNeed
     EXPECT_EQ(tr.x, br.x);
     EXPECT_EQ(tl.y, tr.y);
     EXPECT_EQ(bl.y, br.y);
-    EXPECT_GT(centroids.at<double>(frame, 1), 205.0);  // lower half: the sheet is upright
+    EXPECT_GT(centroids.at<double>(frame, 1), 205.0); // lower half: the sheet is upright
 
     // Blank bubbles stay far lighter than any threshold the reader can pick; marks stay dark.
     auto workMin = [&](sheet::Cell c) {
@@ -187,7 +186,7 @@ TEST(ScannerScan, WorkImageKeepsCornerSquaresFrameAndBlankBubblesAsTheReaderNeed
 
 TEST(ScannerScan, QrCodeReadsBack)
 {
-    const std::string code = "0000120012345004071";  // school, instance, form, student, session
+    const std::string code = "0000120012345004071"; // school, instance, form, student, session
     for (double dpi : {150.0, 300.0}) {
         ScanRequest r = sampleRequest(dpi);
         r.qrText = code;

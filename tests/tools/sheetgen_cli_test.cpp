@@ -26,7 +26,7 @@ CliRun run(const std::vector<std::string>& args)
     return {code, out.str(), err.str()};
 }
 
-}  // namespace
+} // namespace
 
 TEST(SheetgenCli, BadArgumentsGiveAClearErrorAndExitCode2)
 {
@@ -78,9 +78,36 @@ TEST(SheetgenCli, WritesEachKindOfOutput)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(cv::imread("f/zembrik_form_70_72dpi.png", cv::IMREAD_UNCHANGED).size(), cv::Size(595, 842));
 
-    r = run({"scan", "--answers", "ABCDE", "--student", "12", "--booklet", "A", "--session", "1", "--instance",
-             "77", "--dpi", "150", "--seed", "7", "--qr", "0000010000775000121", "--noise", "4", "--blur", "0.5",
-             "--rotate", "1", "--perspective", "0.005", "--pencil", "--jpeg-quality", "80", "--out", "s.png"});
+    r = run({"scan",
+             "--answers",
+             "ABCDE",
+             "--student",
+             "12",
+             "--booklet",
+             "A",
+             "--session",
+             "1",
+             "--instance",
+             "77",
+             "--dpi",
+             "150",
+             "--seed",
+             "7",
+             "--qr",
+             "0000010000775000121",
+             "--noise",
+             "4",
+             "--blur",
+             "0.5",
+             "--rotate",
+             "1",
+             "--perspective",
+             "0.005",
+             "--pencil",
+             "--jpeg-quality",
+             "80",
+             "--out",
+             "s.png"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(cv::imread("s.png", cv::IMREAD_UNCHANGED).size(), cv::Size(1240, 1754));
 

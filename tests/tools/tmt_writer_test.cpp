@@ -20,8 +20,7 @@ struct Cursor {
 
     const std::uint8_t* take(std::size_t n)
     {
-        if (at + n > bytes.size())
-            throw std::out_of_range("record cut short");
+        if (at + n > bytes.size()) throw std::out_of_range("record cut short");
         const std::uint8_t* p = bytes.data() + at;
         at += n;
         return p;
@@ -37,8 +36,7 @@ std::int32_t i32(const std::uint8_t* p)
 double f64(const std::uint8_t* p)
 {
     std::uint64_t u = 0;
-    for (int i = 7; i >= 0; --i)
-        u = (u << 8) | p[i];
+    for (int i = 7; i >= 0; --i) u = (u << 8) | p[i];
     double d;
     std::memcpy(&d, &u, 8);
     return d;
@@ -84,8 +82,7 @@ std::vector<Layout> readBack(const std::vector<std::uint8_t>& bytes)
                 ch.width = f64(cr + 40);
                 ch.height = f64(cr + 48);
                 ch.valueCode = cr[56];
-                if (cr[57] != 0)
-                    ch.label = std::string(1, char(cr[57]));
+                if (cr[57] != 0) ch.label = std::string(1, char(cr[57]));
                 item.choices.push_back(ch);
             }
             l.items.push_back(item);
@@ -131,13 +128,13 @@ void expectSameLayouts(const std::vector<Layout>& a, const std::vector<Layout>& 
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(TmtWriter, PlacesEveryFieldAtItsOffset)
 {
     Layout l;
     l.keyNumber = 70;
-    l.questionCount = -2;  // negative numbers are two's complement
+    l.questionCount = -2; // negative numbers are two's complement
     l.numberCount = 4;
     l.markCount = 18;
     l.columnCount = 43;
@@ -162,17 +159,16 @@ TEST(TmtWriter, PlacesEveryFieldAtItsOffset)
     c.width = 0.125;
     c.height = 2.0;
     c.valueCode = 200;
-    c.label = "2x";  // only the first byte is stored
+    c.label = "2x"; // only the first byte is stored
     item.choices = {c};
     l.items = {item};
 
     const std::vector<std::uint8_t> b = encodeTemplateFile({l});
     ASSERT_EQ(b.size(), 68u + 32u + 72u);
-    const std::vector<std::uint8_t> head{70, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0, 18, 0, 0, 0,
-                                         43, 0, 0, 0, 63, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0};
+    const std::vector<std::uint8_t> head{70, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0, 18, 0, 0, 0, 43, 0, 0, 0,
+                                         63, 0, 0, 0, 1,    0,    0,    0,    0, 0, 0, 0, 3,  0, 0, 0, 5,  0, 0, 0};
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin(), b.begin() + 40), head);
-    for (std::size_t i = 40; i < 68; ++i)
-        EXPECT_EQ(b[i], 0) << "layout padding at " << i;
+    for (std::size_t i = 40; i < 68; ++i) EXPECT_EQ(b[i], 0) << "layout padding at " << i;
     const std::uint8_t* ir = b.data() + 68;
     EXPECT_EQ(std::vector<std::uint8_t>(ir, ir + 4), (std::vector<std::uint8_t>{4, 3, 2, 1}));
     EXPECT_EQ(i32(ir + 4), 11);
@@ -196,8 +192,7 @@ TEST(TmtWriter, PlacesEveryFieldAtItsOffset)
     EXPECT_EQ(f64(cr + 48), 2.0);
     EXPECT_EQ(cr[56], 200);
     EXPECT_EQ(cr[57], '2');
-    for (std::size_t i = 58; i < 72; ++i)
-        EXPECT_EQ(cr[i], 0) << "choice padding at " << i;
+    for (std::size_t i = 58; i < 72; ++i) EXPECT_EQ(cr[i], 0) << "choice padding at " << i;
 }
 
 TEST(TmtWriter, RejectsValuesThatDoNotFitTheirByte)

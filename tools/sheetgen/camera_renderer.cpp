@@ -22,7 +22,7 @@ void fillBox(cv::Mat& page, PagePoint centre, double w, double h)
                   cv::Scalar(0), cv::FILLED);
 }
 
-}  // namespace
+} // namespace
 
 cv::Mat renderCameraCardPage()
 {
@@ -34,8 +34,7 @@ cv::Mat renderCameraCardPage()
     card(cv::Rect(outer.x + t, outer.y + t, outer.width - 2 * t, outer.height - 2 * t)).setTo(cv::Scalar(255));
 
     drawText(card, "ZEMBRIK  KAMERA KARTI", {kFrameLeft, kFrameTop - 30}, 1.4, 3, false);
-    for (int row = 1; row <= kRows; ++row)
-        fillBox(card, rowMarkCentre(row), kRowMarkWidth, kRowMarkHeight);
+    for (int row = 1; row <= kRows; ++row) fillBox(card, rowMarkCentre(row), kRowMarkWidth, kRowMarkHeight);
     for (int column = 1; column <= kColumns; ++column)
         fillBox(card, columnMarkCentre(column), kColumnMarkWidth, kColumnMarkHeight);
 
@@ -82,18 +81,15 @@ cv::Mat placeCardInCameraView(const cv::Mat& card300, double rotateDegrees, doub
 
     // The desk: a soft left-to-right gradient around a mid-light grey.
     cv::Mat view(kCameraHeight, kCameraWidth, CV_8UC1);
-    for (int x = 0; x < kCameraWidth; ++x)
-        view.col(x).setTo(cv::Scalar(kDeskGrey - 10 + 20.0 * x / kCameraWidth));
+    for (int x = 0; x < kCameraWidth; ++x) view.col(x).setTo(cv::Scalar(kDeskGrey - 10 + 20.0 * x / kCameraWidth));
     // Resample the card at view size first so the warp does not alias its fine print.
     cv::Mat small;
     cv::resize(card300, small, cv::Size(), s, s, cv::INTER_AREA);
     const double kx = double(small.cols) / card300.cols, ky = double(small.rows) / card300.rows;
-    const cv::Mat scaleBack =
-        (cv::Mat_<double>(3, 3) << 1 / kx, 0, 0.5 / kx - 0.5, 0, 1 / ky, 0.5 / ky - 0.5, 0, 0, 1);
+    const cv::Mat scaleBack = (cv::Mat_<double>(3, 3) << 1 / kx, 0, 0.5 / kx - 0.5, 0, 1 / ky, 0.5 / ky - 0.5, 0, 0, 1);
     cv::warpPerspective(small, view, m * scaleBack, view.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
-    if (cardToFrame != nullptr)
-        *cardToFrame = m;
+    if (cardToFrame != nullptr) *cardToFrame = m;
     return view;
 }
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -22,4 +22,4 @@ void drawCameraMarks(cv::Mat& card300, const SheetMarks& marks, MarkStyle style,
 cv::Mat placeCardInCameraView(const cv::Mat& card300, double rotateDegrees, double perspective, cv::RNG& rng,
                               cv::Mat* cardToFrame);
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -41,13 +41,11 @@ cv::Mat warpSheet(const cv::Mat& img, double rotateDegrees, double perspective, 
                   const cv::Scalar& background, cv::Mat* applied)
 {
     if (rotateDegrees == 0.0 && perspective <= 0.0) {
-        if (applied != nullptr)
-            *applied = cv::Mat::eye(3, 3, CV_64F);
+        if (applied != nullptr) *applied = cv::Mat::eye(3, 3, CV_64F);
         return img.clone();
     }
     const cv::Mat m = sheetWarpMatrix(img.size(), rotateDegrees, perspective, rng);
-    if (applied != nullptr)
-        *applied = m.clone();
+    if (applied != nullptr) *applied = m.clone();
     cv::Mat out;
     cv::warpPerspective(img, out, m, img.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, background);
     return out;
@@ -55,30 +53,27 @@ cv::Mat warpSheet(const cv::Mat& img, double rotateDegrees, double perspective, 
 
 void addGaussianNoise(cv::Mat& img, double sigma, cv::RNG& rng)
 {
-    if (sigma <= 0)
-        return;
+    if (sigma <= 0) return;
     cv::Mat noise(img.size(), CV_32FC(img.channels()));
     rng.fill(noise, cv::RNG::NORMAL, 0.0, sigma);
     cv::Mat f;
     img.convertTo(f, CV_32F);
     f += noise;
-    f.convertTo(img, img.type());  // saturates to 0..255
+    f.convertTo(img, img.type()); // saturates to 0..255
 }
 
 void gaussianBlur(cv::Mat& img, double sigma)
 {
-    if (sigma <= 0)
-        return;
+    if (sigma <= 0) return;
     cv::GaussianBlur(img, img, cv::Size(0, 0), sigma);
 }
 
 cv::Mat jpegRoundTrip(const cv::Mat& img, int quality)
 {
-    if (quality < 1 || quality > 100)
-        throw std::invalid_argument("JPEG quality must lie in 1..100");
+    if (quality < 1 || quality > 100) throw std::invalid_argument("JPEG quality must lie in 1..100");
     std::vector<uchar> buf;
     cv::imencode(".jpg", img, buf, {cv::IMWRITE_JPEG_QUALITY, quality});
     return cv::imdecode(buf, img.channels() == 1 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR);
 }
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

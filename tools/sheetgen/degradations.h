@@ -7,11 +7,11 @@
 namespace zembrik::sheetgen {
 
 struct Degradations {
-    double noiseSigma = 0.0;   // Gaussian noise, grey levels
-    double blurSigma = 0.0;    // Gaussian blur, pixels of the output picture
+    double noiseSigma = 0.0; // Gaussian noise, grey levels
+    double blurSigma = 0.0;  // Gaussian blur, pixels of the output picture
     double rotateDegrees = 0.0;
-    double perspective = 0.0;  // largest corner shift, as a fraction of the picture's shorter side
-    int jpegQuality = 0;       // 1..100: pass the picture through JPEG at that quality; 0: no
+    double perspective = 0.0; // largest corner shift, as a fraction of the picture's shorter side
+    int jpegQuality = 0;      // 1..100: pass the picture through JPEG at that quality; 0: no
     bool any() const
     {
         return noiseSigma > 0 || blurSigma > 0 || rotateDegrees != 0 || perspective > 0 || jpegQuality > 0;
@@ -34,4 +34,4 @@ void addGaussianNoise(cv::Mat& img, double sigma, cv::RNG& rng);
 void gaussianBlur(cv::Mat& img, double sigma);
 cv::Mat jpegRoundTrip(const cv::Mat& img, int quality);
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -11,16 +11,22 @@ namespace {
 const char* modeName(int mode)
 {
     switch (mode) {
-    case kModeQuestion: return "QUESTION";
-    case kModeNumber: return "NUMBER";
-    case kModeSet: return "SET";
-    case kModeBinary: return "BINARY";
-    case kModeSession: return "SESSION";
-    default: return "OTHER";
+    case kModeQuestion:
+        return "QUESTION";
+    case kModeNumber:
+        return "NUMBER";
+    case kModeSet:
+        return "SET";
+    case kModeBinary:
+        return "BINARY";
+    case kModeSession:
+        return "SESSION";
+    default:
+        return "OTHER";
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string genericTemplatesXml()
 {
@@ -44,8 +50,8 @@ std::string genericTemplatesXml()
             const Item& item = fields.items[i];
             x += "     <ITEM id=\"" + std::to_string(item.number) + "\">";
             for (const Choice& c : item.choices)
-                x += "<CHOICE x=\"" + std::to_string(c.gridX) + "\" y=\"" + std::to_string(c.gridY) + "\">" +
-                     c.label + "</CHOICE>";
+                x += "<CHOICE x=\"" + std::to_string(c.gridX) + "\" y=\"" + std::to_string(c.gridY) + "\">" + c.label +
+                     "</CHOICE>";
             x += "</ITEM>\n";
         }
         x += "    </MODE>\n";
@@ -54,4 +60,4 @@ std::string genericTemplatesXml()
     return x;
 }
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

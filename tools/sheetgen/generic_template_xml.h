@@ -10,4 +10,4 @@ inline constexpr const char* kGenericTemplateFormPicture = "zembrik_form_70_300d
 
 std::string genericTemplatesXml();
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -12,10 +12,8 @@ namespace zembrik::sheetgen {
 
 cv::Mat qrImage(const std::string& text, int moduleSize)
 {
-    if (text.empty())
-        throw std::invalid_argument("QR text is empty");
-    if (moduleSize < 1)
-        throw std::invalid_argument("QR module size must be positive");
+    if (text.empty()) throw std::invalid_argument("QR text is empty");
+    if (moduleSize < 1) throw std::invalid_argument("QR module size must be positive");
     ZXing::BitMatrix modules;
     try {
         modules = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode(text, 0, 0);
@@ -40,8 +38,7 @@ std::vector<std::string> readQrTexts(const cv::Mat& image)
         cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
     else
         grey = image;
-    if (!grey.isContinuous())
-        grey = grey.clone();
+    if (!grey.isContinuous()) grey = grey.clone();
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
@@ -49,9 +46,8 @@ std::vector<std::string> readQrTexts(const cv::Mat& image)
     const ZXing::ImageView view(grey.data, grey.cols, grey.rows, ZXing::ImageFormat::Lum);
     std::vector<std::string> texts;
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
-        if (r.isValid())
-            texts.push_back(r.text());
+        if (r.isValid()) texts.push_back(r.text());
     return texts;
 }
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -15,4 +15,4 @@ cv::Mat qrImage(const std::string& text, int moduleSize);
 // Texts of all QR codes found in an 8-bit grey or BGR picture.
 std::vector<std::string> readQrTexts(const cv::Mat& image);
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -16,16 +16,12 @@ namespace {
 
 void checkDegradations(const Degradations& d)
 {
-    if (d.noiseSigma < 0 || d.noiseSigma > 100)
-        throw std::invalid_argument("noise: 0 to 100 grey levels");
-    if (d.blurSigma < 0 || d.blurSigma > 20)
-        throw std::invalid_argument("blur: 0 to 20 pixels");
-    if (d.rotateDegrees < -10 || d.rotateDegrees > 10)
-        throw std::invalid_argument("rotate: -10 to 10 degrees");
+    if (d.noiseSigma < 0 || d.noiseSigma > 100) throw std::invalid_argument("noise: 0 to 100 grey levels");
+    if (d.blurSigma < 0 || d.blurSigma > 20) throw std::invalid_argument("blur: 0 to 20 pixels");
+    if (d.rotateDegrees < -10 || d.rotateDegrees > 10) throw std::invalid_argument("rotate: -10 to 10 degrees");
     if (d.perspective < 0 || d.perspective > 0.1)
         throw std::invalid_argument("perspective: 0 to 0.1 of the picture's shorter side");
-    if (d.jpegQuality < 0 || d.jpegQuality > 100)
-        throw std::invalid_argument("jpeg-quality: 1 to 100");
+    if (d.jpegQuality < 0 || d.jpegQuality > 100) throw std::invalid_argument("jpeg-quality: 1 to 100");
 }
 
 std::string lowerExtension(const std::filesystem::path& path)
@@ -40,15 +36,13 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uchar>& byt
     writeBinaryFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
-}  // namespace
+} // namespace
 
 cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
 {
-    if (request.dpi < 50 || request.dpi > 600)
-        throw std::invalid_argument("dpi: 50 to 600");
+    if (request.dpi < 50 || request.dpi > 600) throw std::invalid_argument("dpi: 50 to 600");
     checkDegradations(request.degradations);
-    if (request.missingCorner < 0 || request.missingCorner > 4)
-        throw std::invalid_argument("missing-corner: 1 to 4");
+    if (request.missingCorner < 0 || request.missingCorner > 4) throw std::invalid_argument("missing-corner: 1 to 4");
     cv::RNG rng(request.seed);
     cv::Mat page = renderScannerFormPage();
     if (request.missingCorner > 0) {
@@ -57,8 +51,7 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
         page(cv::Rect(int(c.x) - reach, int(c.y) - reach, 2 * reach, 2 * reach)).setTo(cv::Scalar(255));
     }
     drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
-    if (!request.qrText.empty())
-        drawScannerQr(page, request.qrText);
+    if (!request.qrText.empty()) drawScannerQr(page, request.qrText);
     const Degradations& d = request.degradations;
     cv::Mat warp;
     page = warpSheet(page, d.rotateDegrees, d.perspective, rng, cv::Scalar(255), &warp);
@@ -121,8 +114,7 @@ std::vector<std::uint8_t> encodePng(const cv::Mat& image)
 
 void writeImage(const std::filesystem::path& path, const cv::Mat& image, int jpegQuality)
 {
-    if (jpegQuality < 0 || jpegQuality > 100)
-        throw std::invalid_argument("jpeg-quality: 1 to 100");
+    if (jpegQuality < 0 || jpegQuality > 100) throw std::invalid_argument("jpeg-quality: 1 to 100");
     const std::string ext = lowerExtension(path);
     if (ext == ".jpg" || ext == ".jpeg") {
         std::vector<uchar> buf;
@@ -172,4 +164,4 @@ std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& f
     return written;
 }
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -18,9 +18,9 @@ struct ScanRequest {
     SheetMarks marks;
     double dpi = 300.0;
     std::uint64_t seed = 1;
-    std::string qrText;  // empty: no QR code
+    std::string qrText; // empty: no QR code
     bool pencil = false;
-    int missingCorner = 0;  // 1-4: leave out the top-left, top-right, bottom-left or bottom-right square
+    int missingCorner = 0; // 1-4: leave out the top-left, top-right, bottom-left or bottom-right square
     Degradations degradations;
 };
 
@@ -72,4 +72,4 @@ std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& f
 inline constexpr const char* kTemplateFileName = "templeyt.tmt";
 inline constexpr const char* kGenericTemplatesFileName = "GenericTemplatesData.xml";
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -16,33 +16,30 @@ constexpr double cornerHeight() { return scanner::kCornerSquares[2].y - scanner:
 
 // 29-letter alphabet of the letter fields, in UTF-8.
 constexpr std::array<std::string_view, 29> kAlphabet{
-    "A", "B", "C", "\xC3\x87", "D", "E", "F", "G", "\xC4\x9E", "H", "I", "\xC4\xB0", "J", "K", "L",
-    "M", "N", "O", "\xC3\x96", "P", "R", "S", "\xC5\x9E", "T", "U", "\xC3\x9C", "V", "Y", "Z"};
+    "A", "B", "C", "\xC3\x87", "D", "E", "F", "G",        "\xC4\x9E", "H", "I",        "\xC4\xB0", "J", "K", "L",
+    "M", "N", "O", "\xC3\x96", "P", "R", "S", "\xC5\x9E", "T",        "U", "\xC3\x9C", "V",        "Y", "Z"};
 
-}  // namespace
+} // namespace
 
 const Choice* Layout::findChoiceAtCell(int gridX, int gridY) const
 {
     for (const Item& item : items)
         for (const Choice& c : item.choices)
-            if (c.gridX == gridX && c.gridY == gridY)
-                return &c;
+            if (c.gridX == gridX && c.gridY == gridY) return &c;
     return nullptr;
 }
 
 const Item* Layout::findItem(int mode, int number) const
 {
     for (const Item& item : items)
-        if (item.mode == mode && item.number == number)
-            return &item;
+        if (item.mode == mode && item.number == number) return &item;
     return nullptr;
 }
 
 int Layout::choiceCount() const
 {
     int n = 0;
-    for (const Item& item : items)
-        n += static_cast<int>(item.choices.size());
+    for (const Item& item : items) n += static_cast<int>(item.choices.size());
     return n;
 }
 
@@ -59,8 +56,7 @@ int choiceValueCode(const std::string& label, int choiceType)
         return c - 49;
     case kTypeLetter:
         for (std::size_t i = 0; i < kAlphabet.size(); ++i)
-            if (label == kAlphabet[i])
-                return 31 + static_cast<int>(i);
+            if (label == kAlphabet[i]) return 31 + static_cast<int>(i);
         return 0;
     case kTypeSession:
         return c - 24;
@@ -79,8 +75,7 @@ double rowPitch() { return kRowPitchFraction * cornerHeight(); }
 PagePoint cellCentre(int column, int row)
 {
     const PagePoint tl = kCornerSquares[0];
-    return {tl.x + (column - 1) * columnPitch(),
-            tl.y + kFirstRowFraction * cornerHeight() + (row - 1) * rowPitch()};
+    return {tl.x + (column - 1) * columnPitch(), tl.y + kFirstRowFraction * cornerHeight() + (row - 1) * rowPitch()};
 }
 
 ReaderFrame readerFrame()
@@ -96,7 +91,7 @@ PagePoint toFrameFraction(PagePoint p)
     return {(p.x - f.left) / f.width, (p.y - f.top) / f.height};
 }
 
-}  // namespace scanner
+} // namespace scanner
 
 // ---- camera card ----
 
@@ -111,7 +106,7 @@ constexpr double kRowPitch = 78.0;
 // reader's inner frame runs from the first bubble cell to that corner.
 constexpr double kRowMarkX = kFirstColumnX + kColumns * kColumnPitch;
 constexpr double kColumnMarkY = kFirstRowY + (kRows - 1) * kRowPitch + 90.0;
-}  // namespace
+} // namespace
 
 PagePoint cellCentre(int column, int row)
 {
@@ -122,11 +117,8 @@ PagePoint rowMarkCentre(int row) { return {kRowMarkX, cellCentre(1, row).y}; }
 
 PagePoint columnMarkCentre(int column) { return {cellCentre(column, 1).x, kColumnMarkY}; }
 
-PagePoint toFrameFraction(PagePoint p)
-{
-    return {(p.x - kFrameLeft) / kFrameWidth, (p.y - kFrameTop) / kFrameHeight};
-}
+PagePoint toFrameFraction(PagePoint p) { return {(p.x - kFrameLeft) / kFrameWidth, (p.y - kFrameTop) / kFrameHeight}; }
 
-}  // namespace camera
+} // namespace camera
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -93,12 +93,12 @@ struct Choice {
     int mode = 0;
     int attachedMode = 0;
     int attachedItem = 0;
-    double centreX = 0.0;  // fraction of the reader's frame width
-    double centreY = 0.0;  // fraction of the reader's frame height
+    double centreX = 0.0; // fraction of the reader's frame width
+    double centreY = 0.0; // fraction of the reader's frame height
     double width = 0.0;
     double height = 0.0;
     int valueCode = 0;
-    std::string label;  // at most one byte is stored in the template file
+    std::string label; // at most one byte is stored in the template file
 };
 
 struct Item {
@@ -138,8 +138,8 @@ inline constexpr int kRows = 63;
 inline constexpr PageSize kPage{2480.0, 3508.0};
 
 // Corner squares in the order top-left, top-right, bottom-left, bottom-right.
-inline constexpr std::array<PagePoint, 4> kCornerSquares{
-    PagePoint{231.0, 68.0}, PagePoint{2331.0, 68.0}, PagePoint{231.0, 3407.0}, PagePoint{2331.0, 3407.0}};
+inline constexpr std::array<PagePoint, 4> kCornerSquares{PagePoint{231.0, 68.0}, PagePoint{2331.0, 68.0},
+                                                         PagePoint{231.0, 3407.0}, PagePoint{2331.0, 3407.0}};
 inline constexpr double kCornerSquareSide = 36.0;
 
 // Timing frame, outer edges: the reference place shifted by (6, -6) pixels of the work image.
@@ -169,7 +169,7 @@ ReaderFrame readerFrame();
 // Page point as fractions of the reader's frame.
 PagePoint toFrameFraction(PagePoint p);
 
-}  // namespace scanner
+} // namespace scanner
 
 // ---- Fields of our scanner answer sheet (generic template 50 on layout 70) -----------------
 
@@ -192,11 +192,11 @@ struct Cell {
     int row;
 };
 Cell questionChoiceCell(int question, int choiceIndex);
-Cell studentDigitCell(int digitPosition, int digit);  // position 0..3 from the left
-Cell bookletCell(int bookletIndex);                    // 0..3 for A..D
-Cell sessionCell(int session);                         // 1..4
-Cell binaryDigitCell(int position, int digit);         // position 0..7: six instance digits, two form-id digits
-int binaryItemNumber(int position);                    // items 7..14 carry the form id digits
+Cell studentDigitCell(int digitPosition, int digit); // position 0..3 from the left
+Cell bookletCell(int bookletIndex);                  // 0..3 for A..D
+Cell sessionCell(int session);                       // 1..4
+Cell binaryDigitCell(int position, int digit);       // position 0..7: six instance digits, two form-id digits
+int binaryItemNumber(int position);                  // items 7..14 carry the form id digits
 Cell studentWriteInCell(int digitPosition);
 Cell qrTopLeftCell();
 
@@ -208,7 +208,7 @@ Layout fieldsLayout();
 // value does not fit its field.
 std::string codeString(int schoolId, int instanceId, int formId, int studentNumber, int session);
 
-}  // namespace sheet
+} // namespace sheet
 
 // ---- Camera card, layout 66 -----------------------------------------------------------------
 
@@ -237,7 +237,7 @@ PagePoint rowMarkCentre(int row);
 PagePoint columnMarkCentre(int column);
 PagePoint toFrameFraction(PagePoint p);
 
-}  // namespace camera
+} // namespace camera
 
 // ---- Layouts of the template file -----------------------------------------------------------
 
@@ -256,4 +256,4 @@ std::vector<Layout> templateLayouts();
 // choice there. Layouts 70 and 1000 (the base after a template switch) share the scanner grid.
 bool relativeCellCentre(int layoutNumber, int column, int row, double& fx, double& fy);
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

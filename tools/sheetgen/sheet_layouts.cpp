@@ -6,8 +6,8 @@ namespace zembrik::sheetgen {
 
 namespace {
 
-Choice makeChoice(const Item& item, int type, int gridX, int gridY, PagePoint fraction, double width,
-                  double height, const std::string& label)
+Choice makeChoice(const Item& item, int type, int gridX, int gridY, PagePoint fraction, double width, double height,
+                  const std::string& label)
 {
     Choice c;
     c.itemNumber = item.number;
@@ -44,7 +44,7 @@ Item makeItem(int mode, int number)
 
 std::string digitLabel(int d) { return std::string(1, static_cast<char>('0' + d)); }
 
-}  // namespace
+} // namespace
 
 // ---- fields of the scanner sheet ----
 
@@ -74,8 +74,8 @@ Layout fieldsLayout()
     for (int q = 1; q <= kQuestionCount; ++q) {
         Item item = makeItem(kModeQuestion, q);
         for (int i = 0; i < static_cast<int>(kAnswerLetters.size()); ++i)
-            item.choices.push_back(scannerChoice(item, kTypeQuestion, questionChoiceCell(q, i),
-                                                 std::string(1, kAnswerLetters[i])));
+            item.choices.push_back(
+                scannerChoice(item, kTypeQuestion, questionChoiceCell(q, i), std::string(1, kAnswerLetters[i])));
         layout.items.push_back(item);
         ++layout.questionCount;
     }
@@ -130,7 +130,7 @@ std::string codeString(int schoolId, int instanceId, int formId, int studentNumb
     return out;
 }
 
-}  // namespace sheet
+} // namespace sheet
 
 // ---- template layouts ----
 
@@ -145,8 +145,7 @@ Layout baseLayout70()
         for (int column = 1; column <= scanner::kColumns; ++column)
             item.choices.push_back(scannerChoice(item, kTypeQuestion, {column, row}, ""));
         // An unlabelled cell stands for no value.
-        for (Choice& c : item.choices)
-            c.valueCode = 0;
+        for (Choice& c : item.choices) c.valueCode = 0;
         layout.items.push_back(item);
         ++layout.questionCount;
     }
@@ -168,9 +167,8 @@ Layout cameraLayout66()
         Item item = makeItem(kModeQuestion, q);
         for (int i = 0; i < 5; ++i) {
             const int column = kStudentDigits + 1 + i;
-            item.choices.push_back(makeChoice(item, kTypeQuestion, column, q,
-                                              toFrameFraction(cellCentre(column, q)), bw, bh,
-                                              std::string(1, sheet::kAnswerLetters[i])));
+            item.choices.push_back(makeChoice(item, kTypeQuestion, column, q, toFrameFraction(cellCentre(column, q)),
+                                              bw, bh, std::string(1, sheet::kAnswerLetters[i])));
         }
         layout.items.push_back(item);
         ++layout.questionCount;
@@ -179,8 +177,7 @@ Layout cameraLayout66()
         Item item = makeItem(kModeNumber, p + 1);
         for (int d = 0; d <= 9; ++d)
             item.choices.push_back(makeChoice(item, kTypeNumber, p + 1, d + 1,
-                                              toFrameFraction(cellCentre(p + 1, d + 1)), bw, bh,
-                                              digitLabel(d)));
+                                              toFrameFraction(cellCentre(p + 1, d + 1)), bw, bh, digitLabel(d)));
         layout.items.push_back(item);
         ++layout.numberCount;
     }
@@ -197,15 +194,13 @@ Layout cameraLayout66()
     for (int row = 1; row <= markRow; ++row) {
         Item item = makeItem(kModeRowTiming, row);
         const PagePoint centre = row <= kRows ? rowMarkCentre(row) : corner;
-        item.choices.push_back(
-            makeChoice(item, kTypeRowMark, markColumn, row, toFrameFraction(centre), rw, rh, ""));
+        item.choices.push_back(makeChoice(item, kTypeRowMark, markColumn, row, toFrameFraction(centre), rw, rh, ""));
         layout.items.push_back(item);
     }
     for (int column = 1; column <= markColumn; ++column) {
         Item item = makeItem(kModeColumnTiming, column);
         const PagePoint centre = column <= kColumns ? columnMarkCentre(column) : corner;
-        item.choices.push_back(
-            makeChoice(item, kTypeColumnMark, column, markRow, toFrameFraction(centre), cw, ch, ""));
+        item.choices.push_back(makeChoice(item, kTypeColumnMark, column, markRow, toFrameFraction(centre), cw, ch, ""));
         layout.items.push_back(item);
     }
     return layout;
@@ -216,8 +211,7 @@ std::vector<Layout> templateLayouts() { return {baseLayout70(), cameraLayout66()
 bool relativeCellCentre(int layoutNumber, int column, int row, double& fx, double& fy)
 {
     if (layoutNumber == scanner::kLayoutNumber || layoutNumber == 1000) {
-        if (column < 1 || column > scanner::kColumns || row < 1 || row > scanner::kRows)
-            return false;
+        if (column < 1 || column > scanner::kColumns || row < 1 || row > scanner::kRows) return false;
         const PagePoint p = scanner::toFrameFraction(scanner::cellCentre(column, row));
         fx = p.x;
         fy = p.y;
@@ -226,8 +220,7 @@ bool relativeCellCentre(int layoutNumber, int column, int row, double& fx, doubl
     if (layoutNumber == camera::kLayoutNumber) {
         static const Layout layout = cameraLayout66();
         const Choice* c = layout.findChoiceAtCell(column, row);
-        if (c == nullptr)
-            return false;
+        if (c == nullptr) return false;
         fx = c->centreX;
         fy = c->centreY;
         return true;
@@ -235,4 +228,4 @@ bool relativeCellCentre(int layoutNumber, int column, int row, double& fx, doubl
     return false;
 }
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

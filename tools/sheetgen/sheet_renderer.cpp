@@ -28,7 +28,7 @@ void drawFieldTitle(cv::Mat& page, const std::string& title, int column, int row
     drawText(page, title, {c.x - 20.0, c.y + 10.0}, 0.9, 2, false);
 }
 
-}  // namespace
+} // namespace
 
 PagePoint scannerInkPoint(PagePoint p)
 {
@@ -51,22 +51,18 @@ void validateMarks(const SheetMarks& marks, int questionCount, int studentDigits
     if (static_cast<int>(marks.student.size()) > studentDigits)
         throw std::invalid_argument("student: at most " + std::to_string(studentDigits) + " digits");
     for (char c : marks.student)
-        if (c < '0' || c > '9')
-            throw std::invalid_argument("student: only digits are allowed");
+        if (c < '0' || c > '9') throw std::invalid_argument("student: only digits are allowed");
     if (marks.booklet != 0 && (marks.booklet < 'A' || marks.booklet > 'D'))
         throw std::invalid_argument("booklet: one of A, B, C, D");
     if (marks.session < 0 || marks.session > sheet::kSessions)
         throw std::invalid_argument("session: 1 to " + std::to_string(sheet::kSessions));
-    if (marks.instanceId < -1 || marks.instanceId > 999999)
-        throw std::invalid_argument("instance: 0 to 999999");
-    if (marks.formId < 0 || marks.formId > 99)
-        throw std::invalid_argument("form id: 0 to 99");
+    if (marks.instanceId < -1 || marks.instanceId > 999999) throw std::invalid_argument("instance: 0 to 999999");
+    if (marks.formId < 0 || marks.formId > 99) throw std::invalid_argument("form id: 0 to 99");
 }
 
 std::string paddedStudentNumber(const std::string& student, int digits)
 {
-    if (student.empty())
-        return {};
+    if (student.empty()) return {};
     return std::string(static_cast<std::size_t>(digits) - student.size(), '0') + student;
 }
 
@@ -77,11 +73,9 @@ cv::Size pageSizeAtDpi(PageSize page, double dpi)
 
 cv::Mat resizeToDpi(const cv::Mat& page300, PageSize page, double dpi)
 {
-    if (dpi <= 0)
-        throw std::invalid_argument("dpi must be positive");
+    if (dpi <= 0) throw std::invalid_argument("dpi must be positive");
     const cv::Size size = pageSizeAtDpi(page, dpi);
-    if (size == page300.size())
-        return page300.clone();
+    if (size == page300.size()) return page300.clone();
     cv::Mat out;
     cv::resize(page300, out, size, 0, 0, dpi < kPageDpi ? cv::INTER_AREA : cv::INTER_LINEAR);
     return out;
@@ -92,8 +86,7 @@ void drawText(cv::Mat& page, const std::string& text, PagePoint at, double scale
     int baseline = 0;
     const cv::Size sz = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, thickness, &baseline);
     cv::Point org = px(at);
-    if (centred)
-        org = {org.x - sz.width / 2, org.y + sz.height / 2};
+    if (centred) org = {org.x - sz.width / 2, org.y + sz.height / 2};
     cv::putText(page, text, org, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar::all(kTextGrey), thickness, cv::LINE_8);
 }
 
@@ -123,8 +116,7 @@ void drawMark(cv::Mat& page, PagePoint centre, double w, double h, MarkStyle sty
     const cv::Rect box(px(c) - cv::Point(axes.width + 1, axes.height + 1),
                        cv::Size(2 * axes.width + 3, 2 * axes.height + 3));
     const cv::Rect clipped = box & cv::Rect(0, 0, page.cols, page.rows);
-    if (clipped.empty())
-        return;
+    if (clipped.empty()) return;
     cv::Mat mask(clipped.size(), CV_8UC1, cv::Scalar(0));
     cv::ellipse(mask, px(c) - clipped.tl(), axes, rng.uniform(-10.0, 10.0), 0, 360, cv::Scalar(255), cv::FILLED,
                 cv::LINE_8);
@@ -165,8 +157,7 @@ cv::Mat renderScannerFormPage()
     const PagePoint title = scannerInkPoint(scanner::cellCentre(1, 3));
     drawText(page, "ZEMBRIK  CEVAP KAGIDI", {title.x, title.y + 15}, 1.6, 3, false);
     const PagePoint name = scannerInkPoint(scanner::cellCentre(1, 5));
-    drawText(page, "AD SOYAD: ................................................", {name.x, name.y + 12}, 0.9, 2,
-             false);
+    drawText(page, "AD SOYAD: ................................................", {name.x, name.y + 12}, 0.9, 2, false);
 
     drawFieldTitle(page, "OGRENCI NO", sheet::studentWriteInCell(0).column, 7);
     for (int p = 0; p < sheet::kStudentDigits; ++p) {
@@ -196,8 +187,8 @@ cv::Mat renderScannerFormPage()
             scannerInkPoint(scanner::cellCentre(sheet::questionLabelColumn(q), sheet::questionRow(q)));
         drawText(page, std::to_string(q), label, 0.7, 2, true);
         for (int i = 0; i < static_cast<int>(sheet::kAnswerLetters.size()); ++i)
-            drawBubble(page, centreOf(sheet::questionChoiceCell(q, i)), scanner::kBubbleWidth,
-                       scanner::kBubbleHeight, std::string(1, sheet::kAnswerLetters[i]));
+            drawBubble(page, centreOf(sheet::questionChoiceCell(q, i)), scanner::kBubbleWidth, scanner::kBubbleHeight,
+                       std::string(1, sheet::kAnswerLetters[i]));
     }
     return page;
 }
@@ -208,16 +199,13 @@ void drawScannerMarks(cv::Mat& page300, const SheetMarks& marks, MarkStyle style
     const double w = scanner::kBubbleWidth, h = scanner::kBubbleHeight;
     for (int q = 1; q <= static_cast<int>(marks.answers.size()); ++q) {
         const char a = marks.answers[q - 1];
-        if (!isBlankAnswer(a))
-            drawMark(page300, centreOf(sheet::questionChoiceCell(q, a - 'A')), w, h, style, rng);
+        if (!isBlankAnswer(a)) drawMark(page300, centreOf(sheet::questionChoiceCell(q, a - 'A')), w, h, style, rng);
     }
     const std::string number = paddedStudentNumber(marks.student, sheet::kStudentDigits);
     for (int p = 0; p < static_cast<int>(number.size()); ++p)
         drawMark(page300, centreOf(sheet::studentDigitCell(p, number[p] - '0')), w, h, style, rng);
-    if (marks.booklet != 0)
-        drawMark(page300, centreOf(sheet::bookletCell(marks.booklet - 'A')), w, h, style, rng);
-    if (marks.session > 0)
-        drawMark(page300, centreOf(sheet::sessionCell(marks.session)), w, h, style, rng);
+    if (marks.booklet != 0) drawMark(page300, centreOf(sheet::bookletCell(marks.booklet - 'A')), w, h, style, rng);
+    if (marks.session > 0) drawMark(page300, centreOf(sheet::sessionCell(marks.session)), w, h, style, rng);
     if (marks.instanceId >= 0) {
         char code[16];
         std::snprintf(code, sizeof code, "%06d%02d", marks.instanceId, marks.formId);
@@ -237,4 +225,4 @@ void drawScannerQr(cv::Mat& page300, const std::string& text)
     qr.copyTo(page300(where));
 }
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

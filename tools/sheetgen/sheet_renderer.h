@@ -14,11 +14,11 @@ inline constexpr double kPageDpi = 300.0;
 
 // What a student filled in on a sheet.
 struct SheetMarks {
-    std::string answers;   // one character per question: A-E, or '_', '-', ' ' for none
-    std::string student;   // digits; shorter numbers are marked with leading zeros
-    char booklet = 0;      // 'A'..'D', or 0 for none
-    int session = 0;       // 1..4, or 0 for none
-    int instanceId = -1;   // exam instance id marked in the exam-code area; -1 leaves it empty
+    std::string answers; // one character per question: A-E, or '_', '-', ' ' for none
+    std::string student; // digits; shorter numbers are marked with leading zeros
+    char booklet = 0;    // 'A'..'D', or 0 for none
+    int session = 0;     // 1..4, or 0 for none
+    int instanceId = -1; // exam instance id marked in the exam-code area; -1 leaves it empty
     int formId = sheet::kTemplateId;
 };
 
@@ -61,4 +61,4 @@ PagePoint scannerInkPoint(PagePoint p);
 // Where the QR code's top-left corner goes on the scanner sheet (picture pixels at 300 dpi).
 PagePoint scannerQrOrigin();
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

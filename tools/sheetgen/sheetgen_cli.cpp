@@ -67,10 +67,8 @@ Options parseOptions(const std::vector<std::string>& args, const std::set<std::s
         if (flagNames.count(a)) {
             o.flags.insert(a);
         } else if (valued.count(a)) {
-            if (i + 1 >= args.size())
-                throw UsageError(a + " needs a value");
-            if (o.values.count(a))
-                throw UsageError(a + " given twice");
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            if (o.values.count(a)) throw UsageError(a + " given twice");
             o.values[a] = args[++i];
         } else {
             throw UsageError("unknown option for " + args[0] + ": " + a);
@@ -93,8 +91,7 @@ T parseNumber(const std::string& option, const std::string& text)
 std::string required(const Options& o, const std::string& name)
 {
     const auto it = o.values.find(name);
-    if (it == o.values.end())
-        throw UsageError(name + " is required");
+    if (it == o.values.end()) throw UsageError(name + " is required");
     return it->second;
 }
 
@@ -108,19 +105,15 @@ T optionalNumber(const Options& o, const std::string& name, T fallback)
 SheetMarks readMarks(const Options& o)
 {
     SheetMarks m;
-    if (o.values.count("--answers"))
-        m.answers = o.values.at("--answers");
-    if (o.values.count("--student"))
-        m.student = o.values.at("--student");
+    if (o.values.count("--answers")) m.answers = o.values.at("--answers");
+    if (o.values.count("--student")) m.student = o.values.at("--student");
     if (o.values.count("--booklet")) {
         const std::string b = o.values.at("--booklet");
-        if (b.size() != 1)
-            throw UsageError("--booklet: one letter A-D");
+        if (b.size() != 1) throw UsageError("--booklet: one letter A-D");
         m.booklet = b[0];
     }
     m.session = optionalNumber<int>(o, "--session", 0);
-    if (o.values.count("--session") && m.session == 0)
-        throw UsageError("--session: 1 to 4");
+    if (o.values.count("--session") && m.session == 0) throw UsageError("--session: 1 to 4");
     m.instanceId = optionalNumber<int>(o, "--instance", -1);
     m.formId = optionalNumber<int>(o, "--form-id", sheet::kTemplateId);
     return m;
@@ -134,13 +127,12 @@ Degradations readDegradations(const Options& o)
     d.rotateDegrees = optionalNumber<double>(o, "--rotate", 0.0);
     d.perspective = optionalNumber<double>(o, "--perspective", 0.0);
     d.jpegQuality = optionalNumber<int>(o, "--jpeg-quality", 0);
-    if (o.values.count("--jpeg-quality") && d.jpegQuality < 1)
-        throw UsageError("--jpeg-quality: 1 to 100");
+    if (o.values.count("--jpeg-quality") && d.jpegQuality < 1) throw UsageError("--jpeg-quality: 1 to 100");
     return d;
 }
 
-const std::set<std::string> kPictureOptions{"--answers", "--student", "--seed", "--noise", "--blur",
-                                            "--rotate", "--perspective", "--jpeg-quality", "--out"};
+const std::set<std::string> kPictureOptions{"--answers", "--student",     "--seed",         "--noise", "--blur",
+                                            "--rotate",  "--perspective", "--jpeg-quality", "--out"};
 
 int run(const std::vector<std::string>& args, std::ostream& out)
 {
@@ -149,26 +141,22 @@ int run(const std::vector<std::string>& args, std::ostream& out)
         const Options o = parseOptions(args, {"--out"}, {});
         const std::filesystem::path folder = required(o, "--out");
         const auto written = command == "templates" ? writeTemplateFiles(folder) : writeFormFiles(folder);
-        for (const auto& p : written)
-            out << p.string() << "\n";
+        for (const auto& p : written) out << p.string() << "\n";
         return 0;
     }
     if (command == "scan") {
         std::set<std::string> valued = kPictureOptions;
-        valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school",
-                       "--missing-corner"});
+        valued.insert(
+            {"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school", "--missing-corner"});
         const Options o = parseOptions(args, valued, {"--pencil", "--qr-code"});
         ScanRequest r;
         r.marks = readMarks(o);
         r.dpi = optionalNumber<double>(o, "--dpi", 300.0);
         r.seed = optionalNumber<std::uint64_t>(o, "--seed", 1);
-        if (o.values.count("--qr"))
-            r.qrText = o.values.at("--qr");
-        if (o.values.count("--qr") && r.qrText.empty())
-            throw UsageError("--qr: the text is empty");
+        if (o.values.count("--qr")) r.qrText = o.values.at("--qr");
+        if (o.values.count("--qr") && r.qrText.empty()) throw UsageError("--qr: the text is empty");
         if (o.flags.count("--qr-code")) {
-            if (o.values.count("--qr"))
-                throw UsageError("--qr and --qr-code exclude each other");
+            if (o.values.count("--qr")) throw UsageError("--qr and --qr-code exclude each other");
             validateMarks(r.marks, sheet::kQuestionCount, sheet::kStudentDigits);
             const int student = r.marks.student.empty() ? 0 : std::stoi(r.marks.student);
             r.qrText = sheet::codeString(optionalNumber<int>(o, "--school", 1), std::max(r.marks.instanceId, 0),
@@ -178,8 +166,7 @@ int run(const std::vector<std::string>& args, std::ostream& out)
         }
         r.pencil = o.flags.count("--pencil") > 0;
         r.missingCorner = optionalNumber<int>(o, "--missing-corner", 0);
-        if (o.values.count("--missing-corner") && r.missingCorner == 0)
-            throw UsageError("--missing-corner: 1 to 4");
+        if (o.values.count("--missing-corner") && r.missingCorner == 0) throw UsageError("--missing-corner: 1 to 4");
         r.degradations = readDegradations(o);
         const std::filesystem::path path = required(o, "--out");
         writeScan(path, r);
@@ -201,7 +188,7 @@ int run(const std::vector<std::string>& args, std::ostream& out)
     throw UsageError("unknown command: " + command);
 }
 
-}  // namespace
+} // namespace
 
 int runSheetgen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -227,4 +214,4 @@ int runSheetgen(const std::vector<std::string>& args, std::ostream& out, std::os
     }
 }
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

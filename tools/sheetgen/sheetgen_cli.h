@@ -11,4 +11,4 @@ namespace zembrik::sheetgen {
 // 2 bad arguments, 1 any other failure. Messages go to `out` and `err`.
 int runSheetgen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

@@ -12,25 +12,22 @@ namespace {
 void putInt32(std::uint8_t* at, std::int32_t v)
 {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 void putDouble(std::uint8_t* at, double v)
 {
     const auto u = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        at[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 std::uint8_t byteOf(int v)
 {
-    if (v < 0 || v > 255)
-        throw std::runtime_error("template value does not fit one byte: " + std::to_string(v));
+    if (v < 0 || v > 255) throw std::runtime_error("template value does not fit one byte: " + std::to_string(v));
     return static_cast<std::uint8_t>(v);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::uint8_t> encodeTemplateFile(const std::vector<Layout>& layouts)
 {
@@ -85,11 +82,9 @@ void writeBinaryFile(const std::filesystem::path& path, const std::vector<std::u
     tmp += ".tmp";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f)
-            throw std::runtime_error("cannot write " + tmp.string());
+        if (!f) throw std::runtime_error("cannot write " + tmp.string());
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!f.flush())
-            throw std::runtime_error("cannot write " + tmp.string());
+        if (!f.flush()) throw std::runtime_error("cannot write " + tmp.string());
     }
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
@@ -99,4 +94,4 @@ void writeBinaryFile(const std::filesystem::path& path, const std::vector<std::u
     }
 }
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

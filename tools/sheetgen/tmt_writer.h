@@ -19,4 +19,4 @@ std::vector<std::uint8_t> encodeTemplateFile(const std::vector<Layout>& layouts)
 // Writes through a temporary file in the same folder; throws std::runtime_error on failure.
 void writeBinaryFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
-}  // namespace zembrik::sheetgen
+} // namespace zembrik::sheetgen

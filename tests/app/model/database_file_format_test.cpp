@@ -39,8 +39,7 @@ void ExpectSameFile(const std::string& written, const std::string& expected)
 {
     std::vector<std::string> w = Lines(written);
     std::vector<std::string> e = Lines(expected);
-    for (std::size_t i = 0; i < w.size() && i < e.size(); ++i)
-        ASSERT_EQ(w[i], e[i]) << "line " << i + 1;
+    for (std::size_t i = 0; i < w.size() && i < e.size(); ++i) ASSERT_EQ(w[i], e[i]) << "line " << i + 1;
     EXPECT_EQ(w.size(), e.size());
     EXPECT_TRUE(written == expected) << "the files differ in their line ends";
 }
@@ -172,9 +171,9 @@ TEST_F(DatabaseFileFormatTest, ReadsTheOlderElementsInCipherOrder)
         "<MyStudents><Student><SID>{E:2001}</SID><PUID>{E:0}</PUID><GbID>{E:9001}</GbID>"
         "<ScID>{E:50}</ScID><CID>{E:1}</CID><ZembrikID>17</ZembrikID><MyENA>{E:1}</MyENA></Student></MyStudents>\n"
         "<MyTeachers><Teacher><TcID>{E:4}</TcID><GbID>{E:400}</GbID><Name>Zehra</Name></Teacher></MyTeachers>\n";
-    test::WriteBytes("db.xml", test::Encipher("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ZembrikDB>\n" + body +
-                                                  "</ZembrikDB>\n",
-                                              secrets.databaseKeyText()));
+    test::WriteBytes(
+        "db.xml", test::Encipher("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ZembrikDB>\n" + body + "</ZembrikDB>\n",
+                                 secrets.databaseKeyText()));
 
     ListRegistry loaded;
     StoreResult result = ReadDatabaseXml(loaded, "db.xml", secrets, log.sink());

@@ -23,8 +23,8 @@ protected:
     // A file around `body`, its "{E:...}" values enciphered in order.
     void WriteDb(const std::string& body, const char* root = "ZembrikDB")
     {
-        std::string text = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<") + root + ">\n" + body +
-                           "</" + root + ">\n";
+        std::string text =
+            std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<") + root + ">\n" + body + "</" + root + ">\n";
         WriteBytes("db.xml", test::Encipher(text, secrets.databaseKeyText()));
     }
 
@@ -115,8 +115,7 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
              EXPECT_EQ(r.Schools.head->ScID, 4);
              EXPECT_EQ(r.Schools.head->Name, u"B");
          }},
-        {"next free ids",
-         "<MyClasses><Class><CID>{E:7}</CID></Class><Class><CID>{E:3}</CID></Class></MyClasses>\n",
+        {"next free ids", "<MyClasses><Class><CID>{E:7}</CID></Class><Class><CID>{E:3}</CID></Class></MyClasses>\n",
          [](const ListRegistry& r) {
              EXPECT_EQ(r.NextMyClassId, 8);
              EXPECT_EQ(r.NextMyExamId, 2);
@@ -130,7 +129,7 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
              const Student* s = r.Students.head;
              ASSERT_NE(s, nullptr);
              EXPECT_EQ(s->Name, u"<Ali & Can>");
-             EXPECT_EQ(s->Last, u"Kaya & Oğlu");  // a bare "&" of an older file
+             EXPECT_EQ(s->Last, u"Kaya & Oğlu"); // a bare "&" of an older file
              ASSERT_EQ(s->includes.count, 3);
              EXPECT_EQ(s->includes.head->ExamID, 12);
              EXPECT_EQ(s->includes.head->next->ExamID, 0);
@@ -145,8 +144,7 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
              EXPECT_EQ(s->Set, 2);
              EXPECT_EQ(s->next->Set, 1);
          }},
-        {"a key longer than its lists is cut to them",
-         CatalogueExam(Key(1, 5000)),
+        {"a key longer than its lists is cut to them", CatalogueExam(Key(1, 5000)),
          [](const ListRegistry& r) { EXPECT_EQ(r.Exams.head->answerKeys.head->Len, kMaxKeyQuestions); }},
         {"booklet kept when the keys come after the sheets",
          CatalogueExam("<ExamInstance><InstanceID>1</InstanceID><Scan><SID>{E:1}</SID><Set>4</Set></Scan>"
@@ -184,14 +182,15 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
              EXPECT_EQ(e->sessions.head->Sections[2], 0);
          }},
         {"statistics read in, with their keep tests",
-         CatalogueExam("<ExamInstance><InstanceID>3</InstanceID><CTS>3000000000</CTS>"
-                       "<Eval><SID>{E:5}</SID><EvaluatedAt>9</EvaluatedAt>"
-                       "<EvalSect><SectionID>0</SectionID><Score>{E:12345}</Score><Net>{E:-250}</Net>"
-                       "<ClassOrder>{E:3}</ClassOrder><EvalTopic><TopicID>4</TopicID><NCorr>2</NCorr></EvalTopic>"
-                       "<EvalTopic><TopicID>0</TopicID></EvalTopic></EvalSect>"
-                       "<EvalSect><SectionID>2</SectionID><ClassOrder>{E:0}</ClassOrder></EvalSect></Eval>"
-                       "<EvalClass><CID>{E:8}</CID><AvrScore>{E:5000}</AvrScore><SchoolOrder>2</SchoolOrder></EvalClass>"
-                       "<EvalSchool><ScID>{E:0}</ScID></EvalSchool></ExamInstance>\n"),
+         CatalogueExam(
+             "<ExamInstance><InstanceID>3</InstanceID><CTS>3000000000</CTS>"
+             "<Eval><SID>{E:5}</SID><EvaluatedAt>9</EvaluatedAt>"
+             "<EvalSect><SectionID>0</SectionID><Score>{E:12345}</Score><Net>{E:-250}</Net>"
+             "<ClassOrder>{E:3}</ClassOrder><EvalTopic><TopicID>4</TopicID><NCorr>2</NCorr></EvalTopic>"
+             "<EvalTopic><TopicID>0</TopicID></EvalTopic></EvalSect>"
+             "<EvalSect><SectionID>2</SectionID><ClassOrder>{E:0}</ClassOrder></EvalSect></Eval>"
+             "<EvalClass><CID>{E:8}</CID><AvrScore>{E:5000}</AvrScore><SchoolOrder>2</SchoolOrder></EvalClass>"
+             "<EvalSchool><ScID>{E:0}</ScID></EvalSchool></ExamInstance>\n"),
          [](const ListRegistry& r) {
              const ExamInstance* i = r.Exams.head->instances.head;
              EXPECT_EQ(i->CTS, 3000000000u);

@@ -77,7 +77,7 @@ TEST_F(DatabaseMergeTest, APresentExamTakesTheFilesValuesAndGainsNewInstances)
     ASSERT_EQ(present->instances.count, 2);
     const ExamInstance* added = present->instances.tail;
     EXPECT_EQ(added->InstanceID, 6);
-    EXPECT_EQ(added->scans.head->Set, 3);  // clamped by the present exam's three keys
+    EXPECT_EQ(added->scans.head->Set, 3); // clamped by the present exam's three keys
     EXPECT_EQ(added->LastModified, kMergeTime);
 }
 

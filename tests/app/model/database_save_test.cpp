@@ -44,16 +44,15 @@ TEST_F(DatabaseSaveTest, WritesTheExactFileOfOneSchool)
     s->Name.setUtf8("Ali & Veli <A>");
     AppendSchool(r, s);
 
-    std::string expected =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<ZembrikDB>\n"
-        "\t<Schools>\n"
-        "\t\t<School>\n"
-        "\t\t\t<ScID>xrI=</ScID>\n"  // "5" enciphered by an independent implementation
-        "\t\t\t<Name>Ali &amp; Veli &lt;A&gt;</Name>\n"
-        "\t\t\t<Type>-56</Type>\n"
-        "\t\t</School>\n"
-        "\t</Schools>\n";
+    std::string expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                           "<ZembrikDB>\n"
+                           "\t<Schools>\n"
+                           "\t\t<School>\n"
+                           "\t\t\t<ScID>xrI=</ScID>\n" // "5" enciphered by an independent implementation
+                           "\t\t\t<Name>Ali &amp; Veli &lt;A&gt;</Name>\n"
+                           "\t\t\t<Type>-56</Type>\n"
+                           "\t\t</School>\n"
+                           "\t</Schools>\n";
     for (const char* name :
          {"Teachers", "Classes", "Students", "Exams", "MyExams", "MySchools", "MyTeachers", "MyClasses", "MyStudents"})
         expected += std::string("\t<") + name + ">\n\t</" + name + ">\n";
@@ -166,7 +165,7 @@ TEST_F(DatabaseSaveTest, AFailedWriteLeavesTheOldFileAndSaysSo)
     EXPECT_EQ(ReadBytes("ZembrikData.xml"), "old");
     std::size_t entries = 0;
     for (auto& e : std::filesystem::directory_iterator(".")) (void)e, ++entries;
-    EXPECT_EQ(entries, 1u);  // no temporary file left behind
+    EXPECT_EQ(entries, 1u); // no temporary file left behind
 }
 
 TEST_F(DatabaseSaveTest, AFailureInTheStudentsIsReportedAndWritesNothing)

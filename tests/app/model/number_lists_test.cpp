@@ -24,14 +24,14 @@ TEST(NumberLists, Join)
 
 TEST(NumberLists, SplitInts)
 {
-    struct Case { std::u16string text; std::size_t limit; std::vector<int> values; };
+    struct Case {
+        std::u16string text;
+        std::size_t limit;
+        std::vector<int> values;
+    };
     const Case cases[] = {
-        {u"", SIZE_MAX, {}},
-        {u"12,-3,0", SIZE_MAX, {12, -3, 0}},
-        {u"1,,2", SIZE_MAX, {1, 0, 2}},
-        {u",5", SIZE_MAX, {0, 5}},
-        {u"7,", SIZE_MAX, {7, 0}},
-        {u" 4x,b", SIZE_MAX, {4, 0}},
+        {u"", SIZE_MAX, {}},       {u"12,-3,0", SIZE_MAX, {12, -3, 0}}, {u"1,,2", SIZE_MAX, {1, 0, 2}},
+        {u",5", SIZE_MAX, {0, 5}}, {u"7,", SIZE_MAX, {7, 0}},           {u" 4x,b", SIZE_MAX, {4, 0}},
         {u"12,5", 2, {12}},
     };
     for (const auto& c : cases) {
@@ -83,7 +83,7 @@ TEST(NumberLists, SortsCarryCompanions)
     EXPECT_EQ(std::vector<double>(keys, keys + 3), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(std::vector<int>(ids, ids + 3), (std::vector<int>{10, 20, 30}));
 
-    SortDoublesWithInts(nullptr, -1, nullptr);  // empty: reads nothing
+    SortDoublesWithInts(nullptr, -1, nullptr); // empty: reads nothing
 
     int ik[] = {9, -1, 4, 4, 0};
     int ic[] = {9, -1, 4, 4, 0};
@@ -108,7 +108,7 @@ TEST(NumberLists, SortHandlesLargeAndSortedInputs)
     SortIntsWithInts(keys.data(), 199999, ids.data());
     for (int i = 0; i < 200000; ++i) ASSERT_EQ(keys[i], i);
     EXPECT_EQ(ids, keys);
-    SortIntsWithInts(keys.data(), 199999, ids.data());  // already sorted
+    SortIntsWithInts(keys.data(), 199999, ids.data()); // already sorted
     EXPECT_EQ(keys[199999], 199999);
 }
 

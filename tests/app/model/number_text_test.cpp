@@ -17,13 +17,17 @@ TEST(NumberText, FormatsAndParsesLikeTheCLocale)
     EXPECT_EQ(zembrik::formatFixed(1.5, 8), "1.50000000");
     EXPECT_EQ(zembrik::formatFixed(1.0 / 3.0, 8), "0.33333333");
     EXPECT_EQ(zembrik::formatFixed(-2, 8), "-2.00000000");
-    EXPECT_EQ(zembrik::formatFixed(2.5, 0), "2");  // round half to even, as printf
+    EXPECT_EQ(zembrik::formatFixed(2.5, 0), "2"); // round half to even, as printf
 
-    struct Case { const char* text; int asInt; double asDouble; };
+    struct Case {
+        const char* text;
+        int asInt;
+        double asDouble;
+    };
     const Case cases[] = {
-        {"  12abc", 12, 12.0},  {"-7", -7, -7.0},   {"+3.75", 3, 3.75}, {"x1", 0, 0.0},
-        {"", 0, 0.0},           {"1e3", 1, 1000.0}, {".5", 0, 0.5},     {"- 4", 0, 0.0},
-        {"99999999999", std::numeric_limits<int>::max(), 99999999999.0},
+        {"  12abc", 12, 12.0}, {"-7", -7, -7.0}, {"+3.75", 3, 3.75},
+        {"x1", 0, 0.0},        {"", 0, 0.0},     {"1e3", 1, 1000.0},
+        {".5", 0, 0.5},        {"- 4", 0, 0.0},  {"99999999999", std::numeric_limits<int>::max(), 99999999999.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zembrik::parseIntLenient(std::string_view(c.text)), c.asInt) << c.text;

@@ -36,11 +36,10 @@ TEST(DetectBookletSet, PicksTheFirstKeyWithTheMostMatches)
         const char* sheet;
         int expected;
     } cases[] = {
-        {"ABCD", 1},  // equal to key 1
-        {"DCBA", 2},
-        {"ABBA", 1},  // a tie between 1 and 2 goes to the earlier key
-        {"____", 1},  // blanks never match
-        {"**XD", 3},  // a cancelled question matches only '*'
+        {"ABCD", 1},              // equal to key 1
+        {"DCBA", 2}, {"ABBA", 1}, // a tie between 1 and 2 goes to the earlier key
+        {"____", 1},              // blanks never match
+        {"**XD", 3},              // a cancelled question matches only '*'
     };
     ExamHolder h;
     Key(h.e, "ABCD");
@@ -67,7 +66,7 @@ TEST(DetectBookletSet, InRangeComparesTheSectionsPartOfTheKey)
     Key(h.e, "AAAAAAAAAABBBBBBBBBBCCCCCCCCCC");
     Key(h.e, "BBBBBBBBBBAAAAAAAAAACCCCCCCCCC");
     Scan* s = NewScan();
-    s->Answers.setUtf8("AAAAAAAAAA");  // the second section only
+    s->Answers.setUtf8("AAAAAAAAAA"); // the second section only
     EXPECT_EQ(DetectBookletSetInRange(h.e, s, 2, 2), 2);
     EXPECT_EQ(DetectBookletSetInRange(h.e, s, 1, 1), 1);
     FreeScan(s);
@@ -80,7 +79,10 @@ TEST(CopyExam, CourseKindFollowsTheLastCodeFoundForSomeTypes)
         const char* name;
         int expected;
     } cases[] = {
-        {2, "MAT FEN deneme", 3}, {4, "MAT FEN deneme", 0}, {1, "DIN ve HAY", 6}, {6, "genel", 5 /* kept */},
+        {2, "MAT FEN deneme", 3},
+        {4, "MAT FEN deneme", 0},
+        {1, "DIN ve HAY", 6},
+        {6, "genel", 5 /* kept */},
     };
     for (const Case& c : cases) {
         ExamHolder source;
@@ -156,13 +158,13 @@ TEST(ExamLinks, OtherBookletsTakeBookletAsTopicsThroughTheirOrder)
 
     CopyTopicLinksFromBookletA(h.e);
     EXPECT_EQ(b->TEs, 1);
-    EXPECT_EQ(b->Topics[0], 0);  // cancelled
+    EXPECT_EQ(b->Topics[0], 0); // cancelled
     EXPECT_EQ(b->Topics[1], 5);
     EXPECT_EQ(b->Topics[2], 6);
     EXPECT_EQ(a->Topics[2], 0);
     EXPECT_EQ(other->TEs, 0);
 
-    h.e->Evaluation = 2;  // national: cancelled questions keep their links
+    h.e->Evaluation = 2; // national: cancelled questions keep their links
     a->Topics[2] = 7;
     CopyTopicLinksFromBookletA(h.e);
     EXPECT_EQ(a->Topics[2], 7);
@@ -222,13 +224,13 @@ TEST(RosterCopies, StudentTakesExamFollowsTheIncludeList)
 {
     Adjustments = {};
     Student* s = NewStudent();
-    EXPECT_TRUE(StudentTakesExam(s, 4));  // no entries: every exam
+    EXPECT_TRUE(StudentTakesExam(s, 4)); // no entries: every exam
     for (int id : {-1, 4}) {
         IncludeEntry* e = NewIncludeEntry();
         e->ExamID = id;
         AppendIncludeEntry(s, e);
     }
-    EXPECT_FALSE(StudentTakesExam(s, 4));  // -1 first: none
+    EXPECT_FALSE(StudentTakesExam(s, 4)); // -1 first: none
     RemoveIncludeEntry(s, s->includes.head);
     EXPECT_TRUE(StudentTakesExam(s, 4));
     EXPECT_FALSE(StudentTakesExam(s, 5));

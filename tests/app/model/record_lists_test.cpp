@@ -326,7 +326,7 @@ TEST(ReportHistory, PushGoesRightAfterTheCurrentRequest)
     push(2);
     ReportRequest* c = push(3);
     EXPECT_EQ(h.cursor, c);
-    h.cursor = h.head;  // two steps back
+    h.cursor = h.head; // two steps back
     ReportRequest* d = push(4);
     EXPECT_EQ(kinds(), (std::vector<int>{1, 4, 2, 3}));
     EXPECT_EQ(h.cursor, d);

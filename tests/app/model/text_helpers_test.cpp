@@ -10,7 +10,9 @@ std::string u8(const std::u16string& s) { return std::string(s.begin(), s.end())
 
 TEST(TextHelpers, CapitalizeName)
 {
-    struct Case { std::u16string in, out; };
+    struct Case {
+        std::u16string in, out;
+    };
     const Case cases[] = {
         {u"mEHMET kAYA", u"Mehmet Kaya"},
         {u"  123mehmet ali", u"Mehmet Ali"},
@@ -19,7 +21,7 @@ TEST(TextHelpers, CapitalizeName)
         {u"1x", u"1x"},
         {u"", u""},
         {u"a.b.cd", u"A.B.cd"},
-        {u"ÇAĞRI ŞAHİN", u"Çağri Şahin"},  // the invariant mapping lowers İ to plain i
+        {u"ÇAĞRI ŞAHİN", u"Çağri Şahin"}, // the invariant mapping lowers İ to plain i
         {u"ömer ışık", u"Ömer Işık"},
     };
     for (const auto& c : cases) EXPECT_EQ(CapitalizeName(c.in), c.out) << u8(c.in);
@@ -27,10 +29,15 @@ TEST(TextHelpers, CapitalizeName)
 
 TEST(TextHelpers, CapitalizeNameParts)
 {
-    struct Case { std::u16string in, out; };
+    struct Case {
+        std::u16string in, out;
+    };
     const Case cases[] = {
-        {u"mEHMET kAYA", u"Mehmet Kaya"}, {u"mehmet.kaya", u"Mehmet Kaya"},
-        {u"ali veli can", u"Ali Veli can"}, {u"aLi", u"Ali"}, {u"", u""},
+        {u"mEHMET kAYA", u"Mehmet Kaya"},
+        {u"mehmet.kaya", u"Mehmet Kaya"},
+        {u"ali veli can", u"Ali Veli can"},
+        {u"aLi", u"Ali"},
+        {u"", u""},
     };
     for (const auto& c : cases) EXPECT_EQ(CapitalizeNameParts(c.in), c.out) << u8(c.in);
 }
@@ -64,7 +71,7 @@ TEST(TextHelpers, TimeToDateTimeUsesLocalTime)
     EXPECT_EQ(t.tm_year + 1900, 1970);
     EXPECT_EQ(t.tm_mon, 0);
     EXPECT_EQ(t.tm_mday, 1);
-    EXPECT_EQ(t.tm_hour, 2);  // Istanbul was UTC+2 in 1970
+    EXPECT_EQ(t.tm_hour, 2); // Istanbul was UTC+2 in 1970
     EXPECT_EQ(t.tm_min, 0);
     unsetenv("TZ");
     tzset();

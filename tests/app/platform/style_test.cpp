@@ -17,7 +17,7 @@ TEST(SilverStyle, UsesFusionWithALightSilverWindow)
     EXPECT_EQ(app.style()->name().toLower(), QStringLiteral("fusion"));
     const QColor window = app.palette().color(QPalette::Window);
     EXPECT_GT(window.lightness(), 200);
-    EXPECT_LT(window.hslSaturation(), 40);  // grey, not tinted
+    EXPECT_LT(window.hslSaturation(), 40); // grey, not tinted
     EXPECT_LT(app.palette().color(QPalette::Text).lightness(), 60);
 }
 

@@ -97,11 +97,10 @@ TEST(AdjustmentSettings, MissingScannerFileDoesNotCostTheOtherFile)
 TEST(AdjustmentSettings, BadNumbersKeepTheirDefaultsAndAreReported)
 {
     TempWorkDir dir;
-    writeText("db/ScannerAdjustments.xml",
-              settingsFile("\t<ScannerKValue></ScannerKValue>\n"
-                           "\t<scannerFileK>abc</scannerFileK>\n"
-                           "\t<OpenEndedKVal>99999999999</OpenEndedKVal>\n"
-                           "\t<ScannerDupDifference>40</ScannerDupDifference>\n"));
+    writeText("db/ScannerAdjustments.xml", settingsFile("\t<ScannerKValue></ScannerKValue>\n"
+                                                        "\t<scannerFileK>abc</scannerFileK>\n"
+                                                        "\t<OpenEndedKVal>99999999999</OpenEndedKVal>\n"
+                                                        "\t<ScannerDupDifference>40</ScannerDupDifference>\n"));
     writeText("db/Adjustments.xml", "<Ayarlar><DupDifference>1</Dup"); // malformed
     CaptureStderr err;
     AdjustmentSettings s;

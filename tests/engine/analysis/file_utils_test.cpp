@@ -64,7 +64,7 @@ TEST_F(FileUtils, FoldersMovesAndCopies)
     moveFile(a, b);
     EXPECT_FALSE(pathExists(a));
     EXPECT_EQ(fileSize(b), 3);
-    moveFile(a, b);  // missing source: nothing happens
+    moveFile(a, b); // missing source: nothing happens
     EXPECT_TRUE(pathExists(b));
 
     // An existing newer copy is kept.
@@ -121,7 +121,9 @@ TEST(EngineNumbers, SortsCarryParallelEntries)
     sortInts(one, 0, oneTag);
     EXPECT_EQ(one[0], 7);
 
-    struct Track { int id; };
+    struct Track {
+        int id;
+    };
     Track t1{1}, t2{2}, t3{3};
     double keys[] = {3.0, 1.0, 2.0};
     Track* tracks[] = {&t3, &t1, &t2};

@@ -137,9 +137,10 @@ TEST(GenericTemplates, DropsTemplatesWithoutIdAndCarriesMaxQuestionsForward)
     loadBuiltIns(layouts);
     const std::string late = "<GenericTemplate><TID>3</TID><TEMPLATE_ID>51</TEMPLATE_ID><TEMPLATE_XML/>"
                              "<TEMPLATE_MAX_QUESTIONS>90</TEMPLATE_MAX_QUESTIONS></GenericTemplate>";
-    writeText("db/GenericTemplatesData.xml",
-              templatesFile(genericTemplate(0, 50, 0, "dropped", "", "<TEMPLATE_MAX_QUESTIONS>20</TEMPLATE_MAX_QUESTIONS>") +
-                            late + genericTemplate(1, 53, 0, "kept", "")));
+    writeText(
+        "db/GenericTemplatesData.xml",
+        templatesFile(genericTemplate(0, 50, 0, "dropped", "", "<TEMPLATE_MAX_QUESTIONS>20</TEMPLATE_MAX_QUESTIONS>") +
+                      late + genericTemplate(1, 53, 0, "kept", "")));
     GenericTemplateDB templates;
     ASSERT_EQ(templates.load("db/GenericTemplatesData.xml", layouts), 0);
     ASSERT_EQ(templates.count, 2);
@@ -171,8 +172,8 @@ protected:
     void SetUp() override
     {
         loadBuiltIns(layouts);
-        writeText("db/GenericTemplatesData.xml",
-                  templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup) + genericTemplate(2, 8, 4, "eight", kMarkup)));
+        writeText("db/GenericTemplatesData.xml", templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup) +
+                                                               genericTemplate(2, 8, 4, "eight", kMarkup)));
         ASSERT_EQ(templates.load("db/GenericTemplatesData.xml", layouts), 0);
     }
 
@@ -382,8 +383,7 @@ TEST_P(StoresMalformed, LoadKeepsWhatItCanAndNeverCrashes)
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoresMalformed,
     ::testing::Values(
-        MalformedStore{"MissingFile", "masks", "", -1},
-        MalformedStore{"NotXml", "changes", "this is not xml", -1},
+        MalformedStore{"MissingFile", "masks", "", -1}, MalformedStore{"NotXml", "changes", "this is not xml", -1},
         MalformedStore{"UnclosedElement", "templates", "<GenericTemplatesDB><GenericTemplates>", -1},
         MalformedStore{"BlankFile", "masks", " ", -1},
         MalformedStore{"DeclarationOnly", "masks", "<?xml version=\"1.0\"?>", 0},

@@ -178,9 +178,11 @@ std::vector<MalformedTmt> malformedCases()
 
     return {
         {"ShortOfOneLayoutRecord", bytesOf(TmtBytes().layout(good).raw(std::vector<std::uint8_t>(67, 1))), {68}},
-        {"CutInsideAChoice", bytesOf(TmtBytes().layout(good).layout(sampleLayout(60)).truncate(goodSize + 68 + 32 + 40)),
+        {"CutInsideAChoice",
+         bytesOf(TmtBytes().layout(good).layout(sampleLayout(60)).truncate(goodSize + 68 + 32 + 40)),
          {68}},
-        {"CutInsideAnItem", bytesOf(TmtBytes().layout(good).layout(sampleLayout(60)).truncate(goodSize + 68 + 10)),
+        {"CutInsideAnItem",
+         bytesOf(TmtBytes().layout(good).layout(sampleLayout(60)).truncate(goodSize + 68 + 10)),
          {68}},
         {"ItemCountBeyondTheFile", bytesOf(TmtBytes().layout(good).layout(hugeItems)), {68}},
         {"NegativeItemCount", bytesOf(TmtBytes().layout(good).layout(negativeItems)), {68}},

@@ -424,7 +424,16 @@ TEST(Tracks, EdgeMarkPatternOfTheStripImages)
         {"three marks elsewhere on the band still pass", {{140, 5}, {150, 5}, {70, 5}, {200, 5}, {230, 5}}, true},
         {"four marks elsewhere do not", {{140, 5}, {150, 5}, {70, 5}, {80, 5}, {200, 5}, {230, 5}}, false},
         {"nine top marks fall back to the bottom band",
-         {{136, 0}, {138, 1}, {140, 2}, {142, 3}, {144, 4}, {146, 5}, {148, 6}, {150, 7}, {152, 8}, {130, 400},
+         {{136, 0},
+          {138, 1},
+          {140, 2},
+          {142, 3},
+          {144, 4},
+          {146, 5},
+          {148, 6},
+          {150, 7},
+          {152, 8},
+          {130, 400},
           {155, 405}},
          true},
         {"bottom window is shifted left", {{156, 400}, {159, 400}}, false},
@@ -444,7 +453,7 @@ TEST(Tracks, TopBandMarkNeedsFivePixelsInsideTheWindow)
         int pixels;
         bool found;
     } cases[] = {
-        {255, 5, 5, true}, {240, 3, 5, true}, {270, 10, 5, true}, {255, 5, 4, false},
+        {255, 5, 5, true},  {240, 3, 5, true},  {270, 10, 5, true}, {255, 5, 4, false},
         {239, 5, 5, false}, {271, 5, 5, false}, {255, 2, 5, false}, {255, 11, 5, false},
     };
     for (const auto& c : cases) {

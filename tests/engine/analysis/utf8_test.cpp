@@ -16,10 +16,10 @@ TEST(ChoiceValueCode, MapsLabelsByChoiceType)
         int code;
     };
     const Case cases[] = {
-        {"B", 3, 2},   {"7", 3, 13},  {"0", 5, 6},   {"9", 11, 15}, {"A", 7, 16},
-        {"2", 18, 26}, {"A", 14, 31}, {"Z", 14, 59}, {"\xC5\x9E", 14, 53}, // Ş
-        {"\xC3\x87", 14, 34},                                              // Ç
-        {"Q", 14, 0},  {"", 14, 0},   {"A", 12, 0},  {nullptr, 14, 0},
+        {"B", 3, 2},          {"7", 3, 13},  {"0", 5, 6},   {"9", 11, 15},        {"A", 7, 16},
+        {"2", 18, 26},        {"A", 14, 31}, {"Z", 14, 59}, {"\xC5\x9E", 14, 53}, // Ş
+        {"\xC3\x87", 14, 34},                                                     // Ç
+        {"Q", 14, 0},         {"", 14, 0},   {"A", 12, 0},  {nullptr, 14, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(choiceValueCode(c.label, c.type), c.code) << (c.label ? c.label : "null");
 }
@@ -69,7 +69,8 @@ TEST(Utf8Iterator, WalksForwardAndBackward)
 TEST(Utf8Iterator, StopsAtBadOrCutCharacters)
 {
     Utf8Iterator it;
-    utf8IterInit(it, "a\xFF" "b");
+    utf8IterInit(it, "a\xFF"
+                     "b");
     EXPECT_TRUE(utf8IterNext(it));
     EXPECT_FALSE(utf8IterNext(it));
     // A lead byte that promises more bytes than the text holds.

@@ -27,14 +27,14 @@ TEST(Base64, DecodesBothSixtyTwoCharacters)
 
 TEST(Base64, RejectsMalformedTexts)
 {
-    struct Case { const char* text; const char* message; };
+    struct Case {
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
-        {"YWJjY", "Invalid base64 length!"},
-        {"Y=Jj", "Invalid padding in base64!"},
-        {"=AAA", "Invalid padding in base64!"},
-        {"YQ==YWJj", "Invalid padding in base64!"},
-        {"YW*j", "Invalid character in base64!"},
-        {"YW j", "Invalid character in base64!"},
+        {"YWJjY", "Invalid base64 length!"},      {"Y=Jj", "Invalid padding in base64!"},
+        {"=AAA", "Invalid padding in base64!"},   {"YQ==YWJj", "Invalid padding in base64!"},
+        {"YW*j", "Invalid character in base64!"}, {"YW j", "Invalid character in base64!"},
     };
     for (const auto& c : cases) {
         try {

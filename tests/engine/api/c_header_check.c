@@ -22,6 +22,5 @@ int zembrik_c_header_check(void)
 {
     pix_track track = {0};
     track.id = 999999;
-    return track.id == 999999 && THRESHOLD_NOT_READ == 7 && KEY_MODE_QUESTION_AUC == 16 &&
-           LABEL_TYPE_SECTION_NAME == 9;
+    return track.id == 999999 && THRESHOLD_NOT_READ == 7 && KEY_MODE_QUESTION_AUC == 16 && LABEL_TYPE_SECTION_NAME == 9;
 }

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,7 +57,7 @@ TEST(CipherExports, WithoutHandleGivesEmptyTextAndNoLog)
     decryptString("YWJj", out, sizeof out);
     EXPECT_STREQ(out, "");
     EXPECT_FALSE(std::filesystem::exists("encryptString.txt"));
-    release_cipher_handle();  // harmless without a handle
+    release_cipher_handle(); // harmless without a handle
 }
 
 TEST(CipherExports, BlockPaddingAndTextLengths)
@@ -86,10 +86,10 @@ TEST(CipherExports, MalformedCipherTextsAreLoggedAndLeaveOutput)
     TempWorkDir dir;
     CipherHandle hold;
     const char* bad[] = {
-        "abc",                 // length
-        "Y=Jj",                // padding
-        "YW*jYWJj",            // character
-        "QUFBQUFBQUE=",        // decodes to 8 bytes: not whole blocks
+        "abc",          // length
+        "Y=Jj",         // padding
+        "YW*jYWJj",     // character
+        "QUFBQUFBQUE=", // decodes to 8 bytes: not whole blocks
     };
     for (const char* text : bad) {
         char out[64] = "keep";
@@ -106,10 +106,10 @@ TEST(CipherExports, NeverWritesPastTheCallersBuffer)
 {
     TempWorkDir dir;
     CipherHandle hold;
-    const std::string cipher = encrypt("0123456789abcdefg");  // 44 characters
+    const std::string cipher = encrypt("0123456789abcdefg"); // 44 characters
     std::array<char, 64> out{};
     out.fill('#');
-    encryptString("0123456789abcdefg", out.data(), 44);  // no room for the terminator
+    encryptString("0123456789abcdefg", out.data(), 44); // no room for the terminator
     EXPECT_EQ(std::string(out.data(), 64), std::string(64, '#'));
     EXPECT_EQ(readFile("encryptString.txt"), "An exception occured, while encryting\n");
 
@@ -139,8 +139,7 @@ TEST(CipherExports, DeciphersTextMadeByTheOpensslCommandLine)
                                 zembrik::test::toHex(iv) + " -in plain.bin -out cipher.bin";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string raw = readFile("cipher.bin");
-    const std::string text = zembrik::engine::Base64::base64Encode(
-        std::vector<std::uint8_t>(raw.begin(), raw.end()));
+    const std::string text = zembrik::engine::Base64::base64Encode(std::vector<std::uint8_t>(raw.begin(), raw.end()));
 
     CipherHandle hold;
     EXPECT_EQ(decrypt(text), plain);

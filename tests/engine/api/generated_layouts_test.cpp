@@ -42,8 +42,7 @@ TEST_F(GeneratedLayouts, BaseLayoutCellsSitWhereTheModelPutsThem)
     for (const answer_key_item* item = key->firstItem; item; item = item->next) {
         for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
             double fx = -1, fy = -1;
-            ASSERT_TRUE(sheetgen::relativeCellCentre(70, c->gridX, c->gridY, fx, fy))
-                << c->gridX << "," << c->gridY;
+            ASSERT_TRUE(sheetgen::relativeCellCentre(70, c->gridX, c->gridY, fx, fy)) << c->gridX << "," << c->gridY;
             EXPECT_NEAR(c->centreX, fx, 1e-12);
             EXPECT_NEAR(c->centreY, fy, 1e-12);
             ++cells;
@@ -82,7 +81,9 @@ TEST_F(GeneratedLayouts, FormCoordinatesConvertOnTheSwitchedBase)
     ASSERT_NE(sheet, nullptr);
     EXPECT_NE(returnAnswerKeyItemViaQuestionNumber(sheet, KEY_MODE_QUESTION, 120), nullptr);
 
-    struct Cell { int x, y; };
+    struct Cell {
+        int x, y;
+    };
     for (const Cell cell : {Cell{1, 1}, Cell{3, 40}, Cell{43, 63}, Cell{22, 30}}) {
         double fx = 0, fy = 0;
         ASSERT_TRUE(sheetgen::relativeCellCentre(1000, cell.x, cell.y, fx, fy));
@@ -91,7 +92,7 @@ TEST_F(GeneratedLayouts, FormCoordinatesConvertOnTheSwitchedBase)
         EXPECT_NEAR(ry, fy, 1e-12) << cell.x << "," << cell.y;
     }
     rx = ry = -7;
-    convertFormCoordinatesToRelative(44, 1, &rx, &ry);  // outside the grid
+    convertFormCoordinatesToRelative(44, 1, &rx, &ry); // outside the grid
     EXPECT_EQ(rx, -7);
 }
 

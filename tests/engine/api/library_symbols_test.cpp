@@ -11,14 +11,36 @@ extern "C" int zembrik_c_header_check(void);
 namespace {
 
 const char* const kEngineExports[] = {
-    "initialize_scanner_handle", "release_scanner_handle", "initialize_zembrik_handle",
-    "release_zembrik_handle", "getCheckTimeLines", "getTimelineBorders_x", "getRatioofSqueezing_y",
-    "getRatioofSqueezing_x", "getCycoFlag", "getDirName", "getFileNameWoExt", "getExtention",
-    "getHeadTrkScanner", "getHeadTrk", "getFrameTrkScanner", "getFrameTrk", "getHeadRegionScanner",
-    "getHeadRegion", "getHeadAnswerKeyScanner", "getZembrikInsiderFrame", "getImageBits",
-    "returnAnswerKeyViaKeyNo", "switchTheGenericKey", "returnTemplateLabelInfoViaType",
-    "returnAnswerKeyItemViaQuestionNumber", "convertFormCoordinatesToRelative", "getAdjustmentInfo",
-    "setAdjustmentInfo", "getAdjustmentInfoZembrik", "setAdjustmentInfoZembrik",
+    "initialize_scanner_handle",
+    "release_scanner_handle",
+    "initialize_zembrik_handle",
+    "release_zembrik_handle",
+    "getCheckTimeLines",
+    "getTimelineBorders_x",
+    "getRatioofSqueezing_y",
+    "getRatioofSqueezing_x",
+    "getCycoFlag",
+    "getDirName",
+    "getFileNameWoExt",
+    "getExtention",
+    "getHeadTrkScanner",
+    "getHeadTrk",
+    "getFrameTrkScanner",
+    "getFrameTrk",
+    "getHeadRegionScanner",
+    "getHeadRegion",
+    "getHeadAnswerKeyScanner",
+    "getZembrikInsiderFrame",
+    "getImageBits",
+    "returnAnswerKeyViaKeyNo",
+    "switchTheGenericKey",
+    "returnTemplateLabelInfoViaType",
+    "returnAnswerKeyItemViaQuestionNumber",
+    "convertFormCoordinatesToRelative",
+    "getAdjustmentInfo",
+    "setAdjustmentInfo",
+    "getAdjustmentInfoZembrik",
+    "setAdjustmentInfoZembrik",
 };
 
 class Library : public ::testing::Test {
@@ -60,7 +82,4 @@ TEST_F(Library, AnswersWithoutAHandleThroughTheLoadedLibrary)
     EXPECT_EQ(get(), -1);
 }
 
-TEST(PublicHeader, CompilesAsCWithTheSameRecords)
-{
-    EXPECT_EQ(zembrik_c_header_check(), 1);
-}
+TEST(PublicHeader, CompilesAsCWithTheSameRecords) { EXPECT_EQ(zembrik_c_header_check(), 1); }

@@ -25,10 +25,10 @@ extern "C" {
 
 /* Result of the reading functions. */
 typedef enum THRESHOLD_RESULT_TYPE {
-    THRESHOLD_READ = 0,       /* read; result text set */
-    THRESHOLD_NO_LAYOUT = 5,  /* layout missing or its timing marks did not fit */
-    THRESHOLD_NOT_READ = 7,   /* nothing read; also every reading call without its handle */
-    THRESHOLD_REJECTED = 8    /* image rejected */
+    THRESHOLD_READ = 0,      /* read; result text set */
+    THRESHOLD_NO_LAYOUT = 5, /* layout missing or its timing marks did not fit */
+    THRESHOLD_NOT_READ = 7,  /* nothing read; also every reading call without its handle */
+    THRESHOLD_REJECTED = 8   /* image rejected */
 } THRESHOLD_RESULT_TYPE;
 
 /* Form-type code: the number of a layout. Any int is a valid code. */
@@ -44,7 +44,7 @@ typedef enum ANSWER_KEY_MODE {
     KEY_MODE_NONE = 0,
     KEY_MODE_QUESTION = 1,
     KEY_MODE_NUMBER = 2,
-    KEY_MODE_SET = 3,        /* booklet */
+    KEY_MODE_SET = 3, /* booklet */
     KEY_MODE_BINARY = 5,
     KEY_MODE_ROW_TIMING = 6,
     KEY_MODE_COLUMN_TIMING = 7,
@@ -113,18 +113,18 @@ typedef struct ADJUSTMENT_INFO {
 /* One bubble or printed mark of a layout; also the matched choice of a track. */
 typedef struct answer_key_choice {
     int itemNumber;
-    int gridX;            /* timing column, 1-based */
-    int gridY;            /* timing row, 1-based */
-    int type;             /* choice type: 3 question, 5 digit, 7 booklet, 11 binary, 14 letter, 18 session, ... */
+    int gridX; /* timing column, 1-based */
+    int gridY; /* timing row, 1-based */
+    int type;  /* choice type: 3 question, 5 digit, 7 booklet, 11 binary, 14 letter, 18 session, ... */
     int mode;
     int attachedMode;
     int attachedItem;
-    double centreX;       /* fractions of the frame's width and height */
+    double centreX; /* fractions of the frame's width and height */
     double centreY;
     double width;
     double height;
     int valueCode;
-    char label[8];        /* UTF-8, NUL-terminated, at most 7 bytes */
+    char label[8]; /* UTF-8, NUL-terminated, at most 7 bytes */
     struct answer_key_choice* next;
     struct answer_key_choice* prev;
 } answer_key_choice;
@@ -134,7 +134,7 @@ typedef struct answer_key_item {
     int number;
     ANSWER_KEY_MODE mode;
     int choiceCount;
-    int attachedMode;     /* mode of the item this one belongs to, 0 = none */
+    int attachedMode; /* mode of the item this one belongs to, 0 = none */
     int attachedItem;
     answer_key_choice* firstChoice;
     answer_key_choice* lastChoice;
@@ -145,8 +145,8 @@ typedef struct answer_key_item {
 /* A label area of a generic layout, in pixels of the form image. */
 typedef struct template_label_info {
     TEMPLATE_LABEL_TYPE type;
-    int fs;               /* font size */
-    int fc;               /* font colour */
+    int fs; /* font size */
+    int fc; /* font colour */
     int x;
     int y;
     int w;
@@ -166,7 +166,7 @@ typedef struct crop_info {
 
 /* One layout (answer key) of an answer sheet. */
 typedef struct answer_key {
-    int keyNumber;        /* form-type code */
+    int keyNumber; /* form-type code */
     int maxQuestions;
     int questionCount;
     int numberCount;
@@ -199,7 +199,7 @@ typedef struct pix_plot {
  * fields hold the sheet's frame and whose distances hold its edge lengths. */
 typedef struct pix_track {
     int id;
-    int kind;             /* 0 blob, 2 synthetic column mark, 16 synthetic row mark, 1 frame */
+    int kind; /* 0 blob, 2 synthetic column mark, 16 synthetic row mark, 1 frame */
     int pixelCount;
     double meanX;
     double meanY;
