@@ -1,7 +1,7 @@
 #pragma once
-// Whole-file writes that never leave half a file: the bytes go to a
-// temporary file in the same folder, which then replaces the target.
+// The store operations' face of the one atomic writer.
 
+#include "common/atomic_file.h"
 #include "model/store_status.h"
 
 #include <filesystem>
@@ -10,6 +10,10 @@
 namespace zembrik {
 
 // On failure the target is as it was and the temporary file is gone.
-StoreResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+inline StoreResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes)
+{
+    FileWriteResult written = WriteWholeFile(target, bytes);
+    return written.ok ? StoreResult::success() : StoreResult::failure(std::move(written.error));
+}
 
 } // namespace zembrik

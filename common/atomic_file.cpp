@@ -1,0 +1,123 @@
+#include "common/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+namespace zembrik {
+
+namespace {
+
+constexpr std::string_view kMarker = ".zbtmp-";
+constexpr std::size_t kRandomLength = 6; // mkstemp's XXXXXX
+// Old enough that no running writer still owns the file.
+constexpr auto kStaleAfter = std::chrono::minutes(5);
+
+std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool IsRandomPart(std::string_view s)
+{
+    if (s.size() != kRandomLength) return false;
+    for (char c : s) {
+        bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsOurTemporaryName(name)) continue;
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || statError) continue;
+        auto written = it->last_write_time(statError);
+        if (statError || now - written < kStaleAfter) continue;
+        std::filesystem::remove(it->path(), statError);
+    }
+}
+
+bool SyncFolder(const std::filesystem::path& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool IsOurTemporaryName(std::string_view name)
+{
+    // ".<target>.zbtmp-XXXXXX"
+    if (name.size() < 1 + 1 + kMarker.size() + kRandomLength || name.front() != '.') return false;
+    std::string_view random = name.substr(name.size() - kRandomLength);
+    std::string_view marker = name.substr(name.size() - kRandomLength - kMarker.size(), kMarker.size());
+    return marker == kMarker && IsRandomPart(random);
+}
+
+FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes)
+{
+    auto failure = [](std::string why) { return FileWriteResult{false, std::move(why)}; };
+
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    RemoveStaleTemporaries(folder);
+
+    std::string name = ".";
+    name += target.filename().string();
+    name += kMarker;
+    name += "XXXXXX";
+    std::string pattern = (folder / name).string();
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return failure(SystemError("cannot create a temporary file"));
+
+    auto fail = [&](const char* what) {
+        std::string why = SystemError(what);
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return failure(why);
+    };
+
+    struct stat old {};
+    mode_t mode = 0644;
+    if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+    if (::fchmod(fd, mode) != 0) return fail("cannot set the file mode");
+
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail("cannot write");
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail("cannot flush");
+    if (::close(fd) != 0) {
+        std::string why = SystemError("cannot close");
+        ::unlink(pattern.c_str());
+        return failure(why);
+    }
+    if (::rename(pattern.c_str(), target.c_str()) != 0) {
+        std::string why = SystemError("cannot replace the file");
+        ::unlink(pattern.c_str());
+        return failure(why);
+    }
+    if (!SyncFolder(folder)) return failure(SystemError("the file was replaced, but its folder cannot be flushed"));
+    return {true, {}};
+}
+
+} // namespace zembrik

@@ -1,0 +1,29 @@
+#pragma once
+// Whole-file writes that never leave half a file: the bytes go to a
+// temporary file in the same folder, which then replaces the target. Every
+// writer of the engine, the program and the tools goes through here.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zembrik {
+
+struct FileWriteResult {
+    bool ok = false;
+    std::string error; // why not, with the system's reason
+
+    explicit operator bool() const { return ok; }
+};
+
+// On failure the target is as it was and the temporary file is gone. On
+// success the folder entry is flushed too, so a power cut cannot undo the
+// rename. Temporary files that an interrupted earlier write left in the
+// folder are removed once they are a few minutes old.
+FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes);
+
+// Whether a file name is one of our temporary names for `target`'s folder.
+// Exposed for the tests.
+bool IsOurTemporaryName(std::string_view fileName);
+
+} // namespace zembrik
