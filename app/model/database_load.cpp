@@ -1,5 +1,7 @@
 #include "model/database_load.h"
 
+#include "model/topic_maps.h"
+
 #include "model/database_reader.h"
 
 #include <tinyxml2.h>
@@ -38,6 +40,14 @@ std::uint32_t Now(const DatabaseReadOptions& options)
     return options.now != 0 ? options.now : static_cast<std::uint32_t>(std::time(nullptr));
 }
 
+// Catalogue exams' topic maps come from the target's trees, indexed once for
+// the whole file.
+DatabaseReadOptions WithTopicMaps(const ListRegistry& r, DatabaseReadOptions options)
+{
+    if (!options.buildTopicMap) options.buildTopicMap = MakeTopicMapBuilder(r);
+    return options;
+}
+
 template <class T>
 void TakeList(RecordList<T>& to, RecordList<T>& from)
 {
@@ -55,7 +65,8 @@ StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, 
 
     auto fresh = std::make_unique<ListRegistry>();
     fresh->followsUseMySchoolInfo = false;
-    DatabaseReader reader(*fresh, secrets.databaseKeyText(), ReadMode::Load, options, Now(options));
+    const DatabaseReadOptions withMaps = WithTopicMaps(r, options);
+    DatabaseReader reader(*fresh, secrets.databaseKeyText(), ReadMode::Load, withMaps, Now(options));
     try {
         reader.readDocument(document.RootElement());
     } catch (const DatabaseReadError& e) {
@@ -100,6 +111,7 @@ StoreResult MergeDatabaseXml(ListRegistry& r, const std::filesystem::path& path,
     if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
 
     const std::u16string keyText = secrets.databaseKeyText();
+    const DatabaseReadOptions withMaps = WithTopicMaps(r, options);
     const std::uint32_t now = Now(options);
 
     // A trial run into an empty registry reads every value the merge will
@@ -107,14 +119,14 @@ StoreResult MergeDatabaseXml(ListRegistry& r, const std::filesystem::path& path,
     try {
         ListRegistry trial;
         trial.followsUseMySchoolInfo = false;
-        DatabaseReader(trial, keyText, ReadMode::Merge, options, now).readDocument(document.RootElement());
+        DatabaseReader(trial, keyText, ReadMode::Merge, withMaps, now).readDocument(document.RootElement());
     } catch (const DatabaseReadError& e) {
         return Failed(path, status, e.what());
     } catch (const std::bad_alloc&) {
         return Failed(path, status, "out of memory while reading the file");
     }
 
-    DatabaseReader reader(r, keyText, ReadMode::Merge, options, now);
+    DatabaseReader reader(r, keyText, ReadMode::Merge, withMaps, now);
     try {
         reader.readDocument(document.RootElement());
     } catch (const DatabaseReadError& e) {

@@ -100,17 +100,26 @@ void FreeExam(Exam* exam)
 
 void FreeTopicNode(Topic* node)
 {
-    // Iterative over the whole subtree: a map read from a file is cut at
-    // seven levels, so nothing deeper exists to be missed.
-    Topic* child = node->firstChild;
-    while (child != nullptr) {
-        Topic* next = child->next;
-        node->firstChild = next;
-        FreeTopicNode(child);
-        child = next;
+    // Without recursion, so no depth of tree can exhaust the stack: free the
+    // deepest first child until the node itself is a leaf.
+    Topic* top = node;
+    Topic* n = node;
+    while (n != nullptr) {
+        if (n->firstChild != nullptr) {
+            n = n->firstChild;
+            continue;
+        }
+        Topic* parent = n->parent;
+        Topic* next = n->next;
+        if (n == top) {
+            delete n;
+            return;
+        }
+        if (parent != nullptr) parent->firstChild = next;
+        if (next != nullptr) next->prev = nullptr;
+        delete n;
+        n = next != nullptr ? next : parent;
     }
-    node->lastChild = nullptr;
-    delete node;
 }
 
 void FreeExamTreeMap(ExamTreeMap* map)

@@ -42,6 +42,12 @@ ListRegistry::~ListRegistry()
     FreeAll(Users, FreeUser);
     FreeAll(ScanResultQueue, FreeScan);
     delete CurrentInternetSettings;
+    FreeAll(TopicTrees, FreeTopicTree);
+    FreeAll(DownloadedTopicTrees, FreeTopicTree);
+    ClearFormMasks(*this);
+    ClearFormChanges(*this);
+    FreeAll(ChangeLabels, DeleteOne<ChangeLabel>);
+    FreeOnlineContacts(*this);
 }
 
 void AppendExam(ListRegistry& r, Exam* exam) { LinkAtTail(r.Exams, exam); }

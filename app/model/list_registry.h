@@ -3,9 +3,11 @@
 // own-school aliasing and the reading result queue.
 
 #include "model/exam_records.h"
+#include "model/form_masks.h"
 #include "model/record_list.h"
 #include "model/report_request.h"
 #include "model/roster_records.h"
+#include "model/topic_trees.h"
 
 #include <string_view>
 
@@ -37,6 +39,16 @@ struct ListRegistry {
     int NextMyTeacherId = 0;
 
     InternetSettings* CurrentInternetSettings = nullptr;
+
+    // Topic trees live beside the database (their own file), as do the
+    // sheet masks and changes.
+    RecordList<TopicTree> TopicTrees;
+    RecordList<TopicTree> DownloadedTopicTrees;
+    int NextTopicTreeId = 1;
+    RecordList<FormMask> FormMasks;
+    RecordList<FormChange> FormChanges;
+    RecordList<ChangeLabel> ChangeLabels;
+    RecordList<OnlineContact> OnlineContacts;
 
     // False for scratch registries (a file being read): they never alias,
     // whatever UseMySchoolInfo says.

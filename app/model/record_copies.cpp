@@ -1,5 +1,8 @@
 #include "model/record_copies.h"
 
+#include "model/list_registry.h"
+#include "model/topic_maps.h"
+
 #include "model/settings_records.h"
 
 #include <algorithm>
@@ -180,7 +183,7 @@ void CopyExam(Exam* t, Exam* s, const TopicMapBuilder& buildTopicMap)
     }
 
     if (t->topicMap != nullptr) FreeExamTreeMap(t->topicMap);
-    t->topicMap = buildTopicMap ? buildTopicMap(s) : nullptr;
+    t->topicMap = buildTopicMap ? buildTopicMap(s) : BuildExamTopicMap(Lists(), s);
     if (t->sectionMap != nullptr) FreeExamTreeMap(t->sectionMap);
     t->sectionMap = BuildSubsectionMap(s);
 }

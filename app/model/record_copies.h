@@ -14,7 +14,8 @@ int DetectBookletSet(const Exam* exam, const Scan* scan);
 int DetectBookletSetInRange(const Exam* exam, const Scan* scan, int firstSectionId, int lastSectionId);
 
 // Makes `target` a copy of the source's definition; its instances stay.
-// The topic map comes from `buildTopicMap` (none without one).
+// The topic map comes from `buildTopicMap`, or without one from the
+// program's topic trees.
 void CopyExam(Exam* target, Exam* source, const TopicMapBuilder& buildTopicMap = {});
 void CopyClass(Class* target, const Class* source);
 void CopyTeacher(Teacher* target, const Teacher* source);

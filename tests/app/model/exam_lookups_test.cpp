@@ -1,0 +1,133 @@
+#include "model/exam_lookups.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zembrik {
+namespace {
+
+Exam* ExamWithSections(std::initializer_list<std::pair<int, int>> idAndCount)
+{
+    Exam* exam = NewExam();
+    for (auto [id, count] : idAndCount) {
+        Section* s = NewSection();
+        s->SectionID = id;
+        s->NumQS = count;
+        s->Name = id == 3 ? u"Türkçe" : u"Matematik";
+        AppendSection(exam, s);
+    }
+    return exam;
+}
+
+TEST(ExamLookups, RunningNumbersOverTwoSectionsOfTen)
+{
+    Exam* exam = ExamWithSections({{1, 10}, {2, 10}});
+    Section* first = exam->sections.head;
+    Section* second = first->next;
+    struct Case {
+        int n;
+        Section* section;
+    };
+    for (Case c :
+         {Case{0, nullptr}, Case{1, first}, Case{10, first}, Case{11, second}, Case{20, second}, Case{21, nullptr}})
+        EXPECT_EQ(FindSectionOfQuestion(exam, c.n), c.section) << c.n;
+
+    QuestionPlace place;
+    SectionOfQuestion(exam, 10, place);
+    EXPECT_EQ(place.sectionId, 1);
+    EXPECT_EQ(place.number, 10);
+    SectionOfQuestion(exam, 11, place);
+    EXPECT_EQ(place.sectionId, 2);
+    EXPECT_EQ(place.number, 1);
+    QuestionPlace untouched{-1, -1, u"x"};
+    SectionOfQuestion(exam, 21, untouched);
+    EXPECT_EQ(untouched.sectionId, -1);
+    EXPECT_EQ(untouched.number, -1);
+
+    // The stored items' keying: a remainder equal to NumQS stays in the section.
+    struct Fib {
+        int q, section, number;
+    };
+    for (Fib c :
+         {Fib{0, 1, 1}, Fib{9, 1, 10}, Fib{10, 1, 11}, Fib{11, 2, 2}, Fib{19, 2, 10}, Fib{20, 2, 11}, Fib{21, 0, 0}}) {
+        SectionNumber at = QuestionToSectionForFib(exam, c.q);
+        EXPECT_EQ(at.sectionId, c.section) << c.q;
+        EXPECT_EQ(at.number, c.number) << c.q;
+        SectionNumber essay = QuestionToSectionForEssay(exam, c.q);
+        EXPECT_EQ(essay.sectionId, at.sectionId);
+        EXPECT_EQ(essay.number, at.number);
+    }
+    FreeExam(exam);
+}
+
+TEST(ExamLookups, FilteredSectionWalk)
+{
+    Exam* exam = ExamWithSections({{3, 5}, {7, 5}, {5, 5}});
+    Section* a = exam->sections.head;
+    Section* b = a->next;
+    Section* c = b->next;
+    EXPECT_EQ(FindSectionFrom(a, 0), a);
+    EXPECT_EQ(FindSectionFrom(a, 5), c); // passes 7
+    EXPECT_EQ(FindSectionFrom(a, 2), nullptr);
+    EXPECT_EQ(FindSectionFrom(a, 9), nullptr);
+    EXPECT_EQ(FindSectionFrom(b, 5), nullptr); // only the start's id is compared
+    EXPECT_EQ(FindSectionFrom(nullptr, 5), nullptr);
+    EXPECT_EQ(FindSectionFrom(nullptr, 0), nullptr);
+
+    std::vector<int> visited;
+    for (Section* s = FindSectionFrom(a, 0); s != nullptr; s = FindSectionFrom(s->next, 0))
+        visited.push_back(s->SectionID);
+    EXPECT_EQ(visited, (std::vector<int>{3, 7, 5}));
+    EXPECT_EQ(FindSectionById(exam, 5), c);
+    EXPECT_EQ(FindSectionById(exam, 4), nullptr);
+    FreeExam(exam);
+}
+
+TEST(ExamLookups, ItemsSubsectionsAndLinkedQuestions)
+{
+    Exam* exam = ExamWithSections({{1, 10}, {2, 10}});
+    SubSect* sub = NewSubSect();
+    sub->ID = 301;
+    AppendSubSect(exam->sections.head, sub);
+    EXPECT_EQ(FindSubSect(exam->sections.head, 301), sub);
+    EXPECT_EQ(FindSubSect(exam->sections.head->next, 301), nullptr);
+
+    Fib* fib = NewFib();
+    fib->Section = 1;
+    fib->Index = 11;
+    AppendFibQuestion(exam, fib);
+    Essay* essay = NewEssay();
+    essay->Section = 2;
+    essay->Index = 2;
+    AppendEssayQuestion(exam, essay);
+    EXPECT_EQ(FindFibQuestionByNumber(exam, 10), fib);
+    EXPECT_EQ(FindEssayQuestionByNumber(exam, 11), essay);
+    EXPECT_EQ(FindFibQuestionByNumber(exam, 25), nullptr); // section 0, number 0
+
+    AnswerKey* a = NewAnswerKey();
+    a->Set = 1;
+    a->Len = 6;
+    int topics[] = {4, 0, 4, 9, 4, 0};
+    int subsects[] = {301, 301, 0, 0, 0, 301};
+    std::copy(topics, topics + 6, a->Topics);
+    std::copy(subsects, subsects + 6, a->Subsects);
+    a->Topics[10] = 4; // beyond Len: never read
+    AppendAnswerKey(exam, a);
+    EXPECT_EQ(QuestionsOfTopic(exam, 4, 1), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(QuestionsOfSubSect(exam, 301, 1), (std::vector<int>{1, 2, 6}));
+    EXPECT_TRUE(QuestionsOfTopic(exam, 4, 2).empty()); // no key for booklet B
+
+    Scan* scan = NewScan();
+    Fib* answer = NewFib();
+    answer->Section = 2;
+    answer->Index = 3;
+    AppendScanFib(scan, answer);
+    EXPECT_EQ(FindScanFib(scan, 2, 3), answer);
+    EXPECT_EQ(FindScanFib(scan, 2, 4), nullptr);
+    FreeScan(scan);
+    FreeExam(exam);
+}
+
+} // namespace
+} // namespace zembrik
