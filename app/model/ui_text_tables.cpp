@@ -21,6 +21,8 @@ std::atomic<std::shared_ptr<TextTableSet>>& Current()
 
 } // namespace
 
+void MarkTextEntryHidden(const TextEntry& entry) { const_cast<TextEntry&>(entry).hidden = 1; }
+
 TextTable* NewTextTable() { return new TextTable{}; }
 TextEntry* NewTextEntry() { return new TextEntry{}; }
 

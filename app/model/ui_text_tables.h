@@ -38,6 +38,10 @@ struct TextTable {
     TextTable* prev = nullptr;
 };
 
+// Marks an entry that a combo box left out. UI thread only: the hidden flag
+// is the one field of a loaded set that changes.
+void MarkTextEntryHidden(const TextEntry& entry);
+
 TextTable* NewTextTable();
 TextEntry* NewTextEntry();
 // The table owns the entry from then on; the entry's number is its place.
