@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 namespace zembrik {
 
@@ -52,11 +53,15 @@ std::filesystem::path CopyPath(const std::filesystem::path& logFolder, int seq, 
 
 std::vector<const Scan*> UploadingScans(const ListRegistry& r, const School* school, const ExamInstance& instance)
 {
+    // The school of the first student of each id, as FindStudent would find it.
+    std::unordered_map<int, int> schoolOf;
+    schoolOf.reserve(static_cast<std::size_t>(std::max(r.Students.count, 0)));
+    for (const Student* s = r.Students.head; s != nullptr; s = s->next) schoolOf.try_emplace(s->SID, s->ScID);
     std::vector<const Scan*> scans;
     for (const Scan* s = instance.scans.head; s != nullptr; s = s->next) {
-        const Student* student = FindStudent(r, s->SID);
-        if (student == nullptr) continue;
-        if (school != nullptr && student->ScID != school->ScID) continue;
+        auto student = schoolOf.find(s->SID);
+        if (student == schoolOf.end()) continue;
+        if (school != nullptr && student->second != school->ScID) continue;
         scans.push_back(s);
     }
     return scans;

@@ -1,16 +1,32 @@
 #include "model/ui_text_tables.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace zembrik {
 
 namespace {
 
-void AppendKey(std::string& key, std::string_view form, std::string_view object)
+std::uint64_t Hash(std::string_view form, std::string_view object)
 {
-    key.assign(form);
-    key.push_back('\0');
-    key.append(object);
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](std::string_view s) {
+        for (char c : s) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+    };
+    mix(form);
+    h ^= 0xFF;
+    h *= 1099511628211ull;
+    mix(object);
+    return h;
+}
+
+bool KeyIs(const std::string& key, std::string_view form, std::string_view object)
+{
+    return key.size() == form.size() + 1 + object.size() && key.compare(0, form.size(), form) == 0 &&
+           key[form.size()] == '\0' && key.compare(form.size() + 1, std::string::npos, object) == 0;
 }
 
 std::atomic<std::shared_ptr<TextTableSet>>& Current()
@@ -45,26 +61,65 @@ TextTableSet::~TextTableSet() { FreeAll(tables_, FreeTextTable); }
 void TextTableSet::AppendTextTable(TextTable* table)
 {
     LinkAtTail(tables_, table);
-    std::string key;
-    AppendKey(key, table->FormName.utf8(), table->ObjectName.utf8());
-    auto [it, inserted] = index_.try_emplace(std::move(key));
-    if (!inserted) return; // the first table of a form and object wins
-    it->second.table = table;
+    const std::string form = table->FormName.utf8();
+    const std::string object = table->ObjectName.utf8();
+    if (find(form, object) != nullptr) return; // the first table of a form and object wins
+    Indexed item;
+    item.key = form;
+    item.key.push_back('\0');
+    item.key += object;
+    item.table = table;
     for (TextEntry* e = table->entries.head; e != nullptr; e = e->next) {
         if (e->number < 0) continue;
         auto n = static_cast<std::size_t>(e->number);
-        if (n >= it->second.byNumber.size()) it->second.byNumber.resize(n + 1, nullptr);
-        if (it->second.byNumber[n] == nullptr) it->second.byNumber[n] = e;
+        if (n >= item.byNumber.size()) item.byNumber.resize(n + 1, nullptr);
+        if (item.byNumber[n] == nullptr) item.byNumber[n] = e;
     }
-    byTable_.emplace(table, &it->second);
+    item.texts.resize(item.byNumber.size());
+    for (std::size_t n = 0; n < item.byNumber.size(); ++n) {
+        if (item.byNumber[n] == nullptr) continue;
+        const std::u16string_view text = item.byNumber[n]->Text.view();
+        item.texts[n] = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(text.size())};
+        arena_ += text;
+    }
+    const auto index = static_cast<std::uint32_t>(items_.size());
+    items_.push_back(std::move(item));
+    byTable_.emplace(table, index);
+    if ((items_.size() + 1) * 2 > slots_.size())
+        rehash(std::max<std::size_t>(64, slots_.size() * 2));
+    else {
+        const std::uint64_t h = Hash(form, object);
+        std::size_t mask = slots_.size() - 1;
+        std::size_t i = h & mask;
+        while (slots_[i].item != kEmpty) i = (i + 1) & mask;
+        slots_[i] = {h, index};
+    }
+}
+
+void TextTableSet::rehash(std::size_t slots)
+{
+    slots_.assign(slots, Slot{});
+    const std::size_t mask = slots - 1;
+    for (std::uint32_t index = 0; index < items_.size(); ++index) {
+        const std::string& key = items_[index].key;
+        const std::size_t zero = key.find('\0');
+        const std::uint64_t h = Hash(std::string_view(key).substr(0, zero), std::string_view(key).substr(zero + 1));
+        std::size_t i = h & mask;
+        while (slots_[i].item != kEmpty) i = (i + 1) & mask;
+        slots_[i] = {h, index};
+    }
 }
 
 const TextTableSet::Indexed* TextTableSet::find(std::string_view form, std::string_view object) const
 {
-    thread_local std::string key;
-    AppendKey(key, form, object);
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &it->second;
+    if (slots_.empty()) return nullptr;
+    const std::uint64_t h = Hash(form, object);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask; slots_[i].item != kEmpty; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.hash == h && KeyIs(items_[slot.item].key, form, object)) return &items_[slot.item];
+    }
+    return nullptr;
 }
 
 const TextTable* TextTableSet::FindTextTable(std::string_view form, std::string_view object) const
@@ -84,7 +139,7 @@ const TextEntry* TextTableSet::EntryOf(const TextTable& table, int number) const
 {
     auto it = byTable_.find(&table);
     if (it != byTable_.end()) {
-        const auto& byNumber = it->second->byNumber;
+        const auto& byNumber = items_[it->second].byNumber;
         if (number < 0 || static_cast<std::size_t>(number) >= byNumber.size()) return nullptr;
         return byNumber[static_cast<std::size_t>(number)];
     }
@@ -96,8 +151,10 @@ const TextEntry* TextTableSet::EntryOf(const TextTable& table, int number) const
 
 std::u16string_view TextTableSet::GetText(std::string_view form, std::string_view object, int number) const
 {
-    const TextEntry* e = FindTextEntry(form, object, number);
-    return e != nullptr ? e->Text.view() : std::u16string_view();
+    const Indexed* i = find(form, object);
+    if (i == nullptr || number < 0 || static_cast<std::size_t>(number) >= i->texts.size()) return {};
+    const auto [offset, length] = i->texts[static_cast<std::size_t>(number)];
+    return std::u16string_view(arena_).substr(offset, length);
 }
 
 int TextTableSet::GetTextIdAtPosition(std::string_view form, std::string_view object, int position) const

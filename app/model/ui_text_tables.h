@@ -78,14 +78,28 @@ public:
 
 private:
     struct Indexed {
+        std::string key; // form, a zero byte, object
         TextTable* table = nullptr;
         std::vector<TextEntry*> byNumber;
+        // Each entry's text as a place in arena_.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> texts;
     };
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t item = kEmpty;
+    };
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+
     const Indexed* find(std::string_view form, std::string_view object) const;
+    void rehash(std::size_t slots);
 
     RecordList<TextTable> tables_;
-    std::unordered_map<std::string, Indexed> index_;
-    std::unordered_map<const TextTable*, const Indexed*> byTable_;
+    // Open addressing over the first table of each form and object.
+    std::vector<Indexed> items_;
+    std::vector<Slot> slots_;
+    std::unordered_map<const TextTable*, std::uint32_t> byTable_;
+    // The indexed texts side by side, so that lookups stay in few cache lines.
+    std::u16string arena_;
 };
 
 // The program's current set: empty until a language file is loaded (the
