@@ -131,6 +131,16 @@ std::filesystem::path LanguageFilePath(const std::filesystem::path& dbFolder, st
     return dbFolder / ("Language_" + CleanLanguageCode(code) + ".xml");
 }
 
+std::optional<LanguageChoice> ChooseLanguageFile(const std::filesystem::path& dbFolder, std::u16string_view code)
+{
+    std::error_code ec;
+    std::filesystem::path path = LanguageFilePath(dbFolder, code);
+    if (std::filesystem::is_regular_file(path, ec)) return LanguageChoice{path, CleanLanguageCode(code)};
+    path = LanguageFilePath(dbFolder, u"tr");
+    if (std::filesystem::is_regular_file(path, ec)) return LanguageChoice{path, "tr"};
+    return std::nullopt;
+}
+
 std::optional<std::string> LanguageBytesToUtf8(std::string_view bytes, std::string& error)
 {
     auto starts = [&](std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; };

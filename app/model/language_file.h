@@ -20,6 +20,15 @@ std::string CleanLanguageCode(std::u16string_view code);
 // "<dbFolder>/Language_<code>.xml" with the code cleaned.
 std::filesystem::path LanguageFilePath(const std::filesystem::path& dbFolder, std::u16string_view code);
 
+struct LanguageChoice {
+    std::filesystem::path path;
+    std::string code;
+};
+
+// The start-up choice: the file of `code` when it exists, else
+// Language_tr.xml with the code "tr"; none when that is missing too.
+std::optional<LanguageChoice> ChooseLanguageFile(const std::filesystem::path& dbFolder, std::u16string_view code);
+
 // The file's bytes as UTF-8, by its byte-order mark or declared encoding;
 // empty with `error` set when the encoding is unknown or the bytes do not
 // fit it.

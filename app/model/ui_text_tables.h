@@ -58,7 +58,7 @@ public:
     TextTableSet& operator=(const TextTableSet&) = delete;
     ~TextTableSet();
 
-    // The set owns the table from then on.
+    // The set owns the table from then on; its entries must be in already.
     void AppendTextTable(TextTable* table);
 
     const RecordList<TextTable>& tables() const { return tables_; }

@@ -236,6 +236,10 @@ TEST(LanguageFile, TextsComeOutWholeUpToTheEntryCapacity)
                 "</Caption><Caption>" + longText + "</Caption></Object></Form></Language></a>");
     EXPECT_EQ(set->GetText("NoForm", "Help", 0).size(), 300u);
     EXPECT_EQ(set->GetText("NoForm", "Help", 1).size(), 499u);
+    // Messages shown after a path start with a blank, and keep it.
+    auto blank = ParseOk("<a><Language><Form><Name>NoForm</Name><Object><Name>M</Name>"
+                         "<Caption> dosyası okunamadı.</Caption></Object></Form></Language></a>");
+    EXPECT_EQ(U8(blank->GetText("NoForm", "M", 0)), " dosyası okunamadı.");
 }
 
 TEST(LanguageFile, OnlyATwoLetterLowerCaseCodeBecomesAFileName)
@@ -253,6 +257,35 @@ TEST(LanguageFile, OnlyATwoLetterLowerCaseCodeBecomesAFileName)
         EXPECT_EQ(p.parent_path(), std::filesystem::path("db"));
         EXPECT_EQ(p.filename().string(), c.file) << U8(c.code);
     }
+}
+
+TEST(LanguageFile, StartUpFallsBackToTurkishAndThenToNothing)
+{
+    test::TempWorkDir dir;
+    const auto db = dir.path() / "db";
+    std::filesystem::create_directories(db);
+    EXPECT_EQ(ChooseLanguageFile(db, u"en"), std::nullopt);
+    std::ofstream(db / "Language_tr.xml") << "<a/>";
+    struct Case {
+        std::u16string code;
+        const char* file;
+        const char* chosen;
+    } cases[] = {
+        {u"en", "Language_tr.xml", "tr"}, // no English file yet
+        {u"", "Language_tr.xml", "tr"},
+        {u"../db/Language_tr", "Language_tr.xml", "tr"},
+    };
+    for (const Case& c : cases) {
+        auto choice = ChooseLanguageFile(db, c.code);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->path.filename(), c.file);
+        EXPECT_EQ(choice->code, c.chosen);
+    }
+    std::ofstream(db / "Language_en.xml") << "<a/>";
+    auto english = ChooseLanguageFile(db, u"en");
+    ASSERT_TRUE(english);
+    EXPECT_EQ(english->path, db / "Language_en.xml");
+    EXPECT_EQ(english->code, "en");
 }
 
 TEST_F(CurrentTables, LookupArraysTakeTheFilledPositionsAndKeepTheRest)
