@@ -240,12 +240,15 @@ StatsUploader::~StatsUploader()
 int StatsUploader::StartSendStatsThread(const StatsSnapshot& snapshot, ReadingCounters& counters,
                                         const std::filesystem::path& logFolder)
 {
-    if (running_ || !post_) return 1;
+    if (*running_ || !post_) return 1;
     if (worker_.joinable()) worker_.join();
     PreparedStats prepared = PrepareStatsData(snapshot, counters, logFolder);
-    running_ = true;
-    ReadingCounters* live = &counters;
-    worker_ = std::thread([this, live, text = std::move(prepared.text), ok = bool(prepared.result)] {
+    *running_ = true;
+    auto end = [running = running_, live = &counters] {
+        *live = ReadingCounters{};
+        *running = false;
+    };
+    worker_ = std::thread([this, end, text = std::move(prepared.text), ok = bool(prepared.result)] {
         if (ok) {
             try {
                 std::string cipherText = encipher_(text);
@@ -254,15 +257,9 @@ int StatsUploader::StartSendStatsThread(const StatsSnapshot& snapshot, ReadingCo
                 // An upload that fails is dropped; the counters are reset all the same.
             }
         }
-        runOnUiThread_([this, live] { finished(live); });
+        runOnUiThread_(end);
     });
     return 1;
-}
-
-void StatsUploader::finished(ReadingCounters* counters)
-{
-    *counters = ReadingCounters{};
-    running_ = false;
 }
 
 } // namespace zembrik

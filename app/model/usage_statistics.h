@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -107,20 +108,20 @@ public:
     StatsUploader(const StatsUploader&) = delete;
     StatsUploader& operator=(const StatsUploader&) = delete;
 
+    // Connect before the first start; the worker reads it.
     void setPost(Post post) { post_ = std::move(post); }
-    bool running() const { return running_; }
+    bool running() const { return *running_; }
 
     // UI thread; always 1.
     int StartSendStatsThread(const StatsSnapshot& snapshot, ReadingCounters& counters,
                              const std::filesystem::path& logFolder);
 
 private:
-    void finished(ReadingCounters* counters);
-
     RunOnUiThread runOnUiThread_;
     Encipher encipher_;
     Post post_;
-    bool running_ = false;
+    // Shared with the end handler, which may run after the uploader is gone.
+    std::shared_ptr<bool> running_ = std::make_shared<bool>(false);
     std::thread worker_;
 };
 
