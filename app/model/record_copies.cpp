@@ -3,6 +3,7 @@
 #include "model/list_registry.h"
 #include "model/topic_maps.h"
 
+#include "model/developer_mode.h"
 #include "model/settings_records.h"
 
 #include <algorithm>
@@ -255,7 +256,7 @@ void CopyStudentValues(Student* t, const Student* s)
 
 bool StudentTakesExam(const Student* student, int myExamId)
 {
-    if (Adjustments.DebugMode == kDeveloperDebugMode) return true;
+    if (DeveloperModeActive()) return true;
     if (student->includes.head == nullptr) return true;
     if (student->includes.head->ExamID == -1) return false;
     for (const IncludeEntry* e = student->includes.head; e != nullptr; e = e->next)

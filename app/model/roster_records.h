@@ -74,7 +74,8 @@ struct User {
     WText<60> Name;
     WText<50> Last;
     WText<64> UserName;
-    WText<30> Password;
+    // A password hash (see password_hash.h), or a clear value from an older file.
+    WText<100> Password;
     int UserID = 0;
     std::int8_t UserType = 0;
     std::int8_t Position = 0;

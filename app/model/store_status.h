@@ -15,6 +15,9 @@ struct UiTextRef {
     std::string_view form;
     std::string_view object;
     int number = 0;
+    // The conversions the text carries, in order, as FormatUiText reads them
+    // ("" for a text shown as it stands, "s", "ds" ...).
+    std::string_view conversions = {};
 
     friend bool operator==(const UiTextRef&, const UiTextRef&) = default;
 };

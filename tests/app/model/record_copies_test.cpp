@@ -1,3 +1,4 @@
+#include "model/developer_mode.h"
 #include "model/record_copies.h"
 #include "model/settings_records.h"
 
@@ -235,7 +236,8 @@ TEST(RosterCopies, StudentTakesExamFollowsTheIncludeList)
     EXPECT_TRUE(StudentTakesExam(s, 4));
     EXPECT_FALSE(StudentTakesExam(s, 5));
     Adjustments.DebugMode = kDeveloperDebugMode;
-    EXPECT_TRUE(StudentTakesExam(s, 5));
+    // The developer value widens the lists only in a developer build.
+    EXPECT_EQ(StudentTakesExam(s, 5), DeveloperBuild());
     Adjustments = {};
     FreeStudent(s);
 }
