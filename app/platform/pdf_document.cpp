@@ -79,8 +79,7 @@ RenderRow* RenderTable::Row(int row)
 
 Drawing::Drawing(double widthPt, double heightPt, double pointsPerPixel)
     : width_(widthPt), height_(heightPt), scale_(pointsPerPixel)
-{
-}
+{}
 
 PdfDocument::PdfDocument(PageSetup page) : page_(page) {}
 

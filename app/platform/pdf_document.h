@@ -16,9 +16,9 @@
 namespace zembrik::pdf {
 
 // Lengths inside the document are points. The callers' conversions truncate.
-int MmToPoints(double mm);              // 0.5 -> 1, 190 -> 538
-int Pixels300ToPoints(double pixels);   // 2480 -> 595
-double MmToPointsExact(double mm);      // page geometry only
+int MmToPoints(double mm);            // 0.5 -> 1, 190 -> 538
+int Pixels300ToPoints(double pixels); // 2480 -> 595
+double MmToPointsExact(double mm);    // page geometry only
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -51,8 +51,8 @@ class RenderImage;
 class Drawing;
 class RenderCell;
 
-using Item = std::variant<std::shared_ptr<RenderTable>, std::shared_ptr<const RenderImage>,
-                          std::shared_ptr<const Drawing>>;
+using Item =
+    std::variant<std::shared_ptr<RenderTable>, std::shared_ptr<const RenderImage>, std::shared_ptr<const Drawing>>;
 
 struct TextRun {
     std::string text; // UTF-8
@@ -76,7 +76,7 @@ constexpr double kBorderInherit = -2;
 constexpr double kBorderNone = -1;
 
 class RenderCell {
-  public:
+public:
     RenderCell() = default;
     RenderCell(const RenderCell&) = delete;
     RenderCell& operator=(const RenderCell&) = delete;
@@ -101,7 +101,7 @@ class RenderCell {
     const std::vector<PlacedItem>& items() const { return items_; }
     bool empty() const { return blocks_.empty() && items_.empty(); }
 
-  private:
+private:
     std::vector<Block> blocks_;
     std::vector<PlacedItem> items_;
 };
@@ -120,7 +120,7 @@ struct CellLookup {
 };
 
 class RenderTable {
-  public:
+public:
     explicit RenderTable(std::vector<double> columnWidths);
 
     // Adds rows up to `row`; a column or row outside the table is an error.
@@ -136,7 +136,7 @@ class RenderTable {
     const std::deque<RenderRow>& rows() const { return rows_; }
     double width() const;
 
-  private:
+private:
     void GrowTo(int row);
     std::vector<double> widths_;
     std::deque<RenderRow> rows_;
@@ -145,7 +145,7 @@ class RenderTable {
 // A raster picture. JPEG data of the kinds a PDF can carry is kept as it is
 // and written unchanged; everything else is kept as pixels.
 class RenderImage {
-  public:
+public:
     // 0xAARRGGBB pixels, row by row. Nullptr when the sizes do not match.
     static std::shared_ptr<const RenderImage> FromPixels(int width, int height, std::vector<std::uint32_t> argb,
                                                          std::optional<int> widthPt = std::nullopt,
@@ -162,7 +162,7 @@ class RenderImage {
     const std::string& jpeg() const { return jpeg_; }
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
 
-  private:
+private:
     void SetDisplayWidth(std::optional<int> widthPt);
     int pixelWidth_ = 0, pixelHeight_ = 0, components_ = 0;
     double widthPt_ = 0, heightPt_ = 0;
@@ -172,7 +172,7 @@ class RenderImage {
 
 // A box of vector operations in its own pixel scale (answer sheets).
 class Drawing {
-  public:
+public:
     // width and height in points; `pointsPerPixel` scales the operations.
     Drawing(double widthPt, double heightPt, double pointsPerPixel);
 
@@ -194,7 +194,7 @@ class Drawing {
     struct Text {
         double x = 0, y = 0; // top-left corner
         std::string text;
-        Font font; // size in points
+        Font font;                                   // size in points
         std::optional<double> clipWidth, clipHeight; // pixels
         std::optional<Rgb> background;
     };
@@ -206,7 +206,7 @@ class Drawing {
     double scale() const { return scale_; }
     const std::vector<Op>& ops() const { return ops_; }
 
-  private:
+private:
     double width_, height_, scale_;
     std::vector<Op> ops_;
 };
@@ -218,7 +218,7 @@ struct PageSetup {
 
 // One document per file. The page is fixed when the document is made.
 class PdfDocument {
-  public:
+public:
     explicit PdfDocument(PageSetup page = {});
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -238,7 +238,7 @@ class PdfDocument {
     const std::deque<RenderCell>& sections() const { return sections_; }
     Padding margins() const;
 
-  private:
+private:
     PageSetup page_;
     RenderCell header_, footer_;
     std::deque<RenderCell> sections_;

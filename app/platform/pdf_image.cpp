@@ -81,7 +81,8 @@ void RenderImage::SetDisplayWidth(std::optional<int> widthPt)
 std::shared_ptr<const RenderImage> RenderImage::FromPixels(int width, int height, std::vector<std::uint32_t> argb,
                                                            std::optional<int> widthPt, std::string* error)
 {
-    if (width <= 0 || height <= 0 || argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    if (width <= 0 || height <= 0 ||
+        argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         SetError(error, "the picture's pixels do not match its size");
         return nullptr;
     }

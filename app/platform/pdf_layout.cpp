@@ -82,8 +82,16 @@ struct DoneCont {};
 struct Cont {
     std::variant<TextCont, CellCont, TableCont, DoneCont> v;
 };
-template <class T> ContPtr Make(T value) { return std::make_shared<const Cont>(Cont{std::move(value)}); }
-template <class T> const T* As(const ContPtr& c) { return c ? std::get_if<T>(&c->v) : nullptr; }
+template <class T>
+ContPtr Make(T value)
+{
+    return std::make_shared<const Cont>(Cont{std::move(value)});
+}
+template <class T>
+const T* As(const ContPtr& c)
+{
+    return c ? std::get_if<T>(&c->v) : nullptr;
+}
 
 struct Placed {
     double used = 0;
@@ -100,7 +108,7 @@ bool Paints(PlatformColor color, PlatformColor holder)
 PlatformColor Effective(PlatformColor color, PlatformColor holder) { return ToRgb(color) ? color : holder; }
 
 class Measurer {
-  public:
+public:
     explicit Measurer(LayoutData& data) : d_(data) {}
     std::string error;
 
@@ -190,8 +198,9 @@ class Measurer {
         return &t;
     }
 
-  private:
-    template <class T = CellBox> T* Fail(std::string why)
+private:
+    template <class T = CellBox>
+    T* Fail(std::string why)
     {
         if (error.empty()) error = std::move(why);
         return nullptr;
@@ -270,7 +279,7 @@ class Measurer {
 };
 
 class Placer {
-  public:
+public:
     Placer(LayoutData& data, double halfBody) : d_(data), halfBody_(halfBody) {}
 
     struct Mark {
@@ -345,8 +354,10 @@ class Placer {
         if (!cont && c.height <= avail + kEps) {
             avail = full = kInf;
         } else if (!cont && !c.splittable) {
-            if (!pageTop && c.height <= full + kEps) return {0, nullptr, false};
-            avail = full = kInf; // drawn whole from here, cut at the page's edge
+            // Moved to a fresh page; at the top of one it is drawn whole and
+            // cut at the page's edge rather than spilling onto another.
+            if (!pageTop) return {0, nullptr, false};
+            avail = full = kInf;
             cut = true;
         }
         const Mark mark = Here();
@@ -370,9 +381,10 @@ class Placer {
             const ContPtr carried = (cont && k == k0) ? cont->child : nullptr;
             const bool top = pageTop && !progress;
             const FlowChild& child = c.flow[k];
-            Placed r = child.text ? Text(*child.text, As<TextCont>(carried), x + pad.left, y + pad.top + cur, a - cur, top)
-                                  : Cell(*child.cell, As<CellCont>(carried), x + pad.left, y + pad.top + cur, a - cur,
-                                         f, top, true, effective);
+            Placed r = child.text
+                           ? Text(*child.text, As<TextCont>(carried), x + pad.left, y + pad.top + cur, a - cur, top)
+                           : Cell(*child.cell, As<CellCont>(carried), x + pad.left, y + pad.top + cur, a - cur, f, top,
+                                  true, effective);
             if (!r.progress) {
                 next.flowIndex = k;
                 next.child = carried;
@@ -392,8 +404,8 @@ class Placer {
         double extent = cur;
         auto placeTable = [&](std::size_t index, const TableCont* tc, double dy) {
             const ItemBox& item = c.items[index];
-            Placed r = Table(*item.table, tc, x + pad.left + item.x, y + pad.top + dy, a - dy, f,
-                             pageTop && !progress, effective);
+            Placed r = Table(*item.table, tc, x + pad.left + item.x, y + pad.top + dy, a - dy, f, pageTop && !progress,
+                             effective);
             if (!r.progress) {
                 next.tables.emplace_back(index, tc ? Make(*tc) : nullptr);
                 return;
@@ -436,10 +448,8 @@ class Placer {
         double used = pad.top + std::max(0.0, std::min(extent, a)) + pad.bottom;
         if (cut) used = std::min(c.height, std::max(room, 0.0));
         if (fill != SIZE_MAX) std::get<FillOp>(Ops()[fill]).h = used;
-        if (ownFrame && c.HasBorder()) Ops().push_back(BorderOp{x, y, c.width, used, c.left, c.top, c.right, c.bottom});
-        Record(c.source, x, y, c.width, used);
+        if (ownFrame) Frame(c, x, y, used);
         if (!cont && !c.source->linkName.empty()) destinations.push_back({c.source->linkName, {page, x, y}});
-        if (!c.source->linkTarget.empty()) d_.links.push_back({page, x, y, c.width, used, c.source->linkTarget, {}});
         const bool more = flowRest || !next.tables.empty();
         return {used, more ? Make(std::move(next)) : nullptr, true};
     }
@@ -490,16 +500,13 @@ class Placer {
         if (rowFill != SIZE_MAX) std::get<FillOp>(Ops()[rowFill]).h = height;
         for (std::size_t i = 0; i < n; ++i) {
             if (fills[i] != SIZE_MAX) std::get<FillOp>(Ops()[fills[i]]).h = height;
-            const CellBox& cell = *row.cells[i];
-            if (cell.HasBorder())
-                Ops().push_back(
-                    BorderOp{x + t.x[i], y, cell.width, height, cell.left, cell.top, cell.right, cell.bottom});
+            Frame(*row.cells[i], x + t.x[i], y, height);
         }
         return {height, more ? Make(TableCont{0, std::move(next)}) : nullptr, true};
     }
 
-    Placed Table(const TableBox& t, const TableCont* cont, double x, double y, double avail, double full,
-                 bool pageTop, PlatformColor holder)
+    Placed Table(const TableBox& t, const TableCont* cont, double x, double y, double avail, double full, bool pageTop,
+                 PlatformColor holder)
     {
         if (t.rows.empty()) return {0, nullptr, true};
         const Mark mark = Here();
@@ -520,8 +527,7 @@ class Placer {
         std::optional<TableCont> rest;
         for (std::size_t r = start; r < t.rows.size(); ++r) {
             const RowBox& row = t.rows[r];
-            const std::vector<ContPtr>* carried =
-                (cont && r == start && !cont->cells.empty()) ? &cont->cells : nullptr;
+            const std::vector<ContPtr>* carried = (cont && r == start && !cont->cells.empty()) ? &cont->cells : nullptr;
             const double remaining = avail - cur;
             const bool isHeader = r == 0 && repeat;
             if (!carried && row.height <= remaining + kEps) {
@@ -554,9 +560,17 @@ class Placer {
         return {cur, rest ? Make(std::move(*rest)) : nullptr, true};
     }
 
-  private:
+private:
     std::vector<PageOp>& Ops() { return d_.pages[static_cast<std::size_t>(page)].ops; }
     const std::vector<PageOp>& Ops() const { return d_.pages[static_cast<std::size_t>(page)].ops; }
+
+    // Borders, the cell's place and its whole-cell link, once its height is known.
+    void Frame(const CellBox& c, double x, double y, double height)
+    {
+        if (c.HasBorder()) Ops().push_back(BorderOp{x, y, c.width, height, c.left, c.top, c.right, c.bottom});
+        Record(c.source, x, y, c.width, height);
+        if (!c.source->linkTarget.empty()) d_.links.push_back({page, x, y, c.width, height, c.source->linkTarget, {}});
+    }
 
     void Record(const void* source, double x, double y, double w, double h, int lines = 0)
     {
@@ -642,8 +656,7 @@ std::optional<Destination> LaidOutDocument::DestinationOf(const std::string& nam
 LayoutResult LayOut(const PdfDocument& document)
 {
     const PageSetup& setup = document.page();
-    if (setup.widthMm < 10 || setup.heightMm < 10)
-        return {nullptr, "the page must be at least 10 mm wide and high"};
+    if (setup.widthMm < 10 || setup.heightMm < 10) return {nullptr, "the page must be at least 10 mm wide and high"};
     const Padding margins = document.margins();
     if (setup.marginLeftMm < 0 || setup.marginTopMm < 0 || setup.marginRightMm < 0 || setup.marginBottomMm < 0 ||
         margins.left + margins.right >= MmToPointsExact(setup.widthMm) ||

@@ -33,7 +33,7 @@ struct LinkArea {
 struct LayoutData; // pango and the page operations, for the writer
 
 class LaidOutDocument {
-  public:
+public:
     explicit LaidOutDocument(std::unique_ptr<LayoutData> data);
     ~LaidOutDocument();
     LaidOutDocument(const LaidOutDocument&) = delete;
@@ -53,7 +53,7 @@ class LaidOutDocument {
 
     const LayoutData& data() const { return *data_; }
 
-  private:
+private:
     std::unique_ptr<LayoutData> data_;
 };
 

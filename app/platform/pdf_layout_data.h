@@ -78,7 +78,7 @@ struct LayoutData {
 
     PangoFontDescription* Describe(const Font& font);
 
-  private:
+private:
     std::unordered_map<std::string, PangoFontDescription*> fonts_;
 };
 

@@ -37,7 +37,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
 class Renderer {
-  public:
+public:
     Renderer(const LayoutData& data, cairo_t* cr) : d_(data), cr_(cr) {}
     ~Renderer()
     {
@@ -67,7 +67,7 @@ class Renderer {
         }
     }
 
-  private:
+private:
     void Draw(const FillOp& op)
     {
         if (op.h <= 0 || op.w <= 0) return;
@@ -139,7 +139,8 @@ class Renderer {
                 cairo_rectangle(cr_, pixel->x * s, pixel->y * s, s, s);
                 cairo_fill(cr_);
             } else if (const auto* picture = std::get_if<Drawing::Picture>(&item)) {
-                if (picture->image) Picture(picture->image.get(), picture->x * s, picture->y * s, picture->w * s, picture->h * s);
+                if (picture->image)
+                    Picture(picture->image.get(), picture->x * s, picture->y * s, picture->w * s, picture->h * s);
             } else if (const auto* text = std::get_if<Drawing::Text>(&item)) {
                 Text(*text, s);
             }
@@ -206,8 +207,8 @@ class Renderer {
             const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
             void* pixels = std::calloc(static_cast<std::size_t>(stride), static_cast<std::size_t>(h));
             if (!pixels) return nullptr;
-            surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, w,
-                                                          h, stride);
+            surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, w, h,
+                                                          stride);
             cairo_surface_set_user_data(surface, &kPixelsKey, pixels, std::free);
             cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG,
                                         reinterpret_cast<const unsigned char*>(image->jpeg().data()),
@@ -268,8 +269,7 @@ PdfBytes RenderPdf(const LaidOutDocument& document)
 {
     const LayoutData& data = document.data();
     PdfBytes out;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(Append, &out.bytes, data.pageWidth, data.pageHeight);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &out.bytes, data.pageWidth, data.pageHeight);
     cairo_t* cr = cairo_create(surface);
     {
         Renderer renderer(data, cr);

@@ -40,8 +40,8 @@ std::size_t SequenceLength(std::string_view s)
 bool Unsafe(char c)
 {
     const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
-           c == '<' || c == '>' || c == '|';
+    return u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+           c == '>' || c == '|';
 }
 
 } // namespace
