@@ -4,7 +4,12 @@
 
 #include "platform/pdf_writer.h"
 
+#include "sheetgen/sheet_renderer.h"
+
 #include <benchmark/benchmark.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <sys/resource.h>
 
@@ -117,6 +122,42 @@ void BM_PdfWholeReport(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_PdfWholeReport)->Unit(benchmark::kMillisecond);
+
+// A batch of pre-filled answer sheets, one to a page, each a JPEG of a
+// 300-dpi A4 picture passed through unchanged.
+void BM_PdfSheetBatch(benchmark::State& state)
+{
+    const int sheets = static_cast<int>(state.range(0));
+    std::vector<std::shared_ptr<const RenderImage>> pictures;
+    cv::RNG rng(7);
+    std::size_t jpegBytes = 0;
+    for (int i = 0; i < sheets; ++i) {
+        cv::Mat page = zembrik::sheetgen::renderScannerFormPage();
+        zembrik::sheetgen::SheetMarks marks;
+        marks.answers = std::string(20, "ABCDE"[i % 5]);
+        marks.student = std::to_string(1000 + i);
+        zembrik::sheetgen::drawScannerMarks(page, marks, zembrik::sheetgen::MarkStyle::Pen, rng);
+        cv::Mat colour;
+        cv::cvtColor(page, colour, cv::COLOR_GRAY2BGR);
+        std::vector<uchar> jpeg;
+        cv::imencode(".jpg", colour, jpeg);
+        jpegBytes += jpeg.size();
+        pictures.push_back(RenderImage::FromJpeg(std::string(jpeg.begin(), jpeg.end()), Pixels300ToPoints(page.cols)));
+    }
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "zembrik_pdf_sheets.pdf";
+    for (auto _ : state) {
+        PdfDocument doc;
+        for (int i = 0; i < sheets; ++i)
+            doc.Section(i).cell->AddParagraph().AddItem(0, 6, pictures[static_cast<std::size_t>(i)]);
+        const PdfResult written = WritePdf(doc, path);
+        if (!written) state.SkipWithError(written.error.c_str());
+    }
+    state.counters["jpeg_kb"] = static_cast<double>(jpegBytes) / 1024.0;
+    state.counters["file_kb"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
+    state.counters["peak_rss_mb"] = PeakRssMb();
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PdfSheetBatch)->Arg(25)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -354,9 +354,10 @@ public:
         if (!cont && c.height <= avail + kEps) {
             avail = full = kInf;
         } else if (!cont && !c.splittable) {
-            // Moved to a fresh page; at the top of one it is drawn whole and
-            // cut at the page's edge rather than spilling onto another.
-            if (!pageTop) return {0, nullptr, false};
+            // Moved to a fresh page when it fits there; one taller than a page
+            // is drawn where it stands and cut at the page's edge, for
+            // another page would not show it whole either.
+            if (!pageTop && c.height <= full + kEps) return {0, nullptr, false};
             avail = full = kInf;
             cut = true;
         }

@@ -13,8 +13,6 @@ namespace zembrik::pdf {
 
 namespace {
 
-const cairo_user_data_key_t kPixelsKey{};
-
 // Tag attributes are parsed by cairo; numbers must not follow the locale.
 std::string Num(double v)
 {
@@ -188,7 +186,7 @@ private:
         if (!surface || w <= 0 || h <= 0) return;
         cairo_save(cr_);
         cairo_translate(cr_, x, y);
-        cairo_scale(cr_, w / image->pixelWidth(), h / image->pixelHeight());
+        cairo_scale(cr_, w / cairo_image_surface_get_width(surface), h / cairo_image_surface_get_height(surface));
         cairo_set_source_surface(cr_, surface, 0, 0);
         cairo_paint(cr_);
         cairo_restore(cr_);
@@ -202,14 +200,11 @@ private:
         const int w = image->pixelWidth(), h = image->pixelHeight();
         cairo_surface_t* surface = nullptr;
         if (image->passesJpeg()) {
-            // The PDF takes the JPEG bytes; the pixels are never read, so a
-            // zeroed buffer that the system maps lazily stands in for them.
-            const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
-            void* pixels = std::calloc(static_cast<std::size_t>(stride), static_cast<std::size_t>(h));
-            if (!pixels) return nullptr;
-            surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, w, h,
-                                                          stride);
-            cairo_surface_set_user_data(surface, &kPixelsKey, pixels, std::free);
+            // The PDF takes the JPEG bytes as they stand and reads no pixels.
+            // A one-pixel stand-in keeps cairo from holding (and, when its
+            // snapshots are released, copying) a full-size pixel buffer;
+            // Picture() scales it to the picture's box.
+            surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
             cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG,
                                         reinterpret_cast<const unsigned char*>(image->jpeg().data()),
                                         image->jpeg().size(), nullptr, nullptr);
@@ -271,23 +266,23 @@ PdfBytes RenderPdf(const LaidOutDocument& document)
     PdfBytes out;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &out.bytes, data.pageWidth, data.pageHeight);
     cairo_t* cr = cairo_create(surface);
-    {
-        Renderer renderer(data, cr);
-        // Links alone leave cairo 1.16 writing a structure tree that refers
-        // to an element it never writes; one element around the whole
-        // document makes it write the tree whole.
-        const bool tagged = !data.links.empty();
-        if (tagged) cairo_tag_begin(cr, "Document", "");
-        for (std::size_t i = 0; i < data.pages.size(); ++i) {
-            renderer.Page(data.pages[i], static_cast<int>(i));
-            if (tagged && i + 1 == data.pages.size()) cairo_tag_end(cr, "Document");
-            cairo_show_page(cr);
-        }
-        const cairo_status_t drawn = cairo_status(cr);
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        if (drawn != CAIRO_STATUS_SUCCESS) out.error = cairo_status_to_string(drawn);
+    // Destroyed after the PDF surface: a picture released while cairo still
+    // holds a snapshot of it is copied first.
+    Renderer renderer(data, cr);
+    // Links alone leave cairo 1.16 writing a structure tree that refers to an
+    // element it never writes; one element around the whole document makes it
+    // write the tree whole.
+    const bool tagged = !data.links.empty();
+    if (tagged) cairo_tag_begin(cr, "Document", "");
+    for (std::size_t i = 0; i < data.pages.size(); ++i) {
+        renderer.Page(data.pages[i], static_cast<int>(i));
+        if (tagged && i + 1 == data.pages.size()) cairo_tag_end(cr, "Document");
+        cairo_show_page(cr);
     }
+    const cairo_status_t drawn = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (drawn != CAIRO_STATUS_SUCCESS) out.error = cairo_status_to_string(drawn);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (out.error.empty() && status != CAIRO_STATUS_SUCCESS) out.error = cairo_status_to_string(status);

@@ -326,7 +326,7 @@ TEST(PdfLayout, UnsplittableItemsMoveOrAreCutButMakeNoExtraPage)
         {"fits", 0, 300, 0, 0, 1},
         {"moves to a fresh page", 700, 300, 0, 1, 2},
         {"taller than a page, at the top", 0, 2000, 0, 0, 1},
-        {"taller than a page, after text", 100, 2000, 0, 1, 2},
+        {"taller than a page, after text", 100, 2000, 0, 0, 1},
         {"A4 sheet shifted down", 0, 842, 6, 0, 1},
     };
     for (const auto& c : cases) {
@@ -341,6 +341,62 @@ TEST(PdfLayout, UnsplittableItemsMoveOrAreCutButMakeNoExtraPage)
         EXPECT_EQ(p.page, c.page) << c.name;
         EXPECT_EQ(laid->pageCount(), c.pages) << c.name;
         EXPECT_EQ(p.height, c.pictureHeight) << c.name; // drawn whole, cut only by the page
+    }
+}
+
+// Answer sheets: a caption table and an A4 sheet picture to a page, or two
+// half-height sheets to a page with the second placed straight into the
+// section at fixed offsets.
+TEST(PdfLayout, AnswerSheetsKeepOneOrTwoToAPage)
+{
+    Font caption = TextFont(6);
+    caption.bold = true;
+    auto captionTable = [&](int width) {
+        auto t = std::make_shared<RenderTable>(std::vector<double>{static_cast<double>(width)});
+        t->padding = {1, 5, 1, 5};
+        t->Cell(0, 0).cell->AddText("Şükrü Çağlar (Sınıf : 9-A) [Deneme]", caption);
+        return t;
+    };
+    {
+        PdfDocument doc;
+        auto a4 = Picture(248, 351, Pixels300ToPoints(2480)); // 595 x 842
+        for (int i = 0; i < 3; ++i) {
+            doc.Section(i).cell->AddParagraph().AddItem(0, 0, captionTable(538));
+            doc.Section(i).cell->AddParagraph().AddItem(0, 0, a4);
+        }
+        auto laid = Lay(doc);
+        ASSERT_TRUE(laid);
+        EXPECT_EQ(laid->pageCount(), 3);
+        const auto sheets = laid->PlacementsOf(a4.get());
+        ASSERT_EQ(sheets.size(), 3u);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(sheets[i].page, i);
+    }
+    {
+        PdfDocument doc;
+        auto half = Picture(248, 175, Pixels300ToPoints(2480)); // 595 x 419
+        for (int sheet = 0; sheet < 5; ++sheet) {
+            RenderCell& section = *doc.Section(sheet / 2).cell;
+            if (sheet % 2 == 0) {
+                section.AddParagraph().AddItem(0, 0, captionTable(538));
+                section.AddParagraph().AddItem(0, 0, half);
+            } else {
+                section.AddItem(0, MmToPoints(142), captionTable(538));
+                section.AddItem(0, MmToPoints(149), half);
+            }
+        }
+        auto laid = Lay(doc);
+        ASSERT_TRUE(laid);
+        EXPECT_EQ(laid->pageCount(), 3);
+        const auto sheets = laid->PlacementsOf(half.get());
+        ASSERT_EQ(sheets.size(), 5u);
+        const int pages[] = {0, 0, 1, 1, 2};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(sheets[i].page, pages[i]) << i;
+        // Paragraph sheets come first in the section, the placed ones after.
+        std::vector<Placement> second;
+        for (const Placement& p : sheets)
+            if (p.y > 400) second.push_back(p);
+        ASSERT_EQ(second.size(), 2u);
+        EXPECT_NEAR(second[0].y, kMargin + 422, 1e-6);
     }
 }
 

@@ -312,6 +312,18 @@ TEST(PdfWriter, JpegBytesPassThroughOnceForAllPages)
         Shell("pdfimages -j -f 1 -l 1 jpeg.pdf out");
         EXPECT_EQ(ReadAll("out-000.jpg"), jpeg);
         fs::remove("out-000.jpg");
+
+        // Drawn over exactly its 100 x 66 points.
+        Shell("pdftoppm -r 72 -png -singlefile -f 2 -l 2 jpeg.pdf drawn");
+        const QImage page("drawn.png");
+        ASSERT_FALSE(page.isNull());
+        auto ink = [&](double x, double y) {
+            return page.pixelColor(static_cast<int>(kMargin + x), static_cast<int>(kMargin + y)) != QColor(Qt::white);
+        };
+        EXPECT_TRUE(ink(2, 2));
+        EXPECT_TRUE(ink(97, 63));
+        EXPECT_FALSE(ink(103, 30));
+        EXPECT_FALSE(ink(50, 69));
     }
 }
 
