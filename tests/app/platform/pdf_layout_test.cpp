@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -475,8 +476,9 @@ TEST(PdfLayout, TheFirstRunSetsTheAlignment)
         auto table = std::make_shared<RenderTable>(std::vector<double>{200});
         table->padding = {10, 0, 10, 0};
         RenderCell& cell = *table->Cell(0, 0).cell;
-        cell.AddText("Işık", TextFont(), c.first);
+        cell.AddText("Işık", TextFont(), c.first, "hedef");
         cell.AddText("İz", TextFont(), c.second);
+        doc.Section(0).cell->linkName = "hedef";
         doc.Section(0).cell->AddItem(0, 0, table);
         auto laid = Lay(doc);
         ASSERT_TRUE(laid);
@@ -487,6 +489,10 @@ TEST(PdfLayout, TheFirstRunSetsTheAlignment)
                             : c.expectedCentre > 0 ? text.x + text.width
                                                    : text.x + text.width / 2;
         EXPECT_NEAR(seen, expected, 0.5);
+        // The link covers the first word where the alignment put it.
+        ASSERT_EQ(laid->links().size(), 1u);
+        EXPECT_NEAR(laid->links()[0].x, text.x, 0.01);
+        EXPECT_LT(laid->links()[0].width, text.width * 0.8);
     }
 }
 
@@ -549,6 +555,49 @@ TEST(PdfLayout, BadDocumentsAreErrorValues)
         const LayoutResult r = LayOut(doc);
         EXPECT_FALSE(r);
         EXPECT_FALSE(r.error.empty());
+    }
+}
+
+// Documents share nothing: several laid out at once come out as one alone.
+TEST(PdfLayout, DocumentsLaidOutAtOnceShareNothing)
+{
+    auto build = [](PdfDocument& doc) {
+        for (int s = 0; s < 3; ++s) {
+            auto table = std::make_shared<RenderTable>(std::vector<double>{150, 150});
+            table->hasHeader = true;
+            for (int r = 0; r < 200; ++r) {
+                table->Cell(0, r).cell->AddText("Öğrenci " + std::to_string(r), TextFont(6 + r % 5));
+                table->Cell(1, r).cell->AddText(std::string(r % 40, 'i'), TextFont(), Align::Right);
+            }
+            doc.Section(s).cell->AddParagraph().AddItem(0, 0, table);
+        }
+    };
+    auto measure = [&](std::vector<Placement>& out) {
+        PdfDocument doc;
+        build(doc);
+        auto laid = LayOut(doc);
+        if (!laid) return;
+        for (const auto& block : doc.Section(2).cell->blocks()) {
+            const auto& paragraph = *std::get<std::unique_ptr<RenderCell>>(block);
+            const auto table = std::get<std::shared_ptr<RenderTable>>(paragraph.items()[0].item);
+            for (const RenderRow& row : table->rows())
+                for (const Placement& p : laid.document->PlacementsOf(&row.cells[1])) out.push_back(p);
+        }
+    };
+    std::vector<Placement> alone;
+    measure(alone);
+    ASSERT_FALSE(alone.empty());
+    std::vector<std::vector<Placement>> together(4);
+    std::vector<std::thread> threads;
+    for (auto& out : together) threads.emplace_back(measure, std::ref(out));
+    for (auto& t : threads) t.join();
+    for (const auto& out : together) {
+        ASSERT_EQ(out.size(), alone.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].page, alone[i].page);
+            EXPECT_EQ(out[i].y, alone[i].y);
+            EXPECT_EQ(out[i].height, alone[i].height);
+        }
     }
 }
 
