@@ -249,6 +249,19 @@ TEST(PdfLayout, TablesBreakBetweenRowsAndRepeatTheirHeader)
     }
 }
 
+TEST(PdfLayout, ATableHeaderTallerThanHalfAPageIsNotRepeated)
+{
+    PdfDocument doc;
+    auto table = AddTable(doc, 120, true);
+    auto tall = Picture(10, 450);
+    table->Cell(1, 0).cell->AddItem(0, 0, tall);
+    auto laid = Lay(doc);
+    ASSERT_TRUE(laid);
+    ASSERT_GE(laid->pageCount(), 2);
+    EXPECT_EQ(laid->PlacementsOf(tall.get()).size(), 1u);
+    EXPECT_EQ(laid->PlacementsOf(&table->rows()[0].cells[0]).size(), 1u);
+}
+
 TEST(PdfLayout, ANestedTableThatBreaksRepeatsTheOuterHeaderThenItsOwn)
 {
     PdfDocument doc;
