@@ -474,6 +474,14 @@ TEST(PdfWriter, DrawingsPaintTheirShapesAtTheirScale)
     EXPECT_EQ(page.pixelColor(x + 150, y + 50), QColor(255, 0, 0));    // ellipse centre
     EXPECT_EQ(page.pixelColor(x + 102, y + 2), QColor(255, 255, 255)); // outside the ellipse
     EXPECT_EQ(page.pixelColor(x + 61, y + 13), QColor(255, 255, 0));   // text background
+    auto inked = [&](int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px) count += page.pixelColor(px, py).lightness() < 160;
+        return count;
+    };
+    EXPECT_GT(inked(x + 60, y + 50, x + 69, y + 59), 0); // the clipped text's first letter
+    EXPECT_EQ(inked(x + 71, y + 48, x + 95, y + 62), 0); // and nothing past its box
     const Output text = Shell("pdftotext -layout drawing.pdf -");
     EXPECT_NE(text.text.find("Ad Soyad"), std::string::npos) << text.text;
 }
