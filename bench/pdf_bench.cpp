@@ -45,6 +45,7 @@ std::unique_ptr<PdfDocument> BuildReport()
 
     auto table = std::make_shared<RenderTable>(std::vector<double>{40, 160, 90, 90, 80, 100});
     table->hasHeader = true;
+    table->border = -1;
     table->padding = {2, 7.8, 2, 7.8};
     const char* headings[] = {"Sıra", "Adı Soyadı", "Sınıf", "Doğru", "Yanlış", "Puan"};
     for (int c = 0; c < 6; ++c) table->Cell(c, 0).cell->AddText(headings[c], bold, Align::Center);

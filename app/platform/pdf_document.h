@@ -128,7 +128,7 @@ public:
     // Adds rows up to `row`; nullptr for a negative row.
     RenderRow* Row(int row);
 
-    double border = -1; // -1 no rules, else their thickness
+    double border = 0; // -1 no rules, else their thickness (0 the thinnest)
     Padding padding;
     bool hasHeader = false;
 

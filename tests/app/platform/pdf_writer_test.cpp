@@ -430,10 +430,14 @@ TEST(PdfWriter, BordersFollowTheTableUnlessACellSaysOtherwise)
     ruled->Cell(1, 0).cell->borderLeft = kBorderNone;
     ruled->Cell(1, 0).cell->borderRight = kBorderNone;
     auto plain = std::make_shared<RenderTable>(std::vector<double>{100, 100});
+    plain->border = -1;
     plain->Cell(0, 0).cell->AddText("plain", TextFont(20));
+    auto fresh = std::make_shared<RenderTable>(std::vector<double>{100});
+    fresh->Cell(0, 0).cell->AddText("fresh", TextFont(20));
     plain->Cell(1, 0).cell->borderBottom = 3;
     doc.Section(0).cell->AddParagraph().AddItem(0, 0, ruled);
     doc.Section(0).cell->AddParagraph().AddItem(0, 20, plain);
+    doc.Section(0).cell->AddParagraph().AddItem(0, 20, fresh);
     Write(doc, "borders.pdf");
     auto laid = LayOut(doc);
     ASSERT_TRUE(laid);
@@ -450,9 +454,14 @@ TEST(PdfWriter, BordersFollowTheTableUnlessACellSaysOtherwise)
     EXPECT_FALSE(dark(b.x + b.width - 0.5, b.y + b.height / 2)); // but has no right rule
     const Placement c = laid.document->PlacementsOf(plain->Cell(0, 0).cell).at(0);
     const Placement d = laid.document->PlacementsOf(plain->Cell(1, 0).cell).at(0);
-    EXPECT_FALSE(dark(c.x, c.y + c.height / 2)); // no rules by default
+    EXPECT_FALSE(dark(c.x, c.y + c.height / 2)); // no rules at -1
     EXPECT_FALSE(dark(c.x + c.width / 2, c.y + c.height - 0.5));
     EXPECT_TRUE(dark(d.x + d.width / 2, d.y + d.height - 0.5));
+    // A new table draws the thinnest rules.
+    const Placement e = laid.document->PlacementsOf(fresh->Cell(0, 0).cell).at(0);
+    bool drawn = false;
+    for (int dy = -1; dy <= 1; ++dy) drawn = drawn || dark(e.x + e.width / 2, e.y + dy);
+    EXPECT_TRUE(drawn);
 }
 
 TEST(PdfWriter, DrawingsPaintTheirShapesAtTheirScale)
