@@ -37,6 +37,9 @@ void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g /
 class Renderer {
 public:
     Renderer(const LayoutData& data, cairo_t* cr) : d_(data), cr_(cr) {}
+    // A picture that could not be made; the file would lack it.
+    bool failed() const { return failed_; }
+
     ~Renderer()
     {
         for (auto& [image, surface] : surfaces_) cairo_surface_destroy(surface);
@@ -238,6 +241,7 @@ private:
             cairo_surface_destroy(surface);
             surface = nullptr;
         }
+        if (!surface) failed_ = true;
         it->second = surface;
         return surface;
     }
@@ -256,6 +260,7 @@ private:
     cairo_t* cr_;
     std::unordered_map<const RenderImage*, cairo_surface_t*> surfaces_;
     std::unordered_map<std::string, std::string> ids_;
+    bool failed_ = false;
 };
 
 } // namespace
@@ -283,6 +288,7 @@ PdfBytes RenderPdf(const LaidOutDocument& document)
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (drawn != CAIRO_STATUS_SUCCESS) out.error = cairo_status_to_string(drawn);
+    if (out.error.empty() && renderer.failed()) out.error = "a picture cannot be made";
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (out.error.empty() && status != CAIRO_STATUS_SUCCESS) out.error = cairo_status_to_string(status);
