@@ -502,6 +502,8 @@ TEST(PdfWriter, WritingFaultsAreErrorsAndKeepWhatWasThere)
     good.Section(0).cell->AddText("iyi", TextFont());
     PdfDocument bad(PageSetup{5, 5});
     bad.Section(0).cell->AddText("kötü", TextFont());
+    PdfDocument huge; // a picture wider than cairo takes
+    huge.Section(0).cell->AddItem(0, 0, RenderImage::FromPixels(40000, 1, std::vector<std::uint32_t>(40000), 100));
     Write(good, "kept.pdf");
     const std::string kept = ReadAll("kept.pdf");
     {
@@ -519,6 +521,7 @@ TEST(PdfWriter, WritingFaultsAreErrorsAndKeepWhatWasThere)
         {"target is a folder", &good, "a-folder"},
         {"no file name", &good, ""},
         {"failed layout keeps the old file", &bad, "kept.pdf"},
+        {"failed picture keeps the old file", &huge, "kept.pdf"},
     };
     for (const auto& c : cases) {
         const PdfResult r = WritePdf(*c.doc, c.path);
