@@ -1,0 +1,316 @@
+#include "platform/pdf_writer.h"
+
+#include "common/atomic_file.h"
+#include "platform/pdf_layout_data.h"
+
+#include <cairo-pdf.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace zembrik::pdf {
+
+namespace {
+
+// Tag attributes are parsed by cairo; numbers must not follow the locale.
+std::string Num(double v)
+{
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 3);
+    if (ec != std::errc()) return "0";
+    return std::string(buffer, end);
+}
+
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length)
+{
+    try {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    } catch (...) {
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+class Renderer {
+public:
+    Renderer(const LayoutData& data, cairo_t* cr) : d_(data), cr_(cr) {}
+    // A picture that could not be made; the file would lack it.
+    bool failed() const { return failed_; }
+
+    ~Renderer()
+    {
+        for (auto& [image, surface] : surfaces_) cairo_surface_destroy(surface);
+    }
+
+    // Destinations get ASCII ids, so that no name can break cairo's tag
+    // attributes. Links name their destination rather than its page, which
+    // lets a link point at a page that is not written yet.
+    void Page(const zembrik::pdf::Page& page, int index)
+    {
+        for (const PageOp& op : page.ops) std::visit([&](const auto& o) { Draw(o); }, op);
+        if (d_.links.empty()) return;
+        for (const auto& [name, destination] : d_.destinations) {
+            if (destination.page != index) continue;
+            const std::string attributes =
+                "name='" + Id(name) + "' x=" + Num(destination.x) + " y=" + Num(destination.y);
+            cairo_tag_begin(cr_, CAIRO_TAG_DEST, attributes.c_str());
+            cairo_tag_end(cr_, CAIRO_TAG_DEST);
+        }
+        for (const LinkArea& link : d_.links) {
+            if (link.page != index) continue;
+            const std::string attributes = "rect=[" + Num(link.x) + " " + Num(link.y) + " " + Num(link.width) + " " +
+                                           Num(link.height) + "] dest='" + Id(link.target) + "'";
+            cairo_tag_begin(cr_, CAIRO_TAG_LINK, attributes.c_str());
+            cairo_tag_end(cr_, CAIRO_TAG_LINK);
+        }
+    }
+
+private:
+    void Draw(const FillOp& op)
+    {
+        if (op.h <= 0 || op.w <= 0) return;
+        SetColour(cr_, op.color);
+        cairo_rectangle(cr_, op.x, op.y, op.w, op.h);
+        cairo_fill(cr_);
+    }
+
+    void Draw(const BorderOp& op)
+    {
+        cairo_set_source_rgb(cr_, 0, 0, 0);
+        auto side = [&](double thickness, double x1, double y1, double x2, double y2) {
+            if (thickness < 0) return;
+            cairo_set_line_width(cr_, thickness > 0 ? thickness : 0.25);
+            cairo_move_to(cr_, x1, y1);
+            cairo_line_to(cr_, x2, y2);
+            cairo_stroke(cr_);
+        };
+        side(op.left, op.x, op.y, op.x, op.y + op.h);
+        side(op.top, op.x, op.y, op.x + op.w, op.y);
+        side(op.right, op.x + op.w, op.y, op.x + op.w, op.y + op.h);
+        side(op.bottom, op.x, op.y + op.h, op.x + op.w, op.y + op.h);
+    }
+
+    void Draw(const TextOp& op)
+    {
+        const auto& lines = op.text->lines;
+        const double top = lines[static_cast<std::size_t>(op.firstLine)].top;
+        cairo_set_source_rgb(cr_, 0, 0, 0);
+        for (int k = op.firstLine; k < op.endLine; ++k) {
+            const LineInfo& line = lines[static_cast<std::size_t>(k)];
+            cairo_move_to(cr_, op.x + line.x, op.y + line.baseline - top);
+            pango_cairo_show_layout_line(cr_, line.line);
+        }
+    }
+
+    void Draw(const ImageOp& op) { Picture(op.image, op.x, op.y, op.w, op.h); }
+
+    void Draw(const DrawingOp& op)
+    {
+        const Drawing& drawing = *op.drawing;
+        const double s = drawing.scale();
+        cairo_save(cr_);
+        cairo_translate(cr_, op.x, op.y);
+        for (const Drawing::Op& item : drawing.ops()) {
+            if (const auto* shape = std::get_if<Drawing::Shape>(&item)) {
+                if (shape->kind == Drawing::Shape::Ellipse) {
+                    if (shape->w <= 0 || shape->h <= 0) continue;
+                    cairo_save(cr_);
+                    cairo_translate(cr_, (shape->x + shape->w / 2) * s, (shape->y + shape->h / 2) * s);
+                    cairo_scale(cr_, shape->w * s / 2, shape->h * s / 2);
+                    cairo_arc(cr_, 0, 0, 1, 0, 2 * 3.14159265358979323846);
+                    cairo_restore(cr_);
+                } else {
+                    cairo_rectangle(cr_, shape->x * s, shape->y * s, shape->w * s, shape->h * s);
+                }
+                if (shape->fill) {
+                    SetColour(cr_, *shape->fill);
+                    cairo_fill_preserve(cr_);
+                }
+                if (shape->outline) {
+                    SetColour(cr_, *shape->outline);
+                    cairo_set_line_width(cr_, shape->lineWidth * s);
+                    cairo_stroke_preserve(cr_);
+                }
+                cairo_new_path(cr_);
+            } else if (const auto* pixel = std::get_if<Drawing::Pixel>(&item)) {
+                SetColour(cr_, pixel->color);
+                cairo_rectangle(cr_, pixel->x * s, pixel->y * s, s, s);
+                cairo_fill(cr_);
+            } else if (const auto* picture = std::get_if<Drawing::Picture>(&item)) {
+                if (picture->image)
+                    Picture(picture->image.get(), picture->x * s, picture->y * s, picture->w * s, picture->h * s);
+            } else if (const auto* text = std::get_if<Drawing::Text>(&item)) {
+                Text(*text, s);
+            }
+        }
+        cairo_restore(cr_);
+    }
+
+    void Text(const Drawing::Text& text, double s)
+    {
+        if (text.text.empty()) return;
+        PangoLayout* layout = pango_layout_new(d_.context);
+        PangoFontDescription* description = pango_font_description_new();
+        pango_font_description_set_family(description, ResolveFontFace(text.font.face).c_str());
+        pango_font_description_set_size(description, static_cast<gint>(std::max(text.font.size, 0.1) * PANGO_SCALE));
+        pango_font_description_set_weight(description, text.font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(description, text.font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        pango_layout_set_text(layout, text.text.data(), static_cast<int>(text.text.size()));
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        const double x = text.x * s, y = text.y * s;
+        const double w = text.clipWidth ? *text.clipWidth * s : static_cast<double>(logical.width) / PANGO_SCALE;
+        const double h = text.clipHeight ? *text.clipHeight * s : static_cast<double>(logical.height) / PANGO_SCALE;
+        cairo_save(cr_);
+        if (text.background) {
+            SetColour(cr_, *text.background);
+            cairo_rectangle(cr_, x, y, w, h);
+            cairo_fill(cr_);
+        }
+        if (text.clipWidth || text.clipHeight) {
+            cairo_rectangle(cr_, x, y, w, h);
+            cairo_clip(cr_);
+        }
+        SetColour(cr_, text.font.color);
+        cairo_move_to(cr_, x, y);
+        pango_cairo_show_layout(cr_, layout);
+        cairo_restore(cr_);
+        g_object_unref(layout);
+    }
+
+    void Picture(const RenderImage* image, double x, double y, double w, double h)
+    {
+        cairo_surface_t* surface = Surface(image);
+        if (!surface || w <= 0 || h <= 0) return;
+        cairo_save(cr_);
+        cairo_translate(cr_, x, y);
+        cairo_scale(cr_, w / cairo_image_surface_get_width(surface), h / cairo_image_surface_get_height(surface));
+        cairo_set_source_surface(cr_, surface, 0, 0);
+        cairo_paint(cr_);
+        cairo_restore(cr_);
+    }
+
+    // One surface per picture, so a picture on many pages is stored once.
+    cairo_surface_t* Surface(const RenderImage* image)
+    {
+        auto [it, added] = surfaces_.try_emplace(image, nullptr);
+        if (!added) return it->second;
+        const int w = image->pixelWidth(), h = image->pixelHeight();
+        cairo_surface_t* surface = nullptr;
+        if (image->passesJpeg()) {
+            // The PDF takes the JPEG bytes as they stand and reads no pixels.
+            // A one-pixel stand-in keeps cairo from holding (and, when its
+            // snapshots are released, copying) a full-size pixel buffer;
+            // Picture() scales it to the picture's box.
+            surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG,
+                                        reinterpret_cast<const unsigned char*>(image->jpeg().data()),
+                                        image->jpeg().size(), nullptr, nullptr);
+        } else {
+            bool opaque = true;
+            for (std::uint32_t p : image->pixels())
+                if ((p >> 24) != 0xFF) {
+                    opaque = false;
+                    break;
+                }
+            surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+            if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+                cairo_surface_flush(surface);
+                unsigned char* data = cairo_image_surface_get_data(surface);
+                const int stride = cairo_image_surface_get_stride(surface);
+                for (int row = 0; row < h; ++row) {
+                    auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+                    for (int col = 0; col < w; ++col) {
+                        const std::uint32_t p = image->pixels()[static_cast<std::size_t>(row) * w + col];
+                        const std::uint32_t a = p >> 24;
+                        auto premultiply = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+                        out[col] = opaque ? p
+                                          : (a << 24) | (premultiply((p >> 16) & 0xFF) << 16) |
+                                                (premultiply((p >> 8) & 0xFF) << 8) | premultiply(p & 0xFF);
+                    }
+                }
+                cairo_surface_mark_dirty(surface);
+            }
+        }
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+        }
+        if (!surface) failed_ = true;
+        it->second = surface;
+        return surface;
+    }
+
+    std::string Id(const std::string& name)
+    {
+        auto [it, added] = ids_.try_emplace(name);
+        if (added) {
+            it->second = std::to_string(ids_.size());
+            it->second.insert(0, 1, 'd');
+        }
+        return it->second;
+    }
+
+    const LayoutData& d_;
+    cairo_t* cr_;
+    std::unordered_map<const RenderImage*, cairo_surface_t*> surfaces_;
+    std::unordered_map<std::string, std::string> ids_;
+    bool failed_ = false;
+};
+
+} // namespace
+
+PdfBytes RenderPdf(const LaidOutDocument& document)
+{
+    const LayoutData& data = document.data();
+    PdfBytes out;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &out.bytes, data.pageWidth, data.pageHeight);
+    cairo_t* cr = cairo_create(surface);
+    // Destroyed after the PDF surface: a picture released while cairo still
+    // holds a snapshot of it is copied first.
+    Renderer renderer(data, cr);
+    // Links alone leave cairo 1.16 writing a structure tree that refers to an
+    // element it never writes; one element around the whole document makes it
+    // write the tree whole.
+    const bool tagged = !data.links.empty();
+    if (tagged) cairo_tag_begin(cr, "Document", "");
+    for (std::size_t i = 0; i < data.pages.size(); ++i) {
+        renderer.Page(data.pages[i], static_cast<int>(i));
+        if (tagged && i + 1 == data.pages.size()) cairo_tag_end(cr, "Document");
+        cairo_show_page(cr);
+    }
+    const cairo_status_t drawn = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (drawn != CAIRO_STATUS_SUCCESS) out.error = cairo_status_to_string(drawn);
+    if (out.error.empty() && renderer.failed()) out.error = "a picture cannot be made";
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (out.error.empty() && status != CAIRO_STATUS_SUCCESS) out.error = cairo_status_to_string(status);
+    if (!out.error.empty()) out.bytes.clear();
+    return out;
+}
+
+PdfResult WritePdf(const LaidOutDocument& document, const std::filesystem::path& path)
+{
+    if (path.empty() || !path.has_filename()) return {false, "no file name for the PDF file"};
+    PdfBytes pdf = RenderPdf(document);
+    if (!pdf.error.empty()) return {false, "cannot make " + path.string() + ": " + pdf.error};
+    const FileWriteResult written = WriteWholeFile(path, pdf.bytes);
+    if (!written) return {false, "cannot write " + path.string() + ": " + written.error};
+    return {true, {}};
+}
+
+PdfResult WritePdf(const PdfDocument& document, const std::filesystem::path& path)
+{
+    LayoutResult laid = LayOut(document);
+    if (!laid) return {false, "cannot lay out " + path.string() + ": " + laid.error};
+    return WritePdf(*laid.document, path);
+}
+
+} // namespace zembrik::pdf
