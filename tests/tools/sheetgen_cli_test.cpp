@@ -140,3 +140,18 @@ TEST(SheetgenCli, FailureToWriteIsReportedAsFailure)
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 }
+
+TEST(SheetgenCli, DefaultScansPassTheReadersSizeLimitAndSmallOnesAreFlagged)
+{
+    zembrik::test::TempWorkDir dir;
+    for (const char* name : {"d.png", "d.jpg"}) {
+        const CliRun r = run({"scan", "--answers", "ABCDE", "--dpi", "150", "--out", name});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_GE(std::filesystem::file_size(name), 110u * 1024) << name;
+        EXPECT_EQ(r.err, "") << name;
+    }
+    const CliRun clean = run({"scan", "--answers", "ABCDE", "--dpi", "150", "--noise", "0", "--out", "c.png"});
+    ASSERT_EQ(clean.code, 0) << clean.err;
+    EXPECT_LT(std::filesystem::file_size("c.png"), 110u * 1024);
+    EXPECT_NE(clean.err.find("below the reader's 110 KiB limit"), std::string::npos) << clean.err;
+}

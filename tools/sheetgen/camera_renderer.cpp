@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "sheetgen/degradations.h"
+#include "sheetgen/sheet_text.h"
 
 namespace zembrik::sheetgen {
 
@@ -33,7 +34,8 @@ cv::Mat renderCameraCardPage()
     card(outer).setTo(cv::Scalar(0));
     card(cv::Rect(outer.x + t, outer.y + t, outer.width - 2 * t, outer.height - 2 * t)).setTo(cv::Scalar(255));
 
-    drawText(card, "ZEMBRIK  KAMERA KARTI", {kFrameLeft, kFrameTop - 30}, 1.4, 3, false);
+    drawText(card, "ZEMBRİK  KAMERA KARTI", {kFrameLeft, kFrameTop - 75}, {52.0, kCaptionGrey, true},
+             TextAnchor::TopLeft);
     for (int row = 1; row <= kRows; ++row) fillBox(card, rowMarkCentre(row), kRowMarkWidth, kRowMarkHeight);
     for (int column = 1; column <= kColumns; ++column)
         fillBox(card, columnMarkCentre(column), kColumnMarkWidth, kColumnMarkHeight);
@@ -43,7 +45,7 @@ cv::Mat renderCameraCardPage()
             drawBubble(card, cellCentre(p + 1, d + 1), kBubbleWidth, kBubbleHeight, std::string(1, char('0' + d)));
     for (int q = 1; q <= kQuestionCount; ++q) {
         const PagePoint first = cellCentre(kStudentDigits + 1, q);
-        drawText(card, std::to_string(q), {first.x - 75, first.y}, 0.8, 2, true);
+        drawText(card, std::to_string(q), {first.x - 75, first.y}, {30.0, kCaptionGrey, true}, TextAnchor::Centre);
         for (int i = 0; i < 5; ++i)
             drawBubble(card, cellCentre(kStudentDigits + 1 + i, q), kBubbleWidth, kBubbleHeight,
                        std::string(1, sheet::kAnswerLetters[i]));

@@ -46,8 +46,8 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
     cv::RNG rng(request.seed);
     cv::Mat page = renderScannerFormPage();
     if (request.missingCorner > 0) {
-        const PagePoint c = scannerInkPoint(scanner::kCornerSquares[request.missingCorner - 1]);
-        const int reach = int(scanner::kCornerSquareSide);
+        const PagePoint c = scannerInkPoint(scanner::kCornerMarks[request.missingCorner - 1]);
+        const int reach = int(scanner::kCornerMarkDiameter);
         page(cv::Rect(int(c.x) - reach, int(c.y) - reach, 2 * reach, 2 * reach)).setTo(cv::Scalar(255));
     }
     drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);

@@ -38,15 +38,19 @@ constexpr const char* kUsage =
     "  --missing-corner N leave out corner square N (1 top-left, 2 top-right, 3 bottom-left,\n"
     "                     4 bottom-right; scan only)\n"
     "  --seed N           seed of every random choice, default 1\n"
-    "  --noise SIGMA      Gaussian noise in grey levels\n"
+    "  --noise SIGMA      Gaussian noise in grey levels; scans default to 3, the grain of paper\n"
     "  --blur SIGMA       Gaussian blur in output pixels\n"
     "  --rotate DEGREES   turn the sheet, -10 to 10\n"
     "  --perspective F    move each corner by up to F of the shorter side, 0 to 0.1\n"
     "  --jpeg-quality Q   JPEG quality 1-100\n"
     "\n"
     "A scan without a QR code is read only when its exam code is marked (--instance).\n"
-    "The reader files away scans below its size limit (110 KiB by default); clean PNG scans\n"
-    "are smaller, so write .jpg or add --noise for scans meant for the reader.\n";
+    "The reader files away scans below its size limit (110 KiB by default) unread: with the\n"
+    "default grain every scan is larger; a scan written below the limit (--noise 0, or a low\n"
+    "--jpeg-quality) gets a warning.\n";
+
+constexpr double kPaperNoise = 3.0;
+constexpr std::uintmax_t kReaderSizeLimit = 110 * 1024;
 
 class UsageError : public std::runtime_error {
 public:
@@ -134,7 +138,7 @@ Degradations readDegradations(const Options& o)
 const std::set<std::string> kPictureOptions{"--answers", "--student",     "--seed",         "--noise", "--blur",
                                             "--rotate",  "--perspective", "--jpeg-quality", "--out"};
 
-int run(const std::vector<std::string>& args, std::ostream& out)
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     const std::string& command = args[0];
     if (command == "templates" || command == "forms") {
@@ -168,9 +172,14 @@ int run(const std::vector<std::string>& args, std::ostream& out)
         r.missingCorner = optionalNumber<int>(o, "--missing-corner", 0);
         if (o.values.count("--missing-corner") && r.missingCorner == 0) throw UsageError("--missing-corner: 1 to 4");
         r.degradations = readDegradations(o);
+        if (!o.values.count("--noise")) r.degradations.noiseSigma = kPaperNoise;
         const std::filesystem::path path = required(o, "--out");
         writeScan(path, r);
         out << path.string() << "\n";
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        if (size < kReaderSizeLimit)
+            err << "zembrik-sheetgen: warning: " << path.string() << " has " << size / 1024
+                << " KiB, below the reader's 110 KiB limit: the reader would file it away unread\n";
         return 0;
     }
     if (command == "camera") {
@@ -201,7 +210,7 @@ int runSheetgen(const std::vector<std::string>& args, std::ostream& out, std::os
         return 0;
     }
     try {
-        return run(args, out);
+        return run(args, out, err);
     } catch (const UsageError& e) {
         err << "zembrik-sheetgen: " << e.what() << "\n(run 'zembrik-sheetgen help' for the options)\n";
         return 2;
