@@ -71,10 +71,25 @@ cv::Mat renderCameraFrame(const CameraRequest& request, cv::Mat* cardToFrame)
 {
     checkDegradations(request.degradations);
     cv::RNG rng(request.seed);
-    cv::Mat card = renderCameraCardPage();
-    drawCameraMarks(card, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
+    const MarkStyle style = request.pencil ? MarkStyle::Pencil : MarkStyle::Pen;
     const Degradations& d = request.degradations;
-    cv::Mat view = placeCardInCameraView(card, d.rotateDegrees, d.perspective, rng, cardToFrame);
+    cv::Mat view;
+    if (request.card == camera::kLayoutNumber) {
+        cv::Mat card = renderCameraCardPage();
+        drawCameraMarks(card, request.marks, style, rng);
+        view = placeCardInCameraView(card, d.rotateDegrees, d.perspective, rng, cardToFrame);
+    } else {
+        const CameraCard* spec = nullptr;
+        try {
+            spec = &cameraCard(request.card);
+        } catch (const std::out_of_range&) {
+            throw std::invalid_argument("no camera card with code " + std::to_string(request.card));
+        }
+        cv::Mat card = renderCardPage(*spec);
+        drawCardMarks(card, *spec, request.marks, style, rng);
+        view = placeFrameInCameraView(card, {0, 0, double(card.cols), double(card.rows)}, d.rotateDegrees,
+                                      d.perspective, rng, cardToFrame);
+    }
     gaussianBlur(view, d.blurSigma);
     addGaussianNoise(view, d.noiseSigma, rng);
     cv::Mat bgr;

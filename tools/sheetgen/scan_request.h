@@ -25,6 +25,7 @@ struct ScanRequest {
 };
 
 struct CameraRequest {
+    int card = 66; // form-type code of the card
     SheetMarks marks;
     std::uint64_t seed = 1;
     bool pencil = false;
@@ -38,7 +39,8 @@ struct CameraRequest {
 cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture = nullptr);
 
 // 640 x 480 BGR camera frame of the filled-in camera card; `cardToFrame` receives the homography
-// from the card's 300-dpi coordinates to the frame's pixels.
+// from the card's 300-dpi coordinates to the frame's pixels. Throws std::invalid_argument for a
+// card code without a card.
 cv::Mat renderCameraFrame(const CameraRequest& request, cv::Mat* cardToFrame = nullptr);
 
 // Where the centre of a grid cell lands in a picture, given the homography handed out above.

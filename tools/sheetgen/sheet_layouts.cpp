@@ -1,5 +1,7 @@
 #include "sheetgen/sheet_geometry.h"
 
+#include "sheetgen/camera_cards.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -275,7 +277,12 @@ Layout cameraLayout66()
     return layout;
 }
 
-std::vector<Layout> templateLayouts() { return {baseLayout70(), cameraLayout66()}; }
+std::vector<Layout> templateLayouts()
+{
+    std::vector<Layout> layouts{baseLayout70(), cameraLayout66()};
+    for (const CameraCard& card : cameraCards()) layouts.push_back(cameraCardLayout(card));
+    return layouts;
+}
 
 bool relativeCellCentre(int layoutNumber, int column, int row, double& fx, double& fy)
 {
@@ -286,8 +293,9 @@ bool relativeCellCentre(int layoutNumber, int column, int row, double& fx, doubl
         fy = p.y;
         return true;
     }
-    if (layoutNumber == camera::kLayoutNumber) {
-        static const Layout layout = cameraLayout66();
+    static const std::vector<Layout> layouts = templateLayouts();
+    for (const Layout& layout : layouts) {
+        if (layout.keyNumber != layoutNumber || layoutNumber == scanner::kLayoutNumber) continue;
         const Choice* c = layout.findChoiceAtCell(column, row);
         if (c == nullptr) return false;
         fx = c->centreX;

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "sheetgen/camera_renderer.h"
 #include "sheetgen/scan_request.h"
 
 namespace zembrik::sheetgen {
@@ -19,12 +20,14 @@ constexpr const char* kUsage =
     "  templates --out DIR   write DIR/templates/templeyt.tmt and DIR/db/GenericTemplatesData.xml\n"
     "  forms --out DIR       write the blank form pictures (300 and 72 dpi)\n"
     "  scan [options] --out FILE     filled-in scanner sheet (.png, .jpg)\n"
-    "  camera [options] --out FILE   640x480 camera frame of the filled-in camera card\n"
+    "  camera [options] --out FILE   640x480 camera frame of a filled-in camera card\n"
+    "  card --card CODE --out FILE   the blank camera card of a form-type code at 300 dpi\n"
     "\n"
     "marks (scan and camera):\n"
     "  --answers TEXT     one character per question: A-E, or _ - or space for none\n"
     "  --student DIGITS   student number (4 digits on the sheet, 3 on the card; leading zeros added)\n"
-    "  --booklet A-D      booklet (scan only)\n"
+    "  --booklet A-D      booklet (scan, and cards with a booklet field)\n"
+    "  --card CODE        form-type code of the camera card, default 66 (camera and card)\n"
     "  --session 1-4      session (scan only)\n"
     "  --instance N       exam instance id marked in the exam-code area (scan only)\n"
     "  --form-id N        form id marked next to it, default 50 (scan only, with --instance)\n"
@@ -138,6 +141,15 @@ Degradations readDegradations(const Options& o)
 const std::set<std::string> kPictureOptions{"--answers", "--student",     "--seed",         "--noise", "--blur",
                                             "--rotate",  "--perspective", "--jpeg-quality", "--out"};
 
+const CameraCard& cameraCardFor(int code)
+{
+    try {
+        return cameraCard(code);
+    } catch (const std::out_of_range&) {
+        throw UsageError("--card: no camera card with code " + std::to_string(code));
+    }
+}
+
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     const std::string& command = args[0];
@@ -182,9 +194,21 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 << " KiB, below the reader's 110 KiB limit: the reader would file it away unread\n";
         return 0;
     }
+    if (command == "card") {
+        const Options o = parseOptions(args, {"--card", "--out"}, {});
+        const int code = parseNumber<int>("--card", required(o, "--card"));
+        const std::filesystem::path path = required(o, "--out");
+        writeImage(path, code == camera::kLayoutNumber ? renderCameraCardPage() : renderCardPage(cameraCardFor(code)),
+                   0);
+        out << path.string() << "\n";
+        return 0;
+    }
     if (command == "camera") {
-        const Options o = parseOptions(args, kPictureOptions, {"--pencil"});
+        std::set<std::string> valued = kPictureOptions;
+        valued.insert({"--card", "--booklet"});
+        const Options o = parseOptions(args, valued, {"--pencil"});
         CameraRequest r;
+        r.card = optionalNumber<int>(o, "--card", camera::kLayoutNumber);
         r.marks = readMarks(o);
         r.seed = optionalNumber<std::uint64_t>(o, "--seed", 1);
         r.pencil = o.flags.count("--pencil") > 0;
