@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "sheetgen/camera_renderer.h"
+#include "sheetgen/scan_folder.h"
 #include "sheetgen/scan_request.h"
 
 namespace zembrik::sheetgen {
@@ -22,6 +23,13 @@ constexpr const char* kUsage =
     "  scan [options] --out FILE     filled-in scanner sheet (.png, .jpg)\n"
     "  camera [options] --out FILE   640x480 camera frame of a filled-in camera card\n"
     "  card --card CODE --out FILE   the blank camera card of a form-type code at 300 dpi\n"
+    "  folder [options] --out DIR    N filled-in scans (or camera frames with --card) from a seed,\n"
+    "                     with DIR/truth.csv (file, form type, booklet, student, session, answers,\n"
+    "                     readable or must-be-rejected), a few files the reader must reject, and\n"
+    "                     DIR/optic.txt, the same sheets as optical-reader lines\n"
+    "    --count N        filled-in sheets, default 10     --rejects N  files to reject, default 2\n"
+    "    --questions N    questions answered, default all  --card CODE  camera frames of that card\n"
+    "    --school N --instance N   ids in the QR codes and optical lines, default 1\n"
     "\n"
     "marks (scan and camera):\n"
     "  --answers TEXT     one character per question: A-E, or _ - or space for none\n"
@@ -192,6 +200,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (size < kReaderSizeLimit)
             err << "zembrik-sheetgen: warning: " << path.string() << " has " << size / 1024
                 << " KiB, below the reader's 110 KiB limit: the reader would file it away unread\n";
+        return 0;
+    }
+    if (command == "folder") {
+        const Options o = parseOptions(
+            args, {"--count", "--rejects", "--questions", "--card", "--seed", "--school", "--instance", "--out"}, {});
+        FolderRequest f;
+        f.count = optionalNumber<int>(o, "--count", 10);
+        f.rejects = optionalNumber<int>(o, "--rejects", 2);
+        f.questions = optionalNumber<int>(o, "--questions", 0);
+        f.card = optionalNumber<int>(o, "--card", 0);
+        f.seed = optionalNumber<std::uint64_t>(o, "--seed", 1);
+        f.schoolId = optionalNumber<int>(o, "--school", 1);
+        f.instanceId = optionalNumber<int>(o, "--instance", 1);
+        for (const auto& p : writeScanFolder(required(o, "--out"), f)) out << p.string() << "\n";
         return 0;
     }
     if (command == "card") {
