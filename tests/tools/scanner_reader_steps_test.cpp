@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include <opencv2/imgproc.hpp>
 
+#include "sheetgen/qr_image.h"
 #include "sheetgen/scan_request.h"
 
 using namespace zembrik::sheetgen;
@@ -250,4 +252,73 @@ TEST(ScannerLandmarks, BlankBubblesAndTheirLettersStayClearlyLighterThanTheThres
             }
         EXPECT_GT(darkestBlank, threshold + 15.0) << "cell " << darkestCell;
     }
+}
+
+TEST(ScannerLandmarks, OtherCornerLayoutsShowWhatTheReaderLooksForInEach)
+{
+    struct Case {
+        Landmarks landmarks;
+        int smallMarks;
+    };
+    for (const Case& c :
+         {Case{Landmarks::TopMarks, 2}, Case{Landmarks::FrameOnly, 0}, Case{Landmarks::CornerSquares, 0}}) {
+        SCOPED_TRACE(int(c.landmarks));
+        ScanRequest r = filledRequest();
+        r.landmarks = c.landmarks;
+        cv::Mat h;
+        const cv::Mat scan = renderScan(r, &h);
+        const cv::Mat work = workImageOf(scan);
+        std::array<Blob, 4> marks{};
+        EXPECT_EQ(findSmallMarks(work, marks), c.smallMarks);
+        if (c.landmarks == Landmarks::TopMarks) {
+            EXPECT_GE(marks[0].pixels, 35);
+            EXPECT_GE(marks[1].pixels, 35);
+        }
+        // The timing frame is always there.
+        const std::vector<Blob> blobs = darkBlobs(work, [](int, int) { return true; });
+        EXPECT_TRUE(std::any_of(blobs.begin(), blobs.end(), [&](const Blob& b) {
+            return b.width() > 0.3 * work.cols && b.height() > 0.2 * work.rows;
+        }));
+        // A marked bubble sits where the reader's grid for this layout puts the cell.
+        const PagePoint grid = c.landmarks == Landmarks::CornerSquares
+                                   ? PagePoint{scanner::cellCentre(8, 41).x - scanner::kGridShiftX,
+                                               scanner::cellCentre(8, 41).y - scanner::kGridShiftY}
+                                   : scanner::cellCentre(8, 41); // question 1, A
+        const PagePoint ink = scannerInkPoint(grid);
+        EXPECT_LT(scan.at<uchar>(cv::Point(int(ink.x / 2), int(ink.y / 2))), 60);
+        const cv::Point2d viaModel = scannerCellInPicture(h, 8, 41);
+        EXPECT_NEAR(viaModel.x, ink.x / 2, 1.0);
+        EXPECT_NEAR(viaModel.y, ink.y / 2, 1.0);
+        if (c.landmarks != Landmarks::CornerSquares) continue;
+        // Corner squares at the reference corners, small enough for the reader's square search.
+        const double s = 290.0 / 1240.0;
+        const auto inBands = [&](int, int y) { return y < 32 || y > 377; };
+        int squares = 0;
+        for (const Blob& b : darkBlobs(work, inBands))
+            for (const PagePoint& corner : scanner::kSquareCorners)
+                if (std::fabs(b.meanX * kWorkStep - corner.x * 1240 / 2481) < 1.5 &&
+                    std::fabs(b.meanY * 1754 / 410 - corner.y * 1754 / 3509) < 1.5 && b.width() < 25 * s &&
+                    b.height() < 25 * s && b.pixels > 200 * s * s)
+                    ++squares;
+        EXPECT_EQ(squares, 4);
+    }
+}
+
+TEST(ScannerLandmarks, UpsideDownPageCarriesEverythingTurned)
+{
+    ScanRequest r = filledRequest();
+    r.upsideDown = true;
+    cv::Mat h;
+    const cv::Mat scan = renderScan(r, &h);
+    auto at = [&](int column, int row) {
+        const cv::Point2d p = scannerCellInPicture(h, column, row);
+        return int(scan.at<uchar>(cv::Point(int(std::lround(p.x)), int(std::lround(p.y)))));
+    };
+    EXPECT_LT(at(8, 41), 60);  // question 1, A
+    EXPECT_GT(at(9, 41), 180); // question 1, B
+    // Question 1 lies in the upper half now.
+    EXPECT_LT(scannerCellInPicture(h, 8, 41).y, scan.rows / 2.0);
+    const std::vector<std::string> texts = readQrTexts(scan);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], r.qrText);
 }

@@ -1,6 +1,7 @@
 #include "sheetgen/scan_request.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <opencv2/imgcodecs.hpp>
@@ -36,6 +37,22 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uchar>& byt
     writeBinaryFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// The page moved 6 work pixels right and up, with black squares at the reference corners.
+cv::Mat withCornerSquares(const cv::Mat& page)
+{
+    const cv::Mat shift = (cv::Mat_<double>(2, 3) << 1, 0, -scanner::kGridShiftX, 0, 1, -scanner::kGridShiftY);
+    cv::Mat moved;
+    cv::warpAffine(page, moved, shift, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+    const double half = 18.0;
+    for (const PagePoint& c : scanner::kSquareCorners) {
+        const PagePoint p = scannerInkPoint(c);
+        cv::rectangle(moved, cv::Point(int(std::lround(p.x - half)), int(std::lround(p.y - half))),
+                      cv::Point(int(std::lround(p.x + half)) - 1, int(std::lround(p.y + half)) - 1), cv::Scalar(0),
+                      cv::FILLED);
+    }
+    return moved;
+}
+
 } // namespace
 
 cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
@@ -45,13 +62,33 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
     if (request.missingCorner < 0 || request.missingCorner > 4) throw std::invalid_argument("missing-corner: 1 to 4");
     cv::RNG rng(request.seed);
     cv::Mat page = renderScannerFormPage();
-    if (request.missingCorner > 0) {
-        const PagePoint c = scannerInkPoint(scanner::kCornerMarks[request.missingCorner - 1]);
+    auto eraseMark = [&](int i) {
+        const PagePoint c = scannerInkPoint(scanner::kCornerMarks[std::size_t(i)]);
         const int reach = int(scanner::kCornerMarkDiameter);
         page(cv::Rect(int(c.x) - reach, int(c.y) - reach, 2 * reach, 2 * reach)).setTo(cv::Scalar(255));
+    };
+    if (request.missingCorner > 0) eraseMark(request.missingCorner - 1);
+    if (request.landmarks == Landmarks::TopMarks || request.landmarks == Landmarks::FrameOnly) {
+        eraseMark(2);
+        eraseMark(3);
+    }
+    if (request.landmarks == Landmarks::FrameOnly || request.landmarks == Landmarks::CornerSquares) {
+        eraseMark(0);
+        eraseMark(1);
     }
     drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
     if (!request.qrText.empty()) drawScannerQr(page, request.qrText);
+    cv::Mat before = cv::Mat::eye(3, 3, CV_64F);
+    if (request.landmarks == Landmarks::CornerSquares) {
+        eraseMark(2);
+        eraseMark(3);
+        page = withCornerSquares(page);
+        before = (cv::Mat_<double>(3, 3) << 1, 0, -scanner::kGridShiftX, 0, 1, -scanner::kGridShiftY, 0, 0, 1);
+    }
+    if (request.upsideDown) {
+        cv::rotate(page, page, cv::ROTATE_180);
+        before = (cv::Mat_<double>(3, 3) << -1, 0, page.cols - 1, 0, -1, page.rows - 1, 0, 0, 1) * before;
+    }
     const Degradations& d = request.degradations;
     cv::Mat warp;
     page = warpSheet(page, d.rotateDegrees, d.perspective, rng, cv::Scalar(255), &warp);
@@ -60,7 +97,7 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
         // Resizing keeps pixel centres aligned: index i of the page lands on (i + 0.5) k - 0.5.
         const double kx = double(scan.cols) / page.cols, ky = double(scan.rows) / page.rows;
         const cv::Mat resize = (cv::Mat_<double>(3, 3) << kx, 0, 0.5 * kx - 0.5, 0, ky, 0.5 * ky - 0.5, 0, 0, 1);
-        *pageToPicture = resize * warp;
+        *pageToPicture = resize * warp * before;
     }
     gaussianBlur(scan, d.blurSigma);
     addGaussianNoise(scan, d.noiseSigma, rng);

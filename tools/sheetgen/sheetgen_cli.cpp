@@ -48,6 +48,10 @@ constexpr const char* kUsage =
     "  --school N         school id of --qr-code\n"
     "  --missing-corner N leave out corner square N (1 top-left, 2 top-right, 3 bottom-left,\n"
     "                     4 bottom-right; scan only)\n"
+    "  --corners KIND     marks (four small discs, default), top (the two top discs and the\n"
+    "                     timing frame), frame (the timing frame alone) or squares (corner\n"
+    "                     squares, the print moved to where the reader then puts the grid)\n"
+    "  --upside-down      the page fed in turned by half a turn (scan only)\n"
     "  --seed N           seed of every random choice, default 1\n"
     "  --noise SIGMA      Gaussian noise in grey levels; scans default to 3, the grain of paper\n"
     "  --blur SIGMA       Gaussian blur in output pixels\n"
@@ -170,9 +174,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (command == "scan") {
         std::set<std::string> valued = kPictureOptions;
-        valued.insert(
-            {"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school", "--missing-corner"});
-        const Options o = parseOptions(args, valued, {"--pencil", "--qr-code"});
+        valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school",
+                       "--missing-corner", "--corners"});
+        const Options o = parseOptions(args, valued, {"--pencil", "--qr-code", "--upside-down"});
         ScanRequest r;
         r.marks = readMarks(o);
         r.dpi = optionalNumber<double>(o, "--dpi", 300.0);
@@ -189,6 +193,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             throw UsageError("--school goes with --qr-code");
         }
         r.pencil = o.flags.count("--pencil") > 0;
+        r.upsideDown = o.flags.count("--upside-down") > 0;
+        if (o.values.count("--corners")) {
+            const std::string& c = o.values.at("--corners");
+            if (c == "marks")
+                r.landmarks = Landmarks::SmallMarks;
+            else if (c == "top")
+                r.landmarks = Landmarks::TopMarks;
+            else if (c == "frame")
+                r.landmarks = Landmarks::FrameOnly;
+            else if (c == "squares")
+                r.landmarks = Landmarks::CornerSquares;
+            else
+                throw UsageError("--corners: marks, top, frame or squares");
+        }
         r.missingCorner = optionalNumber<int>(o, "--missing-corner", 0);
         if (o.values.count("--missing-corner") && r.missingCorner == 0) throw UsageError("--missing-corner: 1 to 4");
         r.degradations = readDegradations(o);
