@@ -82,7 +82,7 @@ TEST(ScannerForm, BlankPageHasTheReadersLandmarks)
 TEST(ScannerForm, SeventyTwoDpiTwinKeepsTheProportions)
 {
     const std::vector<FormPicture> forms = blankFormPictures();
-    ASSERT_EQ(forms.size(), 4u);
+    ASSERT_GE(forms.size(), 4u);
     EXPECT_EQ(forms[0].image.size(), cv::Size(2480, 3508));
     EXPECT_EQ(forms[1].image.size(), cv::Size(595, 842));
     EXPECT_EQ(forms[2].image.size(), cv::Size(1700, 1190));

@@ -9,6 +9,7 @@
 
 #include "sheetgen/camera_renderer.h"
 #include "sheetgen/generic_template_xml.h"
+#include "sheetgen/print_pictures.h"
 #include "sheetgen/tmt_writer.h"
 
 namespace zembrik::sheetgen {
@@ -185,12 +186,19 @@ std::vector<FormPicture> blankFormPictures()
 {
     const cv::Mat sheet = renderScannerFormPage();
     const cv::Mat card = renderCameraCardPage();
-    return {
+    std::vector<FormPicture> forms{
         {"zembrik_form_70_300dpi.png", sheet},
         {"zembrik_form_70_72dpi.png", resizeToDpi(sheet, scanner::kPage, 72.0)},
         {"zembrik_form_66_300dpi.png", card},
         {"zembrik_form_66_72dpi.png", resizeToDpi(card, camera::kCard, 72.0)},
     };
+    for (const PrintPictureEntry& e : printPictureTable()) {
+        const cv::Mat picture = printPicture(e);
+        forms.push_back({e.fileName, picture});
+        forms.push_back(
+            {lowResolutionName(e.fileName), resizeToDpi(picture, {double(picture.cols), double(picture.rows)}, 72.0)});
+    }
+    return forms;
 }
 
 std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::path& workFolder)
@@ -211,7 +219,14 @@ std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& f
     std::vector<std::filesystem::path> written;
     for (const FormPicture& f : blankFormPictures()) {
         written.push_back(folder / f.fileName);
-        writeBinaryFile(written.back(), encodePng(f.image));
+        if (lowerExtension(written.back()) == ".jpg") {
+            std::vector<uchar> jpeg;
+            if (!cv::imencode(".jpg", f.image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 85}))
+                throw std::runtime_error("cannot encode JPEG");
+            writeBytes(written.back(), jpeg);
+        } else {
+            writeBinaryFile(written.back(), encodePng(f.image));
+        }
     }
     return written;
 }
