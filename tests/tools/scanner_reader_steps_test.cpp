@@ -117,6 +117,12 @@ ScanRequest filledRequest()
     r.marks.session = 1;
     r.marks.instanceId = 4567;
     r.qrText = sheet::codeString(12, 4567, 50, 1234, 1) + "#5";
+    r.marks.name = "\xC3\x87"
+                   "A"
+                   "\xC4\x9E"
+                   "LA "
+                   "\xC3\x96"
+                   "Z"; // ÇAĞLA ÖZ
     return r;
 }
 
@@ -235,6 +241,11 @@ TEST(ScannerLandmarks, BlankBubblesAndTheirLettersStayClearlyLighterThanTheThres
                     marked = r.marks.session == value - '0';
                 else if (c.mode == kModeBinary)
                     marked = r.marks.instanceId >= 0 && code[c.itemNumber - 7] == value;
+                else if (c.mode == kModeLetters) {
+                    const std::vector<int> letters = nameLetters(r.marks.name);
+                    marked = c.itemNumber <= int(letters.size()) && letters[std::size_t(c.itemNumber - 1)] >= 0 &&
+                             letterAlphabet()[std::size_t(letters[std::size_t(c.itemNumber - 1)])] == c.label;
+                }
                 const PagePoint p = scannerInkPoint(scanner::cellCentre(c.gridX, c.gridY));
                 // The work pixels that sample the bubble (pixel i samples about (i + 0.5) * step).
                 const double step = 2 * kWorkStep;

@@ -156,7 +156,14 @@ TEST(SheetFields, CountsCellsAndCodes)
     EXPECT_EQ(itemsPerMode[kModeSet], 1);
     EXPECT_EQ(itemsPerMode[kModeSession], 1);
     EXPECT_EQ(itemsPerMode[kModeBinary], 8);
-    EXPECT_EQ(cells.size(), 120u * 5 + 40 + 4 + 4 + 80);
+    EXPECT_EQ(itemsPerMode[kModeLetters], 11);
+    EXPECT_EQ(cells.size(), 120u * 5 + 40 + 4 + 4 + 80 + 11 * 29);
+    const Item* letters = f.findItem(kModeLetters, 3);
+    ASSERT_NE(letters, nullptr);
+    ASSERT_EQ(letters->choices.size(), 29u);
+    EXPECT_EQ(letters->choices[3].label, "\xC3\x87"); // Ç
+    EXPECT_EQ(letters->choices[3].type, kTypeLetter);
+    EXPECT_EQ(letters->choices[3].valueCode, 34);
 
     // Spot checks: question 21 opens the second block, its C bubble.
     const Item* q21 = f.findItem(kModeQuestion, 21);

@@ -57,8 +57,8 @@ void drawCameraMarks(cv::Mat& card300, const SheetMarks& marks, MarkStyle style,
 {
     using namespace camera;
     validateMarks(marks, kQuestionCount, kStudentDigits);
-    if (marks.booklet != 0 || marks.session != 0 || marks.instanceId >= 0)
-        throw std::invalid_argument("the camera card has no booklet, session or exam-code field");
+    if (marks.booklet != 0 || marks.session != 0 || marks.instanceId >= 0 || !marks.name.empty())
+        throw std::invalid_argument("the camera card has no booklet, session, exam-code or name field");
     for (int q = 1; q <= static_cast<int>(marks.answers.size()); ++q) {
         const char a = marks.answers[q - 1];
         if (a >= 'A' && a <= 'E')
@@ -167,8 +167,8 @@ void drawCardMarks(cv::Mat& card300, const CameraCard& card, const SheetMarks& m
             throw std::invalid_argument(std::string("answers: the card has choices A to ") +
                                         char('A' + card.choices - 1));
     if (marks.booklet != 0 && !card.booklet) throw std::invalid_argument("the card has no booklet field");
-    if (marks.session != 0 || marks.instanceId >= 0)
-        throw std::invalid_argument("the camera card has no session or exam-code field");
+    if (marks.session != 0 || marks.instanceId >= 0 || !marks.name.empty())
+        throw std::invalid_argument("the camera card has no session, exam-code or name field");
     for (int q = 1; q <= static_cast<int>(marks.answers.size()); ++q) {
         const char a = marks.answers[std::size_t(q - 1)];
         if (a < 'A' || a > 'E') continue;

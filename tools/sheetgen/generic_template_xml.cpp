@@ -23,6 +23,8 @@ const char* modeName(int mode)
         return "BINARY";
     case kModeSession:
         return "SESSION";
+    case kModeLetters:
+        return "LETTERS";
     default:
         return "OTHER";
     }

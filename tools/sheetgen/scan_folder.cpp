@@ -130,7 +130,7 @@ std::vector<Plan> plan(const FolderRequest& request)
         std::snprintf(stem, sizeof stem, "reject_%04d", i + 1);
         if (p.junk == 1 && request.card == 0) {
             // A clean low-resolution scan: below the reader's file-size limit.
-            p.scan.dpi = 100;
+            p.scan.dpi = 72;
             p.scan.marks.answers = std::string(std::size_t(questions), 'A');
             t.why = "file below the size limit";
             t.file = std::string(stem) + ".png";

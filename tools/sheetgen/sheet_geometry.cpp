@@ -21,6 +21,8 @@ constexpr std::array<std::string_view, 29> kAlphabet{
 
 } // namespace
 
+const std::array<std::string_view, 29>& letterAlphabet() { return kAlphabet; }
+
 const Choice* Layout::findChoiceAtCell(int gridX, int gridY) const
 {
     for (const Item& item : items)

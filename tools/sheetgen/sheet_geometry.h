@@ -33,7 +33,8 @@
 // - student number: 4 digits in columns 2-5, digit d on row 45 + d, write-in boxes on row 44;
 // - exam code: six instance-id digits and two form-id digits (the reader's BINARY items 7-14) in
 //   columns 7-14, digit d on row 22 + d, write-in boxes on row 21; the form id is 50;
-// - booklet A-D: column 17, rows 22-25; session 1-4: column 20, rows 22-25;
+// - booklet A-D: column 16, rows 22-25; session 1-4: column 18, rows 22-25;
+// - name: 11 letters in columns 20-30, letter k of the alphabet on row 2 + k (LETTERS item 2);
 // - QR code: the 200 x 200 px square at (380, 920);
 // - questions 1-120 in six blocks of 20 rows (rows 41-60): block b has its number column at
 //   7 + 6b and choices A-E in the five columns after it.
@@ -49,6 +50,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zembrik::sheetgen {
@@ -128,6 +130,9 @@ struct Layout {
 
 // Value code of a choice label as the readers index their code tables.
 int choiceValueCode(const std::string& label, int choiceType);
+
+// The 29 letters of the letter fields, in UTF-8, in the readers' order.
+const std::array<std::string_view, 29>& letterAlphabet();
 
 // ---- Scanner sheet, layout 70 --------------------------------------------------------------
 
@@ -218,6 +223,8 @@ Cell binaryDigitCell(int position, int digit);       // position 0..7: six insta
 int binaryItemNumber(int position);                  // items 7..14 carry the form id digits
 Cell studentWriteInCell(int digitPosition);
 Cell binaryWriteInCell(int position);
+inline constexpr int kNameLetters = 11;
+Cell nameLetterCell(int position, int letterIndex); // position 0..10, letter 0..28 of the alphabet
 
 // Label areas of the template, in pixels of the 300-dpi form picture: where the program prints the
 // QR code (a 200 x 200 square from x, y) and the school, class, student and exam names.

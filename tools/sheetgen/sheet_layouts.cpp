@@ -61,8 +61,9 @@ Cell questionChoiceCell(int question, int choiceIndex)
 }
 Cell studentWriteInCell(int digitPosition) { return {2 + digitPosition, 44}; }
 Cell studentDigitCell(int digitPosition, int digit) { return {2 + digitPosition, 45 + digit}; }
-Cell bookletCell(int bookletIndex) { return {17, 22 + bookletIndex}; }
-Cell sessionCell(int session) { return {20, 21 + session}; }
+Cell bookletCell(int bookletIndex) { return {16, 22 + bookletIndex}; }
+Cell sessionCell(int session) { return {18, 21 + session}; }
+Cell nameLetterCell(int position, int letterIndex) { return {20 + position, 2 + letterIndex}; }
 Cell binaryDigitCell(int position, int digit) { return {7 + position, 22 + digit}; }
 Cell binaryWriteInCell(int position) { return {7 + position, 21}; }
 int binaryItemNumber(int position) { return 7 + position; }
@@ -167,6 +168,14 @@ Layout fieldsLayout()
         Item item = makeItem(kModeSession, 1);
         for (int s = 1; s <= kSessions; ++s)
             item.choices.push_back(scannerChoice(item, kTypeSession, sessionCell(s), digitLabel(s)));
+        layout.items.push_back(item);
+    }
+    // One item per letter of the name, as the field text holds one character per item.
+    for (int p = 0; p < kNameLetters; ++p) {
+        Item item = makeItem(kModeLetters, p + 1);
+        for (int k = 0; k < static_cast<int>(letterAlphabet().size()); ++k)
+            item.choices.push_back(
+                scannerChoice(item, kTypeLetter, nameLetterCell(p, k), std::string(letterAlphabet()[std::size_t(k)])));
         layout.items.push_back(item);
     }
     for (int p = 0; p < kInstanceDigits + kFormIdDigits; ++p) {

@@ -70,6 +70,31 @@ void validateMarks(const SheetMarks& marks, int questionCount, int studentDigits
     if (marks.formId < 0 || marks.formId > 99) throw std::invalid_argument("form id: 0 to 99");
 }
 
+std::vector<int> nameLetters(const std::string& name)
+{
+    std::vector<int> out;
+    std::size_t i = 0;
+    while (i < name.size()) {
+        if (name[i] == ' ' || name[i] == '_') {
+            out.push_back(-1);
+            ++i;
+            continue;
+        }
+        int found = -1;
+        for (std::size_t k = 0; k < letterAlphabet().size(); ++k)
+            if (name.compare(i, letterAlphabet()[k].size(), letterAlphabet()[k]) == 0) {
+                found = int(k);
+                i += letterAlphabet()[k].size();
+                break;
+            }
+        if (found < 0) throw std::invalid_argument("name: only the capitals A-Z of the Turkish alphabet and spaces");
+        out.push_back(found);
+    }
+    if (static_cast<int>(out.size()) > sheet::kNameLetters)
+        throw std::invalid_argument("name: at most " + std::to_string(sheet::kNameLetters) + " letters");
+    return out;
+}
+
 std::string paddedStudentNumber(const std::string& student, int digits)
 {
     if (student.empty()) return {};
@@ -190,11 +215,19 @@ cv::Mat renderScannerFormPage()
         drawWriteInBox(page, sheet::binaryWriteInCell(p));
         for (int d = 0; d <= 9; ++d) drawBubbleAt(page, sheet::binaryDigitCell(p, d), digit(d));
     }
-    drawFieldTitle(page, "KİTAPÇIK", {sheet::bookletCell(0).column, sheet::bookletCell(0).row - 2});
+    const TextStyle small{20.0, kCaptionGrey, true};
+    const PagePoint bookletTitle = centreOf({sheet::bookletCell(0).column, sheet::bookletCell(0).row - 1});
+    drawText(page, "KİTAPÇIK", bookletTitle, small, TextAnchor::Centre);
     for (int b = 0; b < static_cast<int>(sheet::kBooklets.size()); ++b)
         drawBubbleAt(page, sheet::bookletCell(b), std::string(1, sheet::kBooklets[b]));
-    drawFieldTitle(page, "OTURUM", {sheet::sessionCell(1).column + 1, sheet::sessionCell(1).row - 2});
+    const PagePoint sessionTitle = centreOf({sheet::sessionCell(1).column, sheet::sessionCell(1).row - 1});
+    drawText(page, "OTURUM", sessionTitle, small, TextAnchor::Centre);
     for (int s = 1; s <= sheet::kSessions; ++s) drawBubbleAt(page, sheet::sessionCell(s), digit(s));
+
+    drawFieldTitle(page, "AD SOYAD (HARFLERLE)", {sheet::nameLetterCell(0, 0).column, 1});
+    for (int p = 0; p < sheet::kNameLetters; ++p)
+        for (int k = 0; k < static_cast<int>(letterAlphabet().size()); ++k)
+            drawBubbleAt(page, sheet::nameLetterCell(p, k), std::string(letterAlphabet()[std::size_t(k)]));
 
     drawFieldTitle(page, "CEVAPLAR", {sheet::questionLabelColumn(1), sheet::questionRow(1) - 5});
     for (int q = 1; q <= sheet::kQuestionCount; ++q) {
@@ -224,6 +257,10 @@ void drawScannerMarks(cv::Mat& page300, const SheetMarks& marks, MarkStyle style
         drawMark(page300, centreOf(sheet::studentDigitCell(p, number[p] - '0')), w, h, style, rng);
     if (marks.booklet != 0) drawMark(page300, centreOf(sheet::bookletCell(marks.booklet - 'A')), w, h, style, rng);
     if (marks.session > 0) drawMark(page300, centreOf(sheet::sessionCell(marks.session)), w, h, style, rng);
+    const std::vector<int> letters = nameLetters(marks.name);
+    for (int p = 0; p < static_cast<int>(letters.size()); ++p)
+        if (letters[std::size_t(p)] >= 0)
+            drawMark(page300, centreOf(sheet::nameLetterCell(p, letters[std::size_t(p)])), w, h, style, rng);
     if (marks.instanceId >= 0) {
         char code[16];
         std::snprintf(code, sizeof code, "%06d%02d", marks.instanceId, marks.formId);

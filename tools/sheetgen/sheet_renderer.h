@@ -3,6 +3,7 @@
 // geometry model: the blank printed form and the marks a student makes on it.
 
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -20,7 +21,12 @@ struct SheetMarks {
     int session = 0;     // 1..4, or 0 for none
     int instanceId = -1; // exam instance id marked in the exam-code area; -1 leaves it empty
     int formId = sheet::kTemplateId;
+    std::string name; // UTF-8 capitals of the Turkish alphabet, ' ' for none (scanner sheet only)
 };
+
+// Alphabet indexes of a name's letters, -1 for a blank; throws std::invalid_argument naming what
+// the sheet's name field cannot hold.
+std::vector<int> nameLetters(const std::string& name);
 
 enum class MarkStyle { Pen, Pencil };
 

@@ -37,6 +37,7 @@ constexpr const char* kUsage =
     "  --booklet A-D      booklet (scan, and cards with a booklet field)\n"
     "  --card CODE        form-type code of the camera card, default 66 (camera and card)\n"
     "  --session 1-4      session (scan only)\n"
+    "  --name TEXT        name in capitals, up to 11 letters of the Turkish alphabet (scan only)\n"
     "  --instance N       exam instance id marked in the exam-code area (scan only)\n"
     "  --form-id N        form id marked next to it, default 50 (scan only, with --instance)\n"
     "  --pencil           lighter, uneven pencil marks\n"
@@ -175,7 +176,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "scan") {
         std::set<std::string> valued = kPictureOptions;
         valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school",
-                       "--missing-corner", "--corners"});
+                       "--missing-corner", "--corners", "--name"});
         const Options o = parseOptions(args, valued, {"--pencil", "--qr-code", "--upside-down"});
         ScanRequest r;
         r.marks = readMarks(o);
@@ -194,6 +195,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         }
         r.pencil = o.flags.count("--pencil") > 0;
         r.upsideDown = o.flags.count("--upside-down") > 0;
+        if (o.values.count("--name")) r.marks.name = o.values.at("--name");
         if (o.values.count("--corners")) {
             const std::string& c = o.values.at("--corners");
             if (c == "marks")
