@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -76,4 +77,46 @@ TEST(GenericTemplateXml, DescribesTheSheetFieldsOnTheBaseGrid)
     EXPECT_EQ(items[5], 8);
     EXPECT_EQ(items[11], 1);
     EXPECT_EQ(choices, fields.choiceCount());
+
+    // Label areas and question crops, as the loader reads them.
+    const tinyxml2::XMLElement* markup = t->FirstChildElement("TEMPLATE_XML");
+    std::map<int, std::array<int, 6>> labels;
+    for (const tinyxml2::XMLElement* l = markup->FirstChildElement("LABEL"); l; l = l->NextSiblingElement("LABEL")) {
+        std::array<int, 6> v{};
+        const char* names[] = {"x", "y", "w", "h", "fs", "fc"};
+        for (std::size_t i = 0; i < 6; ++i) {
+            const tinyxml2::XMLElement* e = l->FirstChildElement(names[i]);
+            ASSERT_NE(e, nullptr) << names[i];
+            v[i] = e->IntText(-1);
+        }
+        EXPECT_TRUE(labels.emplace(l->IntAttribute("id"), v).second);
+    }
+    for (int type : {sheet::kLabelQrCode1, sheet::kLabelSchoolName, sheet::kLabelClassName, sheet::kLabelStudentName,
+                     sheet::kLabelExamName, sheet::kLabelSectionName}) {
+        ASSERT_EQ(labels.count(type), 1u) << type;
+        const sheet::LabelArea& a = sheet::labelArea(type);
+        EXPECT_EQ(labels[type], (std::array<int, 6>{a.x, a.y, a.w, a.h, a.fontSize, a.fontColour})) << type;
+    }
+    EXPECT_EQ(labels[sheet::kLabelQrCode1][2], 200);
+    std::set<int> qids;
+    int crops = 0;
+    for (const tinyxml2::XMLElement* c = markup->FirstChildElement("CROP"); c; c = c->NextSiblingElement("CROP")) {
+        ++crops;
+        const int qid = c->IntAttribute("qid");
+        EXPECT_TRUE(qids.insert(qid).second);
+        const int question = (qid / 100 - 1) * 20 + qid % 100;
+        ASSERT_GE(question, 1);
+        ASSERT_LE(question, 120);
+        const double x1 = c->FirstChildElement("x1")->DoubleText(), y1 = c->FirstChildElement("y1")->DoubleText();
+        const double x2 = c->FirstChildElement("x2")->DoubleText(), y2 = c->FirstChildElement("y2")->DoubleText();
+        // The crop holds the question's number and all five bubbles.
+        const Item* q = fields.findItem(kModeQuestion, question);
+        ASSERT_NE(q, nullptr);
+        EXPECT_LE(x1, q->choices.front().gridX - 1);
+        EXPECT_GE(x2, q->choices.back().gridX);
+        EXPECT_LT(y1, q->choices.front().gridY);
+        EXPECT_GT(y2, q->choices.front().gridY);
+        EXPECT_LT(y2 - y1, 1.01);
+    }
+    EXPECT_EQ(crops, 120);
 }

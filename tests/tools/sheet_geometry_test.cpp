@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "sheetgen/sheet_geometry.h"
+#include "sheetgen/sheet_renderer.h"
 
 using namespace zembrik::sheetgen;
 
@@ -37,17 +38,20 @@ PagePoint readerFraction(const std::array<PagePoint, 4>& p, int column, int row)
 
 } // namespace
 
-TEST(ScannerGrid, CellCentresFollowTheCornerSquares)
+TEST(ScannerGrid, CellCentresFollowTheGridCorners)
 {
+    // Six work-image pixels left of and below the reference corner squares.
+    EXPECT_NEAR(scanner::kGridCorners[0].x, 231.0 - 6 * 2481.0 / 290, 1e-9);
+    EXPECT_NEAR(scanner::kGridCorners[0].y, 68.0 + 6 * 3509.0 / 410, 1e-9);
     const PagePoint first = scanner::cellCentre(1, 1);
-    EXPECT_DOUBLE_EQ(first.x, 231.0);
-    EXPECT_NEAR(first.y, 68.0 + 0.0418994326123594 * 3339.0, 1e-9);
+    EXPECT_DOUBLE_EQ(first.x, scanner::kGridCorners[0].x);
+    EXPECT_NEAR(first.y, scanner::kGridCorners[0].y + 0.0418994326123594 * 3339.0, 1e-9);
     // Both pitches are about 1/6 inch at 300 dpi; the last column lands on the right squares.
     EXPECT_NEAR(scanner::columnPitch(), 50.09, 0.01);
     EXPECT_NEAR(scanner::rowPitch(), 50.00, 0.01);
-    EXPECT_NEAR(scanner::cellCentre(43, 1).x, 2331.0, 4.0);
+    EXPECT_NEAR(scanner::cellCentre(43, 1).x, scanner::kGridCorners[1].x, 4.0);
     EXPECT_NEAR(scanner::cellCentre(1, 63).y, first.y + 62 * scanner::rowPitch(), 1e-9);
-    EXPECT_LT(scanner::cellCentre(1, 63).y, scanner::kCornerSquares[2].y - scanner::rowPitch());
+    EXPECT_LT(scanner::cellCentre(1, 63).y, scanner::kGridCorners[2].y - scanner::rowPitch());
 }
 
 TEST(ScannerGrid, FractionsMatchTheReadersGridOnPageAndWorkImage)
@@ -56,13 +60,13 @@ TEST(ScannerGrid, FractionsMatchTheReadersGridOnPageAndWorkImage)
     // Work image of the reader: the 150-dpi scan scaled to 290 x 410.
     std::array<PagePoint, 4> work{};
     for (int i = 0; i < 4; ++i)
-        work[i] = {scanner::kCornerSquares[i].x * 290.0 / 2481.0, scanner::kCornerSquares[i].y * 410.0 / 3509.0};
+        work[i] = {scanner::kGridCorners[i].x * 290.0 / 2481.0, scanner::kGridCorners[i].y * 410.0 / 3509.0};
     for (const auto& [column, row] :
          std::vector<std::pair<int, int>>{{1, 1}, {43, 1}, {1, 63}, {43, 63}, {22, 40}, {7, 9}}) {
         SCOPED_TRACE(testing::Message() << "cell " << column << "," << row);
         const Choice* c = base.findChoiceAtCell(column, row);
         ASSERT_NE(c, nullptr);
-        const PagePoint page = readerFraction(scanner::kCornerSquares, column, row);
+        const PagePoint page = readerFraction(scanner::kGridCorners, column, row);
         EXPECT_NEAR(c->centreX, page.x, 1e-12);
         EXPECT_NEAR(c->centreY, page.y, 1e-12);
         EXPECT_NEAR(c->centreY, row / 64.0, 1e-12);
@@ -135,19 +139,16 @@ TEST(SheetFields, CountsCellsAndCodes)
             ASSERT_TRUE(relativeCellCentre(70, c.gridX, c.gridY, fx, fy));
             EXPECT_DOUBLE_EQ(c.centreX, fx);
             EXPECT_DOUBLE_EQ(c.centreY, fy);
-            // No bubble near the timing frame's lines: its box, with a margin of 8 px, stays
-            // clear of each line.
-            const PagePoint p = scanner::cellCentre(c.gridX, c.gridY);
+            // No bubble near the timing frame's lines as printed: its box, with a margin of 8 px,
+            // stays clear of each line.
+            const cv::Rect2d e = scannerFrameEdges();
+            const PagePoint p = scannerInkPoint(scanner::cellCentre(c.gridX, c.gridY));
             const double t = scanner::kFrameThickness, m = 8.0;
             const double x0 = p.x - scanner::kBubbleWidth / 2 - m, x1 = p.x + scanner::kBubbleWidth / 2 + m;
             const double y0 = p.y - scanner::kBubbleHeight / 2 - m, y1 = p.y + scanner::kBubbleHeight / 2 + m;
-            const bool besideFrame = x1 < scanner::kFrameLeft || x0 > scanner::kFrameRight || y1 < scanner::kFrameTop ||
-                                     y0 > scanner::kFrameBottom;
-            const bool insideFrame = x0 > scanner::kFrameLeft + t && x1 < scanner::kFrameRight - t &&
-                                     y0 > scanner::kFrameTop + t && y1 < scanner::kFrameBottom - t;
+            const bool besideFrame = x1 < e.x || x0 > e.x + e.width || y1 < e.y || y0 > e.y + e.height;
+            const bool insideFrame = x0 > e.x + t && x1 < e.x + e.width - t && y0 > e.y + t && y1 < e.y + e.height - t;
             EXPECT_TRUE(besideFrame || insideFrame) << c.gridX << "," << c.gridY;
-            // Nothing under the QR code.
-            EXPECT_FALSE(p.x > 1860 && p.y < 720) << c.gridX << "," << c.gridY;
         }
     }
     EXPECT_EQ(itemsPerMode[kModeQuestion], 120);
@@ -155,13 +156,20 @@ TEST(SheetFields, CountsCellsAndCodes)
     EXPECT_EQ(itemsPerMode[kModeSet], 1);
     EXPECT_EQ(itemsPerMode[kModeSession], 1);
     EXPECT_EQ(itemsPerMode[kModeBinary], 8);
-    EXPECT_EQ(cells.size(), 120u * 5 + 40 + 4 + 4 + 80);
+    EXPECT_EQ(itemsPerMode[kModeLetters], 11);
+    EXPECT_EQ(cells.size(), 120u * 5 + 40 + 4 + 4 + 80 + 11 * 29);
+    const Item* letters = f.findItem(kModeLetters, 3);
+    ASSERT_NE(letters, nullptr);
+    ASSERT_EQ(letters->choices.size(), 29u);
+    EXPECT_EQ(letters->choices[3].label, "\xC3\x87"); // Ç
+    EXPECT_EQ(letters->choices[3].type, kTypeLetter);
+    EXPECT_EQ(letters->choices[3].valueCode, 34);
 
     // Spot checks: question 21 opens the second block, its C bubble.
     const Item* q21 = f.findItem(kModeQuestion, 21);
     ASSERT_NE(q21, nullptr);
-    EXPECT_EQ(q21->choices[2].gridX, 12);
-    EXPECT_EQ(q21->choices[2].gridY, 40);
+    EXPECT_EQ(q21->choices[2].gridX, 16);
+    EXPECT_EQ(q21->choices[2].gridY, 41);
     EXPECT_EQ(q21->choices[2].valueCode, 3);
     const Item* formIdTens = f.findItem(kModeBinary, 13);
     ASSERT_NE(formIdTens, nullptr);

@@ -63,12 +63,13 @@ TEST(ScannerForm, BlankPageHasTheReadersLandmarks)
     const cv::Mat page = renderScannerFormPage();
     ASSERT_EQ(page.type(), CV_8UC1);
     EXPECT_EQ(page.size(), cv::Size(2480, 3508));
-    for (const PagePoint& c : scanner::kCornerSquares) EXPECT_LT(meanAround(page, ink(c), 300, 15), 5.0);
+    for (const PagePoint& c : scanner::kCornerMarks) EXPECT_LT(meanAround(page, ink(c), 300, 20), 5.0);
     // Timing frame lines black, its inside white.
-    EXPECT_LT(meanAround(page, ink({scanner::kFrameLeft + 8, 2600}), 300, 5), 5.0);
-    EXPECT_LT(meanAround(page, ink({1200, scanner::kFrameTop + 8}), 300, 5), 5.0);
-    EXPECT_LT(meanAround(page, ink({scanner::kFrameRight - 8, 3000}), 300, 5), 5.0);
-    EXPECT_GT(meanAround(page, ink({scanner::kFrameRight - 30, 3000}), 300, 5), 250.0);
+    const cv::Rect2d e = scannerFrameEdges();
+    EXPECT_LT(meanAround(page, {e.x + 8, 2600}, 300, 5), 5.0);
+    EXPECT_LT(meanAround(page, {1200, e.y + 8}, 300, 5), 5.0);
+    EXPECT_LT(meanAround(page, {e.x + e.width - 9, 3000}, 300, 5), 5.0);
+    EXPECT_GT(meanAround(page, {e.x + e.width - 30, 3000}, 300, 5), 250.0);
     // A blank bubble is light grey all over.
     cv::Mat bubble = page(cv::Rect(cv::Point(int(centreOf(sheet::questionChoiceCell(1, 0)).x) - 24,
                                              int(centreOf(sheet::questionChoiceCell(1, 0)).y) - 19),
@@ -81,12 +82,12 @@ TEST(ScannerForm, BlankPageHasTheReadersLandmarks)
 TEST(ScannerForm, SeventyTwoDpiTwinKeepsTheProportions)
 {
     const std::vector<FormPicture> forms = blankFormPictures();
-    ASSERT_EQ(forms.size(), 4u);
+    ASSERT_GE(forms.size(), 4u);
     EXPECT_EQ(forms[0].image.size(), cv::Size(2480, 3508));
     EXPECT_EQ(forms[1].image.size(), cv::Size(595, 842));
     EXPECT_EQ(forms[2].image.size(), cv::Size(1700, 1190));
     EXPECT_EQ(forms[3].image.size(), cv::Size(408, 286));
-    EXPECT_LT(meanAround(forms[1].image, ink(scanner::kCornerSquares[3]), 72, 2), 60.0);
+    EXPECT_LT(meanAround(forms[1].image, ink(scanner::kCornerMarks[3]), 72, 3), 60.0);
 }
 
 TEST(ScannerScan, MarksLandOnTheModelsBubblesAtBothResolutions)
@@ -122,32 +123,16 @@ TEST(ScannerScan, MarksLandOnTheModelsBubblesAtBothResolutions)
     }
 }
 
-TEST(ScannerScan, WorkImageKeepsCornerSquaresFrameAndBlankBubblesAsTheReaderNeedsThem)
+TEST(ScannerScan, WorkImageKeepsTheFrameAndBlankBubblesAsTheReaderNeedsThem)
 {
     const cv::Mat work = workImage(renderScan(sampleRequest(150)));
     ASSERT_EQ(work.size(), cv::Size(290, 410));
     cv::Mat labels, stats, centroids;
     cv::connectedComponentsWithStats(darkMask(work), labels, stats, centroids, 8);
 
-    const double s = 290.0 / 1240.0;
-    for (const PagePoint& c : scanner::kCornerSquares) {
-        const cv::Point at(int(c.x * 290 / 2481), int(c.y * 410 / 3509));
-        const int id = labels.at<int>(at);
-        ASSERT_GT(id, 0) << at;
-        // Small-square limits of the corner search: narrower and lower than 25 s, more than
-        // 200 s^2 pixels, and the centre well within the 1.5 pixels the reader allows.
-        EXPECT_LT(stats.at<int>(id, cv::CC_STAT_WIDTH), 25 * s);
-        EXPECT_LT(stats.at<int>(id, cv::CC_STAT_HEIGHT), 25 * s);
-        EXPECT_GT(stats.at<int>(id, cv::CC_STAT_AREA), 200 * s * s);
-        const double cx = centroids.at<double>(id, 0) * 1240.0 / 290.0;
-        const double cy = centroids.at<double>(id, 1) * 1754.0 / 410.0;
-        EXPECT_NEAR(cx, c.x * 1240.0 / 2481.0, 0.8);
-        EXPECT_NEAR(cy, c.y * 1754.0 / 3509.0, 0.8);
-    }
-
     // Timing frame: one blob whose extreme corners give sides inside the reader's windows
     // (2150 x 1236 at 300 dpi, +-10 %) and line up to the pixel.
-    const cv::Point inFrameLine(int(scanner::kFrameLeft * 290 / 2481) + 1, int(2600 * 410 / 3509.0));
+    const cv::Point inFrameLine(int(std::lround(scanner::kFrameLeft * 290 / 2481)), int(2600 * 410 / 3509.0));
     const int frame = labels.at<int>(inFrameLine);
     ASSERT_GT(frame, 0);
     cv::Point tl(10000, 10000), br(-1, -1), bl(10000, -1), tr(-1, 10000);
@@ -244,7 +229,7 @@ TEST(ScannerScan, RotationTurnsTheSheetAboutItsCentre)
     const cv::Mat scan = renderScan(r);
     // Where the top-left corner square goes when the page turns 3 degrees about its centre.
     const double a = 3.0 * CV_PI / 180, cx = 1240, cy = 1754;
-    const PagePoint c = ink(scanner::kCornerSquares[0]);
+    const PagePoint c = ink(scanner::kCornerMarks[0]);
     const PagePoint moved{cx + std::cos(a) * (c.x - cx) - std::sin(a) * (c.y - cy),
                           cy + std::sin(a) * (c.x - cx) + std::cos(a) * (c.y - cy)};
     EXPECT_LT(meanAround(scan, moved, 300, 10), 40.0);
@@ -307,14 +292,14 @@ TEST(ScannerScan, HomographyTellsWhereCellsWentAfterTurnAndTilt)
     EXPECT_NEAR(p.y, want.y, 1e-9);
 }
 
-TEST(ScannerScan, MissingCornerLeavesOnlyThatSquareOut)
+TEST(ScannerScan, MissingCornerLeavesOnlyThatMarkOut)
 {
     for (int corner = 1; corner <= 4; ++corner) {
         ScanRequest r = sampleRequest(300);
         r.missingCorner = corner;
         const cv::Mat scan = renderScan(r);
         for (int i = 0; i < 4; ++i) {
-            const double grey = meanAround(scan, ink(scanner::kCornerSquares[i]), 300, 20);
+            const double grey = meanAround(scan, ink(scanner::kCornerMarks[i]), 300, 20);
             if (i + 1 == corner)
                 EXPECT_EQ(grey, 255.0) << corner;
             else

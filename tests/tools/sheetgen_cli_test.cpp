@@ -49,7 +49,10 @@ TEST(SheetgenCli, BadArgumentsGiveAClearErrorAndExitCode2)
         {{"scan", "--qr", "", "--out", "x.png"}, "--qr: the text is empty"},
         {{"scan", "--out", "a.png", "--out", "b.png"}, "--out given twice"},
         {{"scan", "--out", "scan.bmp"}, "must end in .png, .jpg or .jpeg"},
-        {{"camera", "--booklet", "A", "--out", "x.png"}, "unknown option for camera: --booklet"},
+        {{"camera", "--session", "1", "--out", "x.png"}, "unknown option for camera: --session"},
+        {{"camera", "--booklet", "A", "--out", "x.png"}, "no booklet"},
+        {{"camera", "--card", "99", "--out", "x.png"}, "no camera card with code 99"},
+        {{"card", "--card", "7", "--out", "x.png"}, "--card: no camera card with code 7"},
         {{"scan", "--qr", "1", "--qr-code", "--out", "x.png"}, "--qr and --qr-code exclude each other"},
         {{"scan", "--school", "3", "--out", "x.png"}, "--school goes with --qr-code"},
         {{"scan", "--qr-code", "--school", "1234567", "--out", "x.png"}, "school id does not fit 6 digits"},
@@ -139,4 +142,19 @@ TEST(SheetgenCli, FailureToWriteIsReportedAsFailure)
     const CliRun r = run({"scan", "--answers", "A", "--out", "no/such/folder/s.png"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
+TEST(SheetgenCli, DefaultScansPassTheReadersSizeLimitAndSmallOnesAreFlagged)
+{
+    zembrik::test::TempWorkDir dir;
+    for (const char* name : {"d.png", "d.jpg"}) {
+        const CliRun r = run({"scan", "--answers", "ABCDE", "--dpi", "150", "--out", name});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_GE(std::filesystem::file_size(name), 110u * 1024) << name;
+        EXPECT_EQ(r.err, "") << name;
+    }
+    const CliRun clean = run({"scan", "--answers", "ABCDE", "--dpi", "150", "--noise", "0", "--out", "c.png"});
+    ASSERT_EQ(clean.code, 0) << clean.err;
+    EXPECT_LT(std::filesystem::file_size("c.png"), 110u * 1024);
+    EXPECT_NE(clean.err.find("below the reader's 110 KiB limit"), std::string::npos) << clean.err;
 }

@@ -219,11 +219,12 @@ TEST(TmtWriter, TemplateFileReadsBackWhole)
         expected += static_cast<std::size_t>(l.choiceCount()) * kChoiceRecordSize;
     }
     EXPECT_EQ(bytes.size(), expected);
-    // Base layout 70: 63 items, 2709 choices; camera layout 66: 33 items, 100 choices.
-    EXPECT_EQ(bytes.size(), 2 * 68u + (63 + 33) * 32u + (2709 + 100) * 72u);
+    // Base layout 70: 63 items, 2709 choices; camera layout 66: 33 items, 100 choices; then the cards.
+    EXPECT_EQ(encodeTemplateFile({layouts[0], layouts[1]}).size(), 2 * 68u + (63 + 33) * 32u + (2709 + 100) * 72u);
 
     const std::vector<Layout> back = readBack(bytes);
-    ASSERT_EQ(back.size(), 2u);
+    ASSERT_EQ(back.size(), layouts.size());
+    ASSERT_GT(back.size(), 2u);
     EXPECT_EQ(back[0].keyNumber, 70);
     EXPECT_EQ(back[1].keyNumber, 66);
     expectSameLayouts(back, layouts);

@@ -3,6 +3,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "sheetgen/camera_cards.h"
 #include "sheetgen/sheet_renderer.h"
 
 namespace zembrik::sheetgen {
@@ -15,6 +16,17 @@ cv::Mat renderCameraCardPage();
 
 // Draws answers (questions 1-10) and the three-digit student number on a 300-dpi card.
 void drawCameraMarks(cv::Mat& card300, const SheetMarks& marks, MarkStyle style, cv::RNG& rng);
+
+// Blank card of the family at 300 dpi: the picture is the card's frame.
+cv::Mat renderCardPage(const CameraCard& card);
+
+// Draws answers, student number and booklet on a 300-dpi card of the family.
+void drawCardMarks(cv::Mat& card300, const CameraCard& card, const SheetMarks& marks, MarkStyle style, cv::RNG& rng);
+
+// A card picture held under the camera with its frame (page pixels) about 470 pixels wide in the
+// middle of a 640 x 480 grey view.
+cv::Mat placeFrameInCameraView(const cv::Mat& card300, const cv::Rect2d& frame, double rotateDegrees,
+                               double perspective, cv::RNG& rng, cv::Mat* cardToFrame);
 
 // The card held under the camera: a 640 x 480 grey picture with the card's frame about 470 pixels
 // wide in the middle, turned and tilted as asked. Returns the 3x3 card-to-picture homography in

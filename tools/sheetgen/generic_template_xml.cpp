@@ -1,6 +1,8 @@
 #include "sheetgen/generic_template_xml.h"
 
+#include <charconv>
 #include <map>
+#include <utility>
 
 #include "sheetgen/sheet_geometry.h"
 
@@ -21,9 +23,21 @@ const char* modeName(int mode)
         return "BINARY";
     case kModeSession:
         return "SESSION";
+    case kModeLetters:
+        return "LETTERS";
     default:
         return "OTHER";
     }
+}
+
+// Locale-independent, shortest round-trip text with at least one decimal.
+std::string decimal(double v)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string s(buf, r.ptr);
+    if (s.find('.') == std::string::npos) s += ".0";
+    return s;
 }
 
 } // namespace
@@ -55,6 +69,21 @@ std::string genericTemplatesXml()
             x += "</ITEM>\n";
         }
         x += "    </MODE>\n";
+    }
+    for (const sheet::LabelArea& a : sheet::labelAreas()) {
+        x += "    <LABEL id=\"" + std::to_string(a.type) + "\">";
+        const std::pair<const char*, int> values[] = {{"x", a.x}, {"y", a.y},         {"w", a.w},
+                                                      {"h", a.h}, {"fs", a.fontSize}, {"fc", a.fontColour}};
+        for (const auto& [name, value] : values)
+            x += std::string("<") + name + ">" + std::to_string(value) + "</" + name + ">";
+        x += "</LABEL>\n";
+    }
+    for (const sheet::CropArea& c : sheet::cropAreas()) {
+        x += "    <CROP qid=\"" + std::to_string(c.qid) + "\">";
+        const std::pair<const char*, double> values[] = {{"x1", c.x1}, {"y1", c.y1}, {"x2", c.x2}, {"y2", c.y2}};
+        for (const auto& [name, value] : values)
+            x += std::string("<") + name + ">" + decimal(value) + "</" + name + ">";
+        x += "</CROP>\n";
     }
     x += "   </TEMPLATE_XML>\n  </GenericTemplate>\n </GenericTemplates>\n</GenericTemplatesDB>\n";
     return x;

@@ -1,6 +1,7 @@
 #include "sheetgen/scan_request.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <opencv2/imgcodecs.hpp>
@@ -8,6 +9,7 @@
 
 #include "sheetgen/camera_renderer.h"
 #include "sheetgen/generic_template_xml.h"
+#include "sheetgen/print_pictures.h"
 #include "sheetgen/tmt_writer.h"
 
 namespace zembrik::sheetgen {
@@ -36,6 +38,22 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uchar>& byt
     writeBinaryFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// The page moved 6 work pixels right and up, with black squares at the reference corners.
+cv::Mat withCornerSquares(const cv::Mat& page)
+{
+    const cv::Mat shift = (cv::Mat_<double>(2, 3) << 1, 0, -scanner::kGridShiftX, 0, 1, -scanner::kGridShiftY);
+    cv::Mat moved;
+    cv::warpAffine(page, moved, shift, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+    const double half = 18.0;
+    for (const PagePoint& c : scanner::kSquareCorners) {
+        const PagePoint p = scannerInkPoint(c);
+        cv::rectangle(moved, cv::Point(int(std::lround(p.x - half)), int(std::lround(p.y - half))),
+                      cv::Point(int(std::lround(p.x + half)) - 1, int(std::lround(p.y + half)) - 1), cv::Scalar(0),
+                      cv::FILLED);
+    }
+    return moved;
+}
+
 } // namespace
 
 cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
@@ -45,13 +63,33 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
     if (request.missingCorner < 0 || request.missingCorner > 4) throw std::invalid_argument("missing-corner: 1 to 4");
     cv::RNG rng(request.seed);
     cv::Mat page = renderScannerFormPage();
-    if (request.missingCorner > 0) {
-        const PagePoint c = scannerInkPoint(scanner::kCornerSquares[request.missingCorner - 1]);
-        const int reach = int(scanner::kCornerSquareSide);
+    auto eraseMark = [&](int i) {
+        const PagePoint c = scannerInkPoint(scanner::kCornerMarks[std::size_t(i)]);
+        const int reach = int(scanner::kCornerMarkDiameter);
         page(cv::Rect(int(c.x) - reach, int(c.y) - reach, 2 * reach, 2 * reach)).setTo(cv::Scalar(255));
+    };
+    if (request.missingCorner > 0) eraseMark(request.missingCorner - 1);
+    if (request.landmarks == Landmarks::TopMarks || request.landmarks == Landmarks::FrameOnly) {
+        eraseMark(2);
+        eraseMark(3);
+    }
+    if (request.landmarks == Landmarks::FrameOnly || request.landmarks == Landmarks::CornerSquares) {
+        eraseMark(0);
+        eraseMark(1);
     }
     drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
     if (!request.qrText.empty()) drawScannerQr(page, request.qrText);
+    cv::Mat before = cv::Mat::eye(3, 3, CV_64F);
+    if (request.landmarks == Landmarks::CornerSquares) {
+        eraseMark(2);
+        eraseMark(3);
+        page = withCornerSquares(page);
+        before = (cv::Mat_<double>(3, 3) << 1, 0, -scanner::kGridShiftX, 0, 1, -scanner::kGridShiftY, 0, 0, 1);
+    }
+    if (request.upsideDown) {
+        cv::rotate(page, page, cv::ROTATE_180);
+        before = (cv::Mat_<double>(3, 3) << -1, 0, page.cols - 1, 0, -1, page.rows - 1, 0, 0, 1) * before;
+    }
     const Degradations& d = request.degradations;
     cv::Mat warp;
     page = warpSheet(page, d.rotateDegrees, d.perspective, rng, cv::Scalar(255), &warp);
@@ -60,7 +98,7 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
         // Resizing keeps pixel centres aligned: index i of the page lands on (i + 0.5) k - 0.5.
         const double kx = double(scan.cols) / page.cols, ky = double(scan.rows) / page.rows;
         const cv::Mat resize = (cv::Mat_<double>(3, 3) << kx, 0, 0.5 * kx - 0.5, 0, ky, 0.5 * ky - 0.5, 0, 0, 1);
-        *pageToPicture = resize * warp;
+        *pageToPicture = resize * warp * before;
     }
     gaussianBlur(scan, d.blurSigma);
     addGaussianNoise(scan, d.noiseSigma, rng);
@@ -71,10 +109,25 @@ cv::Mat renderCameraFrame(const CameraRequest& request, cv::Mat* cardToFrame)
 {
     checkDegradations(request.degradations);
     cv::RNG rng(request.seed);
-    cv::Mat card = renderCameraCardPage();
-    drawCameraMarks(card, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
+    const MarkStyle style = request.pencil ? MarkStyle::Pencil : MarkStyle::Pen;
     const Degradations& d = request.degradations;
-    cv::Mat view = placeCardInCameraView(card, d.rotateDegrees, d.perspective, rng, cardToFrame);
+    cv::Mat view;
+    if (request.card == camera::kLayoutNumber) {
+        cv::Mat card = renderCameraCardPage();
+        drawCameraMarks(card, request.marks, style, rng);
+        view = placeCardInCameraView(card, d.rotateDegrees, d.perspective, rng, cardToFrame);
+    } else {
+        const CameraCard* spec = nullptr;
+        try {
+            spec = &cameraCard(request.card);
+        } catch (const std::out_of_range&) {
+            throw std::invalid_argument("no camera card with code " + std::to_string(request.card));
+        }
+        cv::Mat card = renderCardPage(*spec);
+        drawCardMarks(card, *spec, request.marks, style, rng);
+        view = placeFrameInCameraView(card, {0, 0, double(card.cols), double(card.rows)}, d.rotateDegrees,
+                                      d.perspective, rng, cardToFrame);
+    }
     gaussianBlur(view, d.blurSigma);
     addGaussianNoise(view, d.noiseSigma, rng);
     cv::Mat bgr;
@@ -133,12 +186,19 @@ std::vector<FormPicture> blankFormPictures()
 {
     const cv::Mat sheet = renderScannerFormPage();
     const cv::Mat card = renderCameraCardPage();
-    return {
+    std::vector<FormPicture> forms{
         {"zembrik_form_70_300dpi.png", sheet},
         {"zembrik_form_70_72dpi.png", resizeToDpi(sheet, scanner::kPage, 72.0)},
         {"zembrik_form_66_300dpi.png", card},
         {"zembrik_form_66_72dpi.png", resizeToDpi(card, camera::kCard, 72.0)},
     };
+    for (const PrintPictureEntry& e : printPictureTable()) {
+        const cv::Mat picture = printPicture(e);
+        forms.push_back({e.fileName, picture});
+        forms.push_back(
+            {lowResolutionName(e.fileName), resizeToDpi(picture, {double(picture.cols), double(picture.rows)}, 72.0)});
+    }
+    return forms;
 }
 
 std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::path& workFolder)
@@ -159,7 +219,14 @@ std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& f
     std::vector<std::filesystem::path> written;
     for (const FormPicture& f : blankFormPictures()) {
         written.push_back(folder / f.fileName);
-        writeBinaryFile(written.back(), encodePng(f.image));
+        if (lowerExtension(written.back()) == ".jpg") {
+            std::vector<uchar> jpeg;
+            if (!cv::imencode(".jpg", f.image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 85}))
+                throw std::runtime_error("cannot encode JPEG");
+            writeBytes(written.back(), jpeg);
+        } else {
+            writeBinaryFile(written.back(), encodePng(f.image));
+        }
     }
     return written;
 }

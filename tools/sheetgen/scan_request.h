@@ -14,17 +14,26 @@
 
 namespace zembrik::sheetgen {
 
+// Which corner landmarks the page carries. The reader lays the grid out the same way from the small
+// marks, from the two top marks with the timing frame, and from the frame alone; from corner
+// squares it lays it 6 work pixels right of and above that, so a square-cornered page carries all
+// its print moved by that much.
+enum class Landmarks { SmallMarks, TopMarks, FrameOnly, CornerSquares };
+
 struct ScanRequest {
     SheetMarks marks;
     double dpi = 300.0;
     std::uint64_t seed = 1;
     std::string qrText; // empty: no QR code
     bool pencil = false;
-    int missingCorner = 0; // 1-4: leave out the top-left, top-right, bottom-left or bottom-right square
+    int missingCorner = 0; // 1-4: leave out the top-left, top-right, bottom-left or bottom-right mark
+    Landmarks landmarks = Landmarks::SmallMarks;
+    bool upsideDown = false; // the page fed in turned by half a turn
     Degradations degradations;
 };
 
 struct CameraRequest {
+    int card = 66; // form-type code of the card
     SheetMarks marks;
     std::uint64_t seed = 1;
     bool pencil = false;
@@ -38,7 +47,8 @@ struct CameraRequest {
 cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture = nullptr);
 
 // 640 x 480 BGR camera frame of the filled-in camera card; `cardToFrame` receives the homography
-// from the card's 300-dpi coordinates to the frame's pixels.
+// from the card's 300-dpi coordinates to the frame's pixels. Throws std::invalid_argument for a
+// card code without a card.
 cv::Mat renderCameraFrame(const CameraRequest& request, cv::Mat* cardToFrame = nullptr);
 
 // Where the centre of a grid cell lands in a picture, given the homography handed out above.

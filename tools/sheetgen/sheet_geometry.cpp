@@ -11,8 +11,8 @@ constexpr double kColumnPitchFraction = 0.0238526116314608;
 constexpr double kRowPitchFraction = 0.0149759181781124;
 constexpr double kFirstRowFraction = 0.0418994326123594;
 
-constexpr double cornerWidth() { return scanner::kCornerSquares[1].x - scanner::kCornerSquares[0].x; }
-constexpr double cornerHeight() { return scanner::kCornerSquares[2].y - scanner::kCornerSquares[0].y; }
+constexpr double cornerWidth() { return scanner::kGridCorners[1].x - scanner::kGridCorners[0].x; }
+constexpr double cornerHeight() { return scanner::kGridCorners[2].y - scanner::kGridCorners[0].y; }
 
 // 29-letter alphabet of the letter fields, in UTF-8.
 constexpr std::array<std::string_view, 29> kAlphabet{
@@ -20,6 +20,8 @@ constexpr std::array<std::string_view, 29> kAlphabet{
     "M", "N", "O", "\xC3\x96", "P", "R", "S", "\xC5\x9E", "T",        "U", "\xC3\x9C", "V",        "Y", "Z"};
 
 } // namespace
+
+const std::array<std::string_view, 29>& letterAlphabet() { return kAlphabet; }
 
 const Choice* Layout::findChoiceAtCell(int gridX, int gridY) const
 {
@@ -74,7 +76,7 @@ double rowPitch() { return kRowPitchFraction * cornerHeight(); }
 
 PagePoint cellCentre(int column, int row)
 {
-    const PagePoint tl = kCornerSquares[0];
+    const PagePoint tl = kGridCorners[0];
     return {tl.x + (column - 1) * columnPitch(), tl.y + kFirstRowFraction * cornerHeight() + (row - 1) * rowPitch()};
 }
 

@@ -7,35 +7,37 @@
 // where the reader measures things; the renderer puts the ink about 4 px right of and below them
 // (scannerInkPoint in sheet_renderer.h explains why).
 //
-// Scanner sheet (layout 70, A4 portrait, 2480 x 3508 px):
-// - Four black corner squares of 36 x 36 px centred at (231, 68), (2331, 68), (231, 3407) and
-//   (2331, 3407). The reader takes their centres as the sheet's corners and lays the grid out from
-//   them, so these positions fix everything else. 36 px keeps a square between 11 and 25 pixels of
-//   the reader's 290 x 410 work image while staying narrower than its 5.85-pixel limit.
-// - The 63-row, 43-column grid: column j at x = 231 + (j - 1) * 0.0238526116314608 * 2100, row i at
-//   y = 68 + 0.0418994326123594 * 3339 + (i - 1) * 0.0149759181781124 * 3339 (a pitch of about 50 px,
-//   1/6 inch, both ways). 2100 and 3339 are the horizontal and vertical corner distances.
-// - The reader's frame around the grid: one row pitch left of column 1, one pitch above row 1,
-//   one pitch right of column 43 and one below row 63; choice centres and sizes are fractions of it.
-// - The timing frame: a black rectangle outline 2146 x 1233 px, 16 px thick, drawn inwards. The
-//   reader checks every sheet's corners on it and takes its corners when a corner square is lost.
-//   In that case it moves the frame onto its reference place (157, 2057)-(2302, 3289) and lays the
-//   grid out 6 work-image pixels (about 51 px here) left of and below the squares' grid; so the
-//   frame sits 6 work pixels right of and above that place, at (208.3, 2005.6)-(2353.3, 3237.6),
-//   and the grid read from it is the squares' grid. Its lines cross row 37, column 1 and column 43
-//   and run between rows 61 and 62; no answer field uses those cells.
-// - Bubbles are 44 x 34 px ellipses, small enough to stay apart at the work image's 5.85-pixel
-//   pitch and large enough for a pencil. Everything printed apart from the corner squares and the
-//   timing frame is light grey, so that a blank bubble or a label never reads as a mark.
+// Scanner sheet (layout 70, A4 portrait, 2480 x 3508 px). Points of the model are on the reader's
+// 2481 x 3509 reference page; the renderer puts the ink where the reader measures each point
+// (scannerInkPoint and the frame edges in sheet_renderer.h explain how).
+// - Four small black discs at the reader's small-mark places (438, 123), (2081, 123), (438, 3403)
+//   and (2081, 3403), 62 px across (7 pixels of the reader's 290 x 410 work image, about 41 of its
+//   pixels, inside its 35-49 pixel window). Their search windows reach about 250 px around each
+//   place, so a sheet turned by 2 degrees or tilted by 0.015 keeps every disc in its window and in
+//   the top and bottom 8 % bands, far from the band's side limits.
+// - The timing frame: a black rectangle outline of 16 px whose outermost dark work-image pixels
+//   are the ones nearest the reference place (157, 2057)-(2302, 3289); the reader checks every
+//   sheet's corners on it and takes its corners when a small mark is lost.
+// - From either landmark the reader lays the grid 6 work-image pixels left of and below the grid
+//   of the reference corner squares (231, 68)...(2331, 3407): the grid corners are (179.7, 119.4)
+//   ...(2279.7, 3458.4). The 63-row, 43-column grid: column j at x = 179.7 + (j - 1) * 0.0238526 *
+//   2100, row i at y = 119.4 + 0.0418994 * 3339 + (i - 1) * 0.0149759 * 3339 (a pitch of about
+//   50 px both ways). The reader's frame around the grid is one row pitch wider on each side:
+//   (129.7, 209.3) with 2200 x 3200 px, where the printing of generic-template sheets puts its
+//   mark frame (129, 212, 2195, 3200).
+// - Bubbles are 44 x 34 px ellipses. Everything printed inside the answer fields is a light grey,
+//   so that a blank bubble or its letter never reads as a mark.
 //
-// Fields of the scanner sheet (generic template 50 on layout 70), as (column, row) cells:
-// - student number: 4 digits in columns 2-5, digit d on row 9 + d, write-in boxes on row 8;
-// - booklet A-D: column 8, rows 9-12; session 1-4: column 11, rows 9-12;
+// Fields of the scanner sheet (generic template 50 on layout 70), as (column, row) cells, laid out
+// around the places where the program prints a student's data on a sheet (printingPlaces):
+// - student number: 4 digits in columns 2-5, digit d on row 45 + d, write-in boxes on row 44;
 // - exam code: six instance-id digits and two form-id digits (the reader's BINARY items 7-14) in
-//   columns 14-21, digit d on row 9 + d; the form id is 50 for this sheet;
-// - QR code: from cell (35, 3) to the right, about 290 px square;
-// - questions 1-120 in six blocks of 20 rows (rows 40-59): block b has its number column at
-//   2 + 7b and choices A-E in the five columns after it.
+//   columns 7-14, digit d on row 22 + d, write-in boxes on row 21; the form id is 50;
+// - booklet A-D: column 16, rows 22-25; session 1-4: column 18, rows 22-25;
+// - name: 11 letters in columns 20-30, letter k of the alphabet on row 2 + k (LETTERS item 2);
+// - QR code: the 200 x 200 px square at (380, 920);
+// - questions 1-120 in six blocks of 20 rows (rows 41-60): block b has its number column at
+//   7 + 6b and choices A-E in the five columns after it.
 //
 // Camera card (layout 66, landscape, 1700 x 1190 px): a black frame of 1510 x 1000 px (outer) with
 // its top-left corner at (95, 95) and 28 px thick; width / height 1.51, the ratio the camera reader
@@ -48,6 +50,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zembrik::sheetgen {
@@ -128,6 +131,9 @@ struct Layout {
 // Value code of a choice label as the readers index their code tables.
 int choiceValueCode(const std::string& label, int choiceType);
 
+// The 29 letters of the letter fields, in UTF-8, in the readers' order.
+const std::array<std::string_view, 29>& letterAlphabet();
+
 // ---- Scanner sheet, layout 70 --------------------------------------------------------------
 
 namespace scanner {
@@ -137,18 +143,36 @@ inline constexpr int kColumns = 43;
 inline constexpr int kRows = 63;
 inline constexpr PageSize kPage{2480.0, 3508.0};
 
-// Corner squares in the order top-left, top-right, bottom-left, bottom-right.
-inline constexpr std::array<PagePoint, 4> kCornerSquares{PagePoint{231.0, 68.0}, PagePoint{2331.0, 68.0},
-                                                         PagePoint{231.0, 3407.0}, PagePoint{2331.0, 3407.0}};
-inline constexpr double kCornerSquareSide = 36.0;
+// The reader's reference page and work image.
+inline constexpr double kReferenceWidth = 2481.0;
+inline constexpr double kReferenceHeight = 3509.0;
+inline constexpr double kWorkWidth = 290.0;
+inline constexpr double kWorkHeight = 410.0;
 
-// Timing frame, outer edges: the reference place shifted by (6, -6) pixels of the work image.
-inline constexpr double kFrameShiftX = 6.0 * 2481.0 / 290.0;
-inline constexpr double kFrameShiftY = -6.0 * 3509.0 / 410.0;
-inline constexpr double kFrameLeft = 157.0 + kFrameShiftX;
-inline constexpr double kFrameTop = 2057.0 + kFrameShiftY;
-inline constexpr double kFrameRight = 2302.0 + kFrameShiftX;
-inline constexpr double kFrameBottom = 3289.0 + kFrameShiftY;
+// Corner places in the order top-left, top-right, bottom-left, bottom-right. The reference corner
+// squares fix the proportions; the grid corners are where the reader puts the sheet's corners when
+// it reads it from the small marks or the timing frame (6 work pixels left and down).
+inline constexpr std::array<PagePoint, 4> kSquareCorners{PagePoint{231.0, 68.0}, PagePoint{2331.0, 68.0},
+                                                         PagePoint{231.0, 3407.0}, PagePoint{2331.0, 3407.0}};
+inline constexpr double kGridShiftX = -6.0 * kReferenceWidth / kWorkWidth;
+inline constexpr double kGridShiftY = 6.0 * kReferenceHeight / kWorkHeight;
+inline constexpr std::array<PagePoint, 4> kGridCorners{
+    PagePoint{231.0 + kGridShiftX, 68.0 + kGridShiftY}, PagePoint{2331.0 + kGridShiftX, 68.0 + kGridShiftY},
+    PagePoint{231.0 + kGridShiftX, 3407.0 + kGridShiftY}, PagePoint{2331.0 + kGridShiftX, 3407.0 + kGridShiftY}};
+
+// Small corner marks: the reader's places, measured on a 1785 x 2525 page.
+inline constexpr double kMarkScaleX = kReferenceWidth / 1785.0;
+inline constexpr double kMarkScaleY = kReferenceHeight / 2525.0;
+inline constexpr std::array<PagePoint, 4> kCornerMarks{
+    PagePoint{315.03 * kMarkScaleX, 88.65 * kMarkScaleY}, PagePoint{1497.18 * kMarkScaleX, 88.65 * kMarkScaleY},
+    PagePoint{315.03 * kMarkScaleX, 2448.59 * kMarkScaleY}, PagePoint{1497.18 * kMarkScaleX, 2448.59 * kMarkScaleY}};
+inline constexpr double kCornerMarkDiameter = 62.0;
+
+// Timing frame: the outer corners the reader should measure.
+inline constexpr double kFrameLeft = 157.0;
+inline constexpr double kFrameTop = 2057.0;
+inline constexpr double kFrameRight = 2302.0;
+inline constexpr double kFrameBottom = 3289.0;
 inline constexpr double kFrameThickness = 16.0;
 
 inline constexpr double kBubbleWidth = 44.0;
@@ -198,7 +222,50 @@ Cell sessionCell(int session);                       // 1..4
 Cell binaryDigitCell(int position, int digit);       // position 0..7: six instance digits, two form-id digits
 int binaryItemNumber(int position);                  // items 7..14 carry the form id digits
 Cell studentWriteInCell(int digitPosition);
-Cell qrTopLeftCell();
+Cell binaryWriteInCell(int position);
+inline constexpr int kNameLetters = 11;
+Cell nameLetterCell(int position, int letterIndex); // position 0..10, letter 0..28 of the alphabet
+
+// Label areas of the template, in pixels of the 300-dpi form picture: where the program prints the
+// QR code (a 200 x 200 square from x, y) and the school, class, student and exam names.
+enum LabelType : int {
+    kLabelQrCode1 = 1,
+    kLabelSchoolName = 5,
+    kLabelClassName = 6,
+    kLabelStudentName = 7,
+    kLabelExamName = 8,
+    kLabelSectionName = 9,
+};
+struct LabelArea {
+    int type;
+    int x, y, w, h;
+    int fontSize;   // 0: the printing's own size
+    int fontColour; // 0: the printing's own colour
+};
+std::vector<LabelArea> labelAreas();
+const LabelArea& labelArea(int type); // throws std::out_of_range for a type the sheet lacks
+inline constexpr int kQrSide = 200;
+
+// Question crop areas: question id (section * 100 + question), and the area in grid columns and
+// rows. Each block of 20 questions is one section.
+struct CropArea {
+    int qid;
+    double x1, y1, x2, y2;
+};
+std::vector<CropArea> cropAreas();
+
+// The mark frame (left, top, width, height) that the printing of generic-template sheets uses on
+// a portrait form picture.
+inline constexpr std::array<double, 4> kPrintMarkFrame{129.0, 212.0, 2195.0, 3200.0};
+
+// A place (pixels of the 300-dpi picture) where the program prints on the sheet when it serves as
+// one of its school models, or on our template: texts, QR codes and write-in digits. No bubble may
+// lie under one.
+struct PrintPlace {
+    const char* what;
+    double left, top, right, bottom;
+};
+std::vector<PrintPlace> printingPlaces();
 
 // The sheet's fields as a layout numbered 70, every choice placed on the scanner grid.
 Layout fieldsLayout();

@@ -1,6 +1,9 @@
 #include "sheetgen/sheet_geometry.h"
 
+#include "sheetgen/camera_cards.h"
+
 #include <stdexcept>
+#include <string>
 
 namespace zembrik::sheetgen {
 
@@ -50,19 +53,88 @@ std::string digitLabel(int d) { return std::string(1, static_cast<char>('0' + d)
 
 namespace sheet {
 
-int questionLabelColumn(int question) { return 2 + 7 * ((question - 1) / 20); }
-int questionRow(int question) { return 40 + (question - 1) % 20; }
+int questionLabelColumn(int question) { return 7 + 6 * ((question - 1) / 20); }
+int questionRow(int question) { return 41 + (question - 1) % 20; }
 Cell questionChoiceCell(int question, int choiceIndex)
 {
     return {questionLabelColumn(question) + 1 + choiceIndex, questionRow(question)};
 }
-Cell studentWriteInCell(int digitPosition) { return {2 + digitPosition, 8}; }
-Cell studentDigitCell(int digitPosition, int digit) { return {2 + digitPosition, 9 + digit}; }
-Cell bookletCell(int bookletIndex) { return {8, 9 + bookletIndex}; }
-Cell sessionCell(int session) { return {11, 8 + session}; }
-Cell binaryDigitCell(int position, int digit) { return {14 + position, 9 + digit}; }
+Cell studentWriteInCell(int digitPosition) { return {2 + digitPosition, 44}; }
+Cell studentDigitCell(int digitPosition, int digit) { return {2 + digitPosition, 45 + digit}; }
+Cell bookletCell(int bookletIndex) { return {16, 22 + bookletIndex}; }
+Cell sessionCell(int session) { return {18, 21 + session}; }
+Cell nameLetterCell(int position, int letterIndex) { return {20 + position, 2 + letterIndex}; }
+Cell binaryDigitCell(int position, int digit) { return {7 + position, 22 + digit}; }
+Cell binaryWriteInCell(int position) { return {7 + position, 21}; }
 int binaryItemNumber(int position) { return 7 + position; }
-Cell qrTopLeftCell() { return {35, 1}; }
+
+std::vector<LabelArea> labelAreas()
+{
+    // Where the school models print the same data, so that one picture serves both.
+    return {
+        {kLabelQrCode1, 380, 920, kQrSide, kQrSide, 0, 0}, {kLabelSchoolName, 300, 275, 436, 250, 0, 0},
+        {kLabelClassName, 352, 560, 600, 45, 0, 0},        {kLabelStudentName, 1130, 170, 1300, 45, 0, 0},
+        {kLabelExamName, 894, 1872, 1400, 45, 0, 0},       {kLabelSectionName, 465, 2120, 1765, 42, 0, 0},
+    };
+}
+
+const LabelArea& labelArea(int type)
+{
+    static const std::vector<LabelArea> areas = labelAreas();
+    for (const LabelArea& a : areas)
+        if (a.type == type) return a;
+    throw std::out_of_range("the sheet has no label area of type " + std::to_string(type));
+}
+
+std::vector<CropArea> cropAreas()
+{
+    std::vector<CropArea> crops;
+    for (int q = 1; q <= kQuestionCount; ++q) {
+        const int section = (q - 1) / 20 + 1, number = (q - 1) % 20 + 1;
+        const double row = questionRow(q);
+        crops.push_back({section * 100 + number, double(questionLabelColumn(q)), row - 0.5,
+                         double(questionChoiceCell(q, 4).column) + 0.5, row + 0.5});
+    }
+    return crops;
+}
+
+std::vector<PrintPlace> printingPlaces()
+{
+    // Boxes reach as far as the printed texts can: a 26-point name line is about 45 px high.
+    std::vector<PrintPlace> places = {
+        {"D: QR code", 380, 920, 580, 1120},
+        {"D: first name", 1130, 170, 1840, 215},
+        {"D: last name", 1850, 170, 2450, 215},
+        {"D: class", 352, 560, 1000, 605},
+        {"D: school lines", 181, 275, 736, 525},
+        {"D: exam title", 894, 1872, 2300, 1917},
+        {"D: section names", 465, 2120, 2230, 2162},
+        {"D: student number digits 1-4", 220, 2390, 400, 2430},
+        {"D: student number digits 5-6", 504, 488, 640, 528},
+        {"D: sheet code digits", 169, 1238, 845, 1278},
+    };
+    // The '@' model holds the sheet a quarter turn counter-clockwise on a landscape picture 2480 px
+    // high: its box (l, t, r, b) covers (2480 - b, l, 2480 - t, r) of the upright sheet.
+    struct Box {
+        const char* what;
+        double l, t, r, b;
+    };
+    const Box turned[] = {
+        {"@: QR code", 560, 450, 810, 700},
+        {"@: names", 627, 730, 2200, 775},
+        {"@: class", 426, 352, 1000, 397},
+        {"@: school lines", 252, 125, 826, 322},
+        {"@: exam title", 252, 37, 1500, 82},
+        {"@: section names", 2115, 177, 3290, 214},
+        {"@: student number digits 1-5", 1894, 222, 2120, 262},
+        {"@: student number digit 6", 608, 488, 640, 528},
+        {"@: sheet code digits", 897, 172, 1572, 212},
+    };
+    for (const Box& b : turned) places.push_back({b.what, 2480 - b.b, b.l, 2480 - b.t, b.r});
+    for (const LabelArea& a : labelAreas())
+        places.push_back({"template label area", double(a.x), double(a.y), double(a.x + a.w), double(a.y + a.h)});
+    return places;
+}
 
 Layout fieldsLayout()
 {
@@ -96,6 +168,14 @@ Layout fieldsLayout()
         Item item = makeItem(kModeSession, 1);
         for (int s = 1; s <= kSessions; ++s)
             item.choices.push_back(scannerChoice(item, kTypeSession, sessionCell(s), digitLabel(s)));
+        layout.items.push_back(item);
+    }
+    // One item per letter of the name, as the field text holds one character per item.
+    for (int p = 0; p < kNameLetters; ++p) {
+        Item item = makeItem(kModeLetters, p + 1);
+        for (int k = 0; k < static_cast<int>(letterAlphabet().size()); ++k)
+            item.choices.push_back(
+                scannerChoice(item, kTypeLetter, nameLetterCell(p, k), std::string(letterAlphabet()[std::size_t(k)])));
         layout.items.push_back(item);
     }
     for (int p = 0; p < kInstanceDigits + kFormIdDigits; ++p) {
@@ -206,7 +286,12 @@ Layout cameraLayout66()
     return layout;
 }
 
-std::vector<Layout> templateLayouts() { return {baseLayout70(), cameraLayout66()}; }
+std::vector<Layout> templateLayouts()
+{
+    std::vector<Layout> layouts{baseLayout70(), cameraLayout66()};
+    for (const CameraCard& card : cameraCards()) layouts.push_back(cameraCardLayout(card));
+    return layouts;
+}
 
 bool relativeCellCentre(int layoutNumber, int column, int row, double& fx, double& fy)
 {
@@ -217,8 +302,9 @@ bool relativeCellCentre(int layoutNumber, int column, int row, double& fx, doubl
         fy = p.y;
         return true;
     }
-    if (layoutNumber == camera::kLayoutNumber) {
-        static const Layout layout = cameraLayout66();
+    static const std::vector<Layout> layouts = templateLayouts();
+    for (const Layout& layout : layouts) {
+        if (layout.keyNumber != layoutNumber || layoutNumber == scanner::kLayoutNumber) continue;
         const Choice* c = layout.findChoiceAtCell(column, row);
         if (c == nullptr) return false;
         fx = c->centreX;

@@ -7,14 +7,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include "sheetgen/qr_image.h"
+#include "sheetgen/sheet_text.h"
 
 namespace zembrik::sheetgen {
 
 namespace {
-
-constexpr int kTextGrey = 140;
-constexpr int kBubbleGrey = 200;
-constexpr int kQrModule = 10;
 
 cv::Point px(PagePoint p) { return {int(std::lround(p.x)), int(std::lround(p.y))}; }
 
@@ -22,11 +19,24 @@ PagePoint centreOf(sheet::Cell c) { return scannerInkPoint(scanner::cellCentre(c
 
 bool isBlankAnswer(char c) { return c == '_' || c == '-' || c == ' '; }
 
-void drawFieldTitle(cv::Mat& page, const std::string& title, int column, int row)
+void drawFieldTitle(cv::Mat& page, const std::string& title, sheet::Cell firstCell)
 {
-    const PagePoint c = scannerInkPoint(scanner::cellCentre(column, row));
-    drawText(page, title, {c.x - 20.0, c.y + 10.0}, 0.9, 2, false);
+    const PagePoint c = centreOf(firstCell);
+    drawText(page, title, {c.x - 24.0, c.y - 14.0}, {30.0, kCaptionGrey, true}, TextAnchor::TopLeft);
 }
+
+void drawWriteInBox(cv::Mat& page, sheet::Cell cell)
+{
+    const PagePoint c = centreOf(cell);
+    cv::rectangle(page, px({c.x - 22, c.y - 22}), px({c.x + 22, c.y + 22}), cv::Scalar::all(kBubbleGrey), 2);
+}
+
+void drawBubbleAt(cv::Mat& page, sheet::Cell cell, const std::string& label)
+{
+    drawBubble(page, centreOf(cell), scanner::kBubbleWidth, scanner::kBubbleHeight, label);
+}
+
+std::string digit(int d) { return std::string(1, char('0' + d)); }
 
 } // namespace
 
@@ -60,6 +70,31 @@ void validateMarks(const SheetMarks& marks, int questionCount, int studentDigits
     if (marks.formId < 0 || marks.formId > 99) throw std::invalid_argument("form id: 0 to 99");
 }
 
+std::vector<int> nameLetters(const std::string& name)
+{
+    std::vector<int> out;
+    std::size_t i = 0;
+    while (i < name.size()) {
+        if (name[i] == ' ' || name[i] == '_') {
+            out.push_back(-1);
+            ++i;
+            continue;
+        }
+        int found = -1;
+        for (std::size_t k = 0; k < letterAlphabet().size(); ++k)
+            if (name.compare(i, letterAlphabet()[k].size(), letterAlphabet()[k]) == 0) {
+                found = int(k);
+                i += letterAlphabet()[k].size();
+                break;
+            }
+        if (found < 0) throw std::invalid_argument("name: only the capitals A-Z of the Turkish alphabet and spaces");
+        out.push_back(found);
+    }
+    if (static_cast<int>(out.size()) > sheet::kNameLetters)
+        throw std::invalid_argument("name: at most " + std::to_string(sheet::kNameLetters) + " letters");
+    return out;
+}
+
 std::string paddedStudentNumber(const std::string& student, int digits)
 {
     if (student.empty()) return {};
@@ -81,25 +116,11 @@ cv::Mat resizeToDpi(const cv::Mat& page300, PageSize page, double dpi)
     return out;
 }
 
-void drawText(cv::Mat& page, const std::string& text, PagePoint at, double scale, int thickness, bool centred)
-{
-    int baseline = 0;
-    const cv::Size sz = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, thickness, &baseline);
-    cv::Point org = px(at);
-    if (centred) org = {org.x - sz.width / 2, org.y + sz.height / 2};
-    cv::putText(page, text, org, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar::all(kTextGrey), thickness, cv::LINE_8);
-}
-
-void drawBubble(cv::Mat& page, PagePoint centre, double w, double h, const std::string& label)
+void drawBubble(cv::Mat& page, PagePoint centre, double w, double h, const std::string& label, double letterHeight)
 {
     cv::ellipse(page, px(centre), cv::Size(int(w / 2), int(h / 2)), 0, 0, 360, cv::Scalar::all(kBubbleGrey), 2,
-                cv::LINE_8);
-    if (!label.empty()) {
-        int baseline = 0;
-        const cv::Size sz = cv::getTextSize(label, cv::FONT_HERSHEY_SIMPLEX, 0.6, 1, &baseline);
-        const cv::Point org = px(centre) + cv::Point(-sz.width / 2, sz.height / 2);
-        cv::putText(page, label, org, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar::all(kBubbleGrey), 1, cv::LINE_8);
-    }
+                cv::LINE_AA);
+    if (!label.empty()) drawText(page, label, centre, {letterHeight, kBubbleGrey, false}, TextAnchor::Centre);
 }
 
 void drawMark(cv::Mat& page, PagePoint centre, double w, double h, MarkStyle style, cv::RNG& rng)
@@ -130,9 +151,20 @@ void drawMark(cv::Mat& page, PagePoint centre, double w, double h, MarkStyle sty
 
 PagePoint scannerQrOrigin()
 {
-    const sheet::Cell c = sheet::qrTopLeftCell();
-    const PagePoint centre = scannerInkPoint(scanner::cellCentre(c.column, c.row + 2));
-    return {centre.x - scanner::columnPitch() / 2, centre.y - scanner::rowPitch() / 2};
+    const sheet::LabelArea& a = sheet::labelArea(sheet::kLabelQrCode1);
+    return {double(a.x), double(a.y)};
+}
+
+cv::Rect2d scannerFrameEdges()
+{
+    // Work pixel i samples the 300-dpi picture at (i + 0.5) * step; the reader takes index i for
+    // the reference point i * 2481 / 290 (x) or i * 3509 / 410 (y).
+    constexpr double step = 2.0 * 1240.0 / 290.0;
+    const double left = std::round(scanner::kFrameLeft * scanner::kWorkWidth / scanner::kReferenceWidth);
+    const double top = std::round(scanner::kFrameTop * scanner::kWorkHeight / scanner::kReferenceHeight);
+    const double right = std::round(scanner::kFrameRight * scanner::kWorkWidth / scanner::kReferenceWidth);
+    const double bottom = std::round(scanner::kFrameBottom * scanner::kWorkHeight / scanner::kReferenceHeight);
+    return {left * step, top * step, (right + 1 - left) * step, (bottom + 1 - top) * step};
 }
 
 cv::Mat renderScannerFormPage()
@@ -140,56 +172,75 @@ cv::Mat renderScannerFormPage()
     const cv::Size size = pageSizeAtDpi(scanner::kPage, kPageDpi);
     cv::Mat page(size, CV_8UC1, cv::Scalar(255));
 
-    for (const PagePoint& model : scanner::kCornerSquares) {
-        const PagePoint c = scannerInkPoint(model);
-        const double half = scanner::kCornerSquareSide / 2;
-        cv::rectangle(page, px({c.x - half, c.y - half}), px({c.x + half - 1, c.y + half - 1}), cv::Scalar(0),
-                      cv::FILLED);
-    }
+    const int r = int(scanner::kCornerMarkDiameter / 2);
+    for (const PagePoint& model : scanner::kCornerMarks)
+        cv::circle(page, px(scannerInkPoint(model)), r, cv::Scalar(0), cv::FILLED, cv::LINE_AA);
+    const cv::Rect2d e = scannerFrameEdges();
+    const cv::Rect outer(int(std::lround(e.x)), int(std::lround(e.y)),
+                         int(std::lround(e.x + e.width)) - int(std::lround(e.x)),
+                         int(std::lround(e.y + e.height)) - int(std::lround(e.y)));
     const int t = int(scanner::kFrameThickness);
-    const cv::Point frameTl = px(scannerInkPoint({scanner::kFrameLeft, scanner::kFrameTop}));
-    const cv::Point frameBr = px(scannerInkPoint({scanner::kFrameRight, scanner::kFrameBottom}));
-    const cv::Rect outer(frameTl, frameBr + cv::Point(1, 1));
     page(outer).setTo(cv::Scalar(0));
     page(cv::Rect(outer.x + t, outer.y + t, outer.width - 2 * t, outer.height - 2 * t)).setTo(cv::Scalar(255));
 
-    // Header, below the band the corner search looks at.
-    const PagePoint title = scannerInkPoint(scanner::cellCentre(1, 3));
-    drawText(page, "ZEMBRIK  CEVAP KAGIDI", {title.x, title.y + 15}, 1.6, 3, false);
-    const PagePoint name = scannerInkPoint(scanner::cellCentre(1, 5));
-    drawText(page, "AD SOYAD: ................................................", {name.x, name.y + 12}, 0.9, 2, false);
+    // Header, in the band where the corner marks are searched: light.
+    drawText(page, "ZEMBRİK  CEVAP KAĞIDI", {1240.0, 60.0}, {64.0, kBandTextGrey, true}, TextAnchor::TopCentre);
+    const sheet::LabelArea& student = sheet::labelArea(sheet::kLabelStudentName);
+    drawText(page, "AD SOYAD", {student.x - 240.0, student.y + 2.0}, {34.0, kBandTextGrey, true}, TextAnchor::TopLeft);
+    cv::line(page, {student.x, student.y + student.h}, {student.x + student.w, student.y + student.h},
+             cv::Scalar::all(kBubbleGrey), 2);
+    const sheet::LabelArea& school = sheet::labelArea(sheet::kLabelSchoolName);
+    drawText(page, "OKUL", {181.0, double(school.y)}, {30.0, kCaptionGrey, true}, TextAnchor::TopLeft);
+    for (int i = 0; i < 4; ++i) {
+        const int y = school.y + 75 * i + 45;
+        cv::line(page, {i == 0 ? school.x : 181, y}, {school.x + school.w, y}, cv::Scalar::all(kBubbleGrey), 2);
+    }
+    const sheet::LabelArea& klass = sheet::labelArea(sheet::kLabelClassName);
+    drawText(page, "SINIF", {181.0, double(klass.y)}, {30.0, kCaptionGrey, true}, TextAnchor::TopLeft);
+    cv::line(page, {klass.x, klass.y + klass.h}, {klass.x + klass.w, klass.y + klass.h}, cv::Scalar::all(kBubbleGrey),
+             2);
+    const sheet::LabelArea& exam = sheet::labelArea(sheet::kLabelExamName);
+    drawText(page, "SINAV", {exam.x - 150.0, double(exam.y)}, {30.0, kCaptionGrey, true}, TextAnchor::TopLeft);
+    cv::line(page, {exam.x, exam.y + exam.h}, {exam.x + exam.w, exam.y + exam.h}, cv::Scalar::all(kBubbleGrey), 2);
+    const sheet::LabelArea& qr = sheet::labelArea(sheet::kLabelQrCode1);
+    cv::rectangle(page, {qr.x - 6, qr.y - 6}, {qr.x + qr.w + 5, qr.y + qr.h + 5}, cv::Scalar::all(kBubbleGrey), 2);
 
-    drawFieldTitle(page, "OGRENCI NO", sheet::studentWriteInCell(0).column, 7);
+    drawFieldTitle(page, "ÖĞRENCİ NO", {sheet::studentWriteInCell(0).column, sheet::studentWriteInCell(0).row - 1});
     for (int p = 0; p < sheet::kStudentDigits; ++p) {
-        const PagePoint c = centreOf(sheet::studentWriteInCell(p));
-        cv::rectangle(page, px({c.x - 22, c.y - 21}), px({c.x + 22, c.y + 21}), cv::Scalar::all(kBubbleGrey), 2);
-        for (int d = 0; d <= 9; ++d)
-            drawBubble(page, centreOf(sheet::studentDigitCell(p, d)), scanner::kBubbleWidth, scanner::kBubbleHeight,
-                       std::string(1, char('0' + d)));
+        drawWriteInBox(page, sheet::studentWriteInCell(p));
+        for (int d = 0; d <= 9; ++d) drawBubbleAt(page, sheet::studentDigitCell(p, d), digit(d));
     }
-    drawFieldTitle(page, "KITAPCIK", sheet::bookletCell(0).column, 7);
+    drawFieldTitle(page, "SINAV KODU", {sheet::binaryWriteInCell(0).column, sheet::binaryWriteInCell(0).row - 1});
+    for (int p = 0; p < sheet::kInstanceDigits + sheet::kFormIdDigits; ++p) {
+        drawWriteInBox(page, sheet::binaryWriteInCell(p));
+        for (int d = 0; d <= 9; ++d) drawBubbleAt(page, sheet::binaryDigitCell(p, d), digit(d));
+    }
+    const TextStyle small{20.0, kCaptionGrey, true};
+    const PagePoint bookletTitle = centreOf({sheet::bookletCell(0).column, sheet::bookletCell(0).row - 1});
+    drawText(page, "KİTAPÇIK", bookletTitle, small, TextAnchor::Centre);
     for (int b = 0; b < static_cast<int>(sheet::kBooklets.size()); ++b)
-        drawBubble(page, centreOf(sheet::bookletCell(b)), scanner::kBubbleWidth, scanner::kBubbleHeight,
-                   std::string(1, sheet::kBooklets[b]));
-    drawFieldTitle(page, "OTURUM", sheet::sessionCell(1).column, 7);
-    for (int s = 1; s <= sheet::kSessions; ++s)
-        drawBubble(page, centreOf(sheet::sessionCell(s)), scanner::kBubbleWidth, scanner::kBubbleHeight,
-                   std::string(1, char('0' + s)));
-    drawFieldTitle(page, "SINAV KODU", sheet::binaryDigitCell(0, 0).column, 7);
-    for (int p = 0; p < sheet::kInstanceDigits + sheet::kFormIdDigits; ++p)
-        for (int d = 0; d <= 9; ++d)
-            drawBubble(page, centreOf(sheet::binaryDigitCell(p, d)), scanner::kBubbleWidth, scanner::kBubbleHeight,
-                       std::string(1, char('0' + d)));
+        drawBubbleAt(page, sheet::bookletCell(b), std::string(1, sheet::kBooklets[b]));
+    const PagePoint sessionTitle = centreOf({sheet::sessionCell(1).column, sheet::sessionCell(1).row - 1});
+    drawText(page, "OTURUM", sessionTitle, small, TextAnchor::Centre);
+    for (int s = 1; s <= sheet::kSessions; ++s) drawBubbleAt(page, sheet::sessionCell(s), digit(s));
 
-    drawFieldTitle(page, "CEVAPLAR", 1, 35);
+    drawFieldTitle(page, "AD SOYAD (HARFLERLE)", {sheet::nameLetterCell(0, 0).column, 1});
+    for (int p = 0; p < sheet::kNameLetters; ++p)
+        for (int k = 0; k < static_cast<int>(letterAlphabet().size()); ++k)
+            drawBubbleAt(page, sheet::nameLetterCell(p, k), std::string(letterAlphabet()[std::size_t(k)]));
+
+    drawFieldTitle(page, "CEVAPLAR", {sheet::questionLabelColumn(1), sheet::questionRow(1) - 5});
     for (int q = 1; q <= sheet::kQuestionCount; ++q) {
-        const PagePoint label =
-            scannerInkPoint(scanner::cellCentre(sheet::questionLabelColumn(q), sheet::questionRow(q)));
-        drawText(page, std::to_string(q), label, 0.7, 2, true);
+        const PagePoint label = centreOf({sheet::questionLabelColumn(q), sheet::questionRow(q)});
+        // Right-aligned, clear of the A bubble.
+        const TextStyle number{24.0, kCaptionGrey, true};
+        const double width = textSize(std::to_string(q), number).width;
+        drawText(page, std::to_string(q), {label.x + 18 - width / 2, label.y}, number, TextAnchor::Centre);
         for (int i = 0; i < static_cast<int>(sheet::kAnswerLetters.size()); ++i)
-            drawBubble(page, centreOf(sheet::questionChoiceCell(q, i)), scanner::kBubbleWidth, scanner::kBubbleHeight,
-                       std::string(1, sheet::kAnswerLetters[i]));
+            drawBubbleAt(page, sheet::questionChoiceCell(q, i), std::string(1, sheet::kAnswerLetters[i]));
     }
+    drawText(page, "Yalnızca kurşun kalem veya siyah tükenmez kalem kullanınız. Yuvarlakları tam doldurunuz.",
+             {1240.0, 3440.0}, {30.0, kBandTextGrey, false}, TextAnchor::TopCentre);
     return page;
 }
 
@@ -206,6 +257,10 @@ void drawScannerMarks(cv::Mat& page300, const SheetMarks& marks, MarkStyle style
         drawMark(page300, centreOf(sheet::studentDigitCell(p, number[p] - '0')), w, h, style, rng);
     if (marks.booklet != 0) drawMark(page300, centreOf(sheet::bookletCell(marks.booklet - 'A')), w, h, style, rng);
     if (marks.session > 0) drawMark(page300, centreOf(sheet::sessionCell(marks.session)), w, h, style, rng);
+    const std::vector<int> letters = nameLetters(marks.name);
+    for (int p = 0; p < static_cast<int>(letters.size()); ++p)
+        if (letters[std::size_t(p)] >= 0)
+            drawMark(page300, centreOf(sheet::nameLetterCell(p, letters[std::size_t(p)])), w, h, style, rng);
     if (marks.instanceId >= 0) {
         char code[16];
         std::snprintf(code, sizeof code, "%06d%02d", marks.instanceId, marks.formId);
@@ -216,13 +271,14 @@ void drawScannerMarks(cv::Mat& page300, const SheetMarks& marks, MarkStyle style
 
 void drawScannerQr(cv::Mat& page300, const std::string& text)
 {
-    const cv::Mat qr = qrImage(text, kQrModule);
-    const cv::Point origin = px(scannerQrOrigin());
-    const cv::Rect where(origin, qr.size());
-    // Beyond 420 px the code would run into the corner square's column and the exam-code area.
-    if (qr.cols > 420 || (where & cv::Rect(0, 0, page300.cols, page300.rows)) != where)
-        throw std::invalid_argument("QR text too long for its place on the sheet");
-    qr.copyTo(page300(where));
+    // The largest whole module that fits the template's square.
+    const cv::Mat probe = qrImage(text, 1);
+    const int module = sheet::kQrSide / probe.cols;
+    if (module < 4) throw std::invalid_argument("QR text too long for its place on the sheet");
+    const cv::Mat qr = qrImage(text, module);
+    const cv::Point origin =
+        px(scannerQrOrigin()) + cv::Point((sheet::kQrSide - qr.cols) / 2, (sheet::kQrSide - qr.rows) / 2);
+    qr.copyTo(page300(cv::Rect(origin, qr.size())));
 }
 
 } // namespace zembrik::sheetgen

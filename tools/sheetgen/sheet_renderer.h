@@ -3,6 +3,7 @@
 // geometry model: the blank printed form and the marks a student makes on it.
 
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -20,7 +21,12 @@ struct SheetMarks {
     int session = 0;     // 1..4, or 0 for none
     int instanceId = -1; // exam instance id marked in the exam-code area; -1 leaves it empty
     int formId = sheet::kTemplateId;
+    std::string name; // UTF-8 capitals of the Turkish alphabet, ' ' for none (scanner sheet only)
 };
+
+// Alphabet indexes of a name's letters, -1 for a blank; throws std::invalid_argument naming what
+// the sheet's name field cannot hold.
+std::vector<int> nameLetters(const std::string& name);
 
 enum class MarkStyle { Pen, Pencil };
 
@@ -46,11 +52,16 @@ void drawScannerQr(cv::Mat& page300, const std::string& text);
 // One filled bubble centred at `centre` (page pixels) for a bubble of w x h.
 void drawMark(cv::Mat& page, PagePoint centre, double w, double h, MarkStyle style, cv::RNG& rng);
 
-// Grey bubble outline with its label.
-void drawBubble(cv::Mat& page, PagePoint centre, double w, double h, const std::string& label);
+// Light grey bubble outline with its label; `letterHeight` is the label's size in pixels.
+void drawBubble(cv::Mat& page, PagePoint centre, double w, double h, const std::string& label,
+                double letterHeight = 22.0);
 
-// Grey text; `centred` centres it on `at`, otherwise `at` is its left end of the baseline.
-void drawText(cv::Mat& page, const std::string& text, PagePoint at, double scale, int thickness, bool centred);
+// Inks of the printed parts. Bubbles and their letters, and every text in the corner marks' search
+// bands, stay far lighter than any threshold the reader picks; captions elsewhere lie outside the
+// answer cells and may be darker so that pupils read them easily.
+inline constexpr int kBubbleGrey = 226;
+inline constexpr int kBandTextGrey = 200;
+inline constexpr int kCaptionGrey = 110;
 
 // Where ink goes on the 300-dpi picture for a point of the scanner model. The reader measures
 // marks by the mean index of their pixels on its 290 x 410 work image and compares them with
@@ -58,7 +69,14 @@ void drawText(cv::Mat& page, const std::string& text, PagePoint at, double scale
 // reader measures it where the model puts it (about 4 px right and down of the raw point).
 PagePoint scannerInkPoint(PagePoint p);
 
-// Where the QR code's top-left corner goes on the scanner sheet (picture pixels at 300 dpi).
+// Where the QR code's top-left corner goes on the scanner sheet (picture pixels at 300 dpi): the
+// template's QR label area.
 PagePoint scannerQrOrigin();
+
+// The timing frame's outer edges on the 300-dpi picture (left, top, right, bottom; the right and
+// bottom ones exclusive). The reader measures the frame by its outermost dark pixels on the work
+// image, which samples the 150-dpi scan every 1240/290 pixels: each edge lies in the middle of the
+// span that makes the work pixel nearest the reference corner the outermost dark one.
+cv::Rect2d scannerFrameEdges();
 
 } // namespace zembrik::sheetgen

@@ -6,6 +6,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "sheetgen/camera_renderer.h"
+#include "sheetgen/scan_folder.h"
 #include "sheetgen/scan_request.h"
 
 namespace zembrik::sheetgen {
@@ -19,13 +21,23 @@ constexpr const char* kUsage =
     "  templates --out DIR   write DIR/templates/templeyt.tmt and DIR/db/GenericTemplatesData.xml\n"
     "  forms --out DIR       write the blank form pictures (300 and 72 dpi)\n"
     "  scan [options] --out FILE     filled-in scanner sheet (.png, .jpg)\n"
-    "  camera [options] --out FILE   640x480 camera frame of the filled-in camera card\n"
+    "  camera [options] --out FILE   640x480 camera frame of a filled-in camera card\n"
+    "  card --card CODE --out FILE   the blank camera card of a form-type code at 300 dpi\n"
+    "  folder [options] --out DIR    N filled-in scans (or camera frames with --card) from a seed,\n"
+    "                     with DIR/truth.csv (file, form type, booklet, student, session, answers,\n"
+    "                     readable or must-be-rejected), a few files the reader must reject, and\n"
+    "                     DIR/optic.txt, the same sheets as optical-reader lines\n"
+    "    --count N        filled-in sheets, default 10     --rejects N  files to reject, default 2\n"
+    "    --questions N    questions answered, default all  --card CODE  camera frames of that card\n"
+    "    --school N --instance N   ids in the QR codes and optical lines, default 1\n"
     "\n"
     "marks (scan and camera):\n"
     "  --answers TEXT     one character per question: A-E, or _ - or space for none\n"
     "  --student DIGITS   student number (4 digits on the sheet, 3 on the card; leading zeros added)\n"
-    "  --booklet A-D      booklet (scan only)\n"
+    "  --booklet A-D      booklet (scan, and cards with a booklet field)\n"
+    "  --card CODE        form-type code of the camera card, default 66 (camera and card)\n"
     "  --session 1-4      session (scan only)\n"
+    "  --name TEXT        name in capitals, up to 11 letters of the Turkish alphabet (scan only)\n"
     "  --instance N       exam instance id marked in the exam-code area (scan only)\n"
     "  --form-id N        form id marked next to it, default 50 (scan only, with --instance)\n"
     "  --pencil           lighter, uneven pencil marks\n"
@@ -37,16 +49,24 @@ constexpr const char* kUsage =
     "  --school N         school id of --qr-code\n"
     "  --missing-corner N leave out corner square N (1 top-left, 2 top-right, 3 bottom-left,\n"
     "                     4 bottom-right; scan only)\n"
+    "  --corners KIND     marks (four small discs, default), top (the two top discs and the\n"
+    "                     timing frame), frame (the timing frame alone) or squares (corner\n"
+    "                     squares, the print moved to where the reader then puts the grid)\n"
+    "  --upside-down      the page fed in turned by half a turn (scan only)\n"
     "  --seed N           seed of every random choice, default 1\n"
-    "  --noise SIGMA      Gaussian noise in grey levels\n"
+    "  --noise SIGMA      Gaussian noise in grey levels; scans default to 3, the grain of paper\n"
     "  --blur SIGMA       Gaussian blur in output pixels\n"
     "  --rotate DEGREES   turn the sheet, -10 to 10\n"
     "  --perspective F    move each corner by up to F of the shorter side, 0 to 0.1\n"
     "  --jpeg-quality Q   JPEG quality 1-100\n"
     "\n"
     "A scan without a QR code is read only when its exam code is marked (--instance).\n"
-    "The reader files away scans below its size limit (110 KiB by default); clean PNG scans\n"
-    "are smaller, so write .jpg or add --noise for scans meant for the reader.\n";
+    "The reader files away scans below its size limit (110 KiB by default) unread: with the\n"
+    "default grain every scan is larger; a scan written below the limit (--noise 0, or a low\n"
+    "--jpeg-quality) gets a warning.\n";
+
+constexpr double kPaperNoise = 3.0;
+constexpr std::uintmax_t kReaderSizeLimit = 110 * 1024;
 
 class UsageError : public std::runtime_error {
 public:
@@ -134,7 +154,16 @@ Degradations readDegradations(const Options& o)
 const std::set<std::string> kPictureOptions{"--answers", "--student",     "--seed",         "--noise", "--blur",
                                             "--rotate",  "--perspective", "--jpeg-quality", "--out"};
 
-int run(const std::vector<std::string>& args, std::ostream& out)
+const CameraCard& cameraCardFor(int code)
+{
+    try {
+        return cameraCard(code);
+    } catch (const std::out_of_range&) {
+        throw UsageError("--card: no camera card with code " + std::to_string(code));
+    }
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     const std::string& command = args[0];
     if (command == "templates" || command == "forms") {
@@ -146,9 +175,9 @@ int run(const std::vector<std::string>& args, std::ostream& out)
     }
     if (command == "scan") {
         std::set<std::string> valued = kPictureOptions;
-        valued.insert(
-            {"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school", "--missing-corner"});
-        const Options o = parseOptions(args, valued, {"--pencil", "--qr-code"});
+        valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school",
+                       "--missing-corner", "--corners", "--name"});
+        const Options o = parseOptions(args, valued, {"--pencil", "--qr-code", "--upside-down"});
         ScanRequest r;
         r.marks = readMarks(o);
         r.dpi = optionalNumber<double>(o, "--dpi", 300.0);
@@ -165,17 +194,63 @@ int run(const std::vector<std::string>& args, std::ostream& out)
             throw UsageError("--school goes with --qr-code");
         }
         r.pencil = o.flags.count("--pencil") > 0;
+        r.upsideDown = o.flags.count("--upside-down") > 0;
+        if (o.values.count("--name")) r.marks.name = o.values.at("--name");
+        if (o.values.count("--corners")) {
+            const std::string& c = o.values.at("--corners");
+            if (c == "marks")
+                r.landmarks = Landmarks::SmallMarks;
+            else if (c == "top")
+                r.landmarks = Landmarks::TopMarks;
+            else if (c == "frame")
+                r.landmarks = Landmarks::FrameOnly;
+            else if (c == "squares")
+                r.landmarks = Landmarks::CornerSquares;
+            else
+                throw UsageError("--corners: marks, top, frame or squares");
+        }
         r.missingCorner = optionalNumber<int>(o, "--missing-corner", 0);
         if (o.values.count("--missing-corner") && r.missingCorner == 0) throw UsageError("--missing-corner: 1 to 4");
         r.degradations = readDegradations(o);
+        if (!o.values.count("--noise")) r.degradations.noiseSigma = kPaperNoise;
         const std::filesystem::path path = required(o, "--out");
         writeScan(path, r);
+        out << path.string() << "\n";
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        if (size < kReaderSizeLimit)
+            err << "zembrik-sheetgen: warning: " << path.string() << " has " << size / 1024
+                << " KiB, below the reader's 110 KiB limit: the reader would file it away unread\n";
+        return 0;
+    }
+    if (command == "folder") {
+        const Options o = parseOptions(
+            args, {"--count", "--rejects", "--questions", "--card", "--seed", "--school", "--instance", "--out"}, {});
+        FolderRequest f;
+        f.count = optionalNumber<int>(o, "--count", 10);
+        f.rejects = optionalNumber<int>(o, "--rejects", 2);
+        f.questions = optionalNumber<int>(o, "--questions", 0);
+        f.card = optionalNumber<int>(o, "--card", 0);
+        f.seed = optionalNumber<std::uint64_t>(o, "--seed", 1);
+        f.schoolId = optionalNumber<int>(o, "--school", 1);
+        f.instanceId = optionalNumber<int>(o, "--instance", 1);
+        for (const auto& p : writeScanFolder(required(o, "--out"), f)) out << p.string() << "\n";
+        return 0;
+    }
+    if (command == "card") {
+        const Options o = parseOptions(args, {"--card", "--out"}, {});
+        const int code = parseNumber<int>("--card", required(o, "--card"));
+        const std::filesystem::path path = required(o, "--out");
+        writeImage(path, code == camera::kLayoutNumber ? renderCameraCardPage() : renderCardPage(cameraCardFor(code)),
+                   0);
         out << path.string() << "\n";
         return 0;
     }
     if (command == "camera") {
-        const Options o = parseOptions(args, kPictureOptions, {"--pencil"});
+        std::set<std::string> valued = kPictureOptions;
+        valued.insert({"--card", "--booklet"});
+        const Options o = parseOptions(args, valued, {"--pencil"});
         CameraRequest r;
+        r.card = optionalNumber<int>(o, "--card", camera::kLayoutNumber);
         r.marks = readMarks(o);
         r.seed = optionalNumber<std::uint64_t>(o, "--seed", 1);
         r.pencil = o.flags.count("--pencil") > 0;
@@ -201,7 +276,7 @@ int runSheetgen(const std::vector<std::string>& args, std::ostream& out, std::os
         return 0;
     }
     try {
-        return run(args, out);
+        return run(args, out, err);
     } catch (const UsageError& e) {
         err << "zembrik-sheetgen: " << e.what() << "\n(run 'zembrik-sheetgen help' for the options)\n";
         return 2;

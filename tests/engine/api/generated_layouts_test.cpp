@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 namespace sheetgen = zembrik::sheetgen;
@@ -94,6 +95,50 @@ TEST_F(GeneratedLayouts, FormCoordinatesConvertOnTheSwitchedBase)
     rx = ry = -7;
     convertFormCoordinatesToRelative(44, 1, &rx, &ry); // outside the grid
     EXPECT_EQ(rx, -7);
+}
+
+TEST_F(GeneratedLayouts, EveryLayoutOfTheFamilyLoadsWithItsCellsAndCounts)
+{
+    const std::vector<sheetgen::Layout> layouts = sheetgen::templateLayouts();
+    ASSERT_GT(layouts.size(), 20u);
+    for (const sheetgen::Layout& want : layouts) {
+        SCOPED_TRACE(want.keyNumber);
+        const answer_key* key = returnAnswerKeyViaKeyNo(want.keyNumber);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->questionCount, want.questionCount);
+        EXPECT_EQ(key->numberCount, want.numberCount);
+        EXPECT_EQ(key->markCount, want.markCount);
+        EXPECT_EQ(key->itemCount, int(want.items.size()));
+        int choices = 0;
+        for (const answer_key_item* item = key->firstItem; item; item = item->next)
+            for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+                ++choices;
+                const sheetgen::Choice* model = want.findChoiceAtCell(c->gridX, c->gridY);
+                ASSERT_NE(model, nullptr) << c->gridX << "," << c->gridY;
+                if (model->itemNumber != c->itemNumber || model->mode != c->mode) continue; // shared corner cell
+                EXPECT_EQ(c->centreX, model->centreX);
+                EXPECT_EQ(c->centreY, model->centreY);
+                EXPECT_EQ(c->valueCode, model->valueCode);
+            }
+        EXPECT_EQ(choices, want.choiceCount());
+    }
+}
+
+TEST_F(GeneratedLayouts, SwitchedTemplateCarriesItsLabelAreasAndCrops)
+{
+    switchTheGenericKey(50, 0);
+    const answer_key* sheet = returnAnswerKeyViaKeyNo(70);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->labelCount, int(sheetgen::sheet::labelAreas().size()));
+    EXPECT_EQ(sheet->cropCount, sheetgen::sheet::kQuestionCount);
+    const template_label_info* qr = nullptr;
+    for (const template_label_info* l = sheet->firstLabel; l; l = l->next)
+        if (l->type == 1) qr = l;
+    ASSERT_NE(qr, nullptr);
+    const sheetgen::sheet::LabelArea& want = sheetgen::sheet::labelArea(sheetgen::sheet::kLabelQrCode1);
+    EXPECT_EQ(qr->x, want.x);
+    EXPECT_EQ(qr->y, want.y);
+    EXPECT_EQ(qr->w, 200);
 }
 
 } // namespace
