@@ -87,23 +87,23 @@ constexpr auto ascending = [](const auto& a, const auto& b) { return a < b; };
 
 std::u16string JoinInts(std::span<const int> values, char16_t separator)
 {
-    return join(values, separator, [](int v) { return formatIntU(v); });
+    return join(values, separator, [](int v) { return FormatIntU(v); });
 }
 
 std::u16string JoinDoubles(std::span<const double> values, char16_t separator)
 {
-    return join(values, separator, [](double v) { return formatFixedU(v, 8); });
+    return join(values, separator, [](double v) { return FormatFixedU(v, 8); });
 }
 
 int SplitInts(std::span<int> out, std::u16string_view text, char16_t separator, std::size_t limit)
 {
     if (text.empty()) return 0;
-    return split(out, text, separator, limit, [](std::u16string_view f) { return parseIntLenient(f); });
+    return split(out, text, separator, limit, [](std::u16string_view f) { return ParseIntLenient(f); });
 }
 
 int SplitDoubles(std::span<double> out, std::u16string_view text, char16_t separator, std::size_t limit)
 {
-    return split(out, text, separator, limit, [](std::u16string_view f) { return parseDoubleLenient(f); });
+    return split(out, text, separator, limit, [](std::u16string_view f) { return ParseDoubleLenient(f); });
 }
 
 void SortDoublesWithInts(double* keys, int last, int* companions) { sortRange(keys, 0, last, companions, ascending); }
