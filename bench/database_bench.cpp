@@ -1,6 +1,10 @@
 // A large school's database: 10,000 students, 200 exams and 50,000 answer
 // sheets. The program rewrites ZembrikData.xml on every tab change and reads
-// it at every login, so both must stay well under a second.
+// it at every login, so both must stay well under a second. Then the loads
+// and merges that must stay linear: 100,000 students and an exam with
+// 100,000 topics, each under 2 s. A load of that size touches some 300 MB of
+// fresh memory (the parsed document and the records); where page faults are
+// dear, GLIBC_TUNABLES=glibc.malloc.hugetlb=1 shows the reading work alone.
 
 #include "model/database_load.h"
 #include "model/database_save.h"
@@ -134,6 +138,146 @@ void BM_LoadDatabase(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kManyRecords = 100000;
+
+void AddStudents(ListRegistry& r, int firstId, int count)
+{
+    for (int s = firstId; s < firstId + count; ++s) {
+        Student* st = NewStudent();
+        st->SID = s;
+        st->ScID = 1;
+        st->CID = 1 + s % 40;
+        st->ZembrikID = s;
+        st->Name.setUtf8("Öğrenci");
+        st->Last.setUtf8("Çalışkanoğlu");
+        AppendStudent(r, st);
+    }
+}
+
+// An own exam whose topic map holds `count` root topics in ascending id
+// order, as a saved file holds them.
+void AddTopicExam(ListRegistry& r, int count)
+{
+    School* school = NewSchool();
+    school->ScID = 1;
+    AppendMySchool(r, school);
+    Exam* exam = NewExam();
+    exam->EID = 1;
+    exam->topicMap = NewExamTreeMap();
+    for (int id = 1; id <= count; ++id) {
+        Topic* t = NewTopicNode();
+        t->ID = id;
+        t->Level = 1;
+        t->Desc.setUtf8("Konu " + std::to_string(id));
+        InsertExamTreeMapRootSorted(exam->topicMap, t);
+    }
+    AppendMyExam(r, exam);
+}
+
+void SaveOrSkip(benchmark::State& state, const ListRegistry& r, const std::filesystem::path& path)
+{
+    StoreResult result = SaveDatabaseXml(r, path, DefaultStoreSecrets(), {});
+    if (!result) state.SkipWithError(result.error.c_str());
+}
+
+void BM_LoadManyStudents(benchmark::State& state)
+{
+    const auto path = BenchFile();
+    {
+        ListRegistry r;
+        AddStudents(r, 1, kManyRecords);
+        SaveOrSkip(state, r, path);
+    }
+    const StoreSecrets secrets = DefaultStoreSecrets();
+    for (auto _ : state) {
+        ListRegistry r;
+        StoreResult result = ReadDatabaseXml(r, path, secrets, {});
+        if (!result) state.SkipWithError(result.error.c_str());
+        benchmark::DoNotOptimize(r.Students.count);
+        state.PauseTiming();
+        FreeDatabase(r);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadManyStudents)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+// Half of the file's students are present already, half are new.
+void BM_MergeManyStudents(benchmark::State& state)
+{
+    const auto path = BenchFile();
+    {
+        ListRegistry r;
+        AddStudents(r, kManyRecords / 2 + 1, kManyRecords);
+        SaveOrSkip(state, r, path);
+    }
+    const StoreSecrets secrets = DefaultStoreSecrets();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ListRegistry r;
+        AddStudents(r, 1, kManyRecords);
+        state.ResumeTiming();
+        StoreResult result = MergeDatabaseXml(r, path, secrets, {});
+        if (!result) state.SkipWithError(result.error.c_str());
+        if (r.Students.count != kManyRecords * 3 / 2) state.SkipWithError("the merge added the wrong students");
+        state.PauseTiming();
+        FreeDatabase(r);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_MergeManyStudents)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_LoadManyTopics(benchmark::State& state)
+{
+    const auto path = BenchFile();
+    {
+        ListRegistry r;
+        AddTopicExam(r, kManyRecords);
+        SaveOrSkip(state, r, path);
+    }
+    const StoreSecrets secrets = DefaultStoreSecrets();
+    for (auto _ : state) {
+        ListRegistry r;
+        StoreResult result = ReadDatabaseXml(r, path, secrets, {});
+        if (!result) state.SkipWithError(result.error.c_str());
+        if (r.MyExams.head == nullptr || r.MyExams.head->topicMap == nullptr ||
+            r.MyExams.head->topicMap->lastRoot->ID != kManyRecords)
+            state.SkipWithError("the topics did not come back");
+        state.PauseTiming();
+        FreeDatabase(r);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadManyTopics)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+// The merge reads the exam but passes over its topics, in the cipher order.
+void BM_MergeManyTopics(benchmark::State& state)
+{
+    const auto path = BenchFile();
+    {
+        ListRegistry r;
+        AddTopicExam(r, kManyRecords);
+        SaveOrSkip(state, r, path);
+    }
+    const StoreSecrets secrets = DefaultStoreSecrets();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ListRegistry r;
+        AddStudents(r, 1, 10);
+        state.ResumeTiming();
+        StoreResult result = MergeDatabaseXml(r, path, secrets, {});
+        if (!result) state.SkipWithError(result.error.c_str());
+        benchmark::DoNotOptimize(r.MyExams.count);
+        state.PauseTiming();
+        FreeDatabase(r);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_MergeManyTopics)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 } // namespace
 

@@ -20,7 +20,7 @@ struct CipherHold {
 
 std::string EncryptText(std::u16string_view plain)
 {
-    const std::string bytes = utf16ToUtf8(plain);
+    const std::string bytes = Utf16ToUtf8(plain);
     // Padded to whole 16-byte blocks, then four characters per three bytes.
     const size_t padded = (bytes.size() + 15) / 16 * 16;
     std::vector<char> out((padded + 2) / 3 * 4 + 1, '\0');
@@ -35,7 +35,7 @@ std::u16string DecryptText(std::string_view cipherText)
     std::vector<char> out(in.size() + 1, '\0');
     CipherHold hold;
     decryptString(in.c_str(), out.data(), out.size());
-    return utf8ToUtf16(out.data());
+    return Utf8ToUtf16(out.data());
 }
 
 } // namespace zembrik

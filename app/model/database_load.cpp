@@ -79,27 +79,26 @@ StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, 
     FreeDatabase(r);
     TakeList(r.Exams, fresh->Exams);
     TakeList(r.MyExams, fresh->MyExams);
-    TakeList(r.Schools, fresh->Schools);
-    TakeList(r.Classes, fresh->Classes);
-    TakeList(r.Students, fresh->Students);
-    TakeList(r.Teachers, fresh->Teachers);
     TakeList(r.MySchools, fresh->MySchools);
     TakeList(r.MyClasses, fresh->MyClasses);
     TakeList(r.MyStudents, fresh->MyStudents);
     TakeList(r.MyTeachers, fresh->MyTeachers);
+    // The reader refuses an own id that leaves no next id, so these cannot
+    // overflow.
     r.NextMyExamId = std::max(1, reader.maxMyExamId) + 1;
     r.NextMyClassId = std::max(1, reader.maxMyClassId) + 1;
     r.NextMyStudentId = std::max(1, reader.maxMyStudentId) + 1;
     r.NextMyTeacherId = std::max(1, reader.maxMyTeacherId) + 1;
 
     if (UsesMySchoolInfo(r)) {
-        // Roster items of the plain containers are the file's own records
-        // here; the plain lists now show the own lists instead.
-        ClearSchools(r);
-        ClearClasses(r);
-        ClearStudents(r);
-        ClearTeachers(r);
+        // The plain lists show the own lists instead; the file's plain
+        // roster items go with the scratch registry.
         AliasMySchoolLists(r);
+    } else {
+        TakeList(r.Schools, fresh->Schools);
+        TakeList(r.Classes, fresh->Classes);
+        TakeList(r.Students, fresh->Students);
+        TakeList(r.Teachers, fresh->Teachers);
     }
     return StoreResult::success();
 }

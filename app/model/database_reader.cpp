@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zembrik {
@@ -70,7 +71,7 @@ bool Is(const XMLElement* e, const char* name) { return std::string_view(e->Name
 int ToInt(const XMLElement* e, std::string_view text)
 {
     std::int64_t v = 0;
-    if (!parseIntStrict(text, v) || v < INT_MIN || v > INT_MAX) {
+    if (!ParseIntStrict(text, v) || v < INT_MIN || v > INT_MAX) {
         std::string what = "\"";
         what.append(text.substr(0, 40));
         what.append("\" is not a whole number in range");
@@ -96,13 +97,69 @@ std::vector<int> SplitAllInts(std::u16string_view text)
 
 void Text(const XMLElement* e, auto& field) { field.setUtf8(Value(e)); }
 
+// The first record from the head for each id, as the list finders give it:
+// built at the first lookup, then kept up to date with the records added.
+template <class T, auto Id>
+class IdIndex {
+public:
+    template <class L>
+    T* find(const L& list, int id)
+    {
+        if (!built_) {
+            for (T* r = list.head; r != nullptr; r = r->next) map_.emplace(r->*Id, r);
+            built_ = true;
+        }
+        auto it = map_.find(id);
+        return it == map_.end() ? nullptr : it->second;
+    }
+    void added(T* record)
+    {
+        if (built_) map_.emplace(record->*Id, record);
+    }
+    void reset()
+    {
+        map_.clear();
+        built_ = false;
+    }
+
+private:
+    std::unordered_map<int, T*> map_;
+    bool built_ = false;
+};
+
 } // namespace
+
+struct DatabaseReader::MergeIndexes {
+    IdIndex<School, &School::ScID> schools, mySchools;
+    IdIndex<Class, &Class::CID> classes, myClasses;
+    IdIndex<Student, &Student::SID> students, myStudents;
+    IdIndex<Teacher, &Teacher::TcID> teachers, myTeachers;
+    IdIndex<Exam, &Exam::EID> exams, myExams;
+    // Of the exam and the instance being read.
+    IdIndex<ExamInstance, &ExamInstance::InstanceID> instances;
+    IdIndex<Scan, &Scan::SID> scans;
+};
 
 DatabaseReader::DatabaseReader(ListRegistry& target, std::u16string_view keyText, ReadMode mode,
                                const DatabaseReadOptions& options, std::uint32_t now)
     : r_(target), mode_(mode), options_(options), now_(now)
 {
     cipher_.keyWithText(keyText);
+    if (mode_ == ReadMode::Merge) index_ = std::make_unique<MergeIndexes>();
+}
+
+DatabaseReader::~DatabaseReader() = default;
+
+bool DatabaseReader::plainRosterClosed(bool own) const
+{
+    // While the plain lists are views, their items would become own records.
+    return mode_ == ReadMode::Merge && !own && r_.plainRosterIsView;
+}
+
+void DatabaseReader::raiseOwnMax(const XMLElement* e, int id, int& max)
+{
+    if (id == INT_MAX) Fail(e, "the id leaves no room for the next own id");
+    if (id > max) max = id;
 }
 
 int DatabaseReader::plainInt(const XMLElement* e) const { return ToInt(e, Value(e)); }
@@ -111,7 +168,7 @@ std::uint32_t DatabaseReader::plainTime(const XMLElement* e) const
 {
     std::string_view text = Value(e);
     std::uint64_t u = 0;
-    if (parseUnsignedStrict(text, u) && u <= UINT32_MAX) return static_cast<std::uint32_t>(u);
+    if (ParseUnsignedStrict(text, u) && u <= UINT32_MAX) return static_cast<std::uint32_t>(u);
     return static_cast<std::uint32_t>(ToInt(e, text));
 }
 
@@ -120,7 +177,7 @@ std::u16string DatabaseReader::encText(const XMLElement* e)
     std::string_view raw = Value(e);
     // An empty value never went through the cipher and does not advance it.
     if (raw.empty()) return {};
-    if (!options_.decipher) return utf8ToUtf16(raw);
+    if (!options_.decipher) return Utf8ToUtf16(raw);
     std::optional<std::u16string> plain = cipher_.decryptString(raw);
     if (!plain) Fail(e, "the enciphered value is broken");
     return std::move(*plain);
@@ -170,10 +227,6 @@ void DatabaseReader::readDocument(const XMLElement* root)
     }
 }
 
-// A merge never links file items into the plain roster lists while they
-// alias the own lists.
-#define ZEMBRIK_PLAIN_ROSTER_CLOSED (mode_ == ReadMode::Merge && !own && UsesMySchoolInfo(r_))
-
 void DatabaseReader::readSchool(const XMLElement* item, bool own)
 {
     Reading<School, FreeSchool> s(NewSchool());
@@ -188,9 +241,11 @@ void DatabaseReader::readSchool(const XMLElement* item, bool own)
             s->Type = LowByte(plainInt(c));
     }
     if (s->ScID < 1) return;
-    if (mode_ == ReadMode::Merge) {
-        if (ZEMBRIK_PLAIN_ROSTER_CLOSED) return;
-        if ((own ? FindMySchool(r_, s->ScID) : FindSchool(r_, s->ScID)) != nullptr) return;
+    auto* index = index_ ? (own ? &index_->mySchools : &index_->schools) : nullptr;
+    if (index != nullptr) {
+        if (plainRosterClosed(own)) return;
+        if (index->find(own ? r_.MySchools : r_.Schools, s->ScID) != nullptr) return;
+        index->added(s.get());
     }
     if (own)
         AppendMySchool(r_, s.release());
@@ -204,7 +259,7 @@ void DatabaseReader::readClass(const XMLElement* item, bool own)
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         if (Is(c, "CID")) {
             k->CID = encInt(c);
-            if (own && k->CID > maxMyClassId) maxMyClassId = k->CID;
+            if (own) raiseOwnMax(c, k->CID, maxMyClassId);
         } else if (Is(c, "GbID") && own)
             k->GbID = encInt(c);
         else if (Is(c, "ClassName"))
@@ -217,9 +272,11 @@ void DatabaseReader::readClass(const XMLElement* item, bool own)
             k->GradeID = encInt(c);
     }
     if (k->CID < 1) return;
-    if (mode_ == ReadMode::Merge) {
-        if (ZEMBRIK_PLAIN_ROSTER_CLOSED) return;
-        if ((own ? FindMyClass(r_, k->CID) : FindClass(r_, k->CID)) != nullptr) return;
+    auto* index = index_ ? (own ? &index_->myClasses : &index_->classes) : nullptr;
+    if (index != nullptr) {
+        if (plainRosterClosed(own)) return;
+        if (index->find(own ? r_.MyClasses : r_.Classes, k->CID) != nullptr) return;
+        index->added(k.get());
     }
     if (own)
         InsertMyClassSorted(r_, k.release());
@@ -233,7 +290,7 @@ void DatabaseReader::readStudent(const XMLElement* item, bool own)
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         if (Is(c, "SID")) {
             s->SID = encInt(c);
-            if (own && s->SID > maxMyStudentId) maxMyStudentId = s->SID;
+            if (own) raiseOwnMax(c, s->SID, maxMyStudentId);
         } else if (Is(c, "PUID"))
             s->PUID = encInt(c);
         else if (Is(c, "GbID") && own)
@@ -271,9 +328,11 @@ void DatabaseReader::readStudent(const XMLElement* item, bool own)
         }
     }
     if (s->SID < 1) return;
-    if (mode_ == ReadMode::Merge) {
-        if (ZEMBRIK_PLAIN_ROSTER_CLOSED) return;
-        if ((own ? FindMyStudent(r_, s->SID) : FindStudent(r_, s->SID)) != nullptr) return;
+    auto* index = index_ ? (own ? &index_->myStudents : &index_->students) : nullptr;
+    if (index != nullptr) {
+        if (plainRosterClosed(own)) return;
+        if (index->find(own ? r_.MyStudents : r_.Students, s->SID) != nullptr) return;
+        index->added(s.get());
     }
     if (own)
         AppendMyStudent(r_, s.release());
@@ -287,7 +346,7 @@ void DatabaseReader::readTeacher(const XMLElement* item, bool own)
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         if (Is(c, "TcID")) {
             t->TcID = encInt(c);
-            if (own && t->TcID > maxMyTeacherId) maxMyTeacherId = t->TcID;
+            if (own) raiseOwnMax(c, t->TcID, maxMyTeacherId);
         } else if (Is(c, "GbID") && own)
             t->GbID = encInt(c);
         else if (Is(c, "Name"))
@@ -302,9 +361,11 @@ void DatabaseReader::readTeacher(const XMLElement* item, bool own)
             Text(c, t->DName);
     }
     if (t->TcID < 1) return;
-    if (mode_ == ReadMode::Merge) {
-        if (ZEMBRIK_PLAIN_ROSTER_CLOSED) return;
-        if ((own ? FindMyTeacher(r_, t->TcID) : FindTeacher(r_, t->TcID)) != nullptr) return;
+    auto* index = index_ ? (own ? &index_->myTeachers : &index_->teachers) : nullptr;
+    if (index != nullptr) {
+        if (plainRosterClosed(own)) return;
+        if (index->find(own ? r_.MyTeachers : r_.Teachers, t->TcID) != nullptr) return;
+        index->added(t.get());
     }
     if (own)
         InsertMyTeacherSorted(r_, t.release());
@@ -312,28 +373,29 @@ void DatabaseReader::readTeacher(const XMLElement* item, bool own)
         AppendTeacher(r_, t.release());
 }
 
-#undef ZEMBRIK_PLAIN_ROSTER_CLOSED
-
 void DatabaseReader::readExam(const XMLElement* item, bool own)
 {
     const bool merge = mode_ == ReadMode::Merge;
     Reading<Exam, FreeExam> fresh(NewExam());
     Exam* exam = fresh.get();
     bool present = false;
+    auto* examIndex = index_ ? (own ? &index_->myExams : &index_->exams) : nullptr;
+    if (index_) index_->instances.reset();
 
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
         if (name == "EID") {
             int id = encInt(c);
-            if (own && id > maxMyExamId) maxMyExamId = id;
+            if (own) raiseOwnMax(c, id, maxMyExamId);
             if (present) continue;
             exam->EID = id;
             if (merge && id >= 1) {
-                Exam* found = own ? FindMyExam(r_, id) : FindExam(r_, id);
+                Exam* found = examIndex->find(own ? r_.MyExams : r_.Exams, id);
                 if (found != nullptr) {
                     fresh.reset();
                     exam = found;
                     present = true;
+                    index_->instances.reset();
                 }
             }
         } else if (name == "IID")
@@ -439,6 +501,7 @@ void DatabaseReader::readExam(const XMLElement* item, bool own)
             exam->topicMap = options_.buildTopicMap ? options_.buildTopicMap(exam) : nullptr;
         }
     }
+    if (examIndex != nullptr) examIndex->added(exam);
     if (own)
         AppendMyExam(r_, fresh.release());
     else
@@ -466,7 +529,7 @@ void DatabaseReader::readSession(const XMLElement* item, Exam* exam)
     }
     session->SsnCnt = count;
     session->SsnGrp = group;
-    SplitInts(session->Sections, utf8ToUtf16(sections));
+    SplitInts(session->Sections, Utf8ToUtf16(sections));
 }
 
 void DatabaseReader::readInstance(const XMLElement* item, Exam* exam)
@@ -475,6 +538,7 @@ void DatabaseReader::readInstance(const XMLElement* item, Exam* exam)
     Reading<ExamInstance, FreeExamInstance> fresh(NewExamInstance());
     ExamInstance* instance = fresh.get();
     bool present = false;
+    if (index_) index_->scans.reset();
 
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
@@ -483,10 +547,11 @@ void DatabaseReader::readInstance(const XMLElement* item, Exam* exam)
             if (!present) {
                 instance->InstanceID = id;
                 if (merge && id >= 1) {
-                    if (ExamInstance* found = FindExamInstance(exam, id); found != nullptr) {
+                    if (ExamInstance* found = index_->instances.find(exam->instances, id); found != nullptr) {
                         fresh.reset();
                         instance = found;
                         present = true;
+                        index_->scans.reset();
                     }
                 }
             }
@@ -511,6 +576,7 @@ void DatabaseReader::readInstance(const XMLElement* item, Exam* exam)
             readEvalClass(c, instance);
     }
     if (present || instance->InstanceID < 1) return;
+    if (index_) index_->instances.added(instance);
     AppendExamInstance(exam, fresh.release());
 }
 
@@ -581,8 +647,9 @@ void DatabaseReader::readScan(const XMLElement* item, Exam* exam, ExamInstance* 
         }
     }
     if (s->SID < 1) return;
-    if (mode_ == ReadMode::Merge) {
-        if (FindScan(instance, s->SID) != nullptr) return;
+    if (index_) {
+        if (index_->scans.find(instance->scans, s->SID) != nullptr) return;
+        index_->scans.added(s.get());
         instance->LastModified = now_;
     }
     AppendScan(instance, s.release());
@@ -721,19 +788,19 @@ AnswerKey* DatabaseReader::readAnswerKey(const XMLElement* item)
         else if (name == "OEs")
             k->OEs = plainInt(c);
         else if (name == "Order")
-            SplitInts(k->Order, utf8ToUtf16(Value(c)));
+            SplitInts(k->Order, Utf8ToUtf16(Value(c)));
         else if (name == "TEs")
             k->TEs = plainInt(c);
         else if (name == "Topics")
-            SplitInts(k->Topics, utf8ToUtf16(Value(c)));
+            SplitInts(k->Topics, Utf8ToUtf16(Value(c)));
         else if (name == "SEs")
             k->SEs = plainInt(c);
         else if (name == "Subsects")
-            SplitInts(k->Subsects, utf8ToUtf16(Value(c)));
+            SplitInts(k->Subsects, Utf8ToUtf16(Value(c)));
         else if (name == "QWs")
             k->QWs = plainInt(c);
         else if (name == "Qweights")
-            SplitDoubles(k->Qweights, utf8ToUtf16(Value(c)));
+            SplitDoubles(k->Qweights, Utf8ToUtf16(Value(c)));
     }
     if (k->Set < 1 || k->Len < 1) return nullptr;
     // Every per-question list holds at most this many values; a larger count
@@ -756,7 +823,7 @@ Section* DatabaseReader::readSection(const XMLElement* item)
         else if (name == "Name")
             Text(c, s->Name);
         else if (name == "Weight")
-            s->Weight = parseDoubleLenient(Value(c));
+            s->Weight = ParseDoubleLenient(Value(c));
         else if (name == "ScholarshipWeight")
             s->ScholarshipWeight = plainInt(c);
         else if (name == "SubSect") {

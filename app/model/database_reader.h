@@ -6,6 +6,7 @@
 #include "model/database_load.h"
 #include "model/field_cipher.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace tinyxml2 {
@@ -29,6 +30,9 @@ public:
     // database itself (or a scratch copy for the trial run) for a merge.
     DatabaseReader(ListRegistry& target, std::u16string_view keyText, ReadMode mode, const DatabaseReadOptions& options,
                    std::uint32_t now);
+    ~DatabaseReader();
+    DatabaseReader(const DatabaseReader&) = delete;
+    DatabaseReader& operator=(const DatabaseReader&) = delete;
 
     // Throws DatabaseReadError; records completed before it stay in target.
     void readDocument(const tinyxml2::XMLElement* root);
@@ -59,6 +63,11 @@ private:
     ExamTreeMap* readTopicMap(const tinyxml2::XMLElement* item);
     Topic* readTopic(const tinyxml2::XMLElement* item, int level, int parentGrade);
 
+    // The items of a plain roster container that a merge leaves out.
+    bool plainRosterClosed(bool own) const;
+    // Notes an id read for an own list; refuses one that leaves no next id.
+    void raiseOwnMax(const tinyxml2::XMLElement* e, int id, int& max);
+
     int plainInt(const tinyxml2::XMLElement* e) const;
     std::uint32_t plainTime(const tinyxml2::XMLElement* e) const;
     std::u16string encText(const tinyxml2::XMLElement* e);
@@ -69,6 +78,9 @@ private:
     ReadMode mode_;
     const DatabaseReadOptions& options_;
     std::uint32_t now_;
+    // The merge's lookups by id (first match from the head, as the finders).
+    struct MergeIndexes;
+    std::unique_ptr<MergeIndexes> index_;
 };
 
 } // namespace zembrik

@@ -17,7 +17,7 @@ namespace zembrik {
 
 namespace {
 
-int KeyLength(const AnswerKey& key) { return std::clamp(key.Len, 0, kMaxKeyQuestions); }
+bool LoadDerivesTopicTreeId(const Exam& e) { return e.answerKeys.head != nullptr && e.answerKeys.head->TEs != 0; }
 
 class DatabaseWriter {
 public:
@@ -59,7 +59,7 @@ private:
     {
         out_.plain(name, depth, cipher_.encryptString(value));
     }
-    void encInt(std::string_view name, int depth, int value) { enc(name, depth, formatIntU(value)); }
+    void encInt(std::string_view name, int depth, int value) { enc(name, depth, FormatIntU(value)); }
     // An empty text is never enciphered: the element is written empty.
     void encTextOrEmpty(std::string_view name, int depth, std::u16string_view value)
     {
@@ -188,7 +188,9 @@ private:
         if (!e.CreatedName.empty()) out_.text("CreatedName", 3, e.CreatedName.view());
         if (!e.CreatedLastName.empty()) out_.text("CreatedLastName", 3, e.CreatedLastName.view());
         if (e.CreatedSchoolId != 0) out_.integer("CreatedSchoolId", 3, e.CreatedSchoolId);
-        if (e.ATTID != 0) out_.integer("ATTID", 3, e.ATTID);
+        // The load sets the topic tree id of every exam whose booklet A has
+        // topic links; written there it would come back as a new line.
+        if (e.ATTID != 0 && !LoadDerivesTopicTreeId(e)) out_.integer("ATTID", 3, e.ATTID);
         if (e.GlobalID != 0) out_.integer("GlobalID", 3, e.GlobalID);
         if (e.MHavremontEID != 0) out_.integer("MHavremontEID", 3, e.MHavremontEID);
         if (e.MHavremontIID != 0) out_.integer("MHavremontIID", 3, e.MHavremontIID);
@@ -231,7 +233,7 @@ private:
             out_.open("SsnInfo", 4);
             out_.integer("SsnCnt", 5, s->SsnCnt);
             out_.integer("SsnGrp", 5, s->SsnGrp);
-            out_.plain("Sections", 5, utf16ToUtf8(JoinInts(s->Sections)));
+            out_.plain("Sections", 5, Utf16ToUtf8(JoinInts(s->Sections)));
             out_.close("SsnInfo", 4);
         }
         out_.close("Sessions", 3);
@@ -294,13 +296,13 @@ private:
         out_.integer("Len", 4, k.Len);
         encTextOrEmpty("Answers", 4, k.Answers.view());
         out_.integer("OEs", 4, k.OEs);
-        if (k.OEs != 0) out_.plain("Order", 4, utf16ToUtf8(JoinInts(std::span(k.Order, n))));
+        if (k.OEs != 0) out_.plain("Order", 4, Utf16ToUtf8(JoinInts(std::span(k.Order, n))));
         out_.integer("TEs", 4, k.TEs);
-        if (k.TEs != 0) out_.plain("Topics", 4, utf16ToUtf8(JoinInts(std::span(k.Topics, n))));
+        if (k.TEs != 0) out_.plain("Topics", 4, Utf16ToUtf8(JoinInts(std::span(k.Topics, n))));
         out_.integer("SEs", 4, k.SEs);
-        if (k.SEs != 0) out_.plain("Subsects", 4, utf16ToUtf8(JoinInts(std::span(k.Subsects, n))));
+        if (k.SEs != 0) out_.plain("Subsects", 4, Utf16ToUtf8(JoinInts(std::span(k.Subsects, n))));
         out_.integer("QWs", 4, k.QWs);
-        if (k.QWs != 0) out_.plain("Qweights", 4, utf16ToUtf8(JoinDoubles(std::span(k.Qweights, n))));
+        if (k.QWs != 0) out_.plain("Qweights", 4, Utf16ToUtf8(JoinDoubles(std::span(k.Qweights, n))));
         out_.close("AnswerKey", 3);
     }
 
@@ -380,7 +382,8 @@ std::string BuildDatabaseXml(const ListRegistry& r, const StoreSecrets& secrets,
 StoreResult SaveDatabaseXml(const ListRegistry& r, const std::filesystem::path& path, const StoreSecrets& secrets,
                             const StatusSink& status, const DatabaseSaveOptions& options)
 {
-    if (DatabaseIsEmpty(r) && !options.writeWhenEmpty) return StoreResult::success();
+    if (DatabaseIsEmpty(r) && !options.writeWhenEmpty)
+        return StoreResult::skipped("every list is empty: nothing was written");
     std::string text;
     try {
         text = BuildDatabaseXml(r, secrets, status, options);
@@ -419,7 +422,7 @@ std::filesystem::path NumberedBackupPath(const std::filesystem::path& backupFold
     std::filesystem::path oldest;
     std::filesystem::file_time_type oldestTime{};
     for (int n = 1; n <= 3; ++n) {
-        std::u16string name = u"ZembrikData_" + cleanLabel + u"_" + formatIntU(n) + u".xml";
+        std::u16string name = u"ZembrikData_" + cleanLabel + u"_" + FormatIntU(n) + u".xml";
         std::filesystem::path path = backupFolder / std::filesystem::path(name);
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return path;

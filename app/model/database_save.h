@@ -32,8 +32,8 @@ std::string BuildDatabaseXml(const ListRegistry& r, const StoreSecrets& secrets,
                              const DatabaseSaveOptions& options = {});
 
 // Writes the file through a temporary file in the same folder; on failure the
-// old file stays as it was. An empty database is skipped (ok, nothing
-// written) unless options.writeWhenEmpty.
+// old file stays as it was. An empty database is not written unless
+// options.writeWhenEmpty: the result is then not ok and says nothingWritten.
 StoreResult SaveDatabaseXml(const ListRegistry& r, const std::filesystem::path& path, const StoreSecrets& secrets,
                             const StatusSink& status, const DatabaseSaveOptions& options = {});
 

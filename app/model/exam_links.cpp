@@ -24,8 +24,6 @@ bool IsNationalEvaluation(int evaluation)
 
 namespace {
 
-int KeyLength(const AnswerKey& key) { return std::clamp(key.Len, 0, kMaxKeyQuestions); }
-
 // An order entry that points outside booklet A's arrays links nothing.
 int LinkThroughOrder(const int* linksOfA, int orderEntry)
 {

@@ -1,6 +1,10 @@
 #include "model/exam_records.h"
 
+#include <algorithm>
+
 namespace zembrik {
+
+int KeyLength(const AnswerKey& key) { return std::clamp(key.Len, 0, kMaxKeyQuestions); }
 
 Exam* NewExam() { return new Exam{}; }
 Section* NewSection() { return new Section{}; }
@@ -290,18 +294,9 @@ void AppendTopicChild(Topic* parent, Topic* node)
 }
 
 namespace {
-// Ascending ID; equal ids keep their order of insertion.
-void InsertSorted(Topic*& first, Topic*& last, Topic* node)
+// Links the node before `at`, or after `last` when `at` is null.
+void LinkTopicBefore(Topic*& first, Topic*& last, Topic* at, Topic* node)
 {
-    node->next = nullptr;
-    node->prev = nullptr;
-    if (first == nullptr || last == nullptr) {
-        first = node;
-        last = node;
-        return;
-    }
-    Topic* at = first;
-    while (at != nullptr && at->ID <= node->ID) at = at->next;
     if (at == nullptr) {
         node->prev = last;
         last->next = node;
@@ -316,18 +311,48 @@ void InsertSorted(Topic*& first, Topic*& last, Topic* node)
         first = node;
     at->prev = node;
 }
+
+// Ascending ID; equal ids keep their order of insertion: the node goes
+// before the first entry with a greater id.
+void InsertSorted(Topic*& first, Topic*& last, Topic* node, bool fromTail)
+{
+    node->next = nullptr;
+    node->prev = nullptr;
+    if (first == nullptr || last == nullptr) {
+        first = node;
+        last = node;
+        return;
+    }
+    Topic* at = nullptr;
+    if (fromTail) {
+        // The list is in order: the first greater entry follows the last
+        // entry that is not greater.
+        Topic* c = last;
+        while (c != nullptr && c->ID > node->ID) c = c->prev;
+        at = c != nullptr ? c->next : first;
+    } else {
+        at = first;
+        while (at != nullptr && at->ID <= node->ID) at = at->next;
+    }
+    LinkTopicBefore(first, last, at, node);
+}
 } // namespace
 
 void InsertTopicChildSorted(Topic* parent, Topic* node)
 {
-    InsertSorted(parent->firstChild, parent->lastChild, node);
+    // Children may also come in through AppendTopicChild, in any order, so
+    // the walk keeps to the head.
+    InsertSorted(parent->firstChild, parent->lastChild, node, false);
     node->parent = parent;
     ++parent->ChildCount;
 }
 
 void InsertExamTreeMapRootSorted(ExamTreeMap* map, Topic* node)
 {
-    InsertSorted(map->firstRoot, map->lastRoot, node);
+    // Roots come in only through here, so the root list is in order and the
+    // walk starts at the tail: a saved map, read in ascending order, costs
+    // one comparison per root.
+    InsertSorted(map->firstRoot, map->lastRoot, node, true);
     node->parent = nullptr;
 }
 

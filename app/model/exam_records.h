@@ -295,6 +295,10 @@ struct Exam {
     Exam* prev = nullptr;
 };
 
+// The number of questions a key's per-question lists hold: its Len, cut to
+// the lists' size.
+int KeyLength(const AnswerKey& key);
+
 // Constructors: zero-filled records (NewScan: booklet 1).
 Exam* NewExam();
 Section* NewSection();

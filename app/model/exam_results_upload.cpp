@@ -46,7 +46,7 @@ void WriteScan(XmlLineWriter& out, const Scan& s)
 
 std::filesystem::path CopyPath(const std::filesystem::path& logFolder, int seq, int total)
 {
-    return logFolder / ("ExamResults_" + formatInt(seq) + "_" + formatInt(total) + ".xml");
+    return logFolder / ("ExamResults_" + FormatInt(seq) + "_" + FormatInt(total) + ".xml");
 }
 
 } // namespace

@@ -17,16 +17,23 @@ bool UsesMySchoolInfo(const ListRegistry& r) { return r.followsUseMySchoolInfo &
 
 namespace {
 
-template <class T>
-void DeleteOne(T* record)
+void ShowOwnLists(ListRegistry& r)
 {
-    delete record;
+    r.Schools = r.MySchools;
+    r.Classes = r.MyClasses;
+    r.Students = r.MyStudents;
+    r.Teachers = r.MyTeachers;
 }
 
-template <class T>
-bool SharesChain(const RecordList<T>& plain, const RecordList<T>& own)
+void FreeChangeLabel(ChangeLabel* label) { delete label; }
+
+void EmptyViews(ListRegistry& r)
 {
-    return plain.head != nullptr && plain.head == own.head;
+    r.Schools = {};
+    r.Classes = {};
+    r.Students = {};
+    r.Teachers = {};
+    r.plainRosterIsView = false;
 }
 
 } // namespace
@@ -46,30 +53,46 @@ ListRegistry::~ListRegistry()
     FreeAll(DownloadedTopicTrees, FreeTopicTree);
     ClearFormMasks(*this);
     ClearFormChanges(*this);
-    FreeAll(ChangeLabels, DeleteOne<ChangeLabel>);
+    FreeAll(ChangeLabels, FreeChangeLabel);
     FreeOnlineContacts(*this);
 }
 
 void AppendExam(ListRegistry& r, Exam* exam) { LinkAtTail(r.Exams, exam); }
 void AppendDownloadedExam(ListRegistry& r, Exam* exam) { LinkAtTail(r.DownloadedExams, exam); }
 void AppendMyExam(ListRegistry& r, Exam* exam) { LinkAtTail(r.MyExams, exam); }
-void AppendSchool(ListRegistry& r, School* school) { LinkAtTail(r.Schools, school); }
+void AppendSchool(ListRegistry& r, School* school)
+{
+    if (r.plainRosterIsView) return AppendMySchool(r, school);
+    LinkAtTail(r.Schools, school);
+}
 void AppendDownloadedSchool(ListRegistry& r, School* school) { LinkAtTail(r.DownloadedSchools, school); }
 void AppendMySchool(ListRegistry& r, School* school)
 {
     LinkAtTail(r.MySchools, school);
     AliasMySchoolLists(r);
 }
-void AppendClass(ListRegistry& r, Class* cls) { LinkAtTail(r.Classes, cls); }
+void AppendClass(ListRegistry& r, Class* cls)
+{
+    if (r.plainRosterIsView) return InsertMyClassSorted(r, cls);
+    LinkAtTail(r.Classes, cls);
+}
 void AppendDownloadedClass(ListRegistry& r, Class* cls) { LinkAtTail(r.DownloadedClasses, cls); }
-void AppendStudent(ListRegistry& r, Student* student) { LinkAtTail(r.Students, student); }
+void AppendStudent(ListRegistry& r, Student* student)
+{
+    if (r.plainRosterIsView) return AppendMyStudent(r, student);
+    LinkAtTail(r.Students, student);
+}
 void AppendDownloadedStudent(ListRegistry& r, Student* student) { LinkAtTail(r.DownloadedStudents, student); }
 void AppendMyStudent(ListRegistry& r, Student* student)
 {
     LinkAtTail(r.MyStudents, student);
     AliasMySchoolLists(r);
 }
-void AppendTeacher(ListRegistry& r, Teacher* teacher) { LinkAtTail(r.Teachers, teacher); }
+void AppendTeacher(ListRegistry& r, Teacher* teacher)
+{
+    if (r.plainRosterIsView) return InsertMyTeacherSorted(r, teacher);
+    LinkAtTail(r.Teachers, teacher);
+}
 void AppendDownloadedTeacher(ListRegistry& r, Teacher* teacher) { LinkAtTail(r.DownloadedTeachers, teacher); }
 void AppendUser(ListRegistry& r, User* user) { LinkAtTail(r.Users, user); }
 
@@ -97,18 +120,26 @@ int CompareTextLocale(std::u16string_view a, std::u16string_view b)
 
 namespace {
 
-// Walks from the head and links x before the first record that does not
-// sort before it (equal keys: x goes first); at the tail when none.
+// Links x before the first record that does not sort before it (equal
+// keys: x goes first), at the tail when none. The list is in order (every
+// record came in here), so that place is found from the tail: right after
+// the last record that sorts before x. Records read in order, as a saved
+// file holds them, then cost one comparison each.
 template <class L, class T, class Cmp>
 void InsertSorted(L& list, T* x, Cmp compare)
 {
-    for (T* c = list.head; c != nullptr; c = c->next) {
-        if (compare(*x, *c) <= 0) {
-            LinkBefore(list, c, x);
-            return;
-        }
+    T* c = list.tail;
+    while (c != nullptr && compare(*x, *c) <= 0) c = c->prev;
+    if (c == nullptr) {
+        if (list.head == nullptr)
+            LinkAtTail(list, x);
+        else
+            LinkBefore(list, list.head, x);
+    } else if (c->next == nullptr) {
+        LinkAtTail(list, x);
+    } else {
+        LinkBefore(list, c->next, x);
     }
-    LinkAtTail(list, x);
 }
 
 } // namespace
@@ -168,27 +199,39 @@ void ClearMyExams(ListRegistry& r)
     FreeAll(r.MyExams, FreeExam);
     r.NextMyExamId = 1;
 }
-void ClearSchools(ListRegistry& r) { FreeAll(r.Schools, FreeSchool); }
+void ClearSchools(ListRegistry& r)
+{
+    if (!r.plainRosterIsView) FreeAll(r.Schools, FreeSchool);
+}
 void ClearMySchools(ListRegistry& r)
 {
     FreeAll(r.MySchools, FreeSchool);
     AliasMySchoolLists(r);
 }
-void ClearClasses(ListRegistry& r) { FreeAll(r.Classes, FreeClass); }
+void ClearClasses(ListRegistry& r)
+{
+    if (!r.plainRosterIsView) FreeAll(r.Classes, FreeClass);
+}
 void ClearMyClasses(ListRegistry& r)
 {
     FreeAll(r.MyClasses, FreeClass);
     r.NextMyClassId = 1;
     AliasMySchoolLists(r);
 }
-void ClearStudents(ListRegistry& r) { FreeAll(r.Students, FreeStudent); }
+void ClearStudents(ListRegistry& r)
+{
+    if (!r.plainRosterIsView) FreeAll(r.Students, FreeStudent);
+}
 void ClearMyStudents(ListRegistry& r)
 {
     FreeAll(r.MyStudents, FreeStudent);
     r.NextMyStudentId = 1;
     AliasMySchoolLists(r);
 }
-void ClearTeachers(ListRegistry& r) { FreeAll(r.Teachers, FreeTeacher); }
+void ClearTeachers(ListRegistry& r)
+{
+    if (!r.plainRosterIsView) FreeAll(r.Teachers, FreeTeacher);
+}
 void ClearMyTeachers(ListRegistry& r)
 {
     FreeAll(r.MyTeachers, FreeTeacher);
@@ -202,12 +245,9 @@ void FreeDatabase(ListRegistry& r)
     ClearExams(r);
     ClearReportHistory(r.ReportHistory);
     ClearMyExams(r);
-    // A plain list that shares the own chain (the own-school aliasing) is a
-    // descriptor only; one with records of its own is cleared.
-    if (SharesChain(r.Schools, r.MySchools)) r.Schools = {};
-    if (SharesChain(r.Classes, r.MyClasses)) r.Classes = {};
-    if (SharesChain(r.Students, r.MyStudents)) r.Students = {};
-    if (SharesChain(r.Teachers, r.MyTeachers)) r.Teachers = {};
+    // Views own nothing: they are only emptied, also when the option was
+    // switched off without detaching them.
+    if (r.plainRosterIsView) EmptyViews(r);
     ClearSchools(r);
     ClearClasses(r);
     ClearStudents(r);
@@ -220,20 +260,27 @@ void FreeDatabase(ListRegistry& r)
 
 void AliasMySchoolLists(ListRegistry& r)
 {
-    if (!UsesMySchoolInfo(r)) return;
-    r.Schools = r.MySchools;
-    r.Classes = r.MyClasses;
-    r.Students = r.MyStudents;
-    r.Teachers = r.MyTeachers;
+    if (!UsesMySchoolInfo(r)) {
+        // A view left behind by switching the option off without detaching
+        // must not keep records that the own lists have freed.
+        if (r.plainRosterIsView) ShowOwnLists(r);
+        return;
+    }
+    if (!r.plainRosterIsView) {
+        ClearSchools(r);
+        ClearClasses(r);
+        ClearStudents(r);
+        ClearTeachers(r);
+        r.plainRosterIsView = true;
+    }
+    ShowOwnLists(r);
 }
 
 void DetachMySchoolLists(ListRegistry& r)
 {
-    if (!UsesMySchoolInfo(r)) return;
-    r.Schools = {};
-    r.Classes = {};
-    r.Students = {};
-    r.Teachers = {};
+    // Plain lists that hold records of their own are left alone: emptying
+    // them would lose those records.
+    if (r.plainRosterIsView) EmptyViews(r);
 }
 
 void PushScanResult(ListRegistry& r, Scan* scan)

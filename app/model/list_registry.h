@@ -33,10 +33,12 @@ struct ListRegistry {
     RecordList<ReportRequest> ReportHistory;
     RecordList<Scan> ScanResultQueue;
 
-    int NextMyExamId = 0;
-    int NextMyClassId = 0;
-    int NextMyStudentId = 0;
-    int NextMyTeacherId = 0;
+    // A new own record takes the value, then it goes up by one. Id 0 marks
+    // no record for the file readers, so the first id handed out is 1.
+    int NextMyExamId = 1;
+    int NextMyClassId = 1;
+    int NextMyStudentId = 1;
+    int NextMyTeacherId = 1;
 
     InternetSettings* CurrentInternetSettings = nullptr;
 
@@ -54,6 +56,11 @@ struct ListRegistry {
     // whatever UseMySchoolInfo says.
     bool followsUseMySchoolInfo = true;
 
+    // True while Schools, Classes, Students and Teachers are views of the own
+    // lists: they then own nothing, their appends go to the own lists and
+    // their clears free nothing. Set and cleared by the aliasing calls.
+    bool plainRosterIsView = false;
+
     ListRegistry() = default;
     ListRegistry(const ListRegistry&) = delete;
     ListRegistry& operator=(const ListRegistry&) = delete;
@@ -69,6 +76,10 @@ bool UsesMySchoolInfo(const ListRegistry& r);
 void AppendExam(ListRegistry& r, Exam* exam);
 void AppendDownloadedExam(ListRegistry& r, Exam* exam);
 void AppendMyExam(ListRegistry& r, Exam* exam);
+// While the plain roster lists are views of the own lists (see
+// plainRosterIsView), AppendSchool, AppendClass, AppendStudent and
+// AppendTeacher add to the own list (classes and teachers at their sorted
+// place), and the four plain clears free nothing.
 void AppendSchool(ListRegistry& r, School* school);
 void AppendDownloadedSchool(ListRegistry& r, School* school);
 void AppendMySchool(ListRegistry& r, School* school);
@@ -107,7 +118,11 @@ void ClearUsers(ListRegistry& r);
 // its own list is only emptied).
 void FreeDatabase(ListRegistry& r);
 
+// With UseMySchoolInfo on, makes the plain roster lists views of the own
+// lists; records the plain lists held of their own are freed first (they
+// could not be reached any more).
 void AliasMySchoolLists(ListRegistry& r);
+// With UseMySchoolInfo on, empties the views without freeing anything.
 void DetachMySchoolLists(ListRegistry& r);
 
 void PushScanResult(ListRegistry& r, Scan* scan);

@@ -1,6 +1,5 @@
 #pragma once
-// Number lists held in one text ("12,-3,0"; doubles as "%1.8f"), sorts that
-// carry a companion array, and small numeric helpers.
+// Number lists held in one text ("12,-3,0"; doubles as "%1.8f").
 
 #include <cstdint>
 #include <span>
@@ -20,23 +19,5 @@ std::u16string JoinDoubles(std::span<const double> values, char16_t separator = 
 int SplitInts(std::span<int> out, std::u16string_view text, char16_t separator = u',', std::size_t limit = SIZE_MAX);
 int SplitDoubles(std::span<double> out, std::u16string_view text, char16_t separator = u',',
                  std::size_t limit = SIZE_MAX);
-
-// Quicksorts of keys[0..last] ascending (ordinal comparison for texts); the
-// companion entries move with their keys. Not stable.
-void SortDoublesWithInts(double* keys, int last, int* companions);
-void SortIntsWithInts(int* keys, int last, int* companions);
-void SortStringsWithInts(std::u16string* keys, int last, int* companions);
-
-// Population mean and deviation; false with both 0 when n <= 0.
-bool MeanAndStdDev(const double* values, int n, double& mean, double& deviation);
-// False, outputs untouched, when n <= 0.
-bool MinAndMax(const double* values, int n, double& minimum, double& maximum);
-
-int DibBytesPerPixel(int bitsPerPixel);
-int DibRowStride(int width, int bitsPerPixel);
-std::int64_t DibImageSize(int width, int height, int bitsPerPixel);
-
-// On this platform: the effective user is root or in the sudo or wheel group.
-bool IsUserAdmin();
 
 } // namespace zembrik

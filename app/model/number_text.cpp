@@ -6,21 +6,21 @@
 
 namespace zembrik {
 
-std::string formatInt(std::int64_t value)
+std::string FormatInt(std::int64_t value)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
 }
 
-std::string formatUnsigned(std::uint64_t value)
+std::string FormatUnsigned(std::uint64_t value)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
 }
 
-std::string formatFixed(double value, int decimals)
+std::string FormatFixed(double value, int decimals)
 {
     if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
@@ -30,10 +30,10 @@ std::string formatFixed(double value, int decimals)
 }
 
 namespace {
-std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // ASCII copy of a wide number text: anything outside ASCII ends a number anyway.
-std::string narrow(std::u16string_view text)
+std::string Narrow(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -41,22 +41,22 @@ std::string narrow(std::u16string_view text)
     return out;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string_view skipBlanks(std::string_view text)
+std::string_view SkipBlanks(std::string_view text)
 {
     size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
+    while (i < text.size() && IsBlank(text[i])) ++i;
     return text.substr(i);
 }
 } // namespace
 
-std::u16string formatIntU(std::int64_t value) { return widen(formatInt(value)); }
-std::u16string formatFixedU(double value, int decimals) { return widen(formatFixed(value, decimals)); }
+std::u16string FormatIntU(std::int64_t value) { return Widen(FormatInt(value)); }
+std::u16string FormatFixedU(double value, int decimals) { return Widen(FormatFixed(value, decimals)); }
 
-std::int64_t parseInt64Lenient(std::string_view text)
+std::int64_t ParseInt64Lenient(std::string_view text)
 {
-    text = skipBlanks(text);
+    text = SkipBlanks(text);
     bool negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         negative = text[0] == '-';
@@ -74,17 +74,17 @@ std::int64_t parseInt64Lenient(std::string_view text)
     return magnitude >= cap ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
 }
 
-int parseIntLenient(std::string_view text)
+int ParseIntLenient(std::string_view text)
 {
-    const std::int64_t v = parseInt64Lenient(text);
+    const std::int64_t v = ParseInt64Lenient(text);
     if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
     if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return static_cast<int>(v);
 }
 
-double parseDoubleLenient(std::string_view text)
+double ParseDoubleLenient(std::string_view text)
 {
-    text = skipBlanks(text);
+    text = SkipBlanks(text);
     bool negative = false;
     std::string_view body = text;
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
@@ -105,21 +105,21 @@ double parseDoubleLenient(std::string_view text)
     return negative ? -value : value;
 }
 
-int parseIntLenient(std::u16string_view text) { return parseIntLenient(narrow(text)); }
-double parseDoubleLenient(std::u16string_view text) { return parseDoubleLenient(narrow(text)); }
+int ParseIntLenient(std::u16string_view text) { return ParseIntLenient(Narrow(text)); }
+double ParseDoubleLenient(std::u16string_view text) { return ParseDoubleLenient(Narrow(text)); }
 
 namespace {
-std::string_view trimmed(std::string_view text)
+std::string_view Trimmed(std::string_view text)
 {
-    text = skipBlanks(text);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = SkipBlanks(text);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
 template <typename T>
-bool parseWhole(std::string_view text, T& value)
+bool ParseWhole(std::string_view text, T& value)
 {
-    text = trimmed(text);
+    text = Trimmed(text);
     if (!text.empty() && text[0] == '+') text.remove_prefix(1);
     if (text.empty()) return false;
     T v{};
@@ -130,8 +130,8 @@ bool parseWhole(std::string_view text, T& value)
 }
 } // namespace
 
-bool parseIntStrict(std::string_view text, std::int64_t& value) { return parseWhole(text, value); }
-bool parseUnsignedStrict(std::string_view text, std::uint64_t& value) { return parseWhole(text, value); }
-bool parseDoubleStrict(std::string_view text, double& value) { return parseWhole(text, value); }
+bool ParseIntStrict(std::string_view text, std::int64_t& value) { return ParseWhole(text, value); }
+bool ParseUnsignedStrict(std::string_view text, std::uint64_t& value) { return ParseWhole(text, value); }
+bool ParseDoubleStrict(std::string_view text, double& value) { return ParseWhole(text, value); }
 
 } // namespace zembrik

@@ -9,24 +9,24 @@
 
 namespace zembrik {
 
-std::string formatInt(std::int64_t value);           // "%d"
-std::string formatUnsigned(std::uint64_t value);     // "%u"
-std::string formatFixed(double value, int decimals); // "%1.<decimals>f"
-std::u16string formatIntU(std::int64_t value);
-std::u16string formatFixedU(double value, int decimals);
+std::string FormatInt(std::int64_t value);           // "%d"
+std::string FormatUnsigned(std::uint64_t value);     // "%u"
+std::string FormatFixed(double value, int decimals); // "%1.<decimals>f"
+std::u16string FormatIntU(std::int64_t value);
+std::u16string FormatFixedU(double value, int decimals);
 
 // Lenient reads in the manner of atoi/atof: leading blanks and a sign are
 // allowed, reading stops at the first character that cannot continue the
 // number, no digits gives 0. Integers out of range saturate.
-int parseIntLenient(std::string_view text);
-std::int64_t parseInt64Lenient(std::string_view text);
-double parseDoubleLenient(std::string_view text);
-int parseIntLenient(std::u16string_view text);
-double parseDoubleLenient(std::u16string_view text);
+int ParseIntLenient(std::string_view text);
+std::int64_t ParseInt64Lenient(std::string_view text);
+double ParseDoubleLenient(std::string_view text);
+int ParseIntLenient(std::u16string_view text);
+double ParseDoubleLenient(std::u16string_view text);
 
 // Strict reads: the whole text (blanks around it allowed) must be the number.
-bool parseIntStrict(std::string_view text, std::int64_t& value);
-bool parseUnsignedStrict(std::string_view text, std::uint64_t& value);
-bool parseDoubleStrict(std::string_view text, double& value);
+bool ParseIntStrict(std::string_view text, std::int64_t& value);
+bool ParseUnsignedStrict(std::string_view text, std::uint64_t& value);
+bool ParseDoubleStrict(std::string_view text, double& value);
 
 } // namespace zembrik

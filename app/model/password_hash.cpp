@@ -45,7 +45,7 @@ std::optional<Parsed> Parse(std::string_view text)
     std::size_t b = text.find('$', a + 1);
     if (b == std::string_view::npos) return std::nullopt;
     std::int64_t iterations = 0;
-    if (!parseIntStrict(text.substr(0, a), iterations) || iterations < 1 || iterations > kMaxIterations)
+    if (!ParseIntStrict(text.substr(0, a), iterations) || iterations < 1 || iterations > kMaxIterations)
         return std::nullopt;
     auto salt = Base64Decode(text.substr(a + 1, b - a - 1));
     auto hash = Base64Decode(text.substr(b + 1));
@@ -61,29 +61,29 @@ std::u16string HashPassword(std::u16string_view password, int iterations)
     std::array<std::uint8_t, kSaltBytes> salt{};
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) return {};
     std::array<std::uint8_t, kHashBytes> hash{};
-    if (!Derive(utf16ToUtf8(password), salt, iterations, hash)) return {};
+    if (!Derive(Utf16ToUtf8(password), salt, iterations, hash)) return {};
     std::string text(kPrefix);
-    text += formatInt(iterations);
+    text += FormatInt(iterations);
     text += '$';
     text += Base64Encode(salt);
     text += '$';
     text += Base64Encode(hash);
-    return utf8ToUtf16(text);
+    return Utf8ToUtf16(text);
 }
 
-bool IsPasswordHash(std::u16string_view stored) { return Parse(utf16ToUtf8(stored)).has_value(); }
+bool IsPasswordHash(std::u16string_view stored) { return Parse(Utf16ToUtf8(stored)).has_value(); }
 
 bool VerifyPassword(std::u16string_view typed, std::u16string_view stored)
 {
     if (stored.empty()) return false;
-    const std::string typedUtf8 = utf16ToUtf8(typed);
-    if (std::optional<Parsed> p = Parse(utf16ToUtf8(stored))) {
+    const std::string typedUtf8 = Utf16ToUtf8(typed);
+    if (std::optional<Parsed> p = Parse(Utf16ToUtf8(stored))) {
         std::array<std::uint8_t, kHashBytes> hash{};
         if (!Derive(typedUtf8, p->salt, p->iterations, hash)) return false;
         return CRYPTO_memcmp(hash.data(), p->hash.data(), kHashBytes) == 0;
     }
     // A clear value: compare digests, so the time does not follow the text.
-    const std::string storedUtf8 = utf16ToUtf8(stored);
+    const std::string storedUtf8 = Utf16ToUtf8(stored);
     std::array<std::uint8_t, SHA256_DIGEST_LENGTH> a{}, b{};
     SHA256(reinterpret_cast<const unsigned char*>(typedUtf8.data()), typedUtf8.size(), a.data());
     SHA256(reinterpret_cast<const unsigned char*>(storedUtf8.data()), storedUtf8.size(), b.data());

@@ -27,8 +27,6 @@ int BestKey(const int (&counters)[kCountedKeys], int keys)
     return result;
 }
 
-int KeyLength(const AnswerKey& key) { return std::clamp(key.Len, 0, kMaxKeyQuestions); }
-
 } // namespace
 
 int DetectBookletSet(const Exam* exam, const Scan* scan)

@@ -83,7 +83,7 @@ bool ReadIntKey(const std::array<IntKey, N>& keys, const XMLElement* c, Adjustme
     for (const IntKey& k : keys) {
         if (k.name != name) continue;
         if (name == "formsEconoXDelta" || name == "formsEconoYDelta")
-            a.*k.field = parseIntLenient(StoreValue(c));
+            a.*k.field = ParseIntLenient(StoreValue(c));
         else
             a.*k.field = StoreInt(c);
         return true;

@@ -41,10 +41,14 @@ struct StoreResult {
     bool ok = false;
     // Why it failed, for logs and tests (never holds a secret).
     std::string error;
+    // Not ok, yet no failure either: there was nothing to write, so the file
+    // was left as it was (a caller that meant to empty it must say so).
+    bool nothingWritten = false;
 
     explicit operator bool() const { return ok; }
-    static StoreResult success() { return {true, {}}; }
-    static StoreResult failure(std::string why) { return {false, std::move(why)}; }
+    static StoreResult success() { return {true, {}, false}; }
+    static StoreResult failure(std::string why) { return {false, std::move(why), false}; }
+    static StoreResult skipped(std::string why) { return {false, std::move(why), true}; }
 };
 
 } // namespace zembrik

@@ -37,7 +37,7 @@ void StoreFail(const XMLElement* e, std::string_view what)
 int StoreInt(const XMLElement* e, std::string_view text)
 {
     std::int64_t v = 0;
-    if (!parseIntStrict(text, v) || v < INT_MIN || v > INT_MAX) StoreFail(e, "not a whole number in range");
+    if (!ParseIntStrict(text, v) || v < INT_MIN || v > INT_MAX) StoreFail(e, "not a whole number in range");
     return static_cast<int>(v);
 }
 

@@ -8,7 +8,7 @@ namespace zembrik {
 namespace {
 // The C.UTF-8 locale gives Unicode case tables that do not follow the user's
 // locale, so a Turkish desktop does not change how "I" lowers.
-locale_t invariantLocale()
+locale_t InvariantLocale()
 {
     static const locale_t loc = [] {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
@@ -17,66 +17,66 @@ locale_t invariantLocale()
     return loc;
 }
 
-bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-std::u16string_view trimLeftControls(std::u16string_view s)
+std::u16string_view TrimLeftControls(std::u16string_view s)
 {
     size_t i = 0;
     while (i < s.size() && s[i] <= u' ') ++i;
     return s.substr(i);
 }
 
-std::u16string_view trimControls(std::u16string_view s)
+std::u16string_view TrimControls(std::u16string_view s)
 {
-    s = trimLeftControls(s);
+    s = TrimLeftControls(s);
     while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
     return s;
 }
 
-std::u16string lowerAll(std::u16string_view s)
+std::u16string LowerAll(std::u16string_view s)
 {
     std::u16string out(s);
-    for (char16_t& c : out) c = toLowerInvariant(c);
+    for (char16_t& c : out) c = ToLowerInvariant(c);
     return out;
 }
 
-std::u16string capitalFirst(std::u16string_view part)
+std::u16string CapitalFirst(std::u16string_view part)
 {
-    std::u16string out = lowerAll(part);
-    if (!out.empty()) out[0] = toUpperInvariant(out[0]);
+    std::u16string out = LowerAll(part);
+    if (!out.empty()) out[0] = ToUpperInvariant(out[0]);
     return out;
 }
 } // namespace
 
-char16_t toLowerInvariant(char16_t c)
+char16_t ToLowerInvariant(char16_t c)
 {
-    if (isSurrogate(c)) return c;
-    const wint_t r = towlower_l(c, invariantLocale());
+    if (IsSurrogate(c)) return c;
+    const wint_t r = towlower_l(c, InvariantLocale());
     return r <= 0xFFFF ? static_cast<char16_t>(r) : c;
 }
 
-char16_t toUpperInvariant(char16_t c)
+char16_t ToUpperInvariant(char16_t c)
 {
-    if (isSurrogate(c)) return c;
-    const wint_t r = towupper_l(c, invariantLocale());
+    if (IsSurrogate(c)) return c;
+    const wint_t r = towupper_l(c, InvariantLocale());
     return r <= 0xFFFF ? static_cast<char16_t>(r) : c;
 }
 
-bool isLetter(char16_t c) { return !isSurrogate(c) && iswalpha_l(c, invariantLocale()); }
+bool IsLetter(char16_t c) { return !IsSurrogate(c) && iswalpha_l(c, InvariantLocale()); }
 
 std::u16string CapitalizeName(std::u16string_view text)
 {
     if (text.empty()) return std::u16string(text);
     std::u16string_view rest = text;
-    while (!rest.empty() && !isLetter(rest.front()) && rest.size() > 1) rest.remove_prefix(1);
+    while (!rest.empty() && !IsLetter(rest.front()) && rest.size() > 1) rest.remove_prefix(1);
     if (rest.size() <= 1) return std::u16string(text);
 
-    std::u16string out = lowerAll(trimControls(rest));
+    std::u16string out = LowerAll(TrimControls(rest));
     for (size_t i = 0; i < out.size(); ++i) {
         if (i == 0) {
-            out[0] = toUpperInvariant(out[0]);
+            out[0] = ToUpperInvariant(out[0]);
         } else if ((out[i] == u' ' || out[i] == u'.') && i + 3 < out.size()) {
-            out[i + 1] = toUpperInvariant(out[i + 1]);
+            out[i + 1] = ToUpperInvariant(out[i + 1]);
         }
     }
     return out;
@@ -86,15 +86,15 @@ std::u16string CapitalizeNameParts(std::u16string_view text)
 {
     size_t p = text.find(u' ');
     if (p == std::u16string_view::npos) p = text.find(u'.');
-    if (p == std::u16string_view::npos) return capitalFirst(text);
-    return capitalFirst(text.substr(0, p)) + u' ' + capitalFirst(text.substr(p + 1));
+    if (p == std::u16string_view::npos) return CapitalFirst(text);
+    return CapitalFirst(text.substr(0, p)) + u' ' + CapitalFirst(text.substr(p + 1));
 }
 
 std::u16string StripBracketPrefix(std::u16string_view text)
 {
     const size_t p = text.find(u']');
     if (p == std::u16string_view::npos) return std::u16string(text);
-    return std::u16string(trimLeftControls(text.substr(p + 1)));
+    return std::u16string(TrimLeftControls(text.substr(p + 1)));
 }
 
 std::u16string DigitsOnly(std::u16string_view text)

@@ -32,8 +32,8 @@ void SplitToStringList(std::u16string_view text, std::u16string_view separator, 
 // Seconds since 1970 (UTC) as local calendar time, to the second.
 std::tm TimeToDateTime(std::int32_t timeStamp);
 
-char16_t toLowerInvariant(char16_t c);
-char16_t toUpperInvariant(char16_t c);
-bool isLetter(char16_t c);
+char16_t ToLowerInvariant(char16_t c);
+char16_t ToUpperInvariant(char16_t c);
+bool IsLetter(char16_t c);
 
 } // namespace zembrik

@@ -161,9 +161,9 @@ std::u16string Fallback(std::u16string_view text, const std::vector<UiTextArg>& 
     for (const UiTextArg& a : args) {
         out.push_back(u' ');
         if (const auto* i = std::get_if<std::int64_t>(&a))
-            out += utf8ToUtf16(std::to_string(*i));
+            out += Utf8ToUtf16(std::to_string(*i));
         else if (const auto* d = std::get_if<double>(&a))
-            out += utf8ToUtf16(FormatNumber(*d, Spec{.conversion = 'g'}));
+            out += Utf8ToUtf16(FormatNumber(*d, Spec{.conversion = 'g'}));
         else
             out += std::get<std::u16string>(a);
     }
@@ -209,11 +209,11 @@ std::u16string FormatUiText(std::u16string_view text, const std::vector<UiTextAr
         switch (KindOf(spec.conversion)) {
         case 'd':
             if (!std::holds_alternative<std::int64_t>(arg)) return Fallback(text, args);
-            out += Pad(utf8ToUtf16(FormatInteger(std::get<std::int64_t>(arg), spec)), spec, true);
+            out += Pad(Utf8ToUtf16(FormatInteger(std::get<std::int64_t>(arg), spec)), spec, true);
             break;
         case 'f':
             if (!std::holds_alternative<double>(arg)) return Fallback(text, args);
-            out += Pad(utf8ToUtf16(FormatNumber(std::get<double>(arg), spec)), spec, true);
+            out += Pad(Utf8ToUtf16(FormatNumber(std::get<double>(arg), spec)), spec, true);
             break;
         default: {
             if (!std::holds_alternative<std::u16string>(arg)) return Fallback(text, args);

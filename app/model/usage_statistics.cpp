@@ -47,7 +47,7 @@ std::string ReadText(const char* path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void Fixed(XmlLineWriter& out, std::string_view name, double v) { out.plain(name, 2, formatFixed(v, 2)); }
+void Fixed(XmlLineWriter& out, std::string_view name, double v) { out.plain(name, 2, FormatFixed(v, 2)); }
 
 void WriteGroup(XmlLineWriter& out, const CounterGroup& g, bool scanner)
 {
@@ -63,7 +63,7 @@ void WriteGroup(XmlLineWriter& out, const CounterGroup& g, bool scanner)
 double Lenient(const XMLElement* e)
 {
     double v = 0;
-    return parseDoubleStrict(StoreValue(e), v) ? v : 0.0;
+    return ParseDoubleStrict(StoreValue(e), v) ? v : 0.0;
 }
 
 void ReadGroup(const XMLElement* group, CounterGroup& g, bool scanner)
@@ -99,11 +99,11 @@ SystemFacts SystemFactsFrom(std::string_view cpuinfo, std::string_view osRelease
         if (key == "processor")
             ++f.dwNumberOfProcessors;
         else if (key == "cpu family" && family < 0)
-            family = parseIntLenient(value);
+            family = ParseIntLenient(value);
         else if (key == "model" && model < 0)
-            model = parseIntLenient(value);
+            model = ParseIntLenient(value);
         else if (key == "stepping" && stepping < 0)
-            stepping = parseIntLenient(value);
+            stepping = ParseIntLenient(value);
     });
     if (family >= 0) f.wProcessorLevel = static_cast<std::uint16_t>(family);
     if (model >= 0 && stepping >= 0)
@@ -118,7 +118,7 @@ SystemFacts SystemFactsFrom(std::string_view cpuinfo, std::string_view osRelease
         std::size_t digits = 0;
         while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
         if (digits == 0) break;
-        *part = parseIntLenient(rest.substr(0, digits));
+        *part = ParseIntLenient(rest.substr(0, digits));
         rest.remove_prefix(digits);
         if (rest.empty() || rest.front() != '.') break;
         rest.remove_prefix(1);
@@ -128,7 +128,7 @@ SystemFacts SystemFactsFrom(std::string_view cpuinfo, std::string_view osRelease
         if (key != "PRETTY_NAME") return;
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        f.szCSDVersion = utf8ToUtf16(value);
+        f.szCSDVersion = Utf8ToUtf16(value);
     });
     return f;
 }
@@ -229,7 +229,7 @@ StoreResult ReadThreadStats(ReadingCounters& counters, const std::filesystem::pa
 StatsUploader::StatsUploader(RunOnUiThread runOnUiThread, Encipher encipher)
     : runOnUiThread_(std::move(runOnUiThread)), encipher_(std::move(encipher))
 {
-    if (!encipher_) encipher_ = [](const std::string& text) { return EncryptText(utf8ToUtf16(text)); };
+    if (!encipher_) encipher_ = [](const std::string& text) { return EncryptText(Utf8ToUtf16(text)); };
 }
 
 StatsUploader::~StatsUploader()

@@ -71,7 +71,7 @@ private:
         else
             out_.plain(name, 3, cipher_.encryptString(value));
     }
-    void encInt(std::string_view name, int value) { enc(name, formatIntU(value)); }
+    void encInt(std::string_view name, int value) { enc(name, FormatIntU(value)); }
 
     FieldCipher cipher_;
     XmlLineWriter out_;

@@ -5,7 +5,7 @@ namespace zembrik {
 namespace {
 constexpr char32_t replacement = 0xFFFD;
 
-void appendUtf16(std::u16string& out, char32_t cp)
+void AppendUtf16(std::u16string& out, char32_t cp)
 {
     if (cp < 0x10000) {
         out += static_cast<char16_t>(cp);
@@ -17,7 +17,7 @@ void appendUtf16(std::u16string& out, char32_t cp)
 }
 } // namespace
 
-std::u16string utf8ToUtf16(std::string_view text)
+std::u16string Utf8ToUtf16(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -61,13 +61,13 @@ std::u16string utf8ToUtf16(std::string_view text)
             i = j > i + 1 ? j : i + 1;
             continue;
         }
-        appendUtf16(out, cp);
+        AppendUtf16(out, cp);
         i = j;
     }
     return out;
 }
 
-std::string utf16ToUtf8(std::u16string_view text)
+std::string Utf16ToUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());

@@ -28,14 +28,16 @@ struct WText {
 
     void assign(std::u16string_view text)
     {
-        std::size_t n = std::min(text.size(), capacity);
-        if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
-        std::size_t i = 0;
-        for (; i < n; ++i) buf[i] = text[i];
-        for (; i < N; ++i) buf[i] = u'\0';
+        const bool cut = text.size() > capacity;
+        std::size_t n = cut ? capacity : text.size();
+        for (std::size_t i = 0; i < n; ++i) buf[i] = text[i];
+        // A cut through a surrogate pair drops its first half too. Checked on
+        // the copy, whose bounds the compiler can see.
+        if (cut && n > 0 && buf[n - 1] >= 0xD800 && buf[n - 1] <= 0xDBFF) --n;
+        std::fill(buf + n, buf + N, u'\0');
     }
 
-    void setUtf8(std::string_view text) { assign(utf8ToUtf16(text)); }
+    void setUtf8(std::string_view text) { assign(Utf8ToUtf16(text)); }
     void clear() { std::fill(buf, buf + N, u'\0'); }
 
     std::u16string_view view() const
@@ -43,7 +45,7 @@ struct WText {
         return {buf, static_cast<std::size_t>(std::find(buf, buf + capacity, u'\0') - buf)};
     }
     std::u16string str() const { return std::u16string(view()); }
-    std::string utf8() const { return utf16ToUtf8(view()); }
+    std::string utf8() const { return Utf16ToUtf8(view()); }
     const char16_t* c_str() const { return buf; }
     std::size_t size() const { return view().size(); }
     bool empty() const { return buf[0] == u'\0'; }

@@ -9,22 +9,39 @@
 namespace zembrik {
 
 namespace {
+
+// The blanks a parser drops from a text that holds nothing else.
 bool IsXmlBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// XML 1.0 carries tab, line feed, carriage return and everything from U+0020
+// on, except U+FFFE and U+FFFF (surrogates only in pairs, which UTF-8
+// conversion checks).
+bool XmlCarries(char16_t c) { return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == u'\t' || c == u'\n' || c == u'\r'; }
+
 } // namespace
+
+std::u16string XmlSafeText(std::u16string_view value)
+{
+    std::u16string safe(value);
+    for (char16_t& c : safe)
+        if (!XmlCarries(c)) c = kXmlReplacementChar;
+    return safe;
+}
 
 void AppendEscapedUtf8(std::string& out, std::u16string_view value)
 {
+    const std::u16string safe = XmlSafeText(value);
     // A parser drops a text of blanks only and turns a carriage return into
     // a line feed; character references keep both as they were.
-    if (!value.empty() && std::all_of(value.begin(), value.end(), IsXmlBlank)) {
-        for (char16_t c : value) {
+    if (!safe.empty() && std::all_of(safe.begin(), safe.end(), IsXmlBlank)) {
+        for (char16_t c : safe) {
             out += "&#";
-            out += formatInt(c);
+            out += FormatInt(c);
             out += ';';
         }
         return;
     }
-    std::string utf8 = utf16ToUtf8(value);
+    std::string utf8 = Utf16ToUtf8(safe);
     for (char c : utf8) {
         switch (c) {
         case '&':
@@ -102,14 +119,14 @@ void XmlLineWriter::plain(std::string_view name, int depth, std::string_view val
 
 void XmlLineWriter::integer(std::string_view name, int depth, std::int64_t value)
 {
-    plain(name, depth, formatInt(value));
+    plain(name, depth, FormatInt(value));
 }
 
 void XmlLineWriter::unsignedInteger(std::string_view name, int depth, std::uint64_t value)
 {
-    plain(name, depth, formatUnsigned(value));
+    plain(name, depth, FormatUnsigned(value));
 }
 
-void XmlLineWriter::real(std::string_view name, int depth, double value) { plain(name, depth, formatFixed(value, 8)); }
+void XmlLineWriter::real(std::string_view name, int depth, double value) { plain(name, depth, FormatFixed(value, 8)); }
 
 } // namespace zembrik

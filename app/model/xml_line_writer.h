@@ -41,7 +41,19 @@ private:
     std::size_t maxBytes_;
 };
 
-// Appends `value` as UTF-8 with "&", "<" and ">" written as entities.
+// What a stored text becomes in the file for a character XML 1.0 cannot
+// carry (the other C0 controls, U+FFFE, U+FFFF). One character for one, so
+// that texts read by position (answers) keep their positions.
+inline constexpr char16_t kXmlReplacementChar = 0xFFFD;
+
+// The text as the file can hold it: every character XML 1.0 cannot carry
+// replaced by kXmlReplacementChar.
+std::u16string XmlSafeText(std::u16string_view value);
+
+// Appends XmlSafeText(value) as UTF-8 with "&", "<" and ">" written as
+// entities, a carriage return as a character reference, and a text of
+// blanks only wholly as character references, so that it reads back as it
+// was written.
 void AppendEscapedUtf8(std::string& out, std::u16string_view value);
 
 } // namespace zembrik

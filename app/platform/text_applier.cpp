@@ -175,7 +175,7 @@ void ApplyFormTexts(const TextTableSet& set, QWidget* form, std::string_view for
                     bool setCaption)
 {
     if (form == nullptr) return;
-    const std::u16string name = utf8ToUtf16(formName);
+    const std::u16string name = Utf8ToUtf16(formName);
     for (const TextTable* t = set.tables().head; t != nullptr; t = t->next) {
         if (t->FormName.view() != name) continue;
         if (setCaption) form->setWindowTitle(toQString(t->FormCaption));

@@ -2,6 +2,8 @@
 
 #include "analysis/xml_values.h"
 
+#include "common/adjustment_defaults.h"
+
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -57,40 +59,7 @@ double scannerKOf(int scannerKValue) { return 1.34 - scannerKValue / 100.0; }
 
 } // namespace
 
-ADJUSTMENT_INFO defaultAdjustmentInfo()
-{
-    ADJUSTMENT_INFO i{};
-    i.BrightRulerPosBase = 25;
-    i.BrightRulerPos = 50;
-    i.SuccReadCount = 2;
-    i.DupDifference = 10;
-    i.MinThMultPos = 90;
-    i.ScannerBrightRulerPos = 50;
-    i.ScannerBrightRulerPosBase = 27;
-    i.ScannerDupDifference = 43;
-    i.ScannerKValue = 47;
-    i.AllowMaxStudentSent = 150;
-    i.EmptyStdDevTh = 80;
-    i.MaxInitialPlotCount = 12000;
-    i.DebugMode = 0;
-    i.AllowPercentageNets = 0;
-    i.UseMySchoolInfo = 0;
-    i.topicTreeShowLevelStudents = 4;
-    i.topicTreeShowLevelOthers = 7;
-    i.subsectTreeShowLevelStudents = 1;
-    i.subsectTreeShowLevelOthers = 1;
-    i.showSubsects = 1;
-    i.showStudentOrders = 1;
-    i.showClassSchoolSuccess = 1;
-    i.showGraphics = 1;
-    i.showSubjectAnalysis = 1;
-    i.orderCalcMethod = 0;
-    i.scannerFileK = 110;
-    i.formsEconoXDelta = 0;
-    i.formsEconoYDelta = 0;
-    i.OpenEndedKVal = 20;
-    return i;
-}
+ADJUSTMENT_INFO defaultAdjustmentInfo() { return DefaultAdjustments<ADJUSTMENT_INFO>(); }
 
 AdjustmentSettings::AdjustmentSettings() : info_(defaultAdjustmentInfo()), scannerK_(scannerKOf(info_.ScannerKValue)) {}
 

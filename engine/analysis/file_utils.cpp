@@ -84,35 +84,6 @@ std::string& timeStampMillis(std::string& out)
     return out;
 }
 
-namespace {
-template <typename V>
-bool meanAndDeviation(const V* values, int n, double& mean, double& deviation)
-{
-    mean = deviation = 0.0;
-    if (n <= 0) return false;
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += values[i];
-    mean = sum / n;
-    double squares = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double d = values[i] - mean;
-        squares += d * d;
-    }
-    deviation = std::sqrt(squares / n);
-    return true;
-}
-} // namespace
-
-bool meanAndStdDev(const unsigned char* values, int n, double& mean, double& deviation)
-{
-    return meanAndDeviation(values, n, mean, deviation);
-}
-
-bool meanAndStdDev(const double* values, int n, double& mean, double& deviation)
-{
-    return meanAndDeviation(values, n, mean, deviation);
-}
-
 bool pointInPolygon(int n, const double (*points)[2], double x, double y)
 {
     int crossings = 0;

@@ -1,6 +1,7 @@
 #include "analysis/tracks.h"
 
 #include "analysis/file_utils.h"
+#include "common/statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,7 +253,7 @@ int TracksDB::removeNoiseTracks()
         t = next;
     }
     double m = 0, s = 0;
-    if (!sample.empty()) meanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
+    if (!sample.empty()) MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
     for (pix_track* t = first; t;) {
         pix_track* next = t->next;
         if (t->meanGrey > m + 2.5 * s) {

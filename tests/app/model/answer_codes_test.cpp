@@ -56,7 +56,7 @@ TEST(AnswerCodes, EqualToTheEnginesCodeForEveryLabel)
     const std::u16string ascii = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789*";
     for (int type : {3, 5, 7, 11, 14, 18, 9}) {
         for (char16_t c : type == 14 ? letters : ascii) {
-            std::string label = utf16ToUtf8(std::u16string(1, c));
+            std::string label = Utf16ToUtf8(std::u16string(1, c));
             EXPECT_EQ(AnswerCharToCode(c, type), engine::choiceValueCode(label.c_str(), type))
                 << label << " type " << type;
         }

@@ -87,6 +87,82 @@ TEST_F(DatabaseLoadTest, LongIncludeListsSurviveARoundTrip)
     EXPECT_EQ(loaded.Students.head->includes.tail->ExamID, 6000);
 }
 
+TEST_F(DatabaseLoadTest, TheFirstOwnRecordsOfANewDatabaseSurviveASave)
+{
+    ListRegistry fresh;
+    Exam* exam = NewExam();
+    exam->EID = fresh.NextMyExamId++;
+    exam->ExamName.setUtf8("İlk sınav");
+    AppendMyExam(fresh, exam);
+    Class* cls = NewClass();
+    cls->CID = fresh.NextMyClassId++;
+    cls->ClassName.setUtf8("9-A");
+    InsertMyClassSorted(fresh, cls);
+    ASSERT_TRUE(SaveDatabaseXml(fresh, "db.xml", secrets, log.sink()));
+
+    ListRegistry loaded;
+    ASSERT_TRUE(Load(loaded));
+    ASSERT_EQ(loaded.MyExams.count, 1);
+    EXPECT_EQ(loaded.MyExams.head->ExamName, u"İlk sınav");
+    ASSERT_EQ(loaded.MyClasses.count, 1);
+    EXPECT_EQ(loaded.MyClasses.head->ClassName, u"9-A");
+    EXPECT_EQ(loaded.NextMyExamId, 2);
+    EXPECT_EQ(loaded.NextMyClassId, 2);
+}
+
+// The largest own id leaves no next id: such a file is refused, by the load
+// and by the merge, and the database stays as it was.
+TEST_F(DatabaseLoadTest, AnOwnIdWithNoRoomForTheNextIdIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::string (*body)(const std::string& id);
+        int ListRegistry::*next;
+    } cases[] = {
+        {"own exam",
+         [](const std::string& id) { return "<MyExams><Exam><EID>{E:" + id + "}</EID></Exam></MyExams>\n"; },
+         &ListRegistry::NextMyExamId},
+        {"own class",
+         [](const std::string& id) { return "<MyClasses><Class><CID>{E:" + id + "}</CID></Class></MyClasses>\n"; },
+         &ListRegistry::NextMyClassId},
+        {"own student",
+         [](const std::string& id) {
+             return "<MyStudents><Student><SID>{E:" + id + "}</SID></Student></MyStudents>\n";
+         },
+         &ListRegistry::NextMyStudentId},
+        {"own teacher",
+         [](const std::string& id) {
+             return "<MyTeachers><Teacher><TcID>{E:" + id + "}</TcID></Teacher></MyTeachers>\n";
+         },
+         &ListRegistry::NextMyTeacherId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListRegistry live;
+        test::BuildFullDatabase(live);
+        const std::string before = test::DescribeCounts(live);
+
+        WriteDb(c.body("2147483647"));
+        EXPECT_FALSE(Load(live));
+        EXPECT_EQ(test::DescribeCounts(live), before);
+        EXPECT_FALSE(MergeDatabaseXml(live, "db.xml", secrets, {}));
+        EXPECT_EQ(test::DescribeCounts(live), before);
+
+        WriteDb(c.body("2147483646"));
+        ASSERT_TRUE(MergeDatabaseXml(live, "db.xml", secrets, {}));
+        EXPECT_EQ(live.*c.next, 2147483647);
+        ListRegistry loaded;
+        ASSERT_TRUE(Load(loaded));
+        EXPECT_EQ(loaded.*c.next, 2147483647);
+    }
+    // A catalogue exam's id raises nothing and is kept.
+    WriteDb("<Exams><Exam><EID>{E:2147483647}</EID></Exam></Exams>\n");
+    ListRegistry loaded;
+    ASSERT_TRUE(Load(loaded));
+    EXPECT_EQ(loaded.Exams.head->EID, 2147483647);
+    EXPECT_EQ(loaded.NextMyExamId, 2);
+}
+
 struct FileCase {
     const char* name;
     std::string body;

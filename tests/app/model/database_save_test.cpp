@@ -1,5 +1,6 @@
 #include "db_test_support.h"
 
+#include "model/number_text.h"
 #include "model/settings_records.h"
 
 #include "support/temp_dir.h"
@@ -105,6 +106,123 @@ TEST_F(DatabaseSaveTest, WritesConditionalElementsOnlyWhenTheirConditionHolds)
         EXPECT_EQ(text.find(stats), std::string::npos);
 }
 
+// Whether the file's text is XML 1.0: every character, written or referred
+// to, one that XML 1.0 carries.
+bool IsXml10Char(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+std::string FirstNonXmlChar(const std::string& text)
+{
+    const std::u16string wide = Utf8ToUtf16(text);
+    if (Utf16ToUtf8(wide) != text) return "bytes that are not UTF-8";
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        if (!IsXml10Char(c)) return "U+" + std::to_string(c) + " at " + std::to_string(i);
+    }
+    for (std::size_t at = text.find("&#"); at != std::string::npos; at = text.find("&#", at + 1)) {
+        const std::size_t end = text.find(';', at);
+        const char32_t c = static_cast<char32_t>(ParseIntLenient(std::string_view(text).substr(at + 2, end - at - 2)));
+        if (!IsXml10Char(c)) return "a reference to " + std::to_string(c);
+    }
+    return {};
+}
+
+TEST_F(DatabaseSaveTest, EveryTextComesBackAsWrittenOrWithItsUnwritableCharactersReplaced)
+{
+    const char16_t lone = 0xD800;
+    struct Case {
+        std::u16string stored;
+        std::u16string readBack;
+    } cases[] = {
+        {u"\v", u"\uFFFD"},
+        {u"\f \f", u"\uFFFD \uFFFD"},
+        {u" \v\t", u" \uFFFD\t"},
+        {u"a\x01"
+         u"b\x1F",
+         u"a\uFFFDb\uFFFD"},
+        {u"\x08", u"\uFFFD"},
+        {u"\uFFFE\uFFFF", u"\uFFFD\uFFFD"},
+        {std::u16string(1, lone) + u"x", u"\uFFFDx"},
+        {u" ", u" "},
+        {u"\t\n\r ", u"\t\n\r "},
+        {u"\r", u"\r"},
+        {u"x\r\ny", u"x\r\ny"},
+        {u"\x7F\x85\xA0", u"\x7F\x85\xA0"},
+        {u"\uD7FF\uE000\uFFFD", u"\uD7FF\uE000\uFFFD"},
+        {u"\U0001F600 Çağ", u"\U0001F600 Çağ"},
+        {u"&lt; <a> & \"'", u"&lt; <a> & \"'"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        School* s = NewSchool();
+        s->ScID = static_cast<int>(i) + 1;
+        s->Name = cases[i].stored;
+        AppendSchool(r, s);
+    }
+    // Answers are read by position: a replaced character keeps its place.
+    Exam* exam = NewExam();
+    exam->EID = 1;
+    ExamInstance* instance = NewExamInstance();
+    instance->InstanceID = 1;
+    Scan* sheet = NewScan();
+    sheet->SID = 1;
+    sheet->Answers = u"A\vC\x02"
+                     u"E";
+    AppendScan(instance, sheet);
+    AppendExamInstance(exam, instance);
+    AppendExam(r, exam);
+
+    ASSERT_TRUE(SaveDatabaseXml(r, "db.xml", secrets, log.sink()));
+    EXPECT_EQ(FirstNonXmlChar(ReadBytes("db.xml")), "");
+    ListRegistry loaded;
+    ASSERT_TRUE(ReadDatabaseXml(loaded, "db.xml", secrets, log.sink()));
+    const School* s = loaded.Schools.head;
+    for (std::size_t i = 0; i < std::size(cases); ++i, s = s->next) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->Name.str(), cases[i].readBack) << "case " << i;
+    }
+    EXPECT_EQ(loaded.Exams.head->instances.head->scans.head->Answers, u"A\uFFFDC\uFFFDE");
+}
+
+// The load gives a catalogue exam with topic links in booklet A its topic
+// tree id; the save leaves that to the load, so a loaded file saves the same.
+TEST_F(DatabaseSaveTest, ACatalogueExamsDerivedTopicTreeIdAddsNoLine)
+{
+    School* school = NewSchool();
+    school->ScID = 1;
+    AppendSchool(r, school);
+    auto exam = [&](int id, int attid, int topicLinks) {
+        Exam* e = NewExam();
+        e->EID = id;
+        e->ATTID = attid;
+        AnswerKey* a = NewAnswerKey();
+        a->Set = 1;
+        a->Len = 2;
+        a->Answers = u"AB";
+        a->TEs = topicLinks;
+        a->Topics[0] = 101;
+        a->Topics[1] = 102;
+        AppendAnswerKey(e, a);
+        AppendExam(r, e);
+    };
+    exam(1, 0, 1); // linked: the load sets its id
+    exam(2, 1, 1);
+    exam(3, 5, 0); // not linked: its own id must survive
+    ASSERT_TRUE(SaveDatabaseXml(r, "first.xml", secrets, log.sink()));
+    EXPECT_EQ(Count(ReadBytes("first.xml"), "<ATTID>"), 1);
+
+    ListRegistry loaded;
+    ASSERT_TRUE(ReadDatabaseXml(loaded, "first.xml", secrets, log.sink()));
+    EXPECT_EQ(loaded.Exams.head->ATTID, 1);
+    EXPECT_EQ(loaded.Exams.tail->ATTID, 5);
+    ASSERT_TRUE(SaveDatabaseXml(loaded, "second.xml", secrets, log.sink()));
+    EXPECT_EQ(ReadBytes("first.xml"), ReadBytes("second.xml"));
+}
+
 TEST_F(DatabaseSaveTest, TwoSavesOfTheSameListsAreIdentical)
 {
     test::BuildFullDatabase(r);
@@ -132,8 +250,12 @@ TEST_F(DatabaseSaveTest, WithOwnSchoolInfoThePlainRosterIsWrittenEmpty)
 TEST_F(DatabaseSaveTest, AnEmptyDatabaseIsWrittenOnlyOnPurpose)
 {
     WriteBytes("ZembrikData.xml", "old");
-    ASSERT_TRUE(SaveDatabaseXml(r, "ZembrikData.xml", secrets, log.sink()));
+    // A reset that forgets the flag must not look saved.
+    StoreResult skipped = SaveDatabaseXml(r, "ZembrikData.xml", secrets, log.sink());
+    EXPECT_FALSE(skipped);
+    EXPECT_TRUE(skipped.nothingWritten);
     EXPECT_EQ(ReadBytes("ZembrikData.xml"), "old");
+    EXPECT_TRUE(log.messages.empty());
 
     DatabaseSaveOptions reset;
     reset.writeWhenEmpty = true;
@@ -156,6 +278,7 @@ TEST_F(DatabaseSaveTest, AFailedWriteLeavesTheOldFileAndSaysSo)
     test::BuildFullDatabase(r);
     StoreResult missingFolder = SaveDatabaseXml(r, "no/such/folder/ZembrikData.xml", secrets, log.sink());
     EXPECT_FALSE(missingFolder);
+    EXPECT_FALSE(missingFolder.nothingWritten);
     EXPECT_FALSE(missingFolder.error.empty());
 
     WriteBytes("ZembrikData.xml", "old");

@@ -369,7 +369,7 @@ std::string DescribeCounts(const ListRegistry& r)
     auto add = [&](const char* name, int n) {
         out += name;
         out += '=';
-        out += formatInt(n);
+        out += FormatInt(n);
         out += ' ';
     };
     add("Exams", r.Exams.count);

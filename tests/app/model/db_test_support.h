@@ -41,7 +41,7 @@ inline std::string Encipher(const std::string& text, std::u16string_view keyText
         if (open == std::string::npos) break;
         std::size_t close = text.find('}', open);
         out += text.substr(at, open - at);
-        out += cipher.encryptString(utf8ToUtf16(text.substr(open + 3, close - open - 3)));
+        out += cipher.encryptString(Utf8ToUtf16(text.substr(open + 3, close - open - 3)));
         at = close + 1;
     }
     out += text.substr(at);

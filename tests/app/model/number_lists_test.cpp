@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include <unistd.h>
-
 using namespace zembrik;
 
 namespace {
@@ -73,79 +71,6 @@ TEST(NumberLists, JoinSplitRoundTrip)
     EXPECT_EQ(SplitDoubles(dback, JoinDoubles(doubles)), 3);
     EXPECT_DOUBLE_EQ(dback[0], 0.12345679);
     EXPECT_DOUBLE_EQ(dback[1], -1e6);
-}
-
-TEST(NumberLists, SortsCarryCompanions)
-{
-    double keys[] = {3, 1, 2};
-    int ids[] = {30, 10, 20};
-    SortDoublesWithInts(keys, 2, ids);
-    EXPECT_EQ(std::vector<double>(keys, keys + 3), (std::vector<double>{1, 2, 3}));
-    EXPECT_EQ(std::vector<int>(ids, ids + 3), (std::vector<int>{10, 20, 30}));
-
-    SortDoublesWithInts(nullptr, -1, nullptr); // empty: reads nothing
-
-    int ik[] = {9, -1, 4, 4, 0};
-    int ic[] = {9, -1, 4, 4, 0};
-    SortIntsWithInts(ik, 4, ic);
-    EXPECT_EQ(std::vector<int>(ik, ik + 5), (std::vector<int>{-1, 0, 4, 4, 9}));
-    EXPECT_EQ(std::vector<int>(ic, ic + 5), (std::vector<int>{-1, 0, 4, 4, 9}));
-
-    std::u16string names[] = {u"ali", u"Zeki", u"Şule", u"can"};
-    int order[] = {0, 1, 2, 3};
-    SortStringsWithInts(names, 3, order);
-    // Ordinal: capitals before small letters, letters beyond ASCII last.
-    EXPECT_EQ(names[0], u"Zeki");
-    EXPECT_EQ(names[1], u"ali");
-    EXPECT_EQ(names[3], u"Şule");
-    EXPECT_EQ(std::vector<int>(order, order + 4), (std::vector<int>{1, 0, 3, 2}));
-}
-
-TEST(NumberLists, SortHandlesLargeAndSortedInputs)
-{
-    std::vector<int> keys(200000), ids(200000);
-    for (int i = 0; i < 200000; ++i) keys[i] = ids[i] = (i * 7919) % 200000;
-    SortIntsWithInts(keys.data(), 199999, ids.data());
-    for (int i = 0; i < 200000; ++i) ASSERT_EQ(keys[i], i);
-    EXPECT_EQ(ids, keys);
-    SortIntsWithInts(keys.data(), 199999, ids.data()); // already sorted
-    EXPECT_EQ(keys[199999], 199999);
-}
-
-TEST(NumberLists, Statistics)
-{
-    const double v[] = {2, 4, 4, 4, 5, 5, 7, 9};
-    double mean = 1, dev = 1;
-    EXPECT_TRUE(MeanAndStdDev(v, 8, mean, dev));
-    EXPECT_DOUBLE_EQ(mean, 5.0);
-    EXPECT_DOUBLE_EQ(dev, 2.0);
-    EXPECT_TRUE(MeanAndStdDev(v + 7, 1, mean, dev));
-    EXPECT_EQ(mean, 9.0);
-    EXPECT_EQ(dev, 0.0);
-    EXPECT_FALSE(MeanAndStdDev(v, 0, mean, dev));
-    EXPECT_EQ(mean, 0.0);
-
-    double lo = -5, hi = -5;
-    EXPECT_FALSE(MinAndMax(v, 0, lo, hi));
-    EXPECT_EQ(lo, -5);
-    EXPECT_EQ(hi, -5);
-    EXPECT_TRUE(MinAndMax(v, 8, lo, hi));
-    EXPECT_EQ(lo, 2);
-    EXPECT_EQ(hi, 9);
-}
-
-TEST(NumberLists, BitmapSizes)
-{
-    EXPECT_EQ(DibImageSize(10, 2, 24), 64);
-    EXPECT_EQ(DibImageSize(10, 2, 32), 80);
-    EXPECT_EQ(DibRowStride(1, 8), 4);
-    EXPECT_EQ(DibImageSize(40000, 40000, 32), 6400000000LL);
-}
-
-TEST(NumberLists, AdminMatchesTheEffectiveUser)
-{
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to know the expected answer";
-    EXPECT_TRUE(IsUserAdmin());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "model/number_lists.h"
 #include "model/number_text.h"
 
+#include "turkish_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -12,12 +14,12 @@ namespace {
 
 TEST(NumberText, FormatsAndParsesLikeTheCLocale)
 {
-    EXPECT_EQ(zembrik::formatInt(-42), "-42");
-    EXPECT_EQ(zembrik::formatUnsigned(4294967295u), "4294967295");
-    EXPECT_EQ(zembrik::formatFixed(1.5, 8), "1.50000000");
-    EXPECT_EQ(zembrik::formatFixed(1.0 / 3.0, 8), "0.33333333");
-    EXPECT_EQ(zembrik::formatFixed(-2, 8), "-2.00000000");
-    EXPECT_EQ(zembrik::formatFixed(2.5, 0), "2"); // round half to even, as printf
+    EXPECT_EQ(zembrik::FormatInt(-42), "-42");
+    EXPECT_EQ(zembrik::FormatUnsigned(4294967295u), "4294967295");
+    EXPECT_EQ(zembrik::FormatFixed(1.5, 8), "1.50000000");
+    EXPECT_EQ(zembrik::FormatFixed(1.0 / 3.0, 8), "0.33333333");
+    EXPECT_EQ(zembrik::FormatFixed(-2, 8), "-2.00000000");
+    EXPECT_EQ(zembrik::FormatFixed(2.5, 0), "2"); // round half to even, as printf
 
     struct Case {
         const char* text;
@@ -30,48 +32,26 @@ TEST(NumberText, FormatsAndParsesLikeTheCLocale)
         {".5", 0, 0.5},        {"- 4", 0, 0.0},  {"99999999999", std::numeric_limits<int>::max(), 99999999999.0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(zembrik::parseIntLenient(std::string_view(c.text)), c.asInt) << c.text;
-        EXPECT_DOUBLE_EQ(zembrik::parseDoubleLenient(std::string_view(c.text)), c.asDouble) << c.text;
+        EXPECT_EQ(zembrik::ParseIntLenient(std::string_view(c.text)), c.asInt) << c.text;
+        EXPECT_DOUBLE_EQ(zembrik::ParseDoubleLenient(std::string_view(c.text)), c.asDouble) << c.text;
     }
 
     std::int64_t i = 0;
-    EXPECT_TRUE(zembrik::parseIntStrict(" 42 ", i));
+    EXPECT_TRUE(zembrik::ParseIntStrict(" 42 ", i));
     EXPECT_EQ(i, 42);
-    EXPECT_FALSE(zembrik::parseIntStrict("42x", i));
-    EXPECT_FALSE(zembrik::parseIntStrict("", i));
+    EXPECT_FALSE(zembrik::ParseIntStrict("42x", i));
+    EXPECT_FALSE(zembrik::ParseIntStrict("", i));
     std::uint64_t u = 0;
-    EXPECT_TRUE(zembrik::parseUnsignedStrict("4294967295", u));
+    EXPECT_TRUE(zembrik::ParseUnsignedStrict("4294967295", u));
     EXPECT_EQ(u, 4294967295u);
-    EXPECT_FALSE(zembrik::parseUnsignedStrict("-1", u));
+    EXPECT_FALSE(zembrik::ParseUnsignedStrict("-1", u));
     double d = 0;
-    EXPECT_TRUE(zembrik::parseDoubleStrict("0.25000000", d));
+    EXPECT_TRUE(zembrik::ParseDoubleStrict("0.25000000", d));
     EXPECT_EQ(d, 0.25);
-    EXPECT_FALSE(zembrik::parseDoubleStrict("0,25", d));
+    EXPECT_FALSE(zembrik::ParseDoubleStrict("0,25", d));
 }
 
-// Qt puts the user's locale into the C library; a Turkish desktop must not
-// change what the files say.
-class TurkishLocale : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (std::setlocale(LC_ALL, "tr_TR.UTF-8")) return;
-        // Build the locale into a private folder when the system has none.
-        dir = std::filesystem::temp_directory_path() / "zembrik_locales";
-        std::filesystem::create_directories(dir);
-        const std::string cmd = "localedef -i tr_TR -f UTF-8 " + (dir / "tr_TR.UTF-8").string() + " 2>/dev/null";
-        if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir / "tr_TR.UTF-8"))
-            GTEST_SKIP() << "the tr_TR.UTF-8 locale is not installed and localedef could not build it";
-        setenv("LOCPATH", dir.c_str(), 1);
-        if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "tr_TR.UTF-8 could not be selected";
-    }
-    void TearDown() override
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
-    std::filesystem::path dir;
-};
+using zembrik::test::TurkishLocale;
 
 TEST_F(TurkishLocale, NumbersStayInTheCForm)
 {
@@ -79,8 +59,8 @@ TEST_F(TurkishLocale, NumbersStayInTheCForm)
     std::snprintf(probe, sizeof probe, "%1.8f", 1.5);
     ASSERT_STREQ(probe, "1,50000000") << "the Turkish locale is not in effect";
 
-    EXPECT_EQ(zembrik::formatFixed(1.5, 8), "1.50000000");
-    EXPECT_EQ(zembrik::parseDoubleLenient(std::string_view("1.5")), 1.5);
+    EXPECT_EQ(zembrik::FormatFixed(1.5, 8), "1.50000000");
+    EXPECT_EQ(zembrik::ParseDoubleLenient(std::string_view("1.5")), 1.5);
     const double values[] = {0.25, 1.5};
     EXPECT_EQ(zembrik::JoinDoubles(values), u"0.25000000,1.50000000");
     double back[2] = {};

@@ -1,8 +1,14 @@
 #include "model/list_registry.h"
 #include "model/settings_records.h"
 
+#include "turkish_locale.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace zembrik {
@@ -166,6 +172,153 @@ TEST_F(RegistryTest, AliasingIsInertWhileTheOptionIsOff)
     EXPECT_EQ(r.MySchools.head, own);
 }
 
+template <class T>
+std::vector<T*> Walk(const RecordList<T>& list)
+{
+    std::vector<T*> out;
+    for (T* r = list.head; r != nullptr; r = r->next) out.push_back(r);
+    return out;
+}
+
+// Both descriptors reach the same records, and the own one counts them.
+template <class T>
+void ExpectOneChain(const RecordList<T>& plain, const RecordList<T>& own, const std::vector<T*>& expected)
+{
+    ExpectWellFormed(own);
+    EXPECT_EQ(Walk(own), expected);
+    EXPECT_EQ(plain.head, own.head);
+    EXPECT_EQ(plain.tail, own.tail);
+    EXPECT_EQ(plain.count, own.count);
+}
+
+TEST_F(RegistryTest, NewRegistryHandsOutOwnIdsFromOne)
+{
+    EXPECT_EQ(r.NextMyExamId, 1);
+    EXPECT_EQ(r.NextMyClassId, 1);
+    EXPECT_EQ(r.NextMyStudentId, 1);
+    EXPECT_EQ(r.NextMyTeacherId, 1);
+}
+
+TEST_F(RegistryTest, PlainAppendsWhileAliasedJoinTheOwnListsInEitherOrder)
+{
+    Adjustments.UseMySchoolInfo = 1;
+    AliasMySchoolLists(r);
+
+    School* own1 = NewSchool();
+    AppendMySchool(r, own1);
+    School* plain1 = NewSchool();
+    AppendSchool(r, plain1);
+    School* own2 = NewSchool();
+    AppendMySchool(r, own2);
+    School* plain2 = NewSchool();
+    AppendSchool(r, plain2);
+    ExpectOneChain(r.Schools, r.MySchools, {own1, plain1, own2, plain2});
+
+    Student* a = NewStudent();
+    AppendStudent(r, a);
+    Student* b = NewStudent();
+    AppendMyStudent(r, b);
+    Student* c = NewStudent();
+    AppendStudent(r, c);
+    ExpectOneChain(r.Students, r.MyStudents, {a, b, c});
+
+    // Classes and teachers keep the own lists' order, whichever way they came.
+    auto cls = [](int grade) {
+        Class* k = NewClass();
+        k->GradeID = grade;
+        return k;
+    };
+    Class* ten = cls(10);
+    AppendClass(r, ten);
+    Class* nine = cls(9);
+    InsertMyClassSorted(r, nine);
+    Class* eleven = cls(11);
+    AppendClass(r, eleven);
+    ExpectOneChain(r.Classes, r.MyClasses, {nine, ten, eleven});
+
+    auto teacher = [](const char* name) {
+        Teacher* t = NewTeacher();
+        t->Name.setUtf8(name);
+        return t;
+    };
+    Teacher* veli = teacher("Veli");
+    InsertMyTeacherSorted(r, veli);
+    Teacher* ali = teacher("Ali");
+    AppendTeacher(r, ali);
+    ExpectOneChain(r.Teachers, r.MyTeachers, {ali, veli});
+
+    // Removing through the own list what came in through the plain one.
+    RemoveMyStudent(r, c);
+    RemoveMyStudent(r, a);
+    ExpectOneChain(r.Students, r.MyStudents, {b});
+    RemoveMyClass(r, ten);
+    ExpectOneChain(r.Classes, r.MyClasses, {nine, eleven});
+    RemoveMyTeacher(r, ali);
+    ExpectOneChain(r.Teachers, r.MyTeachers, {veli});
+}
+
+TEST_F(RegistryTest, ClearsWhileAliasedFreeEveryRecordOnce)
+{
+    Adjustments.UseMySchoolInfo = 1;
+    AliasMySchoolLists(r);
+    School* own = NewSchool();
+    AppendMySchool(r, own);
+    School* plain = NewSchool();
+    AppendSchool(r, plain);
+    Student* s = NewStudent();
+    AppendStudent(r, s);
+    AppendIncludeEntry(s, NewIncludeEntry());
+
+    // The plain lists own nothing while they are views: clearing them frees
+    // nothing and leaves the own records in place, still in view.
+    ClearSchools(r);
+    ClearStudents(r);
+    ClearClasses(r);
+    ClearTeachers(r);
+    ExpectOneChain(r.Schools, r.MySchools, {own, plain});
+    ExpectOneChain(r.Students, r.MyStudents, {s});
+
+    // The own clears free them, and the views follow.
+    ClearMySchools(r);
+    EXPECT_TRUE(r.MySchools.empty());
+    EXPECT_TRUE(r.Schools.empty());
+    EXPECT_EQ(r.Schools.count, 0);
+
+    // Appends in the other order, then a clear of the own list first.
+    Student* t = NewStudent();
+    AppendMyStudent(r, t);
+    Student* u = NewStudent();
+    AppendStudent(r, u);
+    ClearMyStudents(r);
+    EXPECT_TRUE(r.Students.empty());
+    ClearStudents(r);
+    EXPECT_TRUE(r.MyStudents.empty());
+    // The registry's destructor frees what is left; a record freed twice or
+    // reached after its free stops the sanitiser builds here.
+}
+
+TEST_F(RegistryTest, SwitchingOnFreesThePlainRecordsAndSwitchingOffEmptiesTheViews)
+{
+    School* plain = NewSchool();
+    plain->ScID = 7;
+    AppendSchool(r, plain);
+    School* own = NewSchool();
+    AppendMySchool(r, own);
+    EXPECT_EQ(r.Schools.head, plain);
+
+    Adjustments.UseMySchoolInfo = 1;
+    AliasMySchoolLists(r);
+    ExpectOneChain(r.Schools, r.MySchools, {own});
+
+    DetachMySchoolLists(r);
+    Adjustments.UseMySchoolInfo = 0;
+    EXPECT_TRUE(r.Schools.empty());
+    School* again = NewSchool();
+    AppendSchool(r, again);
+    EXPECT_EQ(Walk(r.Schools), std::vector<School*>{again});
+    EXPECT_EQ(Walk(r.MySchools), std::vector<School*>{own});
+}
+
 TEST_F(RegistryTest, OwnClassesSortByGradeThenNameAndEqualOnesGoFirst)
 {
     auto add = [&](int grade, const char* name) {
@@ -203,6 +356,71 @@ TEST_F(RegistryTest, OwnTeachersSortByFirstThenLastName)
     for (Teacher* t = r.MyTeachers.head; t != nullptr; t = t->next) names.push_back(t->Last.utf8());
     EXPECT_EQ(names, (std::vector<std::string>{"Ak", "Ak", "Zor", "Can"}));
     EXPECT_EQ(r.MyTeachers.head, first);
+}
+
+// The sorted inserts against an independent order: by key, and among equal
+// keys the one inserted last first.
+TEST_F(RegistryTest, SortedInsertsMatchASortOfTheKeysInAnyInsertionOrder)
+{
+    std::mt19937 random(7);
+    const char* names[] = {"A", "B", "C"};
+    for (int round = 0; round < 20; ++round) {
+        ListRegistry fresh;
+        std::vector<Class*> inserted;
+        const int n = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < n; ++i) {
+            Class* c = NewClass();
+            c->GradeID = 9 + static_cast<int>(random() % 3);
+            c->ClassName.setUtf8(names[random() % 3]);
+            c->CID = i;
+            inserted.push_back(c);
+            InsertMyClassSorted(fresh, c);
+        }
+        std::vector<Class*> expected = inserted;
+        std::stable_sort(expected.begin(), expected.end(), [](const Class* a, const Class* b) {
+            if (a->GradeID != b->GradeID) return a->GradeID < b->GradeID;
+            if (a->ClassName.view() != b->ClassName.view()) return a->ClassName.view() < b->ClassName.view();
+            return a->CID > b->CID;
+        });
+        ASSERT_EQ(Walk(fresh.MyClasses), expected) << "round " << round;
+        ExpectWellFormed(fresh.MyClasses);
+    }
+}
+
+using TurkishCollation = test::TurkishLocale;
+
+TEST_F(TurkishCollation, OwnClassesAndTeachersSortInTheTurkishAlphabet)
+{
+    Adjustments = {};
+    ListRegistry r;
+    for (const char* name : {"Ş", "Z", "Ç", "İ", "S", "I", "C", "Ö", "O"}) {
+        Class* c = NewClass();
+        c->GradeID = 9;
+        c->ClassName.setUtf8(name);
+        InsertMyClassSorted(r, c);
+    }
+    std::vector<std::string> classes;
+    for (const Class* c : Walk(r.MyClasses)) classes.push_back(c->ClassName.utf8());
+    EXPECT_EQ(classes, (std::vector<std::string>{"C", "Ç", "I", "İ", "O", "Ö", "S", "Ş", "Z"}));
+
+    for (const char* name : {"Zeynep", "Şule", "Ömer", "İpek", "Çağla", "Sevgi", "Oya", "Ilgaz", "Cem", "Deniz"}) {
+        Teacher* t = NewTeacher();
+        t->Name.setUtf8(name);
+        t->Last.setUtf8("Yılmaz");
+        InsertMyTeacherSorted(r, t);
+    }
+    // Same first names: the last names decide, in the same alphabet.
+    for (const char* last : {"Şahin", "Sarı", "Çelik"}) {
+        Teacher* t = NewTeacher();
+        t->Name.setUtf8("Cem");
+        t->Last.setUtf8(last);
+        InsertMyTeacherSorted(r, t);
+    }
+    std::vector<std::string> teachers;
+    for (const Teacher* t : Walk(r.MyTeachers)) teachers.push_back(t->Name.utf8() + " " + t->Last.utf8());
+    EXPECT_EQ(teachers, (std::vector<std::string>{"Cem Çelik", "Cem Sarı", "Cem Şahin", "Cem Yılmaz", "Çağla Yılmaz",
+                                                  "Deniz Yılmaz", "Ilgaz Yılmaz", "İpek Yılmaz", "Oya Yılmaz",
+                                                  "Ömer Yılmaz", "Sevgi Yılmaz", "Şule Yılmaz", "Zeynep Yılmaz"}));
 }
 
 TEST_F(RegistryTest, ResultQueueIsFirstInFirstOut)
@@ -296,6 +514,36 @@ TEST(ExamRecords, MapRootsStayInIdOrderWithEqualIdsInInsertionOrder)
     EXPECT_EQ(child->parent, nodes[0]);
     EXPECT_EQ(nodes[0]->ChildCount, 1);
     FreeExamTreeMap(map);
+}
+
+TEST(ExamRecords, MapRootsMatchAStableSortOfTheirIds)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; ++round) {
+        ExamTreeMap* map = NewExamTreeMap();
+        std::vector<Topic*> inserted;
+        const int n = 1 + static_cast<int>(random() % 50);
+        for (int i = 0; i < n; ++i) {
+            Topic* t = NewTopicNode();
+            t->ID = static_cast<int>(random() % 8) - 2;
+            inserted.push_back(t);
+            InsertExamTreeMapRootSorted(map, t);
+        }
+        std::vector<Topic*> expected = inserted;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Topic* a, const Topic* b) { return a->ID < b->ID; });
+        std::vector<Topic*> order;
+        for (Topic* t = map->firstRoot; t != nullptr; t = t->next) {
+            if (t->next != nullptr) {
+                EXPECT_EQ(t->next->prev, t);
+            }
+            order.push_back(t);
+        }
+        EXPECT_EQ(order, expected) << "round " << round;
+        EXPECT_EQ(map->lastRoot, expected.back());
+        EXPECT_EQ(map->firstRoot->prev, nullptr);
+        FreeExamTreeMap(map);
+    }
 }
 
 TEST(ReportHistory, NewRequestsCarryTheirDefaults)

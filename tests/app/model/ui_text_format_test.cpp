@@ -10,7 +10,7 @@ namespace {
 
 std::string F(std::u16string_view text, const std::vector<UiTextArg>& args)
 {
-    return utf16ToUtf8(FormatUiText(text, args));
+    return Utf16ToUtf8(FormatUiText(text, args));
 }
 
 using I = std::int64_t;
@@ -33,7 +33,7 @@ TEST(FormatUiText, FillsConversionsThatFitTheValues)
         {u"%ld", {I{-3}}, "-3"},
         {u"plain", {}, "plain"},
     };
-    for (const Case& c : cases) EXPECT_EQ(F(c.text, c.args), c.want) << utf16ToUtf8(c.text);
+    for (const Case& c : cases) EXPECT_EQ(F(c.text, c.args), c.want) << Utf16ToUtf8(c.text);
 }
 
 TEST(FormatUiText, AnyMismatchShowsTheTextThenEachValue)
@@ -53,7 +53,7 @@ TEST(FormatUiText, AnyMismatchShowsTheTextThenEachValue)
         {u"sonunda %", {u"x"}, "sonunda % x"},
         {u"yalnız metin", {u"ek"}, "yalnız metin ek"},
     };
-    for (const Case& c : cases) EXPECT_EQ(F(c.text, c.args), c.want) << utf16ToUtf8(c.text);
+    for (const Case& c : cases) EXPECT_EQ(F(c.text, c.args), c.want) << Utf16ToUtf8(c.text);
 }
 
 TEST(FormatUiText, NumbersDoNotFollowTheProcessLocale)

@@ -32,7 +32,7 @@ std::shared_ptr<TextTableSet> Markers()
     return set;
 }
 
-std::string U8(std::u16string_view s) { return utf16ToUtf8(s); }
+std::string U8(std::u16string_view s) { return Utf16ToUtf8(s); }
 
 class CurrentTables : public ::testing::Test {
 protected:
@@ -188,10 +188,10 @@ TEST(LanguageFile, HonoursTheDeclaredEncoding)
     const std::string body = "<Language><Form><Name>NoForm</Name><Object><Name>Message</Name><Caption>";
     const std::string tail = "</Caption></Object></Form></Language></a>";
     const std::u16string want = u"Çığ düştü, İş öğün şükür";
-    const std::string utf8 = utf16ToUtf8(want);
+    const std::string utf8 = Utf16ToUtf8(want);
 
     auto utf16 = [&](bool bigEndian, bool bom) {
-        std::u16string text = utf8ToUtf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>" + body + utf8 + tail);
+        std::u16string text = Utf8ToUtf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>" + body + utf8 + tail);
         std::string bytes;
         if (bom) bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
         for (char16_t c : text) {

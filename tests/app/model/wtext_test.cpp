@@ -55,13 +55,13 @@ TEST(WText, Utf8RoundTrip)
 
 TEST(Utf, InvalidBytesBecomeReplacementCharacters)
 {
-    EXPECT_EQ(zembrik::utf8ToUtf16("a\xff"
+    EXPECT_EQ(zembrik::Utf8ToUtf16("a\xff"
                                    "b"),
               u"a\uFFFDb");
-    EXPECT_EQ(zembrik::utf8ToUtf16("\xc3"), u"\uFFFD");     // cut short
-    EXPECT_EQ(zembrik::utf8ToUtf16("\xc0\xaf"), u"\uFFFD"); // overlong
-    EXPECT_EQ(zembrik::utf8ToUtf16("\xf0\x9f\x98\x80"), u"\U0001F600");
-    EXPECT_EQ(zembrik::utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
+    EXPECT_EQ(zembrik::Utf8ToUtf16("\xc3"), u"\uFFFD");     // cut short
+    EXPECT_EQ(zembrik::Utf8ToUtf16("\xc0\xaf"), u"\uFFFD"); // overlong
+    EXPECT_EQ(zembrik::Utf8ToUtf16("\xf0\x9f\x98\x80"), u"\U0001F600");
+    EXPECT_EQ(zembrik::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
 }
 
 } // namespace

@@ -83,53 +83,16 @@ TEST_F(FileUtils, FoldersMovesAndCopies)
     EXPECT_TRUE(pathExistsUtf8(write("çağ.txt", "")));
 }
 
-TEST(EngineNumbers, MeansDeviationsAndPolygon)
+TEST(EngineNumbers, MeansAndPolygon)
 {
     EXPECT_EQ(meanOfList({}), 0.0);
     EXPECT_DOUBLE_EQ(meanOfList({1.0, 2.0, 6.0}), 3.0);
-
-    double m = 1, s = 1;
-    EXPECT_FALSE(meanAndStdDev(static_cast<const double*>(nullptr), 0, m, s));
-    EXPECT_EQ(m, 0.0);
-    EXPECT_EQ(s, 0.0);
-    const double v[] = {2, 4, 4, 4, 5, 5, 7, 9};
-    EXPECT_TRUE(meanAndStdDev(v, 8, m, s));
-    EXPECT_DOUBLE_EQ(m, 5.0);
-    EXPECT_DOUBLE_EQ(s, 2.0);
-    const unsigned char bytes[] = {10, 20};
-    EXPECT_TRUE(meanAndStdDev(bytes, 2, m, s));
-    EXPECT_DOUBLE_EQ(m, 15.0);
-    EXPECT_DOUBLE_EQ(s, 5.0);
 
     const double square[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     EXPECT_TRUE(pointInPolygon(4, square, 5, 5));
     EXPECT_TRUE(pointInPolygon(4, square, 5, 10));
     EXPECT_FALSE(pointInPolygon(4, square, 5, 0));
     EXPECT_FALSE(pointInPolygon(4, square, 11, 5));
-}
-
-TEST(EngineNumbers, SortsCarryParallelEntries)
-{
-    int values[] = {5, 1, 4, 1, 3};
-    int tags[] = {50, 10, 40, 11, 30};
-    sortInts(values, 4, tags);
-    EXPECT_EQ(std::vector<int>(values, values + 5), (std::vector<int>{1, 1, 3, 4, 5}));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(tags[i] / 10, values[i]);
-
-    int one[] = {7};
-    int oneTag[] = {70};
-    sortInts(one, 0, oneTag);
-    EXPECT_EQ(one[0], 7);
-
-    struct Track {
-        int id;
-    };
-    Track t1{1}, t2{2}, t3{3};
-    double keys[] = {3.0, 1.0, 2.0};
-    Track* tracks[] = {&t3, &t1, &t2};
-    sortDoubles(keys, 2, tracks);
-    EXPECT_EQ(tracks[0]->id, 1);
-    EXPECT_EQ(tracks[2]->id, 3);
 }
 
 TEST(EngineTime, TimeStampHasMillisecondsInThreeDigits)

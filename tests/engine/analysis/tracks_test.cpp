@@ -1,6 +1,7 @@
 #include "analysis/file_utils.h"
 #include "analysis/form_geometry.h"
 #include "analysis/tracks.h"
+#include "common/statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +193,7 @@ TEST(Tracks, BrightnessPassSparesLargeTracksAndUsesTwoLimits)
     sample.push_back(72);
     sample.push_back(72);
     double m = 0, s = 0;
-    meanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
+    zembrik::MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
     ASSERT_GT(72, m + 2 * s);
     ASSERT_LT(72, m + 2.5 * s);
 
