@@ -228,3 +228,57 @@ TEST_F(EngineExports, BrokenFilesStillGiveAnEngine)
     EXPECT_EQ(getAdjustmentInfo().ScannerKValue, 47);
     EXPECT_EQ(getAdjustmentInfoZembrik().DupDifference, 10);
 }
+
+// No exception can cross into a C caller: every export says so to the compiler.
+namespace {
+char noexceptBuffer[4];
+answer_key* noexceptKey = nullptr;
+double noexceptDouble = 0;
+static_assert(noexcept(initialize_scanner_handle()) && noexcept(release_scanner_handle()) && noexcept(
+    initialize_zembrik_handle()) && noexcept(release_zembrik_handle()));
+static_assert(noexcept(getCheckTimeLines()) && noexcept(getTimelineBorders_x()) && noexcept(
+    getRatioofSqueezing_y()) && noexcept(getRatioofSqueezing_x()) && noexcept(getCycoFlag()));
+static_assert(noexcept(getDirName(noexceptBuffer, 4)) && noexcept(getFileNameWoExt(noexceptBuffer, 4)) && noexcept(
+    getExtention(noexceptBuffer, 4)));
+static_assert(
+    noexcept(getHeadTrkScanner()) && noexcept(getHeadTrk()) && noexcept(getFrameTrkScanner()) && noexcept(getFrameTrk()) && noexcept(getHeadRegionScanner()) && noexcept(
+        getHeadRegion()) && noexcept(getHeadAnswerKeyScanner()) && noexcept(getZembrikInsiderFrame()) && noexcept(getImageBits()));
+static_assert(noexcept(returnAnswerKeyViaKeyNo(70)) && noexcept(switchTheGenericKey(1, 0)) && noexcept(returnTemplateLabelInfoViaType(
+    noexceptKey,
+    LABEL_TYPE_NONE)) && noexcept(returnAnswerKeyItemViaQuestionNumber(noexceptKey, KEY_MODE_QUESTION,
+                                                                       1)) && noexcept(convertFormCoordinatesToRelative(1,
+                                                                                                                        1,
+                                                                                                                        &noexceptDouble,
+                                                                                                                        &noexceptDouble)));
+static_assert(noexcept(getAdjustmentInfo()) && noexcept(setAdjustmentInfo(ADJUSTMENT_INFO{})) && noexcept(
+    getAdjustmentInfoZembrik()) && noexcept(setAdjustmentInfoZembrik(ADJUSTMENT_INFO{})));
+static_assert(noexcept(setEngineLogSink(nullptr, nullptr)) && noexcept(initialize_cipher_handle()) && noexcept(
+    release_cipher_handle()) && noexcept(encryptString("", noexceptBuffer,
+                                                       4)) && noexcept(decryptString("", noexceptBuffer, 4)));
+} // namespace
+
+namespace {
+void collectLine(const char* line, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(line); }
+} // namespace
+
+TEST_F(EngineExports, MessagesGoWhereTheProgramRoutesThem)
+{
+    std::vector<std::string> lines;
+    setEngineLogSink(collectLine, &lines);
+    QuietStderr quiet;
+    initialize_scanner_handle();
+    setEngineLogSink(nullptr, nullptr);
+    release_scanner_handle();
+    // The settings files and stores are missing: one line each, naming the
+    // file, and nothing on the standard error stream. A missing template
+    // file is no fault and says nothing.
+    const std::vector<std::string> files{"db/ScannerAdjustments.xml", "db/Adjustments.xml",
+                                         "db/GenericTemplatesData.xml", "db/MasksData.xml", "db/ChangesData.xml"};
+    ASSERT_EQ(lines.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(lines[i].rfind(files[i] + ": ", 0), 0u) << lines[i];
+    EXPECT_EQ(quiet.text(), "");
+
+    // Routed back, the lines reach the standard error stream again.
+    initialize_scanner_handle();
+    EXPECT_NE(quiet.text().find("db/Adjustments.xml"), std::string::npos);
+}
