@@ -1,5 +1,6 @@
 #include "analysis/generic_templates.h"
 
+#include "analysis/letter_codes.h"
 #include "analysis/utf8.h"
 #include "analysis/xml_values.h"
 

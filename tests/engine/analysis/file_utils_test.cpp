@@ -1,4 +1,6 @@
 #include "analysis/file_utils.h"
+#include "analysis/polygon.h"
+#include "analysis/time_stamp.h"
 
 #include <gtest/gtest.h>
 
