@@ -263,10 +263,10 @@ int AnswerKeyDB::matchNumberMark(pix_track* blob, const answer_key* key, int& re
     const double density = blob->pixelCount / ((boxW - 1) * (boxH - 1));
     const double aspect = blob->width > blob->height ? blob->width / blob->height : blob->height / blob->width;
     const bool session = type == CHOICE_TYPE_SESSION;
-    const double limit = session ? sessionAspectLimit : aspectLimit;
-    const int size = session ? sessionSizeLimit : sizeLimit;
+    const double limit = session ? limits_.sessionAspectLimit : limits_.aspectLimit;
+    const int size = session ? limits_.sessionSizeLimit : limits_.sizeLimit;
     const bool elongated = aspect > limit && (blob->width > size || blob->height > size);
-    if (densityMin < density && density < 1.25 * densityMax && !elongated) {
+    if (limits_.densityMin < density && density < 1.25 * limits_.densityMax && !elongated) {
         copyChoice(own, cell);
         return type;
     }

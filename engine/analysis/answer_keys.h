@@ -51,12 +51,12 @@ public:
     int matchNumberMark(pix_track* blob, const answer_key* key, int& rejected, const double* columnPositions,
                         const double* rowPositions) const;
 
-    double densityMin = kMarkLimits.densityMin;
-    double densityMax = kMarkLimits.densityMax;
-    double aspectLimit = kMarkLimits.aspectLimit;
-    int sizeLimit = kMarkLimits.sizeLimit;
-    double sessionAspectLimit = kMarkLimits.sessionAspectLimit;
-    int sessionSizeLimit = kMarkLimits.sessionSizeLimit;
+    // The limits matchNumberMark holds a blob to.
+    const MarkLimits& markLimits() const { return limits_; }
+    void setMarkLimits(const MarkLimits& limits) { limits_ = limits; }
+
+private:
+    MarkLimits limits_ = kMarkLimits;
 };
 
 // The student keys of one sheet: layouts built from its marks.

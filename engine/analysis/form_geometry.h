@@ -11,7 +11,7 @@
 
 namespace zembrik::engine {
 
-class FormGeometry {
+class FormGeometry final {
 public:
     using PointList = std::vector<cv::Point2f>;
 
@@ -27,6 +27,19 @@ public:
     void setSaveOriginals(bool on) { saveOriginals = on; }
     void setVerifyCorners(bool on) { verifyCorners = on; }
 
+    // The reference geometry on the work image.
+    double getFrameWidthWork() const { return frameWidthWork; }
+    double getFrameHeightWork() const { return frameHeightWork; }
+    double getFrameWidthMax() const { return frameWidthMax; }
+    double getCornerWork(int corner, int axis) const { return cornerWork[corner][axis]; }
+    double getCornerDistXWork() const { return cornerDistXWork; }
+    double getCornerDistYWork() const { return cornerDistYWork; }
+    // Minimum (even index) and maximum (odd) of each corner coordinate, then
+    // of the two corner distances.
+    double getCornerWindow(int index) const { return cornerWindows[index]; }
+    const PointList& getCornerSet1() const { return cornerSet1; }
+
+private:
     std::string imagePath;
     cv::Mat image;
     cv::Mat workImage;

@@ -10,6 +10,8 @@
 
 namespace zembrik::engine {
 
+class LayoutStore;
+
 struct generic_template {
     int tid;
     int templateId;
@@ -30,6 +32,13 @@ public:
     // dropped; the others stay.
     LoadResult load(const std::string& path, const AnswerKeyDB& layouts);
     generic_template* find(int templateId, int instanceId) const;
+
+    // The template last switched in (LayoutStore::switchTemplate), as asked for.
+    int getCurrentTemplateId() const { return currentTemplateId; }
+    int getCurrentInstanceId() const { return currentInstanceId; }
+
+private:
+    friend class LayoutStore;
 
     int currentTemplateId = 0;
     int currentInstanceId = 0;

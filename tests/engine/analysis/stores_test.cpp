@@ -205,8 +205,8 @@ TEST_F(TemplateSwitch, FallsBackToInstanceZeroAndKeepsLaterLayouts)
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 70, 60}));
 
     ASSERT_TRUE(store.switchTemplate(7, 3));
-    EXPECT_EQ(templates.currentTemplateId, 7);
-    EXPECT_EQ(templates.currentInstanceId, 3);
+    EXPECT_EQ(templates.getCurrentTemplateId(), 7);
+    EXPECT_EQ(templates.getCurrentInstanceId(), 3);
     EXPECT_EQ(layouts.findKey(70), templates.find(7, 0)->key);
     EXPECT_EQ(layouts.findKey(1000), base);
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 1000, 70, 60}));
@@ -286,7 +286,7 @@ TEST(TemplateSwitchWithoutBase, ChangesNothing)
     store.loadGenericTemplates("db/GenericTemplatesData.xml");
     EXPECT_FALSE(store.switchTemplate(7, 0));
     EXPECT_EQ(keyNumbers(store.answerKeys()), (std::vector<int>{68}));
-    EXPECT_EQ(store.genericTemplates().currentTemplateId, 0);
+    EXPECT_EQ(store.genericTemplates().getCurrentTemplateId(), 0);
 }
 
 TEST(GenericTemplates, AnItemWhoseIdIsNotANumberLeavesNothingBehind)
