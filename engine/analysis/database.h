@@ -95,6 +95,7 @@ public:
             last = nullptr;
         cursor = first;
         record->next = record->prev = nullptr;
+        if (record == lent_) lent_ = nullptr;
         --count;
         return record;
     }

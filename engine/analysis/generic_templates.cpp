@@ -55,9 +55,10 @@ struct LayoutGuard {
 answer_key* convertTemplateXml(const XMLElement* xml, int maxQuestions, const AnswerKeyDB& layouts,
                                const std::string& path)
 {
-    // Once a template was switched in, the base answers to 1000.
-    const answer_key* base = layouts.findKey(FORM_TYPE_GENERIC);
-    if (!base) base = layouts.findKey(FORM_TYPE_GENERIC_BASE);
+    // Once a template was switched in, the base answers to 1000 and 70 is
+    // the template's own layout.
+    const answer_key* base = layouts.findKey(FORM_TYPE_GENERIC_BASE);
+    if (!base) base = layouts.findKey(FORM_TYPE_GENERIC);
     LayoutGuard guard{new answer_key()};
     answer_key* key = guard.key;
     key->keyNumber = FORM_TYPE_GENERIC;

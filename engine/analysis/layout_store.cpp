@@ -10,8 +10,8 @@ LayoutStore::~LayoutStore()
 
 LoadResult LayoutStore::loadTemplateFile(const std::string& folder)
 {
-    // A reload drops the base the lent layout hangs on.
-    answerKeys_.unlinkLent();
+    // A reload that reads lets go of the lent layout with the rest (the list
+    // never frees it); one that cannot open the file changes nothing.
     return answerKeys_.loadTemplateFile(folder);
 }
 

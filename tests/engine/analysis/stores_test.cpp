@@ -235,9 +235,18 @@ TEST_F(TemplateSwitch, SwitchingAgainLeavesOneTemplateLayoutBehindTheBase)
 TEST_F(TemplateSwitch, ReloadingEitherListFreesEachLayoutOnce)
 {
     ASSERT_TRUE(store.switchTemplate(7, 0));
-    // Reloading the templates takes the switched-in layout back out first.
+    // Reloading the templates takes the switched-in layout back out first,
+    // and converts onto the base, not onto the switched-in layout.
+    writeText("db/GenericTemplatesData.xml",
+              templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup) + genericTemplate(2, 8, 4, "eight", kMarkup) +
+                            genericTemplate(3, 9, 0, "nine",
+                                            "<MODE id=\"1\"><ITEM id=\"1\"><CHOICE x=\"4\" y=\"6\">D</CHOICE>"
+                                            "</ITEM></MODE>")));
     ASSERT_TRUE(store.loadGenericTemplates("db/GenericTemplatesData.xml"));
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 1000, 60}));
+    const answer_key_choice* d = templates.find(9, 0)->key->firstItem->firstChoice;
+    EXPECT_DOUBLE_EQ(d->centreX, 3.5 / 4);
+    EXPECT_DOUBLE_EQ(d->centreY, 5.5 / 6);
     ASSERT_TRUE(store.switchTemplate(8, 4));
     // Reloading the layouts lets go of the template's layout without freeing it.
     ASSERT_TRUE(store.loadTemplateFile("templates"));
