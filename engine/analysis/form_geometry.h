@@ -46,13 +46,9 @@ private:
     PlotsDB plots;
     TracksDB tracks;
     RegionsDB regions;
-    double darkFactor = 0;
-    double workScale = 290.0 / 1240.0;
     // Corner layouts 2, 1, 3 and 4: four corners each, and the size of the
     // reference sheet they are measured on.
     PointList cornerSet2, cornerSize2, cornerSet1, cornerSize1, cornerSet3, cornerSize3, cornerSet4, cornerSize4;
-    int refHeight150 = 1754;
-    int refWidth150 = 1240;
     int workHeight = 410;
     int workWidth = 290;
     int frameHeight300 = 1236;

@@ -231,30 +231,42 @@ TEST_F(EngineExports, BrokenFilesStillGiveAnEngine)
 
 // No exception can cross into a C caller: every export says so to the compiler.
 namespace {
-char noexceptBuffer[4];
-answer_key* noexceptKey = nullptr;
-double noexceptDouble = 0;
-static_assert(noexcept(initialize_scanner_handle()) && noexcept(release_scanner_handle()) && noexcept(
-    initialize_zembrik_handle()) && noexcept(release_zembrik_handle()));
-static_assert(noexcept(getCheckTimeLines()) && noexcept(getTimelineBorders_x()) && noexcept(
-    getRatioofSqueezing_y()) && noexcept(getRatioofSqueezing_x()) && noexcept(getCycoFlag()));
-static_assert(noexcept(getDirName(noexceptBuffer, 4)) && noexcept(getFileNameWoExt(noexceptBuffer, 4)) && noexcept(
-    getExtention(noexceptBuffer, 4)));
-static_assert(
-    noexcept(getHeadTrkScanner()) && noexcept(getHeadTrk()) && noexcept(getFrameTrkScanner()) && noexcept(getFrameTrk()) && noexcept(getHeadRegionScanner()) && noexcept(
-        getHeadRegion()) && noexcept(getHeadAnswerKeyScanner()) && noexcept(getZembrikInsiderFrame()) && noexcept(getImageBits()));
-static_assert(noexcept(returnAnswerKeyViaKeyNo(70)) && noexcept(switchTheGenericKey(1, 0)) && noexcept(returnTemplateLabelInfoViaType(
-    noexceptKey,
-    LABEL_TYPE_NONE)) && noexcept(returnAnswerKeyItemViaQuestionNumber(noexceptKey, KEY_MODE_QUESTION,
-                                                                       1)) && noexcept(convertFormCoordinatesToRelative(1,
-                                                                                                                        1,
-                                                                                                                        &noexceptDouble,
-                                                                                                                        &noexceptDouble)));
-static_assert(noexcept(getAdjustmentInfo()) && noexcept(setAdjustmentInfo(ADJUSTMENT_INFO{})) && noexcept(
-    getAdjustmentInfoZembrik()) && noexcept(setAdjustmentInfoZembrik(ADJUSTMENT_INFO{})));
-static_assert(noexcept(setEngineLogSink(nullptr, nullptr)) && noexcept(initialize_cipher_handle()) && noexcept(
-    release_cipher_handle()) && noexcept(encryptString("", noexceptBuffer,
-                                                       4)) && noexcept(decryptString("", noexceptBuffer, 4)));
+static_assert(noexcept(initialize_scanner_handle()));
+static_assert(noexcept(release_scanner_handle()));
+static_assert(noexcept(initialize_zembrik_handle()));
+static_assert(noexcept(release_zembrik_handle()));
+static_assert(noexcept(getCheckTimeLines()));
+static_assert(noexcept(getTimelineBorders_x()));
+static_assert(noexcept(getRatioofSqueezing_y()));
+static_assert(noexcept(getRatioofSqueezing_x()));
+static_assert(noexcept(getCycoFlag()));
+static_assert(noexcept(getDirName(static_cast<char*>(nullptr), 4)));
+static_assert(noexcept(getFileNameWoExt(static_cast<char*>(nullptr), 4)));
+static_assert(noexcept(getExtention(static_cast<char*>(nullptr), 4)));
+static_assert(noexcept(getHeadTrkScanner()));
+static_assert(noexcept(getHeadTrk()));
+static_assert(noexcept(getFrameTrkScanner()));
+static_assert(noexcept(getFrameTrk()));
+static_assert(noexcept(getHeadRegionScanner()));
+static_assert(noexcept(getHeadRegion()));
+static_assert(noexcept(getHeadAnswerKeyScanner()));
+static_assert(noexcept(getZembrikInsiderFrame()));
+static_assert(noexcept(getImageBits()));
+static_assert(noexcept(returnAnswerKeyViaKeyNo(70)));
+static_assert(noexcept(switchTheGenericKey(1, 0)));
+static_assert(noexcept(returnTemplateLabelInfoViaType(static_cast<answer_key*>(nullptr), LABEL_TYPE_NONE)));
+static_assert(noexcept(returnAnswerKeyItemViaQuestionNumber(static_cast<answer_key*>(nullptr), KEY_MODE_QUESTION, 1)));
+static_assert(noexcept(convertFormCoordinatesToRelative(1, 1, static_cast<double*>(nullptr),
+                                                        static_cast<double*>(nullptr))));
+static_assert(noexcept(getAdjustmentInfo()));
+static_assert(noexcept(setAdjustmentInfo(ADJUSTMENT_INFO{})));
+static_assert(noexcept(getAdjustmentInfoZembrik()));
+static_assert(noexcept(setAdjustmentInfoZembrik(ADJUSTMENT_INFO{})));
+static_assert(noexcept(setEngineLogSink(nullptr, nullptr)));
+static_assert(noexcept(initialize_cipher_handle()));
+static_assert(noexcept(release_cipher_handle()));
+static_assert(noexcept(encryptString("", static_cast<char*>(nullptr), 4)));
+static_assert(noexcept(decryptString("", static_cast<char*>(nullptr), 4)));
 } // namespace
 
 namespace {
