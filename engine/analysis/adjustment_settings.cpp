@@ -93,25 +93,25 @@ ADJUSTMENT_INFO defaultAdjustmentInfo()
 
 AdjustmentSettings::AdjustmentSettings() : info_(defaultAdjustmentInfo()), scannerK_(scannerKOf(info_.ScannerKValue)) {}
 
-LoadResult AdjustmentSettings::readFiles(const std::string& folder)
+FileResult AdjustmentSettings::readFiles(const std::string& folder)
 {
     // Each file stands alone: a missing scanner file must not cost the
     // program's own settings.
-    LoadResult scanner = readFile(folder + "/ScannerAdjustments.xml", true);
-    LoadResult program = readFile(folder + "/Adjustments.xml", false);
+    FileResult scanner = readFile(folder + "/ScannerAdjustments.xml", true);
+    FileResult program = readFile(folder + "/Adjustments.xml", false);
     return scanner ? program : scanner;
 }
 
-LoadResult AdjustmentSettings::readFile(const std::string& path, bool scanner)
+FileResult AdjustmentSettings::readFile(const std::string& path, bool scanner)
 {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLError rc = doc.LoadFile(path.c_str());
     if (rc != tinyxml2::XML_SUCCESS) {
-        LoadResult failed = xmlLoadFailure(path, doc);
+        FileResult failed = xmlLoadFailure(path, doc);
         logResult(failed);
         return failed;
     }
-    LoadResult result{true, path, 0, {}};
+    FileResult result{true, path, 0, {}};
     ADJUSTMENT_INFO next = info_;
     std::string imagesDir = imagesDir_;
     for (const tinyxml2::XMLElement* root = doc.FirstChildElement(); root; root = root->NextSiblingElement()) {
@@ -129,7 +129,7 @@ LoadResult AdjustmentSettings::readFile(const std::string& path, bool scanner)
                     next.*(k->field) = *value;
                 } else {
                     // The file is read; the value keeps what it held.
-                    logResult(LoadResult::failure(path, e->GetLineNum(), std::string("not a number: ") + name));
+                    logResult(FileResult::failure(path, e->GetLineNum(), std::string("not a number: ") + name));
                 }
                 break;
             }

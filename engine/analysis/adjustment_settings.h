@@ -21,7 +21,7 @@ public:
     // each on its own. A file that does not load, or a value that is not a
     // number, leaves the fields it would fill as they were and is logged.
     // The result is the first file's fault, or ok.
-    LoadResult readFiles(const std::string& folder = "db");
+    FileResult readFiles(const std::string& folder = "db");
 
     ADJUSTMENT_INFO* copyInfo(ADJUSTMENT_INFO* dst) const;
     void setInfo(const ADJUSTMENT_INFO* src);
@@ -30,7 +30,7 @@ public:
     const std::string& imagesDir() const { return imagesDir_; }
 
 private:
-    LoadResult readFile(const std::string& path, bool scanner);
+    FileResult readFile(const std::string& path, bool scanner);
 
     ADJUSTMENT_INFO info_;
     std::string imagesDir_;

@@ -22,7 +22,7 @@ public:
     // list as it was (not ok, not logged: a missing file is no fault); a
     // layout that is cut short or out of range ends the reading (logged),
     // the layouts before it stay.
-    LoadResult loadTemplateFile(const std::string& folder);
+    FileResult loadTemplateFile(const std::string& folder);
 
     static answer_key_item* newItem();
     static answer_key_choice* newChoice();

@@ -13,7 +13,7 @@ void* currentContext = nullptr;
 
 } // namespace
 
-std::string LoadResult::describe() const
+std::string FileResult::describe() const
 {
     std::string text = path;
     if (line > 0) text += ':' + std::to_string(line);
@@ -43,7 +43,7 @@ void logLine(std::string_view line) noexcept
     }
 }
 
-void logResult(const LoadResult& result) noexcept
+void logResult(const FileResult& result) noexcept
 {
     if (result.ok) return;
     try {

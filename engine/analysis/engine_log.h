@@ -1,5 +1,5 @@
 #pragma once
-// How the engine reports: loads answer with a LoadResult, and every message
+// How the engine reports: loads and writes answer with a FileResult, and every message
 // goes to one sink that the program can route (standard error until then).
 
 #include <string>
@@ -7,8 +7,8 @@
 
 namespace zembrik::engine {
 
-// The outcome of reading one settings file or store.
-struct LoadResult {
+// The outcome of reading a settings file or store, or of writing a file.
+struct FileResult {
     bool ok = true;
     std::string path;
     int line = 0; // 0 when the fault has no line
@@ -16,9 +16,9 @@ struct LoadResult {
 
     explicit operator bool() const { return ok; }
 
-    static LoadResult failure(std::string path, int line, std::string message)
+    static FileResult failure(std::string path, int line, std::string message)
     {
-        return LoadResult{false, std::move(path), line, std::move(message)};
+        return FileResult{false, std::move(path), line, std::move(message)};
     }
     // "path:line: message", the line left out when there is none.
     std::string describe() const;
@@ -34,6 +34,6 @@ void setLogSink(LogSink sink, void* context);
 // is lost; logging never throws.
 void logLine(std::string_view line) noexcept;
 // Logs a failed result; an ok result is not logged.
-void logResult(const LoadResult& result) noexcept;
+void logResult(const FileResult& result) noexcept;
 
 } // namespace zembrik::engine

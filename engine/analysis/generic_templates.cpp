@@ -69,7 +69,7 @@ answer_key* convertTemplateXml(const XMLElement* xml, int maxQuestions, const An
         if (std::strcmp(tag, "MODE") == 0) {
             const int mode = intAttribute(e, "id");
             if (!zembrikIsKeyMode(mode)) {
-                logResult(LoadResult::failure(path, e->GetLineNum(),
+                logResult(FileResult::failure(path, e->GetLineNum(),
                                               "unknown MODE id " + std::to_string(mode) + "; its items are left out"));
                 continue;
             }
@@ -121,7 +121,7 @@ answer_key* convertTemplateXml(const XMLElement* xml, int maxQuestions, const An
         } else if (std::strcmp(tag, "LABEL") == 0) {
             const int labelType = intAttribute(e, "id");
             if (labelType < LABEL_TYPE_NONE || labelType > LABEL_TYPE_SECTION_NAME) {
-                logResult(LoadResult::failure(path, e->GetLineNum(),
+                logResult(FileResult::failure(path, e->GetLineNum(),
                                               "unknown LABEL id " + std::to_string(labelType) + "; it is left out"));
                 continue;
             }
@@ -173,11 +173,11 @@ void releaseOwned(generic_template* record)
     delete record;
 }
 
-LoadResult GenericTemplateDB::load(const std::string& path, const AnswerKeyDB& layouts)
+FileResult GenericTemplateDB::load(const std::string& path, const AnswerKeyDB& layouts)
 {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-        LoadResult failed = xmlLoadFailure(path, doc);
+        FileResult failed = xmlLoadFailure(path, doc);
         logResult(failed);
         return failed;
     }
@@ -187,7 +187,7 @@ LoadResult GenericTemplateDB::load(const std::string& path, const AnswerKeyDB& l
             for (const XMLElement* e = group->FirstChildElement("GenericTemplate"); e;
                  e = e->NextSiblingElement("GenericTemplate")) {
                 generic_template* t = createRecord();
-                if (!t) return LoadResult::failure(path, e->GetLineNum(), "out of memory");
+                if (!t) return FileResult::failure(path, e->GetLineNum(), "out of memory");
                 // Each template has its own maximum, wherever it stands among
                 // its elements; one without any has 0.
                 int maxQuestions = 0;
@@ -214,7 +214,7 @@ LoadResult GenericTemplateDB::load(const std::string& path, const AnswerKeyDB& l
                         }
                     }
                 } catch (const BadNumber& bad) {
-                    logResult(LoadResult::failure(
+                    logResult(FileResult::failure(
                         path, bad.line, std::string("not a number: ") + bad.what() + "; the template is dropped"));
                     releaseRecord(t);
                     continue;
@@ -228,7 +228,7 @@ LoadResult GenericTemplateDB::load(const std::string& path, const AnswerKeyDB& l
                 }
                 add(t);
             }
-    return LoadResult{true, path, 0, {}};
+    return FileResult{true, path, 0, {}};
 }
 
 generic_template* GenericTemplateDB::find(int templateId, int instanceId) const

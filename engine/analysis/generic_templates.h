@@ -30,7 +30,7 @@ public:
     // Not ok when the file does not load (the store then keeps its
     // contents). A template whose numbers or modes do not read is logged and
     // dropped; the others stay.
-    LoadResult load(const std::string& path, const AnswerKeyDB& layouts);
+    FileResult load(const std::string& path, const AnswerKeyDB& layouts);
     generic_template* find(int templateId, int instanceId) const;
 
     // The template last switched in (LayoutStore::switchTemplate), as asked for.

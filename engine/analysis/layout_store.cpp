@@ -8,17 +8,17 @@ LayoutStore::~LayoutStore()
     answerKeys_.unlinkLent();
 }
 
-LoadResult LayoutStore::loadTemplateFile(const std::string& folder)
+FileResult LayoutStore::loadTemplateFile(const std::string& folder)
 {
     // A reload that reads lets go of the lent layout with the rest (the list
     // never frees it); one that cannot open the file changes nothing.
     return answerKeys_.loadTemplateFile(folder);
 }
 
-LoadResult LayoutStore::loadGenericTemplates(const std::string& path)
+FileResult LayoutStore::loadGenericTemplates(const std::string& path)
 {
     GenericTemplateDB fresh;
-    LoadResult result = fresh.load(path, answerKeys_);
+    FileResult result = fresh.load(path, answerKeys_);
     if (!result) return result;
     answerKeys_.unlinkLent();
     genericTemplates_.clear();

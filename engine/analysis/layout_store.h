@@ -19,9 +19,9 @@ public:
     ~LayoutStore();
 
     // Reads `folder`/templeyt.tmt (AnswerKeyDB::loadTemplateFile).
-    LoadResult loadTemplateFile(const std::string& folder);
+    FileResult loadTemplateFile(const std::string& folder);
     // Reads the generic templates, converting each onto the base layout.
-    LoadResult loadGenericTemplates(const std::string& path);
+    FileResult loadGenericTemplates(const std::string& path);
 
     // Makes the layout of template (templateId, instanceId), or failing that
     // (templateId, 0), the one the layouts find as 70; the base generic

@@ -28,7 +28,7 @@ bool readInts(const XMLElement* record, const Field* fields, size_t n, const std
             if (std::strcmp(f->Name(), fields[i].name) != 0) continue;
             const auto v = parseDecimalInt(elementText(f));
             if (!v) {
-                logResult(LoadResult::failure(path, f->GetLineNum(),
+                logResult(FileResult::failure(path, f->GetLineNum(),
                                               std::string("not a number: ") + f->Name() + "; the record is dropped"));
                 return false;
             }
@@ -42,11 +42,11 @@ bool readInts(const XMLElement* record, const Field* fields, size_t n, const std
 // Loads `path` and calls `take` for every element named `recordName` two
 // levels below the top-level elements.
 template <typename Take>
-LoadResult forEachRecord(const std::string& path, const char* recordName, Take take)
+FileResult forEachRecord(const std::string& path, const char* recordName, Take take)
 {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-        LoadResult failed = xmlLoadFailure(path, doc);
+        FileResult failed = xmlLoadFailure(path, doc);
         logResult(failed);
         return failed;
     }
@@ -55,12 +55,12 @@ LoadResult forEachRecord(const std::string& path, const char* recordName, Take t
         for (const XMLElement* group = top->FirstChildElement(); group; group = group->NextSiblingElement())
             for (const XMLElement* e = group->FirstChildElement(recordName); e; e = e->NextSiblingElement(recordName))
                 take(e);
-    return LoadResult{true, path, 0, {}};
+    return FileResult{true, path, 0, {}};
 }
 
 } // namespace
 
-LoadResult MasksDB::load(const std::string& path)
+FileResult MasksDB::load(const std::string& path)
 {
     return forEachRecord(path, "Mask", [&](const XMLElement* e) {
         if (!e) {
@@ -85,7 +85,7 @@ mask* MasksDB::findMask(int tid, int maskId, int qid) const
     return nullptr;
 }
 
-LoadResult ChangesDB::load(const std::string& path)
+FileResult ChangesDB::load(const std::string& path)
 {
     return forEachRecord(path, "Change", [&](const XMLElement* e) {
         if (!e) {

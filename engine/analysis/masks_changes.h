@@ -35,13 +35,13 @@ class MasksDB final : public Database<mask> {
 public:
     // Not ok when the file does not load (contents kept); records that do
     // not read are logged and dropped.
-    LoadResult load(const std::string& path);
+    FileResult load(const std::string& path);
     mask* findMask(int tid, int maskId, int qid) const;
 };
 
 class ChangesDB final : public Database<change> {
 public:
-    LoadResult load(const std::string& path);
+    FileResult load(const std::string& path);
     // Null for layout 70; else the first change of (tid, changeId) whose
     // inclusive area holds column x, row y.
     change* findChangeAt(int layoutNumber, int tid, int changeId, int x, int y) const;

@@ -100,7 +100,7 @@ std::string readItems(RecordReader& reader, answer_key* key, std::int32_t itemCo
             // Owned by the layout from here, so a failure below frees it with it.
             AnswerKeyDB::appendItem(key, item);
         } else {
-            logResult(LoadResult::failure(
+            logResult(FileResult::failure(
                 path, 0, atOffset(itemAt, "unknown item mode " + std::to_string(mode) + "; the item is left out")));
         }
         for (std::int32_t c = 0; c < choiceCount; ++c) {
@@ -119,31 +119,31 @@ bool isGridCount(std::int32_t n) { return n >= 0 && n <= tmt::kMaxGridLines; }
 
 } // namespace
 
-LoadResult AnswerKeyDB::loadTemplateFile(const std::string& folder)
+FileResult AnswerKeyDB::loadTemplateFile(const std::string& folder)
 {
     const std::filesystem::path path = std::filesystem::path(folder) / "templeyt.tmt";
     const std::string name = path.string();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return LoadResult::failure(name, 0, "no such file");
+    if (!std::filesystem::is_regular_file(path, ec)) return FileResult::failure(name, 0, "no such file");
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return LoadResult::failure(name, 0, ec.message());
+    if (ec) return FileResult::failure(name, 0, ec.message());
     std::ifstream in(path, std::ios::binary);
-    if (!in) return LoadResult::failure(name, 0, "cannot be opened");
+    if (!in) return FileResult::failure(name, 0, "cannot be opened");
 
     clear();
     RecordReader reader(in, static_cast<std::int64_t>(size));
     unsigned char record[tmt::kLayoutSize];
-    LoadResult result{true, name, 0, {}};
+    FileResult result{true, name, 0, {}};
     for (;;) {
         const std::int64_t layoutAt = reader.offset();
         if (!reader.read(record, tmt::kLayoutSize)) {
             if (reader.remaining() > 0)
-                result = LoadResult::failure(name, 0, atOffset(layoutAt, "the file ends inside a layout"));
+                result = FileResult::failure(name, 0, atOffset(layoutAt, "the file ends inside a layout"));
             break;
         }
         answer_key* key = createRecord();
         if (!key) {
-            result = LoadResult::failure(name, 0, "out of memory");
+            result = FileResult::failure(name, 0, "out of memory");
             break;
         }
         using namespace tmt::layout;
@@ -170,7 +170,7 @@ LoadResult AnswerKeyDB::loadTemplateFile(const std::string& folder)
         if (!fault.empty()) {
             // A layout that does not read is dropped whole; the ones before it stay.
             releaseLayout(key);
-            result = LoadResult::failure(name, 0, atOffset(layoutAt, fault));
+            result = FileResult::failure(name, 0, atOffset(layoutAt, fault));
             break;
         }
         add(key);

@@ -26,6 +26,6 @@ std::string_view elementText(const tinyxml2::XMLElement* element);
 
 // The failed load of `doc` from `path`: "Error loading file: " with the XML
 // library's error code, its line and its reason.
-LoadResult xmlLoadFailure(const std::string& path, const tinyxml2::XMLDocument& doc);
+FileResult xmlLoadFailure(const std::string& path, const tinyxml2::XMLDocument& doc);
 
 } // namespace zembrik::engine

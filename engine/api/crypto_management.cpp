@@ -15,16 +15,16 @@ namespace zembrik::engine {
 
 CipherSettings CipherSettings::defaults() { return {"Qm4TxLr7Hc2WpVb9Ks1NdYe6Uf3Jg5A+", "Tb5wHq2LmXc7RdKe"}; }
 
-CipherSettings CipherSettings::load(const std::string& path, LoadResult* result)
+CipherSettings CipherSettings::load(const std::string& path, FileResult* result)
 {
     CipherSettings settings = defaults();
-    if (result) *result = LoadResult{true, path, 0, {}};
+    if (result) *result = FileResult{true, path, 0, {}};
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return settings;
 
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) {
-        LoadResult failed = xmlLoadFailure(path, doc);
+        FileResult failed = xmlLoadFailure(path, doc);
         logResult(failed);
         if (result) *result = failed;
         return settings;
@@ -36,7 +36,7 @@ CipherSettings CipherSettings::load(const std::string& path, LoadResult* result)
         if (text && std::strlen(text) == size) {
             into = text;
         } else {
-            LoadResult bad = LoadResult::failure(path, e->GetLineNum(),
+            FileResult bad = FileResult::failure(path, e->GetLineNum(),
                                                  std::string(name) + " must be " + std::to_string(size) +
                                                      " bytes; the default is used");
             logResult(bad);

@@ -22,7 +22,7 @@ struct CipherSettings {
     // Reads <ServiceCipher><Key/><IV/></ServiceCipher>; a missing file gives
     // the defaults (ok), an unusable file or value is logged (without the
     // value), replaced by its default and is the fault in `result`.
-    static CipherSettings load(const std::string& path, LoadResult* result = nullptr);
+    static CipherSettings load(const std::string& path, FileResult* result = nullptr);
 };
 
 class CryptoManagement {

@@ -129,7 +129,7 @@ void EvalImageProcessing::setImages(const cv::Mat& picture, const cv::Mat& work)
     workImage = work;
 }
 
-LoadResult EvalImageProcessing::turnImage180()
+FileResult EvalImageProcessing::turnImage180()
 {
     if (image.empty()) return {};
     cv::Mat turned;
@@ -139,19 +139,19 @@ LoadResult EvalImageProcessing::turnImage180()
 
     // The scan is the only copy: it is replaced whole or not at all. The
     // image in memory is turned either way.
-    LoadResult result{true, imagePath, 0, {}};
+    FileResult result{true, imagePath, 0, {}};
     std::vector<uchar> bytes;
     try {
         const std::string extension = std::filesystem::path(imagePath).extension().string();
         if (!cv::imencode(extension.empty() ? ".png" : extension, image, bytes))
-            result = LoadResult::failure(imagePath, 0, "the turned image could not be encoded");
+            result = FileResult::failure(imagePath, 0, "the turned image could not be encoded");
     } catch (const cv::Exception& e) {
-        result = LoadResult::failure(imagePath, 0, std::string("the turned image could not be encoded: ") + e.what());
+        result = FileResult::failure(imagePath, 0, std::string("the turned image could not be encoded: ") + e.what());
     }
     if (result) {
         const FileWriteResult written =
             WriteWholeFile(imagePath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        if (!written) result = LoadResult::failure(imagePath, 0, "the turned image was not written: " + written.error);
+        if (!written) result = FileResult::failure(imagePath, 0, "the turned image was not written: " + written.error);
     }
     logResult(result);
     return result;

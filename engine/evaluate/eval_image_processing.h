@@ -40,7 +40,7 @@ public:
     // Turns the image by 180 degrees. In scanner mode the turned picture
     // also replaces the file at the image path, whole or not at all; the
     // result tells whether it did (ok without a file to write).
-    LoadResult turnImage180();
+    FileResult turnImage180();
     void resetForReading();
 
     // The first other track that touches `track` closely (pixel pairs in

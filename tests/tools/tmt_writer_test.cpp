@@ -35,7 +35,7 @@ double f64(const std::uint8_t* p)
 struct EngineRead {
     zembrik::test::TempWorkDir dir;
     zembrik::engine::AnswerKeyDB layouts;
-    zembrik::engine::LoadResult result;
+    zembrik::engine::FileResult result;
 
     explicit EngineRead(const std::vector<std::uint8_t>& bytes)
     {

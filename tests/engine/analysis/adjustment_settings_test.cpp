@@ -89,7 +89,7 @@ TEST(AdjustmentSettings, MissingScannerFileDoesNotCostTheOtherFile)
     writeText("db/Adjustments.xml", settingsFile("\t<DupDifference>33</DupDifference>\n"));
     CaptureStderr err;
     AdjustmentSettings s;
-    const LoadResult r = s.readFiles("db");
+    const FileResult r = s.readFiles("db");
     EXPECT_EQ(s.info().DupDifference, 33);
     EXPECT_EQ(s.info().ScannerKValue, 47); // default kept
     EXPECT_FALSE(r);

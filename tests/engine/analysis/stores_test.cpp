@@ -423,7 +423,7 @@ TEST_P(StoresMalformed, LoadKeepsWhatItCanAndNeverCrashes)
     writeText("db/goodChanges.xml", "<a><b><Change><CID>1</CID></Change></b></a>");
     if (!p.content.empty()) writeText("db/store.xml", p.content);
 
-    LoadResult rc;
+    FileResult rc;
     int count = 0;
     if (p.file == "templates") {
         GenericTemplateDB store;

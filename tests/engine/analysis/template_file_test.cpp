@@ -121,7 +121,7 @@ TEST(TemplateFile, MissingFileKeepsTheListEmptyFileEmptiesIt)
     db.loadTemplateFile("templates");
     ASSERT_EQ(db.count, 1);
 
-    const LoadResult missing = db.loadTemplateFile("nowhere");
+    const FileResult missing = db.loadTemplateFile("nowhere");
     EXPECT_FALSE(missing);
     EXPECT_EQ(missing.path, "nowhere/templeyt.tmt");
     EXPECT_EQ(db.count, 1);
@@ -253,7 +253,7 @@ TEST(TemplateFile, ARefusedLayoutIsReportedWithItsPlace)
     TmtBytes().layout(sampleLayout(68)).layout(wide).write("templates");
     zembrik::test::CapturedLog log;
     AnswerKeyDB db;
-    const LoadResult r = db.loadTemplateFile("templates");
+    const FileResult r = db.loadTemplateFile("templates");
     EXPECT_FALSE(r);
     EXPECT_EQ(r.path, "templates/templeyt.tmt");
     EXPECT_NE(r.message.find("100000 columns"), std::string::npos) << r.message;

@@ -259,7 +259,7 @@ TEST(EngineObjects, TurnedScanThatCannotBeWrittenIsReported)
     for (const char* path : {"no/such/folder/scan.png", "scan.unknownformat"}) {
         scanner.setImagePath(path);
         scanner.setImage(picture);
-        const LoadResult r = scanner.turnImage180();
+        const FileResult r = scanner.turnImage180();
         EXPECT_FALSE(r) << path;
         EXPECT_EQ(r.path, path);
         EXPECT_TRUE(log.has({path})) << path;
