@@ -7,7 +7,6 @@
 #include <tinyxml2.h>
 
 #include <cstring>
-#include <iostream>
 #include <iterator>
 
 namespace zembrik::engine {
@@ -63,22 +62,25 @@ ADJUSTMENT_INFO defaultAdjustmentInfo() { return DefaultAdjustments<ADJUSTMENT_I
 
 AdjustmentSettings::AdjustmentSettings() : info_(defaultAdjustmentInfo()), scannerK_(scannerKOf(info_.ScannerKValue)) {}
 
-void AdjustmentSettings::readFiles(const std::string& folder)
+FileResult AdjustmentSettings::readFiles(const std::string& folder)
 {
     // Each file stands alone: a missing scanner file must not cost the
     // program's own settings.
-    readFile(folder + "/ScannerAdjustments.xml", true);
-    readFile(folder + "/Adjustments.xml", false);
+    FileResult scanner = readFile(folder + "/ScannerAdjustments.xml", true);
+    FileResult program = readFile(folder + "/Adjustments.xml", false);
+    return scanner ? program : scanner;
 }
 
-bool AdjustmentSettings::readFile(const std::string& path, bool scanner)
+FileResult AdjustmentSettings::readFile(const std::string& path, bool scanner)
 {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLError rc = doc.LoadFile(path.c_str());
     if (rc != tinyxml2::XML_SUCCESS) {
-        std::cerr << "Error loading file: " << static_cast<int>(rc) << "\n";
-        return false;
+        FileResult failed = xmlLoadFailure(path, doc);
+        logResult(failed);
+        return failed;
     }
+    FileResult result{true, path, 0, {}};
     ADJUSTMENT_INFO next = info_;
     std::string imagesDir = imagesDir_;
     for (const tinyxml2::XMLElement* root = doc.FirstChildElement(); root; root = root->NextSiblingElement()) {
@@ -92,10 +94,12 @@ bool AdjustmentSettings::readFile(const std::string& path, bool scanner)
             const Key* end = scanner ? std::end(kScannerKeys) : std::end(kProgramKeys);
             for (const Key* k = begin; k != end; ++k) {
                 if (std::strcmp(name, k->name) != 0) continue;
-                if (const auto value = parseDecimalInt(elementText(e)))
+                if (const auto value = parseDecimalInt(elementText(e))) {
                     next.*(k->field) = *value;
-                else
-                    std::cerr << "Not a number in file: " << path << ": " << name << "\n";
+                } else {
+                    // The file is read; the value keeps what it held.
+                    logResult(FileResult::failure(path, e->GetLineNum(), std::string("not a number: ") + name));
+                }
                 break;
             }
         }
@@ -103,7 +107,7 @@ bool AdjustmentSettings::readFile(const std::string& path, bool scanner)
     info_ = next;
     imagesDir_ = imagesDir;
     if (scanner) scannerK_ = scannerKOf(info_.ScannerKValue);
-    return true;
+    return result;
 }
 
 ADJUSTMENT_INFO* AdjustmentSettings::copyInfo(ADJUSTMENT_INFO* dst) const

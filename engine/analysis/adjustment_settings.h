@@ -2,6 +2,7 @@
 // The reading settings of an engine: the 29 ints the program edits, the
 // scanned-images folder and the scanner factor derived from them.
 
+#include "analysis/engine_log.h"
 #include "analysis/engine_records.h"
 
 #include <string>
@@ -18,9 +19,9 @@ public:
 
     // Reads `folder`/ScannerAdjustments.xml and `folder`/Adjustments.xml,
     // each on its own. A file that does not load, or a value that is not a
-    // number, leaves the fields it would fill as they were and is reported
-    // on the standard error stream.
-    void readFiles(const std::string& folder = "db");
+    // number, leaves the fields it would fill as they were and is logged.
+    // The result is the first file's fault, or ok.
+    FileResult readFiles(const std::string& folder = "db");
 
     ADJUSTMENT_INFO* copyInfo(ADJUSTMENT_INFO* dst) const;
     void setInfo(const ADJUSTMENT_INFO* src);
@@ -29,7 +30,7 @@ public:
     const std::string& imagesDir() const { return imagesDir_; }
 
 private:
-    bool readFile(const std::string& path, bool scanner);
+    FileResult readFile(const std::string& path, bool scanner);
 
     ADJUSTMENT_INFO info_;
     std::string imagesDir_;

@@ -1,6 +1,5 @@
 #include "analysis/answer_keys.h"
 
-#include "analysis/generic_templates.h"
 #include "analysis/utf8.h"
 
 #include <cmath>
@@ -19,21 +18,7 @@ void releaseLayout(answer_key* key)
     delete key;
 }
 
-AnswerKeyDB::~AnswerKeyDB()
-{
-    clear();
-    if (lender_) lender_->borrowerGone(this);
-}
-
-void AnswerKeyDB::releaseRecord(answer_key* key)
-{
-    if (key && key == lentLayout_) {
-        key->next = key->prev = nullptr;
-        lentLayout_ = nullptr;
-        return;
-    }
-    releaseLayout(key);
-}
+void releaseOwned(answer_key* key) { releaseLayout(key); }
 
 answer_key_item* AnswerKeyDB::newItem() { return new (std::nothrow) answer_key_item(); }
 answer_key_choice* AnswerKeyDB::newChoice() { return new (std::nothrow) answer_key_choice(); }
@@ -271,44 +256,22 @@ int AnswerKeyDB::matchNumberMark(pix_track* blob, const answer_key* key, int& re
         return 0;
     }
     const int type = cell->type;
-    if (type != 5 && type != 11 && type != 18) return 0;
+    if (type != CHOICE_TYPE_NUMBER && type != CHOICE_TYPE_BINARY && type != CHOICE_TYPE_SESSION) return 0;
 
     const double boxW = across * cell->width;
     const double boxH = down * cell->height;
     const double density = blob->pixelCount / ((boxW - 1) * (boxH - 1));
     const double aspect = blob->width > blob->height ? blob->width / blob->height : blob->height / blob->width;
-    const bool session = type == 18;
-    const double limit = session ? sessionAspectLimit : aspectLimit;
-    const int size = session ? sessionSizeLimit : sizeLimit;
+    const bool session = type == CHOICE_TYPE_SESSION;
+    const double limit = session ? limits_.sessionAspectLimit : limits_.aspectLimit;
+    const int size = session ? limits_.sessionSizeLimit : limits_.sizeLimit;
     const bool elongated = aspect > limit && (blob->width > size || blob->height > size);
-    if (densityMin < density && density < 1.25 * densityMax && !elongated) {
+    if (limits_.densityMin < density && density < 1.25 * limits_.densityMax && !elongated) {
         copyChoice(own, cell);
         return type;
     }
     rejected = 1;
     return 0;
-}
-
-void AnswerKeyDB::lendLayout(answer_key* anchor, answer_key* layout, GenericTemplateDB* lender)
-{
-    unlinkLentLayout();
-    if (lender_ && lender_ != lender) lender_->borrowerGone(this);
-    layout->prev = anchor;
-    layout->next = anchor->next;
-    if (anchor->next)
-        anchor->next->prev = layout;
-    else
-        last = layout;
-    anchor->next = layout;
-    ++count;
-    cursor = layout;
-    lentLayout_ = layout;
-    lender_ = lender;
-}
-
-void AnswerKeyDB::unlinkLentLayout()
-{
-    if (lentLayout_) remove(lentLayout_);
 }
 
 } // namespace zembrik::engine

@@ -3,27 +3,26 @@
 // the matching of a blob against a numbered cell.
 
 #include "analysis/database.h"
+#include "analysis/engine_log.h"
 #include "analysis/engine_records.h"
+#include "analysis/mark_limits.h"
 
 #include <string>
 
 namespace zembrik::engine {
 
-class GenericTemplateDB;
-
 // Frees a layout with its items, choices, labels and crops.
 void releaseLayout(answer_key* key);
 
-class AnswerKeyDB : public Database<answer_key> {
+// The layouts of one engine. A layout lent by a generic template (see
+// LayoutStore) is only unlinked, never freed, here.
+class AnswerKeyDB final : public Database<answer_key> {
 public:
-    AnswerKeyDB() = default;
-    ~AnswerKeyDB() override;
-
-    // A layout lent by a generic template is only unlinked, never freed here.
-    void releaseRecord(answer_key* key) override;
-
-    // Reads `folder`/templeyt.tmt; an unopenable file leaves the list as it was.
-    void loadTemplateFile(const std::string& folder);
+    // Reads `folder`/templeyt.tmt. A file that cannot be opened leaves the
+    // list as it was (not ok, not logged: a missing file is no fault); a
+    // layout that is cut short or out of range ends the reading (logged),
+    // the layouts before it stay.
+    FileResult loadTemplateFile(const std::string& folder);
 
     static answer_key_item* newItem();
     static answer_key_choice* newChoice();
@@ -52,32 +51,15 @@ public:
     int matchNumberMark(pix_track* blob, const answer_key* key, int& rejected, const double* columnPositions,
                         const double* rowPositions) const;
 
-    // Links `layout`, owned by `lender`, right after `anchor`; a layout lent
-    // before is unlinked first and goes back to its lender alone.
-    void lendLayout(answer_key* anchor, answer_key* layout, GenericTemplateDB* lender);
-    answer_key* lentLayout() const { return lentLayout_; }
-    void unlinkLentLayout();
-    void lenderGone() { lender_ = nullptr; }
-
-    double densityMin = 0.4;
-    double densityMax = 1.5;
-    double aspectLimit = 1.7;
-    int sizeLimit = 9;
-    int spareLimit = 12;
-    double spareFactor = 2.5;
-    double sessionAspectLimit = 2.0;
-    int sessionSizeLimit = 15;
+    // The limits matchNumberMark holds a blob to.
+    const MarkLimits& markLimits() const { return limits_; }
+    void setMarkLimits(const MarkLimits& limits) { limits_ = limits; }
 
 private:
-    answer_key* lentLayout_ = nullptr;
-    GenericTemplateDB* lender_ = nullptr;
+    MarkLimits limits_ = kMarkLimits;
 };
 
 // The student keys of one sheet: layouts built from its marks.
-class StudentKeyDB : public Database<answer_key> {
-public:
-    ~StudentKeyDB() override { clear(); }
-    void releaseRecord(answer_key* key) override { releaseLayout(key); }
-};
+class StudentKeyDB final : public Database<answer_key> {};
 
 } // namespace zembrik::engine

@@ -70,32 +70,4 @@ double meanOfList(const std::list<double>& values)
     return sum / static_cast<double>(values.size());
 }
 
-std::string& timeStampMillis(std::string& out)
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[20];
-    const size_t n = std::strftime(buffer, sizeof buffer, "%T", &local);
-    std::snprintf(buffer + n, sizeof buffer - n, ".%03d", static_cast<int>(millis));
-    out = buffer;
-    return out;
-}
-
-bool pointInPolygon(int n, const double (*points)[2], double x, double y)
-{
-    int crossings = 0;
-    for (int j = 1; j <= n; ++j) {
-        const double x0 = points[j - 1][0], y0 = points[j - 1][1];
-        const double x1 = points[j % n][0], y1 = points[j % n][1];
-        if (y0 == y1) continue;
-        if (!(std::min(y0, y1) < y && y <= std::max(y0, y1))) continue;
-        if (x > std::max(x0, x1)) continue;
-        if (x0 == x1 || x <= (y - y0) * (x1 - x0) / (y1 - y0) + x0) ++crossings;
-    }
-    return crossings % 2 == 1;
-}
-
 } // namespace zembrik::engine

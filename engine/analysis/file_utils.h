@@ -1,5 +1,5 @@
 #pragma once
-// File, numeric and time helpers shared by the engine and its console driver.
+// File and numeric helpers shared by the engine and its console driver.
 // File-system failures other than a missing source surface as
 // std::filesystem::filesystem_error.
 
@@ -18,7 +18,5 @@ bool pathExistsUtf8(const std::string& path);
 void copyFileIfExists(const std::string& from, const std::string& to);
 
 double meanOfList(const std::list<double>& values);
-std::string& timeStampMillis(std::string& out);
-bool pointInPolygon(int n, const double (*points)[2], double x, double y);
 
 } // namespace zembrik::engine

@@ -11,7 +11,7 @@
 
 namespace zembrik::engine {
 
-class FormGeometry {
+class FormGeometry final {
 public:
     using PointList = std::vector<cv::Point2f>;
 
@@ -27,19 +27,28 @@ public:
     void setSaveOriginals(bool on) { saveOriginals = on; }
     void setVerifyCorners(bool on) { verifyCorners = on; }
 
+    // The reference geometry on the work image.
+    double getFrameWidthWork() const { return frameWidthWork; }
+    double getFrameHeightWork() const { return frameHeightWork; }
+    double getFrameWidthMax() const { return frameWidthMax; }
+    double getCornerWork(int corner, int axis) const { return cornerWork[corner][axis]; }
+    double getCornerDistXWork() const { return cornerDistXWork; }
+    double getCornerDistYWork() const { return cornerDistYWork; }
+    // Minimum (even index) and maximum (odd) of each corner coordinate, then
+    // of the two corner distances.
+    double getCornerWindow(int index) const { return cornerWindows[index]; }
+    const PointList& getCornerSet1() const { return cornerSet1; }
+
+private:
     std::string imagePath;
     cv::Mat image;
     cv::Mat workImage;
     PlotsDB plots;
     TracksDB tracks;
     RegionsDB regions;
-    double darkFactor = 0;
-    double workScale = 290.0 / 1240.0;
     // Corner layouts 2, 1, 3 and 4: four corners each, and the size of the
     // reference sheet they are measured on.
     PointList cornerSet2, cornerSize2, cornerSet1, cornerSize1, cornerSet3, cornerSize3, cornerSet4, cornerSize4;
-    int refHeight150 = 1754;
-    int refWidth150 = 1240;
     int workHeight = 410;
     int workWidth = 290;
     int frameHeight300 = 1236;

@@ -4,10 +4,13 @@
 
 #include "analysis/answer_keys.h"
 #include "analysis/database.h"
+#include "analysis/engine_log.h"
 
 #include <string>
 
 namespace zembrik::engine {
+
+class LayoutStore;
 
 struct generic_template {
     int tid;
@@ -15,35 +18,30 @@ struct generic_template {
     int instanceId;
     char name[128];
     char highResFile[128];
-    answer_key* key; // owned by the template; lent to an AnswerKeyDB while switched in
+    answer_key* key; // owned by the template; lent to the layouts while switched in
     generic_template* next;
     generic_template* prev;
 };
 
-class GenericTemplateDB : public Database<generic_template> {
+// The templates of one engine. Switching one in is LayoutStore's, which
+// owns this list together with the layouts it lends to.
+class GenericTemplateDB final : public Database<generic_template> {
 public:
-    GenericTemplateDB() = default;
-    ~GenericTemplateDB() override;
-
-    void releaseRecord(generic_template* record) override;
-
-    // 0 when the file was read, else the XML library's error code (the store
-    // then keeps its contents). Templates whose numbers do not convert are
-    // dropped with a message.
-    int load(const std::string& path, const AnswerKeyDB& layouts);
+    // Not ok when the file does not load (the store then keeps its
+    // contents). A template whose numbers or modes do not read is logged and
+    // dropped; the others stay.
+    FileResult load(const std::string& path, const AnswerKeyDB& layouts);
     generic_template* find(int templateId, int instanceId) const;
-    // Makes the layout of template (templateId, instanceId), or failing that
-    // (templateId, 0), the one `layouts` finds as 70; the base generic layout
-    // then answers to 1000.
-    bool switchTemplate(int templateId, int instanceId, AnswerKeyDB& layouts);
 
-    void borrowerGone(AnswerKeyDB* borrower);
+    // The template last switched in (LayoutStore::switchTemplate), as asked for.
+    int getCurrentTemplateId() const { return currentTemplateId; }
+    int getCurrentInstanceId() const { return currentInstanceId; }
+
+private:
+    friend class LayoutStore;
 
     int currentTemplateId = 0;
     int currentInstanceId = 0;
-
-private:
-    AnswerKeyDB* borrower_ = nullptr;
 };
 
 } // namespace zembrik::engine

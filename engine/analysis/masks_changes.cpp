@@ -6,7 +6,6 @@
 #include <tinyxml2.h>
 
 #include <cstring>
-#include <iostream>
 #include <string>
 
 namespace zembrik::engine {
@@ -20,8 +19,8 @@ struct Field {
     int* target;
 };
 
-// Reads the record's integer children; false (with a message) when one of
-// them is not a number.
+// Reads the record's integer children; false (logged) when one of them is
+// not a number.
 bool readInts(const XMLElement* record, const Field* fields, size_t n, const std::string& path)
 {
     for (const XMLElement* f = record->FirstChildElement(); f; f = f->NextSiblingElement()) {
@@ -29,7 +28,8 @@ bool readInts(const XMLElement* record, const Field* fields, size_t n, const std
             if (std::strcmp(f->Name(), fields[i].name) != 0) continue;
             const auto v = parseDecimalInt(elementText(f));
             if (!v) {
-                std::cerr << "Not a number in file: " << path << ": " << f->Name() << "\n";
+                logResult(FileResult::failure(path, f->GetLineNum(),
+                                              std::string("not a number: ") + f->Name() + "; the record is dropped"));
                 return false;
             }
             *fields[i].target = *v;
@@ -42,25 +42,25 @@ bool readInts(const XMLElement* record, const Field* fields, size_t n, const std
 // Loads `path` and calls `take` for every element named `recordName` two
 // levels below the top-level elements.
 template <typename Take>
-int forEachRecord(const std::string& path, const char* recordName, Take take)
+FileResult forEachRecord(const std::string& path, const char* recordName, Take take)
 {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    const tinyxml2::XMLError rc = doc.LoadFile(path.c_str());
-    if (rc != tinyxml2::XML_SUCCESS) {
-        std::cerr << "Error loading file: " << static_cast<int>(rc) << "\n";
-        return rc;
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+        FileResult failed = xmlLoadFailure(path, doc);
+        logResult(failed);
+        return failed;
     }
     take(nullptr); // the file is whole: the store may be emptied now
     for (const XMLElement* top = doc.FirstChildElement(); top; top = top->NextSiblingElement())
         for (const XMLElement* group = top->FirstChildElement(); group; group = group->NextSiblingElement())
             for (const XMLElement* e = group->FirstChildElement(recordName); e; e = e->NextSiblingElement(recordName))
                 take(e);
-    return 0;
+    return FileResult{true, path, 0, {}};
 }
 
 } // namespace
 
-int MasksDB::load(const std::string& path)
+FileResult MasksDB::load(const std::string& path)
 {
     return forEachRecord(path, "Mask", [&](const XMLElement* e) {
         if (!e) {
@@ -85,7 +85,7 @@ mask* MasksDB::findMask(int tid, int maskId, int qid) const
     return nullptr;
 }
 
-int ChangesDB::load(const std::string& path)
+FileResult ChangesDB::load(const std::string& path)
 {
     return forEachRecord(path, "Change", [&](const XMLElement* e) {
         if (!e) {

@@ -3,6 +3,7 @@
 // design) and changes (areas whose marked cells read as another text).
 
 #include "analysis/database.h"
+#include "analysis/engine_log.h"
 
 #include <string>
 
@@ -30,16 +31,17 @@ struct change {
     change* prev;
 };
 
-class MasksDB : public Database<mask> {
+class MasksDB final : public Database<mask> {
 public:
-    // 0 when read, else the XML library's error code (contents kept).
-    int load(const std::string& path);
+    // Not ok when the file does not load (contents kept); records that do
+    // not read are logged and dropped.
+    FileResult load(const std::string& path);
     mask* findMask(int tid, int maskId, int qid) const;
 };
 
-class ChangesDB : public Database<change> {
+class ChangesDB final : public Database<change> {
 public:
-    int load(const std::string& path);
+    FileResult load(const std::string& path);
     // Null for layout 70; else the first change of (tid, changeId) whose
     // inclusive area holds column x, row y.
     change* findChangeAt(int layoutNumber, int tid, int changeId, int x, int y) const;

@@ -1,21 +1,17 @@
-// Reader of templeyt.tmt: layout blocks of fixed-size little-endian records
-// (layout 68 bytes, then per item 32 bytes and its choices at 72 bytes each).
+// Reader of templeyt.tmt (the record layout is in template_format.h).
 
 #include "analysis/answer_keys.h"
+#include "analysis/template_format.h"
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <vector>
+#include <string>
 
 namespace zembrik::engine {
 
 namespace {
-
-constexpr std::int64_t kLayoutSize = 68;
-constexpr std::int64_t kItemSize = 32;
-constexpr std::int64_t kChoiceSize = 72;
 
 std::int32_t readInt(const unsigned char* p)
 {
@@ -36,96 +32,151 @@ double readDouble(const unsigned char* p)
 class RecordReader {
 public:
     explicit RecordReader(std::ifstream& in, std::int64_t size) : in_(in), remaining_(size) {}
-    bool read(unsigned char* buffer, std::int64_t size)
+    bool read(unsigned char* buffer, std::size_t size)
     {
-        if (remaining_ < size) return false;
-        if (!in_.read(reinterpret_cast<char*>(buffer), size)) return false;
-        remaining_ -= size;
+        const auto n = static_cast<std::int64_t>(size);
+        if (remaining_ < n) return false;
+        if (!in_.read(reinterpret_cast<char*>(buffer), n)) return false;
+        remaining_ -= n;
+        at_ += n;
         return true;
     }
     std::int64_t remaining() const { return remaining_; }
+    std::int64_t offset() const { return at_; }
 
 private:
     std::ifstream& in_;
     std::int64_t remaining_;
+    std::int64_t at_ = 0;
 };
 
-// Reads the items of one layout; false when the file ends inside it or a
-// count promises more records than the file still holds.
-bool readItems(RecordReader& reader, answer_key* key, std::int32_t itemCount)
+std::string atOffset(std::int64_t offset, const std::string& what)
 {
-    if (itemCount < 0 || itemCount > reader.remaining() / kItemSize) return false;
-    unsigned char record[kChoiceSize];
+    return what + " (at byte " + std::to_string(offset) + ")";
+}
+
+void readChoice(const unsigned char* record, answer_key_choice* choice)
+{
+    using namespace tmt::choice;
+    choice->itemNumber = readInt(record + kItemNumber);
+    choice->gridX = readInt(record + kGridX);
+    choice->gridY = readInt(record + kGridY);
+    choice->type = record[kType];
+    choice->mode = record[kMode];
+    choice->attachedMode = record[kAttachedMode];
+    choice->attachedItem = readInt(record + kAttachedItem);
+    choice->centreX = readDouble(record + kCentreX);
+    choice->centreY = readDouble(record + kCentreY);
+    choice->width = readDouble(record + kWidth);
+    choice->height = readDouble(record + kHeight);
+    choice->valueCode = record[kValueCode];
+    choice->label[0] = static_cast<char>(record[kLabel]);
+    choice->label[1] = '\0';
+}
+
+// Reads the items of one layout; an empty text when they were read whole,
+// else why not. An item of an unknown mode is skipped with its choices
+// (logged against `path`).
+std::string readItems(RecordReader& reader, answer_key* key, std::int32_t itemCount, const std::string& path)
+{
+    if (itemCount < 0 || itemCount > reader.remaining() / std::int64_t(tmt::kItemSize))
+        return "item count " + std::to_string(itemCount) + " does not fit the file";
+    unsigned char record[tmt::kChoiceSize];
     for (std::int32_t i = 0; i < itemCount; ++i) {
-        if (!reader.read(record, kItemSize)) return false;
-        answer_key_item* item = AnswerKeyDB::newItem();
-        if (!item) return false;
-        item->number = readInt(record);
-        item->mode = static_cast<ANSWER_KEY_MODE>(readInt(record + 4));
-        const std::int32_t choiceCount = readInt(record + 8);
-        item->attachedMode = readInt(record + 12);
-        item->attachedItem = readInt(record + 16);
-        // Owned by the layout from here, so a failure below frees it with it.
-        AnswerKeyDB::appendItem(key, item);
-        if (choiceCount < 0 || choiceCount > reader.remaining() / kChoiceSize) return false;
+        const std::int64_t itemAt = reader.offset();
+        if (!reader.read(record, tmt::kItemSize)) return "the file ends inside an item";
+        const std::int32_t mode = readInt(record + tmt::item::kMode);
+        const std::int32_t choiceCount = readInt(record + tmt::item::kChoiceCount);
+        if (choiceCount < 0 || choiceCount > reader.remaining() / std::int64_t(tmt::kChoiceSize))
+            return "choice count " + std::to_string(choiceCount) + " does not fit the file";
+        answer_key_item* item = nullptr;
+        if (zembrikIsKeyMode(mode)) {
+            item = AnswerKeyDB::newItem();
+            if (!item) return "out of memory";
+            item->number = readInt(record + tmt::item::kNumber);
+            item->mode = static_cast<ANSWER_KEY_MODE>(mode);
+            item->attachedMode = readInt(record + tmt::item::kAttachedMode);
+            item->attachedItem = readInt(record + tmt::item::kAttachedItem);
+            // Owned by the layout from here, so a failure below frees it with it.
+            AnswerKeyDB::appendItem(key, item);
+        } else {
+            logResult(FileResult::failure(
+                path, 0, atOffset(itemAt, "unknown item mode " + std::to_string(mode) + "; the item is left out")));
+        }
         for (std::int32_t c = 0; c < choiceCount; ++c) {
-            if (!reader.read(record, kChoiceSize)) return false;
+            if (!reader.read(record, tmt::kChoiceSize)) return "the file ends inside a choice";
+            if (!item) continue;
             answer_key_choice* choice = AnswerKeyDB::newChoice();
-            if (!choice) return false;
-            choice->itemNumber = readInt(record);
-            choice->gridX = readInt(record + 4);
-            choice->gridY = readInt(record + 8);
-            choice->type = record[12];
-            choice->mode = record[13];
-            choice->attachedMode = record[14];
-            choice->attachedItem = readInt(record + 16);
-            choice->centreX = readDouble(record + 24);
-            choice->centreY = readDouble(record + 32);
-            choice->width = readDouble(record + 40);
-            choice->height = readDouble(record + 48);
-            choice->valueCode = record[56];
-            choice->label[0] = static_cast<char>(record[57]);
-            choice->label[1] = '\0';
+            if (!choice) return "out of memory";
+            readChoice(record, choice);
             AnswerKeyDB::appendChoice(item, choice);
         }
     }
-    return true;
+    return {};
 }
+
+bool isGridCount(std::int32_t n) { return n >= 0 && n <= tmt::kMaxGridLines; }
 
 } // namespace
 
-void AnswerKeyDB::loadTemplateFile(const std::string& folder)
+FileResult AnswerKeyDB::loadTemplateFile(const std::string& folder)
 {
     const std::filesystem::path path = std::filesystem::path(folder) / "templeyt.tmt";
+    const std::string name = path.string();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
+    if (!std::filesystem::is_regular_file(path, ec)) return FileResult::failure(name, 0, "no such file");
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return;
+    if (ec) return FileResult::failure(name, 0, ec.message());
     std::ifstream in(path, std::ios::binary);
-    if (!in) return;
+    if (!in) return FileResult::failure(name, 0, "cannot be opened");
 
     clear();
     RecordReader reader(in, static_cast<std::int64_t>(size));
-    unsigned char record[kLayoutSize];
-    while (reader.read(record, kLayoutSize)) {
+    unsigned char record[tmt::kLayoutSize];
+    FileResult result{true, name, 0, {}};
+    for (;;) {
+        const std::int64_t layoutAt = reader.offset();
+        if (!reader.read(record, tmt::kLayoutSize)) {
+            if (reader.remaining() > 0)
+                result = FileResult::failure(name, 0, atOffset(layoutAt, "the file ends inside a layout"));
+            break;
+        }
         answer_key* key = createRecord();
-        if (!key) break;
-        key->keyNumber = readInt(record);
-        key->questionCount = readInt(record + 4);
-        key->numberCount = readInt(record + 8);
-        key->markCount = readInt(record + 12);
-        key->columnCount = readInt(record + 16);
-        key->rowCount = readInt(record + 20);
-        const std::int32_t itemCount = readInt(record + 24);
-        key->labelCount = readInt(record + 32);
-        key->cropCount = readInt(record + 36);
-        if (!readItems(reader, key, itemCount)) {
-            // A layout cut short is dropped whole; the ones before it stay.
+        if (!key) {
+            result = FileResult::failure(name, 0, "out of memory");
+            break;
+        }
+        using namespace tmt::layout;
+        key->keyNumber = readInt(record + kKeyNumber);
+        key->questionCount = readInt(record + kQuestionCount);
+        key->numberCount = readInt(record + kNumberCount);
+        key->markCount = readInt(record + kMarkCount);
+        key->columnCount = readInt(record + kColumnCount);
+        key->rowCount = readInt(record + kRowCount);
+        const std::int32_t itemCount = readInt(record + kItemCount);
+        // The record carries label and crop counts, but no label or crop
+        // records follow in the file: the lists stay empty and so do their
+        // counts, which must say what the lists hold.
+        key->labelCount = 0;
+        key->cropCount = 0;
+        std::string fault;
+        // The readers use the two counts as lengths of 100-entry tables.
+        if (!isGridCount(key->columnCount) || !isGridCount(key->rowCount))
+            fault = "layout " + std::to_string(key->keyNumber) + ": " + std::to_string(key->columnCount) +
+                    " columns and " + std::to_string(key->rowCount) + " rows, outside 0.." +
+                    std::to_string(tmt::kMaxGridLines);
+        else
+            fault = readItems(reader, key, itemCount, name);
+        if (!fault.empty()) {
+            // A layout that does not read is dropped whole; the ones before it stay.
             releaseLayout(key);
+            result = FileResult::failure(name, 0, atOffset(layoutAt, fault));
             break;
         }
         add(key);
     }
+    logResult(result);
+    return result;
 }
 
 } // namespace zembrik::engine

@@ -54,7 +54,7 @@ pix_track* TracksDB::createRecord()
     return t;
 }
 
-void TracksDB::releaseRecord(pix_track* track)
+void releaseOwned(pix_track* track)
 {
     if (!track) return;
     deleteChain(track->firstPixel);
@@ -325,7 +325,9 @@ pix_track* TracksDB::findLeftmostColumnMark() const
 {
     pix_track* best = nullptr;
     for (pix_track* t = first; t; t = t->next)
-        if (t->choice && t->choice->type == 13 && (!best || t->choice->centreX < best->choice->centreX)) best = t;
+        if (t->choice && t->choice->type == CHOICE_TYPE_COLUMN_TIMING &&
+            (!best || t->choice->centreX < best->choice->centreX))
+            best = t;
     return best;
 }
 
@@ -333,7 +335,9 @@ pix_track* TracksDB::findTopmostRowMark() const
 {
     pix_track* best = nullptr;
     for (pix_track* t = first; t; t = t->next)
-        if (t->choice && t->choice->type == 12 && (!best || t->choice->centreY < best->choice->centreY)) best = t;
+        if (t->choice && t->choice->type == CHOICE_TYPE_ROW_TIMING &&
+            (!best || t->choice->centreY < best->choice->centreY))
+            best = t;
     return best;
 }
 
@@ -348,30 +352,30 @@ pix_track* TracksDB::findChoiceTrack(int type, int itemNumber, int valueCode) co
 
 pix_track* TracksDB::findRowMarkTrack(int itemNumber, int valueCode) const
 {
-    return findChoiceTrack(12, itemNumber, valueCode);
+    return findChoiceTrack(CHOICE_TYPE_ROW_TIMING, itemNumber, valueCode);
 }
 
 pix_track* TracksDB::findColumnMarkTrack(int itemNumber, int valueCode) const
 {
-    return findChoiceTrack(13, itemNumber, valueCode);
+    return findChoiceTrack(CHOICE_TYPE_COLUMN_TIMING, itemNumber, valueCode);
 }
 
 pix_track* TracksDB::findType16Track(int itemNumber, int valueCode) const
 {
-    return findChoiceTrack(16, itemNumber, valueCode);
+    return findChoiceTrack(CHOICE_TYPE_PRINTED_16, itemNumber, valueCode);
 }
 
 pix_track* TracksDB::findType17Track(int itemNumber, int valueCode) const
 {
-    return findChoiceTrack(17, itemNumber, valueCode);
+    return findChoiceTrack(CHOICE_TYPE_MODE_10, itemNumber, valueCode);
 }
 
 pix_track* TracksDB::findLetterMarkTrack(int itemNumber, int valueCode) const
 {
     for (pix_track* t = first; t; t = t->next) {
         const answer_key_choice* c = t->choice;
-        if (c && c->type == 14 && (c->mode == 0 || c->mode == 8) && c->itemNumber == itemNumber &&
-            c->valueCode == valueCode)
+        if (c && c->type == CHOICE_TYPE_LETTER && (c->mode == KEY_MODE_NONE || c->mode == KEY_MODE_LETTERS) &&
+            c->itemNumber == itemNumber && c->valueCode == valueCode)
             return t;
     }
     return nullptr;
@@ -412,9 +416,8 @@ pix_track* TracksDB::findTrackAtChoice(const answer_key_choice* choice) const
 pix_track* TracksDB::findTrackForItem(int mode, int attachedMode, int attachedItem, int itemNumber,
                                       const pix_track* after) const
 {
-    static const int kTypeOfMode[16] = {0, 3, 5, 7, 9, 11, 16, 16, 14, 16, 17, 18, 3, 14, 3, 3};
-    if (mode < 0 || mode > 15) return nullptr;
-    const int type = kTypeOfMode[mode];
+    const int type = zembrikChoiceTypeOfMode(mode);
+    if (type == CHOICE_TYPE_NONE && mode != KEY_MODE_NONE) return nullptr;
     pix_track* t = first;
     if (after) {
         while (t && t != after) t = t->next;
@@ -442,7 +445,7 @@ int TracksDB::locateTrackOnTimelines(const pix_track* track, const answer_key*, 
         for (const answer_key_item* item = rowItem; item; item = item->next) {
             const answer_key_choice* f = item->firstChoice;
             if (!f) continue;
-            if (item->mode == 6) {
+            if (item->mode == KEY_MODE_ROW_TIMING) {
                 const double e = std::fabs(f->centreY - c->centreY);
                 if (e < nearestRow) {
                     if (e < 2 * f->height) row = item->number;

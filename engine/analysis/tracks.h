@@ -7,26 +7,23 @@
 
 namespace zembrik::engine {
 
-class PlotsDB : public Database<pix_plot> {
+class PlotsDB final : public Database<pix_plot> {
 public:
     // Appends a dark pixel; false when memory is exhausted.
     bool addPlot(int x, int y, int grey);
 };
 
-class RegionsDB : public Database<th_region> {
+class RegionsDB final : public Database<th_region> {
 public:
     th_region* findRegionContaining(int x, int y) const;
     th_region* findRegionOnLine(int x, int y, int type) const;
 };
 
-class TracksDB : public Database<pix_track> {
+class TracksDB final : public Database<pix_track> {
 public:
     static constexpr int kFrameTrackId = 999999;
 
-    ~TracksDB() override { clear(); }
-
     pix_track* createRecord() override;
-    void releaseRecord(pix_track* track) override;
     void reset();
 
     static void addPixel(pix_track* track, pix_plot* pixel);

@@ -1,6 +1,5 @@
 #pragma once
-// Small UTF-8 walker and the 29-letter alphabet of the letter fields.
-// Returned texts live in per-thread buffers, valid until the next call on
+// Small UTF-8 walker. Returned texts live in per-thread buffers, valid until the next call on
 // the same thread.
 
 #include <cstdint>
@@ -34,17 +33,6 @@ int utf8LengthN(const char* text, int byteLength);
 int utf8DecodeFirst(const char* text);
 const char* utf8Encode(int codePoint);
 const char* utf8EncodeLength(int codePoint, int n);
-
-// "ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ"
-extern const char* const kLetterAlphabet;
-constexpr int kLetterCount = 29;
-
-// Value code of a choice's label for its choice type (index into the
-// readers' code tables).
-int choiceValueCode(const char* label, int choiceType);
-// Writes the letter at `index` (UTF-8 and NUL; at most 3 bytes) into `dst`
-// and returns its byte length; outside 0..28 writes nothing and returns 1.
-int alphabetLetterAt(char* dst, int index);
 
 // Copies at most `capacity` - 1 bytes of `src` into `dst` and terminates it,
 // never cutting a UTF-8 character in half.

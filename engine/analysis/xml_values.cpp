@@ -57,4 +57,11 @@ std::string_view elementText(const tinyxml2::XMLElement* element)
     return text ? std::string_view(text) : std::string_view();
 }
 
+FileResult xmlLoadFailure(const std::string& path, const tinyxml2::XMLDocument& doc)
+{
+    std::string message = "Error loading file: " + std::to_string(static_cast<int>(doc.ErrorID()));
+    if (const char* reason = doc.ErrorName()) message += std::string(" (") + reason + ")";
+    return FileResult::failure(path, doc.ErrorLineNum(), std::move(message));
+}
+
 } // namespace zembrik::engine

@@ -1,5 +1,7 @@
 #include "aes_cipher.h"
 
+#include "analysis/engine_log.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -39,7 +41,16 @@ Bytes AesCipher::decryptCfb(ByteView d, ByteView k, ByteView iv) const { return 
 
 void AesCipher::printHexVector(ByteView bytes)
 {
-    for (std::uint8_t b : bytes) std::printf("%02x ", b);
+    // A library keeps standard output to its program: the dump is a message.
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (std::uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+        text += ' ';
+    }
+    logLine(text);
 }
 
 namespace {

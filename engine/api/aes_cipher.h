@@ -30,6 +30,7 @@ public:
     Bytes encryptCfb(ByteView data, ByteView key, ByteView iv) const;
     Bytes decryptCfb(ByteView data, ByteView key, ByteView iv) const;
 
+    // Logs the bytes as lower-case hexadecimal pairs, each followed by a blank.
     static void printHexVector(ByteView bytes);
 
 private:

@@ -28,7 +28,7 @@ std::shared_ptr<const CryptoManagement> currentCipher()
     return stringCipher;
 }
 
-void appendLine(const char* file, const char* line)
+void appendLine(const char* file, const char* line) noexcept
 {
     if (FILE* f = std::fopen(file, "a")) {
         std::fputs(line, f);
@@ -37,15 +37,15 @@ void appendLine(const char* file, const char* line)
 }
 
 template <typename Work>
-char* runCipher(const char* in, char* out, size_t outSize, const char* logFile, const char* logLine, Work work)
+char* runCipher(const char* in, char* out, size_t outSize, const char* logFile, const char* logLine, Work work) noexcept
 {
     if (!out || outSize == 0) return out;
-    const auto cipher = currentCipher();
-    if (!cipher) {
-        out[0] = '\0';
-        return out;
-    }
     try {
+        const auto cipher = currentCipher();
+        if (!cipher) {
+            out[0] = '\0';
+            return out;
+        }
         if (!in) throw std::invalid_argument("no input text");
         const std::string result = work(*cipher, in);
         if (result.size() >= outSize) throw std::length_error("output buffer too small");
@@ -60,7 +60,7 @@ char* runCipher(const char* in, char* out, size_t outSize, const char* logFile, 
 
 extern "C" {
 
-void initialize_cipher_handle(void)
+void initialize_cipher_handle(void) noexcept
 {
     try {
         std::lock_guard lock(cipherMutex);
@@ -72,23 +72,27 @@ void initialize_cipher_handle(void)
     }
 }
 
-void release_cipher_handle(void)
+void release_cipher_handle(void) noexcept
 {
-    std::lock_guard lock(cipherMutex);
-    if (!stringCipher) return;
-    if (--cipherHolders <= 0) {
-        cipherHolders = 0;
-        stringCipher.reset();
+    try {
+        std::lock_guard lock(cipherMutex);
+        if (!stringCipher) return;
+        if (--cipherHolders <= 0) {
+            cipherHolders = 0;
+            stringCipher.reset();
+        }
+    } catch (...) {
+        // The lock could not be taken: the cipher stays as it was.
     }
 }
 
-char* encryptString(const char* in, char* out, size_t outSize)
+char* encryptString(const char* in, char* out, size_t outSize) noexcept
 {
     return runCipher(in, out, outSize, "./encryptString.txt", "An exception occured, while encryting\n",
                      [](const CryptoManagement& c, const char* text) { return c.encryptText(text); });
 }
 
-char* decryptString(const char* in, char* out, size_t outSize)
+char* decryptString(const char* in, char* out, size_t outSize) noexcept
 {
     return runCipher(in, out, outSize, "./decryptString.txt", "An exception occured, while decryptString\n",
                      [](const CryptoManagement& c, const char* text) { return c.decryptText(text); });

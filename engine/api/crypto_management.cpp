@@ -2,10 +2,12 @@
 
 #include "base64.h"
 
+#include "analysis/engine_log.h"
+#include "analysis/xml_values.h"
+
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -13,15 +15,18 @@ namespace zembrik::engine {
 
 CipherSettings CipherSettings::defaults() { return {"Qm4TxLr7Hc2WpVb9Ks1NdYe6Uf3Jg5A+", "Tb5wHq2LmXc7RdKe"}; }
 
-CipherSettings CipherSettings::load(const std::string& path)
+CipherSettings CipherSettings::load(const std::string& path, FileResult* result)
 {
     CipherSettings settings = defaults();
+    if (result) *result = FileResult{true, path, 0, {}};
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return settings;
 
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) {
-        std::fprintf(stderr, "Error loading file: %s (%d)\n", path.c_str(), static_cast<int>(doc.ErrorID()));
+        FileResult failed = xmlLoadFailure(path, doc);
+        logResult(failed);
+        if (result) *result = failed;
         return settings;
     }
     auto take = [&](const char* name, size_t size, std::string& into) {
@@ -31,7 +36,11 @@ CipherSettings CipherSettings::load(const std::string& path)
         if (text && std::strlen(text) == size) {
             into = text;
         } else {
-            std::fprintf(stderr, "%s: %s must be %zu bytes; the default is used\n", path.c_str(), name, size);
+            FileResult bad = FileResult::failure(path, e->GetLineNum(),
+                                                 std::string(name) + " must be " + std::to_string(size) +
+                                                     " bytes; the default is used");
+            logResult(bad);
+            if (result && *result) *result = bad;
         }
     };
     take("Key", 32, settings.key);

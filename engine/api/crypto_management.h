@@ -4,6 +4,8 @@
 
 #include "aes_cipher.h"
 
+#include "analysis/engine_log.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,9 +20,9 @@ struct CipherSettings {
 
     static CipherSettings defaults();
     // Reads <ServiceCipher><Key/><IV/></ServiceCipher>; a missing file gives
-    // the defaults, an unusable value is reported on stderr (without the
-    // value) and replaced by its default.
-    static CipherSettings load(const std::string& path);
+    // the defaults (ok), an unusable file or value is logged (without the
+    // value), replaced by its default and is the fault in `result`.
+    static CipherSettings load(const std::string& path, FileResult* result = nullptr);
 };
 
 class CryptoManagement {

@@ -4,12 +4,12 @@
 
 #include "zembrik/zembrik_web_engine.h"
 
+#include "analysis/engine_log.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "evaluate/evaluate_zembrik_track.h"
 
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -25,20 +25,20 @@ std::unique_ptr<EvaluateScannerTrack> scannerEngine;
 std::unique_ptr<EvaluateZembrikTrack> cameraEngine;
 
 template <typename Engine>
-void createEngine(std::unique_ptr<Engine>& handle)
+void createEngine(std::unique_ptr<Engine>& handle) noexcept
 {
     if (handle) return;
     try {
         handle = std::make_unique<Engine>();
     } catch (const std::exception& e) {
-        std::cerr << "Engine could not be built: " << e.what() << "\n";
+        zembrik::engine::logLine(std::string("Engine could not be built: ") + e.what());
     } catch (...) {
-        std::cerr << "Engine could not be built\n";
+        zembrik::engine::logLine("Engine could not be built");
     }
 }
 
 template <typename Engine>
-void releaseEngine(std::unique_ptr<Engine>& handle)
+void releaseEngine(std::unique_ptr<Engine>& handle) noexcept
 {
     try {
         handle.reset();
@@ -49,7 +49,7 @@ void releaseEngine(std::unique_ptr<Engine>& handle)
 
 // Runs `work` on the engine, or answers `none` without it or on failure.
 template <typename Engine, typename Result, typename Work>
-Result guarded(const std::unique_ptr<Engine>& handle, Result none, Work work)
+Result guarded(const std::unique_ptr<Engine>& handle, Result none, Work work) noexcept
 {
     if (!handle) return none;
     try {
@@ -59,13 +59,13 @@ Result guarded(const std::unique_ptr<Engine>& handle, Result none, Work work)
     }
 }
 
-char* copyText(char* dst, size_t dstSize, const std::string* (*pick)(const EvaluateScannerTrack&))
+char* copyText(char* dst, size_t dstSize, const std::string& (EvaluateScannerTrack::*pick)() const) noexcept
 {
     if (!dst || dstSize == 0) return dst;
     dst[0] = '\0';
     if (!scannerEngine) return dst;
     try {
-        const std::string& text = *pick(*scannerEngine);
+        const std::string& text = ((*scannerEngine).*pick)();
         if (text.size() < dstSize) std::memcpy(dst, text.c_str(), text.size() + 1);
     } catch (...) {
         dst[0] = '\0';
@@ -76,150 +76,150 @@ char* copyText(char* dst, size_t dstSize, const std::string* (*pick)(const Evalu
 ADJUSTMENT_INFO adjustmentOf(const EvalImageProcessing& e)
 {
     ADJUSTMENT_INFO info{};
-    e.settings.copyInfo(&info);
+    e.getSettings().copyInfo(&info);
     return info;
 }
 
 void setAdjustment(EvalImageProcessing& e, const ADJUSTMENT_INFO& info)
 {
     // Taken in at the next reading; only the factor of the settings follows now.
-    AdjustmentSettings copy = e.settings;
+    AdjustmentSettings copy = e.getSettings();
     copy.setInfo(&info);
-    e.settings = copy;
+    e.setSettings(copy);
 }
 
 } // namespace
 
 extern "C" {
 
-void initialize_scanner_handle(void) { createEngine(scannerEngine); }
-void release_scanner_handle(void) { releaseEngine(scannerEngine); }
-void initialize_zembrik_handle(void) { createEngine(cameraEngine); }
-void release_zembrik_handle(void) { releaseEngine(cameraEngine); }
+void initialize_scanner_handle(void) noexcept { createEngine(scannerEngine); }
+void release_scanner_handle(void) noexcept { releaseEngine(scannerEngine); }
+void initialize_zembrik_handle(void) noexcept { createEngine(cameraEngine); }
+void release_zembrik_handle(void) noexcept { releaseEngine(cameraEngine); }
 
-int getCheckTimeLines(void)
+int getCheckTimeLines(void) noexcept
 {
     return guarded(scannerEngine, -1, [](EvaluateScannerTrack& e) { return e.getCheckTimeLinesState(); });
 }
 
-int getTimelineBorders_x(void)
+int getTimelineBorders_x(void) noexcept
 {
     return guarded(scannerEngine, -1, [](EvaluateScannerTrack& e) { return e.getTimelineBorderX(); });
 }
 
-double getRatioofSqueezing_y(void)
+double getRatioofSqueezing_y(void) noexcept
 {
     return guarded(scannerEngine, -1.0, [](EvaluateScannerTrack& e) { return e.getSqueezeRatioY(); });
 }
 
-double getRatioofSqueezing_x(void)
+double getRatioofSqueezing_x(void) noexcept
 {
     return guarded(scannerEngine, -1.0, [](EvaluateScannerTrack& e) { return e.getSqueezeRatioX(); });
 }
 
-int getCycoFlag(void)
+int getCycoFlag(void) noexcept
 {
     return guarded(scannerEngine, 0, [](EvaluateScannerTrack& e) { return e.getCodingErrorFlag(); });
 }
 
-char* getDirName(char* dst, size_t dstSize)
+char* getDirName(char* dst, size_t dstSize) noexcept
 {
-    return copyText(dst, dstSize, [](const EvaluateScannerTrack& e) { return &e.dirName; });
+    return copyText(dst, dstSize, &EvaluateScannerTrack::getDirName);
 }
 
-char* getFileNameWoExt(char* dst, size_t dstSize)
+char* getFileNameWoExt(char* dst, size_t dstSize) noexcept
 {
-    return copyText(dst, dstSize, [](const EvaluateScannerTrack& e) { return &e.fileStem; });
+    return copyText(dst, dstSize, &EvaluateScannerTrack::getFileStem);
 }
 
-char* getExtention(char* dst, size_t dstSize)
+char* getExtention(char* dst, size_t dstSize) noexcept
 {
-    return copyText(dst, dstSize, [](const EvaluateScannerTrack& e) { return &e.extension; });
+    return copyText(dst, dstSize, &EvaluateScannerTrack::getExtension);
 }
 
-pix_track* getHeadTrkScanner(void)
+pix_track* getHeadTrkScanner(void) noexcept
 {
     return guarded(scannerEngine, static_cast<pix_track*>(nullptr),
-                   [](EvaluateScannerTrack& e) { return e.tracks.first; });
+                   [](EvaluateScannerTrack& e) { return e.getTracks().first; });
 }
 
-pix_track* getHeadTrk(void)
+pix_track* getHeadTrk(void) noexcept
 {
     return guarded(cameraEngine, static_cast<pix_track*>(nullptr),
-                   [](EvaluateZembrikTrack& e) { return e.tracks.first; });
+                   [](EvaluateZembrikTrack& e) { return e.getTracks().first; });
 }
 
-pix_track* getFrameTrkScanner(void)
+pix_track* getFrameTrkScanner(void) noexcept
 {
     return guarded(scannerEngine, static_cast<pix_track*>(nullptr),
                    [](EvaluateScannerTrack& e) { return e.getFrameTrack(); });
 }
 
-pix_track* getFrameTrk(void)
+pix_track* getFrameTrk(void) noexcept
 {
     return guarded(cameraEngine, static_cast<pix_track*>(nullptr),
                    [](EvaluateZembrikTrack& e) { return e.getFrameTrack(); });
 }
 
-th_region* getHeadRegionScanner(void)
+th_region* getHeadRegionScanner(void) noexcept
 {
     return guarded(scannerEngine, static_cast<th_region*>(nullptr),
-                   [](EvaluateScannerTrack& e) { return e.regions.first; });
+                   [](EvaluateScannerTrack& e) { return e.getRegions().first; });
 }
 
-th_region* getHeadRegion(void)
+th_region* getHeadRegion(void) noexcept
 {
     return guarded(cameraEngine, static_cast<th_region*>(nullptr),
-                   [](EvaluateZembrikTrack& e) { return e.regions.first; });
+                   [](EvaluateZembrikTrack& e) { return e.getRegions().first; });
 }
 
-answer_key* getHeadAnswerKeyScanner(void)
+answer_key* getHeadAnswerKeyScanner(void) noexcept
 {
     return guarded(scannerEngine, static_cast<answer_key*>(nullptr),
-                   [](EvaluateScannerTrack& e) { return e.answerKeys.first; });
+                   [](EvaluateScannerTrack& e) { return e.getAnswerKeys().first; });
 }
 
-MyPoint* getZembrikInsiderFrame(void)
+MyPoint* getZembrikInsiderFrame(void) noexcept
 {
     return guarded(cameraEngine, static_cast<MyPoint*>(nullptr),
                    [](EvaluateZembrikTrack& e) { return e.getInsiderFrame(); });
 }
 
-unsigned char* getImageBits(void)
+unsigned char* getImageBits(void) noexcept
 {
     return guarded(cameraEngine, static_cast<unsigned char*>(nullptr),
                    [](EvaluateZembrikTrack& e) { return e.imageBitsRgb(); });
 }
 
-answer_key* returnAnswerKeyViaKeyNo(int keyNo)
+answer_key* returnAnswerKeyViaKeyNo(int keyNo) noexcept
 {
     return guarded(scannerEngine, static_cast<answer_key*>(nullptr),
-                   [keyNo](EvaluateScannerTrack& e) { return e.answerKeys.findKey(keyNo); });
+                   [keyNo](EvaluateScannerTrack& e) { return e.getAnswerKeys().findKey(keyNo); });
 }
 
-void switchTheGenericKey(int templateId, int instanceId)
+void switchTheGenericKey(int templateId, int instanceId) noexcept
 {
-    guarded(scannerEngine, false, [=](EvaluateScannerTrack& e) {
-        return e.genericTemplates.switchTemplate(templateId, instanceId, e.answerKeys);
-    });
+    guarded(scannerEngine, false,
+            [=](EvaluateScannerTrack& e) { return e.getLayouts().switchTemplate(templateId, instanceId); });
 }
 
-template_label_info* returnTemplateLabelInfoViaType(answer_key* key, TEMPLATE_LABEL_TYPE type)
+template_label_info* returnTemplateLabelInfoViaType(answer_key* key, TEMPLATE_LABEL_TYPE type) noexcept
 {
     return guarded(scannerEngine, static_cast<template_label_info*>(nullptr),
                    [=](EvaluateScannerTrack&) { return AnswerKeyDB::findLabel(key, type); });
 }
 
-answer_key_item* returnAnswerKeyItemViaQuestionNumber(answer_key* key, ANSWER_KEY_MODE mode, int number)
+answer_key_item* returnAnswerKeyItemViaQuestionNumber(answer_key* key, ANSWER_KEY_MODE mode, int number) noexcept
 {
     return guarded(scannerEngine, static_cast<answer_key_item*>(nullptr),
                    [=](EvaluateScannerTrack&) { return AnswerKeyDB::findItem(key, mode, number); });
 }
 
-void convertFormCoordinatesToRelative(int x, int y, double* rx, double* ry)
+void convertFormCoordinatesToRelative(int x, int y, double* rx, double* ry) noexcept
 {
     guarded(scannerEngine, false, [=](EvaluateScannerTrack& e) {
-        const answer_key_choice* c = AnswerKeyDB::findChoiceAtCell(e.answerKeys.findKey(FORM_TYPE_GENERIC_BASE), x, y);
+        const answer_key_choice* c =
+            AnswerKeyDB::findChoiceAtCell(e.getAnswerKeys().findKey(FORM_TYPE_GENERIC_BASE), x, y);
         if (!c) return false;
         if (rx) *rx = c->centreX;
         if (ry) *ry = c->centreY;
@@ -227,12 +227,12 @@ void convertFormCoordinatesToRelative(int x, int y, double* rx, double* ry)
     });
 }
 
-ADJUSTMENT_INFO getAdjustmentInfo(void)
+ADJUSTMENT_INFO getAdjustmentInfo(void) noexcept
 {
     return guarded(scannerEngine, ADJUSTMENT_INFO{}, [](EvaluateScannerTrack& e) { return adjustmentOf(e); });
 }
 
-void setAdjustmentInfo(ADJUSTMENT_INFO info)
+void setAdjustmentInfo(ADJUSTMENT_INFO info) noexcept
 {
     guarded(scannerEngine, false, [&](EvaluateScannerTrack& e) {
         setAdjustment(e, info);
@@ -240,17 +240,26 @@ void setAdjustmentInfo(ADJUSTMENT_INFO info)
     });
 }
 
-ADJUSTMENT_INFO getAdjustmentInfoZembrik(void)
+ADJUSTMENT_INFO getAdjustmentInfoZembrik(void) noexcept
 {
     return guarded(cameraEngine, ADJUSTMENT_INFO{}, [](EvaluateZembrikTrack& e) { return adjustmentOf(e); });
 }
 
-void setAdjustmentInfoZembrik(ADJUSTMENT_INFO info)
+void setAdjustmentInfoZembrik(ADJUSTMENT_INFO info) noexcept
 {
     guarded(cameraEngine, false, [&](EvaluateZembrikTrack& e) {
         setAdjustment(e, info);
         return true;
     });
+}
+
+void setEngineLogSink(ZEMBRIK_LOG_SINK sink, void* context) noexcept
+{
+    try {
+        zembrik::engine::setLogSink(sink, context);
+    } catch (...) {
+        // The sink stays as it was.
+    }
 }
 
 } // extern "C"

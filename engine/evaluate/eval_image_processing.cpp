@@ -1,11 +1,15 @@
 #include "evaluate/eval_image_processing.h"
 
+#include "common/atomic_file.h"
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace zembrik::engine {
@@ -40,8 +44,8 @@ EvalImageProcessing::EvalImageProcessing(unsigned char engineMode) : mode(engine
         formAspectRatios[e.code] = e.ratio;
         formGroups[e.code] = e.group;
     }
-    answerKeys.loadTemplateFile("templates");
-    genericTemplates.load("db/GenericTemplatesData.xml", answerKeys);
+    layouts.loadTemplateFile("templates");
+    layouts.loadGenericTemplates("db/GenericTemplatesData.xml");
     masks.load("db/MasksData.xml");
     changes.load("db/ChangesData.xml");
     takeSettingValues();
@@ -52,8 +56,6 @@ EvalImageProcessing::~EvalImageProcessing()
     plots.clear();
     tracks.reset();
     regions.clear();
-    answerKeys.clear();
-    genericTemplates.clear();
     tracks.releaseRecord(frameTrack);
     frameTrack = nullptr;
 }
@@ -75,20 +77,6 @@ void EvalImageProcessing::setReadingDefaults()
     timelineBorderX = 0;
     squeezeRatioY = squeezeRatioX = 0;
     timelineShiftWeight = 0.4;
-    shiftVoteMinPixels = 870.0 / 193.0;
-    minTrackSize = 1;
-    bandFactorA = 1.2;
-    bandFactorB = 1.0;
-    bandFactorDefault = 1.2;
-    bubbleFillMin = 0.4;
-    markFillMin = 0.4;
-    fillMax = 2.0;
-    cellFillMax = 1.5;
-    cellAspectLimit = 1.7;
-    cellSizeLimit = 9;
-    sessionFillMax = 2.5;
-    sessionAspectLimit = 2.0;
-    sessionSizeLimit = 15;
 }
 
 void EvalImageProcessing::setFormType(int code)
@@ -141,19 +129,32 @@ void EvalImageProcessing::setImages(const cv::Mat& picture, const cv::Mat& work)
     workImage = work;
 }
 
-void EvalImageProcessing::turnImage180()
+FileResult EvalImageProcessing::turnImage180()
 {
-    if (image.empty()) return;
+    if (image.empty()) return {};
     cv::Mat turned;
     cv::flip(image, turned, -1);
     setImage(turned);
-    if (mode == kScannerMode && !imagePath.empty()) {
-        try {
-            cv::imwrite(imagePath, image);
-        } catch (...) {
-            // The file keeps its old content; the image in memory is turned.
-        }
+    if (mode != kScannerMode || imagePath.empty()) return {};
+
+    // The scan is the only copy: it is replaced whole or not at all. The
+    // image in memory is turned either way.
+    FileResult result{true, imagePath, 0, {}};
+    std::vector<uchar> bytes;
+    try {
+        const std::string extension = std::filesystem::path(imagePath).extension().string();
+        if (!cv::imencode(extension.empty() ? ".png" : extension, image, bytes))
+            result = FileResult::failure(imagePath, 0, "the turned image could not be encoded");
+    } catch (const cv::Exception& e) {
+        result = FileResult::failure(imagePath, 0, std::string("the turned image could not be encoded: ") + e.what());
     }
+    if (result) {
+        const FileWriteResult written =
+            WriteWholeFile(imagePath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (!written) result = FileResult::failure(imagePath, 0, "the turned image was not written: " + written.error);
+    }
+    logResult(result);
+    return result;
 }
 
 void EvalImageProcessing::resetForReading()
@@ -162,18 +163,8 @@ void EvalImageProcessing::resetForReading()
     plots.clear();
     tracks.reset();
     regions.clear();
-    std::fill(std::begin(rowMarkTracks), std::end(rowMarkTracks), nullptr);
-    std::fill(std::begin(columnMarkTracks), std::end(columnMarkTracks), nullptr);
     std::fill(std::begin(columnMarkX), std::end(columnMarkX), 0.0);
     std::fill(std::begin(rowMarkY), std::end(rowMarkY), 0.0);
-    std::fill(std::begin(columnMarkSeenX), std::end(columnMarkSeenX), 0.0);
-    std::fill(std::begin(rowMarkSeenY), std::end(rowMarkSeenY), 0.0);
-    std::fill(std::begin(rowMarkOffset), std::end(rowMarkOffset), 0.0);
-    std::fill(std::begin(columnMarkOffset), std::end(columnMarkOffset), 0.0);
-    std::fill(std::begin(columnMarkHits), std::end(columnMarkHits), 0);
-    std::fill(std::begin(rowMarkHits), std::end(rowMarkHits), 0);
-    std::fill(std::begin(columnDuplicateMarks), std::end(columnDuplicateMarks), 0);
-    std::fill(std::begin(rowDuplicateMarks), std::end(rowDuplicateMarks), 0);
     tracks.releaseRecord(frameTrack);
     frameTrack = nullptr;
     setReadingDefaults();

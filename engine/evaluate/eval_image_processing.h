@@ -6,6 +6,7 @@
 #include "analysis/adjustment_settings.h"
 #include "analysis/answer_keys.h"
 #include "analysis/generic_templates.h"
+#include "analysis/layout_store.h"
 #include "analysis/masks_changes.h"
 #include "analysis/tracks.h"
 
@@ -14,6 +15,8 @@
 #include <string>
 
 namespace zembrik::engine {
+
+struct EngineProbe;
 
 class EvalImageProcessing {
 public:
@@ -34,23 +37,37 @@ public:
     void setCandidateFormTypes(const int* codes, int count);
     void setImage(const cv::Mat& picture);
     void setImages(const cv::Mat& picture, const cv::Mat& work);
-    void turnImage180();
+    // Turns the image by 180 degrees. In scanner mode the turned picture
+    // also replaces the file at the image path, whole or not at all; the
+    // result tells whether it did (ok without a file to write).
+    FileResult turnImage180();
     void resetForReading();
 
     // The first other track that touches `track` closely (pixel pairs in
     // line within 2 pixels, judged by both sizes), or null.
     pix_track* findTouchingTrack(const pix_track* track, int columns, int rows) const;
 
-    AdjustmentSettings& getSettings() { return settings; }
+    const AdjustmentSettings& getSettings() const { return settings; }
     void setSettings(const AdjustmentSettings& s) { settings = s; }
-    AnswerKeyDB& getAnswerKeys() { return answerKeys; }
+    AnswerKeyDB& getAnswerKeys() { return layouts.answerKeys(); }
+    LayoutStore& getLayouts() { return layouts; }
+    const GenericTemplateDB& getGenericTemplates() const { return layouts.genericTemplates(); }
     TracksDB& getTracks() { return tracks; }
     RegionsDB& getRegions() { return regions; }
-    GenericTemplateDB& getGenericTemplates() { return genericTemplates; }
-    MasksDB& getMasks() { return masks; }
-    ChangesDB& getChanges() { return changes; }
+    PlotsDB& getPlots() { return plots; }
+    const MasksDB& getMasks() const { return masks; }
+    const ChangesDB& getChanges() const { return changes; }
     pix_track* getFrameTrack() const { return frameTrack; }
     int getFormType() const { return formType; }
+    int getRowMarkCount() const { return rowMarkCount; }
+    const int* getCandidateFormTypes() const { return candidateFormTypes; }
+    int getCandidateFormTypeCount() const { return candidateFormTypeCount; }
+    double getFormAspectRatio(int code) const { return code >= 0 && code < kTableSize ? formAspectRatios[code] : -1.0; }
+    int getFormGroup(int code) const { return code >= 0 && code < kTableSize ? formGroups[code] : -1; }
+    double getScannerK() const { return scannerK; }
+    double getOpenEndedFactor() const { return openEndedFactor; }
+    double getMinBandDeviation() const { return minBandDeviation; }
+    int getMaxBandPixels() const { return maxBandPixels; }
     double getMarkMeanGrey() const { return markMeanGrey; }
     double getTimelineShiftX() const { return timelineShiftX; }
     double getTimelineShiftY() const { return timelineShiftY; }
@@ -64,14 +81,19 @@ public:
     unsigned char getMode() const { return mode; }
     void setSecondPass(unsigned char on) { secondPass = on; }
 
+protected:
+    // Reads the settings, layouts and stores from the working directory.
+    explicit EvalImageProcessing(unsigned char mode);
+    // Engines are destroyed through their own class, never through this one.
+    ~EvalImageProcessing();
+
     std::string imagePath;
     cv::Mat image;
     cv::Mat workImage;
     PlotsDB plots;
     TracksDB tracks;
     RegionsDB regions;
-    AnswerKeyDB answerKeys;
-    GenericTemplateDB genericTemplates;
+    LayoutStore layouts;
     MasksDB masks;
     ChangesDB changes;
     AdjustmentSettings settings;
@@ -79,45 +101,15 @@ public:
     double openEndedFactor = 0;
     pix_track* frameTrack = nullptr;
     int formType = FORM_TYPE_NONE;
-    pix_track* rowMarkTracks[kTableSize] = {};
-    pix_track* columnMarkTracks[kTableSize] = {};
-    answer_key_item* rowTimingItem = nullptr;
-    answer_key_item* columnTimingItem = nullptr;
-    pix_track* stripCandidates[kTableSize] = {};
-    pix_track* stripCandidatesByY[kTableSize] = {};
-    int stripCandidateCount = 0;
     int rowMarkCount = 0;
     double columnMarkX[kTableSize] = {};
     double rowMarkY[kTableSize] = {};
-    double rowMarkOffset[kTableSize] = {};
-    double columnMarkOffset[kTableSize] = {};
-    double columnMarkSeenX[kTableSize] = {};
-    double rowMarkSeenY[kTableSize] = {};
-    int columnMarkHits[kTableSize] = {};
-    int rowMarkHits[kTableSize] = {};
-    int columnDuplicateMarks[175] = {};
-    int rowDuplicateMarks[175] = {};
     double timelineShiftX = 0;
     double timelineShiftY = 0;
     double timelineShiftWeight = 0.4;
-    double shiftVoteMinPixels = 870.0 / 193.0;
     double markMeanGrey = 0;
-    int minTrackSize = 1;
     double minBandDeviation = 0;
     int maxBandPixels = 0;
-    double bandFactorA = 1.2;
-    double bandFactorB = 1.0;
-    double bandFactorDefault = 1.2;
-    int markCountTolerance = 10;
-    double bubbleFillMin = 0.4;
-    double markFillMin = 0.4;
-    double fillMax = 2.0;
-    double cellFillMax = 1.5;
-    double cellAspectLimit = 1.7;
-    int cellSizeLimit = 9;
-    double sessionFillMax = 2.5;
-    double sessionAspectLimit = 2.0;
-    int sessionSizeLimit = 15;
     int checkTimeLinesState = 0;
     int timelineBorderX = 0;
     double squeezeRatioY = 0;
@@ -126,16 +118,12 @@ public:
     unsigned char secondPass = 0;
     int candidateFormTypes[kMaxCandidates] = {};
     int candidateFormTypeCount = 0;
-    int formTableSize = 67;
     double formAspectRatios[kTableSize];
     int formGroups[kTableSize];
 
-protected:
-    // Reads the settings, layouts and stores from the working directory.
-    explicit EvalImageProcessing(unsigned char mode);
-    ~EvalImageProcessing();
-
 private:
+    friend struct EngineProbe;
+
     void takeSettingValues();
     void setReadingDefaults();
 };

@@ -12,8 +12,6 @@ EvaluateScannerTrack::EvaluateScannerTrack() : EvalImageProcessing(kScannerMode)
     darkThresholdFactor = info.ScannerBrightRulerPos / 100.0 + info.ScannerBrightRulerPosBase / 100.0;
 }
 
-EvaluateScannerTrack::~EvaluateScannerTrack() { scannerStudentKeys.clear(); }
-
 namespace {
 
 int brightestGrey(const pix_track* t)
@@ -38,11 +36,11 @@ int EvaluateScannerTrack::compareMarks(answer_key*, pix_track* a, pix_track* b)
     const int typeB = b->choice->type;
     bool grouped = true;
     double groupMean = 0;
-    if (typeB == 3 || typeB == 7)
+    if (typeB == CHOICE_TYPE_QUESTION || typeB == CHOICE_TYPE_SET)
         groupMean = bubbleGreyMean;
-    else if (typeB == 5 || typeB == 11 || typeB == 18)
+    else if (typeB == CHOICE_TYPE_NUMBER || typeB == CHOICE_TYPE_BINARY || typeB == CHOICE_TYPE_SESSION)
         groupMean = digitGreyMean;
-    else if (typeB == 14)
+    else if (typeB == CHOICE_TYPE_LETTER)
         groupMean = letterGreyMean;
     else
         grouped = false;

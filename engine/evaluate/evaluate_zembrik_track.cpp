@@ -6,23 +6,22 @@
 
 namespace zembrik::engine {
 
-EvaluateZembrikTrack::EvaluateZembrikTrack() : EvalImageProcessing(kCameraMode)
+EvaluateZembrikTrack::EvaluateZembrikTrack()
+    : EvalImageProcessing(kCameraMode), imageBits(std::make_unique<unsigned char[]>(kImageBitsSize))
 {
     const ADJUSTMENT_INFO& info = settings.info();
     darkThresholdFactor = info.BrightRulerPos / 100.0 + info.BrightRulerPosBase / 100.0;
     dupDifference = info.DupDifference;
 }
 
-EvaluateZembrikTrack::~EvaluateZembrikTrack() { cameraStudentKeys.clear(); }
-
 unsigned char* EvaluateZembrikTrack::imageBitsRgb()
 {
     if (image.empty() || image.type() != CV_8UC3) return nullptr;
     const size_t bytes = static_cast<size_t>(image.rows) * image.cols * 3;
     if (bytes > kImageBitsSize) return nullptr;
-    cv::Mat rgb(image.rows, image.cols, CV_8UC3, imageBits);
+    cv::Mat rgb(image.rows, image.cols, CV_8UC3, imageBits.get());
     cv::cvtColor(image, rgb, cv::COLOR_BGR2RGB);
-    return imageBits;
+    return imageBits.get();
 }
 
 namespace {

@@ -4,34 +4,33 @@
 
 #include "evaluate/eval_image_processing.h"
 
-#include <string>
+#include <cstddef>
+#include <memory>
 
 namespace zembrik::engine {
 
-class EvaluateZembrikTrack : public EvalImageProcessing {
+class EvaluateZembrikTrack final : public EvalImageProcessing {
 public:
-    static constexpr size_t kImageBitsSize = 2396160;
+    static constexpr std::size_t kImageBitsSize = 2396160;
 
     EvaluateZembrikTrack();
-    ~EvaluateZembrikTrack();
+    ~EvaluateZembrikTrack() = default;
 
     int compareMarks(answer_key* key, pix_track* a, pix_track* b) override;
 
     MyPoint* getInsiderFrame() { return insiderFrame; }
-    // The current image in red-green-blue order in imageBits; null when
-    // there is no image or it does not fit the buffer.
+    double getDupDifference() const { return dupDifference; }
+    double getDarkThresholdFactor() const { return darkThresholdFactor; }
+    // The current image in red-green-blue order in the picture buffer; null
+    // when there is no image or it does not fit the buffer.
     unsigned char* imageBitsRgb();
 
-    unsigned char imageBits[kImageBitsSize] = {};
+private:
+    friend struct EngineProbe;
+
+    // On the heap: an engine may be built on a worker thread's stack.
+    std::unique_ptr<unsigned char[]> imageBits;
     StudentKeyDB cameraStudentKeys;
-    std::string resultText;
-    int matchedMarkCount = 0;
-    int matchedRowMarks = 0;
-    int matchedColumnMarks = 0;
-    double matchedMarkGrey = 0;
-    int minMatchPixels = 1;
-    int cameraMarkCountTolerance = 10;
-    unsigned char flipNext = 0;
     double darkThresholdFactor = 0;
     double dupDifference = 0;
     MyPoint insiderFrame[4] = {};

@@ -1,6 +1,10 @@
-// The committed template file and form pictures are exactly what the model generates.
+// The committed template file and form pictures are exactly what the model generates: the files
+// byte for byte, the pictures pixel for pixel (their encoded bytes change with the encoder).
 
 #include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -30,6 +34,24 @@ void expectCommittedCopies(const std::vector<std::filesystem::path>& generated, 
     }
 }
 
+void expectCommittedPictures(const std::vector<std::filesystem::path>& generated,
+                             const std::filesystem::path& committed)
+{
+    ASSERT_FALSE(generated.empty());
+    for (const auto& g : generated) {
+        const std::filesystem::path c = committed / g.filename();
+        ASSERT_TRUE(std::filesystem::exists(c)) << c << " is not committed; run zembrik-sheetgen";
+        const cv::Mat want = cv::imread(g.string(), cv::IMREAD_UNCHANGED);
+        const cv::Mat have = cv::imread(c.string(), cv::IMREAD_UNCHANGED);
+        ASSERT_FALSE(want.empty()) << g;
+        ASSERT_FALSE(have.empty()) << c << " does not decode";
+        ASSERT_EQ(have.size(), want.size()) << c;
+        ASSERT_EQ(have.type(), want.type()) << c;
+        EXPECT_EQ(cv::norm(have, want, cv::NORM_INF), 0.0)
+            << c << " differs from the model; regenerate it with zembrik-sheetgen";
+    }
+}
+
 } // namespace
 
 TEST(GeneratedData, CommittedTemplatesMatchTheModel)
@@ -44,6 +66,6 @@ TEST(GeneratedData, CommittedTemplatesMatchTheModel)
 TEST(GeneratedData, CommittedFormsMatchTheModel)
 {
     zembrik::test::TempWorkDir dir;
-    expectCommittedCopies(writeFormFiles(dir.path() / "forms"),
-                          std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "forms");
+    expectCommittedPictures(writeFormFiles(dir.path() / "forms"),
+                            std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "forms");
 }

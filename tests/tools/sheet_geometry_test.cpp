@@ -8,7 +8,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "analysis/answer_keys.h"
+#include "analysis/tracks.h"
 #include "sheetgen/sheet_geometry.h"
+#include "sheetgen/tmt_writer.h"
+#include "support/temp_dir.h"
 #include "sheetgen/sheet_renderer.h"
 
 using namespace zembrik::sheetgen;
@@ -204,25 +208,23 @@ TEST(CameraLayout66, EveryTimingMarkFindsItsOwnChoice)
     for (std::size_t i = firstRowItem; i < k.items.size(); ++i)
         EXPECT_TRUE(k.items[i].mode == kModeRowTiming || k.items[i].mode == kModeColumnTiming);
 
+    // The engine's own lookup on the layout as the engine reads it from the template file.
+    zembrik::test::TempWorkDir dir;
+    writeBinaryFile(dir.path() / "templeyt.tmt", encodeTemplateFile({k}));
+    zembrik::engine::AnswerKeyDB read;
+    ASSERT_TRUE(read.loadTemplateFile(dir.path().string()));
+    const answer_key* key = read.findKey(66);
+    ASSERT_NE(key, nullptr);
+    const answer_key_item* rowItem = zembrik::engine::AnswerKeyDB::findItem(key, kModeRowTiming, 1);
+    ASSERT_NE(rowItem, nullptr);
     auto locate = [&](PagePoint fraction) {
-        int column = 0, row = 0;
-        double bestRow = 10, bestColumn = 10;
-        for (std::size_t i = firstRowItem; i < k.items.size(); ++i) {
-            const Choice& f = k.items[i].choices.front();
-            if (k.items[i].mode == kModeRowTiming) {
-                const double e = std::fabs(f.centreY - fraction.y);
-                if (e < bestRow) {
-                    row = e < 2 * f.height ? k.items[i].number : 0;
-                    bestRow = e;
-                }
-            } else {
-                const double e = std::fabs(f.centreX - fraction.x);
-                if (e < bestColumn) {
-                    column = e < 2.2 * f.width ? k.items[i].number : 0;
-                    bestColumn = e;
-                }
-            }
-        }
+        answer_key_choice own{};
+        own.centreX = fraction.x;
+        own.centreY = fraction.y;
+        pix_track track{};
+        track.choice = &own;
+        int column = -1, row = -1;
+        EXPECT_EQ(zembrik::engine::TracksDB::locateTrackOnTimelines(&track, key, rowItem, nullptr, column, row), 1);
         return std::make_pair(column, row);
     };
     for (int row = 1; row <= 10; ++row) {
@@ -298,4 +300,24 @@ TEST(CodeString, PadsEachFieldToItsWidth)
     EXPECT_THROW(sheet::codeString(1, 1, 50, 10000, 1), std::invalid_argument);
     EXPECT_THROW(sheet::codeString(1, 1, 50, 1, 10), std::invalid_argument);
     EXPECT_THROW(sheet::codeString(-1, 1, 50, 1, 1), std::invalid_argument);
+}
+
+// The sheet generator types every bubble as the engine maps its item's mode; timing items hold
+// the timing marks.
+TEST(ChoiceTypes, GeneratedLayoutsTypeTheirChoicesAsTheEngineMapsTheirModes)
+{
+    std::vector<Layout> layouts = templateLayouts();
+    layouts.push_back(sheet::fieldsLayout());
+    int checked = 0;
+    for (const Layout& l : layouts)
+        for (const Item& item : l.items)
+            for (const Choice& c : item.choices) {
+                int expected = zembrikChoiceTypeOfMode(item.mode);
+                if (item.mode == kModeRowTiming) expected = CHOICE_TYPE_ROW_TIMING;
+                if (item.mode == kModeColumnTiming) expected = CHOICE_TYPE_COLUMN_TIMING;
+                EXPECT_EQ(c.type, expected) << "layout " << l.keyNumber << " item " << item.number;
+                EXPECT_EQ(c.mode, item.mode);
+                ++checked;
+            }
+    EXPECT_GT(checked, 2709);
 }

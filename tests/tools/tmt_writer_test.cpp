@@ -1,4 +1,4 @@
-// The template file read back with a small reader of its own.
+// The template file as the sheet generator writes it and the engine reads it.
 
 #include <gtest/gtest.h>
 
@@ -7,25 +7,14 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "analysis/answer_keys.h"
+#include "common/atomic_file.h"
 #include "sheetgen/tmt_writer.h"
 #include "support/temp_dir.h"
 
 using namespace zembrik::sheetgen;
 
 namespace {
-
-struct Cursor {
-    const std::vector<std::uint8_t>& bytes;
-    std::size_t at = 0;
-
-    const std::uint8_t* take(std::size_t n)
-    {
-        if (at + n > bytes.size()) throw std::out_of_range("record cut short");
-        const std::uint8_t* p = bytes.data() + at;
-        at += n;
-        return p;
-    }
-};
 
 std::int32_t i32(const std::uint8_t* p)
 {
@@ -42,89 +31,61 @@ double f64(const std::uint8_t* p)
     return d;
 }
 
-// Reads the records back the way the engine's loader walks them.
-std::vector<Layout> readBack(const std::vector<std::uint8_t>& bytes)
-{
-    std::vector<Layout> layouts;
-    Cursor cur{bytes};
-    while (cur.at < bytes.size()) {
-        const std::uint8_t* r = cur.take(kLayoutRecordSize);
-        Layout l;
-        l.keyNumber = i32(r);
-        l.questionCount = i32(r + 4);
-        l.numberCount = i32(r + 8);
-        l.markCount = i32(r + 12);
-        l.columnCount = i32(r + 16);
-        l.rowCount = i32(r + 20);
-        const int items = i32(r + 24);
-        l.labelCount = i32(r + 32);
-        l.cropCount = i32(r + 36);
-        for (int i = 0; i < items; ++i) {
-            const std::uint8_t* ir = cur.take(kItemRecordSize);
-            Item item;
-            item.number = i32(ir);
-            item.mode = i32(ir + 4);
-            const int choices = i32(ir + 8);
-            item.attachedMode = i32(ir + 12);
-            item.attachedItem = i32(ir + 16);
-            for (int c = 0; c < choices; ++c) {
-                const std::uint8_t* cr = cur.take(kChoiceRecordSize);
-                Choice ch;
-                ch.itemNumber = i32(cr);
-                ch.gridX = i32(cr + 4);
-                ch.gridY = i32(cr + 8);
-                ch.type = cr[12];
-                ch.mode = cr[13];
-                ch.attachedMode = cr[14];
-                ch.attachedItem = i32(cr + 16);
-                ch.centreX = f64(cr + 24);
-                ch.centreY = f64(cr + 32);
-                ch.width = f64(cr + 40);
-                ch.height = f64(cr + 48);
-                ch.valueCode = cr[56];
-                if (cr[57] != 0) ch.label = std::string(1, char(cr[57]));
-                item.choices.push_back(ch);
-            }
-            l.items.push_back(item);
-        }
-        layouts.push_back(l);
-    }
-    return layouts;
-}
+// The engine's own reader, on the bytes written to a template file.
+struct EngineRead {
+    zembrik::test::TempWorkDir dir;
+    zembrik::engine::AnswerKeyDB layouts;
+    zembrik::engine::FileResult result;
 
-void expectSameLayouts(const std::vector<Layout>& a, const std::vector<Layout>& b)
+    explicit EngineRead(const std::vector<std::uint8_t>& bytes)
+    {
+        writeBinaryFile(dir.path() / "templeyt.tmt", bytes);
+        result = layouts.loadTemplateFile(dir.path().string());
+    }
+};
+
+void expectSameLayouts(const zembrik::engine::AnswerKeyDB& read, const std::vector<Layout>& written)
 {
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].keyNumber, b[i].keyNumber);
-        EXPECT_EQ(a[i].questionCount, b[i].questionCount);
-        EXPECT_EQ(a[i].numberCount, b[i].numberCount);
-        EXPECT_EQ(a[i].markCount, b[i].markCount);
-        EXPECT_EQ(a[i].columnCount, b[i].columnCount);
-        EXPECT_EQ(a[i].rowCount, b[i].rowCount);
-        ASSERT_EQ(a[i].items.size(), b[i].items.size());
-        for (std::size_t j = 0; j < a[i].items.size(); ++j) {
-            const Item& x = a[i].items[j];
-            const Item& y = b[i].items[j];
-            EXPECT_EQ(x.number, y.number);
-            EXPECT_EQ(x.mode, y.mode);
-            ASSERT_EQ(x.choices.size(), y.choices.size());
-            for (std::size_t k = 0; k < x.choices.size(); ++k) {
-                const Choice& c = x.choices[k];
-                const Choice& d = y.choices[k];
-                EXPECT_EQ(c.itemNumber, d.itemNumber);
-                EXPECT_EQ(c.gridX, d.gridX);
-                EXPECT_EQ(c.gridY, d.gridY);
-                EXPECT_EQ(c.type, d.type);
-                EXPECT_EQ(c.mode, d.mode);
-                EXPECT_EQ(c.centreX, d.centreX);
-                EXPECT_EQ(c.centreY, d.centreY);
-                EXPECT_EQ(c.width, d.width);
-                EXPECT_EQ(c.height, d.height);
-                EXPECT_EQ(c.valueCode, d.valueCode);
-                EXPECT_EQ(c.label, d.label);
+    ASSERT_EQ(read.count, static_cast<int>(written.size()));
+    const answer_key* k = read.first;
+    for (const Layout& l : written) {
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->keyNumber, l.keyNumber);
+        EXPECT_EQ(k->questionCount, l.questionCount);
+        EXPECT_EQ(k->numberCount, l.numberCount);
+        EXPECT_EQ(k->markCount, l.markCount);
+        EXPECT_EQ(k->columnCount, l.columnCount);
+        EXPECT_EQ(k->rowCount, l.rowCount);
+        ASSERT_EQ(k->itemCount, static_cast<int>(l.items.size()));
+        const answer_key_item* item = k->firstItem;
+        for (const Item& x : l.items) {
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->number, x.number);
+            EXPECT_EQ(item->mode, x.mode);
+            EXPECT_EQ(item->attachedMode, x.attachedMode);
+            EXPECT_EQ(item->attachedItem, x.attachedItem);
+            ASSERT_EQ(item->choiceCount, static_cast<int>(x.choices.size()));
+            const answer_key_choice* c = item->firstChoice;
+            for (const Choice& d : x.choices) {
+                ASSERT_NE(c, nullptr);
+                EXPECT_EQ(c->itemNumber, d.itemNumber);
+                EXPECT_EQ(c->gridX, d.gridX);
+                EXPECT_EQ(c->gridY, d.gridY);
+                EXPECT_EQ(c->type, d.type);
+                EXPECT_EQ(c->mode, d.mode);
+                EXPECT_EQ(c->attachedMode, d.attachedMode);
+                EXPECT_EQ(c->attachedItem, d.attachedItem);
+                EXPECT_EQ(c->centreX, d.centreX);
+                EXPECT_EQ(c->centreY, d.centreY);
+                EXPECT_EQ(c->width, d.width);
+                EXPECT_EQ(c->height, d.height);
+                EXPECT_EQ(c->valueCode, d.valueCode);
+                EXPECT_EQ(std::string(c->label), d.label.substr(0, 1));
+                c = c->next;
             }
+            item = item->next;
         }
+        k = k->next;
     }
 }
 
@@ -222,22 +183,32 @@ TEST(TmtWriter, TemplateFileReadsBackWhole)
     // Base layout 70: 63 items, 2709 choices; camera layout 66: 33 items, 100 choices; then the cards.
     EXPECT_EQ(encodeTemplateFile({layouts[0], layouts[1]}).size(), 2 * 68u + (63 + 33) * 32u + (2709 + 100) * 72u);
 
-    const std::vector<Layout> back = readBack(bytes);
-    ASSERT_EQ(back.size(), layouts.size());
-    ASSERT_GT(back.size(), 2u);
-    EXPECT_EQ(back[0].keyNumber, 70);
-    EXPECT_EQ(back[1].keyNumber, 66);
-    expectSameLayouts(back, layouts);
+    const EngineRead back(bytes);
+    ASSERT_TRUE(back.result) << back.result.describe();
+    ASSERT_EQ(back.layouts.count, static_cast<int>(layouts.size()));
+    ASSERT_GT(back.layouts.count, 2);
+    EXPECT_EQ(back.layouts.first->keyNumber, 70);
+    EXPECT_EQ(back.layouts.first->next->keyNumber, 66);
+    expectSameLayouts(back.layouts, layouts);
 }
 
-TEST(TmtWriter, WritesTheFileThroughATemporaryName)
+TEST(TmtWriter, WritesTheFileWholeThroughTheAtomicWriter)
 {
     zembrik::test::TempWorkDir dir;
+    // A leftover of a fixed temporary name must not stand in the way.
+    std::filesystem::create_directory(dir.path() / "templeyt.tmt.tmp");
     const std::vector<std::uint8_t> bytes{1, 2, 3};
     writeBinaryFile(dir.path() / "templeyt.tmt", bytes);
     std::ifstream f(dir.path() / "templeyt.tmt", std::ios::binary);
     const std::vector<std::uint8_t> back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_EQ(back, bytes);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "templeyt.tmt.tmp"));
-    EXPECT_THROW(writeBinaryFile(dir.path() / "missing" / "templeyt.tmt", bytes), std::runtime_error);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(zembrik::IsOurTemporaryName(entry.path().filename().string())) << entry.path();
+    try {
+        writeBinaryFile(dir.path() / "missing" / "templeyt.tmt", bytes);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        // The reason comes with the path.
+        EXPECT_NE(std::string(e.what()).find("missing/templeyt.tmt: "), std::string::npos) << e.what();
+    }
 }

@@ -48,6 +48,8 @@
 // first bubble cell to the corner where that mark column and mark row meet, so the marks must lie
 // right of and below the bubbles.
 
+#include <zembrik/zembrik_web_engine.h>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -65,27 +67,27 @@ struct PageSize {
     double height = 0.0;
 };
 
-// Item modes and choice types of the template file.
+// Item modes and choice types of the template file: the engine's own.
 enum ItemMode : int {
-    kModeQuestion = 1,
-    kModeNumber = 2,
-    kModeSet = 3,
-    kModeBinary = 5,
-    kModeRowTiming = 6,
-    kModeColumnTiming = 7,
-    kModeLetters = 8,
-    kModeSession = 11,
+    kModeQuestion = KEY_MODE_QUESTION,
+    kModeNumber = KEY_MODE_NUMBER,
+    kModeSet = KEY_MODE_SET,
+    kModeBinary = KEY_MODE_BINARY,
+    kModeRowTiming = KEY_MODE_ROW_TIMING,
+    kModeColumnTiming = KEY_MODE_COLUMN_TIMING,
+    kModeLetters = KEY_MODE_LETTERS,
+    kModeSession = KEY_MODE_SESSION,
 };
 
 enum ChoiceType : int {
-    kTypeQuestion = 3,
-    kTypeNumber = 5,
-    kTypeSet = 7,
-    kTypeBinary = 11,
-    kTypeRowMark = 12,
-    kTypeColumnMark = 13,
-    kTypeLetter = 14,
-    kTypeSession = 18,
+    kTypeQuestion = CHOICE_TYPE_QUESTION,
+    kTypeNumber = CHOICE_TYPE_NUMBER,
+    kTypeSet = CHOICE_TYPE_SET,
+    kTypeBinary = CHOICE_TYPE_BINARY,
+    kTypeRowMark = CHOICE_TYPE_ROW_TIMING,
+    kTypeColumnMark = CHOICE_TYPE_COLUMN_TIMING,
+    kTypeLetter = CHOICE_TYPE_LETTER,
+    kTypeSession = CHOICE_TYPE_SESSION,
 };
 
 struct Choice {

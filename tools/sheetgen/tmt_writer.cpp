@@ -1,9 +1,11 @@
 #include "sheetgen/tmt_writer.h"
 
+#include "common/atomic_file.h"
+
 #include <bit>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace zembrik::sheetgen {
 
@@ -31,45 +33,46 @@ std::uint8_t byteOf(int v)
 
 std::vector<std::uint8_t> encodeTemplateFile(const std::vector<Layout>& layouts)
 {
+    namespace tmt = engine::tmt;
     std::vector<std::uint8_t> out;
     for (const Layout& layout : layouts) {
-        std::uint8_t rec[kLayoutRecordSize] = {};
-        putInt32(rec + 0, layout.keyNumber);
-        putInt32(rec + 4, layout.questionCount);
-        putInt32(rec + 8, layout.numberCount);
-        putInt32(rec + 12, layout.markCount);
-        putInt32(rec + 16, layout.columnCount);
-        putInt32(rec + 20, layout.rowCount);
-        putInt32(rec + 24, static_cast<std::int32_t>(layout.items.size()));
-        putInt32(rec + 32, layout.labelCount);
-        putInt32(rec + 36, layout.cropCount);
-        out.insert(out.end(), rec, rec + kLayoutRecordSize);
+        std::uint8_t rec[tmt::kLayoutSize] = {};
+        putInt32(rec + tmt::layout::kKeyNumber, layout.keyNumber);
+        putInt32(rec + tmt::layout::kQuestionCount, layout.questionCount);
+        putInt32(rec + tmt::layout::kNumberCount, layout.numberCount);
+        putInt32(rec + tmt::layout::kMarkCount, layout.markCount);
+        putInt32(rec + tmt::layout::kColumnCount, layout.columnCount);
+        putInt32(rec + tmt::layout::kRowCount, layout.rowCount);
+        putInt32(rec + tmt::layout::kItemCount, static_cast<std::int32_t>(layout.items.size()));
+        putInt32(rec + tmt::layout::kLabelCount, layout.labelCount);
+        putInt32(rec + tmt::layout::kCropCount, layout.cropCount);
+        out.insert(out.end(), rec, rec + tmt::kLayoutSize);
 
         for (const Item& item : layout.items) {
-            std::uint8_t irec[kItemRecordSize] = {};
-            putInt32(irec + 0, item.number);
-            putInt32(irec + 4, item.mode);
-            putInt32(irec + 8, static_cast<std::int32_t>(item.choices.size()));
-            putInt32(irec + 12, item.attachedMode);
-            putInt32(irec + 16, item.attachedItem);
-            out.insert(out.end(), irec, irec + kItemRecordSize);
+            std::uint8_t irec[tmt::kItemSize] = {};
+            putInt32(irec + tmt::item::kNumber, item.number);
+            putInt32(irec + tmt::item::kMode, item.mode);
+            putInt32(irec + tmt::item::kChoiceCount, static_cast<std::int32_t>(item.choices.size()));
+            putInt32(irec + tmt::item::kAttachedMode, item.attachedMode);
+            putInt32(irec + tmt::item::kAttachedItem, item.attachedItem);
+            out.insert(out.end(), irec, irec + tmt::kItemSize);
 
             for (const Choice& c : item.choices) {
-                std::uint8_t crec[kChoiceRecordSize] = {};
-                putInt32(crec + 0, c.itemNumber);
-                putInt32(crec + 4, c.gridX);
-                putInt32(crec + 8, c.gridY);
-                crec[12] = byteOf(c.type);
-                crec[13] = byteOf(c.mode);
-                crec[14] = byteOf(c.attachedMode);
-                putInt32(crec + 16, c.attachedItem);
-                putDouble(crec + 24, c.centreX);
-                putDouble(crec + 32, c.centreY);
-                putDouble(crec + 40, c.width);
-                putDouble(crec + 48, c.height);
-                crec[56] = byteOf(c.valueCode);
-                crec[57] = c.label.empty() ? 0 : static_cast<std::uint8_t>(c.label[0]);
-                out.insert(out.end(), crec, crec + kChoiceRecordSize);
+                std::uint8_t crec[tmt::kChoiceSize] = {};
+                putInt32(crec + tmt::choice::kItemNumber, c.itemNumber);
+                putInt32(crec + tmt::choice::kGridX, c.gridX);
+                putInt32(crec + tmt::choice::kGridY, c.gridY);
+                crec[tmt::choice::kType] = byteOf(c.type);
+                crec[tmt::choice::kMode] = byteOf(c.mode);
+                crec[tmt::choice::kAttachedMode] = byteOf(c.attachedMode);
+                putInt32(crec + tmt::choice::kAttachedItem, c.attachedItem);
+                putDouble(crec + tmt::choice::kCentreX, c.centreX);
+                putDouble(crec + tmt::choice::kCentreY, c.centreY);
+                putDouble(crec + tmt::choice::kWidth, c.width);
+                putDouble(crec + tmt::choice::kHeight, c.height);
+                crec[tmt::choice::kValueCode] = byteOf(c.valueCode);
+                crec[tmt::choice::kLabel] = c.label.empty() ? 0 : static_cast<std::uint8_t>(c.label[0]);
+                out.insert(out.end(), crec, crec + tmt::kChoiceSize);
             }
         }
     }
@@ -78,20 +81,9 @@ std::vector<std::uint8_t> encodeTemplateFile(const std::vector<Layout>& layouts)
 
 void writeBinaryFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) throw std::runtime_error("cannot write " + tmp.string());
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!f.flush()) throw std::runtime_error("cannot write " + tmp.string());
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw std::runtime_error("cannot write " + path.string());
-    }
+    const FileWriteResult written =
+        WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written) throw std::runtime_error("cannot write " + path.string() + ": " + written.error);
 }
 
 } // namespace zembrik::sheetgen

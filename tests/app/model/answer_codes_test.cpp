@@ -1,7 +1,7 @@
 #include "model/answer_codes.h"
 #include "model/utf.h"
 
-#include "analysis/utf8.h"
+#include "analysis/letter_codes.h"
 
 #include <gtest/gtest.h>
 

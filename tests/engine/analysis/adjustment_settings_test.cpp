@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -88,10 +89,15 @@ TEST(AdjustmentSettings, MissingScannerFileDoesNotCostTheOtherFile)
     writeText("db/Adjustments.xml", settingsFile("\t<DupDifference>33</DupDifference>\n"));
     CaptureStderr err;
     AdjustmentSettings s;
-    s.readFiles("db");
+    const FileResult r = s.readFiles("db");
     EXPECT_EQ(s.info().DupDifference, 33);
     EXPECT_EQ(s.info().ScannerKValue, 47); // default kept
-    EXPECT_EQ(err.text(), "Error loading file: 3\n");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.path, "db/ScannerAdjustments.xml");
+    // One line, naming the file.
+    const std::string text = err.text();
+    EXPECT_EQ(text.rfind("db/ScannerAdjustments.xml: Error loading file: 3", 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
 }
 
 TEST(AdjustmentSettings, BadNumbersKeepTheirDefaultsAndAreReported)
@@ -110,9 +116,11 @@ TEST(AdjustmentSettings, BadNumbersKeepTheirDefaultsAndAreReported)
     EXPECT_EQ(s.info().OpenEndedKVal, 20);
     EXPECT_EQ(s.info().ScannerDupDifference, 40);
     EXPECT_EQ(s.info().DupDifference, 10);
-    EXPECT_NE(err.text().find("ScannerKValue"), std::string::npos);
-    EXPECT_NE(err.text().find("OpenEndedKVal"), std::string::npos);
-    EXPECT_NE(err.text().find("Error loading file: "), std::string::npos);
+    // Each bad value is named with its file and line.
+    EXPECT_NE(err.text().find("db/ScannerAdjustments.xml:3: not a number: ScannerKValue"), std::string::npos)
+        << err.text();
+    EXPECT_NE(err.text().find("db/ScannerAdjustments.xml:5: not a number: OpenEndedKVal"), std::string::npos);
+    EXPECT_NE(err.text().find("db/Adjustments.xml:1: Error loading file: "), std::string::npos);
 }
 
 TEST(AdjustmentSettings, SetInfoReplacesTheIntsAndTheFactorButNotTheFolder)

@@ -237,10 +237,12 @@ TEST_F(GridMatch, NumberMarkAcceptedRejectedOrIgnored)
     blob.pixelCount = 60;
     const double boxW = (blob.distLeft + blob.distRight) * 0.05;
     const double boxH = (blob.distTop + blob.distBottom) * 0.05;
-    db.densityMin = 60 / ((boxW - 1) * (boxH - 1));
+    MarkLimits atTheLimit = db.markLimits();
+    atTheLimit.densityMin = 60 / ((boxW - 1) * (boxH - 1));
+    db.setMarkLimits(atTheLimit);
     EXPECT_EQ(db.matchNumberMark(&blob, key, rejected, columns, rows), 0);
     EXPECT_EQ(rejected, 1);
-    db.densityMin = 0.4;
+    db.setMarkLimits(kMarkLimits);
 
     // Long and large: too elongated.
     blob.pixelCount = 60;

@@ -1,11 +1,13 @@
 #include "analysis/file_utils.h"
+#include "analysis/polygon.h"
+#include "analysis/time_stamp.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace zembrik::engine;
@@ -67,12 +69,17 @@ TEST_F(FileUtils, FoldersMovesAndCopies)
     moveFile(a, b); // missing source: nothing happens
     EXPECT_TRUE(pathExists(b));
 
-    // An existing newer copy is kept.
+    // An existing newer copy is kept; an older one is replaced.
     const std::string src = write("src.txt", "source");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string dst = write("dst.txt", "newer!!!");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(src, now - std::chrono::hours(1));
+    fs::last_write_time(dst, now);
     copyFileIfExists(src, dst);
     EXPECT_EQ(fileSize(dst), 8);
+    fs::last_write_time(dst, now - std::chrono::hours(2));
+    copyFileIfExists(src, dst);
+    EXPECT_EQ(fileSize(dst), 6);
     const std::string fresh = (dir / "fresh.txt").string();
     copyFileIfExists(src, fresh);
     EXPECT_EQ(fileSize(fresh), 6);

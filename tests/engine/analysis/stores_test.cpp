@@ -1,5 +1,8 @@
 #include "analysis/generic_templates.h"
+#include "analysis/layout_store.h"
 #include "analysis/masks_changes.h"
+#include "engine/support/allocation_count.h"
+#include "engine/support/captured_log.h"
 #include "engine/support/tmt_builder.h"
 #include "support/quiet_stderr.h"
 #include "support/temp_dir.h"
@@ -45,14 +48,19 @@ std::vector<int> keyNumbers(const AnswerKeyDB& db)
 }
 
 // Layouts 68, 70 (base, 4 x 6 cells) and 60, as the template file holds them.
-void loadBuiltIns(AnswerKeyDB& layouts)
+void writeBuiltIns()
 {
     TmtLayout a;
     a.keyNumber = 68;
     TmtLayout c;
     c.keyNumber = 60;
     TmtBytes().layout(a).layout(baseGenericLayout(4, 6)).layout(c).write("templates");
-    layouts.loadTemplateFile("templates");
+}
+
+void loadBuiltIns(AnswerKeyDB& layouts)
+{
+    writeBuiltIns();
+    ASSERT_TRUE(layouts.loadTemplateFile("templates"));
 }
 
 const char* kMarkup =
@@ -78,7 +86,7 @@ TEST(GenericTemplates, ConvertsMarkupOntoTheBaseLayoutCells)
               templatesFile(genericTemplate(5, 52, 900, "Deneme S\xC4\xB1nav\xC4\xB1", kMarkup,
                                             "<TEMPLATE_MAX_QUESTIONS>40</TEMPLATE_MAX_QUESTIONS>")));
     GenericTemplateDB templates;
-    ASSERT_EQ(templates.load("db/GenericTemplatesData.xml", layouts), 0);
+    ASSERT_TRUE(templates.load("db/GenericTemplatesData.xml", layouts));
     ASSERT_EQ(templates.count, 1);
     const generic_template* t = templates.find(52, 900);
     ASSERT_NE(t, nullptr);
@@ -89,6 +97,8 @@ TEST(GenericTemplates, ConvertsMarkupOntoTheBaseLayoutCells)
     EXPECT_EQ(key->keyNumber, 70);
     EXPECT_EQ(key->maxQuestions, 40);
     EXPECT_EQ(key->itemCount, 6);
+    EXPECT_EQ(key->labelCount, 1);
+    EXPECT_EQ(key->cropCount, 1);
     EXPECT_EQ(key->questionCount, 3); // two mode-1 items and the attached mode-16 item 1
     EXPECT_EQ(key->numberCount, 1);
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 70, 60})); // not added to the layouts
@@ -101,9 +111,12 @@ TEST(GenericTemplates, ConvertsMarkupOntoTheBaseLayoutCells)
     EXPECT_DOUBLE_EQ(b->centreY, 0.5 / 6);
 
     const answer_key_item* q2 = AnswerKeyDB::findItem(key, 1, 2);
-    ASSERT_EQ(q2->choiceCount, 3); // a non-CHOICE child still adds an empty choice
+    // Only CHOICE children are choices: the NOTE adds nothing, least of all a
+    // choice on cell (0, 0).
+    ASSERT_EQ(q2->choiceCount, 2);
     EXPECT_EQ(q2->firstChoice->valueCode, 13);
-    EXPECT_EQ(q2->firstChoice->next->gridX, 0);
+    EXPECT_EQ(q2->firstChoice->next, q2->lastChoice);
+    EXPECT_EQ(AnswerKeyDB::findChoiceAtCell(key, 0, 0), nullptr);
     const answer_key_choice* offGrid = q2->lastChoice;
     EXPECT_EQ(offGrid->gridX, 9);
     EXPECT_EQ(offGrid->type, 0);
@@ -130,7 +143,7 @@ TEST(GenericTemplates, ConvertsMarkupOntoTheBaseLayoutCells)
     EXPECT_DOUBLE_EQ(crop->x2, 4.25);
 }
 
-TEST(GenericTemplates, DropsTemplatesWithoutIdAndCarriesMaxQuestionsForward)
+TEST(GenericTemplates, DropsTemplatesWithoutIdAndKeepsEachTemplatesOwnMaxQuestions)
 {
     TempWorkDir dir;
     AnswerKeyDB layouts;
@@ -142,12 +155,13 @@ TEST(GenericTemplates, DropsTemplatesWithoutIdAndCarriesMaxQuestionsForward)
         templatesFile(genericTemplate(0, 50, 0, "dropped", "", "<TEMPLATE_MAX_QUESTIONS>20</TEMPLATE_MAX_QUESTIONS>") +
                       late + genericTemplate(1, 53, 0, "kept", "")));
     GenericTemplateDB templates;
-    ASSERT_EQ(templates.load("db/GenericTemplatesData.xml", layouts), 0);
+    ASSERT_TRUE(templates.load("db/GenericTemplatesData.xml", layouts));
     ASSERT_EQ(templates.count, 2);
     EXPECT_EQ(templates.find(50, 0), nullptr);
-    // The value after TEMPLATE_XML is not this template's but the next one's.
-    EXPECT_EQ(templates.find(51, 0)->key->maxQuestions, 20);
-    EXPECT_EQ(templates.find(53, 0)->key->maxQuestions, 90);
+    // A template's maximum is its own, before or after its markup, and one
+    // without any has none: nothing leaks from the template before it.
+    EXPECT_EQ(templates.find(51, 0)->key->maxQuestions, 90);
+    EXPECT_EQ(templates.find(53, 0)->key->maxQuestions, 0);
 }
 
 TEST(GenericTemplates, LongNameAndLabelAreCutToTheirFields)
@@ -171,26 +185,28 @@ class TemplateSwitch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        loadBuiltIns(layouts);
+        writeBuiltIns();
+        ASSERT_TRUE(store.loadTemplateFile("templates"));
         writeText("db/GenericTemplatesData.xml", templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup) +
                                                                genericTemplate(2, 8, 4, "eight", kMarkup)));
-        ASSERT_EQ(templates.load("db/GenericTemplatesData.xml", layouts), 0);
+        ASSERT_TRUE(store.loadGenericTemplates("db/GenericTemplatesData.xml"));
     }
 
     TempWorkDir dir;
-    AnswerKeyDB layouts;
-    GenericTemplateDB templates;
+    LayoutStore store;
+    AnswerKeyDB& layouts = store.answerKeys();
+    const GenericTemplateDB& templates = store.genericTemplates();
 };
 
 TEST_F(TemplateSwitch, FallsBackToInstanceZeroAndKeepsLaterLayouts)
 {
     answer_key* base = layouts.findKey(70);
-    EXPECT_FALSE(templates.switchTemplate(9, 0, layouts));
+    EXPECT_FALSE(store.switchTemplate(9, 0));
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 70, 60}));
 
-    ASSERT_TRUE(templates.switchTemplate(7, 3, layouts));
-    EXPECT_EQ(templates.currentTemplateId, 7);
-    EXPECT_EQ(templates.currentInstanceId, 3);
+    ASSERT_TRUE(store.switchTemplate(7, 3));
+    EXPECT_EQ(templates.getCurrentTemplateId(), 7);
+    EXPECT_EQ(templates.getCurrentInstanceId(), 3);
     EXPECT_EQ(layouts.findKey(70), templates.find(7, 0)->key);
     EXPECT_EQ(layouts.findKey(1000), base);
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 1000, 70, 60}));
@@ -200,15 +216,15 @@ TEST_F(TemplateSwitch, FallsBackToInstanceZeroAndKeepsLaterLayouts)
 
 TEST_F(TemplateSwitch, SwitchingAgainLeavesOneTemplateLayoutBehindTheBase)
 {
-    ASSERT_TRUE(templates.switchTemplate(7, 0, layouts));
-    ASSERT_TRUE(templates.switchTemplate(8, 4, layouts));
+    ASSERT_TRUE(store.switchTemplate(7, 0));
+    ASSERT_TRUE(store.switchTemplate(8, 4));
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 1000, 70, 60}));
     EXPECT_EQ(layouts.findKey(70), templates.find(8, 4)->key);
     // The switched-out layout still belongs to its template, whole.
     const answer_key* seven = templates.find(7, 0)->key;
     EXPECT_EQ(seven->next, nullptr);
     EXPECT_EQ(seven->itemCount, 6);
-    ASSERT_TRUE(templates.switchTemplate(8, 4, layouts));
+    ASSERT_TRUE(store.switchTemplate(8, 4));
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 1000, 70, 60}));
     // Walking backwards sees the same list.
     std::vector<int> backwards;
@@ -216,77 +232,132 @@ TEST_F(TemplateSwitch, SwitchingAgainLeavesOneTemplateLayoutBehindTheBase)
     EXPECT_EQ(backwards, (std::vector<int>{60, 70, 1000, 68}));
 }
 
-TEST_F(TemplateSwitch, ReloadingEitherStoreFreesEachLayoutOnce)
+TEST_F(TemplateSwitch, ReloadingEitherListFreesEachLayoutOnce)
 {
-    ASSERT_TRUE(templates.switchTemplate(7, 0, layouts));
-    // Reloading the templates takes the switched-in layout back out first.
-    ASSERT_EQ(templates.load("db/GenericTemplatesData.xml", layouts), 0);
+    ASSERT_TRUE(store.switchTemplate(7, 0));
+    // Reloading the templates takes the switched-in layout back out first,
+    // and converts onto the base, not onto the switched-in layout.
+    writeText("db/GenericTemplatesData.xml",
+              templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup) + genericTemplate(2, 8, 4, "eight", kMarkup) +
+                            genericTemplate(3, 9, 0, "nine",
+                                            "<MODE id=\"1\"><ITEM id=\"1\"><CHOICE x=\"4\" y=\"6\">D</CHOICE>"
+                                            "</ITEM></MODE>")));
+    ASSERT_TRUE(store.loadGenericTemplates("db/GenericTemplatesData.xml"));
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 1000, 60}));
-    ASSERT_TRUE(templates.switchTemplate(8, 4, layouts));
+    const answer_key_choice* d = templates.find(9, 0)->key->firstItem->firstChoice;
+    EXPECT_DOUBLE_EQ(d->centreX, 3.5 / 4);
+    EXPECT_DOUBLE_EQ(d->centreY, 5.5 / 6);
+    ASSERT_TRUE(store.switchTemplate(8, 4));
     // Reloading the layouts lets go of the template's layout without freeing it.
-    layouts.loadTemplateFile("templates");
+    ASSERT_TRUE(store.loadTemplateFile("templates"));
     EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 70, 60}));
     EXPECT_EQ(templates.find(8, 4)->key->itemCount, 6);
-    ASSERT_TRUE(templates.switchTemplate(8, 4, layouts));
+    ASSERT_TRUE(store.switchTemplate(8, 4));
+    // Clearing the layouts directly lets go of it too.
+    layouts.clear();
+    EXPECT_EQ(templates.find(8, 4)->key->next, nullptr);
+    EXPECT_EQ(templates.find(8, 4)->key->itemCount, 6);
 }
 
-TEST(TemplateSwitchLifetime, EitherStoreMayGoFirst)
+TEST_F(TemplateSwitch, AFailedReloadKeepsTheSwitchedInTemplate)
 {
-    TempWorkDir dir;
-    writeText("db/GenericTemplatesData.xml", templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup)));
-    {
-        auto layouts = std::make_unique<AnswerKeyDB>();
-        loadBuiltIns(*layouts);
-        auto templates = std::make_unique<GenericTemplateDB>();
-        templates->load("db/GenericTemplatesData.xml", *layouts);
-        ASSERT_TRUE(templates->switchTemplate(7, 0, *layouts));
-        layouts.reset();
-        EXPECT_EQ(templates->find(7, 0)->key->itemCount, 6);
-    }
-    {
-        auto layouts = std::make_unique<AnswerKeyDB>();
-        loadBuiltIns(*layouts);
-        auto templates = std::make_unique<GenericTemplateDB>();
-        templates->load("db/GenericTemplatesData.xml", *layouts);
-        ASSERT_TRUE(templates->switchTemplate(7, 0, *layouts));
-        templates.reset();
-        EXPECT_EQ(keyNumbers(*layouts), (std::vector<int>{68, 1000, 60}));
-    }
+    ASSERT_TRUE(store.switchTemplate(7, 0));
+    QuietStderr quiet;
+    EXPECT_FALSE(store.loadGenericTemplates("db/missing.xml"));
+    EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68, 1000, 70, 60}));
+    EXPECT_EQ(layouts.findKey(70), templates.find(7, 0)->key);
 }
 
-TEST(TemplateSwitchLifetime, MovingToAnotherListLeavesTheFirstWhole)
+TEST(TemplateSwitchLifetime, TheOwnerGoesWithATemplateSwitchedIn)
 {
     TempWorkDir dir;
-    writeText("db/GenericTemplatesData.xml", templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup)));
-    auto first = std::make_unique<AnswerKeyDB>();
-    auto second = std::make_unique<AnswerKeyDB>();
-    loadBuiltIns(*first);
-    loadBuiltIns(*second);
-    auto templates = std::make_unique<GenericTemplateDB>();
-    templates->load("db/GenericTemplatesData.xml", *first);
-    ASSERT_TRUE(templates->switchTemplate(7, 0, *first));
-    ASSERT_TRUE(templates->switchTemplate(7, 0, *second));
-    EXPECT_EQ(keyNumbers(*first), (std::vector<int>{68, 1000, 60}));
-    EXPECT_EQ(keyNumbers(*second), (std::vector<int>{68, 1000, 70, 60}));
-    first.reset();
-    templates.reset();
-    EXPECT_EQ(keyNumbers(*second), (std::vector<int>{68, 1000, 60}));
+    zembrik::test::AllocationCount before;
+    {
+        writeBuiltIns();
+        writeText("db/GenericTemplatesData.xml", templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup)));
+        LayoutStore store;
+        store.loadTemplateFile("templates");
+        store.loadGenericTemplates("db/GenericTemplatesData.xml");
+        ASSERT_TRUE(store.switchTemplate(7, 0));
+    }
+    EXPECT_EQ(zembrik::test::AllocationCount().liveSince(before), 0);
 }
 
 TEST(TemplateSwitchWithoutBase, ChangesNothing)
 {
     TempWorkDir dir;
-    AnswerKeyDB layouts;
+    LayoutStore store;
     TmtLayout a;
     a.keyNumber = 68;
     TmtBytes().layout(a).write("templates");
-    layouts.loadTemplateFile("templates");
+    store.loadTemplateFile("templates");
     writeText("db/GenericTemplatesData.xml", templatesFile(genericTemplate(1, 7, 0, "seven", kMarkup)));
+    store.loadGenericTemplates("db/GenericTemplatesData.xml");
+    EXPECT_FALSE(store.switchTemplate(7, 0));
+    EXPECT_EQ(keyNumbers(store.answerKeys()), (std::vector<int>{68}));
+    EXPECT_EQ(store.genericTemplates().getCurrentTemplateId(), 0);
+}
+
+TEST(GenericTemplates, AnItemWhoseIdIsNotANumberLeavesNothingBehind)
+{
+    TempWorkDir dir;
+    AnswerKeyDB layouts;
+    loadBuiltIns(layouts);
+    writeText("db/GenericTemplatesData.xml",
+              templatesFile(genericTemplate(1, 50, 0, "bad", "<MODE id=\"1\"><ITEM id=\"1\"/><ITEM id=\"x\"/></MODE>") +
+                            genericTemplate(2, 51, 0, "fine", "")));
+    const zembrik::test::AllocationCount before;
+    {
+        zembrik::test::CapturedLog log;
+        GenericTemplateDB templates;
+        ASSERT_TRUE(templates.load("db/GenericTemplatesData.xml", layouts));
+        EXPECT_EQ(templates.count, 1);
+        EXPECT_EQ(templates.find(50, 0), nullptr);
+        // The message says where: file and line.
+        EXPECT_TRUE(log.has({"db/GenericTemplatesData.xml:", "id"}));
+    }
+    EXPECT_EQ(zembrik::test::AllocationCount().liveSince(before), 0);
+}
+
+TEST(GenericTemplates, ModesOutsideTheKnownOnesAreLeftOut)
+{
+    TempWorkDir dir;
+    AnswerKeyDB layouts;
+    loadBuiltIns(layouts);
+    writeText(
+        "db/GenericTemplatesData.xml",
+        templatesFile(genericTemplate(1, 50, 0, "modes",
+                                      "<MODE id=\"-1\"><ITEM id=\"1\"><CHOICE x=\"1\" y=\"1\">A</CHOICE></ITEM></MODE>"
+                                      "<MODE id=\"17\"><ITEM id=\"2\"/></MODE>"
+                                      "<MODE id=\"2147483647\"><ITEM id=\"3\"/></MODE>"
+                                      "<MODE id=\"1\"><ITEM id=\"4\"><CHOICE x=\"1\" y=\"1\">A</CHOICE></ITEM></MODE>"
+                                      "<LABEL id=\"-3\"><x>1</x></LABEL><LABEL id=\"9\"><x>2</x></LABEL>")));
+    zembrik::test::CapturedLog log;
     GenericTemplateDB templates;
-    templates.load("db/GenericTemplatesData.xml", layouts);
-    EXPECT_FALSE(templates.switchTemplate(7, 0, layouts));
-    EXPECT_EQ(keyNumbers(layouts), (std::vector<int>{68}));
-    EXPECT_EQ(templates.currentTemplateId, 0);
+    ASSERT_TRUE(templates.load("db/GenericTemplatesData.xml", layouts));
+    ASSERT_EQ(templates.count, 1);
+    const answer_key* key = templates.first->key;
+    ASSERT_EQ(key->itemCount, 1);
+    EXPECT_EQ(key->firstItem->number, 4);
+    EXPECT_EQ(key->firstItem->mode, KEY_MODE_QUESTION);
+    EXPECT_EQ(key->questionCount, 1);
+    ASSERT_EQ(key->labelCount, 1);
+    EXPECT_EQ(key->firstLabel->type, LABEL_TYPE_SECTION_NAME);
+    EXPECT_TRUE(log.has({"MODE id -1"}));
+    EXPECT_TRUE(log.has({"MODE id 17"}));
+    EXPECT_TRUE(log.has({"LABEL id -3"}));
+}
+
+TEST(Changes, LongChangeTextIsCutToItsFieldWithoutSplittingALetter)
+{
+    TempWorkDir dir;
+    writeText("db/ChangesData.xml", "<a><b><Change><CID>1</CID><CTO>ABCDEFGHIJKLMNOP</CTO></Change>"
+                                    "<Change><CID>2</CID><CTO>\xC3\x87\xC3\x87\xC3\x87\xC3\x87</CTO></Change></b></a>");
+    ChangesDB changes;
+    ASSERT_TRUE(changes.load("db/ChangesData.xml"));
+    ASSERT_EQ(changes.count, 2);
+    EXPECT_STREQ(changes.first->changeTo, "ABCDEFG");
+    EXPECT_STREQ(changes.last->changeTo, "\xC3\x87\xC3\x87\xC3\x87");
 }
 
 TEST(Masks, LoadDropsNonPositiveQuestionsAndFindsAllThreeKeys)
@@ -300,7 +371,7 @@ TEST(Masks, LoadDropsNonPositiveQuestionsAndFindsAllThreeKeys)
               "</Masks><HavremontForms><HavremontForm><MaskId>31</MaskId><MaskName>x</MaskName></HavremontForm>"
               "</HavremontForms></MasksDB>\n");
     MasksDB masks;
-    ASSERT_EQ(masks.load("db/MasksData.xml"), 0);
+    ASSERT_TRUE(masks.load("db/MasksData.xml"));
     ASSERT_EQ(masks.count, 2);
     EXPECT_EQ(masks.findMask(5, 31, 4)->maxChoices, 3);
     EXPECT_EQ(masks.findMask(5, 31, 6)->maxChoices, 0);
@@ -319,7 +390,7 @@ TEST(Changes, FindsAreasInclusiveAndNeverOnTheGenericLayout)
               "<Label><TID>5</TID><CID>2</CID><LBLID>1</LBLID></Label>"
               "</Changes></ChangesDB>\n");
     ChangesDB changes;
-    ASSERT_EQ(changes.load("db/ChangesData.xml"), 0);
+    ASSERT_TRUE(changes.load("db/ChangesData.xml"));
     ASSERT_EQ(changes.count, 1);
     const change* c = changes.findChangeAt(68, 5, 2, 6, 12);
     ASSERT_NE(c, nullptr);
@@ -352,7 +423,7 @@ TEST_P(StoresMalformed, LoadKeepsWhatItCanAndNeverCrashes)
     writeText("db/goodChanges.xml", "<a><b><Change><CID>1</CID></Change></b></a>");
     if (!p.content.empty()) writeText("db/store.xml", p.content);
 
-    int rc = 0;
+    FileResult rc;
     int count = 0;
     if (p.file == "templates") {
         GenericTemplateDB store;
@@ -371,11 +442,14 @@ TEST_P(StoresMalformed, LoadKeepsWhatItCanAndNeverCrashes)
         count = store.count;
     }
     if (p.expectedCount < 0) {
-        EXPECT_NE(rc, 0);
+        EXPECT_FALSE(rc);
+        EXPECT_EQ(rc.path, "db/store.xml");
         EXPECT_EQ(count, 1);
+        // The message names the file, so the log tells which one it was.
+        EXPECT_NE(quiet.text().find("db/store.xml"), std::string::npos);
         EXPECT_NE(quiet.text().find("Error loading file: "), std::string::npos);
     } else {
-        EXPECT_EQ(rc, 0);
+        EXPECT_TRUE(rc);
         EXPECT_EQ(count, p.expectedCount);
     }
 }

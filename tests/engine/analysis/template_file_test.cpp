@@ -1,4 +1,5 @@
 #include "analysis/answer_keys.h"
+#include "engine/support/captured_log.h"
 #include "engine/support/tmt_builder.h"
 #include "support/temp_dir.h"
 
@@ -82,9 +83,10 @@ TEST(TemplateFile, ReadsLayoutsItemsAndChoicesInFileOrder)
     EXPECT_EQ(k->columnCount, 30);
     EXPECT_EQ(k->rowCount, 40);
     EXPECT_EQ(k->itemCount, 2);
-    // Counts are copied, but no label or crop records follow in the file.
-    EXPECT_EQ(k->labelCount, 2);
-    EXPECT_EQ(k->cropCount, 5);
+    // The file carries label and crop counts but no records: the counts say
+    // what the lists hold.
+    EXPECT_EQ(k->labelCount, 0);
+    EXPECT_EQ(k->cropCount, 0);
     EXPECT_EQ(k->firstLabel, nullptr);
     EXPECT_EQ(k->firstCrop, nullptr);
 
@@ -119,7 +121,9 @@ TEST(TemplateFile, MissingFileKeepsTheListEmptyFileEmptiesIt)
     db.loadTemplateFile("templates");
     ASSERT_EQ(db.count, 1);
 
-    db.loadTemplateFile("nowhere");
+    const FileResult missing = db.loadTemplateFile("nowhere");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.path, "nowhere/templeyt.tmt");
     EXPECT_EQ(db.count, 1);
 
     TmtBytes().write("templates");
@@ -139,6 +143,7 @@ class TemplateFileMalformed : public ::testing::TestWithParam<MalformedTmt> {};
 TEST_P(TemplateFileMalformed, KeepsTheWholeLayoutsBeforeTheFault)
 {
     TempWorkDir dir;
+    zembrik::test::CapturedLog log;
     TmtBytes bytes;
     bytes.raw(GetParam().bytes).write("templates");
     AnswerKeyDB db;
@@ -175,6 +180,15 @@ std::vector<MalformedTmt> malformedCases()
     negativeChoices.items[0].choiceCount = -5;
     TmtLayout moreItemsThanWritten = sampleLayout(60);
     moreItemsThanWritten.itemCount = 3;
+    TmtLayout tooManyColumns = sampleLayout(60);
+    tooManyColumns.columnCount = 101;
+    TmtLayout hugeColumns = sampleLayout(60);
+    hugeColumns.columnCount = 100000;
+    TmtLayout negativeRows = sampleLayout(60);
+    negativeRows.rowCount = -5;
+    TmtLayout fullGrid = sampleLayout(60);
+    fullGrid.columnCount = 100;
+    fullGrid.rowCount = 100;
 
     return {
         {"ShortOfOneLayoutRecord", bytesOf(TmtBytes().layout(good).raw(std::vector<std::uint8_t>(67, 1))), {68}},
@@ -190,6 +204,10 @@ std::vector<MalformedTmt> malformedCases()
         {"NegativeChoiceCount", bytesOf(TmtBytes().layout(good).layout(negativeChoices)), {68}},
         {"MoreItemsPromisedThanWritten", bytesOf(TmtBytes().layout(good).layout(moreItemsThanWritten)), {68}},
         {"OnlyGarbageShorterThanARecord", std::vector<std::uint8_t>(20, 0xff), {}},
+        {"MoreColumnsThanTheTablesHold", bytesOf(TmtBytes().layout(good).layout(tooManyColumns)), {68}},
+        {"HugeColumnCount", bytesOf(TmtBytes().layout(good).layout(hugeColumns)), {68}},
+        {"NegativeRowCount", bytesOf(TmtBytes().layout(good).layout(negativeRows)), {68}},
+        {"FullHundredByHundredGrid", bytesOf(TmtBytes().layout(good).layout(fullGrid)), {68, 60}},
     };
 }
 
@@ -197,3 +215,48 @@ std::vector<MalformedTmt> malformedCases()
 
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateFileMalformed, ::testing::ValuesIn(malformedCases()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(TemplateFile, ItemsOfUnknownModesAreLeftOutWithTheirChoices)
+{
+    TempWorkDir dir;
+    TmtLayout l = sampleLayout(68);
+    TmtItem bad = l.items[0];
+    bad.number = 40;
+    TmtItem huge = bad;
+    huge.number = 41;
+    huge.mode = 1000;
+    bad.mode = -1;
+    l.items = {bad, l.items[0], huge, l.items[1]};
+    TmtBytes().layout(l).layout(sampleLayout(60)).write("templates");
+    zembrik::test::CapturedLog log;
+    AnswerKeyDB db;
+    EXPECT_TRUE(db.loadTemplateFile("templates"));
+    ASSERT_EQ(keyNumbers(db), (std::vector<int>{68, 60}));
+    const answer_key* k = db.first;
+    ASSERT_EQ(k->itemCount, 2);
+    EXPECT_EQ(k->firstItem->number, 7);
+    EXPECT_EQ(k->firstItem->choiceCount, 2);
+    EXPECT_EQ(k->lastItem->number, 8);
+    EXPECT_EQ(AnswerKeyDB::findItem(k, -1, 40), nullptr);
+    EXPECT_TRUE(log.has({"templeyt.tmt", "mode -1"}));
+    EXPECT_TRUE(log.has({"templeyt.tmt", "mode 1000"}));
+    // The next layout starts where the skipped choices end.
+    EXPECT_EQ(db.last->itemCount, 2);
+    EXPECT_EQ(db.last->firstItem->firstChoice->gridX, 4);
+}
+
+TEST(TemplateFile, ARefusedLayoutIsReportedWithItsPlace)
+{
+    TempWorkDir dir;
+    TmtLayout wide = sampleLayout(60);
+    wide.columnCount = 100000;
+    TmtBytes().layout(sampleLayout(68)).layout(wide).write("templates");
+    zembrik::test::CapturedLog log;
+    AnswerKeyDB db;
+    const FileResult r = db.loadTemplateFile("templates");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.path, "templates/templeyt.tmt");
+    EXPECT_NE(r.message.find("100000 columns"), std::string::npos) << r.message;
+    EXPECT_EQ(db.count, 1);
+    EXPECT_TRUE(log.has({"templates/templeyt.tmt", "100000 columns"}));
+}

@@ -382,18 +382,18 @@ TEST(Regions, LineMembershipAndContainment)
 TEST(FormGeometry, ReferenceGeometryOfTheWorkImage)
 {
     const FormGeometry g;
-    EXPECT_NEAR(g.frameWidthWork, 251.31, 0.01);
-    EXPECT_NEAR(g.frameHeightWork, 144.42, 0.01);
-    EXPECT_NEAR(g.cornerWork[0][0], 51.31, 0.01);
-    EXPECT_NEAR(g.cornerWork[0][1], 14.25, 0.01);
-    EXPECT_NEAR(g.cornerDistXWork, 191.93, 0.01);
-    EXPECT_NEAR(g.cornerDistYWork, 383.24, 0.01);
-    EXPECT_NEAR(g.cornerWindows[1] - g.cornerWork[0][0], 28.79, 0.01);
-    EXPECT_NEAR(g.cornerWork[0][0] - g.cornerWindows[0], 28.79, 0.01);
-    EXPECT_NEAR(g.cornerWindows[19] - g.cornerDistYWork, 28.79, 0.01);
-    EXPECT_NEAR(g.frameWidthMax, 251.31 * 1.1, 0.02);
+    EXPECT_NEAR(g.getFrameWidthWork(), 251.31, 0.01);
+    EXPECT_NEAR(g.getFrameHeightWork(), 144.42, 0.01);
+    EXPECT_NEAR(g.getCornerWork(0, 0), 51.31, 0.01);
+    EXPECT_NEAR(g.getCornerWork(0, 1), 14.25, 0.01);
+    EXPECT_NEAR(g.getCornerDistXWork(), 191.93, 0.01);
+    EXPECT_NEAR(g.getCornerDistYWork(), 383.24, 0.01);
+    EXPECT_NEAR(g.getCornerWindow(1) - g.getCornerWork(0, 0), 28.79, 0.01);
+    EXPECT_NEAR(g.getCornerWork(0, 0) - g.getCornerWindow(0), 28.79, 0.01);
+    EXPECT_NEAR(g.getCornerWindow(19) - g.getCornerDistYWork(), 28.79, 0.01);
+    EXPECT_NEAR(g.getFrameWidthMax(), 251.31 * 1.1, 0.02);
     EXPECT_FALSE(g.getCornersVerified());
-    EXPECT_TRUE(g.cornerSet1.empty());
+    EXPECT_TRUE(g.getCornerSet1().empty());
 }
 
 namespace {

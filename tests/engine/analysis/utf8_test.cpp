@@ -1,3 +1,4 @@
+#include "analysis/letter_codes.h"
 #include "analysis/utf8.h"
 
 #include <gtest/gtest.h>

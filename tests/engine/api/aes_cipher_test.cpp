@@ -1,7 +1,12 @@
 #include "api/aes_cipher.h"
+#include "engine/support/captured_log.h"
 #include "support/hex.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 using zembrik::engine::AesCipher;
 using zembrik::test::fromHex;
@@ -110,3 +115,26 @@ TEST(AesCipher, RejectsPartialBlocksShortKeysAndBadSelectors)
 }
 
 } // namespace
+
+TEST(AesCipher, HexDumpIsAMessageNotStandardOutput)
+{
+    std::fflush(stdout);
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(::fileno(capture), STDOUT_FILENO);
+    std::string text;
+    {
+        zembrik::test::CapturedLog log;
+        const std::vector<std::uint8_t> bytes{0x0a, 0xff, 0x00};
+        zembrik::engine::AesCipher::printHexVector(bytes);
+        std::fflush(stdout);
+        ASSERT_EQ(log.lines().size(), 1u);
+        text = log.lines()[0];
+    }
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    EXPECT_EQ(text, "0a ff 00 ");
+    EXPECT_EQ(std::ftell(capture), 0L);
+    std::fclose(capture);
+}

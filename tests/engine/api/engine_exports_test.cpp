@@ -228,3 +228,69 @@ TEST_F(EngineExports, BrokenFilesStillGiveAnEngine)
     EXPECT_EQ(getAdjustmentInfo().ScannerKValue, 47);
     EXPECT_EQ(getAdjustmentInfoZembrik().DupDifference, 10);
 }
+
+// No exception can cross into a C caller: every export says so to the compiler.
+namespace {
+static_assert(noexcept(initialize_scanner_handle()));
+static_assert(noexcept(release_scanner_handle()));
+static_assert(noexcept(initialize_zembrik_handle()));
+static_assert(noexcept(release_zembrik_handle()));
+static_assert(noexcept(getCheckTimeLines()));
+static_assert(noexcept(getTimelineBorders_x()));
+static_assert(noexcept(getRatioofSqueezing_y()));
+static_assert(noexcept(getRatioofSqueezing_x()));
+static_assert(noexcept(getCycoFlag()));
+static_assert(noexcept(getDirName(static_cast<char*>(nullptr), 4)));
+static_assert(noexcept(getFileNameWoExt(static_cast<char*>(nullptr), 4)));
+static_assert(noexcept(getExtention(static_cast<char*>(nullptr), 4)));
+static_assert(noexcept(getHeadTrkScanner()));
+static_assert(noexcept(getHeadTrk()));
+static_assert(noexcept(getFrameTrkScanner()));
+static_assert(noexcept(getFrameTrk()));
+static_assert(noexcept(getHeadRegionScanner()));
+static_assert(noexcept(getHeadRegion()));
+static_assert(noexcept(getHeadAnswerKeyScanner()));
+static_assert(noexcept(getZembrikInsiderFrame()));
+static_assert(noexcept(getImageBits()));
+static_assert(noexcept(returnAnswerKeyViaKeyNo(70)));
+static_assert(noexcept(switchTheGenericKey(1, 0)));
+static_assert(noexcept(returnTemplateLabelInfoViaType(static_cast<answer_key*>(nullptr), LABEL_TYPE_NONE)));
+static_assert(noexcept(returnAnswerKeyItemViaQuestionNumber(static_cast<answer_key*>(nullptr), KEY_MODE_QUESTION, 1)));
+static_assert(noexcept(convertFormCoordinatesToRelative(1, 1, static_cast<double*>(nullptr),
+                                                        static_cast<double*>(nullptr))));
+static_assert(noexcept(getAdjustmentInfo()));
+static_assert(noexcept(setAdjustmentInfo(ADJUSTMENT_INFO{})));
+static_assert(noexcept(getAdjustmentInfoZembrik()));
+static_assert(noexcept(setAdjustmentInfoZembrik(ADJUSTMENT_INFO{})));
+static_assert(noexcept(setEngineLogSink(nullptr, nullptr)));
+static_assert(noexcept(initialize_cipher_handle()));
+static_assert(noexcept(release_cipher_handle()));
+static_assert(noexcept(encryptString("", static_cast<char*>(nullptr), 4)));
+static_assert(noexcept(decryptString("", static_cast<char*>(nullptr), 4)));
+} // namespace
+
+namespace {
+void collectLine(const char* line, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(line); }
+} // namespace
+
+TEST_F(EngineExports, MessagesGoWhereTheProgramRoutesThem)
+{
+    std::vector<std::string> lines;
+    setEngineLogSink(collectLine, &lines);
+    QuietStderr quiet;
+    initialize_scanner_handle();
+    setEngineLogSink(nullptr, nullptr);
+    release_scanner_handle();
+    // The settings files and stores are missing: one line each, naming the
+    // file, and nothing on the standard error stream. A missing template
+    // file is no fault and says nothing.
+    const std::vector<std::string> files{"db/ScannerAdjustments.xml", "db/Adjustments.xml",
+                                         "db/GenericTemplatesData.xml", "db/MasksData.xml", "db/ChangesData.xml"};
+    ASSERT_EQ(lines.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(lines[i].rfind(files[i] + ": ", 0), 0u) << lines[i];
+    EXPECT_EQ(quiet.text(), "");
+
+    // Routed back, the lines reach the standard error stream again.
+    initialize_scanner_handle();
+    EXPECT_NE(quiet.text().find("db/Adjustments.xml"), std::string::npos);
+}

@@ -4,44 +4,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 extern "C" int zembrik_c_header_check(void);
 
 namespace {
 
-const char* const kEngineExports[] = {
-    "initialize_scanner_handle",
-    "release_scanner_handle",
-    "initialize_zembrik_handle",
-    "release_zembrik_handle",
-    "getCheckTimeLines",
-    "getTimelineBorders_x",
-    "getRatioofSqueezing_y",
-    "getRatioofSqueezing_x",
-    "getCycoFlag",
-    "getDirName",
-    "getFileNameWoExt",
-    "getExtention",
-    "getHeadTrkScanner",
-    "getHeadTrk",
-    "getFrameTrkScanner",
-    "getFrameTrk",
-    "getHeadRegionScanner",
-    "getHeadRegion",
-    "getHeadAnswerKeyScanner",
-    "getZembrikInsiderFrame",
-    "getImageBits",
-    "returnAnswerKeyViaKeyNo",
-    "switchTheGenericKey",
-    "returnTemplateLabelInfoViaType",
-    "returnAnswerKeyItemViaQuestionNumber",
-    "convertFormCoordinatesToRelative",
-    "getAdjustmentInfo",
-    "setAdjustmentInfo",
-    "getAdjustmentInfoZembrik",
-    "setAdjustmentInfoZembrik",
-};
+// The function names the public header declares.
+std::set<std::string> headerFunctions()
+{
+    std::ifstream in(std::string(ZEMBRIK_SOURCE_DIR) + "/engine/api/include/zembrik/zembrik_web_engine.h");
+    const std::regex declaration(R"(^ZEMBRIK_API [^(]*?\b(\w+)\()");
+    std::set<std::string> names;
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, declaration)) names.insert(m[1]);
+    return names;
+}
+
+// The dynamic symbols the built library defines.
+std::set<std::string> exportedSymbols()
+{
+    const std::string command = std::string("nm -D --defined-only '") + ZEMBRIK_ENGINE_LIBRARY + "'";
+    std::set<std::string> names;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return names;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::istringstream fields(buffer);
+        std::string address, kind, name;
+        if (fields >> address >> kind >> name) names.insert(name);
+    }
+    pclose(pipe);
+    return names;
+}
 
 class Library : public ::testing::Test {
 protected:
@@ -59,9 +61,18 @@ protected:
 
 } // namespace
 
-TEST_F(Library, ExportsEveryEngineFunctionByName)
+TEST_F(Library, ExportsEveryHeaderFunctionByName)
 {
-    for (const char* name : kEngineExports) EXPECT_NE(dlsym(handle, name), nullptr) << name;
+    const std::set<std::string> names = headerFunctions();
+    EXPECT_EQ(names.size(), 35u); // 30 of the engines, 4 of the cipher, the log sink
+    for (const std::string& name : names) EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
+}
+
+TEST(LibrarySymbols, ExportsExactlyTheHeadersFunctions)
+{
+    const std::set<std::string> header = headerFunctions();
+    ASSERT_FALSE(header.empty());
+    EXPECT_EQ(exportedSymbols(), header);
 }
 
 TEST_F(Library, KeepsItsInternalsHidden)

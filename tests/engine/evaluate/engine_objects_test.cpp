@@ -1,3 +1,5 @@
+#include "engine/support/captured_log.h"
+#include "engine/support/engine_probe.h"
 #include "engine/support/tmt_builder.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "evaluate/evaluate_zembrik_track.h"
@@ -8,6 +10,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -56,33 +60,33 @@ TEST(EngineObjects, ScannerEngineLoadsEverythingFromTheWorkingFolder)
     auto e = std::make_unique<EvaluateScannerTrack>();
     EXPECT_EQ(e->getMode(), EvalImageProcessing::kScannerMode);
     EXPECT_EQ(e->getFormType(), 71);
-    EXPECT_EQ(e->rowMarkCount, 0);
-    EXPECT_EQ(e->verifyCornersSwitch, 1);
-    EXPECT_STREQ(e->answersField, "");
-    EXPECT_STREQ(e->formCodeField, "");
+    EXPECT_EQ(e->getRowMarkCount(), 0);
+    EXPECT_EQ(e->getVerifyCornersSwitch(), 1);
+    EXPECT_TRUE(e->getCodeString().empty());
     EXPECT_TRUE(e->getDirName().empty());
     EXPECT_EQ(e->getFrameTrack(), nullptr);
-    EXPECT_DOUBLE_EQ(e->scannerK, 1.0);
-    EXPECT_DOUBLE_EQ(e->openEndedFactor, 0.75);
-    EXPECT_DOUBLE_EQ(e->dupDifference, 21);
-    EXPECT_DOUBLE_EQ(e->darkThresholdFactor, 0.7);
-    EXPECT_DOUBLE_EQ(e->minBandDeviation, 5.0);
-    EXPECT_EQ(e->maxBandPixels, 900);
-    EXPECT_DOUBLE_EQ(e->formAspectRatios[54], 3.52773);
-    EXPECT_EQ(e->formGroups[66], 18);
-    EXPECT_DOUBLE_EQ(e->formAspectRatios[53], -1.0);
-    EXPECT_EQ(e->formGroups[0], -1);
+    EXPECT_DOUBLE_EQ(e->getScannerK(), 1.0);
+    EXPECT_DOUBLE_EQ(e->getOpenEndedFactor(), 0.75);
+    EXPECT_DOUBLE_EQ(e->getDupDifference(), 21);
+    EXPECT_DOUBLE_EQ(e->getDarkThresholdFactor(), 0.7);
+    EXPECT_DOUBLE_EQ(e->getMinBandDeviation(), 5.0);
+    EXPECT_EQ(e->getMaxBandPixels(), 900);
+    EXPECT_DOUBLE_EQ(e->getFormAspectRatio(54), 3.52773);
+    EXPECT_EQ(e->getFormGroup(66), 18);
+    EXPECT_DOUBLE_EQ(e->getFormAspectRatio(53), -1.0);
+    EXPECT_EQ(e->getFormGroup(0), -1);
+    EXPECT_EQ(e->getFormGroup(100), -1);
 
-    ASSERT_EQ(e->answerKeys.count, 2);
-    ASSERT_EQ(e->genericTemplates.count, 1);
+    ASSERT_EQ(e->getAnswerKeys().count, 2);
+    ASSERT_EQ(e->getGenericTemplates().count, 1);
     // The template was converted against the layouts loaded before it.
-    const answer_key_choice* b = e->genericTemplates.first->key->firstItem->firstChoice;
+    const answer_key_choice* b = e->getGenericTemplates().first->key->firstItem->firstChoice;
     EXPECT_DOUBLE_EQ(b->centreX, 0.5);
     EXPECT_EQ(b->valueCode, 2);
-    EXPECT_NE(e->masks.findMask(1, 3, 2), nullptr);
-    EXPECT_NE(e->changes.findChangeAt(68, 1, 3, 5, 5), nullptr);
+    EXPECT_NE(e->getMasks().findMask(1, 3, 2), nullptr);
+    EXPECT_NE(e->getChanges().findChangeAt(68, 1, 3, 5, 5), nullptr);
 
-    ASSERT_TRUE(e->genericTemplates.switchTemplate(52, 0, e->answerKeys));
+    ASSERT_TRUE(e->getLayouts().switchTemplate(52, 0));
     // Destroying the engine with a template switched in frees each layout once.
     e.reset();
 }
@@ -93,11 +97,11 @@ TEST(EngineObjects, CameraEngineTakesTheProgramSettings)
     writeWorkingFolder();
     EvaluateZembrikTrack e;
     EXPECT_EQ(e.getMode(), EvalImageProcessing::kCameraMode);
-    EXPECT_DOUBLE_EQ(e.darkThresholdFactor, 0.8);
-    EXPECT_DOUBLE_EQ(e.dupDifference, 12);
-    for (const MyPoint& p : e.insiderFrame) {
-        EXPECT_EQ(p.x, 0);
-        EXPECT_EQ(p.y, 0);
+    EXPECT_DOUBLE_EQ(e.getDarkThresholdFactor(), 0.8);
+    EXPECT_DOUBLE_EQ(e.getDupDifference(), 12);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(e.getInsiderFrame()[i].x, 0);
+        EXPECT_EQ(e.getInsiderFrame()[i].y, 0);
     }
     EXPECT_EQ(e.imageBitsRgb(), nullptr); // no image yet
 }
@@ -107,11 +111,11 @@ TEST(EngineObjects, EmptyWorkingFolderStillBuildsWithDefaults)
     TempWorkDir dir;
     QuietStderr quiet;
     EvaluateScannerTrack e;
-    EXPECT_TRUE(e.answerKeys.isEmpty());
-    EXPECT_TRUE(e.genericTemplates.isEmpty());
-    EXPECT_NEAR(e.scannerK, 0.87, 1e-12);
-    EXPECT_DOUBLE_EQ(e.dupDifference, 43);
-    EXPECT_DOUBLE_EQ(e.darkThresholdFactor, 0.77);
+    EXPECT_TRUE(e.getAnswerKeys().isEmpty());
+    EXPECT_TRUE(e.getGenericTemplates().isEmpty());
+    EXPECT_NEAR(e.getScannerK(), 0.87, 1e-12);
+    EXPECT_DOUBLE_EQ(e.getDupDifference(), 43);
+    EXPECT_DOUBLE_EQ(e.getDarkThresholdFactor(), 0.77);
 }
 
 TEST(EngineObjects, FormTypeAndCandidates)
@@ -120,23 +124,23 @@ TEST(EngineObjects, FormTypeAndCandidates)
     QuietStderr quiet;
     EvaluateZembrikTrack e;
     e.setFormType('D');
-    EXPECT_EQ(e.rowMarkCount, 57);
+    EXPECT_EQ(e.getRowMarkCount(), 57);
     e.setFormType('G');
     EXPECT_EQ(e.getFormType(), 'G');
-    EXPECT_EQ(e.rowMarkCount, 57);
+    EXPECT_EQ(e.getRowMarkCount(), 57);
     e.setFormType(70);
-    EXPECT_EQ(e.rowMarkCount, 63);
+    EXPECT_EQ(e.getRowMarkCount(), 63);
 
     const int codes[] = {68, 58};
     e.setCandidateFormTypes(codes, 2);
     e.setCandidateFormTypes(codes, 0);
-    EXPECT_EQ(e.candidateFormTypeCount, 2);
-    EXPECT_EQ(e.candidateFormTypes[1], 58);
+    EXPECT_EQ(e.getCandidateFormTypeCount(), 2);
+    EXPECT_EQ(e.getCandidateFormTypes()[1], 58);
     std::vector<int> many(150, 60);
     many[99] = 61;
     e.setCandidateFormTypes(many.data(), 150);
-    EXPECT_EQ(e.candidateFormTypeCount, 100);
-    EXPECT_EQ(e.candidateFormTypes[99], 61);
+    EXPECT_EQ(e.getCandidateFormTypeCount(), 100);
+    EXPECT_EQ(e.getCandidateFormTypes()[99], 61);
 }
 
 TEST(EngineObjects, ResetEmptiesTheReadingAndTakesNewSettings)
@@ -144,15 +148,15 @@ TEST(EngineObjects, ResetEmptiesTheReadingAndTakesNewSettings)
     TempWorkDir dir;
     QuietStderr quiet;
     EvaluateScannerTrack e;
-    for (int i = 0; i < 3; ++i) e.tracks.add(e.tracks.createRecord());
-    e.plots.addPlot(1, 1, 10);
-    e.regions.add(e.regions.createRecord());
-    e.frameTrack = e.tracks.createRecord();
-    e.columnMarkX[5] = 0.4;
-    e.rowMarkHits[7] = 2;
-    e.timelineShiftWeight = 9;
-    e.squeezeRatioX = 1.2;
-    e.checkTimeLinesState = 2;
+    for (int i = 0; i < 3; ++i) e.getTracks().add(e.getTracks().createRecord());
+    e.getPlots().addPlot(1, 1, 10);
+    e.getRegions().add(e.getRegions().createRecord());
+    EngineProbe::frameTrack(e) = e.getTracks().createRecord();
+    EngineProbe::columnMarkX(e)[5] = 0.4;
+    EngineProbe::rowMarkY(e)[7] = 0.2;
+    EngineProbe::timelineShiftWeight(e) = 9;
+    EngineProbe::squeezeRatioX(e) = 1.2;
+    EngineProbe::checkTimeLinesState(e) = 2;
 
     AdjustmentSettings s = e.getSettings();
     ADJUSTMENT_INFO info = s.info();
@@ -160,27 +164,27 @@ TEST(EngineObjects, ResetEmptiesTheReadingAndTakesNewSettings)
     info.ScannerKValue = 50;
     s.setInfo(&info);
     e.setSettings(s);
-    EXPECT_DOUBLE_EQ(e.minBandDeviation, 8.0); // default 80 already
+    EXPECT_DOUBLE_EQ(e.getMinBandDeviation(), 8.0); // default 80 already
 
     info.EmptyStdDevTh = 120;
     s.setInfo(&info);
     e.setSettings(s);
-    EXPECT_DOUBLE_EQ(e.minBandDeviation, 8.0); // not before the next reading
+    EXPECT_DOUBLE_EQ(e.getMinBandDeviation(), 8.0); // not before the next reading
     e.resetForReading();
-    EXPECT_DOUBLE_EQ(e.minBandDeviation, 12.0);
-    EXPECT_NEAR(e.scannerK, 0.84, 1e-12);
-    EXPECT_TRUE(e.tracks.isEmpty());
-    EXPECT_TRUE(e.plots.isEmpty());
-    EXPECT_TRUE(e.regions.isEmpty());
+    EXPECT_DOUBLE_EQ(e.getMinBandDeviation(), 12.0);
+    EXPECT_NEAR(e.getScannerK(), 0.84, 1e-12);
+    EXPECT_TRUE(e.getTracks().isEmpty());
+    EXPECT_TRUE(e.getPlots().isEmpty());
+    EXPECT_TRUE(e.getRegions().isEmpty());
     EXPECT_EQ(e.getFrameTrack(), nullptr);
-    EXPECT_EQ(e.columnMarkX[5], 0);
-    EXPECT_EQ(e.rowMarkHits[7], 0);
-    EXPECT_DOUBLE_EQ(e.timelineShiftWeight, 0.4);
-    EXPECT_EQ(e.squeezeRatioX, 0);
+    EXPECT_EQ(EngineProbe::columnMarkX(e)[5], 0);
+    EXPECT_EQ(EngineProbe::rowMarkY(e)[7], 0);
+    EXPECT_DOUBLE_EQ(e.getTimelineShiftWeight(), 0.4);
+    EXPECT_EQ(e.getSqueezeRatioX(), 0);
     EXPECT_EQ(e.getCheckTimeLinesState(), 0);
-    pix_track* next = e.tracks.createRecord();
+    pix_track* next = e.getTracks().createRecord();
     EXPECT_EQ(next->id, 0);
-    e.tracks.releaseRecord(next);
+    e.getTracks().releaseRecord(next);
 }
 
 TEST(EngineObjects, ImagesAreReducedToTheWorkSizeAndTurned)
@@ -196,7 +200,7 @@ TEST(EngineObjects, ImagesAreReducedToTheWorkSizeAndTurned)
     scanner.setImage(picture);
     EXPECT_EQ(scanner.imageCols(), 290);
     EXPECT_EQ(scanner.imageRows(), 410);
-    scanner.turnImage180();
+    EXPECT_TRUE(scanner.turnImage180());
     const cv::Mat written = cv::imread("sheet.png");
     EXPECT_EQ(written.at<cv::Vec3b>(599, 399), cv::Vec3b(10, 20, 30));
     EXPECT_EQ(picture.at<cv::Vec3b>(0, 0), cv::Vec3b(10, 20, 30)); // the caller's pixels stay
@@ -206,7 +210,7 @@ TEST(EngineObjects, ImagesAreReducedToTheWorkSizeAndTurned)
     camera.setImage(picture);
     EXPECT_EQ(camera.imageCols(), 320);
     EXPECT_EQ(camera.imageRows(), 240);
-    camera.turnImage180();
+    EXPECT_TRUE(camera.turnImage180());
     EXPECT_EQ(cv::imread("sheet.png").at<cv::Vec3b>(599, 399), cv::Vec3b(10, 20, 30)); // unchanged file
 
     const unsigned char* rgb = camera.imageBitsRgb();
@@ -217,6 +221,63 @@ TEST(EngineObjects, ImagesAreReducedToTheWorkSizeAndTurned)
 
     camera.setImage(cv::Mat(1300, 700, CV_8UC3)); // 2,730,000 bytes: does not fit
     EXPECT_EQ(camera.imageBitsRgb(), nullptr);
+}
+
+TEST(EngineObjects, TurnedScanReplacesTheFileWholeOrReportsWhyNot)
+{
+    TempWorkDir dir;
+    QuietStderr quiet;
+    cv::Mat picture(60, 40, CV_8UC3, cv::Scalar(255, 255, 255));
+    picture.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, 0);
+    ASSERT_TRUE(cv::imwrite("scan.jpg", picture));
+    EvaluateScannerTrack scanner;
+
+    // The file keeps its kind: a JPEG stays a JPEG, and no temporary stays behind.
+    scanner.setImagePath("scan.jpg");
+    scanner.setImage(picture);
+    ASSERT_TRUE(scanner.turnImage180());
+    std::ifstream in("scan.jpg", std::ios::binary);
+    unsigned char magic[2] = {};
+    in.read(reinterpret_cast<char*>(magic), 2);
+    EXPECT_EQ(magic[0], 0xFF);
+    EXPECT_EQ(magic[1], 0xD8);
+    EXPECT_LT(cv::imread("scan.jpg").at<cv::Vec3b>(59, 39)[0], 60);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"scan.jpg"});
+}
+
+TEST(EngineObjects, TurnedScanThatCannotBeWrittenIsReported)
+{
+    TempWorkDir dir;
+    QuietStderr quiet;
+    cv::Mat picture(60, 40, CV_8UC3, cv::Scalar(255, 255, 255));
+    picture.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, 0);
+    EvaluateScannerTrack scanner;
+    zembrik::test::CapturedLog log;
+    for (const char* path : {"no/such/folder/scan.png", "scan.unknownformat"}) {
+        scanner.setImagePath(path);
+        scanner.setImage(picture);
+        const FileResult r = scanner.turnImage180();
+        EXPECT_FALSE(r) << path;
+        EXPECT_EQ(r.path, path);
+        EXPECT_TRUE(log.has({path})) << path;
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+TEST(EngineObjects, CameraEngineKeepsItsPictureBufferOffTheStack)
+{
+    // Built on a worker thread's stack, the engine must stay small.
+    EXPECT_LT(sizeof(EvaluateZembrikTrack), 64u * 1024u);
+    TempWorkDir dir;
+    QuietStderr quiet;
+    EvaluateZembrikTrack camera;
+    camera.setImage(cv::Mat(624, 1280, CV_8UC3, cv::Scalar(1, 2, 3))); // exactly the buffer
+    const unsigned char* rgb = camera.imageBitsRgb();
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(rgb[EvaluateZembrikTrack::kImageBitsSize - 1], 1);
 }
 
 namespace {
@@ -247,12 +308,12 @@ TEST(EngineObjects, CameraCompareMarks)
     TempWorkDir dir;
     QuietStderr quiet;
     EvaluateZembrikTrack e;
-    e.dupDifference = 10;
-    pix_track* a = markWithChoice(e.tracks, 3, 3, 20, 50);
-    pix_track* same = markWithChoice(e.tracks, 3, 3, 20, 50);
-    pix_track* big = markWithChoice(e.tracks, 4, 3, 40, 50);
-    pix_track* pale = markWithChoice(e.tracks, 4, 3, 20, 70);
-    pix_track* close = markWithChoice(e.tracks, 4, 3, 20, 55);
+    EngineProbe::dupDifference(e) = 10;
+    pix_track* a = markWithChoice(e.getTracks(), 3, 3, 20, 50);
+    pix_track* same = markWithChoice(e.getTracks(), 3, 3, 20, 50);
+    pix_track* big = markWithChoice(e.getTracks(), 4, 3, 40, 50);
+    pix_track* pale = markWithChoice(e.getTracks(), 4, 3, 20, 70);
+    pix_track* close = markWithChoice(e.getTracks(), 4, 3, 20, 55);
     EXPECT_EQ(e.compareMarks(nullptr, a, same), 10);
     EXPECT_EQ(e.compareMarks(nullptr, same, a), 10);
     EXPECT_EQ(e.compareMarks(nullptr, a, big), -1);
@@ -270,19 +331,19 @@ TEST(EngineObjects, ScannerCompareMarks)
     TempWorkDir dir;
     QuietStderr quiet;
     EvaluateScannerTrack e;
-    e.dupDifference = 10;
-    e.markGreyRef = 50;
-    e.bubbleGreyMean = 50;
-    e.columnMarkX[0] = 0.0;
-    e.columnMarkX[1] = 0.01;
-    e.rowMarkY[0] = 0.0;
-    e.rowMarkY[1] = 0.01;
+    EngineProbe::dupDifference(e) = 10;
+    EngineProbe::markGreyRef(e) = 50;
+    EngineProbe::bubbleGreyMean(e) = 50;
+    EngineProbe::columnMarkX(e)[0] = 0.0;
+    EngineProbe::columnMarkX(e)[1] = 0.01;
+    EngineProbe::rowMarkY(e)[0] = 0.0;
+    EngineProbe::rowMarkY(e)[1] = 0.01;
     e.setImage(cv::Mat(410, 290, CV_8UC3, cv::Scalar::all(255)));
-    pix_track* a = markWithChoice(e.tracks, 3, 3, 20, 50, 0, 0);
-    pix_track* same = markWithChoice(e.tracks, 3, 3, 20, 50, 100, 0);
-    pix_track* pale = markWithChoice(e.tracks, 4, 3, 20, 90, 200, 0);
-    pix_track* large = markWithChoice(e.tracks, 5, 3, 30, 52, 0, 100);
-    pix_track* twin = markWithChoice(e.tracks, 6, 3, 20, 52, 100, 100);
+    pix_track* a = markWithChoice(e.getTracks(), 3, 3, 20, 50, 0, 0);
+    pix_track* same = markWithChoice(e.getTracks(), 3, 3, 20, 50, 100, 0);
+    pix_track* pale = markWithChoice(e.getTracks(), 4, 3, 20, 90, 200, 0);
+    pix_track* large = markWithChoice(e.getTracks(), 5, 3, 30, 52, 0, 100);
+    pix_track* twin = markWithChoice(e.getTracks(), 6, 3, 20, 52, 100, 100);
     EXPECT_EQ(e.compareMarks(nullptr, a, a), 0);
     EXPECT_EQ(e.compareMarks(nullptr, a, same), 10);
     EXPECT_EQ(e.compareMarks(nullptr, a, pale), 1); // b much paler than the reference

@@ -1,6 +1,8 @@
 #pragma once
-// Builds templeyt.tmt bytes: layout records of 68 bytes, item records of 32
-// and choice records of 72, little-endian.
+// Builds templeyt.tmt bytes in the engine's record layout, with counts that
+// may lie about what follows.
+
+#include "analysis/template_format.h"
 
 #include <cstdint>
 #include <cstring>
@@ -46,42 +48,43 @@ class TmtBytes {
 public:
     TmtBytes& layout(const TmtLayout& l)
     {
+        namespace tmt = zembrik::engine::tmt;
         const size_t at = bytes_.size();
-        bytes_.resize(at + 68, 0);
-        putInt(at + 0, l.keyNumber);
-        putInt(at + 4, l.questionCount);
-        putInt(at + 8, l.numberCount);
-        putInt(at + 12, l.markCount);
-        putInt(at + 16, l.columnCount);
-        putInt(at + 20, l.rowCount);
-        putInt(at + 24, l.itemCount.value_or(static_cast<int>(l.items.size())));
-        putInt(at + 28, 0x55555555); // ignored field
-        putInt(at + 32, l.labelCount);
-        putInt(at + 36, l.cropCount);
+        bytes_.resize(at + tmt::kLayoutSize, 0);
+        putInt(at + tmt::layout::kKeyNumber, l.keyNumber);
+        putInt(at + tmt::layout::kQuestionCount, l.questionCount);
+        putInt(at + tmt::layout::kNumberCount, l.numberCount);
+        putInt(at + tmt::layout::kMarkCount, l.markCount);
+        putInt(at + tmt::layout::kColumnCount, l.columnCount);
+        putInt(at + tmt::layout::kRowCount, l.rowCount);
+        putInt(at + tmt::layout::kItemCount, l.itemCount.value_or(static_cast<int>(l.items.size())));
+        putInt(at + 28, 0x55555555); // an unused field, not read
+        putInt(at + tmt::layout::kLabelCount, l.labelCount);
+        putInt(at + tmt::layout::kCropCount, l.cropCount);
         for (const TmtItem& item : l.items) {
             const size_t i = bytes_.size();
-            bytes_.resize(i + 32, 0);
-            putInt(i + 0, item.number);
-            putInt(i + 4, item.mode);
-            putInt(i + 8, item.choiceCount.value_or(static_cast<int>(item.choices.size())));
-            putInt(i + 12, item.attachedMode);
-            putInt(i + 16, item.attachedItem);
+            bytes_.resize(i + tmt::kItemSize, 0);
+            putInt(i + tmt::item::kNumber, item.number);
+            putInt(i + tmt::item::kMode, item.mode);
+            putInt(i + tmt::item::kChoiceCount, item.choiceCount.value_or(static_cast<int>(item.choices.size())));
+            putInt(i + tmt::item::kAttachedMode, item.attachedMode);
+            putInt(i + tmt::item::kAttachedItem, item.attachedItem);
             for (const TmtChoice& c : item.choices) {
                 const size_t k = bytes_.size();
-                bytes_.resize(k + 72, 0);
-                putInt(k + 0, c.itemNumber);
-                putInt(k + 4, c.gridX);
-                putInt(k + 8, c.gridY);
-                bytes_[k + 12] = c.type;
-                bytes_[k + 13] = c.mode;
-                bytes_[k + 14] = c.attachedMode;
-                putInt(k + 16, c.attachedItem);
-                putDouble(k + 24, c.centreX);
-                putDouble(k + 32, c.centreY);
-                putDouble(k + 40, c.width);
-                putDouble(k + 48, c.height);
-                bytes_[k + 56] = c.valueCode;
-                bytes_[k + 57] = static_cast<std::uint8_t>(c.label);
+                bytes_.resize(k + tmt::kChoiceSize, 0);
+                putInt(k + tmt::choice::kItemNumber, c.itemNumber);
+                putInt(k + tmt::choice::kGridX, c.gridX);
+                putInt(k + tmt::choice::kGridY, c.gridY);
+                bytes_[k + tmt::choice::kType] = c.type;
+                bytes_[k + tmt::choice::kMode] = c.mode;
+                bytes_[k + tmt::choice::kAttachedMode] = c.attachedMode;
+                putInt(k + tmt::choice::kAttachedItem, c.attachedItem);
+                putDouble(k + tmt::choice::kCentreX, c.centreX);
+                putDouble(k + tmt::choice::kCentreY, c.centreY);
+                putDouble(k + tmt::choice::kWidth, c.width);
+                putDouble(k + tmt::choice::kHeight, c.height);
+                bytes_[k + tmt::choice::kValueCode] = c.valueCode;
+                bytes_[k + tmt::choice::kLabel] = static_cast<std::uint8_t>(c.label);
             }
         }
         return *this;

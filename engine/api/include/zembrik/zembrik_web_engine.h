@@ -13,6 +13,13 @@
 #define ZEMBRIK_API
 #endif
 
+/* No exported function lets an exception out. */
+#ifdef __cplusplus
+#define ZEMBRIK_NOEXCEPT noexcept
+#else
+#define ZEMBRIK_NOEXCEPT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -39,22 +46,94 @@ typedef enum FORM_TYPE {
     FORM_TYPE_RANGE_END = 0x7fffffff
 } FORM_TYPE;
 
-/* Mode of a layout item (the id of a MODE element of a generic template). */
+/* Mode of a layout item (the id of a MODE element of a generic template).
+ * Modes 4, 9, 10, 14 and 15 name no field of their own; every mode a layout
+ * file or a template may carry lies in KEY_MODE_FIRST..KEY_MODE_LAST. */
 typedef enum ANSWER_KEY_MODE {
     KEY_MODE_NONE = 0,
     KEY_MODE_QUESTION = 1,
     KEY_MODE_NUMBER = 2,
     KEY_MODE_SET = 3, /* booklet */
+    KEY_MODE_4 = 4,
     KEY_MODE_BINARY = 5,
     KEY_MODE_ROW_TIMING = 6,
     KEY_MODE_COLUMN_TIMING = 7,
     KEY_MODE_LETTERS = 8,
+    KEY_MODE_9 = 9,
+    KEY_MODE_10 = 10,
     KEY_MODE_SESSION = 11,
     KEY_MODE_QUESTION_AUN = 12,
     KEY_MODE_QUESTION_AUT = 13,
+    KEY_MODE_14 = 14,
+    KEY_MODE_15 = 15,
     KEY_MODE_QUESTION_AUC = 16,
+    KEY_MODE_FIRST = KEY_MODE_NONE,
+    KEY_MODE_LAST = KEY_MODE_QUESTION_AUC,
     KEY_MODE_RANGE_END = 0x7fffffff
 } ANSWER_KEY_MODE;
+
+/* What a bubble or printed mark of a layout is: the `type` of an
+ * answer_key_choice. Modes map onto types as zembrikChoiceTypeOfMode
+ * gives. */
+typedef enum CHOICE_TYPE {
+    CHOICE_TYPE_NONE = 0,
+    CHOICE_TYPE_PRINTED_2 = 2, /* printed reference marks: 2, 4, 6, 8, 10, 16 */
+    CHOICE_TYPE_QUESTION = 3,
+    CHOICE_TYPE_PRINTED_4 = 4,
+    CHOICE_TYPE_NUMBER = 5, /* student-number digit */
+    CHOICE_TYPE_PRINTED_6 = 6,
+    CHOICE_TYPE_SET = 7, /* booklet */
+    CHOICE_TYPE_PRINTED_8 = 8,
+    CHOICE_TYPE_MODE_4 = 9,
+    CHOICE_TYPE_PRINTED_10 = 10,
+    CHOICE_TYPE_BINARY = 11,
+    CHOICE_TYPE_ROW_TIMING = 12,
+    CHOICE_TYPE_COLUMN_TIMING = 13,
+    CHOICE_TYPE_LETTER = 14, /* one of the 29 letters */
+    CHOICE_TYPE_PRINTED_16 = 16,
+    CHOICE_TYPE_MODE_10 = 17,
+    CHOICE_TYPE_SESSION = 18,
+    CHOICE_TYPE_RANGE_END = 0x7fffffff
+} CHOICE_TYPE;
+
+/* The choice type a mark of an item of `mode` has; CHOICE_TYPE_NONE for
+ * modes without one and for unknown modes. Timing items (modes 6 and 7) of
+ * built-in layouts hold timing marks (12 and 13); this is the type of a
+ * read mark on them. */
+static inline CHOICE_TYPE zembrikChoiceTypeOfMode(int mode)
+{
+    switch (mode) {
+    case KEY_MODE_QUESTION:
+    case KEY_MODE_QUESTION_AUN:
+    case KEY_MODE_14:
+    case KEY_MODE_15:
+        return CHOICE_TYPE_QUESTION;
+    case KEY_MODE_NUMBER:
+        return CHOICE_TYPE_NUMBER;
+    case KEY_MODE_SET:
+        return CHOICE_TYPE_SET;
+    case KEY_MODE_4:
+        return CHOICE_TYPE_MODE_4;
+    case KEY_MODE_BINARY:
+        return CHOICE_TYPE_BINARY;
+    case KEY_MODE_ROW_TIMING:
+    case KEY_MODE_COLUMN_TIMING:
+    case KEY_MODE_9:
+        return CHOICE_TYPE_PRINTED_16;
+    case KEY_MODE_LETTERS:
+    case KEY_MODE_QUESTION_AUT:
+        return CHOICE_TYPE_LETTER;
+    case KEY_MODE_10:
+        return CHOICE_TYPE_MODE_10;
+    case KEY_MODE_SESSION:
+        return CHOICE_TYPE_SESSION;
+    default:
+        return CHOICE_TYPE_NONE;
+    }
+}
+
+/* Whether `mode` is one of the modes above (KEY_MODE_FIRST..KEY_MODE_LAST). */
+static inline int zembrikIsKeyMode(int mode) { return mode >= KEY_MODE_FIRST && mode <= KEY_MODE_LAST; }
 
 /* Kind of a label area of a generic layout. */
 typedef enum TEMPLATE_LABEL_TYPE {
@@ -115,7 +194,7 @@ typedef struct answer_key_choice {
     int itemNumber;
     int gridX; /* timing column, 1-based */
     int gridY; /* timing row, 1-based */
-    int type;  /* choice type: 3 question, 5 digit, 7 booklet, 11 binary, 14 letter, 18 session, ... */
+    int type;  /* a CHOICE_TYPE */
     int mode;
     int attachedMode;
     int attachedItem;
@@ -248,79 +327,91 @@ typedef struct th_region {
  * templates/templeyt.tmt, db/GenericTemplatesData.xml, db/MasksData.xml and
  * db/ChangesData.xml; releasing and re-creating it reads them again. The
  * handles carry no lock: each engine serves one thread at a time. */
-ZEMBRIK_API void initialize_scanner_handle(void);
-ZEMBRIK_API void release_scanner_handle(void);
-ZEMBRIK_API void initialize_zembrik_handle(void);
-ZEMBRIK_API void release_zembrik_handle(void);
+ZEMBRIK_API void initialize_scanner_handle(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API void release_scanner_handle(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API void initialize_zembrik_handle(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API void release_zembrik_handle(void) ZEMBRIK_NOEXCEPT;
 
 /* ---- Results of the last scanner reading ----------------------------------
  * Without the scanner handle: -1, -1, -1.0, -1.0 and 0. */
-ZEMBRIK_API int getCheckTimeLines(void);
-ZEMBRIK_API int getTimelineBorders_x(void);
-ZEMBRIK_API double getRatioofSqueezing_y(void);
-ZEMBRIK_API double getRatioofSqueezing_x(void);
-ZEMBRIK_API int getCycoFlag(void);
+ZEMBRIK_API int getCheckTimeLines(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getTimelineBorders_x(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API double getRatioofSqueezing_y(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API double getRatioofSqueezing_x(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getCycoFlag(void) ZEMBRIK_NOEXCEPT;
 
 /* Folder, name without extension and extension (with the dot) of the last
  * scanned file. `dst` (holding `dstSize` bytes) first becomes the empty text;
  * with the handle the engine's text is copied in when it fits with its
  * terminator, else `dst` stays empty. Returns `dst`. */
-ZEMBRIK_API char* getDirName(char* dst, size_t dstSize);
-ZEMBRIK_API char* getFileNameWoExt(char* dst, size_t dstSize);
-ZEMBRIK_API char* getExtention(char* dst, size_t dstSize);
+ZEMBRIK_API char* getDirName(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API char* getFileNameWoExt(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API char* getExtention(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
 
 /* ---- Records and pictures (null without the handle) ----------------------- */
-ZEMBRIK_API pix_track* getHeadTrkScanner(void);
-ZEMBRIK_API pix_track* getHeadTrk(void);
-ZEMBRIK_API pix_track* getFrameTrkScanner(void);
-ZEMBRIK_API pix_track* getFrameTrk(void);
-ZEMBRIK_API th_region* getHeadRegionScanner(void);
-ZEMBRIK_API th_region* getHeadRegion(void);
-ZEMBRIK_API answer_key* getHeadAnswerKeyScanner(void);
+ZEMBRIK_API pix_track* getHeadTrkScanner(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API pix_track* getHeadTrk(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API pix_track* getFrameTrkScanner(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API pix_track* getFrameTrk(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API th_region* getHeadRegionScanner(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API th_region* getHeadRegion(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API answer_key* getHeadAnswerKeyScanner(void) ZEMBRIK_NOEXCEPT;
 /* Four points of the inner frame of the last camera reading; zero before it. */
-ZEMBRIK_API MyPoint* getZembrikInsiderFrame(void);
+ZEMBRIK_API MyPoint* getZembrikInsiderFrame(void) ZEMBRIK_NOEXCEPT;
 /* The camera engine's current image in red-green-blue order, rows × columns × 3
  * bytes, in a buffer the engine owns (2,396,160 bytes) and overwrites on each
  * call. Null without the handle, before the first reading, and for an image
  * larger than the buffer. */
-ZEMBRIK_API unsigned char* getImageBits(void);
+ZEMBRIK_API unsigned char* getImageBits(void) ZEMBRIK_NOEXCEPT;
 
 /* ---- Layouts of the scanner engine ------------------------------------------ */
-ZEMBRIK_API answer_key* returnAnswerKeyViaKeyNo(int keyNo);
+ZEMBRIK_API answer_key* returnAnswerKeyViaKeyNo(int keyNo) ZEMBRIK_NOEXCEPT;
 /* Switches in generic template (templateId, instanceId), or failing that
  * (templateId, 0): it then answers to layout 70 and the base generic layout
  * to 1000. Nothing changes when neither is stored. */
-ZEMBRIK_API void switchTheGenericKey(int templateId, int instanceId);
-ZEMBRIK_API template_label_info* returnTemplateLabelInfoViaType(answer_key* key, TEMPLATE_LABEL_TYPE type);
-ZEMBRIK_API answer_key_item* returnAnswerKeyItemViaQuestionNumber(answer_key* key, ANSWER_KEY_MODE mode, int number);
+ZEMBRIK_API void switchTheGenericKey(int templateId, int instanceId) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API template_label_info* returnTemplateLabelInfoViaType(answer_key* key,
+                                                                TEMPLATE_LABEL_TYPE type) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API answer_key_item* returnAnswerKeyItemViaQuestionNumber(answer_key* key, ANSWER_KEY_MODE mode,
+                                                                  int number) ZEMBRIK_NOEXCEPT;
 /* Sets *rx, *ry to the frame fractions of the centre of the choice at grid
  * cell (x, y) of layout 1000; leaves them untouched when there is none.
  * Either pointer may be null. */
-ZEMBRIK_API void convertFormCoordinatesToRelative(int x, int y, double* rx, double* ry);
+ZEMBRIK_API void convertFormCoordinatesToRelative(int x, int y, double* rx, double* ry) ZEMBRIK_NOEXCEPT;
 
 /* ---- Settings ------------------------------------------------------------------
  * The get functions answer an all-zero record without their handle; the set
  * functions do nothing without it. New values take effect at the engine's
  * next reading. */
-ZEMBRIK_API ADJUSTMENT_INFO getAdjustmentInfo(void);
-ZEMBRIK_API void setAdjustmentInfo(ADJUSTMENT_INFO info);
-ZEMBRIK_API ADJUSTMENT_INFO getAdjustmentInfoZembrik(void);
-ZEMBRIK_API void setAdjustmentInfoZembrik(ADJUSTMENT_INFO info);
+ZEMBRIK_API ADJUSTMENT_INFO getAdjustmentInfo(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API void setAdjustmentInfo(ADJUSTMENT_INFO info) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API ADJUSTMENT_INFO getAdjustmentInfoZembrik(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API void setAdjustmentInfoZembrik(ADJUSTMENT_INFO info) ZEMBRIK_NOEXCEPT;
+
+/* ---- Messages ---------------------------------------------------------------
+ * Every message of the library (a settings file or store that does not load,
+ * a record dropped, a file not written) is one line of UTF-8 text without its
+ * line end, handed to `sink` with `context`; a null sink sends them to the
+ * standard error stream again, as before the first call. The sink is called
+ * from whichever thread runs an engine, one line at a time, and must not call
+ * back into the library. Nothing of the library writes to standard output. */
+typedef void (*ZEMBRIK_LOG_SINK)(const char* line, void* context);
+ZEMBRIK_API void setEngineLogSink(ZEMBRIK_LOG_SINK sink, void* context) ZEMBRIK_NOEXCEPT;
 
 /* ---- String cipher of the web exchange ------------------------------------
  * One process-wide cipher, safe to use from several threads. Each
  * initialize_cipher_handle is matched by one release_cipher_handle; the
  * cipher lives while any caller holds it. */
-ZEMBRIK_API void initialize_cipher_handle(void);
-ZEMBRIK_API void release_cipher_handle(void);
+ZEMBRIK_API void initialize_cipher_handle(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API void release_cipher_handle(void) ZEMBRIK_NOEXCEPT;
 
 /* Write the cipher text of `in` (or the plain text of the cipher text `in`)
  * with its terminator into `out`, which holds `outSize` bytes. Without a
  * cipher `out` becomes the empty text. On failure (malformed cipher text, a
  * result that does not fit) `out` is left as it was and a line is appended
  * to ./encryptString.txt or ./decryptString.txt. Returns `out`. */
-ZEMBRIK_API char* encryptString(const char* in, char* out, size_t outSize);
-ZEMBRIK_API char* decryptString(const char* in, char* out, size_t outSize);
+ZEMBRIK_API char* encryptString(const char* in, char* out, size_t outSize) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API char* decryptString(const char* in, char* out, size_t outSize) ZEMBRIK_NOEXCEPT;
 
 #ifdef __cplusplus
 }

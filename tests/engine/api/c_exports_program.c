@@ -1,0 +1,115 @@
+/* A C program linked against the engine library at load time calls every
+ * export: without the handles, with them, and after releasing them. It
+ * exits 0 when every answer is the documented one. */
+
+#include <zembrik/zembrik_web_engine.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static int failures = 0;
+
+static void check(int ok, const char* what)
+{
+    if (!ok) {
+        fprintf(stderr, "failed: %s\n", what);
+        ++failures;
+    }
+}
+
+static int lines = 0;
+static void countLine(const char* line, void* context)
+{
+    (void)line;
+    ++*(int*)context;
+}
+
+static void withoutHandles(void)
+{
+    char text[16] = "x";
+    ADJUSTMENT_INFO info;
+    double rx = -7, ry = -7;
+    check(getCheckTimeLines() == -1, "getCheckTimeLines");
+    check(getTimelineBorders_x() == -1, "getTimelineBorders_x");
+    check(getRatioofSqueezing_y() == -1.0, "getRatioofSqueezing_y");
+    check(getRatioofSqueezing_x() == -1.0, "getRatioofSqueezing_x");
+    check(getCycoFlag() == 0, "getCycoFlag");
+    check(getDirName(text, sizeof text) == text && text[0] == '\0', "getDirName");
+    strcpy(text, "x");
+    check(getFileNameWoExt(text, sizeof text) == text && text[0] == '\0', "getFileNameWoExt");
+    strcpy(text, "x");
+    check(getExtention(text, sizeof text) == text && text[0] == '\0', "getExtention");
+    check(getHeadTrkScanner() == NULL, "getHeadTrkScanner");
+    check(getHeadTrk() == NULL, "getHeadTrk");
+    check(getFrameTrkScanner() == NULL, "getFrameTrkScanner");
+    check(getFrameTrk() == NULL, "getFrameTrk");
+    check(getHeadRegionScanner() == NULL, "getHeadRegionScanner");
+    check(getHeadRegion() == NULL, "getHeadRegion");
+    check(getHeadAnswerKeyScanner() == NULL, "getHeadAnswerKeyScanner");
+    check(getZembrikInsiderFrame() == NULL, "getZembrikInsiderFrame");
+    check(getImageBits() == NULL, "getImageBits");
+    check(returnAnswerKeyViaKeyNo(70) == NULL, "returnAnswerKeyViaKeyNo");
+    switchTheGenericKey(1, 0);
+    check(returnTemplateLabelInfoViaType(NULL, LABEL_TYPE_QRCODE_1) == NULL, "returnTemplateLabelInfoViaType");
+    check(returnAnswerKeyItemViaQuestionNumber(NULL, KEY_MODE_QUESTION, 1) == NULL,
+          "returnAnswerKeyItemViaQuestionNumber");
+    convertFormCoordinatesToRelative(1, 1, &rx, &ry);
+    check(rx == -7 && ry == -7, "convertFormCoordinatesToRelative");
+    info = getAdjustmentInfo();
+    check(info.ScannerKValue == 0, "getAdjustmentInfo");
+    setAdjustmentInfo(info);
+    info = getAdjustmentInfoZembrik();
+    check(info.BrightRulerPos == 0, "getAdjustmentInfoZembrik");
+    setAdjustmentInfoZembrik(info);
+    strcpy(text, "x");
+    check(encryptString("abc", text, sizeof text) == text && text[0] == '\0', "encryptString");
+    strcpy(text, "x");
+    check(decryptString("abc", text, sizeof text) == text && text[0] == '\0', "decryptString");
+}
+
+static void withHandles(void)
+{
+    char text[256];
+    char back[256];
+    ADJUSTMENT_INFO info;
+    initialize_scanner_handle();
+    initialize_zembrik_handle();
+    initialize_cipher_handle();
+    /* The working folder is empty: the settings files are missing, and say so. */
+    check(lines > 0, "setEngineLogSink routes the messages");
+    check(getCheckTimeLines() == 0, "getCheckTimeLines with the handle");
+    check(getRatioofSqueezing_x() == 0.0, "getRatioofSqueezing_x with the handle");
+    check(getZembrikInsiderFrame() != NULL && getZembrikInsiderFrame()[3].x == 0.0, "getZembrikInsiderFrame");
+    check(getImageBits() == NULL, "getImageBits before a reading");
+    check(getHeadAnswerKeyScanner() == NULL, "no layouts without a template file");
+    info = getAdjustmentInfo();
+    check(info.ScannerKValue == 47, "getAdjustmentInfo defaults");
+    info.ScannerKValue = 50;
+    setAdjustmentInfo(info);
+    check(getAdjustmentInfo().ScannerKValue == 50, "setAdjustmentInfo");
+    info = getAdjustmentInfoZembrik();
+    info.DupDifference = 33;
+    setAdjustmentInfoZembrik(info);
+    check(getAdjustmentInfoZembrik().DupDifference == 33, "setAdjustmentInfoZembrik");
+    check(encryptString("merhaba", text, sizeof text) == text && text[0] != '\0', "encryptString");
+    check(decryptString(text, back, sizeof back) == back && strcmp(back, "merhaba") == 0, "decryptString");
+    release_cipher_handle();
+    release_zembrik_handle();
+    release_scanner_handle();
+    release_scanner_handle();
+    check(getCheckTimeLines() == -1, "released");
+}
+
+int main(void)
+{
+    char folder[] = "/tmp/zembrik_c_exports_XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) return 2;
+    withoutHandles();
+    setEngineLogSink(countLine, &lines);
+    withHandles();
+    setEngineLogSink(NULL, NULL);
+    rmdir(folder);
+    return failures == 0 ? 0 : 1;
+}

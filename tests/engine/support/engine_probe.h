@@ -1,0 +1,22 @@
+#pragma once
+// Reaches the engines' private state that a test must set up or see.
+
+#include "evaluate/evaluate_scanner_track.h"
+#include "evaluate/evaluate_zembrik_track.h"
+
+namespace zembrik::engine {
+
+struct EngineProbe {
+    static pix_track*& frameTrack(EvalImageProcessing& e) { return e.frameTrack; }
+    static double* columnMarkX(EvalImageProcessing& e) { return e.columnMarkX; }
+    static double* rowMarkY(EvalImageProcessing& e) { return e.rowMarkY; }
+    static double& timelineShiftWeight(EvalImageProcessing& e) { return e.timelineShiftWeight; }
+    static double& squeezeRatioX(EvalImageProcessing& e) { return e.squeezeRatioX; }
+    static int& checkTimeLinesState(EvalImageProcessing& e) { return e.checkTimeLinesState; }
+    static double& dupDifference(EvaluateScannerTrack& e) { return e.dupDifference; }
+    static double& dupDifference(EvaluateZembrikTrack& e) { return e.dupDifference; }
+    static double& markGreyRef(EvaluateScannerTrack& e) { return e.markGreyRef; }
+    static double& bubbleGreyMean(EvaluateScannerTrack& e) { return e.bubbleGreyMean; }
+};
+
+} // namespace zembrik::engine
