@@ -1,0 +1,95 @@
+#pragma once
+// Ranks of the evaluated students and the class, school and overall records
+// of an instance, built from the students' statistics containers. Shared by
+// the generic and the national engines, which differ in a few rules.
+
+#include "model/exam_records.h"
+#include "scoring/sheet_acceptance.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace zembrik {
+
+struct EvaluatedStudent {
+    Eval* eval = nullptr;
+    int ScID = 0;
+    int CID = 0;
+};
+
+// One member walked in descending order of score: scores within 0.001 of the
+// score that opened the current rank share it; method 1 gives dense ranks,
+// any other standard competition ranks.
+struct RankRule {
+    int members = 0;
+    int distinct = 0;
+    int rank = 0;
+    double opener = 0.0;
+
+    int next(double score, int method);
+};
+
+struct GroupRules {
+    // National: the rates count fill-in answers too, the question count of a
+    // position takes the fill-in counts, and records of an earlier pass are
+    // found again.
+    bool national = false;
+    // YGS: rank by Score[slot] into the per-type fields (and the plain ones in
+    // pass 0).
+    bool typeSlots = false;
+    int orderCalcMethod = 0;
+    int evaluatedAt = 0;
+};
+
+class GroupStatistics {
+public:
+    GroupStatistics(ExamInstance* instance, const RosterIndex& roster, std::vector<EvaluatedStudent> students,
+                    int positions, GroupRules rules);
+
+    // Ranks and group records for every position, by Score[slot].
+    void buildPass(int slot);
+    // Sums the students' topic and subsection cells of positions 1.. into
+    // the group records. Points and NOpen are summed unless national.
+    void sumCells(bool topics, bool subsections);
+
+private:
+    struct Sums {
+        int members = 0;
+        double score = 0.0;
+        double net = 0.0;
+        double right = 0.0;
+        double wrong = 0.0;
+        double empty = 0.0;
+        RankRule rank;
+    };
+
+    EvalSect* recordAt(const EvaluatedStudent& s, int position) const;
+    void buildPosition(int slot, int position);
+
+    ExamInstance* instance_;
+    const RosterIndex& roster_;
+    std::vector<EvaluatedStudent> students_;
+    int positions_;
+    GroupRules rules_;
+
+    // Dense slots of the school and class ids of the students.
+    std::vector<int> schoolIds_;
+    std::vector<int> classIds_;
+    std::vector<int> schoolOfStudent_;
+    std::vector<int> classOfStudent_;
+    // The school id of each class (from the class list) and its slot among
+    // the schools of the classes.
+    std::vector<int> classSchoolSlot_;
+    int classSchools_ = 0;
+    // For each school of the classes, its slot among the students' schools
+    // (-1 when none of the students is of that school).
+    std::vector<int> classSchoolOfStudentSchool_;
+    // Group records by position and slot.
+    std::vector<EvalClass*> classRecords_;
+    std::vector<EvalSchool*> schoolRecords_;
+    std::vector<EvalGeneral*> generalRecords_;
+    // Student records by position, for the whole run.
+    std::vector<std::vector<EvalSect*>> sectsByPosition_;
+};
+
+} // namespace zembrik
