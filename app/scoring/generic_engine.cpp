@@ -27,8 +27,8 @@ std::vector<const Essay*> EssaysByPosition(const Exam* exam)
 
 class SheetScorer {
 public:
-    SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag)
-        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag)
+    SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag, StatisticsRecycler& records)
+        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records)
     {}
 
     Eval* score(const Scan* sheet, const AnswerKey* key, int evaluatedAt);
@@ -41,6 +41,9 @@ private:
     Exam* exam_;
     const ScoringContext& context_;
     int ownExamFlag_;
+    StatisticsRecycler& records_;
+    CellIndex<EvalTopic> topicIndex_;
+    CellIndex<EvalSubSect> subsectIndex_;
     std::vector<const Essay*> essays_;
     bool essaysBuilt_ = false;
     double openPoints_ = 0.0;
@@ -56,10 +59,10 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
         essays_ = EssaysByPosition(exam_);
         essaysBuilt_ = true;
     }
-    Eval* eval = NewEval();
+    Eval* eval = records_.newEval();
     eval->SID = sheet->SID;
     eval->EvaluatedAt = evaluatedAt;
-    EvalSect* whole = AppendEvalSect(eval, NewEvalSect());
+    EvalSect* whole = AppendEvalSect(eval, records_.newEvalSect());
 
     allOpenPoints_ = 0.0;
     max_ = 0.0;
@@ -68,7 +71,7 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
     int sheetValid = 0;
     const bool sbs = exam_->Evaluation == 1 || exam_->Evaluation == 8;
     for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
-        EvalSect* r = NewEvalSect();
+        EvalSect* r = records_.newEvalSect();
         r->SectionID = section->SectionID;
         const int before = sheetValid;
         scoreSection(*section, *r, *whole, *sheet, *key, p, sheetValid);
@@ -98,14 +101,22 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
     const int d = exam_->NumWPT;
     double openScore = 0.0;
     openPoints_ = 0.0;
+    topicIndex_.reset();
+    subsectIndex_.reset();
+    // The section's weight for a question with and without its own weight,
+    // and the value of a question without one.
+    const double weightWithValue = SectionWeightFraction(*exam_, section, 1.0);
+    const double weightWithoutValue = SectionWeightFraction(*exam_, section, 0.0);
+    const double perValidQuestion = section.ValidQS > 0 ? 1.0 / section.ValidQS : 0.0;
     for (int k = 1; k <= section.NumQS; ++k, ++p) {
         const char16_t keyChar = CharAt(key.Answers, p);
         if (keyChar == u'*') continue;
         ++sheetValid;
         const bool inKey = p >= 0 && p < kMaxKeyQuestions;
-        EvalTopic* topic = key.TEs != 0 && inKey ? TopicCell(&r, key.Topics[p]) : nullptr;
-        EvalSubSect* subsect =
-            key.SEs != 0 && inKey && key.Subsects[p] > 0 ? SubsectCell(&r, key.Subsects[p]) : nullptr;
+        EvalTopic* topic = key.TEs != 0 && inKey ? TopicCell(&r, key.Topics[p], records_, topicIndex_) : nullptr;
+        EvalSubSect* subsect = key.SEs != 0 && inKey && key.Subsects[p] > 0
+                                   ? SubsectCell(&r, key.Subsects[p], records_, subsectIndex_)
+                                   : nullptr;
 
         const char16_t a = CharAt(sheet.Answers, p);
         const Essay* essay = p < static_cast<int>(essays_.size()) ? essays_[p] : nullptr;
@@ -148,8 +159,9 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
             sign = -1;
         }
         if (!weighted || sign == 0 || (sign < 0 && d < 1)) continue;
-        double w = 0.0;
-        const double v = QuestionValue(*exam_, key, section, p, w);
+        double v = key.QWs != 0 && inKey ? key.Qweights[p] : 0.0;
+        const double w = v > 0.0 ? weightWithValue : weightWithoutValue;
+        if (w > 0.0 && v == 0.0) v = perValidQuestion;
         if (w <= 0.0 || v <= 0.0) continue;
         const double change = sign > 0 ? 100.0 * w * v : -100.0 * w * v / d;
         r.Score = r.Score + change;
@@ -193,16 +205,21 @@ void SheetScorer::sbsScores(const Section& section, EvalSect& r, EvalSect& whole
 
 int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context)
 {
-    ClearInstanceStatistics(instance);
-    ShareCancelledQuestionWeights(exam);
-    const int evaluatedAt = static_cast<int>(context.now());
-
+    // The working tables come first: taken after the old statistics are
+    // freed, their large blocks would make the allocator merge all those
+    // small free blocks before it can reuse them.
     static const ListRegistry kNoLists;
     const ListRegistry& lists = context.lists != nullptr ? *context.lists : kNoLists;
     const RosterIndex roster(lists);
     SheetAcceptance acceptance(exam, roster);
-    SheetScorer scorer(exam, context, ownExamFlag);
+    acceptance.reserve(instance->scans.count);
     std::vector<EvaluatedStudent> students;
+    students.reserve(static_cast<std::size_t>(instance->scans.count));
+
+    StatisticsRecycler records(instance);
+    ShareCancelledQuestionWeights(exam);
+    const int evaluatedAt = static_cast<int>(context.now());
+    SheetScorer scorer(exam, context, ownExamFlag, records);
     for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         AcceptedSheet accepted;
         if (!acceptance.accept(sheet, accepted)) continue;
@@ -214,7 +231,7 @@ int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag,
     GroupRules rules;
     rules.orderCalcMethod = context.orderCalcMethod;
     rules.evaluatedAt = evaluatedAt;
-    GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules);
+    GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     groups.buildPass(0);
     const AnswerKey* a = exam->answerKeys.head;
     groups.sumCells(a != nullptr && a->TEs != 0, a != nullptr && a->SEs != 0);

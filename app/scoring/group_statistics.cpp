@@ -54,24 +54,24 @@ void AddCounts(Cell& to, const Cell& from, bool openToo)
 }
 
 template <class Record>
-EvalTopic* TopicCellOf(Record* record, int id)
+EvalTopic* TopicCellOf(Record* record, int id, StatisticsRecycler& records, CellIndex<EvalTopic>& index)
 {
-    for (EvalTopic* c = record->topics.head; c != nullptr; c = c->next)
-        if (c->TopicID == id) return c;
-    EvalTopic* cell = NewEvalTopic();
+    if (EvalTopic* cell = index.find(id)) return cell;
+    EvalTopic* cell = records.newEvalTopic();
     cell->TopicID = id;
     LinkAtTail(record->topics, cell);
+    index.add(id, cell);
     return cell;
 }
 
 template <class Record>
-EvalSubSectSum* SubsectCellOf(Record* record, int id)
+EvalSubSectSum* SubsectCellOf(Record* record, int id, StatisticsRecycler& records, CellIndex<EvalSubSectSum>& index)
 {
-    for (EvalSubSectSum* c = record->subsects.head; c != nullptr; c = c->next)
-        if (c->ID == id) return c;
-    EvalSubSectSum* cell = NewEvalSubSectSum();
+    if (EvalSubSectSum* cell = index.find(id)) return cell;
+    EvalSubSectSum* cell = records.newEvalSubSectSum();
     cell->ID = id;
     LinkAtTail(record->subsects, cell);
+    index.add(id, cell);
     return cell;
 }
 
@@ -92,8 +92,10 @@ void AddSubsect(EvalSubSectSum& to, const EvalSubSect& from, bool openToo)
 } // namespace
 
 GroupStatistics::GroupStatistics(ExamInstance* instance, const RosterIndex& roster,
-                                 std::vector<EvaluatedStudent> students, int positions, GroupRules rules)
-    : instance_(instance), roster_(roster), students_(std::move(students)), positions_(positions), rules_(rules)
+                                 std::vector<EvaluatedStudent> students, int positions, GroupRules rules,
+                                 StatisticsRecycler& records)
+    : instance_(instance), roster_(roster), records_(records), students_(std::move(students)), positions_(positions),
+      rules_(rules)
 {
     std::unordered_map<int, int> schoolIndex;
     std::unordered_map<int, int> classIndex;
@@ -118,10 +120,21 @@ GroupStatistics::GroupStatistics(ExamInstance* instance, const RosterIndex& rost
     schoolRecords_.assign(static_cast<std::size_t>(positions_) * schoolIds_.size(), nullptr);
     generalRecords_.assign(static_cast<std::size_t>(positions_), nullptr);
 
-    sectsByPosition_.assign(static_cast<std::size_t>(positions_), std::vector<EvalSect*>(students_.size(), nullptr));
-    for (std::size_t i = 0; i < students_.size(); ++i) {
+    const std::size_t n = students_.size();
+    sectsByPosition_.assign(static_cast<std::size_t>(positions_), std::vector<EvalSect*>(n, nullptr));
+    figures_.assign(static_cast<std::size_t>(positions_) * n, Figures{});
+    const bool fillIns = rules_.national;
+    for (std::size_t i = 0; i < n; ++i) {
         EvalSect* r = students_[i].eval->sections.head;
-        for (int k = 0; k < positions_ && r != nullptr; ++k, r = r->next) sectsByPosition_[k][i] = r;
+        for (int k = 0; k < positions_ && r != nullptr; ++k, r = r->next) {
+            sectsByPosition_[k][i] = r;
+            Figures& f = figures_[k * n + i];
+            for (int t = 0; t < kScoreTypes; ++t) f.score[t] = r->Score[t];
+            f.net = r->Net;
+            f.right = r->Correct + (fillIns ? r->FibCorrect : 0);
+            f.wrong = r->Wrong + (fillIns ? r->FibWrong : 0);
+            f.empty = r->Empty + (fillIns ? r->FibEmpty : 0);
+        }
     }
 }
 
@@ -135,50 +148,54 @@ void GroupStatistics::buildPosition(int slot, int k)
 {
     const std::vector<EvalSect*>& records = sectsByPosition_[k];
     const int n = static_cast<int>(students_.size());
+    const Figures* figures = figures_.data() + static_cast<std::size_t>(k) * n;
     const bool plain = !rules_.typeSlots || slot == 0;
     const int method = rules_.orderCalcMethod;
 
-    auto right = [&](const EvalSect& r) { return r.Correct + (rules_.national ? r.FibCorrect : 0); };
-    auto wrong = [&](const EvalSect& r) { return r.Wrong + (rules_.national ? r.FibWrong : 0); };
-    auto empty = [&](const EvalSect& r) { return r.Empty + (rules_.national ? r.FibEmpty : 0); };
-
     std::vector<double> keys(n);
-    for (int i = 0; i < n; ++i) keys[i] = records[i] != nullptr ? records[i]->Score[slot] : 0.0;
+    for (int i = 0; i < n; ++i) keys[i] = figures[i].score[slot];
 
     Sums general;
     std::vector<Sums> schools(schoolIds_.size());
     std::vector<Sums> classes(classIds_.size());
+    std::vector<int> ranks(static_cast<std::size_t>(n) * 3);
     for (int i : DescendingOrder(keys)) {
-        EvalSect* r = records[i];
-        if (r == nullptr) continue;
-        const double score = r->Score[slot];
-        int ranks[3];
+        if (records[i] == nullptr) continue;
+        const Figures& f = figures[i];
+        const double score = f.score[slot];
         Sums* groups[3] = {&general, &schools[schoolOfStudent_[i]], &classes[classOfStudent_[i]]};
         for (int g = 0; g < 3; ++g) {
             Sums& s = *groups[g];
             ++s.members;
             s.score += score;
-            s.net += r->Net;
-            s.right += right(*r);
-            s.wrong += wrong(*r);
-            s.empty += empty(*r);
-            ranks[g] = s.rank.next(score, method);
+            s.net += f.net;
+            s.right += f.right;
+            s.wrong += f.wrong;
+            s.empty += f.empty;
+            ranks[i * 3 + g] = s.rank.next(score, method);
         }
+    }
+    // Written back in the records' own order.
+    for (int i = 0; i < n; ++i) {
+        EvalSect* r = records[i];
+        if (r == nullptr) continue;
+        const int* rank = &ranks[i * 3];
         if (plain) {
-            r->GeneralOrder = ranks[0];
-            r->SchoolOrder = ranks[1];
-            r->ClassOrder = ranks[2];
+            r->GeneralOrder = rank[0];
+            r->SchoolOrder = rank[1];
+            r->ClassOrder = rank[2];
         }
         if (rules_.typeSlots) {
-            r->GeneralTypeOrders[slot] = ranks[0];
-            r->SchoolTypeOrders[slot] = ranks[1];
-            r->ClassTypeOrders[slot] = ranks[2];
+            r->GeneralTypeOrders[slot] = rank[0];
+            r->SchoolTypeOrders[slot] = rank[1];
+            r->ClassTypeOrders[slot] = rank[2];
         }
     }
 
     // The question count of the position, from the last student's record.
     int questions = 0;
-    if (const EvalSect* last = records[n - 1]) questions = right(*last) + wrong(*last) + empty(*last);
+    if (records[n - 1] != nullptr)
+        questions = static_cast<int>(figures[n - 1].right + figures[n - 1].wrong + figures[n - 1].empty);
 
     auto average = [](Sums& s) {
         if (s.members == 0) return;
@@ -214,7 +231,7 @@ void GroupStatistics::buildPosition(int slot, int k)
         if (classes[c].members == 0) continue;
         EvalClass*& record = classRecords_[static_cast<std::size_t>(k) * nc + c];
         if (record == nullptr) {
-            record = NewEvalClass();
+            record = records_.newEvalClass();
             record->CID = classIds_[c];
             record->SectionID = k;
             AppendEvalClass(instance_, record);
@@ -248,7 +265,7 @@ void GroupStatistics::buildPosition(int slot, int k)
         if (schools[s].members == 0 || schoolIds_[s] == 0) continue;
         EvalSchool*& record = schoolRecords_[static_cast<std::size_t>(k) * ns + s];
         if (record == nullptr) {
-            record = NewEvalSchool();
+            record = records_.newEvalSchool();
             record->ScID = schoolIds_[s];
             record->SectionID = k;
             AppendEvalSchool(instance_, record);
@@ -263,7 +280,7 @@ void GroupStatistics::buildPosition(int slot, int k)
 
     EvalGeneral*& record = generalRecords_[k];
     if (record == nullptr) {
-        record = NewEvalGeneral();
+        record = records_.newEvalGeneral();
         record->GroupKey = 1;
         record->SectionID = k;
         AppendEvalGeneral(instance_, record);
@@ -280,25 +297,48 @@ void GroupStatistics::sumCells(bool topics, bool subsections)
     const bool openToo = !rules_.national;
     const std::size_t nc = classIds_.size();
     const std::size_t ns = schoolIds_.size();
+    // The group records of a position get their cells here only, so an
+    // index per record, started afresh per position, holds all of them.
+    struct Indexes {
+        CellIndex<EvalTopic> topics;
+        CellIndex<EvalSubSectSum> subsects;
+        void reset()
+        {
+            topics.reset();
+            subsects.reset();
+        }
+    };
+    Indexes generalIndex;
+    std::vector<Indexes> schoolIndex(ns);
+    std::vector<Indexes> classIndex(nc);
     for (int k = 1; k < positions_; ++k) {
         EvalGeneral* general = generalRecords_[k];
+        generalIndex.reset();
+        for (Indexes& i : schoolIndex) i.reset();
+        for (Indexes& i : classIndex) i.reset();
         for (std::size_t i = 0; i < students_.size(); ++i) {
             const EvalSect* r = sectsByPosition_[k][i];
             if (r == nullptr) continue;
             EvalSchool* school = schoolRecords_[k * ns + schoolOfStudent_[i]];
             EvalClass* cls = classRecords_[k * nc + classOfStudent_[i]];
+            Indexes& si = schoolIndex[schoolOfStudent_[i]];
+            Indexes& ci = classIndex[classOfStudent_[i]];
             if (topics) {
                 for (const EvalTopic* c = r->topics.head; c != nullptr; c = c->next) {
-                    if (general != nullptr) AddCounts(*TopicCellOf(general, c->TopicID), *c, openToo);
-                    if (school != nullptr) AddCounts(*TopicCellOf(school, c->TopicID), *c, openToo);
-                    if (cls != nullptr) AddCounts(*TopicCellOf(cls, c->TopicID), *c, openToo);
+                    const int id = c->TopicID;
+                    if (general != nullptr)
+                        AddCounts(*TopicCellOf(general, id, records_, generalIndex.topics), *c, openToo);
+                    if (school != nullptr) AddCounts(*TopicCellOf(school, id, records_, si.topics), *c, openToo);
+                    if (cls != nullptr) AddCounts(*TopicCellOf(cls, id, records_, ci.topics), *c, openToo);
                 }
             }
             if (subsections) {
                 for (const EvalSubSect* c = r->subsects.head; c != nullptr; c = c->next) {
-                    if (general != nullptr) AddSubsect(*SubsectCellOf(general, c->ID), *c, openToo);
-                    if (school != nullptr) AddSubsect(*SubsectCellOf(school, c->ID), *c, openToo);
-                    if (cls != nullptr) AddSubsect(*SubsectCellOf(cls, c->ID), *c, openToo);
+                    const int id = c->ID;
+                    if (general != nullptr)
+                        AddSubsect(*SubsectCellOf(general, id, records_, generalIndex.subsects), *c, openToo);
+                    if (school != nullptr) AddSubsect(*SubsectCellOf(school, id, records_, si.subsects), *c, openToo);
+                    if (cls != nullptr) AddSubsect(*SubsectCellOf(cls, id, records_, ci.subsects), *c, openToo);
                 }
             }
         }

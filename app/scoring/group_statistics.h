@@ -44,7 +44,7 @@ struct GroupRules {
 class GroupStatistics {
 public:
     GroupStatistics(ExamInstance* instance, const RosterIndex& roster, std::vector<EvaluatedStudent> students,
-                    int positions, GroupRules rules);
+                    int positions, GroupRules rules, StatisticsRecycler& records);
 
     // Ranks and group records for every position, by Score[slot].
     void buildPass(int slot);
@@ -68,6 +68,7 @@ private:
 
     ExamInstance* instance_;
     const RosterIndex& roster_;
+    StatisticsRecycler& records_;
     std::vector<EvaluatedStudent> students_;
     int positions_;
     GroupRules rules_;
@@ -88,8 +89,17 @@ private:
     std::vector<EvalClass*> classRecords_;
     std::vector<EvalSchool*> schoolRecords_;
     std::vector<EvalGeneral*> generalRecords_;
-    // Student records by position, for the whole run.
+    // Student records by position, for the whole run, and what the ranking
+    // reads of them in one dense table (position-major).
+    struct Figures {
+        double score[kScoreTypes];
+        double net;
+        double right;
+        double wrong;
+        double empty;
+    };
     std::vector<std::vector<EvalSect*>> sectsByPosition_;
+    std::vector<Figures> figures_;
 };
 
 } // namespace zembrik

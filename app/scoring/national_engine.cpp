@@ -102,14 +102,16 @@ private:
 
 class NationalSheetScorer {
 public:
-    NationalSheetScorer(Exam* exam, const NationalFormat& format) : exam_(exam), format_(format) {}
+    NationalSheetScorer(Exam* exam, const NationalFormat& format, StatisticsRecycler& records)
+        : exam_(exam), format_(format), records_(records)
+    {}
 
     Eval* score(const Scan* sheet, const AnswerKey* key, int evaluatedAt)
     {
-        Eval* eval = NewEval();
+        Eval* eval = records_.newEval();
         eval->SID = sheet->SID;
         eval->EvaluatedAt = evaluatedAt;
-        EvalSect* whole = AppendEvalSect(eval, NewEvalSect());
+        EvalSect* whole = AppendEvalSect(eval, records_.newEvalSect());
         double hi[kScoreTypes] = {};
         double lo[kScoreTypes] = {};
         int qualifying[kScoreTypes] = {};
@@ -121,8 +123,10 @@ public:
 
         int n = 0;
         for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
-            EvalSect* r = NewEvalSect();
+            EvalSect* r = records_.newEvalSect();
             r->SectionID = section->SectionID;
+            topicIndex_.reset();
+            subsectIndex_.reset();
             for (int q = 1; q <= section->NumQS; ++q, ++n) countQuestion(*sheet, *key, *section, q, n, *r, *whole);
             r->Net = net(*r);
             for (int t = 0; t < format_.scoreTypes(); ++t) {
@@ -172,9 +176,10 @@ private:
                        EvalSect& whole)
     {
         const bool inKey = n >= 0 && n < kMaxKeyQuestions;
-        EvalTopic* topic = key.TEs != 0 && inKey ? TopicCell(&r, key.Topics[n]) : nullptr;
-        EvalSubSect* subsect =
-            key.SEs != 0 && inKey && key.Subsects[n] > 0 ? SubsectCell(&r, key.Subsects[n]) : nullptr;
+        EvalTopic* topic = key.TEs != 0 && inKey ? TopicCell(&r, key.Topics[n], records_, topicIndex_) : nullptr;
+        EvalSubSect* subsect = key.SEs != 0 && inKey && key.Subsects[n] > 0
+                                   ? SubsectCell(&r, key.Subsects[n], records_, subsectIndex_)
+                                   : nullptr;
         if (const Fib* question = FindFibQuestion(exam_, section.SectionID, q)) {
             const Fib* answer = FindScanFib(&sheet, section.SectionID, q);
             const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *question) : 0;
@@ -211,22 +216,29 @@ private:
 
     Exam* exam_;
     const NationalFormat& format_;
+    StatisticsRecycler& records_;
+    CellIndex<EvalTopic> topicIndex_;
+    CellIndex<EvalSubSect> subsectIndex_;
 };
 
 } // namespace
 
 int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringContext& context)
 {
-    ClearInstanceStatistics(instance);
-    const int evaluatedAt = static_cast<int>(context.now());
+    // Working tables before the old statistics are freed (see the generic
+    // engine).
     static const ListRegistry kNoLists;
     const ListRegistry& lists = context.lists != nullptr ? *context.lists : kNoLists;
-    const NationalFormat format(exam->Evaluation, context.coefficients());
-
     const RosterIndex roster(lists);
     SheetAcceptance acceptance(exam, roster);
-    NationalSheetScorer scorer(exam, format);
+    acceptance.reserve(instance->scans.count);
     std::vector<EvaluatedStudent> students;
+    students.reserve(static_cast<std::size_t>(instance->scans.count));
+
+    StatisticsRecycler records(instance);
+    const int evaluatedAt = static_cast<int>(context.now());
+    const NationalFormat format(exam->Evaluation, context.coefficients());
+    NationalSheetScorer scorer(exam, format, records);
     for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         AcceptedSheet accepted;
         if (!acceptance.accept(sheet, accepted)) continue;
@@ -242,7 +254,7 @@ int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringCo
     rules.typeSlots = format.isYgs();
     rules.orderCalcMethod = context.orderCalcMethod;
     rules.evaluatedAt = evaluatedAt;
-    GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules);
+    GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     for (int m = 0; m < format.scoreTypes(); ++m) groups.buildPass(m);
     const AnswerKey* a = exam->answerKeys.head;
     groups.sumCells(a != nullptr && a->TEs != 0, a != nullptr && a->SEs != 0);

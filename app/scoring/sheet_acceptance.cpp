@@ -37,23 +37,23 @@ bool SheetAcceptance::accept(Scan* sheet, AcceptedSheet& out)
     return true;
 }
 
-EvalTopic* TopicCell(EvalSect* record, int id)
+EvalTopic* TopicCell(EvalSect* record, int id, StatisticsRecycler& records, CellIndex<EvalTopic>& index)
 {
-    for (EvalTopic* c = record->topics.head; c != nullptr; c = c->next)
-        if (c->TopicID == id) return c;
-    EvalTopic* cell = NewEvalTopic();
+    if (EvalTopic* cell = index.find(id)) return cell;
+    EvalTopic* cell = records.newEvalTopic();
     cell->TopicID = id;
     AppendEvalSectTopic(record, cell);
+    index.add(id, cell);
     return cell;
 }
 
-EvalSubSect* SubsectCell(EvalSect* record, int id)
+EvalSubSect* SubsectCell(EvalSect* record, int id, StatisticsRecycler& records, CellIndex<EvalSubSect>& index)
 {
-    for (EvalSubSect* c = record->subsects.head; c != nullptr; c = c->next)
-        if (c->ID == id) return c;
-    EvalSubSect* cell = NewEvalSubSect();
+    if (EvalSubSect* cell = index.find(id)) return cell;
+    EvalSubSect* cell = records.newEvalSubSect();
     cell->ID = id;
     AppendEvalSectSubSect(record, cell);
+    index.add(id, cell);
     return cell;
 }
 

@@ -5,9 +5,12 @@
 
 #include "model/exam_records.h"
 #include "model/list_registry.h"
+#include "scoring/statistics_recycler.h"
 
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace zembrik {
 
@@ -32,6 +35,9 @@ private:
 class SheetAcceptance {
 public:
     SheetAcceptance(const Exam* exam, const RosterIndex& roster) : exam_(exam), roster_(roster) {}
+    // Room for the sheets of an instance, taken before a run frees the old
+    // statistics so the allocator can hand their blocks straight back.
+    void reserve(int sheets) { seen_.reserve(static_cast<std::size_t>(sheets)); }
     // Detects and stores a missing booklet on the way.
     bool accept(Scan* sheet, AcceptedSheet& out);
 
@@ -41,8 +47,28 @@ private:
     std::unordered_set<int> seen_;
 };
 
-// One cell of a record's cell list, created at the tail when missing.
-EvalTopic* TopicCell(EvalSect* record, int id);
-EvalSubSect* SubsectCell(EvalSect* record, int id);
+// The cells a run made for one record, by id, in a dense table: cheaper to
+// search than the record's list, which holds the same cells in the same
+// order.
+template <class Cell>
+class CellIndex {
+public:
+    void reset() { entries_.clear(); }
+    Cell* find(int id) const
+    {
+        for (const auto& [key, cell] : entries_)
+            if (key == id) return cell;
+        return nullptr;
+    }
+    void add(int id, Cell* cell) { entries_.emplace_back(id, cell); }
+
+private:
+    std::vector<std::pair<int, Cell*>> entries_;
+};
+
+// One cell of a record's cell list, created at the tail when missing. The
+// index holds every cell of the record.
+EvalTopic* TopicCell(EvalSect* record, int id, StatisticsRecycler& records, CellIndex<EvalTopic>& index);
+EvalSubSect* SubsectCell(EvalSect* record, int id, StatisticsRecycler& records, CellIndex<EvalSubSect>& index);
 
 } // namespace zembrik
