@@ -76,7 +76,7 @@ int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Stude
         if (!stale) stale = !Fresh(FindEvalSchool(instance, student->ScID, 0), instance);
     }
     if (!stale) return 0;
-    EvaluateExamInstance(exam, instance, exam->Type != 0 ? 1 : 0, context);
+    EvaluateExamInstance(exam, instance, exam->MyType != 0 ? 1 : 0, context);
     return 1;
 }
 

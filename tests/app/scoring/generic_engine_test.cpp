@@ -407,3 +407,79 @@ TEST(GenericEngine, AllCancelledGivesNoDivisionByZero)
 
 } // namespace
 } // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// Every figure of an instance's statistics, in list order.
+std::vector<double> Flatten(const ExamInstance* instance)
+{
+    std::vector<double> out;
+    for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
+        out.push_back(e->SID);
+        for (const EvalSect* r = e->sections.head; r != nullptr; r = r->next) {
+            out.insert(out.end(), {double(r->Score), r->Net, double(r->Correct), double(r->GeneralOrder),
+                                   double(r->ClassOrder), double(r->topics.count), double(r->subsects.count)});
+            for (const EvalTopic* c = r->topics.head; c != nullptr; c = c->next)
+                out.insert(out.end(), {double(c->TopicID), double(c->NCorr), double(c->NWrong)});
+        }
+    }
+    for (const EvalClass* c = instance->evalClasses.head; c != nullptr; c = c->next) {
+        out.insert(out.end(), {double(c->CID), c->AvrScore, double(c->GeneralOrder), double(c->topics.count)});
+        for (const EvalTopic* t = c->topics.head; t != nullptr; t = t->next) out.push_back(t->NCorr);
+    }
+    for (const EvalSchool* s = instance->evalSchools.head; s != nullptr; s = s->next)
+        out.insert(out.end(), {double(s->ScID), s->AvrScore, double(s->subsects.count)});
+    for (const EvalGeneral* g = instance->evalGenerals.head; g != nullptr; g = g->next)
+        out.insert(out.end(), {double(g->SectionID), g->AvrNet, double(g->topics.count)});
+    return out;
+}
+
+void Build(ScoringFixture& f, int students)
+{
+    f.section(1, 4);
+    f.section(2, 4);
+    AnswerKey* k = f.key("ABCDABCD");
+    k->TEs = 1;
+    k->SEs = 1;
+    for (int i = 0; i < 8; ++i) {
+        k->Topics[i] = 10 + i % 3;
+        k->Subsects[i] = (i < 4 ? 100 : 200) + 1 + i % 2;
+    }
+    f.addClass(10, 1);
+    f.addClass(20, 2);
+    const char* answers[] = {"ABCDABCD", "AB__ABCA", "DCBA____", "ABCDDCBA", "A_C_A_C_"};
+    for (int s = 0; s < students; ++s) f.sitter(s + 1, s % 2 == 0 ? 10 : 20, answers[s % 5]);
+}
+
+TEST(GenericEngine, AnotherRunGivesWhatAFreshRunGives)
+{
+    ScoringFixture again;
+    Build(again, 5);
+    EvaluateExamInstance(again.exam, again.instance, 0, again.context);
+    // Fewer sheets the second time: the records left over are freed.
+    RemoveScan(again.instance, again.instance->scans.tail);
+    RemoveScan(again.instance, again.instance->scans.tail);
+    EvaluateExamInstance(again.exam, again.instance, 0, again.context);
+
+    ScoringFixture fresh;
+    Build(fresh, 3);
+    EvaluateExamInstance(fresh.exam, fresh.instance, 0, fresh.context);
+    EXPECT_EQ(Flatten(again.instance), Flatten(fresh.instance));
+    EXPECT_GT(Flatten(fresh.instance).size(), 50u);
+
+    // More sheets the second time: new records are made where none are left.
+    ScoringFixture grown;
+    Build(grown, 3);
+    EvaluateExamInstance(grown.exam, grown.instance, 0, grown.context);
+    grown.sitter(4, 20, "ABCDDCBA");
+    grown.sitter(5, 10, "A_C_A_C_");
+    EvaluateExamInstance(grown.exam, grown.instance, 0, grown.context);
+    ScoringFixture five;
+    Build(five, 5);
+    EvaluateExamInstance(five.exam, five.instance, 0, five.context);
+    EXPECT_EQ(Flatten(grown.instance), Flatten(five.instance));
+}
+
+} // namespace
+} // namespace zembrik
