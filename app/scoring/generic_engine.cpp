@@ -7,6 +7,7 @@
 #include "scoring/sheet_scoring.h"
 #include "scoring/statistics_formulas.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zembrik {
@@ -220,12 +221,17 @@ int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag,
     ShareCancelledQuestionWeights(exam);
     const int evaluatedAt = static_cast<int>(context.now());
     SheetScorer scorer(exam, context, ownExamFlag, records);
+    const AnswerKey* a = exam->answerKeys.head;
+    // An exam without sections gains one for the first sheet.
+    GroupCellSums cells(std::max(exam->sections.count, 1) + 1, a != nullptr && a->TEs != 0, a != nullptr && a->SEs != 0,
+                        false);
     for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         AcceptedSheet accepted;
         if (!acceptance.accept(sheet, accepted)) continue;
         Eval* eval = scorer.score(sheet, accepted.key, evaluatedAt);
         AppendEval(instance, eval);
         students.push_back({eval, accepted.student->ScID, accepted.student->CID});
+        cells.add(*eval, accepted.student->ScID, accepted.student->CID);
     }
 
     GroupRules rules;
@@ -233,8 +239,7 @@ int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag,
     rules.evaluatedAt = evaluatedAt;
     GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     groups.buildPass(0);
-    const AnswerKey* a = exam->answerKeys.head;
-    groups.sumCells(a != nullptr && a->TEs != 0, a != nullptr && a->SEs != 0);
+    groups.sumCells(cells);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/number_lists.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zembrik {
@@ -51,28 +52,6 @@ void AddCounts(Cell& to, const Cell& from, bool openToo)
         to.NOpen += from.NOpen;
         to.Points += from.Points;
     }
-}
-
-template <class Record>
-EvalTopic* TopicCellOf(Record* record, int id, StatisticsRecycler& records, CellIndex<EvalTopic>& index)
-{
-    if (EvalTopic* cell = index.find(id)) return cell;
-    EvalTopic* cell = records.newEvalTopic();
-    cell->TopicID = id;
-    LinkAtTail(record->topics, cell);
-    index.add(id, cell);
-    return cell;
-}
-
-template <class Record>
-EvalSubSectSum* SubsectCellOf(Record* record, int id, StatisticsRecycler& records, CellIndex<EvalSubSectSum>& index)
-{
-    if (EvalSubSectSum* cell = index.find(id)) return cell;
-    EvalSubSectSum* cell = records.newEvalSubSectSum();
-    cell->ID = id;
-    LinkAtTail(record->subsects, cell);
-    index.add(id, cell);
-    return cell;
 }
 
 void AddSubsect(EvalSubSectSum& to, const EvalSubSect& from, bool openToo)
@@ -291,57 +270,85 @@ void GroupStatistics::buildPosition(int slot, int k)
     record->TotalClassParts = rankedClasses;
 }
 
-void GroupStatistics::sumCells(bool topics, bool subsections)
+GroupCellSums::GroupCellSums(int positions, bool topics, bool subsections, bool national)
+    : topics_(topics), subsections_(subsections), national_(national)
 {
-    if (!topics && !subsections) return;
-    const bool openToo = !rules_.national;
-    const std::size_t nc = classIds_.size();
-    const std::size_t ns = schoolIds_.size();
-    // The group records of a position get their cells here only, so an
-    // index per record, started afresh per position, holds all of them.
-    struct Indexes {
-        CellIndex<EvalTopic> topics;
-        CellIndex<EvalSubSectSum> subsects;
-        void reset()
-        {
-            topics.reset();
-            subsects.reset();
+    if (active()) positions_.resize(static_cast<std::size_t>(std::max(positions, 0)));
+}
+
+void GroupCellSums::addTo(Cells& cells, const EvalSect& r)
+{
+    const bool openToo = !national_;
+    if (topics_) {
+        for (const EvalTopic* c = r.topics.head; c != nullptr; c = c->next) {
+            EvalTopic* sum = nullptr;
+            for (EvalTopic& t : cells.topics)
+                if (t.TopicID == c->TopicID) sum = &t;
+            if (sum == nullptr) {
+                cells.topics.push_back(EvalTopic{});
+                sum = &cells.topics.back();
+                sum->TopicID = c->TopicID;
+            }
+            AddCounts(*sum, *c, openToo);
+        }
+    }
+    if (subsections_) {
+        for (const EvalSubSect* c = r.subsects.head; c != nullptr; c = c->next) {
+            EvalSubSectSum* sum = nullptr;
+            for (EvalSubSectSum& t : cells.subsects)
+                if (t.ID == c->ID) sum = &t;
+            if (sum == nullptr) {
+                cells.subsects.push_back(EvalSubSectSum{});
+                sum = &cells.subsects.back();
+                sum->ID = c->ID;
+            }
+            AddSubsect(*sum, *c, openToo);
+        }
+    }
+}
+
+void GroupCellSums::add(const Eval& eval, int schoolId, int classId)
+{
+    if (!active() || eval.sections.head == nullptr) return;
+    int k = 1;
+    for (const EvalSect* r = eval.sections.head->next; r != nullptr && k < static_cast<int>(positions_.size());
+         r = r->next, ++k) {
+        Position& p = positions_[k];
+        addTo(p.general, *r);
+        addTo(p.schools[schoolId], *r);
+        addTo(p.classes[classId], *r);
+    }
+}
+
+void GroupStatistics::sumCells(const GroupCellSums& sums)
+{
+    if (!sums.active()) return;
+    auto give = [&](auto* record, const GroupCellSums::Cells& cells) {
+        if (record == nullptr) return;
+        for (const EvalTopic& t : cells.topics) {
+            EvalTopic* cell = records_.newEvalTopic();
+            *cell = t;
+            cell->next = cell->prev = nullptr;
+            LinkAtTail(record->topics, cell);
+        }
+        for (const EvalSubSectSum& t : cells.subsects) {
+            EvalSubSectSum* cell = records_.newEvalSubSectSum();
+            *cell = t;
+            cell->next = cell->prev = nullptr;
+            LinkAtTail(record->subsects, cell);
         }
     };
-    Indexes generalIndex;
-    std::vector<Indexes> schoolIndex(ns);
-    std::vector<Indexes> classIndex(nc);
-    for (int k = 1; k < positions_; ++k) {
-        EvalGeneral* general = generalRecords_[k];
-        generalIndex.reset();
-        for (Indexes& i : schoolIndex) i.reset();
-        for (Indexes& i : classIndex) i.reset();
-        for (std::size_t i = 0; i < students_.size(); ++i) {
-            const EvalSect* r = sectsByPosition_[k][i];
-            if (r == nullptr) continue;
-            EvalSchool* school = schoolRecords_[k * ns + schoolOfStudent_[i]];
-            EvalClass* cls = classRecords_[k * nc + classOfStudent_[i]];
-            Indexes& si = schoolIndex[schoolOfStudent_[i]];
-            Indexes& ci = classIndex[classOfStudent_[i]];
-            if (topics) {
-                for (const EvalTopic* c = r->topics.head; c != nullptr; c = c->next) {
-                    const int id = c->TopicID;
-                    if (general != nullptr)
-                        AddCounts(*TopicCellOf(general, id, records_, generalIndex.topics), *c, openToo);
-                    if (school != nullptr) AddCounts(*TopicCellOf(school, id, records_, si.topics), *c, openToo);
-                    if (cls != nullptr) AddCounts(*TopicCellOf(cls, id, records_, ci.topics), *c, openToo);
-                }
-            }
-            if (subsections) {
-                for (const EvalSubSect* c = r->subsects.head; c != nullptr; c = c->next) {
-                    const int id = c->ID;
-                    if (general != nullptr)
-                        AddSubsect(*SubsectCellOf(general, id, records_, generalIndex.subsects), *c, openToo);
-                    if (school != nullptr) AddSubsect(*SubsectCellOf(school, id, records_, si.subsects), *c, openToo);
-                    if (cls != nullptr) AddSubsect(*SubsectCellOf(cls, id, records_, ci.subsects), *c, openToo);
-                }
-            }
-        }
+    const std::size_t nc = classIds_.size();
+    const std::size_t ns = schoolIds_.size();
+    for (int k = 1; k < positions_ && k < static_cast<int>(sums.positions_.size()); ++k) {
+        const GroupCellSums::Position& p = sums.positions_[k];
+        give(generalRecords_[k], p.general);
+        for (std::size_t s = 0; s < ns; ++s)
+            if (auto it = p.schools.find(schoolIds_[s]); it != p.schools.end())
+                give(schoolRecords_[k * ns + s], it->second);
+        for (std::size_t c = 0; c < nc; ++c)
+            if (auto it = p.classes.find(classIds_[c]); it != p.classes.end())
+                give(classRecords_[k * nc + c], it->second);
     }
 }
 

@@ -41,6 +41,36 @@ struct GroupRules {
     int evaluatedAt = 0;
 };
 
+// The students' topic and subsection cells summed per group and position
+// while each student's records are fresh, in the order the cells are first
+// met; GroupStatistics::sumCells turns them into the group records' cells.
+class GroupCellSums {
+public:
+    // Points and NOpen are summed unless national.
+    GroupCellSums(int positions, bool topics, bool subsections, bool national);
+    bool active() const { return topics_ || subsections_; }
+    // Once per evaluated student, in evaluation order.
+    void add(const Eval& eval, int schoolId, int classId);
+
+private:
+    friend class GroupStatistics;
+    struct Cells {
+        std::vector<EvalTopic> topics;
+        std::vector<EvalSubSectSum> subsects;
+    };
+    struct Position {
+        Cells general;
+        std::unordered_map<int, Cells> schools;
+        std::unordered_map<int, Cells> classes;
+    };
+    void addTo(Cells& cells, const EvalSect& r);
+
+    bool topics_;
+    bool subsections_;
+    bool national_;
+    std::vector<Position> positions_;
+};
+
 class GroupStatistics {
 public:
     GroupStatistics(ExamInstance* instance, const RosterIndex& roster, std::vector<EvaluatedStudent> students,
@@ -48,9 +78,8 @@ public:
 
     // Ranks and group records for every position, by Score[slot].
     void buildPass(int slot);
-    // Sums the students' topic and subsection cells of positions 1.. into
-    // the group records. Points and NOpen are summed unless national.
-    void sumCells(bool topics, bool subsections);
+    // Gives the group records of positions 1.. the students' summed cells.
+    void sumCells(const GroupCellSums& sums);
 
 private:
     struct Sums {

@@ -7,6 +7,7 @@
 #include "scoring/sheet_scoring.h"
 #include "scoring/statistics_formulas.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zembrik {
@@ -239,6 +240,10 @@ int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringCo
     const int evaluatedAt = static_cast<int>(context.now());
     const NationalFormat format(exam->Evaluation, context.coefficients());
     NationalSheetScorer scorer(exam, format, records);
+    const AnswerKey* a = exam->answerKeys.head;
+    // An exam without sections gains one for the first sheet.
+    GroupCellSums cells(std::max(exam->sections.count, 1) + 1, a != nullptr && a->TEs != 0, a != nullptr && a->SEs != 0,
+                        true);
     for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         AcceptedSheet accepted;
         if (!acceptance.accept(sheet, accepted)) continue;
@@ -246,6 +251,7 @@ int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringCo
         Eval* eval = scorer.score(sheet, accepted.key, evaluatedAt);
         AppendEval(instance, eval);
         students.push_back({eval, accepted.student->ScID, accepted.student->CID});
+        cells.add(*eval, accepted.student->ScID, accepted.student->CID);
     }
     if (students.empty()) return 0;
 
@@ -256,8 +262,7 @@ int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringCo
     rules.evaluatedAt = evaluatedAt;
     GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     for (int m = 0; m < format.scoreTypes(); ++m) groups.buildPass(m);
-    const AnswerKey* a = exam->answerKeys.head;
-    groups.sumCells(a != nullptr && a->TEs != 0, a != nullptr && a->SEs != 0);
+    groups.sumCells(cells);
     return 1;
 }
 
