@@ -17,7 +17,15 @@ namespace {
 
 using namespace zembrik;
 
+double PeakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 struct BenchData {
+    double rssOfTheDataMiB = 0.0;
     ListRegistry lists;
     CoefficientTables tables;
     ScoringContext context;
@@ -30,6 +38,7 @@ struct BenchData {
         context.lists = &lists;
         context.tables = &tables;
         context.defaultSectionText = u"Bölüm";
+        rssOfTheDataMiB = PeakRssMiB();
     }
 
     Exam* exam(int kind)
@@ -54,9 +63,8 @@ void Evaluate(benchmark::State& state, int kind)
     for (auto _ : state) benchmark::DoNotOptimize(EvaluateExamInstance(exam, instance, 0, data.context));
     state.counters["sheets"] = instance->scans.count;
     state.counters["evaluated"] = instance->evals.count;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MiB"] = PeakRssMiB();
+    state.counters["data_rss_MiB"] = data.rssOfTheDataMiB;
 }
 
 // The first evaluation after a load: no earlier statistics to replace.
