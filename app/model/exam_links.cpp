@@ -24,38 +24,117 @@ bool IsNationalEvaluation(int evaluation)
 
 namespace {
 
-// An order entry that points outside booklet A's arrays links nothing.
-int LinkThroughOrder(const int* linksOfA, int orderEntry)
+// A key position is cancelled when its letter is '*'; positions beyond the
+// key's text are not.
+bool IsCancelled(const AnswerKey& key, int p)
 {
-    if (orderEntry < 0 || orderEntry >= kMaxKeyQuestions) return 0;
+    return p >= 0 && p < static_cast<int>(key.Answers.capacity) && key.Answers.buf[p] == u'*';
+}
+
+// An order entry that points outside booklet A's arrays links nothing.
+template <class T>
+T LinkThroughOrder(const T* linksOfA, int orderEntry)
+{
+    if (orderEntry < 0 || orderEntry >= kMaxKeyQuestions) return T{};
     return linksOfA[orderEntry];
 }
 
-void ClearCancelledLinks(Exam* exam, int AnswerKey::*flag, int (AnswerKey::*links)[kMaxKeyQuestions])
+template <class T>
+void ClearCancelled(Exam* exam, int AnswerKey::*flag, T (AnswerKey::*links)[kMaxKeyQuestions])
 {
     if (IsNationalEvaluation(exam->Evaluation)) return;
     for (AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next) {
         if (key->*flag == 0) continue;
-        int n = std::min<int>(KeyLength(*key), static_cast<int>(key->Answers.capacity));
-        for (int i = 0; i < n; ++i)
-            if (key->Answers.buf[i] == u'*') (key->*links)[i] = 0;
+        for (int i = 0; i < KeyLength(*key); ++i)
+            if (IsCancelled(*key, i)) (key->*links)[i] = T{};
+    }
+}
+
+// Copies booklet A's links to the later keys of its key set.
+template <class T>
+void CopyFromBookletA(Exam* exam, int AnswerKey::*flag, T (AnswerKey::*links)[kMaxKeyQuestions], bool positionWise)
+{
+    AnswerKey* a = exam->answerKeys.head;
+    if (a == nullptr || a->*flag == 0 || exam->answerKeys.count <= 1) return;
+    for (AnswerKey* key = a->next; key != nullptr; key = key->next) {
+        if (key->Section != a->Section) continue;
+        key->*flag = 1;
+        for (int i = 0; i < KeyLength(*key); ++i)
+            (key->*links)[i] = positionWise ? (a->*links)[i] : LinkThroughOrder(a->*links, key->Order[i]);
     }
 }
 
 } // namespace
 
+void CountValidQuestionsPerSection(Exam* exam)
+{
+    const AnswerKey* a = exam->answerKeys.head;
+    int p = 0;
+    for (Section* section = exam->sections.head; section != nullptr; section = section->next) {
+        int valid = 0;
+        for (int k = 0; k < section->NumQS; ++k, ++p)
+            if (a != nullptr && !IsCancelled(*a, p)) ++valid;
+        section->ValidQS = valid;
+    }
+}
+
 void CopyTopicLinksFromBookletA(Exam* exam)
 {
-    AnswerKey* a = exam->answerKeys.head;
-    if (a == nullptr) return;
-    if (a->TEs != 0 && exam->answerKeys.count > 1 && exam->SUC == 0) {
-        for (AnswerKey* key = a->next; key != nullptr; key = key->next) {
-            if (key->Section != a->Section) continue;
-            key->TEs = 1;
-            for (int i = 0; i < KeyLength(*key); ++i) key->Topics[i] = LinkThroughOrder(a->Topics, key->Order[i]);
+    if (exam->SUC == 0) CopyFromBookletA(exam, &AnswerKey::TEs, &AnswerKey::Topics, false);
+    ClearCancelled(exam, &AnswerKey::TEs, &AnswerKey::Topics);
+}
+
+void CopySubsectLinksFromBookletA(Exam* exam)
+{
+    if (exam->answerKeys.head == nullptr) return;
+    CopyFromBookletA(exam, &AnswerKey::SEs, &AnswerKey::Subsects, exam->SUC != 0);
+    ClearCancelled(exam, &AnswerKey::SEs, &AnswerKey::Subsects);
+    for (Section* section = exam->sections.head; section != nullptr; section = section->next)
+        for (SubSect* sub = section->subsections.head; sub != nullptr; sub = sub->next)
+            sub->NumQS = static_cast<int>(QuestionsOfSubSect(exam, sub->ID, 1).size());
+}
+
+void CopyQuestionWeightsFromBookletA(Exam* exam)
+{
+    if (exam->answerKeys.head == nullptr) return;
+    CopyFromBookletA(exam, &AnswerKey::QWs, &AnswerKey::Qweights, exam->SUC != 0);
+    ClearCancelled(exam, &AnswerKey::QWs, &AnswerKey::Qweights);
+}
+
+void ClearQuestionTopicLinks(Exam* exam)
+{
+    for (AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next) {
+        key->TEs = 0;
+        std::fill_n(key->Topics, KeyLength(*key), 0);
+    }
+}
+
+void ShareCancelledQuestionWeights(Exam* exam)
+{
+    for (AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next) {
+        if (key->QWs == 0) continue;
+        int p = 0;
+        for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
+            const int first = std::clamp(p, 0, kMaxKeyQuestions);
+            const int last = std::clamp(p + section->NumQS, 0, kMaxKeyQuestions);
+            double sum = 0.0;
+            int removed = 0;
+            for (int i = first; i < last; ++i) {
+                if (IsCancelled(*key, i) && key->Qweights[i] > 0.0) {
+                    sum += key->Qweights[i];
+                    key->Qweights[i] = 0.0;
+                    ++removed;
+                }
+            }
+            const int remaining = section->NumQS - removed;
+            if (removed > 0 && remaining > 0) {
+                const double share = sum / remaining;
+                for (int i = first; i < last; ++i)
+                    if (key->Qweights[i] > 0.0) key->Qweights[i] += share;
+            }
+            p += std::max(section->NumQS, 0);
         }
     }
-    ClearCancelledLinks(exam, &AnswerKey::TEs, &AnswerKey::Topics);
 }
 
 ExamTreeMap* BuildSubsectionMap(Exam* exam)
@@ -80,15 +159,25 @@ ExamTreeMap* BuildSubsectionMap(Exam* exam)
             InsertTopicChildSorted(node, child);
         }
     }
-
-    for (AnswerKey* key = a->next; key != nullptr; key = key->next) {
-        if (key->Section != a->Section) continue;
-        key->SEs = 1;
-        for (int i = 0; i < KeyLength(*key); ++i)
-            key->Subsects[i] = exam->SUC == 0 ? LinkThroughOrder(a->Subsects, key->Order[i]) : a->Subsects[i];
-    }
-    ClearCancelledLinks(exam, &AnswerKey::SEs, &AnswerKey::Subsects);
+    CopySubsectLinksFromBookletA(exam);
     return map;
+}
+
+int RenumberSubsections(Exam* exam, Section* section)
+{
+    int next = section->SectionID * 100 + 1;
+    for (SubSect* sub = section->subsections.head; sub != nullptr; sub = sub->next) sub->ID = next++;
+
+    for (AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next) {
+        if (key->SEs == 0) continue;
+        for (int i = 0; i < KeyLength(*key); ++i) {
+            const int link = key->Subsects[i];
+            if (link <= 0) continue;
+            const Section* owner = FindSectionById(exam, link / 100);
+            if (owner != nullptr && FindSubSect(owner, link) == nullptr) key->Subsects[i] = 0;
+        }
+    }
+    return next;
 }
 
 } // namespace zembrik

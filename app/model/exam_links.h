@@ -1,7 +1,10 @@
 #pragma once
-// Booklet links of an exam's answer keys and its section/subsection map:
-// the parts of scoring that loading and copying an exam rely on.
+// Answer-key maintenance of an exam: valid-question counts, the booklet links
+// of topics, subsections and weights, the share-out of cancelled weights, the
+// section/subsection map, and the structure lookups scoring needs. Loading,
+// merging and copying an exam call these, so they live with the records.
 
+#include "model/exam_lookups.h"
 #include "model/exam_records.h"
 
 #include <functional>
@@ -11,15 +14,41 @@ namespace zembrik {
 // The national exam formats among the Evaluation kinds.
 bool IsNationalEvaluation(int evaluation);
 
-// Gives the other booklets of booklet A's key set booklet A's topic links
-// (through their order maps) and clears the links of cancelled questions
-// unless the exam is national.
+// Every section's ValidQS: its questions not cancelled ('*') in booklet A.
+// Without a key every section has 0.
+void CountValidQuestionsPerSection(Exam* exam);
+
+// Give the other booklets of booklet A's key set booklet A's topic links,
+// subsection links or weights, then clear the entries of cancelled questions
+// unless the exam is national. Topic links follow the order maps and are not
+// copied at all when SUC is set; subsection links and weights are copied
+// position by position when SUC is set. CopySubsectLinksFromBookletA also
+// recounts every subsection's NumQS from booklet 1's links.
 void CopyTopicLinksFromBookletA(Exam* exam);
+void CopySubsectLinksFromBookletA(Exam* exam);
+void CopyQuestionWeightsFromBookletA(Exam* exam);
+
+// TEs 0 and the first Len topic ids 0 on every key.
+void ClearQuestionTopicLinks(Exam* exam);
+
+// Per booklet with weights, per section: a cancelled question's positive
+// weight goes, shared evenly over NumQS minus the cancelled count, to the
+// section's questions that still weigh more than 0. A second call changes
+// nothing.
+void ShareCancelledQuestionWeights(Exam* exam);
 
 // The exam's sections as level-1 nodes with their subsections as level-2
 // children; null when the exam has no key or booklet A has no subsection
 // links. Completes the subsection links of the other booklets on the way.
 ExamTreeMap* BuildSubsectionMap(Exam* exam);
+
+// Numbers the section's subsections SectionID*100+1, +2, ... and drops the
+// key links that pointed at a subsection of that section that no longer
+// exists. Returns the next free subsection id of the section.
+int RenumberSubsections(Exam* exam, Section* section);
+
+// The structure lookups (sections, subsections, items, linked questions)
+// are in exam_lookups.h.
 
 // Builds an exam's topic map from the topic trees. The trees live elsewhere;
 // without a builder no map is built (as when no tree is found).

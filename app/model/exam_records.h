@@ -129,10 +129,30 @@ struct EvalSubSectSum {
     EvalSubSectSum* prev = nullptr;
 };
 
+// Six values, one per score type. The plain value is slot 0, the one the
+// database file keeps, so code that knows one score type reads and writes it
+// as a double.
+template <class T>
+struct TypeSlots {
+    static constexpr int kCount = 6;
+    T v[kCount] = {};
+
+    T& operator[](int i) { return v[i]; }
+    const T& operator[](int i) const { return v[i]; }
+    operator T() const { return v[0]; }
+    TypeSlots& operator=(T value)
+    {
+        v[0] = value;
+        return *this;
+    }
+};
+
+inline constexpr int kScoreTypes = TypeSlots<double>::kCount;
+
 // One student's figures in one section (SectionID 0: the totals).
 struct EvalSect {
     int SectionID = 0;
-    double Score = 0.0;
+    TypeSlots<double> Score;
     double Net = 0.0;
     int Correct = 0;
     int Wrong = 0;
@@ -144,12 +164,19 @@ struct EvalSect {
     double OpenPoints = 0.0;
     double HP = 0.0;
     double SP = 0.0;
-    double ASP = 0.0;
-    double TASP = 0.0;
+    TypeSlots<double> ASP;
+    TypeSlots<double> TASP;
     double SBS = 0.0;
+    double YgsScores[kScoreTypes] = {};
+    double LysScore = 0.0;
+    double TytScore = 0.0;
+    double AytScore = 0.0;
     int ClassOrder = 0;
     int SchoolOrder = 0;
     int GeneralOrder = 0;
+    int ClassTypeOrders[kScoreTypes] = {};
+    int SchoolTypeOrders[kScoreTypes] = {};
+    int GeneralTypeOrders[kScoreTypes] = {};
     ChildList<EvalTopic> topics;
     ChildList<EvalSubSect> subsects;
     EvalSect* next = nullptr;
@@ -164,15 +191,21 @@ struct Eval {
     Eval* prev = nullptr;
 };
 
+// Group records: SectionID holds the position (0 whole exam, k the k-th
+// section), not the section's id.
 struct EvalGeneral {
     int GroupKey = 0;
     int SectionID = 0;
     int EvaluatedAt = 0;
     double AvrScore = 0.0;
+    double AvrTypeScores[kScoreTypes] = {};
     double AvrNet = 0.0;
+    double AvrCorrectPct = 0.0;
+    double AvrWrongPct = 0.0;
+    double AvrEmptyPct = 0.0;
     int TotalParts = 0;
-    int NumSchools = 0;
-    int NumClasses = 0;
+    int TotalSchoolParts = 0;
+    int TotalClassParts = 0;
     ChildList<EvalTopic> topics;
     ChildList<EvalSubSectSum> subsects;
     EvalGeneral* next = nullptr;
@@ -184,9 +217,15 @@ struct EvalSchool {
     int SectionID = 0;
     int EvaluatedAt = 0;
     double AvrScore = 0.0;
+    double AvrTypeScores[kScoreTypes] = {};
     double AvrNet = 0.0;
+    double AvrCorrectPct = 0.0;
+    double AvrWrongPct = 0.0;
+    double AvrEmptyPct = 0.0;
     int TotalParts = 0;
     int TotalClassParts = 0;
+    int GeneralOrder = 0;
+    int GeneralTypeOrders[kScoreTypes] = {};
     ChildList<EvalTopic> topics;
     ChildList<EvalSubSectSum> subsects;
     EvalSchool* next = nullptr;
@@ -198,9 +237,16 @@ struct EvalClass {
     int SectionID = 0;
     int EvaluatedAt = 0;
     double AvrScore = 0.0;
+    double AvrTypeScores[kScoreTypes] = {};
     double AvrNet = 0.0;
+    double AvrCorrectPct = 0.0;
+    double AvrWrongPct = 0.0;
+    double AvrEmptyPct = 0.0;
     int TotalParts = 0;
     int SchoolOrder = 0;
+    int SchoolTypeOrders[kScoreTypes] = {};
+    int GeneralOrder = 0;
+    int GeneralTypeOrders[kScoreTypes] = {};
     ChildList<EvalTopic> topics;
     ChildList<EvalSubSectSum> subsects;
     EvalClass* next = nullptr;
@@ -231,6 +277,11 @@ struct ExamInstance {
     ChildList<EvalClass> evalClasses;
     std::uint32_t LastModified = 0;
     int SendStatus = 0;
+    // In memory only: raised on every change of the sheets; an evaluation
+    // stores the revision it saw plus one (0: none in this session), so a
+    // change in the second of a run still counts.
+    std::uint64_t Revision = 0;
+    std::uint64_t EvaluatedRevision = 0;
     WText<50> STS;
     ExamInstance* next = nullptr;
     ExamInstance* prev = nullptr;

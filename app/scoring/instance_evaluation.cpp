@@ -1,0 +1,117 @@
+#include "scoring/instance_evaluation.h"
+
+#include "model/exam_links.h"
+#include "model/number_lists.h"
+#include "model/number_sorts.h"
+#include "scoring/generic_engine.h"
+#include "scoring/national_engine.h"
+#include "scoring/sheet_scoring.h"
+
+#include <algorithm>
+
+namespace zembrik {
+
+namespace {
+
+void ClearCancelledLinks(Exam* exam, int AnswerKey::*flag, int (AnswerKey::*links)[kMaxKeyQuestions])
+{
+    if (IsNationalEvaluation(exam->Evaluation)) return;
+    for (AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next) {
+        if (key->*flag == 0) continue;
+        const int n = std::clamp(key->Len, 0, kMaxKeyQuestions);
+        for (int i = 0; i < n; ++i)
+            if (CharAt(key->Answers, i) == u'*') (key->*links)[i] = 0;
+    }
+}
+
+// Fresh when the record exists and was made after the last change.
+template <class Record>
+bool Fresh(const Record* record, const ExamInstance* instance)
+{
+    return record != nullptr && static_cast<std::int64_t>(record->EvaluatedAt) >= instance->LastModified;
+}
+
+} // namespace
+
+int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context)
+{
+    CountValidQuestionsPerSection(exam);
+    // Cleared before the copy, so a booklet loses the topic of a question
+    // that is cancelled in booklet A as well as in its own key.
+    ClearCancelledLinks(exam, &AnswerKey::TEs, &AnswerKey::Topics);
+    CopyTopicLinksFromBookletA(exam);
+    ClearCancelledLinks(exam, &AnswerKey::SEs, &AnswerKey::Subsects);
+    CopySubsectLinksFromBookletA(exam);
+
+    int result = 0;
+    if (IsNationalEvaluation(exam->Evaluation)) {
+        result = EvaluateNationalInstance(exam, instance, context);
+    } else if (exam->Evaluation == 12) {
+        // The grade-level engine is not here yet: its statistics end cleared.
+        ClearInstanceStatistics(instance);
+    } else {
+        result = EvaluateGenericInstance(exam, instance, ownExamFlag, context);
+    }
+    instance->EvaluatedRevision = instance->Revision + 1;
+    return result;
+}
+
+void MarkInstanceChanged(ExamInstance* instance, const ScoringContext& context)
+{
+    instance->LastModified = static_cast<std::uint32_t>(context.now());
+    ++instance->Revision;
+}
+
+int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Student* student,
+                                 const ScoringContext& context)
+{
+    // After a run of this session the revision decides, whatever the clock
+    // says: a change in the run's second is stale, a student the run left
+    // out is not. Statistics read from a file follow the timestamps.
+    bool stale = false;
+    if (instance->EvaluatedRevision != 0) {
+        stale = instance->EvaluatedRevision != instance->Revision + 1;
+    } else {
+        stale = !Fresh(FindEval(instance, student->SID), instance);
+        if (!stale) stale = !Fresh(FindEvalClass(instance, student->CID, 0), instance);
+        if (!stale) stale = !Fresh(FindEvalSchool(instance, student->ScID, 0), instance);
+    }
+    if (!stale) return 0;
+    EvaluateExamInstance(exam, instance, exam->MyType != 0 ? 1 : 0, context);
+    return 1;
+}
+
+int CollectStudentExamResults(const Student* student, StudentExamResults& out, int kindFilter, ListRegistry& lists,
+                              const ScoringContext& context)
+{
+    out = StudentExamResults{};
+    const Class* cls = FindClass(lists, student->CID);
+    if (cls == nullptr) return 0;
+    int keys[kMaxStudentResults] = {};
+    int n = 0;
+    auto collect = [&](RecordList<Exam>& exams, int ownFlag) {
+        for (Exam* exam = exams.head; exam != nullptr; exam = exam->next) {
+            if (exam->DeletedFromInternet != 0 || exam->GradeID != cls->GradeID) continue;
+            for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next) {
+                if (n >= kMaxStudentResults) return;
+                if (FindScan(instance, student->SID) == nullptr) continue;
+                EnsureStudentStatisticsFresh(exam, instance, student, context);
+                const bool accepted =
+                    (kindFilter & 0x80) != 0 || exam->Evaluation == static_cast<std::int8_t>(kindFilter);
+                if (!accepted) continue;
+                out.evals[n] = FindEval(instance, student->SID);
+                out.exams[n] = exam;
+                out.order[n] = n;
+                out.ownFlags[n] = ownFlag;
+                keys[n] = static_cast<int>(instance->CTS);
+                ++n;
+            }
+        }
+    };
+    collect(lists.Exams, 0);
+    collect(lists.MyExams, 1);
+    if (n > 0) SortIntsWithInts(keys, n - 1, out.order);
+    return n;
+}
+
+} // namespace zembrik

@@ -1,0 +1,287 @@
+#include "scoring/rollups.h"
+
+#include <vector>
+
+namespace zembrik {
+
+namespace {
+
+// One record that feeds a roll-up: a student's section record or a group
+// record of one position.
+struct Source {
+    int key = 0; // the SectionID of a student record, the position of a group record
+    const ChildList<EvalTopic>* topics = nullptr;
+    const EvalSect* sect = nullptr; // student records
+    const ChildList<EvalSubSectSum>* groupSubsects = nullptr;
+    double avrNet = 0.0;
+};
+
+std::vector<Source> StudentSources(const ExamInstance* instance, int studentId)
+{
+    std::vector<Source> sources;
+    const Eval* eval = FindEval(instance, studentId);
+    if (eval == nullptr || eval->sections.head == nullptr) return sources;
+    for (const EvalSect* r = eval->sections.head->next; r != nullptr; r = r->next)
+        sources.push_back({r->SectionID, &r->topics, r, nullptr, 0.0});
+    return sources;
+}
+
+template <class Record, class IdOf>
+std::vector<Source> GroupSources(const Record* start, int id, IdOf idOf)
+{
+    std::vector<Source> sources;
+    for (const Record* r = start; r != nullptr; r = r->next)
+        if (idOf(*r) == id && r->SectionID != 0)
+            sources.push_back({r->SectionID, &r->topics, nullptr, &r->subsects, r->AvrNet});
+    return sources;
+}
+
+std::vector<Source> ClassSources(const ExamInstance* instance, int classId)
+{
+    return GroupSources(FindEvalClass(instance, classId, 1), classId, [](const EvalClass& r) { return r.CID; });
+}
+
+std::vector<Source> SchoolSources(const ExamInstance* instance, int schoolId)
+{
+    return GroupSources(FindEvalSchool(instance, schoolId, 1), schoolId, [](const EvalSchool& r) { return r.ScID; });
+}
+
+std::vector<Source> GeneralSources(const ExamInstance* instance, int groupKey)
+{
+    return GroupSources(FindEvalGeneral(instance, groupKey, 1), groupKey,
+                        [](const EvalGeneral& r) { return r.GroupKey; });
+}
+
+const Topic* FindNode(const Topic* first, int id, int level = 1)
+{
+    for (const Topic* n = first; n != nullptr; n = n->next) {
+        if (n->ID == id) return n;
+        if (level < kTopicLevels)
+            if (const Topic* found = FindNode(n->firstChild, id, level + 1)) return found;
+    }
+    return nullptr;
+}
+
+EvalTopic* NewCell(RollUpList* list, int id)
+{
+    EvalTopic* cell = NewEvalTopic();
+    cell->TopicID = id;
+    AppendRollUpCell(list, cell);
+    return cell;
+}
+
+template <class Cell>
+void AddSeven(EvalTopic& to, const Cell& from)
+{
+    to.NCorr += from.NCorr;
+    to.NWrong += from.NWrong;
+    to.NEmpty += from.NEmpty;
+    to.NFibCorr += from.NFibCorr;
+    to.NFibWrong += from.NFibWrong;
+    to.NFibEmpty += from.NFibEmpty;
+    to.NOpen += from.NOpen;
+    to.Points += from.Points;
+}
+
+template <class Cell>
+void AddThree(EvalTopic& to, const Cell& from)
+{
+    to.NCorr += from.NCorr;
+    to.NWrong += from.NWrong;
+    to.NEmpty += from.NEmpty;
+}
+
+void WalkTopics(RollUpList* list, const Topic* node, int depth, std::vector<EvalTopic*>& path,
+                const std::vector<Source>& sources)
+{
+    EvalTopic* cell = NewCell(list, node->ID);
+    path.push_back(cell);
+    if (node->Level > 1) {
+        for (const Source& s : sources)
+            for (const EvalTopic* c = s.topics->head; c != nullptr; c = c->next)
+                if (c->TopicID == node->ID)
+                    for (EvalTopic* target : path) AddSeven(*target, *c);
+    }
+    if (depth < kTopicLevels)
+        for (const Topic* child = node->firstChild; child != nullptr; child = child->next)
+            WalkTopics(list, child, depth + 1, path, sources);
+    path.pop_back();
+}
+
+RollUpList* TopicRollUp(const ExamTreeMap* map, const std::vector<Source>& sources, const int* nodeId)
+{
+    RollUpList* list = NewRollUpList();
+    if (map == nullptr) return list;
+    std::vector<EvalTopic*> path;
+    if (nodeId == nullptr) {
+        for (const Topic* root = map->firstRoot; root != nullptr; root = root->next)
+            WalkTopics(list, root, 1, path, sources);
+    } else if (const Topic* start = FindNode(map->firstRoot, *nodeId)) {
+        WalkTopics(list, start, 1, path, sources);
+    }
+    return list;
+}
+
+// What a source record without subsection cells gives the cell of its
+// section node.
+void AddWholeSection(EvalTopic& cell, const Source& s, const Topic& node, bool sevenCounts)
+{
+    if (s.key != node.ID) return;
+    if (s.sect != nullptr) {
+        if (!s.sect->subsects.empty()) return;
+        cell.NCorr += s.sect->Correct;
+        cell.NWrong += s.sect->Wrong;
+        cell.NEmpty += s.sect->Empty;
+        if (sevenCounts) {
+            cell.NFibCorr += s.sect->FibCorrect;
+            cell.NFibWrong += s.sect->FibWrong;
+            cell.NFibEmpty += s.sect->FibEmpty;
+            cell.NOpen += s.sect->OpenCount;
+            cell.Points += s.sect->OpenPoints;
+        }
+        return;
+    }
+    if (!s.groupSubsects->empty()) return;
+    if (node.QuestionCount > 0) cell.NCorr = static_cast<int>(cell.NCorr + 10000.0 * s.avrNet / node.QuestionCount);
+    cell.NEmpty += 10000 - cell.NCorr;
+}
+
+// Adds the subsection cells of `id` to the targets.
+void AddSubsectCells(const Source& s, int id, bool sevenCounts, EvalTopic* a, EvalTopic* b)
+{
+    auto add = [&](const auto& c) {
+        for (EvalTopic* target : {a, b}) {
+            if (target == nullptr) continue;
+            if (sevenCounts)
+                AddSeven(*target, c);
+            else
+                AddThree(*target, c);
+        }
+    };
+    if (s.sect != nullptr) {
+        for (const EvalSubSect* c = s.sect->subsects.head; c != nullptr; c = c->next)
+            if (c->ID == id) add(*c);
+    } else {
+        for (const EvalSubSectSum* c = s.groupSubsects->head; c != nullptr; c = c->next)
+            if (c->ID == id) add(*c);
+    }
+}
+
+RollUpList* SubsectRollUp(const ExamTreeMap* map, const std::vector<Source>& sources)
+{
+    RollUpList* list = NewRollUpList();
+    if (map == nullptr) return list;
+    for (const Topic* section = map->firstRoot; section != nullptr; section = section->next) {
+        EvalTopic* cell = NewCell(list, section->ID);
+        for (const Source& s : sources) AddWholeSection(*cell, s, *section, true);
+        for (const Topic* child = section->firstChild; child != nullptr; child = child->next) {
+            EvalTopic* childCell = NewCell(list, child->ID);
+            if (child->Level <= 1) continue;
+            for (const Source& s : sources) AddSubsectCells(s, child->ID, true, childCell, cell);
+        }
+    }
+    return list;
+}
+
+RollUpList* SubsectNodeRollUp(const ExamTreeMap* map, const std::vector<Source>& sources, int nodeId)
+{
+    RollUpList* list = NewRollUpList();
+    const Topic* start = map != nullptr ? FindNode(map->firstRoot, nodeId) : nullptr;
+    if (start == nullptr) return list;
+    EvalTopic* cell = NewCell(list, start->ID);
+    for (const Source& s : sources) {
+        AddWholeSection(*cell, s, *start, false);
+        if (start->Level > 1) AddSubsectCells(s, start->ID, false, cell, nullptr);
+    }
+    for (const Topic* child = start->firstChild; child != nullptr; child = child->next) {
+        EvalTopic* childCell = NewCell(list, child->ID);
+        if (child->Level <= 1) continue;
+        for (const Source& s : sources) AddSubsectCells(s, child->ID, false, childCell, cell);
+    }
+    return list;
+}
+
+} // namespace
+
+RollUpList* NewRollUpList() { return new RollUpList{}; }
+
+void FreeRollUpList(RollUpList* list)
+{
+    if (list == nullptr) return;
+    FreeAll(list->cells, [](EvalTopic* c) { delete c; });
+    delete list;
+}
+
+void AppendRollUpCell(RollUpList* list, EvalTopic* cell) { LinkAtTail(list->cells, cell); }
+
+RollUpList* RollUpTopicsForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId)
+{
+    return TopicRollUp(map, StudentSources(instance, studentId), nullptr);
+}
+RollUpList* RollUpTopicsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId)
+{
+    return TopicRollUp(map, ClassSources(instance, classId), nullptr);
+}
+RollUpList* RollUpTopicsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId)
+{
+    return TopicRollUp(map, SchoolSources(instance, schoolId), nullptr);
+}
+RollUpList* RollUpTopicsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey)
+{
+    return TopicRollUp(map, GeneralSources(instance, groupKey), nullptr);
+}
+RollUpList* RollUpTopicSubtreeForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId,
+                                         int nodeId)
+{
+    return TopicRollUp(map, StudentSources(instance, studentId), &nodeId);
+}
+RollUpList* RollUpTopicSubtreeForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId, int nodeId)
+{
+    return TopicRollUp(map, ClassSources(instance, classId), &nodeId);
+}
+RollUpList* RollUpTopicSubtreeForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId, int nodeId)
+{
+    return TopicRollUp(map, SchoolSources(instance, schoolId), &nodeId);
+}
+RollUpList* RollUpTopicSubtreeForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey, int nodeId)
+{
+    return TopicRollUp(map, GeneralSources(instance, groupKey), &nodeId);
+}
+
+RollUpList* RollUpSubsectsForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId)
+{
+    return SubsectRollUp(map, StudentSources(instance, studentId));
+}
+RollUpList* RollUpSubsectsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId)
+{
+    return SubsectRollUp(map, ClassSources(instance, classId));
+}
+RollUpList* RollUpSubsectsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId)
+{
+    return SubsectRollUp(map, SchoolSources(instance, schoolId));
+}
+RollUpList* RollUpSubsectsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey)
+{
+    return SubsectRollUp(map, GeneralSources(instance, groupKey));
+}
+RollUpList* RollUpSubsectSubtreeForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId,
+                                           int nodeId)
+{
+    return SubsectNodeRollUp(map, StudentSources(instance, studentId), nodeId);
+}
+RollUpList* RollUpSubsectSubtreeForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId, int nodeId)
+{
+    return SubsectNodeRollUp(map, ClassSources(instance, classId), nodeId);
+}
+RollUpList* RollUpSubsectSubtreeForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId,
+                                          int nodeId)
+{
+    return SubsectNodeRollUp(map, SchoolSources(instance, schoolId), nodeId);
+}
+RollUpList* RollUpSubsectSubtreeForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey,
+                                           int nodeId)
+{
+    return SubsectNodeRollUp(map, GeneralSources(instance, groupKey), nodeId);
+}
+
+} // namespace zembrik

@@ -1,0 +1,181 @@
+#include "scoring/instance_evaluation.h"
+
+#include "scoring_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zembrik {
+namespace {
+
+using testing::Answers;
+using testing::ScoringFixture;
+
+TEST(EvaluateExamInstance, PreparesTheKeysBeforeScoring)
+{
+    ScoringFixture f;
+    Section* s = f.section(1, 3);
+    SubSect* sub = NewSubSect();
+    sub->ID = 101;
+    AppendSubSect(s, sub);
+    AnswerKey* a = f.key("A*C");
+    a->TEs = 1;
+    a->SEs = 1;
+    for (int i = 0; i < 3; ++i) {
+        a->Topics[i] = 7 + i;
+        a->Subsects[i] = 101;
+    }
+    AnswerKey* b = f.key("CAB");
+    b->Order[0] = 2;
+    b->Order[1] = 0;
+    b->Order[2] = 1; // booklet A's cancelled question
+    f.addClass(10, 1);
+    f.sitter(1, 10, "AAC");
+    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+
+    EXPECT_EQ(s->ValidQS, 2);
+    EXPECT_EQ(a->Topics[1], 0);
+    EXPECT_EQ(b->TEs, 1);
+    EXPECT_EQ(b->Topics[0], 9);
+    EXPECT_EQ(b->Topics[2], 0) << "maps to a question cancelled in booklet A";
+    EXPECT_EQ(b->Subsects[2], 0);
+    EXPECT_EQ(sub->NumQS, 2);
+    EXPECT_EQ(FindEval(f.instance, 1)->sections.head->Correct, 2);
+}
+
+TEST(EvaluateExamInstance, NationalKeysKeepTheirCancelledLinks)
+{
+    ScoringFixture f;
+    f.exam->Evaluation = 9;
+    f.section(1, 2);
+    AnswerKey* a = f.key("A*");
+    a->TEs = 1;
+    a->Topics[1] = 4;
+    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+    EXPECT_EQ(a->Topics[1], 4);
+}
+
+TEST(EvaluateExamInstance, GradeLevelKindEndsWithClearedStatistics)
+{
+    ScoringFixture f;
+    f.section(1, 2);
+    f.key("AB");
+    f.addClass(10, 1);
+    f.sitter(1, 10, "AB");
+    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+    ASSERT_FALSE(f.instance->evals.empty());
+    f.exam->Evaluation = 12;
+    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+    EXPECT_TRUE(f.instance->evals.empty());
+    EXPECT_TRUE(f.instance->evalClasses.empty());
+    EXPECT_TRUE(f.instance->evalGenerals.empty());
+}
+
+TEST(StatisticsFreshness, AChangeInTheSecondOfTheRunStillCounts)
+{
+    ScoringFixture f;
+    f.section(1, 2);
+    f.key("AB");
+    f.addClass(10, 1);
+    Student* s = f.student(1, 10);
+    f.sheet(1, "AB");
+    MarkInstanceChanged(f.instance, f.context);
+    EXPECT_EQ(f.instance->LastModified, f.clockValue);
+    EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, s, f.context), 1);
+    EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, s, f.context), 0);
+
+    // Same second: the timestamps alone could not tell.
+    f.instance->scans.head->Answers.setUtf8("B_");
+    MarkInstanceChanged(f.instance, f.context);
+    EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, s, f.context), 1);
+    EXPECT_EQ(FindEval(f.instance, 1)->sections.head->Correct, 0);
+}
+
+TEST(StatisticsFreshness, AStudentTheRunLeftOutForcesNoRerun)
+{
+    ScoringFixture f;
+    f.section(1, 2);
+    f.key("AB");
+    f.addClass(10, 1);
+    f.addClass(11, 1, 9);
+    Student* outsider = f.student(2, 11);
+    f.sitter(1, 10, "AB");
+    f.sheet(2, "AB");
+    EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, outsider, f.context), 1);
+    EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, outsider, f.context), 0);
+}
+
+TEST(StatisticsFreshness, StatisticsReadFromAFileFollowTheTimestamps)
+{
+    ScoringFixture f;
+    f.section(1, 2);
+    f.key("AB");
+    f.addClass(10, 1);
+    Student* s = f.student(1, 10);
+    f.sheet(1, "AB");
+    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+    // As after a load: no run of this session.
+    f.instance->Revision = 0;
+    f.instance->EvaluatedRevision = 0;
+    f.instance->LastModified = static_cast<std::uint32_t>(f.clockValue);
+    EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, s, f.context), 0);
+    f.instance->Revision = 0;
+    f.instance->EvaluatedRevision = 0;
+    f.instance->LastModified = static_cast<std::uint32_t>(f.clockValue + 1);
+    EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, s, f.context), 1);
+}
+
+TEST(CollectStudentExamResults, OrdersTheInstancesByCreation)
+{
+    ScoringFixture f;
+    f.addClass(10, 1);
+    Student* s = f.student(1, 10);
+    auto exam = [&](RecordList<Exam>& list, int evaluation, std::initializer_list<std::uint32_t> created) {
+        Exam* e = NewExam();
+        e->GradeID = 10;
+        e->Evaluation = static_cast<std::int8_t>(evaluation);
+        Section* sec = NewSection();
+        sec->SectionID = 1;
+        sec->NumQS = 1;
+        AppendSection(e, sec);
+        AnswerKey* k = NewAnswerKey();
+        k->Answers.setUtf8("A");
+        k->Len = 1;
+        k->Set = 1;
+        AppendAnswerKey(e, k);
+        for (std::uint32_t cts : created) {
+            ExamInstance* i = NewExamInstance();
+            i->CTS = cts;
+            Scan* sheet = NewScan();
+            sheet->SID = 1;
+            sheet->Answers.setUtf8("A");
+            AppendScan(i, sheet);
+            AppendExamInstance(e, i);
+        }
+        LinkAtTail(list, e);
+        return e;
+    };
+    Exam* catalogue = exam(f.lists.Exams, 0, {300, 100});
+    Exam* own = exam(f.lists.MyExams, 12, {200});
+    Exam* deleted = exam(f.lists.Exams, 0, {50});
+    deleted->DeletedFromInternet = 1;
+
+    StudentExamResults out;
+    ASSERT_EQ(CollectStudentExamResults(s, out, 255, f.lists, f.context), 3);
+    EXPECT_EQ(out.exams[0], catalogue);
+    EXPECT_EQ(out.exams[2], own);
+    EXPECT_EQ(out.ownFlags[2], 1);
+    EXPECT_EQ(out.order[0], 1);
+    EXPECT_EQ(out.order[1], 2);
+    EXPECT_EQ(out.order[2], 0);
+    EXPECT_NE(out.evals[0], nullptr) << "stale instances are evaluated first";
+    EXPECT_EQ(out.evals[2], nullptr) << "grade-level statistics end cleared";
+
+    EXPECT_EQ(CollectStudentExamResults(s, out, 12, f.lists, f.context), 1);
+    EXPECT_EQ(out.exams[0], own);
+
+    Student* classless = f.student(9, 99);
+    EXPECT_EQ(CollectStudentExamResults(classless, out, 255, f.lists, f.context), 0);
+}
+
+} // namespace
+} // namespace zembrik

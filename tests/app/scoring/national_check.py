@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""Independent check of the national scoring.
+
+Runs the C++ sample writer, then recounts every sheet from the keys and the
+answers, reads the coefficient files itself and computes the standard scores
+and the composites in closed form. Any difference above 1e-9 fails.
+Standard library only.
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+TOLERANCE = 1e-9
+
+
+def read_rows(path, layout):
+    root = ET.parse(path).getroot()
+    if root.tag != layout:
+        return []
+    rows = []
+    for row in root.findall("row"):
+        values = {}
+        for child in row:
+            if layout == "data":
+                name = child.tag
+            elif child.tag == "field" and "name" in child.attrib:
+                name = child.attrib["name"]
+            else:
+                continue
+            values[name] = (child.text or "").strip()
+        rows.append(values)
+    return rows
+
+
+class Tables:
+    def __init__(self, folder):
+        def load(name, layout, key):
+            rows = []
+            for r in read_rows(os.path.join(folder, name), layout):
+                row = {k: (float(v) if k.startswith("ACCEPTED") else int(v)) for k, v in r.items()}
+                if row.get(key, 0) > 0:
+                    rows.append(row)
+            return rows
+
+        self.sbs = load("mySbsCoeffs.xml", "data", "GRADE_ID")
+        self.sbs700 = load("mySbs700Coeffs.xml", "ROOT", "GRADE_ID")
+        self.ygs = load("myYgsCoeffs.xml", "ROOT", "YGS_ID")
+        self.tyt = load("myTytCoeffs.xml", "ROOT", "TYT_ID")
+        self.ayt = load("myAytCoeffs.xml", "ROOT", "AYT_ID")
+        self.lys = load("myLysCoeffs.xml", "ROOT", "LYS_ID")
+
+    @staticmethod
+    def first(rows, **keys):
+        for row in rows:
+            if all(row.get(k, 0) == v for k, v in keys.items()):
+                return row
+        return None
+
+
+SBS_FIGURES = {  # grade band -> (questions, floor nets) of courses 1..6
+    "10": ([20, 10, 10, 10, 20, 20], [-6.67, -3.33, -3.33, -3.33, -6.67, -6.67]),
+    "7": ([15, 10, 10, 10, 15, 15], [-5.0, -3.33, -3.33, -3.33, -5.0, -5.0]),
+    "6": ([15, 10, 5, 5, 15, 15], [-5.0, -3.33, -1.67, -1.67, -5.0, -5.0]),
+}
+
+
+def sbs_figures(grade, course):
+    band = "10" if grade >= 10 else "7" if grade >= 7 else "6"
+    questions, floors = SBS_FIGURES[band]
+    return questions[course - 1], floors[course - 1]
+
+
+def detect_booklet(keys, answers):
+    best, result = -1, 1
+    for position, key in enumerate(keys[:6]):
+        hits = sum(1 for i, c in enumerate(key["answers"]) if i < len(answers) and answers[i] == c)
+        if hits > best:
+            best, result = hits, position + 1
+    return result
+
+
+def national_row(tables, kind, score_type, section_id, questions):
+    """(weight, mean, std, floor net, top net) of a section, or None."""
+    four = 1 <= section_id <= 4
+    if kind == 2 and four:
+        row = tables.first(tables.ygs, YGS_ID=score_type, CRS_ID=section_id)
+        national, floor = 40, [4.5, 3.5, 0.5, 0.5][section_id - 1]
+    elif kind == 9 and four:
+        row = tables.first(tables.tyt, TYT_ID=1, CRS_ID=section_id)
+        national, floor = [40, 20, 40, 20][section_id - 1], [5, 2.5, 5, 2.5][section_id - 1]
+    elif kind == 10 and four:
+        row = tables.first(tables.ayt, AYT_ID=1, CRS_ID=section_id)
+        national, floor = 40, 5.0
+    elif kind == 11 and section_id == 1:
+        row = tables.first(tables.ayt, AYT_ID=1, CRS_ID=5)
+        national, floor = 80, 5.0
+    elif 3 <= kind <= 7:
+        row = tables.first(tables.lys, LYS_ID=kind - 2, CRS_ID=section_id)
+        if row is None:
+            return None
+        share = questions / row["NR_QS"] if row["NR_QS"] else 0.0
+        return (row["CRS_WEIGHT"], share * row["ACCEPTED_MEAN"], row["ACCEPTED_STD"], 0.2 * row["NR_QS"] * share,
+                row["NR_QS"])
+    else:
+        return None
+    if row is None:
+        return None
+    share = questions / national
+    return (row["CRS_WEIGHT"] / 100.0, share * row["ACCEPTED_MEAN"], row["ACCEPTED_STD"], share * floor, questions)
+
+
+def standard(x, mean, std):
+    return 50.0 + 10.0 * (x - mean) / std if std > 0 else 50.0
+
+
+class Checker:
+    def __init__(self, tables):
+        self.tables = tables
+        self.failures = []
+        self.compared = 0
+
+    def near(self, what, ours, theirs):
+        self.compared += 1
+        if abs(ours - theirs) > TOLERANCE:
+            self.failures.append(f"{what}: ours {ours!r}, recounted {theirs!r}")
+
+    def same(self, what, ours, theirs):
+        self.compared += 1
+        if ours != theirs:
+            self.failures.append(f"{what}: ours {ours!r}, recounted {theirs!r}")
+
+    def exam(self, exam, grades):
+        kind, grade, d = exam["kind"], exam["grade"], exam["numwpt"]
+        keys = exam["keys"]
+        accepted, seen = [], set()
+        for sheet in exam["sheets"]:
+            where = f"kind {kind} sheet {sheet['sid']}"
+            if sheet["set_before"] == 0:
+                self.same(where + " booklet", sheet["set"], detect_booklet(keys, sheet["answers"]))
+            key = next((k["answers"] for k in keys if k["set"] == sheet["set"]), None)
+            if key is None or grades.get(sheet["sid"]) != grade or sheet["sid"] in seen:
+                continue
+            seen.add(sheet["sid"])
+            accepted.append((sheet, key))
+        results = exam["results"]
+        self.same(f"kind {kind} accepted students", [r["sid"] for r in results], [s["sid"] for s, _ in accepted])
+        for (sheet, key), result in zip(accepted, results):
+            if kind in (1, 8):
+                self.generic(exam, sheet, key, result)
+            else:
+                self.national(exam, sheet, key, result)
+
+    def counts(self, exam, sheet, key, national):
+        d = exam["numwpt"]
+        out, p = [], 0
+        for section in exam["sections"]:
+            right = wrong = empty = valid = 0
+            for _ in range(section["questions"]):
+                a, k = sheet["answers"][p], key[p]
+                p += 1
+                if national:
+                    if a == k or k == "*":
+                        right += 1
+                    elif a == "_":
+                        empty += 1
+                    else:
+                        wrong += 1
+                    continue
+                if k == "*":
+                    continue
+                valid += 1
+                if a == "_":
+                    empty += 1
+                elif a != "?" and a == k:
+                    right += 1
+                else:
+                    wrong += 1
+            net = right - wrong / d if d > 0 else float(right)
+            out.append((section, right, wrong, empty, net, valid))
+        return out
+
+    def national(self, exam, sheet, key, result):
+        kind = exam["kind"]
+        where = f"kind {kind} student {sheet['sid']}"
+        sections = self.counts(exam, sheet, key, True)
+        types = 6 if kind == 2 else 1
+        for t in range(1, types + 1):
+            above = below = top = 0.0
+            rows_found = 0
+            qualifying = 0
+            for (section, right, wrong, empty, net, _), ours in zip(sections, result["sections"]):
+                if t == 1:
+                    self.same(where + " counts", (ours["correct"], ours["wrong"], ours["empty"]), (right, wrong, empty))
+                    self.near(where + " net", ours["net"], net)
+                qualifying += net >= 0.5
+                row = national_row(self.tables, kind, t, section["id"], section["questions"])
+                if row is None:
+                    continue
+                rows_found += 1
+                weight, mean, std, floor, top_net = row
+                if t == types:
+                    self.near(where + " SP", ours["sp"], standard(net, mean, std))
+                    self.near(where + " HP", ours["hp"], net)
+                # Standard scores are linear, so the scale reduces to nets.
+                above += weight * (net - floor) / std
+                top += weight * (top_net - floor) / std
+            scale = {2: (360, 140), 9: (350, 150), 10: (350, 150), 11: (350, 150)}.get(kind, (320, 180))
+            threshold = {2: 2, 9: 2, 10: 2, 11: 1}.get(kind, 0)
+            if rows_found == 0 or top <= 0:
+                expected = 0.0
+            elif qualifying < threshold:
+                expected = -1.0
+            else:
+                expected = scale[1] + scale[0] * above / top
+            self.near(f"{where} composite type {t}", result["scores"][t - 1], expected)
+
+    def generic(self, exam, sheet, key, result):
+        kind, grade = exam["kind"], exam["grade"]
+        where = f"kind {kind} student {sheet['sid']}"
+        sections = self.counts(exam, sheet, key, False)
+        above = top = 0.0
+        weighted = 0.0
+        for (section, right, wrong, empty, net, valid), ours in zip(sections, result["sections"]):
+            self.same(where + " counts", (ours["correct"], ours["wrong"], ours["empty"]), (right, wrong, empty))
+            self.near(where + " net", ours["net"], net)
+            table = self.tables.sbs if kind == 1 else self.tables.sbs700
+            row = self.tables.first(table, GRADE_ID=grade, CRS_ID=section["id"])
+            if row is None or not 1 <= section["id"] <= 6:
+                continue
+            national, floor_net = sbs_figures(grade, section["id"])
+            share = valid / national
+            mean, std, weight = share * row["ACCEPTED_MEAN"], row["ACCEPTED_STD"], row["CRS_WEIGHT"]
+            self.near(where + " SP", ours["sp"], standard(net, mean, std))
+            above += weight * (net - share * floor_net) / std
+            top += weight * (valid - share * floor_net) / std
+            if valid > 0:
+                weighted += weight * 100.0 * net / valid
+        if kind == 1:
+            expected = 100.0 + 400.0 * above / top if top > 0 else 0.0
+        else:
+            expected = weighted if top > 0 else 0.0
+        self.near(where + " composite", result["scores"][0], expected)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--samples-tool", required=True)
+    parser.add_argument("--db", required=True)
+    parser.add_argument("--seed", default="2024")
+    args = parser.parse_args()
+
+    with tempfile.TemporaryDirectory() as folder:
+        samples = os.path.join(folder, "samples.json")
+        subprocess.run([args.samples_tool, args.db, samples, args.seed], check=True)
+        with open(samples, encoding="utf-8") as f:
+            data = json.load(f)
+
+    checker = Checker(Tables(args.db))
+    grades = {s["sid"]: s["grade"] for s in data["students"]}
+    kinds = set()
+    for exam in data["exams"]:
+        kinds.add(exam["kind"])
+        checker.exam(exam, grades)
+    missing = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11} - kinds
+    if missing:
+        checker.failures.append(f"no samples of kinds {sorted(missing)}")
+    for failure in checker.failures[:50]:
+        print(failure)
+    print(f"{checker.compared} values compared, {len(checker.failures)} differences")
+    return 1 if checker.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

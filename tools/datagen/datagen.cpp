@@ -1,0 +1,457 @@
+#include "datagen/datagen.h"
+
+#include "datagen/draws.h"
+#include "datagen/turkish_names.h"
+#include "model/database_save.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace zembrik::datagen {
+
+namespace {
+
+struct SectionSpec {
+    int questions = 0;
+    int subsections = 0;
+    double weight = 0.0;
+    const char* name = "";
+};
+
+struct ExamSpec {
+    int kind = 0;
+    int grade = 10;
+    const char* name = "";
+    std::vector<SectionSpec> sections;
+    int numWpt = 4;
+    int booklets = 4;
+    int choices = 5;
+    bool topics = true;
+    bool questionWeights = false;
+    int cancelled = 1;
+    bool extraItems = false;
+};
+
+struct RosterSpec {
+    int schools = 0;
+    int classesPerSchool = 0;
+    int studentsPerClass = 0;
+    std::vector<int> grades; // cycled over the classes of a school
+};
+
+struct StudentInfo {
+    Student* student = nullptr;
+    int grade = 0;
+    double ability = 0.0;
+};
+
+// Sheet anomalies, as shares of the sheets of an instance.
+struct Anomalies {
+    double undetectedBooklet = 0.0;
+    double doubled = 0.0;
+    double unresolved = 0.0;
+    int otherGrade = 0;
+    int unknown = 0;
+};
+
+class Generator {
+public:
+    Generator(ListRegistry& lists, std::uint64_t seed) : lists_(lists), draws_(seed) {}
+
+    void roster(const RosterSpec& spec);
+    Exam* exam(const ExamSpec& spec, const Anomalies& anomalies);
+    Summary summary() const { return summary_; }
+
+private:
+    void sheets(Exam* exam, const ExamSpec& spec, const std::vector<double>& difficulty, const Anomalies& a);
+    std::u16string answersOf(const Exam* exam, const AnswerKey* key, const ExamSpec& spec, double ability,
+                             const std::vector<double>& difficulty, double unresolved, Draws& d);
+
+    ListRegistry& lists_;
+    Draws draws_;
+    std::vector<StudentInfo> students_;
+    Summary summary_;
+    int nextExamId_ = 1;
+    int nextInstanceId_ = 1;
+};
+
+// The grade as a class name starts: grade codes 3-10 are the 1st to 8th
+// grade, 11 the preparatory year, 12-15 high school (9th to 12th).
+std::string GradeLabel(int grade)
+{
+    if (grade <= 10) return std::to_string(std::max(grade - 2, 1));
+    if (grade == 11) return "Hz";
+    return std::to_string(grade - 3);
+}
+
+template <class T>
+const T& Pick(std::span<const T> items, Draws& d)
+{
+    return items[d.below(static_cast<int>(items.size()))];
+}
+
+void Generator::roster(const RosterSpec& spec)
+{
+    Draws d = draws_.fork();
+    int cid = 1;
+    int sid = 1000;
+    for (int s = 1; s <= spec.schools; ++s) {
+        School* school = NewSchool();
+        school->ScID = s;
+        const std::string name = std::string(Pick(PlaceNames(), d)) + (s % 2 == 0 ? " Lisesi" : " Ortaokulu");
+        school->Name.setUtf8(name);
+        AppendSchool(lists_, school);
+        ++summary_.schools;
+        const double schoolEffect = 0.4 * d.normal();
+        for (int c = 0; c < spec.classesPerSchool; ++c, ++cid) {
+            Class* cls = NewClass();
+            cls->CID = cid;
+            cls->ScID = s;
+            cls->GradeID = spec.grades[c % spec.grades.size()];
+            const std::string className =
+                GradeLabel(cls->GradeID) + "-" + static_cast<char>('A' + c / static_cast<int>(spec.grades.size()) % 26);
+            cls->ClassName.setUtf8(className);
+            AppendClass(lists_, cls);
+            ++summary_.classes;
+            const double classEffect = 0.3 * d.normal();
+            for (int k = 0; k < spec.studentsPerClass; ++k, ++sid) {
+                Student* st = NewStudent();
+                st->SID = sid;
+                st->CID = cid;
+                st->ScID = s;
+                st->ZembrikID = 100 + k;
+                st->Name.setUtf8(Pick(FirstNames(), d));
+                st->Last.setUtf8(Pick(LastNames(), d));
+                st->NatID.setUtf8(std::to_string(10000000000LL + sid));
+                // Most students take every own exam; some none, some a few.
+                const double r = d.uniform();
+                if (r < 0.1) {
+                    IncludeEntry* none = NewIncludeEntry();
+                    none->ExamID = -1;
+                    AppendIncludeEntry(st, none);
+                } else if (r < 0.2) {
+                    for (int id : {1, 2 + d.below(5)}) {
+                        IncludeEntry* e = NewIncludeEntry();
+                        e->ExamID = id;
+                        AppendIncludeEntry(st, e);
+                    }
+                }
+                AppendStudent(lists_, st);
+                ++summary_.students;
+                students_.push_back({st, cls->GradeID, d.normal() + schoolEffect + classEffect});
+            }
+        }
+    }
+}
+
+Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
+{
+    Draws d = draws_.fork();
+    Exam* exam = NewExam();
+    exam->EID = nextExamId_++;
+    exam->GlobalID = exam->EID;
+    exam->GradeID = static_cast<std::int8_t>(spec.grade);
+    exam->Evaluation = static_cast<std::int8_t>(spec.kind);
+    exam->NumWPT = spec.numWpt;
+    exam->ExamName.setUtf8(std::string("D") + std::to_string(exam->EID));
+    exam->Info.setUtf8(spec.name);
+
+    int total = 0;
+    int sectionId = 1;
+    for (const SectionSpec& s : spec.sections) {
+        Section* section = NewSection();
+        section->SectionID = sectionId;
+        section->Name.setUtf8(s.name);
+        section->NumQS = s.questions;
+        section->Weight = s.weight;
+        for (int k = 1; k <= s.subsections; ++k) {
+            SubSect* sub = NewSubSect();
+            sub->ID = sectionId * 100 + k;
+            sub->Name.setUtf8(std::string(s.name) + " " + std::to_string(k));
+            AppendSubSect(section, sub);
+        }
+        AppendSection(exam, section);
+        total += s.questions;
+        ++sectionId;
+    }
+    total = std::min(total, static_cast<int>(decltype(AnswerKey::Answers)::capacity));
+
+    // Booklet A: letters, difficulty, links, weights and cancellations.
+    std::vector<double> difficulty(total);
+    std::u16string a(total, u'A');
+    for (int i = 0; i < total; ++i) {
+        a[i] = static_cast<char16_t>(u'A' + d.below(spec.choices));
+        difficulty[i] = d.normal();
+    }
+    for (int c = 0; c < spec.cancelled && total > 0; ++c) a[d.below(total)] = u'*';
+
+    std::vector<int> sectionOf(total);
+    std::vector<int> firstOf;
+    {
+        int p = 0;
+        int index = 0;
+        for (const SectionSpec& s : spec.sections) {
+            firstOf.push_back(p);
+            for (int k = 0; k < s.questions && p < total; ++k, ++p) sectionOf[p] = index;
+            ++index;
+        }
+    }
+
+    for (int b = 0; b < spec.booklets; ++b) {
+        AnswerKey* key = NewAnswerKey();
+        key->Set = b + 1;
+        key->Section = 1;
+        key->Len = total;
+        std::vector<int> order(total);
+        std::iota(order.begin(), order.end(), 0);
+        // Other booklets shuffle the questions within each section.
+        if (b > 0) {
+            for (std::size_t s = 0; s < firstOf.size(); ++s) {
+                const int first = firstOf[s];
+                const int last = s + 1 < firstOf.size() ? std::min(firstOf[s + 1], total) : total;
+                for (int i = last - 1; i > first; --i) std::swap(order[i], order[first + d.below(i - first + 1)]);
+            }
+            key->OEs = 1;
+        }
+        std::u16string letters(total, u'A');
+        for (int i = 0; i < total; ++i) {
+            key->Order[i] = order[i];
+            letters[i] = a[order[i]];
+        }
+        key->Answers.assign(letters);
+        if (b == 0) {
+            if (spec.topics) {
+                key->TEs = 1;
+                for (int i = 0; i < total; ++i) key->Topics[i] = (sectionOf[i] + 1) * 1000 + 1 + i % 7;
+            }
+            const SectionSpec* sec = nullptr;
+            bool anySubsections = false;
+            for (const SectionSpec& s : spec.sections) anySubsections |= s.subsections > 0;
+            if (anySubsections) {
+                key->SEs = 1;
+                for (int i = 0; i < total; ++i) {
+                    sec = &spec.sections[sectionOf[i]];
+                    const int within = i - firstOf[sectionOf[i]];
+                    key->Subsects[i] = sec->subsections > 0
+                                           ? (sectionOf[i] + 1) * 100 + 1 + within * sec->subsections / sec->questions
+                                           : 0;
+                }
+            }
+            if (spec.questionWeights) {
+                key->QWs = 1;
+                for (int i = 0; i < total; ++i) key->Qweights[i] = 1.0 + d.below(3) * 0.5;
+            }
+        }
+        AppendAnswerKey(exam, key);
+    }
+
+    if (spec.extraItems && exam->sections.head != nullptr) {
+        // An open-ended item at the end of the first section and a numeric
+        // fill-in item at the start of the second.
+        Essay* essay = NewEssay();
+        essay->Section = 1;
+        essay->Index = exam->sections.head->NumQS;
+        essay->NumRubrikItems = 5;
+        essay->Answer.setUtf8("100,75,50,25,0");
+        AppendEssayQuestion(exam, essay);
+        if (exam->sections.count > 1) {
+            Fib* fib = NewFib();
+            fib->Section = 2;
+            fib->Index = 1;
+            fib->Numblanks = 3;
+            fib->Type = 1;
+            fib->Answer.setUtf8("42");
+            AppendFibQuestion(exam, fib);
+        }
+    }
+
+    AppendExam(lists_, exam);
+    ++summary_.exams;
+    sheets(exam, spec, difficulty, anomalies);
+    return exam;
+}
+
+std::u16string Generator::answersOf(const Exam* exam, const AnswerKey* key, const ExamSpec& spec, double ability,
+                                    const std::vector<double>& difficulty, double unresolved, Draws& d)
+{
+    const int total = key->Len;
+    std::u16string answers(total, u'_');
+    int p = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        for (int k = 0; k < s->NumQS && p < total; ++k, ++p) {
+            const char16_t right =
+                key->Answers.buf[p] == u'*' ? static_cast<char16_t>(u'A' + d.below(spec.choices)) : key->Answers.buf[p];
+            const double logit = ability - difficulty[key->Order[p]];
+            if (d.chance(1.0 / (1.0 + std::exp(-logit)))) {
+                answers[p] = right;
+                continue;
+            }
+            // Weak students and late questions are left blank more often.
+            const double late = static_cast<double>(k) / std::max(s->NumQS, 1);
+            const double blank = std::clamp(0.1 + 0.2 * std::max(0.0, -ability) + 0.35 * late, 0.0, 0.9);
+            if (d.chance(blank)) continue;
+            if (d.chance(unresolved)) {
+                answers[p] = u'?';
+                continue;
+            }
+            char16_t wrong = right;
+            while (wrong == right) wrong = static_cast<char16_t>(u'A' + d.below(spec.choices));
+            answers[p] = wrong;
+        }
+    }
+    return answers;
+}
+
+void Generator::sheets(Exam* exam, const ExamSpec& spec, const std::vector<double>& difficulty, const Anomalies& a)
+{
+    Draws d = draws_.fork();
+    ExamInstance* instance = NewExamInstance();
+    instance->InstanceID = nextInstanceId_++;
+    instance->CTS = 1'700'000'000u + static_cast<std::uint32_t>(instance->InstanceID) * 3600u;
+    instance->ITS.setUtf8("2023-11-14 22:13:20");
+    instance->LastModified = instance->CTS;
+    AppendExamInstance(exam, instance);
+
+    auto add = [&](int sid, double ability) {
+        Scan* sheet = NewScan();
+        sheet->SID = sid;
+        sheet->Set = 1 + d.below(exam->answerKeys.count);
+        const AnswerKey* key = exam->answerKeys.head;
+        for (int i = 1; i < sheet->Set; ++i) key = key->next;
+        sheet->Answers.assign(answersOf(exam, key, spec, ability, difficulty, a.unresolved, d));
+        if (d.chance(a.undetectedBooklet)) sheet->Set = 0;
+        for (const Fib* q = exam->fibs.head; q != nullptr; q = q->next) {
+            Fib* answer = NewFib();
+            *answer = Fib{q->Section, q->Index, q->Numblanks, q->Set, q->Type, {}, nullptr, nullptr};
+            answer->Answer.setUtf8(d.chance(0.5) ? "42" : d.chance(0.5) ? "   " : "17");
+            AppendScanFib(sheet, answer);
+        }
+        AppendScan(instance, sheet);
+        ++summary_.sheets;
+    };
+
+    int otherGrade = a.otherGrade;
+    for (const StudentInfo& s : students_) {
+        if (s.grade != spec.grade) {
+            if (otherGrade > 0 && d.chance(0.5)) {
+                add(s.student->SID, s.ability);
+                --otherGrade;
+            }
+            continue;
+        }
+        add(s.student->SID, s.ability);
+        if (d.chance(a.doubled)) add(s.student->SID, s.ability);
+    }
+    for (int u = 0; u < a.unknown; ++u) add(900000 + u, d.normal());
+}
+
+std::vector<SectionSpec> Sections(std::initializer_list<int> lengths, int subsections, const char* const* names)
+{
+    std::vector<SectionSpec> out;
+    int i = 0;
+    for (int n : lengths) out.push_back({n, subsections, 0.0, names[i++]});
+    return out;
+}
+
+constexpr const char* kYgsNames[] = {"Türkçe", "Sosyal Bilimler", "Temel Matematik", "Fen Bilimleri"};
+constexpr const char* kAytNames[] = {"Türk Dili ve Edebiyatı-Sosyal Bilimler-1", "Sosyal Bilimler-2", "Matematik",
+                                     "Fen Bilimleri"};
+constexpr const char* kSbsNames[] = {"Türkçe",          "Matematik", "Fen ve Teknoloji",
+                                     "Sosyal Bilgiler", "İngilizce", "Din Kültürü"};
+constexpr const char* kLysNames[][3] = {{"Matematik", "", ""},
+                                        {"Fizik", "Kimya", "Biyoloji"},
+                                        {"Edebiyat", "Coğrafya-1", ""},
+                                        {"Tarih", "Coğrafya-2", "Felsefe Grubu"},
+                                        {"Yabancı Dil", "", ""}};
+constexpr const char* kDilNames[] = {"Yabancı Dil"};
+constexpr const char* kGenericNames[] = {"Türkçe", "Matematik", "Fen", "Sosyal", "İngilizce", "Din Kültürü"};
+
+// Every national kind, SBS and SBS-700, at their national lengths.
+void NationalExams(Generator& g, int highGrade, int sbsGrade, const Anomalies& a)
+{
+    g.exam({2, highGrade, "YGS Deneme", Sections({40, 40, 40, 40}, 2, kYgsNames)}, a);
+    const std::vector<std::vector<int>> lys = {{80}, {30, 30, 30}, {56, 24}, {44, 14, 32}, {80}};
+    for (int e = 0; e < 5; ++e) {
+        ExamSpec spec{3 + e, highGrade, "LYS Deneme", {}};
+        for (std::size_t j = 0; j < lys[e].size(); ++j) spec.sections.push_back({lys[e][j], 0, 0.0, kLysNames[e][j]});
+        g.exam(spec, a);
+    }
+    g.exam({9, highGrade, "TYT Deneme", Sections({40, 20, 40, 20}, 2, kYgsNames)}, a);
+    g.exam({10, highGrade, "AYT Deneme", Sections({40, 40, 40, 40}, 0, kAytNames)}, a);
+    g.exam({11, highGrade, "YDT Deneme", Sections({80}, 0, kDilNames)}, a);
+    ExamSpec sbs{1, sbsGrade, "SBS Deneme", Sections({20, 10, 10, 10, 20, 20}, 0, kSbsNames), 3, 2, 4};
+    g.exam(sbs, a);
+    sbs.kind = 8;
+    sbs.name = "SBS-700 Deneme";
+    g.exam(sbs, a);
+}
+
+} // namespace
+
+bool PresetFromName(std::string_view name, Preset& preset)
+{
+    if (name == "small")
+        preset = Preset::Small;
+    else if (name == "bench")
+        preset = Preset::Bench;
+    else if (name == "national")
+        preset = Preset::National;
+    else
+        return false;
+    return true;
+}
+
+Summary Generate(ListRegistry& lists, const Options& options)
+{
+    Generator g(lists, options.seed);
+    switch (options.preset) {
+    case Preset::Small: {
+        g.roster({3, 3, 12, {10, 15, 9}});
+        const Anomalies a{0.05, 0.03, 0.01, 2, 2};
+        ExamSpec weighted{0, 10, "Karma Deneme", Sections({12, 10, 8}, 2, kGenericNames)};
+        weighted.sections[0].weight = 40;
+        weighted.sections[1].weight = 35;
+        weighted.sections[2].weight = 25;
+        weighted.questionWeights = true;
+        weighted.extraItems = true;
+        g.exam(weighted, a);
+        NationalExams(g, 15, 10, a);
+        ExamSpec level{12, 10, "Düzey Belirleme", Sections({15, 15}, 0, kGenericNames)};
+        g.exam(level, a);
+        ExamSpec other{13, 10, "Yazılı Hazırlık", Sections({10}, 0, kGenericNames), 0, 1};
+        g.exam(other, a);
+        break;
+    }
+    case Preset::Bench: {
+        g.roster({100, 5, 20, {10}});
+        const Anomalies none{};
+        // 6 sections, 199 questions: the most an answer text holds.
+        ExamSpec big{0, 10, "Kapsamlı Deneme", Sections({34, 33, 33, 33, 33, 33}, 3, kGenericNames)};
+        big.questionWeights = true;
+        for (SectionSpec& s : big.sections) s.weight = 100.0 / 6;
+        g.exam(big, none);
+        g.exam({2, 10, "YGS Deneme", Sections({40, 40, 40, 40}, 2, kYgsNames)}, none);
+        break;
+    }
+    case Preset::National: {
+        g.roster({10, 4, 25, {15, 10}});
+        NationalExams(g, 15, 10, {0.05, 0.02, 0.01, 3, 3});
+        break;
+    }
+    }
+    return g.summary();
+}
+
+std::string WriteDatabase(const std::filesystem::path& file, const Options& options, Summary* summary)
+{
+    ListRegistry lists;
+    lists.followsUseMySchoolInfo = false;
+    const Summary s = Generate(lists, options);
+    if (summary != nullptr) *summary = s;
+    const StoreResult result = SaveDatabaseXml(lists, file, DefaultStoreSecrets(), [](const StatusMessage&) {});
+    return result.ok ? std::string() : result.error;
+}
+
+} // namespace zembrik::datagen

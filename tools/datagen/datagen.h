@@ -1,0 +1,44 @@
+#pragma once
+// The project's seeded data generator: schools, classes and students with
+// Turkish names, exams of every evaluation kind with booklets, topics,
+// subsections, weights and extra items, and realistic answer sheets. It
+// writes records through app/model and computes no statistics.
+
+#include "model/list_registry.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zembrik::datagen {
+
+enum class Preset {
+    Small,    // a few classes, one instance of every kind
+    Bench,    // 100 schools, 500 classes, 10,000 sheets of a 6-section exam and of a YGS exam
+    National, // every national kind, SBS and SBS-700 at national lengths
+};
+
+bool PresetFromName(std::string_view name, Preset& preset);
+
+struct Options {
+    Preset preset = Preset::Small;
+    std::uint64_t seed = 1;
+};
+
+struct Summary {
+    int schools = 0;
+    int classes = 0;
+    int students = 0;
+    int exams = 0;
+    int sheets = 0;
+};
+
+// Appends the generated records to the registry's catalogue lists.
+Summary Generate(ListRegistry& lists, const Options& options);
+
+// Generates into a fresh registry and saves it as a database file through
+// the model's writer. Returns an empty text, or what went wrong.
+std::string WriteDatabase(const std::filesystem::path& file, const Options& options, Summary* summary = nullptr);
+
+} // namespace zembrik::datagen

@@ -1,0 +1,51 @@
+// zembrik-datagen --preset small|bench|national [--seed N] --out FILE
+// Writes a generated database file through the model's writer.
+
+#include "datagen/datagen.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+int main(int argc, char** argv)
+{
+    using namespace zembrik::datagen;
+    Options options;
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--preset" && hasValue) {
+            if (!PresetFromName(argv[++i], options.preset)) {
+                std::fprintf(stderr, "unknown preset: %s (small, bench, national)\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--seed" && hasValue) {
+            const std::string_view text = argv[++i];
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options.seed);
+            if (ec != std::errc{} || end != text.data() + text.size()) {
+                std::fprintf(stderr, "the seed is not a number: %s\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--out" && hasValue) {
+            out = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: zembrik-datagen --preset small|bench|national [--seed N] --out FILE\n");
+            return 2;
+        }
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "usage: zembrik-datagen --preset small|bench|national [--seed N] --out FILE\n");
+        return 2;
+    }
+    Summary summary;
+    const std::string error = WriteDatabase(out, options, &summary);
+    if (!error.empty()) {
+        std::fprintf(stderr, "could not write %s: %s\n", out.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("%d schools, %d classes, %d students, %d exams, %d sheets -> %s\n", summary.schools, summary.classes,
+                summary.students, summary.exams, summary.sheets, out.c_str());
+    return 0;
+}
