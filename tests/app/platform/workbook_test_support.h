@@ -55,7 +55,13 @@ inline std::string Script(const std::string& name)
     return std::string(ZEMBRIK_SOURCE_DIR) + "/tests/app/platform/scripts/" + name;
 }
 
-inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+inline std::string Quoted(const std::filesystem::path& p)
+{
+    std::string out(1, '\'');
+    out += p.string();
+    out += '\'';
+    return out;
+}
 
 // What openpyxl, zipfile and PIL see in an .xlsx file; empty on failure.
 inline QJsonObject IndependentDump(const std::filesystem::path& file)
