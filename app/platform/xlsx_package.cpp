@@ -27,7 +27,11 @@ std::string XlsxPackage::open(std::string_view bytes)
         const int code = zip_error_code_zip(&error);
         zip_source_free(source);
         zip_error_fini(&error);
-        if (code == ZIP_ER_NOZIP) return "not a workbook (no zip package)";
+        if (code == ZIP_ER_NOZIP) {
+            // It starts like a zip but its directory is not there: cut short.
+            return bytes.substr(0, 2) == "PK" ? "damaged (the zip package is incomplete)"
+                                              : "not a workbook (no zip package)";
+        }
         return "damaged (the zip package cannot be read)";
     }
     zip_error_fini(&error);
