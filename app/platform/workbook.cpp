@@ -16,6 +16,16 @@ namespace {
 
 constexpr std::size_t kMaxSheetNameUnits = 31;
 
+// A block of cells a call may create one by one; beyond it the call fails
+// rather than exhaust memory.
+constexpr long long kMaxBlockCells = 4000000;
+
+void CheckBlockSize(const CellArea& a)
+{
+    const long long cells = static_cast<long long>(a.lastRow - a.firstRow + 1) * (a.lastCol - a.firstCol + 1);
+    if (cells > kMaxBlockCells) throw WorkbookError("the block of " + std::to_string(cells) + " cells is too large");
+}
+
 void CheckCell(int row, int col)
 {
     if (row < 1 || row > kMaxSheetRows || col < 1 || col > kMaxSheetColumns) {
@@ -314,6 +324,7 @@ void Worksheet::restyle(const Range& range, Change change)
     const CellArea& a = range.area();
     switch (range.kind()) {
     case Range::Kind::Cells:
+        CheckBlockSize(a);
         for (int r = a.firstRow; r <= a.lastRow; ++r) {
             Row& row = rows_[r];
             for (int c = a.firstCol; c <= a.lastCol; ++c) {
@@ -352,6 +363,7 @@ void Worksheet::setValues(const Range& range, const CellValue& value)
 {
     if (range.kind() != Range::Kind::Cells) throw WorkbookError("a value needs a block of cells");
     const CellArea& a = range.area();
+    CheckBlockSize(a);
     for (int r = a.firstRow; r <= a.lastRow; ++r) {
         for (int c = a.firstCol; c <= a.lastCol; ++c) setValue(r, c, value);
     }
@@ -433,11 +445,6 @@ void Worksheet::merge(const CellArea& area)
     for (int c = merged.firstCol; c <= merged.lastCol; ++c) columnChanged(c);
 }
 
-bool Worksheet::isMerged(int row, int col) const
-{
-    return std::any_of(merges_.begin(), merges_.end(), [&](const CellArea& m) { return m.contains(row, col); });
-}
-
 void Worksheet::cellChanged(int row, int col, float oldWidthPx)
 {
     auto it = fits_.find(col);
@@ -479,8 +486,14 @@ float Worksheet::measure(Cell& cell)
 double Worksheet::fittedWidthPx(int col)
 {
     FitState& fit = fits_[col];
+    std::vector<CellArea> mergesHere;
+    for (const CellArea& m : merges_) {
+        if (m.firstCol <= col && col <= m.lastCol) mergesHere.push_back(m);
+    }
     auto consider = [&](int r, Cell& cell) {
-        if (isMerged(r, col)) return;
+        for (const CellArea& m : mergesHere) {
+            if (m.firstRow <= r && r <= m.lastRow) return;
+        }
         fit.maxPx = std::max(fit.maxPx, measure(cell));
     };
     if (!fit.valid) {

@@ -4,8 +4,9 @@
 // file until save(), which writes the whole workbook as .xlsx and may run
 // again after further changes.
 //
-// Rows and columns count from 1. A call outside (1, 1) to (1,048,576, 16,384)
-// throws WorkbookError and changes nothing.
+// Rows and columns count from 1. A call outside (1, 1) to (1,048,576, 16,384),
+// or one that would create more than four million cells at once, throws
+// WorkbookError and changes nothing.
 
 #include "common/atomic_file.h"
 #include "platform/workbook_style.h"
@@ -198,7 +199,6 @@ private:
     void autofit(const Range& range);
     double fittedWidthPx(int col);
     float measure(Cell& cell);
-    bool isMerged(int row, int col) const;
     void cellChanged(int row, int col, float oldWidthPx);
     void columnChanged(int col);
     StyleId styleForNewCell(int col) const;

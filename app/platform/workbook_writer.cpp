@@ -6,6 +6,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -206,20 +207,30 @@ std::string Writer::writeSheet(const Worksheet& sheet)
                                   format(styleAt(m.firstRow, m.firstCol)));
         if (e != LXW_NO_ERROR) return std::string("a merge cannot be written: ") + lxw_strerror(e);
     }
+    // Merges by their first row, so each row checks only those over it.
+    std::vector<CellArea> byFirstRow(merges.begin(), merges.end());
+    std::sort(byFirstRow.begin(), byFirstRow.end(),
+              [](const CellArea& a, const CellArea& b) { return a.firstRow < b.firstRow; });
+    std::size_t nextMerge = 0;
+    std::vector<CellArea> overRow;
     auto hiddenByMerge = [&](int r, int c) {
-        for (const CellArea& m : merges) {
-            if (m.contains(r, c) && (r != m.firstRow || c != m.firstCol)) return true;
+        for (const CellArea& m : overRow) {
+            if (m.firstCol <= c && c <= m.lastCol && (r != m.firstRow || c != m.firstCol)) return true;
         }
         return false;
     };
 
     for (const auto& [r, row] : sheet.rows()) {
         const auto wr = static_cast<lxw_row_t>(r - 1);
+        while (nextMerge < byFirstRow.size() && byFirstRow[nextMerge].firstRow <= r) {
+            overRow.push_back(byFirstRow[nextMerge++]);
+        }
+        std::erase_if(overRow, [r](const CellArea& m) { return m.lastRow < r; });
         for (const auto& [c, cell] : row) {
             const auto wc = static_cast<lxw_col_t>(c - 1);
             lxw_format* f = format(cell.style);
             lxw_error e = LXW_NO_ERROR;
-            if (!merges.empty() && hiddenByMerge(r, c)) {
+            if (!overRow.empty() && hiddenByMerge(r, c)) {
                 e = worksheet_write_blank(ws, wr, wc, f);
             } else if (const auto* text = std::get_if<std::string>(&cell.value)) {
                 e = worksheet_write_string(ws, wr, wc, CellTextForFile(*text).c_str(), f);

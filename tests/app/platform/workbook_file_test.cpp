@@ -316,6 +316,28 @@ TEST_F(WorkbookFile, SavesAgainAfterChangesAndWritesOneSheetWhenThereIsNone)
     EXPECT_EQ(read.reader->cell(1, 2, 2).number, 5);
 }
 
+TEST_F(WorkbookFile, OnlyTheTopLeftValueOfAMergeIsWritten)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    s.range(2, 2, 4, 5).setText(u"every cell").setBold(true);
+    s.range(3, 3, 4, 4).merge();
+    s.range(2, 2, 3, 3).merge(); // takes the first in: rows 2-4, columns 2-4
+    s.cell(6, 2).setText(u"below");
+    ASSERT_TRUE(book.save("merged.xlsx"));
+
+    auto read = zembrik::OpenSpreadsheet("merged.xlsx");
+    ASSERT_TRUE(read.reader) << read.error;
+    for (int r = 2; r <= 4; ++r) {
+        for (int c = 2; c <= 5; ++c) {
+            const bool shown = (r == 2 && c == 2) || c == 5;
+            EXPECT_EQ(read.reader->cell(0, r, c).kind, shown ? ReadCell::Kind::Text : ReadCell::Kind::Empty)
+                << r << "," << c;
+        }
+    }
+    EXPECT_EQ(read.reader->cell(0, 6, 2).text, u"below");
+}
+
 TEST_F(WorkbookFile, AFailedSaveNamesThePathAndLeavesNoTemporaryFile)
 {
     Workbook book;

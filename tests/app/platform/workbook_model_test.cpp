@@ -34,6 +34,9 @@ TEST(WorkbookCells, CallsOutsideTheSheetFailAndChangeNothing)
         EXPECT_THROW(s.range(1, 1, c.row, c.col), WorkbookError) << c.row << "," << c.col;
     }
     EXPECT_THROW(s.column(16385), WorkbookError);
+    // A block too large to hold cell by cell.
+    EXPECT_THROW(s.range(1, 1, 1048576, 16384).setBold(true), WorkbookError);
+    EXPECT_THROW(s.range(1, 1, 400000, 11).setInteger(1), WorkbookError);
     EXPECT_TRUE(s.rows().empty());
     s.cell(1048576, 16384).setInteger(7); // the last cell is inside
     EXPECT_EQ(std::get<std::int32_t>(s.value(1048576, 16384)), 7);
