@@ -160,6 +160,16 @@ TEST(SpreadsheetReaderInput, FromBytesAndCaps)
     EXPECT_NE(missing.error.find("/nonexistent/x.xlsx: cannot be opened"), std::string::npos) << missing.error;
 }
 
+TEST(SpreadsheetReaderInput, AnXlsFileThatMakesFreeXlReadPastItsBufferIsDamaged)
+{
+    // Found by fuzzing; the reader runs FreeXL in a child process.
+    const std::filesystem::path file =
+        std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "tests/fuzz/corpus/xls_reader_fuzz/freexl_overread.xls";
+    auto opened = zembrik::OpenSpreadsheet(file);
+    EXPECT_FALSE(opened.reader);
+    EXPECT_NE(opened.error.find("damaged"), std::string::npos) << opened.error;
+}
+
 TEST(SpreadsheetReaderInput, EscapesDecoded)
 {
     struct Case {
