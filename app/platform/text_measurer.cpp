@@ -37,10 +37,15 @@ std::string FontKey(const CellStyle& s)
 
 } // namespace
 
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 struct TextMeasurer::Font {
     std::unique_ptr<QFontMetricsF> metrics; // none without a GUI application
     double estimatePx = 0;                  // per character, when there are no metrics
-    std::unordered_map<std::string, double> widths;
+    std::unordered_map<std::string, double, TextHash, std::equal_to<>> widths;
 };
 
 TextMeasurer::TextMeasurer() = default;
@@ -53,11 +58,13 @@ QString TextMeasurer::resolvedFamily(const std::string& fontName)
     return family;
 }
 
-TextMeasurer::Font& TextMeasurer::font(const CellStyle& style)
+TextMeasurer::Font& TextMeasurer::font(StyleId id, const CellStyle& style)
 {
+    if (id < byStyle_.size() && byStyle_[id]) return *byStyle_[id];
+    if (id >= byStyle_.size()) byStyle_.resize(id + 1, nullptr);
     std::string key = FontKey(style);
     auto it = fonts_.find(key);
-    if (it != fonts_.end()) return *it->second;
+    if (it != fonts_.end()) return *(byStyle_[id] = it->second.get());
 
     auto font = std::make_unique<Font>();
     font->estimatePx = style.fontSize * 96.0 / 72.0 * 0.6;
@@ -75,15 +82,15 @@ TextMeasurer::Font& TextMeasurer::font(const CellStyle& style)
         }();
         font->metrics = std::make_unique<QFontMetricsF>(qfont, &device);
     }
+    byStyle_[id] = font.get();
     return *fonts_.emplace(std::move(key), std::move(font)).first->second;
 }
 
-double TextMeasurer::widthPx(const CellStyle& style, std::string_view utf8)
+double TextMeasurer::widthPx(StyleId id, const CellStyle& style, std::string_view utf8)
 {
     if (utf8.empty()) return 0;
-    Font& f = font(style);
-    std::string text(utf8);
-    auto cached = f.widths.find(text);
+    Font& f = font(id, style);
+    auto cached = f.widths.find(utf8);
     if (cached != f.widths.end()) return cached->second;
 
     double widest = 0;
@@ -93,7 +100,7 @@ double TextMeasurer::widthPx(const CellStyle& style, std::string_view utf8)
         widest = std::max(widest, w);
     }
     if (f.widths.size() >= kMaxCachedTexts) f.widths.clear();
-    f.widths.emplace(std::move(text), widest);
+    f.widths.emplace(std::string(utf8), widest);
     return widest;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class QString;
 
@@ -20,17 +21,19 @@ public:
     TextMeasurer();
     ~TextMeasurer();
 
-    // The widest line of `utf8`.
-    double widthPx(const CellStyle& style, std::string_view utf8);
+    // The widest line of `utf8` in the font of `style`, which the workbook
+    // knows as `id`.
+    double widthPx(StyleId id, const CellStyle& style, std::string_view utf8);
 
     // The family a font name is measured with.
     static QString resolvedFamily(const std::string& fontName);
 
 private:
     struct Font;
-    Font& font(const CellStyle& style);
+    Font& font(StyleId id, const CellStyle& style);
 
-    std::unordered_map<std::string, std::unique_ptr<Font>> fonts_;
+    std::unordered_map<std::string, std::unique_ptr<Font>> fonts_; // by family, size, weight, slant
+    std::vector<Font*> byStyle_;
 };
 
 // Column width in the spreadsheet's character unit for a text this wide.

@@ -471,48 +471,17 @@ void Worksheet::columnChanged(int col)
 float Worksheet::measure(Cell& cell)
 {
     if (cell.widthPx >= 0) return cell.widthPx;
-    std::string shown;
+    std::string number;
+    std::string_view shown;
     if (const auto* text = std::get_if<std::string>(&cell.value)) {
         shown = *text;
     } else if (const auto* i = std::get_if<std::int32_t>(&cell.value)) {
-        shown = std::to_string(*i);
+        shown = number = std::to_string(*i);
     } else if (const auto* d = std::get_if<double>(&cell.value)) {
-        shown = ShownNumber(*d);
+        shown = number = ShownNumber(*d);
     }
-    cell.widthPx = static_cast<float>(book_->measurer().widthPx(book_->styles().style(cell.style), shown));
+    cell.widthPx = static_cast<float>(book_->measurer().widthPx(cell.style, book_->styles().style(cell.style), shown));
     return cell.widthPx;
-}
-
-double Worksheet::fittedWidthPx(int col)
-{
-    FitState& fit = fits_[col];
-    std::vector<CellArea> mergesHere;
-    for (const CellArea& m : merges_) {
-        if (m.firstCol <= col && col <= m.lastCol) mergesHere.push_back(m);
-    }
-    auto consider = [&](int r, Cell& cell) {
-        for (const CellArea& m : mergesHere) {
-            if (m.firstRow <= r && r <= m.lastRow) return;
-        }
-        fit.maxPx = std::max(fit.maxPx, measure(cell));
-    };
-    if (!fit.valid) {
-        fit.maxPx = 0;
-        for (auto& [r, row] : rows_) {
-            auto it = row.find(col);
-            if (it != row.end()) consider(r, it->second);
-        }
-        fit.valid = true;
-    } else {
-        for (int r : fit.pendingRows) {
-            auto row = rows_.find(r);
-            if (row == rows_.end()) continue;
-            auto it = row->second.find(col);
-            if (it != row->second.end()) consider(r, it->second);
-        }
-    }
-    fit.pendingRows.clear();
-    return fit.maxPx;
 }
 
 void Worksheet::autofit(const Range& range)
@@ -522,9 +491,53 @@ void Worksheet::autofit(const Range& range)
         if (rows_.empty()) return;
         a = usedArea();
     }
-    for (int c = a.firstCol; c <= a.lastCol; ++c) {
-        double px = fittedWidthPx(c);
-        if (px > 0) columns_[c].width = ColumnWidthForTextPx(px);
+    const int first = a.firstCol;
+    const int last = a.lastCol;
+    std::vector<FitState*> fits(static_cast<std::size_t>(last - first + 1));
+    std::vector<char> fresh(fits.size(), 0); // to measure afresh, all in one pass over the rows
+    bool anyFresh = false;
+    for (int c = first; c <= last; ++c) {
+        FitState& fit = fits_[c];
+        fits[static_cast<std::size_t>(c - first)] = &fit;
+        if (!fit.valid) {
+            fit.maxPx = 0;
+            fit.pendingRows.clear();
+            fresh[static_cast<std::size_t>(c - first)] = 1;
+            anyFresh = true;
+        }
+    }
+    std::vector<CellArea> mergesHere;
+    for (const CellArea& m : merges_) {
+        if (m.firstCol <= last && first <= m.lastCol) mergesHere.push_back(m);
+    }
+    auto consider = [&](int r, int c, Cell& cell) {
+        for (const CellArea& m : mergesHere) {
+            if (m.contains(r, c)) return;
+        }
+        FitState& fit = *fits[static_cast<std::size_t>(c - first)];
+        fit.maxPx = std::max(fit.maxPx, measure(cell));
+    };
+
+    if (anyFresh) {
+        for (auto& [r, row] : rows_) {
+            for (auto it = row.lower_bound(first); it != row.end() && it->first <= last; ++it) {
+                if (fresh[static_cast<std::size_t>(it->first - first)]) consider(r, it->first, it->second);
+            }
+        }
+    }
+    for (int c = first; c <= last; ++c) {
+        FitState& fit = *fits[static_cast<std::size_t>(c - first)];
+        if (!fresh[static_cast<std::size_t>(c - first)]) {
+            for (int r : fit.pendingRows) {
+                auto row = rows_.find(r);
+                if (row == rows_.end()) continue;
+                auto it = row->second.find(c);
+                if (it != row->second.end()) consider(r, c, it->second);
+            }
+        }
+        fit.pendingRows.clear();
+        fit.valid = true;
+        if (fit.maxPx > 0) columns_[c].width = ColumnWidthForTextPx(fit.maxPx);
     }
 }
 

@@ -197,7 +197,6 @@ private:
     void setColumnWidth(const Range& range, double characters);
     void merge(const CellArea& area);
     void autofit(const Range& range);
-    double fittedWidthPx(int col);
     float measure(Cell& cell);
     void cellChanged(int row, int col, float oldWidthPx);
     void columnChanged(int col);
