@@ -163,8 +163,7 @@ TEST(SpreadsheetReaderInput, FromBytesAndCaps)
 TEST(SpreadsheetReaderInput, AnXlsFileThatMakesFreeXlReadPastItsBufferIsDamaged)
 {
     // Found by fuzzing; the reader runs FreeXL in a child process.
-    const std::filesystem::path file =
-        std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "tests/fuzz/corpus/xls_reader_fuzz/freexl_overread.xls";
+    const std::filesystem::path file = std::filesystem::path(ZEMBRIK_FIXTURES_DIR) / "spreadsheets/freexl_overread.xls";
     auto opened = zembrik::OpenSpreadsheet(file);
     EXPECT_FALSE(opened.reader);
     EXPECT_NE(opened.error.find("damaged"), std::string::npos) << opened.error;
