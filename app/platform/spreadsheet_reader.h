@@ -26,7 +26,10 @@ struct SheetExtent {
 
 inline constexpr std::size_t kMaxSpreadsheetFileBytes = 64u << 20;
 inline constexpr std::size_t kMaxSpreadsheetPartBytes = 256u << 20; // inflated, per part
-inline constexpr std::size_t kMaxSpreadsheetCells = 4000000;        // per sheet
+// Parts read whole into a document tree (workbook, relationships, styles,
+// shared strings) take several times their size in memory.
+inline constexpr std::size_t kMaxSpreadsheetTreePartBytes = 64u << 20;
+inline constexpr std::size_t kMaxSpreadsheetCells = 4000000; // per sheet
 
 class SpreadsheetReader {
 public:

@@ -266,7 +266,7 @@ CellValue Worksheet::value(int row, int col) const
     return c == r->second.end() ? CellValue{} : c->second.value;
 }
 
-const CellStyle& Worksheet::style(int row, int col) const
+CellStyle Worksheet::style(int row, int col) const
 {
     CheckCell(row, col);
     auto r = rows_.find(row);

@@ -143,7 +143,7 @@ public:
     CellArea usedArea() const;
 
     CellValue value(int row, int col) const;
-    const CellStyle& style(int row, int col) const;
+    CellStyle style(int row, int col) const;
     std::optional<double> columnWidth(int col) const;
     std::optional<double> rowHeight(int row) const;
     std::optional<double> defaultRowHeight() const { return defaultRowHeight_; }

@@ -1,7 +1,5 @@
 #include "platform/xlsx_package.h"
 
-#include "platform/spreadsheet_reader.h"
-
 #include <zip.h>
 
 #include <vector>
@@ -43,8 +41,8 @@ bool XlsxPackage::has(const std::string& part) const
     return archive_ && zip_name_locate(archive_, part.c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
-std::string XlsxPackage::stream(const std::string& part,
-                                const std::function<bool(const char*, std::size_t)>& sink) const
+std::string XlsxPackage::stream(const std::string& part, const std::function<bool(const char*, std::size_t)>& sink,
+                                std::size_t maxBytes) const
 {
     zip_int64_t index = zip_name_locate(archive_, part.c_str(), ZIP_FL_NOCASE);
     if (index < 0) return part + ": missing";
@@ -71,7 +69,7 @@ std::string XlsxPackage::stream(const std::string& part,
         }
         if (n == 0) break;
         total += static_cast<std::size_t>(n);
-        if (total > kMaxSpreadsheetPartBytes) {
+        if (total > maxBytes) {
             error = part + ": too large when unpacked";
             break;
         }
@@ -81,13 +79,16 @@ std::string XlsxPackage::stream(const std::string& part,
     return error;
 }
 
-std::string XlsxPackage::read(const std::string& part, std::string& out) const
+std::string XlsxPackage::read(const std::string& part, std::string& out, std::size_t maxBytes) const
 {
     out.clear();
-    return stream(part, [&out](const char* data, std::size_t size) {
-        out.append(data, size);
-        return true;
-    });
+    return stream(
+        part,
+        [&out](const char* data, std::size_t size) {
+            out.append(data, size);
+            return true;
+        },
+        maxBytes);
 }
 
 std::string ResolvePartTarget(std::string_view sourcePart, std::string_view target)

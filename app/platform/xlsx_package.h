@@ -23,9 +23,10 @@ public:
 
     bool has(const std::string& part) const;
     // The whole part, or an error.
-    std::string read(const std::string& part, std::string& out) const;
+    std::string read(const std::string& part, std::string& out, std::size_t maxBytes) const;
     // The part in pieces; `sink` returns false to stop.
-    std::string stream(const std::string& part, const std::function<bool(const char*, std::size_t)>& sink) const;
+    std::string stream(const std::string& part, const std::function<bool(const char*, std::size_t)>& sink,
+                       std::size_t maxBytes) const;
 
 private:
     zip* archive_ = nullptr;

@@ -128,7 +128,7 @@ public:
     std::string load(const XlsxPackage& package, const std::string& part)
     {
         std::string bytes;
-        if (std::string error = package.read(part, bytes); !error.empty()) return error;
+        if (std::string error = package.read(part, bytes, kMaxSpreadsheetTreePartBytes); !error.empty()) return error;
         if (doc_.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
             return part + ", line " + std::to_string(doc_.ErrorLineNum()) + ": damaged (" + doc_.ErrorName() + ")";
         }
@@ -533,7 +533,8 @@ std::string XlsxReader::openSheet(int index)
     sheet.data.opened = true;
     SheetStream stream(sheet.data, shared_, dateStyles_, sheet.part);
     std::string error = package_.stream(
-        sheet.part, [&stream](const char* bytes, std::size_t size) { return stream.feed(bytes, size, false); });
+        sheet.part, [&stream](const char* bytes, std::size_t size) { return stream.feed(bytes, size, false); },
+        kMaxSpreadsheetPartBytes);
     if (error.empty() && stream.error().empty()) stream.feed("", 0, true);
     if (error.empty()) error = stream.error();
     if (!error.empty()) {

@@ -132,6 +132,7 @@ TEST_F(SpreadsheetReader, HostileFilesGiveClearErrors)
         {"beyond_rows.xlsx", "beyond the sheet's limits", false},
         {"doctype.xlsx", "document type declaration", false},
         {"zip_bomb.xlsx", "too large when unpacked", false},
+        {"strings_bomb.xlsx", "xl/sharedStrings.xml: too large when unpacked"},
     };
     for (const auto& c : cases) {
         const auto path = folder_ / "hostile" / c.file;

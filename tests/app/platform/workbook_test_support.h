@@ -82,7 +82,7 @@ inline std::string ReadPart(const std::filesystem::path& file, const std::string
     std::string bytes = ReadFile(file);
     XlsxPackage package;
     std::string out;
-    if (!package.open(bytes).empty() || !package.read(part, out).empty()) return {};
+    if (!package.open(bytes).empty() || !package.read(part, out, std::size_t(1) << 30).empty()) return {};
     return out;
 }
 

@@ -128,6 +128,18 @@ def main(folder):
             for _ in range(300):
                 part.write(block)
             part.write(b"</sheetData></worksheet>")
+    # Shared strings, read whole into a tree, have a lower cap.
+    with zipfile.ZipFile(out("strings_bomb.xlsx"), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        with zipfile.ZipFile(good) as src:
+            for info in src.infolist():
+                if info.filename != "xl/sharedStrings.xml":
+                    z.writestr(info.filename, src.read(info.filename))
+        with z.open("xl/sharedStrings.xml", "w") as part:
+            part.write(b"<sst><si><t>")
+            block = b"a" * (1 << 20)
+            for _ in range(70):
+                part.write(block)
+            part.write(b"</t></si></sst>")
     # What a spreadsheet program writes for a password: an OLE file with the
     # encryption streams instead of a zip package.
     with open(out("encrypted.xlsx"), "wb") as f:
