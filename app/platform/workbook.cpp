@@ -1,0 +1,603 @@
+#include "platform/workbook.h"
+
+#include "model/utf.h"
+#include "platform/text_measurer.h"
+
+#include <QBuffer>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace zembrik {
+
+namespace {
+
+constexpr std::size_t kMaxSheetNameUnits = 31;
+
+// A block of cells a call may create one by one; beyond it the call fails
+// rather than exhaust memory.
+constexpr long long kMaxBlockCells = 4000000;
+
+void CheckBlockSize(const CellArea& a)
+{
+    const long long cells = static_cast<long long>(a.lastRow - a.firstRow + 1) * (a.lastCol - a.firstCol + 1);
+    if (cells > kMaxBlockCells) throw WorkbookError("the block of " + std::to_string(cells) + " cells is too large");
+}
+
+void CheckCell(int row, int col)
+{
+    if (row < 1 || row > kMaxSheetRows || col < 1 || col > kMaxSheetColumns) {
+        throw WorkbookError("cell (" + std::to_string(row) + ", " + std::to_string(col) + ") is outside the sheet");
+    }
+}
+
+bool IsValidSheetName(std::u16string_view name)
+{
+    if (name.empty() || name.size() > kMaxSheetNameUnits) return false;
+    if (name.front() == u'\'' || name.back() == u'\'') return false;
+    return name.find_first_of(u"[]:*?/\\") == std::u16string_view::npos;
+}
+
+QString Folded(std::u16string_view name)
+{
+    return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded();
+}
+
+std::u16string ToU16(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+// PNG without its pixel-density chunk, so the picture shows at 96 dpi.
+QByteArray WithoutDensity(const QByteArray& png)
+{
+    constexpr int kSignature = 8;
+    if (png.size() < kSignature) return png;
+    QByteArray out = png.left(kSignature);
+    int at = kSignature;
+    while (at + 12 <= png.size()) {
+        auto u = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
+        std::uint32_t length = u(at) << 24 | u(at + 1) << 16 | u(at + 2) << 8 | u(at + 3);
+        if (length > static_cast<std::uint32_t>(png.size() - at - 12)) return png;
+        const int total = 12 + static_cast<int>(length);
+        if (png.mid(at + 4, 4) != "pHYs") out.append(png.constData() + at, total);
+        at += total;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- Range ----
+
+Range& Range::setText(std::u16string_view text)
+{
+    if (text.empty()) return clearValue();
+    sheet_->setValues(*this, Utf16ToUtf8(text));
+    return *this;
+}
+
+Range& Range::setText(const QString& text) { return setText(std::u16string_view(ToU16(text))); }
+
+Range& Range::setInteger(std::int32_t value)
+{
+    sheet_->setValues(*this, value);
+    return *this;
+}
+
+Range& Range::setNumber(double value)
+{
+    if (!std::isfinite(value)) return clearValue();
+    sheet_->setValues(*this, value);
+    return *this;
+}
+
+Range& Range::clearValue()
+{
+    sheet_->setValues(*this, std::monostate{});
+    return *this;
+}
+
+Range& Range::setFontName(std::u16string_view name)
+{
+    constexpr std::size_t kMaxFontNameUnits = 31;
+    if (name.size() > kMaxFontNameUnits) {
+        std::size_t cut = kMaxFontNameUnits;
+        if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut; // keep the pair whole
+        name = name.substr(0, cut);
+    }
+    std::string utf8 = Utf16ToUtf8(name);
+    if (utf8.empty()) return *this;
+    sheet_->restyle(*this, [&utf8](CellStyle& s) { s.fontName = utf8; });
+    return *this;
+}
+
+Range& Range::setFontName(const QString& name) { return setFontName(std::u16string_view(ToU16(name))); }
+
+Range& Range::setFontSize(double points)
+{
+    if (!std::isfinite(points) || points < 1 || points > 409) return *this;
+    sheet_->restyle(*this, [points](CellStyle& s) { s.fontSize = points; });
+    return *this;
+}
+
+Range& Range::setFontColor(std::uint32_t rgb)
+{
+    sheet_->restyle(*this, [rgb](CellStyle& s) { s.fontColor = rgb & 0xFFFFFFu; });
+    return *this;
+}
+
+Range& Range::setBold(bool on)
+{
+    sheet_->restyle(*this, [on](CellStyle& s) { s.bold = on; });
+    return *this;
+}
+
+Range& Range::setItalic(bool on)
+{
+    sheet_->restyle(*this, [on](CellStyle& s) { s.italic = on; });
+    return *this;
+}
+
+Range& Range::setFillColor(std::uint32_t rgb)
+{
+    sheet_->restyle(*this, [rgb](CellStyle& s) { s.fill = rgb & 0xFFFFFFu; });
+    return *this;
+}
+
+Range& Range::setBorder(bool on)
+{
+    sheet_->restyle(*this, [on](CellStyle& s) { s.border = on; });
+    return *this;
+}
+
+Range& Range::setHorizontalAlignment(int constant)
+{
+    if (auto a = horizontalAlignmentFrom(constant)) {
+        sheet_->restyle(*this, [a](CellStyle& s) { s.horizontal = *a; });
+    }
+    return *this;
+}
+
+Range& Range::setVerticalAlignment(int constant)
+{
+    if (auto a = verticalAlignmentFrom(constant)) {
+        sheet_->restyle(*this, [a](CellStyle& s) { s.vertical = *a; });
+    }
+    return *this;
+}
+
+Range& Range::setWrapText(bool on)
+{
+    sheet_->restyle(*this, [on](CellStyle& s) { s.wrap = on; });
+    return *this;
+}
+
+Range& Range::setShrinkToFit(bool on)
+{
+    sheet_->restyle(*this, [on](CellStyle& s) { s.shrinkToFit = on; });
+    return *this;
+}
+
+Range& Range::setRowHeight(double points)
+{
+    sheet_->setRowHeight(*this, points);
+    return *this;
+}
+
+Range& Range::setColumnWidth(double characters)
+{
+    sheet_->setColumnWidth(*this, characters);
+    return *this;
+}
+
+Range& Range::merge()
+{
+    if (kind_ != Kind::Cells) throw WorkbookError("only a block of cells can be merged");
+    sheet_->merge(area_);
+    return *this;
+}
+
+Range& Range::autofitColumns()
+{
+    sheet_->autofit(*this);
+    return *this;
+}
+
+Range& Range::select()
+{
+    sheet_->selectedRow_ = area_.firstRow;
+    sheet_->selectedCol_ = area_.firstCol;
+    return *this;
+}
+
+// ---- Worksheet ----
+
+bool Worksheet::setName(std::u16string_view name)
+{
+    if (!IsValidSheetName(name) || book_->nameInUse(name, this)) return false;
+    name_ = std::u16string(name);
+    return true;
+}
+
+Range Worksheet::cell(int row, int col)
+{
+    CheckCell(row, col);
+    return Range(*this, Range::Kind::Cells, {row, col, row, col});
+}
+
+Range Worksheet::range(int row1, int col1, int row2, int col2)
+{
+    CheckCell(row1, col1);
+    CheckCell(row2, col2);
+    return Range(*this, Range::Kind::Cells,
+                 {std::min(row1, row2), std::min(col1, col2), std::max(row1, row2), std::max(col1, col2)});
+}
+
+Range Worksheet::column(int col)
+{
+    CheckCell(1, col);
+    return Range(*this, Range::Kind::Columns, {1, col, kMaxSheetRows, col});
+}
+
+Range Worksheet::allCells() { return Range(*this, Range::Kind::Sheet, {1, 1, kMaxSheetRows, kMaxSheetColumns}); }
+
+Range Worksheet::usedRange() { return Range(*this, Range::Kind::Cells, usedArea()); }
+
+CellArea Worksheet::usedArea() const
+{
+    if (rows_.empty()) return {};
+    CellArea a{rows_.begin()->first, kMaxSheetColumns, rows_.rbegin()->first, 1};
+    for (const auto& [r, row] : rows_) {
+        a.firstCol = std::min(a.firstCol, row.begin()->first);
+        a.lastCol = std::max(a.lastCol, row.rbegin()->first);
+    }
+    return a;
+}
+
+CellValue Worksheet::value(int row, int col) const
+{
+    CheckCell(row, col);
+    auto r = rows_.find(row);
+    if (r == rows_.end()) return {};
+    auto c = r->second.find(col);
+    return c == r->second.end() ? CellValue{} : c->second.value;
+}
+
+CellStyle Worksheet::style(int row, int col) const
+{
+    CheckCell(row, col);
+    auto r = rows_.find(row);
+    if (r != rows_.end()) {
+        auto c = r->second.find(col);
+        if (c != r->second.end()) return book_->styles().style(c->second.style);
+    }
+    return book_->styles().style(styleForNewCell(col));
+}
+
+std::optional<double> Worksheet::columnWidth(int col) const
+{
+    auto it = columns_.find(col);
+    if (it != columns_.end() && it->second.width) return it->second.width;
+    return sheetColumnWidth_;
+}
+
+std::optional<double> Worksheet::rowHeight(int row) const
+{
+    auto it = rowHeights_.find(row);
+    if (it != rowHeights_.end()) return it->second;
+    return defaultRowHeight_;
+}
+
+StyleId Worksheet::styleForNewCell(int col) const
+{
+    auto it = columns_.find(col);
+    if (it != columns_.end() && it->second.style) return *it->second.style;
+    return sheetStyle_;
+}
+
+template <typename Change>
+void Worksheet::restyle(const Range& range, Change change)
+{
+    StyleTable& styles = book_->styles();
+    std::unordered_map<StyleId, StyleId> memo;
+    auto restyled = [&](StyleId id) {
+        auto it = memo.find(id);
+        if (it != memo.end()) return it->second;
+        CellStyle s = styles.style(id);
+        change(s);
+        StyleId next = styles.intern(s);
+        memo.emplace(id, next);
+        return next;
+    };
+    auto restyleCell = [&](int r, int c, Cell& cell) {
+        StyleId next = restyled(cell.style);
+        if (next == cell.style) return;
+        float old = cell.widthPx;
+        cell.style = next;
+        cell.widthPx = -1;
+        cellChanged(r, c, old);
+    };
+
+    const CellArea& a = range.area();
+    switch (range.kind()) {
+    case Range::Kind::Cells:
+        CheckBlockSize(a);
+        for (int r = a.firstRow; r <= a.lastRow; ++r) {
+            Row& row = rows_[r];
+            for (int c = a.firstCol; c <= a.lastCol; ++c) {
+                auto [it, inserted] = row.try_emplace(c);
+                if (inserted) it->second.style = styleForNewCell(c);
+                it->second.ownStyle = true;
+                restyleCell(r, c, it->second);
+            }
+        }
+        break;
+    case Range::Kind::Columns:
+        for (int c = a.firstCol; c <= a.lastCol; ++c) {
+            Column& column = columns_[c];
+            column.style = restyled(column.style.value_or(sheetStyle_));
+            for (auto& [r, row] : rows_) {
+                auto it = row.find(c);
+                if (it != row.end()) restyleCell(r, c, it->second);
+            }
+            columnChanged(c);
+        }
+        break;
+    case Range::Kind::Sheet:
+        sheetStyle_ = restyled(sheetStyle_);
+        for (auto& [c, column] : columns_) {
+            if (column.style) column.style = restyled(*column.style);
+        }
+        for (auto& [r, row] : rows_) {
+            for (auto& [c, cell] : row) restyleCell(r, c, cell);
+        }
+        for (auto& [c, fit] : fits_) fit.valid = false;
+        break;
+    }
+}
+
+void Worksheet::setValues(const Range& range, const CellValue& value)
+{
+    if (range.kind() != Range::Kind::Cells) throw WorkbookError("a value needs a block of cells");
+    const CellArea& a = range.area();
+    CheckBlockSize(a);
+    for (int r = a.firstRow; r <= a.lastRow; ++r) {
+        for (int c = a.firstCol; c <= a.lastCol; ++c) setValue(r, c, value);
+    }
+}
+
+void Worksheet::setValue(int row, int col, const CellValue& value)
+{
+    if (std::holds_alternative<std::monostate>(value)) {
+        auto r = rows_.find(row);
+        if (r == rows_.end()) return;
+        auto c = r->second.find(col);
+        if (c == r->second.end()) return;
+        float old = c->second.widthPx;
+        if (c->second.ownStyle) {
+            c->second.value = std::monostate{};
+            c->second.widthPx = -1;
+        } else {
+            r->second.erase(c);
+            if (r->second.empty()) rows_.erase(r);
+        }
+        cellChanged(row, col, old);
+        return;
+    }
+    Row& r = rows_[row];
+    auto [it, inserted] = r.try_emplace(col);
+    if (inserted) it->second.style = styleForNewCell(col);
+    float old = it->second.widthPx;
+    it->second.value = value;
+    it->second.widthPx = -1;
+    cellChanged(row, col, old);
+}
+
+void Worksheet::setRowHeight(const Range& range, double points)
+{
+    if (!std::isfinite(points)) return;
+    points = std::clamp(points, 0.0, kMaxRowHeight);
+    if (range.kind() == Range::Kind::Cells) {
+        for (int r = range.area().firstRow; r <= range.area().lastRow; ++r) rowHeights_[r] = points;
+    } else {
+        defaultRowHeight_ = points;
+        rowHeights_.clear();
+    }
+}
+
+void Worksheet::setColumnWidth(const Range& range, double characters)
+{
+    if (!std::isfinite(characters)) return;
+    characters = std::clamp(characters, 0.0, kMaxColumnWidth);
+    if (range.kind() == Range::Kind::Sheet) {
+        sheetColumnWidth_ = characters;
+        for (auto& [c, column] : columns_) column.width.reset();
+        return;
+    }
+    for (int c = range.area().firstCol; c <= range.area().lastCol; ++c) columns_[c].width = characters;
+}
+
+void Worksheet::merge(const CellArea& area)
+{
+    if (area.firstRow == area.lastRow && area.firstCol == area.lastCol) return;
+    if (std::find(merges_.begin(), merges_.end(), area) != merges_.end()) return;
+    CellArea merged = area;
+    // Taking in one merge can make the area touch another, so repeat.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = merges_.begin(); it != merges_.end();) {
+            if (!merged.intersects(*it)) {
+                ++it;
+                continue;
+            }
+            merged.firstRow = std::min(merged.firstRow, it->firstRow);
+            merged.firstCol = std::min(merged.firstCol, it->firstCol);
+            merged.lastRow = std::max(merged.lastRow, it->lastRow);
+            merged.lastCol = std::max(merged.lastCol, it->lastCol);
+            it = merges_.erase(it);
+            grew = true;
+        }
+    }
+    merges_.push_back(merged);
+    for (int c = merged.firstCol; c <= merged.lastCol; ++c) columnChanged(c);
+}
+
+void Worksheet::cellChanged(int row, int col, float oldWidthPx)
+{
+    auto it = fits_.find(col);
+    if (it == fits_.end() || !it->second.valid) return;
+    FitState& fit = it->second;
+    if (oldWidthPx >= 0 && oldWidthPx >= fit.maxPx) {
+        // The widest cell may have shrunk: measure the column again.
+        fit.valid = false;
+        fit.pendingRows.clear();
+    } else {
+        fit.pendingRows.push_back(row);
+    }
+}
+
+void Worksheet::columnChanged(int col)
+{
+    auto it = fits_.find(col);
+    if (it != fits_.end()) {
+        it->second.valid = false;
+        it->second.pendingRows.clear();
+    }
+}
+
+float Worksheet::measure(Cell& cell)
+{
+    if (cell.widthPx >= 0) return cell.widthPx;
+    std::string number;
+    std::string_view shown;
+    if (const auto* text = std::get_if<std::string>(&cell.value)) {
+        shown = *text;
+    } else if (const auto* i = std::get_if<std::int32_t>(&cell.value)) {
+        shown = number = std::to_string(*i);
+    } else if (const auto* d = std::get_if<double>(&cell.value)) {
+        shown = number = ShownNumber(*d);
+    }
+    cell.widthPx = static_cast<float>(book_->measurer().widthPx(cell.style, book_->styles().style(cell.style), shown));
+    return cell.widthPx;
+}
+
+void Worksheet::autofit(const Range& range)
+{
+    CellArea a = range.area();
+    if (range.kind() == Range::Kind::Sheet) {
+        if (rows_.empty()) return;
+        a = usedArea();
+    }
+    const int first = a.firstCol;
+    const int last = a.lastCol;
+    std::vector<FitState*> fits(static_cast<std::size_t>(last - first + 1));
+    std::vector<char> fresh(fits.size(), 0); // to measure afresh, all in one pass over the rows
+    bool anyFresh = false;
+    for (int c = first; c <= last; ++c) {
+        FitState& fit = fits_[c];
+        fits[static_cast<std::size_t>(c - first)] = &fit;
+        if (!fit.valid) {
+            fit.maxPx = 0;
+            fit.pendingRows.clear();
+            fresh[static_cast<std::size_t>(c - first)] = 1;
+            anyFresh = true;
+        }
+    }
+    std::vector<CellArea> mergesHere;
+    for (const CellArea& m : merges_) {
+        if (m.firstCol <= last && first <= m.lastCol) mergesHere.push_back(m);
+    }
+    auto consider = [&](int r, int c, Cell& cell) {
+        for (const CellArea& m : mergesHere) {
+            if (m.contains(r, c)) return;
+        }
+        FitState& fit = *fits[static_cast<std::size_t>(c - first)];
+        fit.maxPx = std::max(fit.maxPx, measure(cell));
+    };
+
+    if (anyFresh) {
+        for (auto& [r, row] : rows_) {
+            for (auto it = row.lower_bound(first); it != row.end() && it->first <= last; ++it) {
+                if (fresh[static_cast<std::size_t>(it->first - first)]) consider(r, it->first, it->second);
+            }
+        }
+    }
+    for (int c = first; c <= last; ++c) {
+        FitState& fit = *fits[static_cast<std::size_t>(c - first)];
+        if (!fresh[static_cast<std::size_t>(c - first)]) {
+            for (int r : fit.pendingRows) {
+                auto row = rows_.find(r);
+                if (row == rows_.end()) continue;
+                auto it = row->second.find(c);
+                if (it != row->second.end()) consider(r, c, it->second);
+            }
+        }
+        fit.pendingRows.clear();
+        fit.valid = true;
+        if (fit.maxPx > 0) columns_[c].width = ColumnWidthForTextPx(fit.maxPx);
+    }
+}
+
+std::size_t Worksheet::addPicture(const QImage& image, bool transparentCorner)
+{
+    if (image.isNull()) throw WorkbookError("the picture is empty");
+    QImage picture = image;
+    if (transparentCorner) {
+        picture = image.convertToFormat(QImage::Format_ARGB32);
+        const QRgb corner = picture.pixel(0, 0);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                if (line[x] == corner) line[x] = qRgba(0, 0, 0, 0);
+            }
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) throw WorkbookError("the picture cannot be encoded");
+    SheetPicture added;
+    added.row = selectedRow_;
+    added.col = selectedCol_;
+    added.png = WithoutDensity(png);
+    added.pixelWidth = picture.width();
+    added.pixelHeight = picture.height();
+    pictures_.push_back(std::move(added));
+    return pictures_.size() - 1;
+}
+
+void Worksheet::setPictureWidth(std::size_t index, double points)
+{
+    SheetPicture& p = pictures_.at(index);
+    if (!std::isfinite(points) || points <= 0) return;
+    p.scale = points * 96.0 / 72.0 / p.pixelWidth;
+}
+
+// ---- Workbook ----
+
+Workbook::Workbook() : measurer_(std::make_unique<TextMeasurer>()) {}
+Workbook::~Workbook() = default;
+
+Worksheet& Workbook::addWorksheet()
+{
+    std::u16string name;
+    for (int n = 1;; ++n) {
+        name = Utf8ToUtf16("Sheet" + std::to_string(n));
+        if (!nameInUse(name, nullptr)) break;
+    }
+    sheets_.push_back(std::unique_ptr<Worksheet>(new Worksheet(*this, std::move(name))));
+    return *sheets_.back();
+}
+
+bool Workbook::nameInUse(std::u16string_view name, const Worksheet* except) const
+{
+    const QString folded = Folded(name);
+    return std::any_of(sheets_.begin(), sheets_.end(), [&](const std::unique_ptr<Worksheet>& s) {
+        return s.get() != except && Folded(s->name()) == folded;
+    });
+}
+
+} // namespace zembrik

@@ -1,0 +1,261 @@
+#pragma once
+// An in-memory workbook: sheets of cells with values and looks, merges,
+// column widths, row heights, pictures and page margins. Nothing reaches a
+// file until save(), which writes the whole workbook as .xlsx and may run
+// again after further changes.
+//
+// Rows and columns count from 1. A call outside (1, 1) to (1,048,576, 16,384),
+// or one that would create more than four million cells at once, throws
+// WorkbookError and changes nothing.
+
+#include "common/atomic_file.h"
+#include "platform/workbook_style.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+class QString;
+
+namespace zembrik {
+
+inline constexpr int kMaxSheetRows = 1048576;
+inline constexpr int kMaxSheetColumns = 16384;
+inline constexpr double kMaxColumnWidth = 255.0;
+inline constexpr double kMaxRowHeight = 409.0;
+
+class WorkbookError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Both corners inclusive, first <= last.
+struct CellArea {
+    int firstRow = 1;
+    int firstCol = 1;
+    int lastRow = 1;
+    int lastCol = 1;
+
+    bool contains(int row, int col) const
+    {
+        return row >= firstRow && row <= lastRow && col >= firstCol && col <= lastCol;
+    }
+    bool intersects(const CellArea& o) const
+    {
+        return firstRow <= o.lastRow && o.firstRow <= lastRow && firstCol <= o.lastCol && o.firstCol <= lastCol;
+    }
+    friend bool operator==(const CellArea&, const CellArea&) = default;
+};
+
+// Texts are UTF-8. An empty text is no value.
+using CellValue = std::variant<std::monostate, std::string, std::int32_t, double>;
+
+struct SheetPicture {
+    int row = 1; // anchor: the top-left corner of this cell
+    int col = 1;
+    QByteArray png;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    double scale = 1.0; // of the shown size against the pixels at 96 dpi
+};
+
+struct PageMargins { // inches
+    double left = 0.7;
+    double top = 0.75;
+    double right = 0.7;
+    double bottom = 0.75;
+};
+
+class Workbook;
+class Worksheet;
+
+// What a range call reaches: a block of cells, whole columns, or the sheet.
+class Range {
+public:
+    enum class Kind { Cells, Columns, Sheet };
+
+    Kind kind() const { return kind_; }
+    const CellArea& area() const { return area_; }
+
+    // Values go to every cell of a block of cells.
+    Range& setText(std::u16string_view text);
+    Range& setText(const QString& text);
+    Range& setInteger(std::int32_t value);
+    Range& setNumber(double value); // a non-finite number leaves the cells empty
+    Range& clearValue();
+
+    Range& setFontName(std::u16string_view name);
+    Range& setFontName(const QString& name);
+    Range& setFontSize(double points);
+    Range& setFontColor(std::uint32_t rgb);
+    Range& setBold(bool on);
+    Range& setItalic(bool on);
+    Range& setFillColor(std::uint32_t rgb);
+    Range& setBorder(bool on);
+    Range& setHorizontalAlignment(int constant);
+    Range& setVerticalAlignment(int constant);
+    Range& setWrapText(bool on);
+    Range& setShrinkToFit(bool on);
+    Range& setRowHeight(double points);       // the whole sheet: its default height
+    Range& setColumnWidth(double characters); // the whole sheet: every column
+    // One area, never across; merges it touches are taken in.
+    Range& merge();
+    // Fits the widths of the range's columns (the whole sheet: the used
+    // range's columns) to their widest shown text.
+    Range& autofitColumns();
+    // Makes the top-left cell the selected cell (where pictures go).
+    Range& select();
+
+private:
+    friend class Worksheet;
+    Range(Worksheet& sheet, Kind kind, CellArea area) : sheet_(&sheet), kind_(kind), area_(area) {}
+
+    Worksheet* sheet_;
+    Kind kind_;
+    CellArea area_;
+};
+
+class Worksheet {
+public:
+    const std::u16string& name() const { return name_; }
+    // False, and the name stays, for a name of more than 31 UTF-16 units or
+    // none, one with [ ] : * ? / \, an apostrophe at either end, or the name
+    // of another sheet of the workbook in any case.
+    bool setName(std::u16string_view name);
+
+    Range cell(int row, int col);
+    Range range(int row1, int col1, int row2, int col2); // corners in either order
+    Range column(int col);
+    Range allCells();
+    // The smallest block holding every cell with a value or its own format.
+    Range usedRange();
+    CellArea usedArea() const;
+
+    CellValue value(int row, int col) const;
+    CellStyle style(int row, int col) const;
+    std::optional<double> columnWidth(int col) const;
+    std::optional<double> rowHeight(int row) const;
+    std::optional<double> defaultRowHeight() const { return defaultRowHeight_; }
+    const std::vector<CellArea>& merges() const { return merges_; }
+
+    int selectedRow() const { return selectedRow_; }
+    int selectedCol() const { return selectedCol_; }
+
+    PageMargins& margins() { return margins_; }
+    const PageMargins& margins() const { return margins_; }
+
+    // At the selected cell, shown at its pixel size at 96 dpi. With
+    // `transparentCorner`, every pixel of the top-left pixel's colour becomes
+    // see-through. Returns the picture's index.
+    std::size_t addPicture(const QImage& image, bool transparentCorner);
+    // The height follows the width.
+    void setPictureWidth(std::size_t index, double points);
+    const std::vector<SheetPicture>& pictures() const { return pictures_; }
+
+    // For the writer: rows in order, each with its cells in column order.
+    struct Cell {
+        CellValue value;
+        StyleId style = kDefaultStyle;
+        bool ownStyle = false;
+        float widthPx = -1; // measured shown width; below 0 when not yet measured
+    };
+    using Row = std::map<int, Cell>;
+    const std::map<int, Row>& rows() const { return rows_; }
+    struct Column {
+        std::optional<double> width;
+        std::optional<StyleId> style;
+    };
+    const std::map<int, Column>& columns() const { return columns_; }
+    const std::map<int, double>& rowHeights() const { return rowHeights_; }
+    StyleId sheetStyle() const { return sheetStyle_; }
+    std::optional<double> sheetColumnWidth() const { return sheetColumnWidth_; }
+
+    Workbook& workbook() { return *book_; }
+    const Workbook& workbook() const { return *book_; }
+
+private:
+    friend class Workbook;
+    friend class Range;
+    Worksheet(Workbook& book, std::u16string name) : book_(&book), name_(std::move(name)) {}
+
+    template <typename Change>
+    void restyle(const Range& range, Change change);
+    void setValues(const Range& range, const CellValue& value);
+    void setValue(int row, int col, const CellValue& value);
+    void setRowHeight(const Range& range, double points);
+    void setColumnWidth(const Range& range, double characters);
+    void merge(const CellArea& area);
+    void autofit(const Range& range);
+    float measure(Cell& cell);
+    void cellChanged(int row, int col, float oldWidthPx);
+    void columnChanged(int col);
+    StyleId styleForNewCell(int col) const;
+
+    Workbook* book_;
+    std::u16string name_;
+    std::map<int, Row> rows_;
+    std::map<int, Column> columns_;
+    std::map<int, double> rowHeights_;
+    std::optional<double> defaultRowHeight_;
+    std::optional<double> sheetColumnWidth_;
+    StyleId sheetStyle_ = kDefaultStyle;
+    std::vector<CellArea> merges_;
+    std::vector<SheetPicture> pictures_;
+    PageMargins margins_;
+    int selectedRow_ = 1;
+    int selectedCol_ = 1;
+
+    // Autofit bookkeeping per column, kept from the first fit on so that a
+    // fit after every new row measures only that row.
+    struct FitState {
+        bool valid = false;
+        float maxPx = 0;
+        std::vector<int> pendingRows;
+    };
+    std::unordered_map<int, FitState> fits_;
+};
+
+class TextMeasurer;
+
+class Workbook {
+public:
+    Workbook();
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    // Added at the end, named with the first free "Sheet<n>".
+    Worksheet& addWorksheet();
+    std::size_t sheetCount() const { return sheets_.size(); }
+    Worksheet& sheet(std::size_t index) { return *sheets_.at(index); }
+    const Worksheet& sheet(std::size_t index) const { return *sheets_.at(index); }
+
+    // Writes the whole workbook as .xlsx; the old file stays whole on
+    // failure, and the error names the path.
+    FileWriteResult save(const std::filesystem::path& path) const;
+
+    StyleTable& styles() { return styles_; }
+    const StyleTable& styles() const { return styles_; }
+    TextMeasurer& measurer() { return *measurer_; }
+
+    // Whether another sheet than `except` already has this name.
+    bool nameInUse(std::u16string_view name, const Worksheet* except) const;
+
+private:
+    StyleTable styles_;
+    std::vector<std::unique_ptr<Worksheet>> sheets_;
+    std::unique_ptr<TextMeasurer> measurer_;
+};
+
+} // namespace zembrik

@@ -1,0 +1,304 @@
+// Workbook::save: the model goes to libxlsxwriter once, into a private
+// temporary file, whose bytes the atomic writer then puts in place.
+
+#include "platform/workbook.h"
+#include "platform/workbook_text.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <locale.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace zembrik {
+
+namespace {
+
+// The library prints numbers with the thread's locale; a Turkish one would
+// write "1,5".
+class CLocaleScope {
+public:
+    CLocaleScope() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr)))
+    {
+        if (c_) old_ = uselocale(c_);
+    }
+    ~CLocaleScope()
+    {
+        if (c_) {
+            uselocale(old_);
+            freelocale(c_);
+        }
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t c_;
+    locale_t old_ = LC_GLOBAL_LOCALE;
+};
+
+class PrivateTempFile {
+public:
+    PrivateTempFile()
+    {
+        std::error_code ec;
+        std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+        if (ec) folder = "/tmp";
+        path_ = (folder / "zembrik-workbook-XXXXXX").string();
+        int fd = ::mkstemp(path_.data());
+        if (fd < 0) {
+            path_.clear();
+            return;
+        }
+        ::close(fd);
+    }
+    ~PrivateTempFile()
+    {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    PrivateTempFile(const PrivateTempFile&) = delete;
+    PrivateTempFile& operator=(const PrivateTempFile&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+lxw_color_t Color(std::uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; }
+
+class Writer {
+public:
+    Writer(const Workbook& book, lxw_workbook* out) : book_(book), out_(out) {}
+
+    std::string writeSheet(const Worksheet& sheet);
+
+private:
+    lxw_format* format(StyleId id);
+    void writeColumns(lxw_worksheet* ws, const Worksheet& sheet);
+
+    const Workbook& book_;
+    lxw_workbook* out_;
+    std::unordered_map<StyleId, lxw_format*> formats_;
+};
+
+lxw_format* Writer::format(StyleId id)
+{
+    const CellStyle& s = book_.styles().style(id);
+    if (s == CellStyle{}) return nullptr;
+    auto it = formats_.find(id);
+    if (it != formats_.end()) return it->second;
+    lxw_format* f = workbook_add_format(out_);
+    if (s.fontName != kDefaultFontName) format_set_font_name(f, s.fontName.c_str());
+    if (s.fontSize != kDefaultFontSize) format_set_font_size(f, s.fontSize);
+    if (s.fontColor != 0) format_set_font_color(f, Color(s.fontColor));
+    if (s.bold) format_set_bold(f);
+    if (s.italic) format_set_italic(f);
+    if (s.fill) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, Color(*s.fill));
+    }
+    if (s.border) format_set_border(f, LXW_BORDER_THIN);
+    switch (s.horizontal) {
+    case HorizontalAlignment::Left:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+    case HorizontalAlignment::Center:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        break;
+    case HorizontalAlignment::Right:
+        format_set_align(f, LXW_ALIGN_RIGHT);
+        break;
+    case HorizontalAlignment::General:
+        break;
+    }
+    switch (s.vertical) {
+    case VerticalAlignment::Top:
+        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        break;
+    case VerticalAlignment::Center:
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        break;
+    case VerticalAlignment::Bottom:
+        break;
+    }
+    if (s.wrap) format_set_text_wrap(f);
+    if (s.shrinkToFit) format_set_shrink(f);
+    formats_.emplace(id, f);
+    return f;
+}
+
+void Writer::writeColumns(lxw_worksheet* ws, const Worksheet& sheet)
+{
+    struct Look {
+        std::optional<double> width;
+        lxw_format* format = nullptr;
+        bool operator==(const Look&) const = default;
+    };
+    auto lookOf = [&](int c) {
+        Look look{sheet.sheetColumnWidth(), sheet.sheetStyle() == kDefaultStyle ? nullptr : format(sheet.sheetStyle())};
+        auto it = sheet.columns().find(c);
+        if (it != sheet.columns().end()) {
+            if (it->second.width) look.width = it->second.width;
+            if (it->second.style) look.format = format(*it->second.style);
+        }
+        return look;
+    };
+    // Neighbours that look alike share one span; without a sheet-wide look
+    // only the columns set one by one need visiting.
+    const bool sheetWide = sheet.sheetColumnWidth() || sheet.sheetStyle() != kDefaultStyle;
+    auto addSpan = [&](int first, int last, const Look& look) {
+        if (!look.width && !look.format) return;
+        worksheet_set_column(ws, static_cast<lxw_col_t>(first - 1), static_cast<lxw_col_t>(last - 1),
+                             look.width.value_or(LXW_DEF_COL_WIDTH), look.format);
+    };
+    if (!sheetWide) {
+        for (const auto& [c, column] : sheet.columns()) addSpan(c, c, lookOf(c));
+        return;
+    }
+    int first = 1;
+    Look current = lookOf(1);
+    for (int c = 2; c <= kMaxSheetColumns; ++c) {
+        Look look = lookOf(c);
+        if (look == current) continue;
+        addSpan(first, c - 1, current);
+        first = c;
+        current = look;
+    }
+    addSpan(first, kMaxSheetColumns, current);
+}
+
+std::string Writer::writeSheet(const Worksheet& sheet)
+{
+    const std::string name = [&] {
+        QString q = QString::fromUtf16(sheet.name().data(), static_cast<qsizetype>(sheet.name().size()));
+        return q.toStdString();
+    }();
+    lxw_worksheet* ws = workbook_add_worksheet(out_, name.c_str());
+    if (!ws) return "the sheet \"" + name + "\" cannot be added";
+
+    writeColumns(ws, sheet);
+    if (sheet.defaultRowHeight()) worksheet_set_default_row(ws, *sheet.defaultRowHeight(), LXW_FALSE);
+    for (const auto& [r, height] : sheet.rowHeights()) {
+        worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), height, nullptr);
+    }
+
+    const auto& merges = sheet.merges();
+    auto styleAt = [&](int r, int c) {
+        auto row = sheet.rows().find(r);
+        if (row != sheet.rows().end()) {
+            auto cell = row->second.find(c);
+            if (cell != row->second.end()) return cell->second.style;
+        }
+        auto column = sheet.columns().find(c);
+        if (column != sheet.columns().end() && column->second.style) return *column->second.style;
+        return sheet.sheetStyle();
+    };
+    for (const CellArea& m : merges) {
+        lxw_error e =
+            worksheet_merge_range(ws, static_cast<lxw_row_t>(m.firstRow - 1), static_cast<lxw_col_t>(m.firstCol - 1),
+                                  static_cast<lxw_row_t>(m.lastRow - 1), static_cast<lxw_col_t>(m.lastCol - 1), "",
+                                  format(styleAt(m.firstRow, m.firstCol)));
+        if (e != LXW_NO_ERROR) return std::string("a merge cannot be written: ") + lxw_strerror(e);
+    }
+    // Merges by their first row, so each row checks only those over it.
+    std::vector<CellArea> byFirstRow(merges.begin(), merges.end());
+    std::sort(byFirstRow.begin(), byFirstRow.end(),
+              [](const CellArea& a, const CellArea& b) { return a.firstRow < b.firstRow; });
+    std::size_t nextMerge = 0;
+    std::vector<CellArea> overRow;
+    auto hiddenByMerge = [&](int r, int c) {
+        for (const CellArea& m : overRow) {
+            if (m.firstCol <= c && c <= m.lastCol && (r != m.firstRow || c != m.firstCol)) return true;
+        }
+        return false;
+    };
+
+    for (const auto& [r, row] : sheet.rows()) {
+        const auto wr = static_cast<lxw_row_t>(r - 1);
+        while (nextMerge < byFirstRow.size() && byFirstRow[nextMerge].firstRow <= r) {
+            overRow.push_back(byFirstRow[nextMerge++]);
+        }
+        std::erase_if(overRow, [r](const CellArea& m) { return m.lastRow < r; });
+        for (const auto& [c, cell] : row) {
+            const auto wc = static_cast<lxw_col_t>(c - 1);
+            lxw_format* f = format(cell.style);
+            lxw_error e = LXW_NO_ERROR;
+            if (!overRow.empty() && hiddenByMerge(r, c)) {
+                e = worksheet_write_blank(ws, wr, wc, f);
+            } else if (const auto* text = std::get_if<std::string>(&cell.value)) {
+                e = worksheet_write_string(ws, wr, wc, CellTextForFile(*text).c_str(), f);
+            } else if (const auto* i = std::get_if<std::int32_t>(&cell.value)) {
+                e = worksheet_write_number(ws, wr, wc, *i, f);
+            } else if (const auto* d = std::get_if<double>(&cell.value)) {
+                e = worksheet_write_number(ws, wr, wc, *d, f);
+            } else {
+                e = worksheet_write_blank(ws, wr, wc, f);
+            }
+            if (e != LXW_NO_ERROR) {
+                return "the cell (" + std::to_string(r) + ", " + std::to_string(c) +
+                       ") cannot be written: " + lxw_strerror(e);
+            }
+        }
+    }
+
+    if (sheet.selectedRow() != 1 || sheet.selectedCol() != 1) {
+        const auto sr = static_cast<lxw_row_t>(sheet.selectedRow() - 1);
+        const auto sc = static_cast<lxw_col_t>(sheet.selectedCol() - 1);
+        worksheet_set_selection(ws, sr, sc, sr, sc);
+    }
+    const PageMargins& m = sheet.margins();
+    worksheet_set_margins(ws, m.left, m.right, m.top, m.bottom);
+
+    for (const SheetPicture& p : sheet.pictures()) {
+        lxw_image_options options{};
+        options.x_scale = p.scale;
+        options.y_scale = p.scale;
+        lxw_error e = worksheet_insert_image_buffer_opt(
+            ws, static_cast<lxw_row_t>(p.row - 1), static_cast<lxw_col_t>(p.col - 1),
+            reinterpret_cast<const unsigned char*>(p.png.constData()), static_cast<size_t>(p.png.size()), &options);
+        if (e != LXW_NO_ERROR) return std::string("a picture cannot be written: ") + lxw_strerror(e);
+    }
+    return {};
+}
+
+std::string WriteWorkbook(const Workbook& book, const std::string& path)
+{
+    CLocaleScope cLocale;
+    lxw_workbook* out = workbook_new(path.c_str());
+    if (!out) return "the workbook cannot be started";
+    Writer writer(book, out);
+    std::string error;
+    if (book.sheetCount() == 0) {
+        if (!workbook_add_worksheet(out, "Sheet1")) error = "the sheet cannot be added";
+    }
+    for (std::size_t i = 0; error.empty() && i < book.sheetCount(); ++i) error = writer.writeSheet(book.sheet(i));
+    lxw_error closed = workbook_close(out); // frees the workbook in every case
+    if (error.empty() && closed != LXW_NO_ERROR) error = lxw_strerror(closed);
+    return error;
+}
+
+} // namespace
+
+FileWriteResult Workbook::save(const std::filesystem::path& path) const
+{
+    auto failure = [&](const std::string& why) { return FileWriteResult{false, path.string() + ": " + why}; };
+    PrivateTempFile temp;
+    if (!temp.ok()) return failure("no temporary file can be made");
+    if (std::string error = WriteWorkbook(*this, temp.path()); !error.empty()) return failure(error);
+
+    std::ifstream in(temp.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return failure("the written workbook cannot be read back");
+    FileWriteResult written = WriteWholeFile(path, bytes);
+    if (!written) return failure(written.error);
+    return written;
+}
+
+} // namespace zembrik

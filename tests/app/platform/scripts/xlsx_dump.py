@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""Prints, as JSON, what independent readers see in an .xlsx file: openpyxl
+for cells, looks, merges, widths, heights, margins and names; zipfile and
+the drawing XML for picture anchors; PIL's DejaVu Sans for text widths."""
+import json
+import re
+import sys
+import zipfile
+import xml.etree.ElementTree as ET
+import io
+
+import openpyxl
+from openpyxl.utils import get_column_letter
+from PIL import Image, ImageFont
+
+FONT_DIR = "/usr/share/fonts/truetype/dejavu/"
+NS = {
+    "xdr": "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing",
+    "a": "http://schemas.openxmlformats.org/drawingml/2006/main",
+    "r": "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+}
+
+
+def rgb(color):
+    if color is None or color.type != "rgb" or color.rgb is None:
+        return None
+    return color.rgb[-6:].upper()
+
+
+def pil_width(text, cell):
+    font = cell.font
+    if (font.name or "") not in ("Verdana", "DejaVu Sans"):
+        return None
+    name = "DejaVuSans"
+    if font.b and font.i:
+        name += "-BoldOblique"
+    elif font.b:
+        name += "-Bold"
+    elif font.i:
+        name += "-Oblique"
+    px = round((font.sz or 11) * 96 / 72)
+    face = ImageFont.truetype(FONT_DIR + name + ".ttf", px)
+    return max(face.getlength(line) for line in str(text).split("\n"))
+
+
+def cell_dump(c):
+    f, a, b = c.font, c.alignment, c.border
+    fill = c.fill.fgColor if c.fill is not None and c.fill.fill_type == "solid" else None
+    edges = [b.left.style, b.right.style, b.top.style, b.bottom.style]
+    value = c.value
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        kind = "number"
+    elif isinstance(value, str):
+        kind = "text"
+    elif value is None:
+        kind = "none"
+    else:
+        kind = "other"
+        value = str(value)
+    return {
+        "row": c.row, "col": c.column, "value": value, "kind": kind, "type": c.data_type,
+        "font": f.name, "size": f.sz, "bold": bool(f.b), "italic": bool(f.i), "color": rgb(f.color),
+        "fill": rgb(fill), "border": edges,
+        "horizontal": a.horizontal, "vertical": a.vertical,
+        "wrap": bool(a.wrap_text), "shrink": bool(a.shrink_to_fit),
+        "pil": pil_width(value, c) if kind in ("text", "number") else None,
+    }
+
+
+def pictures(path):
+    out = []
+    with zipfile.ZipFile(path) as z:
+        for name in sorted(n for n in z.namelist() if re.match(r"xl/drawings/drawing\d+\.xml$", n)):
+            rels = {}
+            relname = name.replace("drawings/", "drawings/_rels/") + ".rels"
+            if relname in z.namelist():
+                for rel in ET.fromstring(z.read(relname)):
+                    rels[rel.get("Id")] = rel.get("Target")
+            root = ET.fromstring(z.read(name))
+            for anchor in root:
+                frm = anchor.find("xdr:from", NS)
+                ext = anchor.find("xdr:ext", NS)
+                if ext is None:
+                    ext = anchor.find(".//a:ext", NS)
+                blip = anchor.find(".//a:blip", NS)
+                target = rels.get(blip.get("{%s}embed" % NS["r"])) if blip is not None else None
+                alpha = None
+                if target:
+                    image = Image.open(io.BytesIO(z.read("xl/" + target.replace("../", ""))))
+                    alpha = image.convert("RGBA").getpixel((0, 0))[3]
+                out.append({
+                    "drawing": name,
+                    "col": int(frm.find("xdr:col", NS).text) + 1,
+                    "row": int(frm.find("xdr:row", NS).text) + 1,
+                    "cx": int(ext.get("cx")), "cy": int(ext.get("cy")),
+                    "cornerAlpha": alpha,
+                })
+    return out
+
+
+def main(path):
+    wb = openpyxl.load_workbook(path)
+    result = {"active": wb.index(wb.active), "sheets": [], "pictures": pictures(path)}
+    for ws in wb.worksheets:
+        cells = [cell_dump(c) for row in ws.iter_rows() for c in row if c.value is not None or c.has_style]
+        widths = [{"min": d.min, "max": d.max, "width": d.width}
+                  for d in ws.column_dimensions.values() if d.customWidth]
+        heights = {str(r): d.ht for r, d in ws.row_dimensions.items() if d.ht is not None}
+        m = ws.page_margins
+        selection = ws.sheet_view.selection[0].activeCell if ws.sheet_view.selection else None
+        result["sheets"].append({
+            "name": ws.title, "cells": cells,
+            "merges": sorted(str(r) for r in ws.merged_cells.ranges),
+            "widths": widths, "heights": heights,
+            "defaultHeight": ws.sheet_format.defaultRowHeight if ws.sheet_format.customHeight else None,
+            "margins": [m.left, m.top, m.right, m.bottom],
+            "selection": selection,
+        })
+    json.dump(result, sys.stdout, ensure_ascii=False)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

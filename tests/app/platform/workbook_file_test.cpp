@@ -1,0 +1,438 @@
+// The workbook written to .xlsx and read back: by our reader, and by
+// independent readers (openpyxl, zipfile with the drawing XML, PIL's font
+// measure, LibreOffice).
+
+#include "platform/spreadsheet_reader.h"
+#include "platform/text_measurer.h"
+#include "platform/workbook.h"
+
+#include "support/temp_dir.h"
+#include "workbook_test_support.h"
+
+#include <QImage>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using zembrik::ReadCell;
+using zembrik::Workbook;
+using zembrik::Worksheet;
+using namespace zembrik::test;
+
+QJsonObject CellAt(const QJsonObject& sheet, int row, int col)
+{
+    for (const auto& v : sheet["cells"].toArray()) {
+        QJsonObject c = v.toObject();
+        if (c["row"].toInt() == row && c["col"].toInt() == col) return c;
+    }
+    return {};
+}
+
+double WidthOf(const QJsonObject& sheet, int col)
+{
+    for (const auto& v : sheet["widths"].toArray()) {
+        QJsonObject w = v.toObject();
+        if (w["min"].toInt() <= col && col <= w["max"].toInt()) return w["width"].toDouble();
+    }
+    return -1;
+}
+
+// The file holds a column width in whole pixels with the cell padding added
+// (5 pixels of 7).
+void ExpectFileWidth(double inFile, double characters)
+{
+    EXPECT_GE(inFile, characters + 0.6);
+    EXPECT_LE(inFile, characters + 0.8);
+}
+
+class WorkbookFile : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureGuiApplication(); }
+    TempWorkDir dir;
+};
+
+struct ValueCase {
+    const char* what;
+    std::u16string text; // a text when not empty, else the number
+    double number = 0;
+    bool integer = false;
+    ReadCell::Kind kind = ReadCell::Kind::Text;
+};
+
+const std::vector<ValueCase>& ValueCases()
+{
+    static const std::vector<ValueCase> cases = {
+        {"formula-like", u"=1+1"},
+        {"plus", u"+A1"},
+        {"minus", u"-2"},
+        {"at", u"@SUM(A1)"},
+        {"literal escape", u"_x0041_"},
+        {"control character", u"a\u0001b"},
+        {"Turkish and beyond", u"Şçöğüı İ ✓ 😀"},
+        {"two lines", u"satır 1\nsatır 2"},
+        {"blanks kept", u"  iki boşluk "},
+        {"integer", u"", -2147483647.0 - 1, true, ReadCell::Kind::Number},
+        {"fraction", u"", 0.1, false, ReadCell::Kind::Number},
+        {"large", u"", 1e300, false, ReadCell::Kind::Number},
+        {"negative", u"", -2.5, false, ReadCell::Kind::Number},
+        {"not a number", u"", std::numeric_limits<double>::quiet_NaN(), false, ReadCell::Kind::Empty},
+        {"infinite", u"", -std::numeric_limits<double>::infinity(), false, ReadCell::Kind::Empty},
+    };
+    return cases;
+}
+
+void WriteValueCases(Worksheet& s)
+{
+    int row = 1;
+    for (const auto& c : ValueCases()) {
+        if (!c.text.empty()) {
+            s.cell(row, 2).setText(c.text);
+        } else if (c.integer) {
+            s.cell(row, 2).setInteger(static_cast<std::int32_t>(c.number));
+        } else {
+            s.cell(row, 2).setNumber(c.number);
+        }
+        ++row;
+    }
+}
+
+TEST_F(WorkbookFile, ValuesComeBackThroughOurReader)
+{
+    Workbook book;
+    WriteValueCases(book.addWorksheet());
+    ASSERT_TRUE(book.save("values.xlsx"));
+
+    auto opened = zembrik::OpenSpreadsheet("values.xlsx");
+    ASSERT_TRUE(opened.reader) << opened.error;
+    int row = 1;
+    for (const auto& c : ValueCases()) {
+        ReadCell cell = opened.reader->cell(0, row++, 2);
+        EXPECT_EQ(cell.kind, c.kind) << c.what;
+        if (c.kind == ReadCell::Kind::Text) {
+            EXPECT_EQ(cell.text, c.text) << c.what;
+        } else if (c.kind == ReadCell::Kind::Number) {
+            EXPECT_EQ(cell.number, c.number) << c.what;
+        }
+    }
+}
+
+TEST_F(WorkbookFile, ValuesAsAnIndependentReaderSeesThem)
+{
+    Workbook book;
+    WriteValueCases(book.addWorksheet());
+    ASSERT_TRUE(book.save("values.xlsx"));
+    const QJsonObject dump = IndependentDump(dir.path() / "values.xlsx");
+    ASSERT_FALSE(dump.isEmpty()) << "openpyxl could not read the file";
+    const QJsonObject sheet = dump["sheets"].toArray()[0].toObject();
+    int row = 1;
+    for (const auto& c : ValueCases()) {
+        QJsonObject cell = CellAt(sheet, row++, 2);
+        switch (c.kind) {
+        case ReadCell::Kind::Text:
+            EXPECT_EQ(cell["kind"].toString(), "text") << c.what;
+            EXPECT_EQ(cell["type"].toString(), "s") << c.what;    // never a formula
+            if (c.text.find(u'\u0001') == std::u16string::npos) { // openpyxl keeps escapes of control characters
+                EXPECT_EQ(cell["value"].toString().toStdU16String(), c.text) << c.what;
+            }
+            break;
+        case ReadCell::Kind::Number:
+            EXPECT_EQ(cell["kind"].toString(), "number") << c.what;
+            EXPECT_EQ(cell["value"].toDouble(), c.number) << c.what;
+            break;
+        default:
+            EXPECT_TRUE(cell.isEmpty() || cell["kind"].toString() == "none") << c.what;
+        }
+    }
+}
+
+TEST_F(WorkbookFile, LooksLayoutAndNamesAsAnIndependentReaderSeesThem)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    ASSERT_TRUE(s.setName(u"Öğrenci Listesi"));
+    s.cell(1, 1).setText(u"Başlık").setFontName(u"Verdana").setFontSize(14).setBold(true).setFontColor(0x1F4E79);
+    s.range(3, 1, 1, 3).merge().setHorizontalAlignment(-4108).setVerticalAlignment(-4108);
+    s.range(2, 5, 3, 6).merge();
+    s.range(3, 6, 4, 7).merge(); // touches the one before: both become one
+    s.cell(5, 1).setText(u"sol").setHorizontalAlignment(-4131).setVerticalAlignment(-4160).setItalic(true);
+    s.cell(5, 2).setText(u"sağ").setHorizontalAlignment(-4152).setVerticalAlignment(-4107);
+    s.cell(5, 3).setText(u"uzun metin").setWrapText(true).setShrinkToFit(false);
+    s.cell(5, 4).setText(u"sığdır").setShrinkToFit(true);
+    s.range(6, 1, 7, 2).setFillColor(0xFFEB9C).setBorder(true).setInteger(3);
+    s.column(4).setColumnWidth(22.5);
+    s.range(6, 1, 6, 1).setRowHeight(31.5);
+    s.cell(9, 3).select();
+    s.margins() = {0.25, 0.5, 0.75, 1.0};
+    Worksheet& second = book.addWorksheet();
+    second.allCells().setRowHeight(18);
+    second.cell(1, 1).setText(u"ikinci");
+    ASSERT_TRUE(book.save("looks.xlsx"));
+
+    const QJsonObject dump = IndependentDump(dir.path() / "looks.xlsx");
+    ASSERT_FALSE(dump.isEmpty()) << "openpyxl could not read the file";
+    EXPECT_EQ(dump["active"].toInt(), 0);
+    const QJsonArray sheets = dump["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 2);
+    const QJsonObject sh = sheets[0].toObject();
+    EXPECT_EQ(sh["name"].toString(), QStringLiteral("Öğrenci Listesi"));
+    EXPECT_EQ(sheets[1].toObject()["name"].toString(), "Sheet1"); // the first free default name
+
+    const QJsonObject title = CellAt(sh, 1, 1);
+    EXPECT_EQ(title["font"].toString(), "Verdana");
+    EXPECT_EQ(title["size"].toDouble(), 14);
+    EXPECT_TRUE(title["bold"].toBool());
+    EXPECT_FALSE(title["italic"].toBool());
+    EXPECT_EQ(title["color"].toString(), "1F4E79");
+    EXPECT_EQ(title["horizontal"].toString(), "center");
+    EXPECT_EQ(title["vertical"].toString(), "center");
+
+    EXPECT_EQ(sh["merges"].toArray(), (QJsonArray{"A1:C3", "E2:G4"}));
+
+    struct Align {
+        int col;
+        const char* horizontal;
+        QJsonValue vertical;
+        bool wrap, shrink, italic;
+    } aligns[] = {{1, "left", "top", false, false, true},
+                  {2, "right", QJsonValue(), false, false, false},
+                  {3, nullptr, QJsonValue(), true, false, false},
+                  {4, nullptr, QJsonValue(), false, true, false}};
+    for (const auto& a : aligns) {
+        QJsonObject c = CellAt(sh, 5, a.col);
+        EXPECT_EQ(c["horizontal"], a.horizontal ? QJsonValue(a.horizontal) : QJsonValue()) << a.col;
+        if (!a.vertical.isNull()) {
+            EXPECT_EQ(c["vertical"], a.vertical) << a.col;
+        }
+        EXPECT_EQ(c["wrap"].toBool(), a.wrap) << a.col;
+        EXPECT_EQ(c["shrink"].toBool(), a.shrink) << a.col;
+        EXPECT_EQ(c["italic"].toBool(), a.italic) << a.col;
+    }
+    for (auto [r, c] : {std::pair{6, 1}, {7, 2}}) {
+        QJsonObject cell = CellAt(sh, r, c);
+        EXPECT_EQ(cell["fill"].toString(), "FFEB9C");
+        EXPECT_EQ(cell["border"].toArray(), (QJsonArray{"thin", "thin", "thin", "thin"}));
+        EXPECT_EQ(cell["value"].toInt(), 3);
+    }
+    EXPECT_TRUE(CellAt(sh, 5, 1)["border"].toArray()[0].isNull());
+
+    ExpectFileWidth(WidthOf(sh, 4), 22.5);
+    EXPECT_EQ(sh["heights"].toObject()["6"].toDouble(), 31.5);
+    EXPECT_EQ(sheets[1].toObject()["defaultHeight"].toDouble(), 18);
+    EXPECT_EQ(sh["margins"].toArray(), (QJsonArray{0.25, 0.5, 0.75, 1.0}));
+    EXPECT_EQ(sh["selection"].toString(), "C9");
+}
+
+TEST_F(WorkbookFile, PicturesSitAtTheSelectedCellAtTheirPixelSize)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 10; x < 30; ++x) image.setPixel(x, 10, qRgb(200, 0, 0));
+
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    s.cell(3, 2).select();
+    s.addPicture(image, true);
+    s.cell(10, 4).select();
+    std::size_t second = s.addPicture(image, false);
+    s.setPictureWidth(second, 60); // 60 pt = 80 px at 96 dpi
+    ASSERT_TRUE(book.save("pictures.xlsx"));
+
+    const QJsonObject dump = IndependentDump(dir.path() / "pictures.xlsx");
+    ASSERT_FALSE(dump.isEmpty());
+    const QJsonArray pictures = dump["pictures"].toArray();
+    ASSERT_EQ(pictures.size(), 2);
+    constexpr int kEmuPerPixel = 9525;
+    struct Expect {
+        int row, col, cx, cy, cornerAlpha;
+    } expected[] = {{3, 2, 40 * kEmuPerPixel, 20 * kEmuPerPixel, 0},
+                    {10, 4, 80 * kEmuPerPixel, 40 * kEmuPerPixel, 255}};
+    for (int i = 0; i < 2; ++i) {
+        QJsonObject p = pictures[i].toObject();
+        EXPECT_EQ(p["row"].toInt(), expected[i].row) << i;
+        EXPECT_EQ(p["col"].toInt(), expected[i].col) << i;
+        EXPECT_EQ(p["cx"].toInt(), expected[i].cx) << i;
+        EXPECT_EQ(p["cy"].toInt(), expected[i].cy) << i;
+        EXPECT_EQ(p["cornerAlpha"].toInt(), expected[i].cornerAlpha) << i;
+    }
+}
+
+TEST_F(WorkbookFile, AutofitAgreesWithAnIndependentFontMeasure)
+{
+    const std::u16string texts[] = {u"Kısa", u"Öğrenci adı ve soyadı", u"WWWWWWWWWWWW", u"iiiiiiiiiiiiiiiiiiii",
+                                    u"Toplam puan: 98,75"};
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    s.allCells().setFontName(u"Verdana").setFontSize(10);
+    int col = 1;
+    for (const auto& t : texts) {
+        s.cell(1, col).setText(u"x");
+        s.cell(2, col).setText(t);
+        s.cell(3, col).setText(t).setBold(true).setFontSize(12);
+        ++col;
+    }
+    s.allCells().autofitColumns();
+    ASSERT_TRUE(book.save("fit.xlsx"));
+
+    const QJsonObject dump = IndependentDump(dir.path() / "fit.xlsx");
+    ASSERT_FALSE(dump.isEmpty());
+    const QJsonObject sheet = dump["sheets"].toArray()[0].toObject();
+    for (int c = 1; c < col; ++c) {
+        double widestPx = 0;
+        for (int r = 1; r <= 3; ++r) widestPx = std::max(widestPx, CellAt(sheet, r, c)["pil"].toDouble());
+        ASSERT_GT(widestPx, 0) << c;
+        const double charactersNeeded = widestPx / 7.0; // digit widths of the default font
+        EXPECT_GE(*s.columnWidth(c), charactersNeeded - 0.01) << c;
+        EXPECT_LE(*s.columnWidth(c), charactersNeeded + 1.0 + 1.01) << c; // one character beyond the padding
+        ExpectFileWidth(WidthOf(sheet, c), *s.columnWidth(c));
+    }
+}
+
+TEST_F(WorkbookFile, SavesAgainAfterChangesAndWritesOneSheetWhenThereIsNone)
+{
+    Workbook empty;
+    ASSERT_TRUE(empty.save("empty.xlsx"));
+    auto read = zembrik::OpenSpreadsheet("empty.xlsx");
+    ASSERT_TRUE(read.reader) << read.error;
+    ASSERT_EQ(read.reader->sheetCount(), 1);
+    EXPECT_EQ(read.reader->sheetName(0), u"Sheet1");
+
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    s.cell(1, 1).setText(u"önce");
+    ASSERT_TRUE(book.save("again.xlsx"));
+    s.cell(1, 1).setText(u"sonra");
+    book.addWorksheet().cell(2, 2).setInteger(5);
+    ASSERT_TRUE(book.save("again.xlsx"));
+    read = zembrik::OpenSpreadsheet("again.xlsx");
+    ASSERT_TRUE(read.reader) << read.error;
+    EXPECT_EQ(read.reader->cell(0, 1, 1).text, u"sonra");
+    ASSERT_EQ(read.reader->sheetCount(), 2);
+    EXPECT_EQ(read.reader->cell(1, 2, 2).number, 5);
+}
+
+TEST_F(WorkbookFile, OnlyTheTopLeftValueOfAMergeIsWritten)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    s.range(2, 2, 4, 5).setText(u"every cell").setBold(true);
+    s.range(3, 3, 4, 4).merge();
+    s.range(2, 2, 3, 3).merge(); // takes the first in: rows 2-4, columns 2-4
+    s.cell(6, 2).setText(u"below");
+    ASSERT_TRUE(book.save("merged.xlsx"));
+
+    auto read = zembrik::OpenSpreadsheet("merged.xlsx");
+    ASSERT_TRUE(read.reader) << read.error;
+    for (int r = 2; r <= 4; ++r) {
+        for (int c = 2; c <= 5; ++c) {
+            const bool shown = (r == 2 && c == 2) || c == 5;
+            EXPECT_EQ(read.reader->cell(0, r, c).kind, shown ? ReadCell::Kind::Text : ReadCell::Kind::Empty)
+                << r << "," << c;
+        }
+    }
+    EXPECT_EQ(read.reader->cell(0, 6, 2).text, u"below");
+}
+
+TEST_F(WorkbookFile, AFailedSaveNamesThePathAndLeavesNoTemporaryFile)
+{
+    Workbook book;
+    book.addWorksheet().cell(1, 1).setText(u"x");
+    const std::filesystem::path missing = dir.path() / "no such folder" / "out.xlsx";
+    auto result = book.save(missing);
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find(missing.string()), std::string::npos) << result.error;
+
+    // A folder where the file should go cannot be replaced; it stays.
+    std::filesystem::create_directory("taken.xlsx");
+    result = book.save("taken.xlsx");
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find("taken.xlsx"), std::string::npos) << result.error;
+    EXPECT_TRUE(std::filesystem::is_directory("taken.xlsx"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename(), "taken.xlsx") << "left behind: " << entry.path();
+    }
+}
+
+class WorkbookFileTurkish : public WorkbookFile {
+protected:
+    void SetUp() override
+    {
+        WorkbookFile::SetUp();
+        if (std::setlocale(LC_ALL, "tr_TR.UTF-8")) return;
+        // Build the locale into a private folder when the system has none.
+        locales = std::filesystem::temp_directory_path() / "zembrik_locales";
+        std::filesystem::create_directories(locales);
+        const std::string cmd = "localedef -i tr_TR -f UTF-8 " + (locales / "tr_TR.UTF-8").string() + " 2>/dev/null";
+        if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(locales / "tr_TR.UTF-8"))
+            GTEST_SKIP() << "the tr_TR.UTF-8 locale is not installed and localedef could not build it";
+        setenv("LOCPATH", locales.c_str(), 1);
+        if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "tr_TR.UTF-8 could not be selected";
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        unsetenv("LOCPATH");
+    }
+    std::filesystem::path locales;
+};
+
+TEST_F(WorkbookFileTurkish, NumbersInTheFileKeepTheirPoint)
+{
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5") << "the Turkish locale is not in effect";
+
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    s.cell(1, 1).setNumber(1.5).setFontSize(10.5);
+    s.column(1).setColumnWidth(12.5);
+    s.cell(2, 1).setRowHeight(20.25);
+    s.margins().left = 0.3;
+    ASSERT_TRUE(book.save("tr.xlsx"));
+
+    const std::string sheet = ReadPart(dir.path() / "tr.xlsx", "xl/worksheets/sheet1.xml");
+    const std::string styles = ReadPart(dir.path() / "tr.xlsx", "xl/styles.xml");
+    ASSERT_FALSE(sheet.empty());
+    EXPECT_NE(sheet.find("<v>1.5</v>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("ht=\"20.25\""), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("left=\"0.3\""), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("width=\"13.2"), std::string::npos) << sheet;
+    EXPECT_NE(styles.find("<sz val=\"10.5\"/>"), std::string::npos) << styles;
+    EXPECT_EQ(sheet.find(",5\""), std::string::npos) << sheet;
+}
+
+TEST_F(WorkbookFile, EverySheetReadsBackThroughLibreOffice)
+{
+    Workbook book;
+    Worksheet& first = book.addWorksheet();
+    first.setName(u"Liste");
+    first.cell(1, 1).setText(u"=1+1");
+    first.cell(1, 2).setText(u"Şule");
+    first.cell(2, 1).setInteger(42);
+    first.cell(2, 2).setNumber(2.5);
+    Worksheet& second = book.addWorksheet();
+    second.setName(u"Özet");
+    second.cell(1, 1).setText(u"@SUM(A1)");
+    second.range(1, 2, 1, 3).merge();
+    second.cell(1, 2).setText(u"birleşik");
+    ASSERT_TRUE(book.save("lo.xlsx"));
+
+    // A private profile, every sheet to its own CSV file in one call.
+    std::string command = "soffice -env:UserInstallation=file://";
+    command += (dir.path() / "profile").string();
+    command +=
+        " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'";
+    command += " --outdir ";
+    command += Quoted(dir.path() / "csv");
+    command += " lo.xlsx >/dev/null 2>&1";
+    ASSERT_EQ(RunCommand(command).exitCode, 0) << command;
+    EXPECT_EQ(ReadFile(dir.path() / "csv" / "lo-Liste.csv"), "=1+1,Şule\n42,2.5\n");
+    EXPECT_EQ(ReadFile(dir.path() / "csv" / "lo-Özet.csv"), "@SUM(A1),birleşik\n");
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// Helpers for the workbook tests: a GUI application for font measuring,
+// running the independent readers and writers, reading package parts.
+
+#include "platform/xlsx_package.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace zembrik::test {
+
+inline void EnsureGuiApplication()
+{
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "workbook_test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output; // standard output only
+};
+
+inline CommandResult RunCommand(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Debian's interpreter, where the python3-* packages of install-deps live.
+inline std::string Python() { return "/usr/bin/python3"; }
+
+inline std::string Script(const std::string& name)
+{
+    return std::string(ZEMBRIK_SOURCE_DIR) + "/tests/app/platform/scripts/" + name;
+}
+
+inline std::string Quoted(const std::filesystem::path& p)
+{
+    std::string out(1, '\'');
+    out += p.string();
+    out += '\'';
+    return out;
+}
+
+// What openpyxl, zipfile and PIL see in an .xlsx file; empty on failure.
+inline QJsonObject IndependentDump(const std::filesystem::path& file)
+{
+    CommandResult r = RunCommand(Python() + " " + Script("xlsx_dump.py") + " " + Quoted(file));
+    if (r.exitCode != 0) return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.output)).object();
+}
+
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline std::string ReadPart(const std::filesystem::path& file, const std::string& part)
+{
+    std::string bytes = ReadFile(file);
+    XlsxPackage package;
+    std::string out;
+    if (!package.open(bytes).empty() || !package.read(part, out, std::size_t(1) << 30).empty()) return {};
+    return out;
+}
+
+} // namespace zembrik::test
