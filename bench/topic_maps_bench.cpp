@@ -4,7 +4,7 @@
 #include "model/list_registry.h"
 #include "model/topic_maps.h"
 
-#include "topic_fixtures.h"
+#include "datagen/topic_trees.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@ constexpr int kNodes = 5000;
 void BM_TopicMapsForACatalogue(benchmark::State& state)
 {
     ListRegistry r;
-    AppendTopicTree(r, test::RandomTree(2026, 1, kTopicLevels, kNodes, false));
+    AppendTopicTree(r, datagen::RandomTopicTree(2026, 1, kTopicLevels, kNodes, false));
     std::vector<Exam*> exams;
     for (int e = 0; e < kExams; ++e) {
         Exam* exam = NewExam();

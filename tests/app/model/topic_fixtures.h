@@ -1,6 +1,6 @@
 #pragma once
-// Small topic trees for the tests: built by hand from an outline, or drawn
-// from a seed (1 to 7 levels, Turkish names, some duplicate ids).
+// Small topic trees for the tests, built by hand from an outline (seeded
+// trees come from the data generator).
 
 #include "model/topic_trees.h"
 
@@ -18,10 +18,6 @@ struct Outline {
 };
 
 TopicTree* MakeTree(int itemId, std::initializer_list<Outline> roots);
-
-// Deterministic from the seed; ids are unique unless `duplicates` is set,
-// then about one node in ten repeats an earlier id.
-TopicTree* RandomTree(std::uint32_t seed, int itemId, int levels, int nodes, bool duplicates);
 
 Topic* AddNode(TopicTree* tree, Topic* parent, int id, std::u16string_view desc);
 

@@ -5,6 +5,7 @@
 #include "model/store_secrets.h"
 #include "model/topic_maps.h"
 
+#include "datagen/topic_trees.h"
 #include "support/temp_dir.h"
 #include "topic_fixtures.h"
 
@@ -148,7 +149,7 @@ TEST(TopicMaps, IndexedBuilderAgreesWithTheStepsOnSeededData)
 {
     for (std::uint32_t seed = 1; seed <= 50; ++seed) {
         ListRegistry r;
-        TopicTree* tree = test::RandomTree(seed, 1, 1 + static_cast<int>(seed % 7), 200, seed % 2 == 0);
+        TopicTree* tree = datagen::RandomTopicTree(seed, 1, 1 + static_cast<int>(seed % 7), 200, seed % 2 == 0);
         if (seed % 5 == 0) // break the level rule somewhere
             if (Topic* n = FindTopicNode(tree, 1 + static_cast<int>(seed % 17))) n->Level += 1;
         AppendTopicTree(r, tree);

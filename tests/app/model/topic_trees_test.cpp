@@ -1,6 +1,7 @@
 #include "model/list_registry.h"
 #include "model/topic_trees.h"
 
+#include "datagen/topic_trees.h"
 #include "topic_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,7 @@ TEST(TopicTrees, TextSearches)
 TEST(TopicTrees, SeededTreesFreeCleanlyAtEveryDepth)
 {
     for (int levels = 1; levels <= kTopicLevels; ++levels) {
-        TopicTree* tree = test::RandomTree(static_cast<std::uint32_t>(levels), 1, levels, 300, true);
+        TopicTree* tree = datagen::RandomTopicTree(static_cast<std::uint32_t>(levels), 1, levels, 300, true);
         EXPECT_EQ(CountTopicNodes(tree), 300);
         int deepest = 0;
         WalkTopicTree(tree, false, [&](Topic*, int depth) {
