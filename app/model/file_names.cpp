@@ -1,4 +1,4 @@
-#include "platform/report_file_name.h"
+#include "model/file_names.h"
 
 #include <system_error>
 

@@ -1,5 +1,6 @@
 #pragma once
-// Names for report files made from language texts and titles.
+// The one plain-name cleaner: names for files made from language texts,
+// titles and outside data.
 
 #include <cstddef>
 #include <filesystem>
