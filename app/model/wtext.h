@@ -28,11 +28,11 @@ struct WText {
 
     void assign(std::u16string_view text)
     {
-        std::size_t n = std::min(text.size(), capacity);
-        if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
-        std::size_t i = 0;
-        for (; i < n; ++i) buf[i] = text[i];
-        for (; i < N; ++i) buf[i] = u'\0';
+        std::size_t n = 0;
+        for (; n < capacity && n < text.size(); ++n) buf[n] = text[n];
+        // A cut inside a surrogate pair drops its first half.
+        if (n < text.size() && n > 0 && buf[n - 1] >= 0xD800 && buf[n - 1] <= 0xDBFF) --n;
+        std::fill(buf + n, buf + N, u'\0');
     }
 
     void setUtf8(std::string_view text) { assign(utf8ToUtf16(text)); }

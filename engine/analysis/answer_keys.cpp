@@ -19,6 +19,27 @@ void releaseLayout(answer_key* key)
     delete key;
 }
 
+bool isKnownKeyMode(int mode)
+{
+    switch (mode) {
+    case KEY_MODE_NONE:
+    case KEY_MODE_QUESTION:
+    case KEY_MODE_NUMBER:
+    case KEY_MODE_SET:
+    case KEY_MODE_BINARY:
+    case KEY_MODE_ROW_TIMING:
+    case KEY_MODE_COLUMN_TIMING:
+    case KEY_MODE_LETTERS:
+    case KEY_MODE_SESSION:
+    case KEY_MODE_QUESTION_AUN:
+    case KEY_MODE_QUESTION_AUT:
+    case KEY_MODE_QUESTION_AUC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 AnswerKeyDB::~AnswerKeyDB()
 {
     clear();

@@ -14,6 +14,10 @@ class GenericTemplateDB;
 // Frees a layout with its items, choices, labels and crops.
 void releaseLayout(answer_key* key);
 
+// True for the values of ANSWER_KEY_MODE; a file's other numbers must not
+// become one.
+bool isKnownKeyMode(int mode);
+
 class AnswerKeyDB : public Database<answer_key> {
 public:
     AnswerKeyDB() = default;

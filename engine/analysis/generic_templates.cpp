@@ -89,9 +89,13 @@ answer_key* convertTemplateXml(const XMLElement* xml, int maxQuestions, const An
             const int mode = intAttribute(e, "id");
             const int attachedMode = intAttribute(e, "attached_mode");
             const int attachedItem = intAttribute(e, "attached_item");
+            // The items of an unknown mode are dropped.
+            if (!isKnownKeyMode(mode)) continue;
             for (const XMLElement* it = e->FirstChildElement("ITEM"); it; it = it->NextSiblingElement("ITEM")) {
+                // Read before the item exists, so a bad number leaks nothing.
+                const int number = intAttribute(it, "id");
                 answer_key_item* item = new answer_key_item();
-                item->number = intAttribute(it, "id");
+                item->number = number;
                 item->mode = static_cast<ANSWER_KEY_MODE>(mode);
                 item->attachedMode = attachedMode;
                 item->attachedItem = attachedItem;

@@ -50,6 +50,20 @@ private:
     std::int64_t remaining_;
 };
 
+// Unlinks and frees the layout's last item with its choices.
+void dropLastItem(answer_key* key)
+{
+    answer_key_item* item = key->lastItem;
+    key->lastItem = item->prev;
+    if (item->prev)
+        item->prev->next = nullptr;
+    else
+        key->firstItem = nullptr;
+    --key->itemCount;
+    deleteChain(item->firstChoice);
+    delete item;
+}
+
 // Reads the items of one layout; false when the file ends inside it or a
 // count promises more records than the file still holds.
 bool readItems(RecordReader& reader, answer_key* key, std::int32_t itemCount)
@@ -61,7 +75,8 @@ bool readItems(RecordReader& reader, answer_key* key, std::int32_t itemCount)
         answer_key_item* item = AnswerKeyDB::newItem();
         if (!item) return false;
         item->number = readInt(record);
-        item->mode = static_cast<ANSWER_KEY_MODE>(readInt(record + 4));
+        const std::int32_t mode = readInt(record + 4);
+        item->mode = isKnownKeyMode(mode) ? static_cast<ANSWER_KEY_MODE>(mode) : KEY_MODE_NONE;
         const std::int32_t choiceCount = readInt(record + 8);
         item->attachedMode = readInt(record + 12);
         item->attachedItem = readInt(record + 16);
@@ -88,6 +103,8 @@ bool readItems(RecordReader& reader, answer_key* key, std::int32_t itemCount)
             choice->label[1] = '\0';
             AnswerKeyDB::appendChoice(item, choice);
         }
+        // An item of an unknown mode is dropped; its records were read to stay in step.
+        if (!isKnownKeyMode(mode)) dropLastItem(key);
     }
     return true;
 }

@@ -12,7 +12,7 @@
 
 namespace zembrik::engine {
 
-class EvaluateScannerTrack : public EvalImageProcessing {
+class EvaluateScannerTrack final : public EvalImageProcessing {
 public:
     EvaluateScannerTrack();
     ~EvaluateScannerTrack();

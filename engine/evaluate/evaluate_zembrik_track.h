@@ -8,7 +8,7 @@
 
 namespace zembrik::engine {
 
-class EvaluateZembrikTrack : public EvalImageProcessing {
+class EvaluateZembrikTrack final : public EvalImageProcessing {
 public:
     static constexpr size_t kImageBitsSize = 2396160;
 

@@ -150,6 +150,25 @@ TEST(GenericTemplates, DropsTemplatesWithoutIdAndCarriesMaxQuestionsForward)
     EXPECT_EQ(templates.find(53, 0)->key->maxQuestions, 90);
 }
 
+TEST(GenericTemplates, DropsTheItemsOfAnUnknownMode)
+{
+    TempWorkDir dir;
+    AnswerKeyDB layouts;
+    loadBuiltIns(layouts);
+    writeText("db/GenericTemplatesData.xml",
+              templatesFile(
+                  genericTemplate(1, 50, 0, "t",
+                                  "<MODE id=\"-1\"><ITEM id=\"1\"><CHOICE x=\"1\" y=\"1\">A</CHOICE></ITEM></MODE>"
+                                  "<MODE id=\"4\"><ITEM id=\"2\"/></MODE>"
+                                  "<MODE id=\"1\"><ITEM id=\"3\"><CHOICE x=\"2\" y=\"1\">B</CHOICE></ITEM></MODE>")));
+    GenericTemplateDB templates;
+    ASSERT_EQ(templates.load("db/GenericTemplatesData.xml", layouts), 0);
+    const answer_key* key = templates.find(50, 0)->key;
+    ASSERT_EQ(key->itemCount, 1);
+    EXPECT_EQ(key->firstItem->number, 3);
+    EXPECT_EQ(key->firstItem->mode, KEY_MODE_QUESTION);
+}
+
 TEST(GenericTemplates, LongNameAndLabelAreCutToTheirFields)
 {
     TempWorkDir dir;
