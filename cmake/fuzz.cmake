@@ -13,7 +13,11 @@ set(ZEMBRIK_BUILD_BENCH OFF)
 
 # Any sanitizer report stops the run, so libFuzzer keeps the input as a crash.
 set(zembrik_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
-add_compile_options(-fsanitize=fuzzer-no-link ${zembrik_sanitizers} -fno-omit-frame-pointer -g)
+add_compile_options(-fsanitize=fuzzer-no-link ${zembrik_sanitizers} -fno-omit-frame-pointer)
+# Line tables are all a sanitizer report needs, and they keep CI builds short.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O2 -gline-tables-only -DNDEBUG")
+endforeach()
 add_link_options(${zembrik_sanitizers})
 
 # The sanitizer runtimes live in the executable, so a shared library of ours

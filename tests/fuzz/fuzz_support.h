@@ -38,7 +38,7 @@ inline const std::filesystem::path& ScratchFolder()
 inline std::filesystem::path WriteScratchFile(const std::filesystem::path& relative, const std::uint8_t* data,
                                               std::size_t size)
 {
-    const std::filesystem::path path = ScratchFolder() / relative;
+    std::filesystem::path path = ScratchFolder() / relative;
     std::filesystem::create_directories(path.parent_path());
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) std::abort();
