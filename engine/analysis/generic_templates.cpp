@@ -129,9 +129,12 @@ answer_key* convertTemplateXml(const XMLElement* xml, int maxQuestions, const An
                 }
             }
         } else if (std::strcmp(tag, "LABEL") == 0) {
+            const int type = intAttribute(e, "id");
+            // A label of an unknown kind is dropped.
+            if (type < LABEL_TYPE_NONE || type > LABEL_TYPE_SECTION_NAME) continue;
             template_label_info* label = new template_label_info();
             AnswerKeyDB::appendLabel(key, label);
-            label->type = static_cast<TEMPLATE_LABEL_TYPE>(intAttribute(e, "id"));
+            label->type = static_cast<TEMPLATE_LABEL_TYPE>(type);
             for (const XMLElement* v = e->FirstChildElement(); v; v = v->NextSiblingElement()) {
                 const char* n = v->Name();
                 if (!std::strcmp(n, "x"))

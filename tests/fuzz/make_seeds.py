@@ -143,5 +143,7 @@ for i, data in enumerate(["[12] Merkez Okulu", "\u015eEYMA nur.\u00f6z ali", "a,
 put("template_file", "crash_unknown_mode.tmt",
     tmt_layout(70, 30, 60, [(1, -1, [(3, 40, 3, "A")]), question(2, 41), (3, 0x7FFFFFFF, [])]))
 put("generic_templates", "leak_item_id.xml", generic(template(5, 53, 0, questions.replace('<ITEM id="2">', '<ITEM id="x">'))))
+put("generic_templates", "crash_label_kind.xml",
+    generic(template(7, 55, 0, fields.replace('<LABEL id="7">', '<LABEL id="-7">'))))
 put("generic_templates", "unknown_mode.xml",
     generic(template(6, 54, 0, questions.replace('id="1">', 'id="-1">', 1) + questions)))

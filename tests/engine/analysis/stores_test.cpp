@@ -169,6 +169,22 @@ TEST(GenericTemplates, DropsTheItemsOfAnUnknownMode)
     EXPECT_EQ(key->firstItem->mode, KEY_MODE_QUESTION);
 }
 
+TEST(GenericTemplates, DropsLabelsOfAnUnknownKind)
+{
+    TempWorkDir dir;
+    AnswerKeyDB layouts;
+    loadBuiltIns(layouts);
+    const auto label = [](const char* id) { return "<LABEL id=\"" + std::string(id) + "\"><x>1</x></LABEL>"; };
+    writeText("db/GenericTemplatesData.xml",
+              templatesFile(genericTemplate(1, 50, 0, "t", label("-7") + label("10") + label("9") + label("0"))));
+    GenericTemplateDB templates;
+    ASSERT_EQ(templates.load("db/GenericTemplatesData.xml", layouts), 0);
+    const answer_key* key = templates.find(50, 0)->key;
+    ASSERT_EQ(key->labelCount, 2);
+    EXPECT_EQ(key->firstLabel->type, LABEL_TYPE_SECTION_NAME);
+    EXPECT_EQ(key->firstLabel->next->type, LABEL_TYPE_NONE);
+}
+
 TEST(GenericTemplates, LongNameAndLabelAreCutToTheirFields)
 {
     TempWorkDir dir;
