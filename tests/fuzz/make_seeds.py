@@ -134,6 +134,7 @@ put("field_cipher", "service_text.txt", service_encrypt("12345"))
 for i, text in enumerate(["12,-3,0", "  +42abc", "1.5e3;2,5;-0.0;;", "99999999999999999999,-2147483648",
                           "0x1F,1e400,nan", ""]):
     put("number_text", "numbers_%d.txt" % i, text)
+put("number_text", "crash_two_signs.txt", " +-214")
 for i, data in enumerate(["[12] Merkez Okulu", "\u015eEYMA nur.\u00f6z ali", "a,b,,c\r\nd",
                           b"\xc3\x28\xe2\x82\xf0\x9f\x98\x80\xed\xa0\x80",
                           "\ud800\udc00".encode("utf-16-le", "surrogatepass") + b"\x00\xd8ab"]):

@@ -47,6 +47,14 @@ TEST(NumberText, FormatsAndParsesLikeTheCLocale)
     EXPECT_TRUE(zembrik::parseDoubleStrict("0.25000000", d));
     EXPECT_EQ(d, 0.25);
     EXPECT_FALSE(zembrik::parseDoubleStrict("0,25", d));
+
+    // One sign at most.
+    for (const char* twoSigns : {" +-214", "+-0", "+- 1", "-+3"}) {
+        EXPECT_FALSE(zembrik::parseIntStrict(twoSigns, i)) << twoSigns;
+        EXPECT_FALSE(zembrik::parseDoubleStrict(twoSigns, d)) << twoSigns;
+    }
+    EXPECT_TRUE(zembrik::parseIntStrict("+7", i));
+    EXPECT_EQ(i, 7);
 }
 
 // Qt puts the user's locale into the C library; a Turkish desktop must not
