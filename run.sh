@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it in its working
-# folder (./work, laid out from data/ the first time).
+# folder (./work, laid out from data/ the first time). ZEMBRIK_BUILD_DIR and
+# ZEMBRIK_WORK_DIR move the build and the working folder (absolute, or
+# relative to the folder run.sh is started in).
 set -euo pipefail
+caller=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
+source scripts/build-dirs.sh
 
 ./scripts/install-deps
-build=${ZEMBRIK_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target Zembrik
 
-work=${ZEMBRIK_WORK_DIR:-$root/work}
 if [ ! -d "$work" ]; then
   mkdir -p "$work"
   cp -r data/. "$work"/
@@ -26,4 +28,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
 fi
 
 cd "$work"
-exec "$root/$build/bin/Zembrik" "$@"
+exec "$build/bin/Zembrik" "$@"

@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the g++
+# build with its tests, then the fuzz targets in a clang build of their own
+# (<build>/fuzz) over their seeds and a fixed number of new inputs.
+# ZEMBRIK_BUILD_DIR moves the build (absolute, or relative to the folder
+# test.sh is started in).
 set -euo pipefail
+caller=$(pwd)
 cd "$(dirname "$0")"
+root=$(pwd)
+source scripts/build-dirs.sh
+jobs=$(nproc)
 
 ./scripts/install-deps
-build=${ZEMBRIK_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+./scripts/fuzz --build-only
+ctest --test-dir "$fuzz_build" --output-on-failure -j "$jobs"

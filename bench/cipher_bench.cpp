@@ -11,7 +11,7 @@ static void BM_EncryptDecrypt100K(benchmark::State& state)
 {
     std::u16string text;
     const std::u16string piece = u"<Student><Name>Çağla Işıl</Name><No>1234</No></Student>";
-    while (text.size() < 100 * 1024) text += piece;
+    while (text.size() < std::size_t{100} * 1024) text += piece;
     for (auto _ : state) {
         const std::string cipher = zembrik::EncryptText(text);
         const std::u16string back = zembrik::DecryptText(cipher);

@@ -120,7 +120,11 @@ template <typename T>
 bool ParseWhole(std::string_view text, T& value)
 {
     text = Trimmed(text);
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    // One sign at most: "+-1" is not a number.
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text[0] == '-') return false;
+    }
     if (text.empty()) return false;
     T v{};
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);

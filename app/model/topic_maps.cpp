@@ -56,14 +56,15 @@ TopicMapBuilderSession::~TopicMapBuilderSession() = default;
 const TopicMapBuilderSession::TreeIndex& TopicMapBuilderSession::indexOf(const TopicTree* tree)
 {
     auto [it, fresh] = cache_->trees.try_emplace(tree);
+    TreeIndex& index = it->second;
     if (fresh) {
-        WalkTopicTree(tree, false, [&](Topic* n, int) {
-            it->second.byId.try_emplace(n->ID, n);
-            it->second.byIdAndLevel.try_emplace(LevelKey(n->ID, n->Level), n);
+        WalkTopicTree(tree, false, [&index](Topic* n, int) {
+            index.byId.try_emplace(n->ID, n);
+            index.byIdAndLevel.try_emplace(LevelKey(n->ID, n->Level), n);
             return true;
         });
     }
-    return it->second;
+    return index;
 }
 
 ExamTreeMap* TopicMapBuilderSession::build(Exam* exam)

@@ -11,9 +11,9 @@
 #include "analysis/answer_keys.h"
 #include "analysis/tracks.h"
 #include "sheetgen/sheet_geometry.h"
+#include "sheetgen/sheet_renderer.h"
 #include "sheetgen/tmt_writer.h"
 #include "support/temp_dir.h"
-#include "sheetgen/sheet_renderer.h"
 
 using namespace zembrik::sheetgen;
 

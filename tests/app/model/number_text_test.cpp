@@ -49,6 +49,14 @@ TEST(NumberText, FormatsAndParsesLikeTheCLocale)
     EXPECT_TRUE(zembrik::ParseDoubleStrict("0.25000000", d));
     EXPECT_EQ(d, 0.25);
     EXPECT_FALSE(zembrik::ParseDoubleStrict("0,25", d));
+
+    // One sign at most.
+    for (const char* twoSigns : {" +-214", "+-0", "+- 1", "-+3"}) {
+        EXPECT_FALSE(zembrik::ParseIntStrict(twoSigns, i)) << twoSigns;
+        EXPECT_FALSE(zembrik::ParseDoubleStrict(twoSigns, d)) << twoSigns;
+    }
+    EXPECT_TRUE(zembrik::ParseIntStrict("+7", i));
+    EXPECT_EQ(i, 7);
 }
 
 using zembrik::test::TurkishLocale;

@@ -164,6 +164,41 @@ TEST(GenericTemplates, DropsTemplatesWithoutIdAndKeepsEachTemplatesOwnMaxQuestio
     EXPECT_EQ(templates.find(53, 0)->key->maxQuestions, 0);
 }
 
+TEST(GenericTemplates, DropsTheItemsOfAnUnknownMode)
+{
+    TempWorkDir dir;
+    AnswerKeyDB layouts;
+    loadBuiltIns(layouts);
+    writeText("db/GenericTemplatesData.xml",
+              templatesFile(
+                  genericTemplate(1, 50, 0, "t",
+                                  "<MODE id=\"-1\"><ITEM id=\"1\"><CHOICE x=\"1\" y=\"1\">A</CHOICE></ITEM></MODE>"
+                                  "<MODE id=\"99\"><ITEM id=\"2\"/></MODE>"
+                                  "<MODE id=\"1\"><ITEM id=\"3\"><CHOICE x=\"2\" y=\"1\">B</CHOICE></ITEM></MODE>")));
+    GenericTemplateDB templates;
+    ASSERT_TRUE(templates.load("db/GenericTemplatesData.xml", layouts));
+    const answer_key* key = templates.find(50, 0)->key;
+    ASSERT_EQ(key->itemCount, 1);
+    EXPECT_EQ(key->firstItem->number, 3);
+    EXPECT_EQ(key->firstItem->mode, KEY_MODE_QUESTION);
+}
+
+TEST(GenericTemplates, DropsLabelsOfAnUnknownKind)
+{
+    TempWorkDir dir;
+    AnswerKeyDB layouts;
+    loadBuiltIns(layouts);
+    const auto label = [](const char* id) { return "<LABEL id=\"" + std::string(id) + "\"><x>1</x></LABEL>"; };
+    writeText("db/GenericTemplatesData.xml",
+              templatesFile(genericTemplate(1, 50, 0, "t", label("-7") + label("10") + label("9") + label("0"))));
+    GenericTemplateDB templates;
+    ASSERT_TRUE(templates.load("db/GenericTemplatesData.xml", layouts));
+    const answer_key* key = templates.find(50, 0)->key;
+    ASSERT_EQ(key->labelCount, 2);
+    EXPECT_EQ(key->firstLabel->type, LABEL_TYPE_SECTION_NAME);
+    EXPECT_EQ(key->firstLabel->next->type, LABEL_TYPE_NONE);
+}
+
 TEST(GenericTemplates, LongNameAndLabelAreCutToTheirFields)
 {
     TempWorkDir dir;

@@ -132,6 +132,34 @@ TEST(TemplateFile, MissingFileKeepsTheListEmptyFileEmptiesIt)
     EXPECT_EQ(db.count, 0);
 }
 
+TEST(TemplateFile, DropsItemsOfUnknownModesAndReadsOnInStep)
+{
+    TempWorkDir dir;
+    TmtLayout layout;
+    layout.keyNumber = 70;
+    for (int mode : {-1, 1, 99, 16}) {
+        TmtItem item;
+        item.number = mode;
+        item.mode = mode;
+        item.choices.resize(mode == 99 ? 0 : 2);
+        layout.items.push_back(item);
+    }
+    TmtLayout next;
+    next.keyNumber = 66;
+    TmtBytes().layout(layout).layout(next).write("templates");
+
+    AnswerKeyDB db;
+    db.loadTemplateFile("templates");
+    ASSERT_EQ(keyNumbers(db), (std::vector<int>{70, 66}));
+    const answer_key* k = db.first;
+    ASSERT_EQ(k->itemCount, 2);
+    EXPECT_EQ(k->firstItem->mode, KEY_MODE_QUESTION);
+    EXPECT_EQ(k->firstItem->choiceCount, 2);
+    EXPECT_EQ(k->lastItem->mode, KEY_MODE_QUESTION_AUC);
+    EXPECT_EQ(k->firstItem->next, k->lastItem);
+    EXPECT_EQ(k->lastItem->prev, k->firstItem);
+}
+
 struct MalformedTmt {
     std::string name;
     std::vector<std::uint8_t> bytes;

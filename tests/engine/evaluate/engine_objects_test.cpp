@@ -215,7 +215,7 @@ TEST(EngineObjects, ImagesAreReducedToTheWorkSizeAndTurned)
 
     const unsigned char* rgb = camera.imageBitsRgb();
     ASSERT_NE(rgb, nullptr);
-    const size_t last = (599 * 400 + 399) * 3;
+    const size_t last = (size_t{599} * 400 + 399) * 3;
     EXPECT_EQ(rgb[last], 30);
     EXPECT_EQ(rgb[last + 2], 10);
 
