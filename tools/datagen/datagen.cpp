@@ -18,6 +18,7 @@ struct SectionSpec {
     int subsections = 0;
     double weight = 0.0;
     const char* name = "";
+    int scholarshipWeight = 0; // course weight of the grade-level composite
 };
 
 struct ExamSpec {
@@ -166,6 +167,7 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
         section->Name.setUtf8(s.name);
         section->NumQS = s.questions;
         section->Weight = s.weight;
+        section->ScholarshipWeight = s.scholarshipWeight;
         for (int k = 1; k <= s.subsections; ++k) {
             SubSect* sub = NewSubSect();
             sub->ID = sectionId * 100 + k;
@@ -398,6 +400,8 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::Bench;
     else if (name == "national")
         preset = Preset::National;
+    else if (name == "combined")
+        preset = Preset::Combined;
     else
         return false;
     return true;
@@ -433,6 +437,17 @@ Summary Generate(ListRegistry& lists, const Options& options)
         for (SectionSpec& s : big.sections) s.weight = 100.0 / 6;
         g.exam(big, none);
         g.exam({2, 10, "YGS Deneme", Sections({40, 40, 40, 40}, 2, kYgsNames)}, none);
+        break;
+    }
+    case Preset::Combined: {
+        g.roster({50, 5, 20, {15}});
+        const Anomalies none{};
+        NationalExams(g, 15, 10, none);
+        ExamSpec level{12, 15, "Düzey Belirleme", Sections({20, 15, 15, 10}, 0, kGenericNames)};
+        const int weights[] = {4, 3, 3, 2};
+        for (int i = 0; i < 4; ++i) level.sections[i].scholarshipWeight = weights[i];
+        level.extraItems = true;
+        g.exam(level, none);
         break;
     }
     case Preset::National: {
