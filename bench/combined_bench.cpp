@@ -72,6 +72,19 @@ void BM_CombinedYgsLys(benchmark::State& state)
 }
 BENCHMARK(BM_CombinedYgsLys)->Unit(benchmark::kMillisecond);
 
+// The national evaluations a YGS+LYS run makes, alone: the rest of that
+// run is the combined step.
+void BM_NationalPartOfYgsLys(benchmark::State& state)
+{
+    CombinedData& d = Data();
+    for (auto _ : state)
+        for (int kind = 2; kind <= 7; ++kind) {
+            Exam* e = d.exam(kind);
+            benchmark::DoNotOptimize(EvaluateExamInstance(e, e->instances.head, 0, d.context));
+        }
+}
+BENCHMARK(BM_NationalPartOfYgsLys)->Unit(benchmark::kMillisecond);
+
 void BM_CombinedTytAyt(benchmark::State& state)
 {
     CombinedData& d = Data();
