@@ -452,7 +452,13 @@ Summary Generate(ListRegistry& lists, const Options& options)
     }
     case Preset::National: {
         g.roster({10, 4, 25, {15, 10}});
-        NationalExams(g, 15, 10, {0.05, 0.02, 0.01, 3, 3});
+        const Anomalies a{0.05, 0.02, 0.01, 3, 3};
+        NationalExams(g, 15, 10, a);
+        ExamSpec level{12, 15, "Düzey Belirleme", Sections({20, 15, 10}, 0, kGenericNames)};
+        const int weights[] = {4, 3, 2};
+        for (int i = 0; i < 3; ++i) level.sections[i].scholarshipWeight = weights[i];
+        level.extraItems = true;
+        g.exam(level, a);
         break;
     }
     }
