@@ -91,6 +91,24 @@ struct Combined {
         AppendScan(exam->instances.head, scan);
     }
 
+    // Nets of exactly a fifth of each section: with five wrong answers
+    // cancelling a right one, r right and 5r - n wrong, r = n / 5 rounded up.
+    static void fifthSheet(Exam* exam, int sid)
+    {
+        exam->NumWPT = 5;
+        std::string answers;
+        for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+            const int right = (s->NumQS + 4) / 5;
+            const int wrong = 5 * right - s->NumQS;
+            answers += std::string(right, 'A') + std::string(wrong, 'B') + std::string(s->NumQS - right - wrong, '_');
+        }
+        Scan* scan = NewScan();
+        scan->SID = sid;
+        scan->Set = 1;
+        scan->Answers.setUtf8(answers);
+        AppendScan(exam->instances.head, scan);
+    }
+
     const CombinedFigures& figures(int sid) const { return *FindEval(combined, sid)->sections.head->combined; }
 };
 
@@ -123,6 +141,50 @@ TEST(CombinedYgsLys, FullMarksGive500InEveryType)
     EXPECT_EQ(g->TotalClassParts, 1);
     EXPECT_EQ(g->TotalSchoolParts, 1);
     EXPECT_NEAR(g->combined->CombAvr[0], (500.0 + c.figures(2).CombScore[0]) / 2, 1e-9);
+}
+
+// A fifth of every test right is the lower bound: 180 where the first stage
+// lets the student through, and a sum below it falls under 180.
+TEST(CombinedYgsLys, AFifthOfEveryTestIsTheLowerBound)
+{
+    Combined c;
+    Exam* ygs = c.exam(2, {40, 40, 40, 40});
+    std::array<Exam*, 5> lys{};
+    for (int k = 0; k < 5; ++k) lys[k] = c.lys(k + 1);
+    c.student(1, 10, 1);
+    c.student(2, 10, 1);
+    for (Exam* e : {ygs, lys[0], lys[1], lys[2], lys[3], lys[4]}) Combined::fifthSheet(e, 1);
+    // The same but one right answer on LYS-5: its sum falls below the lower
+    // bound of the language types.
+    for (Exam* e : {ygs, lys[0], lys[1], lys[2], lys[3]}) Combined::fifthSheet(e, 2);
+    {
+        const int n = lys[4]->sections.head->NumQS;
+        Scan* scan = NewScan();
+        scan->SID = 2;
+        scan->Set = 1;
+        scan->Answers.setUtf8(std::string(1, 'A') + std::string(n - 1, '_'));
+        AppendScan(lys[4]->instances.head, scan);
+    }
+    ASSERT_EQ(EvaluateCombinedYgsLys(c.combined, ygs, lys, c.context), 1);
+    CombinedBounds u{};
+    CombinedBounds l{};
+    ASSERT_EQ(ComputeCombinedYgsLysBounds(c.tables, ygs, lys, u, l), 1);
+    const EvalSect* whole = FindEval(ygs->instances.head, 1)->sections.head;
+    bool through = false;
+    for (int t = 0; t < kScoreTypes; ++t) through = through || whole->Score[t] >= 180.0;
+    EXPECT_TRUE(through) << "a fifth of YGS passes some type's gate with the shipped tables";
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_NEAR(c.figures(1).CombWeightedSum[i], through ? l[i] : 0.0, 1e-9) << i;
+        EXPECT_NEAR(c.figures(1).CombScore[i], through ? 180.0 : 0.0, 1e-9) << i;
+    }
+    const CombinedFigures& f = c.figures(2);
+    for (int i = 9; i < 12; ++i) {
+        EXPECT_LT(f.CombWeightedSum[i], l[i]) << i;
+        const double expected = (f.CombWeightedSum[i] - l[i]) * 320.0 / (u[i] - l[i]) + 180.0;
+        EXPECT_NEAR(f.CombScore[i], expected, 1e-9) << i;
+        EXPECT_LT(f.CombScore[i], 180.0) << i;
+    }
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(f.CombScore[i], 180.0, 1e-9) << i;
 }
 
 TEST(CombinedYgsLys, GatesAndUntickedGroups)
