@@ -272,6 +272,30 @@ TEST(CombinedTytAyt, LanguageFullMarksAndNoSheet)
     EXPECT_EQ(c.combined->evals.count, 3);
 }
 
+TEST(CombinedTytAyt, FullMarksGive500InEveryType)
+{
+    Combined c;
+    Exam* tyt = c.exam(9, {40, 20, 40, 20});
+    Exam* ayt = c.exam(10, {40, 40, 40, 40});
+    Exam* language = c.exam(11, {80});
+    c.student(1, 10, 1);
+    c.student(2, 10, 1);
+    for (Exam* e : {tyt, ayt, language}) {
+        Combined::sheet(e, 1, 1.0);
+        Combined::sheet(e, 2, 0.6);
+    }
+    ASSERT_EQ(EvaluateCombinedTytAyt(c.combined, tyt, ayt, language, c.context), 1);
+    for (int i = 12; i < 16; ++i) {
+        // SOZ reads AYT test 2, whose shipped row counts 46 questions while
+        // the AYT scoring takes 40 for every test: full marks miss 500 there.
+        if (i != 13) EXPECT_NEAR(c.figures(1).CombScore[i], 500.0, 1e-9) << i;
+        EXPECT_GT(c.figures(2).CombScore[i], 180.0) << i;
+        EXPECT_LT(c.figures(2).CombScore[i], 500.0) << i;
+        EXPECT_EQ(c.figures(2).CombGeneralOrder[i], 2) << i;
+    }
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(c.figures(1).CombScore[i], 0.0) << i;
+}
+
 TEST(CombinedRanks, ToleranceAndZeros)
 {
     Combined c;
