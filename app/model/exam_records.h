@@ -9,6 +9,7 @@
 #include "model/wtext.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zembrik {
 
@@ -149,6 +150,25 @@ struct TypeSlots {
 
 inline constexpr int kScoreTypes = TypeSlots<double>::kCount;
 
+// The combined YGS+LYS (0-11) and TYT+AYT (12-15) score types. Only the
+// records of a combined run carry these blocks; other statistics stay small.
+inline constexpr int kCombinedScores = 16;
+
+struct CombinedFigures {
+    double CombWeighted[kCombinedScores] = {};
+    double CombWeightedSum[kCombinedScores] = {};
+    double CombScore[kCombinedScores] = {};
+    int CombClassOrder[kCombinedScores] = {};
+    int CombSchoolOrder[kCombinedScores] = {};
+    int CombGeneralOrder[kCombinedScores] = {};
+};
+
+struct CombinedAverages {
+    double CombAvr[kCombinedScores] = {};
+    int CombSchoolOrder[kCombinedScores] = {};
+    int CombGeneralOrder[kCombinedScores] = {};
+};
+
 // One student's figures in one section (SectionID 0: the totals).
 struct EvalSect {
     int SectionID = 0;
@@ -179,6 +199,7 @@ struct EvalSect {
     int GeneralTypeOrders[kScoreTypes] = {};
     ChildList<EvalTopic> topics;
     ChildList<EvalSubSect> subsects;
+    std::unique_ptr<CombinedFigures> combined;
     EvalSect* next = nullptr;
     EvalSect* prev = nullptr;
 };
@@ -208,6 +229,7 @@ struct EvalGeneral {
     int TotalClassParts = 0;
     ChildList<EvalTopic> topics;
     ChildList<EvalSubSectSum> subsects;
+    std::unique_ptr<CombinedAverages> combined;
     EvalGeneral* next = nullptr;
     EvalGeneral* prev = nullptr;
 };
@@ -228,6 +250,7 @@ struct EvalSchool {
     int GeneralTypeOrders[kScoreTypes] = {};
     ChildList<EvalTopic> topics;
     ChildList<EvalSubSectSum> subsects;
+    std::unique_ptr<CombinedAverages> combined;
     EvalSchool* next = nullptr;
     EvalSchool* prev = nullptr;
 };
@@ -249,6 +272,7 @@ struct EvalClass {
     int GeneralTypeOrders[kScoreTypes] = {};
     ChildList<EvalTopic> topics;
     ChildList<EvalSubSectSum> subsects;
+    std::unique_ptr<CombinedAverages> combined;
     EvalClass* next = nullptr;
     EvalClass* prev = nullptr;
 };

@@ -19,6 +19,20 @@ int RankRule::next(double score, int method)
     return rank;
 }
 
+int RankRule::nextOrBreak(double score, int method, bool breakTie)
+{
+    ++members;
+    if (members == 1 || std::fabs(score - opener) > 0.001) {
+        ++distinct;
+        rank = method == 1 ? distinct : members;
+        opener = score;
+    } else if (breakTie) {
+        ++distinct;
+        rank = method == 1 ? distinct : members;
+    }
+    return rank;
+}
+
 namespace {
 
 int SlotOf(std::unordered_map<int, int>& index, std::vector<int>& ids, int id)
@@ -118,6 +132,16 @@ GroupStatistics::GroupStatistics(ExamInstance* instance, const RosterIndex& rost
     }
 }
 
+bool GroupStatistics::laterRecordsDiffer(int a, int b, int position) const
+{
+    const std::size_t n = students_.size();
+    for (int k = position + 1; k < positions_; ++k) {
+        if (sectsByPosition_[k][a] == nullptr || sectsByPosition_[k][b] == nullptr) return false;
+        if (std::fabs(figures_[k * n + a].score[0] - figures_[k * n + b].score[0]) > 0.001) return true;
+    }
+    return false;
+}
+
 void GroupStatistics::buildPass(int slot)
 {
     if (students_.empty()) return;
@@ -139,10 +163,13 @@ void GroupStatistics::buildPosition(int slot, int k)
     std::vector<Sums> schools(schoolIds_.size());
     std::vector<Sums> classes(classIds_.size());
     std::vector<int> ranks(static_cast<std::size_t>(n) * 3);
+    int previous = -1;
     for (int i : DescendingOrder(keys)) {
         if (records[i] == nullptr) continue;
         const Figures& f = figures[i];
         const double score = f.score[slot];
+        const bool breakTie = rules_.tieBreakOnLaterRecords && previous >= 0 && laterRecordsDiffer(previous, i, k);
+        previous = i;
         Sums* groups[3] = {&general, &schools[schoolOfStudent_[i]], &classes[classOfStudent_[i]]};
         for (int g = 0; g < 3; ++g) {
             Sums& s = *groups[g];
@@ -152,7 +179,7 @@ void GroupStatistics::buildPosition(int slot, int k)
             s.right += f.right;
             s.wrong += f.wrong;
             s.empty += f.empty;
-            ranks[i * 3 + g] = s.rank.next(score, method);
+            ranks[i * 3 + g] = s.rank.nextOrBreak(score, method, breakTie);
         }
     }
     // Written back in the records' own order.

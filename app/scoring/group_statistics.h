@@ -27,6 +27,9 @@ struct RankRule {
     double opener = 0.0;
 
     int next(double score, int method);
+    // As next, but a member that would share the current rank opens a new
+    // one when `breakTie` (the opener stays).
+    int nextOrBreak(double score, int method, bool breakTie);
 };
 
 struct GroupRules {
@@ -39,6 +42,9 @@ struct GroupRules {
     bool typeSlots = false;
     int orderCalcMethod = 0;
     int evaluatedAt = 0;
+    // Grade level: a student tied with the one met just before it in the
+    // walk is told apart by the first later record whose Score differs.
+    bool tieBreakOnLaterRecords = false;
 };
 
 // The students' topic and subsection cells summed per group and position
@@ -94,6 +100,7 @@ private:
 
     EvalSect* recordAt(const EvaluatedStudent& s, int position) const;
     void buildPosition(int slot, int position);
+    bool laterRecordsDiffer(int a, int b, int position) const;
 
     ExamInstance* instance_;
     const RosterIndex& roster_;

@@ -4,6 +4,7 @@
 #include "model/number_lists.h"
 #include "model/number_sorts.h"
 #include "scoring/generic_engine.h"
+#include "scoring/grade_level_engine.h"
 #include "scoring/national_engine.h"
 #include "scoring/sheet_scoring.h"
 
@@ -47,8 +48,7 @@ int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, co
     if (IsNationalEvaluation(exam->Evaluation)) {
         result = EvaluateNationalInstance(exam, instance, context);
     } else if (exam->Evaluation == 12) {
-        // The grade-level engine is not here yet: its statistics end cleared.
-        ClearInstanceStatistics(instance);
+        result = EvaluateGradeLevelExam(exam, instance, context);
     } else {
         result = EvaluateGenericInstance(exam, instance, ownExamFlag, context);
     }

@@ -9,8 +9,7 @@
 namespace zembrik {
 
 // Prepares the exam's keys (valid counts, topic and subsection links) and
-// runs the engine of the exam's kind. Kind 12 ends with the statistics
-// cleared. Returns the engine's result.
+// runs the engine of the exam's kind. Returns the engine's result.
 int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context);
 
 // Every change of an instance's sheets calls this: it stamps LastModified

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double real = 0;
     ParseDoubleStrict(text, real);
     const std::int64_t lenient = ParseInt64Lenient(text);
-    fuzz::Check(ParseInt64Lenient(FormatInt(lenient)) == lenient, "formatInt reads back");
+    fuzz::Check(ParseInt64Lenient(FormatInt(lenient)) == lenient, "FormatInt reads back");
     ParseIntLenient(text);
     const double d = ParseDoubleLenient(text);
     if (std::isfinite(d)) FormatFixed(d, 8);

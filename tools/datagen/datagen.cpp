@@ -18,6 +18,7 @@ struct SectionSpec {
     int subsections = 0;
     double weight = 0.0;
     const char* name = "";
+    int scholarshipWeight = 0; // course weight of the grade-level composite
 };
 
 struct ExamSpec {
@@ -166,6 +167,7 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
         section->Name.setUtf8(s.name);
         section->NumQS = s.questions;
         section->Weight = s.weight;
+        section->ScholarshipWeight = s.scholarshipWeight;
         for (int k = 1; k <= s.subsections; ++k) {
             SubSect* sub = NewSubSect();
             sub->ID = sectionId * 100 + k;
@@ -398,6 +400,8 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::Bench;
     else if (name == "national")
         preset = Preset::National;
+    else if (name == "combined")
+        preset = Preset::Combined;
     else
         return false;
     return true;
@@ -435,9 +439,26 @@ Summary Generate(ListRegistry& lists, const Options& options)
         g.exam({2, 10, "YGS Deneme", Sections({40, 40, 40, 40}, 2, kYgsNames)}, none);
         break;
     }
+    case Preset::Combined: {
+        g.roster({50, 5, 20, {15}});
+        const Anomalies none{};
+        NationalExams(g, 15, 10, none);
+        ExamSpec level{12, 15, "Düzey Belirleme", Sections({20, 15, 15, 10}, 0, kGenericNames)};
+        const int weights[] = {4, 3, 3, 2};
+        for (int i = 0; i < 4; ++i) level.sections[i].scholarshipWeight = weights[i];
+        level.extraItems = true;
+        g.exam(level, none);
+        break;
+    }
     case Preset::National: {
         g.roster({10, 4, 25, {15, 10}});
-        NationalExams(g, 15, 10, {0.05, 0.02, 0.01, 3, 3});
+        const Anomalies a{0.05, 0.02, 0.01, 3, 3};
+        NationalExams(g, 15, 10, a);
+        ExamSpec level{12, 15, "Düzey Belirleme", Sections({20, 15, 10}, 0, kGenericNames)};
+        const int weights[] = {4, 3, 2};
+        for (int i = 0; i < 3; ++i) level.sections[i].scholarshipWeight = weights[i];
+        level.extraItems = true;
+        g.exam(level, a);
         break;
     }
     }

@@ -1,4 +1,4 @@
-// zembrik-datagen --preset small|bench|national [--seed N] --out FILE
+// zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE
 // Writes a generated database file through the model's writer.
 
 #include "datagen/datagen.h"
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--preset" && hasValue) {
             if (!PresetFromName(argv[++i], options.preset)) {
-                std::fprintf(stderr, "unknown preset: %s (small, bench, national)\n", argv[i]);
+                std::fprintf(stderr, "unknown preset: %s (small, bench, national, combined)\n", argv[i]);
                 return 2;
             }
         } else if (arg == "--seed" && hasValue) {
@@ -31,12 +31,13 @@ int main(int argc, char** argv)
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: zembrik-datagen --preset small|bench|national [--seed N] --out FILE\n");
+            std::fprintf(stderr,
+                         "usage: zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE\n");
             return 2;
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: zembrik-datagen --preset small|bench|national [--seed N] --out FILE\n");
+        std::fprintf(stderr, "usage: zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE\n");
         return 2;
     }
     Summary summary;

@@ -54,7 +54,7 @@ TEST(EvaluateExamInstance, NationalKeysKeepTheirCancelledLinks)
     EXPECT_EQ(a->Topics[1], 4);
 }
 
-TEST(EvaluateExamInstance, GradeLevelKindEndsWithClearedStatistics)
+TEST(EvaluateExamInstance, GradeLevelKindGoesToItsOwnEngine)
 {
     ScoringFixture f;
     f.section(1, 2);
@@ -64,10 +64,12 @@ TEST(EvaluateExamInstance, GradeLevelKindEndsWithClearedStatistics)
     EvaluateExamInstance(f.exam, f.instance, 0, f.context);
     ASSERT_FALSE(f.instance->evals.empty());
     f.exam->Evaluation = 12;
-    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
-    EXPECT_TRUE(f.instance->evals.empty());
-    EXPECT_TRUE(f.instance->evalClasses.empty());
-    EXPECT_TRUE(f.instance->evalGenerals.empty());
+    f.exam->sections.head->ScholarshipWeight = 1;
+    f.sitter(2, 10, "B_");
+    EXPECT_EQ(EvaluateExamInstance(f.exam, f.instance, 0, f.context), 1);
+    ASSERT_EQ(f.instance->evals.count, 2);
+    EXPECT_DOUBLE_EQ(FindEval(f.instance, 1)->sections.head->SBS, 500.0);
+    EXPECT_DOUBLE_EQ(FindEval(f.instance, 2)->sections.head->SBS, 100.0);
 }
 
 TEST(StatisticsFreshness, AChangeInTheSecondOfTheRunStillCounts)
@@ -168,7 +170,8 @@ TEST(CollectStudentExamResults, OrdersTheInstancesByCreation)
     EXPECT_EQ(out.order[1], 2);
     EXPECT_EQ(out.order[2], 0);
     EXPECT_NE(out.evals[0], nullptr) << "stale instances are evaluated first";
-    EXPECT_EQ(out.evals[2], nullptr) << "grade-level statistics end cleared";
+    ASSERT_NE(out.evals[2], nullptr) << "the grade-level instance is evaluated too";
+    EXPECT_EQ(out.evals[2]->sections.head->Correct, 1);
 
     EXPECT_EQ(CollectStudentExamResults(s, out, 12, f.lists, f.context), 1);
     EXPECT_EQ(out.exams[0], own);

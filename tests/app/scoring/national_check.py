@@ -149,11 +149,77 @@ class Checker:
             accepted.append((sheet, key))
         results = exam["results"]
         self.same(f"kind {kind} accepted students", [r["sid"] for r in results], [s["sid"] for s, _ in accepted])
+        if kind == 12:
+            self.grade_level(exam, accepted, results)
+            return
         for (sheet, key), result in zip(accepted, results):
             if kind in (1, 8):
                 self.generic(exam, sheet, key, result)
             else:
                 self.national(exam, sheet, key, result)
+
+    def grade_level(self, exam, accepted, results):
+        """Norms from every sheet of the instance (open-ended items read as
+        letters), then each student's composite between the sections'
+        smallest and best possible nets."""
+        d = exam["numwpt"]
+        keys = exam["keys"]
+        sections = exam["sections"]
+        nets = {s["id"]: [] for s in sections}
+        for sheet in exam["sheets"]:
+            key = next((k["answers"] for k in keys if k["set"] == sheet["set"]), None)
+            p = 0
+            for s in sections:
+                right = wrong = 0
+                for _ in range(s["questions"]):
+                    if key is not None and key[p] != "*":
+                        a = sheet["answers"][p]
+                        if a != "_":
+                            if a != "?" and a == key[p]:
+                                right += 1
+                            else:
+                                wrong += 1
+                    p += 1
+                nets[s["id"]].append(right - wrong / d if d > 0 else float(right))
+        norms = {}
+        for sid, values in nets.items():
+            if values:
+                mean = sum(values) / len(values)
+                std = (sum((v - mean) ** 2 for v in values) / len(values)) ** 0.5
+                norms[sid] = (mean, std, min(values))
+            else:
+                norms[sid] = (0.0, 0.0, 0.0)
+        essays = {(e["section"], e["index"]): [int(c) if c.strip() else 0 for c in e["credits"].split(",")]
+                  for e in exam["essays"]}
+        for (sheet, key), result in zip(accepted, results):
+            upper = lower = total = 0.0
+            p = 0
+            for s in sections:
+                right = wrong = counted = 0
+                points = 0.0
+                for n in range(s["questions"]):
+                    a, k = sheet["answers"][p], key[p]
+                    p += 1
+                    if k == "*":
+                        continue
+                    counted += 1
+                    credits = essays.get((s["id"], n + 1))
+                    if credits is not None:
+                        points += credits["ABCDE".index(a)] / 100.0 if a in "ABCDE" and a else 0.0
+                    elif a == "_":
+                        pass
+                    elif a != "?" and a == k:
+                        right += 1
+                    else:
+                        wrong += 1
+                net = right + points - (wrong / d if d > 0 else 0.0)
+                mean, std, smallest = norms[s["id"]]
+                w = s["weight"]
+                total += w * standard(net, mean, std)
+                upper += w * standard(counted, mean, std)
+                lower += w * standard(smallest, mean, std)
+            sbs = (total - lower) * 400.0 / (upper - lower) + 100.0 if upper - lower > 0 else 0.0
+            self.near(f"kind 12 student {sheet['sid']} SBS", result["scores"][0], sbs)
 
     def counts(self, exam, sheet, key, national):
         d = exam["numwpt"]
@@ -266,7 +332,7 @@ def main():
     for exam in data["exams"]:
         kinds.add(exam["kind"])
         checker.exam(exam, grades)
-    missing = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11} - kinds
+    missing = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} - kinds
     if missing:
         checker.failures.append(f"no samples of kinds {sorted(missing)}")
     for failure in checker.failures[:50]:

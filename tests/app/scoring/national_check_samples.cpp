@@ -1,4 +1,5 @@
-// Writes generated samples of every national kind, SBS and SBS-700 with our
+// Writes generated samples of every national kind, SBS, SBS-700 and the grade
+// level with our
 // results, for national_check.py to recount on its own:
 //   national_check_samples <coefficient folder> <output json> [seed]
 
@@ -96,7 +97,11 @@ int main(int argc, char** argv)
             << ",\"grade\":" << int(exam->GradeID) << ",\"numwpt\":" << exam->NumWPT << ",\"sections\":[";
         for (const Section* sec = exam->sections.head; sec != nullptr; sec = sec->next)
             out << (sec == exam->sections.head ? "" : ",") << "{\"id\":" << sec->SectionID
-                << ",\"questions\":" << sec->NumQS << "}";
+                << ",\"questions\":" << sec->NumQS << ",\"weight\":" << sec->ScholarshipWeight << "}";
+        out << "],\"essays\":[";
+        for (const Essay* q = exam->essays.head; q != nullptr; q = q->next)
+            out << (q == exam->essays.head ? "" : ",") << "{\"section\":" << q->Section << ",\"index\":" << q->Index
+                << ",\"credits\":" << Quoted(q->Answer) << "}";
         out << "],\"keys\":[";
         for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
             out << (k == exam->answerKeys.head ? "" : ",") << "{\"set\":" << k->Set

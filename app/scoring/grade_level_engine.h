@@ -1,0 +1,25 @@
+#pragma once
+// Statistics of a grade-level instance (kind 12): each section's net is
+// scored against the mean and deviation of that section over the instance's
+// own sheets, weighted by the section's ScholarshipWeight, and the weighted
+// sum is scaled into SBS, 100 at the sections' smallest nets and 500 at
+// their best possible nets.
+
+#include "model/exam_records.h"
+#include "scoring/coefficient_tables.h"
+#include "scoring/scoring_context.h"
+
+#include <unordered_map>
+
+namespace zembrik {
+
+// Fills `norms` (its SBS-700 table, emptied first) with one row per section
+// from every sheet of the instance, and gives each section's smallest net by
+// SectionID. The process-wide tables are not touched.
+void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& norms,
+                        std::unordered_map<int, double>& smallestNets);
+
+// Replaces the instance's statistics; returns 1.
+int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringContext& context);
+
+} // namespace zembrik

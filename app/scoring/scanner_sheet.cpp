@@ -1,0 +1,161 @@
+#include "scoring/scanner_sheet.h"
+
+#include "model/record_copies.h"
+
+#include <algorithm>
+
+namespace zembrik {
+
+namespace {
+
+constexpr int kSheetPositions = static_cast<int>(decltype(Scan::Answers)::capacity);
+
+const AnswerKey* LastKeyOfSet(const Exam* exam, int set)
+{
+    const AnswerKey* found = nullptr;
+    for (const AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next)
+        if (key->Set == set) found = key;
+    return found;
+}
+
+// The field's character e, blank beyond the field or the text.
+char16_t FieldCharacter(std::u16string_view text, std::size_t fieldStart, int width, int e)
+{
+    if (e >= width) return u'_';
+    const std::size_t at = fieldStart + static_cast<std::size_t>(e);
+    if (at >= text.size() || text[at] == u' ' || text[at] == u'\0') return u'_';
+    return text[at];
+}
+
+} // namespace
+
+int SessionOfPartCharacter(char16_t part)
+{
+    if (part >= u'1' && part <= u'6') return part - u'0';
+    if (part == u'?') return -1;
+    return 0;
+}
+
+int ScannerFieldWidth(int evaluation, int sectionId)
+{
+    static constexpr int kWidths[][6] = {
+        {40, 40, 40, 40, 0, 0}, // 2
+        {80, 40, 0, 0, 0, 0},   // 3
+        {40, 40, 40, 0, 0, 0},  // 4
+        {80, 40, 0, 0, 0, 0},   // 5
+        {60, 20, 40, 0, 0, 0},  // 6
+        {120, 0, 0, 0, 0, 0},   // 7
+        {40, 40, 40, 40, 0, 0}, // 9
+        {40, 40, 40, 40, 0, 0}, // 10
+        {80, 0, 0, 0, 0, 0},    // 11
+    };
+    int row = -1;
+    if (evaluation >= 2 && evaluation <= 7) row = evaluation - 2;
+    if (evaluation >= 9 && evaluation <= 11) row = evaluation - 3;
+    if (row < 0) return 20;
+    if (sectionId < 1 || sectionId > 6) return 0;
+    return kWidths[row][sectionId - 1];
+}
+
+void GetSessionSectionRange(const Exam* exam, int session, int groupKey, int& first, int& last)
+{
+    const int S = exam->sections.count;
+    first = 1;
+    last = S;
+    const SsnInfo* info = FindSession(exam, groupKey);
+    if (info == nullptr) return;
+    if (info->Sections[0] > 0 && session >= 1) {
+        if (session <= kSessionSectionSlots / 2) {
+            first = info->Sections[2 * session - 2];
+            last = info->Sections[2 * session - 1];
+        }
+        return;
+    }
+    const int L = info->SsnCnt;
+    const int d = L == 3 ? 2 : L == 1 ? 3 : L == 2 ? S : 1;
+    const int h = d > 0 ? static_cast<int>(static_cast<double>(S) / d + 0.5) : 0;
+    const int n = session == -1 ? 1 : session;
+    if (L == 1) {
+        if (n == 1) first = 1, last = 2;
+        if (n == 2) first = h + 1, last = h + 2;
+        if (n == 3) first = h + 3, last = h + 4;
+    } else if (L == 2) {
+        if (n >= 1 && n <= 6) first = n, last = n;
+    } else if (L == 3) {
+        if (n == 1) first = 1, last = h;
+        if (n == 2) first = h + 1, last = S;
+    }
+}
+
+int MapQuestionToBooklet(const Exam* exam, int sectionId, int position, int setRead, int setOfSheet)
+{
+    int start = 0;
+    bool found = false;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        if (s->SectionID == sectionId) {
+            found = true;
+            break;
+        }
+        start += s->NumQS;
+    }
+    if (!found) start = 0;
+    const AnswerKey* source = LastKeyOfSet(exam, setRead);
+    const AnswerKey* target = LastKeyOfSet(exam, setOfSheet);
+    if (source == nullptr || target == nullptr || !found || position < 0 || position >= kMaxKeyQuestions)
+        return position - start;
+    const int a = source->Order[position];
+    for (int i = 0; i < kMaxKeyQuestions; ++i)
+        if (target->Order[i] == a) return i - start;
+    return position - start;
+}
+
+Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletLetter, char16_t part, int groupKey,
+                                bool keepBooklet, std::u16string_view text)
+{
+    int first = 0;
+    int last = 0;
+    GetSessionSectionRange(exam, SessionOfPartCharacter(part), groupKey, first, last);
+    auto inPart = [&](const Section* s) { return s->SectionID >= first && s->SectionID <= last; };
+
+    int b = 0;
+    if (bookletLetter >= u'A' && bookletLetter <= u'D') {
+        b = bookletLetter - u'A' + 1;
+    } else {
+        Scan packed{};
+        int p = 0;
+        std::size_t field = 0;
+        for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+            if (!inPart(s)) continue;
+            const int width = ScannerFieldWidth(exam->Evaluation, s->SectionID);
+            for (int e = 0; e < s->NumQS && p < kSheetPositions; ++e, ++p)
+                packed.Answers.buf[p] = FieldCharacter(text, field, width, e);
+            field += static_cast<std::size_t>(width);
+        }
+        b = DetectBookletSetInRange(exam, &packed, first, last);
+    }
+
+    if (b > exam->answerKeys.count)
+        sheet->Set = 0;
+    else if (!keepBooklet)
+        sheet->Set = b;
+    const bool convert = sheet->Set != b && sheet->Set != 0 && b != 0;
+
+    int start = 0;
+    std::size_t field = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; start += s->NumQS, s = s->next) {
+        if (!inPart(s)) continue;
+        const int width = ScannerFieldWidth(exam->Evaluation, s->SectionID);
+        for (int e = 0; e < s->NumQS; ++e) {
+            const int target = convert ? MapQuestionToBooklet(exam, s->SectionID, start + e, b, sheet->Set) : e;
+            const int at = start + target;
+            if (at >= 0 && at < kSheetPositions) sheet->Answers.buf[at] = FieldCharacter(text, field, width, e);
+        }
+        field += static_cast<std::size_t>(width);
+    }
+    const int total = std::min(start, kSheetPositions);
+    for (int p = 0; p < total; ++p)
+        if (sheet->Answers.buf[p] == u'\0') sheet->Answers.buf[p] = u'_';
+    return sheet;
+}
+
+} // namespace zembrik

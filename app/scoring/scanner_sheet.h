@@ -1,0 +1,36 @@
+#pragma once
+// Merging one scanner read (the answers of one part of an exam) into a
+// student's result sheet, and the session and booklet mappings that the
+// reading and sheet-printing code share with it.
+
+#include "model/exam_records.h"
+
+#include <string_view>
+
+namespace zembrik {
+
+// The session a part character names: ' ' and 'o' the whole exam (0), '1'
+// to '6' that session, '?' -1 (no readable mark), anything else 0.
+int SessionOfPartCharacter(char16_t part);
+
+// Characters a section's field takes in a read's answer text.
+int ScannerFieldWidth(int evaluation, int sectionId);
+
+// First and last SectionID of session `session` in the session group
+// `groupKey`; (1, section count) when the group or session does not say.
+void GetSessionSectionRange(const Exam* exam, int session, int groupKey, int& first, int& last);
+
+// The position, within section `sectionId`, of the question that stands at
+// whole-exam position `position` of booklet `setRead`, in booklet
+// `setOfSheet`'s order. Without a match (or a key) the question stays where
+// it was read.
+int MapQuestionToBooklet(const Exam* exam, int sectionId, int position, int setRead, int setOfSheet);
+
+// Writes the part's answers into `sheet` at their whole-exam positions,
+// settling its booklet from the letter ('A'-'D') or by detection; the other
+// sections keep what they held. `keepBooklet` is set when the sheet existed
+// before this read. Returns the sheet.
+Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletLetter, char16_t part, int groupKey,
+                                bool keepBooklet, std::u16string_view text);
+
+} // namespace zembrik

@@ -1,0 +1,106 @@
+#include "scoring/exam_ranking.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace zembrik {
+namespace {
+
+// Exams whose instances hold given scores: {sid: {whole, section 5}}.
+struct Exams {
+    ListRegistry lists;
+
+    Exams() { lists.followsUseMySchoolInfo = false; }
+
+    ExamInstance* instance(Exam* exam, const std::map<int, std::vector<double>>& scores)
+    {
+        ExamInstance* i = NewExamInstance();
+        for (const auto& [sid, values] : scores) {
+            Eval* e = NewEval();
+            e->SID = sid;
+            int id = 0;
+            for (double v : values) {
+                EvalSect* r = NewEvalSect();
+                r->SectionID = id;
+                r->Score = v;
+                AppendEvalSect(e, r);
+                id += 5;
+            }
+            AppendEval(i, e);
+        }
+        AppendExamInstance(exam, i);
+        return i;
+    }
+
+    Exam* exam(int eid, bool own)
+    {
+        Exam* e = NewExam();
+        e->EID = eid;
+        if (own)
+            AppendMyExam(lists, e);
+        else
+            AppendExam(lists, e);
+        return e;
+    }
+};
+
+TEST(RankStudentsAcrossExams, AveragesOnlyTheExamsWithAResult)
+{
+    Exams x;
+    x.instance(x.exam(1, false), {{10, {60.0, 1.0}}, {11, {90.0, 9.0}}});
+    x.instance(x.exam(2, true), {{10, {80.0, 3.0}}, {11, {10.0, 4.0}}, {12, {20.0}}});
+    Exam* third = x.exam(3, false);
+    x.instance(third, {{11, {50.0, 2.0}}});
+    // A later instance of an exam does not count.
+    x.instance(third, {{10, {100.0, 100.0}}, {12, {100.0, 100.0}}});
+
+    const int ids[] = {1, 2, 3, 4};
+    const int own[] = {0, 1, 0, 0}; // 4 is no exam
+    const int students[] = {10, 11, 12, 13};
+    int order[4] = {-1, -1, -1, -1};
+    // Averages: 10 -> 70 over two, 11 -> 50 over three, 12 -> 20, 13 -> 0.
+    ASSERT_EQ(RankStudentsAcrossExams(x.lists, ids, own, students, order, 0), 4);
+    EXPECT_EQ(order[0], 3);
+    EXPECT_EQ(order[1], 2);
+    EXPECT_EQ(order[2], 1);
+    EXPECT_EQ(order[3], 0);
+    // Section key 5: 10 -> 2, 11 -> 5, 12 has no such record -> 0.
+    ASSERT_EQ(RankStudentsAcrossExams(x.lists, ids, own, students, order, 5), 4);
+    EXPECT_EQ(order[3], 1);
+    EXPECT_EQ(order[2], 0);
+    EXPECT_TRUE((order[0] == 2 && order[1] == 3) || (order[0] == 3 && order[1] == 2));
+}
+
+TEST(RankStudentsAcrossExams, OwnFlagChoosesTheList)
+{
+    Exams x;
+    x.instance(x.exam(7, true), {{1, {10.0}}, {2, {30.0}}});
+    x.instance(x.exam(7, false), {{1, {50.0}}, {2, {20.0}}});
+    const int ids[] = {7};
+    const int students[] = {1, 2};
+    int order[2] = {};
+    const int own[] = {1};
+    RankStudentsAcrossExams(x.lists, ids, own, students, order, 0);
+    EXPECT_EQ(order[1], 1);
+    const int catalogue[] = {0};
+    RankStudentsAcrossExams(x.lists, ids, catalogue, students, order, 0);
+    EXPECT_EQ(order[1], 0);
+}
+
+TEST(RankStudentsAcrossExams, NoStudentsOrNoExams)
+{
+    Exams x;
+    const int ids[] = {1};
+    const int own[] = {0};
+    int order[1] = {-1};
+    EXPECT_EQ(RankStudentsAcrossExams(x.lists, ids, own, {}, order, 0), 0);
+    EXPECT_EQ(order[0], -1);
+    const int students[] = {4};
+    EXPECT_EQ(RankStudentsAcrossExams(x.lists, {}, {}, students, order, 0), 1);
+    EXPECT_EQ(order[0], 0);
+}
+
+} // namespace
+} // namespace zembrik
