@@ -110,6 +110,12 @@ public:
     pix_track* mergeTallTracksAndSelect(int cols, int rows);
     pix_track* prepareCameraImage(bool correct);
 
+    // The tracks of the last reading drawn on the picture (debug_overlay.cpp):
+    // the count of multi-mark boxes. Filter 0 all, 1 digits only, 2 letters.
+    int drawDebugOverlay(cv::Mat& picture, int filter) const;
+    // drawDebugOverlay on a copy of the engine's picture.
+    int drawOverlay(cv::Mat& out, int filter) const;
+
     // Student keys and field texts (field_texts.cpp).
     void readItems(int mode, const answer_key* key, answer_key* student, bool useMasks, int maskId);
     std::string buildFieldText(int mode, const answer_key* student, std::string& text, int changeId, int& number,

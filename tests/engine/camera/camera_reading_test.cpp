@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,6 +84,38 @@ TEST_F(CameraReading, CleanCardReadsWithItsFixedFields)
     // Booklet "n", 28 blank letters, form code and session at the back.
     EXPECT_EQ(text.front(), 'n');
     EXPECT_EQ(text.substr(text.size() - 6), "01000o");
+}
+
+TEST_F(CameraReading, OverlayBoxesEachReadMarkInGreen)
+{
+    sheetgen::CameraRequest request;
+    request.marks.answers = "ABCDEABCDE";
+    request.marks.student = "123";
+    request.degradations.rotateDegrees = 2;
+    std::string text;
+    ASSERT_EQ(read(sheetgen::renderCameraFrame(request), 66, text), 0);
+    cv::Mat overlay;
+    EXPECT_EQ(engine->drawOverlay(overlay, 0), 0); // no question marked twice
+    ASSERT_EQ(overlay.size(), cv::Size(640, 480));
+    int boxes = 0;
+    for (const pix_track* t = engine->getTracks().first; t; t = t->next) {
+        if (!t->choice || t->choice->valueCode == 0) continue;
+        // The box's corner, two work pixels up and left of the mark's centre.
+        const int x = static_cast<int>(std::trunc(t->meanX + 0.5) * 2 - 4);
+        const int y = static_cast<int>(std::trunc(t->meanY + 0.5) * 2 - 4);
+        EXPECT_EQ(overlay.at<cv::Vec3b>(y, x), cv::Vec3b(0, 255, 0)) << t->meanX << "," << t->meanY;
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, 13);
+    // The digits filter leaves the answers unboxed.
+    cv::Mat digits;
+    engine->drawOverlay(digits, 1);
+    int green = 0;
+    for (auto it = digits.begin<cv::Vec3b>(); it != digits.end<cv::Vec3b>(); ++it) green += *it == cv::Vec3b(0, 255, 0);
+    int all = 0;
+    for (auto it = overlay.begin<cv::Vec3b>(); it != overlay.end<cv::Vec3b>(); ++it) all += *it == cv::Vec3b(0, 255, 0);
+    EXPECT_GT(green, 0);
+    EXPECT_LT(green, all);
 }
 
 struct FrameCase {
