@@ -26,6 +26,12 @@ public:
     bool getCornersVerified() const { return cornersVerified; }
     void setSaveOriginals(bool on) { saveOriginals = on; }
     void setVerifyCorners(bool on) { verifyCorners = on; }
+    void setImagePath(const std::string& path) { imagePath = path; }
+
+    // Maps the four source points onto the four target points; the result
+    // has the input's size, white where nothing maps. With originals saved
+    // the image file is first copied into an "originals" folder beside it.
+    cv::Mat correctPerspective(cv::Mat image, PointList source, PointList target);
 
     // The reference geometry on the work image.
     double getFrameWidthWork() const { return frameWidthWork; }

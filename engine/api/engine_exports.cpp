@@ -90,6 +90,12 @@ void setAdjustment(EvalImageProcessing& e, const ADJUSTMENT_INFO& info)
 
 } // namespace
 
+namespace zembrik::engine {
+
+EvaluateZembrikTrack* cameraEngineObject() noexcept { return cameraEngine.get(); }
+
+} // namespace zembrik::engine
+
 extern "C" {
 
 void initialize_scanner_handle(void) noexcept { createEngine(scannerEngine); }

@@ -167,6 +167,7 @@ void EvalImageProcessing::resetForReading()
     std::fill(std::begin(rowMarkY), std::end(rowMarkY), 0.0);
     tracks.releaseRecord(frameTrack);
     frameTrack = nullptr;
+    resetMarkArrays(nullptr);
     setReadingDefaults();
 }
 

@@ -9,6 +9,7 @@
 #include "analysis/layout_store.h"
 #include "analysis/masks_changes.h"
 #include "analysis/tracks.h"
+#include "evaluate/mark_match_state.h"
 
 #include <opencv2/core.hpp>
 
@@ -81,6 +82,47 @@ public:
     unsigned char getMode() const { return mode; }
     void setSecondPass(unsigned char on) { secondPass = on; }
 
+    // Matching of tracks against a layout (mark_matching.cpp).
+    void resetMarkArrays(answer_key* key);
+    void findTimingItems(const answer_key* key);
+    int matchTrackToChoice(pix_track* track, const answer_key* key);
+    int matchTrackToTimingMark(pix_track* track, const answer_key* key);
+    int isClosestAspectKey(int columnCount, int rowCount, const answer_key* key) const;
+    int collectTimingMarks(const answer_key* key, double out[16]);
+    int findGridCell(const answer_key* key, const pix_track* track, int& column, int& row) const;
+    int matchTrackToCell(pix_track* track, const answer_key* key, int& noChoice);
+    const double* getColumnMarkSeenX() const { return match.columnMarkSeenX; }
+    const double* getRowMarkSeenY() const { return match.rowMarkSeenY; }
+    const int* getRowMarkHits() const { return match.rowMarkHits; }
+    const int* getColumnMarkHits() const { return match.columnMarkHits; }
+    const MarkDuplicate* getRowDuplicateMarks() const { return match.rowDuplicateMarks; }
+    const double* getColumnMarkX() const { return columnMarkX; }
+    const double* getRowMarkY() const { return rowMarkY; }
+
+    // The frame and grid of a camera frame (camera_grid.cpp).
+    static bool strictFrameShape(pix_track* track, int columns, int rows);
+    static bool looseFrameShape(pix_track* track, int columns, int rows);
+    pix_track* findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,
+                               bool refine);
+    pix_track* locateCameraGrid(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,
+                                bool refine, int& outFormType);
+    pix_track* selectFrameTrack(int cols, int rows);
+    pix_track* mergeTallTracksAndSelect(int cols, int rows);
+    pix_track* prepareCameraImage(bool correct);
+
+    // The tracks of the last reading drawn on the picture (debug_overlay.cpp):
+    // the count of multi-mark boxes. Filter 0 all, 1 digits only, 2 letters.
+    int drawDebugOverlay(cv::Mat& picture, int filter) const;
+    // drawDebugOverlay on a copy of the engine's picture.
+    int drawOverlay(cv::Mat& out, int filter) const;
+
+    // Student keys and field texts (field_texts.cpp).
+    void readItems(int mode, const answer_key* key, answer_key* student, bool useMasks, int maskId);
+    std::string buildFieldText(int mode, const answer_key* student, std::string& text, int changeId, int& number,
+                               bool& setFlag, bool& sessionFlag) const;
+    std::string insertAttachedAnswers(int mode, const answer_key* student, std::string& answers) const;
+    void dropOffGridChoices(answer_key_item* item);
+
 protected:
     // Reads the settings, layouts and stores from the working directory.
     explicit EvalImageProcessing(unsigned char mode);
@@ -116,6 +158,11 @@ protected:
     double squeezeRatioX = 0;
     unsigned char mode;
     unsigned char secondPass = 0;
+    MarkMatchState match;
+    double bandFactorA = 1.2;
+    double bandFactorB = 1.0;
+    int minTrackSize = 1;
+    int markCountTolerance = 10;
     int candidateFormTypes[kMaxCandidates] = {};
     int candidateFormTypeCount = 0;
     double formAspectRatios[kTableSize];

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace zembrik::engine {
 
@@ -25,6 +26,17 @@ public:
     // when there is no image or it does not fit the buffer.
     unsigned char* imageBitsRgb();
 
+    // Reads one frame (camera_reading.cpp): 0 read, 5 layout missing or the
+    // marks do not fit it, 8 no grid in either turn. `formType` >= 0 fixes
+    // the layout; else the `count` codes of `candidates` are tried.
+    int evaluateImage(const cv::Mat& picture, int formType, int count, const int* candidates, std::string& text);
+    int readForm(int code, std::string& text);
+    void dropSmallGridTracks(const answer_key* key);
+    void markOddTracks(const answer_key* key);
+    const std::string& getResultText() const { return resultText; }
+    bool getFlipNext() const { return flipNext; }
+    StudentKeyDB& getStudentKeys() { return cameraStudentKeys; }
+
 private:
     friend struct EngineProbe;
 
@@ -34,6 +46,14 @@ private:
     double darkThresholdFactor = 0;
     double dupDifference = 0;
     MyPoint insiderFrame[4] = {};
+    bool flipNext = false;
+    std::string resultText;
+    int matchedMarkCount = 0;
+    int matchedRowMarks = 0;
+    int matchedColumnMarks = 0;
+    double matchedMarkGrey = 0;
+    int minMatchPixels = 1;
+    int cameraMarkCountTolerance = 10;
 };
 
 } // namespace zembrik::engine

@@ -50,6 +50,14 @@ static void withoutHandles(void)
     check(getHeadAnswerKeyScanner() == NULL, "getHeadAnswerKeyScanner");
     check(getZembrikInsiderFrame() == NULL, "getZembrikInsiderFrame");
     check(getImageBits() == NULL, "getImageBits");
+    {
+        unsigned char pixels[4 * 4 * 3];
+        memset(pixels, 200, sizeof pixels);
+        strcpy(text, "x");
+        check(evaluate_zembrik_image(pixels, 4, 4, 66, 0, NULL, text, sizeof text) == THRESHOLD_NOT_READ &&
+                  text[0] == '\0',
+              "evaluate_zembrik_image without the handle");
+    }
     check(returnAnswerKeyViaKeyNo(70) == NULL, "returnAnswerKeyViaKeyNo");
     switchTheGenericKey(1, 0);
     check(returnTemplateLabelInfoViaType(NULL, LABEL_TYPE_QRCODE_1) == NULL, "returnTemplateLabelInfoViaType");
@@ -83,6 +91,17 @@ static void withHandles(void)
     check(getRatioofSqueezing_x() == 0.0, "getRatioofSqueezing_x with the handle");
     check(getZembrikInsiderFrame() != NULL && getZembrikInsiderFrame()[3].x == 0.0, "getZembrikInsiderFrame");
     check(getImageBits() == NULL, "getImageBits before a reading");
+    {
+        /* A blank grey frame holds no card: rejected, and the text stays. */
+        static unsigned char pixels[640 * 480 * 3];
+        memset(pixels, 128, sizeof pixels);
+        strcpy(text, "x");
+        check(evaluate_zembrik_image(pixels, 640, 480, 66, 0, NULL, text, sizeof text) == THRESHOLD_REJECTED &&
+                  strcmp(text, "x") == 0,
+              "evaluate_zembrik_image of a blank frame");
+        check(evaluate_zembrik_image(NULL, 640, 480, 66, 0, NULL, text, sizeof text) == THRESHOLD_REJECTED,
+              "evaluate_zembrik_image without pixels");
+    }
     check(getHeadAnswerKeyScanner() == NULL, "no layouts without a template file");
     info = getAdjustmentInfo();
     check(info.ScannerKValue == 47, "getAdjustmentInfo defaults");

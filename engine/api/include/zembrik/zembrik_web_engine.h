@@ -356,6 +356,20 @@ ZEMBRIK_API pix_track* getFrameTrk(void) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API th_region* getHeadRegionScanner(void) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API th_region* getHeadRegion(void) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API answer_key* getHeadAnswerKeyScanner(void) ZEMBRIK_NOEXCEPT;
+/* Reads one camera frame: `height` rows of `width` blue-green-red pixels,
+ * rows packed, which the engine reads but never writes; the caller keeps them
+ * unchanged until it has taken the results (getImageBits included).
+ * `formType` >= 0 fixes the layout; a negative one tries the first
+ * `typeCount` codes of `types` (typeCount 0 keeps the previous list). On 0
+ * the result text is copied into `out` when it fits `outSize` bytes with its
+ * terminating zero; a text that does not fit leaves `out` empty and gives 7.
+ * Without the handle `out` becomes empty and the result is 7. Null pixels, a
+ * size of 0 or less, or null `types` with a negative `formType` and a
+ * positive `typeCount` give 8, as does any failure inside. On any result but
+ * 0 `out` is left as it was, except as said above. */
+ZEMBRIK_API THRESHOLD_RESULT_TYPE evaluate_zembrik_image(const unsigned char* pixels, int width, int height,
+                                                         int formType, int typeCount, const FORM_TYPE* types, char* out,
+                                                         int outSize) ZEMBRIK_NOEXCEPT;
 /* Four points of the inner frame of the last camera reading; zero before it. */
 ZEMBRIK_API MyPoint* getZembrikInsiderFrame(void) ZEMBRIK_NOEXCEPT;
 /* The camera engine's current image in red-green-blue order, rows × columns × 3

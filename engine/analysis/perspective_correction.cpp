@@ -1,0 +1,25 @@
+#include "analysis/file_utils.h"
+#include "analysis/form_geometry.h"
+
+#include <opencv2/imgproc.hpp>
+
+namespace zembrik::engine {
+
+cv::Mat FormGeometry::correctPerspective(cv::Mat input, PointList source, PointList target)
+{
+    const cv::Size size(input.cols, input.rows);
+    // Without the file there is nothing to keep, and no folder to make.
+    if (saveOriginals && pathExists(imagePath)) {
+        std::string name, extension;
+        const std::string folder = splitPath(imagePath, name, extension);
+        createFolder(folder + "/originals");
+        copyFileIfExists(imagePath, folder + "/originals/" + name + extension);
+    }
+    const cv::Mat matrix = cv::getPerspectiveTransform(source, target, cv::DECOMP_LU);
+    cv::Mat output;
+    cv::warpPerspective(input, output, matrix, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                        cv::Scalar(255, 255, 255, 0));
+    return output;
+}
+
+} // namespace zembrik::engine

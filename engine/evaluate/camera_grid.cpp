@@ -1,0 +1,318 @@
+#include "evaluate/eval_image_processing.h"
+
+#include "common/statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace zembrik::engine {
+
+namespace {
+
+int greyOf(const unsigned char* px) { return static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]); }
+
+struct Band {
+    int x1, x2, y1, y2;
+};
+
+// The band inside the picture, widened by one pixel each side when asked.
+Band clampBand(int cols, int rows, int x1, int x2, int y1, int y2, bool widen)
+{
+    const int w = widen ? 1 : 0;
+    return {std::max(0, x1 - w), std::min(cols, x2 + w), std::max(0, y1 - w), std::min(rows, y2 + w)};
+}
+
+// Mean and deviation of the band's greys; false for an empty band.
+bool bandStatistics(const unsigned char* pixels, int cols, const Band& b, double& mean, double& deviation)
+{
+    if (b.x2 <= b.x1 || b.y2 <= b.y1) return false;
+    std::vector<unsigned char> greys;
+    greys.reserve(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1) + 1);
+    for (int y = b.y1; y < b.y2; ++y)
+        for (int x = b.x1; x < b.x2; ++x)
+            greys.push_back(static_cast<unsigned char>(greyOf(pixels + (y * cols + x) * 3)));
+    return MeanAndStdDev(greys.data(), static_cast<int>(greys.size()), mean, deviation);
+}
+
+bool frameShape(pix_track* t, int rows, bool strict)
+{
+    const pix_plot* tl = nullptr;
+    const pix_plot* br = nullptr;
+    const pix_plot* bl = nullptr;
+    const pix_plot* tr = nullptr;
+    for (const pix_plot* p = t->firstPixel; p; p = p->next) {
+        const int s = p->x + p->y;
+        const int d = rows + p->x - p->y;
+        if (!tl || s <= tl->x + tl->y) tl = p;
+        if (!br || s >= br->x + br->y) br = p;
+        if (!bl || d <= rows + bl->x - bl->y) bl = p;
+        if (!tr || d >= rows + tr->x - tr->y) tr = p;
+    }
+    if (!tl) return false;
+    t->topLeftX = tl->x;
+    t->topLeftY = tl->y;
+    t->topRightX = tr->x;
+    t->topRightY = tr->y;
+    t->bottomLeftX = bl->x;
+    t->bottomLeftY = bl->y;
+    t->bottomRightX = br->x;
+    t->bottomRightY = br->y;
+    const double top = std::hypot(tr->x - tl->x, tr->y - tl->y);
+    const double left = std::hypot(tl->x - bl->x, tl->y - bl->y);
+    const double bottom = std::hypot(bl->x - br->x, bl->y - br->y);
+    const double right = std::hypot(tr->x - br->x, tr->y - br->y);
+    const bool ok = strict ? std::fabs(top - bottom) < 40 && std::fabs(left - right) < 40
+                           : (left + right) / 6 > std::fabs(left - right);
+    if (!ok) return false;
+    t->width = (top + bottom) / 2;
+    t->height = (left + right) / 2;
+    t->distTop = left;
+    t->distLeft = top;
+    t->distBottom = right;
+    t->distRight = bottom;
+    return true;
+}
+
+} // namespace
+
+bool EvalImageProcessing::strictFrameShape(pix_track* t, int, int rows) { return t && frameShape(t, rows, true); }
+
+bool EvalImageProcessing::looseFrameShape(pix_track* t, int, int rows) { return t && frameShape(t, rows, false); }
+
+pix_track* EvalImageProcessing::selectFrameTrack(int cols, int rows)
+{
+    if (cols > 700) minTrackSize = 1;
+    pix_track* best = nullptr;
+    int bestCount = 0;
+    for (pix_track* t = tracks.first; t;) {
+        pix_track* next = t->next;
+        TracksDB::computeTrackStats(t);
+        if (t->pixelCount > bestCount && t->width > 0.3 * cols && t->height > 0.2 * rows &&
+            strictFrameShape(t, cols, rows)) {
+            best = t;
+            bestCount = t->pixelCount;
+        }
+        if (!(t->width > minTrackSize) || !(t->height > minTrackSize)) {
+            if (t == best) best = nullptr, bestCount = 0;
+            tracks.remove(t);
+        }
+        t = next;
+    }
+    if (!best) return nullptr;
+    tracks.releaseRecord(frameTrack);
+    frameTrack = tracks.createRecord();
+    if (!frameTrack) return nullptr;
+    pix_track* f = frameTrack;
+    f->id = best->id;
+    f->kind = best->kind;
+    f->pixelCount = best->pixelCount;
+    f->meanX = best->meanX;
+    f->meanY = best->meanY;
+    f->distTop = best->distTop;
+    f->distLeft = best->distLeft;
+    f->distBottom = best->distBottom;
+    f->distRight = best->distRight;
+    f->meanGrey = best->meanGrey;
+    f->width = best->width;
+    f->height = best->height;
+    f->topLeftX = best->topLeftX;
+    f->topLeftY = best->topLeftY;
+    f->topRightX = best->topRightX;
+    f->topRightY = best->topRightY;
+    f->bottomLeftX = best->bottomLeftX;
+    f->bottomLeftY = best->bottomLeftY;
+    f->bottomRightX = best->bottomRightX;
+    f->bottomRightY = best->bottomRightY;
+    return frameTrack;
+}
+
+pix_track* EvalImageProcessing::mergeTallTracksAndSelect(int cols, int rows)
+{
+    for (pix_track* q = tracks.first; q; q = q->next) {
+        TracksDB::computeTrackStats(q);
+        if (!(q->height > 0.5 * rows) || !looseFrameShape(q, cols, rows)) continue;
+        for (pix_track* r = q->next; r;) {
+            pix_track* next = r->next;
+            TracksDB::computeTrackStats(r);
+            if (r->height > 0.5 * rows && looseFrameShape(r, cols, rows)) {
+                // The survivor is the older track, which q is along the list.
+                q = tracks.mergeTracks(q, r);
+            }
+            r = next;
+        }
+    }
+    return selectFrameTrack(cols, rows);
+}
+
+pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1,
+                                                int y2, bool refine)
+{
+    if (!pixels || cols <= 0 || rows <= 0) return nullptr;
+    double threshold = 110;
+    if (rows < 700) {
+        double m = 0, s = 0;
+        if (!bandStatistics(pixels, cols, clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
+        if (s < minBandDeviation) return nullptr;
+        threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
+    }
+    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
+    for (int y = b.y1; y < b.y2; ++y)
+        for (int x = b.x1; x < b.x2; ++x) {
+            const int g = greyOf(pixels + (y * cols + x) * 3);
+            if (g < threshold) {
+                if (plots.count >= maxBandPixels) return nullptr;
+                plots.addPlot(x, y, g);
+            }
+        }
+    tracks.groupPixels4(plots);
+    tracks.mergeTouchingTracks();
+    return selectFrameTrack(cols, rows);
+}
+
+namespace {
+
+// Whether the key is one whose printed marks are counted without matching.
+bool countsWithoutMatching(int keyNumber)
+{
+    return keyNumber == 'D' || keyNumber == ':' || keyNumber == '<' || keyNumber == '@' || keyNumber == 'F';
+}
+
+} // namespace
+
+pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, int cols, int rows, int x1, int x2,
+                                                 int y1, int y2, bool refine, int& outFormType)
+{
+    if (!pixels || cols <= 0 || rows <= 0) return nullptr;
+    double threshold = 150;
+    if (rows < 700) {
+        double m = 0, s = 0;
+        if (!bandStatistics(pixels, cols, clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
+        threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
+    }
+    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
+    auto search = [&](const std::vector<unsigned char>* cut) {
+        for (int y = b.y1; y < b.y2; ++y)
+            for (int x = b.x1; x < b.x2; ++x) {
+                if (cut && (*cut)[static_cast<size_t>(y) * cols + x]) continue;
+                const int g = greyOf(pixels + (y * cols + x) * 3);
+                if (g < threshold) plots.addPlot(x, y, g);
+            }
+        tracks.groupPixels4(plots);
+        tracks.mergeTouchingTracks();
+        return selectFrameTrack(cols, rows);
+    };
+    if (!search(nullptr)) return nullptr;
+    tracks.dropTracksOutsideFrame(cols, rows, frameTrack);
+
+    // Which layout the marks follow.
+    auto passes = [&](answer_key* key) {
+        if (!key) return false;
+        resetMarkArrays(key);
+        if (key->keyNumber > 6) findTimingItems(key);
+        markMeanGrey = 0;
+        int counted = 0, rowMarks = 0, columnMarks = 0;
+        if (!countsWithoutMatching(key->keyNumber))
+            for (pix_track* t = tracks.first; t; t = t->next) {
+                const int r = key->keyNumber < 7 ? matchTrackToChoice(t, key) : matchTrackToTimingMark(t, key);
+                if (r == 2 || r == 4 || r == 12 || r == 13 || r == 16) {
+                    ++counted;
+                    markMeanGrey += t->meanGrey;
+                    if (r == 12) ++rowMarks;
+                    if (r == 13) ++columnMarks;
+                }
+            }
+        if (counted > 0) markMeanGrey /= counted;
+        if (key->keyNumber < 7)
+            return key->markCount - markCountTolerance <= counted && counted <= key->markCount + markCountTolerance;
+        double out[16];
+        return isClosestAspectKey(columnMarks, rowMarks, key) && collectTimingMarks(key, out);
+    };
+    answer_key* matched = nullptr;
+    if (formType == FORM_TYPE_NONE) {
+        for (int i = 0; i < candidateFormTypeCount && !matched; ++i) {
+            answer_key* key = getAnswerKeys().findKey(candidateFormTypes[i]);
+            if (!passes(key)) continue;
+            if (key->keyNumber < 7) return frameTrack;
+            matched = key;
+        }
+    } else {
+        answer_key* key = getAnswerKeys().findKey(formType);
+        if (passes(key)) {
+            if (key->keyNumber < 7) return frameTrack;
+            matched = key;
+        }
+    }
+    if (!matched) {
+        outFormType = -1;
+        return nullptr;
+    }
+    setFormType(matched->keyNumber);
+    outFormType = matched->keyNumber;
+
+    // Grid lines between the timing marks; layouts outside 2..100 marks a
+    // side never reach here (their marks cannot all be collected).
+    const int c = matched->columnCount;
+    const int r = matched->rowCount;
+    if (c < 2 || r < 2 || c > kTableSize || r > kTableSize) {
+        outFormType = -1;
+        return nullptr;
+    }
+    const double* L = match.columnMarkSeenX;
+    const double* R = match.rowMarkSeenY;
+    const double top = R[0] - (R[1] - R[0]) / 2;
+    const double bottom = R[r - 1] + (R[r - 1] - R[r - 2]) / 2;
+    const double left = L[0] - (L[1] - L[0]) / 2;
+    const double right = L[c - 1] + (L[c - 1] - L[c - 2]) / 2;
+    const double firstSpacing = L[1] - L[0];
+    auto addLine = [&](double a1, double b1, double a2, double b2, int type) {
+        int px1 = 0, py1 = 0, px2 = 0, py2 = 0;
+        if (!TracksDB::frameRelativeToPixel(frameTrack, a1, b1, px1, py1, rows) ||
+            !TracksDB::frameRelativeToPixel(frameTrack, a2, b2, px2, py2, rows))
+            return;
+        th_region* region = regions.findRegionOnLine(px1, py1, type);
+        if (!region) {
+            region = regions.createRecord();
+            if (!region) return;
+            regions.add(region);
+        }
+        region->x1 = px1;
+        region->y1 = py1;
+        region->x2 = px2;
+        region->y2 = py2;
+        region->threshold = 50.0;
+        region->type = type;
+    };
+    auto vertical = [&](double x) { addLine(x, top, x, bottom, 2); };
+    vertical(left);
+    for (int i = 0; i < c; ++i) {
+        if (i == c - 1) {
+            vertical(right);
+        } else if (i > 0 && L[i + 1] - L[i] > 1.3 * firstSpacing) {
+            vertical(L[i] + (L[i] - L[i - 1]) / 2);
+            vertical(L[i + 1] - (L[i] - L[i - 1]) / 2);
+        } else {
+            vertical((L[i] + L[i + 1]) / 2);
+        }
+    }
+    auto horizontal = [&](double y) { addLine(left, y, right, y, 1); };
+    horizontal(top);
+    for (int j = 0; j < r; ++j) horizontal(j == r - 1 ? bottom : (R[j] + R[j + 1]) / 2);
+
+    // Second search with the lines cut out, from a raster of the lines.
+    std::vector<unsigned char> cut(static_cast<size_t>(cols) * rows, 0);
+    for (const th_region* g = regions.first; g; g = g->next) {
+        if (g->type != 1 && g->type != 2) continue;
+        const int gx1 = std::max(b.x1, std::min(g->x1, g->x2)), gx2 = std::min(b.x2 - 1, std::max(g->x1, g->x2));
+        const int gy1 = std::max(b.y1, std::min(g->y1, g->y2)), gy2 = std::min(b.y2 - 1, std::max(g->y1, g->y2));
+        for (int y = gy1; y <= gy2; ++y)
+            for (int x = gx1; x <= gx2; ++x)
+                if (!cut[static_cast<size_t>(y) * cols + x] && regions.findRegionOnLine(x, y, g->type))
+                    cut[static_cast<size_t>(y) * cols + x] = 1;
+    }
+    plots.clear();
+    tracks.reset();
+    return search(&cut);
+}
+
+} // namespace zembrik::engine

@@ -1,0 +1,406 @@
+#include "evaluate/evaluate_zembrik_track.h"
+
+#include "analysis/form_geometry.h"
+#include "analysis/polygon.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace zembrik::engine {
+
+namespace {
+
+struct FormCode {
+    int key;
+    const char* code;
+};
+
+const FormCode kFormCodes[] = {
+    {42, "00001"}, {46, "00010"}, {47, "00011"}, {64, "00100"}, {54, "00101"}, {58, "00110"}, {14, "00111"},
+    {60, "00111"}, {13, "01000"}, {66, "01000"}, {19, "01001"}, {70, "01001"}, {10, "01010"}, {27, "01011"},
+    {15, "01100"}, {16, "01101"}, {17, "01110"}, {45, "01110"}, {68, "01111"}, {21, "10000"}, {36, "10001"},
+    {23, "10010"}, {24, "10011"}, {44, "10011"}, {32, "10100"}, {26, "10101"}, {30, "10110"}, {29, "10111"},
+    {31, "11000"}, {33, "11010"}, {59, "11011"}, {52, "11100"}, {67, "11101"}, {40, "11110"}, {41, "11111"},
+};
+
+std::string formCodeOf(int keyNumber)
+{
+    if (keyNumber >= 7)
+        for (const FormCode& f : kFormCodes)
+            if (f.key == keyNumber) return f.code;
+    return "00000";
+}
+
+bool isCellBubble(int type)
+{
+    return type == 3 || type == 5 || type == 7 || type == 9 || type == 11 || type == 14 || type == 18;
+}
+
+int truncToInt(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+
+} // namespace
+
+pix_track* EvalImageProcessing::prepareCameraImage(bool correct)
+{
+    bandFactorA = 1.2;
+    if (workImage.empty() || workImage.type() != CV_8UC3) return nullptr;
+    const int cols = workImage.cols;
+    const int rows = workImage.rows;
+    pix_track* frame = findFrameInBand(workImage.data, cols, rows, 0, cols, 0, rows, false);
+    if (!frame) {
+        tracks.reset();
+        plots.clear();
+        frame = findFrameInBand(workImage.data, cols, rows, 10, cols - 10, 10, rows - 10, false);
+    }
+    if (!frame) return nullptr;
+    if (correct) {
+        // Work-image pixels to picture pixels by the two images' sizes.
+        const float fx = static_cast<float>(image.cols) / cols;
+        const float fy = static_cast<float>(image.rows) / rows;
+        const float w = static_cast<float>(frame->width);
+        const float h = static_cast<float>(frame->height);
+        const cv::Point2f tl(static_cast<float>(frame->topLeftX), static_cast<float>(frame->topLeftY));
+        auto up = [&](cv::Point2f p) { return cv::Point2f(p.x * fx, p.y * fy); };
+        const FormGeometry::PointList source = {
+            up(tl), up({static_cast<float>(frame->topRightX), static_cast<float>(frame->topRightY)}),
+            up({static_cast<float>(frame->bottomLeftX), static_cast<float>(frame->bottomLeftY)}),
+            up({static_cast<float>(frame->bottomRightX), static_cast<float>(frame->bottomRightY)})};
+        const FormGeometry::PointList target = {up(tl), up({tl.x + w, tl.y}), up({tl.x, tl.y + h}),
+                                                up({tl.x + w, tl.y + h})};
+        {
+            FormGeometry geometry;
+            image = geometry.correctPerspective(image.clone(), source, target);
+        }
+        cv::resize(image, workImage, cv::Size(cols, rows), 0, 0, cv::INTER_LINEAR);
+        const int x1 = truncToInt(std::min(target[0].x, target[2].x) / fx);
+        const int x2 = truncToInt(std::max(target[1].x, target[3].x) / fx);
+        const int y1 = truncToInt(std::min(target[0].y, target[1].y) / fy);
+        const int y2 = truncToInt(std::max(target[2].y, target[3].y) / fy);
+        plots.clear();
+        tracks.reset();
+        frame = findFrameInBand(workImage.data, cols, rows, x1, x2, y1, y2, true);
+        if (!frame) return nullptr;
+    }
+    const int x1 = truncToInt(std::min(frame->topLeftX, frame->bottomLeftX));
+    const int x2 = truncToInt(std::max(frame->topRightX, frame->bottomRightX));
+    const int y1 = truncToInt(std::min(frame->topLeftY, frame->topRightY));
+    const int y2 = truncToInt(std::max(frame->bottomLeftY, frame->bottomRightY));
+    plots.clear();
+    tracks.reset();
+    int unused = 0;
+    return locateCameraGrid(workImage.data, cols, rows, x1, x2, y1, y2, true, unused);
+}
+
+int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int count, const int* candidates,
+                                        std::string& text)
+{
+    text.clear();
+    if (code >= 0)
+        setFormType(code);
+    else
+        setCandidateFormTypes(candidates, count);
+    setImage(picture);
+    const bool firstUnturned = !flipNext;
+    if (flipNext) turnImage180();
+
+    auto prepare = [&] {
+        resetForReading();
+        const ADJUSTMENT_INFO& info = settings.info();
+        darkThresholdFactor = info.BrightRulerPosBase / 100.0 + info.BrightRulerPos / 100.0;
+        dupDifference = info.DupDifference;
+        cameraStudentKeys.clear();
+    };
+    auto attempt = [&](bool correct, int otherwise) {
+        pix_track* frame = prepareCameraImage(correct);
+        if (!frame) return otherwise;
+        tracks.dropTracksOutsideFrame(workImage.cols, workImage.rows, frame);
+        return readForm(formType, text);
+    };
+
+    prepare();
+    int result = attempt(true, THRESHOLD_REJECTED);
+    if (result == THRESHOLD_READ) {
+        resultText = text;
+        return result;
+    }
+    turnImage180();
+    prepare();
+    result = attempt(false, result);
+    if (result == THRESHOLD_READ) {
+        resultText = text;
+        flipNext = firstUnturned;
+        return result;
+    }
+    text.clear();
+    resultText.clear();
+    return result;
+}
+
+int EvaluateZembrikTrack::readForm(int code, std::string& text)
+{
+    text.clear();
+    const answer_key* key = getAnswerKeys().findKey(code);
+    if (!key) return THRESHOLD_NO_LAYOUT;
+    resetMarkArrays(const_cast<answer_key*>(key));
+    findTimingItems(key);
+    matchedMarkGrey = 0;
+    matchedMarkCount = matchedRowMarks = matchedColumnMarks = 0;
+    double greySum = 0;
+    for (pix_track* t = tracks.first; t; t = t->next) {
+        const int r = key->keyNumber < 7 ? matchTrackToChoice(t, key) : matchTrackToTimingMark(t, key);
+        if (r == 2 || r == 4 || r == 12 || r == 13 || r == 16) {
+            greySum += t->meanGrey;
+            ++matchedMarkCount;
+            if (r == 12) ++matchedRowMarks;
+            if (r == 13) ++matchedColumnMarks;
+        }
+    }
+    if (matchedMarkCount > 0) matchedMarkGrey = greySum / matchedMarkCount;
+
+    bool fits;
+    if (key->keyNumber >= 7) {
+        double out[16] = {};
+        fits = isClosestAspectKey(matchedColumnMarks, matchedRowMarks, key) && collectTimingMarks(key, out);
+        if (fits) {
+            matchedMarkGrey = markMeanGrey;
+            const pix_track* f = frameTrack;
+            const int topDx = truncToInt(f->topRightX - f->topLeftX);
+            const int bottomDx = truncToInt(f->bottomRightX - f->bottomLeftX);
+            const int leftDy = truncToInt(f->bottomLeftY - f->topLeftY);
+            const int rightDy = truncToInt(f->bottomRightY - f->topRightY);
+            const double points[4][2] = {
+                {f->topLeftX + topDx * out[0] - 3, f->topLeftY + leftDy * out[9] - 3},
+                {out[4] - 3, out[5] - 3},
+                {f->bottomRightX - (1 - out[10]) * bottomDx - 3, f->bottomRightY - (1 - out[3]) * rightDy - 3},
+                {out[12] - 3, out[13] - 3},
+            };
+            for (int i = 0; i < 4; ++i) insiderFrame[i] = {points[i][0], points[i][1]};
+            for (pix_track* t = tracks.first; t;) {
+                pix_track* next = t->next;
+                for (pix_plot* p = t->firstPixel; p;) {
+                    pix_plot* pn = p->next;
+                    if (!pointInPolygon(4, points, p->x, p->y)) TracksDB::removePixel(t, p);
+                    p = pn;
+                }
+                if (t->pixelCount > minMatchPixels) {
+                    TracksDB::computeTrackStats(t);
+                    TracksDB::computeEdgeDistances(frameTrack, t);
+                } else {
+                    tracks.remove(t);
+                }
+                t = next;
+            }
+            const int lastColumn = std::min(key->columnCount, kTableSize) - 1;
+            const int lastRow = std::min(key->rowCount, kTableSize) - 1;
+            for (pix_track* t = tracks.first; t;) {
+                pix_track* next = t->next;
+                const answer_key_choice* c = t->choice;
+                if (c && c->type != 12 && c->type != 13) {
+                    const bool inside = columnMarkX[0] - 0.015 < c->centreX &&
+                                        c->centreX < columnMarkX[lastColumn] + 0.015 &&
+                                        rowMarkY[0] - 0.015 < c->centreY && c->centreY < rowMarkY[lastRow] + 0.015 &&
+                                        t->meanGrey <= matchedMarkGrey * (1 + darkThresholdFactor);
+                    int noChoice = 0;
+                    if (!inside || (matchTrackToCell(t, key, noChoice) == 0 && noChoice)) tracks.remove(t);
+                } else {
+                    tracks.remove(t);
+                }
+                t = next;
+            }
+        }
+    } else {
+        fits = key->markCount - cameraMarkCountTolerance <= matchedMarkCount &&
+               matchedMarkCount <= key->markCount + cameraMarkCountTolerance;
+    }
+    if (!fits) return THRESHOLD_NO_LAYOUT;
+
+    answer_key* student = cameraStudentKeys.createRecord();
+    if (!student) return THRESHOLD_NO_LAYOUT;
+    student->keyNumber = cameraStudentKeys.count + 1;
+    for (int mode : {5, 1, 2, 3, 11, 4, 8, 12, 13}) readItems(mode, key, student, false, 0);
+    cameraStudentKeys.add(student);
+
+    if (key->keyNumber >= 7)
+        dropSmallGridTracks(key);
+    else
+        markOddTracks(key);
+
+    const answer_key* s = cameraStudentKeys.first;
+    const std::string digits = std::to_string(s->numberCount);
+    if (key->keyNumber >= 7)
+        for (answer_key_item* item = s->firstItem; item; item = item->next) dropOffGridChoices(item);
+    int number = 0;
+    bool setFlag = false, sessionFlag = false;
+    std::string answers, studentNumber, booklet, session, field4, binary, letters;
+    buildFieldText(KEY_MODE_QUESTION, s, answers, 0, number, setFlag, sessionFlag);
+    buildFieldText(KEY_MODE_NUMBER, s, studentNumber, 0, number, setFlag, sessionFlag);
+    buildFieldText(KEY_MODE_SET, s, booklet, 0, number, setFlag, sessionFlag);
+    buildFieldText(KEY_MODE_SESSION, s, session, 0, number, setFlag, sessionFlag);
+    buildFieldText(KEY_MODE_4, s, field4, 0, number, setFlag, sessionFlag);
+    buildFieldText(KEY_MODE_BINARY, s, binary, 0, number, setFlag, sessionFlag);
+    buildFieldText(KEY_MODE_LETTERS, s, letters, 0, number, setFlag, sessionFlag);
+    if (letters.empty()) letters.assign(28, ' ');
+    for (int mode : {12, 13, 16}) insertAttachedAnswers(mode, s, answers);
+    if (!setFlag) booklet.assign(1, 'n');
+    for (const std::string& piece :
+         {booklet, digits, studentNumber, answers, field4, binary, letters, formCodeOf(key->keyNumber), session})
+        text.append(piece);
+    return THRESHOLD_READ;
+}
+
+void EvaluateZembrikTrack::dropSmallGridTracks(const answer_key* key)
+{
+    double sum = 0;
+    int n = 0;
+    for (const pix_track* t = tracks.first; t; t = t->next)
+        if (t->choice && t->pixelCount < 500 && t->choice->valueCode != 0 && isCellBubble(t->choice->type)) {
+            sum += t->pixelCount;
+            ++n;
+        }
+    const double avg = n > 0 ? sum / n : 0;
+    const int columns = std::min(key->columnCount, kTableSize);
+    const int rows = std::min(key->rowCount, kTableSize);
+    if (columns < 1 || rows < 1) return;
+    for (pix_track* t = tracks.first; t;) {
+        pix_track* next = t->next;
+        const answer_key_choice* c = t->choice;
+        if (!c || t->pixelCount < 2 || t->pixelCount > 499 || !(columnMarkX[0] - 0.01 < c->centreX) ||
+            !(c->centreX < columnMarkX[columns - 1] + 0.01) || !(rowMarkY[0] - 0.01 < c->centreY) ||
+            !(c->centreY < rowMarkY[rows - 1] + 0.01) || c->valueCode != 0 || c->type == 12 || c->type == 13 ||
+            c->type == 16 || c->type == 17) {
+            t = next;
+            continue;
+        }
+        int nearColumn = -1, nearRow = -1;
+        double dx = 1e9, dy = 1e9;
+        for (int i = 0; i < columns; ++i)
+            if (std::fabs(columnMarkX[i] - c->centreX) < dx)
+                dx = std::fabs(columnMarkX[i] - c->centreX), nearColumn = i;
+        for (int j = 0; j < rows; ++j)
+            if (std::fabs(rowMarkY[j] - c->centreY) < dy) dy = std::fabs(rowMarkY[j] - c->centreY), nearRow = j;
+        if (!(dx < 0.01 || dy < 0.01)) {
+            t = next;
+            continue;
+        }
+        double big = std::max(t->width, t->height);
+        const double small = std::max(1.0, std::min(t->width, t->height));
+        const double raw = big / small;
+        if (raw > 4)
+            big -= 6;
+        else if (raw > 3)
+            big -= 4;
+        else if (raw > 2)
+            big -= 2;
+        const double r = std::round(big / small);
+        const double count = t->pixelCount;
+        const bool stays = (r >= 3 && count > 1.5 * avg) || (r > 1 && count > 1.4 * avg) || count >= avg;
+        if (!stays) {
+            const bool inGrid =
+                c->centreX <= columnMarkX[columns - 1] && c->centreY <= rowMarkY[rows - 1] && dx < 0.015 && dy < 0.015;
+            if (!(inGrid && AnswerKeyDB::findChoiceAtCell(key, nearColumn + 1, nearRow + 1))) tracks.remove(t);
+        }
+        t = next;
+    }
+}
+
+void EvaluateZembrikTrack::markOddTracks(const answer_key* key)
+{
+    const int questions = key->questionCount;
+    const bool many = questions >= 80;
+    double sum = 0;
+    int n = 0;
+    for (const pix_track* t = tracks.first; t; t = t->next) {
+        if (!t->choice || t->pixelCount >= 500 || t->choice->valueCode == 0) continue;
+        const int type = t->choice->type;
+        if (type == 3 || type == 5 || (many && (type == 7 || type == 9 || type == 11 || type == 18))) {
+            sum += t->pixelCount;
+            ++n;
+        }
+    }
+    const double avg = n > 0 ? sum / n : 0;
+
+    // Bands of x from the key's choices; a missing item or choice gives none.
+    std::vector<std::pair<double, double>> bands;
+    auto addChoice = [&](const answer_key_item* item, int index) {
+        if (!item) return;
+        const answer_key_choice* c = item->firstChoice;
+        for (int i = 1; c && i < index; ++i) c = c->next;
+        if (c) bands.emplace_back(c->centreX - c->width / 2, c->centreX + c->width / 2);
+    };
+    auto item = [&](int mode, int number) { return AnswerKeyDB::findItem(key, mode, number); };
+    if (!many) {
+        if (questions == 20 || questions == 30 || questions == 40) {
+            for (int i = 1; i <= 4; ++i) addChoice(item(KEY_MODE_NUMBER, i), 1);
+            const int second = questions == 20 ? 11 : questions == 30 ? 16 : 21;
+            for (int q : {1, second})
+                for (int c : {1, 3, 5, 7})
+                    if (!(c == 7 && questions == 30)) addChoice(item(KEY_MODE_QUESTION, q), c);
+        }
+    } else {
+        if (const answer_key_item* set = item(KEY_MODE_SET, 1)) {
+            addChoice(set, set->choiceCount == 4 ? 3 : 2);
+            addChoice(set, 1);
+        }
+        for (int i = 1; i <= 4; ++i) addChoice(item(KEY_MODE_NUMBER, i), 1);
+        for (int c = 1; c <= 5; ++c) addChoice(item(KEY_MODE_BINARY, 1), c);
+        for (int i = 1; i <= 8; ++i) addChoice(item(KEY_MODE_4, i), 1);
+        if (const answer_key_item* q1 = item(KEY_MODE_QUESTION, 1)) {
+            if (q1->choiceCount == 7)
+                for (int q : {1, 26, 51, 76})
+                    for (int c : {1, 3, 5, 7}) addChoice(item(KEY_MODE_QUESTION, q), c);
+            if (q1->choiceCount == 4)
+                for (int q : {1, 26, 51, 76, 101})
+                    for (int c = 1; c <= 4; ++c) addChoice(item(KEY_MODE_QUESTION, q), c);
+        }
+    }
+    auto bubbleUnder = [&](double x, double y) {
+        for (const answer_key_item* it = key->firstItem; it; it = it->next)
+            for (const answer_key_choice* c = it->firstChoice; c; c = c->next) {
+                const int type = c->type;
+                if (!(type == 3 || type == 5 || type == 7 || type == 9 || type == 11 || type == 18)) continue;
+                if (std::fabs(x - c->centreX) < 0.4 * c->width && std::fabs(y - c->centreY) < 0.4 * c->height)
+                    return true;
+            }
+        return false;
+    };
+    for (pix_track* t = tracks.first; t; t = t->next) {
+        const answer_key_choice* c = t->choice;
+        if (!c || t->pixelCount < 2 || t->pixelCount > 499 || c->valueCode != 0) continue;
+        bool inBand = false;
+        for (const auto& [lo, hi] : bands) inBand = inBand || (lo < c->centreX && c->centreX < hi);
+        if (!inBand) continue;
+        const double count = t->pixelCount;
+        double f = 0;
+        if (count > 1.5 * avg)
+            f = 2;
+        else if (count > avg)
+            f = 1.1;
+        else if (count < avg / 1.5 && bubbleUnder(c->centreX, c->centreY))
+            f = 1 / 2.0;
+        else if (count >= avg / 1.5 && count < avg && bubbleUnder(c->centreX, c->centreY))
+            f = 1 / 1.1;
+        if (f == 0) continue;
+        const int x1 = truncToInt(t->meanX - 3), x2 = truncToInt(t->meanX + 3);
+        const int y1 = truncToInt(t->meanY - 3), y2 = truncToInt(t->meanY + 3);
+        if (th_region* r = regions.findRegionContaining(truncToInt(t->meanX), truncToInt(t->meanY))) {
+            r->x1 = x1;
+            r->x2 = x2;
+            r->y1 = y1;
+            r->y2 = y2;
+            r->threshold *= f;
+        } else if (th_region* nr = regions.createRecord()) {
+            nr->x1 = x1;
+            nr->x2 = x2;
+            nr->y1 = y1;
+            nr->y2 = y2;
+            nr->type = 0;
+            nr->threshold = bandFactorA * f;
+            regions.add(nr);
+        }
+    }
+}
+
+} // namespace zembrik::engine

@@ -1,0 +1,216 @@
+// Camera frames of our cards, rendered by the sheet generator, read back to
+// the marks the generator put in.
+
+#include "evaluate/evaluate_zembrik_track.h"
+#include "sheetgen/camera_cards.h"
+#include "sheetgen/scan_request.h"
+#include "support/temp_dir.h"
+
+#include <opencv2/core.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+namespace sheetgen = zembrik::sheetgen;
+using zembrik::engine::EvaluateZembrikTrack;
+
+namespace {
+
+class CameraReading : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cv::setNumThreads(1);
+        const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+        fs::create_directories("templates");
+        fs::copy_file(data / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
+        engine = std::make_unique<EvaluateZembrikTrack>();
+    }
+
+    int read(const cv::Mat& frame, int code, std::string& text)
+    {
+        return engine->evaluateImage(frame, code, 0, nullptr, text);
+    }
+
+    zembrik::test::TempWorkDir dir;
+    std::unique_ptr<EvaluateZembrikTrack> engine;
+};
+
+struct CardFacts {
+    int code;
+    int questions;
+    int digits;
+    bool booklet;
+    const char* formCode;
+};
+
+// What the output text holds for a request: booklet, digit count, number,
+// answers padded to the layout's questions, the fixed fields, form code and
+// session.
+std::string expectedText(const CardFacts& card, const sheetgen::SheetMarks& marks)
+{
+    std::string text;
+    text += card.booklet ? (marks.booklet ? std::string(1, marks.booklet) : "b") : "n";
+    text += std::to_string(card.digits);
+    text += sheetgen::paddedStudentNumber(marks.student, card.digits);
+    std::string answers = marks.answers;
+    for (char& c : answers)
+        if (c < 'A' || c > 'E') c = '_';
+    answers.resize(card.questions, '_');
+    text += answers;
+    text += std::string(8, 'b') + std::string(14, 'n') + std::string(28, ' ');
+    text += card.formCode;
+    text += "o";
+    return text;
+}
+
+const CardFacts kCard66{66, 10, 3, false, "01000"};
+
+TEST_F(CameraReading, CleanCardReadsWithItsFixedFields)
+{
+    sheetgen::CameraRequest request;
+    request.marks.answers = "ABCDEABCDE";
+    request.marks.student = "123";
+    request.degradations.rotateDegrees = 2;
+    std::string text;
+    ASSERT_EQ(read(sheetgen::renderCameraFrame(request), 66, text), 0);
+    EXPECT_EQ(text, expectedText(kCard66, request.marks));
+    EXPECT_EQ(engine->getResultText(), text);
+    // Booklet "n", 28 blank letters, form code and session at the back.
+    EXPECT_EQ(text.front(), 'n');
+    EXPECT_EQ(text.substr(text.size() - 6), "01000o");
+}
+
+TEST_F(CameraReading, OverlayBoxesEachReadMarkInGreen)
+{
+    sheetgen::CameraRequest request;
+    request.marks.answers = "ABCDEABCDE";
+    request.marks.student = "123";
+    request.degradations.rotateDegrees = 2;
+    std::string text;
+    ASSERT_EQ(read(sheetgen::renderCameraFrame(request), 66, text), 0);
+    cv::Mat overlay;
+    EXPECT_EQ(engine->drawOverlay(overlay, 0), 0); // no question marked twice
+    ASSERT_EQ(overlay.size(), cv::Size(640, 480));
+    int boxes = 0;
+    for (const pix_track* t = engine->getTracks().first; t; t = t->next) {
+        if (!t->choice || t->choice->valueCode == 0) continue;
+        // The box's corner, two work pixels up and left of the mark's centre.
+        const int x = static_cast<int>(std::trunc(t->meanX + 0.5) * 2 - 4);
+        const int y = static_cast<int>(std::trunc(t->meanY + 0.5) * 2 - 4);
+        EXPECT_EQ(overlay.at<cv::Vec3b>(y, x), cv::Vec3b(0, 255, 0)) << t->meanX << "," << t->meanY;
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, 13);
+    // The digits filter leaves the answers unboxed.
+    cv::Mat digits;
+    engine->drawOverlay(digits, 1);
+    int green = 0;
+    for (auto it = digits.begin<cv::Vec3b>(); it != digits.end<cv::Vec3b>(); ++it) green += *it == cv::Vec3b(0, 255, 0);
+    int all = 0;
+    for (auto it = overlay.begin<cv::Vec3b>(); it != overlay.end<cv::Vec3b>(); ++it) all += *it == cv::Vec3b(0, 255, 0);
+    EXPECT_GT(green, 0);
+    EXPECT_LT(green, all);
+}
+
+struct FrameCase {
+    CardFacts card;
+    const char* answers;
+    const char* student;
+    double rotate;
+    double perspective;
+};
+
+class CameraFrames : public CameraReading, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(CameraFrames, ReadAsMarked)
+{
+    const FrameCase& c = GetParam();
+    sheetgen::CameraRequest request;
+    request.card = c.card.code;
+    request.marks.answers = c.answers;
+    request.marks.student = c.student;
+    request.degradations.rotateDegrees = c.rotate;
+    request.degradations.perspective = c.perspective;
+    std::string text;
+    ASSERT_EQ(read(sheetgen::renderCameraFrame(request), c.card.code, text), 0);
+    EXPECT_EQ(text, expectedText(c.card, request.marks));
+}
+
+const CardFacts kCard67{67, 120, 4, false, "11101"};
+const CardFacts kCard15{15, 125, 4, true, "01100"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CameraFrames,
+    ::testing::Values(FrameCase{kCard66, "ABCDEABCDE", "123", -4, 0}, FrameCase{kCard66, "ABCDEABCDE", "123", 0, 0.03},
+                      FrameCase{kCard67, "ABCDEABCDE", "0123", 0, 0}, FrameCase{kCard67, "ABCDEABCDE", "0123", 2, 0},
+                      FrameCase{kCard67, "ABCDEABCDE", "0123", -4, 0}, FrameCase{kCard15, "ABCDEABCDE", "0123", 0, 0},
+                      FrameCase{kCard15, "ABCDEABCDE", "0123", -4, 0}));
+
+TEST_F(CameraReading, FramesWithoutACardAreRejected)
+{
+    const cv::Mat grey(480, 640, CV_8UC3, cv::Scalar::all(128));
+    cv::Mat noise(480, 640, CV_8UC3);
+    cv::RNG rng(5);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+    for (const cv::Mat& frame : {grey, noise}) {
+        std::string text = "x";
+        EXPECT_EQ(read(frame, 66, text), 8);
+        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(engine->getResultText().empty());
+    }
+}
+
+TEST_F(CameraReading, UpsideDownCardReadsTurnedAndTheNextFrameIsTurnedFirst)
+{
+    sheetgen::CameraRequest request;
+    request.marks.answers = "ABCDEABCDE";
+    request.marks.student = "123";
+    request.degradations.rotateDegrees = 2;
+    cv::Mat frame;
+    cv::flip(sheetgen::renderCameraFrame(request), frame, -1);
+    std::string text;
+    ASSERT_EQ(read(frame, 66, text), 0);
+    EXPECT_EQ(text, expectedText(kCard66, request.marks));
+    EXPECT_TRUE(engine->getFlipNext());
+    // Read turned first: the same frame again reads at once and stays so.
+    ASSERT_EQ(read(frame, 66, text), 0);
+    EXPECT_TRUE(engine->getFlipNext());
+}
+
+TEST_F(CameraReading, CandidateMatchFixesTheLayout)
+{
+    sheetgen::CameraRequest request;
+    request.card = 67;
+    request.marks.answers = "ABCDE";
+    request.marks.student = "4071";
+    const int candidates[] = {15, 67, 48};
+    std::string text;
+    ASSERT_EQ(engine->evaluateImage(sheetgen::renderCameraFrame(request), -1, 3, candidates, text), 0);
+    EXPECT_EQ(text, expectedText(kCard67, request.marks));
+    EXPECT_EQ(engine->getFormType(), 67);
+
+    // Another layout no longer gets a grid.
+    request.card = 15;
+    EXPECT_EQ(engine->evaluateImage(sheetgen::renderCameraFrame(request), -1, 0, nullptr, text), 8);
+    EXPECT_TRUE(text.empty());
+}
+
+TEST_F(CameraReading, ALayoutWithoutAKeyGivesFive)
+{
+    sheetgen::CameraRequest request;
+    request.marks.answers = "ABCDE";
+    request.marks.student = "123";
+    request.degradations.rotateDegrees = 2;
+    std::string text;
+    // Code 12 has no layout: the grid is never found.
+    EXPECT_EQ(read(sheetgen::renderCameraFrame(request), 12, text), 8);
+    EXPECT_TRUE(text.empty());
+}
+
+} // namespace
