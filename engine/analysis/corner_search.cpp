@@ -3,6 +3,7 @@
 #include "common/statistics.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 
@@ -19,7 +20,84 @@ cv::Point2f scaled(double x, double y, int imageCols, int imageRows, int workCol
     return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
 }
 
+struct ReferenceSet {
+    cv::Point2f corners[4];
+    float width, height;
+};
+
+// Layouts 1 to 4: corner squares, small marks, the timing frame, the top
+// marks with the frame's lower corners.
+const ReferenceSet kReferenceSets[4] = {
+    {{{231, 68}, {2331, 68}, {231, 3407}, {2331, 3407}}, 2481, 3509},
+    {{{315.03f, 88.65f}, {1497.18f, 88.65f}, {315.03f, 2448.59f}, {1497.18f, 2448.59f}}, 1785, 2525},
+    {{{157, 2057}, {2302, 2057}, {157, 3289}, {2302, 3289}}, 2481, 3509},
+    {{{439, 121}, {2081, 121}, {157, 3289}, {2302, 3289}}, 2481, 3509},
+};
+
 } // namespace
+
+std::vector<cv::Point2f> expectedCorners(int layoutCode, int imageCols, int imageRows)
+{
+    if (layoutCode < 1 || layoutCode > 4) return {};
+    const ReferenceSet& set = kReferenceSets[layoutCode - 1];
+    const float rx = static_cast<float>(static_cast<double>(imageCols) / set.width);
+    const float ry = static_cast<float>(static_cast<double>(imageRows) / set.height);
+    std::vector<cv::Point2f> out;
+    for (const cv::Point2f& p : set.corners) out.emplace_back(p.x * rx, p.y * ry);
+    return out;
+}
+
+std::vector<cv::Point2f> readingCorners(int layoutCode, const std::vector<cv::Point2f>& found, int imageCols,
+                                        int imageRows, bool& outOfPlace)
+{
+    outOfPlace = false;
+    if (layoutCode < 1 || layoutCode > 4 || found.size() != 4 || imageCols <= 0 || imageRows <= 0) return {};
+    const cv::Point2f &tl = found[0], &tr = found[1], &bl = found[2], &br = found[3];
+    outOfPlace = std::fabs(tl.x - bl.x) >= 9 || std::fabs(tl.y - tr.y) >= 9 || std::fabs(tr.x - br.x) >= 9 ||
+                 std::fabs(bl.y - br.y) >= 9;
+    const std::vector<cv::Point2f> expected = expectedCorners(layoutCode, imageCols, imageRows);
+    const ReferenceSet& set = kReferenceSets[layoutCode - 1];
+    const ReferenceSet& squares = kReferenceSets[0];
+    const double tolerance = layoutCode == 3 ? 4.5 : layoutCode == 4 ? 2.0 : 1.5;
+    if (layoutCode == 4) outOfPlace = false;
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(found[i].x - expected[i].x) >= tolerance || std::fabs(found[i].y - expected[i].y) >= tolerance)
+            outOfPlace = true;
+    const double ox = layoutCode == 1 ? 0 : 6, oy = layoutCode == 1 ? 0 : -6;
+    std::vector<cv::Point2f> out;
+    for (int i = 0; i < 4; ++i) {
+        double dx = 0, dy = 0;
+        if (layoutCode != 1) {
+            dx = squares.corners[i].x * imageCols / 2481.0 - set.corners[i].x * imageCols / set.width;
+            dy = squares.corners[i].y * imageRows / 3509.0 - set.corners[i].y * imageRows / set.height;
+        }
+        const cv::Point2f& p = outOfPlace ? expected[i] : found[i];
+        out.emplace_back(static_cast<float>((p.x + dx) * 290.0 / imageCols - ox),
+                         static_cast<float>((p.y + dy) * 410.0 / imageRows - oy));
+    }
+    return out;
+}
+
+bool CornerSearch::checkCorrectedCorners(const cv::Mat& picture, bool verify)
+{
+    if (picture.empty()) return false;
+    if (!verify) return true;
+    cv::Mat small;
+    cv::resize(picture, small, cv::Size(), workScale, workScale, cv::INTER_LANCZOS4);
+    PointList points;
+    int layoutCode = 0;
+    if (findFrameCornersInMask(small, picture.cols, picture.rows, points, layoutCode) != 1 || layoutCode != 3 ||
+        points.size() != 4)
+        return false;
+    const double d[4] = {std::fabs(points[0].x - points[2].x), std::fabs(points[1].x - points[3].x),
+                         std::fabs(points[0].y - points[1].y), std::fabs(points[2].y - points[3].y)};
+    int withinTwo = 0;
+    for (double v : d) {
+        if (v > 3) return false;
+        withinTwo += v <= 2;
+    }
+    return withinTwo >= 3;
+}
 
 CornerSearch::CornerSearch(const FormGeometry& g, double dark) : geometry(g), darkFactor(dark)
 {

@@ -36,6 +36,10 @@ public:
     bool frameSidesMatch(pix_track* track) const;
     bool frameMatches(pix_track* track) const;
 
+    // The corner check of a (straightened) form image: its timing frame must
+    // be found square to the picture; always passes when verify is off.
+    bool checkCorrectedCorners(const cv::Mat& picture, bool verify);
+
     bool getEdgeMarksFlag() const { return edgeMarksFlag; }
     bool getTopBandMarkFlag() const { return topBandMarkFlag; }
     double getCornerMarkGrey() const { return cornerMarkGrey; }
@@ -58,6 +62,17 @@ private:
     bool topBandMarkFlag = false;
     double cornerMarkGrey = 0;
 };
+
+// The corners of a layout (1 to 4) on a form image of the given size, where
+// a sheet that sits in place has them.
+std::vector<cv::Point2f> expectedCorners(int layoutCode, int imageCols, int imageRows);
+
+// The four corners the reading works from, in work-image pixels, for the
+// corners found on a form image; outOfPlace tells whether the sheet is
+// skewed or shifted enough to be straightened (the expected corners are
+// then handed out).
+std::vector<cv::Point2f> readingCorners(int layoutCode, const std::vector<cv::Point2f>& found, int imageCols,
+                                        int imageRows, bool& outOfPlace);
 
 // Grey of a blue-green-red pixel as the readers weigh it.
 inline int greyOf(const unsigned char* bgr)

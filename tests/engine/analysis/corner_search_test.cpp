@@ -181,3 +181,87 @@ TEST(CornerSearchOnScans, BlankPageGivesNoCorners)
 }
 
 } // namespace
+
+namespace {
+
+// Where the reading puts the grid corners, in work-image pixels. A
+// square-cornered page carries its print moved onto the squares' grid.
+cv::Point2f workGridCorner(int i, int layout = 2)
+{
+    const sg::PagePoint p = layout == 1 ? sg::scanner::kSquareCorners[i] : sg::scanner::kGridCorners[i];
+    return {static_cast<float>(p.x * 290.0 / 2481.0), static_cast<float>(p.y * 410.0 / 3509.0)};
+}
+
+TEST(ReadingCorners, EveryLayoutOfAnUprightSheetGivesTheModelsGridCorners)
+{
+    const std::pair<sg::Landmarks, int> layouts[] = {{sg::Landmarks::SmallMarks, 2},
+                                                     {sg::Landmarks::TopMarks, 4},
+                                                     {sg::Landmarks::FrameOnly, 3},
+                                                     {sg::Landmarks::CornerSquares, 1}};
+    FormGeometry geometry;
+    for (const auto& [landmarks, layout] : layouts) {
+        for (double dpi : {150.0, 300.0}) {
+            SCOPED_TRACE(std::to_string(layout) + " at " + std::to_string(dpi));
+            sg::ScanRequest r = requestFor(kDegradations[0], 9);
+            r.dpi = dpi;
+            r.landmarks = landmarks;
+            const Scan s = makeScan(r);
+            CornerSearch search(geometry, kDarkFactor);
+            std::vector<cv::Point2f> found;
+            ASSERT_EQ(search.findCornerMarks(s.work, s.form.cols, s.form.rows, found), layout);
+            bool outOfPlace = true;
+            const auto corners = readingCorners(layout, found, s.form.cols, s.form.rows, outOfPlace);
+            ASSERT_EQ(corners.size(), 4u);
+            EXPECT_FALSE(outOfPlace);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_NEAR(corners[i].x, workGridCorner(i, layout).x, 1.0) << i;
+                EXPECT_NEAR(corners[i].y, workGridCorner(i, layout).y, 1.0) << i;
+            }
+            EXPECT_TRUE(search.checkCorrectedCorners(s.form, true));
+        }
+    }
+}
+
+TEST(ReadingCorners, TurnedSheetIsOutOfPlaceAndFailsTheCornerCheck)
+{
+    FormGeometry geometry;
+    sg::ScanRequest r = requestFor(kDegradations[5], 4); // turned by 2 degrees
+    const Scan s = makeScan(r);
+    CornerSearch search(geometry, kDarkFactor);
+    std::vector<cv::Point2f> found;
+    ASSERT_EQ(search.findCornerMarks(s.work, s.form.cols, s.form.rows, found), 2);
+    bool outOfPlace = false;
+    const auto corners = readingCorners(2, found, s.form.cols, s.form.rows, outOfPlace);
+    EXPECT_TRUE(outOfPlace);
+    // Out of place, the expected corners are handed out.
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(corners[i].x, workGridCorner(i).x, 0.5) << i;
+    EXPECT_FALSE(search.checkCorrectedCorners(s.form, true));
+    EXPECT_TRUE(search.checkCorrectedCorners(s.form, false));
+    EXPECT_FALSE(search.checkCorrectedCorners(cv::Mat(), false));
+}
+
+TEST(ReadingCorners, SkewTestDoesNotCountForTopMarksWithFrame)
+{
+    // Corners exactly where layout 4 expects them but 10 pixels out of line
+    // would count as skewed for any other layout.
+    std::vector<cv::Point2f> found = expectedCorners(4, 1240, 1754);
+    bool outOfPlace = true;
+    readingCorners(4, found, 1240, 1754, outOfPlace);
+    EXPECT_FALSE(outOfPlace);
+    found[1].x += 1.9f;
+    readingCorners(4, found, 1240, 1754, outOfPlace);
+    EXPECT_FALSE(outOfPlace);
+    found[1].x += 0.2f;
+    readingCorners(4, found, 1240, 1754, outOfPlace);
+    EXPECT_TRUE(outOfPlace);
+
+    std::vector<cv::Point2f> squares = expectedCorners(1, 1240, 1754);
+    readingCorners(1, squares, 1240, 1754, outOfPlace);
+    EXPECT_FALSE(outOfPlace);
+    squares[0].y += 1.5f;
+    readingCorners(1, squares, 1240, 1754, outOfPlace);
+    EXPECT_TRUE(outOfPlace);
+    EXPECT_TRUE(readingCorners(5, squares, 1240, 1754, outOfPlace).empty());
+}
+
+} // namespace
