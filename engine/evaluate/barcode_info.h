@@ -1,10 +1,16 @@
 #pragma once
-// The last barcode result of the scanner engine.
+// The last barcode result of the scanner engine, the reading of a barcode
+// from an image file, and the ids a barcode text carries.
 
 #include <opencv2/core.hpp>
 
 #include <string>
 #include <vector>
+
+namespace ZXing {
+class DecodeHints;
+class Result;
+} // namespace ZXing
 
 namespace zembrik::engine {
 
@@ -17,6 +23,28 @@ struct barcode_info {
     int imageHeight = 0;
 
     bool isUpsideDown() const { return upsideDown; }
+
+    // Reads the code of one image file into text, a position and the
+    // upside-down flag; returns a copy of the text.
+    std::string readFromFile(const std::string& path);
+    std::string decodeFile(const std::string& path, std::string& outText, double& x, double& y, bool& outUpsideDown);
+    // Loads and decodes each file; "-" reads standard input. The view is
+    // turned by rotation degrees (90, 180 or 270) before decoding.
+    std::vector<ZXing::Result> readBarcodes(const std::vector<std::string>& paths, const ZXing::DecodeHints& hints,
+                                            int desiredChannels, int rotation);
+
+    // Ids of the barcode text (19 to 21 characters); -1 when absent.
+    int schoolId() const;
+    int instanceId() const;
+    int maskId() const;
+    int templateId() const;
+    int studentNumber() const;
+    int session() const;
 };
+
+// The integer in text[first, first + count) read like strtol in base 10
+// (leading blanks and a sign, stopping at the first non-digit); -1 when no
+// number can be read or the value does not fit an int.
+int codeField(const std::string& text, int first, int count);
 
 } // namespace zembrik::engine

@@ -36,6 +36,19 @@ public:
     void setComparePassSwitch(unsigned char on) { comparePassSwitch = on; }
     void setVerifyCornersSwitch(unsigned char on) { verifyCornersSwitch = on; }
 
+    // Ids of the code string (exactly 19 characters); -1 when absent.
+    int parsedSchoolId() const;
+    int parsedInstanceId() const;
+    int parsedMaskId() const;
+    int parsedTemplateId() const;
+    int parsedStudentNumber() const;
+    int parsedSession() const;
+    // Field texts of the last reading as the getters hand them out.
+    char parsedSet() const;
+    std::string parsedNameLast() const;
+    std::string parsedAnswersString() const;
+    std::string parsedExamCode() const;
+
 private:
     friend struct EngineProbe;
 
@@ -48,6 +61,10 @@ private:
     double dupDifference = 0;
     double darkThresholdFactor = 0;
     std::string codeString;
+    std::string setField;
+    std::string nameField;
+    std::string answersField;
+    std::string examCodeField;
     std::string dirName;
     std::string fileStem;
     std::string extension;

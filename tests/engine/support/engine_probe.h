@@ -17,6 +17,11 @@ struct EngineProbe {
     static double& dupDifference(EvaluateZembrikTrack& e) { return e.dupDifference; }
     static double& markGreyRef(EvaluateScannerTrack& e) { return e.markGreyRef; }
     static double& bubbleGreyMean(EvaluateScannerTrack& e) { return e.bubbleGreyMean; }
+    static std::string& codeString(EvaluateScannerTrack& e) { return e.codeString; }
+    static std::string& setField(EvaluateScannerTrack& e) { return e.setField; }
+    static std::string& nameField(EvaluateScannerTrack& e) { return e.nameField; }
+    static std::string& answersField(EvaluateScannerTrack& e) { return e.answersField; }
+    static std::string& examCodeField(EvaluateScannerTrack& e) { return e.examCodeField; }
 };
 
 } // namespace zembrik::engine

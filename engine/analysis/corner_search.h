@@ -1,0 +1,83 @@
+#pragma once
+// The search for a scanned sheet's corner landmarks on its work image: four
+// small marks (layout 2), the two top marks with the timing frame (4), four
+// corner squares (1) or the timing frame alone (3). Points come out in
+// form-image pixels, top-left, top-right, bottom-left, bottom-right.
+
+#include "analysis/form_geometry.h"
+#include "analysis/tracks.h"
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace zembrik::engine {
+
+class CornerSearch final {
+public:
+    using PointList = std::vector<cv::Point2f>;
+
+    // The windows come from the sheet's geometry; darkFactor is the
+    // scanner dark factor of the settings.
+    CornerSearch(const FormGeometry& geometry, double darkFactor);
+    CornerSearch(const CornerSearch&) = delete;
+    CornerSearch& operator=(const CornerSearch&) = delete;
+
+    // Band search, then the frame in the whole work image; the layout code
+    // (0 when four corners were not found).
+    int findCornerMarks(const cv::Mat& workImage, int imageCols, int imageRows, PointList& points);
+    int searchEdgeBands(const cv::Mat& workImage, int imageCols, int imageRows, PointList& points, int& layoutCode);
+    int findSmallCornerMarks(const cv::Mat& workImage, int imageCols, int imageRows, PointList& points);
+    int findCornerSquares(int workCols, int workRows, int imageCols, int imageRows, PointList& points);
+    int findFrameCornersInMask(const cv::Mat& picture, int imageCols, int imageRows, PointList& points,
+                               int& layoutCode);
+    int frameCornerPoints(int workCols, int workRows, int imageCols, int imageRows, PointList& points);
+    pix_track* findTimingFrame(int workCols, int workRows);
+    bool frameSidesMatch(pix_track* track) const;
+    bool frameMatches(pix_track* track) const;
+
+    // The corner check of a (straightened) form image: its timing frame must
+    // be found square to the picture; always passes when verify is off.
+    bool checkCorrectedCorners(const cv::Mat& picture, bool verify);
+
+    bool getEdgeMarksFlag() const { return edgeMarksFlag; }
+    bool getTopBandMarkFlag() const { return topBandMarkFlag; }
+    double getCornerMarkGrey() const { return cornerMarkGrey; }
+    TracksDB& getTracks() { return tracks; }
+
+private:
+    // Corner pixels and sides of a blob; false when the sides leave the
+    // frame windows (width windows only when both is set).
+    bool frameShape(pix_track* track, bool both) const;
+    void collectMask(const cv::Mat& picture, const cv::Scalar& upper, int x0, int x1, int y0, int y1);
+    void buildTracks();
+
+    const FormGeometry& geometry;
+    double darkFactor;
+    double workScale = 290.0 / 1240.0;
+    double frameHeightMin, frameHeightMax, frameWidthMin, frameWidthMax;
+    PlotsDB plots;
+    TracksDB tracks;
+    bool edgeMarksFlag = false;
+    bool topBandMarkFlag = false;
+    double cornerMarkGrey = 0;
+};
+
+// The corners of a layout (1 to 4) on a form image of the given size, where
+// a sheet that sits in place has them.
+std::vector<cv::Point2f> expectedCorners(int layoutCode, int imageCols, int imageRows);
+
+// The four corners the reading works from, in work-image pixels, for the
+// corners found on a form image; outOfPlace tells whether the sheet is
+// skewed or shifted enough to be straightened (the expected corners are
+// then handed out).
+std::vector<cv::Point2f> readingCorners(int layoutCode, const std::vector<cv::Point2f>& found, int imageCols,
+                                        int imageRows, bool& outOfPlace);
+
+// Grey of a blue-green-red pixel as the readers weigh it.
+inline int greyOf(const unsigned char* bgr)
+{
+    return static_cast<int>(0.212671 * bgr[2] + 0.71516 * bgr[1] + 0.072169 * bgr[0]);
+}
+
+} // namespace zembrik::engine

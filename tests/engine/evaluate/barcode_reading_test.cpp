@@ -1,0 +1,158 @@
+#include "evaluate/barcode_info.h"
+#include "sheetgen/scan_request.h"
+#include "sheetgen/sheet_geometry.h"
+#include "support/quiet_stderr.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+#include <string>
+
+using namespace zembrik::engine;
+namespace sg = zembrik::sheetgen;
+using zembrik::test::QuietStderr;
+using zembrik::test::TempWorkDir;
+
+namespace {
+
+struct IdCase {
+    std::string text;
+    int school, instance, mask, templ, student, session;
+};
+
+TEST(BarcodeFields, IdsFollowTheTextLengthAndFormIdRange)
+{
+    const IdCase cases[] = {
+        {"1234560000425112341", 123456, 42, -1, 51, 1234, 1}, {"1234560000425112341xy", 123456, 42, -1, 51, 1234, 1},
+        {"1234560000425112341xyz", -1, -1, -1, -1, -1, -1},   {"123456000042511234", -1, -1, -1, -1, -1, -1},
+        {"1234560000423112342", 123456, 42, 31, -1, 1234, 2}, {"12345600004250123413", 123456, 42, -1, 50, 1234, 1},
+        {"1234560000425x12341", 123456, 42, 5, -1, 1234, 1},  {"123456000042x512341", 123456, 42, -1, -1, 1234, 1},
+        {"abcdef   42 4991234 ", -1, 42, 49, -1, 9123, 4},
+    };
+    for (const auto& c : cases) {
+        barcode_info b;
+        b.text = c.text;
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(b.schoolId(), c.school);
+        EXPECT_EQ(b.instanceId(), c.instance);
+        EXPECT_EQ(b.maskId(), c.mask);
+        EXPECT_EQ(b.templateId(), c.templ);
+        EXPECT_EQ(b.studentNumber(), c.student);
+        EXPECT_EQ(b.session(), c.session);
+    }
+}
+
+TEST(BarcodeFields, FieldConversionStopsAtTheFirstNonDigitAndRejectsOverflow)
+{
+    EXPECT_EQ(codeField(" +42x", 0, 5), 42);
+    EXPECT_EQ(codeField("-7", 0, 2), -7);
+    EXPECT_EQ(codeField("x1", 0, 2), -1);
+    EXPECT_EQ(codeField("99999999999", 0, 11), -1);
+    EXPECT_EQ(codeField("12", 1, 5), -1);
+}
+
+class BarcodeFile : public ::testing::Test {
+protected:
+    TempWorkDir dir;
+
+    std::string writeSheet(const std::string& name, const std::string& qr, bool upsideDown, double rotate = 0,
+                           double dpi = 150, int quality = 0)
+    {
+        sg::ScanRequest r;
+        r.marks.answers = "ABCDE";
+        r.marks.student = "407";
+        r.dpi = dpi;
+        r.qrText = qr;
+        r.upsideDown = upsideDown;
+        r.degradations.rotateDegrees = rotate;
+        r.degradations.jpegQuality = quality;
+        const std::string path = (dir.path() / name).string();
+        sg::writeScan(path, r);
+        return path;
+    }
+};
+
+TEST_F(BarcodeFile, GeneratedSheetsGiveTheirCodeTextAndOrientation)
+{
+    const std::string code = zembrik::sheetgen::sheet::codeString(123456, 42, 50, 407, 1);
+    struct Case {
+        const char* name;
+        bool upsideDown;
+        double rotate, dpi;
+        int quality;
+    } cases[] = {
+        {"upright150.png", false, 0, 150, 0},       {"upright300.jpg", false, 0, 300, 50},
+        {"turned150.png", true, 0, 150, 0},         {"skewed150.jpg", false, 2, 150, 60},
+        {"turnedskew300.jpg", true, -1.5, 300, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeSheet(c.name, code, c.upsideDown, c.rotate, c.dpi, c.quality);
+        const cv::Mat picture = cv::imread(path, cv::IMREAD_UNCHANGED);
+        barcode_info b;
+        EXPECT_EQ(b.readFromFile(path), code);
+        EXPECT_EQ(b.text, code);
+        EXPECT_EQ(b.sourcePath, path);
+        EXPECT_EQ(b.upsideDown, c.upsideDown);
+        EXPECT_EQ(b.imageWidth, picture.cols);
+        EXPECT_EQ(b.imageHeight, picture.rows);
+        ASSERT_EQ(b.positions.size(), 1u);
+        // The code sits on the page's upper half; turned, on its lower half.
+        EXPECT_EQ(b.positions[0].y > picture.rows / 2.0f, c.upsideDown);
+        EXPECT_EQ(b.studentNumber(), 407);
+        EXPECT_EQ(b.templateId(), 50);
+    }
+}
+
+TEST_F(BarcodeFile, NoCodeOrNoFileLeavesAnEmptyResultAndAddsAPosition)
+{
+    const std::string blank = writeSheet("blank.png", "", false);
+    barcode_info b;
+    b.text = "left over";
+    b.upsideDown = true;
+    EXPECT_EQ(b.readFromFile(blank), "");
+    EXPECT_FALSE(b.upsideDown);
+
+    QuietStderr quiet;
+    const std::string missing = (dir.path() / "missing.png").string();
+    EXPECT_EQ(b.readFromFile(missing), "");
+    EXPECT_NE(quiet.text().find("Failed to read image: " + missing + " ("), std::string::npos);
+    ASSERT_EQ(b.positions.size(), 2u);
+    EXPECT_EQ(b.positions[1], cv::Point2f(0, 0));
+    EXPECT_EQ(b.sourcePath, missing);
+}
+
+TEST_F(BarcodeFile, InvertedTwoAndFourChannelPicturesRead)
+{
+    const std::string code = zembrik::sheetgen::sheet::codeString(7, 9, 12, 3, 2);
+    const cv::Mat grey = cv::imread(writeSheet("src.png", code, false), cv::IMREAD_GRAYSCALE);
+
+    cv::Mat inverted = 255 - grey;
+    cv::imwrite((dir.path() / "inverted.png").string(), inverted);
+
+    cv::Mat alpha(grey.size(), CV_8UC1, cv::Scalar(255));
+    cv::Mat greyAlpha;
+    cv::merge(std::vector<cv::Mat>{grey, alpha}, greyAlpha);
+    ASSERT_NE(stbi_write_png((dir.path() / "greyalpha.png").string().c_str(), greyAlpha.cols, greyAlpha.rows, 2,
+                             greyAlpha.data, static_cast<int>(greyAlpha.step)),
+              0);
+
+    cv::Mat bgra;
+    cv::cvtColor(grey, bgra, cv::COLOR_GRAY2BGRA);
+    cv::imwrite((dir.path() / "bgra.png").string(), bgra);
+
+    for (const char* name : {"inverted.png", "greyalpha.png", "bgra.png"}) {
+        SCOPED_TRACE(name);
+        barcode_info b;
+        EXPECT_EQ(b.readFromFile((dir.path() / name).string()), code);
+        EXPECT_EQ(b.maskId(), 12);
+        EXPECT_EQ(b.session(), 2);
+    }
+}
+
+} // namespace
