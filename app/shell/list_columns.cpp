@@ -11,7 +11,7 @@ const std::array<ListGridSpec, 8>& ListGridSpecs()
 {
     static const std::array<ListGridSpec, 8> kSpecs{{
         {"StudentList1", 11, {0, 1, 4, 5, 6, 7, 8, 9, 10}, {9, 10, 11, 12, 13, 14, 15, 28, 16, 17}},
-        {"ExamListGrid", 7, {0, 1, 2, 5, 6}, {0, 1, 2, 3, 4, 5, -1}},
+        {"ExamListGrid", 7, {0, 1, 2, 5, 6}, {0, 1, 2, 3, 4, 5}},
         {"InstanceListGrid", 5, {0, 2, 3, 4}, {2, 6, 7, 8}},
         {"MyExamListGrid", 9, {0, 1, 2, 5, 6}, {0, 1, 2, 3, 4, 5, 22, 27}},
         {"MyInstanceListGrid", 5, {0, 2, 3, 4}, {2, 6, 7, 8}},

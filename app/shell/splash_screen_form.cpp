@@ -282,6 +282,8 @@ void SplashScreenForm::RememberSettingsChkClick()
     } else {
         UserSettings.RememberSettings = 0;
         UserSettings.UpdateDataFromInternet = 0;
+        // The remembered password leaves the keyring with the name it was kept under.
+        if (keyring_ != nullptr && !UserSettings.username.empty()) keyring_->remove(UserSettings.username.view());
         UserSettings.username.clear();
         UserSettings.password.clear();
     }
