@@ -20,7 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace zembrik {
 namespace {
@@ -129,6 +134,36 @@ TEST_F(LoginDialog, ServiceAcceptsOffTheUiThreadAndKeepsOnlyAHash)
     EXPECT_NE(form->session().CurrentUser.Password.view(), std::u16string_view(u"Gizli.1"));
     EXPECT_TRUE(VerifyPassword(u"Gizli.1", form->session().CurrentUser.Password.view()));
     EXPECT_TRUE(child<QLineEdit>("UserName")->isEnabled()) << "input is given back after the request";
+}
+
+TEST_F(LoginDialog, ClosingDuringTheRequestAbortsTheLogin)
+{
+    static std::atomic<bool> release;
+    release = false; // static: the detached request may finish after the test
+    form = std::make_unique<SplashScreenForm>(
+        dir.path(),
+        [&](const std::string&) {
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return TransportReply{true, EncryptText(Utf8ToUtf16(test::AcceptedReply())), {}};
+        },
+        &keyring);
+    main = std::make_unique<MainWin>(dir.path());
+    form->setMainWin(main.get());
+    ASSERT_TRUE(form->FormShow());
+    form->show();
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    bool busySeen = false, inputOff = false;
+    QTimer::singleShot(50, [&] {
+        busySeen = form->busy();
+        inputOff = !child<QLineEdit>("UserName")->isEnabled();
+        form->close();
+    });
+    form->LoginBtnClick();
+    release = true;
+    EXPECT_TRUE(busySeen) << "the dialog kept running its events during the request";
+    EXPECT_TRUE(inputOff);
+    EXPECT_EQ(form->session().LoggedIn, 0);
+    EXPECT_FALSE(main->isVisible());
 }
 
 TEST_F(LoginDialog, FailuresAreCountedByButtonAndPasswordBoxThenLocked)
