@@ -1,18 +1,60 @@
+#include "shell/batch_args.h"
+#include "shell/batch_mode.h"
+#include "shell/main_win.h"
+#include "shell/splash_screen_form.h"
+
+#include "model/utf.h"
+#include "platform/dialogs.h"
+#include "platform/keychain_secret_store.h"
 #include "platform/style.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QCoreApplication>
 
-int main(int argc, char* argv[])
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+int RunInteractive(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zembrik"));
     zembrik::applySilverStyle(app);
+    try {
+        std::error_code ec;
+        const std::filesystem::path work = std::filesystem::current_path(ec);
+        zembrik::KeychainSecretStore keyring;
+        // The HTTP client is wired in when it lands; until then every online
+        // attempt fails at once and the offline login follows.
+        zembrik::SplashScreenForm splash(work, nullptr, &keyring);
+        zembrik::MainWin mainWin(work);
+        splash.setMainWin(&mainWin);
+        mainWin.onClosed = [&splash] { splash.close(); };
+        if (!splash.FormShow()) return 1;
+        splash.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        zembrik::AppDialogs().showError(nullptr, QString::fromUtf8(e.what()), QStringLiteral("Zembrik"));
+        return 1;
+    }
+}
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("mainWin"));
-    window.setWindowTitle(QStringLiteral("Zembrik"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!zembrik::IsBatchCommandLine(argc)) return RunInteractive(argc, argv);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zembrik"));
+    try {
+        std::error_code ec;
+        zembrik::BatchEnvironment env;
+        env.workFolder = std::filesystem::current_path(ec);
+        return zembrik::RunBatch(argc, argv, std::cout, env);
+    } catch (const std::exception& e) {
+        std::cout << "Error: " << e.what() << '\n';
+        return 1;
+    }
 }

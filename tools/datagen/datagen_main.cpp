@@ -1,7 +1,9 @@
 // zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE
+// zembrik-datagen --demo-users FILE
 // Writes a generated database file through the model's writer.
 
 #include "datagen/datagen.h"
+#include "datagen/demo_user.h"
 
 #include <charconv>
 #include <cstdio>
@@ -28,6 +30,15 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the seed is not a number: %s\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--demo-users" && hasValue) {
+            const std::string file = argv[++i];
+            const std::string error = WriteDemoUsers(file);
+            if (!error.empty()) {
+                std::fprintf(stderr, "could not write %s: %s\n", file.c_str(), error.c_str());
+                return 1;
+            }
+            std::printf("demo user -> %s\n", file.c_str());
+            return 0;
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];
         } else {

@@ -1,0 +1,45 @@
+#include "platform/dialogs.h"
+
+#include <QMessageBox>
+
+namespace zembrik {
+namespace {
+
+Dialogs* g_installed = nullptr;
+
+} // namespace
+
+bool MessageBoxDialogs::askYesNo(QWidget* parent, const QString& text, const QString& caption)
+{
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void MessageBoxDialogs::showError(QWidget* parent, const QString& text, const QString& caption)
+{
+    QMessageBox::critical(parent, caption, text, QMessageBox::Ok);
+}
+
+bool ScriptedDialogs::askYesNo(QWidget*, const QString& text, const QString& caption)
+{
+    shown_.push_back({true, text, caption});
+    if (answers_.empty()) return false;
+    const bool yes = answers_.front();
+    answers_.pop_front();
+    return yes;
+}
+
+void ScriptedDialogs::showError(QWidget*, const QString& text, const QString& caption)
+{
+    shown_.push_back({false, text, caption});
+}
+
+Dialogs& AppDialogs()
+{
+    static MessageBoxDialogs real;
+    return g_installed ? *g_installed : real;
+}
+
+void SetAppDialogs(Dialogs* dialogs) { g_installed = dialogs; }
+
+} // namespace zembrik

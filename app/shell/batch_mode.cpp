@@ -1,0 +1,62 @@
+#include "shell/batch_mode.h"
+
+#include "shell/batch_args.h"
+#include "shell/main_win_state.h"
+
+#include "model/run_log.h"
+#include "model/settings_records.h"
+#include "model/utf.h"
+
+#include <vector>
+
+namespace zembrik {
+namespace {
+
+void Say(std::ostream& out, const char* consoleText, const char* logText)
+{
+    out << consoleText << std::flush;
+    if (logText != nullptr) WriteRunLog(logText);
+}
+
+} // namespace
+
+int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& env)
+{
+    std::vector<std::string> args(argv, argv + argc);
+    const BatchArgs batch = ReadBatchSwitches(args);
+    if (batch.passwordIndex > 0 && batch.passwordIndex < argc) BlankArgument(argv[batch.passwordIndex]);
+    args.clear();
+    if (CheckBatchArgs(batch) != BatchArgsCheck::Ok) {
+        Say(out, "Parameters mismatch !!!, exiting\n", nullptr);
+        return kBatchParametersMismatch;
+    }
+
+    // The main window's creation without its widgets.
+    MainWinState state;
+    (void)CreateMainWinState(state, Adjustments, env.workFolder);
+
+    LoginEnvironment login;
+    login.paths = LoginPathsFor(env.workFolder);
+    login.transport = env.transport;
+    login.ServiceHost = env.serviceHost;
+    login.ServicePath = env.servicePath;
+    login.debugMode = Adjustments.DebugMode;
+    LoginSession session(std::move(login));
+    session.LoadCoefficientTables();
+    std::u16string reason;
+    const LoginResult result = session.BatchLogin(batch.user, batch.password, reason);
+
+    (void)OpenRunLog(env.workFolder.empty() ? std::filesystem::path(".") : env.workFolder);
+    Say(out, "Starting processing command ... \n", "Starting processing command ...");
+    if (result != LoginResult::LoginOk) {
+        Say(out, "Login failed !!!, exiting\n", "Login failed !!!, exiting");
+        CloseRunLog();
+        return kBatchLoginFailed;
+    }
+    Say(out, "Login Successful ... \n", "Login Successful ...");
+    Say(out, "Image reading is not in this build, exiting\n", "Image reading is not in this build, exiting");
+    CloseRunLog();
+    return kBatchNoImageReading;
+}
+
+} // namespace zembrik

@@ -1,0 +1,29 @@
+#pragma once
+// Batch reading from the command line: logs in with -u and -p, then reads
+// the images of -d. Runs without a display; messages go to `out` and,
+// from the login on, to the run log in the working folder.
+
+#include "shell/login_session.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace zembrik {
+
+enum BatchExit : int {
+    kBatchParametersMismatch = 2,
+    kBatchLoginFailed = 3,
+    kBatchNoImageReading = 4,
+};
+
+struct BatchEnvironment {
+    std::filesystem::path workFolder;
+    LoginTransport transport;
+    std::u16string serviceHost;
+    std::u16string servicePath;
+};
+
+// The password's value is blanked in `argv` once read. Returns the exit code.
+int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& env);
+
+} // namespace zembrik

@@ -1,0 +1,194 @@
+#include "shell/login_session.h"
+
+#include "scoring/coefficient_files.h"
+
+#include "model/cipher_text.h"
+#include "model/database_load.h"
+#include "model/database_save.h"
+#include "model/password_hash.h"
+#include "model/settings_files.h"
+#include "model/settings_records.h"
+#include "model/ui_text_tables.h"
+#include "model/user_store.h"
+#include "model/utf.h"
+
+#include "model/atomic_file.h"
+
+#include <chrono>
+#include <iostream>
+
+namespace zembrik {
+namespace {
+
+// A name from outside becomes a plain file name.
+std::u16string CleanFileName(std::u16string_view name)
+{
+    std::u16string out;
+    for (char16_t c : name) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'-' || c == u'_' || c == u'.';
+        out += plain ? c : u'_';
+    }
+    if (out.empty() || out == u"." || out == u"..") out = u"_";
+    return out;
+}
+
+// The debug copy of a reply, with the session id blanked.
+std::string BlankSessionId(std::string text)
+{
+    const std::string open = "<SessionID>", close = "</SessionID>";
+    for (std::size_t b = text.find(open); b != std::string::npos; b = text.find(open, b + 1)) {
+        std::size_t s = b + open.size();
+        std::size_t e = text.find(close, s);
+        if (e == std::string::npos) break;
+        text.erase(s, e - s);
+    }
+    return text;
+}
+
+} // namespace
+
+LoginPaths LoginPathsFor(const std::filesystem::path& workDir)
+{
+    if (workDir.empty()) return {};
+    return {workDir, workDir / "db", workDir / "log", workDir / "backup"};
+}
+
+LoginSession::LoginSession(LoginEnvironment env) : env_(std::move(env)) {}
+
+void LoginSession::LoadCoefficientTables()
+{
+    if (env_.paths.DbDir.empty()) return;
+    for (const CoefficientLoadResult& failure : LoadNationalCoefficientFiles(env_.paths.DbDir, coefficients).failures)
+        std::cerr << "Coefficient file not read: " << failure.message << '\n';
+}
+
+std::int64_t LoginSession::Now() const
+{
+    if (env_.now) return env_.now();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void LoginSession::ShowNoConnection() const
+{
+    if (env_.status)
+        env_.status(StatusMessage{kNoConnectionText, StatusLayout::QuotedHostThenText, {env_.ServiceHost}});
+}
+
+void LoginSession::LoadUsers()
+{
+    const auto path = env_.paths.DbDir / "Users.xml";
+    std::error_code ec;
+    if (env_.paths.DbDir.empty() || !std::filesystem::exists(path, ec)) return;
+    UserStoreOptions options;
+    options.serviceHostName = env_.ServiceHost;
+    if (ReadUsersXml(Lists(), path, env_.secrets, env_.status, options)) usersLoaded = true;
+}
+
+void LoginSession::KeepPasswordHash(std::u16string_view password)
+{
+    std::u16string hash =
+        env_.passwordIterations > 0 ? HashPassword(password, env_.passwordIterations) : HashPassword(password);
+    CurrentUser.Password = hash;
+}
+
+LoginSession::Asked LoginSession::AskService(std::u16string_view userName, std::u16string_view password,
+                                             std::optional<int> userType, std::u16string& reason)
+{
+    if (!env_.transport) return Asked::Failed;
+    const std::string cipher = EncryptText(BuildLoginQuery(userName, password, userType));
+    if (cipher.empty()) return Asked::Failed;
+    TransportReply reply = env_.transport(LoginUrl(env_.ServiceHost, env_.ServicePath, cipher));
+    if (!reply.ok) return Asked::Failed;
+    const std::string plain = Utf16ToUtf8(DecryptText(reply.body));
+    if (plain.empty()) return Asked::Failed;
+    if (env_.debugMode != 0 && !env_.paths.LogDir.empty()) {
+        const auto name = std::filesystem::path(u"Login_" + CleanFileName(env_.ServiceHost) + u".xml");
+        (void)WriteFileAtomically(env_.paths.LogDir / name, BlankSessionId(plain));
+    }
+    ReplyReading reading = ReadLoginReply(plain, CurrentUser, reason);
+    release = reading.release;
+    switch (reading.outcome) {
+    case ReplyOutcome::Accepted:
+        return Asked::Accepted;
+    case ReplyOutcome::Refused:
+        return Asked::Refused;
+    case ReplyOutcome::Unreadable:
+        return Asked::Failed;
+    }
+    return Asked::Failed;
+}
+
+LoginResult LoginSession::OnlineLogin(std::u16string_view userName, std::u16string_view password,
+                                      std::u16string& reason)
+{
+    ReleaseAborted = 0;
+    LoadUsers();
+    const auto dbPath = env_.paths.DbDir / "ZembrikData.xml";
+    std::error_code ec;
+    if (!env_.paths.DbDir.empty() && std::filesystem::exists(dbPath, ec)) {
+        if (!ReadDatabaseXml(Lists(), dbPath, env_.secrets, env_.status)) {
+            ShowNoConnection();
+            return LoginResult::LoginNoConnection;
+        }
+        databaseLoaded = true;
+        // The copy is taken only of a database that was read whole.
+        if (auto slot = ChooseLoginBackupSlot(env_.paths.BackupDir, GetText(kBackupLabelText))) {
+            DatabaseSaveOptions options;
+            options.serviceHostName = env_.ServiceHost;
+            (void)SaveDatabaseXml(Lists(), *slot, env_.secrets, env_.status, options);
+        }
+    }
+
+    std::optional<int> userType = 0;
+    if (const User* cached = FindUserByName(Lists(), TrimmedText(userName))) userType = cached->UserType;
+    switch (AskService(userName, password, userType, reason)) {
+    case Asked::Failed:
+        ShowNoConnection();
+        return LoginResult::LoginNoConnection;
+    case Asked::Refused:
+        return LoginResult::LoginRefused;
+    case Asked::Accepted:
+        break;
+    }
+    KeepPasswordHash(password);
+    // A release offer is kept in `release`; its dialog is not built yet.
+    if (ReleaseAborted) return LoginResult::LoginRefused;
+
+    if (UserSettings.RememberSettings != 0 && !env_.paths.DbDir.empty()) {
+        UserSettings.username = TrimmedText(userName);
+        UserSettings.password = TrimmedText(password);
+        (void)SaveSettings(UserSettings, env_.paths.DbDir / "Settings.xml", env_.keyring);
+    }
+    return LoginResult::LoginOk;
+}
+
+OfflineOutcome LoginSession::OfflineLogin(std::u16string_view userName, std::u16string_view password)
+{
+    return CheckOfflineLogin(Lists(), userName, password, Now(), CurrentUser);
+}
+
+LoginResult LoginSession::BatchLogin(std::u16string_view userName, std::u16string_view password, std::u16string& reason)
+{
+    ReleaseAborted = 0;
+    if (userName.size() > kMaxLoginText || password.size() > kMaxLoginText) return LoginResult::LoginRefused;
+    LoadUsers();
+    switch (AskService(userName, password, std::nullopt, reason)) {
+    case Asked::Refused:
+        return LoginResult::LoginRefused;
+    case Asked::Accepted:
+        if (CurrentUser.ScannerAuthorized == 0 || CurrentUser.IsAdvancedUser == 0) return LoginResult::LoginRefused;
+        KeepPasswordHash(password);
+        return LoginResult::LoginOk;
+    case Asked::Failed:
+        break;
+    }
+    ShowNoConnection();
+    if (OfflineLogin(userName, password) == OfflineOutcome::LoggedIn && CurrentUser.ScannerAuthorized != 0 &&
+        CurrentUser.IsAdvancedUser != 0)
+        return LoginResult::LoginOk;
+    return LoginResult::LoginNoConnection;
+}
+
+} // namespace zembrik

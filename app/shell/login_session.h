@@ -1,0 +1,100 @@
+#pragma once
+// The login dialog's state and operations without a widget: the interactive
+// online login, the offline check and the batch login. The request itself
+// goes through a transport the caller provides, so the dialog can run it
+// off the UI thread and tests can answer it.
+
+#include "shell/login_core.h"
+
+#include "scoring/coefficient_tables.h"
+
+#include "model/secret_store.h"
+#include "model/store_secrets.h"
+#include "model/store_status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace zembrik {
+
+struct TransportReply {
+    bool ok = false;
+    std::string body;
+    // Why no body came (for the log; never shown with secrets).
+    std::string error;
+};
+
+// Sends a GET and returns the body; may block. Called once per login.
+using LoginTransport = std::function<TransportReply(const std::string& url)>;
+
+struct LoginPaths {
+    std::filesystem::path WorkDir;
+    std::filesystem::path DbDir;
+    std::filesystem::path LogDir;
+    std::filesystem::path BackupDir;
+};
+
+// The folders of a working folder; all empty for an empty one.
+LoginPaths LoginPathsFor(const std::filesystem::path& workDir);
+
+struct LoginEnvironment {
+    LoginPaths paths;
+    std::u16string ServiceHost;
+    std::u16string ServicePath;
+    StoreSecrets secrets = DefaultStoreSecrets();
+    StatusSink status;
+    LoginTransport transport;
+    SecretStore* keyring = nullptr;
+    std::function<std::int64_t()> now;
+    int passwordIterations = 0; // 0: the store's default cost
+    int debugMode = 0;
+};
+
+class LoginSession {
+public:
+    explicit LoginSession(LoginEnvironment env);
+
+    // Loads the local data, then asks the service. An unreachable or
+    // unreadable service gives LoginNoConnection (the caller then tries
+    // CheckOffline).
+    LoginResult OnlineLogin(std::u16string_view userName, std::u16string_view password, std::u16string& reason);
+    OfflineOutcome OfflineLogin(std::u16string_view userName, std::u16string_view password);
+    // Batch mode: the same request, accepted only for advanced scanner users
+    // online and offline; never writes Settings.xml.
+    LoginResult BatchLogin(std::u16string_view userName, std::u16string_view password, std::u16string& reason);
+
+    const LoginEnvironment& environment() const { return env_; }
+    LoginEnvironment& environment() { return env_; }
+
+    // The national coefficient tables, read at creation; failures go to
+    // standard error.
+    void LoadCoefficientTables();
+    CoefficientTables coefficients;
+
+    User CurrentUser{};
+    int LoggedIn = 0;
+    int FailedAttempts = 0;
+    int ReleaseAborted = 0;
+    ReleaseOffer release;
+    // Which stores this run has read: a store not read is never written.
+    bool usersLoaded = false;
+    bool databaseLoaded = false;
+
+private:
+    enum class Asked { Accepted, Refused, Failed };
+    Asked AskService(std::u16string_view userName, std::u16string_view password, std::optional<int> userType,
+                     std::u16string& reason);
+    void ShowNoConnection() const;
+    std::int64_t Now() const;
+    void LoadUsers();
+    // The password as the caller typed it, kept only as a hash.
+    void KeepPasswordHash(std::u16string_view password);
+
+    LoginEnvironment env_;
+};
+
+inline constexpr UiTextRef kNoConnectionText{"NoForm", "Message", 10};
+
+} // namespace zembrik

@@ -1,0 +1,82 @@
+#pragma once
+// The main window: its tabs, menu, status bar, timers and list grids, its
+// creation, show, resize and close. The lists' contents and most handlers
+// come with their own windows.
+
+#include "shell/main_win_state.h"
+
+#include "model/store_secrets.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <string>
+
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QAction;
+class QMenu;
+
+namespace zembrik {
+
+class CellGridView;
+
+class MainWin : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWin(const std::filesystem::path& workFolder, QWidget* parent = nullptr);
+
+    MainWinState state;
+
+    // Set by the login: whether ZembrikData.xml was read whole this run. A
+    // database that was not read is written only when the file is missing.
+    bool databaseLoaded = false;
+    StoreSecrets secrets = DefaultStoreSecrets();
+    // Called when the close goes ahead (the login dialog closes then).
+    std::function<void()> onClosed;
+
+    CellGridView* grid(std::string_view name) const;
+    QTabWidget* tabs() const { return TabsPageControl; }
+    QStatusBar* statusBar1() const { return StatusBar1; }
+    QTimer* timer(std::string_view name) const;
+    const std::filesystem::path& unreadableFile() const { return unreadableFile_; }
+
+    void SetListColumnTitles();
+    void ApplyTexts();
+    void ShowStatus(const QString& text);
+    // Saves ZembrikData.xml if this run may write it; true when written.
+    bool SaveDatabaseXml();
+    // Logout: saves first, then frees the lists; a close after it writes nothing.
+    void ResetForLogout();
+    // The column rule applied to the grids for the current width.
+    void FormResize();
+    int LayoutWidth = 0;
+    int LayoutHeight = 0;
+
+public slots:
+    void ExitProgClick();
+    void TabShown(int index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildTabs();
+    void BuildMenu();
+    void BuildTimers();
+    void PrepareGrids();
+    CellGridView* AddGrid(QWidget* parent, std::string_view name);
+
+    QTabWidget* TabsPageControl = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    std::map<std::string, CellGridView*, std::less<>> grids_;
+    std::map<std::string, QTimer*, std::less<>> timers_;
+    std::filesystem::path unreadableFile_;
+    bool listsFreed_ = false;
+};
+
+} // namespace zembrik

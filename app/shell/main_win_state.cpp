@@ -1,0 +1,73 @@
+#include "shell/main_win_state.h"
+
+#include "model/settings_files.h"
+
+namespace zembrik {
+
+MainWinFolders FoldersOf(const std::filesystem::path& w)
+{
+    if (w.empty()) return {};
+    return {w,         w / "templates", w / "db",    w / "optik", w / "forms", w / "myforms", w / "ourforms",
+            w / "log", w / "scanned",   w / "backup"};
+}
+
+MainWinCreateResult CreateMainWinState(MainWinState& state, AdjustmentInfo& adjustments,
+                                       const std::filesystem::path& workFolder)
+{
+    MainWinCreateResult result;
+    state.folders = FoldersOf(workFolder);
+    state.SelectedGenericKey = -1;
+    state.SelectedGenericFormId = -1;
+
+    const auto adjustmentsPath = state.folders.DbFolder / "Adjustments.xml";
+    std::error_code ec;
+    if (!state.folders.DbFolder.empty() && std::filesystem::exists(adjustmentsPath, ec)) {
+        adjustments.DebugMode = 0;
+        if (ReadAdjustments(adjustments, adjustmentsPath)) {
+            state.adjustmentsRead = true;
+        } else {
+            SetDefaultAdjustments(adjustments);
+            result.unreadableFile = adjustmentsPath;
+        }
+    } else {
+        SetDefaultAdjustments(adjustments);
+        if (!state.folders.DbFolder.empty()) (void)SaveAdjustments(adjustments, adjustmentsPath);
+    }
+    state.SuccReadCount = adjustments.SuccReadCount;
+    state.AllowMaxStudentSent = adjustments.AllowMaxStudentSent;
+
+    const auto scannerPath = state.folders.DbFolder / "ScannerAdjustments.xml";
+    ScannerImagesDirText scanDir;
+    if (!state.folders.DbFolder.empty() && std::filesystem::exists(scannerPath, ec)) {
+        if (ReadScannerAdjustments(adjustments, scanDir, scannerPath)) {
+            if (!scanDir.empty()) state.folders.ScanFolder = std::filesystem::path(scanDir.view());
+        } else {
+            SetDefaultScannerAdjustments(adjustments);
+            if (result.unreadableFile.empty()) result.unreadableFile = scannerPath;
+        }
+    } else {
+        SetDefaultScannerAdjustments(adjustments);
+    }
+    state.ScannerKFactor = adjustments.ScannerKValue * 0.01;
+
+    state.ReportPending = false;
+    state.ExamTypeFilter = 0;
+    state.ExamCourseFilter = 0;
+    state.PrintFormType = 71;
+    state.CameraFormTypeCount = 0;
+    for (int code : kCameraFormTypes) state.CameraFormTypes[state.CameraFormTypeCount++] = code;
+    state.VideoRunning = false;
+    state.Closing = false;
+    state.StopScanChain = false;
+    state.FolderReadingStopped = true;
+    return result;
+}
+
+std::u16string ScanFolderLabel(std::u16string_view folder, bool& needsHint)
+{
+    needsHint = folder.size() > 40;
+    if (!needsHint) return std::u16string(folder);
+    return std::u16string(folder.substr(0, 40)) + u" ...";
+}
+
+} // namespace zembrik

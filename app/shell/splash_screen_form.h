@@ -1,0 +1,106 @@
+#pragma once
+// The login dialog: user name, password, language and remember choice; the
+// online login runs its request off the UI thread while the dialog keeps
+// painting and takes no input; closing the dialog ends the program.
+
+#include "shell/login_session.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+
+namespace zembrik {
+
+class MainWin;
+
+class SplashScreenForm : public QDialog {
+    Q_OBJECT
+public:
+    // `transport` sends the login request (none: every online attempt fails
+    // at once and the offline login follows).
+    SplashScreenForm(const std::filesystem::path& workFolder, LoginTransport transport, SecretStore* keyring,
+                     QWidget* parent = nullptr);
+    ~SplashScreenForm() override;
+
+    void setMainWin(MainWin* mainWin) { mainWin_ = mainWin; }
+    LoginSession& session() { return session_; }
+
+    // The start-up loads: settings, adjustments, language. False when no
+    // language file exists (the caller ends the program).
+    bool FormShow();
+
+    // Handlers.
+    void LoginBtnClick();
+    void PassWordKeyDown(int key);
+    void UserNameKeyDown(int key);
+    void LogoutButtonClick();
+    void LangSelectChange(int index);
+    void RememberSettingsChkClick();
+    void ShowLoggedIn();
+    void ApplyAllTextTables();
+
+    // True while a request is out.
+    bool busy() const { return busy_; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Handler { Button, PasswordBox, UserNameBox };
+    void LoginAttempt(Handler handler);
+    TransportReply RunRequestOffThread(const std::string& url);
+    void ShowWrongInput(const QString& text);
+    void SetInputEnabled(bool enabled);
+    void ShowStatusMessage(const StatusMessage& message);
+    std::filesystem::path SettingsPath() const;
+
+    LoginSession session_;
+    LoginTransport transport_;
+    SecretStore* keyring_ = nullptr;
+    MainWin* mainWin_ = nullptr;
+    bool busy_ = false;
+    bool closing_ = false;
+    std::shared_ptr<std::atomic<bool>> abort_;
+
+    QLabel* SplashImage = nullptr;
+    QLabel* UserNameLbl = nullptr;
+    QLineEdit* UserName = nullptr;
+    QLabel* PassWdLbl = nullptr;
+    QLineEdit* PassWord = nullptr;
+    QPushButton* LoginBtn = nullptr;
+    QPushButton* LogoutButton = nullptr;
+    QLabel* WrongInputLabel = nullptr;
+    QLabel* LoggedUserCaption = nullptr;
+    QLabel* LoggedInUser = nullptr;
+    QLabel* LoggedInUserType = nullptr;
+    QLabel* LangSelectLbl = nullptr;
+    QComboBox* LangSelect = nullptr;
+    QCheckBox* LoadDataFromInternetChk = nullptr;
+    QLabel* LoadDataFromInternetLbl = nullptr;
+    QCheckBox* RememberSettingsChk = nullptr;
+    QLabel* RememberSettingsLbl = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+};
+
+inline constexpr UiTextRef kWrongInputExpired{"SplashScreenForm", "WrongInputLabel", 0};
+inline constexpr UiTextRef kWrongInputRefused{"SplashScreenForm", "WrongInputLabel", 1};
+inline constexpr UiTextRef kWrongInputDownload{"SplashScreenForm", "WrongInputLabel", 2};
+inline constexpr UiTextRef kWrongInputFailed{"SplashScreenForm", "WrongInputLabel", 3};
+inline constexpr UiTextRef kWrongInputLocked{"SplashScreenForm", "WrongInputLabel", 4};
+inline constexpr UiTextRef kLoggingInText{"NoForm", "Message", 11};
+
+} // namespace zembrik

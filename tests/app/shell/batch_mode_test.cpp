@@ -1,0 +1,163 @@
+#include "shell/batch_args.h"
+#include "shell/batch_mode.h"
+
+#include "shell_test_support.h"
+#include "support/temp_dir.h"
+
+#include "model/run_log.h"
+#include "model/user_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zembrik {
+namespace {
+
+TEST(BatchSwitches, LaterSwitchWinsAndTheLastArgumentIsOnlyAValue)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::u16string user, password, folder;
+        BatchArgsCheck check;
+    } cases[] = {
+        {"all three", {"Z", "-u", "ali", "-p", "pw", "-d", "/in"}, u"ali", u"pw", u"/in", BatchArgsCheck::Ok},
+        {"repeated user",
+         {"Z", "-u", "a", "-p", "pw", "-d", "/in", "-u", "b"},
+         u"b",
+         u"pw",
+         u"/in",
+         BatchArgsCheck::Ok},
+        {"no folder", {"Z", "-u", "a", "-p", "pw"}, u"a", u"pw", u"", BatchArgsCheck::Missing},
+        {"switch last", {"Z", "-u", "a", "-p", "pw", "x", "-d"}, u"a", u"pw", u"", BatchArgsCheck::Missing},
+        {"other words ignored",
+         {"Z", "x", "-u", "a", "y", "-p", "pw", "-d", "f"},
+         u"a",
+         u"pw",
+         u"f",
+         BatchArgsCheck::Ok},
+        {"user too long",
+         {"Z", "-u", std::string(40, 'a'), "-p", "pw", "-d", "f"},
+         std::u16string(40, u'a'),
+         u"pw",
+         u"f",
+         BatchArgsCheck::TooLong},
+    };
+    for (const Case& c : cases) {
+        BatchArgs a = ReadBatchSwitches(c.args);
+        EXPECT_EQ(a.user, c.user) << c.name;
+        EXPECT_EQ(a.password, c.password) << c.name;
+        EXPECT_EQ(a.folder, c.folder) << c.name;
+        EXPECT_EQ(CheckBatchArgs(a), c.check) << c.name;
+    }
+    EXPECT_FALSE(IsBatchCommandLine(3)) << "two arguments start the program";
+    EXPECT_TRUE(IsBatchCommandLine(4));
+}
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override { ClearUsers(Lists()); }
+    void TearDown() override
+    {
+        CloseRunLog();
+        ClearUsers(Lists());
+    }
+
+    // Caches a user in Users.xml of the working folder.
+    void CacheUser(int scanner, int advanced, int days)
+    {
+        test::AddCachedUser(u"ali", u"pw", 1'700'000'000, days, scanner, advanced);
+        std::filesystem::create_directories(dir.path() / "db");
+        UserStoreOptions o;
+        o.hashIterations = test::kFastIterations;
+        ASSERT_TRUE(SaveUsersXml(Lists(), dir.path() / "db" / "Users.xml", DefaultStoreSecrets(), o));
+        ClearUsers(Lists());
+    }
+
+    int Run(std::vector<std::string> args, std::string& out)
+    {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        BatchEnvironment env;
+        env.workFolder = dir.path();
+        env.transport = service.transport();
+        env.serviceHost = u"svc.invalid";
+        env.servicePath = u"login";
+        std::ostringstream o;
+        const int code = RunBatch(static_cast<int>(args.size()), argv.data(), o, env);
+        out = o.str();
+        passwordSeen = args.size() > 4 ? args[4] : "";
+        return code;
+    }
+
+    std::string RunLog() const
+    {
+        std::ifstream in(dir.path() / kRunLogName);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    test::TempWorkDir dir;
+    test::FakeService service;
+    std::string passwordSeen;
+};
+
+TEST_F(BatchRun, EachLoginOutcomeGivesItsLinesAndExitCode)
+{
+    struct Case {
+        const char* name;
+        bool reachable;
+        std::string reply;
+        int cachedScanner, cachedAdvanced, cachedDays; // -1: no cached user
+        int exitCode;
+        const char* lastLine;
+    } cases[] = {
+        {"accepted online", true, test::AcceptedReply(), -1, 0, 0, kBatchNoImageReading,
+         "Image reading is not in this build, exiting\n"},
+        {"online without advanced right", true, test::AcceptedReply(1, 0), -1, 0, 0, kBatchLoginFailed,
+         "Login failed !!!, exiting\n"},
+        {"refused", true, "<ZembrikSession><Result>0</Result></ZembrikSession>", 1, 1, 36500, kBatchLoginFailed,
+         "Login failed !!!, exiting\n"},
+        {"offline advanced scanner user", false, "", 1, 1, 36500, kBatchNoImageReading,
+         "Image reading is not in this build, exiting\n"},
+        {"offline without advanced right", false, "", 1, 0, 36500, kBatchLoginFailed, "Login failed !!!, exiting\n"},
+        {"offline expired", false, "", 1, 1, 1, kBatchLoginFailed, "Login failed !!!, exiting\n"},
+        {"undecipherable reply falls back offline", true, "not xml", 1, 1, 36500, kBatchNoImageReading,
+         "Image reading is not in this build, exiting\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.path() / "db");
+        ClearUsers(Lists());
+        if (c.cachedScanner >= 0) CacheUser(c.cachedScanner, c.cachedAdvanced, c.cachedDays);
+        service.reachable = c.reachable;
+        service.xml = c.reply;
+        std::string out;
+        EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), c.exitCode) << c.name;
+        EXPECT_EQ(out.rfind("Starting processing command ... \n", 0), 0u) << c.name << ": " << out;
+        EXPECT_TRUE(out.ends_with(c.lastLine)) << c.name << ": " << out;
+        const std::string log = RunLog();
+        EXPECT_NE(log.find("Starting processing command ..."), std::string::npos) << c.name;
+        EXPECT_EQ(log.find("Login Successful ...") != std::string::npos, c.exitCode == kBatchNoImageReading) << c.name;
+        EXPECT_EQ(passwordSeen, "xx") << "the password is blanked in the argument list";
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "db" / "Settings.xml")) << c.name;
+    }
+    ASSERT_FALSE(service.urls.empty());
+    EXPECT_EQ(service.urls.front().find("pw"), std::string::npos) << "never a clear password in the URL";
+    EXPECT_NE(service.urls.front().find("cmd=login&params="), std::string::npos);
+}
+
+TEST_F(BatchRun, MissingSwitchEndsBeforeTheRunLog)
+{
+    std::string out;
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw"}, out), kBatchParametersMismatch);
+    EXPECT_EQ(out, "Parameters mismatch !!!, exiting\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / kRunLogName));
+    EXPECT_TRUE(service.urls.empty());
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,171 @@
+#include "shell/login_core.h"
+
+#include "shell_test_support.h"
+#include "support/temp_dir.h"
+
+#include "model/list_registry.h"
+#include "model/password_hash.h"
+#include "model/ui_text_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
+
+namespace zembrik {
+namespace {
+
+using test::AddCachedUser;
+
+struct ReplyCase {
+    const char* name;
+    std::string xml;
+    ReplyOutcome outcome;
+    std::u16string reason;
+    int uid; // UserID afterwards (starts at 7)
+};
+
+TEST(LoginReply, ReadsResultReasonRootAndNumbersByTheirOrder)
+{
+    const ReplyCase cases[] = {
+        {"reason then refusal", "<ZembrikSession><Reason>Süre doldu</Reason><Result>0</Result></ZembrikSession>",
+         ReplyOutcome::Refused, u"Süre doldu", 7},
+        {"refusal then reason", "<ZembrikSession><Result>0</Result><Reason>Süre doldu</Reason></ZembrikSession>",
+         ReplyOutcome::Refused, u"", 7},
+        {"refusal stops reading", "<ZembrikSession><Result>0</Result><UID>99</UID></ZembrikSession>",
+         ReplyOutcome::Refused, u"", 7},
+        {"accepted", "<ZembrikSession><UID>42</UID><Result>1</Result></ZembrikSession>", ReplyOutcome::Accepted, u"",
+         42},
+        {"no result element", "<ZembrikSession><UID>42</UID></ZembrikSession>", ReplyOutcome::Refused, u"", 42},
+        {"wrong root", "<OtherSession><Result>1</Result><UID>42</UID></OtherSession>", ReplyOutcome::Refused, u"", 7},
+        {"not xml", "this is not a reply", ReplyOutcome::Unreadable, u"", 7},
+        {"empty", "", ReplyOutcome::Unreadable, u"", 7},
+        {"bad UID", "<ZembrikSession><Result>1</Result><UID>4x</UID></ZembrikSession>", ReplyOutcome::Unreadable, u"",
+         7},
+        {"bad Result", "<ZembrikSession><Result>yes</Result></ZembrikSession>", ReplyOutcome::Unreadable, u"", 7},
+    };
+    for (const ReplyCase& c : cases) {
+        User user{};
+        user.UserID = 7;
+        std::u16string reason;
+        ReplyReading r = ReadLoginReply(c.xml, user, reason);
+        EXPECT_EQ(r.outcome, c.outcome) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        EXPECT_EQ(user.UserID, c.uid) << c.name;
+    }
+}
+
+TEST(LoginReply, FillsTheUserAndTheReleaseOffer)
+{
+    User user{};
+    user.City = u"kept";
+    std::u16string reason;
+    const std::string xml =
+        "<ZembrikSession><Result>1</Result><Name>Ayşe</Name><Lastname>Kaya</Lastname><UserType>8</UserType>"
+        "<SchoolNo>1234</SchoolNo><School>Deneme Lisesi</School><IsAdvancedUser>1</IsAdvancedUser>"
+        "<LoginTime>1700000000</LoginTime><LoginDuration>3650</LoginDuration><Class>9-A</Class>"
+        "<NewRelease><URL>https://x.invalid/s.deb</URL><Version>5.0</Version><Critical/><Definite>1</Definite>"
+        "</NewRelease></ZembrikSession>";
+    ReplyReading r = ReadLoginReply(xml, user, reason);
+    ASSERT_EQ(r.outcome, ReplyOutcome::Accepted);
+    EXPECT_EQ(user.Name, std::u16string_view(u"Ayşe"));
+    EXPECT_EQ(user.Last, std::u16string_view(u"Kaya"));
+    EXPECT_EQ(user.UserType, 8);
+    EXPECT_EQ(user.School, std::u16string_view(u"Deneme Lisesi"));
+    EXPECT_EQ(user.IsAdvancedUser, 1);
+    EXPECT_EQ(user.LoginDuration, 3650);
+    EXPECT_EQ(user.City, std::u16string_view(u"kept"));
+    EXPECT_TRUE(r.release.offered());
+    EXPECT_EQ(r.release.Critical, 0);
+    EXPECT_EQ(r.release.Definite, 1);
+}
+
+TEST(LoginQuery, ValuesAreTrimmedAndEncodedSoNoKeyCanBeAdded)
+{
+    const std::u16string q = BuildLoginQuery(u"  ali ", u"a&utype=8 ş", 3);
+    EXPECT_EQ(q, u"username=ali&password=a%26utype%3D8%20%C5%9F&version=4.9.2.6&firstlogin=0&utype=3");
+    EXPECT_EQ(BuildLoginQuery(u"ali", u"p", std::nullopt), u"username=ali&password=p&version=4.9.2.6&firstlogin=0");
+    EXPECT_EQ(LoginUrl(u"h.invalid", u"svc/login.php", "ab+/="),
+              "http://h.invalid/svc/login.php?cmd=login&params=ab%2B%2F%3D");
+}
+
+class OfflineLogin : public ::testing::Test {
+protected:
+    void SetUp() override { ClearUsers(Lists()); }
+    void TearDown() override { ClearUsers(Lists()); }
+    static constexpr std::int64_t kNow = 1'800'000'000;
+};
+
+TEST_F(OfflineLogin, MatchesTheExactNameAndTheHashedPasswordWhileValid)
+{
+    AddCachedUser(u"demo", u"Demo.2026", static_cast<int>(kNow - 86400), 2);
+    struct Case {
+        const char* name;
+        std::u16string user, password;
+        OfflineOutcome outcome;
+    } cases[] = {
+        {"match", u"demo", u"Demo.2026", OfflineOutcome::LoggedIn},
+        {"wrong password", u"demo", u"demo.2026", OfflineOutcome::NoMatch},
+        {"trailing blank in the name", u"demo ", u"Demo.2026", OfflineOutcome::NoMatch},
+        {"unknown user", u"other", u"Demo.2026", OfflineOutcome::NoMatch},
+        {"empty password", u"demo", u"", OfflineOutcome::NoMatch},
+    };
+    for (const Case& c : cases) {
+        User current{};
+        current.UserID = -5;
+        EXPECT_EQ(CheckOfflineLogin(Lists(), c.user, c.password, kNow, current), c.outcome) << c.name;
+        if (c.outcome == OfflineOutcome::LoggedIn) {
+            EXPECT_TRUE(IsPasswordHash(current.Password.view())) << "the copy keeps the hash, not the password";
+            EXPECT_EQ(current.next, nullptr);
+        } else {
+            EXPECT_EQ(current.UserID, -5) << c.name;
+        }
+    }
+}
+
+TEST_F(OfflineLogin, ExpiresAtTheEndOfItsLastDayAndDoesNotOverflow)
+{
+    AddCachedUser(u"late", u"pw", static_cast<int>(kNow - 2 * 86400), 2); // ends exactly now
+    User current{};
+    EXPECT_EQ(CheckOfflineLogin(Lists(), u"late", u"pw", kNow, current), OfflineOutcome::Expired);
+    EXPECT_EQ(current.UserName, std::u16string_view(u"late")) << "the copy is kept on expiry";
+    EXPECT_EQ(CheckOfflineLogin(Lists(), u"late", u"pw", kNow - 1, current), OfflineOutcome::LoggedIn);
+
+    User far{};
+    far.LoginTime = INT_MAX;
+    far.LoginDuration = INT_MAX; // 32-bit arithmetic would wrap into the past
+    EXPECT_TRUE(OfflineStillValid(far, kNow));
+    far.LoginTime = INT_MIN;
+    far.LoginDuration = INT_MIN;
+    EXPECT_FALSE(OfflineStillValid(far, kNow));
+}
+
+TEST(UserTypeNames, BuiltInUntilTheLanguageFileNamesThemAndNoneOutsideTheTable)
+{
+    InstallTextTables(nullptr);
+    EXPECT_EQ(UserTypeName(3), u"Öğretmen");
+    EXPECT_EQ(UserTypeName(8), u"Yönetici");
+    EXPECT_EQ(UserTypeName(9), u"");
+    EXPECT_EQ(UserTypeName(-1), u"");
+}
+
+TEST(LoginBackupSlot, FirstMissingThenStrictlyOldestElseNone)
+{
+    test::TempWorkDir dir;
+    const auto folder = dir.path();
+    auto slot = [&](int n) { return folder / ("ZembrikData_Giris_" + std::to_string(n) + ".xml"); };
+    EXPECT_EQ(ChooseLoginBackupSlot(folder, u"Giris"), slot(1));
+    for (int n = 1; n <= 3; ++n) test::WriteText(slot(n), "x");
+    const auto t = std::filesystem::file_time_type::clock::now();
+    for (int n = 1; n <= 3; ++n) std::filesystem::last_write_time(slot(n), t);
+    EXPECT_EQ(ChooseLoginBackupSlot(folder, u"Giris"), std::nullopt) << "no slot strictly oldest";
+    std::filesystem::last_write_time(slot(2), t - std::chrono::hours(1));
+    EXPECT_EQ(ChooseLoginBackupSlot(folder, u"Giris"), slot(2));
+    std::filesystem::remove(slot(3));
+    EXPECT_EQ(ChooseLoginBackupSlot(folder, u"Giris"), slot(3));
+    EXPECT_EQ(ChooseLoginBackupSlot(folder, u"../x")->filename(), "ZembrikData_.._x_1.xml");
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,219 @@
+#include "shell/list_columns.h"
+#include "shell/main_win.h"
+
+#include "app/platform/qt_app.h"
+#include "shell_test_support.h"
+#include "support/temp_dir.h"
+
+#include "model/database_save.h"
+#include "model/language_file.h"
+#include "model/settings_files.h"
+#include "platform/cell_grid.h"
+#include "platform/dialogs.h"
+
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zembrik {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ListColumns, ResizeRuleWaitsForMoreThanTenPixelsAndRoundsTowardZero)
+{
+    EXPECT_EQ(ResizeDelta(1010, 1000), std::nullopt);
+    EXPECT_EQ(ResizeDelta(990, 1000), std::nullopt);
+    EXPECT_EQ(ResizeDelta(1011, 1000), 11);
+    EXPECT_EQ(ResizeDelta(980, 1000), -20);
+
+    struct Case {
+        const char* grid;
+        int d;
+        std::vector<int> before, after;
+    } cases[] = {
+        // 1/16, 1/8 and 5/8 of 32 are 2, 4 and 20; half a pixel rounds up.
+        {"ExamListGrid", 32, {30, 100, 100, 100, 100, 100, 100}, {30, 102, 102, 104, 120, 102, 102}},
+        {"ExamListGrid", -32, {30, 100, 100, 100, 100, 100, 100}, {30, 98, 98, 96, 80, 98, 98}},
+        {"MyExamListGrid",
+         16,
+         {30, 100, 100, 100, 100, 100, 100, 100, 100},
+         {30, 101, 101, 101, 106, 100, 100, 101, 106}},
+        {"InstanceListGrid", 20, {30, 10, 10, 10, 10}, {30, 15, 15, 15, 15}},
+        // 10 - 13/4 + 0.5 = 7.25 gives 7; 1 - 13/4 + 0.5 = -1.75 truncates to -1.
+        {"MyInstanceListGrid", -13, {30, 10, 10, 10, 1}, {30, 7, 7, 7, -1}},
+        {"StudentList1", 50, {30, 100}, {30, 100}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> w = c.before;
+        ResizeListColumns(c.grid, w, c.d);
+        EXPECT_EQ(w, c.after) << c.grid << " d=" << c.d;
+    }
+}
+
+class MainWinTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAppDialogs(&dialogs);
+        FreeDatabase(Lists());
+        std::filesystem::create_directories(dir.path() / "db");
+    }
+    void TearDown() override
+    {
+        SetAppDialogs(nullptr);
+        FreeDatabase(Lists());
+        InstallTextTables(nullptr);
+    }
+
+    test::QtApp app;
+    test::TempWorkDir dir;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(MainWinTest, HasTheThirteenTabsInOrderTimersMenuAndEmptyGridsWithTheirColumns)
+{
+    MainWin w(dir.path());
+    const char* tabs[] = {"ExamsTab",   "MyExamsTab",  "ScansTab",         "ReportsTab",  "FormsTab",
+                          "MyFormsTab", "AnalysisTab", "ScannersTab",      "MySchoolTab", "TopicsTab",
+                          "OnlineTab",  "OurFormsTab", "HavremontFormsTab"};
+    ASSERT_EQ(w.tabs()->count(), 13);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(w.tabs()->widget(i)->objectName(), QString::fromLatin1(tabs[i]));
+
+    ASSERT_NE(w.timer("ReadScansTimer"), nullptr);
+    EXPECT_TRUE(w.timer("ReadScansTimer")->isActive());
+    EXPECT_EQ(w.timer("ReadScansTimer")->interval(), 100);
+    EXPECT_TRUE(w.timer("ReportTimer")->isActive());
+    EXPECT_FALSE(w.timer("ShowVideoTimer")->isActive());
+    EXPECT_EQ(w.timer("ScannerTimeout")->interval(), 15000);
+    EXPECT_EQ(w.timer("ReadFromDiskTimer")->interval(), 250);
+    EXPECT_NE(w.findChild<QAction*>(QStringLiteral("ExitProg")), nullptr);
+    EXPECT_FALSE(w.findChild<QAction*>(QStringLiteral("AboutProg"))->isEnabled());
+
+    for (const ListGridSpec& spec : ListGridSpecs()) {
+        CellGridView* g = w.grid(spec.name);
+        ASSERT_NE(g, nullptr) << spec.name;
+        EXPECT_EQ(g->model().columnCount(), spec.columns) << spec.name;
+        EXPECT_EQ(g->model().rowCount(), 1) << spec.name;
+        for (int c : spec.centred) EXPECT_EQ(g->model().alignmentOf(c, 1 - 1), Qt::AlignCenter) << spec.name << c;
+    }
+    EXPECT_EQ(w.grid("SectionResultGrid")->model().columnCount(), 102);
+    EXPECT_EQ(w.state.CameraFormTypeCount, 20);
+    EXPECT_EQ(w.state.CameraFormTypes[1], 67);
+    EXPECT_EQ(w.state.PrintFormType, 71);
+    EXPECT_EQ(w.state.folders.ScanFolder, dir.path() / "scanned");
+}
+
+TEST_F(MainWinTest, MissingAdjustmentsAreWrittenWithDefaultsAnUnreadableFileIsKept)
+{
+    {
+        MainWin w(dir.path());
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "db" / "Adjustments.xml"));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "db" / "ScannerAdjustments.xml"));
+        EXPECT_EQ(w.state.SuccReadCount, 2);
+        EXPECT_DOUBLE_EQ(w.state.ScannerKFactor, 0.47);
+        EXPECT_TRUE(w.unreadableFile().empty());
+    }
+    const auto path = dir.path() / "db" / "Adjustments.xml";
+    test::WriteText(path, "<Adjustments><SuccReadCount>two</SuccReadCount>");
+    MainWin w(dir.path());
+    EXPECT_EQ(w.unreadableFile(), path);
+    EXPECT_EQ(w.state.SuccReadCount, 2) << "defaults in memory";
+    EXPECT_EQ(ReadAll(path), "<Adjustments><SuccReadCount>two</SuccReadCount>") << "the file is kept";
+}
+
+TEST_F(MainWinTest, ColumnTitlesComeFromTheLanguageFileOnlyIntoTheHeaderRow)
+{
+    test::WriteText(dir.path() / "db" / "Language_tr.xml", test::MarkerLanguageFile("TR"));
+    ASSERT_TRUE(LoadLanguageFile(dir.path() / "db" / "Language_tr.xml"));
+    MainWin w(dir.path());
+    w.SetListColumnTitles();
+    const CellGridModel& students = w.grid("StudentList1")->model();
+    EXPECT_EQ(students.text(0, 0), QString());
+    EXPECT_EQ(students.text(1, 0), QStringLiteral("TR-col9"));
+    EXPECT_EQ(students.text(8, 0), QStringLiteral("TR-col28"));
+    EXPECT_EQ(w.grid("ExamListGrid")->model().text(6, 0), QStringLiteral("TR-col5"));
+    EXPECT_EQ(w.grid("MyExamListGrid")->model().text(8, 0), QStringLiteral("TR-col27"));
+
+    InstallTextTables(nullptr); // a file without ListColumn: empty titles
+    w.SetListColumnTitles();
+    EXPECT_EQ(w.grid("StudentList1")->model().text(1, 0), QString());
+}
+
+TEST_F(MainWinTest, CloseAsksNoKeepsEverythingYesOnUnchangedDataWritesTheSameBytes)
+{
+    // A database with one own record, saved and read as a login would.
+    Exam* e = NewExam();
+    e->EID = 1;
+    e->ExamName = u"Deneme";
+    AppendMyExam(Lists(), e);
+    const auto db = dir.path() / "db" / "ZembrikData.xml";
+    ASSERT_TRUE(zembrik::SaveDatabaseXml(Lists(), db, DefaultStoreSecrets(), {}));
+    const std::string before = ReadAll(db);
+
+    MainWin w(dir.path());
+    w.databaseLoaded = true;
+    int closed = 0;
+    w.onClosed = [&] { ++closed; };
+    w.show();
+    dialogs.answer(false);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(Lists().MyExams.count, 1);
+
+    dialogs.answer(true);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(ReadAll(db), before);
+    EXPECT_EQ(Lists().MyExams.count, 0) << "the lists are freed";
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_TRUE(dialogs.shown()[0].question);
+}
+
+TEST_F(MainWinTest, LogoutSavesFirstAndTheCloseAfterItWritesNothing)
+{
+    Exam* e = NewExam();
+    e->EID = 1;
+    e->ExamName = u"Deneme";
+    AppendMyExam(Lists(), e);
+    const auto db = dir.path() / "db" / "ZembrikData.xml";
+    ASSERT_TRUE(zembrik::SaveDatabaseXml(Lists(), db, DefaultStoreSecrets(), {}));
+    const std::string before = ReadAll(db);
+
+    MainWin w(dir.path());
+    w.databaseLoaded = true;
+    w.ResetForLogout();
+    EXPECT_EQ(Lists().MyExams.count, 0);
+    dialogs.answer(true);
+    w.close();
+    EXPECT_EQ(ReadAll(db), before) << "no emptied lists over the stored file";
+}
+
+TEST_F(MainWinTest, ADatabaseThatWasNotReadIsNotWrittenOverTheFile)
+{
+    const auto db = dir.path() / "db" / "ZembrikData.xml";
+    test::WriteText(db, "stored");
+    Exam* e = NewExam();
+    e->EID = 1;
+    AppendMyExam(Lists(), e);
+    MainWin w(dir.path());
+    w.tabs()->setCurrentIndex(4); // FormsTab saves when shown
+    EXPECT_FALSE(w.SaveDatabaseXml());
+    EXPECT_EQ(ReadAll(db), "stored");
+}
+
+} // namespace
+} // namespace zembrik

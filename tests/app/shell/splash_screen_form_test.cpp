@@ -1,0 +1,264 @@
+#include "shell/main_win.h"
+#include "shell/splash_screen_form.h"
+
+#include "app/platform/qt_app.h"
+#include "shell_test_support.h"
+#include "support/temp_dir.h"
+
+#include "model/settings_files.h"
+#include "model/settings_records.h"
+#include "model/user_store.h"
+#include "platform/dialogs.h"
+
+#include "platform/cell_grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace zembrik {
+namespace {
+
+class FakeKeyring : public SecretStore {
+public:
+    SecretRead read(std::u16string_view account) override
+    {
+        auto it = secrets.find(std::u16string(account));
+        if (it == secrets.end()) return {SecretStatus::NotFound, {}};
+        return {SecretStatus::Ok, it->second};
+    }
+    SecretStatus write(std::u16string_view account, std::u16string_view secret) override
+    {
+        secrets[std::u16string(account)] = std::u16string(secret);
+        return SecretStatus::Ok;
+    }
+    SecretStatus remove(std::u16string_view account) override
+    {
+        secrets.erase(std::u16string(account));
+        return SecretStatus::Ok;
+    }
+    std::map<std::u16string, std::u16string> secrets;
+};
+
+class LoginDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAppDialogs(&dialogs);
+        FreeDatabase(Lists());
+        ClearUsers(Lists());
+        UserSettings = UserSettingsRecord{};
+        const auto db = dir.path() / "db";
+        test::WriteText(db / "Language_tr.xml", test::MarkerLanguageFile("TR"));
+        test::WriteText(db / "Language_en.xml", test::MarkerLanguageFile("EN"));
+        // A cached user, valid for a long time.
+        test::AddCachedUser(u"demo", u"Demo.2026", 1'700'000'000, 36500);
+        UserStoreOptions o;
+        o.hashIterations = test::kFastIterations;
+        ASSERT_TRUE(SaveUsersXml(Lists(), db / "Users.xml", DefaultStoreSecrets(), o));
+        ClearUsers(Lists());
+        service.reachable = false;
+    }
+    void TearDown() override
+    {
+        SetAppDialogs(nullptr);
+        FreeDatabase(Lists());
+        ClearUsers(Lists());
+        InstallTextTables(nullptr);
+        UserSettings = UserSettingsRecord{};
+    }
+
+    void Make()
+    {
+        form = std::make_unique<SplashScreenForm>(dir.path(), service.transport(), &keyring);
+        form->session().environment().passwordIterations = test::kFastIterations;
+        main = std::make_unique<MainWin>(dir.path());
+        form->setMainWin(main.get());
+        ASSERT_TRUE(form->FormShow());
+    }
+    template <typename T>
+    T* child(const char* name)
+    {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+    void Type(const QString& user, const QString& password)
+    {
+        child<QLineEdit>("UserName")->setText(user);
+        child<QLineEdit>("PassWord")->setText(password);
+    }
+
+    test::QtApp app;
+    test::TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    FakeKeyring keyring;
+    test::FakeService service;
+    std::unique_ptr<SplashScreenForm> form;
+    std::unique_ptr<MainWin> main;
+};
+
+TEST_F(LoginDialog, UnreachableServiceFallsBackToTheCachedUser)
+{
+    Make();
+    EXPECT_EQ(child<QPushButton>("LoginBtn")->text(), QStringLiteral("TR-loginbtn"));
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    EXPECT_EQ(form->session().LoggedIn, 1);
+    EXPECT_EQ(service.urls.size(), 1u);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zembrik - Deniz Yılmaz (TR-type8)-[ ]"));
+    EXPECT_EQ(child<QLabel>("LoggedInUserType")->text(), QStringLiteral("TR-type8"));
+    EXPECT_TRUE(child<QLineEdit>("PassWord")->text().isEmpty());
+}
+
+TEST_F(LoginDialog, ServiceAcceptsOffTheUiThreadAndKeepsOnlyAHash)
+{
+    service.reachable = true;
+    service.xml = test::AcceptedReply();
+    Make();
+    Type(QStringLiteral("ayse"), QStringLiteral("Gizli.1"));
+    form->LoginBtnClick();
+    ASSERT_EQ(form->session().LoggedIn, 1);
+    EXPECT_EQ(form->session().CurrentUser.UserID, 42);
+    EXPECT_NE(form->session().CurrentUser.Password.view(), std::u16string_view(u"Gizli.1"));
+    EXPECT_TRUE(VerifyPassword(u"Gizli.1", form->session().CurrentUser.Password.view()));
+    EXPECT_TRUE(child<QLineEdit>("UserName")->isEnabled()) << "input is given back after the request";
+}
+
+TEST_F(LoginDialog, ClosingDuringTheRequestAbortsTheLogin)
+{
+    static std::atomic<bool> release;
+    release = false; // static: the detached request may finish after the test
+    form = std::make_unique<SplashScreenForm>(
+        dir.path(),
+        [&](const std::string&) {
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return TransportReply{true, EncryptText(Utf8ToUtf16(test::AcceptedReply())), {}};
+        },
+        &keyring);
+    main = std::make_unique<MainWin>(dir.path());
+    form->setMainWin(main.get());
+    ASSERT_TRUE(form->FormShow());
+    form->show();
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    bool busySeen = false, inputOff = false;
+    QTimer::singleShot(50, [&] {
+        busySeen = form->busy();
+        inputOff = !child<QLineEdit>("UserName")->isEnabled();
+        form->close();
+    });
+    form->LoginBtnClick();
+    release = true;
+    EXPECT_TRUE(busySeen) << "the dialog kept running its events during the request";
+    EXPECT_TRUE(inputOff);
+    EXPECT_EQ(form->session().LoggedIn, 0);
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(LoginDialog, FailuresAreCountedByButtonAndPasswordBoxThenLocked)
+{
+    Make();
+    Type(QStringLiteral("demo"), QStringLiteral("wrong"));
+    form->UserNameKeyDown(Qt::Key_Return);
+    EXPECT_EQ(form->session().FailedAttempts, 0) << "the user name box does not count";
+    EXPECT_TRUE(child<QLabel>("WrongInputLabel")->isHidden());
+
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        Type(QStringLiteral("demo"), QStringLiteral("wrong"));
+        if (attempt == 2)
+            form->PassWordKeyDown(Qt::Key_Return);
+        else
+            form->LoginBtnClick();
+        EXPECT_EQ(form->session().FailedAttempts, attempt);
+        EXPECT_EQ(child<QLabel>("WrongInputLabel")->text(), QStringLiteral("TR-wrong3"));
+        EXPECT_TRUE(child<QLineEdit>("PassWord")->text().isEmpty());
+    }
+    Type(QStringLiteral("demo"), QStringLiteral("wrong"));
+    form->LoginBtnClick();
+    EXPECT_EQ(child<QLabel>("WrongInputLabel")->text(), QStringLiteral("TR-wrong4"));
+    EXPECT_FALSE(child<QLineEdit>("UserName")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>("PassWord")->isEnabled());
+
+    Type(QString(), QString());
+    form->LogoutButtonClick();
+    EXPECT_TRUE(child<QLineEdit>("UserName")->isEnabled());
+    EXPECT_EQ(form->session().FailedAttempts, 0);
+}
+
+TEST_F(LoginDialog, RefusalShowsTheReasonAndExpiryItsOwnMessage)
+{
+    service.reachable = true;
+    service.xml = "<ZembrikSession><Reason>Hesap kapalı</Reason><Result>0</Result></ZembrikSession>";
+    Make();
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    EXPECT_EQ(child<QLabel>("WrongInputLabel")->text(), QStringLiteral("TR-wrong1 Hesap kapalı"));
+    EXPECT_EQ(form->session().LoggedIn, 0);
+
+    ClearUsers(Lists());
+    test::AddCachedUser(u"old", u"pw", 1'000'000, 1);
+    UserStoreOptions o;
+    o.hashIterations = test::kFastIterations;
+    ASSERT_TRUE(SaveUsersXml(Lists(), dir.path() / "db" / "Users.xml", DefaultStoreSecrets(), o));
+    service.reachable = false;
+    Type(QStringLiteral("old"), QStringLiteral("pw"));
+    form->LoginBtnClick();
+    EXPECT_EQ(child<QLabel>("WrongInputLabel")->text(), QStringLiteral("TR-wrong0"));
+}
+
+TEST_F(LoginDialog, LanguageSwitchLoadsTheFileAndRemembersTheCode)
+{
+    Make();
+    EXPECT_EQ(UserSettings.DefaultLanguage, std::u16string_view(u"tr"));
+    form->LangSelectChange(1);
+    EXPECT_EQ(child<QPushButton>("LoginBtn")->text(), QStringLiteral("EN-loginbtn"));
+    EXPECT_EQ(main->grid("StudentList1")->model().text(1, 0), QStringLiteral("EN-col9"));
+    EXPECT_EQ(child<QComboBox>("LangSelect")->currentIndex(), 1);
+    UserSettingsRecord stored;
+    ASSERT_TRUE(ReadSettings(stored, dir.path() / "db" / "Settings.xml", DefaultStoreSecrets(), &keyring));
+    EXPECT_EQ(stored.DefaultLanguage, std::u16string_view(u"en"));
+}
+
+TEST_F(LoginDialog, RememberKeepsThePasswordInTheKeyringOnly)
+{
+    Make();
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    child<QCheckBox>("RememberSettingsChk")->setChecked(true);
+    form->RememberSettingsChkClick();
+    ASSERT_EQ(keyring.secrets.size(), 1u);
+    EXPECT_EQ(keyring.secrets.begin()->second, u"Demo.2026");
+
+    // A fresh start fills both boxes.
+    UserSettings = UserSettingsRecord{};
+    Make();
+    EXPECT_EQ(child<QLineEdit>("UserName")->text(), QStringLiteral("demo"));
+    EXPECT_EQ(child<QLineEdit>("PassWord")->text(), QStringLiteral("Demo.2026"));
+
+    child<QCheckBox>("RememberSettingsChk")->setChecked(false);
+    form->RememberSettingsChkClick();
+    EXPECT_TRUE(keyring.secrets.empty());
+}
+
+TEST_F(LoginDialog, NoLanguageFileStopsTheStart)
+{
+    std::filesystem::remove(dir.path() / "db" / "Language_tr.xml");
+    std::filesystem::remove(dir.path() / "db" / "Language_en.xml");
+    SplashScreenForm f(dir.path(), nullptr, &keyring);
+    EXPECT_FALSE(f.FormShow());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("Hata"));
+}
+
+} // namespace
+} // namespace zembrik
