@@ -33,16 +33,16 @@ endfunction()
 set(ZEMBRIK_FUZZ_RUNS 4000 CACHE STRING "New inputs each fuzz target tries in CTest")
 set(ZEMBRIK_FUZZ_RUN_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/fuzz_run.cmake)
 
-# zembrik_fuzz(<name> LIBS ... [RUNS n])
+# zembrik_fuzz(<name> LIBS ... [SOURCES ...] [RUNS n])
 # Builds <name>_fuzz.cpp of the current folder into fuzz_<name> and has CTest
 # run it over corpus/<name> and then on `n` new inputs (ZEMBRIK_FUZZ_RUNS by
 # default) from a fixed seed.
 function(zembrik_fuzz name)
-  cmake_parse_arguments(ZF "" "RUNS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ZF "" "RUNS" "LIBS;SOURCES" ${ARGN})
   if(NOT ZF_RUNS)
     set(ZF_RUNS ${ZEMBRIK_FUZZ_RUNS})
   endif()
-  add_executable(fuzz_${name} ${name}_fuzz.cpp)
+  add_executable(fuzz_${name} ${name}_fuzz.cpp ${ZF_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${ZF_LIBS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz)
