@@ -238,18 +238,15 @@ int TracksDB::removeNoiseTracks()
     for (pix_track* t = first; t;) {
         pix_track* next = t->next;
         computeTrackStats(t);
-        bool drop = false;
-        if (t->width < 1 || t->height < 1) {
-            drop = true;
-        } else if (t->pixelCount > 300) {
-        } else if (t->pixelCount < 2) {
-            drop = true;
-        } else if (t->pixelCount / (t->width * t->height) < 0.2) {
-            drop = true;
-        } else {
+        // Large tracks are kept and left out of the grey sample; small ones
+        // go when they are single pixels or too sparse for their box.
+        const bool empty = t->width < 1 || t->height < 1;
+        const bool large = !empty && t->pixelCount > 300;
+        const bool drop = empty || (!large && (t->pixelCount < 2 || t->pixelCount / (t->width * t->height) < 0.2));
+        if (drop)
+            remove(t);
+        else if (!large)
             sample.push_back(t->meanGrey);
-        }
-        if (drop) remove(t);
         t = next;
     }
     double m = 0, s = 0;
