@@ -119,28 +119,30 @@ HttpReply HttpClient::perform(const HttpRequest& request, const HttpEventSink& e
 }
 
 bool HttpClient::start(const HttpRequest& request, QObject* context, std::function<void(HttpReply)> done,
-                       std::function<void(HttpEvent)> events)
+                       std::function<void(HttpEvent)> events, std::function<void(HttpReply&)> onWorker)
 {
     bool expected = false;
     if (!busy_.compare_exchange_strong(expected, true)) return false;
     if (worker_.joinable()) worker_.join();
     cancel_.store(false);
     QPointer<QObject> target(context);
-    worker_ = std::thread([this, request, target, done = std::move(done), events = std::move(events)] {
-        HttpEventSink sink;
-        if (events) {
-            sink = [target, events](const HttpEvent& e) {
-                if (target)
-                    QMetaObject::invokeMethod(
-                        target.data(), [events, e] { events(e); }, Qt::QueuedConnection);
-            };
-        }
-        HttpReply reply = run(request, sink);
-        busy_.store(false);
-        if (target)
-            QMetaObject::invokeMethod(
-                target.data(), [done, reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
-    });
+    worker_ = std::thread(
+        [this, request, target, done = std::move(done), events = std::move(events), onWorker = std::move(onWorker)] {
+            HttpEventSink sink;
+            if (events) {
+                sink = [target, events](const HttpEvent& e) {
+                    if (target)
+                        QMetaObject::invokeMethod(
+                            target.data(), [events, e] { events(e); }, Qt::QueuedConnection);
+                };
+            }
+            HttpReply reply = run(request, sink);
+            if (onWorker) onWorker(reply);
+            busy_.store(false);
+            if (target)
+                QMetaObject::invokeMethod(
+                    target.data(), [done, reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
+        });
     return true;
 }
 
@@ -251,9 +253,18 @@ std::string BuildHttpUrl(std::string_view scheme, std::string_view host, const s
         curl_free(e);
     }
     const std::string schemeText(scheme);
-    const std::string hostText(host);
+    // A host may name its port.
+    std::string hostText(host);
+    std::string portText;
+    if (const auto colon = hostText.rfind(':');
+        colon != std::string::npos && colon + 1 < hostText.size() && hostText.find(']', colon) == std::string::npos &&
+        hostText.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        portText = hostText.substr(colon + 1);
+        hostText.resize(colon);
+    }
     bool ok = curl_url_set(u, CURLUPART_SCHEME, schemeText.c_str(), 0) == CURLUE_OK && !hostText.empty() &&
               curl_url_set(u, CURLUPART_HOST, hostText.c_str(), 0) == CURLUE_OK &&
+              (portText.empty() || curl_url_set(u, CURLUPART_PORT, portText.c_str(), 0) == CURLUE_OK) &&
               curl_url_set(u, CURLUPART_PATH, path.empty() ? "/" : path.c_str(), 0) == CURLUE_OK;
     for (const auto& [key, value] : query) {
         if (!ok) break;

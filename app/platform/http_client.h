@@ -62,7 +62,7 @@ struct HttpReply {
 struct HttpEvent {
     enum class Kind { Connected, Disconnected, Status, Work };
     // Status codes.
-    static constexpr int kResolving = 0, kConnecting = 1, kConnected = 2, kDisconnected = 4;
+    static constexpr int kResolving = 0, kConnecting = 1, kConnected = 2, kDisconnected = 4, kStatusText = 5;
     Kind kind = Kind::Status;
     int status = 0;
     int workMode = 0; // 0 read, 1 write
@@ -93,9 +93,11 @@ public:
 
     // Runs the request on the client's worker. Events and the reply are
     // queued to `context`'s thread and dropped if `context` is destroyed
-    // first. False (nothing started) while another request runs.
+    // first. `onWorker`, when given, works on the reply on the worker before
+    // it is queued (deciphering, parsing). False (nothing started) while
+    // another request runs.
     bool start(const HttpRequest& request, QObject* context, std::function<void(HttpReply)> done,
-               std::function<void(HttpEvent)> events = {});
+               std::function<void(HttpEvent)> events = {}, std::function<void(HttpReply&)> onWorker = {});
 
     // Ends the running request (it completes as failed "cancelled").
     void cancel() { cancel_.store(true); }

@@ -79,6 +79,8 @@ TEST(HttpUrl, ValuesAreEncodedAndBadHostsRefused)
     EXPECT_EQ(BuildHttpUrl("http", "h", {"qb", "ses/../x?y"}, {}), "http://h/qb/ses%2f..%2fx%3fy");
     EXPECT_EQ(BuildHttpUrl("http", "evil.com/x?", {"p"}, {}), "");
     EXPECT_EQ(BuildHttpUrl("http", "", {"p"}, {}), "");
+    EXPECT_EQ(BuildHttpUrl("http", "127.0.0.1:8080", {"p"}, {}), "http://127.0.0.1:8080/p");
+    EXPECT_EQ(BuildHttpUrl("http", "h:99999", {"p"}, {}), "");
 }
 
 TEST(HttpClient, GetSendsTheClientHeadersAndTakesTheBody)
