@@ -1,0 +1,63 @@
+#pragma once
+// Where the web service is and how a client reaches it: host, path and
+// scheme, the proxy settings of InternetConnections.xml, and the preparation
+// every requester makes right before its request.
+
+#include "model/list_registry.h"
+#include "model/wtext.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zembrik {
+
+class HttpClient;
+
+// A request that could not be prepared or carried out.
+class WebError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ServiceEndpoint {
+    WText<41> ServiceHost;
+    WText<41> ServicePath;
+    // "http" unless InternetConnections.xml says "https".
+    std::string Scheme = "http";
+};
+
+// Host and path before any setting is read.
+inline constexpr std::u16string_view kUnsetServiceText = u"1234567890123456789012345678901234567890";
+// The host used when no file names one, until the owner names the service's.
+inline constexpr std::u16string_view kDefaultServiceHost = u"service.zembrik.invalid";
+inline constexpr std::u16string_view kDefaultServicePath = u"qb/zembrik";
+
+// The program's endpoint (set on the UI thread at login, read afterwards).
+ServiceEndpoint& CurrentServiceEndpoint();
+
+// Both texts at their unset value, http.
+void ResetServiceEndpoint(ServiceEndpoint& endpoint);
+// The built-in defaults for a missing InternetConnections.xml.
+void SetDefaultServiceEndpoint(ServiceEndpoint& endpoint, std::u16string_view host = kDefaultServiceHost);
+
+// Reads InternetConnections.xml into the endpoint and the registry's proxy
+// settings (replaced whatever the file holds). 1 when the proxy ends up
+// enabled, else 0. An unreadable file or another root leaves host and path
+// untouched and no proxy in force.
+int ReadInternetConnections(const std::filesystem::path& file, ServiceEndpoint& endpoint, ListRegistry& lists);
+
+// Applies the proxy settings in force (none: the client's proxy stays as it
+// is) and the connect time-out. Throws WebError when the proxy port is not a
+// decimal number.
+void PrepareHttpClient(HttpClient& client, const InternetSettings* settings, long connectTimeoutMs = 600000);
+
+// http(s)://host/path?key=value... with every part encoded; throws WebError
+// when the address cannot be built (a host libcurl refuses).
+std::string ServiceQueryUrl(const ServiceEndpoint& endpoint,
+                            const std::vector<std::pair<std::string, std::string>>& query);
+// http(s)://host/path/sessionId, the session id one encoded segment.
+std::string ServiceSessionUrl(const ServiceEndpoint& endpoint, std::u16string_view sessionId);
+
+} // namespace zembrik
