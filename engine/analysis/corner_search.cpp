@@ -307,7 +307,8 @@ int CornerSearch::frameCornerPoints(int a, int b, int c, int d, PointList& point
 {
     pix_track* frame = findTimingFrame(a, b);
     if (!frame) return 0;
-    if (static_cast<double>(b / 2) > frame->meanY) {
+    const int halfRows = b / 2; // whole rows on purpose
+    if (halfRows > frame->meanY) {
         const double tlx = a - 1 - frame->bottomRightX, tly = b - 1 - frame->bottomRightY;
         const double trx = a - 1 - frame->bottomLeftX, try_ = b - 1 - frame->bottomLeftY;
         const double blx = a - 1 - frame->topRightX, bly = b - 1 - frame->topRightY;

@@ -275,8 +275,9 @@ pix_track* frameFromRowMarks(TracksDB& tracks, const TimingMarks& marks, pix_tra
     c.tly = my - h * ay;
     c.blx = mx + h * ax;
     c.bly = my + h * ay;
-    c.trx = W + c.tlx - static_cast<double>(W / 15);
-    c.brx = W + c.blx - static_cast<double>(W / 15);
+    const int inset = W / 15; // whole pixels on purpose
+    c.trx = W + c.tlx - inset;
+    c.brx = W + c.blx - inset;
     c.try_ = c.tly - sine * c.trx;
     c.bry = c.bly - sine * c.trx;
     double edges[4] = {distance(c.tlx, c.tly, c.blx, c.bly), distance(c.trx, c.try_, c.tlx, c.tly),
