@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstddef>
 
 namespace zembrik::engine {
 
@@ -148,7 +149,8 @@ int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageR
         for (int y = 0; y < b; ++y) {
             if (y >= n && y <= bottomEnd) continue;
             const unsigned char* row = work.ptr<unsigned char>(y);
-            for (int x = 0; x < a; ++x) sample.push_back(static_cast<unsigned char>(greyOf(row + 3 * x)));
+            for (int x = 0; x < a; ++x)
+                sample.push_back(static_cast<unsigned char>(greyOf(row + 3 * static_cast<std::ptrdiff_t>(x))));
         }
         double m = 0, s = 0;
         zembrik::MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
@@ -161,7 +163,7 @@ int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageR
     for (int x = x0; x < x1; ++x)
         for (int y = 0; y < b; ++y) {
             if (!inBands(y)) continue;
-            const int grey = greyOf(work.ptr<unsigned char>(y) + 3 * x);
+            const int grey = greyOf(work.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
             if (grey < threshold) plots.addPlot(x, y, grey);
         }
     tracks.groupPixels8(plots);
@@ -305,7 +307,8 @@ int CornerSearch::frameCornerPoints(int a, int b, int c, int d, PointList& point
 {
     pix_track* frame = findTimingFrame(a, b);
     if (!frame) return 0;
-    if (b / 2 > frame->meanY) {
+    const int halfRows = b / 2; // whole rows on purpose
+    if (halfRows > frame->meanY) {
         const double tlx = a - 1 - frame->bottomRightX, tly = b - 1 - frame->bottomRightY;
         const double trx = a - 1 - frame->bottomLeftX, try_ = b - 1 - frame->bottomLeftY;
         const double blx = a - 1 - frame->topRightX, bly = b - 1 - frame->topRightY;

@@ -31,7 +31,7 @@ public:
     // Maps the four source points onto the four target points; the result
     // has the input's size, white where nothing maps. With originals saved
     // the image file is first copied into an "originals" folder beside it.
-    cv::Mat correctPerspective(cv::Mat image, PointList source, PointList target);
+    cv::Mat correctPerspective(const cv::Mat& image, const PointList& source, const PointList& target);
 
     // The reference geometry on the work image.
     double getFrameWidthWork() const { return frameWidthWork; }

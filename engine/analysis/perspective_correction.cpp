@@ -5,7 +5,7 @@
 
 namespace zembrik::engine {
 
-cv::Mat FormGeometry::correctPerspective(cv::Mat input, PointList source, PointList target)
+cv::Mat FormGeometry::correctPerspective(const cv::Mat& input, const PointList& source, const PointList& target)
 {
     const cv::Size size(input.cols, input.rows);
     // Without the file there is nothing to keep, and no folder to make.

@@ -275,14 +275,15 @@ pix_track* frameFromRowMarks(TracksDB& tracks, const TimingMarks& marks, pix_tra
     c.tly = my - h * ay;
     c.blx = mx + h * ax;
     c.bly = my + h * ay;
-    c.trx = W + c.tlx - W / 15;
-    c.brx = W + c.blx - W / 15;
+    const int inset = W / 15; // whole pixels on purpose
+    c.trx = W + c.tlx - inset;
+    c.brx = W + c.blx - inset;
     c.try_ = c.tly - sine * c.trx;
     c.bry = c.bly - sine * c.trx;
     double edges[4] = {distance(c.tlx, c.tly, c.blx, c.bly), distance(c.trx, c.try_, c.tlx, c.tly),
                        distance(c.trx, c.try_, c.brx, c.bry), distance(c.blx, c.bly, c.brx, c.bry)};
-    const double width = static_cast<int>((edges[1] + edges[3]) / 2 + 0.5);
-    const double height = static_cast<int>((edges[0] + edges[2]) / 2 + 0.5);
+    const double width = static_cast<double>(std::lround((edges[1] + edges[3]) / 2));
+    const double height = static_cast<double>(std::lround((edges[0] + edges[2]) / 2));
     return storeFrame(tracks, frameTrack, c, width, height, edges);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace zembrik::engine {
@@ -31,7 +32,8 @@ bool bandStatistics(const unsigned char* pixels, int cols, const Band& b, double
     greys.reserve(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1) + 1);
     for (int y = b.y1; y < b.y2; ++y)
         for (int x = b.x1; x < b.x2; ++x)
-            greys.push_back(static_cast<unsigned char>(greyOf(pixels + (y * cols + x) * 3)));
+            greys.push_back(
+                static_cast<unsigned char>(greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3)));
     return MeanAndStdDev(greys.data(), static_cast<int>(greys.size()), mean, deviation);
 }
 
@@ -159,7 +161,7 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
     const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
     for (int y = b.y1; y < b.y2; ++y)
         for (int x = b.x1; x < b.x2; ++x) {
-            const int g = greyOf(pixels + (y * cols + x) * 3);
+            const int g = greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3);
             if (g < threshold) {
                 if (plots.count >= maxBandPixels) return nullptr;
                 plots.addPlot(x, y, g);
@@ -195,7 +197,7 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         for (int y = b.y1; y < b.y2; ++y)
             for (int x = b.x1; x < b.x2; ++x) {
                 if (cut && (*cut)[static_cast<size_t>(y) * cols + x]) continue;
-                const int g = greyOf(pixels + (y * cols + x) * 3);
+                const int g = greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3);
                 if (g < threshold) plots.addPlot(x, y, g);
             }
         tracks.groupPixels4(plots);

@@ -196,7 +196,7 @@ std::string EvalImageProcessing::buildFieldText(int mode, const answer_key* stud
     default:
         return text;
     }
-    auto changed = [&](const answer_key_choice* c, std::string s) {
+    auto changed = [&](const answer_key_choice* c, const std::string& s) {
         const change* ch = changes.findChangeAt(student->keyNumber, 1, changeId, c->gridX, c->gridY);
         return ch && ch->changeType == 1 ? std::string(ch->changeTo) : s;
     };
