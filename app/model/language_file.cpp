@@ -4,6 +4,7 @@
 #include <tinyxml2.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -26,7 +27,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 std::optional<std::string> Iconv(std::string_view bytes, const std::string& from, std::string& error)
 {
     iconv_t cd = iconv_open("UTF-8", from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (reinterpret_cast<std::intptr_t>(cd) == -1) {
         error = "unknown encoding \"" + from + "\"";
         return std::nullopt;
     }

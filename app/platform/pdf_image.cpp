@@ -71,7 +71,9 @@ void RenderImage::SetDisplayWidth(std::optional<int> widthPt)
 {
     if (widthPt) {
         widthPt_ = *widthPt;
-        heightPt_ = static_cast<double>(static_cast<long long>(*widthPt) * pixelHeight_ / pixelWidth_);
+        // Kept in whole points: the height is truncated, not rounded.
+        const long long heightPt = static_cast<long long>(*widthPt) * pixelHeight_ / pixelWidth_;
+        heightPt_ = static_cast<double>(heightPt);
     } else {
         widthPt_ = pixelWidth_;
         heightPt_ = pixelHeight_;

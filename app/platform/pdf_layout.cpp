@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <set>
 
 namespace zembrik::pdf {
@@ -335,7 +336,8 @@ public:
                 int count = 0;
                 pango_layout_line_get_x_ranges(t.lines[k].line, span.start, span.end, &ranges, &count);
                 for (int r = 0; r < count; ++r) {
-                    const double a = FromPango(ranges[2 * r]), b = FromPango(ranges[2 * r + 1]);
+                    const std::ptrdiff_t at = 2 * static_cast<std::ptrdiff_t>(r);
+                    const double a = FromPango(ranges[at]), b = FromPango(ranges[at + 1]);
                     if (b - a <= kEps) continue;
                     d_.links.push_back(
                         {page, x + t.x + a, y + t.lines[k].top - top0, b - a, t.lines[k].height, span.target, {}});

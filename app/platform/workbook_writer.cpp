@@ -225,18 +225,21 @@ std::string Writer::writeSheet(const Worksheet& sheet)
         while (nextMerge < byFirstRow.size() && byFirstRow[nextMerge].firstRow <= r) {
             overRow.push_back(byFirstRow[nextMerge++]);
         }
-        std::erase_if(overRow, [r](const CellArea& m) { return m.lastRow < r; });
+        std::erase_if(overRow, [rowNo = r](const CellArea& m) { return m.lastRow < rowNo; });
         for (const auto& [c, cell] : row) {
             const auto wc = static_cast<lxw_col_t>(c - 1);
             lxw_format* f = format(cell.style);
             lxw_error e = LXW_NO_ERROR;
-            if (!overRow.empty() && hiddenByMerge(r, c)) {
-                e = worksheet_write_blank(ws, wr, wc, f);
-            } else if (const auto* text = std::get_if<std::string>(&cell.value)) {
+            // A cell under a merged area keeps only its format.
+            const bool hidden = !overRow.empty() && hiddenByMerge(r, c);
+            const auto* text = hidden ? nullptr : std::get_if<std::string>(&cell.value);
+            const auto* i = hidden ? nullptr : std::get_if<std::int32_t>(&cell.value);
+            const auto* d = hidden ? nullptr : std::get_if<double>(&cell.value);
+            if (text) {
                 e = worksheet_write_string(ws, wr, wc, CellTextForFile(*text).c_str(), f);
-            } else if (const auto* i = std::get_if<std::int32_t>(&cell.value)) {
+            } else if (i) {
                 e = worksheet_write_number(ws, wr, wc, *i, f);
-            } else if (const auto* d = std::get_if<double>(&cell.value)) {
+            } else if (d) {
                 e = worksheet_write_number(ws, wr, wc, *d, f);
             } else {
                 e = worksheet_write_blank(ws, wr, wc, f);

@@ -330,7 +330,7 @@ private:
 
 class XlsReader final : public SpreadsheetReader {
 public:
-    XlsReader(XlsBook book, std::string name) : name_(std::move(name))
+    XlsReader(XlsBook&& book, std::string name) : name_(std::move(name))
     {
         for (auto& s : book.sheets) {
             Sheet sheet;
@@ -382,7 +382,7 @@ private:
 
 } // namespace
 
-SpreadsheetOpenResult OpenXls(std::string bytes, const std::string& name)
+SpreadsheetOpenResult OpenXls(const std::string& bytes, const std::string& name)
 {
     TempCopy copy;
     if (std::string error = copy.write(bytes); !error.empty()) return {nullptr, name + ": " + error};

@@ -58,7 +58,7 @@ std::string XlsxPackage::stream(const std::string& part, const std::function<boo
         if (code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD) return part + ": password-protected";
         return part + ": damaged (cannot be unpacked)";
     }
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::size_t{64} * 1024);
     std::size_t total = 0;
     std::string error;
     for (;;) {

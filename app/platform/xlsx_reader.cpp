@@ -355,8 +355,6 @@ private:
             cell.kind = ReadCell::Kind::Text;
             cell.text = static_cast<std::uint32_t>(data_.texts.size());
             data_.texts.push_back(DecodeXlsxEscapes(Utf8ToUtf16(text_)));
-        } else if (type_ == "b" || type_ == "e" || type_ == "d") {
-            cell.kind = ReadCell::Kind::Other;
         } else if (type_.empty() || type_ == "n") {
             std::string_view v = text_;
             while (!v.empty() && (v.front() == ' ' || v.front() == '\n' || v.front() == '\t')) v.remove_prefix(1);
@@ -369,7 +367,7 @@ private:
             bool date = style_ >= 0 && static_cast<std::size_t>(style_) < dateStyles_.size() && dateStyles_[style_];
             cell.kind = date ? ReadCell::Kind::Other : ReadCell::Kind::Number;
             cell.number = d;
-        } else {
+        } else { // "b", "e", "d" and any unknown type
             cell.kind = ReadCell::Kind::Other;
         }
         if (data_.cells.size() >= kMaxSpreadsheetCells) return fail("too many cells");

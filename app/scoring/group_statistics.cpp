@@ -186,7 +186,7 @@ void GroupStatistics::buildPosition(int slot, int k)
     for (int i = 0; i < n; ++i) {
         EvalSect* r = records[i];
         if (r == nullptr) continue;
-        const int* rank = &ranks[i * 3];
+        const int* rank = &ranks[static_cast<std::size_t>(i) * 3];
         if (plain) {
             r->GeneralOrder = rank[0];
             r->SchoolOrder = rank[1];

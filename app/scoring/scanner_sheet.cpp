@@ -3,6 +3,7 @@
 #include "model/record_copies.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zembrik {
 
@@ -73,7 +74,7 @@ void GetSessionSectionRange(const Exam* exam, int session, int groupKey, int& fi
     }
     const int L = info->SsnCnt;
     const int d = L == 3 ? 2 : L == 1 ? 3 : L == 2 ? S : 1;
-    const int h = d > 0 ? static_cast<int>(static_cast<double>(S) / d + 0.5) : 0;
+    const int h = d > 0 ? static_cast<int>(std::lround(static_cast<double>(S) / d)) : 0;
     const int n = session == -1 ? 1 : session;
     if (L == 1) {
         if (n == 1) first = 1, last = 2;

@@ -264,6 +264,7 @@ void MainWin::FormResize()
     for (const char* name : {"MyExamListGrid", "MyInstanceListGrid", "ExamListGrid", "InstanceListGrid"}) {
         CellGridView* view = grid(name);
         std::vector<int> widths;
+        widths.reserve(static_cast<std::size_t>(view->model().columnCount()));
         for (int c = 0; c < view->model().columnCount(); ++c) widths.push_back(view->model().column(c).width);
         ResizeListColumns(name, widths, *d);
         for (int c = 0; c < view->model().columnCount(); ++c)
