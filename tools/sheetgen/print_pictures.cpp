@@ -26,7 +26,7 @@ const std::vector<PrintPictureEntry>& printPictureTable()
 
 cv::Mat printPicture(const PrintPictureEntry& entry)
 {
-    const cv::Mat card = renderCardPage(cameraCard(entry.code));
+    cv::Mat card = renderCardPage(cameraCard(entry.code));
     if (card.size() != entry.frame.size())
         throw std::logic_error("card " + std::to_string(entry.code) + " does not have the frame of " + entry.fileName);
     if (entry.frame.x == 0 && entry.frame.y == 0) return card;

@@ -66,7 +66,7 @@ constexpr const char* kUsage =
     "--jpeg-quality) gets a warning.\n";
 
 constexpr double kPaperNoise = 3.0;
-constexpr std::uintmax_t kReaderSizeLimit = 110 * 1024;
+constexpr std::uintmax_t kReaderSizeLimit = std::uintmax_t{110} * 1024;
 
 class UsageError : public std::runtime_error {
 public:

@@ -11,7 +11,6 @@ namespace {
 
 using namespace zembrik::pdf;
 
-const double kPageW = 595.2755905511812;
 const double kPageH = 841.8897637795276;
 const double kMargin = 5 * 72 / 25.4;
 
@@ -602,6 +601,7 @@ TEST(PdfLayout, DocumentsLaidOutAtOnceShareNothing)
     ASSERT_FALSE(alone.empty());
     std::vector<std::vector<Placement>> together(4);
     std::vector<std::thread> threads;
+    threads.reserve(together.size());
     for (auto& out : together) threads.emplace_back(measure, std::ref(out));
     for (auto& t : threads) t.join();
     for (const auto& out : together) {

@@ -166,7 +166,7 @@ FileLinks ReadLinks(const fs::path& path)
     while (!nodes.empty()) {
         const QJsonObject node = nodes.back();
         nodes.pop_back();
-        for (const QJsonValue& kid : node["/Kids"].toArray()) nodes.push_back(object(kid).toObject());
+        for (const auto& kid : node["/Kids"].toArray()) nodes.push_back(object(kid).toObject());
         const QJsonArray names = node["/Names"].toArray();
         for (int i = 0; i + 1 < names.size(); i += 2) {
             QJsonArray dest = names[i + 1].isArray() ? names[i + 1].toArray() : object(names[i + 1]).toArray();
@@ -176,7 +176,7 @@ FileLinks ReadLinks(const fs::path& path)
     }
     for (int i = 0; i < pages.size(); ++i) {
         const QJsonObject page = object(pages[i].toObject()["object"]).toObject();
-        for (const QJsonValue& ref : page["/Annots"].toArray()) {
+        for (const auto& ref : page["/Annots"].toArray()) {
             const QJsonObject annot = object(ref).toObject();
             if (annot["/Subtype"].toString() != "/Link") continue;
             const QJsonArray rect = annot["/Rect"].toArray();
@@ -337,12 +337,12 @@ TEST(PdfWriter, OtherPicturesAreEmbeddedLosslessly)
     EXPECT_EQ(fromProgressive->width(), 64);
     EXPECT_EQ(fromProgressive->height(), 48);
 
-    std::vector<std::uint32_t> pixels(4 * 3, 0xFF00FF00u);
+    std::vector<std::uint32_t> pixels(std::size_t{4} * 3, 0xFF00FF00u);
     auto scaled = RenderImage::FromPixels(4, 3, pixels, 40);
     ASSERT_TRUE(scaled);
     EXPECT_EQ(scaled->width(), 40);
     EXPECT_EQ(scaled->height(), 30);
-    std::vector<std::uint32_t> blocks(40 * 30, 0xFF00FF00u);
+    std::vector<std::uint32_t> blocks(std::size_t{40} * 30, 0xFF00FF00u);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) blocks[static_cast<std::size_t>(y) * 40 + x] = 0xFFFF0000u;
     auto fromPixels = RenderImage::FromPixels(40, 30, blocks);

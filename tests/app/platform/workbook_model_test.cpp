@@ -180,7 +180,7 @@ TEST(WorkbookTexts, TextsForTheFile)
         {"not an escape", "_x004_ _xZZZZ_ x0041_", "_x004_ _xZZZZ_ x0041_"},
         {"cut at the limit", longAscii, longAscii.substr(0, 32767)},
         // 16,383 pairs fill 32,766 units; the next pair would pass the limit.
-        {"a pair is not split", pairs, pairs.substr(0, 16383 * 4)},
+        {"a pair is not split", pairs, pairs.substr(0, std::size_t{16383} * 4)},
     };
     for (const auto& c : cases) EXPECT_EQ(zembrik::CellTextForFile(c.in), c.out) << c.what;
 

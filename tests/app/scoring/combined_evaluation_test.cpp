@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ struct Combined {
     {
         std::string answers;
         for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
-            const int right = static_cast<int>(fraction * s->NumQS + 0.5);
+            const int right = static_cast<int>(std::lround(fraction * s->NumQS));
             answers += std::string(right, 'A') + std::string(s->NumQS - right, '_');
         }
         Scan* scan = NewScan();

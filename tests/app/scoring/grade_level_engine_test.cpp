@@ -239,7 +239,7 @@ struct Ranked {
     Ranked() { lists.followsUseMySchoolInfo = false; }
     ~Ranked() { FreeExamInstance(instance); }
 
-    void add(int sid, int cid, int scid, std::vector<double> scores)
+    void add(int sid, int cid, int scid, const std::vector<double>& scores)
     {
         if (FindClass(lists, cid) == nullptr) {
             Class* c = NewClass();

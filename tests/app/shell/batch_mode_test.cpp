@@ -79,6 +79,7 @@ protected:
     int Run(std::vector<std::string> args, std::string& out)
     {
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         BatchEnvironment env;

@@ -126,7 +126,7 @@ TEST_F(OfflineLogin, MatchesTheExactNameAndTheHashedPasswordWhileValid)
 
 TEST_F(OfflineLogin, ExpiresAtTheEndOfItsLastDayAndDoesNotOverflow)
 {
-    AddCachedUser(u"late", u"pw", static_cast<int>(kNow - 2 * 86400), 2); // ends exactly now
+    AddCachedUser(u"late", u"pw", static_cast<int>(kNow - std::int64_t{2} * 86400), 2); // ends exactly now
     User current{};
     EXPECT_EQ(CheckOfflineLogin(Lists(), u"late", u"pw", kNow, current), OfflineOutcome::Expired);
     EXPECT_EQ(current.UserName, std::u16string_view(u"late")) << "the copy is kept on expiry";
@@ -153,7 +153,7 @@ TEST(UserTypeNames, BuiltInUntilTheLanguageFileNamesThemAndNoneOutsideTheTable)
 TEST(LoginBackupSlot, FirstMissingThenStrictlyOldestElseNone)
 {
     test::TempWorkDir dir;
-    const auto folder = dir.path();
+    const auto& folder = dir.path();
     auto slot = [&](int n) { return folder / ("ZembrikData_Giris_" + std::to_string(n) + ".xml"); };
     EXPECT_EQ(ChooseLoginBackupSlot(folder, u"Giris"), slot(1));
     for (int n = 1; n <= 3; ++n) test::WriteText(slot(n), "x");

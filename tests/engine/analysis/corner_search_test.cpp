@@ -26,7 +26,7 @@ struct Scan {
 
 // A generated scan brought to the form image the reader works from: 300 dpi
 // pages are halved, then the work image is the form image at 290/1240.
-Scan makeScan(sg::ScanRequest request)
+Scan makeScan(const sg::ScanRequest& request)
 {
     Scan s;
     cv::Mat grey = sg::renderScan(request, &s.pageToPicture);

@@ -28,7 +28,7 @@ protected:
     }
 
     // An item of `mode` numbered `number` holding `marks` (none: unmarked).
-    void item(int mode, int number, std::vector<Mark> marks, int attachedMode = 0, int attachedItem = 0)
+    void item(int mode, int number, const std::vector<Mark>& marks, int attachedMode = 0, int attachedItem = 0)
     {
         answer_key_item* it = AnswerKeyDB::newItem();
         it->mode = static_cast<ANSWER_KEY_MODE>(mode);

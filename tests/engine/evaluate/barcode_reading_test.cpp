@@ -71,7 +71,7 @@ protected:
         r.upsideDown = upsideDown;
         r.degradations.rotateDegrees = rotate;
         r.degradations.jpegQuality = quality;
-        const std::string path = (dir.path() / name).string();
+        std::string path = (dir.path() / name).string();
         sg::writeScan(path, r);
         return path;
     }
