@@ -10,18 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include "peak_memory.h"
 
 namespace {
 
 using namespace zembrik;
 
-double PeakRssMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using zembrik::bench::PeakRssMiB;
 
 struct CombinedData {
     double rssOfTheDataMiB = 0.0;

@@ -11,7 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <sys/resource.h>
+#include "peak_memory.h"
 
 #include <filesystem>
 
@@ -22,12 +22,7 @@ namespace {
 constexpr int kRows = 6000;
 constexpr int kLinkEvery = 2;
 
-double PeakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using zembrik::bench::PeakRssMiB;
 
 std::unique_ptr<PdfDocument> BuildReport()
 {
@@ -90,7 +85,7 @@ void BM_PdfLayOut(benchmark::State& state)
     }
     state.counters["pages"] = pages;
     state.counters["links"] = static_cast<double>(links);
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = PeakRssMiB();
 }
 BENCHMARK(BM_PdfLayOut)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +100,7 @@ void BM_PdfRender(benchmark::State& state)
         size = pdf.bytes.size();
     }
     state.counters["file_kb"] = static_cast<double>(size) / 1024.0;
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = PeakRssMiB();
 }
 BENCHMARK(BM_PdfRender)->Unit(benchmark::kMillisecond);
 
@@ -119,7 +114,7 @@ void BM_PdfWholeReport(benchmark::State& state)
         if (!written) state.SkipWithError(written.error.c_str());
     }
     state.counters["file_kb"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = PeakRssMiB();
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_PdfWholeReport)->Unit(benchmark::kMillisecond);
@@ -155,7 +150,7 @@ void BM_PdfSheetBatch(benchmark::State& state)
     }
     state.counters["jpeg_kb"] = static_cast<double>(jpegBytes) / 1024.0;
     state.counters["file_kb"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = PeakRssMiB();
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_PdfSheetBatch)->Arg(25)->Unit(benchmark::kMillisecond);

@@ -54,22 +54,10 @@ std::vector<int> DescendingOrder(std::vector<double> keys)
 
 double Percent(double average, int questions) { return questions > 0 ? average * 100.0 / questions : 0.0; }
 
-template <class Cell>
-void AddCounts(Cell& to, const Cell& from, bool openToo)
-{
-    to.NCorr += from.NCorr;
-    to.NWrong += from.NWrong;
-    to.NEmpty += from.NEmpty;
-    to.NFibCorr += from.NFibCorr;
-    to.NFibWrong += from.NFibWrong;
-    to.NFibEmpty += from.NFibEmpty;
-    if (openToo) {
-        to.NOpen += from.NOpen;
-        to.Points += from.Points;
-    }
-}
-
-void AddSubsect(EvalSubSectSum& to, const EvalSubSect& from, bool openToo)
+// Topic cells add into topic cells, a student's subsection cells into the
+// group's subsection sums: the same counts either way.
+template <class To, class From>
+void AddCounts(To& to, const From& from, bool openToo)
 {
     to.NCorr += from.NCorr;
     to.NWrong += from.NWrong;
@@ -330,7 +318,7 @@ void GroupCellSums::addTo(Cells& cells, const EvalSect& r)
                 sum = &cells.subsects.back();
                 sum->ID = c->ID;
             }
-            AddSubsect(*sum, *c, openToo);
+            AddCounts(*sum, *c, openToo);
         }
     }
 }
