@@ -1,0 +1,35 @@
+#pragma once
+// What the exam editor reads and sets of the window that opens it: the own
+// exam list, its filters and selection, and the editor flags. The opener
+// fills it; tests fill it by hand.
+
+#include "model/list_registry.h"
+
+#include <functional>
+
+namespace zembrik {
+
+class MyExamEditForm;
+
+struct ExamEditorHost {
+    ListRegistry* lists = nullptr;
+    Exam* currentMyExam = nullptr;
+    // The own exam list's filter boxes (item 0: all).
+    int myExamTypeFilter = 0;
+    int myGradeFilter = 0;
+    bool hasCurrentSchool = false;
+
+    MyExamEditForm* currentExamEditor = nullptr;
+    bool examEditorOpen = false;
+    bool keyReading = false;
+
+    // Rebuilds the own exam list.
+    std::function<void()> fillMyExamList;
+    // Selects the exam's row and sorts its students by score, descending;
+    // false when the list has no row for it.
+    std::function<bool(int eid)> selectMyExamRow;
+    // Starts the camera picture (the main window's start timer).
+    std::function<void()> startVideo;
+};
+
+} // namespace zembrik

@@ -1,0 +1,87 @@
+#include "editors/exam_save_rules.h"
+
+#include "editors/answer_key_rules.h"
+
+#include <vector>
+
+namespace zembrik {
+
+SaveButtons UpdateSaveButtons(const ListRegistry& lists, const Exam& working, bool applyNow)
+{
+    const AnswerKey* first = working.answerKeys.head;
+    const bool hasQuestions = first != nullptr && first->Len >= 1;
+    SaveButtons out;
+    out.apply = FindMyExam(lists, working.EID) != nullptr ? hasQuestions : applyNow;
+    out.create = hasQuestions;
+    return out;
+}
+
+namespace {
+
+struct KindRule {
+    int kind;
+    int allowedA;
+    int allowedB;
+    int message;
+};
+
+constexpr KindRule kKindRules[] = {
+    {1, 5, 6, 57}, {8, 3, 6, 101}, {2, 4, 4, 95}, {9, 4, 4, 107}, {10, 4, 4, 109}, {11, 1, 1, 110},
+    {3, 1, 2, 96}, {4, 3, 3, 97},  {5, 2, 2, 98}, {6, 3, 3, 99},  {7, 1, 1, 100},
+};
+
+} // namespace
+
+SaveCheck ValidateExamForSave(const Exam& exam)
+{
+    SaveCheck out;
+    const int n = exam.sections.count;
+    for (const KindRule& r : kKindRules) {
+        if (r.kind != exam.Evaluation) continue;
+        if (n != r.allowedA && n != r.allowedB) {
+            out.kind = SaveCheck::SectionCountForKind;
+            out.message = r.message;
+            return out;
+        }
+        break;
+    }
+    for (const Section* s = exam.sections.head; s != nullptr; s = s->next)
+        if (s->NumQS > kMaxSectionQuestions) {
+            out.kind = SaveCheck::SectionTooLong;
+            out.sectionId = s->SectionID;
+            return out;
+        }
+    const AnswerKey* a = exam.answerKeys.head;
+    if (exam.Evaluation == 0 && a != nullptr && a->QWs != 0) {
+        int cancelled = 0, weightless = 0;
+        const int len = KeyLength(*a);
+        const std::u16string_view letters = a->Answers.view();
+        for (int i = 0; i < len; ++i) {
+            if (static_cast<std::size_t>(i) < letters.size() && letters[static_cast<std::size_t>(i)] == u'*')
+                ++cancelled;
+            if (a->Qweights[i] <= 0.0) ++weightless;
+        }
+        if (cancelled != weightless) out.kind = SaveCheck::CancelledWeights;
+    }
+    return out;
+}
+
+bool BookletOrdersFit(const Exam& exam)
+{
+    if (exam.SUC != 0) return true;
+    const AnswerKey* a = exam.answerKeys.head;
+    const int length = a != nullptr ? KeyLength(*a) : 0;
+    for (const AnswerKey* k = exam.answerKeys.head; k != nullptr; k = k->next) {
+        if (k == a || k->Set < 2 || k->Set > 4) continue;
+        if (k->OEs == 0 || k->Len != length) return false;
+        std::vector<bool> seen(static_cast<std::size_t>(length), false);
+        for (int i = 0; i < length; ++i) {
+            const int q = k->Order[i];
+            if (q < 0 || q >= length || seen[static_cast<std::size_t>(q)]) return false;
+            seen[static_cast<std::size_t>(q)] = true;
+        }
+    }
+    return true;
+}
+
+} // namespace zembrik

@@ -1,0 +1,139 @@
+#include "editors/extra_items.h"
+
+#include "model/exam_lookups.h"
+#include "model/number_lists.h"
+
+#include <charconv>
+
+namespace zembrik {
+
+namespace {
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int DigitsValue(std::u16string_view digits)
+{
+    // Pasted text may hold other characters before the last one; the value
+    // is that of the leading digits.
+    int v = 0;
+    for (char16_t c : digits) {
+        if (!IsDigit(c)) break;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+std::u16string Decimal(int v)
+{
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::u16string(buf, r.ptr);
+}
+
+// Booklet A's letters, cut to its length.
+std::u16string_view KeyLetters(const AnswerKey* key)
+{
+    if (key == nullptr) return {};
+    std::u16string_view letters = key->Answers.view();
+    const auto len = static_cast<std::size_t>(KeyLength(*key));
+    return letters.substr(0, std::min(len, letters.size()));
+}
+
+bool IsTurkishCapital(char16_t c)
+{
+    static constexpr std::u16string_view kLetters = u"ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ";
+    return kLetters.find(c) != std::u16string_view::npos;
+}
+
+} // namespace
+
+bool SyncFibQuestions(Exam* exam)
+{
+    bool any = false;
+    const std::u16string_view letters = KeyLetters(exam->answerKeys.head);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const int q = static_cast<int>(i);
+        const char16_t c = letters[i];
+        const int type = c == u'1' ? 1 : c == u'2' ? 2 : 0;
+        Fib* fib = FindFibQuestionByNumber(exam, q);
+        if (fib != nullptr && fib->Type != type) {
+            RemoveFibQuestion(exam, fib);
+            fib = nullptr;
+        }
+        if (type == 0) continue;
+        any = true;
+        const SectionNumber at = QuestionToSectionForFib(exam, q);
+        if (fib == nullptr) {
+            fib = NewFib();
+            fib->Numblanks = 1;
+            AppendFibQuestion(exam, fib);
+        }
+        fib->Section = at.sectionId;
+        fib->Index = at.number;
+        fib->Type = type;
+    }
+    return any;
+}
+
+bool SyncEssayQuestions(Exam* exam)
+{
+    bool any = false;
+    const std::u16string_view letters = KeyLetters(exam->answerKeys.head);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const int q = static_cast<int>(i);
+        const bool open = letters[i] == u'3';
+        Essay* essay = FindEssayQuestionByNumber(exam, q);
+        if (essay != nullptr && (!open || essay->Type != 1)) {
+            RemoveEssayQuestion(exam, essay);
+            essay = nullptr;
+        }
+        if (!open) continue;
+        any = true;
+        const SectionNumber at = QuestionToSectionForEssay(exam, q);
+        if (essay == nullptr) {
+            essay = NewEssay();
+            essay->NumRubrikItems = 1;
+            AppendEssayQuestion(exam, essay);
+        }
+        essay->Section = at.sectionId;
+        essay->Index = at.number;
+        essay->Type = 1;
+    }
+    return any;
+}
+
+AnswerCheck CheckFibAnswer(std::u16string_view text, bool numeric)
+{
+    AnswerCheck out{std::u16string(text), std::nullopt};
+    std::u16string& t = out.shown;
+    const std::size_t limit = numeric ? 3 : 10;
+    while (!t.empty() && (t.size() > limit || !(numeric ? IsDigit(t.back()) : IsTurkishCapital(t.back()))))
+        t.pop_back();
+    if (t.empty()) return out;
+    if (numeric) t = Decimal(DigitsValue(t));
+    out.stored = t;
+    return out;
+}
+
+EssayCredits ReadEssayCredits(std::u16string_view answer)
+{
+    EssayCredits credits{};
+    SplitInts(credits, answer);
+    return credits;
+}
+
+std::u16string WriteEssayCredits(const EssayCredits& credits) { return JoinInts(credits); }
+
+CreditCheck CheckEssayCredit(std::u16string_view text)
+{
+    CreditCheck out{std::u16string(text), std::nullopt};
+    std::u16string& t = out.shown;
+    while (!t.empty() && (t.size() > 3 || !IsDigit(t.back()))) t.pop_back();
+    if (t.empty()) return out;
+    const int v = std::min(DigitsValue(t), 100);
+    t = Decimal(v);
+    out.credit = v;
+    return out;
+}
+
+} // namespace zembrik

@@ -1,0 +1,90 @@
+// Writes the exam editor and its dialogs, filled with a small exam, as PNG
+// pictures in the shipped languages: editor_screenshots DATA_DB_FOLDER OUT_FOLDER.
+
+#include "editors/booklet_list_model.h"
+#include "editors/exam_editor_host.h"
+#include "editors/my_essay_edit_form.h"
+#include "editors/my_exam_edit_form.h"
+#include "editors/my_fib_edit_form.h"
+#include "editors/my_set_edit_form.h"
+#include "model/language_file.h"
+#include "model/ui_text_tables.h"
+#include "platform/style.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace zembrik;
+
+namespace {
+
+void Save(QWidget* w, const std::filesystem::path& path)
+{
+    w->show();
+    QApplication::processEvents();
+    w->grab().save(QString::fromStdString(path.string()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: editor_screenshots DATA_DB_FOLDER OUT_FOLDER\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    applySilverStyle(app);
+    const std::filesystem::path db = argv[1], out = argv[2];
+    std::filesystem::create_directories(out);
+    for (const char* lang : {"tr", "en"}) {
+        if (!LoadLanguageFile(db / (std::string("Language_") + lang + ".xml"))) return 1;
+        ListRegistry lists;
+        ExamEditorHost host;
+        host.lists = &lists;
+        QWidget owner;
+        MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner);
+        editor->resize(1100, 720);
+        QTest::keyClicks(editor->ExamNameEdit, QString::fromUtf8("8. Sınıf Deneme 3"));
+        QTest::keyClicks(editor->ExamCodeEdit, "D3");
+        editor->SectionCount->setCurrentIndex(2);
+        editor->SectionCountChange();
+        QTest::keyClicks(editor->SetEdits[0], "abcde*1abcd3abcdeabcdeabc");
+        for (int s = 0; s < 2; ++s) {
+            editor->SectionQ[static_cast<std::size_t>(s)]->selectAll();
+            QTest::keyClicks(editor->SectionQ[static_cast<std::size_t>(s)], "10");
+            QTest::keyClick(editor->SectionQ[static_cast<std::size_t>(s)], Qt::Key_Return);
+        }
+        editor->SessionCnt->setCurrentIndex(1);
+        editor->SessionCntChange();
+        editor->SetEditBtns[0]->click();
+        auto* orders = qobject_cast<MySetEditForm*>(editor->subDialog(MyExamEditForm::SetSlot));
+        for (int i = 0; i < 12; ++i) {
+            auto* view = orders->MasterListView;
+            view->clearSelection();
+            view->selectionModel()->select(view->model()->index(view->model()->rowCount() - 1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            orders->SlaveListViewDragDrop(0, -1, -1);
+        }
+        Save(orders, out / (std::string("booklet_orders_") + lang + ".png"));
+        orders->close();
+        editor->FibQuestionsEdit->click();
+        auto* fib = qobject_cast<MyFibEditForm*>(editor->subDialog(MyExamEditForm::FibSlot));
+        QTest::keyClicks(fib->MyFibAnswerEdit, "42");
+        Save(fib, out / (std::string("fill_in_") + lang + ".png"));
+        editor->EssayQuestionsEdit->click();
+        auto* essay = qobject_cast<MyEssayEditForm*>(editor->subDialog(MyExamEditForm::EssaySlot));
+        Save(essay, out / (std::string("open_ended_") + lang + ".png"));
+        Save(editor, out / (std::string("exam_editor_") + lang + ".png"));
+        editor->close();
+    }
+    return 0;
+}

@@ -1,0 +1,473 @@
+#include "editor_fixtures.h"
+#include "editor_widget_support.h"
+#include "editors/booklet_list_model.h"
+#include "editors/editor_texts.h"
+#include "editors/extra_items.h"
+#include "editors/my_essay_edit_form.h"
+#include "editors/my_exam_edit_form.h"
+#include "editors/my_fib_edit_form.h"
+#include "editors/my_set_edit_form.h"
+#include "editors/up_down.h"
+
+#include "app/platform/qt_app.h"
+#include "model/database_load.h"
+#include "model/database_save.h"
+#include "model/store_secrets.h"
+#include "platform/qt_text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace zembrik {
+namespace {
+
+using test::EditorWindowTest;
+
+// 25 letters: a cancelled question at 6, a numeric fill-in at 7, an open-ended one at 12.
+const QString kKey = QStringLiteral("abcde*1abcd3abcdeabcdeabc");
+
+void Type(QLineEdit* edit, const QString& text, bool enter = true)
+{
+    QTest::keyClicks(edit, text);
+    if (enter) QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void Retype(QLineEdit* edit, const QString& text, bool enter = true)
+{
+    edit->selectAll();
+    Type(edit, text, enter);
+}
+
+class ExamEditorTest : public EditorWindowTest {
+protected:
+    test::QtApp app_;
+    QWidget owner_;
+};
+
+TEST_F(ExamEditorTest, CreatesAnExamWithBookletOrdersFillInAndOpenEndedItems)
+{
+    host.myExamTypeFilter = 2;
+    int filled = 0;
+    host.fillMyExamList = [&] { ++filled; };
+    MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner_);
+    EXPECT_EQ(host.currentExamEditor, editor);
+    EXPECT_TRUE(host.examEditorOpen);
+    EXPECT_EQ(editor->windowTitle(), "[Editor]");
+    EXPECT_EQ(editor->ETypeSelect->currentIndex(), 1);
+    EXPECT_FALSE(editor->ApplyMyExamBtn->isEnabled());
+    EXPECT_FALSE(editor->NewMyExamBtn->isEnabled());
+    EXPECT_EQ(editor->NewMyExamBtn->text(), "[Create]");
+    EXPECT_EQ(editor->SectionName[0]->text(), "[Sec] 1");
+
+    Type(editor->ExamNameEdit, "Deneme 1");
+    Type(editor->ExamCodeEdit, "DN1");
+    Choose(editor->SectionCount, 2);
+    EXPECT_EQ(editor->SectionName[2]->text(), "[Sec] 3");
+    EXPECT_FALSE(editor->SectionName[3]->isEnabled());
+    // The key first goes to the last section; counts taken over with Enter share it out.
+    Type(editor->SetEdits[0], kKey, false);
+    EXPECT_EQ(editor->SetEdits[0]->text(), kKey.toUpper());
+    EXPECT_EQ(editor->SectionQ[2]->text(), "25");
+    Retype(editor->SectionQ[0], "10");
+    Retype(editor->SectionQ[1], "1x0");
+    EXPECT_EQ(editor->SectionQ[1]->text(), "10");
+    EXPECT_EQ(editor->SectionQ[2]->text(), "5");
+    EXPECT_EQ(editor->TotalQLbl->text(), "25");
+    EXPECT_TRUE(editor->NewMyExamBtn->isEnabled());
+    EXPECT_FALSE(editor->ApplyMyExamBtn->isEnabled());
+
+    // Booklet B: A's questions dragged in reverse, the first through a real drop event.
+    editor->SetEditBtns[0]->click();
+    auto* orders = qobject_cast<MySetEditForm*>(editor->subDialog(MyExamEditForm::SetSlot));
+    ASSERT_NE(orders, nullptr);
+    EXPECT_TRUE(orders->isVisible());
+    EXPECT_EQ(orders->windowTitle(), "[Orders] (Deneme 1)");
+    EXPECT_EQ(orders->orders().master().size(), 25u);
+    auto selectLastMasterRow = [&] {
+        auto* view = orders->MasterListView;
+        view->clearSelection();
+        view->selectionModel()->select(view->model()->index(view->model()->rowCount() - 1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    selectLastMasterRow();
+    {
+        QMimeData mime;
+        mime.setData(BookletListModel::kMimeType, "-1");
+        QWidget* target = orders->SlaveListViews[0]->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        // A booklet that is not selected takes nothing.
+        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(orders->SlaveListViews[1]->viewport(), &refused);
+        EXPECT_FALSE(refused.isAccepted());
+    }
+    ASSERT_EQ(orders->orders().booklet(0).size(), 1u);
+    for (int i = 1; i < 25; ++i) {
+        EXPECT_FALSE(orders->ApplyMySetBtn->isEnabled());
+        selectLastMasterRow();
+        orders->SlaveListViewDragDrop(0, -1, -1);
+    }
+    EXPECT_TRUE(orders->ApplyMySetBtn->isEnabled());
+    orders->ApplyMySetBtn->click();
+    EXPECT_FALSE(orders->isVisible());
+    QString reversed = kKey.toUpper();
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(editor->SetEdits[1]->text(), reversed);
+
+    editor->FibQuestionsEdit->click();
+    auto* fib = qobject_cast<MyFibEditForm*>(editor->subDialog(MyExamEditForm::FibSlot));
+    ASSERT_NE(fib, nullptr);
+    EXPECT_EQ(fib->windowTitle(), "[Fib]");
+    EXPECT_EQ(fib->MyFibNoEdit->text(), "7");
+    Type(fib->MyFibAnswerEdit, "042", false);
+    EXPECT_EQ(fib->MyFibAnswerEdit->text(), "42");
+
+    editor->EssayQuestionsEdit->click();
+    auto* essay = qobject_cast<MyEssayEditForm*>(editor->subDialog(MyExamEditForm::EssaySlot));
+    ASSERT_NE(essay, nullptr);
+    EXPECT_EQ(essay->windowTitle(), "[Essay]");
+    EXPECT_EQ(essay->QEdits[2]->text(), "50");
+    essay->QEdits[2]->selectAll();
+    Type(essay->QEdits[2], "60", false);
+    Type(essay->QEdits[4], "0", false); // "1000" loses its fourth digit
+
+    editor->NewMyExamBtn->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(host.examEditorOpen);
+    EXPECT_FALSE(fib->isVisible());
+    EXPECT_FALSE(essay->isVisible());
+    EXPECT_EQ(editor->working(), nullptr);
+    EXPECT_EQ(filled, 1);
+
+    ASSERT_EQ(lists.MyExams.count, 1);
+    const Exam* stored = lists.MyExams.head;
+    EXPECT_EQ(host.currentMyExam, stored);
+    EXPECT_EQ(stored->EID, 1);
+    EXPECT_EQ(lists.NextMyExamId, 2);
+    EXPECT_EQ(stored->sections.head->ValidQS, 9);
+
+    // The database file keeps all of it.
+    const auto folder = std::filesystem::temp_directory_path() / "zembrik_editor_test";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "ZembrikData.xml";
+    const StatusSink status = [](const StatusMessage&) {};
+    ASSERT_TRUE(SaveDatabaseXml(lists, file, DefaultStoreSecrets(), status));
+    ListRegistry loaded;
+    ASSERT_TRUE(ReadDatabaseXml(loaded, file, DefaultStoreSecrets(), status));
+    std::filesystem::remove_all(folder);
+
+    for (const ListRegistry* r : {&lists, &loaded}) {
+        const Exam* e = r->MyExams.head;
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Info.view(), u"Deneme 1");
+        EXPECT_EQ(e->ExamName.view(), u"DN1");
+        EXPECT_EQ(e->MyType, 2);
+        ASSERT_EQ(e->sections.count, 3);
+        EXPECT_EQ(e->sections.tail->NumQS, 5);
+        ASSERT_EQ(e->answerKeys.count, 2);
+        const AnswerKey* b = e->answerKeys.tail;
+        EXPECT_EQ(b->Set, 2);
+        EXPECT_EQ(b->OEs, 1);
+        EXPECT_EQ(toQString(b->Answers), reversed);
+        for (int i = 0; i < 25; ++i) EXPECT_EQ(b->Order[i], 24 - i);
+        ASSERT_EQ(e->fibs.count, 1);
+        EXPECT_EQ(e->fibs.head->Answer.view(), u"42");
+        EXPECT_EQ(e->fibs.head->Type, 1);
+        ASSERT_EQ(e->essays.count, 1);
+        EXPECT_EQ(e->essays.head->Answer.view(), u"0,25,60,75,100");
+        EXPECT_EQ(e->essays.head->Section, 2);
+        EXPECT_EQ(e->essays.head->Index, 2);
+    }
+}
+
+// A stored own exam with two sections and booklet B ordered.
+Exam* StoreExam(ListRegistry& lists)
+{
+    auto exam = test::MakeExam({2, 2}, u"ABCD");
+    Exam* e = exam.release();
+    e->EID = lists.NextMyExamId++;
+    e->Info = u"Stored";
+    e->ExamName = u"ST";
+    e->MyType = 1;
+    e->GradeID = 11;
+    AnswerKey* b = NewAnswerKey();
+    b->Section = 1;
+    b->Set = 2;
+    b->OEs = 1;
+    b->Len = 4;
+    const int order[] = {1, 0, 3, 2};
+    for (int i = 0; i < 4; ++i) b->Order[i] = order[i];
+    b->Answers = u"BADC";
+    AppendAnswerKey(e, b);
+    AppendExamInstance(e, NewExamInstance());
+    AppendMyExam(lists, e);
+    return e;
+}
+
+TEST_F(ExamEditorTest, EditingAStoredExamReplacesItOnlyOnApply)
+{
+    Exam* stored = StoreExam(lists);
+    host.hasCurrentSchool = true;
+    int selected = 0;
+    host.selectMyExamRow = [&](int eid) {
+        ++selected;
+        return eid == stored->EID;
+    };
+
+    for (bool closeBox : {false, true}) {
+        MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+        EXPECT_EQ(editor->windowTitle(), "[Editor] (Stored)");
+        EXPECT_EQ(editor->GradeSelect->currentIndex(), 8);
+        EXPECT_TRUE(editor->ApplyMyExamBtn->isEnabled());
+        EXPECT_EQ(editor->SetEdits[1]->text(), "BADC");
+        Type(editor->ExamNameEdit, "X");
+        Type(editor->SetEdits[0], "E", false);
+        if (closeBox)
+            editor->close();
+        else
+            editor->CancelMyExamBtn->click();
+        EXPECT_EQ(stored->Info.view(), u"Stored");
+        EXPECT_EQ(stored->answerKeys.head->Answers.view(), u"ABCD");
+        EXPECT_FALSE(host.examEditorOpen);
+    }
+
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    Type(editor->ExamNameEdit, " 2");
+    Choose(editor->GradeSelect, 0);
+    editor->ApplyMyExamBtn->click();
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_EQ(lists.MyExams.count, 1);
+    EXPECT_EQ(stored->Info.view(), u"Stored 2");
+    EXPECT_EQ(stored->GradeID, 3);
+    EXPECT_EQ(stored->instances.count, 1);
+    EXPECT_GT(stored->instances.head->LastModified, 0u);
+    EXPECT_EQ(selected, 1);
+    // B was derived again from A through its stored order.
+    EXPECT_EQ(stored->answerKeys.tail->Answers.view(), u"BADC");
+
+    // "Oluştur" on an opened exam adds a second own exam.
+    stored->GlobalID = 55;
+    editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    editor->NewMyExamBtn->click();
+    ASSERT_EQ(lists.MyExams.count, 2);
+    EXPECT_EQ(lists.MyExams.tail->EID, 2);
+    EXPECT_EQ(lists.MyExams.tail->GlobalID, 0);
+    EXPECT_EQ(stored->EID, 1);
+}
+
+TEST_F(ExamEditorTest, ClosingTheEditorClosesItsDialogs)
+{
+    Exam* stored = StoreExam(lists);
+    WriteBookletAKey(stored, u"A1B3");
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    editor->SetEditBtns[1]->click();
+    editor->FibQuestionsEdit->click();
+    editor->EssayQuestionsEdit->click();
+    QWidget* opened[] = {editor->subDialog(MyExamEditForm::SetSlot), editor->subDialog(MyExamEditForm::FibSlot),
+                         editor->subDialog(MyExamEditForm::EssaySlot)};
+    for (QWidget* d : opened) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->isVisible());
+    }
+    // A second press replaces the dialog of its kind.
+    editor->FibQuestionsEdit->click();
+    EXPECT_NE(editor->subDialog(MyExamEditForm::FibSlot), opened[1]);
+    editor->close();
+    for (MyExamEditForm::Slot s : {MyExamEditForm::SetSlot, MyExamEditForm::FibSlot, MyExamEditForm::EssaySlot})
+        EXPECT_FALSE(editor->subDialog(s)->isVisible());
+    EXPECT_EQ(stored->fibs.count, 0); // the dialogs worked on the copy
+}
+
+TEST_F(ExamEditorTest, ApplyForAnExamThatWentKeepsTheEdits)
+{
+    Exam* stored = StoreExam(lists);
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    Type(editor->ExamNameEdit, " kept");
+    RemoveMyExam(lists, stored);
+    editor->ApplyMyExamBtn->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "[gone]");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->ApplyMyExamBtn->isEnabled());
+    editor->NewMyExamBtn->click();
+    ASSERT_EQ(lists.MyExams.count, 1);
+    EXPECT_EQ(lists.MyExams.head->Info.view(), u"Stored kept");
+}
+
+TEST_F(ExamEditorTest, RefusedStoresSayWhyAndStoreNothing)
+{
+    Exam* stored = StoreExam(lists);
+    // A grew after B was ordered: B's order no longer fits.
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    Type(editor->SetEdits[0], "E", false);
+    editor->NewMyExamBtn->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "[orders]");
+    auto* orders = qobject_cast<MySetEditForm*>(editor->subDialog(MyExamEditForm::SetSlot));
+    ASSERT_NE(orders, nullptr);
+    EXPECT_TRUE(orders->isVisible());
+    EXPECT_FALSE(orders->ApplyMySetBtn->isEnabled());
+    EXPECT_EQ(lists.MyExams.count, 1);
+    editor->close();
+
+    // A section of more than 160 questions is named.
+    editor = OpenNewMyExamEditor(host, &owner_);
+    Choose(editor->SectionCount, 1);
+    Type(editor->SetEdits[0], QString(170, QChar(u'a')), false);
+    Type(editor->SectionQ[0], "161");
+    EXPECT_EQ(editor->SectionQ[1]->text(), "9");
+    editor->NewMyExamBtn->click();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].text, "[long [Sec] 1]");
+    EXPECT_EQ(lists.MyExams.count, 1);
+
+    // The evaluation kind needs its section count; kind 2 wants four.
+    Choose(editor->EvalSelect, 2);
+    EXPECT_EQ(editor->working()->Evaluation, 2);
+    editor->NewMyExamBtn->click();
+    EXPECT_EQ(dialogs.shown().back().text, "[m95]");
+    EXPECT_EQ(lists.MyExams.count, 1);
+}
+
+TEST_F(ExamEditorTest, EvaluationItemsSkipHiddenKinds)
+{
+    MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner_);
+    EXPECT_EQ(editor->EvalSelect->count(), 12);
+    Choose(editor->EvalSelect, 8);
+    EXPECT_EQ(editor->working()->Evaluation, 9);
+    Choose(editor->EvalSelect, 11);
+    EXPECT_EQ(editor->working()->Evaluation, 12);
+    EXPECT_FALSE(editor->WS[0]->isHidden());
+    Choose(editor->EvalSelect, 0);
+    EXPECT_TRUE(editor->WS[0]->isHidden());
+    editor->close();
+
+    Exam* stored = StoreExam(lists);
+    stored->Evaluation = 9;
+    editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    EXPECT_EQ(editor->EvalSelect->currentIndex(), 8);
+}
+
+TEST_F(ExamEditorTest, IndependentKeysAreAskedForAndTyped)
+{
+    Exam* stored = StoreExam(lists);
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    dialogs.answer(false);
+    editor->NoRelExists->click();
+    EXPECT_EQ(dialogs.shown().back().text, "[m58]");
+    EXPECT_TRUE(editor->RelExists->isChecked());
+    EXPECT_EQ(editor->working()->answerKeys.count, 2);
+    EXPECT_EQ(editor->focusWidget(), editor->ApplyMyExamBtn);
+
+    dialogs.answer(true);
+    editor->NoRelExists->click();
+    EXPECT_EQ(editor->working()->SUC, 1);
+    EXPECT_EQ(editor->working()->answerKeys.count, 1);
+    EXPECT_TRUE(editor->SetEdits[1]->text().isEmpty());
+    EXPECT_FALSE(editor->SetEdits[1]->isReadOnly());
+    EXPECT_TRUE(editor->SetEditBtns[0]->isHidden());
+    Type(editor->SetEdits[1], "db*", false);
+    EXPECT_EQ(editor->SetEdits[1]->text(), "DB");
+    EXPECT_EQ(editor->working()->answerKeys.tail->Answers.view(), u"DB");
+
+    // Back to relation mode without a question: B's typed key goes.
+    editor->RelExists->click();
+    EXPECT_EQ(editor->working()->SUC, 0);
+    EXPECT_EQ(editor->working()->answerKeys.count, 1);
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+}
+
+TEST_F(ExamEditorTest, SessionsFollowTheLayoutAndTypedNumbers)
+{
+    MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner_);
+    Choose(editor->SectionCount, 4);
+    Choose(editor->SessionCnt, 1);
+    const SsnInfo* s = editor->working()->sessions.head;
+    EXPECT_EQ(s->SsnCnt, 3);
+    EXPECT_EQ(s->Sections[1], 3);
+    EXPECT_EQ(editor->SectS[2]->text(), "1");
+    EXPECT_FALSE(editor->SectS[0]->isEnabled());
+    EXPECT_FALSE(editor->SectS[4]->isEnabled());
+    Retype(editor->SectS[2], "2", false);
+    EXPECT_EQ(s->Sections[1], 2);
+    EXPECT_EQ(s->Sections[2], 3);
+    // After a "2" only a "2" may follow; an emptied field is refused and the layout shown again.
+    Retype(editor->SectS[3], "1", false);
+    EXPECT_EQ(editor->SectS[3]->text(), "");
+    editor->SectSChange(4); // the emptied field checked again
+
+    EXPECT_EQ(editor->SectS[3]->text(), "2");
+    EXPECT_EQ(s->Sections[1], 2);
+
+    // Seven sections cannot each be a session of their own.
+    Choose(editor->SectionCount, 6);
+    Choose(editor->SessionCnt, 3);
+    EXPECT_EQ(editor->SessionCnt->currentIndex(), 1);
+    EXPECT_EQ(editor->working()->sessions.head->SsnCnt, 3);
+}
+
+TEST_F(ExamEditorTest, FillInAndOpenEndedButtonsWithoutSuchQuestionsSaySo)
+{
+    MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner_);
+    Type(editor->SetEdits[0], "ABC", false);
+    editor->FibQuestionsEdit->click();
+    editor->EssayQuestionsEdit->click();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].text, "[m106]");
+    EXPECT_EQ(dialogs.shown()[1].text, "[m108]");
+    EXPECT_EQ(editor->subDialog(MyExamEditForm::FibSlot), nullptr);
+    EXPECT_FALSE(editor->EnableKeyRead->isEnabled());
+}
+
+TEST_F(ExamEditorTest, DialogsShowTheStoredValueWhenAnEmptiedBoxIsLeft)
+{
+    auto exam = test::MakeExam({3}, u"123");
+    SyncFibQuestions(exam.get());
+    SyncEssayQuestions(exam.get());
+    exam->fibs.head->Answer = u"12";
+    exam->essays.head->Answer = u"1,2,3,4,5,6";
+    MyFibEditForm fib(&owner_, exam.get());
+    fib.show();
+    fib.MyFibAnswerEdit->setFocus();
+    QTest::keyClick(fib.MyFibAnswerEdit, Qt::Key_Backspace);
+    QTest::keyClick(fib.MyFibAnswerEdit, Qt::Key_Backspace);
+    EXPECT_EQ(exam->fibs.head->Answer.view(), u"1");
+    fib.NavigateFibsBtn->press(true);
+    EXPECT_EQ(fib.current(), exam->fibs.tail);
+    EXPECT_TRUE(fib.CapitalLetterWarning->isVisible());
+    fib.NavigateFibsBtn->press(true); // past the end: nothing new
+    EXPECT_EQ(fib.current(), exam->fibs.tail);
+    fib.NavigateFibsBtn->press(false);
+    EXPECT_EQ(fib.MyFibAnswerEdit->text(), "1");
+
+    MyEssayEditForm essay(&owner_, exam.get());
+    essay.show();
+    essay.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&essay));
+    EXPECT_EQ(essay.QEdits[4]->text(), "5");
+    essay.QEdits[0]->setFocus();
+    essay.QEdits[0]->selectAll();
+    QTest::keyClick(essay.QEdits[0], Qt::Key_Backspace);
+    EXPECT_EQ(exam->essays.head->Answer.view(), u"1,2,3,4,5,6");
+    essay.QEdits[1]->setFocus();
+    EXPECT_EQ(essay.QEdits[0]->text(), "1");
+    Type(essay.QEdits[1], "9", false);
+    EXPECT_EQ(exam->essays.head->Answer.view(), u"1,29,3,4,5");
+    essay.ResetToEABtn->click();
+    EXPECT_EQ(exam->essays.head->Answer.view(), kDefaultEssayCredits);
+}
+
+} // namespace
+} // namespace zembrik
