@@ -138,16 +138,22 @@ void MyExamEditForm::BuildControls()
     header->addWidget(NewLabel(this, "ExamCodeLbl", QStringLiteral("&Kodu"), ExamCodeEdit), 0, 0);
     header->addWidget(ExamCodeEdit, 0, 1);
     header->addWidget(NewLabel(this, "ExamNameLbl", QStringLiteral("&Adı"), ExamNameEdit), 0, 2);
-    header->addWidget(ExamNameEdit, 0, 3, 1, 5);
-    header->addWidget(NewLabel(this, "ETypeLbl", QStringLiteral("&Tür"), ETypeSelect), 1, 0);
-    header->addWidget(ETypeSelect, 1, 1);
-    header->addWidget(NewLabel(this, "GradeLbl", QStringLiteral("&Sınıf"), GradeSelect), 1, 2);
-    header->addWidget(GradeSelect, 1, 3);
-    header->addWidget(NewLabel(this, "EvalLbl", QStringLiteral("&Değerlendirme"), EvalSelect), 1, 4);
-    header->addWidget(EvalSelect, 1, 5);
-    header->addWidget(NewLabel(this, "NoWrongsLbl", QStringLiteral("&Yanlış/(1 Doğru)"), NoWrongsPerTrue), 1, 6);
-    header->addWidget(NoWrongsPerTrue, 1, 7);
+    header->addWidget(ExamNameEdit, 0, 3);
     header->setColumnStretch(3, 1);
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(NewLabel(this, "ETypeLbl", QStringLiteral("&Tür"), ETypeSelect));
+    kinds->addWidget(ETypeSelect);
+    kinds->addSpacing(12);
+    kinds->addWidget(NewLabel(this, "GradeLbl", QStringLiteral("&Sınıf"), GradeSelect));
+    kinds->addWidget(GradeSelect);
+    kinds->addSpacing(12);
+    kinds->addWidget(NewLabel(this, "EvalLbl", QStringLiteral("&Değerlendirme"), EvalSelect));
+    kinds->addWidget(EvalSelect);
+    kinds->addSpacing(12);
+    kinds->addWidget(NewLabel(this, "NoWrongsLbl", QStringLiteral("&Yanlış/(1 Doğru)"), NoWrongsPerTrue));
+    kinds->addWidget(NoWrongsPerTrue);
+    kinds->addStretch();
+    header->addLayout(kinds, 1, 0, 1, 4);
 
     auto* sections = new QGridLayout;
     sections->addWidget(NewLabel(this, "SectionCountLbl", QStringLiteral("&Bölüm Sayısı"), SectionCount), 0, 0, 1, 2);
@@ -191,6 +197,7 @@ void MyExamEditForm::BuildControls()
                         Qt::AlignRight);
     sections->addWidget(TotalQLbl, kEditorSections + 2, 2);
     sections->setColumnStretch(1, 1);
+    sections->setRowStretch(kEditorSections + 3, 1);
 
     FibQuestionsEdit = NewToolButton(this, "FibQuestionsEdit", QStringLiteral("&Boşluk Doldurma ..."));
     EssayQuestionsEdit = NewToolButton(this, "EssayQuestionsEdit", QStringLiteral("Açık &Uçlu Sorular ..."));

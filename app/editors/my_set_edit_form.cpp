@@ -45,8 +45,11 @@ MySetEditForm::MySetEditForm(QWidget* owner, Exam* exam, KeyFieldSink keyFields)
         masterModel_, [this](int source) { return orders_.AcceptsDrop(-1, source); },
         [this](int, int) { MasterListViewDragDrop(); }, this);
     MasterListView->setObjectName("MasterListView");
+    // Fixed columns, so that the right-aligned counts stay in view.
+    MasterListView->header()->setStretchLastSection(false);
     MasterListView->header()->resizeSection(0, 49);
     MasterListView->header()->resizeSection(1, 105);
+    MasterListView->header()->resizeSection(2, 55);
 
     Label4 = new QLabel(QStringLiteral("A Kitapçığı"), this);
     Label4->setObjectName("Label4");
@@ -112,9 +115,10 @@ MySetEditForm::MySetEditForm(QWidget* owner, Exam* exam, KeyFieldSink keyFields)
     Memo1->setPlainText(QStringLiteral("A kitapçığında yer alan soruları seçip, oluşturmak istediğiniz kitapçığa oklar "
                                        "vasıtası ile taşıyarak her bir kitapçık için farklı soru sıralaması "
                                        "oluşturabilirsiniz."));
+    Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 3 + 12);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* bottom = new QWidget(this);
     bottom->setObjectName("Panel1");
-    bottom->setFixedHeight(60);
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->addWidget(ApplyMySetBtn);
     bottomLayout->addWidget(Memo1, 1);

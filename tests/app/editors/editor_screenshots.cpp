@@ -53,7 +53,9 @@ int main(int argc, char** argv)
         QWidget owner;
         MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner);
         editor->resize(1100, 720);
-        QTest::keyClicks(editor->ExamNameEdit, QString::fromUtf8("8. Sınıf Deneme 3"));
+        editor->ExamNameEdit->setText(
+            QString::fromUtf8(lang == std::string("tr") ? "8. Sınıf Deneme 3" : "Grade 8 Trial 3"));
+        QTest::keyClick(editor->ExamNameEdit, Qt::Key_Return);
         QTest::keyClicks(editor->ExamCodeEdit, "D3");
         editor->SectionCount->setCurrentIndex(2);
         editor->SectionCountChange();
@@ -67,15 +69,15 @@ int main(int argc, char** argv)
         editor->SessionCntChange();
         editor->SetEditBtns[0]->click();
         auto* orders = qobject_cast<MySetEditForm*>(editor->subDialog(MyExamEditForm::SetSlot));
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 25; ++i) {
             auto* view = orders->MasterListView;
             view->clearSelection();
             view->selectionModel()->select(view->model()->index(view->model()->rowCount() - 1, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
             orders->SlaveListViewDragDrop(0, -1, -1);
+            if (i == 11) Save(orders, out / (std::string("booklet_orders_") + lang + ".png"));
         }
-        Save(orders, out / (std::string("booklet_orders_") + lang + ".png"));
-        orders->close();
+        orders->ApplyMySetBtnClick();
         editor->FibQuestionsEdit->click();
         auto* fib = qobject_cast<MyFibEditForm*>(editor->subDialog(MyExamEditForm::FibSlot));
         QTest::keyClicks(fib->MyFibAnswerEdit, "42");
