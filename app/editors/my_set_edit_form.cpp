@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -128,6 +129,8 @@ MySetEditForm::MySetEditForm(QWidget* owner, Exam* exam, KeyFieldSink keyFields)
     layout->addLayout(columns, 1);
     layout->addWidget(bottom);
 
+    MasterListView->installEventFilter(this);
+    for (BookletListView* view : SlaveListViews) view->installEventFilter(this);
     connect(ApplyMySetBtn, &QPushButton::clicked, this, &MySetEditForm::ApplyMySetBtnClick);
     connect(CancelMySetBtn, &QPushButton::clicked, this, &MySetEditForm::CancelMySetBtnClick);
 
@@ -207,5 +210,21 @@ void MySetEditForm::ApplyMySetBtnClick()
 }
 
 void MySetEditForm::CancelMySetBtnClick() { close(); }
+
+bool MySetEditForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const int b = orders_.selected();
+    if (watched == MasterListView && (key == Qt::Key_Right || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        SlaveListViewDragDrop(b, -1, -1);
+        return true;
+    }
+    if (watched == SlaveListViews[static_cast<std::size_t>(b)] && (key == Qt::Key_Left || key == Qt::Key_Delete)) {
+        MasterListViewDragDrop();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace zembrik

@@ -54,6 +54,12 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QLabel* Label4 = nullptr;
 
+protected:
+    // The keyboard's way of dragging: Enter or the right arrow adds the
+    // selected master rows to the booklet, Delete or the left arrow takes
+    // the selected booklet rows back.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Refresh();
     void ApplyLanguageTexts();

@@ -469,5 +469,35 @@ TEST_F(ExamEditorTest, DialogsShowTheStoredValueWhenAnEmptiedBoxIsLeft)
     EXPECT_EQ(exam->essays.head->Answer.view(), kDefaultEssayCredits);
 }
 
+TEST_F(ExamEditorTest, BookletOrdersAreBuiltFromTheKeyboardTooAndCancelWritesNothing)
+{
+    auto exam = test::MakeExam({3}, u"ABC");
+    std::vector<std::pair<int, std::u16string>> fields;
+    MySetEditForm form(&owner_, exam.get(), [&](int set, const std::u16string& l) { fields.emplace_back(set, l); });
+    form.show();
+    auto select = [](BookletListView* view, int row) {
+        view->clearSelection();
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    select(form.MasterListView, 2);
+    QTest::keyClick(form.MasterListView, Qt::Key_Right);
+    select(form.MasterListView, 0);
+    QTest::keyClick(form.MasterListView, Qt::Key_Return);
+    EXPECT_EQ(form.orders().booklet(0).size(), 2u);
+    select(form.SlaveListViews[0], 0);
+    QTest::keyClick(form.SlaveListViews[0], Qt::Key_Delete);
+    ASSERT_EQ(form.orders().booklet(0).size(), 1u);
+    EXPECT_EQ(form.orders().booklet(0)[0].number, 1);
+    EXPECT_EQ(form.orders().master().size(), 2u);
+
+    form.ResetSlaveClick(0);
+    EXPECT_TRUE(form.orders().booklet(0).empty());
+    EXPECT_EQ(form.orders().master().size(), 3u);
+    form.CancelMySetBtn->click();
+    EXPECT_TRUE(fields.empty());
+    EXPECT_EQ(exam->answerKeys.count, 1);
+}
+
 } // namespace
 } // namespace zembrik
