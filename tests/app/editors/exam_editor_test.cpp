@@ -358,6 +358,13 @@ TEST_F(ExamEditorTest, EvaluationItemsSkipHiddenKinds)
     stored->Evaluation = 9;
     editor = OpenMyExamEditor(host, &owner_, stored->EID);
     EXPECT_EQ(editor->EvalSelect->currentIndex(), 8);
+    editor->close();
+
+    // "Düzenle" without a current own exam opens a new one.
+    editor = OpenMyExamEditor(host, &owner_, 0);
+    EXPECT_EQ(editor->windowTitle(), "[Editor]");
+    EXPECT_FALSE(editor->ApplyMyExamBtn->isEnabled());
+    EXPECT_EQ(editor->working()->EID, 0);
 }
 
 TEST_F(ExamEditorTest, IndependentKeysAreAskedForAndTyped)
