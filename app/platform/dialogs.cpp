@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace zembrik {
@@ -20,6 +21,12 @@ void MessageBoxDialogs::showError(QWidget* parent, const QString& text, const QS
     QMessageBox::critical(parent, caption, text, QMessageBox::Ok);
 }
 
+QString MessageBoxDialogs::chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                                          const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
 bool ScriptedDialogs::askYesNo(QWidget*, const QString& text, const QString& caption)
 {
     shown_.push_back({true, text, caption});
@@ -32,6 +39,15 @@ bool ScriptedDialogs::askYesNo(QWidget*, const QString& text, const QString& cap
 void ScriptedDialogs::showError(QWidget*, const QString& text, const QString& caption)
 {
     shown_.push_back({false, text, caption});
+}
+
+QString ScriptedDialogs::chooseOpenFile(QWidget*, const QString&, const QString& folder, const QString& filter)
+{
+    fileChoices_.push_back({folder, filter});
+    if (files_.empty()) return {};
+    QString path = files_.front();
+    files_.pop_front();
+    return path;
 }
 
 Dialogs& AppDialogs()

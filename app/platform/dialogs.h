@@ -17,6 +17,10 @@ public:
     // True for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
     virtual void showError(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // A file to open, chosen in `folder` under a Qt name filter; empty when
+    // the user cancels.
+    virtual QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                                   const QString& filter) = 0;
 };
 
 // Real message boxes.
@@ -24,6 +28,8 @@ class MessageBoxDialogs : public Dialogs {
 public:
     bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
     void showError(QWidget* parent, const QString& text, const QString& caption) override;
+    QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                           const QString& filter) override;
 };
 
 // Answers from a script, in order; with the script used up every question
@@ -37,14 +43,26 @@ public:
     };
 
     void answer(bool yes) { answers_.push_back(yes); }
+    // The next file choice; with none left the choice is cancelled.
+    void chooseFile(const QString& path) { files_.push_back(path); }
+    // The folder and filter of every file choice, in order.
+    struct FileChoice {
+        QString folder;
+        QString filter;
+    };
+    const std::vector<FileChoice>& fileChoices() const { return fileChoices_; }
     const std::vector<Shown>& shown() const { return shown_; }
 
     bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
     void showError(QWidget* parent, const QString& text, const QString& caption) override;
+    QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                           const QString& filter) override;
 
 private:
     std::deque<bool> answers_;
     std::vector<Shown> shown_;
+    std::deque<QString> files_;
+    std::vector<FileChoice> fileChoices_;
 };
 
 // The program's service: real message boxes until a test installs another.

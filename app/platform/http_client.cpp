@@ -36,17 +36,17 @@ void Emit(Transfer& t, HttpEvent e)
     if (t.events && *t.events) (*t.events)(e);
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
     auto& t = *static_cast<Transfer*>(user);
     if (t.cancel->load()) return 1;
     if (ulnow != t.lastWrite && ulnow > 0) {
         t.lastWrite = ulnow;
-        Emit(t, {HttpEvent::Kind::Work, 0, 1, static_cast<std::int64_t>(ulnow)});
+        Emit(t, {HttpEvent::Kind::Work, 0, 1, static_cast<std::int64_t>(ulnow), static_cast<std::int64_t>(ultotal)});
     }
     if (dlnow != t.lastRead && dlnow > 0) {
         t.lastRead = dlnow;
-        Emit(t, {HttpEvent::Kind::Work, 0, 0, static_cast<std::int64_t>(dlnow)});
+        Emit(t, {HttpEvent::Kind::Work, 0, 0, static_cast<std::int64_t>(dlnow), static_cast<std::int64_t>(dltotal)});
     }
     return 0;
 }

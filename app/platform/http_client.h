@@ -67,6 +67,8 @@ struct HttpEvent {
     int status = 0;
     int workMode = 0; // 0 read, 1 write
     std::int64_t count = 0;
+    // With Work: the size the other side announced, 0 when it did not.
+    std::int64_t total = 0;
 };
 
 using HttpEventSink = std::function<void(const HttpEvent&)>;

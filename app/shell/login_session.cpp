@@ -153,7 +153,7 @@ LoginResult LoginSession::OnlineLogin(std::u16string_view userName, std::u16stri
         break;
     }
     KeepPasswordHash(password);
-    // A release offer is kept in `release`; its dialog is not built yet.
+    if (release.offered() && env_.offerRelease && env_.offerRelease(release)) ReleaseAborted = 1;
     if (ReleaseAborted) return LoginResult::LoginRefused;
 
     if (UserSettings.RememberSettings != 0 && !env_.paths.DbDir.empty()) {

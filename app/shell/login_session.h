@@ -50,6 +50,9 @@ struct LoginEnvironment {
     std::function<std::int64_t()> now;
     int passwordIterations = 0; // 0: the store's default cost
     int debugMode = 0;
+    // Offers a newer release the reply announced (the new-release dialog);
+    // true when the user started its installer, which ends the login.
+    std::function<bool(const ReleaseOffer&)> offerRelease;
 };
 
 class LoginSession {

@@ -1,5 +1,7 @@
 #include "shell/main_win.h"
 
+#include "shell/about_dialog.h"
+#include "shell/database_menu.h"
 #include "shell/list_columns.h"
 
 #include "model/database_save.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -65,7 +68,8 @@ void MainWin::BuildMenu()
     program->menuAction()->setObjectName(QStringLiteral("ProgMenu"));
     QAction* about = program->addAction(QStringLiteral("Hakkında ..."));
     about->setObjectName(QStringLiteral("AboutProg"));
-    about->setEnabled(false); // the About window comes with its own work
+    connect(about, &QAction::triggered, this, &MainWin::AboutProgClick);
+    aboutForm_ = new AboutForm(ReadAboutAddresses(state.folders.DbFolder / "AboutLinks.xml"), this);
     program->addSeparator();
     QAction* exit = program->addAction(QStringLiteral("Çıkış"));
     exit->setObjectName(QStringLiteral("ExitProg"));
@@ -73,7 +77,7 @@ void MainWin::BuildMenu()
 
     QMenu* database = menuBar()->addMenu(QStringLiteral("Veritabanı"));
     database->menuAction()->setObjectName(QStringLiteral("DatabaseMenu"));
-    database->setEnabled(false);
+    databaseMenu_ = new DatabaseMenu(*this, database);
 }
 
 void MainWin::BuildTabs()
@@ -197,6 +201,7 @@ void MainWin::ApplyTexts()
 {
     if (auto set = CurrentTextTables()) ApplyFormTexts(*set, this, "mainWin", {}, false);
     SetListColumnTitles();
+    aboutForm_->ApplyTexts();
 }
 
 void MainWin::ShowStatus(const QString& text) { StatusBar1->showMessage(text); }
@@ -214,11 +219,83 @@ bool MainWin::SaveDatabaseXml()
 void MainWin::ResetForLogout()
 {
     SaveDatabaseXml();
-    FreeDatabase(Lists());
+    for (const char* name : {"SchoolSelect", "ClassSelect", "TeacherSelect"})
+        if (auto* combo = findChild<QComboBox*>(QLatin1String(name))) combo->clear();
+    if (auto* count = findChild<QLabel*>(QStringLiteral("StCount"))) count->clear();
+    for (const char* name : {"StudentList1", "ExamListGrid", "InstanceListGrid"}) {
+        CellGridView* view = grid(name);
+        view->model().setRowCount(1);
+        view->setSelectedRow(-1);
+        view->refresh();
+    }
+    if (listHooks.ClearListViews) listHooks.ClearListViews();
+    ApplyControlRights(this, LogoutRights());
+    if (listHooks.ClearDatabaseLists)
+        listHooks.ClearDatabaseLists();
+    else
+        FreeDatabase(Lists());
     listsFreed_ = true;
+    if (listHooks.CloseSecondaryWindows) listHooks.CloseSecondaryWindows();
+    for (auto [name, item] : {std::pair{"SortSelect", 2}, std::pair{"OrderSelect", 1}})
+        if (auto* combo = findChild<QComboBox*>(QLatin1String(name)); combo != nullptr && item < combo->count()) {
+            const QSignalBlocker quiet(combo);
+            combo->setCurrentIndex(item);
+        }
+    state.current = {};
+    state.ReportPending = false;
+    if (listHooks.ClearAnswerView) listHooks.ClearAnswerView();
+}
+
+void MainWin::ApplyUserRights()
+{
+    if (loggedInUser == nullptr) return;
+    const User& user = *loggedInUser;
+    rights_ = ComputeUserRights(user);
+    ApplyUserRightsTo(this, rights_);
+    if (listHooks.FillSchoolSelectors) listHooks.FillSchoolSelectors();
+    if (user.UserType == 3 && listHooks.TeacherItemIds) {
+        const std::vector<int> ids = listHooks.TeacherItemIds();
+        const int i = TeacherItemPosition(ids, user.UserID);
+        if (i >= 0) {
+            state.current.CurrentTeacher = FindTeacher(Lists(), ids[static_cast<std::size_t>(i)]);
+            if (auto* combo = findChild<QComboBox*>(QStringLiteral("TeacherSelect")); combo && i + 1 < combo->count()) {
+                const QSignalBlocker quiet(combo);
+                combo->setCurrentIndex(i + 1);
+            }
+        }
+    }
+    if (listHooks.FillExamListGrid) listHooks.FillExamListGrid();
+    if (listHooks.FillMyExamListGrid) listHooks.FillMyExamListGrid();
+    if (auto* masks = findChild<QComboBox*>(QStringLiteral("OurMaskSelect"))) {
+        const QSignalBlocker quiet(masks);
+        masks->clear();
+        for (const std::u16string& item : MaskSelectItems(Lists())) masks->addItem(toQString(item));
+    }
+}
+
+void MainWin::ApplyStoredRights() { ApplyUserRightsTo(this, {rights_.controls, RightsPage::Keep}); }
+
+void MainWin::ResetSelectionsAndViews()
+{
+    state.current = {};
+    for (const char* name : {"StudentList1", "ExamListGrid", "InstanceListGrid"}) {
+        CellGridView* view = grid(name);
+        view->model().setRowCount(1);
+        view->setSelectedRow(-1);
+        view->refresh();
+    }
+    if (listHooks.ClearListViews) listHooks.ClearListViews();
+    if (listHooks.ClearAnswerView) listHooks.ClearAnswerView();
 }
 
 void MainWin::ExitProgClick() { close(); }
+
+void MainWin::AboutProgClick()
+{
+    aboutForm_->show();
+    aboutForm_->raise();
+    aboutForm_->activateWindow();
+}
 
 void MainWin::TabShown(int index)
 {

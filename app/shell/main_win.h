@@ -3,7 +3,9 @@
 // creation, show, resize and close. The lists' contents and most handlers
 // come with their own windows.
 
+#include "shell/main_win_hooks.h"
 #include "shell/main_win_state.h"
+#include "shell/user_rights.h"
 
 #include "model/store_secrets.h"
 
@@ -21,7 +23,9 @@ class QMenu;
 
 namespace zembrik {
 
+class AboutForm;
 class CellGridView;
+class DatabaseMenu;
 
 class MainWin : public QMainWindow {
     Q_OBJECT
@@ -36,6 +40,9 @@ public:
     StoreSecrets secrets = DefaultStoreSecrets();
     // Called when the close goes ahead (the login dialog closes then).
     std::function<void()> onClosed;
+    // The logged-in user (the login dialog's); null before a login.
+    const User* loggedInUser = nullptr;
+    MainWinListHooks listHooks;
 
     CellGridView* grid(std::string_view name) const;
     QTabWidget* tabs() const { return TabsPageControl; }
@@ -48,8 +55,17 @@ public:
     void ShowStatus(const QString& text);
     // Saves ZembrikData.xml if this run may write it; true when written.
     bool SaveDatabaseXml();
-    // Logout: saves first, then frees the lists; a close after it writes nothing.
+    // Logout: saves first, then empties the window and frees the lists; a
+    // close after it writes nothing.
     void ResetForLogout();
+    // Fits the window to the logged-in user: rights, selectors, exam lists.
+    void ApplyUserRights();
+    // Applies the last rights again, to controls placed since.
+    void ApplyStoredRights();
+    // After the database lists were replaced: no selection, empty views.
+    void ResetSelectionsAndViews();
+    DatabaseMenu* databaseMenu() const { return databaseMenu_; }
+    AboutForm* aboutForm() const { return aboutForm_; }
     // The column rule applied to the grids for the current width.
     void FormResize();
     int LayoutWidth = 0;
@@ -57,6 +73,7 @@ public:
 
 public slots:
     void ExitProgClick();
+    void AboutProgClick();
     void TabShown(int index);
 
 protected:
@@ -77,6 +94,9 @@ private:
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;
     bool listsFreed_ = false;
+    UserRights rights_;
+    DatabaseMenu* databaseMenu_ = nullptr;
+    AboutForm* aboutForm_ = nullptr;
 };
 
 } // namespace zembrik

@@ -4,6 +4,16 @@
 
 namespace zembrik {
 
+bool CurrentSelections::empty() const
+{
+    const void* all[] = {CurrentSchool,  CurrentExam,      CurrentInstance, CurrentClass,
+                         CurrentStudent, CurrentTeacher,   CurrentMyExam,   CurrentMyInstance,
+                         CurrentMyClass, CurrentMyTeacher, CurrentMyStudent};
+    for (const void* p : all)
+        if (p != nullptr) return false;
+    return true;
+}
+
 MainWinFolders FoldersOf(const std::filesystem::path& w)
 {
     if (w.empty()) return {};
@@ -50,6 +60,7 @@ MainWinCreateResult CreateMainWinState(MainWinState& state, AdjustmentInfo& adju
     }
     state.ScannerKFactor = adjustments.ScannerKValue * 0.01;
 
+    state.current = {};
     state.ReportPending = false;
     state.ExamTypeFilter = 0;
     state.ExamCourseFilter = 0;

@@ -1,6 +1,7 @@
 #include "shell/splash_screen_form.h"
 
 #include "shell/main_win.h"
+#include "shell/release_dialog.h"
 
 #include "model/language_file.h"
 #include "model/lookup_texts.h"
@@ -157,11 +158,28 @@ SplashScreenForm::SplashScreenForm(const std::filesystem::path& workFolder, Logi
     env.keyring = keyring_;
     env.status = [this](const StatusMessage& m) { ShowStatusMessage(m); };
     env.transport = [this](const std::string& url) { return RunRequestOffThread(url); };
+    env.offerRelease = [this](const ReleaseOffer& offer) {
+        ReleaseDialogContext context;
+        context.WorkDir = session_.environment().paths.WorkDir;
+        if (const InternetSettings* s = Lists().CurrentInternetSettings; s != nullptr && s->ProxyEnabled != 0)
+            context.proxy = *s;
+        context.setReleaseAborted = [this] { session_.ReleaseAborted = 1; };
+        context.closeLogin = [this] { close(); };
+        ShowNewReleaseDialog(this, std::move(context), toQString(offer.Version), toQString(offer.URL), offer.Definite,
+                             offer.Critical, toQString(offer.NotesURL));
+        return session_.ReleaseAborted != 0;
+    };
     session_.LoadCoefficientTables();
     // Start-up downloads are not built yet: the box stays off.
     UserSettings.UpdateDataFromInternet = 0;
     LoadDataFromInternetChk->setChecked(false);
     LoadDataFromInternetChk->setEnabled(false);
+}
+
+void SplashScreenForm::setMainWin(MainWin* mainWin)
+{
+    mainWin_ = mainWin;
+    if (mainWin_ != nullptr) mainWin_->loggedInUser = &session_.CurrentUser;
 }
 
 SplashScreenForm::~SplashScreenForm()
@@ -426,6 +444,7 @@ void SplashScreenForm::ShowLoggedIn()
             .arg(toQString(u.Name), toQString(u.Last), typeName, toQString(u.SchoolNo), toQString(u.School));
     setWindowTitle(title);
     if (mainWin_ != nullptr) {
+        mainWin_->ApplyUserRights();
         mainWin_->setWindowTitle(title);
         mainWin_->show();
     }

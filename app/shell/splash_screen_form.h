@@ -30,7 +30,7 @@ public:
                      QWidget* parent = nullptr);
     ~SplashScreenForm() override;
 
-    void setMainWin(MainWin* mainWin) { mainWin_ = mainWin; }
+    void setMainWin(MainWin* mainWin);
     LoginSession& session() { return session_; }
 
     // The start-up loads: settings, adjustments, language. False when no

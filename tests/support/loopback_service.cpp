@@ -55,6 +55,9 @@ LoopbackService::LoopbackService(const LoopbackTls* tls)
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("loopback service: no port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the loop runs is lost and the destructor would wait for
+    // ever: the service is handed out only once it listens.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackService::~LoopbackService()

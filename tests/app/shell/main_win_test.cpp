@@ -100,7 +100,7 @@ TEST_F(MainWinTest, HasTheThirteenTabsInOrderTimersMenuAndEmptyGridsWithTheirCol
     EXPECT_EQ(w.timer("ScannerTimeout")->interval(), 15000);
     EXPECT_EQ(w.timer("ReadFromDiskTimer")->interval(), 250);
     EXPECT_NE(w.findChild<QAction*>(QStringLiteral("ExitProg")), nullptr);
-    EXPECT_FALSE(w.findChild<QAction*>(QStringLiteral("AboutProg"))->isEnabled());
+    EXPECT_TRUE(w.findChild<QAction*>(QStringLiteral("AboutProg"))->isEnabled());
 
     for (const ListGridSpec& spec : ListGridSpecs()) {
         CellGridView* g = w.grid(spec.name);

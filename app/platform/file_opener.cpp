@@ -1,0 +1,46 @@
+#include "platform/file_opener.h"
+
+#include <QDesktopServices>
+
+namespace zembrik {
+namespace {
+
+FileOpener* g_installed = nullptr;
+
+} // namespace
+
+bool FileOpener::openFile(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return false;
+    const auto absolute = std::filesystem::absolute(file, ec);
+    if (ec) return false;
+    return openUrl(QUrl::fromLocalFile(QString::fromStdString(absolute.string())));
+}
+
+bool FileOpener::openAddress(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") return false;
+    return openUrl(url);
+}
+
+bool DesktopFileOpener::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool RecordingFileOpener::openUrl(const QUrl& url)
+{
+    opened.push_back(url);
+    return answer;
+}
+
+FileOpener& AppFileOpener()
+{
+    static DesktopFileOpener desktop;
+    return g_installed ? *g_installed : desktop;
+}
+
+void SetAppFileOpener(FileOpener* opener) { g_installed = opener; }
+
+} // namespace zembrik

@@ -1,0 +1,48 @@
+#pragma once
+// Opens a file or a web address with whatever the desktop associates with
+// it, through a URL: never a command line, never a program started by name.
+// Tests install a recording fake, so nothing opens on the test machine.
+
+#include <QString>
+#include <QUrl>
+
+#include <filesystem>
+#include <vector>
+
+namespace zembrik {
+
+class FileOpener {
+public:
+    virtual ~FileOpener() = default;
+    // An existing local file, as a file URL. False when it does not exist or
+    // the desktop refused.
+    bool openFile(const std::filesystem::path& file);
+    // An http or https address; any other kind is refused.
+    bool openAddress(const QString& address);
+
+protected:
+    virtual bool openUrl(const QUrl& url) = 0;
+};
+
+// QDesktopServices.
+class DesktopFileOpener : public FileOpener {
+protected:
+    bool openUrl(const QUrl& url) override;
+};
+
+// Keeps every URL it is asked to open and answers `answer`.
+class RecordingFileOpener : public FileOpener {
+public:
+    std::vector<QUrl> opened;
+    bool answer = true;
+
+protected:
+    bool openUrl(const QUrl& url) override;
+};
+
+// The program's opener: the desktop's until a test installs another.
+FileOpener& AppFileOpener();
+// Installs `opener` (not owned; null puts the desktop's back).
+void SetAppFileOpener(FileOpener* opener);
+
+} // namespace zembrik
