@@ -29,6 +29,7 @@ struct ScanRequest {
     int missingCorner = 0; // 1-4: leave out the top-left, top-right, bottom-left or bottom-right mark
     Landmarks landmarks = Landmarks::SmallMarks;
     bool upsideDown = false; // the page fed in turned by half a turn
+    int stripModel = 0;      // 'D', '@', ':' or '<': that form type's row timing marks down the left edge
     Degradations degradations;
 };
 

@@ -53,6 +53,8 @@ constexpr const char* kUsage =
     "                     timing frame), frame (the timing frame alone) or squares (corner\n"
     "                     squares, the print moved to where the reader then puts the grid)\n"
     "  --upside-down      the page fed in turned by half a turn (scan only)\n"
+    "  --model D|@|:|<    the sheet with the row timing marks of that form type down its left\n"
+    "                     edge, as the school models 'D' and '@' print it (scan only)\n"
     "  --seed N           seed of every random choice, default 1\n"
     "  --noise SIGMA      Gaussian noise in grey levels; scans default to 3, the grain of paper\n"
     "  --blur SIGMA       Gaussian blur in output pixels\n"
@@ -176,7 +178,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "scan") {
         std::set<std::string> valued = kPictureOptions;
         valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school",
-                       "--missing-corner", "--corners", "--name"});
+                       "--missing-corner", "--corners", "--name", "--model"});
         const Options o = parseOptions(args, valued, {"--pencil", "--qr-code", "--upside-down"});
         ScanRequest r;
         r.marks = readMarks(o);
@@ -195,6 +197,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         }
         r.pencil = o.flags.count("--pencil") > 0;
         r.upsideDown = o.flags.count("--upside-down") > 0;
+        if (o.values.count("--model")) {
+            const std::string& m = o.values.at("--model");
+            if (m != "D" && m != "@" && m != ":" && m != "<") throw UsageError("--model: D, @, : or <");
+            r.stripModel = m[0];
+        }
         if (o.values.count("--name")) r.marks.name = o.values.at("--name");
         if (o.values.count("--corners")) {
             const std::string& c = o.values.at("--corners");
