@@ -80,10 +80,13 @@ ScanRequest filledRequest()
 
 TEST(ScannerLandmarks, UprightSheetShowsTheSmallMarksWhereTheReaderExpectsThem)
 {
-    for (double dpi : {150.0, 200.0, 300.0}) {
-        SCOPED_TRACE(dpi);
+    // The school models' row marks lie outside the corner windows.
+    for (const auto& [dpi, model] :
+         {std::pair{150.0, 0}, {200.0, 0}, {300.0, 0}, {150.0, int('D')}, {150.0, int('@')}}) {
+        SCOPED_TRACE(testing::Message() << dpi << " model " << model);
         ScanRequest r = filledRequest();
         r.dpi = dpi;
+        r.stripModel = model;
         std::array<Blob, 4> marks{};
         ASSERT_EQ(findSmallMarks(workImageOf(renderScan(r)), marks), 4);
         const std::array<cv::Point2d, 4> want = expectedMarks();
@@ -118,9 +121,11 @@ TEST(ScannerLandmarks, TurnedAndTiltedSheetsKeepEveryMarkInsideItsWindow)
     }
 }
 
-TEST(ScannerLandmarks, TimingFrameMeasuredByItsOutermostPixelsSitsOnItsReferencePlace)
+namespace {
+
+// The timing frame, measured by its outermost dark pixels, on its reference place.
+void expectFrameOnItsPlace(const cv::Mat& work)
 {
-    const cv::Mat work = workImageOf(renderScan(filledRequest()));
     cv::Mat labels;
     const std::vector<Blob> blobs = darkBlobs(
         work, [&](int x, int y) { return x >= 5 && x <= work.cols - 6 && y >= 5 && y <= work.rows - 6; }, &labels);
@@ -147,6 +152,19 @@ TEST(ScannerLandmarks, TimingFrameMeasuredByItsOutermostPixelsSitsOnItsReference
     // Within the 4.5 pixels the reader allows on the 1240-pixel sheet when it reads from the frame.
     EXPECT_NEAR(tl.x * kWorkStep, scanner::kFrameLeft * 1240.0 / scanner::kReferenceWidth, 2.0);
     EXPECT_NEAR(br.y * 1754.0 / 410.0, scanner::kFrameBottom * 1754.0 / scanner::kReferenceHeight, 2.0);
+}
+
+} // namespace
+
+TEST(ScannerLandmarks, TimingFrameMeasuredByItsOutermostPixelsSitsOnItsReferencePlace)
+{
+    // The school models' row marks lie left of the frame.
+    for (int model : {0, int('D'), int('@')}) {
+        SCOPED_TRACE(model);
+        ScanRequest r = filledRequest();
+        r.stripModel = model;
+        expectFrameOnItsPlace(workImageOf(renderScan(r)));
+    }
 }
 
 // The mark search's threshold of a sheet, from the mean and deviation of its work image: the

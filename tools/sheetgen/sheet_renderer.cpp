@@ -206,7 +206,8 @@ cv::Mat renderScannerFormPage()
         for (int d = 0; d <= 9; ++d) drawBubbleAt(page, sheet::binaryDigitCell(p, d), digit(d));
     }
     const TextStyle small{20.0, kCaptionGrey, true};
-    const PagePoint bookletTitle = centreOf({sheet::bookletCell(0).column, sheet::bookletCell(0).row - 1});
+    // Two pitches apart the captions would run into each other: the booklet's stands a row higher.
+    const PagePoint bookletTitle = centreOf({sheet::bookletCell(0).column, sheet::bookletCell(0).row - 2});
     drawText(page, "KİTAPÇIK", bookletTitle, small, TextAnchor::Centre);
     for (int b = 0; b < static_cast<int>(sheet::kBooklets.size()); ++b)
         drawBubbleAt(page, sheet::bookletCell(b), std::string(1, sheet::kBooklets[b]));
