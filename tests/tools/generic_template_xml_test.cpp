@@ -126,3 +126,26 @@ TEST(GenericTemplateXml, DescribesTheSheetFieldsOnTheBaseGrid)
     }
     EXPECT_EQ(crops, 6);
 }
+
+TEST(GenericTemplateXml, FormsListNamesTheTemplateAndItsPictureAsTheStoreAndThePrintingDo)
+{
+    tinyxml2::XMLDocument store, forms;
+    ASSERT_EQ(store.Parse(genericTemplatesXml().c_str()), tinyxml2::XML_SUCCESS);
+    const std::string text = genericTemplateFormsXml();
+    ASSERT_EQ(forms.Parse(text.c_str()), tinyxml2::XML_SUCCESS);
+    EXPECT_STREQ(forms.RootElement()->Name(), "GenericTemplatesFormData");
+    const tinyxml2::XMLElement* t =
+        store.RootElement()->FirstChildElement("GenericTemplates")->FirstChildElement("GenericTemplate");
+    int entries = 0;
+    for (const tinyxml2::XMLElement* f = forms.RootElement()->FirstChildElement("GenericTemplateForm"); f;
+         f = f->NextSiblingElement("GenericTemplateForm")) {
+        ++entries;
+        // The same template, listed as valid, on the picture the store names.
+        for (const char* name : {"INSTANCE_ID", "TEMPLATE_ID", "TEMPLATE_NAME", "TEMPLATE_FILE_NAME"})
+            EXPECT_STREQ(f->FirstChildElement(name)->GetText(), t->FirstChildElement(name)->GetText()) << name;
+        EXPECT_EQ(f->FirstChildElement("FORM_VALID")->IntText(0), 1);
+    }
+    EXPECT_EQ(entries, 1);
+    // Tabs as the program's own writer lays the file out.
+    EXPECT_NE(text.find("\n\t<GenericTemplateForm>\n\t\t<INSTANCE_ID>0</INSTANCE_ID>\n"), std::string::npos);
+}

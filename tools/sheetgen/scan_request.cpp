@@ -218,7 +218,14 @@ std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::pat
     const std::filesystem::path xml = workFolder / "db" / kGenericTemplatesFileName;
     const std::string text = genericTemplatesXml();
     writeBinaryFile(xml, std::vector<std::uint8_t>(text.begin(), text.end()));
-    return {tmt, xml};
+    const std::filesystem::path forms = workFolder / "db" / kGenericTemplateFormsFileName;
+    const std::string list = genericTemplateFormsXml();
+    writeBinaryFile(forms, std::vector<std::uint8_t>(list.begin(), list.end()));
+    // The our-forms tab shows and prints the template on this picture.
+    std::filesystem::create_directories(workFolder / "ourforms");
+    const std::filesystem::path picture = workFolder / "ourforms" / kGenericTemplateFormPicture;
+    writeBinaryFile(picture, encodePng(renderScannerFormPage()));
+    return {tmt, xml, forms, picture};
 }
 
 std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& folder)
