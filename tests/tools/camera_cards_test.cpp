@@ -15,6 +15,7 @@
 #include "sheetgen/camera_renderer.h"
 #include "sheetgen/degradations.h"
 #include "sheetgen/scan_request.h"
+#include "sheetgen/strip_forms.h"
 
 using namespace zembrik::sheetgen;
 
@@ -168,10 +169,15 @@ TEST(CameraCards, CodesFormCodesAspectsAndMarkCountsAreTheReaders)
         for (const Aspect& x : kAspects)
             if (x.code == c.code) a = &x;
         ASSERT_NE(a, nullptr) << "the reader keeps no aspect for this code";
-        EXPECT_EQ(c.aspect, a->ratio);
+        // Card 17 takes the frame the forms list prints it with; the group test below still
+        // picks 17 for it.
+        if (c.code == 17)
+            EXPECT_NEAR(c.aspect, 1049.0 / 595.0, 0.0005);
+        else
+            EXPECT_EQ(c.aspect, a->ratio);
         EXPECT_EQ(c.markCount, a->group);
         const CardGeometry g = cardGeometry(c);
-        EXPECT_NEAR(g.picture.width / g.picture.height, a->ratio, 0.002);
+        EXPECT_NEAR(g.picture.width / g.picture.height, c.aspect, 0.002);
         const Layout k = cameraCardLayout(c);
         EXPECT_EQ(k.keyNumber, c.code);
         EXPECT_EQ(k.columnCount + k.rowCount, a->group);
@@ -294,6 +300,25 @@ TEST(LayoutTable, NumbersTheReaderReservesAreNotReused)
         EXPECT_NE(k.keyNumber, 1000);
         EXPECT_NE(k.keyNumber, sheet::kTemplateId);
         if (k.keyNumber == scanner::kLayoutNumber) continue;
+        // The school models are read by their row-mark strip with the reader's row count, and take
+        // their columns from choices at fixed cells; they carry no timing items.
+        const std::map<int, int> stripRows = {{'D', 57}, {'@', 61}, {':', 56}, {'<', 58}};
+        if (stripRows.count(k.keyNumber) != 0) {
+            EXPECT_EQ(k.rowCount, stripRows.at(k.keyNumber));
+            for (const sheet::Cell& cell : stripColumnCells(stripForm(k.keyNumber)))
+                EXPECT_NE(k.findChoiceAtCell(cell.column, cell.row), nullptr) << cell.column << "," << cell.row;
+            for (const Item& item : k.items) {
+                EXPECT_NE(item.mode, kModeRowTiming);
+                EXPECT_NE(item.mode, kModeColumnTiming);
+                for (const Choice& c : item.choices) {
+                    EXPECT_GE(c.gridX, 1);
+                    EXPECT_LE(c.gridX, k.columnCount);
+                    EXPECT_GE(c.gridY, 1);
+                    EXPECT_LE(c.gridY, k.rowCount);
+                }
+            }
+            continue;
+        }
         // Below 7 a layout is accepted by counting printed marks against its choices; every card
         // of ours is read by its timing marks, so none may sit there.
         EXPECT_GE(k.keyNumber, 7);
@@ -307,5 +332,23 @@ TEST(LayoutTable, NumbersTheReaderReservesAreNotReused)
         EXPECT_EQ(k.markCount, rowMarks + columnMarks);
     }
     EXPECT_EQ(layouts.front().keyNumber, scanner::kLayoutNumber);
-    EXPECT_EQ(numbers.size(), 2u + cameraCards().size());
+    EXPECT_EQ(numbers.size(), 2u + stripForms().size() + cameraCards().size());
+}
+
+// Exams of the national scoring kinds go to code 59 alone, whose reader counts 54 timing marks.
+// Beside a four-digit number no grid of 54 marks holds more than 125 five-choice questions in
+// blocks, so such an exam above 125 questions has no card: the program must refuse its camera
+// reading rather than read a card that cannot hold it.
+TEST(CameraCards, FiftyFourMarksHoldAtMostOneHundredTwentyFiveFiveChoiceQuestions)
+{
+    const int marks = cameraCard(59).markCount;
+    ASSERT_EQ(marks, 54);
+    int best = 0;
+    for (int rows = 10; rows < marks; ++rows) {
+        const int blocks = (marks - rows - 4) / 5; // columns left after the number's four
+        best = std::max(best, blocks * rows);
+    }
+    EXPECT_EQ(best, 125);
+    EXPECT_EQ(cameraCard(59).questions, best);
+    EXPECT_EQ(cameraCard(59).choices, 5);
 }

@@ -58,9 +58,11 @@ TEST(GeneratedData, CommittedTemplatesMatchTheModel)
 {
     zembrik::test::TempWorkDir dir;
     const auto generated = writeTemplateFiles(dir.path());
-    ASSERT_EQ(generated.size(), 2u);
-    expectCommittedCopies({generated[0]}, std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "templates");
-    expectCommittedCopies({generated[1]}, std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db");
+    ASSERT_EQ(generated.size(), 4u);
+    const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
+    expectCommittedCopies({generated[0]}, data / "templates");
+    expectCommittedCopies({generated[1], generated[2]}, data / "db");
+    expectCommittedPictures({generated[3]}, data / "ourforms");
 }
 
 TEST(GeneratedData, CommittedFormsMatchTheModel)

@@ -104,19 +104,48 @@ TEST(GenericTemplateXml, DescribesTheSheetFieldsOnTheBaseGrid)
         ++crops;
         const int qid = c->IntAttribute("qid");
         EXPECT_TRUE(qids.insert(qid).second);
-        const int question = (qid / 100 - 1) * 20 + qid % 100;
-        ASSERT_GE(question, 1);
-        ASSERT_LE(question, 120);
+        // One crop per section block, named by the block's first question.
+        EXPECT_EQ(qid % 100, 1);
+        const int first = (qid / 100 - 1) * 20 + 1;
+        ASSERT_GE(first, 1);
+        ASSERT_LE(first, 101);
         const double x1 = c->FirstChildElement("x1")->DoubleText(), y1 = c->FirstChildElement("y1")->DoubleText();
         const double x2 = c->FirstChildElement("x2")->DoubleText(), y2 = c->FirstChildElement("y2")->DoubleText();
-        // The crop holds the question's number and all five bubbles.
-        const Item* q = fields.findItem(kModeQuestion, question);
-        ASSERT_NE(q, nullptr);
-        EXPECT_LE(x1, q->choices.front().gridX - 1);
-        EXPECT_GE(x2, q->choices.back().gridX);
-        EXPECT_LT(y1, q->choices.front().gridY);
-        EXPECT_GT(y2, q->choices.front().gridY);
-        EXPECT_LT(y2 - y1, 1.01);
+        // The crop holds every number and bubble of its block; its top-left cell is the empty row
+        // above the block, where the printing writes the crop's label.
+        for (int q = first; q < first + 20; ++q) {
+            const Item* item = fields.findItem(kModeQuestion, q);
+            ASSERT_NE(item, nullptr);
+            EXPECT_LE(x1, item->choices.front().gridX - 1) << q;
+            EXPECT_GE(x2, item->choices.back().gridX) << q;
+            EXPECT_LT(y1, item->choices.front().gridY) << q;
+            EXPECT_GT(y2, item->choices.front().gridY) << q;
+        }
+        EXPECT_EQ(fields.findChoiceAtCell(int(x1), int(y1)), nullptr);
+        EXPECT_EQ(fields.findChoiceAtCell(int(x1) + 3, int(y1)), nullptr);
     }
-    EXPECT_EQ(crops, 120);
+    EXPECT_EQ(crops, 6);
+}
+
+TEST(GenericTemplateXml, FormsListNamesTheTemplateAndItsPictureAsTheStoreAndThePrintingDo)
+{
+    tinyxml2::XMLDocument store, forms;
+    ASSERT_EQ(store.Parse(genericTemplatesXml().c_str()), tinyxml2::XML_SUCCESS);
+    const std::string text = genericTemplateFormsXml();
+    ASSERT_EQ(forms.Parse(text.c_str()), tinyxml2::XML_SUCCESS);
+    EXPECT_STREQ(forms.RootElement()->Name(), "GenericTemplatesFormData");
+    const tinyxml2::XMLElement* t =
+        store.RootElement()->FirstChildElement("GenericTemplates")->FirstChildElement("GenericTemplate");
+    int entries = 0;
+    for (const tinyxml2::XMLElement* f = forms.RootElement()->FirstChildElement("GenericTemplateForm"); f;
+         f = f->NextSiblingElement("GenericTemplateForm")) {
+        ++entries;
+        // The same template, listed as valid, on the picture the store names.
+        for (const char* name : {"INSTANCE_ID", "TEMPLATE_ID", "TEMPLATE_NAME", "TEMPLATE_FILE_NAME"})
+            EXPECT_STREQ(f->FirstChildElement(name)->GetText(), t->FirstChildElement(name)->GetText()) << name;
+        EXPECT_EQ(f->FirstChildElement("FORM_VALID")->IntText(0), 1);
+    }
+    EXPECT_EQ(entries, 1);
+    // Tabs as the program's own writer lays the file out.
+    EXPECT_NE(text.find("\n\t<GenericTemplateForm>\n\t\t<INSTANCE_ID>0</INSTANCE_ID>\n"), std::string::npos);
 }

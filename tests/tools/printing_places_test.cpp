@@ -50,6 +50,15 @@ std::vector<Place> allPlaces(const Layout& fields)
                 const cv::Point p = printedPoint(c);
                 places.push_back({"digit over column " + std::to_string(c.gridX), {p.x - 10.0, p.y - 70.0, 30, 36}});
             }
+    // A crop's label: 140 px right of and 3 px above the point of its top-left cell, in the
+    // printing's 26-point name font (a 35 px em: the letters' bodies end 32 px below the top, only
+    // the tails of a few letters reach further), about as wide as a block.
+    for (const sheet::CropArea& crop : sheet::cropAreas()) {
+        Choice cell;
+        EXPECT_TRUE(relativeCellCentre(70, int(crop.x1), int(crop.y1), cell.centreX, cell.centreY));
+        const cv::Point p = printedPoint(cell);
+        places.push_back({"label of crop " + std::to_string(crop.qid), {p.x + 140.0, p.y - 3.0, 280, 32}});
+    }
     const cv::Point first = printedPoint(fields.findItem(kModeQuestion, 1)->choices.front());
     for (int i = 0; i < 6; ++i)
         places.push_back({"section name " + std::to_string(i), {first.x + 300.0 * i, first.y - 100.0, 240, 42}});

@@ -12,64 +12,14 @@
 
 #include "sheetgen/qr_image.h"
 #include "sheetgen/scan_request.h"
+#include "work_image.h"
 
 using namespace zembrik::sheetgen;
+using namespace zembrik::sheetgen::readerview;
 
 namespace {
 
 constexpr double kWorkStep = 1240.0 / 290.0;
-
-// The reader's picture of a scan: 1240 x 1754, then its 290 x 410 work image.
-cv::Mat workImageOf(const cv::Mat& scan)
-{
-    cv::Mat sheet = scan;
-    if (scan.size() != cv::Size(1240, 1754)) cv::resize(scan, sheet, cv::Size(1240, 1754), 0, 0, cv::INTER_LINEAR);
-    cv::Mat work;
-    cv::resize(sheet, work, cv::Size(), 290.0 / 1240.0, 290.0 / 1240.0, cv::INTER_LANCZOS4);
-    return work;
-}
-
-struct Blob {
-    int pixels = 0;
-    double meanX = 0, meanY = 0;
-    int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1;
-    int width() const { return maxX - minX + 1; }
-    int height() const { return maxY - minY + 1; }
-};
-
-// 8-connected blobs of dark pixels (grey <= 180) among the pixels `take` accepts.
-template <typename Take>
-std::vector<Blob> darkBlobs(const cv::Mat& work, Take take, cv::Mat* labelsOut = nullptr)
-{
-    cv::Mat mask(work.size(), CV_8UC1, cv::Scalar(0));
-    for (int y = 0; y < work.rows; ++y)
-        for (int x = 0; x < work.cols; ++x)
-            if (take(x, y) && work.at<uchar>(y, x) <= 180) mask.at<uchar>(y, x) = 255;
-    cv::Mat labels;
-    const int n = cv::connectedComponents(mask, labels, 8, CV_32S);
-    std::vector<Blob> blobs(static_cast<std::size_t>(n));
-    for (int y = 0; y < labels.rows; ++y)
-        for (int x = 0; x < labels.cols; ++x) {
-            const int id = labels.at<int>(y, x);
-            if (id == 0) continue;
-            Blob& b = blobs[std::size_t(id)];
-            ++b.pixels;
-            b.meanX += x;
-            b.meanY += y;
-            b.minX = std::min(b.minX, x);
-            b.maxX = std::max(b.maxX, x);
-            b.minY = std::min(b.minY, y);
-            b.maxY = std::max(b.maxY, y);
-        }
-    for (Blob& b : blobs)
-        if (b.pixels > 0) {
-            b.meanX /= b.pixels;
-            b.meanY /= b.pixels;
-        }
-    blobs.erase(blobs.begin());
-    if (labelsOut != nullptr) *labelsOut = labels;
-    return blobs;
-}
 
 // Expected small-mark places on the work image and the window half-size around them.
 std::array<cv::Point2d, 4> expectedMarks()
@@ -130,10 +80,13 @@ ScanRequest filledRequest()
 
 TEST(ScannerLandmarks, UprightSheetShowsTheSmallMarksWhereTheReaderExpectsThem)
 {
-    for (double dpi : {150.0, 200.0, 300.0}) {
-        SCOPED_TRACE(dpi);
+    // The school models' row marks lie outside the corner windows.
+    for (const auto& [dpi, model] :
+         {std::pair{150.0, 0}, {200.0, 0}, {300.0, 0}, {150.0, int('D')}, {150.0, int('@')}}) {
+        SCOPED_TRACE(testing::Message() << dpi << " model " << model);
         ScanRequest r = filledRequest();
         r.dpi = dpi;
+        r.stripModel = model;
         std::array<Blob, 4> marks{};
         ASSERT_EQ(findSmallMarks(workImageOf(renderScan(r)), marks), 4);
         const std::array<cv::Point2d, 4> want = expectedMarks();
@@ -168,9 +121,11 @@ TEST(ScannerLandmarks, TurnedAndTiltedSheetsKeepEveryMarkInsideItsWindow)
     }
 }
 
-TEST(ScannerLandmarks, TimingFrameMeasuredByItsOutermostPixelsSitsOnItsReferencePlace)
+namespace {
+
+// The timing frame, measured by its outermost dark pixels, on its reference place.
+void expectFrameOnItsPlace(const cv::Mat& work)
 {
-    const cv::Mat work = workImageOf(renderScan(filledRequest()));
     cv::Mat labels;
     const std::vector<Blob> blobs = darkBlobs(
         work, [&](int x, int y) { return x >= 5 && x <= work.cols - 6 && y >= 5 && y <= work.rows - 6; }, &labels);
@@ -197,6 +152,19 @@ TEST(ScannerLandmarks, TimingFrameMeasuredByItsOutermostPixelsSitsOnItsReference
     // Within the 4.5 pixels the reader allows on the 1240-pixel sheet when it reads from the frame.
     EXPECT_NEAR(tl.x * kWorkStep, scanner::kFrameLeft * 1240.0 / scanner::kReferenceWidth, 2.0);
     EXPECT_NEAR(br.y * 1754.0 / 410.0, scanner::kFrameBottom * 1754.0 / scanner::kReferenceHeight, 2.0);
+}
+
+} // namespace
+
+TEST(ScannerLandmarks, TimingFrameMeasuredByItsOutermostPixelsSitsOnItsReferencePlace)
+{
+    // The school models' row marks lie left of the frame.
+    for (int model : {0, int('D'), int('@')}) {
+        SCOPED_TRACE(model);
+        ScanRequest r = filledRequest();
+        r.stripModel = model;
+        expectFrameOnItsPlace(workImageOf(renderScan(r)));
+    }
 }
 
 // The mark search's threshold of a sheet, from the mean and deviation of its work image: the

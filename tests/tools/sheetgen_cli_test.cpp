@@ -44,7 +44,9 @@ TEST(SheetgenCli, BadArgumentsGiveAClearErrorAndExitCode2)
         {{"scan", "--seed", "-3", "--out", "x.png"}, "--seed: not a number"},
         {{"scan", "--answers", "AXB", "--out", "x.png"}, "'X' is not one of A-E"},
         {{"scan", "--booklet", "AB", "--out", "x.png"}, "--booklet: one letter"},
-        {{"scan", "--session", "0", "--out", "x.png"}, "--session: 1 to 4"},
+        {{"scan", "--session", "0", "--out", "x.png"}, "--session: 1 to 6"},
+        {{"scan", "--model", "F", "--out", "x.png"}, "--model: D, @, : or <"},
+        {{"folder", "--model", "D", "--card", "17", "--out", "d"}, "row marks go on scanner sheets only"},
         {{"scan", "--jpeg-quality", "0", "--out", "x.png"}, "--jpeg-quality: 1 to 100"},
         {{"scan", "--qr", "", "--out", "x.png"}, "--qr: the text is empty"},
         {{"scan", "--out", "a.png", "--out", "b.png"}, "--out given twice"},
@@ -113,6 +115,15 @@ TEST(SheetgenCli, WritesEachKindOfOutput)
              "s.png"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(cv::imread("s.png", cv::IMREAD_UNCHANGED).size(), cv::Size(1240, 1754));
+
+    // A school model's sheet: its row marks down the left edge, black where the plain sheet is white.
+    r = run({"scan", "--model", "D", "--dpi", "150", "--noise", "0", "--out", "d.png"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = run({"scan", "--dpi", "150", "--noise", "0", "--out", "plain.png"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const cv::Rect strip(20, 150, 40, 1400);
+    EXPECT_GT(cv::countNonZero(cv::imread("d.png", cv::IMREAD_GRAYSCALE)(strip) < 80), 57 * 40);
+    EXPECT_EQ(cv::countNonZero(cv::imread("plain.png", cv::IMREAD_GRAYSCALE)(strip) < 80), 0);
 
     r = run({"scan", "--answers", "E", "--out", "s.jpg", "--jpeg-quality", "60"});
     ASSERT_EQ(r.code, 0) << r.err;

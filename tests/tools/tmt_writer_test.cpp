@@ -9,6 +9,7 @@
 
 #include "analysis/answer_keys.h"
 #include "common/atomic_file.h"
+#include "sheetgen/strip_forms.h"
 #include "sheetgen/tmt_writer.h"
 #include "support/temp_dir.h"
 
@@ -180,15 +181,19 @@ TEST(TmtWriter, TemplateFileReadsBackWhole)
         expected += static_cast<std::size_t>(l.choiceCount()) * kChoiceRecordSize;
     }
     EXPECT_EQ(bytes.size(), expected);
-    // Base layout 70: 63 items, 2709 choices; camera layout 66: 33 items, 100 choices; then the cards.
-    EXPECT_EQ(encodeTemplateFile({layouts[0], layouts[1]}).size(), 2 * 68u + (63 + 33) * 32u + (2709 + 100) * 72u);
+    // Base layout 70: 63 items, 2709 choices; the school models; camera layout 66: 33 items, 100
+    // choices; then the cards.
+    const std::size_t models = stripForms().size();
+    ASSERT_EQ(layouts[1 + models].keyNumber, 66);
+    EXPECT_EQ(encodeTemplateFile({layouts[0], layouts[1 + models]}).size(),
+              2 * 68u + (63 + 33) * 32u + (2709 + 100) * 72u);
 
     const EngineRead back(bytes);
     ASSERT_TRUE(back.result) << back.result.describe();
     ASSERT_EQ(back.layouts.count, static_cast<int>(layouts.size()));
     ASSERT_GT(back.layouts.count, 2);
     EXPECT_EQ(back.layouts.first->keyNumber, 70);
-    EXPECT_EQ(back.layouts.first->next->keyNumber, 66);
+    EXPECT_EQ(back.layouts.first->next->keyNumber, 68);
     expectSameLayouts(back.layouts, layouts);
 }
 

@@ -57,7 +57,7 @@ const std::vector<CameraCard>& cameraCards()
         {47, 40, 3, 20, 4, false, 30, 1.133, 3, 1452, "ilkokul"},
         {10, 30, 3, 10, 4, false, 25, 1.425, 10, 0, "ilkokul"},
         {19, 20, 4, 10, 4, false, 22, 2.067, 9, 796, "ortaokul"},
-        {17, 20, 4, 10, 4, false, 22, 1.526, 14, 595, "ortaokul"},
+        {17, 20, 4, 10, 4, false, 22, 1.763, 14, 595, "ortaokul"},
         {45, 20, 5, 10, 4, false, 24, 1.763, 14, 0, "lise, ortaokul"},
         {29, 20, 4, 10, 4, false, 22, 2.176, 23, 757, "ortaokul"},
         {23, 20, 3, 10, 4, false, 20, 1.526, 18, 595, "ilkokul"},

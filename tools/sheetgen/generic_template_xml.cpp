@@ -52,7 +52,7 @@ std::string genericTemplatesXml()
     x += "   <INSTANCE_ID>0</INSTANCE_ID>\n";
     x += "   <TEMPLATE_ID>" + std::to_string(sheet::kTemplateId) + "</TEMPLATE_ID>\n";
     x += "   <TEMPLATE_MAX_QUESTIONS>" + std::to_string(sheet::kQuestionCount) + "</TEMPLATE_MAX_QUESTIONS>\n";
-    x += "   <TEMPLATE_NAME>Zembrik 120</TEMPLATE_NAME>\n";
+    x += std::string("   <TEMPLATE_NAME>") + kGenericTemplateName + "</TEMPLATE_NAME>\n";
     x += std::string("   <TEMPLATE_FILE_NAME>") + kGenericTemplateFormPicture + "</TEMPLATE_FILE_NAME>\n";
     x += "   <TEMPLATE_XML>\n";
     // Items of one mode are grouped under one MODE element, in the order they first appear.
@@ -86,6 +86,18 @@ std::string genericTemplatesXml()
         x += "</CROP>\n";
     }
     x += "   </TEMPLATE_XML>\n  </GenericTemplate>\n </GenericTemplates>\n</GenericTemplatesDB>\n";
+    return x;
+}
+
+std::string genericTemplateFormsXml()
+{
+    std::string x = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GenericTemplatesFormData>\n\t<GenericTemplateForm>\n";
+    x += "\t\t<INSTANCE_ID>0</INSTANCE_ID>\n";
+    x += "\t\t<TEMPLATE_ID>" + std::to_string(sheet::kTemplateId) + "</TEMPLATE_ID>\n";
+    x += std::string("\t\t<TEMPLATE_NAME>") + kGenericTemplateName + "</TEMPLATE_NAME>\n";
+    x += "\t\t<FORM_VALID>1</FORM_VALID>\n";
+    x += std::string("\t\t<TEMPLATE_FILE_NAME>") + kGenericTemplateFormPicture + "</TEMPLATE_FILE_NAME>\n";
+    x += "\t</GenericTemplateForm>\n</GenericTemplatesFormData>\n";
     return x;
 }
 

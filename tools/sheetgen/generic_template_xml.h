@@ -10,4 +10,9 @@ inline constexpr const char* kGenericTemplateFormPicture = "zembrik_form_70_300d
 
 std::string genericTemplatesXml();
 
+// The program's list of generic template forms (db/GenericTemplatesFormData.xml): our template,
+// valid, with its picture's name in the working folder's ourforms folder.
+inline constexpr const char* kGenericTemplateName = "Zembrik 120";
+std::string genericTemplateFormsXml();
+
 } // namespace zembrik::sheetgen

@@ -1,5 +1,5 @@
 #pragma once
-// Blank pictures of the camera cards under the names and with the frames the program's printing
+// Blank pictures of our cards and sheets under the names and with the frames the program's printing
 // looks for in its forms folder.
 
 #include <string>
@@ -7,19 +7,28 @@
 
 #include <opencv2/core.hpp>
 
+#include "sheetgen/sheet_geometry.h"
+
 namespace zembrik::sheetgen {
 
 struct PrintPictureEntry {
     std::string fileName; // 300-dpi picture
-    int code;             // form-type code of the card
-    cv::Rect frame;       // where the printing takes the card's frame to be
+    int code;             // form-type code of the model: the layout the printing fetches
+    cv::Rect frame;       // where the printing takes the layout's frame to be
 };
 
-// The models of the forms list that one of our cards serves, in list order.
+// The models of the forms list that one of our cards or sheets serves, in list order.
 const std::vector<PrintPictureEntry>& printPictureTable();
 
-// The 300-dpi picture of an entry: the card with its frame where the entry says, on white.
+// The 300-dpi picture of an entry: the card or sheet with its frame where the entry says.
 cv::Mat printPicture(const PrintPictureEntry& entry);
+
+// The layout the printing fetches for an entry's model.
+Layout printLayout(int code);
+
+// Where the printing puts a choice's centre on the entry's picture (of height `pictureHeight`):
+// models 52 and '@' hold their layout's frame a quarter turn against the picture.
+PagePoint printedPoint(const PrintPictureEntry& entry, const Choice& choice, double pictureHeight);
 
 // Name of the 72-dpi twin: "_300dpi" becomes "_72dpi", or "_72dpi" goes before the extension.
 std::string lowResolutionName(const std::string& fileName);

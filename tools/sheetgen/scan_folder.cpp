@@ -64,6 +64,8 @@ std::vector<Plan> plan(const FolderRequest& request)
             throw std::invalid_argument("no camera card with code " + std::to_string(request.card));
         }
     }
+    if (request.stripModel != 0 && request.card != 0)
+        throw std::invalid_argument("a school model's row marks go on scanner sheets only");
     const int questions = request.questions > 0 ? request.questions : capacity(request);
     if (questions > capacity(request))
         throw std::invalid_argument("questions: the sheet holds " + std::to_string(capacity(request)));
@@ -101,6 +103,7 @@ std::vector<Plan> plan(const FolderRequest& request)
             m.session = t.session;
             m.instanceId = request.instanceId;
             p.scan.marks = m;
+            p.scan.stripModel = request.stripModel;
             p.scan.dpi = rng.uniform(0, 2) == 0 ? 150 : 200;
             p.scan.seed = seed;
             p.scan.pencil = pencil;

@@ -14,9 +14,10 @@ namespace zembrik::sheetgen {
 struct FolderRequest {
     int count = 10; // filled-in sheets
     std::uint64_t seed = 1;
-    int card = 0;      // 0: scanner sheets; otherwise the camera card's code
-    int questions = 0; // 0: all the sheet holds
-    int rejects = 2;   // sheets the reader must reject (files too small, pictures of nothing)
+    int card = 0;       // 0: scanner sheets; otherwise the camera card's code
+    int stripModel = 0; // scanner sheets of a school model ('D', '@', ':', '<'): its row marks too
+    int questions = 0;  // 0: all the sheet holds
+    int rejects = 2;    // sheets the reader must reject (files too small, pictures of nothing)
     int schoolId = 1;
     int instanceId = 1;
 };

@@ -10,6 +10,7 @@
 #include "sheetgen/camera_renderer.h"
 #include "sheetgen/generic_template_xml.h"
 #include "sheetgen/print_pictures.h"
+#include "sheetgen/strip_forms.h"
 #include "sheetgen/tmt_writer.h"
 
 namespace zembrik::sheetgen {
@@ -76,6 +77,13 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
     if (request.landmarks == Landmarks::FrameOnly || request.landmarks == Landmarks::CornerSquares) {
         eraseMark(0);
         eraseMark(1);
+    }
+    if (request.stripModel != 0) {
+        try {
+            drawStripMarks(page, stripForm(request.stripModel));
+        } catch (const std::out_of_range&) {
+            throw std::invalid_argument("model: D, @, : or <");
+        }
     }
     drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
     if (!request.qrText.empty()) drawScannerQr(page, request.qrText);
@@ -210,7 +218,14 @@ std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::pat
     const std::filesystem::path xml = workFolder / "db" / kGenericTemplatesFileName;
     const std::string text = genericTemplatesXml();
     writeBinaryFile(xml, std::vector<std::uint8_t>(text.begin(), text.end()));
-    return {tmt, xml};
+    const std::filesystem::path forms = workFolder / "db" / kGenericTemplateFormsFileName;
+    const std::string list = genericTemplateFormsXml();
+    writeBinaryFile(forms, std::vector<std::uint8_t>(list.begin(), list.end()));
+    // The our-forms tab shows and prints the template on this picture.
+    std::filesystem::create_directories(workFolder / "ourforms");
+    const std::filesystem::path picture = workFolder / "ourforms" / kGenericTemplateFormPicture;
+    writeBinaryFile(picture, encodePng(renderScannerFormPage()));
+    return {tmt, xml, forms, picture};
 }
 
 std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& folder)

@@ -29,6 +29,7 @@ struct ScanRequest {
     int missingCorner = 0; // 1-4: leave out the top-left, top-right, bottom-left or bottom-right mark
     Landmarks landmarks = Landmarks::SmallMarks;
     bool upsideDown = false; // the page fed in turned by half a turn
+    int stripModel = 0;      // 'D', '@', ':' or '<': that form type's row timing marks down the left edge
     Degradations degradations;
 };
 
@@ -74,12 +75,14 @@ struct FormPicture {
 };
 std::vector<FormPicture> blankFormPictures();
 
-// The generated data files: returns the paths written. Templates go where a
-// working folder keeps them (templates/templeyt.tmt, db/GenericTemplatesData.xml).
+// The generated data files: returns the paths written. Templates go where a working folder keeps
+// them (templates/templeyt.tmt, db/GenericTemplatesData.xml, db/GenericTemplatesFormData.xml and
+// the template's picture in ourforms).
 std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::path& workFolder);
 std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& folder);
 
 inline constexpr const char* kTemplateFileName = "templeyt.tmt";
 inline constexpr const char* kGenericTemplatesFileName = "GenericTemplatesData.xml";
+inline constexpr const char* kGenericTemplateFormsFileName = "GenericTemplatesFormData.xml";
 
 } // namespace zembrik::sheetgen

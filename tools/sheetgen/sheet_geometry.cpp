@@ -95,6 +95,17 @@ PagePoint toFrameFraction(PagePoint p)
 
 } // namespace scanner
 
+PagePoint scannerInkPoint(PagePoint p)
+{
+    // The work image is the 150-dpi sheet scaled by 290/1240 both ways (410 rows); its pixel
+    // indices are scaled back by 1240/290 and 1754/410 and compared with 2481 x 3509 points.
+    constexpr double kWorkScale = 290.0 / 1240.0;
+    constexpr double kPictureScale = 300.0 / 150.0;
+    const double workX = p.x * 290.0 / 2481.0;
+    const double workY = p.y * 410.0 / 3509.0;
+    return {(workX + 0.5) / kWorkScale * kPictureScale, (workY + 0.5) / kWorkScale * kPictureScale};
+}
+
 // ---- camera card ----
 
 namespace camera {

@@ -5,7 +5,7 @@
 // Page coordinates are pixels of the page drawn at 300 dpi, x to the right, y down, origin at the
 // top-left corner of the page. Grid cells are 1-based (column, row). Scanner-sheet points are
 // where the reader measures things; the renderer puts the ink about 4 px right of and below them
-// (scannerInkPoint in sheet_renderer.h explains why).
+// (scannerInkPoint explains why).
 //
 // Scanner sheet (layout 70, A4 portrait, 2480 x 3508 px). Points of the model are on the reader's
 // 2481 x 3509 reference page; the renderer puts the ink where the reader measures each point
@@ -33,7 +33,7 @@
 // - student number: 4 digits in columns 2-5, digit d on row 45 + d, write-in boxes on row 44;
 // - exam code: six instance-id digits and two form-id digits (the reader's BINARY items 7-14) in
 //   columns 7-14, digit d on row 22 + d, write-in boxes on row 21; the form id is 50;
-// - booklet A-D: column 16, rows 22-25; session 1-4: column 18, rows 22-25;
+// - booklet A-D: column 16, rows 22-25; session 1-6: column 18, rows 22-27;
 // - name: 11 letters in columns 20-30, letter k of the alphabet on row 2 + k (LETTERS item 2);
 // - QR code: the 200 x 200 px square at (380, 920);
 // - questions 1-120 in six blocks of 20 rows (rows 41-60): block b has its number column at
@@ -197,6 +197,12 @@ PagePoint toFrameFraction(PagePoint p);
 
 } // namespace scanner
 
+// Where ink goes on the 300-dpi picture for a point of the scanner model. The reader measures
+// marks by the mean index of their pixels on its 290 x 410 work image and compares them with
+// the model's points scaled from a 2481 x 3509 page; this mapping draws every point so that the
+// reader measures it where the model puts it (about 4 px right and down of the raw point).
+PagePoint scannerInkPoint(PagePoint p);
+
 // ---- Fields of our scanner answer sheet (generic template 50 on layout 70) -----------------
 
 namespace sheet {
@@ -208,7 +214,7 @@ inline constexpr int kInstanceDigits = 6;
 inline constexpr int kFormIdDigits = 2;
 inline constexpr std::array<char, 5> kAnswerLetters{'A', 'B', 'C', 'D', 'E'};
 inline constexpr std::array<char, 4> kBooklets{'A', 'B', 'C', 'D'};
-inline constexpr int kSessions = 4;
+inline constexpr int kSessions = 6;
 
 // Cells of each field.
 int questionLabelColumn(int question);
@@ -220,7 +226,7 @@ struct Cell {
 Cell questionChoiceCell(int question, int choiceIndex);
 Cell studentDigitCell(int digitPosition, int digit); // position 0..3 from the left
 Cell bookletCell(int bookletIndex);                  // 0..3 for A..D
-Cell sessionCell(int session);                       // 1..4
+Cell sessionCell(int session);                       // 1..6
 Cell binaryDigitCell(int position, int digit);       // position 0..7: six instance digits, two form-id digits
 int binaryItemNumber(int position);                  // items 7..14 carry the form id digits
 Cell studentWriteInCell(int digitPosition);
@@ -249,7 +255,9 @@ const LabelArea& labelArea(int type); // throws std::out_of_range for a type the
 inline constexpr int kQrSide = 200;
 
 // Question crop areas: question id (section * 100 + question), and the area in grid columns and
-// rows. Each block of 20 questions is one section.
+// rows. Each block of 20 questions is one section and one crop, whose id names its first question:
+// the printing writes a crop's label 140 px right of its top-left cell, and only the empty row
+// above a block has room for it.
 struct CropArea {
     int qid;
     double x1, y1, x2, y2;

@@ -1,6 +1,7 @@
 #include "sheetgen/sheet_geometry.h"
 
 #include "sheetgen/camera_cards.h"
+#include "sheetgen/strip_forms.h"
 
 #include <stdexcept>
 #include <string>
@@ -89,11 +90,12 @@ const LabelArea& labelArea(int type)
 std::vector<CropArea> cropAreas()
 {
     std::vector<CropArea> crops;
-    for (int q = 1; q <= kQuestionCount; ++q) {
-        const int section = (q - 1) / 20 + 1, number = (q - 1) % 20 + 1;
-        const double row = questionRow(q);
-        crops.push_back({section * 100 + number, double(questionLabelColumn(q)), row - 0.5,
-                         double(questionChoiceCell(q, 4).column) + 0.5, row + 0.5});
+    for (int first = 1; first <= kQuestionCount; first += 20) {
+        const int section = (first - 1) / 20 + 1;
+        const double top = questionRow(first), bottom = questionRow(first + 19);
+        // The top-left cell is the empty row above the block: its label lands there, clear of the bubbles.
+        crops.push_back({section * 100 + 1, double(questionLabelColumn(first)), top - 0.9,
+                         double(questionChoiceCell(first, 4).column) + 0.5, bottom + 0.5});
     }
     return crops;
 }
@@ -288,7 +290,9 @@ Layout cameraLayout66()
 
 std::vector<Layout> templateLayouts()
 {
-    std::vector<Layout> layouts{baseLayout70(), cameraLayout66()};
+    std::vector<Layout> layouts{baseLayout70()};
+    for (const StripForm& form : stripForms()) layouts.push_back(stripLayout(form));
+    layouts.push_back(cameraLayout66());
     for (const CameraCard& card : cameraCards()) layouts.push_back(cameraCardLayout(card));
     return layouts;
 }

@@ -8,6 +8,7 @@
 
 #include "sheetgen/qr_image.h"
 #include "sheetgen/sheet_text.h"
+#include "sheetgen/strip_forms.h"
 
 namespace zembrik::sheetgen {
 
@@ -39,17 +40,6 @@ void drawBubbleAt(cv::Mat& page, sheet::Cell cell, const std::string& label)
 std::string digit(int d) { return std::string(1, char('0' + d)); }
 
 } // namespace
-
-PagePoint scannerInkPoint(PagePoint p)
-{
-    // The work image is the 150-dpi sheet scaled by 290/1240 both ways (410 rows); its pixel
-    // indices are scaled back by 1240/290 and 1754/410 and compared with 2481 x 3509 points.
-    constexpr double kWorkScale = 290.0 / 1240.0;
-    constexpr double kPictureScale = kPageDpi / 150.0;
-    const double workX = p.x * 290.0 / 2481.0;
-    const double workY = p.y * 410.0 / 3509.0;
-    return {(workX + 0.5) / kWorkScale * kPictureScale, (workY + 0.5) / kWorkScale * kPictureScale};
-}
 
 void validateMarks(const SheetMarks& marks, int questionCount, int studentDigits)
 {
@@ -216,7 +206,8 @@ cv::Mat renderScannerFormPage()
         for (int d = 0; d <= 9; ++d) drawBubbleAt(page, sheet::binaryDigitCell(p, d), digit(d));
     }
     const TextStyle small{20.0, kCaptionGrey, true};
-    const PagePoint bookletTitle = centreOf({sheet::bookletCell(0).column, sheet::bookletCell(0).row - 1});
+    // Two pitches apart the captions would run into each other: the booklet's stands a row higher.
+    const PagePoint bookletTitle = centreOf({sheet::bookletCell(0).column, sheet::bookletCell(0).row - 2});
     drawText(page, "KİTAPÇIK", bookletTitle, small, TextAnchor::Centre);
     for (int b = 0; b < static_cast<int>(sheet::kBooklets.size()); ++b)
         drawBubbleAt(page, sheet::bookletCell(b), std::string(1, sheet::kBooklets[b]));
@@ -242,6 +233,17 @@ cv::Mat renderScannerFormPage()
     drawText(page, "Yalnızca kurşun kalem veya siyah tükenmez kalem kullanınız. Yuvarlakları tam doldurunuz.",
              {1240.0, 3440.0}, {30.0, kBandTextGrey, false}, TextAnchor::TopCentre);
     return page;
+}
+
+void drawStripMarks(cv::Mat& page300, const StripForm& form)
+{
+    for (int row = 1; row <= form.rows; ++row) {
+        const PagePoint c = stripMarkCentre(form, row);
+        const double left = c.x - kStripMarkWidth / 2;
+        const double right = left + (row == 1 ? kStripStartMarkWidth : kStripMarkWidth);
+        cv::rectangle(page300, px({left, c.y - kStripMarkHeight / 2}),
+                      px({right, c.y + kStripMarkHeight / 2}) - cv::Point(1, 1), cv::Scalar(0), cv::FILLED);
+    }
 }
 
 void drawScannerMarks(cv::Mat& page300, const SheetMarks& marks, MarkStyle style, cv::RNG& rng)

@@ -39,6 +39,10 @@ std::string paddedStudentNumber(const std::string& student, int digits);
 // Blank form at 300 dpi, 8-bit grey.
 cv::Mat renderScannerFormPage();
 
+// Row timing marks of a strip-timed school model, drawn on an upright 300-dpi page of the sheet.
+struct StripForm;
+void drawStripMarks(cv::Mat& page300, const StripForm& form);
+
 // Picture size of a page at `dpi`, and a 300-dpi page resized to it.
 cv::Size pageSizeAtDpi(PageSize page, double dpi);
 cv::Mat resizeToDpi(const cv::Mat& page300, PageSize page, double dpi);
@@ -62,12 +66,6 @@ void drawBubble(cv::Mat& page, PagePoint centre, double w, double h, const std::
 inline constexpr int kBubbleGrey = 226;
 inline constexpr int kBandTextGrey = 200;
 inline constexpr int kCaptionGrey = 110;
-
-// Where ink goes on the 300-dpi picture for a point of the scanner model. The reader measures
-// marks by the mean index of their pixels on its 290 x 410 work image and compares them with
-// the model's points scaled from a 2481 x 3509 page; this mapping draws every point so that the
-// reader measures it where the model puts it (about 4 px right and down of the raw point).
-PagePoint scannerInkPoint(PagePoint p);
 
 // Where the QR code's top-left corner goes on the scanner sheet (picture pixels at 300 dpi): the
 // template's QR label area.

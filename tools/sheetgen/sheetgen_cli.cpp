@@ -30,13 +30,14 @@ constexpr const char* kUsage =
     "    --count N        filled-in sheets, default 10     --rejects N  files to reject, default 2\n"
     "    --questions N    questions answered, default all  --card CODE  camera frames of that card\n"
     "    --school N --instance N   ids in the QR codes and optical lines, default 1\n"
+    "    --model D|@|:|<  scanner sheets with that form type's row timing marks\n"
     "\n"
     "marks (scan and camera):\n"
     "  --answers TEXT     one character per question: A-E, or _ - or space for none\n"
     "  --student DIGITS   student number (4 digits on the sheet, 3 on the card; leading zeros added)\n"
     "  --booklet A-D      booklet (scan, and cards with a booklet field)\n"
     "  --card CODE        form-type code of the camera card, default 66 (camera and card)\n"
-    "  --session 1-4      session (scan only)\n"
+    "  --session 1-6      session (scan only)\n"
     "  --name TEXT        name in capitals, up to 11 letters of the Turkish alphabet (scan only)\n"
     "  --instance N       exam instance id marked in the exam-code area (scan only)\n"
     "  --form-id N        form id marked next to it, default 50 (scan only, with --instance)\n"
@@ -53,6 +54,8 @@ constexpr const char* kUsage =
     "                     timing frame), frame (the timing frame alone) or squares (corner\n"
     "                     squares, the print moved to where the reader then puts the grid)\n"
     "  --upside-down      the page fed in turned by half a turn (scan only)\n"
+    "  --model D|@|:|<    the sheet with the row timing marks of that form type down its left\n"
+    "                     edge, as the school models 'D' and '@' print it (scan only)\n"
     "  --seed N           seed of every random choice, default 1\n"
     "  --noise SIGMA      Gaussian noise in grey levels; scans default to 3, the grain of paper\n"
     "  --blur SIGMA       Gaussian blur in output pixels\n"
@@ -72,6 +75,12 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+int stripModelOption(const std::string& m)
+{
+    if (m != "D" && m != "@" && m != ":" && m != "<") throw UsageError("--model: D, @, : or <");
+    return m[0];
+}
 
 struct Options {
     std::map<std::string, std::string> values;
@@ -133,7 +142,8 @@ SheetMarks readMarks(const Options& o)
         m.booklet = b[0];
     }
     m.session = optionalNumber<int>(o, "--session", 0);
-    if (o.values.count("--session") && m.session == 0) throw UsageError("--session: 1 to 4");
+    if (o.values.count("--session") && m.session == 0)
+        throw UsageError("--session: 1 to " + std::to_string(sheet::kSessions));
     m.instanceId = optionalNumber<int>(o, "--instance", -1);
     m.formId = optionalNumber<int>(o, "--form-id", sheet::kTemplateId);
     return m;
@@ -176,7 +186,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "scan") {
         std::set<std::string> valued = kPictureOptions;
         valued.insert({"--booklet", "--session", "--instance", "--form-id", "--dpi", "--qr", "--school",
-                       "--missing-corner", "--corners", "--name"});
+                       "--missing-corner", "--corners", "--name", "--model"});
         const Options o = parseOptions(args, valued, {"--pencil", "--qr-code", "--upside-down"});
         ScanRequest r;
         r.marks = readMarks(o);
@@ -195,6 +205,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         }
         r.pencil = o.flags.count("--pencil") > 0;
         r.upsideDown = o.flags.count("--upside-down") > 0;
+        if (o.values.count("--model")) r.stripModel = stripModelOption(o.values.at("--model"));
         if (o.values.count("--name")) r.marks.name = o.values.at("--name");
         if (o.values.count("--corners")) {
             const std::string& c = o.values.at("--corners");
@@ -224,7 +235,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (command == "folder") {
         const Options o = parseOptions(
-            args, {"--count", "--rejects", "--questions", "--card", "--seed", "--school", "--instance", "--out"}, {});
+            args,
+            {"--count", "--rejects", "--questions", "--card", "--seed", "--school", "--instance", "--out", "--model"},
+            {});
         FolderRequest f;
         f.count = optionalNumber<int>(o, "--count", 10);
         f.rejects = optionalNumber<int>(o, "--rejects", 2);
@@ -233,6 +246,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         f.seed = optionalNumber<std::uint64_t>(o, "--seed", 1);
         f.schoolId = optionalNumber<int>(o, "--school", 1);
         f.instanceId = optionalNumber<int>(o, "--instance", 1);
+        if (o.values.count("--model")) f.stripModel = stripModelOption(o.values.at("--model"));
         for (const auto& p : writeScanFolder(required(o, "--out"), f)) out << p.string() << "\n";
         return 0;
     }

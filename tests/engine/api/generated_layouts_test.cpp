@@ -130,7 +130,7 @@ TEST_F(GeneratedLayouts, SwitchedTemplateCarriesItsLabelAreasAndCrops)
     const answer_key* sheet = returnAnswerKeyViaKeyNo(70);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->labelCount, int(sheetgen::sheet::labelAreas().size()));
-    EXPECT_EQ(sheet->cropCount, sheetgen::sheet::kQuestionCount);
+    EXPECT_EQ(sheet->cropCount, int(sheetgen::sheet::cropAreas().size()));
     const template_label_info* qr = nullptr;
     for (const template_label_info* l = sheet->firstLabel; l; l = l->next)
         if (l->type == 1) qr = l;

@@ -1,0 +1,133 @@
+#include "sheetgen/strip_forms.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace zembrik::sheetgen {
+
+const std::vector<StripForm>& stripForms()
+{
+    // 'D' and '@' take the printing's frames; at the grid's 50 px row pitch these hold the
+    // reader's row count plus one pitch above and below: timing row 1 of 'D' is grid row 3, that
+    // of '@' grid row 1. ':' and '<' have no printed model: their frames follow from their marks.
+    static const std::vector<StripForm> forms = [] {
+        std::vector<StripForm> f = {
+            {68, 57, 43, 3, 82, 310, 2317, 2900, false},
+            {64, 61, 41, 1, 81, 209, 2316, 3100, true},
+            {58, 56, 40, 3, 82, 0, 2317, 0, false},
+            {60, 58, 10, 2, 82, 0, 2317, 0, false},
+        };
+        for (StripForm& form : f)
+            if (form.frameHeight == 0) {
+                const double first = scannerInkPoint(scanner::cellCentre(1, form.firstGridRow)).y;
+                const double pitch = scannerInkPoint(scanner::cellCentre(1, form.firstGridRow + 1)).y - first;
+                // The reader spans (rows + 1) / 2 steps either side of the marks' mean row: for an
+                // even count that is half a pitch beyond the first and the last mark.
+                const int half = (form.rows + 1) / 2;
+                form.frameTop = std::round(first + ((form.rows - 1) / 2.0 - half) * pitch);
+                form.frameHeight = std::round(2 * half * pitch);
+            }
+        return f;
+    }();
+    return forms;
+}
+
+const StripForm& stripForm(int code)
+{
+    for (const StripForm& f : stripForms())
+        if (f.code == code) return f;
+    throw std::out_of_range("no strip-timed model with code " + std::to_string(code));
+}
+
+PagePoint stripMarkCentre(const StripForm& form, int row)
+{
+    return {form.frameLeft, scannerInkPoint(scanner::cellCentre(1, form.firstGridRow + row - 1)).y};
+}
+
+std::vector<sheet::Cell> stripColumnCells(const StripForm& form)
+{
+    std::vector<sheet::Cell> cells;
+    const int n = form.rows;
+    for (int j = 0; j < form.columns; ++j) {
+        const int column = j + 1;
+        switch (form.code) {
+        case 'D':
+            cells.push_back({column, j <= 13 ? 20 : j == 14 ? n : 29});
+            break;
+        case '@':
+            cells.push_back({column, j == 0 ? 29 : 61});
+            break;
+        case ':':
+            cells.push_back({column, j <= 9 ? 20 : (j == 10 || j == 25) ? n : 29});
+            break;
+        case '<':
+            cells.push_back({column, n});
+            break;
+        default:
+            throw std::logic_error("no column cells for code " + std::to_string(form.code));
+        }
+    }
+    return cells;
+}
+
+Layout stripLayout(const StripForm& form)
+{
+    const Layout fields = sheet::fieldsLayout();
+    Layout layout;
+    layout.keyNumber = form.code;
+    layout.columnCount = form.columns;
+    layout.rowCount = form.rows;
+    const double bw = scanner::kBubbleWidth / form.frameWidth, bh = scanner::kBubbleHeight / form.frameHeight;
+    auto place = [&](Choice& c, int gridColumn, int gridRow) {
+        const PagePoint ink = scannerInkPoint(scanner::cellCentre(gridColumn, gridRow));
+        c.centreX = (ink.x - form.frameLeft) / form.frameWidth;
+        c.centreY = (ink.y - form.frameTop) / form.frameHeight;
+        c.width = bw;
+        c.height = bh;
+    };
+    for (const Item& source : fields.items) {
+        Item item = source;
+        item.choices.clear();
+        for (Choice c : source.choices) {
+            const int gridRow = c.gridY;
+            c.gridY = gridRow - form.firstGridRow + 1;
+            if (c.gridX > form.columns || c.gridY < 1 || c.gridY > form.rows) continue;
+            place(c, c.gridX, gridRow);
+            item.choices.push_back(c);
+        }
+        if (item.choices.empty()) continue;
+        if (item.mode == kModeQuestion) ++layout.questionCount;
+        if (item.mode == kModeNumber) ++layout.numberCount;
+        layout.items.push_back(item);
+    }
+    Item positions;
+    positions.number = 1;
+    positions.mode = kModeQuestion;
+    for (const sheet::Cell& cell : stripColumnCells(form)) {
+        if (layout.findChoiceAtCell(cell.column, cell.row) != nullptr) continue;
+        Choice c;
+        c.itemNumber = 0;
+        c.gridX = cell.column;
+        c.gridY = cell.row;
+        c.type = 0;
+        c.mode = 0;
+        place(c, cell.column, cell.row + form.firstGridRow - 1);
+        positions.choices.push_back(c);
+    }
+    if (!positions.choices.empty()) {
+        // An item of its own, numbered past the questions, so that no reading counts it.
+        positions.number = 0;
+        positions.mode = 0;
+        layout.items.push_back(positions);
+    }
+    return layout;
+}
+
+PagePoint uprightToPicture(const StripForm& form, PagePoint upright, double pictureHeight)
+{
+    if (!form.landscape) return upright;
+    return {upright.y, pictureHeight - upright.x};
+}
+
+} // namespace zembrik::sheetgen
