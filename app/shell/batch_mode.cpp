@@ -6,6 +6,7 @@
 #include "model/run_log.h"
 #include "model/settings_records.h"
 #include "model/utf.h"
+#include "web/service_endpoint.h"
 
 #include <vector>
 
@@ -40,6 +41,14 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     login.transport = env.transport;
     login.ServiceHost = env.serviceHost;
     login.ServicePath = env.servicePath;
+    if (env.serviceHost.empty()) {
+        // The dialog's creation: endpoint and proxy from the db folder.
+        ServiceEndpoint& endpoint = CurrentServiceEndpoint();
+        LoadServiceEndpoint(login.paths.DbDir, endpoint, Lists());
+        login.ServiceHost = endpoint.ServiceHost.str();
+        login.ServicePath = endpoint.ServicePath.str();
+        login.Scheme = endpoint.Scheme;
+    }
     login.debugMode = Adjustments.DebugMode;
     LoginSession session(std::move(login));
     session.LoadCoefficientTables();

@@ -19,6 +19,8 @@ enum BatchExit : int {
 struct BatchEnvironment {
     std::filesystem::path workFolder;
     LoginTransport transport;
+    // Empty: read from the db folder's InternetConnections.xml, as the
+    // login dialog's creation does.
     std::u16string serviceHost;
     std::u16string servicePath;
 };

@@ -10,6 +10,8 @@
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
 
+#include <zembrik/zembrik_web_engine.h>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
@@ -48,6 +50,8 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     setWindowTitle(QStringLiteral("Zembrik"));
     resize(1180, 760);
     unreadableFile_ = CreateMainWinState(state, Adjustments, workFolder).unreadableFile;
+    initialize_zembrik_handle();
+    initialize_scanner_handle();
     BuildMenu();
     BuildTabs();
     BuildTimers();
@@ -57,6 +61,12 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     PrepareGrids();
     LayoutWidth = width();
     LayoutHeight = height();
+}
+
+MainWin::~MainWin()
+{
+    release_zembrik_handle();
+    release_scanner_handle();
 }
 
 void MainWin::BuildMenu()

@@ -55,6 +55,15 @@ LoopbackService::LoopbackService(const LoopbackTls* tls)
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("loopback service: no port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() only ends a server that already runs: one stopped before its
+    // thread got that far would accept forever and the join would hang.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server_->is_running()) {
+        thread_.detach();
+        throw std::runtime_error("loopback service: did not start");
+    }
 }
 
 LoopbackService::~LoopbackService()

@@ -86,8 +86,12 @@ TEST(LoginQuery, ValuesAreTrimmedAndEncodedSoNoKeyCanBeAdded)
     const std::u16string q = BuildLoginQuery(u"  ali ", u"a&utype=8 ş", 3);
     EXPECT_EQ(q, u"username=ali&password=a%26utype%3D8%20%C5%9F&version=4.9.2.6&firstlogin=0&utype=3");
     EXPECT_EQ(BuildLoginQuery(u"ali", u"p", std::nullopt), u"username=ali&password=p&version=4.9.2.6&firstlogin=0");
-    EXPECT_EQ(LoginUrl(u"h.invalid", u"svc/login.php", "ab+/="),
-              "http://h.invalid/svc/login.php?cmd=login&params=ab%2B%2F%3D");
+    EXPECT_EQ(LoginUrl("http", u"h.invalid", u"svc/login.php", "ab+/="),
+              "http://h.invalid/svc/login.php?cmd=login&params=ab%2b%2f%3d");
+    EXPECT_EQ(LoginUrl("https", u"h.invalid:8443", u"qb/zembrik", "x"),
+              "https://h.invalid:8443/qb/zembrik?cmd=login&params=x");
+    // A host that would change the address makes none.
+    EXPECT_EQ(LoginUrl("http", u"evil.example/x?", u"qb", "x"), "");
 }
 
 class OfflineLogin : public ::testing::Test {

@@ -116,6 +116,7 @@ TEST(ServiceDownload, RepliesTable)
         {"undecipherable", test::RawReply("%%% not a cipher text %%%"), DownloadResult::Failed, {}, true},
         {"empty reply", test::RawReply(""), DownloadResult::Failed, {}, true},
         {"dropped", Dropped(wrap + a + end), DownloadResult::Failed, {}, true},
+        {"stalled", Slow(wrap + a + end, 1, 400), DownloadResult::Failed, {}, true},
         {"proxy port no number",
          test::XmlReply(wrap + a + end),
          DownloadResult::Failed,
