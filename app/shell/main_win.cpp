@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -197,8 +198,14 @@ void MainWin::SetListColumnTitles()
     for (const ListGridSpec& spec : ListGridSpecs()) {
         CellGridView* view = grid(spec.name);
         const auto titles = ListColumnTitles(spec);
-        for (int c = 0; c < spec.columns; ++c)
-            view->model().setText(c, 0, toQString(titles[static_cast<std::size_t>(c)]));
+        CellGridModel& m = view->model();
+        for (int c = 0; c < spec.columns; ++c) {
+            const QString title = toQString(titles[static_cast<std::size_t>(c)]);
+            m.setText(c, 0, title);
+            // A title is never cut: its column grows to hold it.
+            const int needed = QFontMetrics(m.fontOf(c, 0, view->font())).horizontalAdvance(title) + 8;
+            if (m.column(c).width < needed) m.column(c).width = needed;
+        }
         view->refresh();
     }
 }
