@@ -268,7 +268,9 @@ std::string BuildHttpUrl(std::string_view scheme, std::string_view host, const s
               curl_url_set(u, CURLUPART_PATH, path.empty() ? "/" : path.c_str(), 0) == CURLUE_OK;
     for (const auto& [key, value] : query) {
         if (!ok) break;
-        const std::string pair = key + "=" + value;
+        std::string pair = key;
+        pair += '=';
+        pair += value;
         ok = curl_url_set(u, CURLUPART_QUERY, pair.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) == CURLUE_OK;
     }
     std::string result;

@@ -215,8 +215,8 @@ UploadOutcome RunUpload(HttpClient& client, const std::vector<std::string>& chun
 }
 
 bool StartUpload(HttpClient& client, std::vector<std::string> chunks, UploadRules rules, UploadContext context,
-                 QObject* owner, std::function<void(UploadOutcome)> done, UploadProgress progress,
-                 std::function<void(HttpEvent)> events)
+                 QObject* owner, std::function<void(UploadOutcome)> done, const UploadProgress& progress,
+                 const std::function<void(HttpEvent)>& events)
 {
     if (client.busy()) return false;
     auto run = std::make_shared<UploadRun>(std::move(chunks), std::move(rules), std::move(context));

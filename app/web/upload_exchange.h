@@ -92,7 +92,7 @@ UploadOutcome RunUpload(HttpClient& client, const std::vector<std::string>& chun
 // `done` run on `owner`'s thread, and nothing runs once owner is gone.
 // False when the client is busy.
 bool StartUpload(HttpClient& client, std::vector<std::string> chunks, UploadRules rules, UploadContext context,
-                 QObject* owner, std::function<void(UploadOutcome)> done, UploadProgress progress = {},
-                 std::function<void(HttpEvent)> events = {});
+                 QObject* owner, std::function<void(UploadOutcome)> done, const UploadProgress& progress = {},
+                 const std::function<void(HttpEvent)>& events = {});
 
 } // namespace zembrik

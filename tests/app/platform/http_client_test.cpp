@@ -221,7 +221,7 @@ TEST(HttpClient, WorkerKeepsTheUiThreadFreeAndCompletesOnIt)
             loop.quit();
         },
         [&](HttpEvent e) { events.push_back(e); }));
-    EXPECT_FALSE(client.start(Get(Url(svc, "slow")), &owner, [](HttpReply) {}));
+    EXPECT_FALSE(client.start(Get(Url(svc, "slow")), &owner, [](const HttpReply&) {}));
     EXPECT_FALSE(client.perform(Get(Url(svc, "slow"))).ok);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
@@ -244,7 +244,7 @@ TEST(HttpClient, GoneContextGetsNothingAndCancelEndsTheRequest)
     bool called = false;
     {
         QObject owner;
-        ASSERT_TRUE(client.start(Get(Url(svc, "slow")), &owner, [&](HttpReply) { called = true; }));
+        ASSERT_TRUE(client.start(Get(Url(svc, "slow")), &owner, [&](const HttpReply&) { called = true; }));
         client.cancel();
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -260,13 +260,13 @@ TEST(UploadExchange, WorkerKeepsTheUiResponsiveAndReportsEachChunkOnIt)
     std::vector<std::u16string> texts;
     ASSERT_TRUE(StartUpload(
         client, Chunks(2), ExamRules(), ContextFor(svc), &owner,
-        [&](UploadOutcome o) {
-            got = std::move(o);
+        [&](const UploadOutcome& o) {
+            got = o;
             onUi = QThread::currentThread() == owner.thread();
             loop.quit();
         },
         [&](int k, int n) { texts.push_back(UploadPartText(k, n)); }));
-    EXPECT_FALSE(StartUpload(client, Chunks(1), ExamRules(), ContextFor(svc), &owner, [](UploadOutcome) {}));
+    EXPECT_FALSE(StartUpload(client, Chunks(1), ExamRules(), ContextFor(svc), &owner, [](const UploadOutcome&) {}));
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_TRUE(got.acknowledged) << got.error;
@@ -289,7 +289,7 @@ TEST(UploadExchange, ClosingTheOwnerEndsTheUploadWithTheRestUnsent)
     {
         QObject owner;
         ASSERT_TRUE(StartUpload(client, Chunks(3), ExamRules(), ContextFor(svc), &owner,
-                                [&](UploadOutcome) { called = true; }));
+                                [&](const UploadOutcome&) { called = true; }));
         client.cancel();
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
