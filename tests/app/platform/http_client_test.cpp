@@ -121,6 +121,13 @@ TEST(HttpClient, FailuresAreReportedWithoutTheAddress)
         {Url(svc, "drop"), "dropped"},
     };
     HttpClient client(Named("LoginHTTP"));
+    // A reserved name fails before any lookup starts.
+    std::vector<HttpEvent> events;
+    HttpReply reserved = client.perform(Get("http://service.zembrik.INVALID./qb/x?cmd=secret"),
+                                        [&](const HttpEvent& e) { events.push_back(e); });
+    EXPECT_FALSE(reserved.ok);
+    EXPECT_EQ(reserved.error, "Couldn't resolve host name");
+    EXPECT_TRUE(events.empty());
     for (const Case& c : cases) {
         const HttpReply r = client.perform(Get(c.url));
         EXPECT_FALSE(r.ok) << c.what;
