@@ -6,6 +6,7 @@
 #include "model/run_log.h"
 #include "model/settings_records.h"
 #include "model/utf.h"
+#include "platform/http_client.h"
 #include "web/service_endpoint.h"
 
 #include <vector>
@@ -20,6 +21,21 @@ void Say(std::ostream& out, const char* consoleText, const char* logText)
 }
 
 } // namespace
+
+LoginTransport BlockingHttpTransport(HttpClient& client)
+{
+    return [&client](const std::string& url) -> TransportReply {
+        try {
+            PrepareHttpClient(client, Lists().CurrentInternetSettings, 600000);
+        } catch (const WebError& e) {
+            return {false, {}, e.what()};
+        }
+        HttpRequest request;
+        request.url = url;
+        const HttpReply reply = client.perform(request);
+        return {reply.ok, reply.body, reply.error};
+    };
+}
 
 int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& env)
 {

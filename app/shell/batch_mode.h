@@ -25,6 +25,12 @@ struct BatchEnvironment {
     std::u16string servicePath;
 };
 
+class HttpClient;
+
+// Sends the login request through `client` on the calling thread, prepared
+// with the proxy settings in force.
+LoginTransport BlockingHttpTransport(HttpClient& client);
+
 // The password's value is blanked in `argv` once read. Returns the exit code.
 int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& env);
 

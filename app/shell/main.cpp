@@ -54,17 +54,7 @@ int main(int argc, char* argv[])
         zembrik::BatchEnvironment env;
         env.workFolder = std::filesystem::current_path(ec);
         zembrik::HttpClient loginHttp(zembrik::LoginHttpOptions());
-        env.transport = [&loginHttp](const std::string& url) -> zembrik::TransportReply {
-            try {
-                zembrik::PrepareHttpClient(loginHttp, zembrik::Lists().CurrentInternetSettings, 600000);
-            } catch (const zembrik::WebError& e) {
-                return {false, {}, e.what()};
-            }
-            zembrik::HttpRequest request;
-            request.url = url;
-            const zembrik::HttpReply reply = loginHttp.perform(request);
-            return {reply.ok, reply.body, reply.error};
-        };
+        env.transport = zembrik::BlockingHttpTransport(loginHttp);
         return zembrik::RunBatch(argc, argv, std::cout, env);
     } catch (const std::exception& e) {
         std::cout << "Error: " << e.what() << '\n';
