@@ -49,6 +49,9 @@ LoopbackService::LoopbackService(const LoopbackTls* tls)
         server_ = std::make_unique<httplib::SSLServer>(tls->certFile.c_str(), tls->keyFile.c_str());
     else
         server_ = std::make_unique<httplib::Server>();
+    // Headers and body go out in separate writes; without this each reply
+    // waits for the client's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(&req, &res); };
     server_->Get(".*", handler);
     server_->Post(".*", handler);
