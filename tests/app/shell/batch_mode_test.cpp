@@ -172,6 +172,7 @@ TEST_F(BatchRun, RealClientUsesTheEndpointOfTheDbFolder)
                     "<InternetConnections><Site>" + svc.host() + "</Site><URL>qb/zembrik</URL></InternetConnections>");
     std::vector<std::string> args{"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     HttpClient client(LoginHttpOptions());
