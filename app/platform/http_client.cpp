@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace zembrik {
@@ -61,6 +62,26 @@ int OnConnected(void* user, char*, char*, int, int)
         Emit(t, {HttpEvent::Kind::Connected, 0, 0, 0});
     }
     return CURL_PREREQFUNC_OK;
+}
+
+// Names under the reserved "invalid" domain never resolve, so they fail at
+// once without asking a name server.
+bool IsReservedInvalidHost(const std::string& url)
+{
+    CURLU* u = curl_url();
+    if (!u) return false;
+    char* host = nullptr;
+    bool reserved = false;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+        std::string h(host);
+        while (!h.empty() && h.back() == '.') h.pop_back();
+        for (char& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        reserved = h == "invalid" || (h.size() > 8 && h.compare(h.size() - 8, 8, ".invalid") == 0);
+    }
+    curl_free(host);
+    curl_url_cleanup(u);
+    return reserved;
 }
 
 struct SlistDeleter {
@@ -159,6 +180,10 @@ HttpReply HttpClient::run(const HttpRequest& request, const HttpEventSink& event
     CURL* c = static_cast<CURL*>(curl_);
     if (!c) {
         reply.error = "HTTP client unavailable";
+        return reply;
+    }
+    if (proxy.host.empty() && IsReservedInvalidHost(request.url)) {
+        reply.error = curl_easy_strerror(CURLE_COULDNT_RESOLVE_HOST);
         return reply;
     }
     Transfer t;
@@ -268,7 +293,9 @@ std::string BuildHttpUrl(std::string_view scheme, std::string_view host, const s
               curl_url_set(u, CURLUPART_PATH, path.empty() ? "/" : path.c_str(), 0) == CURLUE_OK;
     for (const auto& [key, value] : query) {
         if (!ok) break;
-        const std::string pair = key + "=" + value;
+        std::string pair = key;
+        pair += '=';
+        pair += value;
         ok = curl_url_set(u, CURLUPART_QUERY, pair.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) == CURLUE_OK;
     }
     std::string result;

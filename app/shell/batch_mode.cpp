@@ -6,6 +6,8 @@
 #include "model/run_log.h"
 #include "model/settings_records.h"
 #include "model/utf.h"
+#include "platform/http_client.h"
+#include "web/service_endpoint.h"
 
 #include <vector>
 
@@ -19,6 +21,21 @@ void Say(std::ostream& out, const char* consoleText, const char* logText)
 }
 
 } // namespace
+
+LoginTransport BlockingHttpTransport(HttpClient& client)
+{
+    return [&client](const std::string& url) -> TransportReply {
+        try {
+            PrepareHttpClient(client, Lists().CurrentInternetSettings, 600000);
+        } catch (const WebError& e) {
+            return {false, {}, e.what()};
+        }
+        HttpRequest request;
+        request.url = url;
+        const HttpReply reply = client.perform(request);
+        return {reply.ok, reply.body, reply.error};
+    };
+}
 
 int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& env)
 {
@@ -40,6 +57,14 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     login.transport = env.transport;
     login.ServiceHost = env.serviceHost;
     login.ServicePath = env.servicePath;
+    if (env.serviceHost.empty()) {
+        // The dialog's creation: endpoint and proxy from the db folder.
+        ServiceEndpoint& endpoint = CurrentServiceEndpoint();
+        LoadServiceEndpoint(login.paths.DbDir, endpoint, Lists());
+        login.ServiceHost = endpoint.ServiceHost.str();
+        login.ServicePath = endpoint.ServicePath.str();
+        login.Scheme = endpoint.Scheme;
+    }
     login.debugMode = Adjustments.DebugMode;
     LoginSession session(std::move(login));
     session.LoadCoefficientTables();

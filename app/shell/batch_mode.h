@@ -19,9 +19,17 @@ enum BatchExit : int {
 struct BatchEnvironment {
     std::filesystem::path workFolder;
     LoginTransport transport;
+    // Empty: read from the db folder's InternetConnections.xml, as the
+    // login dialog's creation does.
     std::u16string serviceHost;
     std::u16string servicePath;
 };
+
+class HttpClient;
+
+// Sends the login request through `client` on the calling thread, prepared
+// with the proxy settings in force.
+LoginTransport BlockingHttpTransport(HttpClient& client);
 
 // The password's value is blanked in `argv` once read. Returns the exit code.
 int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& env);

@@ -190,12 +190,6 @@ std::u16string BuildLoginQuery(std::u16string_view userName, std::u16string_view
     return Utf8ToUtf16(q);
 }
 
-std::string LoginUrl(std::u16string_view host, std::u16string_view path, std::string_view cipherText)
-{
-    return "http://" + Utf16ToUtf8(host) + "/" + Utf16ToUtf8(path) +
-           "?cmd=login&params=" + PercentEncode(Utf8ToUtf16(cipherText));
-}
-
 bool OfflineStillValid(const User& user, std::int64_t now)
 {
     const std::int64_t until = std::int64_t{user.LoginTime} + std::int64_t{user.LoginDuration} * 86400;

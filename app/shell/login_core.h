@@ -59,8 +59,6 @@ std::string PercentEncode(std::u16string_view text);
 // "username=..&password=..&version=..&firstlogin=0[&utype=n]", values
 // trimmed and percent-encoded, so a '&' in a password cannot add a key.
 std::u16string BuildLoginQuery(std::u16string_view userName, std::u16string_view password, std::optional<int> userType);
-// "http://host/path?cmd=login&params=<cipher>", the cipher text encoded too.
-std::string LoginUrl(std::u16string_view host, std::u16string_view path, std::string_view cipherText);
 
 enum class OfflineOutcome { LoggedIn, Expired, NoMatch };
 

@@ -13,6 +13,7 @@
 #include "model/utf.h"
 
 #include "model/atomic_file.h"
+#include "web/service_endpoint.h"
 
 #include <chrono>
 #include <iostream>
@@ -47,6 +48,20 @@ std::string BlankSessionId(std::string text)
 }
 
 } // namespace
+
+std::string LoginUrl(std::string_view scheme, std::u16string_view host, std::u16string_view path,
+                     std::string_view cipherText)
+{
+    ServiceEndpoint endpoint;
+    endpoint.ServiceHost = host;
+    endpoint.ServicePath = path;
+    endpoint.Scheme = std::string(scheme);
+    try {
+        return ServiceQueryUrl(endpoint, {{"cmd", "login"}, {"params", std::string(cipherText)}});
+    } catch (const WebError&) {
+        return {};
+    }
+}
 
 LoginPaths LoginPathsFor(const std::filesystem::path& workDir)
 {
@@ -99,7 +114,9 @@ LoginSession::Asked LoginSession::AskService(std::u16string_view userName, std::
     if (!env_.transport) return Asked::Failed;
     const std::string cipher = EncryptText(BuildLoginQuery(userName, password, userType));
     if (cipher.empty()) return Asked::Failed;
-    TransportReply reply = env_.transport(LoginUrl(env_.ServiceHost, env_.ServicePath, cipher));
+    const std::string url = LoginUrl(env_.Scheme, env_.ServiceHost, env_.ServicePath, cipher);
+    if (url.empty()) return Asked::Failed;
+    TransportReply reply = env_.transport(url);
     if (!reply.ok) return Asked::Failed;
     const std::string plain = Utf16ToUtf8(DecryptText(reply.body));
     if (plain.empty()) return Asked::Failed;

@@ -29,6 +29,11 @@ struct TransportReply {
 // Sends a GET and returns the body; may block. Called once per login.
 using LoginTransport = std::function<TransportReply(const std::string& url)>;
 
+// "scheme://host/path?cmd=login&params=<cipher>", every part encoded; empty
+// when the host cannot make an address.
+std::string LoginUrl(std::string_view scheme, std::u16string_view host, std::u16string_view path,
+                     std::string_view cipherText);
+
 struct LoginPaths {
     std::filesystem::path WorkDir;
     std::filesystem::path DbDir;
@@ -43,6 +48,7 @@ struct LoginEnvironment {
     LoginPaths paths;
     std::u16string ServiceHost;
     std::u16string ServicePath;
+    std::string Scheme = "http";
     StoreSecrets secrets = DefaultStoreSecrets();
     StatusSink status;
     LoginTransport transport;

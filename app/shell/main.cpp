@@ -5,8 +5,10 @@
 
 #include "model/utf.h"
 #include "platform/dialogs.h"
+#include "platform/http_client.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/style.h"
+#include "web/service_endpoint.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,8 +28,7 @@ int RunInteractive(int argc, char* argv[])
         std::error_code ec;
         const std::filesystem::path work = std::filesystem::current_path(ec);
         zembrik::KeychainSecretStore keyring;
-        // The HTTP client is wired in when it lands; until then every online
-        // attempt fails at once and the offline login follows.
+        // No transport: the dialog sends through its own LoginHTTP client.
         zembrik::SplashScreenForm splash(work, nullptr, &keyring);
         zembrik::MainWin mainWin(work);
         splash.setMainWin(&mainWin);
@@ -52,6 +53,8 @@ int main(int argc, char* argv[])
         std::error_code ec;
         zembrik::BatchEnvironment env;
         env.workFolder = std::filesystem::current_path(ec);
+        zembrik::HttpClient loginHttp(zembrik::LoginHttpOptions());
+        env.transport = zembrik::BlockingHttpTransport(loginHttp);
         return zembrik::RunBatch(argc, argv, std::cout, env);
     } catch (const std::exception& e) {
         std::cout << "Error: " << e.what() << '\n';

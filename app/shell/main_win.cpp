@@ -12,9 +12,12 @@
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
 
+#include <zembrik/zembrik_web_engine.h>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -51,6 +54,8 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     setWindowTitle(QStringLiteral("Zembrik"));
     resize(1180, 760);
     unreadableFile_ = CreateMainWinState(state, Adjustments, workFolder).unreadableFile;
+    initialize_zembrik_handle();
+    initialize_scanner_handle();
     BuildMenu();
     BuildTabs();
     BuildTimers();
@@ -60,6 +65,12 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     PrepareGrids();
     LayoutWidth = width();
     LayoutHeight = height();
+}
+
+MainWin::~MainWin()
+{
+    release_zembrik_handle();
+    release_scanner_handle();
 }
 
 void MainWin::BuildMenu()
@@ -191,8 +202,14 @@ void MainWin::SetListColumnTitles()
     for (const ListGridSpec& spec : ListGridSpecs()) {
         CellGridView* view = grid(spec.name);
         const auto titles = ListColumnTitles(spec);
-        for (int c = 0; c < spec.columns; ++c)
-            view->model().setText(c, 0, toQString(titles[static_cast<std::size_t>(c)]));
+        CellGridModel& m = view->model();
+        for (int c = 0; c < spec.columns; ++c) {
+            const QString title = toQString(titles[static_cast<std::size_t>(c)]);
+            m.setText(c, 0, title);
+            // A title is never cut: its column grows to hold it.
+            const int needed = QFontMetrics(m.fontOf(c, 0, view->font())).horizontalAdvance(title) + 8;
+            if (m.column(c).width < needed) m.column(c).width = needed;
+        }
         view->refresh();
     }
 }

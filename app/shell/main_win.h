@@ -30,7 +30,10 @@ class DatabaseMenu;
 class MainWin : public QMainWindow {
     Q_OBJECT
 public:
+    // Creates the engine's camera and scanner handles, which live until the
+    // window is destroyed.
     explicit MainWin(const std::filesystem::path& workFolder, QWidget* parent = nullptr);
+    ~MainWin() override;
 
     MainWinState state;
 

@@ -10,8 +10,11 @@
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
+#include "platform/http_client.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
+#include "web/http_status_text.h"
+#include "web/service_endpoint.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,7 +67,8 @@ QPixmap SplashPicture(QSize size)
 
 SplashScreenForm::SplashScreenForm(const std::filesystem::path& workFolder, LoginTransport transport,
                                    SecretStore* keyring, QWidget* parent)
-    : QDialog(parent), session_(LoginEnvironment{}), transport_(std::move(transport)), keyring_(keyring)
+    : QDialog(parent), session_(LoginEnvironment{}), transport_(std::move(transport)), keyring_(keyring),
+      LoginHTTP(std::make_unique<HttpClient>(LoginHttpOptions()))
 {
     setObjectName(QStringLiteral("SplashScreenForm"));
     setWindowTitle(QStringLiteral("Zembrik Giriş  ..."));
@@ -169,6 +173,11 @@ SplashScreenForm::SplashScreenForm(const std::filesystem::path& workFolder, Logi
                              offer.Critical, toQString(offer.NotesURL));
         return session_.ReleaseAborted != 0;
     };
+    ServiceEndpoint& endpoint = CurrentServiceEndpoint();
+    LoadServiceEndpoint(env.paths.DbDir, endpoint, Lists());
+    env.ServiceHost = endpoint.ServiceHost.str();
+    env.ServicePath = endpoint.ServicePath.str();
+    env.Scheme = endpoint.Scheme;
     session_.LoadCoefficientTables();
     // Start-up downloads are not built yet: the box stays off.
     UserSettings.UpdateDataFromInternet = 0;
@@ -185,6 +194,8 @@ void SplashScreenForm::setMainWin(MainWin* mainWin)
 SplashScreenForm::~SplashScreenForm()
 {
     if (abort_) abort_->store(true);
+    // The client cancels and waits for its worker.
+    LoginHTTP.reset();
 }
 
 std::filesystem::path SplashScreenForm::SettingsPath() const
@@ -308,9 +319,48 @@ void SplashScreenForm::RememberSettingsChkClick()
     if (!session_.environment().paths.DbDir.empty()) (void)SaveSettings(UserSettings, SettingsPath(), keyring_);
 }
 
+TransportReply SplashScreenForm::RunLoginHttp(const std::string& url)
+{
+    try {
+        PrepareHttpClient(*LoginHTTP, Lists().CurrentInternetSettings, 600000);
+    } catch (const WebError& e) {
+        return {false, {}, e.what()};
+    }
+    auto reply = std::make_shared<TransportReply>();
+    auto done = std::make_shared<bool>(false);
+    auto abort = std::make_shared<std::atomic<bool>>(false);
+    abort_ = abort;
+    HttpRequest request;
+    request.url = url;
+    const bool started = LoginHTTP->start(
+        request, this,
+        [reply, done](const HttpReply& r) {
+            *reply = {r.ok, r.body, r.error};
+            *done = true;
+        },
+        StatusBarRelay(StatusBar1, session_.environment().ServiceHost));
+    if (!started) return {false, {}, "the login client is busy"};
+    busy_ = true;
+    SetInputEnabled(false);
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (*done || abort->load()) loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    busy_ = false;
+    if (abort->load()) {
+        LoginHTTP->cancel();
+        return {false, {}, "login aborted"};
+    }
+    SetInputEnabled(true);
+    return *reply;
+}
+
 TransportReply SplashScreenForm::RunRequestOffThread(const std::string& url)
 {
-    if (!transport_) return {false, {}, "no HTTP client in this build"};
+    if (!transport_) return RunLoginHttp(url);
     struct Shared {
         TransportReply reply;
         std::atomic<bool> done{false};
@@ -484,6 +534,7 @@ void SplashScreenForm::closeEvent(QCloseEvent* event)
 {
     closing_ = true;
     if (abort_) abort_->store(true);
+    LoginHTTP->cancel();
     event->accept();
     QApplication::quit();
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -19,13 +20,14 @@ class QStatusBar;
 
 namespace zembrik {
 
+class HttpClient;
 class MainWin;
 
 class SplashScreenForm : public QDialog {
     Q_OBJECT
 public:
-    // `transport` sends the login request (none: every online attempt fails
-    // at once and the offline login follows).
+    // `transport` sends the login request; none: the dialog's own LoginHTTP
+    // client does, on its worker, with its events on the status bar.
     SplashScreenForm(const std::filesystem::path& workFolder, LoginTransport transport, SecretStore* keyring,
                      QWidget* parent = nullptr);
     ~SplashScreenForm() override;
@@ -61,6 +63,7 @@ private:
     enum class Handler { Button, PasswordBox, UserNameBox };
     void LoginAttempt(Handler handler);
     TransportReply RunRequestOffThread(const std::string& url);
+    TransportReply RunLoginHttp(const std::string& url);
     void ShowWrongInput(const QString& text);
     void SetInputEnabled(bool enabled);
     void ShowStatusMessage(const StatusMessage& message);
@@ -73,6 +76,7 @@ private:
     bool busy_ = false;
     bool closing_ = false;
     std::shared_ptr<std::atomic<bool>> abort_;
+    std::unique_ptr<HttpClient> LoginHTTP;
 
     QLabel* SplashImage = nullptr;
     QLabel* UserNameLbl = nullptr;

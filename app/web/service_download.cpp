@@ -150,7 +150,9 @@ bool StartDownload(HttpClient& client, const DownloadCommand& command, const Dow
     auto walk = std::make_shared<DownloadWalk>();
     return client.start(
         request, owner,
-        [walk, context, &lists, done = std::move(done)](HttpReply) { done(ApplyDownload(*walk, context, lists)); },
+        [walk, context, &lists, done = std::move(done)](const HttpReply&) {
+            done(ApplyDownload(*walk, context, lists));
+        },
         std::move(events),
         [walk, command, context](HttpReply& reply) { *walk = WalkDownloadReply(reply, command, context); });
 }

@@ -110,6 +110,27 @@ int ReadInternetConnections(const std::filesystem::path& file, ServiceEndpoint& 
     return 1;
 }
 
+void LoadServiceEndpoint(const std::filesystem::path& dbDir, ServiceEndpoint& endpoint, ListRegistry& lists)
+{
+    const auto file = dbDir / "InternetConnections.xml";
+    std::error_code ec;
+    if (!dbDir.empty() && std::filesystem::exists(file, ec)) {
+        (void)ReadInternetConnections(file, endpoint, lists);
+        return;
+    }
+    delete lists.CurrentInternetSettings;
+    lists.CurrentInternetSettings = nullptr;
+    SetDefaultServiceEndpoint(endpoint);
+}
+
+HttpClientOptions LoginHttpOptions(std::string name)
+{
+    HttpClientOptions o;
+    o.name = std::move(name);
+    o.headers = {"Content-Type: application/x-www-form-urlencoded", "Accept-Charset: utf-8", "Accept-Encoding: utf-8"};
+    return o;
+}
+
 void PrepareHttpClient(HttpClient& client, const InternetSettings* settings, long connectTimeoutMs)
 {
     client.setConnectTimeoutMs(connectTimeoutMs);

@@ -14,6 +14,7 @@
 namespace zembrik {
 
 class HttpClient;
+struct HttpClientOptions;
 
 // A request that could not be prepared or carried out.
 class WebError : public std::runtime_error {
@@ -47,6 +48,13 @@ void SetDefaultServiceEndpoint(ServiceEndpoint& endpoint, std::u16string_view ho
 // enabled, else 0. An unreadable file or another root leaves host and path
 // untouched and no proxy in force.
 int ReadInternetConnections(const std::filesystem::path& file, ServiceEndpoint& endpoint, ListRegistry& lists);
+
+// What the login dialog's creation does: InternetConnections.xml in `dbDir`
+// when it exists, else the built-in defaults.
+void LoadServiceEndpoint(const std::filesystem::path& dbDir, ServiceEndpoint& endpoint, ListRegistry& lists);
+
+// The form settings of LoginHTTP and TemplatesHTTP.
+HttpClientOptions LoginHttpOptions(std::string name = "LoginHTTP");
 
 // Applies the proxy settings in force (none: the client's proxy stays as it
 // is) and the connect time-out. Throws WebError when the proxy port is not a

@@ -49,15 +49,24 @@ LoopbackService::LoopbackService(const LoopbackTls* tls)
         server_ = std::make_unique<httplib::SSLServer>(tls->certFile.c_str(), tls->keyFile.c_str());
     else
         server_ = std::make_unique<httplib::Server>();
+    // Headers and body go out in separate writes; without this each reply
+    // waits for the client's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(&req, &res); };
     server_->Get(".*", handler);
     server_->Post(".*", handler);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("loopback service: no port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // A stop before the loop runs is lost and the destructor would wait for
-    // ever: the service is handed out only once it listens.
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // stop() only ends a server that already runs: one stopped before its
+    // thread got that far would accept forever and the join would hang.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server_->is_running()) {
+        thread_.detach();
+        throw std::runtime_error("loopback service: did not start");
+    }
 }
 
 LoopbackService::~LoopbackService()
@@ -202,14 +211,16 @@ LoopbackReply RawReply(std::string raw)
 int RefusingPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw std::runtime_error("refusing port: no socket");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const bool named = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
     ::close(fd);
+    if (!named) throw std::runtime_error("refusing port: none free");
     return ntohs(addr.sin_port);
 }
 

@@ -1,5 +1,6 @@
 // zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE
 // zembrik-datagen --demo-users FILE
+// zembrik-datagen --demo-internet FILE
 // Writes a generated database file through the model's writer.
 
 #include "datagen/datagen.h"
@@ -38,6 +39,15 @@ int main(int argc, char** argv)
                 return 1;
             }
             std::printf("demo user -> %s\n", file.c_str());
+            return 0;
+        } else if (arg == "--demo-internet" && hasValue) {
+            const std::string file = argv[++i];
+            const std::string error = WriteDemoInternetConnections(file);
+            if (!error.empty()) {
+                std::fprintf(stderr, "could not write %s: %s\n", file.c_str(), error.c_str());
+                return 1;
+            }
+            std::printf("demo service endpoint -> %s\n", file.c_str());
             return 0;
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];

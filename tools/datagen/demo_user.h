@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace zembrik::datagen {
 
@@ -17,5 +18,13 @@ inline constexpr int kDemoLoginDays = 3650;
 // Writes Users.xml with the demo user alone (its password hashed); the
 // error text, or empty.
 std::string WriteDemoUsers(const std::filesystem::path& file);
+
+// The demo folder's service endpoint: a host under the reserved "invalid"
+// domain, so an online attempt fails at once and the offline login follows.
+inline constexpr std::string_view kDemoServiceHost = "service.zembrik.invalid";
+
+// Writes InternetConnections.xml with that host, the service path and no
+// proxy; the error text, or empty.
+std::string WriteDemoInternetConnections(const std::filesystem::path& file);
 
 } // namespace zembrik::datagen

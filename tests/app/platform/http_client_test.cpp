@@ -121,6 +121,13 @@ TEST(HttpClient, FailuresAreReportedWithoutTheAddress)
         {Url(svc, "drop"), "dropped"},
     };
     HttpClient client(Named("LoginHTTP"));
+    // A reserved name fails before any lookup starts.
+    std::vector<HttpEvent> events;
+    HttpReply reserved = client.perform(Get("http://service.zembrik.INVALID./qb/x?cmd=secret"),
+                                        [&](const HttpEvent& e) { events.push_back(e); });
+    EXPECT_FALSE(reserved.ok);
+    EXPECT_EQ(reserved.error, "Couldn't resolve host name");
+    EXPECT_TRUE(events.empty());
     for (const Case& c : cases) {
         const HttpReply r = client.perform(Get(c.url));
         EXPECT_FALSE(r.ok) << c.what;
@@ -221,7 +228,7 @@ TEST(HttpClient, WorkerKeepsTheUiThreadFreeAndCompletesOnIt)
             loop.quit();
         },
         [&](HttpEvent e) { events.push_back(e); }));
-    EXPECT_FALSE(client.start(Get(Url(svc, "slow")), &owner, [](HttpReply) {}));
+    EXPECT_FALSE(client.start(Get(Url(svc, "slow")), &owner, [](const HttpReply&) {}));
     EXPECT_FALSE(client.perform(Get(Url(svc, "slow"))).ok);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
@@ -244,7 +251,7 @@ TEST(HttpClient, GoneContextGetsNothingAndCancelEndsTheRequest)
     bool called = false;
     {
         QObject owner;
-        ASSERT_TRUE(client.start(Get(Url(svc, "slow")), &owner, [&](HttpReply) { called = true; }));
+        ASSERT_TRUE(client.start(Get(Url(svc, "slow")), &owner, [&](const HttpReply&) { called = true; }));
         client.cancel();
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -1,6 +1,10 @@
 #include "shell/batch_args.h"
 #include "shell/batch_mode.h"
 
+#include "platform/http_client.h"
+#include "support/loopback_service.h"
+#include "web/service_endpoint.h"
+
 #include "shell_test_support.h"
 #include "support/temp_dir.h"
 
@@ -158,6 +162,30 @@ TEST_F(BatchRun, MissingSwitchEndsBeforeTheRunLog)
     EXPECT_EQ(out, "Parameters mismatch !!!, exiting\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / kRunLogName));
     EXPECT_TRUE(service.urls.empty());
+}
+
+TEST_F(BatchRun, RealClientUsesTheEndpointOfTheDbFolder)
+{
+    test::LoopbackService svc;
+    svc.onGet("login", {test::XmlReply(test::AcceptedReply())});
+    test::WriteText(dir.path() / "db" / "InternetConnections.xml",
+                    "<InternetConnections><Site>" + svc.host() + "</Site><URL>qb/zembrik</URL></InternetConnections>");
+    std::vector<std::string> args{"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"};
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    HttpClient client(LoginHttpOptions());
+    BatchEnvironment env;
+    env.workFolder = dir.path();
+    env.transport = BlockingHttpTransport(client);
+    std::ostringstream out;
+    EXPECT_EQ(RunBatch(static_cast<int>(args.size()), argv.data(), out, env), kBatchNoImageReading) << out.str();
+    const auto log = svc.log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].path, "/qb/zembrik");
+    EXPECT_EQ(log[0].query.at("cmd"), "login");
+    EXPECT_EQ(Utf16ToUtf8(DecryptText(log[0].query.at("params"))).rfind("username=ali&password=pw&", 0), 0u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "web/service_endpoint.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -41,6 +42,22 @@ TEST(DemoFolder, DatabaseIsWhatTheGeneratorWrites)
     ASSERT_EQ(datagen::WriteDatabase(dir.path() / "ZembrikData.xml", datagen::Options{}), "");
     EXPECT_EQ(ReadAll(dir.path() / "ZembrikData.xml"), ReadAll(kData / "db" / "ZembrikData.xml"))
         << "regenerate with: zembrik-datagen --preset small --out data/db/ZembrikData.xml";
+}
+
+TEST(DemoFolder, EndpointIsWhatTheGeneratorWritesAndNamesAReservedHost)
+{
+    test::TempWorkDir dir;
+    ASSERT_EQ(datagen::WriteDemoInternetConnections(dir.path() / "InternetConnections.xml"), "");
+    const auto shipped = kData / "db" / "InternetConnections.xml";
+    EXPECT_EQ(ReadAll(dir.path() / "InternetConnections.xml"), ReadAll(shipped))
+        << "regenerate with: zembrik-datagen --demo-internet data/db/InternetConnections.xml";
+    ServiceEndpoint endpoint;
+    ListRegistry lists;
+    EXPECT_EQ(ReadInternetConnections(shipped, endpoint, lists), 0);
+    EXPECT_EQ(lists.CurrentInternetSettings, nullptr);
+    EXPECT_EQ(endpoint.ServiceHost.utf8(), datagen::kDemoServiceHost);
+    EXPECT_TRUE(endpoint.ServiceHost.utf8().ends_with(".invalid"));
+    EXPECT_EQ(endpoint.ServicePath.utf8(), "qb/zembrik");
 }
 
 // Saves a picture of the window when ZEMBRIK_SCREENSHOT_DIR names a folder.

@@ -3,6 +3,7 @@
 #include "shell_test_support.h"
 #include "support/temp_dir.h"
 
+#include "model/database_save.h"
 #include "model/list_registry.h"
 #include "model/password_hash.h"
 #include "model/ui_text_tables.h"
@@ -11,6 +12,8 @@
 
 #include <chrono>
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace zembrik {
@@ -86,8 +89,12 @@ TEST(LoginQuery, ValuesAreTrimmedAndEncodedSoNoKeyCanBeAdded)
     const std::u16string q = BuildLoginQuery(u"  ali ", u"a&utype=8 ş", 3);
     EXPECT_EQ(q, u"username=ali&password=a%26utype%3D8%20%C5%9F&version=4.9.2.6&firstlogin=0&utype=3");
     EXPECT_EQ(BuildLoginQuery(u"ali", u"p", std::nullopt), u"username=ali&password=p&version=4.9.2.6&firstlogin=0");
-    EXPECT_EQ(LoginUrl(u"h.invalid", u"svc/login.php", "ab+/="),
-              "http://h.invalid/svc/login.php?cmd=login&params=ab%2B%2F%3D");
+    EXPECT_EQ(LoginUrl("http", u"h.invalid", u"svc/login.php", "ab+/="),
+              "http://h.invalid/svc/login.php?cmd=login&params=ab%2b%2f%3d");
+    EXPECT_EQ(LoginUrl("https", u"h.invalid:8443", u"qb/zembrik", "x"),
+              "https://h.invalid:8443/qb/zembrik?cmd=login&params=x");
+    // A host that would change the address makes none.
+    EXPECT_EQ(LoginUrl("http", u"evil.example/x?", u"qb", "x"), "");
 }
 
 class OfflineLogin : public ::testing::Test {
@@ -165,6 +172,59 @@ TEST(LoginBackupSlot, FirstMissingThenStrictlyOldestElseNone)
     std::filesystem::remove(slot(3));
     EXPECT_EQ(ChooseLoginBackupSlot(folder, u"Giris"), slot(3));
     EXPECT_EQ(ChooseLoginBackupSlot(folder, u"../x")->filename(), "ZembrikData_.._x_1.xml");
+}
+
+TEST(LoginBackupCopy, OnlyOfADatabaseReadWholeAndWithItsBytes)
+{
+    struct Case {
+        const char* name;
+        bool readable;
+    } cases[] = {{"read whole", true}, {"unreadable", false}};
+    for (const Case& c : cases) {
+        test::TempWorkDir dir;
+        FreeDatabase(Lists());
+        const auto db = dir.path() / "db" / "ZembrikData.xml";
+        std::filesystem::create_directories(db.parent_path());
+        std::filesystem::create_directories(dir.path() / "backup");
+        if (c.readable) {
+            ListRegistry source;
+            source.followsUseMySchoolInfo = false;
+            School* school = NewSchool();
+            school->ScID = 3;
+            school->Name = u"Deneme Lisesi";
+            AppendSchool(source, school);
+            ASSERT_TRUE(SaveDatabaseXml(source, db, DefaultStoreSecrets(), {}));
+            FreeDatabase(source);
+        } else {
+            test::WriteText(db, "<ZembrikData><Schools><School>");
+        }
+        test::FakeService service;
+        service.reachable = false;
+        LoginEnvironment env;
+        env.paths = LoginPathsFor(dir.path());
+        env.transport = service.transport();
+        LoginSession session(std::move(env));
+        std::u16string reason;
+        EXPECT_EQ(session.OnlineLogin(u"ali", u"pw", reason), LoginResult::LoginNoConnection) << c.name;
+        std::vector<std::filesystem::path> copies;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "backup")) copies.push_back(e.path());
+        if (c.readable) {
+            ASSERT_EQ(copies.size(), 1u) << c.name;
+            EXPECT_EQ(copies[0].filename(), "ZembrikData__1.xml");
+            std::ifstream a(db, std::ios::binary), b(copies[0], std::ios::binary);
+            const std::string original((std::istreambuf_iterator<char>(a)), {});
+            const std::string copy((std::istreambuf_iterator<char>(b)), {});
+            EXPECT_EQ(copy, original) << c.name;
+            // The copy is what the lists would have been written as.
+            const auto again = dir.path() / "again.xml";
+            ASSERT_TRUE(SaveDatabaseXml(Lists(), again, DefaultStoreSecrets(), {}));
+            std::ifstream g(again, std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(g)), {}), copy);
+        } else {
+            EXPECT_TRUE(copies.empty()) << c.name;
+        }
+        FreeDatabase(Lists());
+    }
 }
 
 } // namespace

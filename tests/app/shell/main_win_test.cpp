@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -150,6 +152,26 @@ TEST_F(MainWinTest, ColumnTitlesComeFromTheLanguageFileOnlyIntoTheHeaderRow)
     InstallTextTables(nullptr); // a file without ListColumn: empty titles
     w.SetListColumnTitles();
     EXPECT_EQ(w.grid("StudentList1")->model().text(1, 0), QString());
+}
+
+TEST_F(MainWinTest, EveryTitleFitsItsColumnInBothLanguages)
+{
+    MainWin w(dir.path());
+    for (const char* lang : {"tr", "en"}) {
+        const auto file =
+            std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db" / ("Language_" + std::string(lang) + ".xml");
+        ASSERT_TRUE(LoadLanguageFile(file));
+        w.SetListColumnTitles();
+        for (const ListGridSpec& spec : ListGridSpecs()) {
+            const CellGridModel& m = w.grid(spec.name)->model();
+            for (int c = 1; c < spec.columns; ++c) {
+                const QFontMetrics metrics(m.fontOf(c, 0, w.grid(spec.name)->font()));
+                // The painter keeps 3 pixels each side of a cell's text.
+                EXPECT_LE(metrics.horizontalAdvance(m.text(c, 0)) + 6, m.column(c).width)
+                    << lang << " " << spec.name << " " << c << " " << m.text(c, 0).toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(MainWinTest, CloseAsksNoKeepsEverythingYesOnUnchangedDataWritesTheSameBytes)

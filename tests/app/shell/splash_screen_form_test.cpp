@@ -11,12 +11,15 @@
 #include "platform/dialogs.h"
 
 #include "platform/cell_grid.h"
+#include "support/loopback_service.h"
+#include "web/service_endpoint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +251,64 @@ TEST_F(LoginDialog, RememberKeepsThePasswordInTheKeyringOnly)
     child<QCheckBox>("RememberSettingsChk")->setChecked(false);
     form->RememberSettingsChkClick();
     EXPECT_TRUE(keyring.secrets.empty());
+}
+
+// The dialog's own client: endpoint from InternetConnections.xml, its events
+// on the status bar, the request off the UI thread.
+TEST_F(LoginDialog, OwnClientLogsInThroughTheEndpointOfTheDbFolder)
+{
+    test::LoopbackService svc;
+    test::LoopbackReply accepted = test::XmlReply(test::AcceptedReply());
+    accepted.delay = std::chrono::milliseconds(200);
+    svc.onGet("login", {accepted});
+    test::WriteText(dir.path() / "db" / "InternetConnections.xml",
+                    "<InternetConnections><Site>" + svc.host() + "</Site><URL>qb/zembrik</URL></InternetConnections>");
+    form = std::make_unique<SplashScreenForm>(dir.path(), nullptr, &keyring);
+    form->session().environment().passwordIterations = test::kFastIterations;
+    main = std::make_unique<MainWin>(dir.path());
+    form->setMainWin(main.get());
+    ASSERT_TRUE(form->FormShow());
+    EXPECT_EQ(CurrentServiceEndpoint().ServiceHost.utf8(), svc.host());
+    QStringList texts;
+    QObject::connect(child<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged,
+                     [&](const QString& t) { texts << t; });
+    Type(QStringLiteral("ayse"), QStringLiteral("Gizli&1"));
+    form->LoginBtnClick();
+    EXPECT_EQ(form->session().LoggedIn, 1);
+    EXPECT_EQ(form->session().CurrentUser.UserID, 42);
+
+    const auto log = svc.log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].path, "/qb/zembrik");
+    const std::string query = Utf16ToUtf8(DecryptText(log[0].query.at("params")));
+    EXPECT_EQ(query.rfind("username=ayse&password=Gizli%261&version=", 0), 0u) << query;
+
+    const QString host = QString::fromStdString(svc.host());
+    EXPECT_TRUE(texts.contains(QStringLiteral("'%1 TR-msg6").arg(host))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("'%1' TR-msg3").arg(host))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("TR-msg5")));
+    bool bytes = false;
+    for (const QString& t : texts) bytes |= t.endsWith(QStringLiteral("TR-msg8")) && t.front().isDigit();
+    EXPECT_TRUE(bytes) << texts.join(u'|').toStdString();
+}
+
+TEST_F(LoginDialog, OwnClientWithABadProxyPortFallsBackOffline)
+{
+    test::WriteText(dir.path() / "db" / "InternetConnections.xml",
+                    "<InternetConnections><Site>127.0.0.1:1</Site><ProxyEnabled>Enabled</ProxyEnabled>"
+                    "<ProxyServer>127.0.0.1</ProxyServer><ProxyPort>80a</ProxyPort></InternetConnections>");
+    form = std::make_unique<SplashScreenForm>(dir.path(), nullptr, &keyring);
+    form->session().environment().passwordIterations = test::kFastIterations;
+    main = std::make_unique<MainWin>(dir.path());
+    form->setMainWin(main.get());
+    ASSERT_TRUE(form->FormShow());
+    ASSERT_NE(Lists().CurrentInternetSettings, nullptr);
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    EXPECT_EQ(form->session().LoggedIn, 1);
+    EXPECT_EQ(child<QStatusBar>("StatusBar1")->currentMessage(), QStringLiteral("'127.0.0.1:1' TR-msg10."));
+    delete Lists().CurrentInternetSettings;
+    Lists().CurrentInternetSettings = nullptr;
 }
 
 TEST_F(LoginDialog, NoLanguageFileStopsTheStart)

@@ -116,6 +116,7 @@ TEST(ServiceDownload, RepliesTable)
         {"undecipherable", test::RawReply("%%% not a cipher text %%%"), DownloadResult::Failed, {}, true},
         {"empty reply", test::RawReply(""), DownloadResult::Failed, {}, true},
         {"dropped", Dropped(wrap + a + end), DownloadResult::Failed, {}, true},
+        {"stalled", Slow(wrap + a + end, 1, 400), DownloadResult::Failed, {}, true},
         {"proxy port no number",
          test::XmlReply(wrap + a + end),
          DownloadResult::Failed,
@@ -249,12 +250,12 @@ TEST(ServiceDownload, WorkerKeepsTheUiResponsiveAndAppendsOnIt)
     timer.start(20);
     DownloadOutcome got;
     bool onUi = false;
-    ASSERT_TRUE(StartDownload(client, SchoolsCommand(), context, lists, &owner, [&](DownloadOutcome o) {
+    ASSERT_TRUE(StartDownload(client, SchoolsCommand(), context, lists, &owner, [&](const DownloadOutcome& o) {
         got = o;
         onUi = QThread::currentThread() == owner.thread();
         loop.quit();
     }));
-    EXPECT_FALSE(StartDownload(client, SchoolsCommand(), context, lists, &owner, [](DownloadOutcome) {}));
+    EXPECT_FALSE(StartDownload(client, SchoolsCommand(), context, lists, &owner, [](const DownloadOutcome&) {}));
     EXPECT_TRUE(lists.Schools.empty());
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
