@@ -427,6 +427,7 @@ void SplashScreenForm::ShowLoggedIn()
     setWindowTitle(title);
     if (mainWin_ != nullptr) {
         mainWin_->setWindowTitle(title);
+        mainWin_->FillListsAfterLogin(u, &session_.coefficients);
         mainWin_->show();
     }
     hide();

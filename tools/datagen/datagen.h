@@ -18,6 +18,7 @@ enum class Preset {
     Bench,    // 100 schools, 500 classes, 10,000 sheets of a 6-section exam and of a YGS exam
     National, // every national kind, SBS and SBS-700 at national lengths
     Combined, // 5,000 students of one grade sitting every national exam and a grade-level exam
+    Demo,     // the demo folder: two schools, catalogue exams of several types, grades and courses
 };
 
 bool PresetFromName(std::string_view name, Preset& preset);

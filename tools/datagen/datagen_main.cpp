@@ -1,4 +1,4 @@
-// zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE
+// zembrik-datagen --preset small|bench|national|combined|demo [--seed N] --out FILE
 // zembrik-datagen --demo-users FILE
 // Writes a generated database file through the model's writer.
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--preset" && hasValue) {
             if (!PresetFromName(argv[++i], options.preset)) {
-                std::fprintf(stderr, "unknown preset: %s (small, bench, national, combined)\n", argv[i]);
+                std::fprintf(stderr, "unknown preset: %s (small, bench, national, combined, demo)\n", argv[i]);
                 return 2;
             }
         } else if (arg == "--seed" && hasValue) {
@@ -43,12 +43,13 @@ int main(int argc, char** argv)
             out = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE\n");
+                         "usage: zembrik-datagen --preset small|bench|national|combined|demo [--seed N] --out FILE\n");
             return 2;
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE\n");
+        std::fprintf(stderr,
+                     "usage: zembrik-datagen --preset small|bench|national|combined|demo [--seed N] --out FILE\n");
         return 2;
     }
     Summary summary;
