@@ -90,14 +90,22 @@ void CatalogueLists::BuildExamsPage()
 
     auto* buttons = new QHBoxLayout;
     SelectedExamLbl = Make<QLabel>(page, "SelectedExamLbl", buttons);
-    buttons->addStretch(1);
     NewExamInstBtn = Button(page, "NewExamInstBtn", buttons, QStringLiteral("Yeni Uygulama"));
     DeleteSelectedBtn = Button(page, "DeleteSelectedBtn", buttons, QStringLiteral("Uygulamayı Sil"));
-    PublishExamToStudentsBtn = Button(page, "PublishExamToStudentsBtn", buttons, QStringLiteral("Öğrencilere Yayınla"));
+    PublishExamToStudentsBtn = Button(page, "PublishExamToStudentsBtn", buttons, QStringLiteral("Yayınla"));
     SaveDatabaseBtn = Button(page, "SaveDatabaseBtn", buttons, QStringLiteral("Sonuçları Gönder"));
     SaveAllBtn = Button(page, "SaveAllBtn", buttons, QStringLiteral("Tümünü Gönder"));
-    ExportOpticalBtn = Button(page, "ExportOpticalBtn", buttons, QStringLiteral("Optik Dışa Aktar"));
+    ExportOpticalBtn = Button(page, "ExportOpticalBtn", buttons, QStringLiteral("Optik Dosya"));
+    buttons->setStretchFactor(SelectedExamLbl, 1);
     layout->insertLayout(2, buttons);
+
+    auto widths = [](CellGridView* grid, std::initializer_list<int> list) {
+        int c = 0;
+        for (int w : list)
+            if (c < grid->model().columnCount()) grid->model().column(c++).width = w;
+    };
+    widths(host_.examGrid, {30, 130, 80, 60, 220, 70, 70});
+    widths(host_.instanceGrid, {30, 80, 150, 80, 150});
 
     connect(host_.examGrid, &CellGridView::rowSelected, this, &CatalogueLists::ExamListGridSelectCell);
     connect(host_.instanceGrid, &CellGridView::rowSelected, this, &CatalogueLists::InstanceListGridSelectCell);

@@ -158,6 +158,8 @@ QCollator UserCollator()
 {
     QCollator c{QLocale()};
     c.setCaseSensitivity(Qt::CaseSensitive);
+    // "Grade 5" before "Grade 12".
+    c.setNumericMode(true);
     return c;
 }
 

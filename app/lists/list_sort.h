@@ -33,7 +33,7 @@ double DateCellValue(const QString& text);
 // The fixed form dates are written in.
 QString DateCellText(qint64 secondsSince1970);
 
-// The user's collator (case-sensitive, numbers as text).
+// The user's collator: case-sensitive, digits compared by their value.
 QCollator UserCollator();
 
 } // namespace zembrik

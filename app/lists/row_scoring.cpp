@@ -60,6 +60,9 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
     t.scored = true;
     t.key = key;
     EnsureDefaultSection(exam, inputs.defaultSectionText);
+    // The weighted score shares each section's value over its questions
+    // that are not cancelled.
+    if (exam->Evaluation == 0) CountValidQuestionsPerSection(exam);
     const bool national = IsNationalEvaluation(exam->Evaluation);
 
     int q = 0;

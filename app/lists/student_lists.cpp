@@ -273,7 +273,7 @@ void CatalogueLists::ShowStudentAnswers(Exam* exam, const Student& student, Scan
     // two rows per section.
     CellGridModel& m = host_.sectionGrid->model();
     const int columns = v.questionColumns + 1;
-    m.setColumnCount(std::max(columns, m.columnCount()));
+    m.setColumnCount(columns);
     m.setRowCount(1 + 2 * static_cast<int>(v.sections.size()));
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setBold(true);
