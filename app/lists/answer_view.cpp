@@ -15,7 +15,7 @@ namespace {
 
 constexpr char16_t kCheck[] = u"\u2713";
 
-MarkCell MarkOf(const QuestionMark& m, bool national, bool dark)
+MarkCell MarkOf(const QuestionMark& m, bool dark)
 {
     if (m.key == u'*') return {};
     if (m.open) return {FormatUiText(u"%d", {std::int64_t{m.credit}}), CreditColour(m.credit), true};
@@ -33,8 +33,8 @@ MarkCell MarkOf(const QuestionMark& m, bool national, bool dark)
     case MarkKind::FibWrong:
         return {u"X", wrongColour};
     case MarkKind::FibBlank:
-        // A blank fill-in reads as a blank mark in every kind.
-        return national ? MarkCell{u"_", plain} : MarkCell{answer, plain};
+        // The letter at a fill-in's place says nothing: a blank shows as one.
+        return {u"_", plain};
     default:
         return {u"_", plain};
     }
@@ -42,7 +42,6 @@ MarkCell MarkOf(const QuestionMark& m, bool national, bool dark)
 
 std::vector<AnswerViewSection> SectionsOf(const Exam& exam, const SheetTally& t, bool dark)
 {
-    const bool national = IsNationalEvaluation(exam.Evaluation);
     std::vector<AnswerViewSection> out;
     std::size_t q = 0;
     for (const Section* s = exam.sections.head; s != nullptr; s = s->next) {
@@ -51,7 +50,7 @@ std::vector<AnswerViewSection> SectionsOf(const Exam& exam, const SheetTally& t,
         for (int k = 0; k < s->NumQS && q < t.marks.size(); ++k, ++q) {
             const QuestionMark& m = t.marks[q];
             v.keys.push_back(m.fillIn || m.open ? std::u16string(u"-") : std::u16string(1, m.key));
-            v.marks.push_back(MarkOf(m, national, dark));
+            v.marks.push_back(MarkOf(m, dark));
         }
         out.push_back(std::move(v));
     }

@@ -445,6 +445,8 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::Combined;
     else if (name == "demo")
         preset = Preset::Demo;
+    else if (name == "list-bench")
+        preset = Preset::ListBench;
     else
         return false;
     return true;
@@ -539,6 +541,17 @@ Summary Generate(ListRegistry& lists, const Options& options)
         level.type = 5;
         level.published = true;
         g.exam(level, none);
+        break;
+    }
+    case Preset::ListBench: {
+        g.roster({1, 40, 50, {10}});
+        ExamSpec exam{0, 10, "Liste Denemesi", Sections({30, 30, 30, 30}, 2, kGenericNames)};
+        for (SectionSpec& s : exam.sections) s.weight = 25;
+        exam.questionWeights = true;
+        exam.extraItems = true;
+        exam.cancelled = 2;
+        exam.published = true;
+        g.exam(exam, {0.05, 0.0, 0.01, 0, 0});
         break;
     }
     case Preset::National: {
