@@ -4,9 +4,12 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace zembrik {
 namespace {
@@ -59,6 +62,48 @@ CatalogueLists::CatalogueLists(const ListsHost& host, QObject* parent) : QObject
 {
     BuildExamsPage();
     BuildScansPage();
+    for (CellGridView* g : {host_.examGrid, host_.instanceGrid, host_.studentGrid}) {
+        g->setFocusPolicy(Qt::StrongFocus);
+        g->installEventFilter(this);
+    }
+}
+
+bool CatalogueLists::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* grid = qobject_cast<CellGridView*>(watched);
+    if (grid == nullptr || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const int rows = grid->model().rowCount() - 1;
+    const int page = 10;
+    const int at = grid->selectedRow();
+    int row = at;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Down:
+        row = at < 1 ? 1 : at + 1;
+        break;
+    case Qt::Key_Up:
+        row = at - 1;
+        break;
+    case Qt::Key_PageDown:
+        row = at < 1 ? page : at + page;
+        break;
+    case Qt::Key_PageUp:
+        row = at - page;
+        break;
+    case Qt::Key_Home:
+        row = 1;
+        break;
+    case Qt::Key_End:
+        row = rows;
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    row = std::clamp(row, 1, std::max(rows, 1));
+    if (row != at && rows >= 1) {
+        grid->setSelectedRow(row);
+        emit grid->rowSelected(row);
+    }
+    return true;
 }
 
 void CatalogueLists::BuildExamsPage()

@@ -127,6 +127,11 @@ public:
     QPlainTextEdit* SectionMemo = nullptr;
     QPushButton *StartScanBtn = nullptr, *DeleteResultBtn = nullptr;
 
+protected:
+    // Up, Down, Page Up, Page Down, Home and End move a list's selection and
+    // run its select handler, as a click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildExamsPage();
     void BuildScansPage();

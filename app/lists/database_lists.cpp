@@ -4,6 +4,7 @@
 #include "lists/catalogue_lists.h"
 #include "lists/list_lookups.h"
 #include "lists/list_rows.h"
+#include "lists/wait_cursor.h"
 
 #include "model/list_registry.h"
 #include "model/settings_records.h"
@@ -21,6 +22,7 @@ namespace zembrik {
 
 void CatalogueLists::FillSchoolSelectors()
 {
+    const WaitCursor wait;
     ListRegistry& lists = Lists();
     // 1. Schools.
     SchoolSelect->clear();

@@ -6,6 +6,7 @@
 #include "lists/course_filter.h"
 #include "lists/list_lookups.h"
 #include "lists/list_rows.h"
+#include "lists/wait_cursor.h"
 
 #include "model/list_registry.h"
 #include "model/lookup_texts.h"
@@ -53,6 +54,7 @@ void CatalogueLists::FillInstanceListGrid(Exam* exam)
 
 void CatalogueLists::ExamSortSelectChange()
 {
+    const WaitCursor wait;
     const int instanceId = IdAt(instanceRows_, SelectedRow(host_.instanceGrid));
     const int column = ExamSortSelect->currentIndex() + 1;
     if (column >= 1) {
@@ -97,6 +99,7 @@ void CatalogueLists::RenumberInstanceList(int selectedId)
 
 void CatalogueLists::ExamListGridSelectCell(int row)
 {
+    const WaitCursor wait;
     SelectRow(host_.examGrid, row);
     const int id =
         row > 0 && row <= static_cast<int>(examRows_.size()) ? examRows_[static_cast<std::size_t>(row - 1)].id : 0;
@@ -154,6 +157,7 @@ void CatalogueLists::ExamListGridSelectCell(int row)
 
 void CatalogueLists::InstanceListGridSelectCell(int row)
 {
+    const WaitCursor wait;
     SelectRow(host_.instanceGrid, row);
     const int id = row > 0 && row <= static_cast<int>(instanceRows_.size())
                        ? instanceRows_[static_cast<std::size_t>(row - 1)].id
@@ -296,6 +300,7 @@ void CatalogueLists::ShowSelectedExamLabel()
 
 void CatalogueLists::NewExamInstBtnClick()
 {
+    const WaitCursor wait;
     Exam* exam = CurrentExam;
     if (exam == nullptr) return;
     ExamInstance* instance = NewExamInstance();

@@ -4,6 +4,7 @@
 #include "lists/catalogue_lists.h"
 #include "lists/list_lookups.h"
 #include "lists/list_rows.h"
+#include "lists/wait_cursor.h"
 
 #include "model/list_registry.h"
 #include "model/ui_text_tables.h"
@@ -125,6 +126,7 @@ void CatalogueLists::ClearResultColumns()
 
 void CatalogueLists::SortSelectChange()
 {
+    const WaitCursor wait;
     const int item = SortSelect->currentIndex();
     if (item < 0 || item >= static_cast<int>(std::size(kSortColumns))) return;
     const int id = IdAt(studentRows_, SelectedRow(host_.studentGrid));
@@ -164,6 +166,7 @@ void CatalogueLists::RefillClassSelect(int schoolId)
 
 void CatalogueLists::SchoolSelectChange()
 {
+    const WaitCursor wait;
     if (SchoolSelect->count() < 2) return;
     const int item = SchoolSelect->currentIndex();
     if (item <= 0) {
@@ -197,6 +200,7 @@ void CatalogueLists::SchoolSelectChange()
 
 void CatalogueLists::ClassSelectChange()
 {
+    const WaitCursor wait;
     if (ClassSelect->count() < 2) return;
     const int s = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
     const int item = ClassSelect->currentIndex();
@@ -213,6 +217,7 @@ void CatalogueLists::ClassSelectChange()
 
 void CatalogueLists::StGradeSelectChange()
 {
+    const WaitCursor wait;
     StudentGradeFilter = GradeOfComboItem(StGradeSelect->currentIndex());
     const int s = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
     CurrentClass = nullptr;

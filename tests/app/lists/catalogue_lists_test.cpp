@@ -16,6 +16,7 @@
 #include "shell/splash_screen_form.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -290,6 +291,35 @@ TEST_F(ListsTest, DeletingASheetEmptiesTheRowAndStampsTheSitting)
         if (r.id == sid) {
             EXPECT_TRUE(r.cells[10].isEmpty());
         }
+}
+
+TEST_F(ListsTest, ListsWorkFromTheKeyboard)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    CellGridView* exams = main.grid("ExamListGrid");
+    auto press = [](QWidget* w, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    press(exams, Qt::Key_Down);
+    EXPECT_EQ(exams->selectedRow(), 1);
+    ASSERT_NE(l.CurrentExam, nullptr);
+    EXPECT_EQ(l.CurrentExam->EID, l.examRows()[0].id);
+    press(exams, Qt::Key_End);
+    EXPECT_EQ(exams->selectedRow(), 7);
+    EXPECT_EQ(l.CurrentExam->EID, l.examRows()[6].id);
+    press(exams, Qt::Key_Down); // stays on the last row
+    EXPECT_EQ(exams->selectedRow(), 7);
+    press(exams, Qt::Key_PageUp);
+    EXPECT_EQ(exams->selectedRow(), 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    CellGridView* students = main.grid("StudentList1");
+    press(students, Qt::Key_Home);
+    EXPECT_EQ(students->selectedRow(), 1);
+    EXPECT_EQ(l.CurrentStudent->SID, l.studentRows()[0].id);
+    press(students, Qt::Key_Down);
+    EXPECT_EQ(l.CurrentStudent->SID, l.studentRows()[1].id);
 }
 
 TEST_F(ListsTest, ResetLeavesNoSelection)
