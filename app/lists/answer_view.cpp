@@ -32,10 +32,8 @@ MarkCell MarkOf(const QuestionMark& m, bool dark)
         return {answer, plain};
     case MarkKind::FibWrong:
         return {u"X", wrongColour};
-    case MarkKind::FibBlank:
-        // The letter at a fill-in's place says nothing: a blank shows as one.
-        return {u"_", plain};
     default:
+        // A blank fill-in among them: the letter at its place says nothing.
         return {u"_", plain};
     }
 }

@@ -89,7 +89,7 @@ void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
         // A sheet whose booklet has no key leaves the row as it was.
         if (!t.scored) continue;
         const ResultCells cells = ResultColumnTexts(*exam, t);
-        for (int c = 0; c < 6; ++c) row.cells[static_cast<std::size_t>(c + 5)] = toQString(cells.cells[c]);
+        for (std::size_t c = 0; c < cells.cells.size(); ++c) row.cells[c + 5] = toQString(cells.cells[c]);
     }
     ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
 }
@@ -106,7 +106,7 @@ void CatalogueLists::ShowStudentScoreRow(Exam* exam, Scan* sheet, int row)
         const SheetTally t = ScoreSheet(exam, sheet, scoring_);
         if (!t.scored) return;
         const ResultCells cells = ResultColumnTexts(*exam, t);
-        for (int c = 0; c < 6; ++c) r.cells[static_cast<std::size_t>(c + 5)] = toQString(cells.cells[c]);
+        for (std::size_t c = 0; c < cells.cells.size(); ++c) r.cells[c + 5] = toQString(cells.cells[c]);
     }
     const int selected = SelectedRow(host_.studentGrid);
     ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);

@@ -2,7 +2,7 @@
 
 namespace zembrik::test {
 
-ExamPtr MakeExam(int evaluation, int numWpt, std::vector<int> sections, std::vector<std::u16string> keys)
+ExamPtr MakeExam(int evaluation, int numWpt, const std::vector<int>& sections, const std::vector<std::u16string>& keys)
 {
     ExamPtr exam(NewExam());
     exam->EID = 1;

@@ -16,7 +16,7 @@ using ExamPtr = std::unique_ptr<Exam, ExamDeleter>;
 
 // An exam of one kind: sections of the given lengths (ids 1, 2, ...), and one
 // key per text (booklets 1, 2, ...).
-ExamPtr MakeExam(int evaluation, int numWpt, std::vector<int> sections, std::vector<std::u16string> keys);
+ExamPtr MakeExam(int evaluation, int numWpt, const std::vector<int>& sections, const std::vector<std::u16string>& keys);
 // An instance of the exam with id `instanceId`.
 ExamInstance* AddInstance(Exam* exam, int instanceId);
 // A sheet of student `sid` in booklet `set`.
