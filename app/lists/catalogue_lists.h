@@ -158,6 +158,9 @@ private:
     std::vector<ListRow> examRows_, instanceRows_, studentRows_;
     AnswerViewContent answerView_;
     std::map<QString, bool> wanted_;
+    // The exam whose missing key was reported during the current selection:
+    // one click scores the list more than once, the user hears it once.
+    const Exam* noKeyReported_ = nullptr;
 };
 
 } // namespace zembrik

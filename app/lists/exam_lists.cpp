@@ -100,6 +100,7 @@ void CatalogueLists::RenumberInstanceList(int selectedId)
 void CatalogueLists::ExamListGridSelectCell(int row)
 {
     const WaitCursor wait;
+    noKeyReported_ = nullptr;
     SelectRow(host_.examGrid, row);
     const int id =
         row > 0 && row <= static_cast<int>(examRows_.size()) ? examRows_[static_cast<std::size_t>(row - 1)].id : 0;

@@ -77,7 +77,10 @@ void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
 {
     if (exam == nullptr || instance == nullptr) return;
     if (exam->answerKeys.head == nullptr) {
-        AppDialogs().showError(nullptr, toQString(GetText(kNoAnswerKeyText)), toQString(GetText(kWarningCaptionText)));
+        if (noKeyReported_ != exam)
+            AppDialogs().showError(nullptr, toQString(GetText(kNoAnswerKeyText)),
+                                   toQString(GetText(kWarningCaptionText)));
+        noKeyReported_ = exam;
         return;
     }
     if (studentRows_.empty()) return;

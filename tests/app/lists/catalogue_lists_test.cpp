@@ -322,6 +322,26 @@ TEST_F(ListsTest, ListsWorkFromTheKeyboard)
     EXPECT_EQ(l.CurrentStudent->SID, l.studentRows()[1].id);
 }
 
+TEST_F(ListsTest, AnExamWithoutKeyIsReportedOncePerChoiceAndScoresNothing)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    Exam* exam = FindExam(Lists(), 1);
+    // The key goes; the sheets stay.
+    while (exam->answerKeys.head != nullptr) RemoveAnswerKey(exam, exam->answerKeys.head);
+    main.state.CameraFormTypeCount = 3;
+    l.FillExamListGrid();
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    ASSERT_EQ(l.CurrentExam, exam);
+    ASSERT_EQ(dialogs.shown().size(), 1U);
+    EXPECT_FALSE(dialogs.shown()[0].question);
+    for (const ListRow& r : l.studentRows()) EXPECT_TRUE(r.cells[10].isEmpty());
+    EXPECT_EQ(l.examRows()[static_cast<std::size_t>(RowOfExam(l, 1) - 1)].cells[5], "");
+    EXPECT_EQ(main.state.CameraFormTypeCount, 3); // left as it was
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    EXPECT_EQ(dialogs.shown().size(), 2U);
+}
+
 TEST_F(ListsTest, ResetLeavesNoSelection)
 {
     CatalogueLists& l = Filled();
