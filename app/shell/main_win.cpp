@@ -4,7 +4,10 @@
 #include "shell/database_menu.h"
 #include "shell/list_columns.h"
 
+#include "lists/catalogue_lists.h"
+
 #include "model/database_save.h"
+#include "model/developer_mode.h"
 #include "model/list_registry.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
@@ -20,6 +23,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -37,6 +41,15 @@ constexpr std::array<const char*, 13> kTabNames{
 bool SavesOnShow(const QString& name)
 {
     return name == u"ExamsTab" || name == u"FormsTab" || name == u"MyExamsTab" || name == u"ScannersTab";
+}
+
+// The grids paint every row; a scroll area gives the long lists their bars.
+QWidget* Scrolled(QWidget* grid)
+{
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setWidget(grid);
+    return area;
 }
 
 QWidget* Page(QTabWidget* tabs, const char* name)
@@ -63,6 +76,24 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
     PrepareGrids();
+    ListsHost host;
+    host.state = &state;
+    host.examsPage = Page(TabsPageControl, "ExamsTab");
+    host.scansPage = Page(TabsPageControl, "ScansTab");
+    host.examGrid = grid("ExamListGrid");
+    host.instanceGrid = grid("InstanceListGrid");
+    host.studentGrid = grid("StudentList1");
+    host.sectionGrid = grid("SectionResultGrid");
+    host.showStatus = [this](const QString& text) { ShowStatus(text); };
+    host.showScansTab = [this] { TabsPageControl->setCurrentWidget(Page(TabsPageControl, "ScansTab")); };
+    host.current = &state.current;
+    lists_ = new CatalogueLists(host, this);
+    listHooks.FillSchoolSelectors = [this] { lists_->FillSchoolSelectors(); };
+    listHooks.FillExamListGrid = [this] { lists_->FillExamListGrid(); };
+    listHooks.TeacherItemIds = [this] { return lists_->TeacherItemIds; };
+    listHooks.ClearDatabaseLists = [this] { lists_->ClearDatabaseLists(); };
+    listHooks.ClearListViews = [this] { lists_->ResetSelections(); };
+    listHooks.ClearAnswerView = [this] { lists_->ClearAnswerView(); };
     LayoutWidth = width();
     LayoutHeight = height();
 }
@@ -104,11 +135,15 @@ void MainWin::BuildTabs()
 
     auto* exams = new QVBoxLayout(Page(TabsPageControl, "ExamsTab"));
     auto* examSplit = new QSplitter(Qt::Horizontal);
-    examSplit->addWidget(AddGrid(nullptr, "ExamListGrid"));
-    examSplit->addWidget(AddGrid(nullptr, "InstanceListGrid"));
-    exams->addWidget(examSplit, 2);
-    exams->addWidget(AddGrid(nullptr, "StudentList1"), 3);
-    exams->addWidget(AddGrid(nullptr, "SectionResultGrid"), 1);
+    examSplit->addWidget(Scrolled(AddGrid(nullptr, "ExamListGrid")));
+    examSplit->addWidget(Scrolled(AddGrid(nullptr, "InstanceListGrid")));
+    examSplit->setStretchFactor(0, 3);
+    examSplit->setStretchFactor(1, 2);
+    exams->addWidget(examSplit, 1);
+
+    auto* scans = new QVBoxLayout(Page(TabsPageControl, "ScansTab"));
+    scans->addWidget(Scrolled(AddGrid(nullptr, "StudentList1")), 3);
+    scans->addWidget(Scrolled(AddGrid(nullptr, "SectionResultGrid")), 2);
 
     auto* myExams = new QVBoxLayout(Page(TabsPageControl, "MyExamsTab"));
     myExams->addWidget(AddGrid(nullptr, "MyExamListGrid"), 2);
@@ -233,6 +268,16 @@ bool MainWin::SaveDatabaseXml()
     return zembrik::SaveDatabaseXml(Lists(), path, secrets, status).ok;
 }
 
+void MainWin::FillListsAfterLogin(const User& user, const CoefficientTables* tables)
+{
+    lists_->setUser(user);
+    RowScoringInputs inputs;
+    inputs.tables = tables;
+    lists_->setScoringInputs(inputs);
+    lists_->setDeveloperMode(DeveloperModeActive());
+    lists_->FillSchoolSelectors();
+}
+
 void MainWin::ResetForLogout()
 {
     SaveDatabaseXml();
@@ -317,13 +362,19 @@ void MainWin::AboutProgClick()
 void MainWin::TabShown(int index)
 {
     QWidget* page = TabsPageControl->widget(index);
-    if (page != nullptr && SavesOnShow(page->objectName())) SaveDatabaseXml();
+    if (page == nullptr || !SavesOnShow(page->objectName())) return;
+    lists_->ShowSelectedExamLabel();
+    SaveDatabaseXml();
 }
 
 void MainWin::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     SetListColumnTitles();
+    // The students by score, best first.
+    lists_->SortSelect->setCurrentIndex(2);
+    lists_->OrderSelect->setCurrentIndex(1);
+    lists_->SortSelectChange();
 }
 
 void MainWin::closeEvent(QCloseEvent* event)
@@ -337,9 +388,7 @@ void MainWin::closeEvent(QCloseEvent* event)
     state.Closing = true;
     state.StopScanChain = true;
     SaveDatabaseXml();
-    // The catalogue lists' own reset comes with them; until then the lists
-    // are freed here.
-    FreeDatabase(Lists());
+    lists_->ClearDatabaseLists();
     listsFreed_ = true;
     event->accept();
     if (onClosed) onClosed();

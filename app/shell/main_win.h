@@ -26,6 +26,9 @@ namespace zembrik {
 class AboutForm;
 class CellGridView;
 class DatabaseMenu;
+class CatalogueLists;
+struct CoefficientTables;
+struct User;
 
 class MainWin : public QMainWindow {
     Q_OBJECT
@@ -52,6 +55,13 @@ public:
     QStatusBar* statusBar1() const { return StatusBar1; }
     QTimer* timer(std::string_view name) const;
     const std::filesystem::path& unreadableFile() const { return unreadableFile_; }
+
+    // The catalogue lists of the Exams and Scans tabs (ClearDatabaseLists,
+    // FillSchoolSelectors and the list refreshes).
+    CatalogueLists& catalogueLists() const { return *lists_; }
+    // After a login: the user and the scoring tables go to the lists, which
+    // are filled for them.
+    void FillListsAfterLogin(const User& user, const CoefficientTables* tables);
 
     void SetListColumnTitles();
     void ApplyTexts();
@@ -94,6 +104,7 @@ private:
     QTabWidget* TabsPageControl = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     std::map<std::string, CellGridView*, std::less<>> grids_;
+    CatalogueLists* lists_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;
     bool listsFreed_ = false;

@@ -4,16 +4,6 @@
 
 namespace zembrik {
 
-bool CurrentSelections::empty() const
-{
-    const void* all[] = {CurrentSchool,  CurrentExam,      CurrentInstance, CurrentClass,
-                         CurrentStudent, CurrentTeacher,   CurrentMyExam,   CurrentMyInstance,
-                         CurrentMyClass, CurrentMyTeacher, CurrentMyStudent};
-    for (const void* p : all)
-        if (p != nullptr) return false;
-    return true;
-}
-
 MainWinFolders FoldersOf(const std::filesystem::path& w)
 {
     if (w.empty()) return {};

@@ -3,6 +3,7 @@
 // folders, the adjustments (written with defaults when missing), the scanner
 // adjustments and the window's start values. Batch mode uses it as well.
 
+#include "model/current_selections.h"
 #include "model/settings_records.h"
 #include "model/store_status.h"
 
@@ -22,31 +23,6 @@ MainWinFolders FoldersOf(const std::filesystem::path& workFolder);
 
 inline constexpr std::array<int, 20> kCameraFormTypes{15, 67, 48, 42, 6, 46, 16, 40, 41, 19,
                                                       27, 47, 10, 3,  5, 4,  17, 45, 0,  1};
-
-struct School;
-struct Class;
-struct Student;
-struct Teacher;
-struct Exam;
-struct ExamInstance;
-
-// The window's working context: records of the database lists, so every
-// operation that frees those lists resets them.
-struct CurrentSelections {
-    School* CurrentSchool = nullptr;
-    Exam* CurrentExam = nullptr;
-    ExamInstance* CurrentInstance = nullptr;
-    Class* CurrentClass = nullptr;
-    Student* CurrentStudent = nullptr;
-    Teacher* CurrentTeacher = nullptr;
-    Exam* CurrentMyExam = nullptr;
-    ExamInstance* CurrentMyInstance = nullptr;
-    Class* CurrentMyClass = nullptr;
-    Teacher* CurrentMyTeacher = nullptr;
-    Student* CurrentMyStudent = nullptr;
-
-    bool empty() const;
-};
 
 struct MainWinState {
     MainWinFolders folders;

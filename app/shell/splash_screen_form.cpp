@@ -496,6 +496,7 @@ void SplashScreenForm::ShowLoggedIn()
     if (mainWin_ != nullptr) {
         mainWin_->ApplyUserRights();
         mainWin_->setWindowTitle(title);
+        mainWin_->FillListsAfterLogin(u, &session_.coefficients);
         mainWin_->show();
     }
     hide();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -33,6 +34,14 @@ struct ExamSpec {
     bool questionWeights = false;
     int cancelled = 1;
     bool extraItems = false;
+    // Catalogue fields and sittings.
+    int type = 0;
+    int course = 0;
+    bool published = false;
+    int instances = 1;
+    // Where the fill-in item of extraItems sits (section, number).
+    int fibSection = 2;
+    int fibIndex = 1;
 };
 
 struct RosterSpec {
@@ -61,6 +70,9 @@ class Generator {
 public:
     Generator(ListRegistry& lists, std::uint64_t seed) : lists_(lists), draws_(seed) {}
 
+    // Instance dates in the lists' fixed form ("dd.MM.yyyy HH:mm:ss"), days apart.
+    bool listDates = false;
+
     void roster(const RosterSpec& spec);
     Exam* exam(const ExamSpec& spec, const Anomalies& anomalies);
     Summary summary() const { return summary_; }
@@ -85,6 +97,27 @@ std::string GradeLabel(int grade)
     if (grade <= 10) return std::to_string(std::max(grade - 2, 1));
     if (grade == 11) return "Hz";
     return std::to_string(grade - 3);
+}
+
+// Seconds since 1970 (UTC) as "dd.MM.yyyy HH:mm:ss".
+std::string ListDateText(std::uint32_t seconds)
+{
+    const std::int64_t days = seconds / 86400;
+    const int rest = static_cast<int>(seconds % 86400);
+    // Civil date from days since 1970 (proleptic Gregorian).
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", day, month, year, rest / 3600, rest / 60 % 60,
+                  rest % 60);
+    return text;
 }
 
 template <class T>
@@ -158,6 +191,9 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
     exam->NumWPT = spec.numWpt;
     exam->ExamName.setUtf8(std::string("D") + std::to_string(exam->EID));
     exam->Info.setUtf8(spec.name);
+    exam->Type = static_cast<std::int8_t>(spec.type);
+    exam->CrsID = static_cast<std::int8_t>(spec.course);
+    exam->Published = spec.published ? 1 : 0;
 
     int total = 0;
     int sectionId = 1;
@@ -251,17 +287,17 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
 
     if (spec.extraItems && exam->sections.head != nullptr) {
         // An open-ended item at the end of the first section and a numeric
-        // fill-in item at the start of the second.
+        // fill-in item, by default at the start of the second.
         Essay* essay = NewEssay();
         essay->Section = 1;
         essay->Index = exam->sections.head->NumQS;
         essay->NumRubrikItems = 5;
         essay->Answer.setUtf8("100,75,50,25,0");
         AppendEssayQuestion(exam, essay);
-        if (exam->sections.count > 1) {
+        if (exam->sections.count >= spec.fibSection) {
             Fib* fib = NewFib();
-            fib->Section = 2;
-            fib->Index = 1;
+            fib->Section = spec.fibSection;
+            fib->Index = spec.fibIndex;
             fib->Numblanks = 3;
             fib->Type = 1;
             fib->Answer.setUtf8("42");
@@ -271,7 +307,7 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
 
     AppendExam(lists_, exam);
     ++summary_.exams;
-    sheets(exam, spec, difficulty, anomalies);
+    for (int i = 0; i < spec.instances; ++i) sheets(exam, spec, difficulty, anomalies);
     return exam;
 }
 
@@ -312,7 +348,12 @@ void Generator::sheets(Exam* exam, const ExamSpec& spec, const std::vector<doubl
     ExamInstance* instance = NewExamInstance();
     instance->InstanceID = nextInstanceId_++;
     instance->CTS = 1'700'000'000u + static_cast<std::uint32_t>(instance->InstanceID) * 3600u;
-    instance->ITS.setUtf8("2023-11-14 22:13:20");
+    if (listDates) {
+        instance->CTS = 1'700'000'000u + static_cast<std::uint32_t>(instance->InstanceID) * 3u * 86400u;
+        instance->ITS.setUtf8(ListDateText(instance->CTS));
+    } else {
+        instance->ITS.setUtf8("2023-11-14 22:13:20");
+    }
     instance->LastModified = instance->CTS;
     AppendExamInstance(exam, instance);
 
@@ -402,6 +443,10 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::National;
     else if (name == "combined")
         preset = Preset::Combined;
+    else if (name == "demo")
+        preset = Preset::Demo;
+    else if (name == "list-bench")
+        preset = Preset::ListBench;
     else
         return false;
     return true;
@@ -448,6 +493,65 @@ Summary Generate(ListRegistry& lists, const Options& options)
         for (int i = 0; i < 4; ++i) level.sections[i].scholarshipWeight = weights[i];
         level.extraItems = true;
         g.exam(level, none);
+        break;
+    }
+    case Preset::Demo: {
+        g.listDates = true;
+        g.roster({2, 5, 12, {7, 9, 10, 12, 15}});
+        const Anomalies a{0.08, 0.0, 0.02, 1, 1};
+        const Anomalies none{};
+        // A weighted exam with a fill-in and an open-ended item, two cancelled
+        // questions and sheets without a detected booklet, in two sittings.
+        ExamSpec weighted{0, 10, "Karma Deneme", Sections({12, 10, 8}, 2, kGenericNames)};
+        weighted.sections[0].weight = 40;
+        weighted.sections[1].weight = 35;
+        weighted.sections[2].weight = 25;
+        weighted.extraItems = true;
+        weighted.cancelled = 2;
+        weighted.fibSection = 1;
+        weighted.fibIndex = 3;
+        weighted.type = 5;
+        weighted.published = true;
+        weighted.instances = 2;
+        g.exam(weighted, a);
+        ExamSpec ygs{2, 15, "YGS Deneme", Sections({40, 40, 40, 40}, 2, kYgsNames)};
+        ygs.type = 4;
+        ygs.published = true;
+        g.exam(ygs, a);
+        ExamSpec leaf{13, 7, "Yaprak Test Matematik", Sections({20}, 0, kGenericNames + 1), 4, 2};
+        leaf.type = 2;
+        leaf.course = 2;
+        leaf.published = true;
+        g.exam(leaf, none);
+        ExamSpec bank{13, 9, "Soru Bankası Türkçe", Sections({15}, 0, kGenericNames), 4, 1};
+        bank.type = 3;
+        bank.course = 1;
+        g.exam(bank, none);
+        ExamSpec scan{0, 12, "Ders Tarama Fen", Sections({25}, 0, kGenericNames + 2), 4, 2};
+        scan.type = 6;
+        scan.course = 3;
+        scan.published = true;
+        g.exam(scan, none);
+        ExamSpec process{13, 9, "Süreç Değerlendirme İngilizce", Sections({20}, 0, kGenericNames + 4), 0, 1};
+        process.type = 1;
+        process.course = 5;
+        process.published = true;
+        g.exam(process, none);
+        ExamSpec level{12, 10, "Düzey Belirleme", Sections({15, 15}, 0, kGenericNames)};
+        level.type = 5;
+        level.published = true;
+        g.exam(level, none);
+        break;
+    }
+    case Preset::ListBench: {
+        g.roster({1, 40, 50, {10}});
+        ExamSpec exam{0, 10, "Liste Denemesi", Sections({30, 30, 30, 30}, 2, kGenericNames)};
+        for (SectionSpec& s : exam.sections) s.weight = 25;
+        exam.questionWeights = true;
+        exam.extraItems = true;
+        exam.cancelled = 2;
+        exam.published = true;
+        g.exam(exam, {0.05, 0.0, 0.01, 0, 0});
         break;
     }
     case Preset::National: {

@@ -1,4 +1,4 @@
-// zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE
+// zembrik-datagen --preset small|bench|national|combined|demo|list-bench [--seed N] --out FILE
 // zembrik-datagen --demo-users FILE
 // zembrik-datagen --demo-internet FILE
 // Writes a generated database file through the model's writer.
@@ -21,7 +21,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--preset" && hasValue) {
             if (!PresetFromName(argv[++i], options.preset)) {
-                std::fprintf(stderr, "unknown preset: %s (small, bench, national, combined)\n", argv[i]);
+                std::fprintf(stderr, "unknown preset: %s (small, bench, national, combined, demo, list-bench)\n",
+                             argv[i]);
                 return 2;
             }
         } else if (arg == "--seed" && hasValue) {
@@ -52,13 +53,15 @@ int main(int argc, char** argv)
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE\n");
+            std::fprintf(stderr, "usage: zembrik-datagen --preset small|bench|national|combined|demo|list-bench "
+                                 "[--seed N] --out FILE\n");
             return 2;
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: zembrik-datagen --preset small|bench|national|combined [--seed N] --out FILE\n");
+        std::fprintf(
+            stderr,
+            "usage: zembrik-datagen --preset small|bench|national|combined|demo|list-bench [--seed N] --out FILE\n");
         return 2;
     }
     Summary summary;

@@ -39,9 +39,9 @@ std::string ReadAll(const std::filesystem::path& p)
 TEST(DemoFolder, DatabaseIsWhatTheGeneratorWrites)
 {
     test::TempWorkDir dir;
-    ASSERT_EQ(datagen::WriteDatabase(dir.path() / "ZembrikData.xml", datagen::Options{}), "");
+    ASSERT_EQ(datagen::WriteDatabase(dir.path() / "ZembrikData.xml", datagen::Options{datagen::Preset::Demo, 1}), "");
     EXPECT_EQ(ReadAll(dir.path() / "ZembrikData.xml"), ReadAll(kData / "db" / "ZembrikData.xml"))
-        << "regenerate with: zembrik-datagen --preset small --out data/db/ZembrikData.xml";
+        << "regenerate with: zembrik-datagen --preset demo --out data/db/ZembrikData.xml";
 }
 
 TEST(DemoFolder, EndpointIsWhatTheGeneratorWritesAndNamesAReservedHost)

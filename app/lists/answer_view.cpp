@@ -1,0 +1,119 @@
+#include "lists/answer_view.h"
+
+#include "lists/list_lookups.h"
+
+#include "model/exam_links.h"
+#include "model/roster_records.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zembrik {
+namespace {
+
+constexpr char16_t kCheck[] = u"\u2713";
+
+MarkCell MarkOf(const QuestionMark& m, bool dark)
+{
+    if (m.key == u'*') return {};
+    if (m.open) return {FormatUiText(u"%d", {std::int64_t{m.credit}}), CreditColour(m.credit), true};
+    const MarkColour wrongColour = dark ? MarkColour::Red : MarkColour::Maroon;
+    const MarkColour plain = dark ? MarkColour::White : MarkColour::Black;
+    const std::u16string answer(1, m.answer == 0 ? u'_' : m.answer);
+    switch (m.kind) {
+    case MarkKind::Right:
+    case MarkKind::FibRight:
+        return {kCheck, MarkColour::Green};
+    case MarkKind::Wrong:
+        return {answer, wrongColour};
+    case MarkKind::Blank:
+        return {answer, plain};
+    case MarkKind::FibWrong:
+        return {u"X", wrongColour};
+    default:
+        // A blank fill-in among them: the letter at its place says nothing.
+        return {u"_", plain};
+    }
+}
+
+std::vector<AnswerViewSection> SectionsOf(const Exam& exam, const SheetTally& t, bool dark)
+{
+    std::vector<AnswerViewSection> out;
+    std::size_t q = 0;
+    for (const Section* s = exam.sections.head; s != nullptr; s = s->next) {
+        AnswerViewSection v;
+        v.name = s->Name.str();
+        for (int k = 0; k < s->NumQS && q < t.marks.size(); ++k, ++q) {
+            const QuestionMark& m = t.marks[q];
+            v.keys.push_back(m.fillIn || m.open ? std::u16string(u"-") : std::u16string(1, m.key));
+            v.marks.push_back(MarkOf(m, dark));
+        }
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+} // namespace
+
+MarkColour CreditColour(int credit)
+{
+    if (credit > 90) return MarkColour::Green;
+    if (credit > 30) return MarkColour::Olive;
+    return MarkColour::Maroon;
+}
+
+ViewPicture PictureOfScore(double score)
+{
+    if (score > 70) return ViewPicture::Good;
+    if (score > 35) return ViewPicture::Neutral;
+    return ViewPicture::Bad;
+}
+
+AnswerViewContent BuildAnswerView(Exam* exam, const Student& student, Scan* sheet, const RowScoringInputs& inputs)
+{
+    AnswerViewContent v;
+    v.tally = ScoreSheet(exam, sheet, inputs, true);
+    if (!v.tally.scored) return v;
+    v.shown = true;
+    const SheetTally& t = v.tally;
+    const int kind = exam->Evaluation;
+    std::u16string text;
+    if (kind == 1 || kind == 8) {
+        v.score = t.score;
+        text = FormatUiText(u"%2.0f (%7.4f)", {t.net, t.score});
+    } else if (kind == 2 || (kind >= 3 && kind <= 7) || (kind >= 9 && kind <= 11)) {
+        v.score = t.score;
+        text = FormatUiText(u"%2.0f (%6.3f)", {t.net, t.score});
+    } else {
+        // The success percentage, rounded half up.
+        v.score = t.N > 0 ? std::trunc(t.net * 100.0 / t.N + 0.5) : 0.0;
+        text = FormatUiText(u"%2.0f (%%%2.0f)", {t.net, v.score});
+    }
+    v.resultText = text;
+    v.name = student.Name.str() + u" " + student.Last.str();
+    v.booklet = BookletLetter(exam->answerKeys.count, sheet->Set);
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next)
+        v.questionColumns = std::max(v.questionColumns, s->NumQS);
+    v.sections = SectionsOf(*exam, t, false);
+    v.studentViewSections = SectionsOf(*exam, t, true);
+
+    std::vector<UiTextArg> args{student.Name.str(),
+                                student.Last.str(),
+                                std::int64_t{t.N},
+                                std::int64_t{t.R},
+                                std::int64_t{t.W},
+                                std::int64_t{t.B},
+                                v.score};
+    if (exam->answerKeys.count < 2) {
+        v.studentViewLine = FormatUiText(GetText(kStudentViewText), args);
+    } else {
+        args.emplace_back(v.booklet);
+        v.studentViewLine = FormatUiText(GetText(kStudentViewBookletText), args);
+    }
+    v.picture = PictureOfScore(v.score);
+    return v;
+}
+
+} // namespace zembrik

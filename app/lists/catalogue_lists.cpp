@@ -1,0 +1,300 @@
+#include "lists/catalogue_lists.h"
+
+#include "platform/cell_grid.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace zembrik {
+namespace {
+
+template <class W>
+W* Make(QWidget* parent, const char* name, QBoxLayout* row)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    row->addWidget(w);
+    return w;
+}
+
+QComboBox* Combo(QWidget* parent, const char* name, QBoxLayout* row, const QStringList& items)
+{
+    auto* c = Make<QComboBox>(parent, name, row);
+    c->addItems(items);
+    c->setCurrentIndex(items.isEmpty() ? -1 : 0);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return c;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, QBoxLayout* row, const QString& text)
+{
+    auto* b = Make<QPushButton>(parent, name, row);
+    b->setText(text);
+    b->setEnabled(false);
+    return b;
+}
+
+QBoxLayout* PageLayout(QWidget* page)
+{
+    auto* layout = qobject_cast<QBoxLayout*>(page->layout());
+    if (layout == nullptr) layout = new QVBoxLayout(page);
+    return layout;
+}
+
+QStringList GradeItems(const QString& all)
+{
+    QStringList items{all};
+    for (int y = 1; y <= 8; ++y) items << QStringLiteral("%1. Sınıf").arg(y);
+    items << QStringLiteral("Lise Hz.");
+    for (int y = 1; y <= 4; ++y) items << QStringLiteral("Lise %1").arg(y);
+    return items;
+}
+
+} // namespace
+
+CatalogueLists::CatalogueLists(const ListsHost& host, QObject* parent)
+    : QObject(parent), selections(host.current != nullptr ? *host.current : ownSelections_),
+      CurrentExam(selections.CurrentExam), CurrentInstance(selections.CurrentInstance),
+      CurrentSchool(selections.CurrentSchool), CurrentClass(selections.CurrentClass),
+      CurrentStudent(selections.CurrentStudent), CurrentTeacher(selections.CurrentTeacher), host_(host)
+{
+    BuildExamsPage();
+    BuildScansPage();
+    for (CellGridView* g : {host_.examGrid, host_.instanceGrid, host_.studentGrid}) {
+        g->setFocusPolicy(Qt::StrongFocus);
+        g->installEventFilter(this);
+    }
+}
+
+bool CatalogueLists::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* grid = qobject_cast<CellGridView*>(watched);
+    if (grid == nullptr || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const int rows = grid->model().rowCount() - 1;
+    const int page = 10;
+    const int at = grid->selectedRow();
+    int row = at;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Down:
+        row = at < 1 ? 1 : at + 1;
+        break;
+    case Qt::Key_Up:
+        row = at - 1;
+        break;
+    case Qt::Key_PageDown:
+        row = at < 1 ? page : at + page;
+        break;
+    case Qt::Key_PageUp:
+        row = at - page;
+        break;
+    case Qt::Key_Home:
+        row = 1;
+        break;
+    case Qt::Key_End:
+        row = rows;
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    row = std::clamp(row, 1, std::max(rows, 1));
+    if (row != at && rows >= 1) {
+        grid->setSelectedRow(row);
+        emit grid->rowSelected(row);
+    }
+    return true;
+}
+
+void CatalogueLists::BuildExamsPage()
+{
+    QWidget* page = host_.examsPage;
+    QBoxLayout* layout = PageLayout(page);
+    auto* filters = new QHBoxLayout;
+    GradeSelect = Combo(page, "GradeSelect", filters, GradeItems(QStringLiteral("-Tüm Sınıflar-")));
+    ETypeSelect = Combo(page, "ETypeSelect", filters,
+                        {QStringLiteral("-Tüm Sınavlar-"), QStringLiteral("Süreç D.T."), QStringLiteral("Yaprak Test"),
+                         QStringLiteral("Soru Bankası"), QStringLiteral("Havremont D.S."),
+                         QStringLiteral("Zembrik D.S."), QStringLiteral("Ders Tarama")});
+    CourseSelect = Combo(page, "CourseSelect", filters, {QStringLiteral("-Tüm Dersler-")});
+    CourseSelect->hide();
+    ExamSortSelect =
+        Combo(page, "ExamSortSelect", filters,
+              {QStringLiteral("Tipi"), QStringLiteral("Sınıfı"), QStringLiteral("Kodu"), QStringLiteral("Sınav Adı"),
+               QStringLiteral("Soru Sayısı"), QStringLiteral("Uygulama Sayısı")});
+    ExamOrderSelect = Combo(page, "ExamOrderSelect", filters, {QStringLiteral("Artan"), QStringLiteral("Azalan")});
+    ExamCountLbl = Make<QLabel>(page, "ExamCountLbl", filters);
+    filters->addStretch(1);
+    InstanceSortSelect =
+        Combo(page, "InstanceSortSelect", filters,
+              {QStringLiteral("Sınav Tarihi"), QStringLiteral("Öğrenci Sayısı"), QStringLiteral("Gönderme Tarihi")});
+    InstanceOrderSelect =
+        Combo(page, "InstanceOrderSelect", filters, {QStringLiteral("Artan"), QStringLiteral("Azalan")});
+    InstanceCntLbl = Make<QLabel>(page, "InstanceCntLbl", filters);
+    layout->insertLayout(0, filters);
+
+    auto* buttons = new QHBoxLayout;
+    SelectedExamLbl = Make<QLabel>(page, "SelectedExamLbl", buttons);
+    NewExamInstBtn = Button(page, "NewExamInstBtn", buttons, QStringLiteral("Yeni Uygulama"));
+    DeleteSelectedBtn = Button(page, "DeleteSelectedBtn", buttons, QStringLiteral("Uygulamayı Sil"));
+    PublishExamToStudentsBtn = Button(page, "PublishExamToStudentsBtn", buttons, QStringLiteral("Yayınla"));
+    SaveDatabaseBtn = Button(page, "SaveDatabaseBtn", buttons, QStringLiteral("Sonuçları Gönder"));
+    SaveAllBtn = Button(page, "SaveAllBtn", buttons, QStringLiteral("Tümünü Gönder"));
+    ExportOpticalBtn = Button(page, "ExportOpticalBtn", buttons, QStringLiteral("Optik Dosya"));
+    buttons->setStretchFactor(SelectedExamLbl, 1);
+    layout->insertLayout(2, buttons);
+
+    auto widths = [](CellGridView* grid, std::initializer_list<int> list) {
+        int c = 0;
+        for (int w : list)
+            if (c < grid->model().columnCount()) grid->model().column(c++).width = w;
+    };
+    widths(host_.examGrid, {30, 130, 80, 60, 220, 70, 70});
+    widths(host_.instanceGrid, {30, 80, 150, 80, 150});
+
+    connect(host_.examGrid, &CellGridView::rowSelected, this, &CatalogueLists::ExamListGridSelectCell);
+    connect(host_.instanceGrid, &CellGridView::rowSelected, this, &CatalogueLists::InstanceListGridSelectCell);
+    connect(GradeSelect, &QComboBox::activated, this, &CatalogueLists::GradeSelectChange);
+    connect(ETypeSelect, &QComboBox::activated, this, &CatalogueLists::ETypeSelectChange);
+    connect(CourseSelect, &QComboBox::activated, this, &CatalogueLists::CourseSelectChange);
+    connect(ExamSortSelect, &QComboBox::activated, this, &CatalogueLists::ExamSortSelectChange);
+    connect(ExamOrderSelect, &QComboBox::activated, this, &CatalogueLists::ExamSortSelectChange);
+    connect(InstanceSortSelect, &QComboBox::activated, this, &CatalogueLists::InstanceSortSelectChange);
+    connect(InstanceOrderSelect, &QComboBox::activated, this, &CatalogueLists::InstanceSortSelectChange);
+    connect(NewExamInstBtn, &QPushButton::clicked, this, &CatalogueLists::NewExamInstBtnClick);
+    connect(DeleteSelectedBtn, &QPushButton::clicked, this, &CatalogueLists::DeleteSelectedBtnClick);
+}
+
+void CatalogueLists::BuildScansPage()
+{
+    QWidget* page = host_.scansPage;
+    QBoxLayout* layout = PageLayout(page);
+    auto* selectors = new QHBoxLayout;
+    SchoolSelect = Combo(page, "SchoolSelect", selectors, {});
+    StGradeSelect = Combo(page, "StGradeSelect", selectors, GradeItems(QStringLiteral("Tümü")));
+    ClassSelect = Combo(page, "ClassSelect", selectors, {QStringLiteral("---")});
+    SortSelect = Combo(page, "SortSelect", selectors,
+                       {QStringLiteral("Numarası"), QStringLiteral("Şubesi"), QStringLiteral("Puanı"),
+                        QStringLiteral("Adı"), QStringLiteral("Soyadı")});
+    OrderSelect = Combo(page, "OrderSelect", selectors, {QStringLiteral("Artan"), QStringLiteral("Azalan")});
+    TeacherSelect = Combo(page, "TeacherSelect", selectors, {});
+    TeacherSelect->hide(); // the reports choose a teacher through it
+    StCount = Make<QLabel>(page, "StCount", selectors);
+    selectors->addStretch(1);
+    StartScanBtn = Button(page, "StartScanBtn", selectors, QStringLiteral("Okumayı Başlat"));
+    DeleteResultBtn = Button(page, "DeleteResultBtn", selectors, QStringLiteral("Sonucu Sil"));
+    layout->insertLayout(0, selectors);
+
+    auto* answers = new QHBoxLayout;
+    ResultsNameLbl = Make<QLabel>(page, "ResultsNameLbl", answers);
+    ResultsNameLbl->setText(QStringLiteral("Öğrenci:"));
+    ResultsName = Make<QLabel>(page, "ResultsName", answers);
+    SetLbl = Make<QLabel>(page, "SetLbl", answers);
+    SetLbl->setText(QStringLiteral("Kitapçık:"));
+    SetLabel = Make<QLabel>(page, "SetLabel", answers);
+    ResultsResultsLbl = Make<QLabel>(page, "ResultsResultsLbl", answers);
+    ResultsResultsLbl->setText(QStringLiteral("Net (Puan):"));
+    ResultsResults = Make<QLabel>(page, "ResultsResults", answers);
+    answers->addStretch(1);
+    for (QLabel* l : {ResultsName, ResultsResults, SetLabel}) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    layout->insertLayout(2, answers);
+    SectionMemo = new QPlainTextEdit(page);
+    SectionMemo->setObjectName(QStringLiteral("SectionMemo"));
+    SectionMemo->setReadOnly(true);
+    SectionMemo->setMaximumHeight(80);
+    layout->insertWidget(3, SectionMemo);
+
+    connect(host_.studentGrid, &CellGridView::rowSelected, this, &CatalogueLists::StudentList1SelectCell);
+    connect(SchoolSelect, &QComboBox::activated, this, &CatalogueLists::SchoolSelectChange);
+    connect(ClassSelect, &QComboBox::activated, this, &CatalogueLists::ClassSelectChange);
+    connect(StGradeSelect, &QComboBox::activated, this, &CatalogueLists::StGradeSelectChange);
+    connect(SortSelect, &QComboBox::activated, this, &CatalogueLists::SortSelectChange);
+    connect(OrderSelect, &QComboBox::activated, this, &CatalogueLists::SortSelectChange);
+    connect(DeleteResultBtn, &QPushButton::clicked, this, &CatalogueLists::DeleteResultBtnClick);
+    ClearAnswerView();
+}
+
+void CatalogueLists::ShowRows(CellGridView* grid, const std::vector<ListRow>& rows, int columns, bool colourRows)
+{
+    CellGridModel& m = grid->model();
+    // Row 0 is the title row; an empty list still shows one empty row.
+    const int count = static_cast<int>(rows.size());
+    m.setRowCount(count + (count == 0 ? 2 : 1));
+    for (int r = 1; r < m.rowCount(); ++r)
+        for (int c = 0; c < columns && c < m.columnCount(); ++c) {
+            GridCell& cell = m.cell(c, r);
+            cell.text.clear();
+            cell.color.reset();
+            cell.background.reset();
+        }
+    for (int r = 0; r < count; ++r) {
+        const ListRow& row = rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columns && c < m.columnCount(); ++c) {
+            GridCell& cell = m.cell(c, r + 1);
+            cell.text = c == 0
+                            ? QString::number(r + 1)
+                            : (static_cast<std::size_t>(c) < row.cells.size() ? row.cells[static_cast<std::size_t>(c)]
+                                                                              : QString());
+            if (colourRows) cell.color = row.colour;
+        }
+    }
+    grid->refresh();
+    grid->setMinimumSize(grid->sizeHint());
+}
+
+void CatalogueLists::SelectRow(CellGridView* grid, int row)
+{
+    CellGridModel& m = grid->model();
+    for (int r = 1; r < m.rowCount(); ++r) {
+        GridCell& cell = m.cell(0, r);
+        if (r == row) {
+            cell.color = QColor(Qt::white);
+            cell.background = QColor(0x80, 0, 0);
+        } else {
+            cell.color.reset();
+            cell.background.reset();
+        }
+    }
+    grid->setSelectedRow(row);
+    grid->refresh();
+}
+
+int CatalogueLists::SelectedRow(const CellGridView* grid) const { return grid->selectedRow(); }
+
+int CatalogueLists::IdAt(const std::vector<ListRow>& rows, int row)
+{
+    return row > 0 && row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)].id : 0;
+}
+
+int CatalogueLists::RowOfId(const std::vector<ListRow>& rows, int id)
+{
+    if (id <= 0) return -1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == id) return static_cast<int>(i) + 1;
+    return -1;
+}
+
+void CatalogueLists::SetWanted(QPushButton* button, bool enabled)
+{
+    wanted_[button->objectName()] = enabled;
+    // These commands come with their own work; until then they stay off.
+    const bool built = button != SaveDatabaseBtn && button != SaveAllBtn && button != ExportOpticalBtn &&
+                       button != PublishExamToStudentsBtn && button != StartScanBtn;
+    button->setEnabled(enabled && built);
+}
+
+bool CatalogueLists::wantsEnabled(const QString& objectName) const
+{
+    auto it = wanted_.find(objectName);
+    return it != wanted_.end() && it->second;
+}
+
+} // namespace zembrik

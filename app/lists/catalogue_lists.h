@@ -1,0 +1,174 @@
+#pragma once
+// The catalogue lists of the main window: the exam and instance lists of
+// the Exams tab, the student result list and the answer view of the Scans
+// tab, and the whole-window selector reset. Holds the current exam,
+// instance, school, class and student; the handlers keep the controls'
+// names. UI thread only.
+
+#include "lists/answer_view.h"
+#include "lists/list_sort.h"
+
+#include "model/current_selections.h"
+#include "model/roster_records.h"
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace zembrik {
+
+class CellGridView;
+struct MainWinState;
+
+struct ListsHost {
+    MainWinState* state = nullptr;
+    // The window's current records; the lists keep their own when none is given.
+    CurrentSelections* current = nullptr;
+    QWidget* examsPage = nullptr;
+    QWidget* scansPage = nullptr;
+    CellGridView* examGrid = nullptr;
+    CellGridView* instanceGrid = nullptr;
+    CellGridView* studentGrid = nullptr;
+    CellGridView* sectionGrid = nullptr;
+    std::function<void(const QString&)> showStatus;
+    // Shows the Scans tab (after a new instance).
+    std::function<void()> showScansTab;
+};
+
+class CatalogueLists : public QObject {
+    Q_OBJECT
+public:
+    CatalogueLists(const ListsHost& host, QObject* parent = nullptr);
+
+    // The logged-in user and the scoring inputs (coefficient tables).
+    void setUser(const User& user) { user_ = user; }
+    const User& user() const { return user_; }
+    void setScoringInputs(const RowScoringInputs& inputs) { scoring_ = inputs; }
+    void setDeveloperMode(bool on) { developerMode_ = on; }
+
+private:
+    CurrentSelections ownSelections_;
+
+public:
+    // Working context: the window's current records, shared with its other parts.
+    CurrentSelections& selections;
+    Exam*& CurrentExam;
+    ExamInstance*& CurrentInstance;
+    School*& CurrentSchool;
+    Class*& CurrentClass;
+    Student*& CurrentStudent;
+    Teacher*& CurrentTeacher;
+    int ExamGradeFilter = 0;
+    int StudentGradeFilter = 0;
+    std::vector<int> SchoolItemIds, ClassItemIds, TeacherItemIds;
+
+    // Exams tab.
+    void FillExamListGrid();
+    void FillInstanceListGrid(Exam* exam);
+    void ExamListGridSelectCell(int row);
+    void InstanceListGridSelectCell(int row);
+    void ExamSortSelectChange();
+    void InstanceSortSelectChange();
+    void GradeSelectChange();
+    void ETypeSelectChange();
+    void FillCourseSelect();
+    void CourseSelectChange();
+    void NewExamInstBtnClick();
+    void DeleteSelectedBtnClick();
+    void UpdateExamInstanceButtons();
+    void ShowSelectedExamLabel();
+    // The rows keep their record ids through a sort; these rewrite the
+    // numbers and keep the record `selectedId` selected (and current).
+    void RenumberExamList(int selectedId);
+    void RenumberInstanceList(int selectedId);
+
+    // Scans tab.
+    void FillStudentList(int schoolId, int classId);
+    void ShowStudentScores(Exam* exam, ExamInstance* instance);
+    void ShowStudentScoreRow(Exam* exam, Scan* sheet, int row);
+    void RenumberStudentList(int selectedId);
+    void ClearAnswerView();
+    void SchoolSelectChange();
+    void ClassSelectChange();
+    void StGradeSelectChange();
+    void SortSelectChange();
+    void StudentList1SelectCell(int row);
+    void DeleteResultBtnClick();
+    void ShowStudentAnswers(Exam* exam, const Student& student, Scan* sheet);
+
+    // Whole window.
+    void FillSchoolSelectors();
+    void ClearDatabaseLists();
+    // Forgets every current record and empties every list and view (logout,
+    // a reload, after the lists were freed).
+    void ResetSelections();
+
+    // The rows as listed (sorted), for tests and the wider window.
+    const std::vector<ListRow>& examRows() const { return examRows_; }
+    const std::vector<ListRow>& instanceRows() const { return instanceRows_; }
+    const std::vector<ListRow>& studentRows() const { return studentRows_; }
+    // The answer view last drawn (shown false when none).
+    const AnswerViewContent& answerView() const { return answerView_; }
+    // What a handler asked of a control whose own action is not built yet
+    // (the control stays disabled until it is).
+    bool wantsEnabled(const QString& objectName) const;
+
+    QComboBox *GradeSelect = nullptr, *ETypeSelect = nullptr, *CourseSelect = nullptr, *ExamSortSelect = nullptr,
+              *ExamOrderSelect = nullptr, *InstanceSortSelect = nullptr, *InstanceOrderSelect = nullptr;
+    QLabel *ExamCountLbl = nullptr, *InstanceCntLbl = nullptr, *SelectedExamLbl = nullptr;
+    QPushButton *NewExamInstBtn = nullptr, *DeleteSelectedBtn = nullptr, *PublishExamToStudentsBtn = nullptr,
+                *SaveDatabaseBtn = nullptr, *SaveAllBtn = nullptr, *ExportOpticalBtn = nullptr;
+    QComboBox *SchoolSelect = nullptr, *StGradeSelect = nullptr, *ClassSelect = nullptr, *SortSelect = nullptr,
+              *OrderSelect = nullptr, *TeacherSelect = nullptr;
+    QLabel *StCount = nullptr, *ResultsName = nullptr, *ResultsNameLbl = nullptr, *ResultsResults = nullptr,
+           *ResultsResultsLbl = nullptr, *SetLbl = nullptr, *SetLabel = nullptr;
+    QPlainTextEdit* SectionMemo = nullptr;
+    QPushButton *StartScanBtn = nullptr, *DeleteResultBtn = nullptr;
+
+protected:
+    // Up, Down, Page Up, Page Down, Home and End move a list's selection and
+    // run its select handler, as a click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildExamsPage();
+    void BuildScansPage();
+    void ShowRows(CellGridView* grid, const std::vector<ListRow>& rows, int columns, bool colourRows);
+    void SelectRow(CellGridView* grid, int row);
+    int SelectedRow(const CellGridView* grid) const;
+    // 1-based row of the id, -1 when absent; the id of a 1-based row, 0 when none.
+    static int RowOfId(const std::vector<ListRow>& rows, int id);
+    static int IdAt(const std::vector<ListRow>& rows, int row);
+    void SetWanted(QPushButton* button, bool enabled);
+    void SetResultButtons(ExamInstance* instance);
+    void ApplyStudentGrade(int gradeId);
+    void ClearResultColumns();
+    void AfterSelection();
+    void PushCatalogueRequest();
+    void ClearReportRequests();
+    void RefillClassSelect(int schoolId);
+    int UserClassId() const { return user_.CID; }
+
+    ListsHost host_;
+    User user_{};
+    RowScoringInputs scoring_;
+    bool developerMode_ = false;
+    std::vector<ListRow> examRows_, instanceRows_, studentRows_;
+    AnswerViewContent answerView_;
+    std::map<QString, bool> wanted_;
+    // The exam whose missing key was reported during the current selection:
+    // one click scores the list more than once, the user hears it once.
+    const Exam* noKeyReported_ = nullptr;
+};
+
+} // namespace zembrik

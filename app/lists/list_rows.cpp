@@ -1,0 +1,103 @@
+#include "lists/list_rows.h"
+
+#include "lists/list_lookups.h"
+
+#include "model/record_copies.h"
+#include "platform/qt_text.h"
+
+namespace zembrik {
+namespace {
+
+constexpr int kExamColumns = 7;
+constexpr int kInstanceColumns = 5;
+constexpr int kStudentColumns = 11;
+
+} // namespace
+
+ListRow ExamRow(const Exam& exam, int number)
+{
+    ListRow row;
+    row.id = exam.EID;
+    row.cells.resize(kExamColumns);
+    row.cells[0] = QString::number(number);
+    row.cells[1] = toQString(ExamTypeName(exam.Type));
+    row.cells[2] = toQString(GradeName(exam.GradeID));
+    row.cells[3] = toQString(exam.ExamName);
+    row.cells[4] = toQString(exam.Info);
+    if (const AnswerKey* key = exam.answerKeys.head) row.cells[5] = QString::number(key->Len);
+    if (exam.instances.count > 0) row.cells[6] = QString::number(exam.instances.count);
+    row.colour = exam.Published != 0 ? QColor(Qt::darkGreen) : QColor(Qt::black);
+    return row;
+}
+
+std::vector<ListRow> ExamRows(const ListRegistry& lists, const ExamListFilter& f)
+{
+    std::vector<ListRow> rows;
+    for (const Exam* e = lists.Exams.head; e != nullptr; e = e->next) {
+        if (f.grade != 0 && f.grade != e->GradeID) continue;
+        if (f.type != 0 && f.type != e->Type) continue;
+        if (f.course != 0 && f.course != e->CrsID) continue;
+        if (e->Published == 0 && f.userType == 4) continue;
+        rows.push_back(ExamRow(*e, static_cast<int>(rows.size()) + 1));
+    }
+    return rows;
+}
+
+ListRow InstanceRow(const Exam& exam, const ExamInstance& instance, int number)
+{
+    ListRow row;
+    row.id = instance.InstanceID;
+    row.cells.resize(kInstanceColumns);
+    row.cells[0] = QString::number(number);
+    row.cells[1] = toQString(exam.ExamName);
+    row.cells[2] = toQString(instance.ITS);
+    row.cells[3] = QString::number(instance.scans.count);
+    row.cells[4] = toQString(instance.STS);
+    return row;
+}
+
+std::vector<ListRow> InstanceRows(const Exam& exam)
+{
+    std::vector<ListRow> rows;
+    for (const ExamInstance* i = exam.instances.head; i != nullptr; i = i->next)
+        rows.push_back(InstanceRow(exam, *i, static_cast<int>(rows.size()) + 1));
+    return rows;
+}
+
+std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFilter& f)
+{
+    std::vector<ListRow> rows;
+    if (f.school <= 0) return rows;
+    // One class lookup per class, not per student.
+    const Class* lastClass = nullptr;
+    for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
+        if (s->ScID != f.school) continue;
+        if (f.cls > 0 && s->CID != f.cls) continue;
+        if (f.catalogueExam != nullptr) {
+            if (!StudentTakesExam(s, f.catalogueExam->EID)) continue;
+        } else if (f.myExam != nullptr) {
+            if (s->MyENA != 0 && !f.developerMode) continue;
+        }
+        if (f.userType == 4 && s->SID != f.userId) continue;
+        if (f.userType == 5 && s->PUID != f.userId) continue;
+        if (lastClass == nullptr || lastClass->CID != s->CID) lastClass = FindClass(lists, s->CID);
+        if (f.grade != 0 && (lastClass == nullptr || lastClass->GradeID != f.grade)) continue;
+        ListRow row;
+        row.id = s->SID;
+        row.cells.resize(kStudentColumns);
+        row.cells[0] = QString::number(static_cast<int>(rows.size()) + 1);
+        if (lastClass != nullptr) row.cells[1] = toQString(lastClass->ClassName);
+        row.cells[2] = toQString(s->Name);
+        row.cells[3] = toQString(s->Last);
+        row.cells[4] = QString::number(s->ZembrikID);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int NextInstanceId(const Exam& exam)
+{
+    return exam.instances.tail != nullptr ? exam.instances.tail->InstanceID + 1 : 1;
+}
+
+} // namespace zembrik

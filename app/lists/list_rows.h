@@ -1,0 +1,45 @@
+#pragma once
+// The rows of the catalogue exam, instance and student lists, built from the
+// record lists under the lists' filters. Result columns of the student rows
+// are left empty: scoring writes them.
+
+#include "lists/list_sort.h"
+
+#include "model/list_registry.h"
+
+namespace zembrik {
+
+struct ExamListFilter {
+    int grade = 0;  // GradeID, 0 all
+    int type = 0;   // Type, 0 all
+    int course = 0; // CrsID, 0 all
+    // The logged-in user's type: a student (4) sees published exams only.
+    int userType = 0;
+};
+
+// Columns 0 to 6; published exams green, others black.
+std::vector<ListRow> ExamRows(const ListRegistry& lists, const ExamListFilter& filter);
+ListRow ExamRow(const Exam& exam, int number);
+
+// Columns 0 to 4, one row per instance in list order.
+std::vector<ListRow> InstanceRows(const Exam& exam);
+ListRow InstanceRow(const Exam& exam, const ExamInstance& instance, int number);
+
+struct StudentListFilter {
+    int school = 0; // ScID; 0 or less lists nobody
+    int cls = 0;    // CID, 0 all classes of the school
+    int grade = 0;  // the class's GradeID, 0 all
+    const Exam* catalogueExam = nullptr;
+    const Exam* myExam = nullptr;
+    bool developerMode = false;
+    int userType = 0;
+    int userId = 0;
+};
+
+// Columns 0 to 10 (5 to 10 empty).
+std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFilter& filter);
+
+// The next instance id of an exam: its last instance's id + 1, or 1.
+int NextInstanceId(const Exam& exam);
+
+} // namespace zembrik

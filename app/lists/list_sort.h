@@ -1,0 +1,39 @@
+#pragma once
+// The rows of the catalogue lists and their column comparators. Each row
+// carries its record's id, so a sort moves ids with their rows; texts
+// compare through QCollator in the user's locale.
+
+#include <QCollator>
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
+namespace zembrik {
+
+struct ListRow {
+    int id = 0;
+    std::vector<QString> cells;
+    QColor colour = Qt::black;
+};
+
+enum class ListKind { Exams, Instances, Students };
+
+// Row a against row b in one column: negative, zero or positive. Columns
+// without a key compare equal.
+int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& b, const QCollator& collator);
+
+// A stable sort by the column, ascending or descending.
+void SortListRows(std::vector<ListRow>& rows, ListKind kind, int column, bool ascending, const QCollator& collator);
+
+// A date cell as seconds since 1970: the fixed form "dd.MM.yyyy HH:mm:ss",
+// or a shorter or ISO form; 0 for an empty or unreadable cell.
+double DateCellValue(const QString& text);
+
+// The fixed form dates are written in.
+QString DateCellText(qint64 secondsSince1970);
+
+// The user's collator: case-sensitive, digits compared by their value.
+QCollator UserCollator();
+
+} // namespace zembrik

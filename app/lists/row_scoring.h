@@ -1,0 +1,76 @@
+#pragma once
+// Scoring of one answer sheet for the student list and the answer view:
+// every question classified against the sheet's key, the counts, the
+// per-section nets, the net and the score by the exam's kind, and the texts
+// the list's result columns show.
+
+#include "model/exam_records.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zembrik {
+
+struct CoefficientTables;
+
+enum class MarkKind : std::uint8_t {
+    Right,
+    Wrong, // '?' included
+    Blank,
+    FibRight,
+    FibWrong,
+    FibBlank,
+    Cancelled,     // counted nowhere (non-national kinds)
+    CancelledOpen, // an open-ended question cancelled in a national kind: full credit
+    Open,          // an open-ended question with its credit
+};
+
+struct QuestionMark {
+    MarkKind kind = MarkKind::Blank;
+    char16_t key = 0;
+    char16_t answer = 0;
+    bool fillIn = false;
+    bool open = false;
+    int credit = 0; // percent, open-ended questions
+};
+
+// Section ids 1 to 20 index the per-section arrays.
+inline constexpr int kSectionSlots = 21;
+
+struct SheetTally {
+    // False when the exam has no key for the sheet's booklet.
+    bool scored = false;
+    int R = 0, W = 0, B = 0, FR = 0, FW = 0, FB = 0, E = 0;
+    double P = 0.0;
+    int N = 0;
+    std::array<double, kSectionSlots> sectionNets{};
+    std::array<int, kSectionSlots> sectionCounts{};
+    double net = 0.0;
+    double score = 0.0;
+    const AnswerKey* key = nullptr;
+    std::vector<QuestionMark> marks;
+};
+
+struct RowScoringInputs {
+    // Kinds 1, 8 and the national kinds read these; none: their scores are 0.
+    const CoefficientTables* tables = nullptr;
+    // The name an exam without sections gives its one section ("<text> 1").
+    std::u16string defaultSectionText = u"Bölüm";
+};
+
+// Scores the sheet (a sheet with booklet 0 gets its booklet detected and
+// stored first). `withMarks` keeps the mark of every question.
+SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, bool withMarks = false);
+
+// The texts of the result columns 5 to 10 of a student row.
+struct ResultCells {
+    std::array<std::u16string, 6> cells;
+};
+ResultCells ResultColumnTexts(const Exam& exam, const SheetTally& tally);
+
+// True when any question of the exam is open-ended.
+bool HasOpenEndedQuestions(const Exam& exam);
+
+} // namespace zembrik

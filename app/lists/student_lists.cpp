@@ -1,0 +1,341 @@
+// The Scans tab: the student result list, its selectors and sorting, the
+// answer view of the selected student and the deletion of a sheet.
+
+#include "lists/catalogue_lists.h"
+#include "lists/list_lookups.h"
+#include "lists/list_rows.h"
+#include "lists/wait_cursor.h"
+
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+#include "platform/cell_grid.h"
+#include "platform/dialogs.h"
+#include "platform/qt_text.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace zembrik {
+namespace {
+
+constexpr int kStudentColumns = 11;
+constexpr int kSortColumns[] = {4, 1, 10, 2, 3};
+
+QColor ColourOf(MarkColour c)
+{
+    switch (c) {
+    case MarkColour::Green:
+        return QColor(0, 0x80, 0);
+    case MarkColour::Olive:
+        return QColor(0x80, 0x80, 0);
+    case MarkColour::Maroon:
+        return QColor(0x80, 0, 0);
+    case MarkColour::Red:
+        return QColor(Qt::red);
+    case MarkColour::White:
+        return QColor(Qt::white);
+    case MarkColour::Black:
+        break;
+    }
+    return QColor(Qt::black);
+}
+
+} // namespace
+
+void CatalogueLists::FillStudentList(int schoolId, int classId)
+{
+    studentRows_.clear();
+    if (schoolId <= 0) {
+        CurrentSchool = nullptr;
+        StCount->setText(QStringLiteral("0"));
+        ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+        return;
+    }
+    CurrentSchool = FindSchool(Lists(), schoolId);
+    CurrentClass = classId > 0 ? FindClass(Lists(), classId) : nullptr;
+    StudentListFilter f;
+    f.school = schoolId;
+    f.cls = classId;
+    f.grade = StudentGradeFilter;
+    f.catalogueExam = CurrentExam;
+    f.developerMode = developerMode_;
+    f.userType = user_.UserType;
+    f.userId = user_.UserID;
+    studentRows_ = StudentRows(Lists(), f);
+    StCount->setText(QString::number(studentRows_.size()));
+    if (CurrentExam != nullptr && CurrentInstance != nullptr)
+        ShowStudentScores(CurrentExam, CurrentInstance);
+    else
+        ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+    SelectRow(host_.studentGrid, -1);
+}
+
+void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
+{
+    if (exam == nullptr || instance == nullptr) return;
+    if (exam->answerKeys.head == nullptr) {
+        if (noKeyReported_ != exam)
+            AppDialogs().showError(nullptr, toQString(GetText(kNoAnswerKeyText)),
+                                   toQString(GetText(kWarningCaptionText)));
+        noKeyReported_ = exam;
+        return;
+    }
+    if (studentRows_.empty()) return;
+    for (ListRow& row : studentRows_) {
+        Scan* sheet = FindScan(instance, row.id);
+        for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
+        if (sheet == nullptr) continue;
+        const SheetTally t = ScoreSheet(exam, sheet, scoring_);
+        // A sheet whose booklet has no key leaves the row as it was.
+        if (!t.scored) continue;
+        const ResultCells cells = ResultColumnTexts(*exam, t);
+        for (std::size_t c = 0; c < cells.cells.size(); ++c) row.cells[c + 5] = toQString(cells.cells[c]);
+    }
+    ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+}
+
+void CatalogueLists::ShowStudentScoreRow(Exam* exam, Scan* sheet, int row)
+{
+    if (row < 1 || row > static_cast<int>(studentRows_.size())) return;
+    ListRow& r = studentRows_[static_cast<std::size_t>(row - 1)];
+    if (sheet == nullptr) {
+        for (int c = 5; c < kStudentColumns; ++c) r.cells[static_cast<std::size_t>(c)].clear();
+    } else if (exam != nullptr) {
+        // The same scoring as the whole list, so a row never disagrees with
+        // a refill.
+        const SheetTally t = ScoreSheet(exam, sheet, scoring_);
+        if (!t.scored) return;
+        const ResultCells cells = ResultColumnTexts(*exam, t);
+        for (std::size_t c = 0; c < cells.cells.size(); ++c) r.cells[c + 5] = toQString(cells.cells[c]);
+    }
+    const int selected = SelectedRow(host_.studentGrid);
+    ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+    SelectRow(host_.studentGrid, selected);
+}
+
+void CatalogueLists::ClearResultColumns()
+{
+    if (studentRows_.empty()) return;
+    for (ListRow& row : studentRows_)
+        for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
+    const int selected = SelectedRow(host_.studentGrid);
+    ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+    SelectRow(host_.studentGrid, selected);
+    ClearAnswerView();
+}
+
+void CatalogueLists::SortSelectChange()
+{
+    const WaitCursor wait;
+    const int item = SortSelect->currentIndex();
+    if (item < 0 || item >= static_cast<int>(std::size(kSortColumns))) return;
+    const int id = IdAt(studentRows_, SelectedRow(host_.studentGrid));
+    SortListRows(studentRows_, ListKind::Students, kSortColumns[item], OrderSelect->currentIndex() == 0,
+                 UserCollator());
+    RenumberStudentList(id);
+}
+
+void CatalogueLists::RenumberStudentList(int selectedId)
+{
+    ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+    const int row = RowOfId(studentRows_, selectedId);
+    SelectRow(host_.studentGrid, row);
+    StudentList1SelectCell(row);
+    SelectRow(host_.studentGrid, row);
+}
+
+void CatalogueLists::RefillClassSelect(int schoolId)
+{
+    ClassSelect->clear();
+    ClassItemIds.clear();
+    ClassSelect->addItem(toQString(GetText(kAllClassesItemText)));
+    const int userClass = UserClassId();
+    for (Class* c = Lists().Classes.head; c != nullptr; c = c->next) {
+        if (schoolId != 0 && c->ScID != schoolId) continue;
+        if (userClass > 0) {
+            if (c->CID != userClass) continue;
+            CurrentClass = c;
+        } else if (StudentGradeFilter != 0 && c->GradeID != StudentGradeFilter) {
+            continue;
+        }
+        ClassSelect->addItem(toQString(c->ClassName));
+        ClassItemIds.push_back(c->CID);
+    }
+    ClassSelect->setCurrentIndex(userClass > 0 && ClassSelect->count() > 1 ? 1 : 0);
+}
+
+void CatalogueLists::SchoolSelectChange()
+{
+    const WaitCursor wait;
+    if (SchoolSelect->count() < 2) return;
+    const int item = SchoolSelect->currentIndex();
+    if (item <= 0) {
+        ClassSelect->clear();
+        ClassItemIds.clear();
+        ClassSelect->addItem(QStringLiteral("---"));
+        ClassSelect->setCurrentIndex(0);
+        StGradeSelect->setCurrentIndex(0);
+        CurrentClass = nullptr;
+        FillStudentList(0, 0);
+    } else {
+        const int s = SchoolItemIds[static_cast<std::size_t>(item - 1)];
+        CurrentSchool = FindSchool(Lists(), s);
+        CurrentClass = nullptr;
+        // The class list here is not narrowed by the grade filter.
+        const int grade = StudentGradeFilter;
+        StudentGradeFilter = 0;
+        RefillClassSelect(s);
+        StudentGradeFilter = grade;
+        StGradeSelect->setCurrentIndex(0);
+        FillStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
+    }
+    SortSelectChange();
+    if (CurrentExam != nullptr) {
+        const int row = SelectedRow(host_.examGrid);
+        ExamListGridSelectCell(row);
+        ShowSelectedExamLabel();
+        SelectRow(host_.examGrid, row);
+    }
+}
+
+void CatalogueLists::ClassSelectChange()
+{
+    const WaitCursor wait;
+    if (ClassSelect->count() < 2) return;
+    const int s = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
+    const int item = ClassSelect->currentIndex();
+    int c = 0;
+    if (item <= 0) {
+        CurrentClass = nullptr;
+    } else {
+        c = ClassItemIds[static_cast<std::size_t>(item - 1)];
+        CurrentClass = FindClass(Lists(), c);
+    }
+    FillStudentList(s, c);
+    SortSelectChange();
+}
+
+void CatalogueLists::StGradeSelectChange()
+{
+    const WaitCursor wait;
+    StudentGradeFilter = GradeOfComboItem(StGradeSelect->currentIndex());
+    const int s = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
+    CurrentClass = nullptr;
+    RefillClassSelect(s);
+    FillStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
+    SortSelectChange();
+}
+
+void CatalogueLists::StudentList1SelectCell(int row)
+{
+    SelectRow(host_.studentGrid, row);
+    const int id = IdAt(studentRows_, row);
+    if (id > 0) {
+        CurrentStudent = FindStudent(Lists(), id);
+        if (CurrentStudent != nullptr && CurrentExam != nullptr && CurrentInstance != nullptr) {
+            if (Scan* sheet = FindScan(CurrentInstance, CurrentStudent->SID)) {
+                SetWanted(DeleteResultBtn, true);
+                ShowStudentAnswers(CurrentExam, *CurrentStudent, sheet);
+                return;
+            }
+            SetWanted(DeleteResultBtn, false);
+        }
+    }
+    ClearAnswerView();
+}
+
+void CatalogueLists::ClearAnswerView()
+{
+    answerView_ = AnswerViewContent{};
+    for (QLabel* l : {ResultsNameLbl, ResultsResultsLbl, SetLbl, SetLabel}) l->hide();
+    for (QLabel* l : {ResultsName, ResultsResults, SetLabel}) l->clear();
+    // The reading guidance comes with the reading control.
+    SectionMemo->clear();
+    SectionMemo->show();
+    CellGridModel& m = host_.sectionGrid->model();
+    m.setRowCount(1);
+    for (int c = 0; c < m.columnCount(); ++c) m.cell(c, 0).text.clear();
+    host_.sectionGrid->refresh();
+    host_.sectionGrid->hide();
+}
+
+void CatalogueLists::ShowStudentAnswers(Exam* exam, const Student& student, Scan* sheet)
+{
+    SectionMemo->hide();
+    host_.sectionGrid->show();
+    answerView_ = BuildAnswerView(exam, student, sheet, scoring_);
+    if (!answerView_.shown) {
+        AppDialogs().showError(nullptr, toQString(GetText(kNoAnswerKeyText)), toQString(GetText(kWarningCaptionText)));
+        return;
+    }
+    const AnswerViewContent& v = answerView_;
+    ResultsResults->setText(toQString(v.resultText));
+    ResultsName->setText(toQString(v.name));
+    SetLabel->setText(toQString(v.booklet));
+    for (QLabel* l : {ResultsResultsLbl, ResultsNameLbl, SetLbl, SetLabel}) l->show();
+
+    // Sized by the exam: one column per question of the longest section,
+    // two rows per section.
+    CellGridModel& m = host_.sectionGrid->model();
+    const int columns = v.questionColumns + 1;
+    m.setColumnCount(columns);
+    m.setRowCount(1 + 2 * static_cast<int>(v.sections.size()));
+    QFont verdana(QStringLiteral("Verdana"));
+    verdana.setBold(true);
+    QFont small = verdana;
+    small.setPointSize(6);
+    for (int c = 0; c < m.columnCount(); ++c) {
+        m.cell(c, 0).text = c >= 1 && c < columns ? QString::number(c) : QString();
+        m.column(c).width = c == 0 ? 120 : 24;
+    }
+    int r = 1;
+    for (const AnswerViewSection& s : v.sections) {
+        for (int c = 0; c < m.columnCount(); ++c) {
+            m.cell(c, r) = GridCell{};
+            m.cell(c, r + 1) = GridCell{};
+        }
+        m.cell(0, r).text = toQString(s.name);
+        m.cell(0, r).font = verdana;
+        for (std::size_t q = 0; q < s.keys.size(); ++q) {
+            const int c = static_cast<int>(q) + 1;
+            m.cell(c, r).text = toQString(s.keys[q]);
+            m.cell(c, r).font = verdana;
+            GridCell& mark = m.cell(c, r + 1);
+            mark.text = toQString(s.marks[q].text);
+            mark.color = ColourOf(s.marks[q].colour);
+            mark.font = s.marks[q].small ? small : verdana;
+            mark.alignment = Qt::AlignCenter;
+        }
+        r += 2;
+    }
+    host_.sectionGrid->refresh();
+    host_.sectionGrid->setMinimumSize(host_.sectionGrid->sizeHint());
+}
+
+void CatalogueLists::DeleteResultBtnClick()
+{
+    if (CurrentExam == nullptr || CurrentInstance == nullptr || CurrentStudent == nullptr) return;
+    Scan* sheet = FindScan(CurrentInstance, CurrentStudent->SID);
+    if (sheet == nullptr) return;
+    const QString text = toQString(CurrentStudent->Name) + QLatin1Char(' ') + toQString(CurrentStudent->Last) +
+                         QLatin1Char(' ') + toQString(GetText(kDeleteSheetText));
+    if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText("NoForm", "MessageHdr", 0)))) return;
+    RemoveScan(CurrentInstance, sheet);
+    // Results across exams go by this stamp; a deletion changes them too.
+    CurrentInstance->LastModified = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
+    ++CurrentInstance->Revision;
+    ShowStudentScoreRow(CurrentExam, nullptr, SelectedRow(host_.studentGrid));
+    const int instanceRow = SelectedRow(host_.instanceGrid);
+    if (instanceRow > 0 && instanceRow <= static_cast<int>(instanceRows_.size())) {
+        instanceRows_[static_cast<std::size_t>(instanceRow - 1)].cells[3] =
+            QString::number(CurrentInstance->scans.count);
+        ShowRows(host_.instanceGrid, instanceRows_, 5, false);
+        SelectRow(host_.instanceGrid, instanceRow);
+    }
+    SortSelectChange();
+}
+
+} // namespace zembrik

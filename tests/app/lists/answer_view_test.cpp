@@ -1,0 +1,126 @@
+#include "lists/answer_view.h"
+
+#include "lists_fixture.h"
+
+#include "model/roster_records.h"
+
+#include <gtest/gtest.h>
+
+namespace zembrik {
+namespace {
+
+using test::AddEssay;
+using test::AddFib;
+using test::AddInstance;
+using test::AddSheet;
+using test::AddSheetFib;
+using test::MakeExam;
+
+Student Pupil()
+{
+    Student s;
+    s.SID = 5;
+    s.Name = u"Ayşe";
+    s.Last = u"Öztürk";
+    return s;
+}
+
+TEST(AnswerView, GenericTextIsNetAndPercentage)
+{
+    // NumWPT 3: 12 right, 6 wrong, 2 blank of 20 gives net 10, 50 percent.
+    auto exam = MakeExam(13, 3, {20}, {u"AAAAAAAAAAAAAAAAAAAA"});
+    Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, u"AAAAAAAAAAAABBBBBB__");
+    const AnswerViewContent v = BuildAnswerView(exam.get(), Pupil(), s, {});
+    ASSERT_TRUE(v.shown);
+    EXPECT_EQ(v.resultText, u"10 (%50)");
+    EXPECT_EQ(v.name, u"Ayşe Öztürk");
+    EXPECT_EQ(v.booklet, u"-"); // one key: no booklet letter
+    EXPECT_EQ(v.questionColumns, 20);
+    EXPECT_EQ(v.score, 50.0);
+    EXPECT_EQ(v.picture, ViewPicture::Neutral);
+}
+
+TEST(AnswerView, MarksAndColoursOfEveryKindOfAnswer)
+{
+    // Section 1: fill-in, open-ended, cancelled, right, wrong, '?', blank.
+    auto exam = MakeExam(13, 0, {7, 2}, {u"AB*CDEFGH", u"BBBBBBBBB"});
+    AddFib(exam.get(), 1, 1, "42");
+    AddEssay(exam.get(), 1, 2, "100,90,91,30,31");
+    Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, u"_BACX?_GH");
+    AddSheetFib(s, 1, 1, "17");
+    const AnswerViewContent v = BuildAnswerView(exam.get(), Pupil(), s, {});
+    ASSERT_TRUE(v.shown);
+    EXPECT_EQ(v.booklet, u"A");
+    ASSERT_EQ(v.sections.size(), 2U);
+    const AnswerViewSection& first = v.sections[0];
+    EXPECT_EQ(first.name, u"Bölüm 1");
+    EXPECT_EQ(first.keys, (std::vector<std::u16string>{u"-", u"-", u"*", u"C", u"D", u"E", u"F"}));
+    struct Expect {
+        const char16_t* text;
+        MarkColour colour;
+    } expect[] = {
+        {u"X", MarkColour::Maroon},                                 // fill-in wrong
+        {u"90", MarkColour::Olive},                                 // credit of 'B'
+        {u"", MarkColour::Black},                                   // cancelled
+        {u"\u2713", MarkColour::Green}, {u"X", MarkColour::Maroon}, // the wrong letter itself
+        {u"?", MarkColour::Maroon},     {u"_", MarkColour::Black},
+    };
+    ASSERT_EQ(first.marks.size(), std::size(expect));
+    for (std::size_t i = 0; i < std::size(expect); ++i) {
+        EXPECT_EQ(first.marks[i].text, expect[i].text) << i;
+        EXPECT_EQ(first.marks[i].colour, expect[i].colour) << i;
+    }
+    EXPECT_TRUE(first.marks[1].small);
+    // The in-class view draws on black: wrong in red, plain in white.
+    EXPECT_EQ(v.studentViewSections[0].marks[4].colour, MarkColour::Red);
+    EXPECT_EQ(v.studentViewSections[0].marks[6].colour, MarkColour::White);
+    EXPECT_EQ(v.studentViewSections[0].marks[3].colour, MarkColour::Green);
+}
+
+TEST(AnswerView, CreditColoursAndPictureThresholds)
+{
+    struct Credit {
+        int credit;
+        MarkColour colour;
+    } credits[] = {{100, MarkColour::Green}, {91, MarkColour::Green},  {90, MarkColour::Olive},
+                   {31, MarkColour::Olive},  {30, MarkColour::Maroon}, {0, MarkColour::Maroon}};
+    for (const Credit& c : credits) EXPECT_EQ(CreditColour(c.credit), c.colour) << c.credit;
+    struct Score {
+        double score;
+        ViewPicture picture;
+    } scores[] = {{70.5, ViewPicture::Good},
+                  {70, ViewPicture::Neutral},
+                  {35.5, ViewPicture::Neutral},
+                  {35, ViewPicture::Bad},
+                  {0, ViewPicture::Bad}};
+    for (const Score& s : scores) EXPECT_EQ(PictureOfScore(s.score), s.picture) << s.score;
+}
+
+TEST(AnswerView, BookletZeroIsDetectedAndAMissingKeyShowsNothing)
+{
+    auto exam = MakeExam(13, 0, {3}, {u"AAA", u"CCC"});
+    ExamInstance* i = AddInstance(exam.get(), 1);
+    Scan* s = AddSheet(i, 5, 0, u"CCA");
+    const AnswerViewContent v = BuildAnswerView(exam.get(), Pupil(), s, {});
+    EXPECT_EQ(s->Set, 2);
+    EXPECT_EQ(v.booklet, u"B");
+    Scan* lost = AddSheet(i, 6, 4, u"CCA");
+    EXPECT_FALSE(BuildAnswerView(exam.get(), Pupil(), lost, {}).shown);
+}
+
+TEST(AnswerView, NationalKindsCountCancelledRightAndMarkBlankFillInApart)
+{
+    auto exam = MakeExam(2, 4, {4}, {u"A*CD"});
+    AddFib(exam.get(), 1, 4, "42");
+    Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, u"AB__");
+    const AnswerViewContent v = BuildAnswerView(exam.get(), Pupil(), s, {});
+    ASSERT_TRUE(v.shown);
+    EXPECT_EQ(v.tally.R, 2);
+    EXPECT_EQ(v.tally.FB, 1);
+    EXPECT_EQ(v.sections[0].marks[1].text, u""); // a cancelled key shows no mark
+    EXPECT_EQ(v.sections[0].marks[3].text, u"_");
+    EXPECT_EQ(v.sections[0].keys[3], u"-");
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,441 @@
+#include "lists/catalogue_lists.h"
+
+#include "app/platform/qt_app.h"
+#include "support/temp_dir.h"
+
+#include "datagen/datagen.h"
+#include "datagen/demo_user.h"
+#include "model/list_registry.h"
+#include "model/record_copies.h"
+#include "model/settings_records.h"
+#include "model/ui_text_tables.h"
+#include "model/user_store.h"
+#include "platform/cell_grid.h"
+#include "platform/dialogs.h"
+#include "shell/main_win.h"
+#include "shell/splash_screen_form.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace zembrik {
+namespace {
+
+const std::filesystem::path kData = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
+
+// Saves a picture when ZEMBRIK_SCREENSHOT_DIR names a folder.
+void Grab(QWidget& w, const std::string& name)
+{
+    const char* folder = std::getenv("ZEMBRIK_SCREENSHOT_DIR");
+    if (folder != nullptr) w.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+int RowOfExam(const CatalogueLists& l, int eid)
+{
+    for (std::size_t i = 0; i < l.examRows().size(); ++i)
+        if (l.examRows()[i].id == eid) return static_cast<int>(i) + 1;
+    return -1;
+}
+
+class ListsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAppDialogs(&dialogs);
+        FreeDatabase(Lists());
+        Adjustments.UseMySchoolInfo = 0;
+    }
+    void TearDown() override
+    {
+        SetAppDialogs(nullptr);
+        FreeDatabase(Lists());
+        ClearUsers(Lists());
+        InstallTextTables(nullptr);
+        Adjustments.UseMySchoolInfo = 0;
+    }
+    // The demo database in the lists, the window filled for a user.
+    CatalogueLists& Filled(int userType = 8, int schoolId = 0, int gradeId = 0)
+    {
+        datagen::Generate(Lists(), {datagen::Preset::Demo, 1});
+        User u{};
+        u.UserID = 1;
+        u.UserType = static_cast<std::int8_t>(userType);
+        u.ScID = schoolId;
+        u.GradeID = gradeId;
+        u.SendExamResultsAuthorized = 1;
+        main.FillListsAfterLogin(u, nullptr);
+        return main.catalogueLists();
+    }
+    void ChooseSchool(CatalogueLists& l, int item)
+    {
+        l.SchoolSelect->setCurrentIndex(item);
+        l.SchoolSelectChange();
+    }
+    test::QtApp app;
+    ScriptedDialogs dialogs;
+    MainWin main{std::filesystem::path{}};
+};
+
+TEST_F(ListsTest, FilledForAUserWhoSeesEverySchool)
+{
+    CatalogueLists& l = Filled();
+    // Every exam, by grade ascending (codes D1..D7), one empty selection.
+    ASSERT_EQ(l.examRows().size(), 7U);
+    EXPECT_EQ(l.ExamCountLbl->text(), "7");
+    std::vector<int> grades;
+    for (const ListRow& r : l.examRows()) grades.push_back(FindExam(Lists(), r.id)->GradeID);
+    EXPECT_TRUE(std::is_sorted(grades.begin(), grades.end()));
+    EXPECT_EQ(main.grid("ExamListGrid")->model().text(0, 1), "1");
+    EXPECT_EQ(l.CurrentExam, nullptr);
+    EXPECT_EQ(l.SchoolSelect->count(), 3); // "all" and the two schools
+    EXPECT_EQ(l.CurrentSchool, nullptr);
+    EXPECT_TRUE(l.studentRows().empty());
+    EXPECT_EQ(l.ExamSortSelect->currentIndex(), 1);
+    EXPECT_EQ(l.InstanceOrderSelect->currentIndex(), 1);
+}
+
+TEST_F(ListsTest, ChoosingSchoolExamAndStudentShowsScoresAndTheAnswerView)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    ASSERT_NE(l.CurrentSchool, nullptr);
+    EXPECT_EQ(l.studentRows().size(), 60U);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    ASSERT_NE(l.CurrentExam, nullptr);
+    EXPECT_EQ(l.CurrentExam->EID, 1);
+    // Two sittings, newest first; the exam's last sitting is current.
+    ASSERT_EQ(l.instanceRows().size(), 2U);
+    EXPECT_EQ(l.instanceRows()[0].id, 2);
+    ASSERT_NE(l.CurrentInstance, nullptr);
+    EXPECT_EQ(l.CurrentInstance->InstanceID, 2);
+    EXPECT_EQ(main.grid("InstanceListGrid")->selectedRow(), 1);
+    // The exam's grade narrows the students to its classes, and only those
+    // who take the exam are listed.
+    EXPECT_EQ(l.StudentGradeFilter, 10);
+    std::size_t takers = 0;
+    for (const Student* s = Lists().Students.head; s != nullptr; s = s->next) {
+        const Class* c = FindClass(Lists(), s->CID);
+        if (s->ScID == 1 && c != nullptr && c->GradeID == 10 && StudentTakesExam(s, 1)) ++takers;
+    }
+    EXPECT_GT(takers, 6U);
+    EXPECT_EQ(l.studentRows().size(), takers);
+    int scored = 0;
+    for (const ListRow& r : l.studentRows()) scored += r.cells[10].isEmpty() ? 0 : 1;
+    EXPECT_GT(scored, 6);
+    EXPECT_TRUE(l.SelectedExamLbl->text().startsWith(QStringLiteral("D1 Karma Deneme - ")));
+    // The report catalogue of the sitting is asked for.
+    ASSERT_NE(Lists().ReportHistory.head, nullptr);
+    EXPECT_EQ(Lists().ReportHistory.head->Kind, 8);
+    EXPECT_EQ(Lists().ReportHistory.head->InstanceID, 2);
+    EXPECT_TRUE(main.state.ReportPending);
+    // The camera tries the forms of a 30-question 8th-grade exam.
+    EXPECT_EQ(main.state.CameraFormTypeCount, 14);
+
+    int row = 0;
+    for (std::size_t i = 0; i < l.studentRows().size(); ++i)
+        if (!l.studentRows()[i].cells[10].isEmpty()) row = static_cast<int>(i) + 1;
+    l.StudentList1SelectCell(row);
+    ASSERT_NE(l.CurrentStudent, nullptr);
+    EXPECT_TRUE(l.answerView().shown);
+    EXPECT_TRUE(l.DeleteResultBtn->isEnabled());
+    EXPECT_FALSE(l.ResultsName->text().isEmpty());
+    EXPECT_EQ(main.grid("SectionResultGrid")->model().rowCount(), 7); // 3 sections
+}
+
+TEST_F(ListsTest, SortingKeepsTheSelectedRecord)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    Exam* exam = l.CurrentExam;
+    ExamInstance* instance = l.CurrentInstance;
+    for (int item : {0, 2, 3, 4, 5}) {
+        l.ExamSortSelect->setCurrentIndex(item);
+        l.ExamOrderSelect->setCurrentIndex(item % 2);
+        l.ExamSortSelectChange();
+        EXPECT_EQ(l.CurrentExam, exam) << item;
+        EXPECT_EQ(l.CurrentInstance, instance) << item;
+        EXPECT_EQ(l.examRows()[static_cast<std::size_t>(main.grid("ExamListGrid")->selectedRow() - 1)].id, 1);
+        // Column 0 shows 1..n whatever the order.
+        for (int r = 1; r <= 7; ++r) EXPECT_EQ(main.grid("ExamListGrid")->model().text(0, r), QString::number(r));
+    }
+    l.InstanceOrderSelect->setCurrentIndex(0);
+    l.InstanceSortSelectChange();
+    EXPECT_EQ(l.instanceRows()[0].id, 1);
+    EXPECT_EQ(l.CurrentInstance, instance);
+
+    l.SortSelect->setCurrentIndex(2);
+    l.OrderSelect->setCurrentIndex(1);
+    l.SortSelectChange();
+    double last = 1e9;
+    for (const ListRow& r : l.studentRows()) {
+        const double score = r.cells[10].isEmpty() ? -1 : r.cells[10].trimmed().toDouble();
+        EXPECT_LE(score, last);
+        last = score;
+    }
+}
+
+TEST_F(ListsTest, FiltersByGradeTypeAndCourse)
+{
+    CatalogueLists& l = Filled();
+    l.GradeSelect->setCurrentIndex(7); // grade code 9
+    l.GradeSelectChange();
+    EXPECT_EQ(l.examRows().size(), 2U);
+    EXPECT_TRUE(l.CourseSelect->isHidden());
+    l.ETypeSelect->setCurrentIndex(3); // "Soru Bankası"
+    l.ETypeSelectChange();
+    ASSERT_EQ(l.examRows().size(), 1U);
+    EXPECT_FALSE(l.CourseSelect->isHidden());
+    EXPECT_EQ(l.CourseSelect->count(), 7);
+    l.CourseSelect->setCurrentIndex(2); // Matematik: none
+    l.CourseSelectChange();
+    EXPECT_TRUE(l.examRows().empty());
+    EXPECT_EQ(main.grid("ExamListGrid")->model().rowCount(), 2); // one empty row
+    EXPECT_EQ(l.ExamCountLbl->text(), "0");
+    l.CourseSelect->setCurrentIndex(1); // Türkçe
+    l.CourseSelectChange();
+    EXPECT_EQ(l.examRows().size(), 1U);
+    // A new type resets the course filter.
+    l.ETypeSelect->setCurrentIndex(1);
+    l.ETypeSelectChange();
+    EXPECT_EQ(main.state.ExamCourseFilter, 0);
+    EXPECT_EQ(l.CourseSelect->currentIndex(), 0);
+    EXPECT_EQ(l.examRows().size(), 1U);
+}
+
+TEST_F(ListsTest, StudentUsersSeePublishedExamsAndTheirOwnRowOnly)
+{
+    CatalogueLists& l = Filled(4, 1);
+    EXPECT_EQ(l.examRows().size(), 6U); // one exam is unpublished
+    EXPECT_EQ(l.SchoolSelect->count(), 1);
+    ASSERT_NE(l.CurrentSchool, nullptr);
+    // UserID 1 names no student of the demo: the list stays empty.
+    EXPECT_TRUE(l.studentRows().empty());
+
+    FreeDatabase(Lists());
+    CatalogueLists& missing = Filled(5, 42, 9);
+    EXPECT_EQ(missing.SchoolSelect->count(), 0);
+    EXPECT_EQ(missing.CurrentSchool, nullptr);
+    EXPECT_TRUE(missing.studentRows().empty());
+    EXPECT_FALSE(missing.GradeSelect->isEnabled());
+    EXPECT_EQ(missing.GradeSelect->currentText(), QStringLiteral("7. Sınıf"));
+    EXPECT_EQ(missing.ExamGradeFilter, 9);
+}
+
+TEST_F(ListsTest, NewAndDeletedSittings)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 3));
+    Exam* exam = l.CurrentExam;
+    ASSERT_NE(exam, nullptr);
+    const int last = exam->instances.tail->InstanceID;
+    EXPECT_FALSE(l.NewExamInstBtn->isEnabled()); // it has a sitting already
+
+    l.NewExamInstBtnClick();
+    ASSERT_EQ(exam->instances.count, 2);
+    EXPECT_EQ(l.CurrentInstance, exam->instances.tail);
+    EXPECT_EQ(l.CurrentInstance->InstanceID, last + 1);
+    EXPECT_EQ(DateCellText(DateCellValue(QString::fromStdU16String(l.CurrentInstance->ITS.str()))),
+              QString::fromStdU16String(l.CurrentInstance->ITS.str()));
+    EXPECT_EQ(main.tabs()->currentWidget()->objectName(), "ScansTab");
+
+    // Declined: nothing goes.
+    l.DeleteSelectedBtnClick();
+    EXPECT_EQ(exam->instances.count, 2);
+    ASSERT_EQ(dialogs.shown().size(), 1U);
+    EXPECT_TRUE(dialogs.shown()[0].question);
+    // Accepted, twice: the exam has no sitting left and may get a new one.
+    dialogs.answer(true);
+    l.DeleteSelectedBtnClick();
+    EXPECT_EQ(exam->instances.count, 1);
+    EXPECT_EQ(l.CurrentExam, exam);
+    l.InstanceListGridSelectCell(1);
+    dialogs.answer(true);
+    l.DeleteSelectedBtnClick();
+    EXPECT_EQ(exam->instances.count, 0);
+    EXPECT_EQ(l.CurrentInstance, nullptr);
+    EXPECT_TRUE(l.NewExamInstBtn->isEnabled());
+    EXPECT_FALSE(l.wantsEnabled("StartScanBtn"));
+    EXPECT_EQ(l.examRows()[static_cast<std::size_t>(RowOfExam(l, 3) - 1)].cells[6], "");
+}
+
+TEST_F(ListsTest, DeletingASheetEmptiesTheRowAndStampsTheSitting)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    int row = 0;
+    for (std::size_t i = 0; i < l.studentRows().size() && row == 0; ++i)
+        if (!l.studentRows()[i].cells[10].isEmpty()) row = static_cast<int>(i) + 1;
+    l.StudentList1SelectCell(row);
+    const int sid = l.CurrentStudent->SID;
+    ExamInstance* instance = l.CurrentInstance;
+    const int sheets = instance->scans.count;
+    instance->LastModified = 5;
+    dialogs.answer(true);
+    l.DeleteResultBtnClick();
+    EXPECT_EQ(instance->scans.count, sheets - 1);
+    EXPECT_EQ(FindScan(instance, sid), nullptr);
+    EXPECT_GT(instance->LastModified, 5U);
+    for (const ListRow& r : l.studentRows())
+        if (r.id == sid) {
+            EXPECT_TRUE(r.cells[10].isEmpty());
+        }
+}
+
+TEST_F(ListsTest, ListsWorkFromTheKeyboard)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    CellGridView* exams = main.grid("ExamListGrid");
+    auto press = [](QWidget* w, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    press(exams, Qt::Key_Down);
+    EXPECT_EQ(exams->selectedRow(), 1);
+    ASSERT_NE(l.CurrentExam, nullptr);
+    EXPECT_EQ(l.CurrentExam->EID, l.examRows()[0].id);
+    press(exams, Qt::Key_End);
+    EXPECT_EQ(exams->selectedRow(), 7);
+    EXPECT_EQ(l.CurrentExam->EID, l.examRows()[6].id);
+    press(exams, Qt::Key_Down); // stays on the last row
+    EXPECT_EQ(exams->selectedRow(), 7);
+    press(exams, Qt::Key_PageUp);
+    EXPECT_EQ(exams->selectedRow(), 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    CellGridView* students = main.grid("StudentList1");
+    press(students, Qt::Key_Home);
+    EXPECT_EQ(students->selectedRow(), 1);
+    EXPECT_EQ(l.CurrentStudent->SID, l.studentRows()[0].id);
+    press(students, Qt::Key_Down);
+    EXPECT_EQ(l.CurrentStudent->SID, l.studentRows()[1].id);
+}
+
+TEST_F(ListsTest, AnExamWithoutKeyIsReportedOncePerChoiceAndScoresNothing)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    Exam* exam = FindExam(Lists(), 1);
+    // The key goes; the sheets stay.
+    while (exam->answerKeys.head != nullptr) RemoveAnswerKey(exam, exam->answerKeys.head);
+    main.state.CameraFormTypeCount = 3;
+    l.FillExamListGrid();
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    ASSERT_EQ(l.CurrentExam, exam);
+    ASSERT_EQ(dialogs.shown().size(), 1U);
+    EXPECT_FALSE(dialogs.shown()[0].question);
+    for (const ListRow& r : l.studentRows()) EXPECT_TRUE(r.cells[10].isEmpty());
+    EXPECT_EQ(l.examRows()[static_cast<std::size_t>(RowOfExam(l, 1) - 1)].cells[5], "");
+    EXPECT_EQ(main.state.CameraFormTypeCount, 3); // left as it was
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    EXPECT_EQ(dialogs.shown().size(), 2U);
+}
+
+TEST_F(ListsTest, ResetLeavesNoSelection)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    l.StudentList1SelectCell(1);
+    l.ResetSelections();
+    EXPECT_EQ(l.CurrentExam, nullptr);
+    EXPECT_EQ(l.CurrentInstance, nullptr);
+    EXPECT_EQ(l.CurrentSchool, nullptr);
+    EXPECT_EQ(l.CurrentClass, nullptr);
+    EXPECT_EQ(l.CurrentStudent, nullptr);
+    EXPECT_TRUE(l.examRows().empty());
+    EXPECT_TRUE(l.studentRows().empty());
+    for (const char* g : {"ExamListGrid", "InstanceListGrid", "StudentList1"})
+        EXPECT_EQ(main.grid(g)->selectedRow(), -1) << g;
+    EXPECT_FALSE(l.answerView().shown);
+    EXPECT_TRUE(l.SelectedExamLbl->text().isEmpty());
+}
+
+TEST_F(ListsTest, ClearingWithOwnSchoolAliasesFreesTheOwnListsOnce)
+{
+    Adjustments.UseMySchoolInfo = 1;
+    AliasMySchoolLists(Lists());
+    CatalogueLists& l = Filled(); // appends through the aliases to the own lists
+    EXPECT_EQ(Lists().MySchools.count, 2);
+    ChooseSchool(l, 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    l.ClearDatabaseLists();
+    EXPECT_EQ(Lists().MySchools.count, 0);
+    EXPECT_EQ(Lists().MyStudents.count, 0);
+    EXPECT_EQ(Lists().Exams.count, 0);
+    EXPECT_TRUE(Lists().plainRosterIsView);
+    EXPECT_EQ(Lists().Students.head, nullptr);
+    EXPECT_EQ(l.CurrentExam, nullptr);
+    // The lists can be filled again through the aliases.
+    datagen::Generate(Lists(), {datagen::Preset::Demo, 1});
+    EXPECT_EQ(Lists().MyStudents.count, 120);
+    DetachMySchoolLists(Lists());
+    Adjustments.UseMySchoolInfo = 0;
+    FreeDatabase(Lists());
+}
+
+// The demo user logs in offline on the shipped folder; the Exams and Scans
+// tabs are drawn in both languages.
+TEST_F(ListsTest, DemoLoginShowsTheListsInBothLanguages)
+{
+    test::TempWorkDir dir;
+    std::filesystem::copy(kData, dir.path(), std::filesystem::copy_options::recursive);
+    for (int lang = 0; lang < 2; ++lang) {
+        const std::string code = lang == 0 ? "tr" : "en";
+        // The texts sort in the user's locale.
+        QLocale::setDefault(lang == 0 ? QLocale(QLocale::Turkish, QLocale::Turkey)
+                                      : QLocale(QLocale::English, QLocale::UnitedKingdom));
+        SplashScreenForm form(dir.path(), nullptr, nullptr);
+        MainWin window(dir.path());
+        form.setMainWin(&window);
+        ASSERT_TRUE(form.FormShow());
+        form.LangSelectChange(lang);
+        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
+        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
+            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
+        form.LoginBtnClick();
+        ASSERT_EQ(form.session().LoggedIn, 1) << code;
+        window.resize(1280, 860);
+        CatalogueLists& l = window.catalogueLists();
+        EXPECT_EQ(l.examRows().size(), 7U) << code;
+        EXPECT_EQ(l.ETypeSelect->itemText(0),
+                  lang == 0 ? QStringLiteral("-Tüm Sınavlar-") : QStringLiteral("-All exams-"));
+        l.SchoolSelect->setCurrentIndex(1);
+        l.SchoolSelectChange();
+        int row = -1;
+        for (std::size_t i = 0; i < l.examRows().size(); ++i)
+            if (l.examRows()[i].id == 1) row = static_cast<int>(i) + 1;
+        l.ExamListGridSelectCell(row);
+        ASSERT_NE(l.CurrentInstance, nullptr) << code;
+        window.tabs()->setCurrentWidget(window.tabs()->findChild<QWidget*>(QStringLiteral("ExamsTab")));
+        Grab(window, "exams_" + code);
+        for (std::size_t i = 0; i < l.studentRows().size(); ++i)
+            if (!l.studentRows()[i].cells[10].isEmpty()) {
+                l.StudentList1SelectCell(static_cast<int>(i) + 1);
+                break;
+            }
+        EXPECT_TRUE(l.answerView().shown) << code;
+        window.tabs()->setCurrentWidget(window.tabs()->findChild<QWidget*>(QStringLiteral("ScansTab")));
+        Grab(window, "scans_" + code);
+        window.databaseLoaded = false; // keep the copied file as shipped
+        dialogs.answer(true);
+        window.close();
+        FreeDatabase(Lists());
+        ClearUsers(Lists());
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,163 @@
+#include "lists/list_rows.h"
+
+#include "lists_fixture.h"
+
+#include "model/lookup_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace zembrik {
+namespace {
+
+class ListRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override { lists.followsUseMySchoolInfo = false; }
+    Exam* AddExam(int eid, int grade, int type, int course, bool published, int keyLength = 0)
+    {
+        Exam* e = NewExam();
+        e->EID = eid;
+        e->GradeID = static_cast<std::int8_t>(grade);
+        e->Type = static_cast<std::int8_t>(type);
+        e->CrsID = static_cast<std::int8_t>(course);
+        e->Published = published ? 1 : 0;
+        e->ExamName.setUtf8(std::string(1, 'D').append(std::to_string(eid)));
+        if (keyLength > 0) {
+            AnswerKey* k = NewAnswerKey();
+            k->Set = 1;
+            k->Len = keyLength;
+            AppendAnswerKey(e, k);
+        }
+        AppendExam(lists, e);
+        return e;
+    }
+    void AddStudent(int sid, int school, int cls, int puid = 0)
+    {
+        Student* s = NewStudent();
+        s->SID = sid;
+        s->ScID = school;
+        s->CID = cls;
+        s->PUID = puid;
+        s->ZembrikID = sid + 100;
+        s->Name.setUtf8(std::string("Ad").append(std::to_string(sid)));
+        AppendStudent(lists, s);
+    }
+    void AddClass(int cid, int school, int grade, const char* name)
+    {
+        Class* c = NewClass();
+        c->CID = cid;
+        c->ScID = school;
+        c->GradeID = grade;
+        c->ClassName.setUtf8(name);
+        AppendClass(lists, c);
+    }
+    ListRegistry lists;
+};
+
+std::vector<int> Ids(const std::vector<ListRow>& rows)
+{
+    std::vector<int> ids;
+    ids.reserve(rows.size());
+    for (const ListRow& r : rows) ids.push_back(r.id);
+    return ids;
+}
+
+TEST_F(ListRowsTest, ExamFiltersAndPublishedRule)
+{
+    AddExam(1, 9, 2, 1, true, 20);
+    AddExam(2, 9, 2, 2, false);
+    AddExam(3, 10, 3, 1, true);
+    AddExam(4, 9, 6, 1, false);
+    struct Case {
+        ExamListFilter filter;
+        std::vector<int> ids;
+    } cases[] = {
+        {{0, 0, 0, 8}, {1, 2, 3, 4}},
+        {{9, 0, 0, 8}, {1, 2, 4}},
+        {{9, 2, 0, 8}, {1, 2}},
+        {{9, 2, 1, 8}, {1}},
+        {{0, 0, 1, 3}, {1, 3, 4}},
+        // A student sees published exams only.
+        {{0, 0, 0, 4}, {1, 3}},
+        {{0, 6, 0, 4}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ids(ExamRows(lists, c.filter)), c.ids)
+            << c.filter.grade << "/" << c.filter.type << "/" << c.filter.course << "/" << c.filter.userType;
+    }
+}
+
+TEST_F(ListRowsTest, ExamRowCells)
+{
+    ResetLookupTexts();
+    Exam* e = AddExam(7, 9, 2, 1, true, 20);
+    const ListRow with = ExamRow(*e, 3);
+    EXPECT_EQ(with.cells[0], "3");
+    EXPECT_EQ(with.cells[1], QStringLiteral("Yaprak Test"));
+    EXPECT_EQ(with.cells[2], QStringLiteral("7. Sınıf"));
+    EXPECT_EQ(with.cells[3], "D7");
+    EXPECT_EQ(with.cells[5], "20");
+    EXPECT_EQ(with.cells[6], ""); // no sittings
+    EXPECT_EQ(with.colour, QColor(Qt::darkGreen));
+    Exam* bare = AddExam(8, 17, 9, 0, false);
+    test::AddInstance(bare, 1);
+    const ListRow without = ExamRow(*bare, 1);
+    EXPECT_EQ(without.cells[1], "");
+    EXPECT_EQ(without.cells[2], QStringLiteral("Üniv 1"));
+    EXPECT_EQ(without.cells[5], ""); // no key
+    EXPECT_EQ(without.cells[6], "1");
+    EXPECT_EQ(without.colour, QColor(Qt::black));
+}
+
+TEST_F(ListRowsTest, NextInstanceIdFollowsTheLastNotTheCount)
+{
+    Exam* e = AddExam(1, 9, 2, 1, true);
+    EXPECT_EQ(NextInstanceId(*e), 1);
+    test::AddInstance(e, 7);
+    EXPECT_EQ(NextInstanceId(*e), 8);
+    test::AddInstance(e, 3);
+    EXPECT_EQ(NextInstanceId(*e), 4);
+    const std::vector<ListRow> rows = InstanceRows(*e);
+    EXPECT_EQ(Ids(rows), (std::vector<int>{7, 3}));
+    EXPECT_EQ(rows[1].cells[0], "2");
+    EXPECT_EQ(rows[1].cells[1], "D1");
+}
+
+TEST_F(ListRowsTest, StudentFilters)
+{
+    AddClass(1, 1, 9, "7-A");
+    AddClass(2, 1, 10, "8-A");
+    AddClass(3, 2, 9, "7-B");
+    AddStudent(10, 1, 1, 50);
+    AddStudent(11, 1, 2, 51);
+    AddStudent(12, 2, 3, 50);
+    AddStudent(13, 1, 1, 51);
+    AddStudent(14, 1, 99); // a class that is not there
+    Exam* exam = AddExam(1, 9, 2, 1, true);
+    // Student 13 takes none of the exams; 11 only exam 1.
+    IncludeEntry* none = NewIncludeEntry();
+    none->ExamID = -1;
+    AppendIncludeEntry(FindStudent(lists, 13), none);
+    struct Case {
+        StudentListFilter filter;
+        std::vector<int> ids;
+    } cases[] = {
+        {{0, 0, 0, nullptr, nullptr, false, 8, 1}, {}},
+        {{1, 0, 0, nullptr, nullptr, false, 8, 1}, {10, 11, 13, 14}},
+        {{1, 1, 0, nullptr, nullptr, false, 8, 1}, {10, 13}},
+        {{1, 0, 9, nullptr, nullptr, false, 8, 1}, {10, 13}},
+        {{1, 0, 0, exam, nullptr, false, 8, 1}, {10, 11, 14}},
+        // A student sees only their own row; a parent their children.
+        {{1, 0, 0, nullptr, nullptr, false, 4, 11}, {11}},
+        {{1, 0, 0, nullptr, nullptr, false, 4, 12}, {}},
+        {{1, 0, 0, nullptr, nullptr, false, 5, 51}, {11, 13}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ids(StudentRows(lists, c.filter)), c.ids);
+    const std::vector<ListRow> rows = StudentRows(lists, {1, 0, 0, nullptr, nullptr, false, 8, 1});
+    EXPECT_EQ(rows[0].cells[1], "7-A");
+    EXPECT_EQ(rows[0].cells[4], "110");
+    EXPECT_EQ(rows[3].cells[1], ""); // class not found
+    EXPECT_EQ(rows[3].cells.size(), 11U);
+}
+
+} // namespace
+} // namespace zembrik

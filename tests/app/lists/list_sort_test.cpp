@@ -1,0 +1,155 @@
+#include "lists/list_sort.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace zembrik {
+namespace {
+
+ListRow Row(int id, std::vector<QString> cells)
+{
+    ListRow r;
+    r.id = id;
+    r.cells = std::move(cells);
+    return r;
+}
+
+std::vector<int> Ids(const std::vector<ListRow>& rows)
+{
+    std::vector<int> ids;
+    ids.reserve(rows.size());
+    for (const ListRow& r : rows) ids.push_back(r.id);
+    return ids;
+}
+
+QCollator Turkish()
+{
+    QCollator c{QLocale(QLocale::Turkish, QLocale::Turkey)};
+    c.setCaseSensitivity(Qt::CaseSensitive);
+    return c;
+}
+
+TEST(ListSort, ExamColumnsWithTieBreaksAndEmptyCells)
+{
+    // columns: 0 number, 1 type, 2 grade, 3 code, 4 name, 5 questions, 6 sittings
+    const std::vector<ListRow> rows{
+        Row(1, {"1", "Yaprak Test", "5. Sınıf", "D3", "b", "20", "2"}),
+        Row(2, {"2", "Yaprak Test", "5. Sınıf", "D1", "a", "40", "2"}),
+        Row(3, {"3", "Ders Tarama", "7. Sınıf", "D2", "c", "", ""}),
+        Row(4, {"4", "Ders Tarama", "5. Sınıf", "D4", "d", "30", "1"}),
+    };
+    const QCollator c = Turkish();
+    struct Case {
+        int column;
+        bool ascending;
+        std::vector<int> ids;
+    } cases[] = {
+        // Type, ties by grade then code.
+        {1, true, {4, 3, 2, 1}},
+        // Grade, ties by type then code.
+        {2, true, {4, 2, 1, 3}},
+        {3, true, {2, 3, 1, 4}},
+        {4, false, {4, 3, 1, 2}},
+        // An empty count is 0.
+        {5, true, {3, 1, 4, 2}},
+        // Equal sitting counts: more questions first when ascending ...
+        {6, true, {3, 4, 2, 1}},
+        // ... and fewer first when descending.
+        {6, false, {1, 2, 4, 3}},
+        // Column 0 never reorders.
+        {0, false, {1, 2, 3, 4}},
+    };
+    for (const Case& k : cases) {
+        std::vector<ListRow> sorted = rows;
+        SortListRows(sorted, ListKind::Exams, k.column, k.ascending, c);
+        EXPECT_EQ(Ids(sorted), k.ids) << "column " << k.column << (k.ascending ? " up" : " down");
+    }
+}
+
+TEST(ListSort, TurkishLettersOrderByTheUserLocale)
+{
+    const std::vector<QString> names{"Zeynep", "Şule",  "Sevgi", "Çağla", "Cem", "Ömer",
+                                     "Oya",    "İlker", "Irmak", "Uğur",  "Ümit"};
+    std::vector<ListRow> rows;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        rows.push_back(Row(static_cast<int>(i), {"", "", names[i], "", "1"}));
+    SortListRows(rows, ListKind::Students, 2, true, Turkish());
+    QStringList got;
+    for (const ListRow& r : rows) got << r.cells[2];
+    EXPECT_EQ(got.join(' '), QStringLiteral("Cem Çağla Irmak İlker Oya Ömer Sevgi Şule Uğur Ümit Zeynep"));
+}
+
+TEST(ListSort, StudentColumns)
+{
+    // columns: 1 class, 2 name, 3 last, 4 number, 10 score
+    auto student = [](int id, const char* cls, const char* number, const char* score) {
+        std::vector<QString> cells(11);
+        cells[1] = QString::fromUtf8(cls);
+        cells[4] = QString::fromUtf8(number);
+        cells[10] = QString::fromUtf8(score);
+        return Row(id, cells);
+    };
+    const std::vector<ListRow> rows{
+        student(1, "8-B", "12", " 45.000"), student(2, "8-A", "30", ""),      student(3, "8-A", "7", "45.000"),
+        student(4, "8-B", "", "100.000"),   student(5, "8-A", "21", "9.500"),
+    };
+    const QCollator c = Turkish();
+    struct Case {
+        int column;
+        bool ascending;
+        std::vector<int> ids;
+    } cases[] = {
+        // Without a sheet the score counts -1: first when ascending.
+        {10, true, {2, 5, 1, 3, 4}},
+        // Equal scores, descending: smaller number first.
+        {10, false, {4, 3, 1, 5, 2}},
+        // An empty number counts -1.
+        {4, true, {4, 3, 1, 5, 2}},
+        // Class, ties by number in the same direction.
+        {1, true, {3, 5, 2, 4, 1}},
+        {1, false, {1, 4, 2, 5, 3}},
+        {9, true, {1, 2, 3, 4, 5}},
+    };
+    for (const Case& k : cases) {
+        std::vector<ListRow> sorted = rows;
+        SortListRows(sorted, ListKind::Students, k.column, k.ascending, c);
+        EXPECT_EQ(Ids(sorted), k.ids) << "column " << k.column << (k.ascending ? " up" : " down");
+    }
+}
+
+TEST(ListSort, InstanceDatesAreReadInEveryFormWeWriteOrMet)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {{"14.11.2023 22:13:20", true},
+                 {"4.1.2024 9:05:00", true},
+                 {"2023-11-14 22:13:20", true},
+                 {"2023-11-14T22:13:20", true},
+                 {"14.11.2023", true},
+                 {"", false},
+                 {"  ", false},
+                 {"yarın", false}};
+    for (const Case& c : cases) EXPECT_EQ(DateCellValue(QString::fromUtf8(c.text)) != 0, c.valid) << c.text;
+    EXPECT_EQ(DateCellValue("14.11.2023 22:13:20"), DateCellValue("2023-11-14 22:13:20"));
+    EXPECT_EQ(DateCellText(static_cast<qint64>(DateCellValue("05.03.2024 08:09:10"))), "05.03.2024 08:09:10");
+
+    std::vector<ListRow> rows{Row(1, {"", "", "01.02.2024 10:00:00", "5", ""}),
+                              Row(2, {"", "", "", "12", "02.02.2024 10:00:00"}),
+                              Row(3, {"", "", "2023-12-31 23:59:59", "", "01.01.2024 00:00:00"})};
+    const QCollator c = Turkish();
+    auto sorted = rows;
+    SortListRows(sorted, ListKind::Instances, 2, false, c);
+    EXPECT_EQ(Ids(sorted), (std::vector<int>{1, 3, 2}));
+    sorted = rows;
+    SortListRows(sorted, ListKind::Instances, 3, true, c);
+    EXPECT_EQ(Ids(sorted), (std::vector<int>{3, 1, 2}));
+    sorted = rows;
+    SortListRows(sorted, ListKind::Instances, 4, true, c);
+    EXPECT_EQ(Ids(sorted), (std::vector<int>{1, 3, 2}));
+}
+
+} // namespace
+} // namespace zembrik

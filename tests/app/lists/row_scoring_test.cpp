@@ -1,0 +1,163 @@
+#include "lists/row_scoring.h"
+
+#include "lists_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace zembrik {
+namespace {
+
+using test::AddEssay;
+using test::AddFib;
+using test::AddInstance;
+using test::AddSheet;
+using test::AddSheetFib;
+using test::MakeExam;
+
+TEST(RowScoring, CountsNetAndScoreByKind)
+{
+    // 20 questions: 10 right, 4 wrong ('?' among them), 6 blank.
+    const std::u16string key = u"ABCDEABCDEABCDEABCDE";
+    const std::u16string sheet = u"ABCDEABCDEBA?B______";
+    struct Case {
+        int evaluation, numWpt;
+        double net, score;
+        const char* scoreText;
+    } cases[] = {
+        {13, 4, 9.0, 45.0, "45.00"},  // net 10 - 4/4; 9 * 100 / 20
+        {13, 0, 10.0, 50.0, "50.00"}, // no penalty
+        {12, 3, 10.0 - 4.0 / 3, (10.0 - 4.0 / 3) * 5, "43.33"},
+    };
+    for (const Case& c : cases) {
+        auto exam = MakeExam(c.evaluation, c.numWpt, {20}, {key});
+        Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, sheet);
+        const SheetTally t = ScoreSheet(exam.get(), s, {});
+        ASSERT_TRUE(t.scored);
+        EXPECT_EQ(t.R, 10);
+        EXPECT_EQ(t.W, 4);
+        EXPECT_EQ(t.B, 6);
+        EXPECT_EQ(t.N, 20);
+        EXPECT_NEAR(t.net, c.net, 1e-9) << c.evaluation;
+        EXPECT_NEAR(t.score, c.score, 1e-9) << c.evaluation;
+        const ResultCells cells = ResultColumnTexts(*exam, t);
+        EXPECT_EQ(cells.cells[0], u"10");
+        EXPECT_EQ(cells.cells[1], u"4");
+        EXPECT_EQ(cells.cells[2], u"6");
+        EXPECT_EQ(cells.cells[3], u""); // no open-ended questions
+        EXPECT_EQ(cells.cells[5], std::u16string(c.scoreText, c.scoreText + std::strlen(c.scoreText)));
+    }
+}
+
+TEST(RowScoring, CancelledQuestionsByKind)
+{
+    // Question 2 cancelled; the sheet answers the other four right.
+    const std::u16string key = u"A*CDE";
+    const std::u16string sheet = u"ABCDE";
+    struct Case {
+        int evaluation;
+        int right, n;
+    } cases[] = {
+        {13, 4, 4},                        // counted nowhere: N shrinks
+        {0, 4, 4},  {12, 4, 4}, {2, 5, 5}, // national: counted right
+        {9, 5, 5},  {4, 5, 5},
+    };
+    for (const Case& c : cases) {
+        auto exam = MakeExam(c.evaluation, 4, {5}, {key});
+        Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, sheet);
+        const SheetTally t = ScoreSheet(exam.get(), s, {}, true);
+        EXPECT_EQ(t.R, c.right) << c.evaluation;
+        EXPECT_EQ(t.N, c.n) << c.evaluation;
+        EXPECT_EQ(t.marks[1].kind, c.n == 5 ? MarkKind::Right : MarkKind::Cancelled) << c.evaluation;
+    }
+}
+
+TEST(RowScoring, EveryQuestionCancelledScoresZero)
+{
+    auto exam = MakeExam(13, 4, {3}, {u"***"});
+    Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, u"ABC");
+    const SheetTally t = ScoreSheet(exam.get(), s, {});
+    ASSERT_TRUE(t.scored);
+    EXPECT_EQ(t.N, 0);
+    EXPECT_EQ(t.score, 0.0);
+    EXPECT_EQ(ResultColumnTexts(*exam, t).cells[5], u"0.00");
+}
+
+TEST(RowScoring, BookletZeroIsDetectedAndStoredAndAMissingKeyScoresNothing)
+{
+    auto exam = MakeExam(13, 0, {4}, {u"AAAA", u"BBBB"});
+    ExamInstance* i = AddInstance(exam.get(), 1);
+    Scan* s = AddSheet(i, 5, 0, u"BBBA");
+    const SheetTally t = ScoreSheet(exam.get(), s, {});
+    EXPECT_EQ(s->Set, 2);
+    EXPECT_EQ(t.R, 3);
+
+    Scan* other = AddSheet(i, 6, 3, u"AAAA");
+    EXPECT_FALSE(ScoreSheet(exam.get(), other, {}).scored);
+}
+
+TEST(RowScoring, FillInAndOpenEndedItems)
+{
+    // Section 1: q1 fill-in, q2 open-ended, q3 plain; section 2: two plain.
+    auto exam = MakeExam(13, 0, {3, 2}, {u"ABCDE"});
+    AddFib(exam.get(), 1, 1, "42");
+    AddEssay(exam.get(), 1, 2);
+    struct Case {
+        const char* fibAnswer; // null: none on the sheet
+        char16_t essayMark;
+        int fr, fw, fb;
+        double points;
+    } cases[] = {
+        {"42", u'A', 1, 0, 0, 1.0},
+        {"17", u'B', 0, 1, 0, 0.75},
+        {"   ", u'E', 0, 0, 1, 0.0},
+        {nullptr, u'_', 0, 0, 1, 0.0},
+    };
+    for (const Case& c : cases) {
+        ExamInstance* i = AddInstance(exam.get(), 1);
+        std::u16string answers = u"_?CDE";
+        answers[1] = c.essayMark;
+        Scan* s = AddSheet(i, 5, 1, answers);
+        if (c.fibAnswer != nullptr) AddSheetFib(s, 1, 1, c.fibAnswer);
+        const SheetTally t = ScoreSheet(exam.get(), s, {}, true);
+        SCOPED_TRACE(c.fibAnswer != nullptr ? c.fibAnswer : "none");
+        EXPECT_EQ(t.FR, c.fr);
+        EXPECT_EQ(t.FW, c.fw);
+        EXPECT_EQ(t.FB, c.fb);
+        EXPECT_EQ(t.E, 1);
+        EXPECT_NEAR(t.P, c.points, 1e-9);
+        EXPECT_EQ(t.R, 3);
+        EXPECT_EQ(t.N, 5);
+        EXPECT_NEAR(t.net, 3 + c.fr + c.points, 1e-9);
+        EXPECT_NEAR(t.sectionNets[1], 1 + c.fr + c.points, 1e-9);
+        EXPECT_EQ(t.sectionCounts[1], 3);
+        EXPECT_EQ(t.sectionCounts[2], 2);
+        EXPECT_EQ(t.marks[1].credit, static_cast<int>(c.points * 100));
+        EXPECT_EQ(ResultColumnTexts(*exam, t).cells[3], u"1");
+    }
+}
+
+TEST(RowScoring, ScoreFormatsFollowTheKind)
+{
+    // Width and decimals; the composite kinds score 0 or -1 without tables.
+    struct Case {
+        int evaluation;
+        std::size_t width, decimals;
+    } cases[] = {{0, 7, 3}, {13, 5, 2}, {1, 7, 4}, {8, 7, 4}, {2, 4, 2}, {5, 4, 2}};
+    for (const Case& c : cases) {
+        auto exam = MakeExam(c.evaluation, 0, {4}, {u"ABCD"});
+        Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, u"ABC_");
+        const SheetTally t = ScoreSheet(exam.get(), s, {});
+        const std::u16string text = ResultColumnTexts(*exam, t).cells[5];
+        EXPECT_GE(text.size(), c.width) << c.evaluation;
+        EXPECT_EQ(text.size() - text.find(u'.') - 1, c.decimals) << c.evaluation;
+        EXPECT_EQ(ResultColumnTexts(*exam, t).cells[4], u"3.00") << c.evaluation;
+    }
+    auto weighted = MakeExam(0, 0, {4}, {u"ABCD"});
+    Scan* s = AddSheet(AddInstance(weighted.get(), 1), 5, 1, u"ABC_");
+    EXPECT_EQ(ResultColumnTexts(*weighted, ScoreSheet(weighted.get(), s, {})).cells[5], u" 75.000");
+}
+
+} // namespace
+} // namespace zembrik
