@@ -76,6 +76,37 @@ bool frameShape(pix_track* t, int rows, bool strict)
     return true;
 }
 
+// Whether the frame's four edges, corner to corner, run over dark pixels. A
+// frame whose corner was cut off by a gap in its line has one corner on an
+// edge instead; reading through such a frame misplaces every mark near it.
+bool edgesLieOnDarkPixels(const unsigned char* pixels, int cols, int rows, const pix_track* f, double threshold)
+{
+    constexpr int kSamples = 24;
+    constexpr int kReach = 2;
+    auto dark = [&](double fx, double fy) {
+        const int cx = static_cast<int>(std::lround(fx)), cy = static_cast<int>(std::lround(fy));
+        for (int y = std::max(0, cy - kReach); y <= std::min(rows - 1, cy + kReach); ++y)
+            for (int x = std::max(0, cx - kReach); x <= std::min(cols - 1, cx + kReach); ++x)
+                if (greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3) < threshold) return true;
+        return false;
+    };
+    const double edges[4][4] = {
+        {f->topLeftX, f->topLeftY, f->topRightX, f->topRightY},
+        {f->bottomLeftX, f->bottomLeftY, f->bottomRightX, f->bottomRightY},
+        {f->topLeftX, f->topLeftY, f->bottomLeftX, f->bottomLeftY},
+        {f->topRightX, f->topRightY, f->bottomRightX, f->bottomRightY},
+    };
+    for (const auto& e : edges) {
+        int missed = 0;
+        for (int i = 1; i < kSamples; ++i) {
+            const double s = static_cast<double>(i) / kSamples;
+            if (!dark(e[0] + s * (e[2] - e[0]), e[1] + s * (e[3] - e[1]))) ++missed;
+        }
+        if (missed > 1) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool EvalImageProcessing::strictFrameShape(pix_track* t, int, int rows) { return t && frameShape(t, rows, true); }
@@ -169,7 +200,9 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         }
     tracks.groupPixels4(plots);
     tracks.mergeTouchingTracks();
-    return selectFrameTrack(cols, rows);
+    pix_track* frame = selectFrameTrack(cols, rows);
+    if (frame && !edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold)) return nullptr;
+    return frame;
 }
 
 namespace {
@@ -202,7 +235,8 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
             }
         tracks.groupPixels4(plots);
         tracks.mergeTouchingTracks();
-        return selectFrameTrack(cols, rows);
+        pix_track* frame = selectFrameTrack(cols, rows);
+        return frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold) ? frame : nullptr;
     };
     if (!search(nullptr)) return nullptr;
     tracks.dropTracksOutsideFrame(cols, rows, frameTrack);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace zembrik::engine {
 
@@ -40,6 +41,21 @@ bool isCellBubble(int type)
 }
 
 int truncToInt(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+
+// The grey of a mark's ink: the mean of its darker half. The whole mean of a
+// small mark is mostly its blurred rim and reads far lighter than its ink.
+double inkGrey(const pix_track* t)
+{
+    std::vector<int> greys;
+    greys.reserve(static_cast<size_t>(std::max(0, t->pixelCount)));
+    for (const pix_plot* p = t->firstPixel; p; p = p->next) greys.push_back(p->grey);
+    if (greys.empty()) return t->meanGrey;
+    const size_t half = (greys.size() + 1) / 2;
+    std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(half - 1), greys.end());
+    double sum = 0;
+    for (size_t i = 0; i < half; ++i) sum += greys[i];
+    return sum / static_cast<double>(half);
+}
 
 } // namespace
 
@@ -199,12 +215,19 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                 pix_track* next = t->next;
                 const answer_key_choice* c = t->choice;
                 if (c && c->type != 12 && c->type != 13) {
-                    const bool inside = columnMarkX[0] - 0.015 < c->centreX &&
+                    const bool inGrid = columnMarkX[0] - 0.015 < c->centreX &&
                                         c->centreX < columnMarkX[lastColumn] + 0.015 &&
-                                        rowMarkY[0] - 0.015 < c->centreY && c->centreY < rowMarkY[lastRow] + 0.015 &&
-                                        t->meanGrey <= matchedMarkGrey * (1 + darkThresholdFactor);
+                                        rowMarkY[0] - 0.015 < c->centreY && c->centreY < rowMarkY[lastRow] + 0.015;
+                    const bool darkEnough = inkGrey(t) <= matchedMarkGrey * (1 + darkThresholdFactor);
                     int noChoice = 0;
-                    if (!inside || (matchTrackToCell(t, key, noChoice) == 0 && noChoice)) tracks.remove(t);
+                    if (inGrid && !darkEnough) {
+                        // A filled bubble too light to count: blank or marked
+                        // cannot be told, so the frame is refused, not misread.
+                        if (isCellBubble(matchTrackToCell(t, key, noChoice))) return THRESHOLD_NO_LAYOUT;
+                        tracks.remove(t);
+                    } else if (!inGrid || (matchTrackToCell(t, key, noChoice) == 0 && noChoice)) {
+                        tracks.remove(t);
+                    }
                 } else {
                     tracks.remove(t);
                 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -211,6 +212,92 @@ TEST_F(CameraReading, ALayoutWithoutAKeyGivesFive)
     // Code 12 has no layout: the grid is never found.
     EXPECT_EQ(read(sheetgen::renderCameraFrame(request), 12, text), 8);
     EXPECT_TRUE(text.empty());
+}
+
+struct SeededCase {
+    CardFacts card;
+    std::uint64_t seed;
+    double rotate, perspective, noise;
+    const char* answers;
+    const char* student;
+    char booklet;
+};
+
+class SeededFrames : public CameraReading, public ::testing::WithParamInterface<SeededCase> {
+protected:
+    sheetgen::CameraRequest request() const
+    {
+        const SeededCase& c = GetParam();
+        sheetgen::CameraRequest r;
+        r.card = c.card.code;
+        r.seed = c.seed;
+        r.marks.answers = c.answers;
+        r.marks.student = c.student;
+        r.marks.booklet = c.booklet;
+        r.degradations.rotateDegrees = c.rotate;
+        r.degradations.perspective = c.perspective;
+        r.degradations.noiseSigma = c.noise;
+        return r;
+    }
+};
+
+// Small pen marks whose whole mean grey, rim included, lies above the
+// brightness limit while their ink is as dark as the printed marks.
+class SmallPenMarks : public SeededFrames {};
+
+TEST_P(SmallPenMarks, ReadAsMarked)
+{
+    const sheetgen::CameraRequest r = request();
+    std::string text;
+    ASSERT_EQ(read(sheetgen::renderCameraFrame(r), GetParam().card.code, text), 0);
+    EXPECT_EQ(text, expectedText(GetParam().card, r.marks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Card66, SmallPenMarks,
+                         ::testing::Values(SeededCase{kCard66, 461207562, -2, 0, 0, "DDA_CAACEE", "991", 0},
+                                           SeededCase{kCard66, 4118477923, 0, 0, 0, "DABA_CEACE", "269", 0},
+                                           SeededCase{kCard66, 2925729515, 0, 0, 4, "BCCBBBBEE_", "696", 0},
+                                           SeededCase{kCard66, 3610831408, 1, 0.03, 0, "DDCECAD_AD", "700", 0},
+                                           SeededCase{kCard66, 1042447150, 3, 0, 0, "EAEEBEDBEE", "980", 0},
+                                           SeededCase{kCard66, 760806041, 3, 0, 4, "_BEDCCC_BC", "355", 0},
+                                           SeededCase{kCard66, 1145090412, 5, 0.03, 0, "DE_BDCCDBA", "737", 0}));
+
+// Frames on which the frame's top-left corner falls apart from its line
+// after straightening: a frame through the wrong corner misplaces the marks
+// near it, so these frames must be read right or refused.
+class CornerCutFrames : public SeededFrames {};
+
+TEST_P(CornerCutFrames, ReadRightOrRefused)
+{
+    const sheetgen::CameraRequest r = request();
+    std::string text;
+    const int result = read(sheetgen::renderCameraFrame(r), GetParam().card.code, text);
+    if (result == 0)
+        EXPECT_EQ(text, expectedText(GetParam().card, r.marks));
+    else
+        EXPECT_TRUE(text.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Card15, CornerCutFrames,
+                         ::testing::Values(SeededCase{kCard15, 3655466674, 2, 0, 0,
+                                                      "B_AACABDBBDB_ACDDA__CAA_ACBED_DBCACD_CBD", "2293", 'B'},
+                                           SeededCase{kCard15, 3245352704, 2, 0, 4,
+                                                      "EEEDA_DEAAABDCDAE_E__BE_CCBACDDEBCAAEBAA", "3244", 'A'}));
+
+TEST_F(CameraReading, MarksTooLightForTheLimitRefuseTheFrame)
+{
+    // Pencil at the default limit: lighter than the printed marks allow, yet
+    // filled bubbles; a blank answer would be a wrong read.
+    for (const double rotate : {-3.0, 0.0, 2.0}) {
+        sheetgen::CameraRequest request;
+        request.marks.answers = "ABCDEABCDE";
+        request.marks.student = "123";
+        request.pencil = true;
+        request.degradations.rotateDegrees = rotate;
+        std::string text = "x";
+        EXPECT_EQ(read(sheetgen::renderCameraFrame(request), 66, text), 5) << rotate;
+        EXPECT_TRUE(text.empty());
+    }
 }
 
 } // namespace
