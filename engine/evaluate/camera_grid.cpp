@@ -198,8 +198,7 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
                 plots.addPlot(x, y, g);
             }
         }
-    tracks.groupPixels4(plots);
-    tracks.mergeTouchingTracks();
+    tracks.groupAndMergePixels4(plots);
     pix_track* frame = selectFrameTrack(cols, rows);
     if (frame && !edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold)) return nullptr;
     return frame;
@@ -233,8 +232,7 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
                 const int g = greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3);
                 if (g < threshold) plots.addPlot(x, y, g);
             }
-        tracks.groupPixels4(plots);
-        tracks.mergeTouchingTracks();
+        tracks.groupAndMergePixels4(plots);
         pix_track* frame = selectFrameTrack(cols, rows);
         return frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold) ? frame : nullptr;
     };
