@@ -1,7 +1,5 @@
 #include "evaluate/eval_image_processing.h"
 
-#include "common/statistics.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -24,18 +22,46 @@ Band clampBand(int cols, int rows, int x1, int x2, int y1, int y2, bool widen)
     return {std::max(0, x1 - w), std::min(cols, x2 + w), std::max(0, y1 - w), std::min(rows, y2 + w)};
 }
 
-// Mean and deviation of the band's greys; false for an empty band.
-bool bandStatistics(const unsigned char* pixels, int cols, const Band& b, double& mean, double& deviation)
-{
-    if (b.x2 <= b.x1 || b.y2 <= b.y1) return false;
+// The greys of a band, computed once for its statistics and its dark pixels.
+struct BandGreys {
+    Band band;
     std::vector<unsigned char> greys;
-    greys.reserve(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1) + 1);
-    for (int y = b.y1; y < b.y2; ++y)
-        for (int x = b.x1; x < b.x2; ++x)
-            greys.push_back(
-                static_cast<unsigned char>(greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3)));
-    return MeanAndStdDev(greys.data(), static_cast<int>(greys.size()), mean, deviation);
-}
+
+    BandGreys(const unsigned char* pixels, int cols, const Band& b) : band(b)
+    {
+        if (b.x2 <= b.x1 || b.y2 <= b.y1) return;
+        greys.reserve(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1));
+        for (int y = b.y1; y < b.y2; ++y) {
+            const unsigned char* row = pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3;
+            for (int x = b.x1; x < b.x2; ++x, row += 3) greys.push_back(static_cast<unsigned char>(greyOf(row)));
+        }
+    }
+    int at(int x, int y) const
+    {
+        return greys[static_cast<size_t>(y - band.y1) * static_cast<size_t>(band.x2 - band.x1) +
+                     static_cast<size_t>(x - band.x1)];
+    }
+
+    // Mean and population deviation of the greys of `inner`, a part of the
+    // band; false when it is empty.
+    bool statistics(const Band& inner, double& mean, double& deviation) const
+    {
+        mean = deviation = 0;
+        if (inner.x2 <= inner.x1 || inner.y2 <= inner.y1) return false;
+        long long histogram[256] = {};
+        for (int y = inner.y1; y < inner.y2; ++y)
+            for (int x = inner.x1; x < inner.x2; ++x) ++histogram[at(x, y)];
+        const double n = static_cast<double>(inner.x2 - inner.x1) * (inner.y2 - inner.y1);
+        double sum = 0;
+        for (int v = 0; v < 256; ++v) sum += static_cast<double>(histogram[v]) * v;
+        mean = sum / n;
+        double squares = 0;
+        for (int v = 0; v < 256; ++v)
+            if (histogram[v]) squares += static_cast<double>(histogram[v]) * (v - mean) * (v - mean);
+        deviation = std::sqrt(squares / n);
+        return true;
+    }
+};
 
 bool frameShape(pix_track* t, int rows, bool strict)
 {
@@ -183,16 +209,17 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
 {
     if (!pixels || cols <= 0 || rows <= 0) return nullptr;
     double threshold = 110;
+    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
+    const BandGreys greys(pixels, cols, b);
     if (rows < 700) {
         double m = 0, s = 0;
-        if (!bandStatistics(pixels, cols, clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
+        if (!greys.statistics(clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
         if (s < minBandDeviation) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
-    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
     for (int y = b.y1; y < b.y2; ++y)
         for (int x = b.x1; x < b.x2; ++x) {
-            const int g = greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3);
+            const int g = greys.at(x, y);
             if (g < threshold) {
                 if (plots.count >= maxBandPixels) return nullptr;
                 plots.addPlot(x, y, g);
@@ -219,17 +246,18 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
 {
     if (!pixels || cols <= 0 || rows <= 0) return nullptr;
     double threshold = 150;
+    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
+    const BandGreys greys(pixels, cols, b);
     if (rows < 700) {
         double m = 0, s = 0;
-        if (!bandStatistics(pixels, cols, clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
+        if (!greys.statistics(clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
-    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
     auto search = [&](const std::vector<unsigned char>* cut) {
         for (int y = b.y1; y < b.y2; ++y)
             for (int x = b.x1; x < b.x2; ++x) {
                 if (cut && (*cut)[static_cast<size_t>(y) * cols + x]) continue;
-                const int g = greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3);
+                const int g = greys.at(x, y);
                 if (g < threshold) plots.addPlot(x, y, g);
             }
         tracks.groupAndMergePixels4(plots);
