@@ -217,7 +217,8 @@ TEST_F(CameraReading, ALayoutWithoutAKeyGivesFive)
 struct SeededCase {
     CardFacts card;
     std::uint64_t seed;
-    double rotate, perspective, noise;
+    double rotate, perspective, noise, blur;
+    bool pencil;
     const char* answers;
     const char* student;
     char booklet;
@@ -237,6 +238,8 @@ protected:
         r.degradations.rotateDegrees = c.rotate;
         r.degradations.perspective = c.perspective;
         r.degradations.noiseSigma = c.noise;
+        r.degradations.blurSigma = c.blur;
+        r.pencil = c.pencil;
         return r;
     }
 };
@@ -253,21 +256,23 @@ TEST_P(SmallPenMarks, ReadAsMarked)
     EXPECT_EQ(text, expectedText(GetParam().card, r.marks));
 }
 
-INSTANTIATE_TEST_SUITE_P(Card66, SmallPenMarks,
-                         ::testing::Values(SeededCase{kCard66, 461207562, -2, 0, 0, "DDA_CAACEE", "991", 0},
-                                           SeededCase{kCard66, 4118477923, 0, 0, 0, "DABA_CEACE", "269", 0},
-                                           SeededCase{kCard66, 2925729515, 0, 0, 4, "BCCBBBBEE_", "696", 0},
-                                           SeededCase{kCard66, 3610831408, 1, 0.03, 0, "DDCECAD_AD", "700", 0},
-                                           SeededCase{kCard66, 1042447150, 3, 0, 0, "EAEEBEDBEE", "980", 0},
-                                           SeededCase{kCard66, 760806041, 3, 0, 4, "_BEDCCC_BC", "355", 0},
-                                           SeededCase{kCard66, 1145090412, 5, 0.03, 0, "DE_BDCCDBA", "737", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Card66, SmallPenMarks,
+    ::testing::Values(SeededCase{kCard66, 461207562, -2, 0, 0, 0, false, "DDA_CAACEE", "991", 0},
+                      SeededCase{kCard66, 4118477923, 0, 0, 0, 0, false, "DABA_CEACE", "269", 0},
+                      SeededCase{kCard66, 2925729515, 0, 0, 4, 0, false, "BCCBBBBEE_", "696", 0},
+                      SeededCase{kCard66, 3610831408, 1, 0.03, 0, 0, false, "DDCECAD_AD", "700", 0},
+                      SeededCase{kCard66, 1042447150, 3, 0, 0, 0, false, "EAEEBEDBEE", "980", 0},
+                      SeededCase{kCard66, 760806041, 3, 0, 4, 0, false, "_BEDCCC_BC", "355", 0},
+                      SeededCase{kCard66, 1145090412, 5, 0.03, 0, 0, false, "DE_BDCCDBA", "737", 0}));
 
-// Frames on which the frame's top-left corner falls apart from its line
-// after straightening: a frame through the wrong corner misplaces the marks
-// near it, so these frames must be read right or refused.
-class CornerCutFrames : public SeededFrames {};
+// Frames that once read wrong: a frame corner cut off from its line after
+// straightening, pencil marks partly or wholly lighter than the dark-pixel
+// threshold, marks of dense cards lost between the grid lines. Each must be
+// read right or refused.
+class HardFrames : public SeededFrames {};
 
-TEST_P(CornerCutFrames, ReadRightOrRefused)
+TEST_P(HardFrames, ReadRightOrRefused)
 {
     const sheetgen::CameraRequest r = request();
     std::string text;
@@ -278,11 +283,21 @@ TEST_P(CornerCutFrames, ReadRightOrRefused)
         EXPECT_TRUE(text.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Card15, CornerCutFrames,
-                         ::testing::Values(SeededCase{kCard15, 3655466674, 2, 0, 0,
-                                                      "B_AACABDBBDB_ACDDA__CAA_ACBED_DBCACD_CBD", "2293", 'B'},
-                                           SeededCase{kCard15, 3245352704, 2, 0, 4,
-                                                      "EEEDA_DEAAABDCDAE_E__BE_CCBACDDEBCAAEBAA", "3244", 'A'}));
+const CardFacts kCard59{59, 125, 4, false, "11011"};
+const CardFacts kCard54{54, 50, 4, false, "00101"};
+const CardFacts kCard52{52, 160, 4, false, "11100"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, HardFrames,
+    ::testing::Values(
+        SeededCase{kCard15, 3655466674, 2, 0, 0, 0, false, "B_AACABDBBDB_ACDDA__CAA_ACBED_DBCACD_CBD", "2293", 'B'},
+        SeededCase{kCard15, 3245352704, 2, 0, 4, 0, false, "EEEDA_DEAAABDCDAE_E__BE_CCBACDDEBCAAEBAA", "3244", 'A'},
+        SeededCase{kCard67, 3879240351, -1, 0.03, 0, 1, true, "DAC_BEBA_ECCE_BCBB__DCCBBB_DD_BEBEDB_EBE", "9055", 0},
+        SeededCase{kCard67, 1683007326, 0, 0, 4, 1, true, "EBDAD_AEECDDCDED_B_AACBBDAC_CCDBCABA_DEA", "8212", 0},
+        SeededCase{kCard67, 492934006, 1, 0, 0, 0, true, "CCDBDE_BDBABDAE_BBDA_DD_A_ACAD___CDEDDCC", "9027", 0},
+        SeededCase{kCard59, 3442140319, -4, 0, 4, 1, false, "CAD_CBCBACB_ABE__BECDECABCBDADDDC_EECDDC", "9242", 0},
+        SeededCase{kCard54, 2396345187, -5, 0.03, 4, 0, false, "BAE_CE_DDDEDAE_AECBBC_CCCACACD_ACCCBADAC", "8262", 0},
+        SeededCase{kCard52, 1826627080, -5, 0, 0, 0, false, "AE_CE_E__E_CAC_EBAEAECD_DECCCCEEBABADBBD", "4369", 0}));
 
 TEST_F(CameraReading, MarksTooLightForTheLimitRefuseTheFrame)
 {
