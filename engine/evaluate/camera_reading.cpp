@@ -40,6 +40,20 @@ bool isCellBubble(int type)
     return type == 3 || type == 5 || type == 7 || type == 9 || type == 11 || type == 14 || type == 18;
 }
 
+// How many of the layout's printed marks have a track: marks matched twice
+// count once.
+int printedMarkPlaces(const TracksDB& tracks)
+{
+    std::vector<std::pair<double, double>> places;
+    for (const pix_track* t = tracks.first; t; t = t->next) {
+        const answer_key_choice* c = t->choice;
+        if (c && (c->type == 2 || c->type == 4 || c->type == 12 || c->type == 13))
+            places.emplace_back(c->centreX, c->centreY);
+    }
+    std::sort(places.begin(), places.end());
+    return static_cast<int>(std::unique(places.begin(), places.end()) - places.begin());
+}
+
 // Fewer dark pixels than this on a bubble are specks, not part of a mark.
 constexpr int kDoubtfulPixels = 3;
 
@@ -253,8 +267,11 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             if (!blankBubblesLookBlank(key)) return THRESHOLD_NO_LAYOUT;
         }
     } else {
+        // The count alone lets a card read upside down pass on a few marks
+        // each matched many times: the marks must stand at their own places.
         fits = key->markCount - cameraMarkCountTolerance <= matchedMarkCount &&
-               matchedMarkCount <= key->markCount + cameraMarkCountTolerance;
+               matchedMarkCount <= key->markCount + cameraMarkCountTolerance &&
+               key->markCount - cameraMarkCountTolerance <= printedMarkPlaces(tracks);
     }
     if (!fits) return THRESHOLD_NO_LAYOUT;
 

@@ -294,8 +294,13 @@ TEST(LayoutTable, NumbersTheReaderReservesAreNotReused)
         EXPECT_NE(k.keyNumber, 1000);
         EXPECT_NE(k.keyNumber, sheet::kTemplateId);
         if (k.keyNumber == scanner::kLayoutNumber) continue;
-        // Below 7 a layout is accepted by counting printed marks against its choices; every card
-        // of ours is read by its timing marks, so none may sit there.
+        // Below 7 a layout is accepted by counting printed marks against its choices: only the
+        // printed-mark card sits there, and it has no timing marks.
+        if (k.keyNumber == printedMarkCard().code) {
+            EXPECT_LT(k.keyNumber, 7);
+            for (const Item& item : k.items) EXPECT_TRUE(item.mode != kModeRowTiming && item.mode != kModeColumnTiming);
+            continue;
+        }
         EXPECT_GE(k.keyNumber, 7);
         int rowMarks = 0, columnMarks = 0;
         for (const Item& item : k.items) {
@@ -307,5 +312,5 @@ TEST(LayoutTable, NumbersTheReaderReservesAreNotReused)
         EXPECT_EQ(k.markCount, rowMarks + columnMarks);
     }
     EXPECT_EQ(layouts.front().keyNumber, scanner::kLayoutNumber);
-    EXPECT_EQ(numbers.size(), 2u + cameraCards().size());
+    EXPECT_EQ(numbers.size(), 3u + cameraCards().size()); // with 70, 66 and the printed-mark card
 }

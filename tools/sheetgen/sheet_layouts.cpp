@@ -290,6 +290,7 @@ std::vector<Layout> templateLayouts()
 {
     std::vector<Layout> layouts{baseLayout70(), cameraLayout66()};
     for (const CameraCard& card : cameraCards()) layouts.push_back(cameraCardLayout(card));
+    layouts.push_back(cameraCardLayout(printedMarkCard()));
     return layouts;
 }
 

@@ -268,8 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Frames that once read wrong: a frame corner cut off from its line after
 // straightening, pencil marks partly or wholly lighter than the dark-pixel
-// threshold, marks of dense cards lost between the grid lines. Each must be
-// read right or refused.
+// threshold, marks of dense cards lost between the grid lines, a printed-mark
+// card whose count of marks fitted while they stood at a few places. Each
+// must be read right or refused.
 class HardFrames : public SeededFrames {};
 
 TEST_P(HardFrames, ReadRightOrRefused)
@@ -284,6 +285,7 @@ TEST_P(HardFrames, ReadRightOrRefused)
 }
 
 const CardFacts kCard59{59, 125, 4, false, "11011"};
+const CardFacts kCard3{3, 20, 4, false, "00000"};
 const CardFacts kCard54{54, 50, 4, false, "00101"};
 const CardFacts kCard52{52, 160, 4, false, "11100"};
 
@@ -297,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
         SeededCase{kCard67, 492934006, 1, 0, 0, 0, true, "CCDBDE_BDBABDAE_BBDA_DD_A_ACAD___CDEDDCC", "9027", 0},
         SeededCase{kCard59, 3442140319, -4, 0, 4, 1, false, "CAD_CBCBACB_ABE__BECDECABCBDADDDC_EECDDC", "9242", 0},
         SeededCase{kCard54, 2396345187, -5, 0.03, 4, 0, false, "BAE_CE_DDDEDAE_AECBBC_CCCACACD_ACCCBADAC", "8262", 0},
-        SeededCase{kCard52, 1826627080, -5, 0, 0, 0, false, "AE_CE_E__E_CAC_EBAEAECD_DECCCCEEBABADBBD", "4369", 0}));
+        SeededCase{kCard52, 1826627080, -5, 0, 0, 0, false, "AE_CE_E__E_CAC_EBAEAECD_DECCCCEEBABADBBD", "4369", 0},
+        SeededCase{kCard3, 1, -2, 0.03, 0, 0, false, "A_B_C_D_E_", "5555", 0}));
 
 TEST_F(CameraReading, MarksTooLightForTheLimitRefuseTheFrame)
 {
@@ -314,5 +317,59 @@ TEST_F(CameraReading, MarksTooLightForTheLimitRefuseTheFrame)
         EXPECT_TRUE(text.empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PrintedMarks, CameraFrames,
+                         ::testing::Values(FrameCase{kCard3, "ABCDEABCDE_EDCBA", "0123", 0, 0},
+                                           FrameCase{kCard3, "EDCBAEDCBAABCDEABCDE", "9876", 3, 0},
+                                           FrameCase{kCard3, "A_B_C_D_E_", "5555", 2, 0.03}));
+
+TEST_F(CameraReading, PrintedMarkCardTurnedReadsAtTheSecondAttempt)
+{
+    sheetgen::CameraRequest request;
+    request.card = 3;
+    request.marks.answers = "ABCDEABCDE";
+    request.marks.student = "2024";
+    request.degradations.rotateDegrees = 1;
+    cv::Mat frame;
+    cv::flip(sheetgen::renderCameraFrame(request), frame, -1);
+    std::string text;
+    ASSERT_EQ(read(frame, 3, text), 0);
+    EXPECT_EQ(text, expectedText(kCard3, request.marks));
+    EXPECT_TRUE(engine->getFlipNext());
+}
+
+TEST_F(CameraReading, PrintedMarkCardFromACandidateListLeavesTheCodeAndGivesFive)
+{
+    // The card passes the grid location as a candidate below 7, which fixes
+    // no code: the reading asks for the unchanged code, which has no layout.
+    sheetgen::CameraRequest request;
+    request.card = 3;
+    request.marks.answers = "ABCDE";
+    request.marks.student = "1234";
+    const int candidates[] = {3, 67};
+    std::string text = "x";
+    EXPECT_EQ(engine->evaluateImage(sheetgen::renderCameraFrame(request), -1, 2, candidates, text), 5);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(engine->getFormType(), 'G');
+}
+
+class FreshEngineCandidates : public CameraReading, public ::testing::WithParamInterface<CardFacts> {};
+
+TEST_P(FreshEngineCandidates, FindEitherTimingMarkCard)
+{
+    sheetgen::CameraRequest request;
+    request.card = GetParam().code;
+    request.marks.answers = "ABCDEEDCBA";
+    request.marks.student = "4071";
+    request.marks.booklet = GetParam().booklet ? 'C' : 0;
+    request.degradations.rotateDegrees = -2;
+    const int candidates[] = {15, 67, 48};
+    std::string text;
+    ASSERT_EQ(engine->evaluateImage(sheetgen::renderCameraFrame(request), -1, 3, candidates, text), 0);
+    EXPECT_EQ(text, expectedText(GetParam(), request.marks));
+    EXPECT_EQ(engine->getFormType(), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, FreshEngineCandidates, ::testing::Values(kCard15, kCard67));
 
 } // namespace
