@@ -1,5 +1,5 @@
 // One camera frame read by the camera engine (evaluate_zembrik_image's work):
-// 640 x 480 frames of card 66 from the sheet generator, clean and degraded,
+// 640 x 480 frames of cards 66, 67 and 3 from the sheet generator, clean and degraded,
 // and frames without a card, which take both attempts. Run on one core
 // (taskset) for figures comparable to the goal.
 
@@ -32,9 +32,10 @@ void enterDataFolder()
     done = true;
 }
 
-cv::Mat cardFrame(bool degraded)
+cv::Mat cardFrame(bool degraded, int card = 66)
 {
     sheetgen::CameraRequest request;
+    request.card = card;
     request.marks.answers = "ABCDEABCDE";
     request.marks.student = "123";
     request.degradations.rotateDegrees = 2;
@@ -47,14 +48,14 @@ cv::Mat cardFrame(bool degraded)
     return sheetgen::renderCameraFrame(request);
 }
 
-void readFrames(benchmark::State& state, const cv::Mat& frame)
+void readFrames(benchmark::State& state, const cv::Mat& frame, int card = 66)
 {
     enterDataFolder();
     zembrik::engine::EvaluateZembrikTrack engine;
     std::string text;
     int result = 0;
     for (auto _ : state) {
-        result = engine.evaluateImage(frame, 66, 0, nullptr, text);
+        result = engine.evaluateImage(frame, card, 0, nullptr, text);
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["result"] = result;
@@ -69,6 +70,12 @@ void BM_FrameWithoutCard(benchmark::State& state)
     readFrames(state, grey);
 }
 
+// A card of many marks (67, 120 questions) and the printed-mark card (3).
+void BM_DegradedFrame67(benchmark::State& state) { readFrames(state, cardFrame(true, 67), 67); }
+void BM_DegradedFramePrintedMarks(benchmark::State& state) { readFrames(state, cardFrame(true, 3), 3); }
+
+BENCHMARK(BM_DegradedFrame67)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DegradedFramePrintedMarks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CleanFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DegradedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FrameWithoutCard)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

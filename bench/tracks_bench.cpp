@@ -118,8 +118,37 @@ void BM_MergeTouchingTracks(benchmark::State& state)
     }
 }
 
+// Grouping with the 4-neighbour rule and the merging pass, as the camera
+// searches do: the two steps against the one pass that gives the same tracks.
+void groupAndMerge(benchmark::State& state, bool onePass)
+{
+    const cv::Mat image = makeWorkImage(static_cast<int>(state.range(0)), state.range(1) != 0);
+    PlotsDB plots;
+    TracksDB tracks;
+    int kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tracks.reset();
+        collectDarkPixels(image, plots);
+        state.ResumeTiming();
+        if (onePass) {
+            kept = tracks.groupAndMergePixels4(plots);
+        } else {
+            tracks.groupPixels4(plots);
+            kept = tracks.mergeTouchingTracks();
+        }
+        benchmark::DoNotOptimize(tracks.first);
+    }
+    state.counters["tracks"] = kept;
+}
+
+void BM_GroupThenMerge(benchmark::State& state) { groupAndMerge(state, false); }
+void BM_GroupAndMergeOnePass(benchmark::State& state) { groupAndMerge(state, true); }
+
 } // namespace
 
+BENCHMARK(BM_GroupThenMerge)->Args({400, 0})->Args({400, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupAndMergeOnePass)->Args({400, 0})->Args({400, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollectTracksClean)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollectTracksNoisy)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupPixels)->Args({400, 0})->Args({400, 1})->Unit(benchmark::kMillisecond);

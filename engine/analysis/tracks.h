@@ -32,6 +32,10 @@ public:
     bool attachPixel8(pix_plot* pixel);
     int groupPixels4(PlotsDB& plots);
     int groupPixels8(PlotsDB& plots);
+    // groupPixels4/8 followed by mergeTouchingTracks, with the same tracks,
+    // ids and pixel order, in time linear in the pixels.
+    int groupAndMergePixels4(PlotsDB& plots);
+    int groupAndMergePixels8(PlotsDB& plots);
 
     // Merges the track with the larger id into the other; returns the one
     // that remains.
@@ -73,6 +77,8 @@ private:
     bool attachPixel(pix_plot* pixel);
     template <bool Eight>
     int groupPixels(PlotsDB& plots);
+    template <bool Eight>
+    int groupAndMerge(PlotsDB& plots);
     pix_track* findChoiceTrack(int type, int itemNumber, int valueCode) const;
 };
 

@@ -1,7 +1,5 @@
 #include "evaluate/eval_image_processing.h"
 
-#include "common/statistics.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -24,18 +22,46 @@ Band clampBand(int cols, int rows, int x1, int x2, int y1, int y2, bool widen)
     return {std::max(0, x1 - w), std::min(cols, x2 + w), std::max(0, y1 - w), std::min(rows, y2 + w)};
 }
 
-// Mean and deviation of the band's greys; false for an empty band.
-bool bandStatistics(const unsigned char* pixels, int cols, const Band& b, double& mean, double& deviation)
-{
-    if (b.x2 <= b.x1 || b.y2 <= b.y1) return false;
+// The greys of a band, computed once for its statistics and its dark pixels.
+struct BandGreys {
+    Band band;
     std::vector<unsigned char> greys;
-    greys.reserve(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1) + 1);
-    for (int y = b.y1; y < b.y2; ++y)
-        for (int x = b.x1; x < b.x2; ++x)
-            greys.push_back(
-                static_cast<unsigned char>(greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3)));
-    return MeanAndStdDev(greys.data(), static_cast<int>(greys.size()), mean, deviation);
-}
+
+    BandGreys(const unsigned char* pixels, int cols, const Band& b) : band(b)
+    {
+        if (b.x2 <= b.x1 || b.y2 <= b.y1) return;
+        greys.reserve(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1));
+        for (int y = b.y1; y < b.y2; ++y) {
+            const unsigned char* row = pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3;
+            for (int x = b.x1; x < b.x2; ++x, row += 3) greys.push_back(static_cast<unsigned char>(greyOf(row)));
+        }
+    }
+    int at(int x, int y) const
+    {
+        return greys[static_cast<size_t>(y - band.y1) * static_cast<size_t>(band.x2 - band.x1) +
+                     static_cast<size_t>(x - band.x1)];
+    }
+
+    // Mean and population deviation of the greys of `inner`, a part of the
+    // band; false when it is empty.
+    bool statistics(const Band& inner, double& mean, double& deviation) const
+    {
+        mean = deviation = 0;
+        if (inner.x2 <= inner.x1 || inner.y2 <= inner.y1) return false;
+        long long histogram[256] = {};
+        for (int y = inner.y1; y < inner.y2; ++y)
+            for (int x = inner.x1; x < inner.x2; ++x) ++histogram[at(x, y)];
+        const double n = static_cast<double>(inner.x2 - inner.x1) * (inner.y2 - inner.y1);
+        double sum = 0;
+        for (int v = 0; v < 256; ++v) sum += static_cast<double>(histogram[v]) * v;
+        mean = sum / n;
+        double squares = 0;
+        for (int v = 0; v < 256; ++v)
+            if (histogram[v]) squares += static_cast<double>(histogram[v]) * (v - mean) * (v - mean);
+        deviation = std::sqrt(squares / n);
+        return true;
+    }
+};
 
 bool frameShape(pix_track* t, int rows, bool strict)
 {
@@ -73,6 +99,37 @@ bool frameShape(pix_track* t, int rows, bool strict)
     t->distLeft = top;
     t->distBottom = right;
     t->distRight = bottom;
+    return true;
+}
+
+// Whether the frame's four edges, corner to corner, run over dark pixels. A
+// frame whose corner was cut off by a gap in its line has one corner on an
+// edge instead; reading through such a frame misplaces every mark near it.
+bool edgesLieOnDarkPixels(const unsigned char* pixels, int cols, int rows, const pix_track* f, double threshold)
+{
+    constexpr int kSamples = 24;
+    constexpr int kReach = 2;
+    auto dark = [&](double fx, double fy) {
+        const int cx = static_cast<int>(std::lround(fx)), cy = static_cast<int>(std::lround(fy));
+        for (int y = std::max(0, cy - kReach); y <= std::min(rows - 1, cy + kReach); ++y)
+            for (int x = std::max(0, cx - kReach); x <= std::min(cols - 1, cx + kReach); ++x)
+                if (greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3) < threshold) return true;
+        return false;
+    };
+    const double edges[4][4] = {
+        {f->topLeftX, f->topLeftY, f->topRightX, f->topRightY},
+        {f->bottomLeftX, f->bottomLeftY, f->bottomRightX, f->bottomRightY},
+        {f->topLeftX, f->topLeftY, f->bottomLeftX, f->bottomLeftY},
+        {f->topRightX, f->topRightY, f->bottomRightX, f->bottomRightY},
+    };
+    for (const auto& e : edges) {
+        int missed = 0;
+        for (int i = 1; i < kSamples; ++i) {
+            const double s = static_cast<double>(i) / kSamples;
+            if (!dark(e[0] + s * (e[2] - e[0]), e[1] + s * (e[3] - e[1]))) ++missed;
+        }
+        if (missed > 1) return false;
+    }
     return true;
 }
 
@@ -152,24 +209,26 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
 {
     if (!pixels || cols <= 0 || rows <= 0) return nullptr;
     double threshold = 110;
+    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
+    const BandGreys greys(pixels, cols, b);
     if (rows < 700) {
         double m = 0, s = 0;
-        if (!bandStatistics(pixels, cols, clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
+        if (!greys.statistics(clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
         if (s < minBandDeviation) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
-    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
     for (int y = b.y1; y < b.y2; ++y)
         for (int x = b.x1; x < b.x2; ++x) {
-            const int g = greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3);
+            const int g = greys.at(x, y);
             if (g < threshold) {
                 if (plots.count >= maxBandPixels) return nullptr;
                 plots.addPlot(x, y, g);
             }
         }
-    tracks.groupPixels4(plots);
-    tracks.mergeTouchingTracks();
-    return selectFrameTrack(cols, rows);
+    tracks.groupAndMergePixels4(plots);
+    pix_track* frame = selectFrameTrack(cols, rows);
+    if (frame && !edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold)) return nullptr;
+    return frame;
 }
 
 namespace {
@@ -187,22 +246,23 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
 {
     if (!pixels || cols <= 0 || rows <= 0) return nullptr;
     double threshold = 150;
+    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
+    const BandGreys greys(pixels, cols, b);
     if (rows < 700) {
         double m = 0, s = 0;
-        if (!bandStatistics(pixels, cols, clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
+        if (!greys.statistics(clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
-    const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
     auto search = [&](const std::vector<unsigned char>* cut) {
         for (int y = b.y1; y < b.y2; ++y)
             for (int x = b.x1; x < b.x2; ++x) {
                 if (cut && (*cut)[static_cast<size_t>(y) * cols + x]) continue;
-                const int g = greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3);
+                const int g = greys.at(x, y);
                 if (g < threshold) plots.addPlot(x, y, g);
             }
-        tracks.groupPixels4(plots);
-        tracks.mergeTouchingTracks();
-        return selectFrameTrack(cols, rows);
+        tracks.groupAndMergePixels4(plots);
+        pix_track* frame = selectFrameTrack(cols, rows);
+        return frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold) ? frame : nullptr;
     };
     if (!search(nullptr)) return nullptr;
     tracks.dropTracksOutsideFrame(cols, rows, frameTrack);

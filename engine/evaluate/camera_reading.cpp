@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace zembrik::engine {
 
@@ -39,7 +40,39 @@ bool isCellBubble(int type)
     return type == 3 || type == 5 || type == 7 || type == 9 || type == 11 || type == 14 || type == 18;
 }
 
+// How many of the layout's printed marks have a track: marks matched twice
+// count once.
+int printedMarkPlaces(const TracksDB& tracks)
+{
+    std::vector<std::pair<double, double>> places;
+    for (const pix_track* t = tracks.first; t; t = t->next) {
+        const answer_key_choice* c = t->choice;
+        if (c && (c->type == 2 || c->type == 4 || c->type == 12 || c->type == 13))
+            places.emplace_back(c->centreX, c->centreY);
+    }
+    std::sort(places.begin(), places.end());
+    return static_cast<int>(std::unique(places.begin(), places.end()) - places.begin());
+}
+
+// Fewer dark pixels than this on a bubble are specks, not part of a mark.
+constexpr int kDoubtfulPixels = 3;
+
 int truncToInt(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+
+// The grey of a mark's ink: the mean of its darker half. The whole mean of a
+// small mark is mostly its blurred rim and reads far lighter than its ink.
+double inkGrey(const pix_track* t)
+{
+    std::vector<int> greys;
+    greys.reserve(static_cast<size_t>(std::max(0, t->pixelCount)));
+    for (const pix_plot* p = t->firstPixel; p; p = p->next) greys.push_back(p->grey);
+    if (greys.empty()) return t->meanGrey;
+    const size_t half = (greys.size() + 1) / 2;
+    std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(half - 1), greys.end());
+    double sum = 0;
+    for (size_t i = 0; i < half; ++i) sum += greys[i];
+    return sum / static_cast<double>(half);
+}
 
 } // namespace
 
@@ -193,27 +226,52 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                 }
                 t = next;
             }
+            // Cells holding a dark track that is no mark by its size or shape.
+            std::vector<std::pair<int, int>> doubtful;
             const int lastColumn = std::min(key->columnCount, kTableSize) - 1;
             const int lastRow = std::min(key->rowCount, kTableSize) - 1;
             for (pix_track* t = tracks.first; t;) {
                 pix_track* next = t->next;
                 const answer_key_choice* c = t->choice;
                 if (c && c->type != 12 && c->type != 13) {
-                    const bool inside = columnMarkX[0] - 0.015 < c->centreX &&
+                    const bool inGrid = columnMarkX[0] - 0.015 < c->centreX &&
                                         c->centreX < columnMarkX[lastColumn] + 0.015 &&
-                                        rowMarkY[0] - 0.015 < c->centreY && c->centreY < rowMarkY[lastRow] + 0.015 &&
-                                        t->meanGrey <= matchedMarkGrey * (1 + darkThresholdFactor);
+                                        rowMarkY[0] - 0.015 < c->centreY && c->centreY < rowMarkY[lastRow] + 0.015;
+                    const bool darkEnough = inkGrey(t) <= matchedMarkGrey * (1 + darkThresholdFactor);
                     int noChoice = 0;
-                    if (!inside || (matchTrackToCell(t, key, noChoice) == 0 && noChoice)) tracks.remove(t);
+                    if (inGrid && !darkEnough) {
+                        // A filled bubble too light to count: blank or marked
+                        // cannot be told, so the frame is refused, not misread.
+                        if (isCellBubble(matchTrackToCell(t, key, noChoice))) return THRESHOLD_NO_LAYOUT;
+                        tracks.remove(t);
+                    } else if (!inGrid) {
+                        tracks.remove(t);
+                    } else if (matchTrackToCell(t, key, noChoice) == 0) {
+                        int column = 0, row = 0;
+                        if (noChoice)
+                            tracks.remove(t);
+                        else if (t->pixelCount >= kDoubtfulPixels && findGridCell(key, t, column, row))
+                            if (const answer_key_choice* on = AnswerKeyDB::findChoiceAtCell(key, column, row);
+                                on && isCellBubble(on->type))
+                                doubtful.emplace_back(column, row);
+                    }
                 } else {
                     tracks.remove(t);
                 }
                 t = next;
             }
+            // A dark part of a mark, too small or too thin to count, on a
+            // bubble that holds no mark: blank or marked cannot be told.
+            for (const auto& [column, row] : doubtful)
+                if (!markedCell(column, row)) return THRESHOLD_NO_LAYOUT;
+            if (!blankBubblesLookBlank(key)) return THRESHOLD_NO_LAYOUT;
         }
     } else {
+        // The count alone lets a card read upside down pass on a few marks
+        // each matched many times: the marks must stand at their own places.
         fits = key->markCount - cameraMarkCountTolerance <= matchedMarkCount &&
-               matchedMarkCount <= key->markCount + cameraMarkCountTolerance;
+               matchedMarkCount <= key->markCount + cameraMarkCountTolerance &&
+               key->markCount - cameraMarkCountTolerance <= printedMarkPlaces(tracks);
     }
     if (!fits) return THRESHOLD_NO_LAYOUT;
 
@@ -249,6 +307,48 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
          {booklet, digits, studentNumber, answers, field4, binary, letters, formCodeOf(key->keyNumber), session})
         text.append(piece);
     return THRESHOLD_READ;
+}
+
+bool EvaluateZembrikTrack::markedCell(int column, int row) const
+{
+    for (const pix_track* t = tracks.first; t; t = t->next)
+        if (t->choice && t->choice->gridX == column && t->choice->gridY == row && isCellBubble(t->choice->type))
+            return true;
+    return false;
+}
+
+bool EvaluateZembrikTrack::blankBubblesLookBlank(const answer_key* key) const
+{
+    // The darkest work pixel at the centre of every bubble that no mark was
+    // taken for, against the paper (most bubbles are blank) and the ink.
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    std::vector<int> darkest;
+    std::vector<char> marked;
+    for (const answer_key_item* item = key->firstItem; item; item = item->next)
+        for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+            if (!isCellBubble(c->type) || c->gridX < 1 || c->gridX > columns || c->gridY < 1 || c->gridY > rows)
+                continue;
+            int x = 0, y = 0;
+            if (!TracksDB::frameRelativeToPixel(frameTrack, match.columnMarkSeenX[c->gridX - 1],
+                                                match.rowMarkSeenY[c->gridY - 1], x, y, workImage.rows))
+                continue;
+            int least = 255;
+            for (int yy = std::max(0, y - 1); yy <= std::min(workImage.rows - 1, y + 1); ++yy)
+                for (int xx = std::max(0, x - 1); xx <= std::min(workImage.cols - 1, x + 1); ++xx) {
+                    const unsigned char* px = workImage.ptr<unsigned char>(yy) + 3 * xx;
+                    least = std::min(least, static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]));
+                }
+            darkest.push_back(least);
+            marked.push_back(markedCell(c->gridX, c->gridY) ? 1 : 0);
+        }
+    if (darkest.empty()) return true;
+    std::vector<int> sorted = darkest;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double paper = sorted[sorted.size() / 2];
+    const double limit = (paper + matchedMarkGrey) / 2;
+    for (size_t i = 0; i < darkest.size(); ++i)
+        if (!marked[i] && darkest[i] < limit) return false;
+    return true;
 }
 
 void EvaluateZembrikTrack::dropSmallGridTracks(const answer_key* key)

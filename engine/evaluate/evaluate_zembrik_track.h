@@ -40,6 +40,12 @@ public:
 private:
     friend struct EngineProbe;
 
+    // Whether a taken mark lies on the grid cell.
+    bool markedCell(int column, int row) const;
+    // False when a bubble without a taken mark is dark at its centre: a mark
+    // lost on the way, which would read as blank.
+    bool blankBubblesLookBlank(const answer_key* key) const;
+
     // On the heap: an engine may be built on a worker thread's stack.
     std::unique_ptr<unsigned char[]> imageBits;
     StudentKeyDB cameraStudentKeys;

@@ -319,8 +319,13 @@ TEST(LayoutTable, NumbersTheReaderReservesAreNotReused)
             }
             continue;
         }
-        // Below 7 a layout is accepted by counting printed marks against its choices; every card
-        // of ours is read by its timing marks, so none may sit there.
+        // Below 7 a layout is accepted by counting printed marks against its choices: only the
+        // printed-mark card sits there, and it has no timing marks.
+        if (k.keyNumber == printedMarkCard().code) {
+            EXPECT_LT(k.keyNumber, 7);
+            for (const Item& item : k.items) EXPECT_TRUE(item.mode != kModeRowTiming && item.mode != kModeColumnTiming);
+            continue;
+        }
         EXPECT_GE(k.keyNumber, 7);
         int rowMarks = 0, columnMarks = 0;
         for (const Item& item : k.items) {
@@ -332,7 +337,7 @@ TEST(LayoutTable, NumbersTheReaderReservesAreNotReused)
         EXPECT_EQ(k.markCount, rowMarks + columnMarks);
     }
     EXPECT_EQ(layouts.front().keyNumber, scanner::kLayoutNumber);
-    EXPECT_EQ(numbers.size(), 2u + stripForms().size() + cameraCards().size());
+    EXPECT_EQ(numbers.size(), 3u + stripForms().size() + cameraCards().size()); // 70, 66, the printed-mark card
 }
 
 // Exams of the national scoring kinds go to code 59 alone, whose reader counts 54 timing marks.

@@ -303,7 +303,7 @@ TEST(CodeString, PadsEachFieldToItsWidth)
 }
 
 // The sheet generator types every bubble as the engine maps its item's mode; timing items hold
-// the timing marks.
+// the timing marks, an item without a mode the printed marks.
 TEST(ChoiceTypes, GeneratedLayoutsTypeTheirChoicesAsTheEngineMapsTheirModes)
 {
     std::vector<Layout> layouts = templateLayouts();
@@ -315,6 +315,7 @@ TEST(ChoiceTypes, GeneratedLayoutsTypeTheirChoicesAsTheEngineMapsTheirModes)
                 int expected = zembrikChoiceTypeOfMode(item.mode);
                 if (item.mode == kModeRowTiming) expected = CHOICE_TYPE_ROW_TIMING;
                 if (item.mode == kModeColumnTiming) expected = CHOICE_TYPE_COLUMN_TIMING;
+                if (item.mode == kModeNone) expected = CHOICE_TYPE_PRINTED_2;
                 EXPECT_EQ(c.type, expected) << "layout " << l.keyNumber << " item " << item.number;
                 EXPECT_EQ(c.mode, item.mode);
                 ++checked;

@@ -76,8 +76,16 @@ const std::vector<CameraCard>& cameraCards()
     return cards;
 }
 
+const CameraCard& printedMarkCard()
+{
+    // 15 columns (4 digits, a gap, two blocks of 5) and 10 rows: 25 marks.
+    static const CameraCard card{3, 20, 5, 10, 4, false, 25, 1.526, 0, 595, "ortaokul"};
+    return card;
+}
+
 const CameraCard& cameraCard(int code)
 {
+    if (code == printedMarkCard().code) return printedMarkCard();
     for (const CameraCard& c : cameraCards())
         if (c.code == code) return c;
     throw std::out_of_range("no camera card with code " + std::to_string(code));
@@ -199,6 +207,34 @@ Layout cameraCardLayout(const CameraCard& card)
         for (int b = 0; b < 4; ++b)
             item.choices.push_back(choice(item, kTypeSet, g.bookletCell(b), std::string(1, char('A' + b))));
         layout.items.push_back(item);
+    }
+    if (card.code < 7) {
+        // The same marks, as printed marks of one item found by their place.
+        Item marks;
+        marks.number = 1;
+        marks.mode = kModeNone;
+        auto mark = [&](PagePoint centre, double w, double h, std::pair<int, int> cell) {
+            Choice c;
+            c.itemNumber = 1;
+            c.gridX = cell.first;
+            c.gridY = cell.second;
+            c.type = kTypePrintedMark;
+            c.mode = kModeNone;
+            const PagePoint f = g.toFrameFraction(centre);
+            c.centreX = f.x;
+            c.centreY = f.y;
+            c.width = w / g.picture.width;
+            c.height = h / g.picture.height;
+            c.valueCode = 1;
+            marks.choices.push_back(c);
+        };
+        // Each in the cell a timing mark would have.
+        for (int row = 1; row <= g.rows; ++row)
+            mark(g.rowMarkCentre(row), g.markWidth, g.markHeight, {g.columns + 1, row});
+        for (int column = 1; column <= g.columns; ++column)
+            mark(g.columnMarkCentre(column), g.markHeight, g.markWidth, {column, g.rows + 1});
+        layout.items.push_back(marks);
+        return layout;
     }
     // Timing marks, with the corner entries of card 66 (see cameraLayout66).
     const PagePoint corner{g.rowMarkCentre(1).x, g.columnMarkCentre(1).y};

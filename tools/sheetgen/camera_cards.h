@@ -34,7 +34,11 @@ struct CameraCard {
 
 // Every card of the family but 66, in file order.
 const std::vector<CameraCard>& cameraCards();
-const CameraCard& cameraCard(int code); // throws std::out_of_range
+// The printed-mark card: a layout number below 7, whose marks the reader
+// finds by their place and counts instead of taking them as timing marks.
+// Drawn like the family's cards; its layout lists the marks as printed marks.
+const CameraCard& printedMarkCard();
+const CameraCard& cameraCard(int code); // also the printed-mark card; throws std::out_of_range
 
 // Grid and picture of a card.
 struct CardGeometry {

@@ -69,6 +69,7 @@ struct PageSize {
 
 // Item modes and choice types of the template file: the engine's own.
 enum ItemMode : int {
+    kModeNone = KEY_MODE_NONE,
     kModeQuestion = KEY_MODE_QUESTION,
     kModeNumber = KEY_MODE_NUMBER,
     kModeSet = KEY_MODE_SET,
@@ -80,6 +81,7 @@ enum ItemMode : int {
 };
 
 enum ChoiceType : int {
+    kTypePrintedMark = CHOICE_TYPE_PRINTED_2,
     kTypeQuestion = CHOICE_TYPE_QUESTION,
     kTypeNumber = CHOICE_TYPE_NUMBER,
     kTypeSet = CHOICE_TYPE_SET,

@@ -294,6 +294,7 @@ std::vector<Layout> templateLayouts()
     for (const StripForm& form : stripForms()) layouts.push_back(stripLayout(form));
     layouts.push_back(cameraLayout66());
     for (const CameraCard& card : cameraCards()) layouts.push_back(cameraCardLayout(card));
+    layouts.push_back(cameraCardLayout(printedMarkCard()));
     return layouts;
 }
 

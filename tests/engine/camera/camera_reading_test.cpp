@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -212,5 +213,163 @@ TEST_F(CameraReading, ALayoutWithoutAKeyGivesFive)
     EXPECT_EQ(read(sheetgen::renderCameraFrame(request), 12, text), 8);
     EXPECT_TRUE(text.empty());
 }
+
+struct SeededCase {
+    CardFacts card;
+    std::uint64_t seed;
+    double rotate, perspective, noise, blur;
+    bool pencil;
+    const char* answers;
+    const char* student;
+    char booklet;
+};
+
+class SeededFrames : public CameraReading, public ::testing::WithParamInterface<SeededCase> {
+protected:
+    sheetgen::CameraRequest request() const
+    {
+        const SeededCase& c = GetParam();
+        sheetgen::CameraRequest r;
+        r.card = c.card.code;
+        r.seed = c.seed;
+        r.marks.answers = c.answers;
+        r.marks.student = c.student;
+        r.marks.booklet = c.booklet;
+        r.degradations.rotateDegrees = c.rotate;
+        r.degradations.perspective = c.perspective;
+        r.degradations.noiseSigma = c.noise;
+        r.degradations.blurSigma = c.blur;
+        r.pencil = c.pencil;
+        return r;
+    }
+};
+
+// Small pen marks whose whole mean grey, rim included, lies above the
+// brightness limit while their ink is as dark as the printed marks.
+class SmallPenMarks : public SeededFrames {};
+
+TEST_P(SmallPenMarks, ReadAsMarked)
+{
+    const sheetgen::CameraRequest r = request();
+    std::string text;
+    ASSERT_EQ(read(sheetgen::renderCameraFrame(r), GetParam().card.code, text), 0);
+    EXPECT_EQ(text, expectedText(GetParam().card, r.marks));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Card66, SmallPenMarks,
+    ::testing::Values(SeededCase{kCard66, 461207562, -2, 0, 0, 0, false, "DDA_CAACEE", "991", 0},
+                      SeededCase{kCard66, 4118477923, 0, 0, 0, 0, false, "DABA_CEACE", "269", 0},
+                      SeededCase{kCard66, 2925729515, 0, 0, 4, 0, false, "BCCBBBBEE_", "696", 0},
+                      SeededCase{kCard66, 3610831408, 1, 0.03, 0, 0, false, "DDCECAD_AD", "700", 0},
+                      SeededCase{kCard66, 1042447150, 3, 0, 0, 0, false, "EAEEBEDBEE", "980", 0},
+                      SeededCase{kCard66, 760806041, 3, 0, 4, 0, false, "_BEDCCC_BC", "355", 0},
+                      SeededCase{kCard66, 1145090412, 5, 0.03, 0, 0, false, "DE_BDCCDBA", "737", 0}));
+
+// Frames that once read wrong: a frame corner cut off from its line after
+// straightening, pencil marks partly or wholly lighter than the dark-pixel
+// threshold, marks of dense cards lost between the grid lines, a printed-mark
+// card whose count of marks fitted while they stood at a few places. Each
+// must be read right or refused.
+class HardFrames : public SeededFrames {};
+
+TEST_P(HardFrames, ReadRightOrRefused)
+{
+    const sheetgen::CameraRequest r = request();
+    std::string text;
+    const int result = read(sheetgen::renderCameraFrame(r), GetParam().card.code, text);
+    if (result == 0)
+        EXPECT_EQ(text, expectedText(GetParam().card, r.marks));
+    else
+        EXPECT_TRUE(text.empty());
+}
+
+const CardFacts kCard59{59, 125, 4, false, "11011"};
+const CardFacts kCard3{3, 20, 4, false, "00000"};
+const CardFacts kCard54{54, 50, 4, false, "00101"};
+const CardFacts kCard52{52, 160, 4, false, "11100"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, HardFrames,
+    ::testing::Values(
+        SeededCase{kCard15, 3655466674, 2, 0, 0, 0, false, "B_AACABDBBDB_ACDDA__CAA_ACBED_DBCACD_CBD", "2293", 'B'},
+        SeededCase{kCard15, 3245352704, 2, 0, 4, 0, false, "EEEDA_DEAAABDCDAE_E__BE_CCBACDDEBCAAEBAA", "3244", 'A'},
+        SeededCase{kCard67, 3879240351, -1, 0.03, 0, 1, true, "DAC_BEBA_ECCE_BCBB__DCCBBB_DD_BEBEDB_EBE", "9055", 0},
+        SeededCase{kCard67, 1683007326, 0, 0, 4, 1, true, "EBDAD_AEECDDCDED_B_AACBBDAC_CCDBCABA_DEA", "8212", 0},
+        SeededCase{kCard67, 492934006, 1, 0, 0, 0, true, "CCDBDE_BDBABDAE_BBDA_DD_A_ACAD___CDEDDCC", "9027", 0},
+        SeededCase{kCard59, 3442140319, -4, 0, 4, 1, false, "CAD_CBCBACB_ABE__BECDECABCBDADDDC_EECDDC", "9242", 0},
+        SeededCase{kCard54, 2396345187, -5, 0.03, 4, 0, false, "BAE_CE_DDDEDAE_AECBBC_CCCACACD_ACCCBADAC", "8262", 0},
+        SeededCase{kCard52, 1826627080, -5, 0, 0, 0, false, "AE_CE_E__E_CAC_EBAEAECD_DECCCCEEBABADBBD", "4369", 0},
+        SeededCase{kCard3, 1, -2, 0.03, 0, 0, false, "A_B_C_D_E_", "5555", 0}));
+
+TEST_F(CameraReading, MarksTooLightForTheLimitRefuseTheFrame)
+{
+    // Pencil at the default limit: lighter than the printed marks allow, yet
+    // filled bubbles; a blank answer would be a wrong read.
+    for (const double rotate : {-3.0, 0.0, 2.0}) {
+        sheetgen::CameraRequest request;
+        request.marks.answers = "ABCDEABCDE";
+        request.marks.student = "123";
+        request.pencil = true;
+        request.degradations.rotateDegrees = rotate;
+        std::string text = "x";
+        EXPECT_EQ(read(sheetgen::renderCameraFrame(request), 66, text), 5) << rotate;
+        EXPECT_TRUE(text.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintedMarks, CameraFrames,
+                         ::testing::Values(FrameCase{kCard3, "ABCDEABCDE_EDCBA", "0123", 0, 0},
+                                           FrameCase{kCard3, "EDCBAEDCBAABCDEABCDE", "9876", 3, 0},
+                                           FrameCase{kCard3, "A_B_C_D_E_", "5555", 2, 0.03}));
+
+TEST_F(CameraReading, PrintedMarkCardTurnedReadsAtTheSecondAttempt)
+{
+    sheetgen::CameraRequest request;
+    request.card = 3;
+    request.marks.answers = "ABCDEABCDE";
+    request.marks.student = "2024";
+    request.degradations.rotateDegrees = 1;
+    cv::Mat frame;
+    cv::flip(sheetgen::renderCameraFrame(request), frame, -1);
+    std::string text;
+    ASSERT_EQ(read(frame, 3, text), 0);
+    EXPECT_EQ(text, expectedText(kCard3, request.marks));
+    EXPECT_TRUE(engine->getFlipNext());
+}
+
+TEST_F(CameraReading, PrintedMarkCardFromACandidateListLeavesTheCodeAndGivesFive)
+{
+    // The card passes the grid location as a candidate below 7, which fixes
+    // no code: the reading asks for the unchanged code, which has no layout.
+    sheetgen::CameraRequest request;
+    request.card = 3;
+    request.marks.answers = "ABCDE";
+    request.marks.student = "1234";
+    const int candidates[] = {3, 67};
+    std::string text = "x";
+    EXPECT_EQ(engine->evaluateImage(sheetgen::renderCameraFrame(request), -1, 2, candidates, text), 5);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(engine->getFormType(), 'G');
+}
+
+class FreshEngineCandidates : public CameraReading, public ::testing::WithParamInterface<CardFacts> {};
+
+TEST_P(FreshEngineCandidates, FindEitherTimingMarkCard)
+{
+    sheetgen::CameraRequest request;
+    request.card = GetParam().code;
+    request.marks.answers = "ABCDEEDCBA";
+    request.marks.student = "4071";
+    request.marks.booklet = GetParam().booklet ? 'C' : 0;
+    request.degradations.rotateDegrees = -2;
+    const int candidates[] = {15, 67, 48};
+    std::string text;
+    ASSERT_EQ(engine->evaluateImage(sheetgen::renderCameraFrame(request), -1, 3, candidates, text), 0);
+    EXPECT_EQ(text, expectedText(GetParam(), request.marks));
+    EXPECT_EQ(engine->getFormType(), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, FreshEngineCandidates, ::testing::Values(kCard15, kCard67));
 
 } // namespace

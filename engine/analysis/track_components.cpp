@@ -1,0 +1,171 @@
+// Grouping dark pixels into tracks and merging the touching ones in one pass
+// over a label raster. The tracks, their ids, their order and the order of
+// their pixels are those of groupPixels4/8 followed by mergeTouchingTracks;
+// only the cost differs: linear in the pixels instead of quadratic.
+
+#include "analysis/tracks.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <queue>
+#include <utility>
+#include <vector>
+
+namespace zembrik::engine {
+
+namespace {
+
+struct PixelChain {
+    pix_plot* first = nullptr;
+    pix_plot* last = nullptr;
+    int count = 0;
+};
+
+void append(PixelChain& chain, pix_plot* p)
+{
+    p->next = nullptr;
+    p->prev = chain.last;
+    if (chain.last)
+        chain.last->next = p;
+    else
+        chain.first = p;
+    chain.last = p;
+    ++chain.count;
+}
+
+void splice(PixelChain& into, PixelChain& from)
+{
+    if (!from.first) return;
+    from.first->prev = into.last;
+    if (into.last)
+        into.last->next = from.first;
+    else
+        into.first = from.first;
+    into.last = from.last;
+    into.count += from.count;
+    from = PixelChain{};
+}
+
+} // namespace
+
+template <bool Eight>
+int TracksDB::groupAndMerge(PlotsDB& plots)
+{
+    // Tracks already on the list take part in both steps; only the plain
+    // case of an empty list is done here.
+    if (count != 0 || plots.isEmpty()) {
+        if (Eight)
+            groupPixels8(plots);
+        else
+            groupPixels4(plots);
+        return mergeTouchingTracks();
+    }
+    int minX = plots.first->x, maxX = minX, minY = plots.first->y, maxY = minY;
+    for (const pix_plot* p = plots.first; p; p = p->next) {
+        minX = std::min(minX, p->x);
+        maxX = std::max(maxX, p->x);
+        minY = std::min(minY, p->y);
+        maxY = std::max(maxY, p->y);
+    }
+    // A one-pixel border keeps every neighbour look-up inside the raster.
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(maxX) - minX + 3;
+    const std::ptrdiff_t height = static_cast<std::ptrdiff_t>(maxY) - minY + 3;
+    // Per cell the newest grouping track holding a pixel there, -1 for none.
+    std::vector<int> label(static_cast<size_t>(stride * height), -1);
+    auto cell = [&](const pix_plot* p) { return (p->y - minY + 1) * stride + (p->x - minX + 1); };
+
+    // Grouping: a pixel joins the newest track it touches (the one that
+    // walking the tracks newest first finds), or starts a new one.
+    std::vector<PixelChain> groups;
+    std::vector<std::pair<int, int>> touching;
+    const std::ptrdiff_t four[] = {0, -1, 1, -stride, stride};
+    const std::ptrdiff_t eight[] = {0, -1, 1, -stride, stride, -stride - 1, -stride + 1, stride - 1, stride + 1};
+    while (pix_plot* p = plots.popFront()) {
+        const std::ptrdiff_t at = cell(p);
+        int newest = -1;
+        for (const std::ptrdiff_t d : eight) {
+            if (!Eight && (d == -stride - 1 || d == -stride + 1 || d == stride - 1 || d == stride + 1)) continue;
+            newest = std::max(newest, label[static_cast<size_t>(at + d)]);
+        }
+        if (newest < 0) {
+            newest = static_cast<int>(groups.size());
+            groups.emplace_back();
+        }
+        append(groups[static_cast<size_t>(newest)], p);
+        label[static_cast<size_t>(at)] = std::max(label[static_cast<size_t>(at)], newest);
+        // The merge always asks for a 4-neighbour pair.
+        for (const std::ptrdiff_t d : four) {
+            const int other = label[static_cast<size_t>(at + d)];
+            if (other >= 0 && other != newest) touching.emplace_back(std::min(other, newest), std::max(other, newest));
+        }
+    }
+    const int n = static_cast<int>(groups.size());
+    std::sort(touching.begin(), touching.end());
+    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+    std::vector<int> start(static_cast<size_t>(n) + 1, 0);
+    for (const auto& [a, b] : touching) {
+        ++start[static_cast<size_t>(a) + 1];
+        ++start[static_cast<size_t>(b) + 1];
+    }
+    for (int i = 0; i < n; ++i) start[static_cast<size_t>(i) + 1] += start[static_cast<size_t>(i)];
+    std::vector<int> neighbours(static_cast<size_t>(start[static_cast<size_t>(n)]));
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (const auto& [a, b] : touching) {
+            neighbours[static_cast<size_t>(fill[static_cast<size_t>(a)]++)] = b;
+            neighbours[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = a;
+        }
+    }
+
+    // The single merging pass: track a, in list order, absorbs each later
+    // track b that touches a or a track a absorbed before reaching b. Taking
+    // candidates in ascending order gives exactly that; a candidate below the
+    // one just absorbed was passed over already and stays.
+    std::vector<char> absorbed(static_cast<size_t>(n), 0);
+    std::priority_queue<int, std::vector<int>, std::greater<>> candidates;
+    for (int a = 0; a < n; ++a) {
+        if (absorbed[static_cast<size_t>(a)]) continue;
+        auto offer = [&](int from, int above) {
+            for (int k = start[static_cast<size_t>(from)]; k < start[static_cast<size_t>(from) + 1]; ++k) {
+                const int b = neighbours[static_cast<size_t>(k)];
+                if (b > above && !absorbed[static_cast<size_t>(b)]) candidates.push(b);
+            }
+        };
+        offer(a, a);
+        while (!candidates.empty()) {
+            const int b = candidates.top();
+            candidates.pop();
+            if (absorbed[static_cast<size_t>(b)]) continue;
+            absorbed[static_cast<size_t>(b)] = 1;
+            splice(groups[static_cast<size_t>(a)], groups[static_cast<size_t>(b)]);
+            offer(b, b);
+        }
+    }
+
+    const int firstId = nextId;
+    for (int a = 0; a < n; ++a) {
+        if (absorbed[static_cast<size_t>(a)]) continue;
+        PixelChain& chain = groups[static_cast<size_t>(a)];
+        pix_track* t = createRecord();
+        if (!t) {
+            deleteChain(chain.first);
+            continue;
+        }
+        t->id = firstId + a;
+        t->firstPixel = chain.first;
+        t->lastPixel = chain.last;
+        t->pixelCount = chain.count;
+        // The merging pass refreshes every track's statistics once there are
+        // two tracks to compare.
+        if (n >= 2) computeTrackStats(t);
+        add(t);
+    }
+    nextId = firstId + n;
+    return count;
+}
+
+int TracksDB::groupAndMergePixels4(PlotsDB& plots) { return groupAndMerge<false>(plots); }
+int TracksDB::groupAndMergePixels8(PlotsDB& plots) { return groupAndMerge<true>(plots); }
+
+} // namespace zembrik::engine
