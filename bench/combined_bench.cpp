@@ -67,6 +67,23 @@ void BM_CombinedYgsLys(benchmark::State& state)
 }
 BENCHMARK(BM_CombinedYgsLys)->Unit(benchmark::kMillisecond);
 
+// The same when no exam holds statistics yet, so every record is new (the
+// run above reuses the previous run's records).
+void BM_CombinedYgsLysFirstRun(benchmark::State& state)
+{
+    CombinedData& d = Data();
+    const std::array<Exam*, 5> lys{d.exam(3), d.exam(4), d.exam(5), d.exam(6), d.exam(7)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearInstanceStatistics(d.combined);
+        for (int kind = 2; kind <= 7; ++kind) ClearInstanceStatistics(d.exam(kind)->instances.head);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EvaluateCombinedYgsLys(d.combined, d.exam(2), lys, d.context));
+    }
+    Report(state, d.combined);
+}
+BENCHMARK(BM_CombinedYgsLysFirstRun)->Unit(benchmark::kMillisecond);
+
 // The national evaluations a YGS+LYS run makes, alone: the rest of that
 // run is the combined step.
 void BM_NationalPartOfYgsLys(benchmark::State& state)

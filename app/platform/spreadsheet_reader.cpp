@@ -35,7 +35,7 @@ SpreadsheetOpenResult OpenSpreadsheetBytes(std::string bytes, const std::string&
     if (head.substr(0, kZipMagic.size()) == kZipMagic) return OpenXlsx(std::move(bytes), name);
     if (head.substr(0, kOleMagic.size()) == kOleMagic) {
         if (IsEncryptedPackage(bytes)) return {nullptr, name + ": password-protected"};
-        return OpenXls(std::move(bytes), name);
+        return OpenXls(bytes, name);
     }
     return {nullptr, name + ": not a workbook"};
 }

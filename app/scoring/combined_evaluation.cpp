@@ -4,10 +4,10 @@
 #include "scoring/national_engine.h"
 #include "scoring/sheet_acceptance.h"
 #include "scoring/statistics_formulas.h"
+#include "scoring/statistics_recycler.h"
 
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace zembrik {
@@ -141,16 +141,65 @@ int Bounds(const CoefficientTables& t, const std::vector<RunExam>& exams, Combin
     return 1;
 }
 
-// One present exam's statistics, by student.
+// The coefficients of one exam's sections and sub-tests, looked up once a
+// run rather than once a student.
+class ExamCoefficients {
+public:
+    ExamCoefficients(const CoefficientTables& t, const RunExam& e) : t_(t), role_(e.role)
+    {
+        for (const Section* s = e.exam->sections.head; s != nullptr; s = s->next) {
+            Entry entry;
+            entry.sectionId = s->SectionID;
+            entry.found = Lookup(t_, role_, s->SectionID, 0, entry.c);
+            sections_.push_back(std::move(entry));
+        }
+    }
+
+    // The row of the section record at `position` (0: the first section)
+    // or of one of its sub-test cells; null without a row.
+    const Coefficient* find(std::size_t position, int sectionId, int subTest)
+    {
+        Entry* entry =
+            position < sections_.size() && sections_[position].sectionId == sectionId ? &sections_[position] : nullptr;
+        if (entry == nullptr) {
+            // A record of a section the definition no longer holds.
+            scratch_.found = Lookup(t_, role_, sectionId, subTest, scratch_.c);
+            return scratch_.found ? &scratch_.c : nullptr;
+        }
+        if (subTest == 0) return entry->found ? &entry->c : nullptr;
+        for (SubEntry& sub : entry->subTests)
+            if (sub.id == subTest) return sub.found ? &sub.c : nullptr;
+        SubEntry& sub = entry->subTests.emplace_back();
+        sub.id = subTest;
+        sub.found = Lookup(t_, role_, sectionId, subTest, sub.c);
+        return sub.found ? &sub.c : nullptr;
+    }
+
+private:
+    struct SubEntry {
+        int id = 0;
+        bool found = false;
+        Coefficient c;
+    };
+    struct Entry {
+        int sectionId = 0;
+        bool found = false;
+        Coefficient c;
+        std::vector<SubEntry> subTests;
+    };
+
+    const CoefficientTables& t_;
+    Role role_;
+    std::vector<Entry> sections_;
+    Entry scratch_;
+};
+
+// One present exam: its rows and each counted student's statistics (the
+// first Eval of the student's SID, as FindEval gives it).
 struct Present {
     RunExam exam;
-    std::unordered_map<int, const Eval*> evals;
-
-    const Eval* eval(int sid) const
-    {
-        auto it = evals.find(sid);
-        return it != evals.end() ? it->second : nullptr;
-    }
+    ExamCoefficients rows;
+    std::vector<const Eval*> evals;
 };
 
 const EvalSect* SectionAt(const Eval* eval, int position)
@@ -180,18 +229,18 @@ void Contribute(CombinedFigures& c, const Feed& feed, double v)
     }
 }
 
-void Accumulate(const CoefficientTables& t, const Present& p, const Eval* eval, CombinedFigures& c)
+void Accumulate(Present& p, const Eval* eval, CombinedFigures& c)
 {
     if (eval == nullptr || eval->sections.head == nullptr) return;
-    for (const EvalSect* r = eval->sections.head->next; r != nullptr; r = r->next) {
-        Coefficient k;
+    std::size_t position = 0;
+    for (const EvalSect* r = eval->sections.head->next; r != nullptr; r = r->next, ++position) {
         if (p.exam.role == Role::Ayt && r->subsects.head != nullptr) {
             for (const EvalSubSect* cell = r->subsects.head; cell != nullptr; cell = cell->next)
-                if (Lookup(t, Role::Ayt, r->SectionID, cell->ID, k))
-                    Contribute(c, k.feed, EvalSubSectStandardScore(*cell, p.exam.exam->NumWPT, k.mean, k.std));
+                if (const Coefficient* k = p.rows.find(position, r->SectionID, cell->ID))
+                    Contribute(c, k->feed, EvalSubSectStandardScore(*cell, p.exam.exam->NumWPT, k->mean, k->std));
             continue;
         }
-        if (Lookup(t, p.exam.role, r->SectionID, 0, k)) Contribute(c, k.feed, r->SP);
+        if (const Coefficient* k = p.rows.find(position, r->SectionID, 0)) Contribute(c, k->feed, r->SP);
     }
 }
 
@@ -244,50 +293,70 @@ CombinedAverages& Averages(Record* r)
     return *r->combined;
 }
 
-void RankIndex(ExamInstance* combined, const RosterIndex& roster, int i, int evaluatedAt, int generalKey)
-{
+// The students, schools and classes of the combined instance, and their
+// group records once found or made, shared by the ranking of every index.
+struct RankTables {
     std::vector<Counted> students;
     std::vector<int> schoolIds;
     std::vector<int> classIds;
-    std::unordered_map<int, int> schoolSlot;
-    std::unordered_map<int, int> classSlot;
-    for (Eval* e = combined->evals.head; e != nullptr; e = e->next) {
-        EvalSect* record = e->sections.head;
-        if (record == nullptr) continue;
-        if (!record->combined) record->combined = std::make_unique<CombinedFigures>();
-        const Student* student = roster.student(e->SID);
-        const int scid = student != nullptr ? student->ScID : 0;
-        const int cid = student != nullptr ? student->CID : 0;
-        auto [si, newSchool] = schoolSlot.try_emplace(scid, static_cast<int>(schoolIds.size()));
-        if (newSchool) schoolIds.push_back(scid);
-        auto [ci, newClass] = classSlot.try_emplace(cid, static_cast<int>(classIds.size()));
-        if (newClass) classIds.push_back(cid);
-        students.push_back({record, si->second, ci->second});
-    }
+    std::vector<int> schoolOfClass; // ScID of each class's Class record
+    std::vector<EvalClass*> classRecords;
+    std::vector<EvalSchool*> schoolRecords;
+    EvalGeneral* general = nullptr;
 
-    const int n = static_cast<int>(students.size());
+    RankTables(ExamInstance* combined, const RosterIndex& roster)
+    {
+        std::unordered_map<int, int> schoolSlot;
+        std::unordered_map<int, int> classSlot;
+        students.reserve(static_cast<std::size_t>(combined->evals.count));
+        for (Eval* e = combined->evals.head; e != nullptr; e = e->next) {
+            EvalSect* record = e->sections.head;
+            if (record == nullptr) continue;
+            if (!record->combined) record->combined = std::make_unique<CombinedFigures>();
+            const Student* student = roster.student(e->SID);
+            const int scid = student != nullptr ? student->ScID : 0;
+            const int cid = student != nullptr ? student->CID : 0;
+            auto [si, newSchool] = schoolSlot.try_emplace(scid, static_cast<int>(schoolIds.size()));
+            if (newSchool) schoolIds.push_back(scid);
+            auto [ci, newClass] = classSlot.try_emplace(cid, static_cast<int>(classIds.size()));
+            if (newClass) classIds.push_back(cid);
+            students.push_back({record, si->second, ci->second});
+        }
+        for (int cid : classIds) {
+            const Class* cls = roster.cls(cid);
+            schoolOfClass.push_back(cls != nullptr ? cls->ScID : 0);
+        }
+        classRecords.assign(classIds.size(), nullptr);
+        schoolRecords.assign(schoolIds.size(), nullptr);
+    }
+};
+
+void RankIndex(ExamInstance* combined, RankTables& t, int i, int evaluatedAt, int generalKey)
+{
+    const int n = static_cast<int>(t.students.size());
     std::vector<double> values(n);
-    for (int s = 0; s < n; ++s) values[s] = students[s].record->combined->CombScore[i];
+    for (int s = 0; s < n; ++s) values[s] = t.students[s].record->combined->CombScore[i];
     Group all;
-    std::vector<Group> schools(schoolIds.size());
-    std::vector<Group> classes(classIds.size());
+    std::vector<Group> schools(t.schoolIds.size());
+    std::vector<Group> classes(t.classIds.size());
     for (int s : Descending(values)) {
-        CombinedFigures& c = *students[s].record->combined;
+        CombinedFigures& c = *t.students[s].record->combined;
         c.CombGeneralOrder[i] = all.add(values[s]);
-        c.CombSchoolOrder[i] = schools[students[s].school].add(values[s]);
-        c.CombClassOrder[i] = classes[students[s].cls].add(values[s]);
+        c.CombSchoolOrder[i] = schools[t.students[s].school].add(values[s]);
+        c.CombClassOrder[i] = classes[t.students[s].cls].add(values[s]);
     }
 
-    std::vector<double> classAverages(classIds.size());
-    for (std::size_t k = 0; k < classIds.size(); ++k) classAverages[k] = classes[k].average();
+    std::vector<double> classAverages(t.classIds.size());
+    for (std::size_t k = 0; k < t.classIds.size(); ++k) classAverages[k] = classes[k].average();
     std::unordered_map<int, Group> classesOfSchool;
     std::unordered_map<int, int> classCount;
     Group allClasses;
     for (int k : Descending(classAverages)) {
-        EvalClass* r = FindEvalClass(combined, classIds[k], 0);
+        EvalClass*& r = t.classRecords[k];
+        if (r == nullptr) r = FindEvalClass(combined, t.classIds[k], 0);
         if (r == nullptr) {
             r = NewEvalClass();
-            r->CID = classIds[k];
+            r->CID = t.classIds[k];
             AppendEvalClass(combined, r);
         }
         r->EvaluatedAt = evaluatedAt;
@@ -297,40 +366,40 @@ void RankIndex(ExamInstance* combined, const RosterIndex& roster, int i, int eva
         a.CombAvr[i] = avr;
         ++allClasses.count;
         a.CombGeneralOrder[i] = allClasses.place(avr);
-        const Class* cls = roster.cls(classIds[k]);
-        const int school = cls != nullptr ? cls->ScID : 0;
+        const int school = t.schoolOfClass[k];
         Group& inSchool = classesOfSchool[school];
         ++inSchool.count;
         a.CombSchoolOrder[i] = inSchool.place(avr);
         ++classCount[school];
     }
 
-    std::vector<double> schoolAverages(schoolIds.size());
-    for (std::size_t k = 0; k < schoolIds.size(); ++k) schoolAverages[k] = schools[k].average();
+    std::vector<double> schoolAverages(t.schoolIds.size());
+    for (std::size_t k = 0; k < t.schoolIds.size(); ++k) schoolAverages[k] = schools[k].average();
     Group allSchools;
     for (int k : Descending(schoolAverages)) {
         // Students without a school (id 0) have no school record.
-        if (schoolIds[k] == 0) continue;
-        EvalSchool* r = FindEvalSchool(combined, schoolIds[k], 0);
+        if (t.schoolIds[k] == 0) continue;
+        EvalSchool*& r = t.schoolRecords[k];
+        if (r == nullptr) r = FindEvalSchool(combined, t.schoolIds[k], 0);
         if (r == nullptr) {
             r = NewEvalSchool();
-            r->ScID = schoolIds[k];
+            r->ScID = t.schoolIds[k];
             AppendEvalSchool(combined, r);
         }
         r->EvaluatedAt = evaluatedAt;
         r->TotalParts = schools[k].count;
-        r->TotalClassParts = classCount[schoolIds[k]];
+        r->TotalClassParts = classCount[t.schoolIds[k]];
         CombinedAverages& a = Averages(r);
         a.CombAvr[i] = schoolAverages[k];
         ++allSchools.count;
         a.CombGeneralOrder[i] = allSchools.place(schoolAverages[k]);
     }
 
-    const int key = generalKey;
-    EvalGeneral* g = FindEvalGeneral(combined, key, 0);
+    EvalGeneral*& g = t.general;
+    if (g == nullptr) g = FindEvalGeneral(combined, generalKey, 0);
     if (g == nullptr) {
         g = NewEvalGeneral();
-        g->GroupKey = key;
+        g->GroupKey = generalKey;
         AppendEvalGeneral(combined, g);
     }
     g->EvaluatedAt = evaluatedAt;
@@ -340,91 +409,105 @@ void RankIndex(ExamInstance* combined, const RosterIndex& roster, int i, int eva
     Averages(g).CombAvr[i] = all.average();
 }
 
-// The score groups of a run: indexes and whether a student is eligible.
+// The indexes of one score group.
 struct ScoreGroup {
-    int first;
-    int last;
+    int first = 0;
+    int last = -1;
 };
 
 int Run(ExamInstance* combined, const std::vector<RunExam>& exams, const ScoringContext& context, bool ygsLys)
 {
-    ClearInstanceStatistics(combined);
+    // Takes the place of freeing the old statistics: the run's new records
+    // reuse them.
+    StatisticsRecycler records(combined);
     const int evaluatedAt = static_cast<int>(context.now());
     const Exam* firstStage = exams.front().exam;
     if (firstStage == nullptr || firstStage->instances.head == nullptr) return 0;
+    static const ListRegistry kNoLists;
+    const RosterIndex roster(context.lists != nullptr ? *context.lists : kNoLists);
+    const CoefficientTables& tables = context.coefficients();
     std::vector<Present> present;
+    present.reserve(exams.size());
     for (const RunExam& e : exams) {
         if (e.exam == nullptr || e.exam->instances.head == nullptr) continue;
         Exam* exam = const_cast<Exam*>(e.exam);
-        EvaluateNationalInstance(exam, exam->instances.head, context);
-        Present p{e, {}};
-        for (const Eval* v = exam->instances.head->evals.head; v != nullptr; v = v->next)
-            p.evals.try_emplace(v->SID, v);
-        present.push_back(std::move(p));
+        EvaluateNationalInstance(exam, exam->instances.head, context, roster);
+        present.push_back({e, ExamCoefficients(tables, e), {}});
     }
-    const CoefficientTables& tables = context.coefficients();
     CombinedBounds upper{};
     CombinedBounds lower{};
     if (Bounds(tables, exams, upper, lower) == 0) return 0;
 
-    auto evalOf = [&](Role role, int sid) -> const Eval* {
-        for (const Present& p : present)
-            if (p.exam.role == role) return p.eval(sid);
-        return nullptr;
-    };
-
-    static const ListRegistry kNoLists;
-    const RosterIndex roster(context.lists != nullptr ? *context.lists : kNoLists);
-    std::unordered_set<int> seen;
+    // The counted students, in sheet order: known, of the first-stage
+    // exam's grade, and once each (a second sheet would count twice).
     const ExamInstance* first = firstStage->instances.head;
+    std::vector<int> counted;
+    std::unordered_map<int, int> slotOf;
+    counted.reserve(static_cast<std::size_t>(first->scans.count));
+    slotOf.reserve(static_cast<std::size_t>(first->scans.count));
     for (const Scan* sheet = first->scans.head; sheet != nullptr; sheet = sheet->next) {
         const Student* student = roster.student(sheet->SID);
         if (student == nullptr) continue;
         const Class* cls = roster.cls(student->CID);
         if (cls == nullptr || cls->GradeID != firstStage->GradeID) continue;
-        // A second sheet of one student would count the student twice.
-        if (!seen.insert(sheet->SID).second) continue;
-        const int sid = sheet->SID;
-        const Eval* stage1 = evalOf(ygsLys ? Role::Ygs : Role::Tyt, sid);
-        Eval* eval = NewEval();
+        if (slotOf.try_emplace(sheet->SID, static_cast<int>(counted.size())).second) counted.push_back(sheet->SID);
+    }
+    for (Present& p : present) {
+        p.evals.assign(counted.size(), nullptr);
+        for (const Eval* v = p.exam.exam->instances.head->evals.head; v != nullptr; v = v->next) {
+            auto it = slotOf.find(v->SID);
+            if (it != slotOf.end() && p.evals[it->second] == nullptr) p.evals[it->second] = v;
+        }
+    }
+    auto evalOf = [&](Role role, std::size_t slot) -> const Eval* {
+        for (const Present& p : present)
+            if (p.exam.role == role) return p.evals[slot];
+        return nullptr;
+    };
+
+    for (std::size_t slot = 0; slot < counted.size(); ++slot) {
+        const int sid = counted[slot];
+        const Eval* stage1 = evalOf(ygsLys ? Role::Ygs : Role::Tyt, slot);
+        Eval* eval = records.newEval();
         eval->SID = stage1 != nullptr ? stage1->SID : sid;
         eval->EvaluatedAt = evaluatedAt;
-        EvalSect* record = AppendEvalSect(eval, NewEvalSect());
+        EvalSect* record = AppendEvalSect(eval, records.newEvalSect());
         record->combined = std::make_unique<CombinedFigures>();
         CombinedFigures& c = *record->combined;
 
         bool pass = false;
-        std::vector<ScoreGroup> eligible;
+        ScoreGroup eligible[4];
+        int groups = 0;
         if (stage1 != nullptr && stage1->sections.head != nullptr) {
             const EvalSect& whole = *stage1->sections.head;
             if (ygsLys) {
                 for (int t = 0; t < kScoreTypes; ++t) pass = pass || whole.Score[t] >= 180.0;
                 const Eval* l[5];
-                for (int k = 0; k < 5; ++k) l[k] = evalOf(static_cast<Role>(static_cast<int>(Role::Lys1) + k), sid);
+                for (int k = 0; k < 5; ++k) l[k] = evalOf(static_cast<Role>(static_cast<int>(Role::Lys1) + k), slot);
                 auto pair = [&](int a, int b) {
                     return l[a] != nullptr && l[b] != nullptr &&
                            QualifyingSections(l[a]) + QualifyingSections(l[b]) >= 2;
                 };
-                if (pair(0, 1)) eligible.push_back({0, 3});
-                if (pair(0, 2)) eligible.push_back({4, 6});
-                if (pair(2, 3)) eligible.push_back({7, 8});
-                if (l[4] != nullptr && QualifyingSections(l[4]) >= 1) eligible.push_back({9, 11});
+                if (pair(0, 1)) eligible[groups++] = {0, 3};
+                if (pair(0, 2)) eligible[groups++] = {4, 6};
+                if (pair(2, 3)) eligible[groups++] = {7, 8};
+                if (l[4] != nullptr && QualifyingSections(l[4]) >= 1) eligible[groups++] = {9, 11};
             } else {
                 pass = whole.Score >= 150.0;
                 const bool base = Qualifies(SectionAt(stage1, 1)) && Qualifies(SectionAt(stage1, 3));
-                const Eval* a = evalOf(Role::Ayt, sid);
-                const Eval* lang = evalOf(Role::AytLanguage, sid);
+                const Eval* a = evalOf(Role::Ayt, slot);
+                const Eval* lang = evalOf(Role::AytLanguage, slot);
                 auto both = [&](int x, int y) { return Qualifies(SectionAt(a, x)) && Qualifies(SectionAt(a, y)); };
-                if (base && both(3, 4)) eligible.push_back({12, 12});
-                if (base && both(1, 2)) eligible.push_back({13, 13});
-                if (base && both(1, 3)) eligible.push_back({14, 14});
-                if (base && Qualifies(SectionAt(lang, 1))) eligible.push_back({15, 15});
+                if (base && both(3, 4)) eligible[groups++] = {12, 12};
+                if (base && both(1, 2)) eligible[groups++] = {13, 13};
+                if (base && both(1, 3)) eligible[groups++] = {14, 14};
+                if (base && Qualifies(SectionAt(lang, 1))) eligible[groups++] = {15, 15};
             }
         }
         if (pass) {
-            for (const Present& p : present) Accumulate(tables, p, p.eval(sid), c);
-            for (const ScoreGroup& g : eligible)
-                for (int i = g.first; i <= g.last; ++i)
+            for (Present& p : present) Accumulate(p, p.evals[slot], c);
+            for (int g = 0; g < groups; ++g)
+                for (int i = eligible[g].first; i <= eligible[g].last; ++i)
                     if (upper[i] - lower[i] > 0.0)
                         c.CombScore[i] = (c.CombWeightedSum[i] - lower[i]) * 320.0 / (upper[i] - lower[i]) + 180.0;
         }
@@ -435,7 +518,8 @@ int Run(ExamInstance* combined, const std::vector<RunExam>& exams, const Scoring
     const int to = ygsLys ? 11 : 15;
     // The overall group is keyed 1 once the first-stage instance has a sheet.
     const int generalKey = first->scans.head != nullptr ? 1 : 0;
-    for (int i = from; i <= to; ++i) RankIndex(combined, roster, i, evaluatedAt, generalKey);
+    RankTables rankTables(combined, roster);
+    for (int i = from; i <= to; ++i) RankIndex(combined, rankTables, i, evaluatedAt, generalKey);
     return 1;
 }
 
@@ -468,7 +552,8 @@ int EvaluateCombinedTytAyt(ExamInstance* combined, Exam* tyt, Exam* ayt, Exam* a
 void RankCombinedScores(ExamInstance* combined, const ListRegistry& lists, int index, int evaluatedAt, int generalKey)
 {
     const RosterIndex roster(lists);
-    RankIndex(combined, roster, index, evaluatedAt, generalKey);
+    RankTables tables(combined, roster);
+    RankIndex(combined, tables, index, evaluatedAt, generalKey);
 }
 
 int ComputeCombinedYgsLysBounds(const CoefficientTables& tables, const Exam* ygs, const std::array<Exam*, 5>& lys,

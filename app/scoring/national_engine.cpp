@@ -226,11 +226,16 @@ private:
 
 int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringContext& context)
 {
+    static const ListRegistry kNoLists;
+    const RosterIndex roster(context.lists != nullptr ? *context.lists : kNoLists);
+    return EvaluateNationalInstance(exam, instance, context, roster);
+}
+
+int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringContext& context,
+                             const RosterIndex& roster)
+{
     // Working tables before the old statistics are freed (see the generic
     // engine).
-    static const ListRegistry kNoLists;
-    const ListRegistry& lists = context.lists != nullptr ? *context.lists : kNoLists;
-    const RosterIndex roster(lists);
     SheetAcceptance acceptance(exam, roster);
     acceptance.reserve(instance->scans.count);
     std::vector<EvaluatedStudent> students;

@@ -8,7 +8,12 @@
 
 namespace zembrik {
 
+class RosterIndex;
+
 // Replaces the instance's statistics; 1 when a sheet was accepted, else 0.
 int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringContext& context);
+// The same over a roster index the caller built for several runs.
+int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringContext& context,
+                             const RosterIndex& roster);
 
 } // namespace zembrik

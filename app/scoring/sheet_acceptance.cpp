@@ -6,6 +6,8 @@ namespace zembrik {
 
 RosterIndex::RosterIndex(const ListRegistry& lists)
 {
+    students_.reserve(static_cast<std::size_t>(lists.Students.count));
+    classes_.reserve(static_cast<std::size_t>(lists.Classes.count));
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students_.try_emplace(s->SID, s);
     for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) classes_.try_emplace(c->CID, c);
 }

@@ -1,6 +1,7 @@
 #include "datagen/datagen.h"
 
 #include "datagen/draws.h"
+#include "datagen/scanner_reads.h"
 #include "datagen/turkish_names.h"
 #include "model/database_save.h"
 
@@ -19,7 +20,18 @@ struct SectionSpec {
     int subsections = 0;
     double weight = 0.0;
     const char* name = "";
-    int scholarshipWeight = 0; // course weight of the grade-level composite
+    int scholarshipWeight = 0;            // course weight of the grade-level composite
+    std::vector<int> subsectionLengths{}; // when given, the subsections' lengths in order
+};
+
+// A session group of an exam and the sections each of its sessions holds,
+// as the generator means them; the reads follow these ranges.
+struct SessionPlan {
+    int key = 0;        // 0: no group, the whole exam in one read
+    int layout = 0;     // the group's layout number
+    bool pairs = false; // the ranges are written into the group as pairs
+    std::vector<std::pair<int, int>> sessions{};
+    bool unreadablePart = false; // some first-session reads carry '?'
 };
 
 struct ExamSpec {
@@ -42,6 +54,9 @@ struct ExamSpec {
     // Where the fill-in item of extraItems sits (section, number).
     int fibSection = 2;
     int fibIndex = 1;
+    bool instance = true;
+    bool subsectionLinksInEveryBooklet = false;
+    std::vector<SessionPlan> sessions{}; // plans whose reads are made
 };
 
 struct RosterSpec {
@@ -49,6 +64,7 @@ struct RosterSpec {
     int classesPerSchool = 0;
     int studentsPerClass = 0;
     std::vector<int> grades; // cycled over the classes of a school
+    double weakShare = 0.0;  // students who answer almost nothing right
 };
 
 struct StudentInfo {
@@ -68,7 +84,9 @@ struct Anomalies {
 
 class Generator {
 public:
-    Generator(ListRegistry& lists, std::uint64_t seed) : lists_(lists), draws_(seed) {}
+    Generator(ListRegistry& lists, std::uint64_t seed, std::vector<ScannerRead>* reads)
+        : lists_(lists), draws_(seed), reads_(reads)
+    {}
 
     // Instance dates in the lists' fixed form ("dd.MM.yyyy HH:mm:ss"), days apart.
     bool listDates = false;
@@ -79,11 +97,13 @@ public:
 
 private:
     void sheets(Exam* exam, const ExamSpec& spec, const std::vector<double>& difficulty, const Anomalies& a);
+    void scannerReads(const Exam* exam, const ExamSpec& spec, const std::vector<int>& trueSets, Draws& d);
     std::u16string answersOf(const Exam* exam, const AnswerKey* key, const ExamSpec& spec, double ability,
                              const std::vector<double>& difficulty, double unresolved, Draws& d);
 
     ListRegistry& lists_;
     Draws draws_;
+    std::vector<ScannerRead>* reads_;
     std::vector<StudentInfo> students_;
     Summary summary_;
     int nextExamId_ = 1;
@@ -174,7 +194,9 @@ void Generator::roster(const RosterSpec& spec)
                 }
                 AppendStudent(lists_, st);
                 ++summary_.students;
-                students_.push_back({st, cls->GradeID, d.normal() + schoolEffect + classEffect});
+                double ability = d.normal() + schoolEffect + classEffect;
+                if (spec.weakShare > 0.0 && d.chance(spec.weakShare)) ability = -5.0 + 0.2 * ability;
+                students_.push_back({st, cls->GradeID, ability});
             }
         }
     }
@@ -204,10 +226,13 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
         section->NumQS = s.questions;
         section->Weight = s.weight;
         section->ScholarshipWeight = s.scholarshipWeight;
-        for (int k = 1; k <= s.subsections; ++k) {
+        const int subsections =
+            s.subsectionLengths.empty() ? s.subsections : static_cast<int>(s.subsectionLengths.size());
+        for (int k = 1; k <= subsections; ++k) {
             SubSect* sub = NewSubSect();
             sub->ID = sectionId * 100 + k;
             sub->Name.setUtf8(std::string(s.name) + " " + std::to_string(k));
+            if (!s.subsectionLengths.empty()) sub->NumQS = s.subsectionLengths[k - 1];
             AppendSubSect(section, sub);
         }
         AppendSection(exam, section);
@@ -235,6 +260,25 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
             for (int k = 0; k < s.questions && p < total; ++k, ++p) sectionOf[p] = index;
             ++index;
         }
+    }
+    // Booklet A's subsection of every question.
+    std::vector<int> subsectionOf(total, 0);
+    bool anySubsections = false;
+    for (const SectionSpec& s : spec.sections) anySubsections |= s.subsections > 0 || !s.subsectionLengths.empty();
+    for (int i = 0; i < total; ++i) {
+        const SectionSpec& sec = spec.sections[sectionOf[i]];
+        const int within = i - firstOf[sectionOf[i]];
+        int sub = 0;
+        if (!sec.subsectionLengths.empty()) {
+            for (int end = 0; sub < static_cast<int>(sec.subsectionLengths.size()); ++sub) {
+                end += sec.subsectionLengths[sub];
+                if (within < end) break;
+            }
+            ++sub;
+        } else if (sec.subsections > 0) {
+            sub = 1 + within * sec.subsections / sec.questions;
+        }
+        subsectionOf[i] = sub > 0 ? (sectionOf[i] + 1) * 100 + sub : 0;
     }
 
     for (int b = 0; b < spec.booklets; ++b) {
@@ -264,25 +308,33 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
                 key->TEs = 1;
                 for (int i = 0; i < total; ++i) key->Topics[i] = (sectionOf[i] + 1) * 1000 + 1 + i % 7;
             }
-            const SectionSpec* sec = nullptr;
-            bool anySubsections = false;
-            for (const SectionSpec& s : spec.sections) anySubsections |= s.subsections > 0;
             if (anySubsections) {
                 key->SEs = 1;
-                for (int i = 0; i < total; ++i) {
-                    sec = &spec.sections[sectionOf[i]];
-                    const int within = i - firstOf[sectionOf[i]];
-                    key->Subsects[i] = sec->subsections > 0
-                                           ? (sectionOf[i] + 1) * 100 + 1 + within * sec->subsections / sec->questions
-                                           : 0;
-                }
+                for (int i = 0; i < total; ++i) key->Subsects[i] = subsectionOf[i];
             }
             if (spec.questionWeights) {
                 key->QWs = 1;
                 for (int i = 0; i < total; ++i) key->Qweights[i] = 1.0 + d.below(3) * 0.5;
             }
         }
+        if (b > 0 && anySubsections && spec.subsectionLinksInEveryBooklet) {
+            key->SEs = 1;
+            for (int i = 0; i < total; ++i) key->Subsects[i] = subsectionOf[order[i]];
+        }
         AppendAnswerKey(exam, key);
+    }
+
+    for (const SessionPlan& plan : spec.sessions) {
+        if (plan.key == 0) continue;
+        SsnInfo* group = NewSession();
+        group->SsnGrp = plan.key;
+        group->SsnCnt = static_cast<std::int8_t>(plan.layout);
+        if (plan.pairs)
+            for (std::size_t k = 0; k < plan.sessions.size() && 2 * k + 1 < kSessionSectionSlots; ++k) {
+                group->Sections[2 * k] = plan.sessions[k].first;
+                group->Sections[2 * k + 1] = plan.sessions[k].second;
+            }
+        AppendSession(exam, group);
     }
 
     if (spec.extraItems && exam->sections.head != nullptr) {
@@ -307,7 +359,8 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
 
     AppendExam(lists_, exam);
     ++summary_.exams;
-    for (int i = 0; i < spec.instances; ++i) sheets(exam, spec, difficulty, anomalies);
+    if (spec.instance)
+        for (int i = 0; i < spec.instances; ++i) sheets(exam, spec, difficulty, anomalies);
     return exam;
 }
 
@@ -357,10 +410,12 @@ void Generator::sheets(Exam* exam, const ExamSpec& spec, const std::vector<doubl
     instance->LastModified = instance->CTS;
     AppendExamInstance(exam, instance);
 
+    std::vector<int> trueSets;
     auto add = [&](int sid, double ability) {
         Scan* sheet = NewScan();
         sheet->SID = sid;
         sheet->Set = 1 + d.below(exam->answerKeys.count);
+        trueSets.push_back(sheet->Set);
         const AnswerKey* key = exam->answerKeys.head;
         for (int i = 1; i < sheet->Set; ++i) key = key->next;
         sheet->Answers.assign(answersOf(exam, key, spec, ability, difficulty, a.unresolved, d));
@@ -388,6 +443,36 @@ void Generator::sheets(Exam* exam, const ExamSpec& spec, const std::vector<doubl
         if (d.chance(a.doubled)) add(s.student->SID, s.ability);
     }
     for (int u = 0; u < a.unknown; ++u) add(900000 + u, d.normal());
+    if (reads_ != nullptr && !spec.sessions.empty()) {
+        Draws r = d.fork();
+        scannerReads(exam, spec, trueSets, r);
+    }
+}
+
+void Generator::scannerReads(const Exam* exam, const ExamSpec& spec, const std::vector<int>& trueSets, Draws& d)
+{
+    int index = 0;
+    for (const Scan* sheet = exam->instances.head->scans.head; sheet != nullptr; sheet = sheet->next, ++index) {
+        for (const SessionPlan& plan : spec.sessions) {
+            for (std::size_t k = 0; k < plan.sessions.size(); ++k) {
+                ScannerRead read;
+                read.examId = exam->EID;
+                read.groupKey = plan.key;
+                read.sheet = index;
+                read.trueSet = trueSets[static_cast<std::size_t>(index)];
+                read.firstSection = plan.sessions[k].first;
+                read.lastSection = plan.sessions[k].second;
+                read.booklet = sheet->Set >= 1 && sheet->Set <= 4 ? static_cast<char16_t>(u'A' + sheet->Set - 1) : u'?';
+                if (plan.sessions.size() == 1)
+                    read.part = d.chance(0.5) ? u' ' : u'o';
+                else
+                    read.part = static_cast<char16_t>(u'1' + k);
+                if (k == 0 && plan.unreadablePart && d.chance(0.05)) read.part = u'?';
+                read.text = ScannerReadText(exam, sheet, read.firstSection, read.lastSection);
+                reads_->push_back(std::move(read));
+            }
+        }
+    }
 }
 
 std::vector<SectionSpec> Sections(std::initializer_list<int> lengths, int subsections, const char* const* names)
@@ -411,19 +496,52 @@ constexpr const char* kLysNames[][3] = {{"Matematik", "", ""},
 constexpr const char* kDilNames[] = {"Yabancı Dil"};
 constexpr const char* kGenericNames[] = {"Türkçe", "Matematik", "Fen", "Sosyal", "İngilizce", "Din Kültürü"};
 
-// Every national kind, SBS and SBS-700, at their national lengths.
-void NationalExams(Generator& g, int highGrade, int sbsGrade, const Anomalies& a)
+// What the national and combined presets add to the plain national exams.
+struct NationalExtras {
+    bool aytSubTests = false; // AYT tests 1, 2 and 4 split into the coefficient table's sub-tests
+    bool wholeReads = false;  // scanner reads of the whole sheet
+};
+
+SessionPlan WholeExam(const ExamSpec& spec)
 {
-    g.exam({2, highGrade, "YGS Deneme", Sections({40, 40, 40, 40}, 2, kYgsNames)}, a);
-    const std::vector<std::vector<int>> lys = {{80}, {30, 30, 30}, {56, 24}, {44, 14, 32}, {80}};
-    for (int e = 0; e < 5; ++e) {
-        ExamSpec spec{3 + e, highGrade, "LYS Deneme", {}};
-        for (std::size_t j = 0; j < lys[e].size(); ++j) spec.sections.push_back({lys[e][j], 0, 0.0, kLysNames[e][j]});
+    return {0, 0, false, {{1, static_cast<int>(spec.sections.size())}}, false};
+}
+
+// The LYS exams' national test lengths.
+const std::vector<std::vector<int>>& LysLengths()
+{
+    static const std::vector<std::vector<int>> lengths = {{80}, {30, 30, 30}, {56, 24}, {44, 14, 32}, {80}};
+    return lengths;
+}
+
+ExamSpec LysSpec(int number, int grade, const char* name)
+{
+    ExamSpec spec{2 + number, grade, name, {}};
+    const std::vector<int>& lengths = LysLengths()[static_cast<std::size_t>(number - 1)];
+    for (std::size_t j = 0; j < lengths.size(); ++j)
+        spec.sections.push_back({lengths[j], 0, 0.0, kLysNames[number - 1][j]});
+    return spec;
+}
+
+// Every national kind, SBS and SBS-700, at their national lengths.
+void NationalExams(Generator& g, int highGrade, int sbsGrade, const Anomalies& a, const NationalExtras& extras = {})
+{
+    auto exam = [&](ExamSpec spec) {
+        if (extras.wholeReads) spec.sessions.push_back(WholeExam(spec));
         g.exam(spec, a);
+    };
+    exam({2, highGrade, "YGS Deneme", Sections({40, 40, 40, 40}, 2, kYgsNames)});
+    for (int e = 1; e <= 5; ++e) exam(LysSpec(e, highGrade, "LYS Deneme"));
+    exam({9, highGrade, "TYT Deneme", Sections({40, 20, 40, 20}, 2, kYgsNames)});
+    ExamSpec ayt{10, highGrade, "AYT Deneme", Sections({40, 40, 40, 40}, 0, kAytNames)};
+    if (extras.aytSubTests) {
+        ayt.sections[0].subsectionLengths = {24, 10, 6};
+        ayt.sections[1].subsectionLengths = {11, 11, 12, 6};
+        ayt.sections[3].subsectionLengths = {14, 13, 13};
+        ayt.subsectionLinksInEveryBooklet = true;
     }
-    g.exam({9, highGrade, "TYT Deneme", Sections({40, 20, 40, 20}, 2, kYgsNames)}, a);
-    g.exam({10, highGrade, "AYT Deneme", Sections({40, 40, 40, 40}, 0, kAytNames)}, a);
-    g.exam({11, highGrade, "YDT Deneme", Sections({80}, 0, kDilNames)}, a);
+    exam(ayt);
+    exam({11, highGrade, "YDT Deneme", Sections({80}, 0, kDilNames)});
     ExamSpec sbs{1, sbsGrade, "SBS Deneme", Sections({20, 10, 10, 10, 20, 20}, 0, kSbsNames), 3, 2, 4};
     g.exam(sbs, a);
     sbs.kind = 8;
@@ -454,7 +572,7 @@ bool PresetFromName(std::string_view name, Preset& preset)
 
 Summary Generate(ListRegistry& lists, const Options& options)
 {
-    Generator g(lists, options.seed);
+    Generator g(lists, options.seed, options.reads);
     switch (options.preset) {
     case Preset::Small: {
         g.roster({3, 3, 12, {10, 15, 9}});
@@ -485,9 +603,9 @@ Summary Generate(ListRegistry& lists, const Options& options)
         break;
     }
     case Preset::Combined: {
-        g.roster({50, 5, 20, {15}});
+        g.roster({50, 5, 20, {15}, 0.05});
         const Anomalies none{};
-        NationalExams(g, 15, 10, none);
+        NationalExams(g, 15, 10, none, {true, false});
         ExamSpec level{12, 15, "Düzey Belirleme", Sections({20, 15, 15, 10}, 0, kGenericNames)};
         const int weights[] = {4, 3, 3, 2};
         for (int i = 0; i < 4; ++i) level.sections[i].scholarshipWeight = weights[i];
@@ -555,14 +673,29 @@ Summary Generate(ListRegistry& lists, const Options& options)
         break;
     }
     case Preset::National: {
-        g.roster({10, 4, 25, {15, 10}});
+        g.roster({10, 4, 25, {15, 10}, 0.08});
         const Anomalies a{0.05, 0.02, 0.01, 3, 3};
-        NationalExams(g, 15, 10, a);
+        NationalExams(g, 15, 10, a, {true, true});
         ExamSpec level{12, 15, "Düzey Belirleme", Sections({20, 15, 10}, 0, kGenericNames)};
         const int weights[] = {4, 3, 2};
         for (int i = 0; i < 3; ++i) level.sections[i].scholarshipWeight = weights[i];
         level.extraItems = true;
         g.exam(level, a);
+        // A second LYS-4 exam set up but never sat.
+        ExamSpec unsat = LysSpec(4, 15, "LYS Deneme (yapılmadı)");
+        unsat.instance = false;
+        g.exam(unsat, a);
+        // Sessions of every layout and of explicit section pairs.
+        ExamSpec sessions{0, 15, "Oturumlu Deneme", Sections({15, 12, 20, 10, 18, 14}, 0, kGenericNames)};
+        sessions.topics = false;
+        sessions.sessions = {
+            {1, 0, false, {{1, 6}}, true},
+            {2, 1, false, {{1, 2}, {3, 4}, {5, 6}}, true},
+            {3, 2, false, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}, true},
+            {4, 3, false, {{1, 3}, {4, 6}}, true},
+            {5, 0, true, {{4, 6}, {1, 3}}, false},
+        };
+        g.exam(sessions, a);
         break;
     }
     }

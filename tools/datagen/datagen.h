@@ -10,13 +10,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zembrik::datagen {
 
 enum class Preset {
     Small,     // a few classes, one instance of every kind
     Bench,     // 100 schools, 500 classes, 10,000 sheets of a 6-section exam and of a YGS exam
-    National,  // every national kind, SBS and SBS-700 at national lengths
+    National,  // every national kind, SBS, SBS-700 and an exam with sessions, at national lengths
     Combined,  // 5,000 students of one grade sitting every national exam and a grade-level exam
     Demo,      // the demo folder: two schools, catalogue exams of several types, grades and courses
     ListBench, // one school of 2,000 students and a 120-question weighted exam with every sheet
@@ -24,9 +25,28 @@ enum class Preset {
 
 bool PresetFromName(std::string_view name, Preset& preset);
 
+// One part of a sheet as the scanner hands it over: the booklet letter
+// ('A'-'D', '?' when unreadable), the part character (' ' or 'o' the whole
+// exam, '1'-'6' a session, '?' unreadable) and the part's sections' answers,
+// one fixed-width field per section, blanks as spaces.
+struct ScannerRead {
+    int examId = 0;
+    int groupKey = 0;     // the exam's session group the part belongs to; 0 none
+    int sheet = 0;        // position of the sheet in the instance's list
+    int trueSet = 0;      // the booklet the sheet was answered in
+    int firstSection = 0; // the sections the part holds, by the generator's plan
+    int lastSection = 0;
+    char16_t booklet = u'A';
+    char16_t part = u' ';
+    std::u16string text;
+};
+
 struct Options {
     Preset preset = Preset::Small;
     std::uint64_t seed = 1;
+    // When set, receives the scanner reads that make up the sheets of the
+    // national preset's national and session exams.
+    std::vector<ScannerRead>* reads = nullptr;
 };
 
 struct Summary {

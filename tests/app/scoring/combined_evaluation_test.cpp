@@ -1,5 +1,6 @@
 #include "scoring/combined_evaluation.h"
 
+#include "datagen/datagen.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/national_scores.h"
 
@@ -321,6 +322,77 @@ TEST(CombinedRanks, ToleranceAndZeros)
     EXPECT_EQ(FindEvalClass(c.combined, 11, 0)->combined->CombSchoolOrder[7], 2);
     EXPECT_EQ(FindEvalSchool(c.combined, 2, 0)->combined->CombGeneralOrder[7], 2);
     EXPECT_NEAR(FindEvalGeneral(c.combined, 1, 0)->combined->CombAvr[7], (455.0 + 450.0004 + 450.0 + 430.0) / 4, 1e-9);
+}
+
+Exam* OfKind(const ListRegistry& lists, int kind, bool sat = true)
+{
+    for (Exam* e = lists.Exams.head; e != nullptr; e = e->next)
+        if (e->Evaluation == kind && (e->instances.head != nullptr) == sat) return e;
+    return nullptr;
+}
+
+// Generated students below a first-stage gate keep zeros and rank after
+// every positive score (0 when nobody has one); an LYS exam never sat still bounds the types it
+// feeds while nobody gets them.
+TEST(CombinedOnGeneratedExams, GatesStopStudentsWhoStillRank)
+{
+    Combined c;
+    datagen::Generate(c.lists, {datagen::Preset::National, 3});
+    Exam* ygs = OfKind(c.lists, 2);
+    const std::array<Exam*, 5> lys{OfKind(c.lists, 3), OfKind(c.lists, 4), OfKind(c.lists, 5),
+                                   OfKind(c.lists, 6, false), OfKind(c.lists, 7)};
+    ASSERT_NE(lys[3], nullptr);
+    Exam* tyt = OfKind(c.lists, 9);
+
+    struct Run {
+        const char* name;
+        Exam* firstStage;
+        double gate;
+        int from;
+        int to;
+    };
+    for (const Run& run : {Run{"YGS+LYS", ygs, 180.0, 0, 11}, Run{"TYT+AYT", tyt, 150.0, 12, 15}}) {
+        const int done = run.from == 0 ? EvaluateCombinedYgsLys(c.combined, ygs, lys, c.context)
+                                       : EvaluateCombinedTytAyt(c.combined, tyt, OfKind(c.lists, 10),
+                                                                OfKind(c.lists, 11), c.context);
+        ASSERT_EQ(done, 1) << run.name;
+        int stopped = 0;
+        for (const Eval* e = c.combined->evals.head; e != nullptr; e = e->next) {
+            const Eval* first = FindEval(run.firstStage->instances.head, e->SID);
+            bool passes = false;
+            for (int t = 0; first != nullptr && t < (run.from == 0 ? kScoreTypes : 1); ++t)
+                passes = passes || first->sections.head->Score[t] >= run.gate;
+            if (passes) continue;
+            ++stopped;
+            const CombinedFigures& f = c.figures(e->SID);
+            for (int i = run.from; i <= run.to; ++i) {
+                EXPECT_EQ(f.CombScore[i], 0.0) << run.name << " " << e->SID << " " << i;
+                EXPECT_EQ(f.CombWeightedSum[i], 0.0) << run.name << " " << e->SID << " " << i;
+                int above = 0;
+                for (const Eval* o = c.combined->evals.head; o != nullptr; o = o->next)
+                    above += c.figures(o->SID).CombScore[i] > 0.001 ? 1 : 0;
+                // A leading run at 0 ranks 0.
+                EXPECT_EQ(f.CombGeneralOrder[i], above > 0 ? above + 1 : 0) << run.name << " " << e->SID << " " << i;
+            }
+        }
+        EXPECT_GT(stopped, 0) << run.name;
+        EXPECT_LT(stopped, c.combined->evals.count) << run.name;
+    }
+
+    // Nobody sat LYS-4: the TS types stay 0, bounded all the same.
+    ASSERT_EQ(EvaluateCombinedYgsLys(c.combined, ygs, lys, c.context), 1);
+    for (const Eval* e = c.combined->evals.head; e != nullptr; e = e->next)
+        for (int i : {7, 8}) EXPECT_EQ(c.figures(e->SID).CombScore[i], 0.0) << e->SID;
+    CombinedBounds u{};
+    CombinedBounds l{};
+    CombinedBounds uWithout{};
+    CombinedBounds lWithout{};
+    ASSERT_EQ(ComputeCombinedYgsLysBounds(c.tables, ygs, lys, u, l), 1);
+    std::array<Exam*, 5> without = lys;
+    without[3] = nullptr;
+    ASSERT_EQ(ComputeCombinedYgsLysBounds(c.tables, ygs, without, uWithout, lWithout), 1);
+    for (int i : {7, 8}) EXPECT_GT(u[i] - l[i], uWithout[i] - lWithout[i]) << i;
+    for (int i : {0, 1, 2, 3, 9, 10, 11}) EXPECT_EQ(u[i], uWithout[i]) << i;
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 
 Runs the C++ sample writer, then recounts every sheet from the keys and the
 answers, reads the coefficient files itself and computes the standard scores
-and the composites in closed form. Any difference above 1e-9 fails.
-Standard library only.
+and the composites in closed form, and from its own recounts the combined
+two-stage scores of every score type with their ranks. Any difference above
+1e-9 fails. Standard library only.
 """
 
 import argparse
@@ -135,6 +136,8 @@ class Checker:
             self.failures.append(f"{what}: ours {ours!r}, recounted {theirs!r}")
 
     def exam(self, exam, grades):
+        if "results" not in exam:
+            return
         kind, grade, d = exam["kind"], exam["grade"], exam["numwpt"]
         keys = exam["keys"]
         accepted, seen = [], set()
@@ -255,6 +258,18 @@ class Checker:
         where = f"kind {kind} student {sheet['sid']}"
         sections = self.counts(exam, sheet, key, True)
         types = 6 if kind == 2 else 1
+        record = {"sections": [], "scores": []}
+        exam.setdefault("recounted", {})[sheet["sid"]] = record
+        for (section, right, wrong, empty, net, _) in sections:
+            rows = [national_row(self.tables, kind, t, section["id"], section["questions"])
+                    for t in range(1, types + 1)]
+            rows = [row for row in rows if row is not None]
+            record["sections"].append({
+                "id": section["id"],
+                "hp": net if rows else 0.0,
+                "sp": standard(net, rows[-1][1], rows[-1][2]) if rows else 0.0,
+                "cells": self.cells(exam, sheet, key, section),
+            })
         for t in range(1, types + 1):
             above = below = top = 0.0
             rows_found = 0
@@ -284,6 +299,35 @@ class Checker:
             else:
                 expected = scale[1] + scale[0] * above / top
             self.near(f"{where} composite type {t}", result["scores"][t - 1], expected)
+            record["scores"].append(expected)
+
+    @staticmethod
+    def cells(exam, sheet, key, section):
+        """Sub-test nets of a section, in the order the questions meet them,
+        when the sheet's booklet links its questions to sub-tests."""
+        links = next((k["subsects"] for k in exam["keys"] if k["set"] == sheet["set"]), [])
+        if not links:
+            return []
+        d = exam["numwpt"]
+        start = 0
+        for s in exam["sections"]:
+            if s is section:
+                break
+            start += s["questions"]
+        order, counts = [], {}
+        for p in range(start, start + section["questions"]):
+            sub = links[p] if p < len(links) else 0
+            if sub <= 0:
+                continue
+            if sub not in counts:
+                order.append(sub)
+                counts[sub] = [0, 0]
+            a, k = sheet["answers"][p], key[p]
+            if a == k or k == "*":
+                counts[sub][0] += 1
+            elif a != "_":
+                counts[sub][1] += 1
+        return [(sub, counts[sub][0] - counts[sub][1] / d if d > 0 else float(counts[sub][0])) for sub in order]
 
     def generic(self, exam, sheet, key, result):
         kind, grade = exam["kind"], exam["grade"]
@@ -313,6 +357,190 @@ class Checker:
         self.near(where + " composite", result["scores"][0], expected)
 
 
+# The combined scores: index -> coefficient weight field.
+TWELVE = ["MF_1_WGT", "MF_2_WGT", "MF_3_WGT", "MF_4_WGT", "TM_1_WGT", "TM_2_WGT", "TM_3_WGT",
+          "TS_1_WGT", "TS_2_WGT", "DIL_1_WGT", "DIL_2_WGT", "DIL_3_WGT"]
+FOUR = {12: "SAY_WGT", 13: "SOZ_WGT", 14: "EA_WGT", 15: "DIL_WGT"}
+LYS_FEEDS = {1: range(0, 7), 2: range(0, 4), 3: range(4, 9), 4: range(7, 9), 5: range(9, 12)}
+
+
+class CombinedRole:
+    """How one exam of a combined run is looked up: its row, its standard
+    length and the indexes it feeds."""
+
+    def __init__(self, tables, name):
+        self.tables, self.name = tables, name
+
+    def row(self, section_id, sub_test):
+        t, name = self.tables, self.name
+        if name == "YGS":
+            return t.first(t.ygs, YGS_ID=1, CRS_ID=section_id)
+        if name == "TYT":
+            return t.first(t.tyt, TYT_ID=1, CRS_ID=section_id)
+        if name == "AYT":
+            keys = {"AYT_ID": 1, "CRS_ID": section_id}
+            if sub_test:
+                keys["SCRS_ID"] = sub_test
+            return t.first(t.ayt, **keys)
+        if name == "AYT language":
+            return t.first(t.ayt, AYT_ID=1, CRS_ID=5)
+        return t.first(t.lys, LYS_ID=int(name[-1]), CRS_ID=section_id)
+
+    def length(self, section_id, row):
+        if self.name == "YGS":
+            return 40 if 1 <= section_id <= 4 else 0
+        if self.name == "TYT":
+            return [40, 20, 40, 20][section_id - 1] if 1 <= section_id <= 4 else 0
+        if self.name == "AYT language":
+            return 80 if section_id == 1 else 0
+        return row["NR_QS"]
+
+    def weights(self, row):
+        if self.name in ("YGS", "TYT", "AYT", "AYT language"):
+            feeds = range(0, 12) if self.name == "YGS" else range(12, 16)
+        else:
+            feeds = LYS_FEEDS[int(self.name[-1])]
+        return {i: row[TWELVE[i]] if i < 12 else row[FOUR[i]] for i in feeds}
+
+
+def ranks(values, groups=None):
+    """Ranks from the highest value: within 0.001 of the last distinct value
+    share its rank, the next distinct one takes its position, and a leading
+    run at 0 ranks 0; per group when groups are given."""
+    order = sorted(range(len(values)), key=lambda k: -values[k])
+    state, out = {}, [0] * len(values)
+    for k in order:
+        g = groups[k] if groups else None
+        count, rank, last = state.get(g, (0, 0, 0.0))
+        count += 1
+        if abs(values[k] - last) > 0.001:
+            rank, last = count, values[k]
+        state[g] = (count, rank, last)
+        out[k] = rank
+    return out
+
+
+class CombinedChecker:
+    def __init__(self, checker, data):
+        self.checker = checker
+        self.tables = checker.tables
+        self.exams = {e["eid"]: e for e in data["exams"]}
+        self.students = {s["sid"]: s for s in data["students"]}
+
+    def bounds(self, roles):
+        upper, lower = [0.0] * 16, [0.0] * 16
+        for role, exam in roles:
+            if exam is None:
+                continue
+            for section in exam["sections"]:
+                parts = [(section["id"], sub["id"], sub["questions"]) for sub in section["subsections"]] \
+                    if role.name == "AYT" and section["subsections"] else [(section["id"], 0, section["questions"])]
+                for section_id, sub_test, n in parts:
+                    row = role.row(section_id, sub_test)
+                    if row is None:
+                        return None
+                    length = role.length(section_id, row)
+                    f = n / length if length > 0 else 0.0
+                    top = standard(n, f * row["ACCEPTED_MEAN"], row["ACCEPTED_STD"])
+                    bottom = standard(0.2 * n * f, f * row["ACCEPTED_MEAN"], row["ACCEPTED_STD"])
+                    for i, w in role.weights(row).items():
+                        upper[i] += top * w / 100.0
+                        lower[i] += bottom * w / 100.0
+        return upper, lower
+
+    @staticmethod
+    def qualifying(record):
+        return sum(1 for s in record["sections"] if s["hp"] >= 0.5) if record else 0
+
+    @staticmethod
+    def at(record, position):
+        if record is None or position > len(record["sections"]):
+            return False
+        return record["sections"][position - 1]["hp"] >= 0.5
+
+    def run(self, run):
+        ygs_lys = run["name"].startswith("ygs")
+        names = ["YGS", "LYS-1", "LYS-2", "LYS-3", "LYS-4", "LYS-5"] if ygs_lys else ["TYT", "AYT", "AYT language"]
+        roles = [(CombinedRole(self.tables, n), self.exams.get(eid)) for n, eid in zip(names, run["exams"])]
+        first = roles[0][1]
+        where = run["name"]
+        found = self.bounds(roles)
+        self.checker.same(where + " result", run["result"], 1 if first and first["instance"] and found else 0)
+        if found is None or not first or not first["instance"]:
+            return
+        upper, lower = found
+
+        def record(k, sid):
+            exam = roles[k][1]
+            return exam.get("recounted", {}).get(sid) if exam and exam["instance"] else None
+
+        counted, seen = [], set()
+        for sheet in first["sheets"]:
+            student = self.students.get(sheet["sid"])
+            if student is None or student["grade"] != first["grade"] or sheet["sid"] in seen:
+                continue
+            seen.add(sheet["sid"])
+            counted.append(sheet["sid"])
+        self.checker.same(where + " counted students", [r["sid"] for r in run["results"]], counted)
+
+        scores, stopped = [], 0
+        for sid, ours in zip(counted, run["results"]):
+            sums, score = [0.0] * 16, [0.0] * 16
+            stage1 = record(0, sid)
+            eligible = []
+            if ygs_lys:
+                passed = stage1 is not None and any(v >= 180.0 for v in stage1["scores"])
+                lys = [record(k, sid) for k in range(1, 6)]
+
+                def pair(a, b):
+                    return lys[a] is not None and lys[b] is not None and \
+                        self.qualifying(lys[a]) + self.qualifying(lys[b]) >= 2
+                eligible += range(0, 4) if pair(0, 1) else []
+                eligible += range(4, 7) if pair(0, 2) else []
+                eligible += range(7, 9) if pair(2, 3) else []
+                eligible += range(9, 12) if lys[4] is not None and self.qualifying(lys[4]) >= 1 else []
+            else:
+                passed = stage1 is not None and stage1["scores"][0] >= 150.0
+                base = self.at(stage1, 1) and self.at(stage1, 3)
+                ayt, language = record(1, sid), record(2, sid)
+                eligible += [12] if base and self.at(ayt, 3) and self.at(ayt, 4) else []
+                eligible += [13] if base and self.at(ayt, 1) and self.at(ayt, 2) else []
+                eligible += [14] if base and self.at(ayt, 1) and self.at(ayt, 3) else []
+                eligible += [15] if base and self.at(language, 1) else []
+            stopped += not passed
+            if passed:
+                for k, (role, exam) in enumerate(roles):
+                    r = record(k, sid)
+                    for section in r["sections"] if r else []:
+                        if role.name == "AYT" and section["cells"]:
+                            values = [(role.row(section["id"], sub), net) for sub, net in section["cells"]]
+                            values = [(row, standard(net, row["ACCEPTED_MEAN"], row["ACCEPTED_STD"]))
+                                      for row, net in values if row is not None]
+                        else:
+                            row = role.row(section["id"], 0)
+                            values = [(row, section["sp"])] if row is not None else []
+                        for row, v in values:
+                            for i, w in role.weights(row).items():
+                                sums[i] += w * v / 100.0
+                for i in eligible:
+                    if upper[i] - lower[i] > 0:
+                        score[i] = (sums[i] - lower[i]) * 320.0 / (upper[i] - lower[i]) + 180.0
+            for i in (range(0, 12) if ygs_lys else range(12, 16)):
+                self.checker.near(f"{where} student {sid} sum {i}", ours["sum"][i], sums[i])
+                self.checker.near(f"{where} student {sid} score {i}", ours["score"][i], score[i])
+            scores.append(score)
+
+        schools = [self.students[sid]["scid"] for sid in counted]
+        classes = [self.students[sid]["cid"] for sid in counted]
+        for i in (range(0, 12) if ygs_lys else range(12, 16)):
+            values = [score[i] for score in scores]
+            for field, groups in (("general", None), ("school", schools), ("class", classes)):
+                expected = ranks(values, groups)
+                ours = [r[field][i] for r in run["results"]]
+                self.checker.same(f"{where} {field} ranks of score {i}", ours, expected)
+        return scores, stopped
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--samples-tool", required=True)
@@ -335,6 +563,19 @@ def main():
     missing = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} - kinds
     if missing:
         checker.failures.append(f"no samples of kinds {sorted(missing)}")
+    combined = CombinedChecker(checker, data)
+    computed = [0] * 16
+    for run in data["combined"]:
+        scores, stopped = combined.run(run) or ([], 0)
+        # The sample must hold students stopped at each first-stage gate.
+        if stopped == 0:
+            checker.failures.append(f"{run['name']}: no student is stopped at the first-stage gate")
+        for score in scores:
+            for i, v in enumerate(score):
+                computed[i] += v != 0.0
+    for i, n in enumerate(computed):
+        if n == 0:
+            checker.failures.append(f"no student has combined score {i}")
     for failure in checker.failures[:50]:
         print(failure)
     print(f"{checker.compared} values compared, {len(checker.failures)} differences")

@@ -1,17 +1,20 @@
-// Writes generated samples of every national kind, SBS, SBS-700 and the grade
-// level with our
-// results, for national_check.py to recount on its own:
+// Writes generated samples of every national kind, SBS, SBS-700, the grade
+// level and the two combined evaluations with our results, for
+// national_check.py to recount on its own:
 //   national_check_samples <coefficient folder> <output json> [seed]
 
 #include "datagen/datagen.h"
 #include "scoring/coefficient_files.h"
+#include "scoring/combined_evaluation.h"
 #include "scoring/instance_evaluation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 using namespace zembrik;
 
@@ -40,15 +43,44 @@ std::string Quoted(const Text& text)
 }
 
 template <class T>
-std::string Array(const T* values, int n)
+std::string Array(const T* values, std::size_t n)
 {
     std::string out = "[";
-    for (int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         if (i > 0) out.push_back(',');
         out.append(Number(values[i]));
     }
     out.push_back(']');
     return out;
+}
+
+Exam* FindExamOfKind(ListRegistry& lists, int kind, bool withInstance)
+{
+    for (Exam* e = lists.Exams.head; e != nullptr; e = e->next)
+        if (e->Evaluation == kind && (e->instances.head != nullptr) == withInstance) return e;
+    return nullptr;
+}
+
+int IdOf(const Exam* exam) { return exam != nullptr ? exam->EID : 0; }
+
+// One combined run: the exams by argument position (0: not given) and every
+// counted student's figures.
+void WriteCombined(std::ostream& out, const char* name, const std::vector<const Exam*>& exams,
+                   const ExamInstance* combined, int result)
+{
+    out << "{\"name\":\"" << name << "\",\"result\":" << result << ",\"exams\":[";
+    for (std::size_t k = 0; k < exams.size(); ++k) out << (k == 0 ? "" : ",") << IdOf(exams[k]);
+    out << "],\"results\":[";
+    for (const Eval* e = combined->evals.head; e != nullptr; e = e->next) {
+        const CombinedFigures& c = *e->sections.head->combined;
+        out << (e == combined->evals.head ? "" : ",") << "{\"sid\":" << e->SID
+            << ",\"sum\":" << Array(c.CombWeightedSum, kCombinedScores)
+            << ",\"score\":" << Array(c.CombScore, kCombinedScores)
+            << ",\"general\":" << Array(c.CombGeneralOrder, kCombinedScores)
+            << ",\"school\":" << Array(c.CombSchoolOrder, kCombinedScores)
+            << ",\"class\":" << Array(c.CombClassOrder, kCombinedScores) << "}";
+    }
+    out << "]}";
 }
 
 } // namespace
@@ -82,30 +114,48 @@ int main(int argc, char** argv)
     bool first = true;
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
         const Class* c = FindClass(lists, s->CID);
-        out << (first ? "" : ",") << "{\"sid\":" << s->SID << ",\"grade\":" << (c != nullptr ? c->GradeID : -1) << "}";
+        out << (first ? "" : ",") << "{\"sid\":" << s->SID << ",\"grade\":" << (c != nullptr ? c->GradeID : -1)
+            << ",\"cid\":" << s->CID << ",\"scid\":" << s->ScID << "}";
         first = false;
     }
     out << "],\"exams\":[";
+    bool firstExam = true;
     for (Exam* exam = lists.Exams.head; exam != nullptr; exam = exam->next) {
         ExamInstance* instance = exam->instances.head;
+        out << (firstExam ? "" : ",") << "{\"eid\":" << exam->EID
+            << ",\"instance\":" << (instance != nullptr ? "true" : "false");
+        firstExam = false;
+        out << ",\"kind\":" << int(exam->Evaluation) << ",\"grade\":" << int(exam->GradeID)
+            << ",\"numwpt\":" << exam->NumWPT << ",\"sections\":[";
+        for (const Section* sec = exam->sections.head; sec != nullptr; sec = sec->next) {
+            out << (sec == exam->sections.head ? "" : ",") << "{\"id\":" << sec->SectionID
+                << ",\"questions\":" << sec->NumQS << ",\"weight\":" << sec->ScholarshipWeight << ",\"subsections\":[";
+            for (const SubSect* sub = sec->subsections.head; sub != nullptr; sub = sub->next)
+                out << (sub == sec->subsections.head ? "" : ",") << "{\"id\":" << sub->ID
+                    << ",\"questions\":" << sub->NumQS << "}";
+            out << "]}";
+        }
+        out << "],\"keys\":[";
+        for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
+            out << (k == exam->answerKeys.head ? "" : ",") << "{\"set\":" << k->Set
+                << ",\"answers\":" << Quoted(k->Answers) << ",\"subsects\":"
+                << (k->SEs != 0 ? Array(k->Subsects, static_cast<std::size_t>(std::max(k->Len, 0))) : "[]") << "}";
+        out << "]";
+        // National samples only: an exam never sat, or of another kind, has
+        // no results to recount.
+        if (instance == nullptr || exam->Evaluation < 1 || exam->Evaluation > 12) {
+            out << "}";
+            continue;
+        }
         std::unordered_map<const Scan*, int> setBefore;
         for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next)
             setBefore[sheet] = sheet->Set;
         EvaluateExamInstance(exam, instance, 0, context);
 
-        out << (exam == lists.Exams.head ? "" : ",") << "{\"kind\":" << int(exam->Evaluation)
-            << ",\"grade\":" << int(exam->GradeID) << ",\"numwpt\":" << exam->NumWPT << ",\"sections\":[";
-        for (const Section* sec = exam->sections.head; sec != nullptr; sec = sec->next)
-            out << (sec == exam->sections.head ? "" : ",") << "{\"id\":" << sec->SectionID
-                << ",\"questions\":" << sec->NumQS << ",\"weight\":" << sec->ScholarshipWeight << "}";
-        out << "],\"essays\":[";
+        out << ",\"essays\":[";
         for (const Essay* q = exam->essays.head; q != nullptr; q = q->next)
             out << (q == exam->essays.head ? "" : ",") << "{\"section\":" << q->Section << ",\"index\":" << q->Index
                 << ",\"credits\":" << Quoted(q->Answer) << "}";
-        out << "],\"keys\":[";
-        for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
-            out << (k == exam->answerKeys.head ? "" : ",") << "{\"set\":" << k->Set
-                << ",\"answers\":" << Quoted(k->Answers) << "}";
         out << "],\"sheets\":[";
         for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
             out << (sheet == instance->scans.head ? "" : ",") << "{\"sid\":" << sheet->SID
@@ -126,6 +176,29 @@ int main(int argc, char** argv)
         }
         out << "]}";
     }
+
+    // The combined runs: YGS with every LYS exam, again with the LYS-4 exam
+    // that was never sat (it still bounds the scores it feeds), then TYT
+    // with both AYT exams.
+    out << "],\"combined\":[";
+    Exam* ygs = FindExamOfKind(lists, 2, true);
+    std::array<Exam*, 5> lys{FindExamOfKind(lists, 3, true), FindExamOfKind(lists, 4, true),
+                             FindExamOfKind(lists, 5, true), FindExamOfKind(lists, 6, true),
+                             FindExamOfKind(lists, 7, true)};
+    ExamInstance* combined = NewExamInstance();
+    int result = EvaluateCombinedYgsLys(combined, ygs, lys, context);
+    WriteCombined(out, "ygs+lys", {ygs, lys[0], lys[1], lys[2], lys[3], lys[4]}, combined, result);
+    lys[3] = FindExamOfKind(lists, 6, false);
+    result = EvaluateCombinedYgsLys(combined, ygs, lys, context);
+    out << ",";
+    WriteCombined(out, "ygs+lys, LYS-4 not sat", {ygs, lys[0], lys[1], lys[2], lys[3], lys[4]}, combined, result);
+    Exam* tyt = FindExamOfKind(lists, 9, true);
+    Exam* ayt = FindExamOfKind(lists, 10, true);
+    Exam* language = FindExamOfKind(lists, 11, true);
+    result = EvaluateCombinedTytAyt(combined, tyt, ayt, language, context);
+    out << ",";
+    WriteCombined(out, "tyt+ayt", {tyt, ayt, language}, combined, result);
+    FreeExamInstance(combined);
     out << "]}\n";
     return out.good() ? 0 : 1;
 }

@@ -1,10 +1,16 @@
 #include "scoring/scanner_sheet.h"
 
+#include "datagen/datagen.h"
 #include "scoring_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace zembrik {
 namespace {
@@ -209,6 +215,84 @@ TEST(ScannerRead, AnUnreadableLetterIsDetectedOverThePart)
     EXPECT_EQ(sheet->Set, 2);
     EXPECT_EQ(Text(sheet), "___CBA");
     FreeScan(sheet);
+}
+
+// The generator's reads of every sheet, under sessions of every layout and
+// of explicit pairs and at the national field widths, rebuild the sheet.
+TEST(ScannerRead, GeneratedReadsRebuildTheirSheets)
+{
+    ListRegistry lists;
+    lists.followsUseMySchoolInfo = false;
+    std::vector<datagen::ScannerRead> reads;
+    datagen::Options options{datagen::Preset::National, 5};
+    options.reads = &reads;
+    datagen::Generate(lists, options);
+    ASSERT_FALSE(reads.empty());
+
+    struct Rebuilt {
+        Scan* sheet = nullptr;
+        int trueSet = 0;
+        bool letters = true;
+    };
+    std::map<std::tuple<int, int, int>, Rebuilt> rebuilt;
+    std::set<int> groups;
+    std::set<int> kinds;
+    int unreadableParts = 0;
+    for (const datagen::ScannerRead& r : reads) {
+        const Exam* exam = FindExam(lists, r.examId);
+        ASSERT_NE(exam, nullptr);
+        int first = 0;
+        int last = 0;
+        GetSessionSectionRange(exam, SessionOfPartCharacter(r.part), r.groupKey, first, last);
+        ASSERT_EQ(std::make_pair(first, last), std::make_pair(r.firstSection, r.lastSection))
+            << "exam " << r.examId << " group " << r.groupKey << " part " << char(r.part);
+        Rebuilt& b = rebuilt[{r.examId, r.groupKey, r.sheet}];
+        const bool existed = b.sheet != nullptr;
+        if (!existed) b.sheet = NewScan();
+        b.trueSet = r.trueSet;
+        b.letters = b.letters && r.booklet != u'?';
+        BuildSheetFromScannerRead(exam, b.sheet, r.booklet, r.part, r.groupKey, existed, r.text);
+        groups.insert(r.groupKey);
+        kinds.insert(exam->Evaluation);
+        unreadableParts += r.part == u'?';
+    }
+    EXPECT_EQ(groups, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(kinds, (std::set<int>{0, 2, 3, 4, 5, 6, 7, 9, 10, 11}));
+    EXPECT_GT(unreadableParts, 0);
+
+    int unreadableBooklets = 0;
+    for (auto& [where, b] : rebuilt) {
+        const auto [examId, groupKey, index] = where;
+        const Exam* exam = FindExam(lists, examId);
+        const Scan* original = exam->instances.head->scans.head;
+        for (int i = 0; i < index; ++i) original = original->next;
+        const std::u16string want(original->Answers.view());
+        const std::u16string got(b.sheet->Answers.view());
+        if (b.letters) {
+            EXPECT_EQ(b.sheet->Set, original->Set) << examId << " " << groupKey << " " << index;
+            EXPECT_EQ(Text(b.sheet), original->Answers.utf8()) << examId << " " << groupKey << " " << index;
+        } else {
+            // A detected booklet may differ from the one answered; a
+            // conversion then moves answers within their sections only.
+            ++unreadableBooklets;
+            EXPECT_GE(b.sheet->Set, 0);
+            EXPECT_LE(b.sheet->Set, exam->answerKeys.count);
+            ASSERT_EQ(got.size(), want.size());
+            int start = 0;
+            for (const Section* s = exam->sections.head; s != nullptr; start += s->NumQS, s = s->next) {
+                std::u16string a = want.substr(start, s->NumQS);
+                std::u16string c = got.substr(start, s->NumQS);
+                std::sort(a.begin(), a.end());
+                std::sort(c.begin(), c.end());
+                EXPECT_TRUE(a == c) << examId << " " << groupKey << " " << index << " section " << s->SectionID;
+            }
+            if (b.sheet->Set == b.trueSet && groupKey == 0) {
+                EXPECT_TRUE(got == want) << examId << " " << index;
+            }
+        }
+        FreeScan(b.sheet);
+    }
+    EXPECT_GT(unreadableBooklets, 0);
 }
 
 } // namespace

@@ -194,7 +194,8 @@ TEST(RowMarkFrame, NormalAndSqueezedFramesThroughAStraightLine)
     EXPECT_NEAR(frame->topLeftX, 10, 1e-9);
     EXPECT_NEAR(frame->topLeftY, 30 + 28 * 6 - 29 * 6, 1e-9);
     EXPECT_NEAR(frame->bottomLeftY, 30 + 28 * 6 + 29 * 6, 1e-9);
-    EXPECT_NEAR(frame->topRightX, kW + 10 - static_cast<double>(kW / 15), 1e-9);
+    const int inset = kW / 15; // whole pixels, as the reader takes them
+    EXPECT_NEAR(frame->topRightX, kW + 10 - inset, 1e-9);
     EXPECT_EQ(frame->width, 271);
     EXPECT_EQ(frame->height, 348);
 

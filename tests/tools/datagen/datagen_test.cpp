@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -137,6 +138,78 @@ TEST(Datagen, AnswersBeatGuessingAndLateQuestionsAreLeftBlank)
     EXPECT_GT(lateBlank, earlyBlank);
     EXPECT_GT(right, answered / 5) << "better than guessing among five";
     EXPECT_LT(right, answered);
+}
+
+TEST(Datagen, NationalPresetHoldsSubTestsAnUnsatExamAndSessions)
+{
+    ListRegistry lists;
+    lists.followsUseMySchoolInfo = false;
+    Generate(lists, {Preset::National, 4});
+    int unsatLys = 0;
+    std::set<std::pair<int, bool>> groups; // layout, explicit pairs
+    for (const Exam* e = lists.Exams.head; e != nullptr; e = e->next) {
+        if (e->Evaluation >= 3 && e->Evaluation <= 7 && e->instances.head == nullptr) ++unsatLys;
+        for (const SsnInfo* g = e->sessions.head; g != nullptr; g = g->next)
+            groups.insert({g->SsnCnt, g->Sections[0] > 0});
+        if (e->Evaluation != 10) continue;
+        // Sub-tests fill their sections, and every booklet links each
+        // question to booklet A's sub-test of it.
+        std::vector<int> subOf;
+        int withSubTests = 0;
+        for (const Section* s = e->sections.head; s != nullptr; s = s->next) {
+            int sum = 0;
+            int k = 0;
+            for (const SubSect* sub = s->subsections.head; sub != nullptr; sub = sub->next, ++k) {
+                EXPECT_EQ(sub->ID, s->SectionID * 100 + k + 1);
+                subOf.insert(subOf.end(), sub->NumQS, sub->ID);
+                sum += sub->NumQS;
+            }
+            if (sum == 0) subOf.insert(subOf.end(), s->NumQS, 0);
+            EXPECT_TRUE(sum == 0 || sum == s->NumQS) << s->SectionID;
+            withSubTests += sum > 0;
+        }
+        EXPECT_EQ(withSubTests, 3);
+        for (const AnswerKey* k = e->answerKeys.head; k != nullptr; k = k->next) {
+            ASSERT_EQ(k->SEs, 1) << k->Set;
+            for (int i = 0; i < k->Len; ++i) EXPECT_EQ(k->Subsects[i], subOf[k->Order[i]]) << k->Set << " " << i;
+        }
+    }
+    EXPECT_EQ(unsatLys, 1);
+    EXPECT_EQ(groups, (std::set<std::pair<int, bool>>{{0, false}, {1, false}, {2, false}, {3, false}, {0, true}}));
+}
+
+TEST(Datagen, ReadsLayTheSheetsOutInFields)
+{
+    ListRegistry lists;
+    lists.followsUseMySchoolInfo = false;
+    std::vector<ScannerRead> reads;
+    Options options{Preset::National, 4};
+    options.reads = &reads;
+    Generate(lists, options);
+    // A whole LYS-4 read: fields of 60, 20 and 40 for tests of 44, 14 and 32.
+    const ScannerRead* lys4 = nullptr;
+    for (const ScannerRead& r : reads)
+        if (FindExam(lists, r.examId)->Evaluation == 6 && r.sheet == 0) lys4 = &r;
+    ASSERT_NE(lys4, nullptr);
+    EXPECT_EQ(lys4->text.size(), 120u);
+    const Scan* sheet = FindExam(lists, lys4->examId)->instances.head->scans.head;
+    auto blanks = [](std::u16string s) {
+        std::replace(s.begin(), s.end(), u'_', u' ');
+        return s;
+    };
+    const std::u16string answers(sheet->Answers.view());
+    EXPECT_TRUE(lys4->text.substr(0, 44) == blanks(answers.substr(0, 44)));
+    EXPECT_TRUE(lys4->text.substr(44, 16) == std::u16string(16, u' '));
+    EXPECT_TRUE(lys4->text.substr(60, 14) == blanks(answers.substr(44, 14)));
+    EXPECT_TRUE(lys4->text.substr(80, 32) == blanks(answers.substr(58, 32)));
+    EXPECT_TRUE(lys4->text.substr(112) == std::u16string(8, u' '));
+    EXPECT_EQ(lys4->booklet, sheet->Set == 0 ? u'?' : static_cast<char16_t>(u'A' + sheet->Set - 1));
+    // Without a place to put them, no reads are made and the data is the same.
+    ListRegistry plain;
+    plain.followsUseMySchoolInfo = false;
+    Generate(plain, {Preset::National, 4});
+    EXPECT_EQ(BuildDatabaseXml(plain, DefaultStoreSecrets(), [](const StatusMessage&) {}),
+              BuildDatabaseXml(lists, DefaultStoreSecrets(), [](const StatusMessage&) {}));
 }
 
 } // namespace
