@@ -276,6 +276,7 @@ TEST_F(ReleaseDialogTest, TheLoginShowsTheOfferAndStopsWhenTheInstallerWasStarte
         fake.xml = reply;
         LoginEnvironment env;
         env.paths = LoginPathsFor(dir.path());
+        env.ServiceHost = u"service.example";
         env.transport = fake.transport();
         env.passwordIterations = test::kFastIterations;
         std::vector<ReleaseOffer> offers;
