@@ -3,7 +3,9 @@
 #include "shell/main_win.h"
 #include "shell/release_dialog.h"
 
+#include "model/form_masks.h"
 #include "model/language_file.h"
+#include "model/list_registry.h"
 #include "model/lookup_texts.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
@@ -536,6 +538,15 @@ void SplashScreenForm::closeEvent(QCloseEvent* event)
     closing_ = true;
     if (abort_) abort_->store(true);
     LoginHTTP->cancel();
+    // The program ends with this dialog: give back what the start and the login read.
+    ClearUsers(Lists());
+    ClearTextTables();
+    CoefficientTables& tables = session_.coefficients;
+    for (void (*free)(CoefficientTables&) :
+         {FreeSbsCoefficients, FreeSbsMaxima, FreeSbs700Coefficients, FreeSbs700Maxima, FreeYgsCoefficients,
+          FreeTytCoefficients, FreeAytCoefficients, FreeLysCoefficients})
+        free(tables);
+    ClearFormMasks(Lists());
     event->accept();
     QApplication::quit();
 }

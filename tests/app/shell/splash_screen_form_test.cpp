@@ -125,6 +125,19 @@ TEST_F(LoginDialog, UnreachableServiceFallsBackToTheCachedUser)
     EXPECT_TRUE(child<QLineEdit>("PassWord")->text().isEmpty());
 }
 
+TEST_F(LoginDialog, ClosingGivesBackUsersTextsAndTables)
+{
+    Make();
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    ASSERT_EQ(form->session().LoggedIn, 1);
+    ASSERT_NE(Lists().Users.head, nullptr);
+    ASSERT_FALSE(child<QPushButton>("LoginBtn")->text().isEmpty());
+    form->close();
+    EXPECT_EQ(Lists().Users.head, nullptr);
+    EXPECT_TRUE(GetText("SplashScreenForm", "LoginBtn", 0).empty());
+}
+
 TEST_F(LoginDialog, ServiceAcceptsOffTheUiThreadAndKeepsOnlyAHash)
 {
     service.reachable = true;
