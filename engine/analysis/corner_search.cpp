@@ -137,7 +137,7 @@ int CornerSearch::findCornerMarks(const cv::Mat& workImage, int imageCols, int i
     return layoutCode;
 }
 
-int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageRows, PointList& points, int& layoutCode)
+void CornerSearch::bandFlags(const cv::Mat& work, bool keepTracks)
 {
     const int a = work.cols, b = work.rows;
     const int n = static_cast<int>(0.08 * b);
@@ -157,12 +157,11 @@ int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageR
         threshold = m - s * darkFactor / 2;
     }
     const int x0 = static_cast<int>(0.05 * a), x1 = static_cast<int>(a - 0.05 * a);
-    const auto inBands = [&](int y) { return (y >= 1 && y < n) || (y > bottomEnd && y < b); };
     tracks.reset();
     plots.clear();
     for (int x = x0; x < x1; ++x)
         for (int y = 0; y < b; ++y) {
-            if (!inBands(y)) continue;
+            if (!((y >= 1 && y < n) || (y > bottomEnd && y < b))) continue;
             const int grey = greyOf(work.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
             if (grey < threshold) plots.addPlot(x, y, grey);
         }
@@ -171,8 +170,30 @@ int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageR
     edgeMarksFlag = tracks.edgeMarksCentred();
     topBandMarkFlag = tracks.hasTopBandMark();
     if (topBandMarkFlag) edgeMarksFlag = false;
+    if (keepTracks) {
+        tracks.removeNoiseTracks();
+        return;
+    }
     tracks.reset();
     plots.clear();
+}
+
+bool CornerSearch::retestEdgeBands(const cv::Mat& work)
+{
+    tracks.reset();
+    plots.clear();
+    bandFlags(work, true);
+    return edgeMarksFlag;
+}
+
+int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageRows, PointList& points, int& layoutCode)
+{
+    const int a = work.cols, b = work.rows;
+    const int n = static_cast<int>(0.08 * b);
+    const int bottomEnd = static_cast<int>(b - 0.08 * b);
+    const int x0 = static_cast<int>(0.05 * a), x1 = static_cast<int>(a - 0.05 * a);
+    const auto inBands = [&](int y) { return (y >= 1 && y < n) || (y > bottomEnd && y < b); };
+    bandFlags(work, false);
 
     cv::Mat mask;
     cv::inRange(work, cv::Scalar(0, 0, 0), cv::Scalar(180, 180, 180), mask);
