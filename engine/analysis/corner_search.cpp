@@ -92,10 +92,15 @@ bool CornerSearch::checkCorrectedCorners(const cv::Mat& picture, bool verify)
         return false;
     const double d[4] = {std::fabs(points[0].x - points[2].x), std::fabs(points[1].x - points[3].x),
                          std::fabs(points[0].y - points[1].y), std::fabs(points[2].y - points[3].y)};
+    // The corners are measured on the reduced copy, so they come in steps of
+    // one of its pixels (over 4 picture pixels for a 1240-column form): a
+    // difference of one such step is the least that can be seen at all.
+    const double step = static_cast<double>(picture.cols) / small.cols;
+    const double near = std::max(2.0, step * 1.001), far = std::max(3.0, step * 1.001);
     int withinTwo = 0;
     for (double v : d) {
-        if (v > 3) return false;
-        withinTwo += v <= 2;
+        if (v > far) return false;
+        withinTwo += v <= near;
     }
     return withinTwo >= 3;
 }
@@ -329,7 +334,8 @@ int CornerSearch::frameCornerPoints(int a, int b, int c, int d, PointList& point
     pix_track* frame = findTimingFrame(a, b);
     if (!frame) return 0;
     const int halfRows = b / 2; // whole rows on purpose
-    if (halfRows > frame->meanY) {
+    frameTurned = halfRows > frame->meanY;
+    if (frameTurned) {
         const double tlx = a - 1 - frame->bottomRightX, tly = b - 1 - frame->bottomRightY;
         const double trx = a - 1 - frame->bottomLeftX, try_ = b - 1 - frame->bottomLeftY;
         const double blx = a - 1 - frame->topRightX, bly = b - 1 - frame->topRightY;

@@ -46,6 +46,9 @@ public:
     bool getEdgeMarksFlag() const { return edgeMarksFlag; }
     bool getTopBandMarkFlag() const { return topBandMarkFlag; }
     double getCornerMarkGrey() const { return cornerMarkGrey; }
+    // The last timing frame found lay in the upper half: the sheet is upside
+    // down.
+    bool getFrameTurned() const { return frameTurned; }
     TracksDB& getTracks() { return tracks; }
 
 private:
@@ -67,6 +70,7 @@ private:
     bool edgeMarksFlag = false;
     bool topBandMarkFlag = false;
     double cornerMarkGrey = 0;
+    bool frameTurned = false;
 };
 
 // The corners of a layout (1 to 4) on a form image of the given size, where

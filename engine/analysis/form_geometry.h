@@ -41,6 +41,8 @@ public:
     int locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut);
     // A change of the picture could not be written over the file.
     bool getWriteFailed() const { return writeFailed; }
+    // The corner check found the timing frame in the upper half.
+    bool getFrameTurned() const { return frameTurned; }
     const cv::Mat& getImage() const { return image; }
     const cv::Mat& getWorkImage() const { return workImage; }
 
@@ -98,6 +100,7 @@ private:
     bool verifyCorners = false;
     bool cornersVerified = false;
     bool writeFailed = false;
+    bool frameTurned = false;
     double darkFactor = 0;
 
     void normalise(const AdjustmentSettings& settings);

@@ -87,11 +87,12 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
     };
     const auto check = [&](const cv::Mat& picture) {
         const bool ok = search.checkCorrectedCorners(picture, verifyCorners);
+        frameTurned = ok && verifyCorners && search.getFrameTurned();
         if (search.getCornerMarkGrey() != 0) cornerMarkGrey = search.getCornerMarkGrey();
         return ok;
     };
     if (found.size() != 4) {
-        cornersVerified = check(image);
+            cornersVerified = check(image);
         handOut();
         return 0;
     }

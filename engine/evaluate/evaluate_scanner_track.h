@@ -43,6 +43,7 @@ public:
     const std::string& getSessionField() const { return sessionField; }
     const std::string& getMode4Field() const { return mode4Field; }
     const std::string& getSetField() const { return setField; }
+    const std::string& getExamCodeField() const { return examCodeField; }
 
     const std::string& getCodeString() const { return codeString; }
     const std::string& getDirName() const { return dirName; }
@@ -124,6 +125,8 @@ private:
     std::string numberCountField;
     int scannerFormType = 0;
     bool fileWriteFailed = false;
+    // The sheet's timing frame lies in its upper half: it is read turned.
+    bool sheetTurned = false;
     double dupDifference = 0;
     double darkThresholdFactor = 0;
     std::string codeString;

@@ -44,6 +44,7 @@ bool EvaluateScannerTrack::loadGeometry(const std::string& path, const cv::Mat& 
     perspectiveCorrectedFlag = geometry.getPerspectiveCorrected();
     perspectiveDoneFlag = geometry.getCornersVerified();
     fileWriteFailed = geometry.getWriteFailed();
+    sheetTurned = geometry.getFrameTurned();
     if (fileWriteFailed) perspectiveDoneFlag = 0;
     setImagePath(path);
     setImages(picture, work);
@@ -163,12 +164,14 @@ int EvaluateScannerTrack::readCandidates(std::string& output, const std::vector<
             tracks.dropTracksOutsideFrame(workImage.cols, workImage.rows, frameTrack);
             return readForm(code, text, 2, maskId, hasMaskId, templateId, hasTemplateId, instanceId);
         };
-        r = readMarks(findMarks());
+        // A sheet upside down can fit the grid with its marks in the wrong
+        // cells; it is only read the right way up.
+        r = sheetTurned ? static_cast<int>(THRESHOLD_NOT_READ) : readMarks(findMarks());
         if (r != 0) {
             // The sheet may lie upside down: turn it, file included, and read
             // it once more.
             if (!turnImage180()) return THRESHOLD_REJECTED;
-            if (!loadGeometry(path, image)) return THRESHOLD_REJECTED;
+            if (!loadGeometry(path, image) || sheetTurned) return THRESHOLD_REJECTED;
             r = readMarks(findMarks());
         }
         if (r == 0) {
