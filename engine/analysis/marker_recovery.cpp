@@ -92,7 +92,7 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
         return ok;
     };
     if (found.size() != 4) {
-            cornersVerified = check(image);
+        cornersVerified = check(image);
         handOut();
         return 0;
     }

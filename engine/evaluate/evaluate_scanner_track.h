@@ -127,6 +127,7 @@ private:
     bool fileWriteFailed = false;
     // The sheet's timing frame lies in its upper half: it is read turned.
     bool sheetTurned = false;
+    bool repeatPass = false;
     double dupDifference = 0;
     double darkThresholdFactor = 0;
     std::string codeString;

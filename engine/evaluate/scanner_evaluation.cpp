@@ -102,9 +102,12 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     const bool cornersFound = markerState > 0;
     const std::vector<int> candidates{kGenericCode};
     const auto pass = [&]() {
+        // Repeat passes keep the way up the first pass read the sheet in.
+        repeatPass = lastOutput.size() > 0;
         return readCandidates(output, candidates, noBarcode, cornersFound, maskId, hasMaskId, templateId, hasTemplateId,
                               instanceId, path);
     };
+    lastOutput.clear();
     int result = pass();
     if (result != 0) {
         output.clear();
@@ -128,6 +131,7 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
         result = pass();
         passesDifferFlag = lastOutput != before;
     }
+    repeatPass = false;
     lastOutput = output;
     codingErrorFlag = countOf(output, '?') >= 9;
     scannerFormType = kGenericCode;
@@ -167,7 +171,7 @@ int EvaluateScannerTrack::readCandidates(std::string& output, const std::vector<
         // A sheet upside down can fit the grid with its marks in the wrong
         // cells; it is only read the right way up.
         r = sheetTurned ? static_cast<int>(THRESHOLD_NOT_READ) : readMarks(findMarks());
-        if (r != 0) {
+        if (r != 0 && !repeatPass) {
             // The sheet may lie upside down: turn it, file included, and read
             // it once more.
             if (!turnImage180()) return THRESHOLD_REJECTED;

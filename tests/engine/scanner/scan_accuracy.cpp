@@ -95,6 +95,15 @@ std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRot
     return cases;
 }
 
+void openSizeGate(engine::EvaluateScannerTrack& engine)
+{
+    engine::AdjustmentSettings settings = engine.getSettings();
+    ADJUSTMENT_INFO info = settings.info();
+    info.scannerFileK = 0;
+    settings.setInfo(&info);
+    engine.setSettings(settings);
+}
+
 void prepareWorkFolder(const fs::path& data)
 {
     fs::create_directories("templates");
@@ -135,8 +144,8 @@ Outcome readCase(engine::EvaluateScannerTrack& engine, const fs::path& folder, c
     if (engine.getSetField() != std::string(1, booklet)) why += " booklet " + engine.getSetField();
     if (exam != instance) why += " exam " + exam;
     const std::string& readSession = engine.getSessionField();
-    const bool sessionRight = m.session ? readSession == session
-                                        : readSession.size() == 1 && (readSession[0] < '0' || readSession[0] > '9');
+    const bool sessionRight =
+        m.session ? readSession == session : readSession.size() == 1 && (readSession[0] < '0' || readSession[0] > '9');
     if (!sessionRight) why += " session [" + readSession + "]";
     return why.empty() ? Outcome::Right : Outcome::Wrong;
 }

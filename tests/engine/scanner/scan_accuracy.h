@@ -35,6 +35,10 @@ struct Tally {
     int right = 0, rejected = 0, wrong = 0;
 };
 
+// Lets files of any size through the engine's size gate (degraded JPEGs of
+// a 150-dpi sheet fall below it).
+void openSizeGate(engine::EvaluateScannerTrack& engine);
+
 // A working folder for an engine: the layouts and generic templates of
 // data/ copied into the current directory.
 void prepareWorkFolder(const std::filesystem::path& dataFolder);

@@ -28,6 +28,7 @@ protected:
         cv::setNumThreads(1);
         zembrik::test::prepareWorkFolder(fs::path(ZEMBRIK_SOURCE_DIR) / "data");
         engine = std::make_unique<EvaluateScannerTrack>();
+        zembrik::test::openSizeGate(*engine);
     }
 
     zembrik::test::TempWorkDir dir;
