@@ -108,7 +108,8 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
 
     if (code == 3 || code == 4) {
         std::string name, extension;
-        const std::string folder = splitPath(imagePath, name, extension);
+        std::string folder = splitPath(imagePath, name, extension);
+        if (folder.empty() && pathExists(imagePath)) folder.assign(1, '.');
         if (!folder.empty()) {
             const std::string keep = code == 3 ? "/missing_all_markers" : "/missing_markers";
             createFolder(folder + keep);

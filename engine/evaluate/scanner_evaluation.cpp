@@ -15,6 +15,13 @@ namespace {
 constexpr int kGenericCode = 70;
 constexpr int kBaseTemplateId = 50;
 
+// A file named without a folder lies in the working directory: its side
+// folders go there, never to the file system's root.
+std::string besideFile(const std::string& folder, const std::string& sub)
+{
+    return (folder.empty() ? std::string(".") : folder) + "/" + sub;
+}
+
 int countOf(const std::string& text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }
 
 } // namespace
@@ -56,8 +63,8 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     const int size = fileSize(path);
     dirName = splitPath(path, fileStem, extension);
     if (size > 0 && size < settings.info().scannerFileK * 1024) {
-        createFolder(dirName + "/junk");
-        moveFile(path, dirName + "/junk/" + fileStem + extension);
+        createFolder(besideFile(dirName, "junk"));
+        moveFile(path, besideFile(dirName, "junk/") + fileStem + extension);
         return THRESHOLD_REJECTED;
     }
     if (size < 0) return THRESHOLD_REJECTED;
@@ -80,8 +87,8 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
         if (!saveImageOver(path, picture)) return THRESHOLD_REJECTED;
     }
 
-    createFolder(dirName + "/original_temp");
-    copyFileIfExists(path, dirName + "/original_temp/" + fileStem + extension);
+    createFolder(besideFile(dirName, "original_temp"));
+    copyFileIfExists(path, besideFile(dirName, "original_temp/") + fileStem + extension);
 
     loadGeometry(path, picture);
     if (!perspectiveDoneFlag) return THRESHOLD_REJECTED;

@@ -49,7 +49,7 @@ std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRot
             r.qrText = sheetgen::sheet::codeString(1, r.marks.instanceId, sheetgen::sheet::kTemplateId,
                                                    std::stoi(r.marks.student), r.marks.session);
         r.degradations.jpegQuality = 90;
-        const int kind = i < 16 ? 0 : static_cast<int>(unit(rng) * 8);
+        const int kind = i < 16 ? 0 : static_cast<int>(unit(rng) * 9);
         r.landmarks = layouts[i % 4];
         switch (kind) {
         case 0:
@@ -78,6 +78,12 @@ std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRot
         case 6:
             c.kind = "jpeg50";
             r.degradations.jpegQuality = 50;
+            break;
+        case 7:
+            c.kind = "missing corner";
+            r.missingCorner = 1 + static_cast<int>(unit(rng) * 4);
+            r.landmarks = unit(rng) < 0.5 ? sheetgen::Landmarks::SmallMarks : sheetgen::Landmarks::CornerSquares;
+            r.degradations.rotateDegrees = (2 * unit(rng) - 1) * maxRotation;
             break;
         default:
             c.kind = "mixed";
