@@ -13,6 +13,7 @@ namespace zembrik::engine {
 namespace {
 
 constexpr int kGenericCode = 70;
+constexpr int kFormRows = 1754;
 constexpr int kBaseTemplateId = 50;
 
 // A file named without a folder lies in the working directory: its side
@@ -69,7 +70,14 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     }
     if (size < 0) return THRESHOLD_REJECTED;
 
-    cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
+    // The reading works on a 1240 x 1754 picture: a larger scan is decoded
+    // straight to half size, which costs a fraction of the full decode.
+    double scale = 0.5;
+    cv::Mat picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);
+    if (picture.empty() || std::max(picture.rows, picture.cols) * 2 <= kFormRows) {
+        scale = 1;
+        picture = cv::imread(path, cv::IMREAD_COLOR);
+    }
     if (picture.empty()) return THRESHOLD_REJECTED;
     // Only a picture that changed is written back; the scan stays as it came.
     if (picture.cols > picture.rows) {
@@ -80,7 +88,7 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
         if (!saveImageOver(path, picture)) return THRESHOLD_REJECTED;
     }
 
-    barcodeText = barcode.readFromFile(path);
+    barcodeText = barcode.readFromPicture(path, picture, scale);
     barcodeTextOut = barcodeText;
     if (barcode.isUpsideDown()) {
         cv::flip(picture, picture, -1);
