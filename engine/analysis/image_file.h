@@ -14,4 +14,8 @@ namespace zembrik::engine {
 // the file as it was and is logged.
 FileResult saveImageOver(const std::string& path, const cv::Mat& picture);
 
+// The file is a JPEG whose EXIF orientation asks for a turn or a mirror:
+// OpenCV shows it turned, other readers as stored.
+bool exifTurnsPicture(const std::string& path);
+
 } // namespace zembrik::engine

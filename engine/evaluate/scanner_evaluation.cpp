@@ -80,13 +80,17 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     }
     if (picture.empty()) return THRESHOLD_REJECTED;
     // Only a picture that changed is written back; the scan stays as it came.
+    // One turned by its EXIF orientation counts as changed, so that readers
+    // that ignore the tag see it upright too.
+    bool changed = exifTurnsPicture(path);
     if (picture.cols > picture.rows) {
         cv::Mat upright;
         cv::transpose(picture, upright);
         cv::flip(upright, upright, 0);
         picture = upright;
-        if (!saveImageOver(path, picture)) return THRESHOLD_REJECTED;
+        changed = true;
     }
+    if (changed && !saveImageOver(path, picture)) return THRESHOLD_REJECTED;
 
     barcodeText = barcode.readFromPicture(path, picture, scale);
     barcodeTextOut = barcodeText;
