@@ -166,6 +166,7 @@ void EvalImageProcessing::resetForReading()
     timing.clear(tracks);
     tracks.reset();
     regions.clear();
+    gridLineRaster.clear();
     std::fill(std::begin(columnMarkX), std::end(columnMarkX), 0.0);
     std::fill(std::begin(rowMarkY), std::end(rowMarkY), 0.0);
     tracks.releaseRecord(frameTrack);

@@ -182,6 +182,9 @@ protected:
     MarkMatchState match;
     TimingMarks timing;
     int shiftVoteMinPixels = 0;
+    // One byte per work-image pixel, 1 on a grid line: the last-written
+    // grid lines as a raster, so the passes need not walk the line list.
+    std::vector<unsigned char> gridLineRaster;
     double bandFactorA = 1.2;
     double bandFactorB = 1.0;
     int minTrackSize = 1;

@@ -191,7 +191,8 @@ pix_track* EvalImageProcessing::findTracks(const unsigned char* px, int W, int H
         sampleGrey(px, W, 1, W - 2, 15, H - 2, m, s);
         T = m - scannerK * fullPassFactor(m, s, secondPass == 1, oFlag) * s;
     }
-    const std::vector<unsigned char> onLine = gridLineMask(regions, W, H);
+    gridLineRaster = gridLineMask(regions, W, H);
+    const std::vector<unsigned char>& onLine = gridLineRaster;
     for (int x = 1; x <= W - 2; ++x)
         for (int y = 15; y <= H - 2; ++y) {
             if (onLine[static_cast<std::size_t>(y) * W + x]) continue;
@@ -248,7 +249,8 @@ pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px
         else
             T = m - k * 0.6247 * s;
     }
-    const std::vector<unsigned char> onLine = gridLineMask(regions, W, H);
+    gridLineRaster = gridLineMask(regions, W, H);
+    const std::vector<unsigned char>& onLine = gridLineRaster;
     for (int x = 5; x <= W - 6; ++x)
         for (int y = 1; y <= H - 2; ++y) {
             if (onLine[static_cast<std::size_t>(y) * W + x]) continue;
@@ -313,7 +315,10 @@ int EvalImageProcessing::collectWithColourMask(const answer_key* key, const unsi
     cv::Mat mask;
     cv::inRange(picture, cv::Scalar(0, 0, 0), cv::Scalar(200, 200, 200), mask);
     cv::bitwise_not(mask, mask);
-    const std::vector<unsigned char> onLine = gridLineMask(regions, W, H);
+    // The grid lines are those the last pass left out, unless none was made
+    // for a picture of this size.
+    if (gridLineRaster.size() != static_cast<std::size_t>(W) * H) gridLineRaster = gridLineMask(regions, W, H);
+    const std::vector<unsigned char>& onLine = gridLineRaster;
     const auto collect = [&](PlotsDB& into) {
         for (int y = 1; y <= H - 2; ++y) {
             const unsigned char* row = mask.ptr<unsigned char>(y);
