@@ -131,6 +131,27 @@ TEST_F(ScannerTables, CornerMarksGiveTheGenericLayoutItsTimingTables)
     EXPECT_EQ(other->columnCount, 0);
 }
 
+TEST_F(ScannerTables, SqueezeIsThePrintedFrameOverItsExpectedWidth)
+{
+    // A box outline 200 x 150 pixels, and a thin line that the blob search
+    // drops.
+    zembrik::engine::PlotsDB plots;
+    for (int x = 40; x <= 240; ++x)
+        for (int y : {100, 250}) plots.addPlot(x, y, 20);
+    for (int y = 101; y < 250; ++y)
+        for (int x : {40, 240}) plots.addPlot(x, y, 20);
+    for (int x = 10; x < 30; ++x) plots.addPlot(x, 380, 20);
+    engine->getTracks().groupPixels8(plots);
+    EXPECT_DOUBLE_EQ(engine->measureSqueezeX(290, 410, 70), 0); // not measured for the generic code
+    const double squeeze = engine->measureSqueezeX(290, 410, 68);
+    EXPECT_NEAR(squeeze, 200 / (290 / 2481.0 * 2146), 1e-9);
+    EXPECT_NEAR(engine->measureSqueezeX(290, 410, 64), 200 / (290 / 2481.0 * 2171), 1e-9);
+    for (const pix_track* t = engine->getTracks().first; t; t = t->next) EXPECT_GT(t->height, 1);
+
+    engine->getTracks().reset();
+    EXPECT_DOUBLE_EQ(engine->measureSqueezeX(290, 410, 68), 0); // no blob
+}
+
 TEST_F(ScannerTables, FaintSmallTracksInTheTopRightAreDropped)
 {
     for (int i = 0; i < 10; ++i) addTrack(150 + 5 * i, 100, 4, 20)->meanGrey = 80 + i % 3;
