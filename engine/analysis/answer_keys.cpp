@@ -2,6 +2,7 @@
 
 #include "analysis/utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -193,6 +194,10 @@ void AnswerKeyDB::removeChoice(answer_key_item* item, answer_key_choice* choice)
     --item->choiceCount;
 }
 
+namespace {
+constexpr int kPositionTableSize = 100;
+} // namespace
+
 bool AnswerKeyDB::nearestGridCell(const answer_key* key, const pix_track* blob, int& column, int& row,
                                   const double* columnPositions, const double* rowPositions)
 {
@@ -205,7 +210,10 @@ bool AnswerKeyDB::nearestGridCell(const answer_key* key, const pix_track* blob, 
 
     double bestColumn = 10.0;
     int c = 0;
-    for (int i = 0; i < key->columnCount; ++i) {
+    // The position tables hold 100 marks whatever a layout claims.
+    const int columns = std::min(key->columnCount, kPositionTableSize);
+    const int rows = std::min(key->rowCount, kPositionTableSize);
+    for (int i = 0; i < columns; ++i) {
         const double d = std::fabs(columnPositions[i] - blob->choice->centreX);
         if (d < bestColumn) {
             bestColumn = d;
@@ -214,7 +222,7 @@ bool AnswerKeyDB::nearestGridCell(const answer_key* key, const pix_track* blob, 
     }
     double bestRow = 10.0;
     int r = 0;
-    for (int i = 0; i < key->rowCount; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const double d = std::fabs(rowPositions[i] - blob->choice->centreY);
         if (d < bestRow) {
             bestRow = d;

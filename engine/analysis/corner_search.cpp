@@ -92,10 +92,15 @@ bool CornerSearch::checkCorrectedCorners(const cv::Mat& picture, bool verify)
         return false;
     const double d[4] = {std::fabs(points[0].x - points[2].x), std::fabs(points[1].x - points[3].x),
                          std::fabs(points[0].y - points[1].y), std::fabs(points[2].y - points[3].y)};
+    // The corners are measured on the reduced copy, so they come in steps of
+    // one of its pixels (over 4 picture pixels for a 1240-column form): a
+    // difference of one such step is the least that can be seen at all.
+    const double step = static_cast<double>(picture.cols) / small.cols;
+    const double near = std::max(2.0, step * 1.001), far = std::max(3.0, step * 1.001);
     int withinTwo = 0;
     for (double v : d) {
-        if (v > 3) return false;
-        withinTwo += v <= 2;
+        if (v > far) return false;
+        withinTwo += v <= near;
     }
     return withinTwo >= 3;
 }
@@ -137,7 +142,7 @@ int CornerSearch::findCornerMarks(const cv::Mat& workImage, int imageCols, int i
     return layoutCode;
 }
 
-int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageRows, PointList& points, int& layoutCode)
+void CornerSearch::bandFlags(const cv::Mat& work, bool keepTracks)
 {
     const int a = work.cols, b = work.rows;
     const int n = static_cast<int>(0.08 * b);
@@ -157,12 +162,11 @@ int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageR
         threshold = m - s * darkFactor / 2;
     }
     const int x0 = static_cast<int>(0.05 * a), x1 = static_cast<int>(a - 0.05 * a);
-    const auto inBands = [&](int y) { return (y >= 1 && y < n) || (y > bottomEnd && y < b); };
     tracks.reset();
     plots.clear();
     for (int x = x0; x < x1; ++x)
         for (int y = 0; y < b; ++y) {
-            if (!inBands(y)) continue;
+            if (!((y >= 1 && y < n) || (y > bottomEnd && y < b))) continue;
             const int grey = greyOf(work.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
             if (grey < threshold) plots.addPlot(x, y, grey);
         }
@@ -171,8 +175,30 @@ int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageR
     edgeMarksFlag = tracks.edgeMarksCentred();
     topBandMarkFlag = tracks.hasTopBandMark();
     if (topBandMarkFlag) edgeMarksFlag = false;
+    if (keepTracks) {
+        tracks.removeNoiseTracks();
+        return;
+    }
     tracks.reset();
     plots.clear();
+}
+
+bool CornerSearch::retestEdgeBands(const cv::Mat& work)
+{
+    tracks.reset();
+    plots.clear();
+    bandFlags(work, true);
+    return edgeMarksFlag;
+}
+
+int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageRows, PointList& points, int& layoutCode)
+{
+    const int a = work.cols, b = work.rows;
+    const int n = static_cast<int>(0.08 * b);
+    const int bottomEnd = static_cast<int>(b - 0.08 * b);
+    const int x0 = static_cast<int>(0.05 * a), x1 = static_cast<int>(a - 0.05 * a);
+    const auto inBands = [&](int y) { return (y >= 1 && y < n) || (y > bottomEnd && y < b); };
+    bandFlags(work, false);
 
     cv::Mat mask;
     cv::inRange(work, cv::Scalar(0, 0, 0), cv::Scalar(180, 180, 180), mask);
@@ -308,7 +334,8 @@ int CornerSearch::frameCornerPoints(int a, int b, int c, int d, PointList& point
     pix_track* frame = findTimingFrame(a, b);
     if (!frame) return 0;
     const int halfRows = b / 2; // whole rows on purpose
-    if (halfRows > frame->meanY) {
+    frameTurned = halfRows > frame->meanY;
+    if (frameTurned) {
         const double tlx = a - 1 - frame->bottomRightX, tly = b - 1 - frame->bottomRightY;
         const double trx = a - 1 - frame->bottomLeftX, try_ = b - 1 - frame->bottomLeftY;
         const double blx = a - 1 - frame->topRightX, bly = b - 1 - frame->topRightY;

@@ -39,16 +39,25 @@ public:
     // The corner check of a (straightened) form image: its timing frame must
     // be found square to the picture; always passes when verify is off.
     bool checkCorrectedCorners(const cv::Mat& picture, bool verify);
+    // The two band tests again on a straightened work image; the band
+    // tracks stay. Returns the edge-marks flag.
+    bool retestEdgeBands(const cv::Mat& workImage);
 
     bool getEdgeMarksFlag() const { return edgeMarksFlag; }
     bool getTopBandMarkFlag() const { return topBandMarkFlag; }
     double getCornerMarkGrey() const { return cornerMarkGrey; }
+    // The last timing frame found lay in the upper half: the sheet is upside
+    // down.
+    bool getFrameTurned() const { return frameTurned; }
     TracksDB& getTracks() { return tracks; }
 
 private:
     // Corner pixels and sides of a blob; false when the sides leave the
     // frame windows (width windows only when both is set).
     bool frameShape(pix_track* track, bool both) const;
+    // The edge-marks and top-band flags from the dark pixels of the top and
+    // bottom bands.
+    void bandFlags(const cv::Mat& workImage, bool keepTracks);
     void collectMask(const cv::Mat& picture, const cv::Scalar& upper, int x0, int x1, int y0, int y1);
     void buildTracks();
 
@@ -61,6 +70,7 @@ private:
     bool edgeMarksFlag = false;
     bool topBandMarkFlag = false;
     double cornerMarkGrey = 0;
+    bool frameTurned = false;
 };
 
 // The corners of a layout (1 to 4) on a form image of the given size, where

@@ -2,6 +2,7 @@
 // One sheet's reference geometry for the corner-marker search and the
 // perspective correction; lives within one evaluation.
 
+#include "analysis/adjustment_settings.h"
 #include "analysis/tracks.h"
 
 #include <opencv2/core.hpp>
@@ -16,6 +17,11 @@ public:
     using PointList = std::vector<cv::Point2f>;
 
     FormGeometry();
+    // Loads the scanned file, upright and 1240 x 1754, writing every change
+    // back over the file (whole or not at all).
+    FormGeometry(const AdjustmentSettings& settings, const std::string& path);
+    // As above from a picture already loaded from `path`.
+    FormGeometry(const AdjustmentSettings& settings, const std::string& path, const cv::Mat& loaded);
     FormGeometry(const FormGeometry&) = delete;
     FormGeometry& operator=(const FormGeometry&) = delete;
 
@@ -27,6 +33,18 @@ public:
     void setSaveOriginals(bool on) { saveOriginals = on; }
     void setVerifyCorners(bool on) { verifyCorners = on; }
     void setImagePath(const std::string& path) { imagePath = path; }
+
+    // The corner layout (1 to 4) when the sheet's corners were found and
+    // verified, else 0. The corners come out in work-image pixels; the two
+    // images are the (possibly straightened) picture and its work image.
+    int recoverMissingMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut);
+    int locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut);
+    // A change of the picture could not be written over the file.
+    bool getWriteFailed() const { return writeFailed; }
+    // The corner check found the timing frame in the upper half.
+    bool getFrameTurned() const { return frameTurned; }
+    const cv::Mat& getImage() const { return image; }
+    const cv::Mat& getWorkImage() const { return workImage; }
 
     // Maps the four source points onto the four target points; the result
     // has the input's size, white where nothing maps. With originals saved
@@ -81,6 +99,12 @@ private:
     bool perspectiveCorrected = false;
     bool verifyCorners = false;
     bool cornersVerified = false;
+    bool writeFailed = false;
+    bool frameTurned = false;
+    double darkFactor = 0;
+
+    void normalise(const AdjustmentSettings& settings);
+    bool saveOver(const cv::Mat& picture);
 };
 
 } // namespace zembrik::engine

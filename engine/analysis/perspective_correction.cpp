@@ -11,7 +11,8 @@ cv::Mat FormGeometry::correctPerspective(const cv::Mat& input, const PointList& 
     // Without the file there is nothing to keep, and no folder to make.
     if (saveOriginals && pathExists(imagePath)) {
         std::string name, extension;
-        const std::string folder = splitPath(imagePath, name, extension);
+        std::string folder = splitPath(imagePath, name, extension);
+        if (folder.empty()) folder.assign(1, '.'); // a bare file name lies in the working directory
         createFolder(folder + "/originals");
         copyFileIfExists(imagePath, folder + "/originals/" + name + extension);
     }

@@ -98,6 +98,16 @@ bool rowMarkLine(const TimingMarks& marks, double& mx, double& my, double& ax, d
 
 } // namespace
 
+void TimingMarks::clear(TracksDB& tracks)
+{
+    for (pix_track*& t : rowMarkTracks) {
+        if (t && !marksInTrackList) tracks.releaseRecord(t);
+        t = nullptr;
+    }
+    std::fill(std::begin(columnMarkTracks), std::end(columnMarkTracks), nullptr);
+    marksInTrackList = false;
+}
+
 pix_track* pickTopmostCandidate(TimingMarks& marks)
 {
     double bestY = 5000;
@@ -118,9 +128,10 @@ pix_track* pickTopmostCandidate(TimingMarks& marks)
 int checkTimeLines(TracksDB& tracks, TimingMarks& marks, int W, int H, int& timelineBorderX, bool squeezed)
 {
     for (pix_track*& t : marks.rowMarkTracks) {
-        if (t) tracks.releaseRecord(t);
+        if (t && !marks.marksInTrackList) tracks.releaseRecord(t);
         t = nullptr;
     }
+    marks.marksInTrackList = false;
     marks.stripCandidateCount = 0;
     std::fill(std::begin(marks.stripCandidates), std::end(marks.stripCandidates), nullptr);
     if (!tracks.first) return 0;
@@ -337,6 +348,8 @@ pix_track* marksFromCornerPoints(TracksDB& tracks, TimingMarks& marks, pix_track
         tracks.add(t);
         return t;
     };
+    marks.clear(tracks);
+    marks.marksInTrackList = true;
     const int N = std::clamp(marks.rowMarkCount, 0, TimingMarks::kTableSize);
     const double r = kRowPitch * meanHeight;
     cv::Point2d rowMark = P0 + kFirstRowOffset * meanHeight * ul;

@@ -24,6 +24,12 @@ struct TimingMarks {
     pix_track* columnMarkTracks[kTableSize] = {};
     pix_track* stripCandidates[kTableSize] = {};
     int stripCandidateCount = 0;
+    // The row and column marks were appended to the track list, which owns
+    // them; else the row marks are owned here.
+    bool marksInTrackList = false;
+
+    // Forgets the marks, releasing those owned here.
+    void clear(TracksDB& tracks);
 };
 
 // Removes from the candidate table and returns the one with the least

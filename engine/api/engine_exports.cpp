@@ -93,6 +93,7 @@ void setAdjustment(EvalImageProcessing& e, const ADJUSTMENT_INFO& info)
 namespace zembrik::engine {
 
 EvaluateZembrikTrack* cameraEngineObject() noexcept { return cameraEngine.get(); }
+EvaluateScannerTrack* scannerEngineObject() noexcept { return scannerEngine.get(); }
 
 } // namespace zembrik::engine
 

@@ -137,6 +137,43 @@ std::string barcode_info::decodeFile(const std::string& path, std::string& outTe
     return outText;
 }
 
+std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat& picture, double scale)
+{
+    if (picture.empty() || picture.depth() != CV_8U || !picture.isContinuous() || scale <= 0 ||
+        (picture.channels() != 1 && picture.channels() != 3))
+        return readFromFile(path);
+    sourcePath = path;
+    text.clear();
+    upsideDown = false;
+    const int channels = picture.channels();
+    // OpenCV keeps blue first; the reader's RGB view then weighs the
+    // channels a little differently, which a black-on-white code does not
+    // feel.
+    const ZXing::ImageView view = viewOf(picture.data, picture.cols, picture.rows, channels);
+    ZXing::Results found = decodeView(view, scannerHints());
+    if (found.empty()) found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
+    if (found.empty()) {
+        if (scale < 1) return readFromFile(path);
+        imageWidth = picture.cols;
+        imageHeight = picture.rows;
+        positions.emplace_back(0.0f, 0.0f);
+        return text;
+    }
+    imageWidth = static_cast<int>(picture.cols / scale + 0.5);
+    imageHeight = static_cast<int>(picture.rows / scale + 0.5);
+    const ZXing::Result& first = found.front();
+    const ZXing::Position& c = first.position();
+    double x = c[0].x, y = c[0].y;
+    text = first.text();
+    if (!text.empty() && static_cast<unsigned char>(text[0]) >= 1 && static_cast<unsigned char>(text[0]) <= 127) {
+        upsideDown = (c[0].y - c[3].y) / scale > 10 || c[0].y - c[2].y > 0;
+        x = (c[0].x + c[1].x + c[2].x + c[3].x) / 4.0;
+        y = (c[0].y + c[1].y + c[2].y + c[3].y) / 4.0;
+    }
+    positions.emplace_back(static_cast<float>(x / scale), static_cast<float>(y / scale));
+    return text;
+}
+
 std::string barcode_info::readFromFile(const std::string& path)
 {
     sourcePath = path;

@@ -54,6 +54,7 @@ EvalImageProcessing::EvalImageProcessing(unsigned char engineMode) : mode(engine
 EvalImageProcessing::~EvalImageProcessing()
 {
     plots.clear();
+    timing.clear(tracks);
     tracks.reset();
     regions.clear();
     tracks.releaseRecord(frameTrack);
@@ -101,6 +102,7 @@ void EvalImageProcessing::setFormType(int code)
     default:
         break;
     }
+    timing.rowMarkCount = rowMarkCount;
 }
 
 void EvalImageProcessing::setCandidateFormTypes(const int* codes, int count)
@@ -161,8 +163,10 @@ void EvalImageProcessing::resetForReading()
 {
     takeSettingValues();
     plots.clear();
+    timing.clear(tracks);
     tracks.reset();
     regions.clear();
+    gridLineRaster.clear();
     std::fill(std::begin(columnMarkX), std::end(columnMarkX), 0.0);
     std::fill(std::begin(rowMarkY), std::end(rowMarkY), 0.0);
     tracks.releaseRecord(frameTrack);

@@ -8,12 +8,14 @@
 #include "analysis/generic_templates.h"
 #include "analysis/layout_store.h"
 #include "analysis/masks_changes.h"
+#include "analysis/timing_lines.h"
 #include "analysis/tracks.h"
 #include "evaluate/mark_match_state.h"
 
 #include <opencv2/core.hpp>
 
 #include <string>
+#include <vector>
 
 namespace zembrik::engine {
 
@@ -110,6 +112,25 @@ public:
     pix_track* mergeTallTracksAndSelect(int cols, int rows);
     pix_track* prepareCameraImage(bool correct);
 
+    // Tracks, timing marks and grid lines of a scanned sheet (scanner_tracks.cpp,
+    // scanner_timing.cpp). Pixels are the work image's, `cols` x `rows` BGR.
+    pix_track* findTracks(const unsigned char* pixels, int cols, int rows, int& checkState, int& borderX,
+                          double& ratioY, double& ratioX, int code, int oFlag, int mFlag);
+    pix_track* findTracksWithKnownFrame(const unsigned char* pixels, int cols, int rows, int code,
+                                        const std::vector<cv::Point2f>& corners, int oFlag, int mFlag);
+    void findTimingStrip(int cols, int rows, double& stripX, double& stripWidth);
+    int collectWithColourMask(const answer_key* key, const unsigned char* pixels, int cols, int rows);
+    double measureSqueezeX(int cols, int rows, int code);
+    pix_track* findFrameBlob(int cols, int rows);
+    // `corners` non-null: a missing frame is laid out from them instead of
+    // from the row marks.
+    void measureGridShift(const answer_key* key, int cols, int rows, const unsigned char* pixels,
+                          const std::vector<cv::Point2f>* corners = nullptr);
+    void writeGridLines(const answer_key* key, int rows);
+    int setupFormTimelines(answer_key* key);
+    int removeFaintSmallTracks();
+    TimingMarks& getTimingMarks() { return timing; }
+
     // The tracks of the last reading drawn on the picture (debug_overlay.cpp):
     // the count of multi-mark boxes. Filter 0 all, 1 digits only, 2 letters.
     int drawDebugOverlay(cv::Mat& picture, int filter) const;
@@ -159,6 +180,11 @@ protected:
     unsigned char mode;
     unsigned char secondPass = 0;
     MarkMatchState match;
+    TimingMarks timing;
+    int shiftVoteMinPixels = 0;
+    // One byte per work-image pixel, 1 on a grid line: the last-written
+    // grid lines as a raster, so the passes need not walk the line list.
+    std::vector<unsigned char> gridLineRaster;
     double bandFactorA = 1.2;
     double bandFactorB = 1.0;
     int minTrackSize = 1;

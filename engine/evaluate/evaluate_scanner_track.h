@@ -5,7 +5,10 @@
 #include "evaluate/barcode_info.h"
 #include "evaluate/eval_image_processing.h"
 
+#include <opencv2/core.hpp>
+
 #include <string>
+#include <vector>
 
 namespace zembrik::engine {
 
@@ -15,6 +18,32 @@ public:
     ~EvaluateScannerTrack() = default;
 
     int compareMarks(answer_key* key, pix_track* a, pix_track* b) override;
+
+    // Reads one scanned file (scanner_evaluation.cpp): 0 read, 5 no layout or
+    // the marks do not fit it, 7 nothing read, 8 rejected. `barcodeText`
+    // gets the barcode as soon as it is read, `output` the reading.
+    int evaluateFile(const std::string& path, std::string& output, std::string& barcodeText);
+    int readCandidates(std::string& output, const std::vector<int>& candidates, bool noBarcode, bool cornersFound,
+                       int maskId, bool hasMaskId, int templateId, bool hasTemplateId, int instanceId,
+                       const std::string& path);
+    // Marks of the current reading on question, letter and booklet items.
+    int answerMarkCount() const;
+
+    // The form reading proper (scanner_form_reading.cpp).
+    int readForm(int code, std::string& output, int mode, int maskId, bool hasMaskId, int templateId,
+                 bool hasTemplateId, int instanceId);
+    int matchTrack(pix_track* track, answer_key* key, int& rejected);
+    int checkReading(const answer_key* key, const answer_key* studentKey, int mode);
+
+    const std::string& getLastOutput() const { return lastOutput; }
+    const std::string& getBarcodeText() const { return barcodeText; }
+    const std::vector<cv::Point2f>& getCornerPoints() const { return cornerPoints; }
+    int getScannerFormType() const { return scannerFormType; }
+    const std::string& getNumberField() const { return numberField; }
+    const std::string& getSessionField() const { return sessionField; }
+    const std::string& getMode4Field() const { return mode4Field; }
+    const std::string& getSetField() const { return setField; }
+    const std::string& getExamCodeField() const { return examCodeField; }
 
     const std::string& getCodeString() const { return codeString; }
     const std::string& getDirName() const { return dirName; }
@@ -52,12 +81,53 @@ public:
 private:
     friend struct EngineProbe;
 
+    // The gap threshold of a group's grey histogram, or its largest grey + 1.
+    struct GapResult {
+        bool found = false;
+        double threshold = 0;
+    };
+    static GapResult gapThreshold(const int (&buckets)[30], double mean, double largest, bool letters);
+    void collectStatistics(GapResult& bubbleGap, GapResult& letterGap);
+    void filterMarks(const GapResult& bubbleGap, const GapResult& letterGap);
+    // Reads the sheet's file again (after a turn) into the corner points and
+    // images; false when its corners are not verified.
+    bool loadGeometry(const std::string& path, const cv::Mat& loaded);
+
     StudentKeyDB scannerStudentKeys;
     barcode_info barcode;
+    std::string barcodeText;
+    std::vector<cv::Point2f> cornerPoints;
+    std::string lastOutput;
     double markGreyRef = 0;
     double digitGreyMean = 0;
+    double digitGreyDeviation = 0;
+    int digitMarkCount = 0;
     double bubbleGreyMean = 0;
+    double bubbleGreyWeightedMean = 0;
+    double bubbleGreyDeviation = 0;
+    int bubbleMarkCount = 0;
     double letterGreyMean = 0;
+    double letterGreyDeviation = 0;
+    int letterMarkCount = 0;
+    double greyLimitCap = 0;
+    double minMarkPixels = 870.0 / 193.0;
+    int minClippedPixels = 1;
+    int maxBubbleSide = 9;
+    double maxBubbleDensity = 2.0;
+    double minBubbleDensity = 0.0;
+    int maxWideMarkSide = 15;
+    double maxWideMarkDensity = 2.5;
+    double framePolygon[4][2] = {};
+    std::string numberField;
+    std::string sessionField;
+    std::string mode4Field;
+    std::string formCodeField;
+    std::string numberCountField;
+    int scannerFormType = 0;
+    bool fileWriteFailed = false;
+    // The sheet's timing frame lies in its upper half: it is read turned.
+    bool sheetTurned = false;
+    bool repeatPass = false;
     double dupDifference = 0;
     double darkThresholdFactor = 0;
     std::string codeString;

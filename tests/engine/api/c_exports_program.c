@@ -51,6 +51,28 @@ static void withoutHandles(void)
     check(getZembrikInsiderFrame() == NULL, "getZembrikInsiderFrame");
     check(getImageBits() == NULL, "getImageBits");
     {
+        char code[32] = "x";
+        strcpy(text, "x");
+        check(evaluate_scanner_image("missing.jpg", text, sizeof text, code, sizeof code) == THRESHOLD_NOT_READ &&
+                  text[0] == '\0' && code[0] == '\0',
+              "evaluate_scanner_image without the handle");
+    }
+    {
+        char* (*const getters[])(char*, size_t) = {getBarcodeText, getParsedNameLast, getParsedAnswersString,
+                                                   getParsedExamCode};
+        for (size_t i = 0; i < sizeof getters / sizeof getters[0]; ++i) {
+            strcpy(text, "x");
+            check(getters[i](text, sizeof text) == text && text[0] == '\0', "scanner text getter");
+        }
+        int (*const numbers[])(void) = {getBarcodeSchoolId, getBarcodeInstanceId, getBarcodeStudentNumber,
+                                        getBarcodeSession,  getBarcodeMaskId,     getBarcodeTemplateId,
+                                        getParsedSchoolId,  getParsedInstanceId,  getParsedStudentNumber,
+                                        getParsedSession,   getParsedMaskId,      getParsedTemplateId};
+        for (size_t i = 0; i < sizeof numbers / sizeof numbers[0]; ++i)
+            check(numbers[i]() == -1, "scanner number getter");
+        check(getParsedSet() == ' ', "getParsedSet");
+    }
+    {
         unsigned char pixels[4 * 4 * 3];
         memset(pixels, 200, sizeof pixels);
         strcpy(text, "x");

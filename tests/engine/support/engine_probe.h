@@ -18,6 +18,12 @@ struct EngineProbe {
     static double& markGreyRef(EvaluateScannerTrack& e) { return e.markGreyRef; }
     static double& bubbleGreyMean(EvaluateScannerTrack& e) { return e.bubbleGreyMean; }
     static std::string& codeString(EvaluateScannerTrack& e) { return e.codeString; }
+    static double& markMeanGrey(EvalImageProcessing& e) { return e.markMeanGrey; }
+    static EvaluateScannerTrack::GapResult gapThreshold(const int (&buckets)[30], double mean, double largest,
+                                                        bool letters)
+    {
+        return EvaluateScannerTrack::gapThreshold(buckets, mean, largest, letters);
+    }
     static std::string& setField(EvaluateScannerTrack& e) { return e.setField; }
     static std::string& nameField(EvaluateScannerTrack& e) { return e.nameField; }
     static std::string& answersField(EvaluateScannerTrack& e) { return e.answersField; }

@@ -370,6 +370,39 @@ ZEMBRIK_API answer_key* getHeadAnswerKeyScanner(void) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API THRESHOLD_RESULT_TYPE evaluate_zembrik_image(const unsigned char* pixels, int width, int height,
                                                          int formType, int typeCount, const FORM_TYPE* types, char* out,
                                                          int outSize) ZEMBRIK_NOEXCEPT;
+/* Reads one scanned image file (relative paths from the working directory);
+ * the file is rewritten upright and straightened as the reading needs,
+ * always whole. On 0 the reading's text goes into `output` and the barcode
+ * text into `barcodeText`, each only when it fits its buffer with its
+ * terminating zero (else that buffer is left empty); on any other result both
+ * buffers are left as they were. Without the handle both become empty and
+ * the result is 7; a null path or any failure inside gives 8. */
+ZEMBRIK_API THRESHOLD_RESULT_TYPE evaluate_scanner_image(const char* path, char* output, size_t outputSize,
+                                                         char* barcodeText, size_t barcodeTextSize) ZEMBRIK_NOEXCEPT;
+/* Texts of the last scanner reading: the barcode text, the name field, the
+ * answers with blanks for unmarked questions, and the exam code when it is
+ * all digits. `dst` first becomes empty; the text is copied in when it fits
+ * `dstSize` bytes with its terminator. Empty without the handle. */
+ZEMBRIK_API char* getBarcodeText(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API char* getParsedNameLast(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API char* getParsedAnswersString(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API char* getParsedExamCode(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
+/* Ids of the last barcode text and of the code string read from the marks;
+ * -1 when absent, of the wrong length, or without the handle. */
+ZEMBRIK_API int getBarcodeSchoolId(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getBarcodeInstanceId(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getBarcodeStudentNumber(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getBarcodeSession(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getBarcodeMaskId(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getBarcodeTemplateId(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getParsedSchoolId(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getParsedInstanceId(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getParsedStudentNumber(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getParsedSession(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getParsedMaskId(void) ZEMBRIK_NOEXCEPT;
+ZEMBRIK_API int getParsedTemplateId(void) ZEMBRIK_NOEXCEPT;
+/* The booklet letter of the last reading; a blank without the handle. */
+ZEMBRIK_API char getParsedSet(void) ZEMBRIK_NOEXCEPT;
 /* Four points of the inner frame of the last camera reading; zero before it. */
 ZEMBRIK_API MyPoint* getZembrikInsiderFrame(void) ZEMBRIK_NOEXCEPT;
 /* The camera engine's current image in red-green-blue order, rows × columns × 3

@@ -1,0 +1,159 @@
+// One scanned 300-dpi A4 JPEG read by the scanner engine from file to
+// answers (evaluate_scanner_image's work), beside the plain decode of the
+// same file to grey; with a QR code, without one, and as a colour JPEG. The
+// file is put back outside the timing, since a reading may rewrite it. Run
+// on one core (taskset -c N); OpenCV threads are set to 1.
+//
+// bench_scanner --accuracy N reads N seeded degraded sheets instead and
+// prints right / rejected / wrong per degradation.
+
+#include "scan_accuracy.h"
+
+#include "evaluate/evaluate_scanner_track.h"
+#include "sheetgen/scan_request.h"
+#include "sheetgen/sheet_geometry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+namespace sheetgen = zembrik::sheetgen;
+
+namespace {
+
+void enterWorkFolder()
+{
+    static bool done = false;
+    if (done) return;
+    const fs::path work = fs::temp_directory_path() / ("zembrik_scanner_bench_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::current_path(work);
+    zembrik::test::prepareWorkFolder(fs::path(ZEMBRIK_SOURCE_DIR) / "data");
+    cv::setNumThreads(1);
+    done = true;
+}
+
+enum class Variant { Qr, NoQr, Colour };
+
+std::vector<char> sheetBytes(Variant variant)
+{
+    sheetgen::ScanRequest request;
+    request.marks.answers = "ABCDEABCDEABCDEABCDEABCDEABCDE_ABCDE";
+    request.marks.student = "4071";
+    request.marks.booklet = 'B';
+    request.marks.session = 1;
+    request.marks.instanceId = 4321;
+    request.dpi = 300;
+    request.degradations.rotateDegrees = 0.7;
+    request.degradations.jpegQuality = 90;
+    if (variant != Variant::NoQr)
+        request.qrText = sheetgen::sheet::codeString(1, 4321, sheetgen::sheet::kTemplateId, 4071, 1);
+    const std::string name = "model.jpg";
+    if (variant == Variant::Colour) {
+        cv::Mat grey = sheetgen::renderScan(request), colour;
+        cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+        // Scanners tint the paper a little.
+        colour.forEach<cv::Vec3b>([](cv::Vec3b& p, const int*) { p[0] = cv::saturate_cast<uchar>(p[0] - 6); });
+        cv::imwrite(name, colour, {cv::IMWRITE_JPEG_QUALITY, 90});
+    } else {
+        sheetgen::writeScan(name, request);
+    }
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void putBack(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void readSheet(benchmark::State& state, Variant variant)
+{
+    enterWorkFolder();
+    const std::vector<char> bytes = sheetBytes(variant);
+    zembrik::engine::EvaluateScannerTrack engine;
+    const std::string path = "sheet.jpg";
+    int result = 0;
+    std::string output, barcode;
+    for (auto _ : state) {
+        state.PauseTiming();
+        putBack(path, bytes);
+        state.ResumeTiming();
+        result = engine.evaluateFile(path, output, barcode);
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.counters["result"] = result;
+}
+
+void decodeGrey(benchmark::State& state, Variant variant)
+{
+    enterWorkFolder();
+    putBack("decode.jpg", sheetBytes(variant));
+    for (auto _ : state) {
+        cv::Mat grey = cv::imread("decode.jpg", cv::IMREAD_GRAYSCALE);
+        benchmark::DoNotOptimize(grey.data);
+    }
+}
+
+BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
+
+int accuracyRun(int count)
+{
+    enterWorkFolder();
+    zembrik::engine::EvaluateScannerTrack engine;
+    zembrik::test::openSizeGate(engine);
+    const auto cases = zembrik::test::accuracyCases(count, 20261213, 3.0);
+    std::map<std::string, zembrik::test::Tally> tally;
+    for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+        std::string why;
+        const auto o = zembrik::test::readCase(engine, "accuracy", cases[i], i, why);
+        auto& t = tally[cases[i].kind];
+        const auto& r = cases[i].request;
+        (o == zembrik::test::Outcome::Right ? t.right : o == zembrik::test::Outcome::Rejected ? t.rejected : t.wrong)++;
+        if (o != zembrik::test::Outcome::Right)
+            std::printf("sheet %d %s dpi %.0f landmarks %d qr %d rotation %.2f perspective %.3f upside-down %d: %s%s\n",
+                        i, cases[i].kind.c_str(), r.dpi, static_cast<int>(r.landmarks), !r.qrText.empty(),
+                        r.degradations.rotateDegrees, r.degradations.perspective, r.upsideDown,
+                        o == zembrik::test::Outcome::Wrong ? "WRONG" : "refused", why.c_str());
+    }
+    int wrong = 0;
+    std::printf("%-16s %6s %9s %6s\n", "degradation", "right", "rejected", "wrong");
+    for (const auto& [kind, t] : tally) {
+        std::printf("%-16s %6d %9d %6d\n", kind.c_str(), t.right, t.rejected, t.wrong);
+        wrong += t.wrong;
+    }
+    return wrong == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--accuracy") == 0) return accuracyRun(std::atoi(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

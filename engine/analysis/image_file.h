@@ -1,0 +1,21 @@
+#pragma once
+// Pictures written back over a scanned file: whole or not at all.
+
+#include "analysis/engine_log.h"
+
+#include <opencv2/core.hpp>
+
+#include <string>
+
+namespace zembrik::engine {
+
+// Encodes the picture by the file's extension (PNG without one) and
+// replaces the file through a temporary file and a rename. A failure leaves
+// the file as it was and is logged.
+FileResult saveImageOver(const std::string& path, const cv::Mat& picture);
+
+// The file is a JPEG whose EXIF orientation asks for a turn or a mirror:
+// OpenCV shows it turned, other readers as stored.
+bool exifTurnsPicture(const std::string& path);
+
+} // namespace zembrik::engine

@@ -1,0 +1,138 @@
+#include "analysis/corner_search.h"
+#include "analysis/file_utils.h"
+#include "analysis/form_geometry.h"
+#include "analysis/image_file.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace zembrik::engine {
+
+namespace {
+
+constexpr int kFormCols = 1240;
+constexpr int kFormRows = 1754;
+constexpr double kWorkScale = 290.0 / 1240.0;
+constexpr double kA4Ratio = 0.7070707070707071;
+
+} // namespace
+
+FormGeometry::FormGeometry(const AdjustmentSettings& settings, const std::string& path)
+    : FormGeometry(settings, path, cv::Mat())
+{}
+
+FormGeometry::FormGeometry(const AdjustmentSettings& settings, const std::string& path, const cv::Mat& loaded)
+    : FormGeometry()
+{
+    imagePath = path;
+    image = loaded.empty() ? cv::imread(path, cv::IMREAD_COLOR) : loaded;
+    normalise(settings);
+}
+
+bool FormGeometry::saveOver(const cv::Mat& picture)
+{
+    if (saveImageOver(imagePath, picture)) return true;
+    writeFailed = true;
+    return false;
+}
+
+void FormGeometry::normalise(const AdjustmentSettings& settings)
+{
+    if (!image.empty() && image.rows < image.cols) {
+        cv::Mat upright;
+        cv::transpose(image, upright);
+        cv::flip(upright, upright, 0);
+        image = upright;
+        saveOver(image);
+    }
+    if (!image.empty()) {
+        const auto resizeAndSave = [&]() {
+            cv::Mat sized;
+            cv::resize(image, sized, cv::Size(kFormCols, kFormRows), 0, 0, cv::INTER_LINEAR);
+            image = sized;
+            saveOver(image);
+        };
+        if (image.rows > kFormRows) resizeAndSave();
+        if (std::fabs(static_cast<double>(image.cols) / image.rows - kA4Ratio) > 0.01) resizeAndSave();
+        if (std::abs(image.cols - kFormCols) > 1 || std::abs(image.rows - kFormRows) > 1) resizeAndSave();
+        cv::resize(image, workImage, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
+        darkFactor = settings.scannerK();
+    }
+    edgeMarksFlag = topBandMarkFlag = false;
+    cornerMarkGrey = 0.0;
+    saveOriginals = perspectiveCorrected = verifyCorners = cornersVerified = false;
+}
+
+int FormGeometry::recoverMissingMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut)
+{
+    const int code = locateCornerMarkers(corners, imageOut, workImageOut);
+    return cornersVerified ? code : 0;
+}
+
+int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut)
+{
+    if (image.empty()) return 0;
+    CornerSearch search(*this, darkFactor);
+    PointList found;
+    const int code = search.findCornerMarks(workImage, image.cols, image.rows, found);
+    edgeMarksFlag = search.getEdgeMarksFlag();
+    topBandMarkFlag = search.getTopBandMarkFlag();
+    cornerMarkGrey = search.getCornerMarkGrey();
+    perspectiveCorrected = cornersVerified = false;
+    const auto handOut = [&]() {
+        imageOut = image;
+        workImageOut = workImage;
+    };
+    const auto check = [&](const cv::Mat& picture) {
+        const bool ok = search.checkCorrectedCorners(picture, verifyCorners);
+        frameTurned = ok && verifyCorners && search.getFrameTurned();
+        if (search.getCornerMarkGrey() != 0) cornerMarkGrey = search.getCornerMarkGrey();
+        return ok;
+    };
+    if (found.size() != 4) {
+        cornersVerified = check(image);
+        handOut();
+        return 0;
+    }
+
+    bool outOfPlace = false;
+    corners = readingCorners(code, found, image.cols, image.rows, outOfPlace);
+    perspectiveCorrected = outOfPlace;
+    if (!perspectiveCorrected) {
+        cornersVerified = check(image);
+        handOut();
+        return code;
+    }
+
+    if (code == 3 || code == 4) {
+        std::string name, extension;
+        std::string folder = splitPath(imagePath, name, extension);
+        if (folder.empty() && pathExists(imagePath)) folder.assign(1, '.');
+        if (!folder.empty()) {
+            const std::string keep = code == 3 ? "/missing_all_markers" : "/missing_markers";
+            createFolder(folder + keep);
+            copyFileIfExists(imagePath, folder + keep + "/" + name + extension);
+        }
+    }
+    const cv::Mat straightened = correctPerspective(image, found, expectedCorners(code, image.cols, image.rows));
+    cornersVerified = check(straightened);
+    if (cornersVerified && !straightened.empty()) {
+        // The file is replaced whole or not at all; a sheet whose straightened
+        // picture could not be kept is not read.
+        if (!saveOver(straightened)) {
+            cornersVerified = false;
+        } else {
+            image = straightened;
+            cv::resize(image, workImage, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
+            search.retestEdgeBands(workImage);
+            edgeMarksFlag = search.getEdgeMarksFlag();
+            topBandMarkFlag = search.getTopBandMarkFlag();
+        }
+    }
+    handOut();
+    return code;
+}
+
+} // namespace zembrik::engine

@@ -1,0 +1,135 @@
+// The scanner reading of one image file and the getters that decode what
+// the last reading found. Nothing thrown crosses the C boundary.
+
+#include "camera_frame.h"
+
+#include "analysis/engine_log.h"
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+using zembrik::engine::barcode_info;
+using zembrik::engine::EvaluateScannerTrack;
+using zembrik::engine::scannerEngineObject;
+
+namespace {
+
+// A text goes in whole with its terminator, or not at all.
+bool fits(const std::string& text, size_t size) { return text.size() < size; }
+
+char* copyOut(char* dst, size_t dstSize, std::string (*pick)(const EvaluateScannerTrack&)) noexcept
+{
+    if (!dst || dstSize == 0) return dst;
+    dst[0] = '\0';
+    const EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine) return dst;
+    try {
+        const std::string text = pick(*engine);
+        if (fits(text, dstSize)) std::memcpy(dst, text.c_str(), text.size() + 1);
+    } catch (...) {
+        dst[0] = '\0';
+    }
+    return dst;
+}
+
+int barcodeNumber(int (barcode_info::*field)() const) noexcept
+{
+    const EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine) return -1;
+    try {
+        const barcode_info copy = engine->getBarcode();
+        return (copy.*field)();
+    } catch (...) {
+        return -1;
+    }
+}
+
+int parsedNumber(int (EvaluateScannerTrack::*field)() const) noexcept
+{
+    const EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine) return -1;
+    try {
+        return (engine->*field)();
+    } catch (...) {
+        return -1;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+THRESHOLD_RESULT_TYPE evaluate_scanner_image(const char* path, char* output, size_t outputSize, char* barcodeText,
+                                             size_t barcodeTextSize) noexcept
+{
+    EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine) {
+        if (output && outputSize > 0) output[0] = '\0';
+        if (barcodeText && barcodeTextSize > 0) barcodeText[0] = '\0';
+        return THRESHOLD_NOT_READ;
+    }
+    if (!path) return THRESHOLD_REJECTED;
+    try {
+        std::string text, code;
+        const int result = engine->evaluateFile(path, text, code);
+        if (result != THRESHOLD_READ) return static_cast<THRESHOLD_RESULT_TYPE>(result);
+        if (output && outputSize > 0) output[0] = '\0';
+        if (barcodeText && barcodeTextSize > 0) barcodeText[0] = '\0';
+        if (output && fits(text, outputSize)) std::memcpy(output, text.c_str(), text.size() + 1);
+        if (barcodeText && fits(code, barcodeTextSize)) std::memcpy(barcodeText, code.c_str(), code.size() + 1);
+        return THRESHOLD_READ;
+    } catch (const std::exception& e) {
+        zembrik::engine::logLine(std::string("Scanned image not read: ") + e.what());
+    } catch (...) {
+        zembrik::engine::logLine("Scanned image not read");
+    }
+    return THRESHOLD_REJECTED;
+}
+
+char* getBarcodeText(char* dst, size_t dstSize) noexcept
+{
+    return copyOut(dst, dstSize, [](const EvaluateScannerTrack& e) { return e.getBarcode().text; });
+}
+
+char* getParsedNameLast(char* dst, size_t dstSize) noexcept
+{
+    return copyOut(dst, dstSize, [](const EvaluateScannerTrack& e) { return e.parsedNameLast(); });
+}
+
+char* getParsedAnswersString(char* dst, size_t dstSize) noexcept
+{
+    return copyOut(dst, dstSize, [](const EvaluateScannerTrack& e) { return e.parsedAnswersString(); });
+}
+
+char* getParsedExamCode(char* dst, size_t dstSize) noexcept
+{
+    return copyOut(dst, dstSize, [](const EvaluateScannerTrack& e) { return e.parsedExamCode(); });
+}
+
+int getBarcodeSchoolId(void) noexcept { return barcodeNumber(&barcode_info::schoolId); }
+int getBarcodeInstanceId(void) noexcept { return barcodeNumber(&barcode_info::instanceId); }
+int getBarcodeStudentNumber(void) noexcept { return barcodeNumber(&barcode_info::studentNumber); }
+int getBarcodeSession(void) noexcept { return barcodeNumber(&barcode_info::session); }
+int getBarcodeMaskId(void) noexcept { return barcodeNumber(&barcode_info::maskId); }
+int getBarcodeTemplateId(void) noexcept { return barcodeNumber(&barcode_info::templateId); }
+
+int getParsedSchoolId(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedSchoolId); }
+int getParsedInstanceId(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedInstanceId); }
+int getParsedStudentNumber(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedStudentNumber); }
+int getParsedSession(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedSession); }
+int getParsedMaskId(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedMaskId); }
+int getParsedTemplateId(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedTemplateId); }
+
+char getParsedSet(void) noexcept
+{
+    const EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine) return ' ';
+    try {
+        return engine->parsedSet();
+    } catch (...) {
+        return ' ';
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,209 @@
+#include "analysis/file_utils.h"
+#include "analysis/form_geometry.h"
+#include "analysis/image_file.h"
+#include "evaluate/evaluate_scanner_track.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+namespace zembrik::engine {
+
+namespace {
+
+constexpr int kGenericCode = 70;
+constexpr int kFormRows = 1754;
+constexpr int kBaseTemplateId = 50;
+
+// A file named without a folder lies in the working directory: its side
+// folders go there, never to the file system's root.
+std::string besideFile(const std::string& folder, const std::string& sub)
+{
+    return (folder.empty() ? std::string(".") : folder) + "/" + sub;
+}
+
+int countOf(const std::string& text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }
+
+} // namespace
+
+int EvaluateScannerTrack::answerMarkCount() const
+{
+    int n = 0;
+    for (const pix_track* t = tracks.first; t; t = t->next) {
+        const answer_key_item* item = t->item;
+        if (t->pixelCount < 500 && t->choice && t->choice->valueCode != 0 && item && item->choiceCount > 1 &&
+            (item->mode == KEY_MODE_QUESTION || item->mode == KEY_MODE_LETTERS || item->mode == KEY_MODE_SET))
+            ++n;
+    }
+    return n;
+}
+
+bool EvaluateScannerTrack::loadGeometry(const std::string& path, const cv::Mat& loaded)
+{
+    FormGeometry geometry(settings, path, loaded);
+    geometry.setSaveOriginals(saveOriginalsSwitch != 0);
+    geometry.setVerifyCorners(verifyCornersSwitch != 0);
+    cv::Mat picture, work;
+    markerState = geometry.recoverMissingMarkers(cornerPoints, picture, work);
+    secondPassOFlag = geometry.getEdgeMarksFlag();
+    secondPassMFlag = geometry.getTopBandMarkFlag();
+    markGreyRef = geometry.getCornerMarkGrey();
+    perspectiveCorrectedFlag = geometry.getPerspectiveCorrected();
+    perspectiveDoneFlag = geometry.getCornersVerified();
+    fileWriteFailed = geometry.getWriteFailed();
+    sheetTurned = geometry.getFrameTurned();
+    if (fileWriteFailed) perspectiveDoneFlag = 0;
+    setImagePath(path);
+    setImages(picture, work);
+    return perspectiveDoneFlag != 0;
+}
+
+int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& output, std::string& barcodeTextOut)
+{
+    const int size = fileSize(path);
+    dirName = splitPath(path, fileStem, extension);
+    if (size > 0 && size < settings.info().scannerFileK * 1024) {
+        createFolder(besideFile(dirName, "junk"));
+        moveFile(path, besideFile(dirName, "junk/") + fileStem + extension);
+        return THRESHOLD_REJECTED;
+    }
+    if (size < 0) return THRESHOLD_REJECTED;
+
+    // The reading works on a 1240 x 1754 picture: a larger scan is decoded
+    // straight to half size, which costs a fraction of the full decode.
+    double scale = 0.5;
+    cv::Mat picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);
+    if (picture.empty() || std::max(picture.rows, picture.cols) * 2 <= kFormRows) {
+        scale = 1;
+        picture = cv::imread(path, cv::IMREAD_COLOR);
+    }
+    if (picture.empty()) return THRESHOLD_REJECTED;
+    // Only a picture that changed is written back; the scan stays as it came.
+    // One turned by its EXIF orientation counts as changed, so that readers
+    // that ignore the tag see it upright too.
+    bool changed = exifTurnsPicture(path);
+    if (picture.cols > picture.rows) {
+        cv::Mat upright;
+        cv::transpose(picture, upright);
+        cv::flip(upright, upright, 0);
+        picture = upright;
+        changed = true;
+    }
+    if (changed && !saveImageOver(path, picture)) return THRESHOLD_REJECTED;
+
+    barcodeText = barcode.readFromPicture(path, picture, scale);
+    barcodeTextOut = barcodeText;
+    if (barcode.isUpsideDown()) {
+        cv::flip(picture, picture, -1);
+        if (!saveImageOver(path, picture)) return THRESHOLD_REJECTED;
+    }
+
+    createFolder(besideFile(dirName, "original_temp"));
+    copyFileIfExists(path, besideFile(dirName, "original_temp/") + fileStem + extension);
+
+    loadGeometry(path, picture);
+    if (!perspectiveDoneFlag) return THRESHOLD_REJECTED;
+
+    const int maskId = barcode.maskId();
+    const int templateId = barcode.templateId();
+    const int instanceId = barcode.instanceId();
+    const bool hasMaskId = maskId > 0;
+    const bool hasTemplateId = templateId > 0;
+    if (templateId >= 0 && markerState > 0)
+        layouts.switchTemplate(templateId, instanceId);
+    else if (templateId >= 0)
+        return THRESHOLD_REJECTED;
+    else
+        layouts.switchTemplate(kBaseTemplateId, instanceId);
+
+    const bool noBarcode = barcodeText.empty();
+    const bool cornersFound = markerState > 0;
+    const std::vector<int> candidates{kGenericCode};
+    const auto pass = [&]() {
+        // Repeat passes keep the way up the first pass read the sheet in.
+        repeatPass = lastOutput.size() > 0;
+        return readCandidates(output, candidates, noBarcode, cornersFound, maskId, hasMaskId, templateId, hasTemplateId,
+                              instanceId, path);
+    };
+    lastOutput.clear();
+    int result = pass();
+    if (result != 0) {
+        output.clear();
+        lastOutput.clear();
+        return result;
+    }
+    lastOutput = output;
+    int answered = 0;
+    for (std::size_t i = 6; i <= 125 && i < output.size(); ++i) answered += output[i] != '_' && output[i] != '?';
+    codingErrorFlag = countOf(output, '?') >= 9;
+    const int firstCount = answerMarkCount();
+    passesDifferFlag = 0;
+    if (firstCount >= 12 || (answered >= 1 && answered <= 5)) {
+        secondPass = 1;
+        result = pass();
+        const int secondCount = answerMarkCount();
+        secondPass = 0;
+        if (std::abs(firstCount - secondCount) < 10) result = pass();
+    } else if (comparePassSwitch == 1) {
+        const std::string before = lastOutput;
+        result = pass();
+        passesDifferFlag = lastOutput != before;
+    }
+    repeatPass = false;
+    lastOutput = output;
+    codingErrorFlag = countOf(output, '?') >= 9;
+    scannerFormType = kGenericCode;
+    return result;
+}
+
+int EvaluateScannerTrack::readCandidates(std::string& output, const std::vector<int>& candidates, bool,
+                                         bool cornersFound, int maskId, bool hasMaskId, int templateId,
+                                         bool hasTemplateId, int instanceId, const std::string& path)
+{
+    int r = THRESHOLD_NOT_READ;
+    for (const int code : candidates) {
+        setFormType(code);
+        resetForReading();
+        const ADJUSTMENT_INFO& info = settings.info();
+        dupDifference = info.ScannerDupDifference;
+        darkThresholdFactor = info.ScannerBrightRulerPos / 100.0 + info.ScannerBrightRulerPosBase / 100.0;
+        scannerStudentKeys.clear();
+
+        const auto findMarks = [&]() -> pix_track* {
+            if (workImage.empty() || !workImage.isContinuous()) return nullptr;
+            const unsigned char* px = workImage.data;
+            if (code == kGenericCode && cornersFound)
+                return findTracksWithKnownFrame(px, workImage.cols, workImage.rows, formType, cornerPoints,
+                                                secondPassOFlag, secondPassMFlag);
+            if (code == kGenericCode || code == 68 || code == 60 || code == 64 || code == 58)
+                return findTracks(px, workImage.cols, workImage.rows, checkTimeLinesState, timelineBorderX,
+                                  squeezeRatioY, squeezeRatioX, formType, secondPassOFlag, secondPassMFlag);
+            return nullptr;
+        };
+        std::string text;
+        const auto readMarks = [&](pix_track* frame) {
+            if (!frame) return static_cast<int>(THRESHOLD_NOT_READ);
+            tracks.dropTracksOutsideFrame(workImage.cols, workImage.rows, frameTrack);
+            return readForm(code, text, 2, maskId, hasMaskId, templateId, hasTemplateId, instanceId);
+        };
+        // A sheet upside down can fit the grid with its marks in the wrong
+        // cells; it is only read the right way up.
+        r = sheetTurned ? static_cast<int>(THRESHOLD_NOT_READ) : readMarks(findMarks());
+        if (r != 0 && !repeatPass) {
+            // The sheet may lie upside down: turn it, file included, and read
+            // it once more.
+            if (!turnImage180()) return THRESHOLD_REJECTED;
+            if (!loadGeometry(path, image) || sheetTurned) return THRESHOLD_REJECTED;
+            r = readMarks(findMarks());
+        }
+        if (r == 0) {
+            output = text;
+            lastOutput = output;
+            return r;
+        }
+    }
+    return r;
+}
+
+} // namespace zembrik::engine

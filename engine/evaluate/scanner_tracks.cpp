@@ -1,0 +1,344 @@
+#include "analysis/corner_search.h"
+#include "evaluate/eval_image_processing.h"
+
+#include "common/statistics.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace zembrik::engine {
+
+namespace {
+
+constexpr int kCodeGeneric = 70;   // 'F'
+constexpr int kCodeOpenEnded = 60; // '<'
+constexpr int kFixedThresholdRows = 1600;
+constexpr double kFixedThreshold = 110;
+
+int greyAt(const unsigned char* pixels, int cols, int x, int y)
+{
+    return greyOf(pixels + 3 * (static_cast<std::ptrdiff_t>(y) * cols + x));
+}
+
+// Mean and deviation of the grey of x0..x1, y0..y1 (inclusive).
+void sampleGrey(const unsigned char* pixels, int cols, int x0, int x1, int y0, int y1, double& m, double& s)
+{
+    std::vector<unsigned char> sample;
+    if (x1 >= x0 && y1 >= y0) sample.reserve(static_cast<std::size_t>(x1 - x0 + 1) * (y1 - y0 + 1));
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) sample.push_back(static_cast<unsigned char>(greyAt(pixels, cols, x, y)));
+    zembrik::MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
+}
+
+// The dark factor of a whole-sheet pass.
+double fullPassFactor(double m, double s, bool secondPass, int oFlag)
+{
+    if (m > 200 && s > 20 && s <= 50 && secondPass) return 2.7;
+    if (oFlag == 1) return 1.5197;
+    if (m > 200 && s > 30) return 2.1048;
+    if (m > 200 && s > 25.5) return 0.9839;
+    return 0.6247;
+}
+
+void buildTracks(TracksDB& tracks, PlotsDB& plots)
+{
+    tracks.groupPixels8(plots);
+    tracks.mergeTouchingTracks();
+    tracks.removeNoiseTracks();
+}
+
+// One byte per pixel, 1 on a grid line of either type. Every point of a
+// line lies in its bounding box, so testing the boxes covers them all.
+std::vector<unsigned char> gridLineMask(const RegionsDB& regions, int cols, int rows)
+{
+    std::vector<unsigned char> mask(static_cast<std::size_t>(cols) * rows, 0);
+    for (const th_region* r = regions.first; r; r = r->next) {
+        if (r->type != 1 && r->type != 2) continue;
+        const int x0 = std::max(0, std::min(r->x1, r->x2)), x1 = std::min(cols - 1, std::max(r->x1, r->x2));
+        const int y0 = std::max(0, std::min(r->y1, r->y2)), y1 = std::min(rows - 1, std::max(r->y1, r->y2));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                unsigned char& m = mask[static_cast<std::size_t>(y) * cols + x];
+                if (!m && (regions.findRegionOnLine(x, y, 1) || regions.findRegionOnLine(x, y, 2))) m = 1;
+            }
+    }
+    return mask;
+}
+
+struct Box {
+    int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    bool valid() const { return x1 >= 0 || y1 >= 0 || x2 >= 0 || y2 >= 0; }
+    bool holds(const pix_track* t) const
+    {
+        return x1 <= t->meanX && t->meanX <= x2 && y1 <= t->meanY && t->meanY <= y2;
+    }
+};
+
+// The pixel box of the field whose first item is (mode, 1), or an invalid
+// box.
+Box fieldBox(const answer_key* key, int itemMode, const pix_track* frame, int rows)
+{
+    Box box;
+    const answer_key_item* item = AnswerKeyDB::findItem(key, itemMode, 1);
+    if (!item || !frame) return box;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    AnswerKeyDB::choiceExtent(item, minX, minY, maxX, maxY);
+    if (!(minX < 1 && minY < 1)) return box;
+    Box mapped;
+    if (TracksDB::frameRelativeToPixel(frame, minX, minY, mapped.x1, mapped.y1, rows) &&
+        TracksDB::frameRelativeToPixel(frame, maxX, maxY, mapped.x2, mapped.y2, rows))
+        box = mapped;
+    return box;
+}
+
+int countIn(const TracksDB& tracks, const Box& box)
+{
+    int n = 0;
+    for (const pix_track* t = tracks.first; t; t = t->next) n += box.holds(t);
+    return n;
+}
+
+} // namespace
+
+pix_track* EvalImageProcessing::findTracks(const unsigned char* px, int W, int H, int& checkState, int& borderX,
+                                           double& ratioY, double& ratioX, int code, int oFlag, int)
+{
+    if (!px || W < 3 || H < 17) return nullptr;
+    shiftVoteMinPixels = static_cast<int>(W * 6 / 386.0);
+    timing.rowMarkCount = rowMarkCount;
+
+    // Pass 1: the whole sheet.
+    double T = kFixedThreshold;
+    double m = 0, s = 0;
+    if (H < kFixedThresholdRows) {
+        sampleGrey(px, W, 1, W - 2, 15, H - 2, m, s);
+        T = m - scannerK * fullPassFactor(m, s, secondPass == 1, oFlag) * s;
+    }
+    const bool anyRegion = regions.first != nullptr;
+    for (int x = 1; x <= W - 2; ++x)
+        for (int y = 15; y <= H - 2; ++y) {
+            if (anyRegion && regions.findRegionContaining(x, y)) continue;
+            const int g = greyAt(px, W, x, y);
+            if (T > g) plots.addPlot(x, y, g);
+        }
+    buildTracks(tracks, plots);
+
+    ratioX = measureSqueezeX(W, H, code);
+    double stripX = 0, stripWidth = 0;
+    if (code != kCodeGeneric) findTimingStrip(W, H, stripX, stripWidth);
+
+    plots.clear();
+    timing.clear(tracks);
+    tracks.reset();
+
+    // Pass 2: the timing strip alone.
+    const int E = static_cast<int>(2 * stripWidth + stripX + 0.5);
+    if (E > 1) {
+        T = kFixedThreshold;
+        if (H < kFixedThresholdRows) {
+            sampleGrey(px, W, 1, std::min(E - 1, W - 2), 15, H - 2, m, s);
+            T = m - scannerK * s;
+        }
+        for (int x = 1; x < E && x <= W - 2; ++x)
+            for (int y = 15; y <= H - 2; ++y) {
+                if (anyRegion && regions.findRegionContaining(x, y)) continue;
+                const int g = greyAt(px, W, x, y);
+                if (T > g) plots.addPlot(x, y, g);
+            }
+        buildTracks(tracks, plots);
+    }
+
+    const bool squeezed = !(ratioX == 0 || ratioX > 0.99);
+    const auto checkAndFrame = [&]() -> pix_track* {
+        checkState = checkTimeLines(tracks, timing, W, H, borderX, squeezed);
+        if (checkState == 0) return nullptr;
+        pix_track* frame = squeezed ? frameFromRowMarksSqueezed(tracks, timing, frameTrack, W, H, ratioY, ratioX)
+                                    : frameFromRowMarks(tracks, timing, frameTrack, W, H);
+        for (int k = 0; k < timing.rowMarkCount && k < TimingMarks::kTableSize; ++k)
+            if (timing.rowMarkTracks[k] && frame) TracksDB::computeEdgeDistances(frame, timing.rowMarkTracks[k]);
+        return frame;
+    };
+    if (!checkAndFrame()) return nullptr;
+
+    answer_key* key = layouts.answerKeys().findKey(code);
+    if (key) {
+        resetMarkArrays(key);
+        setupFormTimelines(key);
+        measureGridShift(key, W, H, px);
+        if (frameTrack) writeGridLines(key, H);
+    }
+
+    plots.clear();
+    timing.clear(tracks);
+    tracks.reset();
+
+    // Pass 3: the whole sheet again, grid lines left out.
+    if (code == kCodeOpenEnded) {
+        const int L = regions.first ? regions.first->x1 : 208;
+        std::vector<unsigned char> sample;
+        for (int x = 1; x <= W - 2; ++x) {
+            if (!(x < E || x >= L)) continue;
+            for (int y = 15; y <= H - 2; ++y) sample.push_back(static_cast<unsigned char>(greyAt(px, W, x, y)));
+        }
+        zembrik::MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
+        T = m - s * openEndedFactor;
+    } else {
+        sampleGrey(px, W, 1, W - 2, 15, H - 2, m, s);
+        T = m - scannerK * fullPassFactor(m, s, secondPass == 1, oFlag) * s;
+    }
+    gridLineRaster = gridLineMask(regions, W, H);
+    const std::vector<unsigned char>& onLine = gridLineRaster;
+    for (int x = 1; x <= W - 2; ++x)
+        for (int y = 15; y <= H - 2; ++y) {
+            if (onLine[static_cast<std::size_t>(y) * W + x]) continue;
+            const int g = greyAt(px, W, x, y);
+            if (T > g) plots.addPlot(x, y, g);
+        }
+    buildTracks(tracks, plots);
+
+    if (key) collectWithColourMask(key, px, W, H);
+    removeFaintSmallTracks();
+    return checkAndFrame();
+}
+
+pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px, int W, int H, int code,
+                                                         const std::vector<cv::Point2f>& corners, int oFlag, int mFlag)
+{
+    if (!px || W < 12 || H < 3) return nullptr;
+    shiftVoteMinPixels = static_cast<int>(W * 6 / 386.0);
+    timing.rowMarkCount = rowMarkCount;
+
+    answer_key* key = nullptr;
+    if (marksFromCornerPoints(tracks, timing, frameTrack, W, H, corners)) {
+        key = layouts.answerKeys().findKey(code);
+        if (key) {
+            setupFormTimelines(key);
+            measureGridShift(key, W, H, px, &corners);
+        }
+    }
+    if (frameTrack && key) writeGridLines(key, H);
+    if (!marksFromCornerPoints(tracks, timing, frameTrack, W, H, corners)) return nullptr;
+
+    plots.clear();
+    timing.clear(tracks);
+    tracks.reset();
+
+    double T = kFixedThreshold, topT = 0;
+    bool topThreshold = false;
+    if (H < kFixedThresholdRows) {
+        double m = 0, s = 0;
+        sampleGrey(px, W, 5, W - 6, 1, H - 2, m, s);
+        const double k = scannerK;
+        if (m > 200 && s > 20 && s <= 50 && secondPass == 1)
+            T = m - k * 2.7 * s;
+        else if (oFlag == 1)
+            T = m - k * 1.5197 * s;
+        else if (m > 200 && s > 30 && mFlag == 1) {
+            T = m - k * 1.6644 * s;
+            topT = m - k * 2.1048 * s;
+            topThreshold = true;
+        } else if (m > 200 && s > 30)
+            T = m - k * 1.6644 * s;
+        else if (m > 200 && s > 25.5)
+            T = m - k * 0.9238 * s;
+        else
+            T = m - k * 0.6247 * s;
+    }
+    gridLineRaster = gridLineMask(regions, W, H);
+    const std::vector<unsigned char>& onLine = gridLineRaster;
+    for (int x = 5; x <= W - 6; ++x)
+        for (int y = 1; y <= H - 2; ++y) {
+            if (onLine[static_cast<std::size_t>(y) * W + x]) continue;
+            const int g = greyAt(px, W, x, y);
+            const double limit = topThreshold && topT > 0 && y < 220 ? topT : T;
+            if (limit > g) plots.addPlot(x, y, g);
+        }
+    buildTracks(tracks, plots);
+
+    if (key) collectWithColourMask(key, px, W, H);
+    return marksFromCornerPoints(tracks, timing, frameTrack, W, H, corners);
+}
+
+void EvalImageProcessing::writeGridLines(const answer_key* key, int H)
+{
+    if (!key || !frameTrack) return;
+    const int C = std::min(key->columnCount, kTableSize), R = std::min(key->rowCount, kTableSize);
+    if (C < 2 || R < 2) return;
+    const double* cx = columnMarkX;
+    const double* ry = rowMarkY;
+    const double top = ry[0] - (ry[1] - ry[0]) / 2, bottom = ry[R - 1] + (ry[R - 1] - ry[R - 2]) / 2;
+    const double left = cx[0] - (cx[1] - cx[0]) / 2, right = cx[C - 1] + (cx[C - 1] - cx[C - 2]) / 2;
+    const auto line = [&](double a1, double b1, double a2, double b2, int type) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!TracksDB::frameRelativeToPixel(frameTrack, a1, b1, x1, y1, H) ||
+            !TracksDB::frameRelativeToPixel(frameTrack, a2, b2, x2, y2, H))
+            return;
+        th_region* r = regions.findRegionOnLine(x1, y1, type);
+        if (!r) {
+            r = regions.createRecord();
+            if (!r) return;
+            regions.add(r);
+        }
+        r->x1 = x1;
+        r->x2 = x2;
+        r->y1 = y1;
+        r->y2 = y2;
+        r->threshold = 50.0;
+        r->type = type;
+    };
+    line(left, top, left, bottom, 2);
+    for (int n = 0; n < C; ++n) {
+        const double x = n < C - 1 ? (cx[n] + cx[n + 1]) / 2 : right;
+        line(x, top, x, bottom, 2);
+    }
+    line(left, top, right, top, 1);
+    for (int n = 0; n < R; ++n) {
+        const double y = n < R - 1 ? (ry[n] + ry[n + 1]) / 2 : bottom;
+        line(left, y, right, y, 1);
+    }
+}
+
+int EvalImageProcessing::collectWithColourMask(const answer_key* key, const unsigned char* px, int W, int H)
+{
+    const Box questions = fieldBox(key, KEY_MODE_QUESTION, frameTrack, H);
+    const Box letters = fieldBox(key, KEY_MODE_LETTERS, frameTrack, H);
+    if (countIn(tracks, questions) == 0 && countIn(tracks, letters) == 0) return 1;
+    if (!px) return 0;
+
+    // No channel above 200.
+    const cv::Mat picture(H, W, CV_8UC3, const_cast<unsigned char*>(px));
+    cv::Mat mask;
+    cv::inRange(picture, cv::Scalar(0, 0, 0), cv::Scalar(200, 200, 200), mask);
+    cv::bitwise_not(mask, mask);
+    // The grid lines are those the last pass left out, unless none was made
+    // for a picture of this size.
+    if (gridLineRaster.size() != static_cast<std::size_t>(W) * H) gridLineRaster = gridLineMask(regions, W, H);
+    const std::vector<unsigned char>& onLine = gridLineRaster;
+    const auto collect = [&](PlotsDB& into) {
+        for (int y = 1; y <= H - 2; ++y) {
+            const unsigned char* row = mask.ptr<unsigned char>(y);
+            for (int x = 1; x <= W - 2; ++x)
+                if (row[x] < 128 && !onLine[static_cast<std::size_t>(y) * W + x]) into.addPlot(x, y, row[x]);
+        }
+    };
+    {
+        PlotsDB trialPlots;
+        TracksDB trialTracks;
+        collect(trialPlots);
+        buildTracks(trialTracks, trialPlots);
+        if (questions.valid() && countIn(trialTracks, questions) > 0) return 0;
+    }
+    plots.clear();
+    timing.clear(tracks);
+    tracks.reset();
+    collect(plots);
+    buildTracks(tracks, plots);
+    return 1;
+}
+
+} // namespace zembrik::engine

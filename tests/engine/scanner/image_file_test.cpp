@@ -1,0 +1,98 @@
+// The EXIF orientation test of a scan and the bounds of the grid lookup.
+
+#include "analysis/answer_keys.h"
+#include "analysis/image_file.h"
+#include "support/temp_dir.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small JPEG with an APP1 EXIF segment holding one orientation entry
+// spliced in after its start marker.
+std::vector<unsigned char> jpegWithOrientation(int orientation, bool little, bool cut = false)
+{
+    std::vector<unsigned char> jpeg;
+    cv::imencode(".jpg", cv::Mat(8, 8, CV_8UC3, cv::Scalar(200, 200, 200)), jpeg);
+    if (orientation < 0) return jpeg;
+    const auto u16 = [&](std::vector<unsigned char>& v, unsigned x) {
+        if (little) {
+            v.push_back(x & 0xFF);
+            v.push_back(x >> 8);
+        } else {
+            v.push_back(x >> 8);
+            v.push_back(x & 0xFF);
+        }
+    };
+    std::vector<unsigned char> tiff{static_cast<unsigned char>(little ? 'I' : 'M'),
+                                    static_cast<unsigned char>(little ? 'I' : 'M')};
+    u16(tiff, 42);
+    u16(tiff, 0), u16(tiff, 8); // IFD at 8 (written as two halves)
+    if (little) std::swap(tiff[4], tiff[6]), std::swap(tiff[5], tiff[7]);
+    u16(tiff, 1);                    // one entry
+    u16(tiff, 0x0112), u16(tiff, 3); // orientation, SHORT
+    u16(tiff, 0), u16(tiff, 1);      // count 1
+    u16(tiff, orientation), u16(tiff, 0);
+    std::vector<unsigned char> app1{0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    const std::size_t length = app1.size() - 2 + (cut ? 400 : 0);
+    app1[2] = static_cast<unsigned char>(length >> 8);
+    app1[3] = static_cast<unsigned char>(length & 0xFF);
+    if (cut) jpeg.resize(20);
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    return jpeg;
+}
+
+TEST(ExifOrientation, OnlyATurnOrMirrorCounts)
+{
+    zembrik::test::TempWorkDir dir;
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"no EXIF", jpegWithOrientation(-1, false), false},
+        {"upright, big-endian", jpegWithOrientation(1, false), false},
+        {"quarter turn, big-endian", jpegWithOrientation(6, false), true},
+        {"half turn, little-endian", jpegWithOrientation(3, true), true},
+        {"value out of range", jpegWithOrientation(9, true), false},
+        {"segment longer than the file", jpegWithOrientation(6, false, true), false},
+        {"not a JPEG", {'P', 'N', 'G', 0}, false},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream out("probe.jpg", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        EXPECT_EQ(zembrik::engine::exifTurnsPicture("probe.jpg"), c.turns) << c.what;
+    }
+    EXPECT_FALSE(zembrik::engine::exifTurnsPicture("missing.jpg"));
+}
+
+TEST(GridLookup, NearestCellStaysInsideThePositionTables)
+{
+    answer_key key{};
+    key.columnCount = 1000; // more than the tables hold
+    key.rowCount = 1000;
+    std::vector<double> positions(100);
+    for (int i = 0; i < 100; ++i) positions[i] = 0.005 + i * 0.01;
+    answer_key_choice choice{};
+    choice.centreX = 0.995;
+    choice.centreY = 0.015;
+    pix_track blob{};
+    blob.choice = &choice;
+    int column = 0, row = 0;
+    EXPECT_TRUE(
+        zembrik::engine::AnswerKeyDB::nearestGridCell(&key, &blob, column, row, positions.data(), positions.data()));
+    EXPECT_EQ(column, 100);
+    EXPECT_EQ(row, 2);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// Seeded scans of our answer sheet with mixed degradations, read through
+// the scanner engine and judged against what the generator marked: read
+// right, rejected, or read wrong.
+
+#include "evaluate/evaluate_scanner_track.h"
+#include "sheetgen/scan_request.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zembrik::test {
+
+enum class Outcome { Right, Rejected, Wrong };
+
+struct ScanCase {
+    std::string kind; // the degradation the case stands for
+    sheetgen::ScanRequest request;
+};
+
+// `count` cases from `seed`: clean sheets first (every corner layout, both
+// resolutions, with and without a QR code), then single and mixed
+// degradations.
+std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRotation = 2.0);
+
+// Writes the case's scan into `folder` and reads it; `why` tells what was
+// wrong or why it was refused.
+Outcome readCase(engine::EvaluateScannerTrack& engine, const std::filesystem::path& folder, const ScanCase& c,
+                 int index, std::string& why);
+
+struct Tally {
+    int right = 0, rejected = 0, wrong = 0;
+};
+
+// Lets files of any size through the engine's size gate (degraded JPEGs of
+// a 150-dpi sheet fall below it).
+void openSizeGate(engine::EvaluateScannerTrack& engine);
+
+// A working folder for an engine: the layouts and generic templates of
+// data/ copied into the current directory.
+void prepareWorkFolder(const std::filesystem::path& dataFolder);
+
+} // namespace zembrik::test
