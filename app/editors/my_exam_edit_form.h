@@ -78,6 +78,7 @@ public:
     void SetBEditBtnClick();
     void FibQuestionsEditClick();
     void EssayQuestionsEditClick();
+    void ExamWeightsBtnClick();
     void CommitSectionQuestionCount(int n);
     void CommitPendingEdits();
 

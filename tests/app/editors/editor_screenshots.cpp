@@ -5,6 +5,7 @@
 #include "editors/exam_editor_host.h"
 #include "editors/my_essay_edit_form.h"
 #include "editors/my_exam_edit_form.h"
+#include "editors/my_exam_weights_edit_form.h"
 #include "editors/my_fib_edit_form.h"
 #include "editors/my_set_edit_form.h"
 #include "model/language_file.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +87,14 @@ int main(int argc, char** argv)
         editor->EssayQuestionsEdit->click();
         auto* essay = qobject_cast<MyEssayEditForm*>(editor->subDialog(MyExamEditForm::EssaySlot));
         Save(essay, out / (std::string("open_ended_") + lang + ".png"));
+        editor->ExamWeightsBtn->click();
+        auto* weights = qobject_cast<MyExamWeightsEditForm*>(editor->subDialog(MyExamEditForm::WeightsSlot));
+        weights->UserDefinedCheck->click();
+        weights->QuestionWgtListView->topLevelItem(0)->setSelected(true);
+        weights->TotalPointsEdit->setText("8");
+        QTest::keyClick(weights->TotalPointsEdit, Qt::Key_Return);
+        weights->QuestionWgtListView->topLevelItem(1)->setSelected(true);
+        Save(weights, out / (std::string("weights_") + lang + ".png"));
         Save(editor, out / (std::string("exam_editor_") + lang + ".png"));
         editor->close();
     }

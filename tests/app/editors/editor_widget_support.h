@@ -49,6 +49,9 @@ inline constexpr std::string_view kMarkerTexts = R"(<?xml version="1.0" encoding
   <Form><Encoding>utf-8</Encoding><Name>MyFibEditForm</Name><Caption>[Fib]</Caption>
     <Object><Name>CapitalLetterWarning</Name><Type>TLabel</Type><Caption>[capitals]</Caption></Object>
   </Form>
+  <Form><Encoding>utf-8</Encoding><Name>MyExamWeightsEditForm</Name><Caption>[Weights]</Caption>
+    <Object><Name>TotalTexts</Name><Caption>[total]</Caption><Caption>[section total]</Caption></Object>
+  </Form>
   <Form><Encoding>utf-8</Encoding><Name>MyEssayEditForm</Name><Caption>[Essay]</Caption>
     <Object><Name>ResetToEABtn</Name><Type>TButton</Type><Caption>[equal]</Caption></Object>
   </Form>
