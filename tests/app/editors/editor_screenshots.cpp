@@ -8,6 +8,7 @@
 #include "editors/my_exam_weights_edit_form.h"
 #include "editors/my_fib_edit_form.h"
 #include "editors/my_set_edit_form.h"
+#include "editors/my_subsection_edit_form.h"
 #include "model/language_file.h"
 #include "model/ui_text_tables.h"
 #include "platform/style.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -95,6 +97,21 @@ int main(int argc, char** argv)
         QTest::keyClick(weights->TotalPointsEdit, Qt::Key_Return);
         weights->QuestionWgtListView->topLevelItem(1)->setSelected(true);
         Save(weights, out / (std::string("weights_") + lang + ".png"));
+        weights->close();
+        editor->ExamSubsectionsBtn->click();
+        auto* subs = qobject_cast<MySubsectionEditForm*>(editor->subDialog(MyExamEditForm::SubsectionSlot));
+        for (int s = 0; s < 2; ++s) {
+            subs->SectionTreeView->setCurrentItem(subs->SectionTreeView->topLevelItem(s));
+            subs->EnterSubsectionBtn->click();
+            subs->SectionTreeView->closePersistentEditor(subs->SectionTreeView->currentItem());
+            subs->QuestionListView->clearSelection();
+            for (int r = s * 10; r < s * 10 + 6; ++r) subs->QuestionListView->topLevelItem(r)->setSelected(true);
+            subs->PairSubsectQuestionClick();
+        }
+        subs->SectionTreeView->setCurrentItem(subs->SectionTreeView->topLevelItem(0));
+        subs->SetSelect->setCurrentIndex(1);
+        subs->SetSelectChange();
+        Save(subs, out / (std::string("subsections_") + lang + ".png"));
         Save(editor, out / (std::string("exam_editor_") + lang + ".png"));
         editor->close();
     }
