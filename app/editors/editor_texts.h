@@ -9,6 +9,8 @@ inline constexpr const char* kExamEditFormName = "MyExamEditForm";
 inline constexpr const char* kSetEditFormName = "MySetEditForm";
 inline constexpr const char* kFibEditFormName = "MyFibEditForm";
 inline constexpr const char* kEssayEditFormName = "MyEssayEditForm";
+inline constexpr const char* kWeightsFormName = "MyExamWeightsEditForm";
+inline constexpr const char* kSubsectionFormName = "MySubsectionEditForm";
 
 // The question before independent booklet keys.
 inline constexpr UiTextRef kIndependentKeysQuestion{"NoForm", "Message", 58};

@@ -4,7 +4,9 @@
 #include "editors/booklet_orders.h"
 #include "editors/editor_texts.h"
 #include "editors/exam_save_rules.h"
+#include "editors/my_exam_weights_edit_form.h"
 #include "editors/my_set_edit_form.h"
+#include "editors/my_subsection_edit_form.h"
 #include "editors/session_layouts.h"
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
@@ -205,7 +207,7 @@ void MyExamEditForm::BuildControls()
     ExamSubsectionsBtn = NewToolButton(this, "ExamSubsectionsBtn", QStringLiteral("Alt Bölümler ..."));
     ExamWeightsBtn = NewToolButton(this, "ExamWeightsBtn", QStringLiteral("Ağr.lar"));
     // Their dialogs come with a later change.
-    for (QToolButton* b : {ExamTopicsBtn, ExamSubsectionsBtn, ExamWeightsBtn}) b->setVisible(false);
+    ExamTopicsBtn->setVisible(false);
     EnableKeyRead = new QCheckBox(QStringLiteral("Cevap Anahtarını Zembrik ile Oku"), this);
     EnableKeyRead->setObjectName("EnableKeyRead");
     // Key reading by camera is not in this build yet.
@@ -324,6 +326,8 @@ void MyExamEditForm::BuildControls()
     connect(NoRelExists, &QRadioButton::clicked, this, &MyExamEditForm::NoRelExistsClick);
     connect(EnableKeyRead, &QCheckBox::clicked, this, &MyExamEditForm::EnableKeyReadClick);
     connect(FibQuestionsEdit, &QToolButton::clicked, this, &MyExamEditForm::FibQuestionsEditClick);
+    connect(ExamWeightsBtn, &QToolButton::clicked, this, &MyExamEditForm::ExamWeightsBtnClick);
+    connect(ExamSubsectionsBtn, &QToolButton::clicked, this, &MyExamEditForm::ExamSubsectionsBtnClick);
     connect(EssayQuestionsEdit, &QToolButton::clicked, this, &MyExamEditForm::EssayQuestionsEditClick);
     connect(NewMyExamBtn, &QPushButton::clicked, this, &MyExamEditForm::NewMyExamBtnClick);
     connect(ApplyMyExamBtn, &QPushButton::clicked, this, &MyExamEditForm::ApplyMyExamBtnClick);
@@ -478,8 +482,8 @@ bool MyExamEditForm::PrepareStore()
         return false;
     }
     case SaveCheck::CancelledWeights:
-        // The weights dialog that would open here comes with a later change.
         ShowMessage(kCancelledWeightsText);
+        ExamWeightsBtnClick();
         return false;
     }
     if (!BookletOrdersFit(*w)) {
@@ -559,6 +563,18 @@ void MyExamEditForm::FormClose()
     working_.reset();
     host_.examEditorOpen = false;
     host_.keyReading = false;
+}
+
+void MyExamEditForm::ExamWeightsBtnClick()
+{
+    if (!working_) return;
+    OpenSubDialog(WeightsSlot, new MyExamWeightsEditForm(this, working_.get()));
+}
+
+void MyExamEditForm::ExamSubsectionsBtnClick()
+{
+    if (!working_) return;
+    OpenSubDialog(SubsectionSlot, new MySubsectionEditForm(this, working_.get()));
 }
 
 void MyExamEditForm::OpenSubDialog(Slot slot, QWidget* dialog)

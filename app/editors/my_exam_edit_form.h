@@ -78,6 +78,8 @@ public:
     void SetBEditBtnClick();
     void FibQuestionsEditClick();
     void EssayQuestionsEditClick();
+    void ExamWeightsBtnClick();
+    void ExamSubsectionsBtnClick();
     void CommitSectionQuestionCount(int n);
     void CommitPendingEdits();
 

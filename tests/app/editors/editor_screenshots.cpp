@@ -5,8 +5,10 @@
 #include "editors/exam_editor_host.h"
 #include "editors/my_essay_edit_form.h"
 #include "editors/my_exam_edit_form.h"
+#include "editors/my_exam_weights_edit_form.h"
 #include "editors/my_fib_edit_form.h"
 #include "editors/my_set_edit_form.h"
+#include "editors/my_subsection_edit_form.h"
 #include "model/language_file.h"
 #include "model/ui_text_tables.h"
 #include "platform/style.h"
@@ -15,9 +17,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +89,29 @@ int main(int argc, char** argv)
         editor->EssayQuestionsEdit->click();
         auto* essay = qobject_cast<MyEssayEditForm*>(editor->subDialog(MyExamEditForm::EssaySlot));
         Save(essay, out / (std::string("open_ended_") + lang + ".png"));
+        editor->ExamWeightsBtn->click();
+        auto* weights = qobject_cast<MyExamWeightsEditForm*>(editor->subDialog(MyExamEditForm::WeightsSlot));
+        weights->UserDefinedCheck->click();
+        weights->QuestionWgtListView->topLevelItem(0)->setSelected(true);
+        weights->TotalPointsEdit->setText("8");
+        QTest::keyClick(weights->TotalPointsEdit, Qt::Key_Return);
+        weights->QuestionWgtListView->topLevelItem(1)->setSelected(true);
+        Save(weights, out / (std::string("weights_") + lang + ".png"));
+        weights->close();
+        editor->ExamSubsectionsBtn->click();
+        auto* subs = qobject_cast<MySubsectionEditForm*>(editor->subDialog(MyExamEditForm::SubsectionSlot));
+        for (int s = 0; s < 2; ++s) {
+            subs->SectionTreeView->setCurrentItem(subs->SectionTreeView->topLevelItem(s));
+            subs->EnterSubsectionBtn->click();
+            subs->SectionTreeView->closePersistentEditor(subs->SectionTreeView->currentItem());
+            subs->QuestionListView->clearSelection();
+            for (int r = s * 10; r < s * 10 + 6; ++r) subs->QuestionListView->topLevelItem(r)->setSelected(true);
+            subs->PairSubsectQuestionClick();
+        }
+        subs->SectionTreeView->setCurrentItem(subs->SectionTreeView->topLevelItem(0));
+        subs->SetSelect->setCurrentIndex(1);
+        subs->SetSelectChange();
+        Save(subs, out / (std::string("subsections_") + lang + ".png"));
         Save(editor, out / (std::string("exam_editor_") + lang + ".png"));
         editor->close();
     }

@@ -28,11 +28,13 @@ inline constexpr std::string_view kMarkerTexts = R"(<?xml version="1.0" encoding
       <Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/>
       <Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/>
       <Caption/><Caption/><Caption/><Caption/><Caption/><Caption>[m95]</Caption><Caption/><Caption/><Caption/><Caption/>
-      <Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption>[m106]</Caption><Caption/><Caption>[m108]</Caption><Caption/>
+      <Caption/><Caption/><Caption>[m102]</Caption><Caption/><Caption/><Caption/><Caption>[m106]</Caption><Caption/><Caption>[m108]</Caption><Caption/>
       <Caption/><Caption>[m111]</Caption>
     </Object>
     <Object><Name>MessageHdr</Name><Caption>[hdr]</Caption></Object>
-    <Object><Name>MiscItems</Name><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption>[Sec]</Caption></Object>
+    <Object><Name>MiscItems</Name><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption>[Sec]</Caption>
+      <Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/>
+      <Caption>[new]</Caption><Caption/><Caption>Q </Caption><Caption> [A: </Caption></Object>
   </Form>
   <Form><Encoding>utf-8</Encoding><Name>MyExamEditForm</Name><Caption>[Editor]</Caption>
     <Object><Name>EvalSelect</Name><Type>TComboBox</Type>
@@ -48,6 +50,13 @@ inline constexpr std::string_view kMarkerTexts = R"(<?xml version="1.0" encoding
   </Form>
   <Form><Encoding>utf-8</Encoding><Name>MyFibEditForm</Name><Caption>[Fib]</Caption>
     <Object><Name>CapitalLetterWarning</Name><Type>TLabel</Type><Caption>[capitals]</Caption></Object>
+  </Form>
+  <Form><Encoding>utf-8</Encoding><Name>MyExamWeightsEditForm</Name><Caption>[Weights]</Caption>
+    <Object><Name>TotalTexts</Name><Caption>[total]</Caption><Caption>[section total]</Caption></Object>
+  </Form>
+  <Form><Encoding>utf-8</Encoding><Name>MySubsectionEditForm</Name><Caption>[Subsections]</Caption>
+    <Object><Name>YGSDefaults</Name><Caption>1</Caption><Caption>2</Caption><Caption>a</Caption><Caption>2</Caption>
+      <Caption>b</Caption><Caption>1</Caption><Caption>2</Caption><Caption>0</Caption></Object>
   </Form>
   <Form><Encoding>utf-8</Encoding><Name>MyEssayEditForm</Name><Caption>[Essay]</Caption>
     <Object><Name>ResetToEABtn</Name><Type>TButton</Type><Caption>[equal]</Caption></Object>

@@ -1,0 +1,70 @@
+#pragma once
+// The weights dialog: a copy of the exam editor's working exam whose section
+// and question weights are set by one of three policies or by points typed
+// for chosen rows; "Uygula" copies it back once every total is right.
+
+#include "model/exam_records.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+namespace zembrik {
+
+class MyExamWeightsEditForm : public QWidget {
+    Q_OBJECT
+public:
+    // `exam` (not owned) is the exam editor's working exam.
+    MyExamWeightsEditForm(QWidget* owner, Exam* exam);
+    ~MyExamWeightsEditForm() override;
+
+    // The copy being edited; null once applied or cancelled.
+    Exam* copy() const { return copy_.get(); }
+
+    void ArrangeLists();
+    void AllQsSameCheckClick();
+    void AllSectsEqualCheckClick();
+    void UserDefinedCheckClick();
+    void SectionListViewSelectItem();
+    void QuestionWgtListViewSelectItem();
+    void PointsEditChange(QLineEdit* edit);
+    void SectionPointsEditKeyUp(int key);
+    void TotalPointsEditKeyUp(int key);
+    void ApplyMyWeightsBtnClick();
+    void CancelMyWeightsBtnClick();
+
+    QTreeWidget* SectionListView = nullptr;
+    QLineEdit* SectionPointsEdit = nullptr;
+    QTreeWidget* QuestionWgtListView = nullptr;
+    QLineEdit* TotalPointsEdit = nullptr;
+    QCheckBox* AutoChk = nullptr;
+    QRadioButton* AllQsSameCheck = nullptr;
+    QRadioButton* AllSectsEqualCheck = nullptr;
+    QRadioButton* UserDefinedCheck = nullptr;
+    QPushButton* ApplyMyWeightsBtn = nullptr;
+    QPushButton* CancelMySetBtn = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ExamDeleter {
+        void operator()(Exam* exam) const;
+    };
+
+    void BuildControls();
+    void SetPointEditsEnabled(bool on);
+    // Reads the edit as points, writes it back "%5.2f" and turns it black.
+    double TakePoints(QLineEdit* edit);
+
+    Exam* exam_;
+    std::unique_ptr<Exam, ExamDeleter> copy_;
+};
+
+} // namespace zembrik
