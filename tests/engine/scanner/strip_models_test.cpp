@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace zembrik::sheetgen;
@@ -90,11 +91,15 @@ protected:
 // counts (114 and 108), so the last ones are not read.
 TEST_F(StripModels, DISABLED_SeededScansReadAsMarkedOrAreRefused)
 {
-    const StripCase cases[] = {
-        {68, 300, 0, 0, 90, 1},   {68, 150, 0, 0, 90, 2},    {68, 300, 0.4, 3, 75, 3}, {64, 300, 0, 0, 90, 4},
-        {64, 150, 0, 0, 90, 5},   {64, 300, -0.4, 3, 75, 6}, {58, 300, 0, 0, 90, 7},   {58, 150, 0, 0, 90, 8},
-        {58, 300, 0.4, 3, 75, 9}, {60, 300, 0, 0, 90, 10},   {60, 150, 0, 0, 90, 11},  {60, 300, -0.4, 3, 75, 12},
-    };
+    // Clean at both resolutions, then turned by a feeder's skew with noise and JPEG loss.
+    std::vector<StripCase> cases;
+    std::uint64_t seed = 1;
+    for (int code : {68, 64, 58, 60}) {
+        cases.push_back({code, 300, 0, 0, 90, seed++});
+        cases.push_back({code, 150, 0, 0, 90, seed++});
+        for (double rotate : {-1.5, 0.8})
+            for (double dpi : {150.0, 300.0}) cases.push_back({code, dpi, rotate, 3, 75, seed++});
+    }
     std::map<int, int> right;
     fs::create_directories("scans");
     for (const StripCase& c : cases) {
