@@ -22,7 +22,10 @@ public:
     // Reads one scanned file (scanner_evaluation.cpp): 0 read, 5 no layout or
     // the marks do not fit it, 7 nothing read, 8 rejected. `barcodeText`
     // gets the barcode as soon as it is read, `output` the reading.
-    int evaluateFile(const std::string& path, std::string& output, std::string& barcodeText);
+    // `formTypes` are the layouts tried in turn; scans are read with our
+    // sheet's, the timing-strip models with their own.
+    int evaluateFile(const std::string& path, std::string& output, std::string& barcodeText,
+                     const std::vector<int>& formTypes = {70});
     int readCandidates(std::string& output, const std::vector<int>& candidates, bool noBarcode, bool cornersFound,
                        int maskId, bool hasMaskId, int templateId, bool hasTemplateId, int instanceId,
                        const std::string& path);

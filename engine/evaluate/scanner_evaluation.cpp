@@ -59,7 +59,8 @@ bool EvaluateScannerTrack::loadGeometry(const std::string& path, const cv::Mat& 
     return perspectiveDoneFlag != 0;
 }
 
-int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& output, std::string& barcodeTextOut)
+int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& output, std::string& barcodeTextOut,
+                                       const std::vector<int>& candidates)
 {
     const int size = fileSize(path);
     dirName = splitPath(path, fileStem, extension);
@@ -119,7 +120,6 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
 
     const bool noBarcode = barcodeText.empty();
     const bool cornersFound = markerState > 0;
-    const std::vector<int> candidates{kGenericCode};
     const auto pass = [&]() {
         // Repeat passes keep the way up the first pass read the sheet in.
         repeatPass = lastOutput.size() > 0;
@@ -153,7 +153,7 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     repeatPass = false;
     lastOutput = output;
     codingErrorFlag = countOf(output, '?') >= 9;
-    scannerFormType = kGenericCode;
+    scannerFormType = formType;
     return result;
 }
 
