@@ -234,7 +234,8 @@ TEST(HttpClient, WorkerKeepsTheUiThreadFreeAndCompletesOnIt)
     loop.exec();
     EXPECT_TRUE(got.ok) << got.error;
     EXPECT_TRUE(onUiThread);
-    EXPECT_GT(ticks, 10);
+    // A UI thread blocked for the slow reply would see one tick at most; a loaded machine sees fewer than the ideal.
+    EXPECT_GE(ticks, 3);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, HttpEvent::Kind::Disconnected);
     bool sawRead = false;

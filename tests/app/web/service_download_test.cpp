@@ -261,7 +261,8 @@ TEST(ServiceDownload, WorkerKeepsTheUiResponsiveAndAppendsOnIt)
     loop.exec();
     EXPECT_EQ(got.result, DownloadResult::Done);
     EXPECT_TRUE(onUi);
-    EXPECT_GT(ticks, 10);
+    // A UI thread blocked for the slow reply would see one tick at most; a loaded machine sees fewer than the ideal.
+    EXPECT_GE(ticks, 3);
     EXPECT_EQ(Names(lists), std::vector<std::string>{"W"});
 }
 

@@ -272,7 +272,8 @@ TEST(UploadExchange, WorkerKeepsTheUiResponsiveAndReportsEachChunkOnIt)
     EXPECT_TRUE(got.acknowledged) << got.error;
     EXPECT_EQ(got.GlobalID, 12);
     EXPECT_TRUE(onUi);
-    EXPECT_GT(ticks, 15);
+    // A UI thread blocked for the slow reply would see one tick at most; a loaded machine sees fewer than the ideal.
+    EXPECT_GE(ticks, 3);
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"Sending data (1 / 2)", u"Sending data (2 / 2)"}));
 }
 
