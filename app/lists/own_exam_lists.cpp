@@ -715,8 +715,15 @@ void OwnExamLists::ResetForUser()
         MyGradeSelect->setEnabled(false);
         MyExamGradeFilter = user.GradeID;
     }
-    MyStatusSelect->setCurrentIndex(0);
-    MySharedBySelect->setCurrentIndex(0);
+    {
+        // Their words come from the language table, loaded since the tab was built.
+        const QSignalBlocker quiet(MyStatusSelect);
+        MyStatusSelect->clear();
+        MyStatusSelect->addItems(StatusItems());
+        MyStatusSelect->setCurrentIndex(0);
+        MySharedBySelect->setItemText(0, toQString(GetText(kAllSchoolsItemText)));
+        MySharedBySelect->setCurrentIndex(0);
+    }
     MyETypeSelect->setCurrentIndex(0);
     MyExamTypeFilter = 0;
     {
