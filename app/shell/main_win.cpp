@@ -6,6 +6,7 @@
 
 #include "lists/catalogue_lists.h"
 #include "lists/own_exam_lists.h"
+#include "lists/own_school_lists.h"
 
 #include "model/database_save.h"
 #include "model/developer_mode.h"
@@ -97,20 +98,40 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     own.instanceGrid = grid("MyInstanceListGrid");
     own.showScansTab = host.showScansTab;
     ownExams_ = new OwnExamLists(own, this);
+    OwnSchoolListsHost school;
+    school.state = &state;
+    school.catalogue = lists_;
+    school.page = Page(TabsPageControl, "MySchoolTab");
+    school.classGrid = grid("MyClassListGrid");
+    school.teacherGrid = grid("MyTeacherListGrid");
+    school.studentGrid = grid("MyStudentListGrid");
+    school.showStatus = host.showStatus;
+    school.fillSchoolSelectors = [this] { listHooks.FillSchoolSelectors(); };
+    school.reloadFromInternet = [this] {
+        // Until the downloads exist the reload cannot run; the user is told so.
+        if (databaseMenu_->ReloadAllFromInternet)
+            databaseMenu_->ReloadFromInternetClick();
+        else
+            ShowStatus(toQString(GetText("NoForm", "Message", 49)));
+    };
+    ownSchool_ = new OwnSchoolLists(school, this);
     listHooks.FillSchoolSelectors = [this] {
         lists_->FillSchoolSelectors();
         ownExams_->ResetForUser();
+        ownSchool_->ResetForUser();
     };
     listHooks.FillExamListGrid = [this] { lists_->FillExamListGrid(); };
     listHooks.FillMyExamListGrid = [this] { ownExams_->FillMyExamListGrid(); };
     listHooks.TeacherItemIds = [this] { return lists_->TeacherItemIds; };
     listHooks.ClearDatabaseLists = [this] {
         ownExams_->ResetSelections();
+        ownSchool_->ResetSelections();
         lists_->ClearDatabaseLists();
     };
     listHooks.ClearListViews = [this] {
         lists_->ResetSelections();
         ownExams_->ResetSelections();
+        ownSchool_->ResetSelections();
     };
     listHooks.ClearAnswerView = [this] { lists_->ClearAnswerView(); };
     LayoutWidth = width();
@@ -296,6 +317,7 @@ void MainWin::FillListsAfterLogin(const User& user, const CoefficientTables* tab
     lists_->setDeveloperMode(DeveloperModeActive());
     lists_->FillSchoolSelectors();
     ownExams_->ResetForUser();
+    ownSchool_->ResetForUser();
 }
 
 void MainWin::ResetForLogout()

@@ -28,6 +28,7 @@ class CellGridView;
 class DatabaseMenu;
 class CatalogueLists;
 class OwnExamLists;
+class OwnSchoolLists;
 struct CoefficientTables;
 struct User;
 
@@ -62,6 +63,8 @@ public:
     CatalogueLists& catalogueLists() const { return *lists_; }
     // The own exam lists of the My Exams tab.
     OwnExamLists& ownExamLists() const { return *ownExams_; }
+    // The own school's lists of the My School tab.
+    OwnSchoolLists& ownSchoolLists() const { return *ownSchool_; }
     // After a login: the user and the scoring tables go to the lists, which
     // are filled for them.
     void FillListsAfterLogin(const User& user, const CoefficientTables* tables);
@@ -109,6 +112,7 @@ private:
     std::map<std::string, CellGridView*, std::less<>> grids_;
     CatalogueLists* lists_ = nullptr;
     OwnExamLists* ownExams_ = nullptr;
+    OwnSchoolLists* ownSchool_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;
     bool listsFreed_ = false;
