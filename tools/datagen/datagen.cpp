@@ -628,6 +628,8 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::Demo;
     else if (name == "list-bench")
         preset = Preset::ListBench;
+    else if (name == "own-list-bench")
+        preset = Preset::OwnListBench;
     else
         return false;
     return true;
@@ -723,6 +725,27 @@ Summary Generate(ListRegistry& lists, const Options& options)
         level.published = true;
         g.exam(level, none);
         OwnDemoExams(g);
+        break;
+    }
+    case Preset::OwnListBench: {
+        g.roster({1, 1, 2, {10}});
+        const Anomalies none{};
+        static const char* const kCreators[][2] = {{"", ""}, {"Ayşe", "Kaya"}, {"Mehmet", "Demir"}, {"Elif", "Şahin"}};
+        for (int i = 0; i < 5000; ++i) {
+            ExamSpec e{0, 3 + i % 13, "Kendi Sınavı", Sections({10 + i % 40}, 0, kGenericNames), 4, 1};
+            e.own = true;
+            e.myType = 1 + i % 5;
+            e.online = i % 4 != 0;
+            e.published = i % 7 == 0;
+            e.locked = i % 11 == 0;
+            e.createdBy = i % 4;
+            e.createdName = kCreators[i % 4][0];
+            e.createdLast = kCreators[i % 4][1];
+            e.topics = false;
+            e.cancelled = 0;
+            e.instance = i % 2 == 0;
+            g.exam(e, none);
+        }
         break;
     }
     case Preset::ListBench: {
