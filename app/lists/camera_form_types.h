@@ -17,4 +17,8 @@ std::vector<int> CandidateFormTypes(int evaluation, int questions, int grade);
 // kept (at most 40): how many the camera thread takes is its own matter.
 void RebuildCameraFormTypes(const Exam& exam, std::array<int, 40>& codes, int& count);
 
+// The same for an own exam, whose sheets come from a different set of forms.
+std::vector<int> OwnExamFormTypes(int evaluation, int questions, int grade);
+void RebuildOwnExamCameraFormTypes(const Exam& exam, std::array<int, 40>& codes, int& count);
+
 } // namespace zembrik

@@ -105,6 +105,11 @@ public:
     void StudentList1SelectCell(int row);
     void DeleteResultBtnClick();
     void ShowStudentAnswers(Exam* exam, const Student& student, Scan* sheet);
+    // Sets the student list's grade filter and combo and refills the list.
+    void ApplyStudentGrade(int gradeId);
+    // Empties the result columns of every student row and the answer view.
+    void ClearResultColumns();
+    int SelectedStudentRow() const { return SelectedRow(host_.studentGrid); }
 
     // Whole window.
     void FillSchoolSelectors();
@@ -151,8 +156,6 @@ private:
     static int IdAt(const std::vector<ListRow>& rows, int row);
     void SetWanted(QPushButton* button, bool enabled);
     void SetResultButtons(ExamInstance* instance);
-    void ApplyStudentGrade(int gradeId);
-    void ClearResultColumns();
     void AfterSelection();
     void PushCatalogueRequest();
     void ClearReportRequests();

@@ -76,6 +76,15 @@ int CompareExams(int column, const ListRow& a, const ListRow& b, const QCollator
     }
 }
 
+int CompareMyExams(int column, const ListRow& a, const ListRow& b, const QCollator& c)
+{
+    if (column != 7) return CompareExams(column, a, b, c);
+    int r = a.sortKey < b.sortKey ? -1 : a.sortKey > b.sortKey ? 1 : 0;
+    if (r == 0) r = Text(a, b, 2, c);
+    if (r == 0) r = Text(a, b, 1, c);
+    return r != 0 ? r : Text(a, b, 3, c);
+}
+
 int CompareInstances(int column, const ListRow& a, const ListRow& b)
 {
     switch (column) {
@@ -122,6 +131,8 @@ int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& 
         return CompareInstances(column, a, b);
     case ListKind::Students:
         return CompareStudents(column, a, b, collator);
+    case ListKind::MyExams:
+        return CompareMyExams(column, a, b, collator);
     }
     return 0;
 }

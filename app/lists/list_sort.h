@@ -15,9 +15,11 @@ struct ListRow {
     int id = 0;
     std::vector<QString> cells;
     QColor colour = Qt::black;
+    // A key the cells do not show (own exams: the first sitting's time).
+    qint64 sortKey = 0;
 };
 
-enum class ListKind { Exams, Instances, Students };
+enum class ListKind { Exams, Instances, Students, MyExams };
 
 // Row a against row b in one column: negative, zero or positive. Columns
 // without a key compare equal.

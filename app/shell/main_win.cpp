@@ -5,6 +5,8 @@
 #include "shell/list_columns.h"
 
 #include "lists/catalogue_lists.h"
+#include "lists/own_exam_lists.h"
+#include "lists/own_school_lists.h"
 
 #include "model/database_save.h"
 #include "model/developer_mode.h"
@@ -88,11 +90,49 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     host.showScansTab = [this] { TabsPageControl->setCurrentWidget(Page(TabsPageControl, "ScansTab")); };
     host.current = &state.current;
     lists_ = new CatalogueLists(host, this);
-    listHooks.FillSchoolSelectors = [this] { lists_->FillSchoolSelectors(); };
+    OwnExamListsHost own;
+    own.state = &state;
+    own.catalogue = lists_;
+    own.page = Page(TabsPageControl, "MyExamsTab");
+    own.examGrid = grid("MyExamListGrid");
+    own.instanceGrid = grid("MyInstanceListGrid");
+    own.showScansTab = host.showScansTab;
+    ownExams_ = new OwnExamLists(own, this);
+    OwnSchoolListsHost school;
+    school.state = &state;
+    school.catalogue = lists_;
+    school.page = Page(TabsPageControl, "MySchoolTab");
+    school.classGrid = grid("MyClassListGrid");
+    school.teacherGrid = grid("MyTeacherListGrid");
+    school.studentGrid = grid("MyStudentListGrid");
+    school.showStatus = host.showStatus;
+    school.fillSchoolSelectors = [this] { listHooks.FillSchoolSelectors(); };
+    school.reloadFromInternet = [this] {
+        // Until the downloads exist the reload cannot run; the user is told so.
+        if (databaseMenu_->ReloadAllFromInternet)
+            databaseMenu_->ReloadFromInternetClick();
+        else
+            ShowStatus(toQString(GetText("NoForm", "Message", 49)));
+    };
+    ownSchool_ = new OwnSchoolLists(school, this);
+    listHooks.FillSchoolSelectors = [this] {
+        lists_->FillSchoolSelectors();
+        ownExams_->ResetForUser();
+        ownSchool_->ResetForUser();
+    };
     listHooks.FillExamListGrid = [this] { lists_->FillExamListGrid(); };
+    listHooks.FillMyExamListGrid = [this] { ownExams_->FillMyExamListGrid(); };
     listHooks.TeacherItemIds = [this] { return lists_->TeacherItemIds; };
-    listHooks.ClearDatabaseLists = [this] { lists_->ClearDatabaseLists(); };
-    listHooks.ClearListViews = [this] { lists_->ResetSelections(); };
+    listHooks.ClearDatabaseLists = [this] {
+        ownExams_->ResetSelections();
+        ownSchool_->ResetSelections();
+        lists_->ClearDatabaseLists();
+    };
+    listHooks.ClearListViews = [this] {
+        lists_->ResetSelections();
+        ownExams_->ResetSelections();
+        ownSchool_->ResetSelections();
+    };
     listHooks.ClearAnswerView = [this] { lists_->ClearAnswerView(); };
     LayoutWidth = width();
     LayoutHeight = height();
@@ -276,6 +316,8 @@ void MainWin::FillListsAfterLogin(const User& user, const CoefficientTables* tab
     lists_->setScoringInputs(inputs);
     lists_->setDeveloperMode(DeveloperModeActive());
     lists_->FillSchoolSelectors();
+    ownExams_->ResetForUser();
+    ownSchool_->ResetForUser();
 }
 
 void MainWin::ResetForLogout()

@@ -27,6 +27,8 @@ class AboutForm;
 class CellGridView;
 class DatabaseMenu;
 class CatalogueLists;
+class OwnExamLists;
+class OwnSchoolLists;
 struct CoefficientTables;
 struct User;
 
@@ -59,6 +61,10 @@ public:
     // The catalogue lists of the Exams and Scans tabs (ClearDatabaseLists,
     // FillSchoolSelectors and the list refreshes).
     CatalogueLists& catalogueLists() const { return *lists_; }
+    // The own exam lists of the My Exams tab.
+    OwnExamLists& ownExamLists() const { return *ownExams_; }
+    // The own school's lists of the My School tab.
+    OwnSchoolLists& ownSchoolLists() const { return *ownSchool_; }
     // After a login: the user and the scoring tables go to the lists, which
     // are filled for them.
     void FillListsAfterLogin(const User& user, const CoefficientTables* tables);
@@ -105,6 +111,8 @@ private:
     QStatusBar* StatusBar1 = nullptr;
     std::map<std::string, CellGridView*, std::less<>> grids_;
     CatalogueLists* lists_ = nullptr;
+    OwnExamLists* ownExams_ = nullptr;
+    OwnSchoolLists* ownSchool_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;
     bool listsFreed_ = false;

@@ -57,6 +57,16 @@ struct ExamSpec {
     bool instance = true;
     bool subsectionLinksInEveryBooklet = false;
     std::vector<SessionPlan> sessions{}; // plans whose reads are made
+    // An own exam (the my-exams list) of this own type, with its service
+    // state and creator.
+    bool own = false;
+    int myType = 1;
+    bool online = true; // on the web service (GlobalID > 0)
+    bool locked = false;
+    bool removed = false; // removed from the web service
+    int createdBy = 0;
+    const char* createdName = "";
+    const char* createdLast = "";
 };
 
 struct RosterSpec {
@@ -107,6 +117,7 @@ private:
     std::vector<StudentInfo> students_;
     Summary summary_;
     int nextExamId_ = 1;
+    int nextMyExamId_ = 1;
     int nextInstanceId_ = 1;
 };
 
@@ -206,8 +217,16 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
 {
     Draws d = draws_.fork();
     Exam* exam = NewExam();
-    exam->EID = nextExamId_++;
-    exam->GlobalID = exam->EID;
+    exam->EID = spec.own ? nextMyExamId_++ : nextExamId_++;
+    exam->GlobalID = spec.own ? (spec.online ? 500 + exam->EID : 0) : exam->EID;
+    if (spec.own) {
+        exam->MyType = static_cast<std::int8_t>(spec.myType);
+        exam->Locked = spec.locked ? 1 : 0;
+        exam->DeletedFromInternet = spec.removed ? 1 : 0;
+        exam->CreatedBy = spec.createdBy;
+        exam->CreatedName.setUtf8(spec.createdName);
+        exam->CreatedLastName.setUtf8(spec.createdLast);
+    }
     exam->GradeID = static_cast<std::int8_t>(spec.grade);
     exam->Evaluation = static_cast<std::int8_t>(spec.kind);
     exam->NumWPT = spec.numWpt;
@@ -357,7 +376,10 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
         }
     }
 
-    AppendExam(lists_, exam);
+    if (spec.own)
+        AppendMyExam(lists_, exam);
+    else
+        AppendExam(lists_, exam);
     ++summary_.exams;
     if (spec.instance)
         for (int i = 0; i < spec.instances; ++i) sheets(exam, spec, difficulty, anomalies);
@@ -523,6 +545,47 @@ ExamSpec LysSpec(int number, int grade, const char* name)
     return spec;
 }
 
+// The demo user's own exams: several own types, grades, service states and
+// creators (one locked, one published, one removed from the service, one
+// never sent).
+void OwnDemoExams(Generator& g)
+{
+    const Anomalies none{};
+    ExamSpec quiz{0, 9, "Kendi Deneme Türkçe", Sections({20}, 0, kGenericNames), 4, 2};
+    quiz.own = true;
+    quiz.myType = 1;
+    quiz.instances = 2;
+    g.exam(quiz, none);
+    ExamSpec mixed{0, 10, "Ortak Deneme", Sections({15, 15}, 0, kGenericNames + 1), 4, 2};
+    mixed.own = true;
+    mixed.myType = 2;
+    mixed.published = true;
+    mixed.createdBy = 7;
+    mixed.createdName = "Ayşe";
+    mixed.createdLast = "Kaya";
+    g.exam(mixed, none);
+    ExamSpec course{0, 12, "Fen Ders Testi", Sections({40}, 0, kGenericNames + 2), 4, 1};
+    course.own = true;
+    course.myType = 3;
+    course.locked = true;
+    course.createdBy = 9;
+    course.createdName = "Mehmet";
+    course.createdLast = "Demir";
+    g.exam(course, none);
+    ExamSpec topic{0, 7, "Kesirler Konu Testi", Sections({12}, 0, kGenericNames + 1), 4, 1};
+    topic.own = true;
+    topic.myType = 4;
+    topic.online = false;
+    topic.instance = false;
+    g.exam(topic, none);
+    ExamSpec removed{0, 15, "Eski Deneme", Sections({30}, 0, kGenericNames), 4, 1};
+    removed.own = true;
+    removed.myType = 1;
+    removed.removed = true;
+    removed.instance = false;
+    g.exam(removed, none);
+}
+
 // Every national kind, SBS and SBS-700, at their national lengths.
 void NationalExams(Generator& g, int highGrade, int sbsGrade, const Anomalies& a, const NationalExtras& extras = {})
 {
@@ -565,6 +628,8 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::Demo;
     else if (name == "list-bench")
         preset = Preset::ListBench;
+    else if (name == "own-list-bench")
+        preset = Preset::OwnListBench;
     else
         return false;
     return true;
@@ -659,6 +724,28 @@ Summary Generate(ListRegistry& lists, const Options& options)
         level.type = 5;
         level.published = true;
         g.exam(level, none);
+        OwnDemoExams(g);
+        break;
+    }
+    case Preset::OwnListBench: {
+        g.roster({1, 1, 2, {10}});
+        const Anomalies none{};
+        static const char* const kCreators[][2] = {{"", ""}, {"Ayşe", "Kaya"}, {"Mehmet", "Demir"}, {"Elif", "Şahin"}};
+        for (int i = 0; i < 5000; ++i) {
+            ExamSpec e{0, 3 + i % 13, "Kendi Sınavı", Sections({10 + i % 40}, 0, kGenericNames), 4, 1};
+            e.own = true;
+            e.myType = 1 + i % 5;
+            e.online = i % 4 != 0;
+            e.published = i % 7 == 0;
+            e.locked = i % 11 == 0;
+            e.createdBy = i % 4;
+            e.createdName = kCreators[i % 4][0];
+            e.createdLast = kCreators[i % 4][1];
+            e.topics = false;
+            e.cancelled = 0;
+            e.instance = i % 2 == 0;
+            g.exam(e, none);
+        }
         break;
     }
     case Preset::ListBench: {

@@ -15,12 +15,13 @@
 namespace zembrik::datagen {
 
 enum class Preset {
-    Small,     // a few classes, one instance of every kind
-    Bench,     // 100 schools, 500 classes, 10,000 sheets of a 6-section exam and of a YGS exam
-    National,  // every national kind, SBS, SBS-700 and an exam with sessions, at national lengths
-    Combined,  // 5,000 students of one grade sitting every national exam and a grade-level exam
-    Demo,      // the demo folder: two schools, catalogue exams of several types, grades and courses
-    ListBench, // one school of 2,000 students and a 120-question weighted exam with every sheet
+    Small,        // a few classes, one instance of every kind
+    Bench,        // 100 schools, 500 classes, 10,000 sheets of a 6-section exam and of a YGS exam
+    National,     // every national kind, SBS, SBS-700 and an exam with sessions, at national lengths
+    Combined,     // 5,000 students of one grade sitting every national exam and a grade-level exam
+    Demo,         // the demo folder: two schools, catalogue exams of several types, grades and courses
+    ListBench,    // one school of 2,000 students and a 120-question weighted exam with every sheet
+    OwnListBench, // 5,000 own exams of every own type, grade and service state, half of them sat once
 };
 
 bool PresetFromName(std::string_view name, Preset& preset);
