@@ -105,7 +105,8 @@ pix_track* EvalImageProcessing::prepareCameraImage(bool correct)
                                                 up({tl.x + w, tl.y + h})};
         {
             FormGeometry geometry;
-            image = geometry.correctPerspective(image.clone(), source, target);
+            // The warp writes a new picture: the caller's pixels stay untouched without a copy.
+            image = geometry.correctPerspective(image, source, target);
         }
         cv::resize(image, workImage, cv::Size(cols, rows), 0, 0, cv::INTER_LINEAR);
         const int x1 = truncToInt(std::min(target[0].x, target[2].x) / fx);
