@@ -104,8 +104,22 @@ pix_track* EvalImageProcessing::prepareCameraImage(bool correct)
         const FormGeometry::PointList target = {up(tl), up({tl.x + w, tl.y}), up({tl.x, tl.y + h}),
                                                 up({tl.x + w, tl.y + h})};
         {
-            FormGeometry geometry;
-            image = geometry.correctPerspective(image.clone(), source, target);
+            // Only the frame's box (and a few pixels round it) is straightened: the reading looks
+            // nowhere else, and the desk outside keeps its pixels. The caller's stay untouched.
+            const float margin = 4 * std::max(fx, fy) + 2;
+            const int bx1 = std::max(0, truncToInt(std::floor(target[0].x - margin)));
+            const int by1 = std::max(0, truncToInt(std::floor(target[0].y - margin)));
+            const int bx2 = std::min(image.cols, truncToInt(std::ceil(target[3].x + margin)));
+            const int by2 = std::min(image.rows, truncToInt(std::ceil(target[3].y + margin)));
+            cv::Mat straight = image.clone();
+            if (bx2 > bx1 && by2 > by1) {
+                const cv::Mat m = cv::getPerspectiveTransform(source, target, cv::DECOMP_LU);
+                const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, -bx1, 0, 1, -by1, 0, 0, 1);
+                cv::Mat part = straight(cv::Rect(bx1, by1, bx2 - bx1, by2 - by1));
+                cv::warpPerspective(image, part, shift * m, part.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                                    cv::Scalar(255, 255, 255, 0));
+            }
+            image = straight;
         }
         cv::resize(image, workImage, cv::Size(cols, rows), 0, 0, cv::INTER_LINEAR);
         const int x1 = truncToInt(std::min(target[0].x, target[2].x) / fx);

@@ -17,6 +17,7 @@ constexpr double kBottomPitches = 0.9;
 constexpr double kLeftPitches = 1.7;
 constexpr double kRightPitches = 0.9;
 constexpr double kTargetRowPitch = 42.0;
+constexpr double kCellAspect = 1.25;
 
 int contentColumns(const CameraCard& c)
 {
@@ -98,8 +99,22 @@ CardGeometry cardGeometry(const CameraCard& card)
     if (padding < 0)
         throw std::logic_error("card " + std::to_string(card.code) + " needs more marks than the reader counts");
     const int separators = separatorColumns(card);
-    g.columns = contentColumns(card) + separators;
-    g.rows = contentRows(card) + padding - separators;
+    // The marks left over pad the side whose pitch is the larger, so that neither pitch shrinks
+    // far below the other: rows packed into a wide card leave timing marks too thin to find.
+    const int spare = padding - separators;
+    int extraColumns = 0;
+    double bestSkew = 1e9;
+    for (int k = 0; k <= spare; ++k) {
+        const int columns = contentColumns(card) + separators + k;
+        const int rows = contentRows(card) + spare - k;
+        const double columnPitches = kLeftPitches + columns + kRightPitches;
+        const double rowPitches = kTopPitches + (rows - 1) + kMarkRowPitches + kBottomPitches;
+        // Bubbles are wider than tall: a cell a quarter wider than tall is the aim.
+        const double skew = std::fabs(std::log(card.aspect * rowPitches / columnPitches / kCellAspect));
+        if (skew < bestSkew - 1e-9) bestSkew = skew, extraColumns = k;
+    }
+    g.columns = contentColumns(card) + separators + extraColumns;
+    g.rows = contentRows(card) + spare - extraColumns;
     int column = card.studentDigits;
     int sepLeft = separators;
     if (card.studentDigits > 0 && sepLeft > 0) {
@@ -126,9 +141,10 @@ CardGeometry cardGeometry(const CameraCard& card)
     g.left = g.frameThickness + kLeftPitches * g.pitchX;
     g.top = g.frameThickness + kTopPitches * g.pitchY;
     g.bubbleHeight = 0.62 * g.pitchY;
-    g.bubbleWidth = std::min(0.62 * g.pitchX, 1.5 * g.bubbleHeight);
+    // Filled, a bubble must stay well inside the reader's 1.7 limit on a mark's length over width.
+    g.bubbleWidth = std::min(0.62 * g.pitchX, 1.3 * g.bubbleHeight);
     g.markWidth = std::min(0.5 * g.pitchX, 1.2 * g.pitchY);
-    g.markHeight = 0.45 * g.pitchY;
+    g.markHeight = 0.55 * g.pitchY;
     return g;
 }
 

@@ -14,6 +14,9 @@ namespace {
 
 constexpr double kFrameWidthInView = 470.0;
 constexpr int kDeskGrey = 200;
+constexpr double kMostTurn = 5.0;
+constexpr double kViewMargin = 20.0;
+constexpr int kCardCaptionGrey = 170;
 
 cv::Point px(PagePoint p) { return {int(std::lround(p.x)), int(std::lround(p.y))}; }
 
@@ -74,14 +77,20 @@ cv::Mat placeCardInCameraView(const cv::Mat& card300, double rotateDegrees, doub
 {
     using namespace camera;
     return placeFrameInCameraView(card300, {kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight}, rotateDegrees,
-                                  perspective, rng, cardToFrame);
+                                  perspective, rng, cardToFrame, false);
 }
 
 cv::Mat placeFrameInCameraView(const cv::Mat& card300, const cv::Rect2d& frame, double rotateDegrees,
-                               double perspective, cv::RNG& rng, cv::Mat* cardToFrame)
+                               double perspective, cv::RNG& rng, cv::Mat* cardToFrame, bool fillView)
 {
-    // Wide cards fill the width, tall ones the height.
-    const double s = std::min(kFrameWidthInView / frame.width, (kCameraHeight - 60.0) / frame.height);
+    // Card 66 sits about 470 pixels wide. The family's cards fill the view as far as a card turned
+    // by 5 degrees and tilted still shows its whole frame: their dense grids need every pixel.
+    double s = std::min(kFrameWidthInView / frame.width, (kCameraHeight - 60.0) / frame.height);
+    if (fillView) {
+        const double c = std::cos(kMostTurn * CV_PI / 180), n = std::sin(kMostTurn * CV_PI / 180);
+        s = std::min((kCameraWidth - 2 * kViewMargin) / (frame.width * c + frame.height * n),
+                     (kCameraHeight - 2 * kViewMargin) / (frame.height * c + frame.width * n));
+    }
     const PagePoint frameCentre{frame.x + frame.width / 2, frame.y + frame.height / 2};
     // Card pixels to an upright view with the frame centred.
     cv::Mat place = (cv::Mat_<double>(3, 3) << s, 0, kCameraWidth / 2.0 - s * frameCentre.x, 0, s,
@@ -114,8 +123,10 @@ cv::Mat renderCardPage(const CameraCard& card)
     const std::string title =
         "ZEMBRİK  " + std::to_string(card.questions) + " SORU  (" + std::to_string(card.code) + ")";
     const PagePoint answers = g.cellCentre(g.answerColumn, 1);
-    drawText(page, title, {answers.x - 0.5 * g.pitchX, g.frameThickness + 0.2 * g.pitchY},
-             {0.7 * g.pitchY, kCaptionGrey, true}, TextAnchor::TopLeft);
+    // Captions and question numbers are printed light, well above the reader's dark threshold:
+    // the numbers stand in the cells of the block before, the captions just above row 1.
+    drawText(page, title, {answers.x - 0.5 * g.pitchX, g.frameThickness + 0.15 * g.pitchY},
+             {0.55 * g.pitchY, kCardCaptionGrey, true}, TextAnchor::TopLeft);
     for (int row = 1; row <= g.rows; ++row) fillBox(page, g.rowMarkCentre(row), g.markWidth, g.markHeight);
     for (int column = 1; column <= g.columns; ++column)
         fillBox(page, g.columnMarkCentre(column), g.markHeight, g.markWidth);
@@ -128,8 +139,8 @@ cv::Mat renderCardPage(const CameraCard& card)
         }
     if (card.studentDigits > 0) {
         const PagePoint first = g.cellCentre(1, 1);
-        drawText(page, "ÖĞRENCİ NO", {first.x - 0.3 * g.pitchX, first.y - 0.9 * g.pitchY}, {text, kCaptionGrey, true},
-                 TextAnchor::TopLeft);
+        drawText(page, "ÖĞRENCİ NO", {first.x - 0.3 * g.pitchX, first.y - 1.35 * g.pitchY},
+                 {std::min(text, 0.45 * g.pitchY), kCardCaptionGrey, true}, TextAnchor::TopLeft);
     }
     if (card.booklet) {
         for (int b = 0; b < 4; ++b) {
@@ -137,14 +148,14 @@ cv::Mat renderCardPage(const CameraCard& card)
             drawBubble(page, g.cellCentre(c, r), g.bubbleWidth, g.bubbleHeight, std::string(1, char('A' + b)), letter);
         }
         const PagePoint first = g.cellCentre(g.bookletColumn, 5);
-        drawText(page, "KİTAPÇIK", {first.x, first.y}, {0.8 * text, kCaptionGrey, true}, TextAnchor::Centre);
+        drawText(page, "KİTAPÇIK", {first.x, first.y}, {0.8 * text, kCardCaptionGrey, true}, TextAnchor::Centre);
     }
     for (int q = 1; q <= card.questions; ++q) {
         const auto [c0, r0] = g.questionCell(q, 0);
         const PagePoint first = g.cellCentre(c0, r0);
         // Right-aligned before the A bubble, smaller when the number is long.
         const std::string number = std::to_string(q);
-        TextStyle style{text, kCaptionGrey, true};
+        TextStyle style{text, kCardCaptionGrey, true};
         const double room = g.pitchX - g.bubbleWidth / 2 - 6;
         const double width = textSize(number, style).width;
         if (width > room) style.pixelHeight *= room / width;

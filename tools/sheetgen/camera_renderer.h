@@ -23,10 +23,11 @@ cv::Mat renderCardPage(const CameraCard& card);
 // Draws answers, student number and booklet on a 300-dpi card of the family.
 void drawCardMarks(cv::Mat& card300, const CameraCard& card, const SheetMarks& marks, MarkStyle style, cv::RNG& rng);
 
-// A card picture held under the camera with its frame (page pixels) about 470 pixels wide in the
-// middle of a 640 x 480 grey view.
+// A card picture held under the camera with its frame (page pixels) in the middle of a 640 x 480
+// grey view: about 470 pixels wide, or with `fillView` as large as a frame turned by up to 5
+// degrees fits 20 pixels inside the view.
 cv::Mat placeFrameInCameraView(const cv::Mat& card300, const cv::Rect2d& frame, double rotateDegrees,
-                               double perspective, cv::RNG& rng, cv::Mat* cardToFrame);
+                               double perspective, cv::RNG& rng, cv::Mat* cardToFrame, bool fillView = false);
 
 // The card held under the camera: a 640 x 480 grey picture with the card's frame about 470 pixels
 // wide in the middle, turned and tilted as asked. Returns the 3x3 card-to-picture homography in

@@ -134,7 +134,7 @@ cv::Mat renderCameraFrame(const CameraRequest& request, cv::Mat* cardToFrame)
         cv::Mat card = renderCardPage(*spec);
         drawCardMarks(card, *spec, request.marks, style, rng);
         view = placeFrameInCameraView(card, {0, 0, double(card.cols), double(card.rows)}, d.rotateDegrees,
-                                      d.perspective, rng, cardToFrame);
+                                      d.perspective, rng, cardToFrame, true);
     }
     gaussianBlur(view, d.blurSigma);
     addGaussianNoise(view, d.noiseSigma, rng);

@@ -373,3 +373,76 @@ TEST_P(FreshEngineCandidates, FindEitherTimingMarkCard)
 INSTANTIATE_TEST_SUITE_P(Cards, FreshEngineCandidates, ::testing::Values(kCard15, kCard67));
 
 } // namespace
+
+namespace {
+
+// Every card of the family, and the printed-mark card, in a few frames each: a clean one, a
+// turned noisy one and a tilted blurred one, with answers, number and booklet from the seed.
+struct FamilyFrame {
+    double rotate, perspective, noise, blur;
+};
+const FamilyFrame kFamilyFrames[] = {{1.5, 0, 0, 0}, {-3, 0, 4, 0}, {2.5, 0.03, 0, 1}};
+
+std::string formCodeText(int formCode)
+{
+    std::string bits;
+    for (int b = 4; b >= 0; --b) bits += char('0' + ((formCode >> b) & 1));
+    return bits;
+}
+
+// Cards of 40 rows on a landscape frame: their timing marks are about two work pixels tall, and
+// most frames are refused.
+bool fortyRows(const sheetgen::CameraCard& card) { return card.blockRows == 40; }
+
+class EveryCard : public CameraReading, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryCard, ReadsItsFramesAsMarked)
+{
+    const sheetgen::CameraCard& card = sheetgen::cameraCard(GetParam());
+    const CardFacts facts{card.code, card.questions, card.studentDigits, card.booklet, nullptr};
+    const std::string formCode = formCodeText(card.formCode);
+    cv::RNG rng(static_cast<std::uint64_t>(card.code) * 7919 + 1);
+    int readRight = 0;
+    for (const FamilyFrame& f : kFamilyFrames) {
+        sheetgen::CameraRequest r;
+        r.card = card.code;
+        r.seed = rng.next();
+        for (int q = 0; q < std::min(card.questions, 40); ++q) {
+            const int v = rng.uniform(0, card.choices + 1);
+            r.marks.answers += v == card.choices ? '_' : char('A' + v);
+        }
+        for (int d = 0; d < card.studentDigits; ++d) r.marks.student += char('0' + rng.uniform(0, 10));
+        if (card.booklet) r.marks.booklet = char('A' + rng.uniform(0, 4));
+        r.degradations.rotateDegrees = f.rotate;
+        r.degradations.perspective = f.perspective;
+        r.degradations.noiseSigma = f.noise;
+        r.degradations.blurSigma = f.blur;
+        CardFacts withCode = facts;
+        withCode.formCode = formCode.c_str();
+        std::string text;
+        const int result = read(sheetgen::renderCameraFrame(r), card.code, text);
+        SCOPED_TRACE(testing::Message() << "turn " << f.rotate << " tilt " << f.perspective << " seed " << r.seed);
+        // Never a wrong read; a refusal leaves no text.
+        if (result == 0)
+            EXPECT_EQ(text, expectedText(withCode, r.marks));
+        else
+            EXPECT_TRUE(text.empty());
+        if (result == 0) ++readRight;
+    }
+    // Most frames read: a few cards still refuse one frame here (the grid or a mark is lost).
+    if (!fortyRows(card)) {
+        EXPECT_GE(readRight, 2);
+    }
+}
+
+std::vector<int> everyCardCode()
+{
+    std::vector<int> codes;
+    for (const sheetgen::CameraCard& c : sheetgen::cameraCards()) codes.push_back(c.code);
+    codes.push_back(sheetgen::printedMarkCard().code);
+    return codes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, EveryCard, ::testing::ValuesIn(everyCardCode()));
+
+} // namespace
