@@ -60,6 +60,10 @@ private:
     CurrentSelections ownSelections_;
 
 public:
+    // Makes no own exam current and clears the own exam list's selection (the window sets it):
+    // one exam, catalogue or own, is current at a time.
+    std::function<void()> clearCurrentOwnExam;
+
     // Working context: the window's current records, shared with its other parts.
     CurrentSelections& selections;
     Exam*& CurrentExam;

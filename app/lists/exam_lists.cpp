@@ -113,6 +113,7 @@ void CatalogueLists::ExamListGridSelectCell(int row)
         InstanceCntLbl->setText(QStringLiteral("0"));
         for (QPushButton* b : {NewExamInstBtn, SaveDatabaseBtn, SaveAllBtn, ExportOpticalBtn}) SetWanted(b, false);
     } else if (Exam* exam = FindExam(Lists(), id)) {
+        if (selections.CurrentMyExam != nullptr && clearCurrentOwnExam) clearCurrentOwnExam();
         CurrentExam = exam;
         RebuildCameraFormTypes(*exam, host_.state->CameraFormTypes, host_.state->CameraFormTypeCount);
         SetWanted(NewExamInstBtn, true);

@@ -98,6 +98,10 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     own.instanceGrid = grid("MyInstanceListGrid");
     own.showScansTab = host.showScansTab;
     ownExams_ = new OwnExamLists(own, this);
+    lists_->clearCurrentOwnExam = [this] {
+        ownExams_->MyExamListGridSelectCell(-1);
+        ownExams_->ShowSelectedMyExamLabel();
+    };
     OwnSchoolListsHost school;
     school.state = &state;
     school.catalogue = lists_;

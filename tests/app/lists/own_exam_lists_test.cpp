@@ -156,6 +156,15 @@ TEST_F(OwnExamListsTest, SelectingAnExamSetsTheSittingStudentsFormTypesAndReques
     EXPECT_EQ(o.CurrentMyInstance, nullptr);
     EXPECT_FALSE(o.EditMyExamBtn->isEnabled());
     EXPECT_FALSE(o.NewMyExamInstBtn->isEnabled());
+
+    // And back: a catalogue exam makes no own exam current and clears the own list's selection.
+    o.MyExamListGridSelectCell(RowOf(o.examRows(), 1));
+    ASSERT_EQ(o.CurrentMyExam, exam);
+    c.ExamListGridSelectCell(1);
+    EXPECT_NE(c.CurrentExam, nullptr);
+    EXPECT_EQ(o.CurrentMyExam, nullptr);
+    EXPECT_EQ(o.CurrentMyInstance, nullptr);
+    EXPECT_EQ(main.grid("MyExamListGrid")->selectedRow(), -1);
 }
 
 TEST_F(OwnExamListsTest, SortingKeepsTheRowPositionCurrent)
