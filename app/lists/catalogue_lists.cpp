@@ -1,5 +1,7 @@
 #include "lists/catalogue_lists.h"
 
+#include "lists/list_grid_helpers.h"
+
 #include "platform/cell_grid.h"
 
 #include <QBoxLayout>
@@ -13,32 +15,6 @@
 
 namespace zembrik {
 namespace {
-
-template <class W>
-W* Make(QWidget* parent, const char* name, QBoxLayout* row)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    row->addWidget(w);
-    return w;
-}
-
-QComboBox* Combo(QWidget* parent, const char* name, QBoxLayout* row, const QStringList& items)
-{
-    auto* c = Make<QComboBox>(parent, name, row);
-    c->addItems(items);
-    c->setCurrentIndex(items.isEmpty() ? -1 : 0);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    return c;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, QBoxLayout* row, const QString& text)
-{
-    auto* b = Make<QPushButton>(parent, name, row);
-    b->setText(text);
-    b->setEnabled(false);
-    return b;
-}
 
 QBoxLayout* PageLayout(QWidget* page)
 {
@@ -222,65 +198,7 @@ void CatalogueLists::BuildScansPage()
     ClearAnswerView();
 }
 
-void CatalogueLists::ShowRows(CellGridView* grid, const std::vector<ListRow>& rows, int columns, bool colourRows)
-{
-    CellGridModel& m = grid->model();
-    // Row 0 is the title row; an empty list still shows one empty row.
-    const int count = static_cast<int>(rows.size());
-    m.setRowCount(count + (count == 0 ? 2 : 1));
-    for (int r = 1; r < m.rowCount(); ++r)
-        for (int c = 0; c < columns && c < m.columnCount(); ++c) {
-            GridCell& cell = m.cell(c, r);
-            cell.text.clear();
-            cell.color.reset();
-            cell.background.reset();
-        }
-    for (int r = 0; r < count; ++r) {
-        const ListRow& row = rows[static_cast<std::size_t>(r)];
-        for (int c = 0; c < columns && c < m.columnCount(); ++c) {
-            GridCell& cell = m.cell(c, r + 1);
-            cell.text = c == 0
-                            ? QString::number(r + 1)
-                            : (static_cast<std::size_t>(c) < row.cells.size() ? row.cells[static_cast<std::size_t>(c)]
-                                                                              : QString());
-            if (colourRows) cell.color = row.colour;
-        }
-    }
-    grid->refresh();
-    grid->setMinimumSize(grid->sizeHint());
-}
-
-void CatalogueLists::SelectRow(CellGridView* grid, int row)
-{
-    CellGridModel& m = grid->model();
-    for (int r = 1; r < m.rowCount(); ++r) {
-        GridCell& cell = m.cell(0, r);
-        if (r == row) {
-            cell.color = QColor(Qt::white);
-            cell.background = QColor(0x80, 0, 0);
-        } else {
-            cell.color.reset();
-            cell.background.reset();
-        }
-    }
-    grid->setSelectedRow(row);
-    grid->refresh();
-}
-
 int CatalogueLists::SelectedRow(const CellGridView* grid) const { return grid->selectedRow(); }
-
-int CatalogueLists::IdAt(const std::vector<ListRow>& rows, int row)
-{
-    return row > 0 && row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)].id : 0;
-}
-
-int CatalogueLists::RowOfId(const std::vector<ListRow>& rows, int id)
-{
-    if (id <= 0) return -1;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].id == id) return static_cast<int>(i) + 1;
-    return -1;
-}
 
 void CatalogueLists::SetWanted(QPushButton* button, bool enabled)
 {

@@ -152,12 +152,8 @@ protected:
 private:
     void BuildExamsPage();
     void BuildScansPage();
-    void ShowRows(CellGridView* grid, const std::vector<ListRow>& rows, int columns, bool colourRows);
-    void SelectRow(CellGridView* grid, int row);
     int SelectedRow(const CellGridView* grid) const;
     // 1-based row of the id, -1 when absent; the id of a 1-based row, 0 when none.
-    static int RowOfId(const std::vector<ListRow>& rows, int id);
-    static int IdAt(const std::vector<ListRow>& rows, int row);
     void SetWanted(QPushButton* button, bool enabled);
     void SetResultButtons(ExamInstance* instance);
     void AfterSelection();

@@ -2,6 +2,7 @@
 // line with the database and the user, and freeing the database lists.
 
 #include "lists/catalogue_lists.h"
+#include "lists/list_grid_helpers.h"
 #include "lists/list_lookups.h"
 #include "lists/list_rows.h"
 #include "lists/wait_cursor.h"

@@ -4,6 +4,7 @@
 #include "lists/camera_form_types.h"
 #include "lists/catalogue_lists.h"
 #include "lists/course_filter.h"
+#include "lists/list_grid_helpers.h"
 #include "lists/list_lookups.h"
 #include "lists/list_rows.h"
 #include "lists/wait_cursor.h"

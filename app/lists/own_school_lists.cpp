@@ -1,5 +1,7 @@
 #include "lists/own_school_lists.h"
 
+#include "lists/list_grid_helpers.h"
+
 #include "lists/catalogue_lists.h"
 #include "lists/list_lookups.h"
 #include "lists/own_school_rows.h"
@@ -28,31 +30,6 @@ constexpr int kClassColumns = 4;
 constexpr int kTeacherColumns = 4;
 constexpr int kStudentColumns = 5;
 
-template <class W>
-W* Make(QWidget* parent, const char* name, QBoxLayout* row)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    row->addWidget(w);
-    return w;
-}
-
-QComboBox* Combo(QWidget* parent, const char* name, QBoxLayout* row, const QStringList& items)
-{
-    auto* c = Make<QComboBox>(parent, name, row);
-    c->addItems(items);
-    c->setCurrentIndex(items.isEmpty() ? -1 : 0);
-    return c;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, QBoxLayout* row, const QString& text)
-{
-    auto* b = Make<QPushButton>(parent, name, row);
-    b->setText(text);
-    b->setEnabled(false);
-    return b;
-}
-
 QStringList GradeItems()
 {
     QStringList items{QStringLiteral("Tümü")};
@@ -60,44 +37,6 @@ QStringList GradeItems()
     items << QStringLiteral("Lise Hz.");
     for (int y = 1; y <= 4; ++y) items << QStringLiteral("Lise %1").arg(y);
     return items;
-}
-
-void Show(CellGridView* grid, const std::vector<ListRow>& rows, int columns)
-{
-    CellGridModel& m = grid->model();
-    const int count = static_cast<int>(rows.size());
-    m.setRowCount(count + (count == 0 ? 2 : 1));
-    for (int r = 1; r < m.rowCount(); ++r)
-        for (int c = 0; c < columns && c < m.columnCount(); ++c) {
-            GridCell& cell = m.cell(c, r);
-            const ListRow* row = r <= count ? &rows[static_cast<std::size_t>(r - 1)] : nullptr;
-            cell.text = row == nullptr                                    ? QString()
-                        : c == 0                                          ? QString::number(r)
-                        : static_cast<std::size_t>(c) < row->cells.size() ? row->cells[static_cast<std::size_t>(c)]
-                                                                          : QString();
-            cell.background.reset();
-            if (row != nullptr)
-                cell.color = row->colour;
-            else
-                cell.color.reset();
-        }
-    grid->refresh();
-}
-
-void Select(CellGridView* grid, int row)
-{
-    CellGridModel& m = grid->model();
-    if (row >= 1 && row < m.rowCount()) {
-        m.cell(0, row).color = QColor(Qt::white);
-        m.cell(0, row).background = QColor(0x80, 0, 0);
-    }
-    grid->setSelectedRow(row);
-    grid->refresh();
-}
-
-int IdAt(const std::vector<ListRow>& rows, int row)
-{
-    return row > 0 && row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)].id : 0;
 }
 
 } // namespace
@@ -191,8 +130,8 @@ void OwnSchoolLists::FillMyClassListGrid()
 {
     classRows_ = MyClassRows(Lists(), MyClassGradeFilter);
     MyClassCountLbl->setText(QString::number(classRows_.size()));
-    Show(host_.classGrid, classRows_, kClassColumns);
-    Select(host_.classGrid, -1);
+    ShowRows(host_.classGrid, classRows_, kClassColumns, true);
+    SelectRow(host_.classGrid, -1);
     MyClassSortSelectChange();
 }
 
@@ -200,8 +139,8 @@ void OwnSchoolLists::FillMyTeacherListGrid()
 {
     teacherRows_ = MyTeacherRows(Lists());
     MyTeacherCountLbl->setText(QString::number(teacherRows_.size()));
-    Show(host_.teacherGrid, teacherRows_, kTeacherColumns);
-    Select(host_.teacherGrid, -1);
+    ShowRows(host_.teacherGrid, teacherRows_, kTeacherColumns, true);
+    SelectRow(host_.teacherGrid, -1);
     MyTeacherSortSelectChange();
 }
 
@@ -220,8 +159,8 @@ void OwnSchoolLists::FillMyStudentListGrid()
     MyStudentClassSelect->setCurrentIndex(selected);
     studentRows_ = MyStudentRows(Lists(), MyStudentGradeFilter, MyStudentClassFilter);
     MyStudentCountLbl->setText(QString::number(studentRows_.size()));
-    Show(host_.studentGrid, studentRows_, kStudentColumns);
-    Select(host_.studentGrid, -1);
+    ShowRows(host_.studentGrid, studentRows_, kStudentColumns, true);
+    SelectRow(host_.studentGrid, -1);
     MyStudentSortSelectChange();
     // The Scans tab lists these students while they are the active roster.
     if (Adjustments.UseMySchoolInfo != 0) host_.catalogue->StGradeSelectChange();
@@ -237,7 +176,7 @@ void SortAndReselect(Rows& rows, OwnSchoolList list, QComboBox* sort, QComboBox*
     if (column == 0) return;
     const int row = grid->selectedRow();
     SortOwnSchoolRows(rows, list, column, order->currentIndex() == 0, Lists(), UserCollator());
-    Show(grid, rows, columns);
+    ShowRows(grid, rows, columns, true);
     reselect(row);
 }
 
@@ -269,8 +208,8 @@ void OwnSchoolLists::SetButtons(QPushButton* del, bool has)
 
 void OwnSchoolLists::MyClassListGridSelectCell(int row)
 {
-    Show(host_.classGrid, classRows_, kClassColumns);
-    Select(host_.classGrid, row);
+    ShowRows(host_.classGrid, classRows_, kClassColumns, true);
+    SelectRow(host_.classGrid, row);
     const int id = IdAt(classRows_, row);
     if (id < 1)
         CurrentMyClass = nullptr;
@@ -281,8 +220,8 @@ void OwnSchoolLists::MyClassListGridSelectCell(int row)
 
 void OwnSchoolLists::MyTeacherListGridSelectCell(int row)
 {
-    Show(host_.teacherGrid, teacherRows_, kTeacherColumns);
-    Select(host_.teacherGrid, row);
+    ShowRows(host_.teacherGrid, teacherRows_, kTeacherColumns, true);
+    SelectRow(host_.teacherGrid, row);
     const int id = IdAt(teacherRows_, row);
     if (id < 1)
         CurrentMyTeacher = nullptr;
@@ -293,8 +232,8 @@ void OwnSchoolLists::MyTeacherListGridSelectCell(int row)
 
 void OwnSchoolLists::MyStudentListGridSelectCell(int row)
 {
-    Show(host_.studentGrid, studentRows_, kStudentColumns);
-    Select(host_.studentGrid, row);
+    ShowRows(host_.studentGrid, studentRows_, kStudentColumns, true);
+    SelectRow(host_.studentGrid, row);
     const int id = IdAt(studentRows_, row);
     if (id < 1)
         CurrentMyStudent = nullptr;
@@ -427,10 +366,10 @@ void OwnSchoolLists::ResetSelections()
     classRows_.clear();
     teacherRows_.clear();
     studentRows_.clear();
-    Show(host_.classGrid, classRows_, kClassColumns);
-    Show(host_.teacherGrid, teacherRows_, kTeacherColumns);
-    Show(host_.studentGrid, studentRows_, kStudentColumns);
-    for (CellGridView* g : {host_.classGrid, host_.teacherGrid, host_.studentGrid}) Select(g, -1);
+    ShowRows(host_.classGrid, classRows_, kClassColumns, true);
+    ShowRows(host_.teacherGrid, teacherRows_, kTeacherColumns, true);
+    ShowRows(host_.studentGrid, studentRows_, kStudentColumns, true);
+    for (CellGridView* g : {host_.classGrid, host_.teacherGrid, host_.studentGrid}) SelectRow(g, -1);
     for (QPushButton* b : {DeleteMyClassBtn, DeleteMyTeacherBtn, DeleteMyStudentBtn}) b->setEnabled(false);
     MySchoolNameEdit->clear();
 }

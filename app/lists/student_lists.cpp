@@ -2,6 +2,7 @@
 // answer view of the selected student and the deletion of a sheet.
 
 #include "lists/catalogue_lists.h"
+#include "lists/list_grid_helpers.h"
 #include "lists/list_lookups.h"
 #include "lists/list_rows.h"
 #include "lists/wait_cursor.h"

@@ -1,0 +1,82 @@
+#include "lists/list_grid_helpers.h"
+
+#include "platform/cell_grid.h"
+
+#include <QColor>
+
+namespace zembrik {
+
+QComboBox* Combo(QWidget* parent, const char* name, QBoxLayout* row, const QStringList& items)
+{
+    auto* c = Make<QComboBox>(parent, name, row);
+    c->addItems(items);
+    c->setCurrentIndex(items.isEmpty() ? -1 : 0);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return c;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, QBoxLayout* row, const QString& text)
+{
+    auto* b = Make<QPushButton>(parent, name, row);
+    b->setText(text);
+    b->setEnabled(false);
+    return b;
+}
+
+void ShowRows(CellGridView* grid, const std::vector<ListRow>& rows, int columns, bool colourRows)
+{
+    CellGridModel& m = grid->model();
+    const int count = static_cast<int>(rows.size());
+    m.setRowCount(count + (count == 0 ? 2 : 1));
+    for (int r = 1; r < m.rowCount(); ++r)
+        for (int c = 0; c < columns && c < m.columnCount(); ++c) {
+            GridCell& cell = m.cell(c, r);
+            cell.text.clear();
+            cell.color.reset();
+            cell.background.reset();
+        }
+    for (int r = 0; r < count; ++r) {
+        const ListRow& row = rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columns && c < m.columnCount(); ++c) {
+            GridCell& cell = m.cell(c, r + 1);
+            cell.text = c == 0
+                            ? QString::number(r + 1)
+                            : (static_cast<std::size_t>(c) < row.cells.size() ? row.cells[static_cast<std::size_t>(c)]
+                                                                              : QString());
+            if (colourRows) cell.color = row.colour;
+        }
+    }
+    grid->refresh();
+}
+
+void SelectRow(CellGridView* grid, int row)
+{
+    CellGridModel& m = grid->model();
+    for (int r = 1; r < m.rowCount(); ++r) {
+        GridCell& cell = m.cell(0, r);
+        if (r == row) {
+            cell.color = QColor(Qt::white);
+            cell.background = QColor(0x80, 0, 0);
+        } else {
+            cell.color.reset();
+            cell.background.reset();
+        }
+    }
+    grid->setSelectedRow(row);
+    grid->refresh();
+}
+
+int IdAt(const std::vector<ListRow>& rows, int row)
+{
+    return row > 0 && row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)].id : 0;
+}
+
+int RowOfId(const std::vector<ListRow>& rows, int id)
+{
+    if (id <= 0) return -1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == id) return static_cast<int>(i) + 1;
+    return -1;
+}
+
+} // namespace zembrik
