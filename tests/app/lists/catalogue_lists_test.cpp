@@ -16,6 +16,7 @@
 #include "shell/splash_screen_form.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ const std::filesystem::path kData = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / 
 void Grab(QWidget& w, const std::string& name)
 {
     const char* folder = std::getenv("ZEMBRIK_SCREENSHOT_DIR");
+    // Pending layout requests first, so the picture shows what the user would see.
+    QCoreApplication::processEvents();
     if (folder != nullptr) w.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 

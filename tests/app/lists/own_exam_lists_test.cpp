@@ -20,6 +20,7 @@
 #include "shell/user_rights.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -39,6 +40,8 @@ const std::filesystem::path kData = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / 
 void Grab(QWidget& w, const std::string& name)
 {
     const char* folder = std::getenv("ZEMBRIK_SCREENSHOT_DIR");
+    // Pending layout requests first, so the picture shows what the user would see.
+    QCoreApplication::processEvents();
     if (folder != nullptr) w.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
