@@ -87,6 +87,45 @@ THRESHOLD_RESULT_TYPE evaluate_scanner_image(const char* path, char* output, siz
     return THRESHOLD_REJECTED;
 }
 
+THRESHOLD_RESULT_TYPE perform_scanner_job_whole_single_file(const char* path, char* output, size_t outputSize,
+                                                            char* barcodeText, size_t barcodeTextSize,
+                                                            const char* resultLogPath, const char* correctionLogPath,
+                                                            int* sheetCounter, char* webImagePath,
+                                                            size_t webImagePathSize, bool preview,
+                                                            bool verifyCorners) noexcept
+{
+    EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine) return THRESHOLD_NOT_READ;
+    const auto put = [](char* dst, size_t size, const std::string& text) {
+        if (!dst || size == 0) return;
+        dst[0] = '\0';
+        if (fits(text, size)) std::memcpy(dst, text.c_str(), text.size() + 1);
+    };
+    int result = THRESHOLD_REJECTED;
+    std::string text, code, web;
+    try {
+        if (path) {
+            int counter = sheetCounter ? *sheetCounter : 0;
+            std::string logLine;
+            int processed = 0;
+            result =
+                engine->performJob(path, resultLogPath ? resultLogPath : "", correctionLogPath ? correctionLogPath : "",
+                                   text, code, counter, web, preview, false, verifyCorners, logLine, processed);
+            if (sheetCounter) *sheetCounter = counter;
+        }
+    } catch (const std::exception& e) {
+        zembrik::engine::logLine(std::string("Scanned file not filed: ") + e.what());
+        result = THRESHOLD_REJECTED;
+    } catch (...) {
+        result = THRESHOLD_REJECTED;
+    }
+    if (result != THRESHOLD_READ) text.clear(), code.clear(), web.clear();
+    put(output, outputSize, text);
+    put(barcodeText, barcodeTextSize, code);
+    put(webImagePath, webImagePathSize, web);
+    return static_cast<THRESHOLD_RESULT_TYPE>(result);
+}
+
 char* getBarcodeText(char* dst, size_t dstSize) noexcept
 {
     return copyOut(dst, dstSize, [](const EvaluateScannerTrack& e) { return e.getBarcode().text; });

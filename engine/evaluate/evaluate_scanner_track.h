@@ -29,6 +29,24 @@ public:
     int readCandidates(std::string& output, const std::vector<int>& candidates, bool noBarcode, bool cornersFound,
                        int maskId, bool hasMaskId, int templateId, bool hasTemplateId, int instanceId,
                        const std::string& path);
+    // The whole-file job (scanner_job.cpp): reads `path` and files it, its
+    // result line, check copies, overlay and crops by the outcome. 0 read
+    // and filed (the correction log included), 7 or 8 failed, 8 also for a
+    // path that is no regular file or anything raised inside; any other
+    // result of the reading unchanged, with nothing filed.
+    int performJob(std::string path, std::string resultLogPath, std::string correctionLogPath, std::string& output,
+                   std::string& barcodeTextOut, int& sheetCounter, std::string& webImagePath, bool preview,
+                   bool verbose, bool verifyCorners, std::string& logLine, int& processedCount);
+    // Sets `line`, `codeString` and `scaleCheckState`; returns the code
+    // source: 1 a barcode of digits, 2 the marks' exam code and number, 3
+    // neither usable as a file name.
+    int buildResultLine(std::string& line);
+    // Cuts one question area out of `picture` into the crops folder
+    // (question_crops.cpp); false when the area lies outside the marks read
+    // or the picture, or is empty.
+    bool saveQuestionCrop(cv::Mat& picture, const crop_info& crop, bool verbose, std::string& logLine);
+    // True when the crop, below its top 20 rows, holds (almost) no dark pixels.
+    static bool isBlankCrop(const cv::Mat& crop);
     // Marks of the current reading on question, letter and booklet items.
     int answerMarkCount() const;
 
@@ -55,6 +73,7 @@ public:
     barcode_info getBarcode() const { return barcode; }
     int getCodingErrorFlag() const { return codingErrorFlag; }
     int getScaleCheckState() const { return scaleCheckState; }
+    const cv::Mat& getImage() const { return image; }
     int getMarkerState() const { return markerState; }
     double getDupDifference() const { return dupDifference; }
     double getDarkThresholdFactor() const { return darkThresholdFactor; }

@@ -133,3 +133,35 @@ TEST(ScanFolder, NamesComeOnlyFromCleanedFieldsAndBadRequestsAreRefused)
     r.schoolId = 1000000;
     EXPECT_THROW(folderTruth(r), std::invalid_argument);
 }
+
+TEST(ScanFolder, JobFixturesRepeatCodesAndLeaveOutQrCodes)
+{
+    FolderRequest r;
+    r.count = 6;
+    r.rejects = 0;
+    r.jpeg = true;
+    r.dpi = 300;
+    r.withoutQr = 3;
+    r.repeatCode = 2;
+    r.schoolId = 77;
+    r.instanceId = 88;
+    const std::vector<TruthRow> rows = folderTruth(r);
+    ASSERT_EQ(rows.size(), 6u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].file.substr(rows[i].file.size() - 4), ".jpg") << i;
+        if ((i + 1) % 3 == 0) {
+            EXPECT_EQ(rows[i].code, "") << i;
+        } else {
+            EXPECT_EQ(rows[i].code,
+                      sheet::codeString(77, 88, sheet::kTemplateId, std::stoi(rows[i].student), rows[i].session))
+                << i;
+        }
+        if ((i + 1) % 2 == 0) {
+            EXPECT_EQ(rows[i].student, rows[i - 1].student) << i;
+            EXPECT_EQ(rows[i].session, rows[i - 1].session) << i;
+        }
+    }
+    EXPECT_NE(rows[0].student, rows[2].student);
+    r.dpi = -1;
+    EXPECT_THROW(folderTruth(r), std::invalid_argument);
+}

@@ -71,6 +71,8 @@ std::vector<Plan> plan(const FolderRequest& request)
         throw std::invalid_argument("questions: the sheet holds " + std::to_string(capacity(request)));
     if (request.schoolId < 0 || request.schoolId > 999999 || request.instanceId < 0 || request.instanceId > 999999)
         throw std::invalid_argument("school and instance ids: 0 to 999999");
+    if (request.dpi < 0 || request.dpi > 600) throw std::invalid_argument("dpi: 0 to 600");
+    if (request.withoutQr < 0 || request.repeatCode < 0) throw std::invalid_argument("every n-th: 0 or more");
 
     cv::RNG rng(request.seed);
     std::vector<Plan> plans;
@@ -86,6 +88,8 @@ std::vector<Plan> plan(const FolderRequest& request)
         char number[16];
         std::snprintf(number, sizeof number, "%0*d", digits, rng.uniform(1, maxNumber));
         t.student = number;
+        const bool repeat = request.repeatCode > 0 && i > 0 && (i + 1) % request.repeatCode == 0;
+        if (repeat) t.student = plans.back().row.student;
         if (hasBooklet(request)) t.booklet = char('A' + rng.uniform(0, 4));
         SheetMarks m;
         m.answers = t.answers;
@@ -100,17 +104,22 @@ std::vector<Plan> plan(const FolderRequest& request)
         p.jpeg = rng.uniform(0, 2) == 1;
         if (request.card == 0) {
             t.session = rng.uniform(1, sheet::kSessions + 1);
+            if (repeat) t.session = plans.back().row.session;
             m.session = t.session;
             m.instanceId = request.instanceId;
             p.scan.marks = m;
             p.scan.stripModel = request.stripModel;
             p.scan.dpi = rng.uniform(0, 2) == 0 ? 150 : 200;
+            if (request.dpi > 0) p.scan.dpi = request.dpi;
+            if (request.jpeg) p.jpeg = true;
             p.scan.seed = seed;
             p.scan.pencil = pencil;
             p.scan.degradations = d;
             p.scan.qrText = sheet::codeString(request.schoolId, request.instanceId, sheet::kTemplateId,
                                               std::stoi(t.student), t.session);
             p.scan.degradations.jpegQuality = p.jpeg ? 90 : 0;
+            if (request.withoutQr > 0 && (i + 1) % request.withoutQr == 0) p.scan.qrText.clear();
+            t.code = p.scan.qrText;
         } else {
             p.camera.card = request.card;
             p.camera.marks = m;
@@ -170,11 +179,11 @@ std::vector<TruthRow> folderTruth(const FolderRequest& request)
 
 std::string truthCsv(const std::vector<TruthRow>& rows)
 {
-    std::string csv = "file,form_type,booklet,student,session,answers,expected,why\n";
+    std::string csv = "file,form_type,booklet,student,session,answers,expected,why,code\n";
     for (const TruthRow& r : rows) {
         csv += r.file + "," + std::to_string(r.formType) + "," + (r.booklet ? std::string(1, r.booklet) : "") + "," +
                r.student + "," + (r.session ? std::to_string(r.session) : "") + "," + r.answers + "," +
-               (r.readable ? "readable" : "must-be-rejected") + "," + r.why + "\n";
+               (r.readable ? "readable" : "must-be-rejected") + "," + r.why + "," + r.code + "\n";
     }
     return csv;
 }

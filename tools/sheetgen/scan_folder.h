@@ -20,6 +20,10 @@ struct FolderRequest {
     int rejects = 2;    // sheets the reader must reject (files too small, pictures of nothing)
     int schoolId = 1;
     int instanceId = 1;
+    double dpi = 0;     // scanner sheets: 0 picks 150 or 200 dpi per sheet
+    bool jpeg = false;  // every scanner sheet as JPEG, as a scan folder holds them
+    int withoutQr = 0;  // every n-th scanner sheet carries no QR code: its code comes from the marks
+    int repeatCode = 0; // every n-th sheet repeats the previous sheet's student and session: the same code
 };
 
 struct TruthRow {
@@ -30,7 +34,8 @@ struct TruthRow {
     int session = 0;
     std::string answers;
     bool readable = true;
-    std::string why; // for a must-be-rejected file
+    std::string why;  // for a must-be-rejected file
+    std::string code; // the QR code's text, empty without one
 };
 
 // File name of a sheet from its fields: only digits and letters of the fields survive, so that

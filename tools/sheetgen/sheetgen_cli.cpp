@@ -31,6 +31,9 @@ constexpr const char* kUsage =
     "    --questions N    questions answered, default all  --card CODE  camera frames of that card\n"
     "    --school N --instance N   ids in the QR codes and optical lines, default 1\n"
     "    --model D|@|:|<  scanner sheets with that form type's row timing marks\n"
+    "    --dpi N          scanner sheets at N dpi (default 150 or 200 per sheet)   --jpeg  all as JPEG\n"
+    "    --without-qr N   every N-th sheet without its QR code (its code comes from the marks)\n"
+    "    --repeat-code N  every N-th sheet with the previous sheet's student and session (same code)\n"
     "\n"
     "marks (scan and camera):\n"
     "  --answers TEXT     one character per question: A-E, or _ - or space for none\n"
@@ -234,10 +237,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 0;
     }
     if (command == "folder") {
-        const Options o = parseOptions(
-            args,
-            {"--count", "--rejects", "--questions", "--card", "--seed", "--school", "--instance", "--out", "--model"},
-            {});
+        const Options o = parseOptions(args,
+                                       {"--count", "--rejects", "--questions", "--card", "--seed", "--school",
+                                        "--instance", "--out", "--model", "--dpi", "--without-qr", "--repeat-code"},
+                                       {"--jpeg"});
         FolderRequest f;
         f.count = optionalNumber<int>(o, "--count", 10);
         f.rejects = optionalNumber<int>(o, "--rejects", 2);
@@ -247,6 +250,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         f.schoolId = optionalNumber<int>(o, "--school", 1);
         f.instanceId = optionalNumber<int>(o, "--instance", 1);
         if (o.values.count("--model")) f.stripModel = stripModelOption(o.values.at("--model"));
+        f.dpi = optionalNumber<double>(o, "--dpi", 0);
+        f.jpeg = o.flags.count("--jpeg") > 0;
+        f.withoutQr = optionalNumber<int>(o, "--without-qr", 0);
+        f.repeatCode = optionalNumber<int>(o, "--repeat-code", 0);
         for (const auto& p : writeScanFolder(required(o, "--out"), f)) out << p.string() << "\n";
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static int failures = 0;
@@ -56,6 +57,17 @@ static void withoutHandles(void)
         check(evaluate_scanner_image("missing.jpg", text, sizeof text, code, sizeof code) == THRESHOLD_NOT_READ &&
                   text[0] == '\0' && code[0] == '\0',
               "evaluate_scanner_image without the handle");
+    }
+    {
+        char code[32] = "keep", web[32] = "keep";
+        int counter = 3;
+        strcpy(text, "keep");
+        check(perform_scanner_job_whole_single_file("missing.jpg", text, sizeof text, code, sizeof code, "r.txt",
+                                                    "c.txt", &counter, web, sizeof web, false, true) ==
+                      THRESHOLD_NOT_READ &&
+                  strcmp(text, "keep") == 0 && strcmp(code, "keep") == 0 && strcmp(web, "keep") == 0 &&
+                  counter == 3,
+              "perform_scanner_job_whole_single_file without the handle");
     }
     {
         char* (*const getters[])(char*, size_t) = {getBarcodeText, getParsedNameLast, getParsedAnswersString,
@@ -123,6 +135,25 @@ static void withHandles(void)
               "evaluate_zembrik_image of a blank frame");
         check(evaluate_zembrik_image(NULL, 640, 480, 66, 0, NULL, text, sizeof text) == THRESHOLD_REJECTED,
               "evaluate_zembrik_image without pixels");
+    }
+    {
+        /* A missing file and a folder named like a scan are refused; the
+         * three texts are emptied and the folder stays as it was. */
+        char code[32] = "x", web[32] = "x";
+        int counter = 2;
+        strcpy(text, "x");
+        check(perform_scanner_job_whole_single_file("missing.jpg", text, sizeof text, code, sizeof code, "r.txt",
+                                                    "c.txt", &counter, web, sizeof web, false, true) ==
+                      THRESHOLD_REJECTED &&
+                  text[0] == '\0' && code[0] == '\0' && web[0] == '\0' && counter == 2,
+              "perform_scanner_job_whole_single_file of a missing file");
+        check(mkdir("folder.jpg", 0755) == 0, "mkdir");
+        check(perform_scanner_job_whole_single_file("folder.jpg", text, sizeof text, code, sizeof code, "r.txt",
+                                                    "c.txt", &counter, web, sizeof web, false, true) ==
+                      THRESHOLD_REJECTED &&
+                  access("folder.jpg", F_OK) == 0 && access("r.txt", F_OK) != 0 && access("c.txt", F_OK) != 0,
+              "perform_scanner_job_whole_single_file of a folder");
+        rmdir("folder.jpg");
     }
     check(getHeadAnswerKeyScanner() == NULL, "no layouts without a template file");
     info = getAdjustmentInfo();

@@ -64,7 +64,7 @@ protected:
 TEST_F(Library, ExportsEveryHeaderFunctionByName)
 {
     const std::set<std::string> names = headerFunctions();
-    EXPECT_EQ(names.size(), 54u); // 49 of the engines, 4 of the cipher, the log sink
+    EXPECT_EQ(names.size(), 55u); // 50 of the engines, 4 of the cipher, the log sink
     for (const std::string& name : names) EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -94,6 +95,54 @@ TEST_F(ScannerExport, OutputThatDoesNotFitIsLeftEmpty)
     EXPECT_EQ(evaluate_scanner_image("sheet.jpg", output, sizeof output, code, sizeof code), THRESHOLD_READ);
     EXPECT_STREQ(output, "");
     EXPECT_STREQ(code, "");
+}
+
+TEST_F(ScannerExport, WholeFileJobFilesTheSheetAndFeedsTheGetters)
+{
+    const std::string code = sheetgen::sheet::codeString(123456, 4321, sheetgen::sheet::kTemplateId, 4071, 3);
+    request.qrText = code;
+    fs::create_directories("scans");
+    sheetgen::writeScan("scans/sheet.jpg", request);
+    char output[4096] = "x", barcode[64] = "x", web[500] = "x";
+    int counter = 5;
+    ASSERT_EQ(perform_scanner_job_whole_single_file("scans/sheet.jpg", output, sizeof output, barcode, sizeof barcode,
+                                                    "result.txt", "correction.txt", &counter, web, sizeof web, false,
+                                                    true),
+              THRESHOLD_READ);
+    EXPECT_EQ(output[0], 'C');
+    EXPECT_EQ(std::string(barcode), code);
+    EXPECT_EQ(std::string(web).rfind("scans/web/" + code + "_", 0), 0u) << web;
+    EXPECT_TRUE(fs::exists(web));
+    EXPECT_EQ(counter, 6);
+    EXPECT_TRUE(fs::exists("scans/success/" + code + "_r.jpg"));
+    EXPECT_EQ(getParsedSchoolId(), 123456);
+    EXPECT_EQ(getParsedInstanceId(), 4321);
+    EXPECT_EQ(getParsedTemplateId(), 50);
+    EXPECT_EQ(getParsedStudentNumber(), 4071);
+    EXPECT_EQ(getParsedSession(), 3);
+
+    // The same sheet again: a web path too long for its buffer stays empty,
+    // the others are copied.
+    sheetgen::writeScan("scans/sheet.jpg", request);
+    char shortWeb[8] = "x";
+    ASSERT_EQ(perform_scanner_job_whole_single_file("scans/sheet.jpg", output, sizeof output, barcode, sizeof barcode,
+                                                    "result.txt", "correction.txt", &counter, shortWeb, sizeof shortWeb,
+                                                    false, true),
+              THRESHOLD_READ);
+    EXPECT_STREQ(shortWeb, "");
+    EXPECT_EQ(std::string(barcode), code);
+    EXPECT_TRUE(fs::exists("scans/success/dup_6_" + code + ".jpg"));
+
+    // A refused file empties all three.
+    std::ofstream("scans/small.jpg") << "small";
+    ASSERT_EQ(perform_scanner_job_whole_single_file("scans/small.jpg", output, sizeof output, barcode, sizeof barcode,
+                                                    "result.txt", "correction.txt", &counter, web, sizeof web, false,
+                                                    true),
+              THRESHOLD_REJECTED);
+    EXPECT_STREQ(output, "");
+    EXPECT_STREQ(barcode, "");
+    EXPECT_STREQ(web, "");
+    EXPECT_EQ(counter, 7);
 }
 
 } // namespace

@@ -28,6 +28,10 @@ struct EngineProbe {
     static std::string& nameField(EvaluateScannerTrack& e) { return e.nameField; }
     static std::string& answersField(EvaluateScannerTrack& e) { return e.answersField; }
     static std::string& examCodeField(EvaluateScannerTrack& e) { return e.examCodeField; }
+    static std::string& numberField(EvaluateScannerTrack& e) { return e.numberField; }
+    static std::string& sessionField(EvaluateScannerTrack& e) { return e.sessionField; }
+    static std::string& formCodeField(EvaluateScannerTrack& e) { return e.formCodeField; }
+    static std::string& barcodeText(EvaluateScannerTrack& e) { return e.barcodeText; }
 };
 
 } // namespace zembrik::engine

@@ -5,6 +5,7 @@
 #ifndef ZEMBRIK_WEB_ENGINE_H
 #define ZEMBRIK_WEB_ENGINE_H
 
+#include <stdbool.h>
 #include <stddef.h>
 
 #if defined(ZEMBRIK_ENGINE_BUILD)
@@ -379,6 +380,23 @@ ZEMBRIK_API THRESHOLD_RESULT_TYPE evaluate_zembrik_image(const unsigned char* pi
  * the result is 7; a null path or any failure inside gives 8. */
 ZEMBRIK_API THRESHOLD_RESULT_TYPE evaluate_scanner_image(const char* path, char* output, size_t outputSize,
                                                          char* barcodeText, size_t barcodeTextSize) ZEMBRIK_NOEXCEPT;
+/* Reads one scanned image file and files it beside itself by the outcome:
+ * the result line appended to `resultLogPath` (a sheet whose code can name
+ * files) or to `correctionLogPath` (one whose code cannot, which is put back
+ * at its path), check copies, the overlay picture under web/, question crops
+ * under crops/ and the scan under success/. `preview` appends no line and
+ * puts every sheet back; `verifyCorners` refuses sheets whose corners are
+ * not verified. `*sheetCounter` grows by one per sheet filed and numbers
+ * duplicate names. On 0 the reading's text, the barcode text and the
+ * overlay's path go into `output`, `barcodeText` and `webImagePath`, each
+ * only when it fits its buffer with its terminating zero (else it is left
+ * empty); on any other result all three become empty. Without the handle
+ * the result is 7 and nothing is touched. A path that is no regular file,
+ * a null path or any failure inside gives 8. */
+ZEMBRIK_API THRESHOLD_RESULT_TYPE perform_scanner_job_whole_single_file(
+    const char* path, char* output, size_t outputSize, char* barcodeText, size_t barcodeTextSize,
+    const char* resultLogPath, const char* correctionLogPath, int* sheetCounter, char* webImagePath,
+    size_t webImagePathSize, bool preview, bool verifyCorners) ZEMBRIK_NOEXCEPT;
 /* Texts of the last scanner reading: the barcode text, the name field, the
  * answers with blanks for unmarked questions, and the exam code when it is
  * all digits. `dst` first becomes empty; the text is copied in when it fits

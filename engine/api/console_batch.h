@@ -1,0 +1,28 @@
+#pragma once
+// The console driver's two batch runs over scan folders: the whole-file job
+// over every scan, or the camera reading over every bitmap.
+
+#include "console_options.h"
+
+#include <ctime>
+#include <ostream>
+#include <string>
+
+namespace zembrik::engine {
+
+// The progress line: frames per second, share done, done/total and the
+// time left in whole seconds (rounded, or truncated when `roundSeconds` is
+// off), ending in a blank and a carriage return.
+std::string progressText(int done, int total, double averageMillis, bool roundSeconds);
+
+// The result and needs-correction files of a folder: empty in preview mode.
+struct ResultFiles {
+    std::string result;
+    std::string correction;
+};
+ResultFiles resultFileNames(const ConsoleOptions& options, const std::string& folder, const std::tm& started);
+
+void runScannerBatch(ConsoleOptions options, std::ostream& out);
+void runCameraBatch(ConsoleOptions options, std::ostream& out);
+
+} // namespace zembrik::engine

@@ -1,0 +1,217 @@
+// The whole-file job: reads a scanned file, files its result line, check
+// copies, overlay, crops and the scan itself by the reading's outcome.
+
+#include "analysis/file_utils.h"
+#include "analysis/time_stamp.h"
+#include "evaluate/evaluate_scanner_track.h"
+#include "evaluate/job_filing.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace zembrik::engine {
+
+namespace {
+
+constexpr std::size_t kAnswersLimit = 4095;
+constexpr std::size_t kShortFieldLimit = 4;
+
+std::string replaced(std::string text, std::size_t limit, char from, char to)
+{
+    if (text.size() > limit) text.resize(limit);
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+// A code that goes into a log line: no control character may break it.
+std::string printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return text;
+}
+
+// The k-th name tried for a filed picture: the plain name, then the
+// duplicate name, then the duplicate name with a further number.
+std::string candidateName(int k, int count, const std::string& plain, const std::string& dupTail)
+{
+    if (k == 0) return plain;
+    std::string name = "dup_" + std::to_string(count) + "_";
+    if (k > 1) name += std::to_string(k) + "_";
+    return name + dupTail;
+}
+
+void tag(bool verbose, std::string& logLine, const char* name, const std::string& path)
+{
+    if (verbose) logLine += std::string("|") + name + "|" + path;
+}
+
+} // namespace
+
+int EvaluateScannerTrack::buildResultLine(std::string& line)
+{
+    scaleCheckState = 0;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const int digit = i < formCodeField.size() ? formCodeField[i] - '0' : 0;
+        scaleCheckState = scaleCheckState * 2 + digit;
+    }
+    const std::string answers = replaced(answersField, kAnswersLimit, '_', ' ');
+    const std::string set = replaced(setField, kShortFieldLimit, 'b', ' ');
+    const std::string sessionText = replaced(replaced(sessionField, kShortFieldLimit, 'o', '1'), 5, '?', '_');
+
+    int source;
+    if (!barcodeText.empty()) {
+        codeString = barcodeText.substr(0, barcodeText.find('#'));
+        // A barcode is outside input: only digits may become file names.
+        source = !codeString.empty() && allDecimalDigits(codeString) ? 1 : 3;
+    } else {
+        codeString = examCodeField + numberField + sessionText;
+        source = allDecimalDigits(examCodeField) && allDecimalDigits(numberField) ? 2 : 3;
+    }
+    const std::string code = printable(codeString);
+    line = code + set + answers + nameField + code + "\n";
+    return source;
+}
+
+int EvaluateScannerTrack::performJob(std::string path, std::string resultLogPath, std::string correctionLogPath,
+                                     std::string& output, std::string& barcodeTextOut, int& sheetCounter,
+                                     std::string& webImagePath, bool preview, bool verbose, bool verifyCorners,
+                                     std::string& logLine, int& processedCount)
+{
+    int result = THRESHOLD_REJECTED;
+    try {
+        const fs::path p(path);
+        const std::string stem = p.stem().string(), ext = p.extension().string();
+        const std::string folder = p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+        const std::string dir = folder + "/";
+        if (verbose) {
+            timeStampMillis(logLine);
+            logLine += "|RAWFILE|" + printable(stem + ext);
+        }
+        output.clear();
+        barcodeTextOut.clear();
+        std::error_code ec;
+        // Only a regular file is read: a folder named like a scan is never
+        // moved or removed.
+        if (!fs::is_regular_file(p, ec)) return THRESHOLD_REJECTED;
+
+        const std::string kept = dir + "original_temp/" + stem + ext;
+        // The kept copy goes back over the working file; without it the
+        // working file stays, so the scan is never lost.
+        const auto putBack = [&]() {
+            if (fs::exists(kept)) fs::rename(kept, path);
+        };
+
+        setVerifyCornersSwitch(verifyCorners ? 1 : 0);
+        result = evaluateFile(path, output, barcodeTextOut);
+
+        if (result == THRESHOLD_NOT_READ || result == THRESHOLD_REJECTED) {
+            if (verbose) {
+                if (fs::exists(path)) {
+                    logLine += perspectiveDoneFlag == 0 ? "|ERROR_PERSCORR|" : "|ERROR|";
+                    logLine += printable(stem + ext);
+                    putBack();
+                } else if (fs::exists(dir + "junk/" + stem + ext)) {
+                    logLine += "|ERROR_JUNK|/junk/" + printable(stem + ext);
+                }
+            }
+            ++processedCount;
+            return result;
+        }
+        if (result != THRESHOLD_READ) return result;
+
+        std::string line;
+        const int source = buildResultLine(line);
+        const std::string code = codeString;
+
+        if (source == 3) {
+            if (!preview) appendWhole(correctionLogPath, line);
+            if (verbose) {
+                std::string name = stem, extension = ext;
+                splitPath(correctionLogPath, name, extension);
+                logLine +=
+                    "|ERROR|" + printable(stem + ext) + "|FILE_RAW_RESULT_APPENDED|" + printable(name + extension);
+            }
+            ++processedCount;
+            putBack();
+            return THRESHOLD_READ;
+        }
+
+        if (!preview) appendWhole(resultLogPath, line);
+
+        const auto checkCopy = [&](const char* tagName, const char* sub) {
+            createFolder(dir + sub);
+            copyFileIfExists(path, dir + sub + "/" + code + ext);
+            tag(verbose, logLine, tagName, std::string("/") + sub + "/" + code + ext);
+        };
+        if (checkTimeLinesState == 2) checkCopy("SUCCESS_RECHECK", "recheck");
+        if (squeezeRatioX == 0.0 && scaleCheckState != 9) checkCopy("SUCCESS_RECHECK_SCALE", "recheck_scale");
+        if (markerState == 4) tag(verbose, logLine, "SUCCESS_MISSING_MARKERS", "/missing_markers/" + stem + ext);
+        if (markerState == 3) tag(verbose, logLine, "SUCCESS_TFRAME_ONLY", "/missing_all_markers/" + stem + ext);
+        if (source == 2) checkCopy("SUCCESS_NOQR", "noqrcode");
+        if (codingErrorFlag != 0) checkCopy("SUCCESS_ERRCODING", "errcoding");
+        if (passesDifferFlag) checkCopy("SUCCESS_2NDPASSDIFFER", "differpass");
+
+        const int count = sheetCounter;
+        cv::Mat overlay;
+        const int marks = drawOverlay(overlay, 0);
+        std::vector<unsigned char> encoded;
+        cv::imencode(ext, overlay, encoded);
+        const std::string bytes(encoded.begin(), encoded.end());
+        createFolder(dir + "web");
+        const std::string overlayTail = code + "_" + std::to_string(marks) + ext;
+        std::string overlayName;
+        if (preview) {
+            overlayName = overlayTail;
+            writeFileOver(dir + "web/" + overlayName, bytes);
+        } else {
+            for (int k = 0;; ++k) {
+                overlayName = candidateName(k, count, overlayTail, overlayTail);
+                if (writeNewFile(dir + "web/" + overlayName, bytes)) break;
+            }
+        }
+        tag(verbose, logLine, overlayName == overlayTail ? "WEB" : "WEB_DUP", "/web/" + overlayName);
+        webImagePath = dir + "web/" + overlayName;
+
+        if (const answer_key* key = getAnswerKeys().findKey(formType))
+            for (const crop_info* crop = key->firstCrop; crop; crop = crop->next) {
+                // A crop never undoes a sheet whose result line is written.
+                try {
+                    saveQuestionCrop(image, *crop, verbose, logLine);
+                } catch (const std::exception&) {}
+            }
+
+        const std::string suffix = secondPassMFlag ? "_m" : secondPassOFlag ? "_o" : "_r";
+        const std::string plain = code + suffix + ext;
+        const std::string dupTail = suffix == "_r" ? code + ext : plain;
+        createFolder(dir + "success");
+        std::string filed;
+        if (preview || !fs::exists(kept)) {
+            for (int k = 0;; ++k) {
+                filed = candidateName(k, count, plain, dupTail);
+                if (!fs::exists(dir + "success/" + filed)) break;
+            }
+            putBack();
+        } else {
+            for (int k = 0;; ++k) {
+                filed = candidateName(k, count, plain, dupTail);
+                if (renameNoReplace(kept, dir + "success/" + filed)) break;
+            }
+            fs::remove(path);
+        }
+        tag(verbose, logLine, filed == plain ? "SUCCESS" : "SUCCESS_DUP", "/success/" + filed);
+        ++sheetCounter;
+        ++processedCount;
+        return THRESHOLD_READ;
+    } catch (const std::exception&) {
+        return THRESHOLD_REJECTED;
+    }
+}
+
+} // namespace zembrik::engine

@@ -1,0 +1,239 @@
+// The console driver run as a program over generated scan folders: what it
+// files, logs and prints, judged against the generator's ground truth.
+
+#include "console_process.h"
+#include "sheetgen/scan_folder.h"
+#include "sheetgen/scan_request.h"
+#include "support/temp_dir.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace sheetgen = zembrik::sheetgen;
+using zembrik::test::runConsole;
+
+namespace {
+
+std::vector<std::string> linesOf(const fs::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (fs::exists(folder))
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The files of a folder whose names start with `head`.
+std::vector<fs::path> startingWith(const fs::path& folder, const std::string& head)
+{
+    std::vector<fs::path> found;
+    for (const std::string& n : namesIn(folder))
+        if (n.rfind(head, 0) == 0) found.push_back(folder / n);
+    return found;
+}
+
+// A log line's tags without its time stamp and crop entries.
+std::string withoutCrops(const std::string& line, int& crops)
+{
+    std::string out = line.substr(12);
+    crops = 0;
+    for (std::size_t at; (at = out.find("|CROP|")) != std::string::npos; ++crops) {
+        const std::size_t end = out.find('|', at + 6);
+        out.erase(at, end - at);
+    }
+    return out;
+}
+
+class ConsoleRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+        fs::create_directories("templates");
+        fs::create_directories("db");
+        fs::copy_file(data / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
+        fs::copy_file(data / "db" / "GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
+    }
+
+    std::vector<sheetgen::TruthRow> makeFolder(const std::string& folder, int count, int rejects)
+    {
+        sheetgen::FolderRequest r;
+        r.count = count;
+        r.rejects = rejects;
+        r.seed = 4;
+        r.jpeg = true;
+        r.dpi = 200;
+        r.withoutQr = 3;
+        r.repeatCode = 2;
+        sheetgen::writeScanFolder(folder, r);
+        return sheetgen::folderTruth(r);
+    }
+
+    zembrik::test::TempWorkDir dir;
+};
+
+TEST_F(ConsoleRunTest, ReadingModeFilesEveryScanAsTheTruthPredicts)
+{
+    const std::string folder = "-ş 1;$(touch injected)'\"";
+    std::vector<sheetgen::TruthRow> truth = makeFolder(folder, 8, 3);
+    fs::create_directories(folder + "/sub.jpg"); // a folder named like a scan
+    const auto run = runConsole({"-d", folder, "-v"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(fs::exists("injected"));
+    EXPECT_TRUE(fs::exists(folder + "/sub.jpg"));
+
+    // What the truth predicts, file by file in name order: JPEG files only.
+    std::sort(truth.begin(), truth.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
+    std::vector<std::string> expectedTags;
+    std::set<std::string> filed, expectedSuccess;
+    int counter = 0, corrections = 0, successes = 0;
+    for (const sheetgen::TruthRow& t : truth) {
+        if (t.file.find(".jpg") == std::string::npos) continue;
+        const std::string raw = "|RAWFILE|" + t.file;
+        if (!t.readable) {
+            expectedTags.push_back(raw + "|ERROR_JUNK|/junk/" + t.file);
+        } else if (t.code.empty()) {
+            expectedTags.push_back(raw + "|ERROR|" + t.file + "|FILE_RAW_RESULT_APPENDED|");
+            ++corrections;
+        } else {
+            const bool again = filed.count(t.code) > 0;
+            const std::string success =
+                again ? "dup_" + std::to_string(counter) + "_" + t.code + ".jpg" : t.code + "_r.jpg";
+            expectedTags.push_back(raw + (again ? "|WEB_DUP|/web/dup_" + std::to_string(counter) + "_" : "|WEB|/web/") +
+                                   t.code + "_0.jpg" + (again ? "|SUCCESS_DUP" : "|SUCCESS") + "|/success/" + success);
+            expectedSuccess.insert(success);
+            filed.insert(t.code);
+            ++counter;
+            ++successes;
+        }
+    }
+    ASSERT_GT(successes, 2);
+    ASSERT_GT(corrections, 0);
+    ASSERT_LT(filed.size(), static_cast<std::size_t>(successes)); // some codes repeat
+
+    const std::vector<std::string> log = linesOf(folder + "/log.txt");
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(log[0].substr(12), "|START_LOCATION|" + folder + "|");
+    EXPECT_EQ(log[1].substr(12), "|ZEMBRIK_SESSION||");
+    EXPECT_EQ(log[2].substr(12), "|MODE|Okuma Modu|");
+    const std::vector<fs::path> results = startingWith(folder, "TaramaSonucu_2");
+    const std::vector<fs::path> fixes = startingWith(folder, "TaramaSonucu_duzeltilmeli_");
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(fixes.size(), 1u);
+    EXPECT_EQ(log[3].substr(12), "|RECORD_FILE_NAME|" + results[0].string() + "|");
+    EXPECT_EQ(log.back().substr(12), "|END_LOCATION|" + folder + "|");
+    std::vector<std::string> tags;
+    for (const std::string& line : log) {
+        if (line.find("|RAWFILE|") == std::string::npos) continue;
+        int crops = 0;
+        std::string t = withoutCrops(line, crops);
+        if (t.find("|FILE_RAW_RESULT_APPENDED|") != std::string::npos) t.erase(t.rfind('|') + 1);
+        EXPECT_EQ(crops, t.find("|SUCCESS") != std::string::npos ? 6 : 0) << line;
+        tags.push_back(t);
+    }
+    EXPECT_EQ(tags, expectedTags);
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& l) { return l.find("|CURRENT_STATUS|Tamamlanan : [") == 12; }),
+              log.end());
+
+    std::set<std::string> success;
+    for (const std::string& n : namesIn(folder + "/success")) success.insert(n);
+    EXPECT_EQ(success, expectedSuccess);
+    EXPECT_TRUE(namesIn(folder + "/original_temp").empty());
+    const std::vector<std::string> resultLines = linesOf(results[0]);
+    ASSERT_EQ(resultLines.size(), static_cast<std::size_t>(successes));
+    for (const std::string& l : resultLines) EXPECT_TRUE(filed.count(l.substr(0, 19))) << l;
+    EXPECT_EQ(linesOf(fixes[0]).size(), static_cast<std::size_t>(corrections));
+    EXPECT_NE(run.out.find("Tamamlanan : ["), std::string::npos);
+}
+
+TEST_F(ConsoleRunTest, PreviewModeAndSingleFilesLeaveTheScans)
+{
+    makeFolder("scans", 2, 0);
+    const std::vector<std::string> before = namesIn("scans");
+    auto run = runConsole({"-d", "scans", "-t", "-v", "--poff", "--minmark", "131"});
+    EXPECT_EQ(run.status, 0);
+    for (const std::string& n : before) EXPECT_TRUE(fs::exists("scans/" + n)) << n;
+    EXPECT_TRUE(startingWith("scans", "TaramaSonucu").empty());
+    const std::vector<std::string> log = linesOf("scans/log.txt");
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[2].substr(12), "|MODE|On Izleme Modu|");
+    EXPECT_EQ(log[3].find("RECORD_FILE_NAME"), std::string::npos);
+
+    // --cleanlog starts the log afresh; a single file is read in each folder.
+    run = runConsole({"-d", "scans", "-v", "--cleanlog", "-f", "scans/sheet_0001_5497.jpg", "--record", "out.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesOf("scans/log.txt")[0].substr(12), "|START_LOCATION|scans|");
+    EXPECT_EQ(linesOf("out.txt").size(), 1u);
+    EXPECT_FALSE(fs::exists("scans/sheet_0001_5497.jpg"));
+    EXPECT_TRUE(fs::exists("scans/success"));
+
+    run = runConsole({"-d", "scans", "-f", "scans/sheet_0001_5497.jpg"});
+    EXPECT_NE(run.out.find("Dosya bulunamadi: scans/sheet_0001_5497.jpg\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Dizinde islenecek herhangi bir dosya yoktur ... scans\n"), std::string::npos);
+}
+
+TEST_F(ConsoleRunTest, FoldersThatCannotBeReadOrWrittenAreNamed)
+{
+    fs::create_directories("empty/inner.jpg");
+    makeFolder("scans", 1, 0);
+    auto run =
+        runConsole({"-d", "empty", "-v", "-d", "scans", "--record", "no/such/out.txt", "-d", "missing", "-d", "never"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Dizinde islenecek herhangi bir dosya yoktur ... empty\n"), std::string::npos);
+    EXPECT_NE(linesOf("empty/log.txt").back().find("|ERROR_NOFILE_TO_PROCESS|empty|"), std::string::npos);
+    EXPECT_TRUE(fs::exists("empty/inner.jpg"));
+    EXPECT_NE(run.out.find("Sonuc dosyasi acilamiyor: no/such/out.txt\n"), std::string::npos) << run.out;
+    // A missing folder ends the run: the folders after it are not visited.
+    EXPECT_NE(run.out.find("Dizin bulunamadi ... \"missing\"\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("never"), std::string::npos);
+
+    run = runConsole({"-O", "x"});
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.out.rfind("Program: ", 0), 0u);
+    run = runConsole({"-d", "scans", "--dupdiff"});
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.out.rfind("Program: ", 0), 0u);
+    run = runConsole({"--surum"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "ZembrikWebEngine 4.9.2.7\n");
+}
+
+TEST_F(ConsoleRunTest, CameraRunReadsTheBitmaps)
+{
+    fs::create_directories("frames");
+    for (int i = 0; i < 2; ++i) {
+        sheetgen::CameraRequest r;
+        r.card = 67;
+        r.seed = 3 + std::uint64_t(i);
+        r.marks.answers = "ABCDE";
+        r.marks.student = "407";
+        cv::imwrite("frames/card" + std::to_string(i) + ".bmp", sheetgen::renderCameraFrame(r));
+    }
+    std::ofstream("frames/notes.txt") << "x";
+    const auto run = runConsole({"--zembrik", "-d", "frames"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("2/[2] - Tahmini Kalan Zaman"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("3/["), std::string::npos);
+}
+
+} // namespace

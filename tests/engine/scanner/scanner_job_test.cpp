@@ -1,0 +1,369 @@
+// The whole-file job on generated scans: what it files where, under which
+// names, with which log entries, and what it never loses or replaces.
+
+#include "engine/support/engine_probe.h"
+#include "evaluate/evaluate_scanner_track.h"
+#include "evaluate/job_filing.h"
+#include "scan_accuracy.h"
+#include "sheetgen/scan_request.h"
+#include "sheetgen/sheet_geometry.h"
+#include "support/temp_dir.h"
+
+#include <opencv2/core.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace sheetgen = zembrik::sheetgen;
+using zembrik::engine::EngineProbe;
+using zembrik::engine::EvaluateScannerTrack;
+
+namespace {
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (fs::exists(folder))
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ResultLine, CodeSourceAndLine)
+{
+    zembrik::test::TempWorkDir dir;
+    EvaluateScannerTrack engine;
+    struct Case {
+        const char* barcode;
+        const char* examCode;
+        const char* number;
+        const char* session;
+        int source;
+        const char* code; // as the line carries it
+    };
+    const Case cases[] = {
+        {"0000120000125004071#3#x", "", "", "", 1, "0000120000125004071"},
+        {"0000120000125004071", "", "", "", 1, "0000120000125004071"},
+        {"12a45", "", "", "", 3, "12a45"},
+        {"#123", "", "", "", 3, ""},
+        {"12\n3\r\x7f", "", "", "", 3, "12?3??"},
+        {"../../etc", "", "", "", 3, "../../etc"},
+        {"", "12345678901234", "4071", "o", 2, "1234567890123440711"},
+        {"", "", "", "", 2, ""},
+        {"", "12345678901234", "40?1", "2", 3, "1234567890123440?12"},
+        {"", "nnnnnn00001250", "4071", "?", 3, "nnnnnn000012504071_"},
+    };
+    for (const Case& c : cases) {
+        EngineProbe::barcodeText(engine) = c.barcode;
+        EngineProbe::examCodeField(engine) = c.examCode;
+        EngineProbe::numberField(engine) = c.number;
+        EngineProbe::sessionField(engine) = c.session;
+        EngineProbe::setField(engine) = "b";
+        EngineProbe::answersField(engine) = "A_C";
+        EngineProbe::nameField(engine) = "ALI";
+        EngineProbe::formCodeField(engine) = "01001";
+        std::string line;
+        EXPECT_EQ(engine.buildResultLine(line), c.source) << c.barcode << c.examCode << c.number;
+        EXPECT_EQ(line, std::string(c.code) + " A CALI" + c.code + "\n") << c.barcode;
+        EXPECT_EQ(engine.getScaleCheckState(), 9);
+    }
+    for (const auto& [form, value] : {std::pair{"01111", 15}, {"00100", 4}, {"00110", 6}, {"00000", 0}}) {
+        EngineProbe::formCodeField(engine) = form;
+        std::string line;
+        engine.buildResultLine(line);
+        EXPECT_EQ(engine.getScaleCheckState(), value) << form;
+    }
+}
+
+TEST(JobFiling, NamesAreClaimedWithoutReplacing)
+{
+    zembrik::test::TempWorkDir dir;
+    std::ofstream("a") << "first";
+    std::ofstream("b") << "second";
+    EXPECT_TRUE(zembrik::engine::renameNoReplace("a", "c"));
+    EXPECT_FALSE(zembrik::engine::renameNoReplace("b", "c"));
+    EXPECT_EQ(readAll("c"), "first");
+    EXPECT_EQ(readAll("b"), "second");
+    EXPECT_TRUE(zembrik::engine::writeNewFile("d", "new"));
+    EXPECT_FALSE(zembrik::engine::writeNewFile("d", "other"));
+    EXPECT_EQ(readAll("d"), "new");
+    // No temporary file is left behind by the refused claim.
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_FALSE(zembrik::engine::appendWhole("", "x\n"));
+    EXPECT_FALSE(zembrik::engine::appendWhole("missing/log.txt", "x\n"));
+}
+
+TEST(JobFiling, ConcurrentAppendsNeverMixLines)
+{
+    zembrik::test::TempWorkDir dir;
+    const std::string a(3000, 'a'), b(3000, 'b');
+    auto writer = [](const std::string& text) {
+        for (int i = 0; i < 200; ++i) zembrik::engine::appendWhole("log.txt", text + "\n");
+    };
+    std::thread t1(writer, a), t2(writer, b);
+    t1.join();
+    t2.join();
+    std::ifstream in("log.txt");
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) EXPECT_TRUE(line == a || line == b);
+    EXPECT_EQ(lines, 400);
+}
+
+class ScannerJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cv::setNumThreads(1);
+        zembrik::test::prepareWorkFolder(fs::path(ZEMBRIK_SOURCE_DIR) / "data");
+        engine = std::make_unique<EvaluateScannerTrack>();
+        fs::create_directories("scans");
+        request.marks.answers = "ABCDE_EDCBA";
+        request.marks.student = "4071";
+        request.marks.booklet = 'B';
+        request.marks.session = 2;
+        request.marks.instanceId = 12;
+        request.dpi = 300;
+        qrCode = sheetgen::sheet::codeString(120, 12, sheetgen::sheet::kTemplateId, 4071, 2);
+        request.qrText = qrCode + "#extra";
+    }
+
+    struct Run {
+        int result = -1;
+        std::string output, barcode, web = "unset", logLine;
+    };
+    Run job(const std::string& path, bool preview = false, bool verbose = true)
+    {
+        Run r;
+        r.result = engine->performJob(path, "result.txt", "correction.txt", r.output, r.barcode, counter, r.web,
+                                      preview, verbose, true, r.logLine, processed);
+        return r;
+    }
+
+    zembrik::test::TempWorkDir dir;
+    std::unique_ptr<EvaluateScannerTrack> engine;
+    sheetgen::ScanRequest request;
+    std::string qrCode;
+    int counter = 0;
+    int processed = 0;
+};
+
+TEST_F(ScannerJob, ReadSheetIsFiledUnderItsCode)
+{
+    sheetgen::writeScan("scans/sheet 1.jpg", request);
+    const std::string scanned = readAll("scans/sheet 1.jpg");
+    const Run r = job("scans/sheet 1.jpg");
+    ASSERT_EQ(r.result, 0) << r.logLine;
+    EXPECT_EQ(r.barcode, qrCode + "#extra");
+    EXPECT_EQ(r.output[0], 'B');
+    EXPECT_EQ(counter, 1);
+    EXPECT_EQ(processed, 1);
+    EXPECT_FALSE(fs::exists("scans/sheet 1.jpg"));
+    const std::string line = readAll("result.txt");
+    EXPECT_EQ(line.substr(0, 19 + 1 + 11), qrCode + "BABCDE EDCBA");
+    EXPECT_EQ(line.substr(line.size() - 20), qrCode + "\n");
+    EXPECT_FALSE(fs::exists("correction.txt"));
+
+    // The success folder gets the scan as it came in (it was upright already).
+    EXPECT_EQ(namesIn("scans/success"), std::vector<std::string>{qrCode + "_r.jpg"});
+    EXPECT_EQ(readAll("scans/success/" + qrCode + "_r.jpg"), scanned);
+    const std::vector<std::string> web = namesIn("scans/web");
+    ASSERT_EQ(web.size(), 1u);
+    EXPECT_EQ(r.web, "scans/web/" + web[0]);
+    EXPECT_EQ(web[0].substr(0, 20), qrCode + "_");
+    const std::vector<std::string> crops = namesIn("scans/crops");
+    EXPECT_EQ(crops.size(), 6u);
+    EXPECT_TRUE(namesIn("scans/original_temp").empty());
+
+    // The log line lists every step in order, paths relative to the folder.
+    std::string expected = "|RAWFILE|sheet 1.jpg|WEB|/web/" + web[0];
+    for (const std::string& c : crops) expected += "|CROP|/crops/" + c;
+    expected += "|SUCCESS|/success/" + qrCode + "_r.jpg";
+    EXPECT_EQ(r.logLine.substr(12), expected);
+
+    // The getters decode the code string the job set.
+    EXPECT_EQ(engine->parsedSchoolId(), 120);
+    EXPECT_EQ(engine->parsedStudentNumber(), 4071);
+    EXPECT_EQ(engine->parsedSession(), 2);
+}
+
+TEST_F(ScannerJob, RepeatedCodesNeverReplaceAFiledScan)
+{
+    std::vector<std::string> successTags;
+    // The counter restarts between the third and the fourth sheet, as when
+    // the operator stops and starts recording.
+    for (int i = 0; i < 4; ++i) {
+        if (i == 3) counter = 1;
+        request.seed = 10 + std::uint64_t(i);
+        sheetgen::writeScan("scans/s.jpg", request);
+        const Run r = job("scans/s.jpg");
+        ASSERT_EQ(r.result, 0) << i << r.logLine;
+        successTags.push_back(r.logLine.substr(r.logLine.rfind("|SUCCESS")));
+    }
+    EXPECT_EQ(successTags, (std::vector<std::string>{"|SUCCESS|/success/" + qrCode + "_r.jpg",
+                                                     "|SUCCESS_DUP|/success/dup_1_" + qrCode + ".jpg",
+                                                     "|SUCCESS_DUP|/success/dup_2_" + qrCode + ".jpg",
+                                                     "|SUCCESS_DUP|/success/dup_1_2_" + qrCode + ".jpg"}));
+    EXPECT_EQ(namesIn("scans/success").size(), 4u);
+    EXPECT_EQ(counter, 2);
+    std::ifstream in("result.txt");
+    int lines = 0;
+    for (std::string l; std::getline(in, l);) ++lines;
+    EXPECT_EQ(lines, 4);
+}
+
+TEST_F(ScannerJob, PreviewPutsTheSheetBack)
+{
+    sheetgen::writeScan("scans/p.jpg", request);
+    const std::string scanned = readAll("scans/p.jpg");
+    Run first = job("scans/p.jpg", true);
+    ASSERT_EQ(first.result, 0) << first.logLine;
+    Run second = job("scans/p.jpg", true);
+    ASSERT_EQ(second.result, 0);
+    EXPECT_EQ(readAll("scans/p.jpg"), scanned);
+    EXPECT_FALSE(fs::exists("result.txt"));
+    EXPECT_FALSE(fs::exists("correction.txt"));
+    EXPECT_TRUE(fs::is_directory("scans/success"));
+    EXPECT_TRUE(namesIn("scans/success").empty());
+    // The overlay of the same name is overwritten, not given a duplicate name.
+    EXPECT_EQ(namesIn("scans/web").size(), 1u);
+    EXPECT_EQ(first.web, second.web);
+    EXPECT_EQ(counter, 2);
+    EXPECT_NE(second.logLine.find("|SUCCESS|/success/" + qrCode + "_r.jpg"), std::string::npos);
+}
+
+TEST_F(ScannerJob, CodeThatCannotNameFilesGoesToTheCorrectionLog)
+{
+    struct Case {
+        const char* name;
+        std::string qr;
+    };
+    // Our sheet carries no school id in its marks: without a barcode its
+    // exam code is not all digits.
+    const Case cases[] = {{"noqr.jpg", ""}, {"hostile.jpg", "../x;$(rm -rf y)"}};
+    for (const Case& c : cases) {
+        request.qrText = c.qr;
+        const std::string path = std::string("scans/") + c.name;
+        sheetgen::writeScan(path, request);
+        const std::string scanned = readAll(path);
+        const Run r = job(path);
+        ASSERT_EQ(r.result, 0) << c.name << r.logLine;
+        EXPECT_EQ(r.logLine.substr(12),
+                  std::string("|RAWFILE|") + c.name + "|ERROR|" + c.name + "|FILE_RAW_RESULT_APPENDED|correction.txt");
+        EXPECT_EQ(readAll(path), scanned) << c.name;
+        EXPECT_EQ(r.web, "unset");
+    }
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(processed, 2);
+    EXPECT_FALSE(fs::exists("result.txt"));
+    EXPECT_FALSE(fs::exists("scans/success"));
+    EXPECT_FALSE(fs::exists("scans/web"));
+    std::ifstream in("correction.txt");
+    std::string noQr, hostile;
+    std::getline(in, noQr);
+    std::getline(in, hostile);
+    EXPECT_EQ(noQr.substr(0, 6), "nnnnnn");
+    EXPECT_EQ(hostile.substr(0, 16), "../x;$(rm -rf y)");
+}
+
+TEST_F(ScannerJob, FailuresAreCountedAndPutBackInVerboseMode)
+{
+    cv::Mat noise(1754, 1240, CV_8UC1);
+    cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 215, 240); // a page with nothing on it
+    sheetgen::writeImage("scans/noise.png", noise, 0);
+    const std::string scanned = readAll("scans/noise.png");
+    Run r = job("scans/noise.png");
+    EXPECT_TRUE(r.result == 7 || r.result == 8) << r.result;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.logLine.substr(12, 33), "|RAWFILE|noise.png|ERROR_PERSCORR");
+    EXPECT_EQ(readAll("scans/noise.png"), scanned);
+    EXPECT_EQ(processed, 1);
+    EXPECT_EQ(counter, 0);
+
+    // Too small for the size gate: moved to junk by the reading.
+    std::ofstream("scans/tiny.jpg") << "tiny";
+    r = job("scans/tiny.jpg");
+    EXPECT_EQ(r.result, 8);
+    EXPECT_EQ(r.logLine.substr(12), "|RAWFILE|tiny.jpg|ERROR_JUNK|/junk/tiny.jpg");
+    EXPECT_EQ(processed, 2);
+
+    // A folder named like a scan is never read, moved or removed.
+    fs::create_directories("scans/folder.jpg/inner");
+    r = job("scans/folder.jpg");
+    EXPECT_EQ(r.result, 8);
+    EXPECT_TRUE(fs::exists("scans/folder.jpg/inner"));
+    EXPECT_EQ(processed, 2);
+}
+
+TEST_F(ScannerJob, CropsAreClampedAndSkippedOutsideTheMarks)
+{
+    sheetgen::writeScan("scans/c.jpg", request);
+    std::string output, barcode;
+    ASSERT_EQ(engine->evaluateFile("scans/c.jpg", output, barcode), 0);
+    std::string line;
+    engine->buildResultLine(line);
+    cv::Mat picture = engine->getImage().clone();
+    struct Case {
+        crop_info crop;
+        bool saved;
+    };
+    const Case cases[] = {
+        {{1, 7.0, 40.1, 12.5, 60.5, nullptr}, true},
+        {{2, 7.0, 40.1, 999.0, 60.5, nullptr}, false}, // past the last column mark
+        {{3, 0.5, 40.1, 12.5, 60.5, nullptr}, false},  // before the first
+        {{4, 7.0, 40.1, 7.0, 40.1, nullptr}, false},   // empty
+        {{5, 7.0, 60.0, 12.0, 40.0, nullptr}, false},  // upside down
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        EXPECT_EQ(engine->saveQuestionCrop(picture, c.crop, true, log), c.saved) << c.crop.qid;
+        EXPECT_EQ(log.empty(), !c.saved) << c.crop.qid;
+    }
+    EXPECT_EQ(namesIn("scans/crops"), std::vector<std::string>{qrCode + "-1-d.jpg"});
+}
+
+TEST(QuestionCrops, BlankTest)
+{
+    struct Case {
+        const char* what;
+        int rows, cols, grey, darkRows, darkCols;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"white", 100, 200, 255, 0, 0, true},
+        {"paper above the dark limit", 100, 200, 226, 0, 0, true},
+        {"200 pixels of 150", 100, 200, 150, 1, 200, false},
+        {"one pixel of 128", 120, 100, 128, 1, 1, true},
+        {"pure black adds nothing", 100, 200, 0, 40, 200, true},
+        {"dark only in the top rows", 21, 200, 100, -20, 200, true},
+        {"20 rows or fewer", 20, 200, 100, 20, 200, true},
+        {"empty", 0, 0, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        cv::Mat crop(c.rows, c.cols, CV_8UC3, cv::Scalar(255, 255, 255));
+        if (c.darkRows > 0)
+            crop(cv::Rect(0, c.rows - c.darkRows, c.darkCols, c.darkRows)).setTo(cv::Scalar(c.grey, c.grey, c.grey));
+        else if (c.darkRows < 0)
+            crop(cv::Rect(0, 0, c.darkCols, -c.darkRows)).setTo(cv::Scalar(c.grey, c.grey, c.grey));
+        else if (c.rows > 0)
+            crop.setTo(cv::Scalar(c.grey, c.grey, c.grey));
+        EXPECT_EQ(EvaluateScannerTrack::isBlankCrop(crop), c.blank) << c.what;
+    }
+}
+
+} // namespace
