@@ -63,10 +63,9 @@ static void withoutHandles(void)
         int counter = 3;
         strcpy(text, "keep");
         check(perform_scanner_job_whole_single_file("missing.jpg", text, sizeof text, code, sizeof code, "r.txt",
-                                                    "c.txt", &counter, web, sizeof web, false, true) ==
-                      THRESHOLD_NOT_READ &&
-                  strcmp(text, "keep") == 0 && strcmp(code, "keep") == 0 && strcmp(web, "keep") == 0 &&
-                  counter == 3,
+                                                    "c.txt", &counter, web, sizeof web, false,
+                                                    true) == THRESHOLD_NOT_READ &&
+                  strcmp(text, "keep") == 0 && strcmp(code, "keep") == 0 && strcmp(web, "keep") == 0 && counter == 3,
               "perform_scanner_job_whole_single_file without the handle");
     }
     {
@@ -143,14 +142,14 @@ static void withHandles(void)
         int counter = 2;
         strcpy(text, "x");
         check(perform_scanner_job_whole_single_file("missing.jpg", text, sizeof text, code, sizeof code, "r.txt",
-                                                    "c.txt", &counter, web, sizeof web, false, true) ==
-                      THRESHOLD_REJECTED &&
+                                                    "c.txt", &counter, web, sizeof web, false,
+                                                    true) == THRESHOLD_REJECTED &&
                   text[0] == '\0' && code[0] == '\0' && web[0] == '\0' && counter == 2,
               "perform_scanner_job_whole_single_file of a missing file");
         check(mkdir("folder.jpg", 0755) == 0, "mkdir");
         check(perform_scanner_job_whole_single_file("folder.jpg", text, sizeof text, code, sizeof code, "r.txt",
-                                                    "c.txt", &counter, web, sizeof web, false, true) ==
-                      THRESHOLD_REJECTED &&
+                                                    "c.txt", &counter, web, sizeof web, false,
+                                                    true) == THRESHOLD_REJECTED &&
                   access("folder.jpg", F_OK) == 0 && access("r.txt", F_OK) != 0 && access("c.txt", F_OK) != 0,
               "perform_scanner_job_whole_single_file of a folder");
         rmdir("folder.jpg");
