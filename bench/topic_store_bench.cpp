@@ -2,6 +2,7 @@
 // that replace the live ones (goal: under 100 ms), and their save at close.
 
 #include "model/list_registry.h"
+#include "model/store_xml.h"
 #include "model/topic_store.h"
 
 #include "datagen/topic_trees.h"
@@ -42,6 +43,20 @@ void BM_LoadTopicsXml(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadTopicsXml)->Unit(benchmark::kMillisecond);
+
+// The parts of a load: the XML document alone, and the trees built from it.
+void BM_ParseTopicsDocument(benchmark::State& state)
+{
+    ListRegistry source;
+    const auto path = WriteTrees(source);
+    for (auto _ : state) {
+        tinyxml2::XMLDocument doc;
+        LoadStoreDocument(doc, path);
+        benchmark::DoNotOptimize(doc.RootElement());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ParseTopicsDocument)->Unit(benchmark::kMillisecond);
 
 void BM_SaveTopicsXml(benchmark::State& state)
 {
