@@ -104,8 +104,11 @@ std::filesystem::path AsidePath(const std::filesystem::path& path, std::time_t n
     const std::string stem = path.stem().string() + "_unreadable_" + stamp;
     std::filesystem::path aside = path.parent_path() / (stem + ".xml");
     std::error_code ec;
-    for (int i = 2; std::filesystem::exists(aside, ec) && i < 1000; ++i)
+    for (int i = 2; std::filesystem::exists(aside, ec); ++i) {
+        // Never over a file kept before: with every name taken the file stays.
+        if (i > 1000) return {};
         aside = path.parent_path() / (stem + "_" + std::to_string(i) + ".xml");
+    }
     return aside;
 }
 
@@ -169,8 +172,8 @@ TopicsLoadResult LoadTopicsXml(ListRegistry& r, const std::filesystem::path& pat
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) {
             const auto aside = AsidePath(path, options.now != 0 ? options.now : std::time(nullptr));
-            std::filesystem::rename(path, aside, ec);
-            if (!ec) out.movedAside = aside;
+            if (!aside.empty()) std::filesystem::rename(path, aside, ec);
+            if (!aside.empty() && !ec) out.movedAside = aside;
         }
         if (status) status(StatusMessage{kTopicsUnreadableText, StatusLayout::PathThenText, {path.u16string()}});
         return out;
