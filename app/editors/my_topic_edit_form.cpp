@@ -52,6 +52,9 @@ constexpr UiTextRef kChangeTreeQuestion{"NoForm", "Message", 63};
 constexpr UiTextRef kLoadFileQuestion1{"NoForm", "Message", 21};
 constexpr UiTextRef kLoadFileQuestion2{"NoForm", "Message", 22};
 constexpr UiTextRef kQuestionCaption{"NoForm", "MessageHdr", 0};
+constexpr UiTextRef kWarningCaption{"NoForm", "MessageHdr", 1};
+// After the file's path: it could not be read and nothing changed.
+constexpr UiTextRef kFileNotReadText{"NoForm", "Message", 33};
 constexpr UiTextRef kQuestionPrefix{"NoForm", "MiscItems", 20};
 constexpr UiTextRef kBookletAPrefix{"NoForm", "MiscItems", 21};
 constexpr UiTextRef kQuestionColumnTitle{"NoForm", "ImportExcelColumns", 9};
@@ -646,8 +649,8 @@ void MyTopicEditForm::LoadTreeFromFile1Click()
                                                });
     QApplication::restoreOverrideCursor();
     if (loaded != PairingLoad::Loaded) {
-        // Nothing changed; the user is told why.
-        AppDialogs().showError(this, Text(kLoadFileQuestion1) + " " + path, Text(kQuestionCaption));
+        // Unreadable, empty or without the column titles: nothing changed.
+        AppDialogs().showError(this, path + Text(kFileNotReadText), Text(kWarningCaption));
         return;
     }
     if (exam_->topicMap != nullptr) FreeExamTreeMap(exam_->topicMap);

@@ -8,6 +8,7 @@
 #include "app/platform/qt_app.h"
 #include "model/exam_links.h"
 #include "platform/qt_text.h"
+#include "support/temp_dir.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <fstream>
 
 namespace zembrik {
 namespace {
@@ -28,6 +31,14 @@ protected:
     void SetUp() override
     {
         EditorWindowTest::SetUp();
+        // The pairing file's column titles join the editors' marker texts.
+        std::string texts(test::kMarkerTexts);
+        texts.insert(texts.find("</Form>"), "<Object><Name>ImportExcelColumns</Name><Caption/><Caption/><Caption/>"
+                                            "<Caption/><Caption/><Caption/><Caption/><Caption/><Caption/>"
+                                            "<Caption>[q]</Caption><Caption>[t]</Caption></Object>");
+        std::shared_ptr<TextTableSet> set;
+        ASSERT_TRUE(ParseLanguageText(texts, set));
+        InstallTextTables(set);
         TopicTree* t = test::MakeTree(
             5, {Outline{1,
                         u"8. Sınıf",
@@ -274,6 +285,40 @@ TEST_F(TopicDialogTest, ChangingTheTreeAsksFirstAndThenClearsEveryLink)
     EXPECT_EQ(w->topicMap, nullptr);
     EXPECT_EQ(d->TopicTreeView->topLevelItemCount(), 1);
     EXPECT_EQ(dialogs.shown().size(), 2u);
+}
+
+TEST_F(TopicDialogTest, APairingFileLoadsOnlyWhenReadWholeAndAsked)
+{
+    Exam* stored = Store();
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    MyTopicEditForm* d = Open(editor);
+    Exam* w = editor->working();
+    d->TopicTreeView->setCurrentItem(NodeItem(d->TopicTreeView, 6));
+    d->QuestionListViewDragDrop(d->TopicTreeView, 4);
+    test::TempWorkDir dir;
+    const std::string good = "[q]\t[t]\r\n1\t4\r\n3\t99\r\n2\t7\r\n";
+    std::ofstream(dir.path() / "good.txt", std::ios::binary) << good;
+    std::ofstream(dir.path() / "none.txt", std::ios::binary) << "1\t4\r\n";
+    struct Case {
+        const char* file;
+        bool yes;
+        std::vector<int> links;
+        bool warned;
+    };
+    for (const Case& c :
+         {Case{"none.txt", true, {0, 0, 0, 0, 6}, true}, Case{"missing.txt", true, {0, 0, 0, 0, 6}, true},
+          Case{"good.txt", false, {0, 0, 0, 0, 6}, false}, Case{"good.txt", true, {4, 7, 0, 0, 0}, false}}) {
+        SCOPED_TRACE(c.file);
+        const auto before = dialogs.shown().size();
+        dialogs.chooseFile(QString::fromStdString((dir.path() / c.file).string()));
+        dialogs.answer(c.yes);
+        d->LoadTreeFromFile1Click();
+        EXPECT_EQ(Links(w->answerKeys.head), c.links);
+        const bool warned = dialogs.shown().size() == before + 2 && !dialogs.shown().back().question;
+        EXPECT_EQ(warned, c.warned);
+    }
+    EXPECT_EQ(Konu(d), (QStringList{"4", "7", "", "", ""}));
+    EXPECT_EQ(Texts(NodeItem(d->ExamTopicTreeView, 4)), QStringList{"Q 1 ( S1 1 )"});
 }
 
 TEST_F(TopicDialogTest, SearchCountsRanksAndSteps)
