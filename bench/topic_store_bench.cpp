@@ -1,5 +1,10 @@
 // Topics.xml at login: 20 trees of 2,000 nodes each read into fresh trees
 // that replace the live ones (goal: under 100 ms), and their save at close.
+// Each load takes about 60 MB of fresh records, which the allocator hands
+// back to the system when the trees are freed; where page faults are dear
+// (a busy virtual machine) they dominate. To see the load with the memory
+// kept, run it with GLIBC_TUNABLES set to
+// glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432
 
 #include "model/list_registry.h"
 #include "model/store_xml.h"

@@ -163,7 +163,7 @@ TEST_F(TopicDialogTest, PairsBookletAByDropMenuDoubleClickAndTypedEntry)
     EXPECT_EQ(Right(d), (QStringList{"8. Sınıf [2]", "Matematik [2]", "Üslü İfadeler [2]", "Negatif üsler [1]",
                                      "Q 1 ( S1 1 )", "Bilimsel gösterim [1]", "Q 2 ( S1 2 )", "Diğer [1]"}));
 
-    // Typed entries: a node id, or a piece of a name of levels 4 to 7.
+    // Typed entries: a node id, or part of a name of levels 4 to 7.
     struct Typed {
         const char* text;
         int row;
