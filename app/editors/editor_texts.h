@@ -11,6 +11,7 @@ inline constexpr const char* kFibEditFormName = "MyFibEditForm";
 inline constexpr const char* kEssayEditFormName = "MyEssayEditForm";
 inline constexpr const char* kWeightsFormName = "MyExamWeightsEditForm";
 inline constexpr const char* kSubsectionFormName = "MySubsectionEditForm";
+inline constexpr const char* kTopicFormName = "MyTopicEditForm";
 
 // The question before independent booklet keys.
 inline constexpr UiTextRef kIndependentKeysQuestion{"NoForm", "Message", 58};

@@ -30,6 +30,9 @@ struct ExamEditorHost {
     std::function<bool(int eid)> selectMyExamRow;
     // Starts the camera picture (the main window's start timer).
     std::function<void()> startVideo;
+    // The Topics tab's tree (0: none), which an exam without a tree takes in
+    // the topic pairing dialog.
+    std::function<int()> currentTopicTreeId;
 };
 
 } // namespace zembrik

@@ -7,6 +7,7 @@
 #include "editors/my_exam_weights_edit_form.h"
 #include "editors/my_set_edit_form.h"
 #include "editors/my_subsection_edit_form.h"
+#include "editors/my_topic_edit_form.h"
 #include "editors/session_layouts.h"
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
@@ -206,8 +207,6 @@ void MyExamEditForm::BuildControls()
     ExamTopicsBtn = NewToolButton(this, "ExamTopicsBtn", QStringLiteral("Soru Konuları ..."));
     ExamSubsectionsBtn = NewToolButton(this, "ExamSubsectionsBtn", QStringLiteral("Alt Bölümler ..."));
     ExamWeightsBtn = NewToolButton(this, "ExamWeightsBtn", QStringLiteral("Ağr.lar"));
-    // Their dialogs come with a later change.
-    ExamTopicsBtn->setVisible(false);
     EnableKeyRead = new QCheckBox(QStringLiteral("Cevap Anahtarını Zembrik ile Oku"), this);
     EnableKeyRead->setObjectName("EnableKeyRead");
     // Key reading by camera is not in this build yet.
@@ -327,6 +326,7 @@ void MyExamEditForm::BuildControls()
     connect(EnableKeyRead, &QCheckBox::clicked, this, &MyExamEditForm::EnableKeyReadClick);
     connect(FibQuestionsEdit, &QToolButton::clicked, this, &MyExamEditForm::FibQuestionsEditClick);
     connect(ExamWeightsBtn, &QToolButton::clicked, this, &MyExamEditForm::ExamWeightsBtnClick);
+    connect(ExamTopicsBtn, &QToolButton::clicked, this, &MyExamEditForm::ExamTopicsBtnClick);
     connect(ExamSubsectionsBtn, &QToolButton::clicked, this, &MyExamEditForm::ExamSubsectionsBtnClick);
     connect(EssayQuestionsEdit, &QToolButton::clicked, this, &MyExamEditForm::EssayQuestionsEditClick);
     connect(NewMyExamBtn, &QPushButton::clicked, this, &MyExamEditForm::NewMyExamBtnClick);
@@ -569,6 +569,13 @@ void MyExamEditForm::ExamWeightsBtnClick()
 {
     if (!working_) return;
     OpenSubDialog(WeightsSlot, new MyExamWeightsEditForm(this, working_.get()));
+}
+
+void MyExamEditForm::ExamTopicsBtnClick()
+{
+    if (!working_ || host_.lists == nullptr) return;
+    const int treeId = host_.currentTopicTreeId ? host_.currentTopicTreeId() : 0;
+    OpenSubDialog(TopicSlot, new MyTopicEditForm(this, working_.get(), *host_.lists, treeId));
 }
 
 void MyExamEditForm::ExamSubsectionsBtnClick()

@@ -79,6 +79,7 @@ public:
     void FibQuestionsEditClick();
     void EssayQuestionsEditClick();
     void ExamWeightsBtnClick();
+    void ExamTopicsBtnClick();
     void ExamSubsectionsBtnClick();
     void CommitSectionQuestionCount(int n);
     void CommitPendingEdits();

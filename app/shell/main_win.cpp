@@ -7,6 +7,7 @@
 #include "lists/catalogue_lists.h"
 #include "lists/own_exam_lists.h"
 #include "lists/own_school_lists.h"
+#include "topics/topics_tab.h"
 
 #include "model/database_save.h"
 #include "model/developer_mode.h"
@@ -119,6 +120,11 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
             ShowStatus(toQString(GetText("NoForm", "Message", 49)));
     };
     ownSchool_ = new OwnSchoolLists(school, this);
+    TopicsTabHost topicsHost;
+    topicsHost.page = Page(TabsPageControl, "TopicsTab");
+    topicsHost.showStatus = host.showStatus;
+    topics_ = new TopicsTab(topicsHost, this);
+    ownExams_->editorHost().currentTopicTreeId = [this] { return topics_->CurrentTopicTreeId; };
     listHooks.FillSchoolSelectors = [this] {
         lists_->FillSchoolSelectors();
         ownExams_->ResetForUser();
@@ -128,6 +134,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     listHooks.FillMyExamListGrid = [this] { ownExams_->FillMyExamListGrid(); };
     listHooks.TeacherItemIds = [this] { return lists_->TeacherItemIds; };
     listHooks.ClearDatabaseLists = [this] {
+        topics_->ResetViews();
         ownExams_->ResetSelections();
         ownSchool_->ResetSelections();
         lists_->ClearDatabaseLists();
@@ -322,11 +329,19 @@ void MainWin::FillListsAfterLogin(const User& user, const CoefficientTables* tab
     lists_->FillSchoolSelectors();
     ownExams_->ResetForUser();
     ownSchool_->ResetForUser();
+    topics_->LoadAfterLogin(state.folders.DbFolder);
+}
+
+void MainWin::SaveTopicsXml()
+{
+    // The trees are there only when this run read or made them.
+    if (!state.folders.DbFolder.empty()) topics_->SaveTopicsXml(state.folders.DbFolder / "Topics.xml");
 }
 
 void MainWin::ResetForLogout()
 {
     SaveDatabaseXml();
+    SaveTopicsXml();
     for (const char* name : {"SchoolSelect", "ClassSelect", "TeacherSelect"})
         if (auto* combo = findChild<QComboBox*>(QLatin1String(name))) combo->clear();
     if (auto* count = findChild<QLabel*>(QStringLiteral("StCount"))) count->clear();
@@ -434,6 +449,8 @@ void MainWin::closeEvent(QCloseEvent* event)
     state.Closing = true;
     state.StopScanChain = true;
     SaveDatabaseXml();
+    SaveTopicsXml();
+    topics_->ResetViews();
     lists_->ClearDatabaseLists();
     listsFreed_ = true;
     event->accept();

@@ -29,6 +29,7 @@ class DatabaseMenu;
 class CatalogueLists;
 class OwnExamLists;
 class OwnSchoolLists;
+class TopicsTab;
 struct CoefficientTables;
 struct User;
 
@@ -65,6 +66,8 @@ public:
     OwnExamLists& ownExamLists() const { return *ownExams_; }
     // The own school's lists of the My School tab.
     OwnSchoolLists& ownSchoolLists() const { return *ownSchool_; }
+    // The Topics tab.
+    TopicsTab& topicsTab() const { return *topics_; }
     // After a login: the user and the scoring tables go to the lists, which
     // are filled for them.
     void FillListsAfterLogin(const User& user, const CoefficientTables* tables);
@@ -74,6 +77,8 @@ public:
     void ShowStatus(const QString& text);
     // Saves ZembrikData.xml if this run may write it; true when written.
     bool SaveDatabaseXml();
+    // Writes Topics.xml (close and logout); nothing when there are no trees.
+    void SaveTopicsXml();
     // Logout: saves first, then empties the window and frees the lists; a
     // close after it writes nothing.
     void ResetForLogout();
@@ -113,6 +118,7 @@ private:
     CatalogueLists* lists_ = nullptr;
     OwnExamLists* ownExams_ = nullptr;
     OwnSchoolLists* ownSchool_ = nullptr;
+    TopicsTab* topics_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;
     bool listsFreed_ = false;

@@ -1,9 +1,11 @@
 // zembrik-datagen --preset small|bench|national|combined|demo|list-bench [--seed N] --out FILE
 // zembrik-datagen --demo-users FILE
 // zembrik-datagen --demo-internet FILE
+// zembrik-datagen --demo-topics FILE
 // Writes a generated database file through the model's writer.
 
 #include "datagen/datagen.h"
+#include "datagen/demo_topics.h"
 #include "datagen/demo_user.h"
 
 #include <charconv>
@@ -49,6 +51,15 @@ int main(int argc, char** argv)
                 return 1;
             }
             std::printf("demo service endpoint -> %s\n", file.c_str());
+            return 0;
+        } else if (arg == "--demo-topics" && hasValue) {
+            const std::string file = argv[++i];
+            const std::string error = WriteDemoTopics(file);
+            if (!error.empty()) {
+                std::fprintf(stderr, "could not write %s: %s\n", file.c_str(), error.c_str());
+                return 1;
+            }
+            std::printf("demo topic tree -> %s\n", file.c_str());
             return 0;
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];

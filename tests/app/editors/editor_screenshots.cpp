@@ -9,6 +9,9 @@
 #include "editors/my_fib_edit_form.h"
 #include "editors/my_set_edit_form.h"
 #include "editors/my_subsection_edit_form.h"
+#include "editors/my_topic_edit_form.h"
+
+#include "datagen/demo_topics.h"
 #include "model/language_file.h"
 #include "model/ui_text_tables.h"
 #include "platform/style.h"
@@ -22,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdio>
 #include <filesystem>
@@ -112,6 +116,27 @@ int main(int argc, char** argv)
         subs->SetSelect->setCurrentIndex(1);
         subs->SetSelectChange();
         Save(subs, out / (std::string("subsections_") + lang + ".png"));
+        subs->close();
+        // Topic pairing on the demo tree: the first questions paired with the
+        // 8th grade's topics.
+        datagen::AddDemoTopicTree(lists);
+        host.currentTopicTreeId = [] { return datagen::kDemoTopicTreeId; };
+        editor->working()->GradeID = 10;
+        editor->ExamTopicsBtn->click();
+        auto* topics = qobject_cast<MyTopicEditForm*>(editor->subDialog(MyExamEditForm::TopicSlot));
+        std::vector<QTreeWidgetItem*> leaves;
+        for (QTreeWidgetItemIterator it(topics->TopicTreeView); *it != nullptr; ++it)
+            if ((*it)->childCount() == 0 && (*it)->parent() != nullptr && (*it)->parent()->parent() != nullptr &&
+                (*it)->parent()->parent()->parent() != nullptr &&
+                (*it)->parent()->parent()->parent()->parent() == nullptr &&
+                (*it)->parent()->parent()->parent()->isExpanded())
+                leaves.push_back(*it);
+        for (int r = 0; r < 8 && !leaves.empty(); ++r) {
+            topics->TopicTreeView->setCurrentItem(leaves[static_cast<std::size_t>(r / 2) % leaves.size()]);
+            topics->QuestionListViewDragDrop(topics->TopicTreeView, r);
+        }
+        topics->MEBIdStr->setText(QStringLiteral("sayı"));
+        Save(topics, out / (std::string("topic_pairing_") + lang + ".png"));
         Save(editor, out / (std::string("exam_editor_") + lang + ".png"));
         editor->close();
     }

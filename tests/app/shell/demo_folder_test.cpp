@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include "datagen/datagen.h"
+#include "datagen/demo_topics.h"
 #include "datagen/demo_user.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
@@ -13,9 +14,13 @@
 #include "web/service_endpoint.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,14 @@ TEST(DemoFolder, DatabaseIsWhatTheGeneratorWrites)
     ASSERT_EQ(datagen::WriteDatabase(dir.path() / "ZembrikData.xml", datagen::Options{datagen::Preset::Demo, 1}), "");
     EXPECT_EQ(ReadAll(dir.path() / "ZembrikData.xml"), ReadAll(kData / "db" / "ZembrikData.xml"))
         << "regenerate with: zembrik-datagen --preset demo --out data/db/ZembrikData.xml";
+}
+
+TEST(DemoFolder, TopicTreeIsWhatTheGeneratorWrites)
+{
+    test::TempWorkDir dir;
+    ASSERT_EQ(datagen::WriteDemoTopics(dir.path() / "Topics.xml"), "");
+    EXPECT_EQ(ReadAll(dir.path() / "Topics.xml"), ReadAll(kData / "db" / "Topics.xml"))
+        << "regenerate with: zembrik-datagen --demo-topics data/db/Topics.xml";
 }
 
 TEST(DemoFolder, EndpointIsWhatTheGeneratorWritesAndNamesAReservedHost)
@@ -127,6 +140,20 @@ TEST_F(DemoLogin, ShippedTextsFillBothWindowsAndTheDemoUserLogsInOffline)
             EXPECT_NE(main.tabs()->tabText(i), main.tabs()->widget(i)->objectName()) << code << " tab " << i;
         EXPECT_FALSE(main.grid("StudentList1")->model().text(1, 0).isEmpty());
         Grab(main, "main_" + code);
+
+        // The demo topic tree is on its tab, every button with its text.
+        QWidget* topics = main.findChild<QWidget*>(QStringLiteral("TopicsTab"));
+        main.tabs()->setCurrentWidget(topics);
+        const auto* trees = topics->findChild<QComboBox*>(QStringLiteral("TopicTreeListCombo"));
+        ASSERT_EQ(trees->count(), 1) << code;
+        EXPECT_TRUE(trees->itemText(0).startsWith(QStringLiteral("Örnek Konu Ağacı ["))) << code;
+        EXPECT_EQ(topics->findChild<QTreeWidget*>(QStringLiteral("TopicTreeView"))->topLevelItemCount(), 4);
+        for (const QPushButton* b : topics->findChildren<QPushButton*>())
+            EXPECT_FALSE(b->text().isEmpty()) << code << " " << b->objectName().toStdString();
+        // Units open, so the picture shows their topic counts.
+        topics->findChild<QSlider*>(QStringLiteral("TopicShowLevel"))->setValue(3);
+        QCoreApplication::processEvents();
+        Grab(main, "topics_" + code);
         main.databaseLoaded = false; // keep the copied file as shipped
         dialogs.answer(true);
         main.close();

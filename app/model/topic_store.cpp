@@ -1,0 +1,199 @@
+#include "model/topic_store.h"
+
+#include "model/atomic_file.h"
+#include "model/store_xml.h"
+#include "model/xml_line_writer.h"
+
+#include <cstdio>
+
+namespace zembrik {
+
+using tinyxml2::XMLElement;
+
+namespace {
+
+void WriteNode(XmlLineWriter& out, const Topic* node, int level)
+{
+    const int depth = level + 1;
+    out.open("Topic", depth);
+    out.integer("ID", depth + 1, node->ID);
+    out.integer("altID", depth + 1, node->altID);
+    if (level == 1) out.integer("Grade", depth + 1, node->Grade);
+    out.text("Desc", depth + 1, node->Desc.view());
+    out.text("altType", depth + 1, node->altType.view());
+    if (level < kTopicLevels)
+        for (const Topic* child = node->firstChild; child != nullptr; child = child->next)
+            WriteNode(out, child, level + 1);
+    out.close("Topic", depth);
+}
+
+// Frees a list a failed read leaves behind.
+void FreeTrees(RecordList<TopicTree>& trees)
+{
+    while (TopicTree* t = trees.head) {
+        trees.head = t->next;
+        FreeTopicTree(t);
+    }
+    trees = {};
+}
+
+void ReadNode(const XMLElement* e, Topic* node)
+{
+    for (const XMLElement* c = e->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
+        const std::string_view n = c->Name();
+        if (n == "ID")
+            node->ID = StoreInt(c);
+        else if (n == "altID")
+            node->altID = StoreInt(c);
+        else if (n == "Desc")
+            node->Desc.setUtf8(StoreValue(c));
+        else if (n == "altType")
+            node->altType.setUtf8(StoreValue(c));
+        else if (n == "Grade" && node->Level == 1)
+            node->Grade = StoreInt(c);
+        else if (n == "Topic" && node->Level < kTopicLevels) {
+            Topic* child = NewTopicNode();
+            child->Level = node->Level + 1;
+            child->Grade = node->Grade;
+            try {
+                ReadNode(c, child);
+            } catch (...) {
+                FreeTopicNode(child);
+                throw;
+            }
+            AppendTopicChild(node, child);
+        }
+    }
+}
+
+void ReadTree(const XMLElement* e, TopicTree* tree)
+{
+    for (const XMLElement* c = e->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
+        const std::string_view n = c->Name();
+        if (n == "ItemID")
+            tree->ItemID = StoreInt(c);
+        else if (n == "GlobalID")
+            tree->GlobalID = StoreInt(c);
+        else if (n == "Locked")
+            tree->Locked = StoreInt(c);
+        else if (n == "Deleted")
+            tree->Deleted = StoreInt(c);
+        else if (n == "ItemName")
+            tree->ItemName.setUtf8(StoreValue(c));
+        else if (n == "Topic") {
+            Topic* root = NewTopicNode();
+            root->Level = 1;
+            try {
+                ReadNode(c, root);
+            } catch (...) {
+                FreeTopicNode(root);
+                throw;
+            }
+            AppendTopicRoot(tree, root);
+        }
+    }
+}
+
+std::filesystem::path AsidePath(const std::filesystem::path& path, std::time_t now)
+{
+    std::tm t{};
+    localtime_r(&now, &t);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    const std::string stem = path.stem().string() + "_unreadable_" + stamp;
+    std::filesystem::path aside = path.parent_path() / (stem + ".xml");
+    std::error_code ec;
+    for (int i = 2; std::filesystem::exists(aside, ec); ++i) {
+        // Never over a file kept before: with every name taken the file stays.
+        if (i > 1000) return {};
+        aside = path.parent_path() / (stem + "_" + std::to_string(i) + ".xml");
+    }
+    return aside;
+}
+
+} // namespace
+
+std::string BuildTopicsXml(const RecordList<TopicTree>& trees)
+{
+    XmlLineWriter out;
+    out.declaration();
+    out.open("Topics", 0);
+    for (const TopicTree* t = trees.head; t != nullptr; t = t->next) {
+        out.open("TopicListItem", 1);
+        out.integer("ItemID", 2, t->ItemID);
+        out.integer("GlobalID", 2, t->GlobalID);
+        out.text("ItemName", 2, t->ItemName.view());
+        out.integer("Locked", 2, t->Locked);
+        out.integer("Deleted", 2, t->Deleted);
+        for (const Topic* root = t->firstRoot; root != nullptr; root = root->next) WriteNode(out, root, 1);
+        out.close("TopicListItem", 1);
+    }
+    out.close("Topics", 0);
+    return out.take();
+}
+
+StoreResult SaveTopicsXml(const ListRegistry& r, const std::filesystem::path& path)
+{
+    if (r.TopicTrees.empty()) return StoreResult::skipped("no topic trees");
+    return WriteFileAtomically(path, BuildTopicsXml(r.TopicTrees));
+}
+
+void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& trees, int& maxItemId)
+{
+    tinyxml2::XMLDocument doc;
+    LoadStoreDocument(doc, path);
+    maxItemId = 0;
+    for (const XMLElement* e = doc.RootElement()->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+        if (std::string_view(e->Name()) != "TopicListItem") continue;
+        TopicTree* tree = NewTopicTree();
+        try {
+            ReadTree(e, tree);
+        } catch (...) {
+            FreeTopicTree(tree);
+            throw;
+        }
+        if (tree->ItemID > maxItemId) maxItemId = tree->ItemID;
+        LinkAtTail(trees, tree);
+    }
+}
+
+TopicsLoadResult LoadTopicsXml(ListRegistry& r, const std::filesystem::path& path, const StatusSink& status,
+                               const TopicsLoadOptions& options)
+{
+    TopicsLoadResult out;
+    RecordList<TopicTree> fresh;
+    int maxItemId = 0;
+    try {
+        ReadTopicTrees(path, fresh, maxItemId);
+    } catch (const std::exception& e) {
+        FreeTrees(fresh);
+        out.result = StoreResult::failure(e.what());
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            const auto aside = AsidePath(path, options.now != 0 ? options.now : std::time(nullptr));
+            if (!aside.empty()) std::filesystem::rename(path, aside, ec);
+            if (!aside.empty() && !ec) out.movedAside = aside;
+        }
+        if (status) status(StatusMessage{kTopicsUnreadableText, StatusLayout::PathThenText, {path.u16string()}});
+        return out;
+    }
+    ClearTopicTrees(r);
+    r.TopicTrees = fresh;
+    r.NextTopicTreeId = std::max(1, maxItemId) + 1;
+    out.result = StoreResult::success();
+    return out;
+}
+
+TopicTree* ReselectCurrentTopicTree(const ListRegistry& r, int& currentId, int& defaultItem)
+{
+    if (TopicTree* t = FindTopicTree(r, currentId)) return t;
+    TopicTree* first = FindFirst(r.TopicTrees, [](const TopicTree& t) { return t.Deleted == 0; });
+    if (first != nullptr) {
+        currentId = first->ItemID;
+        defaultItem = first->ItemID;
+    }
+    return first;
+}
+
+} // namespace zembrik
