@@ -138,6 +138,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
         ownSchool_->ResetSelections();
     };
     listHooks.ClearAnswerView = [this] { lists_->ClearAnswerView(); };
+    listHooks.CloseSecondaryWindows = [this] { ownSchool_->CloseRosterEditors(); };
     LayoutWidth = width();
     LayoutHeight = height();
 }
@@ -436,6 +437,7 @@ void MainWin::closeEvent(QCloseEvent* event)
     SaveDatabaseXml();
     lists_->ClearDatabaseLists();
     listsFreed_ = true;
+    if (listHooks.CloseSecondaryWindows) listHooks.CloseSecondaryWindows();
     event->accept();
     if (onClosed) onClosed();
 }
