@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace zembrik {
 namespace {
 
@@ -46,7 +48,17 @@ OwnSchoolLists::OwnSchoolLists(const OwnSchoolListsHost& host, QObject* parent)
       CurrentMyTeacher(host.catalogue->selections.CurrentMyTeacher),
       CurrentMyStudent(host.catalogue->selections.CurrentMyStudent), host_(host)
 {
+    rosterHost_.lists = &Lists();
+    rosterHost_.showMyClass = [this](Class* c) { ShowEditedClass(c); };
+    rosterHost_.showMyTeacher = [this](Teacher* t) { ShowEditedTeacher(t); };
+    rosterHost_.showMyStudent = [this](Student* s) { ShowEditedStudent(s); };
     BuildPage();
+}
+
+OwnSchoolLists::~OwnSchoolLists()
+{
+    // They hold this host; the window would delete them after it.
+    DeleteRosterEditors(rosterHost_);
 }
 
 void OwnSchoolLists::BuildPage()
@@ -119,6 +131,13 @@ void OwnSchoolLists::BuildPage()
     connect(MyClassGradeSelect, &QComboBox::activated, this, &OwnSchoolLists::MyClassGradeSelectChange);
     connect(MyStudentGradeSelect, &QComboBox::activated, this, &OwnSchoolLists::MyStudentGradeSelectChange);
     connect(MyStudentClassSelect, &QComboBox::activated, this, &OwnSchoolLists::MyStudentClassSelectChange);
+    for (QPushButton* b : {NewMyClassBtn, NewMyTeacherBtn, NewMyStudentBtn}) b->setEnabled(true);
+    connect(NewMyClassBtn, &QPushButton::clicked, this, &OwnSchoolLists::NewMyClassBtnClick);
+    connect(EditMyClassBtn, &QPushButton::clicked, this, &OwnSchoolLists::EditMyClassBtnClick);
+    connect(NewMyTeacherBtn, &QPushButton::clicked, this, &OwnSchoolLists::NewMyTeacherBtnClick);
+    connect(EditMyTeacherBtn, &QPushButton::clicked, this, &OwnSchoolLists::EditMyTeacherBtnClick);
+    connect(NewMyStudentBtn, &QPushButton::clicked, this, &OwnSchoolLists::NewMyStudentBtnClick);
+    connect(EditMyStudentBtn, &QPushButton::clicked, this, &OwnSchoolLists::EditMyStudentBtnClick);
     connect(DeleteMyClassBtn, &QPushButton::clicked, this, &OwnSchoolLists::DeleteMyClassBtnClick);
     connect(DeleteMyTeacherBtn, &QPushButton::clicked, this, &OwnSchoolLists::DeleteMyTeacherBtnClick);
     connect(DeleteMyStudentBtn, &QPushButton::clicked, this, &OwnSchoolLists::DeleteMyStudentBtnClick);
@@ -200,9 +219,9 @@ void OwnSchoolLists::MyStudentSortSelectChange()
                     kStudentColumns, [this](int row) { MyStudentListGridSelectCell(row); });
 }
 
-void OwnSchoolLists::SetButtons(QPushButton* del, bool has)
+void OwnSchoolLists::SetButtons(QPushButton* edit, QPushButton* del, bool has)
 {
-    // The roster editors come with their own work; deleting is here.
+    edit->setEnabled(has);
     del->setEnabled(has);
 }
 
@@ -215,7 +234,7 @@ void OwnSchoolLists::MyClassListGridSelectCell(int row)
         CurrentMyClass = nullptr;
     else if (Class* c = FindMyClass(Lists(), id))
         CurrentMyClass = c;
-    SetButtons(DeleteMyClassBtn, CurrentMyClass != nullptr);
+    SetButtons(EditMyClassBtn, DeleteMyClassBtn, CurrentMyClass != nullptr);
 }
 
 void OwnSchoolLists::MyTeacherListGridSelectCell(int row)
@@ -227,7 +246,7 @@ void OwnSchoolLists::MyTeacherListGridSelectCell(int row)
         CurrentMyTeacher = nullptr;
     else if (Teacher* t = FindMyTeacher(Lists(), id))
         CurrentMyTeacher = t;
-    SetButtons(DeleteMyTeacherBtn, CurrentMyTeacher != nullptr);
+    SetButtons(EditMyTeacherBtn, DeleteMyTeacherBtn, CurrentMyTeacher != nullptr);
 }
 
 void OwnSchoolLists::MyStudentListGridSelectCell(int row)
@@ -239,18 +258,81 @@ void OwnSchoolLists::MyStudentListGridSelectCell(int row)
         CurrentMyStudent = nullptr;
     else if (Student* s = FindMyStudent(Lists(), id))
         CurrentMyStudent = s;
-    SetButtons(DeleteMyStudentBtn, CurrentMyStudent != nullptr);
+    SetButtons(EditMyStudentBtn, DeleteMyStudentBtn, CurrentMyStudent != nullptr);
 }
 
-bool OwnSchoolLists::Ask(const QString& name, int message)
+bool OwnSchoolLists::Ask(const QString& name, const UiTextRef& message)
 {
-    const QString text = name + QLatin1Char(' ') + toQString(GetText("NoForm", "Message", message)) + QLatin1Char('?');
+    const QString text = name + QLatin1Char(' ') + toQString(GetText(message)) + QLatin1Char('?');
     return AppDialogs().askYesNo(nullptr, text, toQString(GetText("NoForm", "MessageHdr", 0)));
 }
 
+void OwnSchoolLists::NewMyClassBtnClick()
+{
+    // A new class starts in the grade the list shows, and keeps to it when the
+    // user may not change that filter.
+    rosterHost_.classGradeItem = std::max(MyClassGradeSelect->currentIndex(), 0);
+    rosterHost_.classGradeEnabled = MyClassGradeSelect->isEnabledTo(host_.page);
+    OpenMyClassEditor(rosterHost_, host_.page->window(), nullptr);
+}
+
+void OwnSchoolLists::EditMyClassBtnClick()
+{
+    if (CurrentMyClass == nullptr) {
+        NewMyClassBtnClick();
+        return;
+    }
+    OpenMyClassEditor(rosterHost_, host_.page->window(), CurrentMyClass);
+}
+
+void OwnSchoolLists::NewMyTeacherBtnClick() { OpenMyTeacherEditor(rosterHost_, host_.page->window(), nullptr); }
+
+void OwnSchoolLists::EditMyTeacherBtnClick()
+{
+    OpenMyTeacherEditor(rosterHost_, host_.page->window(), CurrentMyTeacher);
+}
+
+void OwnSchoolLists::NewMyStudentBtnClick() { OpenMyStudentEditor(rosterHost_, host_.page->window(), nullptr); }
+
+void OwnSchoolLists::EditMyStudentBtnClick()
+{
+    OpenMyStudentEditor(rosterHost_, host_.page->window(), CurrentMyStudent);
+}
+
+void OwnSchoolLists::ShowEditedClass(Class* c)
+{
+    CurrentMyClass = c;
+    FillMyClassListGrid();
+    const int row = RowOfId(classRows_, c->CID);
+    if (row > 0) MyClassListGridSelectCell(row);
+    // Both show class names.
+    FillMyTeacherListGrid();
+    FillMyStudentListGrid();
+}
+
+void OwnSchoolLists::ShowEditedTeacher(Teacher* t)
+{
+    CurrentMyTeacher = t;
+    FillMyTeacherListGrid();
+    const int row = RowOfId(teacherRows_, t->TcID);
+    if (row > 0) MyTeacherListGridSelectCell(row);
+    // It shows the class teachers' names.
+    FillMyClassListGrid();
+}
+
+void OwnSchoolLists::ShowEditedStudent(Student* s)
+{
+    CurrentMyStudent = s;
+    FillMyStudentListGrid();
+    const int row = RowOfId(studentRows_, s->SID);
+    if (row > 0) MyStudentListGridSelectCell(row);
+}
+
+void OwnSchoolLists::CloseRosterEditors() { zembrik::CloseRosterEditors(rosterHost_); }
+
 void OwnSchoolLists::DeleteMyClassBtnClick()
 {
-    if (CurrentMyClass == nullptr || !Ask(toQString(CurrentMyClass->ClassName), 61)) return;
+    if (CurrentMyClass == nullptr || !Ask(toQString(CurrentMyClass->ClassName), kDeleteMyClassText)) return;
     Class* c = CurrentMyClass;
     CurrentMyClass = nullptr;
     // The active roster may point at it through the Scans tab.
@@ -266,7 +348,7 @@ void OwnSchoolLists::DeleteMyTeacherBtnClick()
     if (CurrentMyTeacher == nullptr) return;
     const QString name =
         toQString(CurrentMyTeacher->Name) + QLatin1Char(' ') + toQString(CurrentMyTeacher->Last) + QLatin1Char(' ');
-    if (!Ask(name, 62)) return;
+    if (!Ask(name, kDeleteMyRecordText)) return;
     Teacher* t = CurrentMyTeacher;
     CurrentMyTeacher = nullptr;
     if (host_.catalogue->CurrentTeacher == t) host_.catalogue->CurrentTeacher = nullptr;
@@ -280,7 +362,7 @@ void OwnSchoolLists::DeleteMyStudentBtnClick()
     if (CurrentMyStudent == nullptr) return;
     const QString name =
         toQString(CurrentMyStudent->Name) + QLatin1Char(' ') + toQString(CurrentMyStudent->Last) + QLatin1Char(' ');
-    if (!Ask(name, 62)) return;
+    if (!Ask(name, kDeleteMyRecordText)) return;
     Student* s = CurrentMyStudent;
     CurrentMyStudent = nullptr;
     if (host_.catalogue->CurrentStudent == s) host_.catalogue->CurrentStudent = nullptr;
@@ -313,22 +395,28 @@ void OwnSchoolLists::MyStudentClassSelectChange()
 void OwnSchoolLists::UseMySchoolInfoChkClick()
 {
     const std::filesystem::path file = host_.state->folders.DbFolder / "Adjustments.xml";
+    bool saved = true;
     if (UseMySchoolInfoChk->isChecked() && Adjustments.UseMySchoolInfo == 0) {
         host_.catalogue->ResetSelections();
         Adjustments.UseMySchoolInfo = 1;
         AliasMySchoolLists(Lists());
         if (host_.fillSchoolSelectors) host_.fillSchoolSelectors();
-        SaveAdjustments(Adjustments, file);
+        saved = SaveAdjustments(Adjustments, file).ok;
     } else if (!UseMySchoolInfoChk->isChecked() && Adjustments.UseMySchoolInfo != 0) {
         host_.catalogue->ResetSelections();
         DetachMySchoolLists(Lists());
         Adjustments.UseMySchoolInfo = 0;
-        SaveAdjustments(Adjustments, file);
+        saved = SaveAdjustments(Adjustments, file).ok;
         if (host_.reloadFromInternet)
             host_.reloadFromInternet();
         else if (host_.showStatus)
             host_.showStatus(toQString(GetText("NoForm", "Message", 49)));
     }
+    // Last, so the reload's own line does not hide it: the switch holds for
+    // this run only.
+    if (!saved && host_.showStatus)
+        host_.showStatus(toQString(GetText(kAdjustmentsWriteFailedText)) + QLatin1Char(' ') +
+                         toQString(file.u16string()));
 }
 
 void OwnSchoolLists::MySchoolNameEditChange() { SetMySchoolName(Lists(), MySchoolNameEdit->text()); }
@@ -370,8 +458,12 @@ void OwnSchoolLists::ResetSelections()
     ShowRows(host_.teacherGrid, teacherRows_, kTeacherColumns, true);
     ShowRows(host_.studentGrid, studentRows_, kStudentColumns, true);
     for (CellGridView* g : {host_.classGrid, host_.teacherGrid, host_.studentGrid}) SelectRow(g, -1);
-    for (QPushButton* b : {DeleteMyClassBtn, DeleteMyTeacherBtn, DeleteMyStudentBtn}) b->setEnabled(false);
+    for (QPushButton* b :
+         {EditMyClassBtn, DeleteMyClassBtn, EditMyTeacherBtn, DeleteMyTeacherBtn, EditMyStudentBtn, DeleteMyStudentBtn})
+        b->setEnabled(false);
     MySchoolNameEdit->clear();
+    // The records they were opened on are about to go.
+    CloseRosterEditors();
 }
 
 } // namespace zembrik

@@ -3,7 +3,9 @@
 // lists with their filters, sorting, selection and deletion, and the switch
 // that makes them the program's active roster. UI thread only.
 
+#include "editors/roster_editor_host.h"
 #include "lists/list_sort.h"
+#include "model/store_status.h"
 
 #include <QObject>
 
@@ -18,6 +20,12 @@ class QPushButton;
 class QWidget;
 
 namespace zembrik {
+
+// The deletion questions and the settings file that could not be written
+// (followed by its path).
+inline constexpr UiTextRef kDeleteMyClassText{"NoForm", "Message", 61};
+inline constexpr UiTextRef kDeleteMyRecordText{"NoForm", "Message", 62};
+inline constexpr UiTextRef kAdjustmentsWriteFailedText{"NoForm", "Message", 71};
 
 class CatalogueLists;
 class CellGridView;
@@ -44,6 +52,8 @@ class OwnSchoolLists : public QObject {
     Q_OBJECT
 public:
     OwnSchoolLists(const OwnSchoolListsHost& host, QObject* parent = nullptr);
+    // Open roster dialogs go with the lists they edit.
+    ~OwnSchoolLists() override;
 
     Class*& CurrentMyClass;
     Teacher*& CurrentMyTeacher;
@@ -62,6 +72,12 @@ public:
     void MyClassListGridSelectCell(int row);
     void MyTeacherListGridSelectCell(int row);
     void MyStudentListGridSelectCell(int row);
+    void NewMyClassBtnClick();
+    void EditMyClassBtnClick();
+    void NewMyTeacherBtnClick();
+    void EditMyTeacherBtnClick();
+    void NewMyStudentBtnClick();
+    void EditMyStudentBtnClick();
     void DeleteMyClassBtnClick();
     void DeleteMyTeacherBtnClick();
     void DeleteMyStudentBtnClick();
@@ -73,6 +89,9 @@ public:
     // The selector reset's own-school steps.
     void ResetForUser();
     void ResetSelections();
+    // Closes the class, teacher and student dialogs that are open.
+    void CloseRosterEditors();
+    RosterEditorHost& rosterEditors() { return rosterHost_; }
 
     const std::vector<ListRow>& classRows() const { return classRows_; }
     const std::vector<ListRow>& teacherRows() const { return teacherRows_; }
@@ -90,10 +109,16 @@ public:
 
 private:
     void BuildPage();
-    bool Ask(const QString& name, int message);
-    void SetButtons(QPushButton* del, bool has);
+    bool Ask(const QString& name, const UiTextRef& message);
+    void SetButtons(QPushButton* edit, QPushButton* del, bool has);
+    // A record a roster dialog created or changed: current, its lists
+    // rebuilt, its row selected when listed.
+    void ShowEditedClass(Class* c);
+    void ShowEditedTeacher(Teacher* t);
+    void ShowEditedStudent(Student* s);
 
     OwnSchoolListsHost host_;
+    RosterEditorHost rosterHost_;
     std::vector<ListRow> classRows_, teacherRows_, studentRows_;
 };
 

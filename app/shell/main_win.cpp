@@ -145,6 +145,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
         ownSchool_->ResetSelections();
     };
     listHooks.ClearAnswerView = [this] { lists_->ClearAnswerView(); };
+    listHooks.CloseSecondaryWindows = [this] { ownSchool_->CloseRosterEditors(); };
     LayoutWidth = width();
     LayoutHeight = height();
 }
@@ -453,6 +454,7 @@ void MainWin::closeEvent(QCloseEvent* event)
     topics_->ResetViews();
     lists_->ClearDatabaseLists();
     listsFreed_ = true;
+    if (listHooks.CloseSecondaryWindows) listHooks.CloseSecondaryWindows();
     event->accept();
     if (onClosed) onClosed();
 }

@@ -1,6 +1,7 @@
 #include "datagen/datagen.h"
 
 #include "datagen/draws.h"
+#include "datagen/own_school.h"
 #include "datagen/scanner_reads.h"
 #include "datagen/turkish_names.h"
 #include "model/database_save.h"
@@ -725,6 +726,7 @@ Summary Generate(ListRegistry& lists, const Options& options)
         level.published = true;
         g.exam(level, none);
         OwnDemoExams(g);
+        OwnDemoSchool(lists, options.seed);
         break;
     }
     case Preset::OwnListBench: {

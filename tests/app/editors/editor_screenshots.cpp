@@ -3,12 +3,15 @@
 
 #include "editors/booklet_list_model.h"
 #include "editors/exam_editor_host.h"
+#include "editors/my_class_edit_form.h"
 #include "editors/my_essay_edit_form.h"
 #include "editors/my_exam_edit_form.h"
 #include "editors/my_exam_weights_edit_form.h"
 #include "editors/my_fib_edit_form.h"
 #include "editors/my_set_edit_form.h"
+#include "editors/my_student_edit_form.h"
 #include "editors/my_subsection_edit_form.h"
+#include "editors/my_teacher_edit_form.h"
 #include "editors/my_topic_edit_form.h"
 
 #include "datagen/demo_topics.h"
@@ -39,6 +42,54 @@ void Save(QWidget* w, const std::filesystem::path& path)
     w->show();
     QApplication::processEvents();
     w->grab().save(QString::fromStdString(path.string()));
+}
+
+// The class, teacher and student dialogs over a small own school; the
+// student's number is in use, so its error line shows.
+void SaveRosterDialogs(const std::filesystem::path& out, const std::string& lang)
+{
+    ListRegistry lists;
+    RosterEditorHost host;
+    host.lists = &lists;
+    QWidget owner;
+    for (int id : {1, 2}) {
+        Teacher* t = NewTeacher();
+        t->TcID = id;
+        t->Name = id == 1 ? u"Ayşe" : u"Mehmet";
+        t->Last = id == 1 ? u"Yıldırım" : u"Öztürk";
+        t->CID = id;
+        InsertMyTeacherSorted(lists, t);
+        Class* c = NewClass();
+        c->CID = id;
+        c->ClassName = id == 1 ? u"8-A" : u"8-B";
+        c->GradeID = 10;
+        c->TcID = id;
+        InsertMyClassSorted(lists, c);
+    }
+    Student* s = NewStudent();
+    s->SID = 1;
+    s->ZembrikID = 1042;
+    s->CID = 1;
+    AppendMyStudent(lists, s);
+    lists.NextMyClassId = lists.NextMyTeacherId = lists.NextMyStudentId = 3;
+
+    host.classGradeItem = 8;
+    MyClassEditForm* cls = OpenMyClassEditor(host, &owner, nullptr);
+    QTest::keyClicks(cls->MyClassNameEdit, "8-c");
+    cls->MyTeacherSelect->setCurrentIndex(2);
+    emit cls->MyTeacherSelect->activated(2);
+    Save(cls, out / ("class_editor_" + lang + ".png"));
+    MyTeacherEditForm* teacher = OpenMyTeacherEditor(host, &owner, lists.MyTeachers.head);
+    Save(teacher, out / ("teacher_editor_" + lang + ".png"));
+    MyStudentEditForm* student = OpenMyStudentEditor(host, &owner, nullptr);
+    QTest::keyClicks(student->MyStudentNameEdit, "Elif");
+    student->MyStudentLastNameEdit->insert(QStringLiteral("Şahin")); // key events carry ASCII only
+    QTest::keyClicks(student->MyStudentNoEdit, "1042");
+    student->MyClassSelect->setCurrentIndex(1);
+    emit student->MyClassSelect->activated(1);
+    student->CreateBtn->click();
+    Save(student, out / ("student_editor_" + lang + ".png"));
+    CloseRosterEditors(host);
 }
 
 } // namespace
@@ -139,6 +190,7 @@ int main(int argc, char** argv)
         Save(topics, out / (std::string("topic_pairing_") + lang + ".png"));
         Save(editor, out / (std::string("exam_editor_") + lang + ".png"));
         editor->close();
+        SaveRosterDialogs(out, lang);
     }
     return 0;
 }

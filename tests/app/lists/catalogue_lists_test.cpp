@@ -367,10 +367,15 @@ TEST_F(ListsTest, ResetLeavesNoSelection)
 
 TEST_F(ListsTest, ClearingWithOwnSchoolAliasesFreesTheOwnListsOnce)
 {
+    // What the demo holds in its two rosters, counted apart.
+    ListRegistry apart;
+    apart.followsUseMySchoolInfo = false;
+    datagen::Generate(apart, {datagen::Preset::Demo, 1});
+    ASSERT_GT(apart.MyStudents.count, 0);
     Adjustments.UseMySchoolInfo = 1;
     AliasMySchoolLists(Lists());
     CatalogueLists& l = Filled(); // appends through the aliases to the own lists
-    EXPECT_EQ(Lists().MySchools.count, 2);
+    EXPECT_EQ(Lists().MySchools.count, apart.Schools.count + apart.MySchools.count);
     ChooseSchool(l, 1);
     l.ExamListGridSelectCell(RowOfExam(l, 1));
     l.ClearDatabaseLists();
@@ -382,7 +387,7 @@ TEST_F(ListsTest, ClearingWithOwnSchoolAliasesFreesTheOwnListsOnce)
     EXPECT_EQ(l.CurrentExam, nullptr);
     // The lists can be filled again through the aliases.
     datagen::Generate(Lists(), {datagen::Preset::Demo, 1});
-    EXPECT_EQ(Lists().MyStudents.count, 120);
+    EXPECT_EQ(Lists().MyStudents.count, apart.Students.count + apart.MyStudents.count);
     DetachMySchoolLists(Lists());
     Adjustments.UseMySchoolInfo = 0;
     FreeDatabase(Lists());
