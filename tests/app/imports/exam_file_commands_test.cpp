@@ -494,6 +494,10 @@ TEST_F(ExamFileCommandsTest, ScreensInBothLanguages)
         Commands().LoadMyExamsFromTextBtnClick();
         EXPECT_TRUE(Status().endsWith(T(kExamFileLoadedText)));
         Grab(w, std::string("imports_my_exams_") + lang);
+        Own().MyExamsMenu->popup(w.mapToGlobal(QPoint(0, 0)));
+        EXPECT_EQ(Own().MyExamsMenu->title(), T({"mainWin", "MyExamsMenu", 0}));
+        Grab(*Own().MyExamsMenu, std::string("imports_menu_") + lang);
+        Own().MyExamsMenu->hide();
         QMessageBox question(QMessageBox::Question, T(kExamFileCaptionText),
                              toQString(FormatUiText(GetText(kImportQuestionText), {name.toStdU16String()})),
                              QMessageBox::Yes | QMessageBox::No);
