@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 namespace zembrik {
 namespace {
@@ -421,6 +422,35 @@ TEST_F(ExamFileCommandsTest, GeneratedExamsComeBackThroughTheTable)
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(suc, 300);
+
+    // An independent reader finds numbers and texts where the table puts them.
+    const ExamExport few =
+        WriteExamWorkbook(Lists(), {ids[0], ids[1], ids[2]}, LoadExamTableTexts(), u"Tablo", work.path(), std::tm{});
+    ASSERT_TRUE(few.written);
+    const QJsonArray rows = Dump(few.path)["rows"].toArray();
+    ASSERT_EQ(rows.size(), 4);
+    std::set<int> texts{2, 3, 4, 5, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35, 36, 53, 54, 55, 56};
+    for (int i = 1; i <= 8; ++i) texts.insert(7 + 2 * i);
+    for (int r = 1; r < rows.size(); ++r) {
+        for (const QJsonValue& v : rows[r].toArray()) {
+            const QJsonArray cell = v.toArray();
+            const int column = cell[0].toInt();
+            const QString type = cell[1].toString();
+            if (texts.contains(column)) {
+                EXPECT_EQ(type, QStringLiteral("str")) << r << " " << column;
+            } else {
+                EXPECT_TRUE(type == QStringLiteral("int") || (column >= 37 && column <= 44 && type == "float"))
+                    << r << " " << column << " " << type.toStdString();
+            }
+        }
+    }
+    // Section weights are reals: 0.25 steps.
+    const Exam& first = *FindMyExam(Lists(), ids[0]);
+    for (const QJsonValue& v : rows[1].toArray()) {
+        if (v.toArray()[0].toInt() == 37) {
+            EXPECT_DOUBLE_EQ(v.toArray()[2].toDouble(), first.sections.head->Weight);
+        }
+    }
 }
 
 TEST_F(ExamFileCommandsTest, ClearingAsksBacksUpAndSaves)
