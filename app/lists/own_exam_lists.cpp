@@ -1,6 +1,7 @@
 #include "lists/own_exam_lists.h"
 
 #include "editors/my_exam_edit_form.h"
+#include "imports/exam_file_commands.h"
 #include "lists/camera_form_types.h"
 #include "lists/catalogue_lists.h"
 #include "lists/list_grid_helpers.h"
@@ -22,8 +23,12 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -112,6 +117,7 @@ void OwnExamLists::BuildPage()
         Button(page, "DeleteMyExamFromInternetBtn", examButtons, QStringLiteral("Paylaşımdan Kaldır"));
     LockMyExamFromInternetBtn = Button(page, "LockMyExamFromInternetBtn", examButtons, QStringLiteral("Kilitle"));
     SendMyExamsToInternet = Button(page, "SendMyExamsToInternet", examButtons, QStringLiteral("İnternete Gönder"));
+    BuildFileCommands(examButtons);
     examButtons->addStretch(1);
     NewMyExamBtn->setEnabled(true);
     layout->insertLayout(2, examButtons);
@@ -169,6 +175,77 @@ void OwnExamLists::BuildPage()
     connect(DeleteMyExamPopup, &QAction::triggered, this, &OwnExamLists::DeleteMyExamBtnClick);
     connect(NewMyExamInstBtn, &QPushButton::clicked, this, &OwnExamLists::NewMyExamInstBtnClick);
     connect(DeleteMySelectedBtn, &QPushButton::clicked, this, &OwnExamLists::DeleteMySelectedBtnClick);
+}
+
+void OwnExamLists::BuildFileCommands(QBoxLayout* buttons)
+{
+    QWidget* page = host_.page;
+    LoadExamsFromExcelBtn = Button(page, "LoadExamsFromExcelBtn", buttons, QStringLiteral("Excel'den Yükle"));
+    LoadMyExamsFromTextBtn = Button(page, "LoadMyExamsFromTextBtn", buttons, QStringLiteral("Metinden Yükle"));
+    ExportExamsToExcel = Button(page, "ExportExamsToExcel", buttons, QStringLiteral("Excel'e Aktar"));
+    ZeroizeMyExamsBtn = Button(page, "ZeroizeMyExamsBtn", buttons, QStringLiteral("Sıfırla"));
+    // The rights step hides the clearing button and, for students and
+    // parents, the spreadsheet commands.
+    for (QPushButton* b : {LoadExamsFromExcelBtn, LoadMyExamsFromTextBtn, ExportExamsToExcel}) b->setEnabled(true);
+    ZeroizeMyExamsBtn->setVisible(false);
+    auto* window = qobject_cast<QMainWindow*>(page->window());
+    MyExamsMenu = window != nullptr ? window->menuBar()->addMenu(QStringLiteral("Benim Sınavlarım")) : new QMenu(page);
+    MyExamsMenu->setObjectName(QStringLiteral("MyExamsMenuItems"));
+    MyExamsMenu->menuAction()->setObjectName(QStringLiteral("MyExamsMenu"));
+    CreateFromExcelFile = Item(MyExamsMenu, "CreateFromExcelFile", QStringLiteral("Excel Dosyasından Oluştur  ..."));
+    CreateFromCSV = Item(MyExamsMenu, "CreateFromCSV", QStringLiteral("Metin Dosyasından Oluştur  ..."));
+    CreateFromCSV->setVisible(false);
+    MyExamsMenu->addSeparator();
+    ZeroizeMyExams = Item(MyExamsMenu, "ZeroizeMyExams", QStringLiteral("Sıfırla"));
+
+    ExamFileHost files;
+    files.parent = page;
+    const MainWinFolders& folders = host_.state->folders;
+    files.workFolder = folders.WorkFolder;
+    files.dbFolder = folders.DbFolder;
+    files.logFolder = folders.LogFolder;
+    files.backupFolder = folders.BackupFolder;
+    files.secrets = host_.secrets;
+    files.showStatus = host_.showStatus;
+    if (!files.showStatus)
+        files.showStatus = [window](const QString& text) {
+            if (window != nullptr) window->statusBar()->showMessage(text);
+        };
+    files.showMyExams = [this] {
+        for (QWidget* w = host_.page->parentWidget(); w != nullptr; w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+                tabs->setCurrentWidget(host_.page);
+                break;
+            }
+        FillMyExamListGrid();
+    };
+    files.listedExamIds = [this] {
+        std::vector<int> ids;
+        for (const ListRow& r : examRows_) ids.push_back(r.id);
+        return ids;
+    };
+    files.afterClearing = [this] {
+        // The Scans tab may show a sitting of a cleared exam.
+        if (CurrentMyExam != nullptr) {
+            host_.catalogue->ResetSelections();
+            host_.catalogue->ClearAnswerView();
+        }
+        ResetSelections();
+        if (host_.applyUserRights)
+            host_.applyUserRights();
+        else
+            ResetForUser();
+    };
+    files.databaseWritten = host_.databaseWritten;
+    fileCommands_ = new ExamFileCommands(std::move(files), this);
+    ExamFileCommands* c = fileCommands_;
+    connect(LoadExamsFromExcelBtn, &QPushButton::clicked, c, &ExamFileCommands::LoadExamsFromExcelBtnClick);
+    connect(LoadMyExamsFromTextBtn, &QPushButton::clicked, c, &ExamFileCommands::LoadMyExamsFromTextBtnClick);
+    connect(ExportExamsToExcel, &QPushButton::clicked, c, &ExamFileCommands::ExportExamsToExcelClick);
+    connect(ZeroizeMyExamsBtn, &QPushButton::clicked, c, &ExamFileCommands::ZeroizeMyExamsBtnClick);
+    connect(CreateFromExcelFile, &QAction::triggered, c, &ExamFileCommands::CreateFromExcelFileClick);
+    connect(CreateFromCSV, &QAction::triggered, c, &ExamFileCommands::CreateFromCSVClick);
+    connect(ZeroizeMyExams, &QAction::triggered, c, &ExamFileCommands::ZeroizeMyExamsClick);
 }
 
 bool OwnExamLists::eventFilter(QObject* watched, QEvent* event)

@@ -17,12 +17,15 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QAction;
+class QBoxLayout;
 class QPushButton;
 class QWidget;
 
 namespace zembrik {
 
 class CatalogueLists;
+class ExamFileCommands;
+struct StoreSecrets;
 class CellGridView;
 struct MainWinState;
 struct Exam;
@@ -35,6 +38,12 @@ struct OwnExamListsHost {
     CellGridView* examGrid = nullptr;
     CellGridView* instanceGrid = nullptr;
     std::function<void()> showScansTab;
+    // For the exam file commands; the window's status bar and a plain list
+    // refresh stand in when they are not set.
+    std::function<void(const QString&)> showStatus;
+    std::function<void()> applyUserRights;
+    std::function<void()> databaseWritten;
+    const StoreSecrets* secrets = nullptr;
 };
 
 class OwnExamLists : public QObject {
@@ -73,6 +82,7 @@ public:
     // What a handler asked of a control whose own action is not built yet.
     bool wantsEnabled(const QString& objectName) const;
     ExamEditorHost& editorHost() { return editorHost_; }
+    ExamFileCommands& fileCommands() { return *fileCommands_; }
 
     QComboBox *MyGradeSelect = nullptr, *MyETypeSelect = nullptr, *MyStatusSelect = nullptr,
               *MySharedBySelect = nullptr, *MyExamSortSelect = nullptr, *MyExamOrderSelect = nullptr,
@@ -83,6 +93,11 @@ public:
                 *DeleteMyExamFromInternetBtn = nullptr, *LockMyExamFromInternetBtn = nullptr,
                 *SendMyExamsToInternet = nullptr, *SaveMyDatabaseBtn = nullptr, *ExportMyExamOpticalBtn = nullptr,
                 *StartMyScanBtn = nullptr;
+    QPushButton *LoadExamsFromExcelBtn = nullptr, *LoadMyExamsFromTextBtn = nullptr, *ExportExamsToExcel = nullptr,
+                *ZeroizeMyExamsBtn = nullptr;
+    // In the main window's menu bar.
+    QMenu* MyExamsMenu = nullptr;
+    QAction *CreateFromExcelFile = nullptr, *CreateFromCSV = nullptr, *ZeroizeMyExams = nullptr;
     QMenu* MyExamsPopupMenu = nullptr;
     QMenu* MenuItem2 = nullptr;
     QAction *EditMyExamPopup = nullptr, *DeleteMyExamPopup = nullptr, *ReloadMyExamFromInternetPopup = nullptr,
@@ -94,6 +109,7 @@ protected:
 
 private:
     void BuildPage();
+    void BuildFileCommands(QBoxLayout* buttons);
     void SetWanted(QPushButton* button, bool enabled);
     void SetResultButtons(ExamInstance* instance);
     void ApplyStudentGrade(int gradeId);
@@ -107,6 +123,7 @@ private:
     ExamEditorHost editorHost_;
     std::vector<ListRow> examRows_, instanceRows_;
     std::map<QString, bool> wanted_;
+    ExamFileCommands* fileCommands_ = nullptr;
 };
 
 } // namespace zembrik

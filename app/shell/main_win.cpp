@@ -98,6 +98,10 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     own.examGrid = grid("MyExamListGrid");
     own.instanceGrid = grid("MyInstanceListGrid");
     own.showScansTab = host.showScansTab;
+    own.showStatus = host.showStatus;
+    own.applyUserRights = [this] { ApplyUserRights(); };
+    own.databaseWritten = [this] { databaseLoaded = true; };
+    own.secrets = &secrets;
     ownExams_ = new OwnExamLists(own, this);
     lists_->clearCurrentOwnExam = [this] {
         ownExams_->MyExamListGridSelectCell(-1);

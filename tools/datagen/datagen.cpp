@@ -57,6 +57,10 @@ struct ExamSpec {
     int fibIndex = 1;
     bool instance = true;
     bool subsectionLinksInEveryBooklet = false;
+    // Booklets after A typed on their own (no order), each with its own
+    // topic, subsection and weight lists.
+    bool ownKeys = false;
+    int topicTree = 0;
     std::vector<SessionPlan> sessions{}; // plans whose reads are made
     // An own exam (the my-exams list) of this own type, with its service
     // state and creator.
@@ -236,6 +240,7 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
     exam->Type = static_cast<std::int8_t>(spec.type);
     exam->CrsID = static_cast<std::int8_t>(spec.course);
     exam->Published = spec.published ? 1 : 0;
+    exam->ATTID = spec.topicTree;
 
     int total = 0;
     int sectionId = 1;
@@ -335,6 +340,20 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
             if (spec.questionWeights) {
                 key->QWs = 1;
                 for (int i = 0; i < total; ++i) key->Qweights[i] = 1.0 + d.below(3) * 0.5;
+            }
+        }
+        if (b > 0 && spec.ownKeys) {
+            exam->SUC = 1;
+            key->OEs = 0;
+            std::fill(std::begin(key->Order), std::end(key->Order), 0);
+            const AnswerKey* first = exam->answerKeys.head;
+            key->TEs = first->TEs;
+            key->SEs = first->SEs;
+            key->QWs = first->QWs;
+            for (int i = 0; i < total; ++i) {
+                key->Topics[i] = first->Topics[order[i]];
+                key->Subsects[i] = first->Subsects[order[i]];
+                key->Qweights[i] = first->Qweights[order[i]];
             }
         }
         if (b > 0 && anySubsections && spec.subsectionLinksInEveryBooklet) {
@@ -506,6 +525,8 @@ std::vector<SectionSpec> Sections(std::initializer_list<int> lengths, int subsec
     return out;
 }
 
+constexpr const char* kTableNames[] = {"Türkçe",    "Matematik", "Fen",      "Sosyal",
+                                       "İngilizce", "Din",       "Geometri", "Edebiyat"};
 constexpr const char* kYgsNames[] = {"Türkçe", "Sosyal Bilimler", "Temel Matematik", "Fen Bilimleri"};
 constexpr const char* kAytNames[] = {"Türk Dili ve Edebiyatı-Sosyal Bilimler-1", "Sosyal Bilimler-2", "Matematik",
                                      "Fen Bilimleri"};
@@ -631,6 +652,8 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::ListBench;
     else if (name == "own-list-bench")
         preset = Preset::OwnListBench;
+    else if (name == "own-exam-table")
+        preset = Preset::OwnExamTable;
     else
         return false;
     return true;
@@ -746,6 +769,26 @@ Summary Generate(ListRegistry& lists, const Options& options)
             e.topics = false;
             e.cancelled = 0;
             e.instance = i % 2 == 0;
+            g.exam(e, none);
+        }
+        break;
+    }
+    case Preset::OwnExamTable: {
+        const Anomalies none{};
+        for (int i = 0; i < 1000; ++i) {
+            ExamSpec e{0, 3 + i % 18, "Tablo Sınavı", Sections({13, 13, 13, 13, 12, 12, 12, 12}, 2, kTableNames), 4, 4};
+            for (std::size_t s = 0; s < e.sections.size(); ++s) {
+                e.sections[s].weight = 0.25 * static_cast<double>(1 + (i + s) % 4);
+                e.sections[s].scholarshipWeight = static_cast<int>((i + s) % 3);
+            }
+            e.own = true;
+            e.myType = 1 + i % 5;
+            e.online = false;
+            e.questionWeights = true;
+            e.ownKeys = i % 3 == 0;
+            e.topicTree = 1 + i % 4;
+            e.course = i % 9;
+            e.instance = false;
             g.exam(e, none);
         }
         break;

@@ -22,6 +22,8 @@ enum class Preset {
     Demo,         // the demo folder: two schools, catalogue exams of several types, grades and courses
     ListBench,    // one school of 2,000 students and a 120-question weighted exam with every sheet
     OwnListBench, // 5,000 own exams of every own type, grade and service state, half of them sat once
+    OwnExamTable, // 1,000 own exams of eight sections and four booklets of 100 questions with every
+                  // per-question list, every third with booklets typed on their own; no sittings
 };
 
 bool PresetFromName(std::string_view name, Preset& preset);

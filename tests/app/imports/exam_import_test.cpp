@@ -1,0 +1,289 @@
+#include "imports/exam_import.h"
+#include "imports/utf16_lines.h"
+
+// GCC 12 reports short string literals copied into strings as overlapping
+// copies of huge sizes (a known false -Wrestrict).
+#pragma GCC diagnostic ignored "-Wrestrict"
+
+#include "support/temp_dir.h"
+
+#include "model/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace zembrik {
+namespace {
+
+ExamTableTexts Texts()
+{
+    ExamTableTexts t;
+    for (int n = 0; n < kExamSheetColumns; ++n) {
+        std::u16string title(1, u'[');
+        title.append(FormatIntU(n)).push_back(u']');
+        t.titles[static_cast<std::size_t>(n)] = std::move(title);
+    }
+    t.words = {u"Hz", u"Pre", u"U"};
+    t.unnamedExam = u"Exam";
+    t.sectionWord = u"Section";
+    return t;
+}
+
+const AnswerKey* Key(const Exam& e, int set)
+{
+    for (const AnswerKey* k = e.answerKeys.head; k != nullptr; k = k->next)
+        if (k->Set == set) return k;
+    return nullptr;
+}
+
+class ExamSheetImportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new test::TempWorkDir;
+        const std::string command = "/usr/bin/python3 " + std::string(ZEMBRIK_SOURCE_DIR) +
+                                    "/tests/app/imports/scripts/write_exam_sheets.py '" + folder_->path().string() +
+                                    "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static ExamImport Read(const char* name) { return ReadExamSheet(folder_->path() / name, Texts()); }
+    static test::TempWorkDir* folder_;
+};
+
+test::TempWorkDir* ExamSheetImportTest::folder_ = nullptr;
+
+TEST_F(ExamSheetImportTest, CellKindsAndTheTableEnd)
+{
+    const ExamImport read = Read("kinds.xlsx");
+    ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem) << " row " << read.row << " title " << read.title
+                           << " fault " << static_cast<int>(read.rowProblem) << " " << read.readerError;
+    ASSERT_EQ(read.exams.size(), 4U); // the empty grade of row 6 ends the table
+    const Exam& first = *read.exams[0];
+    EXPECT_EQ(first.MyType, 2);
+    EXPECT_EQ(first.GradeID, 12);
+    EXPECT_EQ(first.answerKeys.head->Answers, std::u16string_view(u"ABCDE"));
+    EXPECT_EQ(first.CrsID, 3);
+    EXPECT_EQ(first.Evaluation, 2);
+    EXPECT_EQ(first.NumWPT, 4);
+    ASSERT_EQ(first.sections.count, 2);
+    EXPECT_EQ(first.sections.head->NumQS, 3);
+    EXPECT_DOUBLE_EQ(first.sections.head->Weight, 0.3333); // a number: four decimals
+    EXPECT_EQ(first.sections.head->ScholarshipWeight, 2);
+    EXPECT_EQ(first.sections.tail->SectionID, 3);
+    EXPECT_DOUBLE_EQ(first.sections.tail->Weight, 0.333333); // a text: as written
+
+    const Exam& second = *read.exams[1];
+    EXPECT_EQ(second.MyType, 1);
+    EXPECT_EQ(second.GradeID, 11);
+    EXPECT_EQ(second.answerKeys.count, 0);
+    EXPECT_EQ(second.CrsID, 0); // a boolean counts as empty
+    EXPECT_EQ(second.ExamName, std::u16string_view(u"Exam-003"));
+
+    const Exam& third = *read.exams[2];
+    EXPECT_EQ(third.MyType, 1); // a date counts as empty
+    EXPECT_EQ(third.GradeID, 17);
+    EXPECT_EQ(Key(third, 1)->Answers, std::u16string_view(u"ABC*"));
+    EXPECT_EQ(Key(third, 2)->Answers, std::u16string_view(u"CAB"));
+    EXPECT_EQ(Key(third, 3)->Answers, std::u16string_view(u"12"));
+    EXPECT_EQ(third.SUC, 1);
+
+    // Keys and lists of 200 entries are whole.
+    const Exam& fourth = *read.exams[3];
+    EXPECT_EQ(fourth.GradeID, 18);
+    EXPECT_EQ(Key(fourth, 1)->Len, 200);
+    EXPECT_EQ(Key(fourth, 2)->Order[0], 199);
+    EXPECT_EQ(Key(fourth, 1)->Topics[199], 1199);
+    EXPECT_EQ(Key(fourth, 1)->Subsects[0], 1000);
+    EXPECT_DOUBLE_EQ(Key(fourth, 1)->Qweights[199], 1.5);
+    EXPECT_EQ(fourth.ATTID, 7);
+}
+
+TEST_F(ExamSheetImportTest, HeaderTests)
+{
+    const ExamImport gradeInA = Read("grade_in_a.xlsx");
+    ASSERT_TRUE(gradeInA.ok());
+    ASSERT_EQ(gradeInA.exams.size(), 2U);
+    EXPECT_EQ(gradeInA.exams[0]->GradeID, 13);
+    EXPECT_EQ(gradeInA.exams[0]->MyType, 10); // column A still gives the type
+    EXPECT_EQ(gradeInA.exams[1]->GradeID, 16);
+
+    const ExamImport noHeader = Read("no_header.xlsx");
+    ASSERT_EQ(noHeader.exams.size(), 3U);
+    EXPECT_EQ(noHeader.exams[0]->ExamName, std::u16string_view(u"Exam-001"));
+    EXPECT_EQ(noHeader.exams[2]->ExamName, std::u16string_view(u"Exam-003"));
+
+    const ExamImport other = Read("other_language.xlsx");
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(other.exams.size(), 2U);
+    EXPECT_EQ(other.exams[0]->ExamName, std::u16string_view(u"<2>"));
+
+    const ExamImport empty = Read("no_rows.xlsx");
+    EXPECT_TRUE(empty.ok());
+    EXPECT_TRUE(empty.exams.empty());
+
+    const ExamImport old = Read("old.xls");
+    ASSERT_TRUE(old.ok()) << old.readerError;
+    ASSERT_EQ(old.exams.size(), 1U);
+    EXPECT_EQ(old.exams[0]->ExamName, std::u16string_view(u"Eski"));
+    EXPECT_EQ(Key(*old.exams[0], 2)->Answers, std::u16string_view(u"BADC"));
+}
+
+TEST_F(ExamSheetImportTest, FaultsNameRowAndColumnAndKeepNothing)
+{
+    struct Case {
+        const char* file;
+        const char16_t* column;
+        TableProblem problem;
+    };
+    for (const Case& c : {Case{"bad_grade.xlsx", u"B", TableProblem::GradeNotWhole},
+                          Case{"long_key.xlsx", u"E", TableProblem::TooManyEntries},
+                          Case{"long_list.xlsx", u"AC", TableProblem::TooManyEntries},
+                          Case{"bad_order.xlsx", u"Z", TableProblem::OrderOutOfRange},
+                          Case{"big_course.xlsx", u"F", TableProblem::NumberTooLarge},
+                          Case{"big_type.xlsx", u"A", TableProblem::NumberTooLarge}}) {
+        const ExamImport read = Read(c.file);
+        EXPECT_EQ(read.problem, ImportProblem::BadRow) << c.file;
+        EXPECT_EQ(read.row, 3) << c.file;
+        EXPECT_EQ(read.column, c.column) << c.file;
+        EXPECT_EQ(read.rowProblem, c.problem) << c.file;
+        EXPECT_TRUE(read.exams.empty()) << c.file;
+    }
+    std::ofstream(folder_->path() / "text.xlsx") << "not a workbook";
+    EXPECT_EQ(Read("text.xlsx").problem, ImportProblem::NotWorkbook);
+    EXPECT_EQ(Read("missing.xlsx").problem, ImportProblem::NotWorkbook);
+}
+
+// UTF-16LE bytes of `text`, with a byte-order mark when asked.
+std::string Utf16(std::u16string_view text, bool bom)
+{
+    std::string bytes = bom ? std::string("\xFF\xFE", 2) : std::string();
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+std::u16string TextHeader(const std::vector<int>& order)
+{
+    std::u16string line;
+    for (std::size_t i = 0; i < order.size(); ++i) line += (i ? u"\t" : u"") + Texts().titles[order[i]];
+    return line;
+}
+
+TEST(ExamTextImportTest, HeaderSearchAndLineForms)
+{
+    std::vector<int> straight(26);
+    for (int i = 0; i < 26; ++i) straight[i] = i;
+    // Columns in another order: the key first, then the grade and the rest.
+    std::vector<int> turned{4, 1, 2, 3, 0};
+    for (int i = 5; i < 26; ++i) turned.push_back(i);
+
+    struct Case {
+        const char* what;
+        std::u16string text;
+        bool bom;
+        std::size_t exams;
+        int gradeOfFirst;
+    };
+    const std::u16string row = u"2\t9\tAd\tAçıklama\tABCD\t3\t0\t4\tT\t4";
+    const std::u16string turnedRow = u"ABCD\t9\tAd\tAçıklama\t2";
+    const std::vector<Case> cases{
+        {"BOM and CR LF", TextHeader(straight) + u"\r\n" + row + u"\r\n" + row + u"\r\n", true, 2, 12},
+        {"no BOM, LF", TextHeader(straight) + u"\n" + row + u"\n", false, 1, 12},
+        {"header on line 5", u"x\ny\nz\nw\n" + TextHeader(straight) + u"\n" + row + u"\n", false, 1, 12},
+        {"columns reordered", TextHeader(turned) + u"\n" + turnedRow + u"\n", true, 1, 12},
+        {"empty grade ends", TextHeader(straight) + u"\n" + row + u"\n2\t\tx\t\tAB\n" + row + u"\n", false, 1, 12},
+    };
+    for (const Case& c : cases) {
+        const ExamImport read = ReadExamTextLines(SplitUtf16Lines(Utf16(c.text, c.bom)).lines, Texts());
+        ASSERT_TRUE(read.ok()) << c.what;
+        ASSERT_EQ(read.exams.size(), c.exams) << c.what;
+        EXPECT_EQ(read.exams[0]->GradeID, c.gradeOfFirst) << c.what;
+        EXPECT_EQ(read.exams[0]->answerKeys.head->Answers, std::u16string_view(u"ABCD")) << c.what;
+        EXPECT_EQ(read.exams[0]->ExamName, std::u16string_view(u"Ad")) << c.what;
+    }
+
+    // Without title 0 the search reads all 20 lines; the data begin at line 21.
+    std::vector<int> noType(straight.begin() + 1, straight.end());
+    std::u16string late = TextHeader(noType) + u"\n";
+    for (int i = 2; i <= 20; ++i) late += u"9\t5\tskipped\t\tAB\n";
+    late += u"9\t\t\tAB\n";
+    const ExamImport lateRead = ReadExamTextLines(SplitUtf16Lines(Utf16(late, false)).lines, Texts());
+    ASSERT_EQ(lateRead.exams.size(), 1U);
+    EXPECT_EQ(lateRead.exams[0]->ExamName, std::u16string_view(u"Exam-021"));
+
+    const ExamImport none = ReadExamTextLines(SplitUtf16Lines(Utf16(u"a\tb\n1\t2\n", false)).lines, Texts());
+    EXPECT_EQ(none.problem, ImportProblem::NoHeader);
+}
+
+TEST(ExamTextImportTest, LongLinesStayWholeAndFieldsAreCut)
+{
+    // 26 fields of 470 units: one line of some 12,000 units is one exam.
+    std::vector<int> straight(26);
+    for (int i = 0; i < 26; ++i) straight[i] = i;
+    std::u16string line;
+    for (int t = 0; t < 26; ++t) {
+        std::u16string field(470, u'x');
+        if (t == 1) field = u"5" + std::u16string(469, u' ');
+        if (t == 4) field = std::u16string(470, u'A');
+        line += (t ? u"\t" : u"") + field;
+    }
+    ASSERT_GT(line.size(), 12000U);
+    const std::u16string text = TextHeader(straight) + u"\r\n" + line + u"\r\n";
+    const ExamImport read = ReadExamTextLines(SplitUtf16Lines(Utf16(text, true)).lines, Texts());
+    // The key field is cut to 249 units before its letters are counted.
+    EXPECT_EQ(read.problem, ImportProblem::BadRow);
+    EXPECT_EQ(read.column, u"5");
+    EXPECT_EQ(read.rowProblem, TableProblem::TooManyEntries);
+
+    std::u16string fine = line;
+    fine.replace(fine.find(std::u16string(470, u'A')), 470, u"ABC");
+    const ExamImport ok =
+        ReadExamTextLines(SplitUtf16Lines(Utf16(TextHeader(straight) + u"\n" + fine, false)).lines, Texts());
+    ASSERT_TRUE(ok.ok());
+    ASSERT_EQ(ok.exams.size(), 1U);
+    EXPECT_EQ(ok.exams[0]->ExamName.size(), 49U);
+    EXPECT_EQ(ok.exams[0]->sections.count, 5); // five sections in a text table
+}
+
+TEST(ExamTextImportTest, FaultsNameLineFieldAndTitle)
+{
+    std::vector<int> straight(26);
+    for (int i = 0; i < 26; ++i) straight[i] = i;
+    const std::u16string text = TextHeader(straight) + u"\n1\t5\ta\t\tABC\n1\t9. Sınıf\tb\t\tABC\n";
+    const ExamImport read = ReadExamTextLines(SplitUtf16Lines(Utf16(text, false)).lines, Texts());
+    EXPECT_EQ(read.problem, ImportProblem::BadRow);
+    EXPECT_EQ(read.row, 3);
+    EXPECT_EQ(read.column, u"2");
+    EXPECT_EQ(read.title, 1);
+    EXPECT_TRUE(read.exams.empty());
+
+    EXPECT_EQ(ReadExamTextTable("/nonexistent/file.txt", Texts()).problem, ImportProblem::Unreadable);
+}
+
+TEST(ExamTextImportTest, AppendedExamsTakeTheNextIds)
+{
+    ListRegistry lists;
+    lists.NextMyExamId = 7;
+    std::vector<ExamPtr> exams;
+    exams.emplace_back(NewExam());
+    exams.emplace_back(NewExam());
+    EXPECT_EQ(AppendImportedExams(lists, exams), 2);
+    EXPECT_TRUE(exams.empty());
+    ASSERT_EQ(lists.MyExams.count, 2);
+    EXPECT_EQ(lists.MyExams.head->EID, 7);
+    EXPECT_EQ(lists.MyExams.tail->EID, 8);
+    EXPECT_EQ(lists.NextMyExamId, 9);
+    ClearMyExams(lists);
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,78 @@
+"""Exam tables written by independent writers for the import tests.
+
+Usage: write_exam_sheets.py <folder>. Titles are the test's markers "[n]";
+the other language's header uses "<n>".
+"""
+import datetime
+import os
+import sys
+
+import openpyxl
+import xlwt
+
+TITLES = ["[%d]" % n for n in range(56)]
+
+
+def book(rows, name, a1=None):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    for r, row in enumerate(rows, start=1):
+        for c, value in row.items():
+            ws.cell(row=r, column=c + 1, value=value)
+    if a1 is not None:
+        ws.cell(row=1, column=1, value=a1)
+    wb.save(os.path.join(folder, name))
+
+
+def header():
+    return {n: t for n, t in enumerate(TITLES)}
+
+
+folder = sys.argv[1]
+many = ",".join(str(1000 + i) for i in range(200))
+weights = ",".join("1.5" for _ in range(200))
+order = ",".join(str(200 - i) for i in range(200))
+
+# Cell kinds and reading rules; row 6 has no grade, so row 7 is never read.
+book([header(),
+      {0: 2.9, 1: 9, 2: "Adlı", 3: "Açıklama", 4: "a b ABCDE", 5: 3.7, 6: "2", 7: 4,
+       8: "Türkçe", 9: 3, 12: "Fen", 13: 2, 36: 0.333333, 38: "0.333333", 44: 2.9},
+      {0: 0, 1: " Hz ", 4: "abc", 5: True},
+      {0: datetime.datetime(2024, 5, 1), 1: 13, 4: "A-B-C*", 24: "3,1,2", 25: 12},
+      {0: "letters", 1: "U2", 4: "ABCDE" * 40,
+       24: order, 27: 7, 28: many, 32: many, 52: weights},
+      {0: 1, 4: "ABC"},
+      {0: 1, 1: 5, 4: "ABC"}], "kinds.xlsx")
+
+# A1 holds the grade title: column A gives every grade.
+book([header(), {0: 10, 1: "ignored", 4: "AB"}, {0: "Pre", 4: "ABC"}], "grade_in_a.xlsx", a1=TITLES[1])
+
+# No header: row 1 is an exam, and unnamed rows take their row numbers.
+book([{1: 5, 4: "AB"}, {1: 6, 4: "CD"}, {1: 7, 4: "E"}], "no_header.xlsx")
+
+# The titles of another language: row 1 is read as an exam.
+book([{n: "<%d>" % n for n in range(56)}, {1: 5, 4: "AB"}], "other_language.xlsx")
+
+# A sheet that stops at row 2: nothing to add.
+book([header(), {0: 1, 4: "AB"}], "no_rows.xlsx")
+
+# Faults in the third row: the rows above never reach the list.
+faults = {
+    "bad_grade.xlsx": {1: "9. Sınıf", 4: "AB"},
+    "long_key.xlsx": {1: 5, 4: "A" * 201},
+    "long_list.xlsx": {1: 5, 4: "AB", 28: many + ",1"},
+    "bad_order.xlsx": {1: 5, 4: "AB", 25: "1,3"},
+    "big_course.xlsx": {1: 5, 4: "AB", 5: 300},
+    "big_type.xlsx": {0: 1e12, 1: 5, 4: "AB"},
+}
+for name, row in faults.items():
+    book([header(), {1: 5, 4: "ABC"}, row], name)
+
+# The old binary form, through a second independent writer.
+xls = xlwt.Workbook()
+ws = xls.add_sheet("Sheet1")
+for n, t in enumerate(TITLES):
+    ws.write(0, n, t)
+for c, v in {0: 3, 1: 10, 2: "Eski", 4: "ABCD", 8: "Tek", 9: 4, 24: "2,1,4,3"}.items():
+    ws.write(1, c, v)
+xls.save(os.path.join(folder, "old.xls"))
