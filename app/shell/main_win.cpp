@@ -7,6 +7,7 @@
 #include "lists/catalogue_lists.h"
 #include "lists/own_exam_lists.h"
 #include "lists/own_school_lists.h"
+#include "reading/camera_reading.h"
 
 #include "model/database_save.h"
 #include "model/developer_mode.h"
@@ -59,6 +60,31 @@ QWidget* Page(QTabWidget* tabs, const char* name)
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->widget(i)->objectName() == QLatin1String(name)) return tabs->widget(i);
     return nullptr;
+}
+
+CameraReadingHost CameraReadingHostOf(MainWin& w)
+{
+    CameraReadingHost h;
+    MainWinState& st = w.state;
+    h.current = &st.current;
+    h.cameraFormTypes = &st.CameraFormTypes;
+    h.cameraFormTypeCount = &st.CameraFormTypeCount;
+    h.closing = &st.Closing;
+    h.videoRunning = &st.VideoRunning;
+    h.succReadCount = &st.SuccReadCount;
+    h.workFolder = st.folders.WorkFolder;
+    h.dbFolder = st.folders.DbFolder;
+    h.logFolder = st.folders.LogFolder;
+    h.tabs = w.tabs();
+    h.scansPage = Page(w.tabs(), "ScansTab");
+    h.analysisPage = Page(w.tabs(), "AnalysisTab");
+    h.sectionResultGrid = w.grid("SectionResultGrid");
+    h.catalogue = &w.catalogueLists();
+    h.readScansTimer = w.timer("ReadScansTimer");
+    h.showVideoTimer = w.timer("ShowVideoTimer");
+    h.readFromDiskTimer = w.timer("ReadFromDiskTimer");
+    h.showStatus = [&w](const QString& text) { w.ShowStatus(text); };
+    return h;
 }
 
 } // namespace
@@ -119,6 +145,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
             ShowStatus(toQString(GetText("NoForm", "Message", 49)));
     };
     ownSchool_ = new OwnSchoolLists(school, this);
+    reading_ = new CameraReading(CameraReadingHostOf(*this), this);
     listHooks.FillSchoolSelectors = [this] {
         lists_->FillSchoolSelectors();
         ownExams_->ResetForUser();
@@ -298,6 +325,7 @@ void MainWin::ApplyTexts()
     if (auto set = CurrentTextTables()) ApplyFormTexts(*set, this, "mainWin", {}, false);
     SetListColumnTitles();
     aboutForm_->ApplyTexts();
+    reading_->ApplyTexts();
 }
 
 void MainWin::ShowStatus(const QString& text) { StatusBar1->showMessage(text); }

@@ -24,6 +24,7 @@ class QMenu;
 namespace zembrik {
 
 class AboutForm;
+class CameraReading;
 class CellGridView;
 class DatabaseMenu;
 class CatalogueLists;
@@ -65,6 +66,8 @@ public:
     OwnExamLists& ownExamLists() const { return *ownExams_; }
     // The own school's lists of the My School tab.
     OwnSchoolLists& ownSchoolLists() const { return *ownSchool_; }
+    // Camera reading on the Scans and Settings tabs.
+    CameraReading& cameraReading() const { return *reading_; }
     // After a login: the user and the scoring tables go to the lists, which
     // are filled for them.
     void FillListsAfterLogin(const User& user, const CoefficientTables* tables);
@@ -113,6 +116,7 @@ private:
     CatalogueLists* lists_ = nullptr;
     OwnExamLists* ownExams_ = nullptr;
     OwnSchoolLists* ownSchool_ = nullptr;
+    CameraReading* reading_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;
     bool listsFreed_ = false;
