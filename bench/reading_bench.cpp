@@ -2,7 +2,8 @@
 // 1280 x 720 frame into the engine's 640 x 480 and showing it, taking the
 // engine's result text apart, and one reading-timer event that stores a
 // sheet in a class of 40 and rescores its row. Run on one core (taskset)
-// for figures comparable to the goal.
+// for figures comparable to the goal; the CPU column is the whole
+// process's, as Qt may scale a picture on helper threads.
 
 #include "reading/camera_reading.h"
 
@@ -54,7 +55,7 @@ void BM_ConvertAndShow1280x720(benchmark::State& state)
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
-BENCHMARK(BM_ConvertAndShow1280x720)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertAndShow1280x720)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_ParseResultText(benchmark::State& state)
 {
@@ -71,7 +72,7 @@ void BM_ParseResultText(benchmark::State& state)
     }
     FreeExam(exam);
 }
-BENCHMARK(BM_ParseResultText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseResultText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // A school with a class of 40 and a 10-question exam with one sitting.
 void AddClassOf40()
@@ -161,7 +162,7 @@ void BM_TimerEventStoresASheet(benchmark::State& state)
     SetAppSounds(nullptr);
     fs::remove_all(work);
 }
-BENCHMARK(BM_TimerEventStoresASheet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimerEventStoresASheet)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace
 

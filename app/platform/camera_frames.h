@@ -1,7 +1,7 @@
 #pragma once
-// Camera frames for the reading engine: any picture becomes 640 x 480 in
-// blue-green-red byte order (a 4:3 centre cut, scaled, never stretched),
-// turned by half a turn when asked. The camera itself is Qt Multimedia's,
+// Camera frames for the reading engine: any picture becomes 640 x 480 (a
+// 4:3 centre cut, scaled, never stretched), turned by half a turn when
+// asked, and goes to the engine in blue-green-red byte order. The camera itself is Qt Multimedia's,
 // behind a small source whose frames arrive through its video sink.
 
 #include <QImage>
@@ -20,9 +20,13 @@ namespace zembrik {
 inline constexpr int kEngineFrameWidth = 640;
 inline constexpr int kEngineFrameHeight = 480;
 
-// 640 x 480 Format_BGR888, rows packed (3 x 640 bytes a row). A null picture
-// gives a null image.
+// 640 x 480 Format_RGB32, ready to be shown. A null picture gives a null
+// image.
 QImage ToEngineFrame(const QImage& picture, bool rotate);
+
+// The frame's pixels as the engine reads them: rows packed, three bytes a
+// pixel, blue, green, red. `out` holds 640 x 480 x 3 bytes.
+void CopyEngineBytes(const QImage& frame, unsigned char* out);
 
 // The largest centre rectangle of `size` with the sides 4:3.
 QRect CentreCut43(QSize size);

@@ -181,9 +181,7 @@ void CameraReading::StartCameraEvaluation()
     const bool keyMode = KeyEditorOpen && KeyReadingEnabled;
     if (!keyMode && (!ReadingPossible(Context()) || (host_.closing != nullptr && *host_.closing))) return;
     if (frame_.isNull()) return;
-    for (int y = 0; y < kEngineFrameHeight; ++y)
-        std::memcpy(frameBuffer_.data() + static_cast<std::size_t>(y) * kEngineFrameWidth * 3, frame_.constScanLine(y),
-                    kEngineFrameWidth * 3);
+    CopyEngineBytes(frame_, frameBuffer_.data());
     evaluatedFrame_ = frame_;
     if (keyMode) {
         candidates_ = KeyFormTypes(keyFields_ != nullptr ? keyFields_->EvalSelectItem() : 0);

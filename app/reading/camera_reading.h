@@ -114,7 +114,7 @@ public:
     const QImage& analysisPicture() const { return analysisPicture_; }
     // The candidate form types the last evaluation was given.
     const std::vector<int>& lastCandidates() const { return candidates_; }
-    // The last frame handed to the engine (640 x 480 BGR).
+    // The last frame handed to the engine (640 x 480).
     const QImage& lastEvaluatedFrame() const { return evaluatedFrame_; }
 
     // The open student view and exam editor (null when closed). The student

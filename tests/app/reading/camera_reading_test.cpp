@@ -368,6 +368,29 @@ TEST_F(CameraReadingTest, SinkFramesReachTheEngineAs640x480Bgr)
     }
 }
 
+// A wide camera picture keeps the card: the 4:3 middle of a 1280 x 720
+// picture made from a card frame comes back close to that frame.
+TEST_F(CameraReadingTest, WidePicturesKeepTheCard)
+{
+    const QImage card = LoadFramePicture(QString::fromStdString(Frame("wide", "101", "ABCDEABCDE")));
+    QImage wide(1280, 720, QImage::Format_RGB32);
+    wide.fill(Qt::black);
+    QPainter p(&wide);
+    p.drawImage(QRect(160, 0, 960, 720), card);
+    p.end();
+    for (bool rotate : {false, true}) {
+        const QImage back = ToEngineFrame(wide, rotate);
+        ASSERT_EQ(back.size(), QSize(640, 480));
+        long long diff = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const QRgb a = back.pixel(rotate ? 639 - x : x, rotate ? 479 - y : y);
+                diff += std::abs(qGreen(a) - qGreen(card.pixel(x, y)));
+            }
+        EXPECT_LT(static_cast<double>(diff) / (640 * 480), 6.0);
+    }
+}
+
 TEST_F(CameraReadingTest, OneEvaluationAtATimeAndTheWholeCandidateList)
 {
     std::promise<void> release;
