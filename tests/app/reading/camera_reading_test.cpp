@@ -11,6 +11,7 @@
 #include "platform/camera_frames.h"
 #include "platform/dialogs.h"
 #include "platform/sound_player.h"
+#include "reading/key_capture.h"
 #include "reading/read_gauge.h"
 #include "reading/reading_dialogs.h"
 #include "sheetgen/scan_request.h"
@@ -38,6 +39,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <map>
 
 namespace zembrik {
 namespace {
@@ -518,6 +520,68 @@ TEST_F(CameraReadingTest, WithoutCamerasTheNotConnectedLabelShows)
     EXPECT_EQ(reading().CameraIndex, -1);
     EXPECT_FALSE(main->state.VideoRunning);
     EXPECT_EQ(reading().AvailableCameras->itemText(0), QStringLiteral("NOT-FOUND"));
+}
+
+struct RecordingSink : FrameSink {
+    int frames = 0;
+    void showFrame(const QImage& frame) override { frames += frame.size() == QSize(640, 480) ? 1 : 0; }
+};
+
+struct EditorKeys : AnswerKeyFields {
+    std::map<int, std::u16string> keys;
+    int EvalSelectItem() const override { return 0; }
+    std::u16string KeyText(int booklet) const override
+    {
+        const auto it = keys.find(booklet);
+        return it == keys.end() ? std::u16string() : it->second;
+    }
+    void SetKeyText(int booklet, const std::u16string& text) override { keys[booklet] = text; }
+    bool NoRelExists() const override { return false; }
+    void SelectNoRelExists() override {}
+};
+
+// With the exam editor reading keys, a key card is read on any tab, its
+// number is not looked at, and its answers become booklet A's key; the
+// frames reach the editor's picture and the open student view.
+TEST_F(CameraReadingTest, KeyCardsFillTheEditorsKey)
+{
+    RecordingSink editorView, studentView;
+    EditorKeys keys;
+    reading().setStudentView(&studentView);
+    EXPECT_FALSE(reading().StudentViewBtn->isHidden());
+    reading().StudentViewBtnClick();
+    reading().setKeyEditor(&editorView, &keys);
+    reading().KeyReadingEnabled = true;
+    main->tabs()->setCurrentWidget(main->tabs()->findChild<QWidget*>(QStringLiteral("ExamsTab")));
+    const QImage card = LoadFramePicture(QString::fromStdString(Frame("key", "999", "EDCBAEDCBA")));
+    for (int i = 0; i < 4 && keys.keys.empty(); ++i) {
+        reading().MainVideoViewDShowNewFrame(card);
+        reading().ReadScansTimerTimer();
+    }
+    EXPECT_EQ(keys.KeyText(1), u"EDCBAEDCBA");
+    EXPECT_EQ(reading().lastCandidates(), KeyFormTypes(0));
+    EXPECT_GT(editorView.frames, 0);
+    EXPECT_EQ(studentView.frames, editorView.frames);
+    EXPECT_EQ(instance()->scans.count, 0);
+
+    // Key reading off: the results are dropped.
+    reading().KeyReadingEnabled = false;
+    keys.keys.clear();
+    for (int i = 0; i < 4; ++i) {
+        reading().MainVideoViewDShowNewFrame(card);
+        reading().ReadScansTimerTimer();
+    }
+    EXPECT_TRUE(keys.keys.empty());
+    EXPECT_TRUE(reading().readingTimer().queue.empty());
+}
+
+TEST_F(CameraReadingTest, LostCameraIsSearchedAgain)
+{
+    reading().CameraIndex = 0;
+    main->state.VideoRunning = true;
+    emit reading().camera().cameraLost();
+    EXPECT_EQ(reading().CameraIndex, -1);
+    EXPECT_FALSE(main->state.VideoRunning);
 }
 
 TEST(SectionDialog, BoxesFollowTheExamsSections)
