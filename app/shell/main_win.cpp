@@ -171,6 +171,8 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
 
 MainWin::~MainWin()
 {
+    // The camera reading waits for a running evaluation before the engine goes.
+    delete reading_;
     release_zembrik_handle();
     release_scanner_handle();
 }
