@@ -15,6 +15,10 @@ struct VideoInputDevice {
     bool hasVideoFormats = true;
 };
 
+// "<id>\\VID_vvvv&PID_pppp&MI_ii" for a video node (/dev/videoN) of a USB
+// device, read under `sysRoot`; the id alone when the ids are not known.
+QString DevicePathWithUsbIds(const QString& id, const QString& sysRoot = QStringLiteral("/sys"));
+
 class VideoDeviceSource {
 public:
     virtual ~VideoDeviceSource() = default;
@@ -27,7 +31,8 @@ public:
     std::vector<VideoInputDevice> videoInputs() const override;
 };
 
-// Appends one name and one path per device (the lists are not cleared). A
+// Appends one name and one path (the id with the USB ids where the system
+// knows them) per device (the lists are not cleared). A
 // device without a name is "USB_Generic"; a device that offers no video
 // format (a camera's metadata node) is left out of both, so the two lists
 // always pair by index.

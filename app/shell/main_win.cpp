@@ -8,6 +8,7 @@
 #include "lists/own_exam_lists.h"
 #include "lists/own_school_lists.h"
 #include "topics/topics_tab.h"
+#include "reading/camera_reading.h"
 
 #include "model/database_save.h"
 #include "model/developer_mode.h"
@@ -60,6 +61,31 @@ QWidget* Page(QTabWidget* tabs, const char* name)
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->widget(i)->objectName() == QLatin1String(name)) return tabs->widget(i);
     return nullptr;
+}
+
+CameraReadingHost CameraReadingHostOf(MainWin& w)
+{
+    CameraReadingHost h;
+    MainWinState& st = w.state;
+    h.current = &st.current;
+    h.cameraFormTypes = &st.CameraFormTypes;
+    h.cameraFormTypeCount = &st.CameraFormTypeCount;
+    h.closing = &st.Closing;
+    h.videoRunning = &st.VideoRunning;
+    h.succReadCount = &st.SuccReadCount;
+    h.workFolder = st.folders.WorkFolder;
+    h.dbFolder = st.folders.DbFolder;
+    h.logFolder = st.folders.LogFolder;
+    h.tabs = w.tabs();
+    h.scansPage = Page(w.tabs(), "ScansTab");
+    h.analysisPage = Page(w.tabs(), "AnalysisTab");
+    h.sectionResultGrid = w.grid("SectionResultGrid");
+    h.catalogue = &w.catalogueLists();
+    h.readScansTimer = w.timer("ReadScansTimer");
+    h.showVideoTimer = w.timer("ShowVideoTimer");
+    h.readFromDiskTimer = w.timer("ReadFromDiskTimer");
+    h.showStatus = [&w](const QString& text) { w.ShowStatus(text); };
+    return h;
 }
 
 } // namespace
@@ -129,6 +155,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     topicsHost.showStatus = host.showStatus;
     topics_ = new TopicsTab(topicsHost, this);
     ownExams_->editorHost().currentTopicTreeId = [this] { return topics_->CurrentTopicTreeId; };
+    reading_ = new CameraReading(CameraReadingHostOf(*this), this);
     listHooks.FillSchoolSelectors = [this] {
         lists_->FillSchoolSelectors();
         ownExams_->ResetForUser();
@@ -156,6 +183,8 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
 
 MainWin::~MainWin()
 {
+    // The camera reading waits for a running evaluation before the engine goes.
+    delete reading_;
     release_zembrik_handle();
     release_scanner_handle();
 }
@@ -310,6 +339,7 @@ void MainWin::ApplyTexts()
     if (auto set = CurrentTextTables()) ApplyFormTexts(*set, this, "mainWin", {}, false);
     SetListColumnTitles();
     aboutForm_->ApplyTexts();
+    reading_->ApplyTexts();
 }
 
 void MainWin::ShowStatus(const QString& text) { StatusBar1->showMessage(text); }

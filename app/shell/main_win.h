@@ -24,6 +24,7 @@ class QMenu;
 namespace zembrik {
 
 class AboutForm;
+class CameraReading;
 class CellGridView;
 class DatabaseMenu;
 class CatalogueLists;
@@ -68,6 +69,8 @@ public:
     OwnSchoolLists& ownSchoolLists() const { return *ownSchool_; }
     // The Topics tab.
     TopicsTab& topicsTab() const { return *topics_; }
+    // Camera reading on the Scans and Settings tabs.
+    CameraReading& cameraReading() const { return *reading_; }
     // After a login: the user and the scoring tables go to the lists, which
     // are filled for them.
     void FillListsAfterLogin(const User& user, const CoefficientTables* tables);
@@ -119,6 +122,7 @@ private:
     OwnExamLists* ownExams_ = nullptr;
     OwnSchoolLists* ownSchool_ = nullptr;
     TopicsTab* topics_ = nullptr;
+    CameraReading* reading_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;
     bool listsFreed_ = false;

@@ -1,0 +1,237 @@
+#pragma once
+// Camera reading in the main window: frames from the camera or a picture on
+// disk are shown and, one at a time, read by the camera engine on a worker;
+// the results queue up for the reading timer, which stores the sheets. Also
+// the camera controls of the scans and settings tabs, the sound cues and the
+// reading messages, and the camera side of the reading adjustments.
+
+#include "model/current_selections.h"
+#include "reading/camera_discovery.h"
+#include "reading/reading_timer.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QWidget;
+
+namespace zembrik {
+
+class CameraSource;
+class CatalogueLists;
+class CountersForm;
+class ReadGauge;
+class ScanBySectsForm;
+class VideoDeviceSource;
+
+// A window that shows the camera's frames (the student view, the exam
+// editor's key picture).
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    virtual void showFrame(const QImage& frame) = 0;
+    // Brings the window up (the student view button).
+    virtual void showWindow() {}
+};
+
+struct CameraReadingHost {
+    CurrentSelections* current = nullptr;
+    const std::array<int, 40>* cameraFormTypes = nullptr;
+    const int* cameraFormTypeCount = nullptr;
+    const bool* closing = nullptr;
+    bool* videoRunning = nullptr;
+    int* succReadCount = nullptr;
+    std::filesystem::path workFolder, dbFolder, logFolder;
+    QTabWidget* tabs = nullptr;
+    QWidget* scansPage = nullptr;
+    QWidget* analysisPage = nullptr;
+    QWidget* sectionResultGrid = nullptr;
+    CatalogueLists* catalogue = nullptr;
+    QTimer* readScansTimer = nullptr;
+    QTimer* showVideoTimer = nullptr;
+    QTimer* readFromDiskTimer = nullptr;
+    std::function<void(const QString&)> showStatus;
+    // The machine's cameras; null: Qt Multimedia's.
+    const VideoDeviceSource* devices = nullptr;
+};
+
+struct EvaluationOutcome {
+    int code = 7;
+    std::string text;
+};
+
+class CameraReading : public QObject, private ReadingFeedback {
+    Q_OBJECT
+public:
+    CameraReading(const CameraReadingHost& host, QObject* parent = nullptr);
+    ~CameraReading() override;
+
+    // Camera state.
+    int CameraIndex = -1;
+    CameraDiscovery discovery;
+    bool RotateFrames = false;
+    bool StudentViewOpen = false;
+    bool KeyEditorOpen = false;
+    bool KeyReadingEnabled = false;
+    bool CountersShown = false;
+    int RejectedFrameCount = 0;
+    int CameraThreadsRunning = 0;
+    bool CameraThread = false;
+    int CameraImageCounter = 0;
+
+    // Counters of thread starts and good reads, in whole seconds.
+    struct IntervalCounter {
+        long long previous = 0;
+        int count = 0;
+        long long sum = 0;
+        double average = 0;
+        void tick(long long now);
+    };
+    IntervalCounter threadStarts, goodReads;
+    // The clock in whole seconds; tests replace it.
+    std::function<long long()> clock;
+
+    ReadingTimer& readingTimer() { return timer_; }
+    CameraSource& camera() const { return *camera_; }
+    const QImage& currentFrame() const { return frame_; }
+    const QImage& analysisPicture() const { return analysisPicture_; }
+    // The candidate form types the last evaluation was given.
+    const std::vector<int>& lastCandidates() const { return candidates_; }
+    // The last frame handed to the engine (640 x 480).
+    const QImage& lastEvaluatedFrame() const { return evaluatedFrame_; }
+
+    // The open student view and exam editor (null when closed). The student
+    // view button shows only once a student view exists.
+    void setStudentView(FrameSink* view);
+    void setKeyEditor(FrameSink* view, AnswerKeyFields* fields);
+    // Runs the engine in the caller's thread instead of a worker (tests and
+    // benchmarks: each frame is then read at once).
+    void setEvaluateInline(bool on) { inline_ = on; }
+    // Replaces the engine call (benchmarks measure the program's own work).
+    std::function<EvaluationOutcome(const unsigned char* bgr, const std::vector<int>& types)> evaluate;
+    // Waits until no evaluation runs and its result was handled.
+    bool waitForEvaluation(int milliseconds);
+
+    // The road.
+    void MainVideoViewDShowNewFrame(const QImage& picture);
+    void StartCameraEvaluation();
+    void CameraEvaluationDone(const EvaluationOutcome& outcome);
+    void ReadScansTimerTimer();
+    void DrawCameraOverlay(const QString& text);
+    ReadingContext Context();
+
+    // Controls.
+    void ScansTabShow();
+    void ShowVideoTimerTimer();
+    void DiscoverCameras();
+    void AvailableCamerasChange(int item);
+    void CameraLost();
+    void RestartCamerasClick();
+    void StopCamBtnClick();
+    void CamAdjustBtnClick();
+    void ImageRotateChkClick();
+    void StudentViewBtnClick();
+    void ReadPictBtnClick();
+    void ReadFromDiskTimerTimer();
+    void ShowCameraState();
+    void CountersBtnClick();
+    void ScanBySectsBtnClick();
+    void RefreshCounters();
+
+    // Adjustments, camera side.
+    void MinimumDeltaChange(int position);
+    void MinThMultChange(int position);
+    void SuccClick(int n);
+    void SaveAdjustBtnClick();
+    void ResetAdjBtnClick();
+    void CaptureBtnClick();
+    // Hands the settings to the camera engine, after the running evaluation.
+    void PushAdjustments();
+
+    // Sounds and messages.
+    void PlayBlipSound() override;
+    void PlayDeekSound() override;
+    void PlayBoingSound();
+    void PlaySirenSound();
+    void ShowSirenMessage();
+    void ShowReadStudentMessage(const Student& student, const Class& cls) override;
+    void ShowDeekMessage() override;
+    void ShowReadGuidanceMessage() override;
+
+    void ApplyTexts();
+
+    QLabel *MainVideoView = nullptr, *AnalysisView = nullptr, *AnalysisImage = nullptr, *ZembrikNotConnected = nullptr,
+           *LowestBrightnessLabel = nullptr, *LowestThMultLbl = nullptr;
+    QPlainTextEdit* RowResultsMemo = nullptr;
+    ReadGauge* ReadVisual = nullptr;
+    QComboBox* AvailableCameras = nullptr;
+    QPushButton *RestartCameras = nullptr, *StopCamBtn = nullptr, *CamAdjustBtn = nullptr, *StudentViewBtn = nullptr,
+                *ReadPictBtn = nullptr, *CaptureBtn = nullptr, *SaveAdjustBtn = nullptr, *ResetAdjBtn = nullptr,
+                *CountersBtn = nullptr, *ScanBySectsBtn = nullptr;
+    QCheckBox *ImageRotateChk = nullptr, *AlgorithmSwitch = nullptr;
+    QSlider *MinimumDelta = nullptr, *MinThMult = nullptr;
+    QRadioButton *Succ1 = nullptr, *Succ2 = nullptr, *Succ3 = nullptr;
+    CountersForm* countersForm() const { return counters_; }
+    ScanBySectsForm* sectionDialog() const { return sections_; }
+    // The file chosen for the replay.
+    QString ImageFileOpen;
+
+private:
+    void BuildScansControls();
+    void BuildAnalysisControls();
+    void StopCamera();
+    bool AnalysisActive() const;
+    bool ScansOrAnalysisActive() const;
+    Exam* LayoutExam() const;
+    void PlaySound(const char* file);
+    void ShowMemo(const std::vector<QString>& lines, int pointSize, bool centred);
+    void HandleResult(const EvaluationOutcome& outcome);
+    void SetMarks(int succ);
+
+    // ReadingFeedback.
+    void SetGauge(bool green) override;
+    void SetGaugeProgress(int progress) override;
+    bool AskStoreBlankSheet() override;
+    void ShowStudentScoreRow(Exam* exam, Scan* sheet, int row) override;
+    void SelectAndSortByScore(int row) override;
+    void SheetAdded(ExamInstance* instance, bool ownExam) override;
+    void ShowStatus(const std::u16string& text) override;
+
+    CameraReadingHost host_;
+    ReadingTimer timer_;
+    CameraSource* camera_ = nullptr;
+    QImage frame_;
+    QImage evaluatedFrame_;
+    QImage analysisPicture_;
+    std::vector<unsigned char> frameBuffer_;
+    std::vector<int> candidates_;
+    std::vector<int> rowIds_;
+    std::vector<QByteArray> deviceIds_;
+    std::thread worker_;
+    bool inline_ = false;
+    bool pushPending_ = false;
+    FrameSink* studentView_ = nullptr;
+    FrameSink* keyView_ = nullptr;
+    AnswerKeyFields* keyFields_ = nullptr;
+    CountersForm* counters_ = nullptr;
+    ScanBySectsForm* sections_ = nullptr;
+};
+
+} // namespace zembrik

@@ -1,0 +1,145 @@
+#include "reading/reading_timer.h"
+
+#include "model/list_registry.h"
+#include "model/record_copies.h"
+#include "model/ui_text_tables.h"
+#include "reading/camera_result_text.h"
+#include "reading/camera_sheet_merge.h"
+#include "scoring/scanner_sheet.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace zembrik {
+
+bool ReadingPossible(const ReadingContext& c)
+{
+    if (c.keyEditorOpen && c.keyReadingEnabled) return true;
+    return c.school != nullptr && (c.catalogueInstance != nullptr || c.ownInstance != nullptr) &&
+           (c.catalogueExam != nullptr || c.ownExam != nullptr) && c.studentRowIds != nullptr &&
+           !c.studentRowIds->empty() && c.readingTabActive;
+}
+
+void ReadingTimer::ReadScansTimerTimer(const ReadingContext& context)
+{
+    const bool keyMode = context.keyEditorOpen && context.keyReadingEnabled;
+    if (!keyMode && !ReadingPossible(context)) return;
+    const int n = std::clamp(SuccReadCount, 1, 3);
+    if (static_cast<int>(queue.size()) < n) {
+        debounce.IdenticalReadCount = 0;
+        return;
+    }
+    try {
+        std::optional<CameraRead> accepted = DebounceReads(queue, n, debounce);
+        if (!accepted) {
+            feedback_.ShowReadGuidanceMessage();
+            return;
+        }
+        const bool newSheet = TakeNewSheetFlag(*accepted, debounce);
+        if (context.keyEditorOpen) {
+            if (context.keyReadingEnabled && keyFields != nullptr) {
+                keys.Apply(*accepted, *keyFields);
+                feedback_.SetGauge(true);
+                feedback_.PlayBlipSound();
+                feedback_.SetGaugeProgress(100);
+            }
+            return;
+        }
+        Handle(context, std::move(*accepted), newSheet);
+    } catch (const std::exception&) {
+        feedback_.ShowStatus(GetText("NoForm", "Message", 38));
+    }
+}
+
+void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool newSheet)
+{
+    const bool own = context.ownExam != nullptr;
+    Exam* exam = own ? context.ownExam : context.catalogueExam;
+    // An own exam without its own instance has nowhere to keep the sheet.
+    ExamInstance* instance = own ? context.ownInstance : context.catalogueInstance;
+    Student* student =
+        context.school != nullptr ? FindStudentByNumber(lists_, read.number, context.school->ScID) : nullptr;
+    int row = -1;
+    if (student != nullptr && context.studentRowIds != nullptr) {
+        const auto& ids = *context.studentRowIds;
+        const auto it = std::find(ids.begin(), ids.end(), student->SID);
+        if (it != ids.end()) row = static_cast<int>(it - ids.begin()) + 1;
+    }
+    Class* cls = student != nullptr ? FindClass(lists_, student->CID) : nullptr;
+    if (student == nullptr || row < 1 || cls == nullptr || exam == nullptr || instance == nullptr) {
+        feedback_.PlayDeekSound();
+        feedback_.ShowDeekMessage();
+        feedback_.SetGauge(false);
+        return;
+    }
+    if (cls->GradeID != exam->GradeID) {
+        feedback_.PlayDeekSound();
+        feedback_.ShowReadStudentMessage(*student, *cls);
+        feedback_.SetGauge(false);
+        return;
+    }
+    int first = 1, last = exam->sections.count;
+    GetSessionSectionRange(exam, CameraPartSession(static_cast<char>(read.part)), 1, first, last);
+    if (read.booklet == 0) {
+        Scan probe{};
+        probe.Answers.assign(read.answers);
+        read.booklet = DetectBookletSetInRange(exam, &probe, first, last);
+    }
+    const int sid = student->SID;
+
+    auto store = [&](const CameraRead& r) {
+        Scan* sheet = NewScan();
+        sheet->SID = sid;
+        sheet->Set = r.booklet;
+        sheet->Answers.assign(r.answers);
+        sheet->BDate.assign(r.bdate);
+        sheet->ECode.assign(r.ecode);
+        AppendScan(instance, sheet);
+        instance->LastModified = context.now;
+        ++instance->Revision;
+        feedback_.ShowStudentScoreRow(exam, sheet, row);
+        feedback_.SetGauge(true);
+        feedback_.PlayBlipSound();
+        instance->SendStatus = 0;
+        instance->STS.clear();
+        feedback_.SheetAdded(instance, own);
+    };
+
+    if (Scan* stored = FindScan(instance, sid)) {
+        const bool changed = MergeCameraRead(exam, stored, read, first, last);
+        if (newSheet) feedback_.PlayBlipSound();
+        feedback_.SetGauge(true);
+        if (changed || newSheet) {
+            instance->LastModified = context.now;
+            if (changed) ++instance->Revision;
+            feedback_.ShowStudentScoreRow(exam, stored, row);
+        }
+    } else if (!AllBlank(read.answers)) {
+        read.answers = SpreadCameraRead(exam, read, first, last);
+        read.part = u'o';
+        store(read);
+    } else {
+        if (sid == PreviousRead.SID && read.booklet == PreviousRead.Set) {
+            feedback_.SetGauge(false);
+            return;
+        }
+        PreviousRead = {};
+        if (BlankQuestionOpen) {
+            feedback_.SetGauge(false);
+            return;
+        }
+        BlankQuestionOpen = true;
+        const bool yes = feedback_.AskStoreBlankSheet();
+        BlankQuestionOpen = false;
+        if (!yes) {
+            PreviousRead = {sid, read.booklet, read.answers, read.bdate, read.ecode};
+            feedback_.SetGauge(false);
+            return;
+        }
+        store(read);
+    }
+    feedback_.SelectAndSortByScore(row);
+    feedback_.SetGaugeProgress(100);
+}
+
+} // namespace zembrik
