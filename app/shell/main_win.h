@@ -29,6 +29,7 @@ class DatabaseMenu;
 class CatalogueLists;
 class OwnExamLists;
 class OwnSchoolLists;
+class ReportsController;
 struct CoefficientTables;
 struct User;
 
@@ -65,6 +66,8 @@ public:
     OwnExamLists& ownExamLists() const { return *ownExams_; }
     // The own school's lists of the My School tab.
     OwnSchoolLists& ownSchoolLists() const { return *ownSchool_; }
+    // The Reports tab: its page, buttons and the report timer's dispatch.
+    ReportsController& reports() const { return *reports_; }
     // After a login: the user and the scoring tables go to the lists, which
     // are filled for them.
     void FillListsAfterLogin(const User& user, const CoefficientTables* tables);
@@ -104,6 +107,7 @@ private:
     void BuildTabs();
     void BuildMenu();
     void BuildTimers();
+    void BuildReportsTab();
     void PrepareGrids();
     CellGridView* AddGrid(QWidget* parent, std::string_view name);
 
@@ -113,6 +117,8 @@ private:
     CatalogueLists* lists_ = nullptr;
     OwnExamLists* ownExams_ = nullptr;
     OwnSchoolLists* ownSchool_ = nullptr;
+    ReportsController* reports_ = nullptr;
+    const CoefficientTables* scoringTables_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;
     bool listsFreed_ = false;

@@ -22,7 +22,13 @@ enum class Preset {
     Demo,         // the demo folder: two schools, catalogue exams of several types, grades and courses
     ListBench,    // one school of 2,000 students and a 120-question weighted exam with every sheet
     OwnListBench, // 5,000 own exams of every own type, grade and service state, half of them sat once
+    Reports,      // the reports' fixtures: a "[123] ..." school, classes "10A" and "9A", a 120-question exam
+    ReportBench,  // the reports' exams for 1,500 students of the 10th grade (the report card benchmark)
 };
+
+// The reports presets' exam of four sections of 30 questions (booklets A-D),
+// sat last, after two shorter exams of the same kind and grade.
+inline constexpr std::string_view kReportExamInfo = "Rapor Denemesi";
 
 bool PresetFromName(std::string_view name, Preset& preset);
 

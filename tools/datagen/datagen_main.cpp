@@ -1,7 +1,6 @@
-// zembrik-datagen --preset small|bench|national|combined|demo|list-bench [--seed N] --out FILE
-// zembrik-datagen --demo-users FILE
-// zembrik-datagen --demo-internet FILE
-// Writes a generated database file through the model's writer.
+// zembrik-datagen --preset small|bench|national|combined|demo|list-bench|own-list-bench|reports|report-bench [--seed N]
+// --out FILE zembrik-datagen --demo-users FILE zembrik-datagen --demo-internet FILE Writes a generated database file
+// through the model's writer.
 
 #include "datagen/datagen.h"
 #include "datagen/demo_user.h"
@@ -21,7 +20,9 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--preset" && hasValue) {
             if (!PresetFromName(argv[++i], options.preset)) {
-                std::fprintf(stderr, "unknown preset: %s (small, bench, national, combined, demo, list-bench)\n",
+                std::fprintf(stderr,
+                             "unknown preset: %s (small, bench, national, combined, demo, list-bench, own-list-bench, "
+                             "reports, report-bench)\n",
                              argv[i]);
                 return 2;
             }
@@ -59,9 +60,9 @@ int main(int argc, char** argv)
         }
     }
     if (out.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: zembrik-datagen --preset small|bench|national|combined|demo|list-bench [--seed N] --out FILE\n");
+        std::fprintf(stderr, "usage: zembrik-datagen --preset "
+                             "small|bench|national|combined|demo|list-bench|own-list-bench|reports|report-bench "
+                             "[--seed N] --out FILE\n");
         return 2;
     }
     Summary summary;
