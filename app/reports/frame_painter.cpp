@@ -115,8 +115,15 @@ void PaintGrid(QPainter& p, const GridModel& g)
                 p.setFont(ToQFont(g.fontOf(col, row)));
                 p.setPen(ToQColor(g.colorOf(col, row)));
                 const QFontMetrics fm(p.font());
-                const QString s = fm.elidedText(toQString(text), Qt::ElideRight, w - 4);
-                p.drawText(cell.adjusted(2, 0, -2, 0), ToQAlign(g.alignOf(col)) | Qt::AlignVCenter, s);
+                const QString full = toQString(text);
+                // Numbers and marks are clipped, never elided: "24" must not become "...".
+                const bool shortText = full.size() <= 3;
+                const QString s = shortText ? full : fm.elidedText(full, Qt::ElideRight, w - 4);
+                p.save();
+                p.setClipRect(cell.adjusted(1, 1, -1, -1));
+                p.drawText(cell.adjusted(shortText ? 0 : 2, 0, shortText ? 0 : -2, 0),
+                           ToQAlign(g.alignOf(col)) | Qt::AlignVCenter, s);
+                p.restore();
             }
             x += w;
         }

@@ -340,6 +340,7 @@ void MainWin::ApplyTexts()
     if (auto set = CurrentTextTables()) ApplyFormTexts(*set, this, "mainWin", {}, false);
     SetListColumnTitles();
     aboutForm_->ApplyTexts();
+    reports_->ApplyTexts();
 }
 
 void MainWin::ShowStatus(const QString& text) { StatusBar1->showMessage(text); }
