@@ -7,8 +7,9 @@
 #include "lists/catalogue_lists.h"
 #include "lists/own_exam_lists.h"
 #include "lists/own_school_lists.h"
-#include "topics/topics_tab.h"
 #include "reading/camera_reading.h"
+#include "reports/reports_tab.h"
+#include "topics/topics_tab.h"
 
 #include "model/database_save.h"
 #include "model/developer_mode.h"
@@ -177,6 +178,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     };
     listHooks.ClearAnswerView = [this] { lists_->ClearAnswerView(); };
     listHooks.CloseSecondaryWindows = [this] { ownSchool_->CloseRosterEditors(); };
+    BuildReportsTab();
     LayoutWidth = width();
     LayoutHeight = height();
 }
@@ -187,6 +189,46 @@ MainWin::~MainWin()
     delete reading_;
     release_zembrik_handle();
     release_scanner_handle();
+}
+
+void MainWin::BuildReportsTab()
+{
+    ReportsHost host;
+    host.pending = &state.ReportPending;
+    host.current = &state.current;
+    host.adjustments = &Adjustments;
+    host.dbFolder = state.folders.DbFolder;
+    host.tabPage = Page(TabsPageControl, "ReportsTab");
+    host.teacherSelect = lists_->TeacherSelect;
+    host.timer = timer("ReportTimer");
+    host.showStatus = [this](const QString& text) { ShowStatus(text); };
+    host.userType = [this] { return loggedInUser != nullptr ? int{loggedInUser->UserType} : 0; };
+    host.developerMode = [] { return DeveloperModeActive(); };
+    host.studentListIds = [this] {
+        std::vector<int> ids;
+        for (const ListRow& row : lists_->studentRows()) ids.push_back(row.id);
+        return ids;
+    };
+    host.schoolIds = [this] { return lists_->SchoolItemIds; };
+    host.teacherItemIds = [this] { return lists_->TeacherItemIds; };
+    host.examRowIds = [this] {
+        std::vector<int> ids;
+        for (const ListRow& row : lists_->examRows()) ids.push_back(row.id);
+        return ids;
+    };
+    host.myExamRowIds = [this] {
+        std::vector<int> ids;
+        for (const ListRow& row : ownExams_->examRows()) ids.push_back(row.id);
+        return ids;
+    };
+    host.refreshExamLabels = [this] {
+        lists_->ShowSelectedExamLabel();
+        ownExams_->ShowSelectedMyExamLabel();
+    };
+    host.saveDatabase = [this] { return SaveDatabaseXml(); };
+    host.tables = [this] { return scoringTables_; };
+    host.tabEnabled = [this] { return Page(TabsPageControl, "ReportsTab")->isEnabled(); };
+    reports_ = new ReportsController(host, this);
 }
 
 void MainWin::BuildMenu()
@@ -340,6 +382,7 @@ void MainWin::ApplyTexts()
     SetListColumnTitles();
     aboutForm_->ApplyTexts();
     reading_->ApplyTexts();
+    reports_->ApplyTexts();
 }
 
 void MainWin::ShowStatus(const QString& text) { StatusBar1->showMessage(text); }
@@ -357,6 +400,7 @@ bool MainWin::SaveDatabaseXml()
 void MainWin::FillListsAfterLogin(const User& user, const CoefficientTables* tables)
 {
     lists_->setUser(user);
+    scoringTables_ = tables;
     RowScoringInputs inputs;
     inputs.tables = tables;
     lists_->setScoringInputs(inputs);
@@ -400,7 +444,7 @@ void MainWin::ResetForLogout()
             combo->setCurrentIndex(item);
         }
     state.current = {};
-    state.ReportPending = false;
+    reports_->ResetForLogout();
     if (listHooks.ClearAnswerView) listHooks.ClearAnswerView();
 }
 
@@ -458,6 +502,7 @@ void MainWin::AboutProgClick()
 void MainWin::TabShown(int index)
 {
     QWidget* page = TabsPageControl->widget(index);
+    if (page != nullptr && page->objectName() == u"ReportsTab") reports_->ReportsTabShow();
     if (page == nullptr || !SavesOnShow(page->objectName())) return;
     lists_->ShowSelectedExamLabel();
     SaveDatabaseXml();

@@ -31,6 +31,7 @@ class CatalogueLists;
 class OwnExamLists;
 class OwnSchoolLists;
 class TopicsTab;
+class ReportsController;
 struct CoefficientTables;
 struct User;
 
@@ -71,6 +72,8 @@ public:
     TopicsTab& topicsTab() const { return *topics_; }
     // Camera reading on the Scans and Settings tabs.
     CameraReading& cameraReading() const { return *reading_; }
+    // The Reports tab: its page, buttons and the report timer's dispatch.
+    ReportsController& reports() const { return *reports_; }
     // After a login: the user and the scoring tables go to the lists, which
     // are filled for them.
     void FillListsAfterLogin(const User& user, const CoefficientTables* tables);
@@ -112,6 +115,7 @@ private:
     void BuildTabs();
     void BuildMenu();
     void BuildTimers();
+    void BuildReportsTab();
     void PrepareGrids();
     CellGridView* AddGrid(QWidget* parent, std::string_view name);
 
@@ -123,6 +127,8 @@ private:
     OwnSchoolLists* ownSchool_ = nullptr;
     TopicsTab* topics_ = nullptr;
     CameraReading* reading_ = nullptr;
+    ReportsController* reports_ = nullptr;
+    const CoefficientTables* scoringTables_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;
     bool listsFreed_ = false;

@@ -78,8 +78,11 @@ struct RosterSpec {
     int schools = 0;
     int classesPerSchool = 0;
     int studentsPerClass = 0;
-    std::vector<int> grades; // cycled over the classes of a school
-    double weakShare = 0.0;  // students who answer almost nothing right
+    std::vector<int> grades;          // cycled over the classes of a school
+    double weakShare = 0.0;           // students who answer almost nothing right
+    bool compactClassNames = false;   // "10A" rather than "10-A"
+    const char* firstSchoolCode = ""; // a bracketed code before the first school's name
+    int schoolType = 0;               // the schools' level (5: high school)
 };
 
 struct StudentInfo {
@@ -170,7 +173,9 @@ void Generator::roster(const RosterSpec& spec)
     for (int s = 1; s <= spec.schools; ++s) {
         School* school = NewSchool();
         school->ScID = s;
-        const std::string name = std::string(Pick(PlaceNames(), d)) + (s % 2 == 0 ? " Lisesi" : " Ortaokulu");
+        school->Type = static_cast<std::int8_t>(spec.schoolType);
+        std::string name = std::string(Pick(PlaceNames(), d)) + (s % 2 == 0 ? " Lisesi" : " Ortaokulu");
+        if (s == 1 && *spec.firstSchoolCode != '\0') name = std::string(spec.firstSchoolCode) + " " + name;
         school->Name.setUtf8(name);
         AppendSchool(lists_, school);
         ++summary_.schools;
@@ -180,8 +185,8 @@ void Generator::roster(const RosterSpec& spec)
             cls->CID = cid;
             cls->ScID = s;
             cls->GradeID = spec.grades[c % spec.grades.size()];
-            const std::string className =
-                GradeLabel(cls->GradeID) + "-" + static_cast<char>('A' + c / static_cast<int>(spec.grades.size()) % 26);
+            const std::string className = GradeLabel(cls->GradeID) + (spec.compactClassNames ? "" : "-") +
+                                          static_cast<char>('A' + c / static_cast<int>(spec.grades.size()) % 26);
             cls->ClassName.setUtf8(className);
             AppendClass(lists_, cls);
             ++summary_.classes;
@@ -634,6 +639,24 @@ void NationalExams(Generator& g, int highGrade, int sbsGrade, const Anomalies& a
     g.exam(sbs, a);
 }
 
+// The reports' exams: two shorter exams of the kind and grade, then the
+// report exam of four sections of 30 questions with booklets A-D, topics,
+// subsections, cancellations, a fill-in and an open-ended item.
+void ReportExams(Generator& g, const Anomalies& a)
+{
+    constexpr int kTenthGrade = 13;
+    for (const char* name : {"Ön Deneme 1", "Ön Deneme 2"}) {
+        ExamSpec early{0, kTenthGrade, name, Sections({20, 20}, 0, kGenericNames)};
+        early.topics = false;
+        g.exam(early, a);
+    }
+    ExamSpec report{0, kTenthGrade, kReportExamInfo.data(), Sections({30, 30, 30, 30}, 2, kYgsNames)};
+    report.cancelled = 2;
+    report.extraItems = true;
+    report.published = true;
+    g.exam(report, a);
+}
+
 } // namespace
 
 bool PresetFromName(std::string_view name, Preset& preset)
@@ -654,6 +677,10 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::OwnListBench;
     else if (name == "own-exam-table")
         preset = Preset::OwnExamTable;
+    else if (name == "reports")
+        preset = Preset::Reports;
+    else if (name == "report-bench")
+        preset = Preset::ReportBench;
     else
         return false;
     return true;
@@ -791,6 +818,24 @@ Summary Generate(ListRegistry& lists, const Options& options)
             e.instance = false;
             g.exam(e, none);
         }
+        break;
+    }
+    case Preset::Reports: {
+        RosterSpec roster{2, 3, 10, {13, 12}};
+        roster.compactClassNames = true;
+        roster.firstSchoolCode = "[123]";
+        roster.schoolType = 5;
+        g.roster(roster);
+        ReportExams(g, {0.05, 0.0, 0.02, 1, 1});
+        break;
+    }
+    case Preset::ReportBench: {
+        RosterSpec roster{3, 5, 100, {13}};
+        roster.compactClassNames = true;
+        roster.firstSchoolCode = "[123]";
+        roster.schoolType = 5;
+        g.roster(roster);
+        ReportExams(g, {});
         break;
     }
     case Preset::ListBench: {

@@ -24,7 +24,13 @@ enum class Preset {
     OwnListBench, // 5,000 own exams of every own type, grade and service state, half of them sat once
     OwnExamTable, // 1,000 own exams of eight sections and four booklets of 100 questions with every
                   // per-question list, every third with booklets typed on their own; no sittings
+    Reports,      // the reports' fixtures: a "[123] ..." school, classes "10A" and "9A", a 120-question exam
+    ReportBench,  // the reports' exams for 1,500 students of the 10th grade (the report card benchmark)
 };
+
+// The reports presets' exam of four sections of 30 questions (booklets A-D),
+// sat last, after two shorter exams of the same kind and grade.
+inline constexpr std::string_view kReportExamInfo = "Rapor Denemesi";
 
 bool PresetFromName(std::string_view name, Preset& preset);
 

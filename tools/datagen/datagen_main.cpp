@@ -1,4 +1,4 @@
-// zembrik-datagen --preset small|bench|national|combined|demo|list-bench [--seed N] --out FILE
+// zembrik-datagen --preset NAME [--seed N] --out FILE   (presets: see the README)
 // zembrik-datagen --demo-users FILE
 // zembrik-datagen --demo-internet FILE
 // zembrik-datagen --demo-topics FILE
@@ -23,7 +23,9 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--preset" && hasValue) {
             if (!PresetFromName(argv[++i], options.preset)) {
-                std::fprintf(stderr, "unknown preset: %s (small, bench, national, combined, demo, list-bench)\n",
+                std::fprintf(stderr,
+                             "unknown preset: %s (small, bench, national, combined, demo, list-bench, own-list-bench, "
+                             "reports, report-bench)\n",
                              argv[i]);
                 return 2;
             }
@@ -70,9 +72,9 @@ int main(int argc, char** argv)
         }
     }
     if (out.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: zembrik-datagen --preset small|bench|national|combined|demo|list-bench [--seed N] --out FILE\n");
+        std::fprintf(stderr, "usage: zembrik-datagen --preset "
+                             "small|bench|national|combined|demo|list-bench|own-list-bench|reports|report-bench "
+                             "[--seed N] --out FILE\n");
         return 2;
     }
     Summary summary;

@@ -1,0 +1,152 @@
+#include "report_model/frame_model.h"
+
+#include <algorithm>
+
+namespace zembrik {
+
+std::u16string_view ControlTypeName(ControlType type)
+{
+    switch (type) {
+    case ControlType::Label:
+        return u"TLabel";
+    case ControlType::StaticText:
+        return u"TStaticText";
+    case ControlType::SpeedButton:
+        return u"TSpeedButton";
+    case ControlType::CheckBox:
+        return u"TCheckBox";
+    case ControlType::ComboBox:
+        return u"TComboBox";
+    case ControlType::Chart:
+        return u"TChart";
+    case ControlType::Grid:
+        return u"TIconGrid";
+    case ControlType::Gauge:
+        return u"TCGauge";
+    case ControlType::Tree:
+        return u"TTreeView";
+    }
+    return u"";
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (low(a[i]) != low(b[i])) return false;
+    }
+    return true;
+}
+
+void GridModel::resize(int cols, int rows, int colWidth, int rowHeight)
+{
+    colWidths.assign(static_cast<std::size_t>(cols), colWidth);
+    rowHeights.assign(static_cast<std::size_t>(rows), rowHeight);
+    colAlign.assign(static_cast<std::size_t>(cols), FrameAlign::Left);
+    cells.assign(static_cast<std::size_t>(rows), std::vector<FrameCell>(static_cast<std::size_t>(cols)));
+    rowColor.assign(static_cast<std::size_t>(rows), color);
+    rowColorSet.assign(static_cast<std::size_t>(rows), false);
+}
+
+FrameCell& GridModel::cell(int col, int row)
+{
+    if (col >= colCount()) {
+        const int width = colWidths.empty() ? 64 : colWidths.back();
+        colWidths.resize(static_cast<std::size_t>(col) + 1, width);
+        colAlign.resize(colWidths.size(), colAlign.empty() ? FrameAlign::Left : colAlign.back());
+    }
+    if (row >= rowCount()) setRowCount(row + 1);
+    for (auto& r : cells)
+        if (static_cast<int>(r.size()) < colCount()) r.resize(colWidths.size());
+    return cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+void GridModel::setRowCount(int rows)
+{
+    const int height = rowHeights.empty() ? 20 : rowHeights.back();
+    rowHeights.resize(static_cast<std::size_t>(rows), height);
+    cells.resize(rowHeights.size(), std::vector<FrameCell>(colWidths.size()));
+    rowColor.resize(rowHeights.size(), color);
+    rowColorSet.resize(rowHeights.size(), false);
+}
+
+const FrameCell* GridModel::find(int col, int row) const
+{
+    if (row < 0 || col < 0 || row >= static_cast<int>(cells.size())) return nullptr;
+    const auto& r = cells[static_cast<std::size_t>(row)];
+    return col < static_cast<int>(r.size()) ? &r[static_cast<std::size_t>(col)] : nullptr;
+}
+
+std::u16string_view GridModel::text(int col, int row) const
+{
+    const FrameCell* c = find(col, row);
+    return c ? std::u16string_view(c->text) : std::u16string_view();
+}
+
+void GridModel::setRowColor(int row, FrameColor c)
+{
+    if (row >= rowCount()) setRowCount(row + 1);
+    rowColor[static_cast<std::size_t>(row)] = c;
+    rowColorSet[static_cast<std::size_t>(row)] = true;
+}
+
+FrameColor GridModel::colorOf(int col, int row) const
+{
+    if (const FrameCell* c = find(col, row); c && c->hasColor) return c->color;
+    if (row >= 0 && row < rowCount() && rowColorSet[static_cast<std::size_t>(row)])
+        return rowColor[static_cast<std::size_t>(row)];
+    return color;
+}
+
+FontSpec GridModel::fontOf(int col, int row) const
+{
+    if (const FrameCell* c = find(col, row); c && c->hasFont) return c->font;
+    return font;
+}
+
+FrameAlign GridModel::alignOf(int col) const
+{
+    return col >= 0 && col < static_cast<int>(colAlign.size()) ? colAlign[static_cast<std::size_t>(col)]
+                                                               : FrameAlign::Left;
+}
+
+ChartSeries* ChartModel::find(std::string_view seriesName)
+{
+    for (auto& s : series)
+        if (s.name == seriesName) return &s;
+    return nullptr;
+}
+
+FrameItem& FrameModel::add(FrameItem item)
+{
+    items.push_back(std::move(item));
+    return items.back();
+}
+
+namespace {
+template <class V>
+auto* FindNamed(V& v, std::string_view name)
+{
+    for (auto& e : v)
+        if (SameNameIgnoringCase(e.name, name)) return &e;
+    return static_cast<decltype(&v.front())>(nullptr);
+}
+} // namespace
+
+FrameItem* FrameModel::item(std::string_view name) { return FindNamed(items, name); }
+const FrameItem* FrameModel::item(std::string_view name) const { return FindNamed(items, name); }
+GridModel* FrameModel::grid(std::string_view name) { return FindNamed(grids, name); }
+const GridModel* FrameModel::grid(std::string_view name) const { return FindNamed(grids, name); }
+ChartModel* FrameModel::chart(std::string_view name) { return FindNamed(charts, name); }
+const ChartModel* FrameModel::chart(std::string_view name) const { return FindNamed(charts, name); }
+
+void FrameModel::keepRequest(const ReportRequest& r)
+{
+    request = r;
+    request.newer = nullptr;
+    request.older = nullptr;
+    hasRequest = true;
+}
+
+} // namespace zembrik

@@ -1,0 +1,197 @@
+#pragma once
+// The plain model behind every report frame: what the frame shows and what
+// printing and the exporters read back. A fill function writes it without a
+// window; the frame's widget only paints it. It holds values and ids, never
+// pointers into the database lists.
+
+#include "model/report_request.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembrik {
+
+struct FrameColor {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const FrameColor&, const FrameColor&) = default;
+};
+
+// The named colours the frames use, as RGB. System colours are fixed.
+namespace colours {
+inline constexpr FrameColor kBlack{0, 0, 0};
+inline constexpr FrameColor kWhite{255, 255, 255};
+inline constexpr FrameColor kNavy{0, 0, 128};
+inline constexpr FrameColor kRed{255, 0, 0};
+inline constexpr FrameColor kGreen{0, 128, 0};
+inline constexpr FrameColor kLime{0, 255, 0};
+inline constexpr FrameColor kMaroon{128, 0, 0};
+inline constexpr FrameColor kOlive{128, 128, 0};
+inline constexpr FrameColor kTeal{0, 128, 128};
+inline constexpr FrameColor kInfoBk{255, 255, 225};
+inline constexpr FrameColor kBtnFace{240, 240, 240};
+} // namespace colours
+
+// The frames' fonts map to DejaVu Sans; sizes are pixel heights.
+inline constexpr std::string_view kFrameFontFamily = "DejaVu Sans";
+// The tick that the reports draw with a symbol font.
+inline constexpr char16_t kTick = u'\u2713';
+
+struct FontSpec {
+    std::string family{kFrameFontFamily};
+    int pixelSize = 13;
+    bool bold = false;
+    bool italic = false;
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+
+enum class FrameAlign : std::uint8_t { Left, Centre, Right };
+
+// What an item is, as the language hook checks it (the class names of the
+// language file's tables).
+enum class ControlType : std::uint8_t { Label, StaticText, SpeedButton, CheckBox, ComboBox, Chart, Grid, Gauge, Tree };
+std::u16string_view ControlTypeName(ControlType type);
+
+struct FrameItem {
+    std::string name;
+    ControlType type = ControlType::StaticText;
+    int x = 0, y = 0, w = 0, h = 0;
+    std::u16string caption; // whole; painting may elide it
+    std::u16string hint;
+    bool visible = true;
+    bool enabled = true;
+    FontSpec font;
+    FrameColor color = colours::kBlack;
+    FrameColor background = colours::kWhite;
+    bool transparent = false;
+    FrameAlign align = FrameAlign::Left;
+    bool wordWrap = false;
+    bool autoSize = false; // grows with its caption
+    bool link = false;     // hand cursor; a click runs the frame's link
+    // Top-aligned items span the frame's width.
+    bool alignTop = false;
+    // Combo box and check box state.
+    std::vector<std::u16string> items;
+    int itemIndex = -1;
+    bool checked = false;
+};
+
+struct FrameCell {
+    std::u16string text;
+    bool hasFont = false; // else the grid's font
+    FontSpec font;
+    bool hasColor = false; // else the row's or the grid's colour
+    FrameColor color;
+};
+
+// A grid of cells; writing past its size grows it.
+struct GridModel {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool visible = true;
+    FontSpec font;
+    FrameColor color = colours::kBlack;
+    std::vector<int> colWidths;
+    std::vector<int> rowHeights;
+    std::vector<FrameAlign> colAlign;
+    std::vector<FrameColor> rowColor; // per-row font colour (grid colour when absent)
+    std::vector<bool> rowColorSet;
+    std::vector<std::vector<FrameCell>> cells; // [row][col]
+
+    int rowCount() const { return static_cast<int>(rowHeights.size()); }
+    int colCount() const { return static_cast<int>(colWidths.size()); }
+    void resize(int cols, int rows, int colWidth, int rowHeight);
+    // Grows the grid (new columns and rows copy the last size) to hold (col, row).
+    FrameCell& cell(int col, int row);
+    const FrameCell* find(int col, int row) const;
+    std::u16string_view text(int col, int row) const;
+    void setRowCount(int rows);
+    void setRowColor(int row, FrameColor c);
+    FrameColor colorOf(int col, int row) const;
+    FontSpec fontOf(int col, int row) const;
+    FrameAlign alignOf(int col) const;
+};
+
+struct ChartPoint {
+    double x = 0;
+    double value = 0;
+    std::u16string label;
+};
+
+struct ChartSeries {
+    std::string name;
+    std::u16string title;
+    FrameColor color;
+    bool active = true;
+    std::vector<ChartPoint> points;
+};
+
+struct ChartModel {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool visible = true;
+    std::u16string title, leftTitle, bottomTitle;
+    std::vector<ChartSeries> series;
+    ChartSeries* find(std::string_view seriesName);
+};
+
+struct GaugeModel {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool visible = true;
+    int progress = 0; // 0-100
+    FrameColor color = colours::kLime;
+};
+
+// A tree node in pre-order.
+struct TreeNodeModel {
+    int level = 0;
+    int id = 0;
+    std::u16string text;
+    int icon = -1;
+    bool expanded = false;
+    std::vector<int> questionNumbers;
+};
+
+// The fields the frames keep for their readers.
+struct FrameFields {
+    int Kind = 0;                              // title blocks: the report kind
+    int TitleId = 0;                           // title blocks: the title record's id
+    int ShownExam = 0;                         // cards: EID of the exam shown
+    int ShownExamOwn = 0;                      // 1 when ShownExam is an own exam
+    std::vector<std::u16string> ShownSections; // the shown exam's section names, in order
+    int ItemId = 0, ItemType = 0, ItemExtra = 0;
+    int IsLink = 0;
+    int BookletSet = 0;
+    int StudentId = 0;
+};
+
+struct FrameModel {
+    std::string className;
+    std::string objectName;
+    int x = 0, y = 0, w = 0, h = 0;
+    FrameColor background = colours::kWhite;
+    std::vector<FrameItem> items;
+    std::vector<GridModel> grids;
+    std::vector<ChartModel> charts;
+    std::vector<GaugeModel> gauges;
+    std::vector<TreeNodeModel> tree;
+    bool hasRequest = false;
+    ReportRequest request{}; // a value copy; its links are cleared
+    FrameFields fields;
+
+    FrameItem& add(FrameItem item);
+    // Null when absent. Names compare without regard to ASCII case.
+    FrameItem* item(std::string_view name);
+    const FrameItem* item(std::string_view name) const;
+    GridModel* grid(std::string_view name);
+    const GridModel* grid(std::string_view name) const;
+    ChartModel* chart(std::string_view name);
+    const ChartModel* chart(std::string_view name) const;
+    void keepRequest(const ReportRequest& r);
+};
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+} // namespace zembrik

@@ -1,0 +1,66 @@
+#include "report_model/frame_texts.h"
+
+namespace zembrik {
+
+namespace {
+
+std::u16string EntryText(const TextTable& table, int number)
+{
+    for (const TextEntry* e = table.entries.head; e != nullptr; e = e->next)
+        if (e->number == number) return e->Text.str();
+    return {};
+}
+
+void ApplyChart(const TextTable& table, ChartModel& chart)
+{
+    chart.title = EntryText(table, 0);
+    chart.leftTitle = EntryText(table, 1);
+    chart.bottomTitle = EntryText(table, 2);
+    for (int i = 0; i < 3 && i < static_cast<int>(chart.series.size()); ++i)
+        chart.series[static_cast<std::size_t>(i)].title = EntryText(table, 3 + i);
+}
+
+} // namespace
+
+void ApplyTextTableToItem(const TextTable& table, FrameModel& frame, int userType)
+{
+    const std::string object = table.ObjectName.utf8();
+    const std::u16string_view type = table.Type.view();
+    if (type == ControlTypeName(ControlType::Chart)) {
+        if (ChartModel* chart = frame.chart(object)) ApplyChart(table, *chart);
+        return;
+    }
+    FrameItem* item = frame.item(object);
+    if (item == nullptr || ControlTypeName(item->type) != type) return;
+    switch (item->type) {
+    case ControlType::ComboBox:
+        item->items.clear();
+        for (const TextEntry* e = table.entries.head; e != nullptr; e = e->next)
+            if (e->Text.empty() || e->Text.view().front() != u'*') item->items.push_back(e->Text.str());
+        break;
+    case ControlType::StaticText:
+        item->caption = table.entries.count == 2 && userType != 8 ? EntryText(table, 1) : EntryText(table, 0);
+        break;
+    case ControlType::SpeedButton:
+    case ControlType::Label:
+    case ControlType::CheckBox:
+        item->caption = EntryText(table, 0);
+        break;
+    default:
+        return;
+    }
+    item->hint = table.Hint.str();
+}
+
+void ApplyFrameTexts(FrameModel& frame, const TextTableSet& texts, std::string_view formName, int userType)
+{
+    for (const TextTable* t = texts.tables().head; t != nullptr; t = t->next)
+        if (t->FormName.utf8() == formName) ApplyTextTableToItem(*t, frame, userType);
+}
+
+void ApplyFrameTexts(FrameModel& frame, std::string_view formName, int userType)
+{
+    if (auto set = CurrentTextTables()) ApplyFrameTexts(frame, *set, formName, userType);
+}
+
+} // namespace zembrik

@@ -1,0 +1,19 @@
+#pragma once
+// The language hook of the report frames: every table of the frame's text
+// form name, in load order, goes to the item of its object name when the
+// item is of the table's control type; a later table wins.
+
+#include "report_model/frame_model.h"
+
+#include "model/ui_text_tables.h"
+
+#include <string_view>
+
+namespace zembrik {
+
+void ApplyTextTableToItem(const TextTable& table, FrameModel& frame, int userType);
+void ApplyFrameTexts(FrameModel& frame, const TextTableSet& texts, std::string_view formName, int userType);
+// The same over the program's current texts (none loaded: nothing changes).
+void ApplyFrameTexts(FrameModel& frame, std::string_view formName, int userType);
+
+} // namespace zembrik

@@ -1,0 +1,100 @@
+#include "report_model/report_population.h"
+
+#include "model/record_copies.h"
+
+#include <algorithm>
+
+namespace zembrik {
+
+namespace {
+
+bool Visible(const PopulationInputs& in, const Student* s, bool developerPassesOwn)
+{
+    if (in.exam != nullptr) return in.developerMode || StudentTakesExam(s, in.exam->EID);
+    if (in.myExam != nullptr) return s->MyENA == 0 || (developerPassesOwn && in.developerMode);
+    return true;
+}
+
+std::vector<int> Collect(const PopulationInputs& in, int schoolSel, int classSel, bool forms)
+{
+    std::vector<int> out;
+    const Exam* exam = in.exam != nullptr ? in.exam : in.myExam;
+    if (exam == nullptr || exam->instances.head == nullptr) return out;
+    const ExamInstance* instance = exam->instances.head;
+    const ListRegistry& lists = *in.lists;
+    if (in.currentSchool != nullptr && schoolSel > 0) {
+        for (int id : in.studentListIds) {
+            const Student* s = FindStudent(lists, id);
+            if (s == nullptr || (!forms && FindScan(instance, id) == nullptr)) continue;
+            if (classSel > 0 ? s->CID != classSel : s->ScID != schoolSel) continue;
+            if (Visible(in, s, forms)) out.push_back(id);
+        }
+        return out;
+    }
+    for (int schoolId : in.schoolIds) {
+        if (schoolSel > 0 && schoolId != schoolSel) continue;
+        for (int cid : CollectSchoolClassIds(in, schoolId, exam->GradeID)) {
+            if (classSel > 0 && cid != classSel) continue;
+            std::vector<std::pair<int, int>> found; // number, id
+            for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+                const Student* s = FindStudent(lists, sheet->SID);
+                if (s != nullptr && s->CID == cid && Visible(in, s, forms)) found.emplace_back(s->ZembrikID, s->SID);
+            }
+            std::stable_sort(found.begin(), found.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& f : found) out.push_back(f.second);
+        }
+    }
+    return out;
+}
+
+void ClassesOf(const ListRegistry& lists, int schoolId, int grade, std::vector<int>& out)
+{
+    std::vector<const Class*> found;
+    for (const Class* c = lists.Classes.head; c != nullptr; c = c->next)
+        if (c->ScID == schoolId && (grade == 0 || c->GradeID == grade)) found.push_back(c);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Class* a, const Class* b) { return a->ClassName.view() < b->ClassName.view(); });
+    for (const Class* c : found) out.push_back(c->CID);
+}
+
+} // namespace
+
+std::vector<int> CollectReportStudentIds(const PopulationInputs& in, int schoolSel, int classSel)
+{
+    return Collect(in, schoolSel, classSel, false);
+}
+
+std::vector<int> CollectFormStudentIds(const PopulationInputs& in, int schoolSel, int classSel)
+{
+    return Collect(in, schoolSel, classSel, true);
+}
+
+std::vector<int> CollectSchoolClassIds(const PopulationInputs& in, int schoolId, int grade)
+{
+    std::vector<int> out;
+    if (in.schoolIds.empty()) {
+        if (in.currentSchool != nullptr) ClassesOf(*in.lists, in.currentSchool->ScID, grade, out);
+        return out;
+    }
+    for (int id : in.schoolIds)
+        if (schoolId == 0 || schoolId == id) ClassesOf(*in.lists, id, grade, out);
+    return out;
+}
+
+QuestionSection FindSectionOfQuestion(const PopulationInputs& in, int n)
+{
+    QuestionSection q;
+    const Exam* exam = in.myExam != nullptr ? in.myExam : in.exam;
+    if (exam == nullptr || n < 1) return q;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        if (s->NumQS >= n) {
+            q = {true, s->Name.str(), s->SectionID, n};
+            return q;
+        }
+        n -= s->NumQS;
+    }
+    return q;
+}
+
+} // namespace zembrik

@@ -1,0 +1,44 @@
+#pragma once
+// Which students, classes and sections a report covers, read from the
+// window's current selections and lists. Nothing here changes a record.
+
+#include "model/list_registry.h"
+
+#include <string>
+#include <vector>
+
+namespace zembrik {
+
+struct PopulationInputs {
+    const ListRegistry* lists = nullptr;
+    const Exam* exam = nullptr;   // the current catalogue exam
+    const Exam* myExam = nullptr; // the current own exam
+    const School* currentSchool = nullptr;
+    std::vector<int> studentListIds; // the student list's rows, in order
+    std::vector<int> schoolIds;      // the schools beside the school selector, in order
+    bool developerMode = false;
+};
+
+// Students with a sheet in the first instance of the current exam (the
+// catalogue exam first), by the school and class selectors: the student
+// list's order for one school, else school by school, class by class in
+// name order, student by student in number order.
+std::vector<int> CollectReportStudentIds(const PopulationInputs& in, int schoolSel, int classSel);
+// The same for the answer-sheet makers: in the student list a sheet is not
+// needed, and developer mode lets every own-exam student through.
+std::vector<int> CollectFormStudentIds(const PopulationInputs& in, int schoolSel, int classSel);
+// Class ids of a school (0: every listed school) and grade (0: every grade),
+// sorted by name within each school.
+std::vector<int> CollectSchoolClassIds(const PopulationInputs& in, int schoolId, int grade);
+
+struct QuestionSection {
+    bool found = false;
+    std::u16string name;
+    int sectionId = 0;
+    int index = 0; // 1-based within the section
+};
+// The section holding the 1-based running question n of the current exam
+// (the own exam first).
+QuestionSection FindSectionOfQuestion(const PopulationInputs& in, int n);
+
+} // namespace zembrik

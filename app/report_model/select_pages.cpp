@@ -1,0 +1,313 @@
+#include "report_model/select_pages.h"
+
+#include "model/text_helpers.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+#include "scoring/instance_evaluation.h"
+
+#include <cstdio>
+
+namespace zembrik {
+
+namespace {
+
+std::u16string Four(int n)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", n);
+    return Utf8ToUtf16(buf);
+}
+
+std::u16string Num(int n) { return Utf8ToUtf16(std::to_string(n)); }
+
+} // namespace
+
+ReportRequest PageTemplate(const PageSelections& s)
+{
+    ReportRequest r{};
+    r.Session = 0;
+    r.StudentSel = 0;
+    r.ClassSel = s.cls != nullptr ? s.cls->CID : 0;
+    r.SchoolSel = s.school != nullptr ? s.school->ScID : 0;
+    r.TeacherID = s.teacher != nullptr ? s.teacher->TcID : 0;
+    if (s.myExam != nullptr) {
+        r.MyExamID = s.myExam->EID;
+        r.ExamID = 0;
+    } else {
+        r.ExamID = s.exam != nullptr ? s.exam->EID : 0;
+        r.MyExamID = 0;
+    }
+    if (s.myInstance != nullptr) {
+        r.MyInstanceID = s.myInstance->InstanceID;
+        r.InstanceID = 0;
+    } else {
+        r.InstanceID = s.instance != nullptr ? s.instance->InstanceID : 0;
+        r.MyInstanceID = 0;
+    }
+    return r;
+}
+
+std::vector<FrameModel> BuildReportCatalogue(const PageSelections& s, int schoolCount)
+{
+    struct Row {
+        int k, kind, subKind;
+        bool pdf, excel;
+        bool manySchoolsSelect; // with many schools the row opens the select page
+        bool adminOnly;
+        bool needsMaps;
+    };
+    static constexpr Row kRows[] = {
+        {0, 1, 1, false, false, false, false, false},    {1, 9, 2, false, false, false, false, false},
+        {2, 6, 6, false, false, false, false, false},    {3, 9, 7, false, false, false, false, false},
+        {17, 9, 21, false, false, false, false, false},  {4, 9, 3, true, false, false, false, false},
+        {5, 9, 4, false, false, false, false, false},    {13, 16, 16, true, true, true, false, false},
+        {6, 11, 11, true, true, true, false, false},     {7, 9, 5, false, false, false, false, false},
+        {8, 9, 10, false, false, false, false, false},   {19, 9, 22, false, false, false, false, true},
+        {9, 12, 12, true, false, true, false, false},    {12, 14, 14, false, true, false, true, false},
+        {14, 15, 15, true, false, false, true, false},   {15, 17, 18, false, false, false, false, false},
+        {23, 27, 26, false, false, false, false, false}, {22, 25, 25, false, false, true, false, false},
+    };
+    ReportRequest templ = PageTemplate(s);
+    const Exam* looked = s.myExam != nullptr ? s.myExam : s.exam;
+    std::vector<FrameModel> rows;
+    int top = 10;
+    for (const Row& row : kRows) {
+        if (row.adminOnly && s.context.userType != 8) continue;
+        templ.Kind = static_cast<std::int8_t>(row.manySchoolsSelect && schoolCount > 1 ? 9 : row.kind);
+        templ.SubKind = static_cast<std::int8_t>(row.subKind);
+        FrameModel f =
+            FillRootReportFrame(GetText("NoForm", "ReportItems", 2 * row.k),
+                                GetText("NoForm", "ReportItems", 2 * row.k + 1), templ, 0, top, row.pdf, row.excel);
+        if (row.needsMaps && looked != nullptr && looked->topicMap == nullptr && looked->sectionMap == nullptr)
+            for (FrameItem& i : f.items) i.enabled = false;
+        top += f.h;
+        rows.push_back(std::move(f));
+    }
+    return rows;
+}
+
+namespace {
+
+struct PageBuilder {
+    SelectPage page;
+    int top = 0;
+
+    void add(const std::u16string& text, int id, bool box, const ReportRequest& templ, int itemType)
+    {
+        if (id != 0 && id != 9999) page.listed.push_back({id, itemType, 0});
+        FrameModel f = FillSelectItemFrame(0, itemType, top, 0, templ, box, id, text);
+        top += f.h;
+        page.frames.push_back(std::move(f));
+    }
+};
+
+int ExamGrade(const PageSelections& s)
+{
+    if (s.myExam != nullptr) return s.myExam->GradeID;
+    if (s.exam != nullptr) return s.exam->GradeID;
+    return 0;
+}
+
+bool SchoolFitsGrade(const School* school, int grade)
+{
+    if (school->Type <= 2) return grade <= 6;
+    if (school->Type <= 4) return grade <= 10;
+    return grade > 10;
+}
+
+} // namespace
+
+SelectPage BuildSelectPage(const SelectPageInputs& in, const Exam* exam, const ExamInstance* instance,
+                           const ReportRequest& request)
+{
+    PageBuilder b;
+    const PageSelections& s = in.selections;
+    const ListRegistry& lists = *in.population.lists;
+    const std::vector<int> candidates = CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel);
+    if (candidates.empty()) return std::move(b.page);
+
+    const int sub = request.SubKind;
+    struct Title {
+        int subKind, n;
+    };
+    static constexpr Title kTitles[] = {{3, 0},   {7, 1},   {21, 18}, {5, 2},  {2, 3},   {4, 4},
+                                        {10, 19}, {22, 20}, {16, 9},  {11, 5}, {25, 21}, {12, 8}};
+    int n = -1;
+    for (const Title& t : kTitles)
+        if (t.subKind == sub) n = t.n;
+    ReportRequest templ = PageTemplate(s);
+    templ.Kind = static_cast<std::int8_t>(sub);
+    templ.PdfFlag = request.PdfFlag;
+    templ.ExcelFlag = request.ExcelFlag;
+    FrameModel header =
+        FillRootReportHeaderFrame(0, b.top, 0, n >= 0 ? GetText("SelectItemReport", "ListColumn", n) : u"");
+    b.top += header.h;
+    b.page.frames.push_back(std::move(header));
+
+    if (sub != 12) {
+        ReportRequest all = templ;
+        all.StudentSel = 0;
+        all.Session = 0;
+        all.GroupSel = 0;
+        b.add(GetText("SelectItemReport", "ListColumn", 6), 0, false, all, 0);
+    }
+    static constexpr int kWithSelected[] = {2, 3, 4, 7, 10, 11, 16, 21, 22, 25};
+    for (int k : kWithSelected)
+        if (k == sub) {
+            templ.StudentSel = -1;
+            templ.Session = -1;
+            templ.ClassSel = -1;
+            templ.GroupSel = -1;
+            if (sub == 11 || sub == 16 || sub == 25) templ.SchoolSel = -1;
+            b.add(GetText("SelectItemReport", "ListColumn", 7), 9999, false, templ, 0);
+        }
+
+    const ExamInstance* first = exam != nullptr ? exam->instances.head : nullptr;
+    const int grade = ExamGrade(s);
+    auto classRow = [&](const Class* c, bool withSchool, int itemType) {
+        if (c == nullptr || first == nullptr || FindEvalClass(first, c->CID, 0) == nullptr) return;
+        ReportRequest r = templ;
+        r.ClassSel = c->CID;
+        std::u16string text = c->ClassName.str();
+        if (withSchool)
+            if (const School* sc = FindSchool(lists, c->ScID))
+                text += u" (" + StripBracketPrefix(sc->Name.view()) + u")";
+        b.add(text, c->CID, true, r, itemType);
+    };
+    auto gradeClasses = [&](int schoolId, bool withSchool, int itemType) {
+        for (int cid : CollectSchoolClassIds(in.population, schoolId, grade)) {
+            const Class* c = FindClass(lists, cid);
+            if (c != nullptr && c->GradeID == grade) classRow(c, withSchool, itemType);
+        }
+    };
+
+    switch (sub) {
+    case 3:
+    case 7:
+        for (int id : candidates) {
+            const Student* st = FindStudent(lists, id);
+            if (st == nullptr || FindScan(instance, id) == nullptr) continue;
+            std::u16string text = Four(st->ZembrikID) + u" " + st->Name.str() + u" " + st->Last.str();
+            if (s.school == nullptr) {
+                const School* sc = FindSchool(lists, st->ScID);
+                const Class* c = FindClass(lists, st->CID);
+                text += u" (" + (sc ? StripBracketPrefix(sc->Name.view()) : u"") + u"-" +
+                        (c ? c->ClassName.str() : u"") + u")";
+            }
+            ReportRequest r = templ;
+            r.StudentSel = st->SID;
+            b.add(text, st->SID, true, r, 0);
+        }
+        break;
+    case 21: {
+        if (in.scoring == nullptr || in.lists == nullptr) break;
+        std::vector<std::pair<const Exam*, bool>> kept;
+        for (int id : candidates) {
+            const Student* st = FindStudent(lists, id);
+            if (st == nullptr || FindScan(instance, id) == nullptr) continue;
+            StudentExamResults results;
+            const int count =
+                CollectStudentExamResults(st, results, static_cast<int>(0x80000000u), *in.lists, *in.scoring);
+            for (int i = 0; i < count; ++i) {
+                bool seen = false;
+                for (const auto& k : kept) seen |= k.first == results.exams[i];
+                if (!seen) kept.emplace_back(results.exams[i], results.ownFlags[i] != 0);
+            }
+        }
+        auto rows = [&](const std::vector<int>& order, bool own) {
+            for (int eid : order)
+                for (const auto& [e, isOwn] : kept)
+                    if (isOwn == own && e->EID == eid) {
+                        std::u16string text =
+                            e->ExamName.str() + u" " + (e->instances.head ? e->instances.head->ITS.str() : u"");
+                        b.add(text, e->EID, true, templ, own ? 1 : 0);
+                    }
+        };
+        rows(in.examRowIds, false);
+        rows(in.myExamRowIds, true);
+        break;
+    }
+    case 5: {
+        const int count = exam != nullptr && exam->answerKeys.head != nullptr ? exam->answerKeys.head->Len : 0;
+        for (int q = 1; q <= count; ++q) {
+            const QuestionSection place = FindSectionOfQuestion(in.population, q);
+            ReportRequest r = templ;
+            r.Session = q;
+            b.add(Num(q) + u" (" + place.name + u" " + Num(place.index) + u")", q, false, r, 0);
+        }
+        break;
+    }
+    case 2:
+    case 4:
+        if (s.cls == nullptr) {
+            const int school = s.school != nullptr ? s.school->ScID : 0;
+            gradeClasses(school, s.school == nullptr, 0);
+        } else {
+            classRow(s.cls, false, 0);
+        }
+        break;
+    case 11:
+    case 16:
+    case 25:
+    case 12: {
+        const bool box = sub != 12;
+        auto schoolRow = [&](const School* sc, bool strip) {
+            if (first == nullptr || FindEvalSchool(first, sc->ScID, 0) == nullptr) return;
+            ReportRequest r = templ;
+            r.SchoolSel = sc->ScID;
+            b.add(strip ? StripBracketPrefix(sc->Name.view()) : sc->Name.str(), sc->ScID, box, r, 0);
+        };
+        if (s.school == nullptr) {
+            const auto& ids = in.population.schoolIds;
+            for (int id : ids) {
+                const School* sc = FindSchool(lists, id);
+                if (sc == nullptr || exam == nullptr) continue;
+                if (ids.size() > 1 && !SchoolFitsGrade(sc, exam->GradeID)) continue;
+                schoolRow(sc, true);
+            }
+        } else {
+            schoolRow(s.school, false);
+        }
+        break;
+    }
+    case 10:
+    case 22: {
+        auto schoolBlock = [&](const School* sc, bool strip) {
+            if (first != nullptr && FindEvalSchool(first, sc->ScID, 0) != nullptr) {
+                ReportRequest r = templ;
+                r.SchoolSel = sc->ScID;
+                r.ClassSel = 0;
+                b.add(strip ? StripBracketPrefix(sc->Name.view()) : sc->Name.str(), sc->ScID, true, r, 1);
+            }
+            if (s.cls != nullptr)
+                classRow(s.cls, false, 2);
+            else
+                gradeClasses(sc->ScID, false, 2);
+        };
+        if (s.school == nullptr) {
+            for (int id : in.population.schoolIds)
+                if (const School* sc = FindSchool(lists, id); sc != nullptr && exam != nullptr) schoolBlock(sc, true);
+        } else {
+            schoolBlock(s.school, false);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return std::move(b.page);
+}
+
+std::vector<ReportId> TickedRows(const std::vector<const FrameModel*>& frames)
+{
+    std::vector<ReportId> out;
+    for (const FrameModel* f : frames) {
+        if (f->className != "TSelectItemFrame") continue;
+        const FrameItem* box = f->item("SelectedBox");
+        if (box != nullptr && box->visible && box->checked)
+            out.push_back({f->fields.ItemId, f->fields.ItemType, f->fields.ItemExtra});
+    }
+    return out;
+}
+
+} // namespace zembrik

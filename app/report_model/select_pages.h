@@ -1,0 +1,57 @@
+#pragma once
+// The two pages that choose a report: the catalogue (kind 8) and the
+// select page (kind 9). Each builds its frames' models in page order.
+
+#include "report_model/report_frames.h"
+#include "report_model/report_population.h"
+#include "report_model/report_spine.h"
+
+#include "scoring/scoring_context.h"
+
+#include <vector>
+
+namespace zembrik {
+
+// The window's current selections as the pages read them.
+struct PageSelections {
+    FrameContext context;
+    const Exam* exam = nullptr;
+    const ExamInstance* instance = nullptr;
+    const Exam* myExam = nullptr;
+    const ExamInstance* myInstance = nullptr;
+    const School* school = nullptr;
+    const Class* cls = nullptr;
+    const Teacher* teacher = nullptr;
+};
+
+// The request both pages copy into their rows: current class, school and
+// teacher (0 for none), the own or catalogue exam and instance (0 for none).
+ReportRequest PageTemplate(const PageSelections& s);
+
+// The catalogue's rows; `schoolCount` is the number of schools beside the
+// school selector.
+std::vector<FrameModel> BuildReportCatalogue(const PageSelections& s, int schoolCount);
+
+struct SelectPageInputs {
+    PageSelections selections;
+    PopulationInputs population;
+    // The exam list's and own exam list's rows, in order (sub-kind 21).
+    std::vector<int> examRowIds, myExamRowIds;
+    const ScoringContext* scoring = nullptr; // sub-kind 21 needs it
+    ListRegistry* lists = nullptr;
+};
+
+struct SelectPage {
+    std::vector<FrameModel> frames;
+    std::vector<ReportId> listed;
+};
+
+// The select page of `request` (its sub-kind is the kind the rows open) for
+// the report's exam and instance.
+SelectPage BuildSelectPage(const SelectPageInputs& in, const Exam* exam, const ExamInstance* instance,
+                           const ReportRequest& request);
+
+// The ticked rows of a page, in page order (hidden boxes are never ticked).
+std::vector<ReportId> TickedRows(const std::vector<const FrameModel*>& frames);
+
+} // namespace zembrik

@@ -1,0 +1,395 @@
+#include "report_model/student_card.h"
+
+#include "report_model/frame_texts.h"
+#include "report_model/report_frames.h"
+
+#include "model/exam_lookups.h"
+#include "model/record_copies.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+#include "scoring/sheet_scoring.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zembrik {
+
+namespace {
+
+constexpr int kItemRows = 11;
+
+std::u16string Fmt(const char* format, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return Utf8ToUtf16(buf);
+}
+
+std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
+
+std::u16string Entry(int n) { return GetText("ShowResultsSectionedFrm", "ListColumn", n); }
+
+void SetText(GridModel& g, int col, int row, std::u16string text) { g.cell(col, row).text = std::move(text); }
+
+void SetColored(GridModel& g, int col, int row, std::u16string text, FrameColor c)
+{
+    FrameCell& cell = g.cell(col, row);
+    cell.text = std::move(text);
+    cell.hasColor = true;
+    cell.color = c;
+}
+
+void SetStyled(GridModel& g, int col, int row, std::u16string text, FrameColor c, FontSpec font)
+{
+    SetColored(g, col, row, std::move(text), c);
+    FrameCell& cell = g.cell(col, row);
+    cell.hasFont = true;
+    cell.font = std::move(font);
+}
+
+GridModel MakeGrid(std::string name, int x, int y, int w, int h, int cols, int rows, int colWidth, int rowHeight)
+{
+    GridModel g;
+    g.name = std::move(name);
+    g.x = x;
+    g.y = y;
+    g.w = w;
+    g.h = h;
+    g.font = FrameFont(13, true);
+    g.resize(cols, rows, colWidth, rowHeight);
+    return g;
+}
+
+FrameItem Heading(std::string name, int x, int y, std::u16string caption)
+{
+    FrameItem i;
+    i.name = std::move(name);
+    i.type = ControlType::Label;
+    i.x = x;
+    i.y = y;
+    i.w = 300;
+    i.h = 16;
+    i.caption = std::move(caption);
+    i.font = FrameFont(13, true);
+    i.color = colours::kNavy;
+    i.transparent = true;
+    return i;
+}
+
+int SumOf(const std::vector<int>& v)
+{
+    int s = 0;
+    for (int x : v) s += x;
+    return s;
+}
+
+// The 1-based list position of the section with that id; 0 when none.
+int PositionOf(const Exam* exam, int sectionId)
+{
+    int p = 1;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next, ++p)
+        if (s->SectionID == sectionId) return p;
+    return 0;
+}
+
+const AnswerKey* KeyOfSet(const Exam* exam, int set)
+{
+    for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
+        if (k->Set == set) return k;
+    return nullptr;
+}
+
+void FillAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet)
+{
+    const std::u16string_view keyText = key->Answers.view();
+    const std::u16string_view answers = sheet->Answers.view();
+    auto at = [](std::u16string_view t, int i) {
+        return i >= 0 && i < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(i)] : u'_';
+    };
+    int longest = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) longest = std::max(longest, s->NumQS);
+    for (int j = 1; j <= std::min(25, longest); ++j) SetText(g, j, 0, Int(j));
+    const FontSpec plain = FrameFont(13, true);
+    const FontSpec small = FrameFont(PointsToPixels(6), true);
+    int r = 1;
+    int i = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        for (int start = 0; start < s->NumQS; start += 25, r += 2) {
+            const int end = std::min(start + 25, s->NumQS);
+            if (s->NumQS <= 25) {
+                SetText(g, 0, r, s->Name.str());
+            } else {
+                char range[32];
+                std::snprintf(range, sizeof range, " [%d-%d]", start + 1, end);
+                SetText(g, 0, r, s->Name.str() + Utf8ToUtf16(range));
+            }
+            g.cell(0, r + 1); // the answer row exists even when empty
+            for (int q = start; q < end; ++q, ++i) {
+                const int col = q - start + 1;
+                const char16_t k = at(keyText, i);
+                const char16_t a = at(answers, i);
+                if (const Fib* fib = FindFibQuestionByNumber(exam, i)) {
+                    SetText(g, col, r, u"-");
+                    if (k == u'*') continue;
+                    const Fib* given = FindScanFib(sheet, fib->Section, fib->Index);
+                    const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
+                    if (result == 0) SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
+                    if (result == 1) SetStyled(g, col, r + 1, std::u16string(1, kTick), colours::kGreen, plain);
+                    if (result == 2) SetStyled(g, col, r + 1, u"X", colours::kMaroon, plain);
+                } else if (const Essay* essay = FindEssayQuestionByNumber(exam, i)) {
+                    SetText(g, col, r, u"-");
+                    if (k == u'*') continue;
+                    const int credit = EssayChoiceCredit(*essay, a);
+                    const FrameColor c = credit > 90   ? colours::kGreen
+                                         : credit > 30 ? colours::kOlive
+                                                       : colours::kMaroon;
+                    SetStyled(g, col, r + 1, Int(credit), c, small);
+                } else {
+                    SetText(g, col, r, std::u16string(1, k));
+                    if (k == u'*') continue;
+                    if (a == u'_')
+                        SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
+                    else if (a == k)
+                        SetStyled(g, col, r + 1, std::u16string(1, kTick), colours::kGreen, plain);
+                    else
+                        SetStyled(g, col, r + 1, std::u16string(1, a), colours::kMaroon, plain);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::u16string FirstChars(std::u16string_view text, std::size_t n)
+{
+    if (text.size() <= n) return std::u16string(text);
+    if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+    return std::u16string(text.substr(0, n));
+}
+
+FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
+                           const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
+                           const CardHistory& history)
+{
+    FrameModel f;
+    f.className = "TShowResultsSectionedFrm";
+    f.w = 1009;
+    f.h = 950;
+    GridModel answers = MakeGrid("StResultGrid", 3, 19, 982, 323, 39, 17, 24, 19);
+    answers.colWidths[0] = 130;
+    for (int c = 24; c < 39; ++c) answers.colWidths[static_cast<std::size_t>(c)] = 20;
+    f.grids.push_back(std::move(answers));
+    f.grids.push_back(MakeGrid("ItemBreakDownGrid", 3, 383, 990, 220, 10, kItemRows, 99, 20));
+    f.grids.push_back(MakeGrid("SuccessOrderGrid", 3, 629, 990, 81, 10, 4, 99, 20));
+    f.add(Heading("Label1", 6, -3, u"Cevap Anahtarı"));
+    f.add(Heading("Label2", 3, 365, u"Soru Dökümü"));
+    f.add(Heading("Label3", 6, 612, u"Başarı Sıralamaları"));
+    ChartModel chart;
+    chart.name = "Chart1";
+    chart.x = 0;
+    chart.y = 725;
+    chart.w = 990;
+    chart.h = 222;
+    chart.title = u"Başarım Gelişimi";
+    chart.leftTitle = u"Puan";
+    chart.bottomTitle = u"Sınavlar";
+    chart.series = {{"Series3", u"Öğrenci", {255, 255, 128}, true, {}},
+                    {"Series1", u"Şube Ort.", {128, 128, 255}, true, {}},
+                    {"Series2", u"Okul Ort.", {128, 255, 128}, true, {}},
+                    {"Series4", u"Genel Ort.", {0, 128, 64}, true, {}}};
+    f.charts.push_back(std::move(chart));
+    ApplyFrameTexts(f, "ShowResultsSectionedFrm", options.userType);
+    char name[48];
+    std::snprintf(name, sizeof name, "S_%d_%d", exam->EID, student->SID);
+    f.objectName = name;
+    f.x = left;
+    f.y = top;
+    f.fields.ShownExam = exam->EID;
+    f.fields.ShownExamOwn = own ? 1 : 0;
+    f.fields.StudentId = student->SID;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next)
+        f.fields.ShownSections.push_back(s->Name.str());
+
+    // 1. Booklet and key.
+    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
+    f.fields.BookletSet = sheet->Set;
+    const AnswerKey* key = KeyOfSet(exam, sheet->Set);
+    if (key == nullptr) return f;
+
+    GridModel& items = *f.grid("ItemBreakDownGrid");
+    GridModel& orders = *f.grid("SuccessOrderGrid");
+    GridModel& grid = *f.grid("StResultGrid");
+    const bool admin = options.userType == 8;
+    const int n = exam->sections.count;
+
+    // 3. Section columns.
+    int p = 1;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next, ++p) {
+        const std::u16string title = FirstChars(s->Name.view(), 3);
+        SetText(items, p, 0, title);
+        SetText(orders, p, 0, title);
+    }
+    // 4. Layout.
+    for (int c = 1; c < grid.colCount(); ++c) grid.colAlign[static_cast<std::size_t>(c)] = FrameAlign::Centre;
+    for (GridModel* g : {&items, &orders})
+        for (int c = 1; c < g->colCount(); ++c) g->colAlign[static_cast<std::size_t>(c)] = FrameAlign::Centre;
+    items.setRowColor(0, colours::kTeal);
+    items.setRowColor(2, colours::kGreen);
+    items.setRowColor(3, colours::kMaroon);
+    orders.setRowColor(0, colours::kTeal);
+    grid.setRowColor(0, colours::kTeal);
+
+    // 5. Options.
+    int shift = 0;
+    if (options.showStudentOrders == 0) {
+        orders.visible = false;
+        f.item("Label3")->visible = false;
+        shift = orders.h;
+    }
+    if (options.showClassSchoolSuccess == 0) items.setRowCount(kItemRows - (admin ? 3 : 2));
+
+    // 6. Row titles.
+    const bool pct = options.AllowPercentageNets != 0;
+    const bool groups = options.showClassSchoolSuccess > 0;
+    const int rowScore = pct ? 7 : 6;
+    const int rowClass = rowScore + 1, rowSchool = rowScore + 2, rowAll = rowScore + 3;
+    SetText(items, 0, 1, Entry(0));
+    SetText(items, 0, 2, Entry(1));
+    SetText(items, 0, 3, Entry(2));
+    SetText(items, 0, 4, Entry(3));
+    SetText(items, 0, 5, Entry(exam->essays.count > 0 ? 42 : 4));
+    if (pct) SetText(items, 0, 6, Entry(15));
+    SetText(items, 0, rowScore, Entry(5));
+    if (groups) {
+        SetText(items, 0, rowClass, Entry(6));
+        SetText(items, 0, rowSchool, Entry(7));
+        if (admin) SetText(items, 0, rowAll, Entry(41));
+    }
+    SetText(items, n + 1, 0, Entry(8));
+    SetText(orders, n + 1, 0, Entry(8));
+
+    // 7. Values.
+    const char* scoreFormat = exam->Evaluation == 1 || exam->Evaluation == 8 ? "%7.4f" : "%6.3f";
+    for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next) {
+        const int position = r->SectionID > 0 ? PositionOf(exam, r->SectionID) : 0;
+        const int col = r->SectionID > 0 ? (position > 0 ? position : r->SectionID) : n + 1;
+        const int groupSection = r->SectionID > 0 ? position : 0;
+        const EvalClass* cls = FindEvalClass(instance, student->CID, groupSection);
+        const EvalSchool* school = FindEvalSchool(instance, student->ScID, groupSection);
+        const EvalGeneral* all = FindEvalGeneral(instance, 1, groupSection);
+        if (r->SectionID <= 0) {
+            auto title = [&](int row, int entry, const int* parts) {
+                if (parts == nullptr) {
+                    SetText(orders, 0, row, Entry(entry));
+                    return;
+                }
+                char buf[32];
+                std::snprintf(buf, sizeof buf, " [ %d ]", *parts);
+                SetText(orders, 0, row, Entry(entry) + Utf8ToUtf16(buf));
+            };
+            title(1, 10, cls ? &cls->TotalParts : nullptr);
+            title(2, 9, school ? &school->TotalParts : nullptr);
+            if (admin) title(3, 40, all ? &all->TotalParts : nullptr);
+        }
+        const int questions =
+            r->Correct + r->Wrong + r->Empty + r->FibCorrect + r->FibWrong + r->FibEmpty + r->OpenCount;
+        SetText(items, col, 1, Int(questions));
+        SetText(items, col, 2, Int(r->Correct + r->FibCorrect));
+        SetText(items, col, 3, Int(r->Wrong + r->FibWrong));
+        SetText(items, col, 4, Int(r->Empty + r->FibEmpty));
+        if (exam->essays.count > 0) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%4.2f [%1.2f]", r->Net, r->OpenPoints);
+            SetText(items, col, 5, Utf8ToUtf16(buf));
+        } else {
+            SetText(items, col, 5, Fmt("%4.2f", r->Net));
+        }
+        if (pct) SetText(items, col, 6, questions > 0 ? Fmt("%4.2f", r->Net * 100.0 / questions) : u"-");
+        const double score = r->Score;
+        SetColored(items, col, rowScore, Fmt(scoreFormat, score),
+                   school != nullptr && score < school->AvrScore ? colours::kRed : colours::kBlack);
+        if (groups) {
+            if (cls != nullptr)
+                SetColored(items, col, rowClass, Fmt(scoreFormat, cls->AvrScore),
+                           school != nullptr && cls->AvrScore < school->AvrScore ? colours::kRed : colours::kBlack);
+            if (school != nullptr) {
+                if (admin)
+                    SetColored(items, col, rowSchool, Fmt(scoreFormat, school->AvrScore),
+                               all != nullptr && school->AvrScore < all->AvrScore ? colours::kRed : colours::kBlack);
+                else
+                    SetText(items, col, rowSchool, Fmt(scoreFormat, school->AvrScore));
+            }
+            if (admin && all != nullptr) SetText(items, col, rowAll, Fmt(scoreFormat, all->AvrScore));
+        }
+        SetText(orders, col, 1, Int(r->ClassOrder));
+        SetText(orders, col, 2, Int(r->SchoolOrder));
+        if (admin) SetText(orders, col, 3, Int(r->GeneralOrder));
+    }
+
+    // 8. Answers.
+    FillAnswerGrid(grid, exam, key, sheet);
+
+    // Grids grew past their design size: what follows moves down or right.
+    const int grownRows = std::max(0, SumOf(grid.rowHeights) - grid.h);
+    grid.h += grownRows;
+    for (GridModel* g : {&grid, &items, &orders}) {
+        const int extra = SumOf(g->colWidths) - g->w;
+        if (extra > 0) {
+            g->w += extra;
+            f.w = std::max(f.w, g->x + g->w + 16);
+        }
+    }
+    if (grownRows > 0) {
+        for (const char* name : {"Label2", "Label3"}) f.item(name)->y += grownRows;
+        items.y += grownRows;
+        orders.y += grownRows;
+        f.h += grownRows;
+    }
+    ChartModel& c = f.charts.front();
+    c.y += grownRows - shift;
+    f.h -= shift;
+
+    // 9. Chart.
+    if (options.showGraphics <= 0) {
+        c.visible = false;
+        return f;
+    }
+    if (history.results == nullptr || history.count <= 0) return f;
+    const StudentExamResults& res = *history.results;
+    int k = -1;
+    for (int i = 0; i < history.count && k < 0; ++i)
+        if (res.exams[res.order[i]] == exam) k = i;
+    const int from = k >= 0 ? std::max(k - 5, 0) : 0;
+    const int to = k >= 0 ? k : history.count - 1;
+    ChartSeries* student3 = c.find("Series3");
+    ChartSeries* class1 = c.find("Series1");
+    ChartSeries* school2 = c.find("Series2");
+    ChartSeries* all4 = c.find("Series4");
+    const bool groupsToo = options.showGraphics == 1;
+    class1->active = groupsToo;
+    school2->active = groupsToo;
+    all4->active = groupsToo && admin;
+    for (int i = from; i <= to; ++i) {
+        const int e = res.order[i];
+        const Eval* ev = res.evals[e];
+        const Exam* ex = res.exams[e];
+        if (ev == nullptr || ex == nullptr || ev->sections.head == nullptr) continue;
+        const double x = i + 1;
+        const std::u16string label = FirstChars(ex->ExamName.view(), 25);
+        auto whole = [](double v) { return static_cast<double>(static_cast<long long>(v + 0.5)); };
+        student3->points.push_back({x, whole(ev->sections.head->Score), label});
+        const ExamInstance* first = ex->instances.head;
+        if (!groupsToo || first == nullptr) continue;
+        if (const EvalClass* g = FindEvalClass(first, student->CID, 0))
+            class1->points.push_back({x, whole(g->AvrScore), label});
+        if (const EvalSchool* g = FindEvalSchool(first, student->ScID, 0))
+            school2->points.push_back({x, whole(g->AvrScore), label});
+        if (admin)
+            if (const EvalGeneral* g = FindEvalGeneral(first, 1, 0))
+                all4->points.push_back({x, whole(g->AvrScore), label});
+    }
+    return f;
+}
+
+} // namespace zembrik

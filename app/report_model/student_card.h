@@ -1,0 +1,42 @@
+#pragma once
+// The student report card: the key against the student's answers, the
+// section breakdown beside the class, school and overall averages, the
+// ranks and the score chart over the latest exams of the same kind.
+
+#include "report_model/frame_model.h"
+
+#include "model/exam_records.h"
+#include "model/roster_records.h"
+#include "scoring/instance_evaluation.h"
+
+namespace zembrik {
+
+struct CardOptions {
+    int showStudentOrders = 1;
+    int showClassSchoolSuccess = 1;
+    int AllowPercentageNets = 0;
+    int showGraphics = 1;
+    int userType = 0;
+};
+
+// The student's results over exams (CollectStudentExamResults), read for
+// the chart; null or empty: the chart shows no points.
+struct CardHistory {
+    const StudentExamResults* results = nullptr;
+    int count = 0;
+};
+
+// Fills the card. A sheet without a booklet gets the detected one written
+// into it. `own` tells whether the exam is an own exam (kept with its id).
+FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
+                           const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
+                           const CardHistory& history);
+
+// The design height of the rank grid, by which the card shrinks when the
+// ranks are hidden.
+inline constexpr int kSuccessOrderGridHeight = 81;
+
+// The text's first `n` UTF-16 units, not splitting a surrogate pair.
+std::u16string FirstChars(std::u16string_view text, std::size_t n);
+
+} // namespace zembrik

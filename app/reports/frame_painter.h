@@ -1,0 +1,35 @@
+#pragma once
+// The one painter of report frames: draws a frame model on any QPainter
+// (a window, a printer, an image). Charts and gauges are drawn by shared
+// painters into images at the sizes the frames give, for the exporters too.
+
+#include "report_model/frame_model.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+
+class QPainter;
+
+namespace zembrik {
+
+QColor ToQColor(FrameColor c);
+QFont ToQFont(const FontSpec& f);
+
+struct PaintOptions {
+    // Items drawn by child widgets on screen (combo boxes, check boxes) are
+    // left out; off screen the painter draws their state.
+    bool skipChildWidgets = false;
+};
+
+// Draws the frame at the painter's origin (frame coordinates).
+void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& options = {});
+
+// A chart drawn as bars per series, at the chart's own size unless given.
+QImage PaintChart(const ChartModel& chart, QSize size = {});
+QImage PaintGauge(const GaugeModel& gauge, QSize size = {});
+
+// The whole frame as an image (what printing and a reader see).
+QImage FrameImage(const FrameModel& frame);
+
+} // namespace zembrik

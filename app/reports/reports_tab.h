@@ -1,0 +1,95 @@
+#pragma once
+// The Reports tab: its button panel, the report page and the report timer's
+// dispatch of the current request by kind, with back, forward, home, the
+// teacher filter and the options dialog. UI thread only.
+
+#include "reports/report_kinds.h"
+#include "reports/report_page.h"
+
+#include "model/current_selections.h"
+#include "model/settings_records.h"
+#include "scoring/scoring_context.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace zembrik {
+
+class ReportOptForm;
+
+struct ReportsHost {
+    bool* pending = nullptr;
+    CurrentSelections* current = nullptr;
+    AdjustmentInfo* adjustments = nullptr;
+    std::filesystem::path dbFolder;
+    QWidget* tabPage = nullptr;         // the page of the Reports tab
+    QComboBox* teacherSelect = nullptr; // moved into the tab's panel
+    QTimer* timer = nullptr;            // the report timer
+    std::function<void(const QString&)> showStatus;
+    std::function<int()> userType;
+    std::function<bool()> developerMode;
+    std::function<std::vector<int>()> studentListIds, schoolIds, teacherItemIds, examRowIds, myExamRowIds;
+    std::function<void()> refreshExamLabels;
+    std::function<bool()> saveDatabase;
+    std::function<const CoefficientTables*()> tables;
+    std::function<bool()> tabEnabled;
+};
+
+class ReportsController : public QObject {
+    Q_OBJECT
+public:
+    explicit ReportsController(ReportsHost host, QObject* parent = nullptr);
+
+    ReportSpine spine;
+    ReportKindTable kinds;
+    ReportPage* ItemAnalysisReport = nullptr;
+    QPushButton *PrintBtn = nullptr, *HomeBtn = nullptr, *NextBtn = nullptr, *PrevBtn = nullptr, *PDFButton = nullptr,
+                *ExcelButton = nullptr, *ReportSettingsBtn = nullptr;
+    QLabel* Label4 = nullptr;
+    ReportOptForm* ReportOptions = nullptr;
+
+    ScoringContext scoringContext() const;
+    // Whether a build runs now (a message box of a builder may nest an event loop).
+    bool building() const { return building_; }
+
+    // The page's frames get their clicks through here.
+    void wireFrame(ReportFrameWidget* frame);
+
+public slots:
+    void ReportTimerTimer();
+    void UpdateHistoryButtons();
+    void HomeBtnClick();
+    void NextBtnClick();
+    void PrevBtnClick();
+    void TeacherSelectChange(int index);
+    void ReportsTabShow();
+    void ReevaluateCurrentInstance();
+    void ReportSettingsBtnClick();
+    void ExcelButtonClick();
+    void PDFButtonClick();
+    // Logout: the history, the id lists, the flag and the page go.
+    void ResetForLogout();
+    void ApplyTexts();
+
+private:
+    int ShowReportCatalogue(BuildCall& call);
+    int ShowSelectList(BuildCall& call);
+    void RunExport(bool excel);
+    void BuildPanel();
+
+    ReportsHost host_;
+    bool building_ = false;
+};
+
+// The message shown when a builder fails (the page keeps what it placed).
+inline constexpr const char* kBuildFailedForm = "NoForm";
+
+} // namespace zembrik

@@ -1,0 +1,32 @@
+#pragma once
+// The reports' generated, scored data and a fixture language set with
+// marker texts.
+
+#include "datagen/datagen.h"
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+#include "scoring/scoring_context.h"
+
+#include <memory>
+#include <string>
+
+namespace zembrik {
+
+// The "reports" preset generated into Lists() and every instance evaluated.
+struct ReportData {
+    Exam* reportExam = nullptr; // the 120-question exam, sat last
+    ExamInstance* instance = nullptr;
+    ScoringContext context;
+    School* codedSchool = nullptr; // the "[123] ..." school
+};
+ReportData GenerateReportData(datagen::Preset preset = datagen::Preset::Reports);
+void FreeReportData();
+
+// A text set where (form, object, n) reads "form/object/n" for the objects
+// the reports name, installed as the current set.
+std::shared_ptr<TextTableSet> InstallMarkerTexts();
+// A set made from a language file's text.
+std::shared_ptr<TextTableSet> TextsFromXml(const std::string& xml);
+std::u16string Marker(const char* form, const char* object, int n);
+
+} // namespace zembrik

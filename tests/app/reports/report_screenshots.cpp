@@ -1,0 +1,147 @@
+// Writes the Reports tab (catalogue and a select page), the report options
+// dialog and two report cards as PNG pictures in the shipped languages:
+// report_screenshots DATA_DB_FOLDER OUT_FOLDER.
+
+#include "report_model/report_frames.h"
+#include "report_model/student_card.h"
+#include "reports/report_opt_form.h"
+#include "reports/reports_tab.h"
+
+#include "datagen/datagen.h"
+#include "lists/catalogue_lists.h"
+#include "model/language_file.h"
+#include "model/roster_records.h"
+#include "platform/dialogs.h"
+#include "platform/style.h"
+#include "scoring/instance_evaluation.h"
+#include "shell/main_win.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace zembrik;
+
+namespace {
+
+void Save(QWidget* w, const std::filesystem::path& path)
+{
+    w->show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    w->grab().save(QString::fromStdString(path.string()));
+}
+
+Exam* GenerateAndScore(datagen::Preset preset, ScoringContext& context)
+{
+    FreeDatabase(Lists());
+    datagen::Generate(Lists(), {preset, 24});
+    context.lists = &Lists();
+    Exam* last = nullptr;
+    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next) {
+        for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) EvaluateExamInstance(e, i, 0, context);
+        last = e;
+    }
+    return last;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: report_screenshots DATA_DB_FOLDER OUT_FOLDER\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    applySilverStyle(app);
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    const std::filesystem::path db = argv[1], out = argv[2];
+    std::filesystem::create_directories(out);
+    for (const char* lang : {"tr", "en"}) {
+        if (!LoadLanguageFile(db / (std::string("Language_") + lang + ".xml"))) return 1;
+        const std::string suffix = std::string("_") + lang + ".png";
+        ScoringContext context;
+        Exam* exam = GenerateAndScore(datagen::Preset::Reports, context);
+        {
+            MainWin main{std::filesystem::path{}};
+            main.resize(1180, 760);
+            User user{};
+            user.UserType = 8;
+            main.loggedInUser = &user;
+            main.FillListsAfterLogin(user, nullptr);
+            main.ApplyTexts();
+            CatalogueLists& lists = main.catalogueLists();
+            for (std::size_t r = 0; r < lists.examRows().size(); ++r)
+                if (lists.examRows()[r].id == exam->EID) lists.ExamListGridSelectCell(static_cast<int>(r) + 1);
+            lists.InstanceListGridSelectCell(1);
+            QWidget* reportsTab = main.tabs()->findChild<QWidget*>(QStringLiteral("ReportsTab"));
+            main.tabs()->setCurrentWidget(reportsTab);
+            main.reports().ReportTimerTimer();
+            Save(&main, out / ("reports_catalogue" + suffix));
+            for (ReportFrameWidget* f : main.reports().ItemAnalysisReport->frames())
+                if (f->model().objectName == "R_93") f->clickLink("ReportNameText");
+            main.reports().ReportTimerTimer();
+            const auto& rows = main.reports().ItemAnalysisReport->frames();
+            for (std::size_t i = 3; i < rows.size() && i < 6; ++i) rows[i]->setChecked("SelectedBox", true);
+            Save(&main, out / ("reports_select_page" + suffix));
+            ReportOptForm* options = main.reports().ReportOptions;
+            options->show();
+            options->GraphicsStOnly->setChecked(true);
+            Save(options, out / ("report_options" + suffix));
+            options->hide();
+            main.hide();
+            main.loggedInUser = nullptr;
+        }
+
+        // Two cards of the benchmark's page, as the student report stacks them.
+        Exam* benchExam = GenerateAndScore(datagen::Preset::ReportBench, context);
+        ExamInstance* instance = benchExam->instances.head;
+        QWidget window;
+        window.resize(1040, 900);
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new ReportPage(&window);
+        layout->addWidget(page);
+        int top = 0, placed = 0;
+        for (Scan* s = instance->scans.head; s != nullptr && placed < 2; s = s->next) {
+            const Student* st = FindStudent(Lists(), s->SID);
+            const Eval* eval = FindEval(instance, s->SID);
+            if (st == nullptr || eval == nullptr) continue;
+            ReportTitleInfo info;
+            info.id = st->SID;
+            info.examName = benchExam->Info.str();
+            const School* school = FindSchool(Lists(), st->ScID);
+            const Class* cls = FindClass(Lists(), st->CID);
+            info.schoolClass = (school ? school->Name.str() : u"") + u" / " + (cls ? cls->ClassName.str() : u"");
+            info.teacher = u"-";
+            info.date = instance->ITS.str();
+            info.studentName = st->Name.str() + u" " + st->Last.str();
+            char number[8];
+            std::snprintf(number, sizeof number, "%04d", st->ZembrikID);
+            info.studentNumber = QString::fromLatin1(number).toStdU16String();
+            info.booklet = static_cast<char16_t>(u'A' + std::max(s->Set, 1) - 1);
+            top += page->addFrame(FillStReportsHdrFrm(top, 0, info, {8, benchExam}))->height();
+            StudentExamResults results;
+            const int count = CollectStudentExamResults(st, results, benchExam->Evaluation, Lists(), context);
+            top += page->addFrame(FillStudentCard(top, 0, eval, s, st, instance, benchExam, false, {1, 1, 1, 1, 8},
+                                                  {&results, count}))
+                       ->height() +
+                   50;
+            ++placed;
+        }
+        Save(&window, out / ("report_card_top" + suffix));
+        window.resize(1040, 1200);
+        page->verticalScrollBar()->setValue(1000);
+        Save(&window, out / ("report_card_bottom" + suffix));
+        page->verticalScrollBar()->setValue(top - 1100);
+        Save(&window, out / ("report_card_second" + suffix));
+    }
+    FreeDatabase(Lists());
+    SetAppDialogs(nullptr);
+    return 0;
+}
