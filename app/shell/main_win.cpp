@@ -399,6 +399,9 @@ bool MainWin::SaveDatabaseXml()
 
 void MainWin::FillListsAfterLogin(const User& user, const CoefficientTables* tables)
 {
+    // The login has just read the database into the lists: a logout before
+    // must not keep the next close from saving them.
+    listsFreed_ = false;
     lists_->setUser(user);
     scoringTables_ = tables;
     RowScoringInputs inputs;

@@ -5,6 +5,7 @@
 #include "shell_test_support.h"
 #include "support/temp_dir.h"
 
+#include "model/database_load.h"
 #include "model/database_save.h"
 #include "model/language_file.h"
 #include "model/settings_files.h"
@@ -222,6 +223,30 @@ TEST_F(MainWinTest, LogoutSavesFirstAndTheCloseAfterItWritesNothing)
     dialogs.answer(true);
     w.close();
     EXPECT_EQ(ReadAll(db), before) << "no emptied lists over the stored file";
+}
+
+TEST_F(MainWinTest, AChangeAfterALogoutAndANewLoginIsSavedAtClose)
+{
+    const auto db = dir.path() / "db" / "ZembrikData.xml";
+    MainWin w(dir.path());
+    w.databaseLoaded = true;
+    w.ResetForLogout();
+
+    // The next login reads the database again and the user adds an exam.
+    User u{};
+    u.UserType = 8;
+    w.FillListsAfterLogin(u, nullptr);
+    Exam* e = NewExam();
+    e->EID = 7;
+    e->ExamName = u"Yeni";
+    AppendMyExam(Lists(), e);
+    dialogs.answer(true);
+    w.close();
+
+    ListRegistry read;
+    ASSERT_TRUE(ReadDatabaseXml(read, db, DefaultStoreSecrets(), nullptr, {}));
+    EXPECT_EQ(read.MyExams.count, 1) << "the exam added after the second login is in the file";
+    FreeDatabase(read);
 }
 
 TEST_F(MainWinTest, ADatabaseThatWasNotReadIsNotWrittenOverTheFile)
