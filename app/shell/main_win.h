@@ -29,6 +29,7 @@ class DatabaseMenu;
 class CatalogueLists;
 class OwnExamLists;
 class OwnSchoolLists;
+class ServiceReload;
 struct CoefficientTables;
 struct User;
 
@@ -84,6 +85,8 @@ public:
     // After the database lists were replaced: no selection, empty views.
     void ResetSelectionsAndViews();
     DatabaseMenu* databaseMenu() const { return databaseMenu_; }
+    // The reload of all service data, with the window's ResultsHTTP client.
+    ServiceReload* serviceReload() const { return serviceReload_; }
     AboutForm* aboutForm() const { return aboutForm_; }
     // The column rule applied to the grids for the current width.
     void FormResize();
@@ -118,6 +121,7 @@ private:
     bool listsFreed_ = false;
     UserRights rights_;
     DatabaseMenu* databaseMenu_ = nullptr;
+    ServiceReload* serviceReload_ = nullptr;
     AboutForm* aboutForm_ = nullptr;
 };
 

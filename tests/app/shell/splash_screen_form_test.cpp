@@ -89,6 +89,13 @@ protected:
         main = std::make_unique<MainWin>(dir.path());
         form->setMainWin(main.get());
         ASSERT_TRUE(form->FormShow());
+        NoStartupDownloads();
+    }
+    // These tests are about the login itself: the start-up downloads stay off.
+    void NoStartupDownloads()
+    {
+        child<QCheckBox>("LoadDataFromInternetChk")->setChecked(false);
+        form->LoadDataFromInternetChkClick();
     }
     template <typename T>
     T* child(const char* name)
@@ -166,6 +173,7 @@ TEST_F(LoginDialog, ClosingDuringTheRequestAbortsTheLogin)
     main = std::make_unique<MainWin>(dir.path());
     form->setMainWin(main.get());
     ASSERT_TRUE(form->FormShow());
+    NoStartupDownloads();
     form->show();
     Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
     bool busySeen = false, inputOff = false;
@@ -281,6 +289,7 @@ TEST_F(LoginDialog, OwnClientLogsInThroughTheEndpointOfTheDbFolder)
     main = std::make_unique<MainWin>(dir.path());
     form->setMainWin(main.get());
     ASSERT_TRUE(form->FormShow());
+    NoStartupDownloads();
     EXPECT_EQ(CurrentServiceEndpoint().ServiceHost.utf8(), svc.host());
     QStringList texts;
     QObject::connect(child<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged,
