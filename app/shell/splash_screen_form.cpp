@@ -256,6 +256,8 @@ bool SplashScreenForm::FormShow()
     } else {
         RememberSettingsChk->setChecked(false);
     }
+    // What the box shows is what the login does.
+    UserSettings.UpdateDataFromInternet = LoadDataFromInternetChk->isChecked() ? 1 : 0;
 
     auto choice = ChooseLanguageFile(dbDir, UserSettings.DefaultLanguage.view());
     // An unreadable file counts as missing: Turkish is tried next.
