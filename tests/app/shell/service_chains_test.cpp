@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -434,6 +435,48 @@ void Grab(QWidget& w, const std::string& name)
 {
     const char* folder = std::getenv("ZEMBRIK_SCREENSHOT_DIR");
     if (folder != nullptr) w.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+TEST_F(Chains, EscDuringTheLoginDownloadsFailsTheLoginWithNothingMerged)
+{
+    const Replies& g = Generated();
+    const std::filesystem::path shipped = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db";
+    std::filesystem::copy_file(shipped / "Language_tr.xml", db / "Language_tr.xml");
+    test::WriteText(db / "InternetConnections.xml",
+                    "<InternetConnections><Site>" + svc.host() + "</Site><URL>qb/zembrik</URL></InternetConnections>");
+    for (const std::string step : {"schools", "exams"}) {
+        FreeDatabase(Lists());
+        ClearUsers(Lists());
+        svc.onGet("login", {test::XmlReply(LoginReply(3))});
+        svc.onGet("schools", {step == "schools" ? Stalled(g.schools) : test::XmlReply(g.schools)});
+        svc.onGet("exams", {step == "exams" ? Stalled(g.exams) : test::XmlReply(g.exams)});
+        SplashScreenForm form(dir.path(), nullptr, nullptr);
+        form.session().environment().passwordIterations = test::kFastIterations;
+        MainWin main(dir.path());
+        form.setMainWin(&main);
+        ASSERT_TRUE(form.FormShow());
+        form.show();
+        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("ayse"));
+        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))->setText(QStringLiteral("Gizli.1"));
+        // Esc while the login request itself runs does nothing; it keeps coming until a download takes it.
+        QTimer esc;
+        QObject::connect(&esc, &QTimer::timeout, [&] {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&form, &key);
+        });
+        esc.start(250);
+        form.LoginBtnClick();
+        esc.stop();
+        EXPECT_EQ(form.session().LoggedIn, 0) << step;
+        EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("WrongInputLabel"))->text(),
+                  QString::fromStdU16String(GetText("SplashScreenForm", "WrongInputLabel", 2)))
+            << step;
+        EXPECT_EQ(Lists().Schools.count, 0) << step;
+        EXPECT_EQ(Lists().Exams.count, 0) << step;
+        EXPECT_FALSE(std::filesystem::exists(db / "Users.xml")) << step;
+        EXPECT_FALSE(std::filesystem::exists(db / "ZembrikData.xml")) << step;
+        form.hide();
+    }
 }
 
 TEST_F(Chains, TheLoginShowsTheDownloadsAndTheWindowTheReload)
