@@ -5,6 +5,7 @@
 #include "model/cipher_text.h"
 #include "model/database_load.h"
 #include "model/database_save.h"
+#include "model/download_merges.h"
 #include "model/password_hash.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
@@ -173,12 +174,78 @@ LoginResult LoginSession::OnlineLogin(std::u16string_view userName, std::u16stri
     if (release.offered() && env_.offerRelease && env_.offerRelease(release)) ReleaseAborted = 1;
     if (ReleaseAborted) return LoginResult::LoginRefused;
 
+    if (UserSettings.UpdateDataFromInternet != 0 && Adjustments.UseMySchoolInfo == 0 && !StartupDownloads())
+        return LoginResult::LoginDownloadFailed;
+
     if (UserSettings.RememberSettings != 0 && !env_.paths.DbDir.empty()) {
         UserSettings.username = TrimmedText(userName);
         UserSettings.password = TrimmedText(password);
         (void)SaveSettings(UserSettings, env_.paths.DbDir / "Settings.xml", env_.keyring);
     }
     return LoginResult::LoginOk;
+}
+
+DownloadOutcome LoginSession::Download(const DownloadCommand& command, const DownloadContext& context)
+{
+    if (env_.download) return env_.download(command, context);
+    DownloadWalk walk;
+    try {
+        const HttpRequest request = DownloadRequest(command, context);
+        if (!env_.transport) throw WebError("no transport");
+        const TransportReply reply = env_.transport(request.url);
+        HttpReply http;
+        http.ok = reply.ok;
+        http.body = reply.body;
+        http.error = reply.error;
+        walk = WalkDownloadReply(http, command, context);
+    } catch (const std::exception& e) {
+        walk.failed = true;
+        walk.error = e.what();
+    }
+    return ApplyDownload(walk, context, Lists());
+}
+
+bool LoginSession::StartupDownloads()
+{
+    const auto cancelled = [this] { return env_.downloadCancel && env_.downloadCancel->load(); };
+    // What an earlier attempt left staged would otherwise arrive a second time.
+    ClearStagingLists(Lists());
+    DownloadContext context;
+    context.endpoint.ServiceHost = env_.ServiceHost;
+    context.endpoint.ServicePath = env_.ServicePath;
+    context.endpoint.Scheme = env_.Scheme;
+    context.sessionId = CurrentUser.SessionID.str();
+    if (const InternetSettings* s = Lists().CurrentInternetSettings) context.proxy = *s;
+    context.logFolder = env_.paths.LogDir;
+    context.debugMode = env_.debugMode;
+    const auto show = [this](const DownloadOutcome& o) {
+        // "'host' text", without the full stop of the login's own failure.
+        if (!o.statusText.empty() && env_.status)
+            env_.status(
+                StatusMessage{kNoConnectionText, StatusLayout::PathThenText, {u"'" + env_.ServiceHost + u"' "}});
+    };
+    const DownloadOutcome schools = Download(SchoolsCommand(SchoolsReader::Login, env_.downloadCancel), context);
+    show(schools);
+    if (schools.result != DownloadResult::Done || cancelled()) return false;
+    // Neither result decides: the merge takes what was staged.
+    if (CurrentUser.UserType == 4 || CurrentUser.UserType == 5)
+        show(Download(ExamDetailsCommand(0, {}, env_.downloadCancel), context));
+    else
+        show(Download(ExamsCommand({}, env_.downloadCancel), context));
+    if (cancelled()) return false;
+    DownloadMergeContext merge;
+    merge.dbDir = env_.paths.DbDir;
+    merge.secrets = env_.secrets;
+    merge.status = env_.status;
+    merge.serviceHost = env_.ServiceHost;
+    std::error_code ec;
+    // A user store this run could not read is kept for its owner, not replaced.
+    merge.saveUsers = usersLoaded || !std::filesystem::exists(env_.paths.DbDir / "Users.xml", ec);
+    const DownloadMergeResult merged = MergeDownloadedExams(Lists(), CurrentUser, merge);
+    if (merged.result != 1) return false;
+    if (merge.saveUsers) usersLoaded = true;
+    databaseLoaded = true;
+    return true;
 }
 
 OfflineOutcome LoginSession::OfflineLogin(std::u16string_view userName, std::u16string_view password)

@@ -11,6 +11,7 @@
 #include "model/secret_store.h"
 #include "model/store_secrets.h"
 #include "model/store_status.h"
+#include "web/service_downloads.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +60,11 @@ struct LoginEnvironment {
     // Offers a newer release the reply announced (the new-release dialog);
     // true when the user started its installer, which ends the login.
     std::function<bool(const ReleaseOffer&)> offerRelease;
+    // Runs one start-up download and returns when it is over; none: fetched
+    // through `transport` and walked on the calling thread.
+    std::function<DownloadOutcome(const DownloadCommand&, const DownloadContext&)> download;
+    // Set when the user cancels the start-up downloads.
+    CancelFlag downloadCancel;
 };
 
 class LoginSession {
@@ -100,6 +106,10 @@ private:
     void LoadUsers();
     // The password as the caller typed it, kept only as a hash.
     void KeepPasswordHash(std::u16string_view password);
+    // The schools, the exams (or exam details) and their merge; false when
+    // the schools or the merge failed or the user cancelled.
+    bool StartupDownloads();
+    DownloadOutcome Download(const DownloadCommand& command, const DownloadContext& context);
 
     LoginEnvironment env_;
 };

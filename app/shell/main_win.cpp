@@ -3,6 +3,7 @@
 #include "shell/about_dialog.h"
 #include "shell/database_menu.h"
 #include "shell/list_columns.h"
+#include "shell/service_reload.h"
 
 #include "lists/catalogue_lists.h"
 #include "lists/own_exam_lists.h"
@@ -247,6 +248,9 @@ void MainWin::BuildMenu()
     QMenu* database = menuBar()->addMenu(QStringLiteral("Veritabanı"));
     database->menuAction()->setObjectName(QStringLiteral("DatabaseMenu"));
     databaseMenu_ = new DatabaseMenu(*this, database);
+    serviceReload_ = new ServiceReload(*this);
+    databaseMenu_->setReloadAllFromInternet(
+        [this](int studentUpdate) { return serviceReload_->ReloadAllFromInternet(studentUpdate); });
 }
 
 void MainWin::BuildTabs()

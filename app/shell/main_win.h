@@ -32,6 +32,7 @@ class OwnExamLists;
 class OwnSchoolLists;
 class TopicsTab;
 class ReportsController;
+class ServiceReload;
 struct CoefficientTables;
 struct User;
 
@@ -95,6 +96,8 @@ public:
     // After the database lists were replaced: no selection, empty views.
     void ResetSelectionsAndViews();
     DatabaseMenu* databaseMenu() const { return databaseMenu_; }
+    // The reload of all service data, with the window's ResultsHTTP client.
+    ServiceReload* serviceReload() const { return serviceReload_; }
     AboutForm* aboutForm() const { return aboutForm_; }
     // The column rule applied to the grids for the current width.
     void FormResize();
@@ -134,6 +137,7 @@ private:
     bool listsFreed_ = false;
     UserRights rights_;
     DatabaseMenu* databaseMenu_ = nullptr;
+    ServiceReload* serviceReload_ = nullptr;
     AboutForm* aboutForm_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/http_client.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
+#include "web/download_wait.h"
 #include "web/http_status_text.h"
 #include "web/service_endpoint.h"
 
@@ -152,6 +153,7 @@ SplashScreenForm::SplashScreenForm(const std::filesystem::path& workFolder, Logi
     connect(LogoutButton, &QPushButton::clicked, this, &SplashScreenForm::LogoutButtonClick);
     connect(LangSelect, &QComboBox::activated, this, &SplashScreenForm::LangSelectChange);
     connect(RememberSettingsChk, &QCheckBox::clicked, this, &SplashScreenForm::RememberSettingsChkClick);
+    connect(LoadDataFromInternetChk, &QCheckBox::clicked, this, &SplashScreenForm::LoadDataFromInternetChkClick);
     UserName->installEventFilter(this);
     PassWord->installEventFilter(this);
 
@@ -181,10 +183,17 @@ SplashScreenForm::SplashScreenForm(const std::filesystem::path& workFolder, Logi
     env.ServicePath = endpoint.ServicePath.str();
     env.Scheme = endpoint.Scheme;
     session_.LoadCoefficientTables();
-    // Start-up downloads are not built yet: the box stays off.
-    UserSettings.UpdateDataFromInternet = 0;
-    LoadDataFromInternetChk->setChecked(false);
-    LoadDataFromInternetChk->setEnabled(false);
+    UserSettings.UpdateDataFromInternet = 1;
+    LoadDataFromInternetChk->setChecked(true);
+    if (!transport_) {
+        waiter_ = new DownloadWaiter(*LoginHTTP, StatusBar1, this);
+        env.download = [this](const DownloadCommand& command, const DownloadContext& context) {
+            SetInputEnabled(false);
+            DownloadOutcome outcome = waiter_->run(command, context);
+            SetInputEnabled(true);
+            return outcome;
+        };
+    }
 }
 
 void SplashScreenForm::setMainWin(MainWin* mainWin)
@@ -229,6 +238,7 @@ bool SplashScreenForm::FormShow()
     if (!dbDir.empty() && std::filesystem::exists(SettingsPath(), ec)) {
         if (ReadSettings(UserSettings, SettingsPath(), session_.environment().secrets, keyring_)) {
             if (UserSettings.RememberSettings != 0) {
+                LoadDataFromInternetChk->setChecked(UserSettings.UpdateDataFromInternet != 0);
                 UserName->setText(toQString(UserSettings.username).left(static_cast<int>(kMaxLoginText)));
                 PassWord->setText(toQString(UserSettings.password).left(static_cast<int>(kMaxLoginText)));
                 RememberSettingsChk->setChecked(true);
@@ -246,7 +256,8 @@ bool SplashScreenForm::FormShow()
     } else {
         RememberSettingsChk->setChecked(false);
     }
-    UserSettings.UpdateDataFromInternet = 0;
+    // What the box shows is what the login does.
+    UserSettings.UpdateDataFromInternet = LoadDataFromInternetChk->isChecked() ? 1 : 0;
 
     auto choice = ChooseLanguageFile(dbDir, UserSettings.DefaultLanguage.view());
     // An unreadable file counts as missing: Turkish is tried next.
@@ -303,6 +314,12 @@ void SplashScreenForm::LangSelectChange(int index)
     LangSelect->setCurrentIndex(index);
 }
 
+void SplashScreenForm::LoadDataFromInternetChkClick()
+{
+    UserSettings.UpdateDataFromInternet = LoadDataFromInternetChk->isChecked() ? 1 : 0;
+    if (!session_.environment().paths.DbDir.empty()) (void)SaveSettings(UserSettings, SettingsPath(), keyring_);
+}
+
 void SplashScreenForm::RememberSettingsChkClick()
 {
     if (RememberSettingsChk->isChecked()) {
@@ -312,7 +329,8 @@ void SplashScreenForm::RememberSettingsChkClick()
         assign(UserSettings.password, PassWord->text().left(99));
     } else {
         UserSettings.RememberSettings = 0;
-        UserSettings.UpdateDataFromInternet = 0;
+        UserSettings.UpdateDataFromInternet = 1;
+        LoadDataFromInternetChk->setChecked(true);
         // The remembered password leaves the keyring with the name it was kept under.
         if (keyring_ != nullptr && !UserSettings.username.empty()) keyring_->remove(UserSettings.username.view());
         UserSettings.username.clear();
@@ -422,6 +440,10 @@ void SplashScreenForm::LoginAttempt(Handler handler)
     const bool tooLong = name.size() > kMaxLoginText || password.size() > kMaxLoginText;
     if (!name.empty() && !password.empty() && !tooLong) {
         requested = true;
+        if (waiter_ != nullptr) {
+            waiter_->reset();
+            session_.environment().downloadCancel = waiter_->cancelFlag();
+        }
         r = session_.OnlineLogin(name, password, reason);
         if (closing_) {
             QApplication::restoreOverrideCursor();

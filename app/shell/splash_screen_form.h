@@ -20,6 +20,7 @@ class QStatusBar;
 
 namespace zembrik {
 
+class DownloadWaiter;
 class HttpClient;
 class MainWin;
 
@@ -46,6 +47,7 @@ public:
     void LogoutButtonClick();
     void LangSelectChange(int index);
     void RememberSettingsChkClick();
+    void LoadDataFromInternetChkClick();
     void ShowLoggedIn();
     void ApplyAllTextTables();
 
@@ -77,6 +79,8 @@ private:
     bool closing_ = false;
     std::shared_ptr<std::atomic<bool>> abort_;
     std::unique_ptr<HttpClient> LoginHTTP;
+    // Runs the start-up downloads on LoginHTTP.
+    DownloadWaiter* waiter_ = nullptr;
 
     QLabel* SplashImage = nullptr;
     QLabel* UserNameLbl = nullptr;

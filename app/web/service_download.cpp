@@ -23,22 +23,6 @@ std::string DebugCopyName(const std::string& format, std::string_view host)
 
 } // namespace
 
-int ReplyNumber(std::string_view text, std::string_view element)
-{
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-        throw WebError("element " + std::string(element) + " holds no number");
-    return value;
-}
-
-std::string_view ReplyValue(const tinyxml2::XMLElement& e)
-{
-    if (e.FirstChildElement()) return {};
-    const char* text = e.GetText();
-    return text ? std::string_view(text) : std::string_view();
-}
-
 HttpRequest DownloadRequest(const DownloadCommand& command, const DownloadContext& context)
 {
     std::vector<std::pair<std::string, std::string>> query{{"cmd", command.cmd}};
@@ -66,6 +50,10 @@ DownloadWalk WalkDownloadReply(const HttpReply& reply, const DownloadCommand& co
         const tinyxml2::XMLElement& root = *doc.RootElement();
         if (command.root != root.Name()) {
             walk.refused = true;
+            return walk;
+        }
+        if (command.walkRoot) {
+            command.walkRoot(root, walk);
             return walk;
         }
         for (const tinyxml2::XMLElement* e = root.FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -100,17 +88,21 @@ DownloadWalk WalkDownloadReply(const HttpReply& reply, const DownloadCommand& co
 DownloadOutcome ApplyDownload(DownloadWalk& walk, const DownloadContext& context, ListRegistry& lists)
 {
     for (RecordAppend& append : walk.appends) append(lists);
+    int counted = static_cast<int>(walk.appends.size());
+    for (CountedEffect& effect : walk.effects)
+        if (effect(lists)) ++counted;
     DownloadOutcome outcome;
     if (walk.failed) {
         outcome.result = DownloadResult::Failed;
         outcome.error = walk.error;
         outcome.statusText = WebFailureText(context.endpoint.ServiceHost.view(), context.fullStop);
-    } else if (walk.refused || walk.appends.empty()) {
+    } else if (walk.refused || (counted == 0 && !walk.succeeded)) {
         outcome.result = DownloadResult::Refused;
     } else {
         outcome.result = DownloadResult::Done;
     }
     walk.appends.clear();
+    walk.effects.clear();
     return outcome;
 }
 

@@ -7,6 +7,7 @@
 
 #include "model/list_registry.h"
 #include "platform/http_client.h"
+#include "web/reply_values.h"
 #include "web/service_endpoint.h"
 
 #include <tinyxml2.h>
@@ -33,6 +34,9 @@ enum class ResultRule {
 
 // Appends one record built by the walk; it owns the record until then.
 using RecordAppend = std::function<void(ListRegistry&)>;
+// An effect of a walk of its own; true when it counts towards the result.
+using CountedEffect = std::function<bool(ListRegistry&)>;
+struct DownloadWalk;
 
 struct ListWalker {
     std::string listName;
@@ -50,6 +54,10 @@ struct DownloadCommand {
     std::string root;
     std::vector<ListWalker> lists;
     ResultRule resultRule = ResultRule::None;
+    // A walk of the root's children of its own in place of `lists` and
+    // `resultRule`. It adds its effects to the walk as it goes, so that what
+    // came before a WebError stays.
+    std::function<void(const tinyxml2::XMLElement& root, DownloadWalk& walk)> walkRoot;
 };
 
 struct DownloadContext {
@@ -64,6 +72,9 @@ struct DownloadContext {
 // What the walk made of a reply, before it reaches the lists.
 struct DownloadWalk {
     std::vector<RecordAppend> appends;
+    std::vector<CountedEffect> effects;
+    // The reply said it succeeded: done even when nothing changed.
+    bool succeeded = false;
     bool refused = false;
     bool failed = false;
     std::string error; // for the log; never a secret
@@ -92,11 +103,6 @@ DownloadOutcome RunDownload(HttpClient& client, const DownloadCommand& command, 
 bool StartDownload(HttpClient& client, const DownloadCommand& command, const DownloadContext& context,
                    ListRegistry& lists, QObject* owner, std::function<void(DownloadOutcome)> done,
                    std::function<void(HttpEvent)> events = {});
-
-// A signed decimal number; throws WebError for anything else (empty too).
-int ReplyNumber(std::string_view text, std::string_view element);
-// The element's text when it holds only text, else empty.
-std::string_view ReplyValue(const tinyxml2::XMLElement& e);
 
 // The fields one item element sets in its record.
 template <class T>

@@ -131,6 +131,9 @@ TEST_F(DatabaseMenuTest, HasTheFiveItemsAndTheReloadWaitsForTheWebClient)
 {
     for (const char* name : {"LoadDataBase", "SaveDatabase", "ZeroizeDatabase", "ReloadFromInternet", "MergeRecords"})
         ASSERT_NE(window->databaseMenu()->item(name), nullptr) << name;
+    // The window wires its own reload; without one the item waits.
+    EXPECT_TRUE(window->databaseMenu()->item("ReloadFromInternet")->isEnabled());
+    window->databaseMenu()->setReloadAllFromInternet({});
     EXPECT_FALSE(window->databaseMenu()->item("ReloadFromInternet")->isEnabled());
     window->databaseMenu()->setReloadAllFromInternet([](int) { return 1; });
     EXPECT_TRUE(window->databaseMenu()->item("ReloadFromInternet")->isEnabled());

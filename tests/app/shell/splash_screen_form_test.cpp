@@ -89,6 +89,13 @@ protected:
         main = std::make_unique<MainWin>(dir.path());
         form->setMainWin(main.get());
         ASSERT_TRUE(form->FormShow());
+        NoStartupDownloads();
+    }
+    // These tests are about the login itself: the start-up downloads stay off.
+    void NoStartupDownloads()
+    {
+        child<QCheckBox>("LoadDataFromInternetChk")->setChecked(false);
+        form->LoadDataFromInternetChkClick();
     }
     template <typename T>
     T* child(const char* name)
@@ -138,6 +145,38 @@ TEST_F(LoginDialog, ClosingGivesBackUsersTextsAndTables)
     EXPECT_TRUE(GetText("SplashScreenForm", "LoginBtn", 0).empty());
 }
 
+TEST_F(LoginDialog, UpdateBoxStartsTickedAndFollowsTheRememberedChoice)
+{
+    const auto settings = dir.path() / "db" / "Settings.xml";
+    struct Case {
+        bool file;
+        int remember, update;
+        bool ticked;
+    } cases[] = {{false, 0, 0, true}, {true, 1, 0, false}, {true, 1, 1, true}, {true, 0, 0, true}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(settings);
+        if (c.file) {
+            UserSettingsRecord s{};
+            s.RememberSettings = c.remember;
+            s.UpdateDataFromInternet = c.update;
+            ASSERT_TRUE(SaveSettings(s, settings, &keyring));
+        }
+        UserSettings = UserSettingsRecord{};
+        SplashScreenForm f(dir.path(), service.transport(), &keyring);
+        ASSERT_TRUE(f.FormShow());
+        auto* box = f.findChild<QCheckBox*>(QStringLiteral("LoadDataFromInternetChk"));
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_EQ(box->isChecked(), c.ticked) << c.remember << c.update;
+        EXPECT_EQ(UserSettings.UpdateDataFromInternet, c.ticked ? 1 : 0);
+        if (c.ticked) continue;
+        // Clearing the remember box ticks the update box again.
+        f.findChild<QCheckBox*>(QStringLiteral("RememberSettingsChk"))->setChecked(false);
+        f.RememberSettingsChkClick();
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(UserSettings.UpdateDataFromInternet, 1);
+    }
+}
+
 TEST_F(LoginDialog, ServiceAcceptsOffTheUiThreadAndKeepsOnlyAHash)
 {
     service.reachable = true;
@@ -166,6 +205,7 @@ TEST_F(LoginDialog, ClosingDuringTheRequestAbortsTheLogin)
     main = std::make_unique<MainWin>(dir.path());
     form->setMainWin(main.get());
     ASSERT_TRUE(form->FormShow());
+    NoStartupDownloads();
     form->show();
     Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
     bool busySeen = false, inputOff = false;
@@ -281,6 +321,7 @@ TEST_F(LoginDialog, OwnClientLogsInThroughTheEndpointOfTheDbFolder)
     main = std::make_unique<MainWin>(dir.path());
     form->setMainWin(main.get());
     ASSERT_TRUE(form->FormShow());
+    NoStartupDownloads();
     EXPECT_EQ(CurrentServiceEndpoint().ServiceHost.utf8(), svc.host());
     QStringList texts;
     QObject::connect(child<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged,

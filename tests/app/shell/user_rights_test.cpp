@@ -1,3 +1,4 @@
+#include "shell/database_menu.h"
 #include "shell/main_win.h"
 #include "shell/user_rights.h"
 
@@ -240,6 +241,8 @@ TEST_F(RightsOnWindow, AControlAwaitingItsActionStaysDisabledWhateverTheRights)
     auto* send = new QPushButton(&w);
     send->setObjectName(QStringLiteral("SaveDatabaseBtn"));
     MarkAwaitingAction(send, true);
+    // A menu item without its command waits as well.
+    w.databaseMenu()->setReloadAllFromInternet({});
     User user = MakeUser(8, 1, 0, 0, 0, 1, 0);
     w.loggedInUser = &user;
     w.ApplyUserRights();

@@ -1,0 +1,31 @@
+#pragma once
+// Reading the values of a service reply: numbers that must convert, lenient
+// numbers of comma lists, and records owned while they are read.
+
+#include <tinyxml2.h>
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace zembrik {
+
+// A signed decimal number; throws WebError for anything else (empty too).
+int ReplyNumber(std::string_view text, std::string_view element);
+// The element's text when it holds only text, else empty.
+std::string_view ReplyValue(const tinyxml2::XMLElement& e);
+// A signed decimal number, or 0 when the text is none.
+int LenientNumber(std::string_view text);
+// A decimal number with a point, or 0.0 when the text is none.
+double LenientDouble(std::string_view text);
+
+// Comma lists into at most out.size() values; an empty field or a text that
+// is no number gives 0, the empty text gives no value. Returns the count.
+int ReplyInts(std::span<int> out, std::string_view text);
+int ReplyDoubles(std::span<double> out, std::string_view text);
+
+// A record being read: freed with its free routine unless released.
+template <class T>
+using Owned = std::unique_ptr<T, void (*)(T*)>;
+
+} // namespace zembrik

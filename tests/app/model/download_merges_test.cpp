@@ -1,0 +1,313 @@
+// The merges of downloaded data: joined booklet keys, course codes, roster
+// kinds, exam definitions, sheets, the own-school lists and the saved files.
+
+#include "model/download_merges.h"
+
+#include "model/database_load.h"
+#include "model/password_hash.h"
+#include "model/settings_records.h"
+#include "model/user_store.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zembrik {
+namespace {
+
+AnswerKey* Key(Exam* exam, int section, int set, int len, std::u16string_view letters)
+{
+    AnswerKey* k = NewAnswerKey();
+    k->Section = section;
+    k->Set = set;
+    k->Len = len;
+    k->Answers = letters;
+    AppendAnswerKey(exam, k);
+    return k;
+}
+
+std::vector<int> Ints(const int* values, int n) { return std::vector<int>(values, values + n); }
+
+TEST(JoinBookletKeys, BookletsShiftsWeightsAndBounds)
+{
+    Exam staged{};
+    AnswerKey* a1 = Key(&staged, 1, 1, 20, std::u16string(20, u'A'));
+    a1->QWs = 1;
+    a1->Qweights[0] = 0.5;
+    AnswerKey* b1 = Key(&staged, 1, 3, 20, std::u16string(20, u'B'));
+    b1->OEs = 1;
+    b1->Order[0] = 1;
+    b1->Order[1] = 0;
+    AnswerKey* b2 = Key(&staged, 2, 3, 25, std::u16string(25, u'C'));
+    b2->OEs = 1;
+    b2->Order[0] = 0;
+    b2->Order[24] = 24;
+    b2->TEs = 1;
+    b2->Topics[0] = 77;
+    Exam target{};
+    EXPECT_TRUE(JoinBookletKeys(&target, staged));
+    ASSERT_EQ(target.answerKeys.count, 3);
+    const AnswerKey& one = *target.answerKeys.head;
+    const AnswerKey& two = *one.next;
+    const AnswerKey& three = *two.next;
+    EXPECT_EQ(one.Len, 20);
+    EXPECT_EQ(one.QWs, 1);
+    EXPECT_DOUBLE_EQ(one.Qweights[0], 0.5);
+    EXPECT_EQ(one.OEs, 0);
+    EXPECT_EQ(two.Len, 0);
+    EXPECT_TRUE(two.Answers.empty());
+    EXPECT_EQ(two.OEs + two.TEs + two.SEs + two.QWs, 0);
+    EXPECT_EQ(three.Set, 3);
+    EXPECT_EQ(three.Section, 1);
+    EXPECT_EQ(three.Len, 45);
+    EXPECT_EQ(three.Answers.view(), std::u16string(20, u'B') + std::u16string(25, u'C'));
+    EXPECT_EQ(Ints(three.Order, 2), (std::vector<int>{1, 0}));
+    EXPECT_EQ(three.Order[20], 20);
+    EXPECT_EQ(three.Order[44], 44);
+    // Only the second section carried topics: they sit at the front.
+    EXPECT_EQ(three.TEs, 1);
+    EXPECT_EQ(three.Topics[0], 77);
+
+    Exam big{};
+    Key(&big, 1, 1, 150, std::u16string(150, u'A'));
+    Key(&big, 2, 1, 100, std::u16string(100, u'B'))->SEs = 1;
+    Exam joined{};
+    EXPECT_FALSE(JoinBookletKeys(&joined, big));
+    EXPECT_EQ(joined.answerKeys.head->Len, 200);
+    EXPECT_EQ(joined.answerKeys.head->Answers.size(), 199u);
+    EXPECT_EQ(joined.answerKeys.head->SEs, 1);
+    for (Exam* e : {&staged, &target, &big, &joined}) FreeAll(e->answerKeys, [](AnswerKey* k) { delete k; });
+}
+
+TEST(CourseFromExamName, CodesAndTypes)
+{
+    struct Case {
+        int type;
+        std::u16string name;
+        int downloaded, course;
+    } cases[] = {
+        {1, u"MAT FEN deneme", 9, 3},
+        {2, u"DIN HAY", 9, 6},
+        {4, u"MAT", 9, 0},
+        {3, u"Genel", 9, 9},
+        {6, u"mat", 8, 8},
+        {1, u"TRK", 0, 1},
+        {5, u"TRK", 4, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CourseFromExamName(c.type, c.name, c.downloaded), c.course) << c.type << ' ' << c.name.size();
+}
+
+// A small database and the staging lists of a reload.
+struct MergeFixture : ::testing::Test {
+    test::TempWorkDir dir;
+    ListRegistry lists;
+    DownloadMergeContext context;
+
+    void SetUp() override
+    {
+        lists.followsUseMySchoolInfo = false;
+        context.dbDir = std::filesystem::current_path();
+    }
+    ~MergeFixture() override
+    {
+        ClearStagingLists(lists);
+        FreeDatabase(lists);
+    }
+
+    static Scan* Sheet(ExamInstance* instance, int sid, std::u16string_view answers, int set = 1)
+    {
+        Scan* s = NewScan();
+        s->SID = sid;
+        s->Set = set;
+        s->Answers = answers;
+        AppendScan(instance, s);
+        return s;
+    }
+    static ExamInstance* Instance(Exam* exam, int id, std::uint32_t cts = 0)
+    {
+        ExamInstance* i = NewExamInstance();
+        i->InstanceID = id;
+        i->CTS = cts;
+        AppendExamInstance(exam, i);
+        return i;
+    }
+    Exam* Staged(int eid)
+    {
+        Exam* e = NewExam();
+        e->EID = eid;
+        e->Type = 1;
+        e->CrsID = 4;
+        e->ExamName = u"MAT deneme";
+        e->GlobalID = 900;
+        e->Locked = 1;
+        e->Published = 1;
+        Section* s = NewSection();
+        s->SectionID = 1;
+        s->NumQS = 2;
+        AppendSection(e, s);
+        AnswerKey* k = Key(e, 1, 1, 2, u"AB");
+        k->TEs = 1;
+        k->Topics[0] = 5;
+        AppendDownloadedExam(lists, e);
+        return e;
+    }
+};
+
+TEST_F(MergeFixture, ExistingExamKeepsItsOwnFieldsAndFirstInstanceTakesTheSheets)
+{
+    Exam* local = NewExam();
+    local->EID = 3;
+    local->GlobalID = 11;
+    local->Locked = 0;
+    local->CreatedBy = 12;
+    Key(local, 1, 1, 1, u"E");
+    ExamInstance* first = Instance(local, 1);
+    Sheet(first, 100, u"local-kept");
+    Sheet(first, 101, u"old");
+    ExamInstance* second = Instance(local, 2);
+    Sheet(second, 101, u"second");
+    AppendExam(lists, local);
+
+    Exam* s = Staged(3);
+    ExamInstance* si1 = Instance(s, 7, 1000);
+    Sheet(si1, 101, u"first", 2);
+    Sheet(si1, 102, u"new");
+    ExamInstance* si2 = Instance(s, 8, 2000000000u);
+    Sheet(si2, 101, u"later", 3);
+    Exam* fresh = Staged(4);
+    Instance(fresh, 9, 500);
+    Sheet(fresh->instances.head, 200, u"x");
+
+    const DownloadMergeResult r = MergeExamDetails(lists, context);
+    ASSERT_EQ(r.result, 1) << r.error;
+    EXPECT_TRUE(lists.DownloadedExams.empty());
+    ASSERT_EQ(lists.Exams.count, 2);
+    EXPECT_EQ(local->GlobalID, 11);
+    EXPECT_EQ(local->Locked, 0);
+    EXPECT_EQ(local->CreatedBy, 12);
+    EXPECT_EQ(local->Published, 1);
+    EXPECT_EQ(local->CrsID, 2);
+    EXPECT_EQ(local->ATTID, 1);
+    ASSERT_EQ(local->answerKeys.count, 1);
+    EXPECT_EQ(local->answerKeys.head->Answers.view(), u"AB");
+    ASSERT_EQ(local->instances.count, 2);
+    EXPECT_EQ(first->InstanceID, 1);
+    EXPECT_EQ(first->CTS, 2000000000u);
+    EXPECT_FALSE(first->ITS.empty());
+    std::vector<std::u16string> sheets;
+    for (const Scan* x = first->scans.head; x; x = x->next) sheets.push_back(x->Answers.str());
+    EXPECT_EQ(sheets, (std::vector<std::u16string>{u"local-kept", u"later", u"new"}));
+    EXPECT_EQ(FindScan(first, 101)->Set, 3);
+    EXPECT_EQ(second->scans.head->Answers.view(), u"second");
+
+    Exam* added = FindExam(lists, 4);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GlobalID, 0);
+    EXPECT_EQ(added->Locked, 0);
+    ASSERT_EQ(added->instances.count, 1);
+    EXPECT_EQ(added->instances.head->InstanceID, 1);
+    EXPECT_TRUE(std::filesystem::exists("ZembrikData.xml"));
+}
+
+TEST_F(MergeFixture, RosterKindsAreReplacedSeparately)
+{
+    School* old = NewSchool();
+    old->ScID = 1;
+    AppendSchool(lists, old);
+    Student* kept = NewStudent();
+    kept->SID = 5;
+    AppendStudent(lists, kept);
+    School* s = NewSchool();
+    s->ScID = 2;
+    AppendDownloadedSchool(lists, s);
+    Class* c = NewClass();
+    c->CID = 3;
+    AppendDownloadedClass(lists, c);
+    RosterMergeOutcome seen;
+    context.beforeRosterReplace = [&](const RosterMergeOutcome& kinds) {
+        seen = kinds;
+        EXPECT_EQ(lists.Schools.head->ScID, 1); // still the old list
+    };
+    const DownloadMergeResult r = MergeExamDetails(lists, context);
+    ASSERT_EQ(r.result, 1);
+    EXPECT_TRUE(seen.schools && seen.classes && !seen.students && !seen.teachers);
+    EXPECT_TRUE(r.rosters.schools && r.rosters.classes && !r.rosters.students);
+    EXPECT_EQ(lists.Schools.head->ScID, 2);
+    EXPECT_EQ(lists.Schools.count, 1);
+    EXPECT_EQ(lists.Classes.head->CID, 3);
+    EXPECT_EQ(lists.Students.head, kept);
+    EXPECT_TRUE(lists.DownloadedSchools.empty() && lists.DownloadedClasses.empty());
+}
+
+TEST_F(MergeFixture, OwnSchoolListsStayAndStagedRostersAreDropped)
+{
+    lists.followsUseMySchoolInfo = true;
+    const int before = Adjustments.UseMySchoolInfo;
+    Adjustments.UseMySchoolInfo = 1;
+    School* own = NewSchool();
+    own->ScID = 1;
+    AppendMySchool(lists, own);
+    AliasMySchoolLists(lists);
+    School* s = NewSchool();
+    s->ScID = 2;
+    AppendDownloadedSchool(lists, s);
+    Student* st = NewStudent();
+    st->SID = 3;
+    AppendDownloadedStudent(lists, st);
+    Staged(8);
+    const DownloadMergeResult r = MergeExamDetails(lists, context);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_FALSE(r.rosters.schools || r.rosters.students);
+    EXPECT_EQ(lists.MySchools.head, own);
+    EXPECT_EQ(lists.Schools.head, own);
+    EXPECT_TRUE(lists.DownloadedSchools.empty() && lists.DownloadedStudents.empty());
+    EXPECT_NE(FindExam(lists, 8), nullptr);
+    DetachMySchoolLists(lists);
+    Adjustments.UseMySchoolInfo = before;
+}
+
+TEST_F(MergeFixture, LoginMergeStoresTheUserWithHisHashAndNoSheets)
+{
+    User user{};
+    user.UserID = 42;
+    user.UserName = u"ogretmen";
+    user.Password = HashPassword(u"gizli-1", 1000);
+    User* other = NewUser();
+    other->UserID = 42;
+    other->UserName = u"eski";
+    AppendUser(lists, other);
+    Exam* s = Staged(6);
+    Instance(s, 1, 10);
+    Sheet(s->instances.head, 5, u"A");
+    const DownloadMergeResult r = MergeDownloadedExams(lists, user, context);
+    ASSERT_EQ(r.result, 1) << r.error;
+    ASSERT_EQ(lists.Users.count, 1);
+    EXPECT_EQ(lists.Users.head->UserName.view(), u"ogretmen");
+    Exam* merged = FindExam(lists, 6);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->instances.count, 0);
+    EXPECT_EQ(merged->Published, 0);
+
+    ListRegistry reread;
+    reread.followsUseMySchoolInfo = false;
+    ASSERT_TRUE(ReadUsersXml(reread, "Users.xml", context.secrets, {}).ok);
+    ASSERT_NE(FindUser(reread, 42), nullptr);
+    const std::u16string stored = FindUser(reread, 42)->Password.str();
+    EXPECT_EQ(stored.find(u"gizli"), std::u16string::npos);
+    EXPECT_TRUE(VerifyPassword(u"gizli-1", stored));
+    ClearUsers(reread);
+}
+
+TEST_F(MergeFixture, UnwritableDatabaseFails)
+{
+    context.dbDir = std::filesystem::current_path() / "missing" / "deeper";
+    Staged(1);
+    EXPECT_EQ(MergeExamDetails(lists, context).result, 3);
+}
+
+} // namespace
+} // namespace zembrik
