@@ -85,6 +85,13 @@ bool CornerSearch::checkCorrectedCorners(const cv::Mat& picture, bool verify)
     if (!verify) return true;
     cv::Mat small;
     cv::resize(picture, small, cv::Size(), workScale, workScale, cv::INTER_LANCZOS4);
+    return checkCorrectedCorners(picture, small, verify);
+}
+
+bool CornerSearch::checkCorrectedCorners(const cv::Mat& picture, const cv::Mat& small, bool verify)
+{
+    if (picture.empty()) return false;
+    if (!verify) return true;
     PointList points;
     int layoutCode = 0;
     if (findFrameCornersInMask(small, picture.cols, picture.rows, points, layoutCode) != 1 || layoutCode != 3 ||

@@ -39,6 +39,9 @@ public:
     // The corner check of a (straightened) form image: its timing frame must
     // be found square to the picture; always passes when verify is off.
     bool checkCorrectedCorners(const cv::Mat& picture, bool verify);
+    // As above with the picture's work image already made (its resize to the
+    // work scale), so that it is not made twice.
+    bool checkCorrectedCorners(const cv::Mat& picture, const cv::Mat& work, bool verify);
     // The two band tests again on a straightened work image; the band
     // tracks stay. Returns the edge-marks flag.
     bool retestEdgeBands(const cv::Mat& workImage);

@@ -85,14 +85,14 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
         imageOut = image;
         workImageOut = workImage;
     };
-    const auto check = [&](const cv::Mat& picture) {
-        const bool ok = search.checkCorrectedCorners(picture, verifyCorners);
+    const auto check = [&](const cv::Mat& picture, const cv::Mat& work) {
+        const bool ok = search.checkCorrectedCorners(picture, work, verifyCorners);
         frameTurned = ok && verifyCorners && search.getFrameTurned();
         if (search.getCornerMarkGrey() != 0) cornerMarkGrey = search.getCornerMarkGrey();
         return ok;
     };
     if (found.size() != 4) {
-        cornersVerified = check(image);
+        cornersVerified = check(image, workImage);
         handOut();
         return 0;
     }
@@ -101,7 +101,7 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
     corners = readingCorners(code, found, image.cols, image.rows, outOfPlace);
     perspectiveCorrected = outOfPlace;
     if (!perspectiveCorrected) {
-        cornersVerified = check(image);
+        cornersVerified = check(image, workImage);
         handOut();
         return code;
     }
@@ -117,7 +117,12 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
         }
     }
     const cv::Mat straightened = correctPerspective(image, found, expectedCorners(code, image.cols, image.rows));
-    cornersVerified = check(straightened);
+    // The straightened work image serves the check and, once the picture is
+    // kept, the reading.
+    cv::Mat straightenedWork;
+    if (!straightened.empty())
+        cv::resize(straightened, straightenedWork, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
+    cornersVerified = check(straightened, straightenedWork);
     if (cornersVerified && !straightened.empty()) {
         // The file is replaced whole or not at all; a sheet whose straightened
         // picture could not be kept is not read.
@@ -125,7 +130,7 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
             cornersVerified = false;
         } else {
             image = straightened;
-            cv::resize(image, workImage, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
+            workImage = straightenedWork;
             search.retestEdgeBands(workImage);
             edgeMarksFlag = search.getEdgeMarksFlag();
             topBandMarkFlag = search.getTopBandMarkFlag();

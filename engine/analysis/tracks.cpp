@@ -500,36 +500,34 @@ th_region* RegionsDB::findRegionContaining(int x, int y) const
     return nullptr;
 }
 
+bool RegionsDB::onLine(const th_region* r, int x, int y)
+{
+    if (x < std::min(r->x1, r->x2) || x > std::max(r->x1, r->x2)) return false;
+    if (y < std::min(r->y1, r->y2) || y > std::max(r->y1, r->y2)) return false;
+    const long long dx = static_cast<long long>(r->x2) - r->x1;
+    const long long dy = static_cast<long long>(r->y2) - r->y1;
+    if (dy == 0) return y == r->y2;
+    if (dx == 0) return x == r->x2;
+    if (dy > dx) {
+        const long long n = std::llabs(dx) + 1;
+        const long long s = std::llabs(dy / n);
+        for (long long i = 1; i <= n; ++i)
+            if (r->y1 + s * (i - 1) <= y && y <= r->y1 + s * i && x - r->x1 == (dx >= 0 ? i - 1 : -(i - 1)))
+                return true;
+    } else {
+        const long long n = std::llabs(dy) + 1;
+        const long long s = std::llabs(dx / n);
+        for (long long i = 1; i <= n; ++i)
+            if (r->x1 + s * (i - 1) <= x && x <= r->x1 + s * i && y - r->y1 == (dy >= 0 ? i - 1 : -(i - 1)))
+                return true;
+    }
+    return false;
+}
+
 th_region* RegionsDB::findRegionOnLine(int x, int y, int type) const
 {
-    for (th_region* r = first; r; r = r->next) {
-        if (r->type != type) continue;
-        if (x < std::min(r->x1, r->x2) || x > std::max(r->x1, r->x2)) continue;
-        if (y < std::min(r->y1, r->y2) || y > std::max(r->y1, r->y2)) continue;
-        const long long dx = static_cast<long long>(r->x2) - r->x1;
-        const long long dy = static_cast<long long>(r->y2) - r->y1;
-        if (dy == 0) {
-            if (y == r->y2) return r;
-            continue;
-        }
-        if (dx == 0) {
-            if (x == r->x2) return r;
-            continue;
-        }
-        if (dy > dx) {
-            const long long n = std::llabs(dx) + 1;
-            const long long s = std::llabs(dy / n);
-            for (long long i = 1; i <= n; ++i)
-                if (r->y1 + s * (i - 1) <= y && y <= r->y1 + s * i && x - r->x1 == (dx >= 0 ? i - 1 : -(i - 1)))
-                    return r;
-        } else {
-            const long long n = std::llabs(dy) + 1;
-            const long long s = std::llabs(dx / n);
-            for (long long i = 1; i <= n; ++i)
-                if (r->x1 + s * (i - 1) <= x && x <= r->x1 + s * i && y - r->y1 == (dy >= 0 ? i - 1 : -(i - 1)))
-                    return r;
-        }
-    }
+    for (th_region* r = first; r; r = r->next)
+        if (r->type == type && onLine(r, x, y)) return r;
     return nullptr;
 }
 

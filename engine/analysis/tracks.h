@@ -17,6 +17,8 @@ class RegionsDB final : public Database<th_region> {
 public:
     th_region* findRegionContaining(int x, int y) const;
     th_region* findRegionOnLine(int x, int y, int type) const;
+    // Whether (x, y) lies on the region's line, whatever its type.
+    static bool onLine(const th_region* region, int x, int y);
 };
 
 class TracksDB final : public Database<pix_track> {

@@ -171,7 +171,13 @@ std::string EvalImageProcessing::buildFieldText(int mode, const answer_key* stud
     std::vector<std::string> chars;
     switch (mode) {
     case KEY_MODE_QUESTION: {
-        const int n = student->maxQuestions > 0 ? student->maxQuestions : student->questionCount;
+        int n = student->maxQuestions > 0 ? student->maxQuestions : student->questionCount;
+        // A layout that leaves some of its sheet's questions out numbers the rest as printed, past
+        // its count of items: without a template's maximum the text reaches the last one, so that
+        // no marked answer falls off its end.
+        if (student->maxQuestions <= 0)
+            for (const answer_key_item* item = student->firstItem; item; item = item->next)
+                if (item->mode == KEY_MODE_QUESTION) n = std::max(n, item->number);
         chars.assign(std::clamp(n, 0, kAnswersLimit), "_");
         break;
     }

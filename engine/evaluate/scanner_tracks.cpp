@@ -53,7 +53,8 @@ void buildTracks(TracksDB& tracks, PlotsDB& plots)
 }
 
 // One byte per pixel, 1 on a grid line of either type. Every point of a
-// line lies in its bounding box, so testing the boxes covers them all.
+// line lies in its bounding box, so testing each line over its own box
+// covers them all.
 std::vector<unsigned char> gridLineMask(const RegionsDB& regions, int cols, int rows)
 {
     std::vector<unsigned char> mask(static_cast<std::size_t>(cols) * rows, 0);
@@ -64,7 +65,7 @@ std::vector<unsigned char> gridLineMask(const RegionsDB& regions, int cols, int 
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 unsigned char& m = mask[static_cast<std::size_t>(y) * cols + x];
-                if (!m && (regions.findRegionOnLine(x, y, 1) || regions.findRegionOnLine(x, y, 2))) m = 1;
+                if (!m && RegionsDB::onLine(r, x, y)) m = 1;
             }
     }
     return mask;

@@ -73,7 +73,7 @@ TEST(PrintPictures, FramesSitWhereTheFormsListSaysAndMarksLandOnTheBubbles)
         int bubbles = 0;
         for (const Item& item : k.items)
             for (const Choice& c : item.choices) {
-                if (c.type == kTypeRowMark || c.type == kTypeColumnMark || c.type == 0) continue;
+                if (c.type == kTypeRowMark || c.type == kTypeColumnMark || c.type == kTypePrintedMark) continue;
                 const PagePoint printed = printedPoint(e, c, p.rows);
                 const PagePoint want = bubbleOnPicture(e, c, p.rows);
                 ASSERT_NEAR(printed.x, want.x, 1.5) << c.gridX << "," << c.gridY;

@@ -12,6 +12,7 @@
 
 #include "sheetgen/qr_image.h"
 #include "sheetgen/scan_request.h"
+#include "sheetgen/strip_forms.h"
 #include "work_image.h"
 
 using namespace zembrik::sheetgen;
@@ -123,8 +124,9 @@ TEST(ScannerLandmarks, TurnedAndTiltedSheetsKeepEveryMarkInsideItsWindow)
 
 namespace {
 
-// The timing frame, measured by its outermost dark pixels, on its reference place.
-void expectFrameOnItsPlace(const cv::Mat& work)
+// The timing frame, measured by its outermost dark pixels, on its reference place; its right
+// edge at `right` (reference pixels).
+void expectFrameOnItsPlace(const cv::Mat& work, double right = scanner::kFrameRight)
 {
     cv::Mat labels;
     const std::vector<Blob> blobs = darkBlobs(
@@ -146,9 +148,9 @@ void expectFrameOnItsPlace(const cv::Mat& work)
     auto workX = [](double x) { return int(std::lround(x * 290.0 / scanner::kReferenceWidth)); };
     auto workY = [](double y) { return int(std::lround(y * 410.0 / scanner::kReferenceHeight)); };
     EXPECT_EQ(tl, cv::Point(workX(scanner::kFrameLeft), workY(scanner::kFrameTop)));
-    EXPECT_EQ(tr, cv::Point(workX(scanner::kFrameRight), workY(scanner::kFrameTop)));
+    EXPECT_EQ(tr, cv::Point(workX(right), workY(scanner::kFrameTop)));
     EXPECT_EQ(bl, cv::Point(workX(scanner::kFrameLeft), workY(scanner::kFrameBottom)));
-    EXPECT_EQ(br, cv::Point(workX(scanner::kFrameRight), workY(scanner::kFrameBottom)));
+    EXPECT_EQ(br, cv::Point(workX(right), workY(scanner::kFrameBottom)));
     // Within the 4.5 pixels the reader allows on the 1240-pixel sheet when it reads from the frame.
     EXPECT_NEAR(tl.x * kWorkStep, scanner::kFrameLeft * 1240.0 / scanner::kReferenceWidth, 2.0);
     EXPECT_NEAR(br.y * 1754.0 / 410.0, scanner::kFrameBottom * 1754.0 / scanner::kReferenceHeight, 2.0);
@@ -163,7 +165,29 @@ TEST(ScannerLandmarks, TimingFrameMeasuredByItsOutermostPixelsSitsOnItsReference
         SCOPED_TRACE(model);
         ScanRequest r = filledRequest();
         r.stripModel = model;
-        expectFrameOnItsPlace(workImageOf(renderScan(r)));
+        expectFrameOnItsPlace(workImageOf(renderScan(r)),
+                              model == 0 ? scanner::kFrameRight : stripForm(model).timingFrameRight);
+    }
+}
+
+// The reader of a model compares the frame's width with the one it expects of that model (2171
+// reference pixels for '@', 2146 for the others); below 0.99 of it, it takes the scan as squeezed
+// and narrows its grid.
+TEST(ScannerLandmarks, EveryModelsTimingFrameHasTheWidthItsReaderExpects)
+{
+    for (const StripForm& form : stripForms()) {
+        SCOPED_TRACE(form.code);
+        ScanRequest r = filledRequest();
+        r.stripModel = form.code;
+        const cv::Mat work = workImageOf(renderScan(r));
+        const std::vector<Blob> blobs =
+            darkBlobs(work, [&](int x, int y) { return x >= 5 && x <= work.cols - 6 && y >= 5 && y <= work.rows - 6; });
+        double width = 0;
+        for (const Blob& b : blobs)
+            if (b.width() > 0.3 * work.cols && b.height() > 0.2 * work.rows) width = b.width() - 1;
+        const double expected = (form.code == '@' ? 2171.0 : 2146.0) * work.cols / scanner::kReferenceWidth;
+        EXPECT_GT(width / expected, 0.99);
+        EXPECT_LT(width / expected, 1.01);
     }
 }
 

@@ -12,7 +12,6 @@
 #include "analysis/tracks.h"
 #include "sheetgen/sheet_geometry.h"
 #include "sheetgen/sheet_renderer.h"
-#include "sheetgen/strip_forms.h"
 #include "sheetgen/tmt_writer.h"
 #include "support/temp_dir.h"
 
@@ -304,12 +303,11 @@ TEST(CodeString, PadsEachFieldToItsWidth)
 }
 
 // The sheet generator types every bubble as the engine maps its item's mode; timing items hold
-// the timing marks, an item without a mode the printed marks; the school models' position-only
-// choices (no mode) carry no type.
+// the timing marks, an item without a mode the printed marks (the school models' position-only
+// choices among them). A printed mark has a value: without one, ink the scanner reader finds on it
+// would count as a mark it cannot read, and the sheet would be refused.
 TEST(ChoiceTypes, GeneratedLayoutsTypeTheirChoicesAsTheEngineMapsTheirModes)
 {
-    std::set<int> stripCodes;
-    for (const StripForm& f : stripForms()) stripCodes.insert(f.code);
     std::vector<Layout> layouts = templateLayouts();
     layouts.push_back(sheet::fieldsLayout());
     int checked = 0;
@@ -319,7 +317,10 @@ TEST(ChoiceTypes, GeneratedLayoutsTypeTheirChoicesAsTheEngineMapsTheirModes)
                 int expected = zembrikChoiceTypeOfMode(item.mode);
                 if (item.mode == kModeRowTiming) expected = CHOICE_TYPE_ROW_TIMING;
                 if (item.mode == kModeColumnTiming) expected = CHOICE_TYPE_COLUMN_TIMING;
-                if (item.mode == kModeNone) expected = stripCodes.count(l.keyNumber) != 0 ? 0 : CHOICE_TYPE_PRINTED_2;
+                if (item.mode == kModeNone) {
+                    expected = CHOICE_TYPE_PRINTED_2;
+                    EXPECT_NE(c.valueCode, 0) << "layout " << l.keyNumber << " cell " << c.gridX << "," << c.gridY;
+                }
                 EXPECT_EQ(c.type, expected) << "layout " << l.keyNumber << " item " << item.number;
                 EXPECT_EQ(c.mode, item.mode);
                 ++checked;

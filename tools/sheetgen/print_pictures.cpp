@@ -17,7 +17,7 @@ constexpr int kTurnedCard = 52; // its picture holds the card a quarter turn cou
 
 cv::Mat stripModelPicture(const StripForm& form)
 {
-    cv::Mat page = renderScannerFormPage();
+    cv::Mat page = renderScannerFormPage(form.timingFrameRight);
     drawStripMarks(page, form);
     if (form.landscape) cv::rotate(page, page, cv::ROTATE_90_COUNTERCLOCKWISE);
     return page;

@@ -63,7 +63,15 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
     checkDegradations(request.degradations);
     if (request.missingCorner < 0 || request.missingCorner > 4) throw std::invalid_argument("missing-corner: 1 to 4");
     cv::RNG rng(request.seed);
-    cv::Mat page = renderScannerFormPage();
+    const StripForm* strip = nullptr;
+    if (request.stripModel != 0) {
+        try {
+            strip = &stripForm(request.stripModel);
+        } catch (const std::out_of_range&) {
+            throw std::invalid_argument("model: D, @, : or <");
+        }
+    }
+    cv::Mat page = renderScannerFormPage(strip != nullptr ? strip->timingFrameRight : scanner::kFrameRight);
     auto eraseMark = [&](int i) {
         const PagePoint c = scannerInkPoint(scanner::kCornerMarks[std::size_t(i)]);
         const int reach = int(scanner::kCornerMarkDiameter);
@@ -78,13 +86,7 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
         eraseMark(0);
         eraseMark(1);
     }
-    if (request.stripModel != 0) {
-        try {
-            drawStripMarks(page, stripForm(request.stripModel));
-        } catch (const std::out_of_range&) {
-            throw std::invalid_argument("model: D, @, : or <");
-        }
-    }
+    if (strip != nullptr) drawStripMarks(page, *strip);
     drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
     if (!request.qrText.empty()) drawScannerQr(page, request.qrText);
     cv::Mat before = cv::Mat::eye(3, 3, CV_64F);

@@ -145,19 +145,19 @@ PagePoint scannerQrOrigin()
     return {double(a.x), double(a.y)};
 }
 
-cv::Rect2d scannerFrameEdges()
+cv::Rect2d scannerFrameEdges(double frameRight)
 {
     // Work pixel i samples the 300-dpi picture at (i + 0.5) * step; the reader takes index i for
     // the reference point i * 2481 / 290 (x) or i * 3509 / 410 (y).
     constexpr double step = 2.0 * 1240.0 / 290.0;
     const double left = std::round(scanner::kFrameLeft * scanner::kWorkWidth / scanner::kReferenceWidth);
     const double top = std::round(scanner::kFrameTop * scanner::kWorkHeight / scanner::kReferenceHeight);
-    const double right = std::round(scanner::kFrameRight * scanner::kWorkWidth / scanner::kReferenceWidth);
+    const double right = std::round(frameRight * scanner::kWorkWidth / scanner::kReferenceWidth);
     const double bottom = std::round(scanner::kFrameBottom * scanner::kWorkHeight / scanner::kReferenceHeight);
     return {left * step, top * step, (right + 1 - left) * step, (bottom + 1 - top) * step};
 }
 
-cv::Mat renderScannerFormPage()
+cv::Mat renderScannerFormPage(double frameRight)
 {
     const cv::Size size = pageSizeAtDpi(scanner::kPage, kPageDpi);
     cv::Mat page(size, CV_8UC1, cv::Scalar(255));
@@ -165,7 +165,7 @@ cv::Mat renderScannerFormPage()
     const int r = int(scanner::kCornerMarkDiameter / 2);
     for (const PagePoint& model : scanner::kCornerMarks)
         cv::circle(page, px(scannerInkPoint(model)), r, cv::Scalar(0), cv::FILLED, cv::LINE_AA);
-    const cv::Rect2d e = scannerFrameEdges();
+    const cv::Rect2d e = scannerFrameEdges(frameRight);
     const cv::Rect outer(int(std::lround(e.x)), int(std::lround(e.y)),
                          int(std::lround(e.x + e.width)) - int(std::lround(e.x)),
                          int(std::lround(e.y + e.height)) - int(std::lround(e.y)));

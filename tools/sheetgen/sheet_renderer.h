@@ -36,8 +36,10 @@ void validateMarks(const SheetMarks& marks, int questionCount, int studentDigits
 // Student number as marked: `digits` characters, padded with leading zeros.
 std::string paddedStudentNumber(const std::string& student, int digits);
 
-// Blank form at 300 dpi, 8-bit grey.
-cv::Mat renderScannerFormPage();
+// Blank form at 300 dpi, 8-bit grey, its timing frame's right edge where the reader should measure
+// `frameRight` (reference-page pixels): the sheet's own, or that of a model whose reader expects a
+// wider frame.
+cv::Mat renderScannerFormPage(double frameRight = scanner::kFrameRight);
 
 // Row timing marks of a strip-timed school model, drawn on an upright 300-dpi page of the sheet.
 struct StripForm;
@@ -75,6 +77,6 @@ PagePoint scannerQrOrigin();
 // bottom ones exclusive). The reader measures the frame by its outermost dark pixels on the work
 // image, which samples the 150-dpi scan every 1240/290 pixels: each edge lies in the middle of the
 // span that makes the work pixel nearest the reference corner the outermost dark one.
-cv::Rect2d scannerFrameEdges();
+cv::Rect2d scannerFrameEdges(double frameRight = scanner::kFrameRight);
 
 } // namespace zembrik::sheetgen

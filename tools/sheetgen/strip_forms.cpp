@@ -10,11 +10,12 @@ const std::vector<StripForm>& stripForms()
 {
     // 'D' and '@' take the printing's frames; at the grid's 50 px row pitch these hold the
     // reader's row count plus one pitch above and below: timing row 1 of 'D' is grid row 3, that
-    // of '@' grid row 1. ':' and '<' have no printed model: their frames follow from their marks.
+    // of '@' grid row 1. The '@' timing frame reaches further right, to the width its reader
+    // expects; the others keep the sheet's. ':' and '<' have no printed model: their frames follow from their marks.
     static const std::vector<StripForm> forms = [] {
         std::vector<StripForm> f = {
             {68, 57, 43, 3, 82, 310, 2317, 2900, false},
-            {64, 61, 41, 1, 81, 209, 2316, 3100, true},
+            {64, 61, 41, 1, 81, 209, 2316, 3100, true, scanner::kFrameLeft + 2171},
             {58, 56, 40, 3, 82, 0, 2317, 0, false},
             {60, 58, 10, 2, 82, 0, 2317, 0, false},
         };
@@ -106,12 +107,15 @@ Layout stripLayout(const StripForm& form)
     positions.mode = kModeQuestion;
     for (const sheet::Cell& cell : stripColumnCells(form)) {
         if (layout.findChoiceAtCell(cell.column, cell.row) != nullptr) continue;
+        // A printed mark to the reader: ink it finds there (a timing frame's line crossing the
+        // cell) is matched and left alone, not taken for a mark it cannot read.
         Choice c;
         c.itemNumber = 0;
         c.gridX = cell.column;
         c.gridY = cell.row;
-        c.type = 0;
-        c.mode = 0;
+        c.type = kTypePrintedMark;
+        c.mode = kModeNone;
+        c.valueCode = 1;
         place(c, cell.column, cell.row + form.firstGridRow - 1);
         positions.choices.push_back(c);
     }

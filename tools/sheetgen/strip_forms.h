@@ -29,6 +29,9 @@ struct StripForm {
     double frameWidth = 0;
     double frameHeight = 0;
     bool landscape = false; // the picture holds the page a quarter turn counter-clockwise
+    // Right edge of the printed timing frame (reference-page pixels). The reader takes a frame
+    // narrower than its model's as a squeezed scan and narrows its grid: '@' expects 2171 px.
+    double timingFrameRight = scanner::kFrameRight;
 };
 
 const std::vector<StripForm>& stripForms();
@@ -46,8 +49,8 @@ inline constexpr double kStripStartMarkWidth = 2.0 * kStripMarkWidth;
 std::vector<sheet::Cell> stripColumnCells(const StripForm& form);
 
 // The sheet's fields in the model's timing grid and frame. Choices outside the grid are left out;
-// where the reader takes a column position from an empty cell, a position choice (no type, no
-// value, in an item of no mode) stands there.
+// where the reader takes a column position from an empty cell, a position choice (a printed mark,
+// in an item of no mode that no reading counts) stands there.
 Layout stripLayout(const StripForm& form);
 
 // Where a point of the upright page lands on the model's picture (of height `pictureHeight`):

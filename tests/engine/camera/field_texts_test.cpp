@@ -100,6 +100,37 @@ TEST_F(FieldTexts, FieldsTheKeyLacksKeepTheirPrefill)
     EXPECT_EQ(text(KEY_MODE_LETTERS), "");
 }
 
+struct LengthCase {
+    int maxQuestions;
+    std::vector<std::pair<int, std::vector<Mark>>> questions; // number, marks
+    int attachedItems;
+    const char* expected;
+};
+
+class AnswersLength : public FieldTexts, public ::testing::WithParamInterface<LengthCase> {};
+
+// The answers text holds a place for every question the student key can carry.
+TEST_P(AnswersLength, ReachesTheLastQuestion)
+{
+    const LengthCase& c = GetParam();
+    student->maxQuestions = c.maxQuestions;
+    for (const auto& [number, marks] : c.questions) item(KEY_MODE_QUESTION, number, marks);
+    for (int i = 1; i <= c.attachedItems; ++i) item(KEY_MODE_QUESTION_AUN, i, {}, KEY_MODE_QUESTION, 1);
+    EXPECT_EQ(text(KEY_MODE_QUESTION), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnswersLength,
+                         ::testing::Values(
+                             // Question 3 left out of the layout: the last two keep their places.
+                             LengthCase{0, {{1, {{1, ""}}}, {2, {}}, {4, {{2, ""}}}, {5, {{3, ""}}}}, 0, "A__BC"},
+                             // The last numbered question unmarked still sizes the text.
+                             LengthCase{0, {{1, {{1, ""}}}, {6, {}}}, 0, "A_____"},
+                             // A template's maximum holds: a question past it has no place.
+                             LengthCase{3, {{1, {{1, ""}}}, {2, {}}, {4, {{2, ""}}}}, 0, "A__"},
+                             LengthCase{6, {{1, {{1, ""}}}, {2, {{2, ""}}}}, 0, "AB____"},
+                             // Attached items count as questions.
+                             LengthCase{0, {{1, {{1, ""}}}, {2, {{2, ""}}}}, 3, "AB___"}));
+
 struct GroupCase {
     const char* answers;
     std::vector<std::pair<int, std::vector<Mark>>> attached; // question, marks of one item

@@ -85,11 +85,7 @@ protected:
     zembrik::test::TempWorkDir dir;
 };
 
-// Off until the generated sheets fit their models: '@' prints its frame 2145 px wide where the
-// reader measures that model's 2171, so the reader takes the page as squeezed, narrows the frame
-// and reads answers one column right; 'D' and ':' number questions past their layouts' question
-// counts (114 and 108), so the last ones are not read.
-TEST_F(StripModels, DISABLED_SeededScansReadAsMarkedOrAreRefused)
+TEST_F(StripModels, SeededScansReadAsMarkedOrAreRefused)
 {
     // Clean at both resolutions, then turned by a feeder's skew with noise and JPEG loss.
     std::vector<StripCase> cases;
@@ -129,6 +125,10 @@ TEST_F(StripModels, DISABLED_SeededScansReadAsMarkedOrAreRefused)
         const Truth truth = truthOf(stripForm(c.code), r.marks);
         ASSERT_FALSE(truth.answers.empty());
         std::printf("model %d dpi %.0f rotate %.1f: result %d\n", c.code, c.dpi, c.rotate, result);
+        // A sheet that lies straight is never refused.
+        if (c.rotate == 0) {
+            EXPECT_EQ(result, 0);
+        }
         if (result != 0) continue;
         EXPECT_EQ(engine.getScannerFormType(), c.code);
         const std::string parsed = engine.parsedAnswersString();
