@@ -162,6 +162,9 @@ void CatalogueLists::BuildScansPage()
     StCount = Make<QLabel>(page, "StCount", selectors);
     selectors->addStretch(1);
     StartScanBtn = Button(page, "StartScanBtn", selectors, QStringLiteral("Okumayı Başlat"));
+    connect(StartScanBtn, &QPushButton::clicked, this, [this] {
+        if (host_.showScansTab) host_.showScansTab();
+    });
     DeleteResultBtn = Button(page, "DeleteResultBtn", selectors, QStringLiteral("Sonucu Sil"));
     layout->insertLayout(0, selectors);
 
@@ -205,7 +208,7 @@ void CatalogueLists::SetWanted(QPushButton* button, bool enabled)
     wanted_[button->objectName()] = enabled;
     // These commands come with their own work; until then they stay off.
     const bool built = button != SaveDatabaseBtn && button != SaveAllBtn && button != ExportOpticalBtn &&
-                       button != PublishExamToStudentsBtn && button != StartScanBtn;
+                       button != PublishExamToStudentsBtn;
     button->setEnabled(enabled && built);
 }
 

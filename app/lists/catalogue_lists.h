@@ -90,6 +90,9 @@ public:
     void NewExamInstBtnClick();
     void DeleteSelectedBtnClick();
     void UpdateExamInstanceButtons();
+    // A sheet was stored in `instance` by a reading: its row and the result
+    // commands follow.
+    void SheetAdded(const ExamInstance& instance);
     void ShowSelectedExamLabel();
     // The rows keep their record ids through a sort; these rewrite the
     // numbers and keep the record `selectedId` selected (and current).

@@ -196,6 +196,14 @@ void CatalogueLists::SetResultButtons(ExamInstance* instance)
     SetWanted(ExportOpticalBtn, sheets);
 }
 
+void CatalogueLists::SheetAdded(const ExamInstance& instance)
+{
+    SetWanted(ExportOpticalBtn, true);
+    SetWanted(SaveDatabaseBtn, user_.SendExamResultsAuthorized != 0);
+    SetWanted(SaveAllBtn, user_.SendExamResultsAuthorized != 0);
+    ShowSittingCounts(host_.instanceGrid, instanceRows_, instance);
+}
+
 void CatalogueLists::ApplyStudentGrade(int gradeId)
 {
     StudentGradeFilter = gradeId;

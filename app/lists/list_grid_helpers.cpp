@@ -1,6 +1,8 @@
 #include "lists/list_grid_helpers.h"
 
+#include "model/exam_records.h"
 #include "platform/cell_grid.h"
+#include "platform/qt_text.h"
 
 #include <QColor>
 
@@ -77,6 +79,18 @@ int RowOfId(const std::vector<ListRow>& rows, int id)
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].id == id) return static_cast<int>(i) + 1;
     return -1;
+}
+
+void ShowSittingCounts(CellGridView* grid, std::vector<ListRow>& rows, const ExamInstance& instance)
+{
+    const int row = grid->selectedRow();
+    if (row <= 0 || row > static_cast<int>(rows.size())) return;
+    ListRow& r = rows[static_cast<std::size_t>(row - 1)];
+    r.cells[3] = QString::number(instance.scans.count);
+    r.cells[4] = toQString(instance.STS);
+    grid->model().setText(3, row, r.cells[3]);
+    grid->model().setText(4, row, r.cells[4]);
+    grid->refresh();
 }
 
 } // namespace zembrik

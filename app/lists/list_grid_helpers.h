@@ -15,6 +15,7 @@
 namespace zembrik {
 
 class CellGridView;
+struct ExamInstance;
 
 // A new control named `name` at the end of `row`.
 template <class W>
@@ -40,5 +41,8 @@ void SelectRow(CellGridView* grid, int row);
 int IdAt(const std::vector<ListRow>& rows, int row);
 // The grid row of record `id`, -1 when it is not listed.
 int RowOfId(const std::vector<ListRow>& rows, int id);
+// After a sheet was stored: the sitting's sheet count and send time in the
+// selected row of its grid (column 3 and 4), when a row is selected.
+void ShowSittingCounts(CellGridView* grid, std::vector<ListRow>& rows, const ExamInstance& instance);
 
 } // namespace zembrik

@@ -129,6 +129,9 @@ void OwnExamLists::BuildPage()
     SaveMyDatabaseBtn = Button(page, "SaveMyDatabaseBtn", instanceButtons, QStringLiteral("Sonuçları Gönder"));
     ExportMyExamOpticalBtn = Button(page, "ExportMyExamOpticalBtn", instanceButtons, QStringLiteral("Optik Dosya"));
     StartMyScanBtn = Button(page, "StartMyScanBtn", instanceButtons, QStringLiteral("Okumayı Başlat"));
+    connect(StartMyScanBtn, &QPushButton::clicked, this, [this] {
+        if (host_.showScansTab) host_.showScansTab();
+    });
     instanceButtons->setStretchFactor(SelectedMyExamLbl, 1);
     layout->addLayout(instanceButtons);
 
@@ -296,7 +299,7 @@ void OwnExamLists::SetWanted(QPushButton* button, bool enabled)
     wanted_[button->objectName()] = enabled;
     // The web service, export and reading commands come with their own work.
     const bool built = button == NewMyExamBtn || button == EditMyExamBtn || button == DeleteMyExamBtn ||
-                       button == NewMyExamInstBtn || button == DeleteMySelectedBtn;
+                       button == NewMyExamInstBtn || button == DeleteMySelectedBtn || button == StartMyScanBtn;
     const bool barred =
         Restricted() && (button == NewMyExamBtn || button == EditMyExamBtn || button == DeleteMyExamBtn ||
                          button == PublishMyExamToStudentsBtn || button == DeleteMyExamFromInternetBtn ||
@@ -506,6 +509,13 @@ void OwnExamLists::SetResultButtons(ExamInstance* instance)
     const bool sheets = instance != nullptr && instance->scans.count > 0;
     SetWanted(ExportMyExamOpticalBtn, sheets);
     SetWanted(SaveMyDatabaseBtn, sheets && host_.catalogue->user().SendMyExamResultsAuthorized != 0);
+}
+
+void OwnExamLists::SheetAdded(const ExamInstance& instance)
+{
+    SetWanted(ExportMyExamOpticalBtn, true);
+    SetWanted(SaveMyDatabaseBtn, host_.catalogue->user().SendMyExamResultsAuthorized != 0);
+    ShowSittingCounts(host_.instanceGrid, instanceRows_, instance);
 }
 
 void OwnExamLists::ApplyStudentGrade(int gradeId) { host_.catalogue->ApplyStudentGrade(gradeId); }

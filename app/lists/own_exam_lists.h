@@ -72,6 +72,9 @@ public:
     void MySchoolSelectChange();
     void ShowSelectedMyExamLabel();
     void UpdateMyExamInstanceButtons();
+    // A sheet was stored in `instance` by a reading: its row and the result
+    // commands follow.
+    void SheetAdded(const ExamInstance& instance);
     // The selector reset's own-exam step: default filters, grade by the user.
     void ResetForUser();
     // Forgets the current records and empties both lists.

@@ -339,7 +339,10 @@ void CameraReading::SelectAndSortByScore(int row)
     lists->SortSelectChange();
 }
 
-void CameraReading::SheetAdded(ExamInstance*, bool) {}
+void CameraReading::SheetAdded(ExamInstance* instance, bool ownExam)
+{
+    if (host_.sheetAdded) host_.sheetAdded(instance, ownExam);
+}
 
 void CameraReading::ShowStatus(const std::u16string& text)
 {

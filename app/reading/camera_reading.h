@@ -68,6 +68,9 @@ struct CameraReadingHost {
     QTimer* showVideoTimer = nullptr;
     QTimer* readFromDiskTimer = nullptr;
     std::function<void(const QString&)> showStatus;
+    // A new sheet was stored in `instance` (of an own exam or not): its list
+    // shows the sheet count and enables the export and upload commands.
+    std::function<void(ExamInstance* instance, bool ownExam)> sheetAdded;
     // The machine's cameras; null: Qt Multimedia's.
     const VideoDeviceSource* devices = nullptr;
 };

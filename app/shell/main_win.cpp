@@ -9,6 +9,7 @@
 #include "lists/own_exam_lists.h"
 #include "lists/own_school_lists.h"
 #include "reading/camera_reading.h"
+#include "reading/reading_dialogs.h"
 #include "reports/reports_tab.h"
 #include "topics/topics_tab.h"
 
@@ -87,6 +88,13 @@ CameraReadingHost CameraReadingHostOf(MainWin& w)
     h.showVideoTimer = w.timer("ShowVideoTimer");
     h.readFromDiskTimer = w.timer("ReadFromDiskTimer");
     h.showStatus = [&w](const QString& text) { w.ShowStatus(text); };
+    h.sheetAdded = [&w](ExamInstance* instance, bool ownExam) {
+        if (instance == nullptr) return;
+        if (ownExam)
+            w.ownExamLists().SheetAdded(*instance);
+        else
+            w.catalogueLists().SheetAdded(*instance);
+    };
     return h;
 }
 
@@ -178,7 +186,10 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
         ownSchool_->ResetSelections();
     };
     listHooks.ClearAnswerView = [this] { lists_->ClearAnswerView(); };
-    listHooks.CloseSecondaryWindows = [this] { ownSchool_->CloseRosterEditors(); };
+    listHooks.CloseSecondaryWindows = [this] {
+        ownSchool_->CloseRosterEditors();
+        if (QWidget* sections = reading_->sectionDialog()) sections->close();
+    };
     BuildReportsTab();
     LayoutWidth = width();
     LayoutHeight = height();

@@ -152,6 +152,12 @@ TEST_F(ListsTest, ChoosingSchoolExamAndStudentShowsScoresAndTheAnswerView)
     EXPECT_TRUE(l.DeleteResultBtn->isEnabled());
     EXPECT_FALSE(l.ResultsName->text().isEmpty());
     EXPECT_EQ(main.grid("SectionResultGrid")->model().rowCount(), 7); // 3 sections
+
+    // With a sitting chosen, reading can start: the button opens the Scans tab.
+    ASSERT_TRUE(l.StartScanBtn->isEnabled());
+    main.tabs()->setCurrentIndex(0);
+    l.StartScanBtn->click();
+    EXPECT_EQ(main.tabs()->currentWidget()->objectName(), QStringLiteral("ScansTab"));
 }
 
 TEST_F(ListsTest, SortingKeepsTheSelectedRecord)

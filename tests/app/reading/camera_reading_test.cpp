@@ -9,6 +9,7 @@
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "platform/camera_frames.h"
+#include "platform/cell_grid.h"
 #include "platform/dialogs.h"
 #include "platform/sound_player.h"
 #include "reading/key_capture.h"
@@ -253,6 +254,11 @@ TEST_F(CameraReadingTest, ReplayedFramesAreStoredAtTheFourthRead)
         EXPECT_FALSE(row->cells[10].isEmpty());
         EXPECT_GT(instance()->LastModified, 0u);
     }
+    // The sitting's row counts the stored sheets, and their export is asked for.
+    CellGridView* sittings = main->grid("InstanceListGrid");
+    ASSERT_GT(sittings->selectedRow(), 0);
+    EXPECT_EQ(sittings->model().text(3, sittings->selectedRow()), QStringLiteral("5"));
+    EXPECT_TRUE(main->catalogueLists().wantsEnabled("ExportOpticalBtn"));
     Grab(*main, "camera_scans_tab");
 }
 
