@@ -5,6 +5,7 @@
 #include "datagen/scanner_reads.h"
 #include "datagen/turkish_names.h"
 #include "model/database_save.h"
+#include "model/exam_lookups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,9 +53,9 @@ struct ExamSpec {
     int course = 0;
     bool published = false;
     int instances = 1;
-    // Where the fill-in item of extraItems sits (section, number).
-    int fibSection = 2;
-    int fibIndex = 1;
+    // The running question (from 0 over all sections) of the fill-in item of
+    // extraItems; -1: the first question of the second section.
+    int fibQuestion = -1;
     bool instance = true;
     bool subsectionLinksInEveryBooklet = false;
     // Booklets after A typed on their own (no order), each with its own
@@ -383,17 +384,22 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
 
     if (spec.extraItems && exam->sections.head != nullptr) {
         // An open-ended item at the end of the first section and a numeric
-        // fill-in item, by default at the start of the second.
+        // fill-in item, by default at the first question of the second.
         Essay* essay = NewEssay();
         essay->Section = 1;
         essay->Index = exam->sections.head->NumQS;
         essay->NumRubrikItems = 5;
         essay->Answer.setUtf8("100,75,50,25,0");
         AppendEssayQuestion(exam, essay);
-        if (exam->sections.count >= spec.fibSection) {
+        const int q = spec.fibQuestion >= 0       ? spec.fibQuestion
+                      : exam->sections.count >= 2 ? exam->sections.head->NumQS
+                                                  : -1;
+        // Placed as the editors place it, so every lookup by running question finds it.
+        const SectionNumber at = q >= 0 ? QuestionToSectionForFib(exam, q) : SectionNumber{};
+        if (at.sectionId != 0) {
             Fib* fib = NewFib();
-            fib->Section = spec.fibSection;
-            fib->Index = spec.fibIndex;
+            fib->Section = at.sectionId;
+            fib->Index = at.number;
             fib->Numblanks = 3;
             fib->Type = 1;
             fib->Answer.setUtf8("42");
@@ -742,8 +748,7 @@ Summary Generate(ListRegistry& lists, const Options& options)
         weighted.sections[2].weight = 25;
         weighted.extraItems = true;
         weighted.cancelled = 2;
-        weighted.fibSection = 1;
-        weighted.fibIndex = 3;
+        weighted.fibQuestion = 2;
         weighted.type = 5;
         weighted.published = true;
         weighted.instances = 2;
