@@ -1,5 +1,6 @@
 #include "report_model/student_card.h"
 
+#include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"
 
@@ -17,13 +18,6 @@ namespace zembrik {
 namespace {
 
 constexpr int kItemRows = 11;
-
-std::u16string Fmt(const char* format, double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return Utf8ToUtf16(buf);
-}
 
 std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
 
@@ -220,7 +214,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     GridModel& items = *f.grid("ItemBreakDownGrid");
     GridModel& orders = *f.grid("SuccessOrderGrid");
     GridModel& grid = *f.grid("StResultGrid");
-    const bool admin = options.userType == 8;
+    const bool admin = ShowsGeneralResults(options.userType);
     const int n = exam->sections.count;
 
     // 3. Section columns.
@@ -270,7 +264,8 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     SetText(orders, n + 1, 0, Entry(8));
 
     // 7. Values.
-    const char* scoreFormat = exam->Evaluation == 1 || exam->Evaluation == 8 ? "%7.4f" : "%6.3f";
+    const bool fine = exam->Evaluation == 1 || exam->Evaluation == 8;
+    auto scoreText = [fine](double v) { return fine ? FrameNumber(v, 7, 4) : FrameNumber(v, 6, 3); };
     for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next) {
         const int position = r->SectionID > 0 ? PositionOf(exam, r->SectionID) : 0;
         const int col = r->SectionID > 0 ? (position > 0 ? position : r->SectionID) : n + 1;
@@ -298,29 +293,27 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
         SetText(items, col, 2, Int(r->Correct + r->FibCorrect));
         SetText(items, col, 3, Int(r->Wrong + r->FibWrong));
         SetText(items, col, 4, Int(r->Empty + r->FibEmpty));
-        if (exam->essays.count > 0) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%4.2f [%1.2f]", r->Net, r->OpenPoints);
-            SetText(items, col, 5, Utf8ToUtf16(buf));
-        } else {
-            SetText(items, col, 5, Fmt("%4.2f", r->Net));
-        }
-        if (pct) SetText(items, col, 6, questions > 0 ? Fmt("%4.2f", r->Net * 100.0 / questions) : u"-");
+        if (exam->essays.count > 0)
+            SetText(items, col, 5, FrameNumber(r->Net, 4, 2) + u" [" + FrameNumber(r->OpenPoints, 1, 2) + u"]");
+        else
+            SetText(items, col, 5, FrameNumber(r->Net, 4, 2));
+        if (pct) SetText(items, col, 6, questions > 0 ? FrameNumber(r->Net * 100.0 / questions, 4, 2) : u"-");
         const double score = r->Score;
-        SetColored(items, col, rowScore, Fmt(scoreFormat, score),
-                   school != nullptr && score < school->AvrScore ? colours::kRed : colours::kBlack);
+        SetColored(items, col, rowScore, scoreText(score),
+                   school != nullptr ? ComparisonTextColour(score, school->AvrScore) : colours::kBlack);
         if (groups) {
             if (cls != nullptr)
-                SetColored(items, col, rowClass, Fmt(scoreFormat, cls->AvrScore),
-                           school != nullptr && cls->AvrScore < school->AvrScore ? colours::kRed : colours::kBlack);
+                SetColored(items, col, rowClass, scoreText(cls->AvrScore),
+                           school != nullptr ? ComparisonTextColour(cls->AvrScore, school->AvrScore) : colours::kBlack);
             if (school != nullptr) {
                 if (admin)
-                    SetColored(items, col, rowSchool, Fmt(scoreFormat, school->AvrScore),
-                               all != nullptr && school->AvrScore < all->AvrScore ? colours::kRed : colours::kBlack);
+                    SetColored(items, col, rowSchool, scoreText(school->AvrScore),
+                               all != nullptr ? ComparisonTextColour(school->AvrScore, all->AvrScore)
+                                              : colours::kBlack);
                 else
-                    SetText(items, col, rowSchool, Fmt(scoreFormat, school->AvrScore));
+                    SetText(items, col, rowSchool, scoreText(school->AvrScore));
             }
-            if (admin && all != nullptr) SetText(items, col, rowAll, Fmt(scoreFormat, all->AvrScore));
+            if (admin && all != nullptr) SetText(items, col, rowAll, scoreText(all->AvrScore));
         }
         SetText(orders, col, 1, Int(r->ClassOrder));
         SetText(orders, col, 2, Int(r->SchoolOrder));

@@ -2,6 +2,7 @@
 // breakdown against independently counted figures, the options, the chart
 // window and the grids' growth.
 
+#include "../model/turkish_locale.h"
 #include "report_fixture.h"
 
 #include "report_model/student_card.h"
@@ -348,6 +349,35 @@ TEST_F(CardFixture, SheetWithoutAKeyGivesAnEmptyCard)
     EXPECT_EQ(f.grid("StResultGrid")->text(1, 0), u"");
     EXPECT_EQ(f.grid("ItemBreakDownGrid")->text(1, 1), u"");
     EXPECT_TRUE(f.chart("Chart1")->series[0].points.empty());
+}
+
+using TurkishDesktopCard = test::TurkishLocale;
+
+// Qt hands the user's locale to the C library; a comma there must not reach
+// the card's scores.
+TEST_F(TurkishDesktopCard, ScoresKeepADecimalPoint)
+{
+    const auto texts = InstallMarkerTexts();
+    ReportData data = GenerateReportData();
+    ASSERT_NE(data.instance, nullptr);
+    Scan* sheet = nullptr;
+    for (Scan* s = data.instance->scans.head; s != nullptr && sheet == nullptr; s = s->next)
+        if (FindEval(data.instance, s->SID) != nullptr && FindStudent(Lists(), s->SID) != nullptr) sheet = s;
+    ASSERT_NE(sheet, nullptr);
+    const FrameModel f =
+        FillStudentCard(0, 0, FindEval(data.instance, sheet->SID), sheet, FindStudent(Lists(), sheet->SID),
+                        data.instance, data.reportExam, false, {1, 1, 1, 1, 8}, {});
+    const GridModel& g = *f.grid("ItemBreakDownGrid");
+    int numbers = 0;
+    for (int row = 5; row <= 10; ++row)
+        for (int col = 1; col < g.colCount(); ++col) {
+            const std::u16string_view t = g.text(col, row);
+            EXPECT_EQ(t.find(u','), std::u16string_view::npos) << col << "," << row;
+            if (t.find(u'.') != std::u16string_view::npos) ++numbers;
+        }
+    EXPECT_GT(numbers, 0);
+    FreeReportData();
+    ClearTextTables();
 }
 
 TEST(FirstChars, KeepsSurrogatePairsWhole)
