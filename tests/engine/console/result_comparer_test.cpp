@@ -66,8 +66,9 @@ std::string fakeProgram(const std::string& name)
 {
     const fs::path script = fs::absolute(name + ".sh");
     const fs::path record = fs::absolute(name + ".args");
+    // Each start writes a part file of its own: the viewer runs twice at once.
     write(script, "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + record.string() +
-                      ".part'\nmv '" + record.string() + ".part' '" + record.string() + "'\n");
+                      ".part'.$$\nmv '" + record.string() + ".part'.$$ '" + record.string() + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     return script.string();
 }
