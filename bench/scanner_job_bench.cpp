@@ -133,6 +133,7 @@ void consoleDriver(benchmark::State& state)
     const Folder& f = folder();
     std::vector<std::string> args{ZEMBRIK_ENGINE_CONSOLE, "-d", f.work.string(), "-v"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     for (auto _ : state) {

@@ -29,7 +29,7 @@ std::filesystem::path WriteTrees(ListRegistry& r)
     for (int t = 0; t < kTrees; ++t)
         AppendTopicTree(r,
                         datagen::RandomTopicTree(2026 + static_cast<unsigned>(t), t + 2, kTopicLevels, kNodes, false));
-    const auto path =
+    auto path =
         std::filesystem::temp_directory_path() / ("zembrik_topics_bench_" + std::to_string(::getpid()) + ".xml");
     if (!SaveTopicsXml(r, path)) std::abort();
     return path;

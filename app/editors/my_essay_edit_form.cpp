@@ -95,7 +95,7 @@ MyEssayEditForm::MyEssayEditForm(QWidget* owner, Exam* exam)
     connect(ApplyMyEssayBtn, &QPushButton::clicked, this, &MyEssayEditForm::ApplyMyEssayBtnClick);
     connect(CancelMyEssayBtn, &QPushButton::clicked, this, &MyEssayEditForm::CancelMyEssayBtnClick);
     for (int p = 0; p < 4; ++p)
-        setTabOrder(QEdits[static_cast<std::size_t>(p)], QEdits[static_cast<std::size_t>(p + 1)]);
+        setTabOrder(QEdits[static_cast<std::size_t>(p)], QEdits[static_cast<std::size_t>(p) + 1]);
     setTabOrder(QEdits[4], ResetToEABtn);
     setTabOrder(ResetToEABtn, ApplyMyEssayBtn);
     setTabOrder(ApplyMyEssayBtn, NavigateEssaysBtn->previousButton());

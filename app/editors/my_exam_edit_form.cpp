@@ -313,7 +313,7 @@ void MyExamEditForm::BuildControls()
 
     for (QLineEdit* e : {ExamCodeEdit, ExamNameEdit}) {
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, this, [this, e] { SetPending(e, true); });
+        connect(e, &QLineEdit::textEdited, this, [e] { SetPending(e, true); });
     }
     connect(ETypeSelect, &QComboBox::activated, this, &MyExamEditForm::ETypeSelectChange);
     connect(GradeSelect, &QComboBox::activated, this, &MyExamEditForm::GradeSelectChange);

@@ -281,6 +281,7 @@ void MyExamEditForm::SetAEditChange()
     const int k = SectionCount->currentIndex() + 1;
     if (k >= 1) {
         std::vector<int> typedCounts;
+        typedCounts.reserve(static_cast<std::size_t>(k));
         for (int j = 0; j < k; ++j) typedCounts.push_back(FieldValue(SectionQ[static_cast<std::size_t>(j)]));
         const KeySpread spread = SpreadKeyOverSections(typedCounts, length);
         for (int j = spread.firstSet; j < k; ++j) {

@@ -1,6 +1,7 @@
 #include "editors/session_layouts.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace zembrik {
 
@@ -54,8 +55,9 @@ void EverySection(SsnInfo* s, int n)
     std::fill(std::begin(s->Sections), std::end(s->Sections), 0);
     s->SsnCnt = 2;
     for (int i = 1; i <= n && i <= kSessionPairs; ++i) {
-        s->Sections[2 * (i - 1)] = i;
-        s->Sections[2 * (i - 1) + 1] = i;
+        const std::size_t pair = 2 * static_cast<std::size_t>(i - 1);
+        s->Sections[pair] = i;
+        s->Sections[pair + 1] = i;
     }
 }
 
@@ -105,8 +107,9 @@ std::array<std::optional<SessionFieldView>, kEditorSections> SessionFieldViews(c
     const int n = exam->sections.count;
     const bool editable = item == kTwoSessions || item == kThreeSessions || item == 4 || item == 5;
     for (int k = 1; k <= kSessionPairs; ++k) {
-        const int first = s->Sections[2 * (k - 1)];
-        const int last = s->Sections[2 * (k - 1) + 1];
+        const std::size_t pair = 2 * static_cast<std::size_t>(k - 1);
+        const int first = s->Sections[pair];
+        const int last = s->Sections[pair + 1];
         for (int c = first; c <= last; ++c) {
             if (c < 1 || c > kEditorSections) continue;
             rows[c - 1] = SessionFieldView{k, c >= 2 && editable && c != n};

@@ -338,7 +338,8 @@ ExamRowCells ExamToRowCells(const Exam& e, const GradeWords& words)
         if (i < 1 || i > 8) continue;
         Put(row, 6 + 2 * i, s->Name.str());
         Put(row, 7 + 2 * i, s->NumQS);
-        if (s->Weight > 0) row[static_cast<std::size_t>(35 + i)] = s->Weight;
+        const int weightColumn = 35 + i;
+        if (s->Weight > 0) row[static_cast<std::size_t>(weightColumn)] = s->Weight;
         if (s->ScholarshipWeight > 0) Put(row, 43 + i, s->ScholarshipWeight);
     }
     if (first == nullptr) return row;

@@ -9,6 +9,7 @@
 #include <QVideoSink>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -51,7 +52,7 @@ std::vector<Sample> Samples(int from, int length, int to)
         double x = (i + 0.5) * scale - 0.5;
         x = std::clamp(x, 0.0, static_cast<double>(length - 1));
         int at = static_cast<int>(x);
-        std::uint32_t w = static_cast<std::uint32_t>((x - at) * 256 + 0.5);
+        std::uint32_t w = static_cast<std::uint32_t>(std::lround((x - at) * 256));
         if (at >= length - 1) at = length - 1, w = 0;
         if (w == 256) ++at, w = 0;
         s[static_cast<std::size_t>(i)] = {from + at, w};

@@ -38,8 +38,9 @@ QImage PaintCameraOverlay(const OverlayInput& in)
 {
     QImage image(640, 480, QImage::Format_RGB888);
     if (in.imageRgb != nullptr) {
+        constexpr std::size_t kRowBytes = std::size_t{640} * 3;
         for (int y = 0; y < 480; ++y)
-            std::memcpy(image.scanLine(y), in.imageRgb + static_cast<std::size_t>(y) * 640 * 3, 640 * 3);
+            std::memcpy(image.scanLine(y), in.imageRgb + static_cast<std::size_t>(y) * kRowBytes, kRowBytes);
     } else {
         image.fill(Qt::black);
     }

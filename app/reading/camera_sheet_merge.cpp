@@ -24,7 +24,9 @@ bool MergeCameraRead(const Exam* exam, Scan* stored, const CameraRead& read, int
             for (int k = 0; k < s->NumQS; ++k) {
                 int target = k;
                 if (convert) target = MapQuestionToBooklet(exam, s->SectionID, offset + k, read.booklet, stored->Set);
-                const std::size_t at = static_cast<std::size_t>(offset + target);
+                // A negative place wraps past kSheetRoom and is skipped.
+                const int place = offset + target;
+                const std::size_t at = static_cast<std::size_t>(place);
                 if (at < kSheetRoom) {
                     if (text.size() <= at) text.resize(at + 1, u'_');
                     text[at] = ReadAt(read, pos);

@@ -11,6 +11,7 @@
 #include "scoring/sheet_scoring.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace zembrik {
@@ -370,7 +371,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
         if (ev == nullptr || ex == nullptr || ev->sections.head == nullptr) continue;
         const double x = i + 1;
         const std::u16string label = FirstChars(ex->ExamName.view(), 25);
-        auto whole = [](double v) { return static_cast<double>(static_cast<long long>(v + 0.5)); };
+        auto whole = [](double v) { return static_cast<double>(static_cast<long long>(std::trunc(v + 0.5))); };
         student3->points.push_back({x, whole(ev->sections.head->Score), label});
         const ExamInstance* first = ex->instances.head;
         if (!groupsToo || first == nullptr) continue;

@@ -81,7 +81,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         auto* line = qobject_cast<QLineEdit*>(editor);
-        const auto* node = reinterpret_cast<const Topic*>(index.data(kNodeRole).value<quintptr>());
+        const auto* node = static_cast<const Topic*>(index.data(kNodeRole).value<void*>());
         if (line != nullptr && node != nullptr)
             line->setText(toQString(node->Desc));
         else
@@ -248,7 +248,7 @@ void TopicsTab::BuildPage()
 
 Topic* TopicsTab::NodeOf(const QTreeWidgetItem* item)
 {
-    return item == nullptr ? nullptr : reinterpret_cast<Topic*>(item->data(0, kNodeRole).value<quintptr>());
+    return item == nullptr ? nullptr : static_cast<Topic*>(item->data(0, kNodeRole).value<void*>());
 }
 
 // ---- the store ----
@@ -313,7 +313,7 @@ QTreeWidgetItem* TopicsTab::AddViewNode(QTreeWidgetItem* parent, Topic* node)
 {
     auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TopicTreeView);
     item->setText(0, toQString(TopicNodeViewText(node)));
-    item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    item->setData(0, kNodeRole, QVariant::fromValue(static_cast<void*>(node)));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     SetItemImage(item);
     return item;

@@ -160,7 +160,7 @@ ResultFiles resultFileNames(const ConsoleOptions& o, const std::string& folder, 
     return {named("TaramaSonucu"), named("TaramaSonucu_duzeltilmeli")};
 }
 
-void runScannerBatch(ConsoleOptions o, std::ostream& out)
+void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
 {
     const std::time_t now = std::time(nullptr);
     std::tm started{};
@@ -232,7 +232,7 @@ void runScannerBatch(ConsoleOptions o, std::ostream& out)
     }
 }
 
-void runCameraBatch(ConsoleOptions o, std::ostream& out)
+void runCameraBatch(const ConsoleOptions& o, std::ostream& out)
 {
     TimingWindow window(kCameraWindow);
     for (const std::string& folder : o.folders) {

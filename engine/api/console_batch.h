@@ -22,7 +22,7 @@ struct ResultFiles {
 };
 ResultFiles resultFileNames(const ConsoleOptions& options, const std::string& folder, const std::tm& started);
 
-void runScannerBatch(ConsoleOptions options, std::ostream& out);
-void runCameraBatch(ConsoleOptions options, std::ostream& out);
+void runScannerBatch(const ConsoleOptions& options, std::ostream& out);
+void runCameraBatch(const ConsoleOptions& options, std::ostream& out);
 
 } // namespace zembrik::engine

@@ -106,7 +106,8 @@ void copyImageByCode(const std::string& code, const std::map<std::string, std::s
     }
 }
 
-ResultComparer::ResultComparer(std::string a, std::string b, std::string output) : outputFolder(std::move(output))
+ResultComparer::ResultComparer(const std::string& a, const std::string& b, std::string output)
+    : outputFolder(std::move(output))
 {
     resolveSide(a, resultFileA, folderA);
     resolveSide(b, resultFileB, folderB);
@@ -178,6 +179,7 @@ bool startProgram(const std::vector<std::string>& arguments, const std::string& 
 {
     if (arguments.empty() || arguments[0].empty()) return false;
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

@@ -20,7 +20,7 @@ void copyImageByCode(const std::string& code, const std::map<std::string, std::s
 
 class ResultComparer {
 public:
-    ResultComparer(std::string a, std::string b, std::string output);
+    ResultComparer(const std::string& a, const std::string& b, std::string output);
 
     // Whether the output folder may be rebuilt: missing, empty, or holding
     // only what an earlier comparison wrote. Nothing else is ever deleted.

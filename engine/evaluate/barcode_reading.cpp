@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -159,8 +160,8 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
         positions.emplace_back(0.0f, 0.0f);
         return text;
     }
-    imageWidth = static_cast<int>(picture.cols / scale + 0.5);
-    imageHeight = static_cast<int>(picture.rows / scale + 0.5);
+    imageWidth = static_cast<int>(std::lround(picture.cols / scale));
+    imageHeight = static_cast<int>(std::lround(picture.rows / scale));
     const ZXing::Result& first = found.front();
     const ZXing::Position& c = first.position();
     double x = c[0].x, y = c[0].y;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -349,7 +350,7 @@ bool EvaluateZembrikTrack::blankBubblesLookBlank(const answer_key* key) const
             int least = 255;
             for (int yy = std::max(0, y - 1); yy <= std::min(workImage.rows - 1, y + 1); ++yy)
                 for (int xx = std::max(0, x - 1); xx <= std::min(workImage.cols - 1, x + 1); ++xx) {
-                    const unsigned char* px = workImage.ptr<unsigned char>(yy) + 3 * xx;
+                    const unsigned char* px = workImage.ptr<unsigned char>(yy) + 3 * static_cast<std::ptrdiff_t>(xx);
                     least = std::min(least, static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]));
                 }
             darkest.push_back(least);

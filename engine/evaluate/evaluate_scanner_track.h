@@ -34,9 +34,9 @@ public:
     // and filed (the correction log included), 7 or 8 failed, 8 also for a
     // path that is no regular file or anything raised inside; any other
     // result of the reading unchanged, with nothing filed.
-    int performJob(std::string path, std::string resultLogPath, std::string correctionLogPath, std::string& output,
-                   std::string& barcodeTextOut, int& sheetCounter, std::string& webImagePath, bool preview,
-                   bool verbose, bool verifyCorners, std::string& logLine, int& processedCount);
+    int performJob(std::string path, const std::string& resultLogPath, const std::string& correctionLogPath,
+                   std::string& output, std::string& barcodeTextOut, int& sheetCounter, std::string& webImagePath,
+                   bool preview, bool verbose, bool verifyCorners, std::string& logLine, int& processedCount);
     // Sets `line`, `codeString` and `scaleCheckState`; returns the code
     // source: 1 a barcode of digits, 2 the marks' exam code and number, 3
     // neither usable as a file name.

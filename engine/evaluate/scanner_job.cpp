@@ -79,10 +79,11 @@ int EvaluateScannerTrack::buildResultLine(std::string& line)
     return source;
 }
 
-int EvaluateScannerTrack::performJob(std::string path, std::string resultLogPath, std::string correctionLogPath,
-                                     std::string& output, std::string& barcodeTextOut, int& sheetCounter,
-                                     std::string& webImagePath, bool preview, bool verbose, bool verifyCorners,
-                                     std::string& logLine, int& processedCount)
+int EvaluateScannerTrack::performJob(std::string path, const std::string& resultLogPath,
+                                     const std::string& correctionLogPath, std::string& output,
+                                     std::string& barcodeTextOut, int& sheetCounter, std::string& webImagePath,
+                                     bool preview, bool verbose, bool verifyCorners, std::string& logLine,
+                                     int& processedCount)
 {
     int result = THRESHOLD_REJECTED;
     try {
@@ -171,9 +172,10 @@ int EvaluateScannerTrack::performJob(std::string path, std::string resultLogPath
             overlayName = overlayTail;
             writeFileOver(dir + "web/" + overlayName, bytes);
         } else {
+            const std::string webFolder = dir + "web/";
             for (int k = 0;; ++k) {
                 overlayName = candidateName(k, count, overlayTail, overlayTail);
-                if (writeNewFile(dir + "web/" + overlayName, bytes)) break;
+                if (writeNewFile(webFolder + overlayName, bytes)) break;
             }
         }
         tag(verbose, logLine, overlayName == overlayTail ? "WEB" : "WEB_DUP", "/web/" + overlayName);
@@ -192,16 +194,17 @@ int EvaluateScannerTrack::performJob(std::string path, std::string resultLogPath
         const std::string dupTail = suffix == "_r" ? code + ext : plain;
         createFolder(dir + "success");
         std::string filed;
+        const std::string successFolder = dir + "success/";
         if (preview || !fs::exists(kept)) {
             for (int k = 0;; ++k) {
                 filed = candidateName(k, count, plain, dupTail);
-                if (!fs::exists(dir + "success/" + filed)) break;
+                if (!fs::exists(successFolder + filed)) break;
             }
             putBack();
         } else {
             for (int k = 0;; ++k) {
                 filed = candidateName(k, count, plain, dupTail);
-                if (renameNoReplace(kept, dir + "success/" + filed)) break;
+                if (renameNoReplace(kept, successFolder + filed)) break;
             }
             fs::remove(path);
         }

@@ -23,6 +23,10 @@ void vote(int (&bins)[kBins], int value)
     if (value >= 0 && value < kBins) ++bins[value];
 }
 
+// Half up, then toward zero: a track without pixels keeps its -1 mean and
+// lands on 0, as it always has.
+int TruncatedHalfUp(double v) { return static_cast<int>(std::trunc(v + 0.5)); }
+
 int modalValue(const int (&bins)[kBins])
 {
     int best = 0;
@@ -206,7 +210,7 @@ void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, 
         if (gx < 1 || gx > columns || gy < 1 || gy > rows) continue;
         int cx = 0, cy = 0;
         if (!TracksDB::frameRelativeToPixel(frameTrack, columnMarkX[gx - 1], rowMarkY[gy - 1], cx, cy, H)) continue;
-        const int dx = static_cast<int>(t->meanX + 0.5) - cx, dy = static_cast<int>(t->meanY + 0.5) - cy;
+        const int dx = TruncatedHalfUp(t->meanX) - cx, dy = TruncatedHalfUp(t->meanY) - cy;
         if (dx >= kShiftLow && dx < kShiftLow + kShiftBins) ++xVotes[dx - kShiftLow];
         if (dy >= kShiftLow && dy < kShiftLow + kShiftBins) ++yVotes[dy - kShiftLow];
     }

@@ -138,7 +138,7 @@ pix_track* EvalImageProcessing::findTracks(const unsigned char* px, int W, int H
     tracks.reset();
 
     // Pass 2: the timing strip alone.
-    const int E = static_cast<int>(2 * stripWidth + stripX + 0.5);
+    const int E = static_cast<int>(std::lround(2 * stripWidth + stripX));
     if (E > 1) {
         T = kFixedThreshold;
         if (H < kFixedThresholdRows) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -161,7 +162,7 @@ TEST(SheetFields, CountsCellsAndCodes)
     EXPECT_EQ(itemsPerMode[kModeSession], 1);
     EXPECT_EQ(itemsPerMode[kModeBinary], 8);
     EXPECT_EQ(itemsPerMode[kModeLetters], 11);
-    EXPECT_EQ(cells.size(), 120u * 5 + 40 + 4 + std::size_t(sheet::kSessions) + 80 + 11 * 29);
+    EXPECT_EQ(cells.size(), 120u * 5 + 40 + 4 + std::size_t(sheet::kSessions) + 80 + std::size_t{11} * 29);
     const Item* letters = f.findItem(kModeLetters, 3);
     ASSERT_NE(letters, nullptr);
     ASSERT_EQ(letters->choices.size(), 29u);

@@ -134,7 +134,8 @@ Frame timingFrame(const cv::Mat& work, int rowCount)
     f.tl = mean - half * step;
     f.bl = mean + half * step;
     const double sine = step.x / std::hypot(step.x, step.y);
-    f.tr = {W + f.tl.x - W / 15, 0};
+    const int inset = W / 15; // whole pixels, as the reader takes them
+    f.tr = {W + f.tl.x - inset, 0};
     f.tr.y = f.tl.y - sine * f.tr.x;
     f.found = true;
     return f;

@@ -176,7 +176,7 @@ void Generator::roster(const RosterSpec& spec)
         school->ScID = s;
         school->Type = static_cast<std::int8_t>(spec.schoolType);
         std::string name = std::string(Pick(PlaceNames(), d)) + (s % 2 == 0 ? " Lisesi" : " Ortaokulu");
-        if (s == 1 && *spec.firstSchoolCode != '\0') name = std::string(spec.firstSchoolCode) + " " + name;
+        if (s == 1 && *spec.firstSchoolCode != '\0') name = std::string(spec.firstSchoolCode).append(" ").append(name);
         school->Name.setUtf8(name);
         AppendSchool(lists_, school);
         ++summary_.schools;

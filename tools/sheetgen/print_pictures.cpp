@@ -92,8 +92,8 @@ cv::Mat printPicture(const PrintPictureEntry& entry)
     if (entry.code == camera::kLayoutNumber) {
         // The whole picture is the card's frame, at the size the forms list gives it.
         const cv::Mat page = renderCameraCardPage();
-        const cv::Rect frame(int(camera::kFrameLeft), int(camera::kFrameTop), int(camera::kFrameWidth),
-                             int(camera::kFrameHeight));
+        const cv::Rect frame{int(camera::kFrameLeft), int(camera::kFrameTop), int(camera::kFrameWidth),
+                             int(camera::kFrameHeight)};
         cv::resize(page(frame), card, entry.frame.size(), 0, 0, cv::INTER_AREA);
     } else {
         card = renderCardPage(cameraCard(entry.code));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace zembrik {
 namespace {
 
@@ -12,6 +14,7 @@ using test::MakeExam;
 std::vector<int> Numbers(const std::vector<BookletRow>& rows)
 {
     std::vector<int> out;
+    out.reserve(rows.size());
     for (const BookletRow& r : rows) out.push_back(r.number);
     return out;
 }
@@ -19,6 +22,7 @@ std::vector<int> Numbers(const std::vector<BookletRow>& rows)
 std::vector<int> Numbers(const std::vector<MasterRow>& rows)
 {
     std::vector<int> out;
+    out.reserve(rows.size());
     for (const MasterRow& r : rows) out.push_back(r.number);
     return out;
 }
@@ -87,6 +91,7 @@ TEST(BookletOrders, ApplyIsOfferedOnlyForCompleteBookletsInOrder)
         for (int b = 0; b < 3; ++b) {
             orders.Select(b);
             std::vector<int> rows;
+            rows.reserve(static_cast<std::size_t>(counts[b]));
             for (int i = 0; i < counts[b]; ++i) rows.push_back(i);
             orders.DropFromMaster(rows, -1);
         }

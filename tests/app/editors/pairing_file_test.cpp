@@ -33,7 +33,7 @@ protected:
 
     std::filesystem::path Write(std::string_view bytes)
     {
-        const auto path = dir_ / "pairs.txt";
+        auto path = dir_ / "pairs.txt";
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }

@@ -24,7 +24,7 @@ std::vector<int> Ids(const Section* s)
 }
 
 // A set given as a list of entries, as the language file holds them.
-SubsectionSetEntry Entries(std::vector<std::u16string> list)
+SubsectionSetEntry Entries(const std::vector<std::u16string>& list)
 {
     return [list](std::string_view, int e) {
         return e < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(e)] : std::u16string();

@@ -2,7 +2,9 @@
 
 // GCC 12 reports short string literals copied into strings as overlapping
 // copies of huge sizes (a known false -Wrestrict).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 #include "app/platform/qt_app.h"
 #include "support/temp_dir.h"
@@ -180,7 +182,7 @@ protected:
             bytes += static_cast<char>(c & 0xFF);
             bytes += static_cast<char>(c >> 8);
         }
-        const fs::path path = work.path() / name;
+        fs::path path = work.path() / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
@@ -364,7 +366,7 @@ TEST_F(ExamFileCommandsTest, ExportWritesTheListedExamsAndOpensTheFile)
     // Row 2 is the first listed exam: its cells and their types.
     const Exam& first = *FindMyExam(Lists(), listed[0]);
     std::map<int, QJsonArray> cells;
-    for (const QJsonValue& v : rows[1].toArray()) cells[v.toArray()[0].toInt()] = v.toArray();
+    for (const QJsonValue v : rows[1].toArray()) cells[v.toArray()[0].toInt()] = v.toArray();
     EXPECT_EQ(cells[1][1].toString(), QStringLiteral("int"));
     EXPECT_EQ(cells[1][2].toInt(), first.MyType);
     EXPECT_EQ(cells[2][1].toString(), QStringLiteral("str"));
@@ -432,7 +434,7 @@ TEST_F(ExamFileCommandsTest, GeneratedExamsComeBackThroughTheTable)
     std::set<int> texts{2, 3, 4, 5, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35, 36, 53, 54, 55, 56};
     for (int i = 1; i <= 8; ++i) texts.insert(7 + 2 * i);
     for (int r = 1; r < rows.size(); ++r) {
-        for (const QJsonValue& v : rows[r].toArray()) {
+        for (const QJsonValue v : rows[r].toArray()) {
             const QJsonArray cell = v.toArray();
             const int column = cell[0].toInt();
             const QString type = cell[1].toString();
@@ -446,7 +448,7 @@ TEST_F(ExamFileCommandsTest, GeneratedExamsComeBackThroughTheTable)
     }
     // Section weights are reals: 0.25 steps.
     const Exam& first = *FindMyExam(Lists(), ids[0]);
-    for (const QJsonValue& v : rows[1].toArray()) {
+    for (const QJsonValue v : rows[1].toArray()) {
         if (v.toArray()[0].toInt() == 37) {
             EXPECT_DOUBLE_EQ(v.toArray()[2].toDouble(), first.sections.head->Weight);
         }

@@ -3,7 +3,9 @@
 
 // GCC 12 reports short string literals copied into strings as overlapping
 // copies of huge sizes (a known false -Wrestrict).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 #include "support/temp_dir.h"
 

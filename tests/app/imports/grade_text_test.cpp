@@ -2,7 +2,9 @@
 
 // GCC 12 reports short string literals copied into strings as overlapping
 // copies of huge sizes (a known false -Wrestrict).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 #include <gtest/gtest.h>
 

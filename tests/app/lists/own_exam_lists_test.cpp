@@ -55,6 +55,7 @@ int RowOf(const std::vector<ListRow>& rows, int id)
 std::vector<int> Ids(const std::vector<ListRow>& rows)
 {
     std::vector<int> ids;
+    ids.reserve(rows.size());
     for (const ListRow& r : rows) ids.push_back(r.id);
     std::sort(ids.begin(), ids.end());
     return ids;

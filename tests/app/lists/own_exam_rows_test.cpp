@@ -100,6 +100,7 @@ Exam* AddOwn(ListRegistry& lists, const OwnSpec& s)
 std::vector<int> Ids(const std::vector<ListRow>& rows)
 {
     std::vector<int> ids;
+    ids.reserve(rows.size());
     for (const ListRow& r : rows) ids.push_back(r.id);
     return ids;
 }

@@ -12,6 +12,7 @@ namespace {
 std::vector<int> Ids(const std::vector<ListRow>& rows)
 {
     std::vector<int> ids;
+    ids.reserve(rows.size());
     for (const ListRow& r : rows) ids.push_back(r.id);
     return ids;
 }

@@ -178,8 +178,8 @@ TEST_F(TopicStore, NodesBelowTheSeventhLevelAreSkipped)
 TEST_F(TopicStore, AnUnreadableFileChangesNothingIsReportedAndMovedAside)
 {
     const char* cases[] = {
-        "<Topics><TopicListItem><ItemID>9</ItemID></TopicListItem><TopicListItem><ItemID></ItemID>"
-        "</TopicListItem></Topics>",
+        ("<Topics><TopicListItem><ItemID>9</ItemID></TopicListItem><TopicListItem><ItemID></ItemID>"
+         "</TopicListItem></Topics>"),
         "<Topics><TopicListItem><Topic><ID>x1</ID></Topic></TopicListItem></Topics>",
         "<Topics><TopicListItem><ItemID>2</ItemID>",
         "",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace zembrik {
@@ -14,7 +15,7 @@ QColor At(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 TEST(CameraOverlay, FrameMarksAndDebugLines)
 {
     test::QtApp app;
-    std::vector<unsigned char> grey(640 * 480 * 3, 200);
+    std::vector<unsigned char> grey(std::size_t{640} * 480 * 3, 200);
     pix_track frame{};
     frame.topLeftX = 10, frame.topLeftY = 10;
     frame.topRightX = 300, frame.topRightY = 10;
@@ -84,7 +85,7 @@ TEST(CameraOverlay, FrameMarksAndDebugLines)
 TEST(CameraOverlay, NoFrameStillShowsTheImageAndMarks)
 {
     test::QtApp app;
-    std::vector<unsigned char> rgb(640 * 480 * 3, 0);
+    std::vector<unsigned char> rgb(std::size_t{640} * 480 * 3, 0);
     rgb[0] = 255; // first pixel red in the engine's red-green-blue order
     pix_track mark{};
     mark.meanX = 50;

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -339,7 +340,7 @@ TEST_F(CameraReadingTest, SinkFramesReachTheEngineAs640x480Bgr)
         Seen s;
         s.width = 640;
         std::copy(bgr, bgr + 3, s.topLeft.begin());
-        const std::size_t last = (480 * 640 - 1) * 3;
+        const std::size_t last = (std::size_t{480} * 640 - 1) * 3;
         std::copy(bgr + last, bgr + last + 3, s.bottomRight.begin());
         seen.push_back(s);
         return EvaluationOutcome{7, {}};

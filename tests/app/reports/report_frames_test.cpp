@@ -293,6 +293,7 @@ TEST_F(PagesFixture, StudentSelectPageListsStudentsWithSheetsAndItsSpecialRows)
     frames[4].item("SelectedBox")->checked = false;
     frames[1].item("SelectedBox")->checked = true; // hidden boxes never count
     std::vector<const FrameModel*> view;
+    view.reserve(frames.size());
     for (const FrameModel& f : frames) view.push_back(&f);
     const std::vector<ReportId> t = TickedRows(view);
     ASSERT_EQ(t.size(), 2u);

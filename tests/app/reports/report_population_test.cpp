@@ -50,6 +50,7 @@ TEST_F(PopulationFixture, AllSchoolsComeBySchoolThenClassNameThenNumber)
                std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
     });
     std::vector<int> want;
+    want.reserve(expected.size());
     for (const auto& e : expected) want.push_back(std::get<3>(e));
     EXPECT_EQ(ids, want);
 }
@@ -58,6 +59,7 @@ TEST_F(PopulationFixture, ClassesSortByCodePointsAndGradeZeroTakesEveryGrade)
 {
     const std::vector<int> all = CollectSchoolClassIds(in, in.schoolIds[0], 0);
     std::vector<std::u16string> names;
+    names.reserve(all.size());
     for (int id : all) names.push_back(FindClass(Lists(), id)->ClassName.str());
     EXPECT_EQ(names, (std::vector<std::u16string>{u"10A", u"10B", u"9A"}));
     const std::vector<int> tenth = CollectSchoolClassIds(in, in.schoolIds[0], 13);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace zembrik {
@@ -278,7 +279,7 @@ TEST_F(CardFixture, ChartWindowEndsWithTheCardsExam)
         for (const ChartPoint& p : student.points) xs.push_back(p.x);
         EXPECT_EQ(xs, c.xs) << c.count << " " << c.at;
         EXPECT_EQ(student.points.front().value,
-                  static_cast<double>(static_cast<long long>(eval->sections.head->Score + 0.5)));
+                  static_cast<double>(static_cast<long long>(std::trunc(eval->sections.head->Score + 0.5))));
         // Student bars alone with showGraphics 2.
         for (std::size_t s = 1; s < chart.series.size(); ++s) EXPECT_FALSE(chart.series[s].active);
         if (c.at > 0) {
@@ -311,7 +312,8 @@ TEST_F(CardFixture, ChartSeriesByUserAndOption)
         if (c.groups) {
             const Student* st = FindStudent(Lists(), sheet->SID);
             const double avg = FindEvalClass(data.instance, st->CID, 0)->AvrScore;
-            EXPECT_EQ(chart.series[1].points[0].value, static_cast<double>(static_cast<long long>(avg + 0.5)));
+            EXPECT_EQ(chart.series[1].points[0].value,
+                      static_cast<double>(static_cast<long long>(std::trunc(avg + 0.5))));
         }
     }
 }

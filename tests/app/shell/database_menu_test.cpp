@@ -114,7 +114,7 @@ protected:
             e->ExamName = u"Dosyadan";
             AppendExam(other, e);
         }
-        const auto path = dir.path() / "backup" / "other.xml";
+        auto path = dir.path() / "backup" / "other.xml";
         EXPECT_TRUE(zembrik::SaveDatabaseXml(other, path, DefaultStoreSecrets(), {}));
         return path;
     }

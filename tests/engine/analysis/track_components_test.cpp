@@ -188,7 +188,8 @@ std::vector<Pixel> darkPixels(const cv::Mat& frame)
     std::vector<Pixel> out;
     for (int y = 0; y < work.rows; ++y)
         for (int x = 0; x < work.cols; ++x)
-            if (const int g = greys[static_cast<size_t>(y * work.cols + x)]; g < mean - 1.2 * deviation)
+            if (const int g = greys[static_cast<size_t>(y) * static_cast<size_t>(work.cols) + static_cast<size_t>(x)];
+                g < mean - 1.2 * deviation)
                 out.push_back({x, y, g});
     return out;
 }

@@ -76,7 +76,7 @@ protected:
         for (const Mark& m : marks) {
             // A mark's box reaches two work pixels out, an unmatched track's three.
             const int reach = m.valueCode < 0 ? 3 : 2;
-            const cv::Vec3b at = out.at<cv::Vec3b>(2 * (100 - reach), 2 * (x - reach));
+            const cv::Vec3b& at = out.at<cv::Vec3b>(2 * (100 - reach), 2 * (x - reach));
             EXPECT_EQ(at, m.colour.value_or(kWhite)) << m.what;
             x += 12;
         }

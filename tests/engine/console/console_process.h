@@ -26,6 +26,7 @@ inline ConsoleRun runConsole(const std::vector<std::string>& args)
     std::vector<std::string> all{ZEMBRIK_ENGINE_CONSOLE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string capture = "console_out_" + std::to_string(::getpid()) + ".txt";

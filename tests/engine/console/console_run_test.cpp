@@ -118,8 +118,11 @@ TEST_F(ConsoleRunTest, ReadingModeFilesEveryScanAsTheTruthPredicts)
             const bool again = filed.count(t.code) > 0;
             const std::string success =
                 again ? "dup_" + std::to_string(counter) + "_" + t.code + ".jpg" : t.code + "_r.jpg";
-            expectedTags.push_back(raw + (again ? "|WEB_DUP|/web/dup_" + std::to_string(counter) + "_" : "|WEB|/web/") +
-                                   t.code + "_0.jpg" + (again ? "|SUCCESS_DUP" : "|SUCCESS") + "|/success/" + success);
+            std::string tags = raw;
+            tags += again ? "|WEB_DUP|/web/dup_" + std::to_string(counter) + "_" : std::string("|WEB|/web/");
+            tags.append(t.code).append("_0.jpg").append(again ? "|SUCCESS_DUP" : "|SUCCESS").append("|/success/");
+            tags += success;
+            expectedTags.push_back(tags);
             expectedSuccess.insert(success);
             filed.insert(t.code);
             ++counter;
