@@ -1,5 +1,6 @@
 #include "editors/my_subsection_edit_form.h"
 
+#include "editors/answer_key_rules.h"
 #include "editors/editor_icons.h"
 #include "editors/editor_texts.h"
 #include "editors/exam_save_rules.h"
@@ -53,13 +54,6 @@ QAction* NewAction(QMenu* menu, const char* name, const QString& text)
     QAction* action = menu->addAction(text);
     action->setObjectName(name);
     return action;
-}
-
-AnswerKey* KeyOfSet(Exam* exam, int set)
-{
-    for (AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
-        if (k->Set == set) return k;
-    return nullptr;
 }
 
 bool HasStandardCount(const Exam* exam)
@@ -279,7 +273,7 @@ void MySubsectionEditForm::FillSectionTree()
 void MySubsectionEditForm::FillQuestionList(int b)
 {
     if (!copy_) return;
-    const AnswerKey* key = KeyOfSet(copy_.get(), b);
+    const AnswerKey* key = FindKeyOfSet(copy_.get(), b);
     if (key == nullptr) return;
     const QSignalBlocker block(QuestionListView);
     QuestionListView->clear();

@@ -1,5 +1,6 @@
 #include "editors/my_topic_edit_form.h"
 
+#include "editors/answer_key_rules.h"
 #include "editors/editor_icons.h"
 #include "editors/editor_texts.h"
 #include "editors/pairing_file.h"
@@ -80,13 +81,6 @@ QAction* NewAction(QMenu* menu, const char* name, const QString& text)
     QAction* action = menu->addAction(text);
     action->setObjectName(name);
     return action;
-}
-
-AnswerKey* KeyOfSet(Exam* exam, int set)
-{
-    for (AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
-        if (k->Set == set) return k;
-    return nullptr;
 }
 
 void RecountTopicFlag(AnswerKey* key)
@@ -297,7 +291,7 @@ int MyTopicEditForm::booklet() const { return std::max(0, SetSelect->currentInde
 
 TopicTree* MyTopicEditForm::tree() const { return FindTopicTree(lists_, exam_->ATTID); }
 
-AnswerKey* MyTopicEditForm::shownKey() const { return KeyOfSet(exam_, booklet()); }
+AnswerKey* MyTopicEditForm::shownKey() const { return FindKeyOfSet(exam_, booklet()); }
 
 bool MyTopicEditForm::Pairable() const { return booklet() == 1 || exam_->SUC == 1; }
 
@@ -338,7 +332,7 @@ void MyTopicEditForm::FillQuestionListView(const TopicTree* t, int b)
 {
     const QSignalBlocker quiet(QuestionListView);
     QuestionListView->clear();
-    const AnswerKey* key = KeyOfSet(exam_, b);
+    const AnswerKey* key = FindKeyOfSet(exam_, b);
     if (key == nullptr) return;
     int q = 0;
     for (const Section* s = exam_->sections.head; s != nullptr; s = s->next)
