@@ -9,6 +9,8 @@
 
 namespace zembrik {
 
+class AnswerKeyFields;
+class FrameSink;
 class MyExamEditForm;
 
 struct ExamEditorHost {
@@ -30,6 +32,10 @@ struct ExamEditorHost {
     std::function<bool(int eid)> selectMyExamRow;
     // Starts the camera picture (the main window's start timer).
     std::function<void()> startVideo;
+    // The camera road's key reading: the open editor's picture and key
+    // fields (both null once it closes), and key reading on or off.
+    std::function<void(FrameSink* view, AnswerKeyFields* fields)> attachKeyReader;
+    std::function<void(bool on)> setKeyReading;
     // The Topics tab's tree (0: none), which an exam without a tree takes in
     // the topic pairing dialog.
     std::function<int()> currentTopicTreeId;

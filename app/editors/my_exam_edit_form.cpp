@@ -98,6 +98,7 @@ MyExamEditForm* OpenMyExamEditor(ExamEditorHost& host, QWidget* owner, int examI
     host.currentExamEditor = editor;
     editor->show();
     host.examEditorOpen = true;
+    if (host.attachKeyReader) host.attachKeyReader(&editor->keyView(), &editor->keyFields());
     return editor;
 }
 
@@ -209,8 +210,6 @@ void MyExamEditForm::BuildControls()
     ExamWeightsBtn = NewToolButton(this, "ExamWeightsBtn", QStringLiteral("Ağr.lar"));
     EnableKeyRead = new QCheckBox(QStringLiteral("Cevap Anahtarını Zembrik ile Oku"), this);
     EnableKeyRead->setObjectName("EnableKeyRead");
-    // Key reading by camera is not in this build yet.
-    EnableKeyRead->setEnabled(false);
     AnswerKeyView = new QLabel(this);
     AnswerKeyView->setObjectName("AnswerKeyView");
     AnswerKeyView->setFixedSize(320, 240);
@@ -563,6 +562,10 @@ void MyExamEditForm::FormClose()
     working_.reset();
     host_.examEditorOpen = false;
     host_.keyReading = false;
+    // An editor opened later owns the camera's key reading now.
+    if (host_.currentExamEditor != this) return;
+    if (host_.setKeyReading) host_.setKeyReading(false);
+    if (host_.attachKeyReader) host_.attachKeyReader(nullptr, nullptr);
 }
 
 void MyExamEditForm::ExamWeightsBtnClick()

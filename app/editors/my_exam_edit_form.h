@@ -3,9 +3,11 @@
 // The copy reaches the own exam list only through "Oluştur" (a new own exam)
 // or "Uygula" (the opened one replaced); every other way out drops it.
 
+#include "editors/answer_key_fields.h"
 #include "editors/exam_editor_host.h"
 #include "model/exam_records.h"
 #include "model/store_status.h"
+#include "platform/frame_sink.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -113,11 +115,31 @@ public:
     QPushButton* ApplyMyExamBtn = nullptr;
     QPushButton* CancelMyExamBtn = nullptr;
 
+    // What the camera road sees of the editor: its picture and key fields.
+    FrameSink& keyView() { return keyLink_; }
+    AnswerKeyFields& keyFields() { return keyLink_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One object for both camera interfaces (the form's own names, such as
+    // the `NoRelExists` button, would clash with theirs).
+    class KeyLink : public FrameSink, public AnswerKeyFields {
+    public:
+        explicit KeyLink(MyExamEditForm& form) : form_(form) {}
+        void showFrame(const QImage& frame) override;
+        int EvalSelectItem() const override;
+        std::u16string KeyText(int booklet) const override;
+        void SetKeyText(int booklet, const std::u16string& text) override;
+        bool NoRelExists() const override;
+        void SelectNoRelExists() override;
+
+    private:
+        MyExamEditForm& form_;
+    };
+
     struct ExamDeleter {
         void operator()(Exam* exam) const;
     };
@@ -151,6 +173,7 @@ private:
     std::array<QPointer<QWidget>, kSlots> slots_{};
     int sessionItem_ = 0;
     bool closed_ = false;
+    KeyLink keyLink_{*this};
 };
 
 } // namespace zembrik

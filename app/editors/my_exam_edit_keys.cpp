@@ -390,7 +390,44 @@ void MyExamEditForm::EvalSelectChange()
     UpdateSaveButtons();
 }
 
-void MyExamEditForm::EnableKeyReadClick() { host_.keyReading = EnableKeyRead->isChecked(); }
+void MyExamEditForm::EnableKeyReadClick()
+{
+    host_.keyReading = EnableKeyRead->isChecked();
+    if (host_.setKeyReading) host_.setKeyReading(host_.keyReading);
+}
+
+void MyExamEditForm::KeyLink::showFrame(const QImage& frame)
+{
+    QLabel* view = form_.AnswerKeyView;
+    view->setPixmap(QPixmap::fromImage(frame.scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+int MyExamEditForm::KeyLink::EvalSelectItem() const { return form_.EvalSelect->currentIndex(); }
+
+std::u16string MyExamEditForm::KeyLink::KeyText(int booklet) const
+{
+    if (booklet < 1 || booklet > 4) return {};
+    return toU16(form_.SetEdits[static_cast<std::size_t>(booklet - 1)]->text());
+}
+
+void MyExamEditForm::KeyLink::SetKeyText(int booklet, const std::u16string& text)
+{
+    if (booklet < 1 || booklet > 4 || !form_.working_) return;
+    if (booklet == 1) {
+        form_.SetEdits[0]->setText(toQString(text));
+        form_.SetAEditChange();
+    } else {
+        form_.SetKeyField(booklet, text);
+    }
+}
+
+bool MyExamEditForm::KeyLink::NoRelExists() const { return form_.NoRelExists->isChecked(); }
+
+void MyExamEditForm::KeyLink::SelectNoRelExists()
+{
+    form_.NoRelExists->setChecked(true);
+    form_.NoRelExistsClick();
+}
 
 void MyExamEditForm::SetBEditBtnClick()
 {

@@ -6,6 +6,7 @@
 // reading messages, and the camera side of the reading adjustments.
 
 #include "model/current_selections.h"
+#include "platform/frame_sink.h"
 #include "reading/camera_discovery.h"
 #include "reading/reading_timer.h"
 
@@ -40,16 +41,6 @@ class CountersForm;
 class ReadGauge;
 class ScanBySectsForm;
 class VideoDeviceSource;
-
-// A window that shows the camera's frames (the student view, the exam
-// editor's key picture).
-class FrameSink {
-public:
-    virtual ~FrameSink() = default;
-    virtual void showFrame(const QImage& frame) = 0;
-    // Brings the window up (the student view button).
-    virtual void showWindow() {}
-};
 
 struct CameraReadingHost {
     CurrentSelections* current = nullptr;

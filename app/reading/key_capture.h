@@ -3,6 +3,7 @@
 // the exam editor's key field of its booklet, a key printed on several
 // parts put together part by part.
 
+#include "editors/answer_key_fields.h"
 #include "reading/camera_read.h"
 
 #include <array>
@@ -10,19 +11,6 @@
 #include <vector>
 
 namespace zembrik {
-
-// The editor's side, which the exam editor implements.
-class AnswerKeyFields {
-public:
-    virtual ~AnswerKeyFields() = default;
-    // The item index of the evaluation choice (it picks the key layouts).
-    virtual int EvalSelectItem() const = 0;
-    // Booklet 1-4 (A-D).
-    virtual std::u16string KeyText(int booklet) const = 0;
-    virtual void SetKeyText(int booklet, const std::u16string& text) = 0;
-    virtual bool NoRelExists() const = 0;
-    virtual void SelectNoRelExists() = 0;
-};
 
 // The candidate form types of a key sheet for the evaluation choice.
 std::vector<int> KeyFormTypes(int evalSelectItem);

@@ -166,6 +166,14 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     topics_ = new TopicsTab(topicsHost, this);
     ownExams_->editorHost().currentTopicTreeId = [this] { return topics_->CurrentTopicTreeId; };
     reading_ = new CameraReading(CameraReadingHostOf(*this), this);
+    ExamEditorHost& editors = ownExams_->editorHost();
+    editors.attachKeyReader = [this](FrameSink* view, AnswerKeyFields* fields) {
+        reading_->setKeyEditor(view, fields);
+    };
+    editors.setKeyReading = [this](bool on) { reading_->KeyReadingEnabled = on; };
+    editors.startVideo = [this] {
+        if (QTimer* start = timer("ShowVideoTimer")) start->start();
+    };
     listHooks.FillSchoolSelectors = [this] {
         lists_->FillSchoolSelectors();
         ownExams_->ResetForUser();

@@ -435,7 +435,6 @@ TEST_F(ExamEditorTest, FillInAndOpenEndedButtonsWithoutSuchQuestionsSaySo)
     EXPECT_EQ(dialogs.shown()[0].text, "[m106]");
     EXPECT_EQ(dialogs.shown()[1].text, "[m108]");
     EXPECT_EQ(editor->subDialog(MyExamEditForm::FibSlot), nullptr);
-    EXPECT_FALSE(editor->EnableKeyRead->isEnabled());
 }
 
 TEST_F(ExamEditorTest, DialogsShowTheStoredValueWhenAnEmptiedBoxIsLeft)

@@ -3,7 +3,9 @@
 #include "app/platform/qt_app.h"
 #include "support/temp_dir.h"
 
+#include "editors/my_exam_edit_form.h"
 #include "lists/catalogue_lists.h"
+#include "lists/own_exam_lists.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/settings_records.h"
@@ -23,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -580,6 +583,37 @@ TEST_F(CameraReadingTest, KeyCardsFillTheEditorsKey)
     }
     EXPECT_TRUE(keys.keys.empty());
     EXPECT_TRUE(reading().readingTimer().queue.empty());
+}
+
+// The exam editor opened from the My Exams tab is the camera's key reader:
+// its picture shows the frames, a ticked box lets key cards fill booklet A's
+// key through the field's own handler, and closing it ends key reading.
+TEST_F(CameraReadingTest, TheExamEditorReadsItsKeyByCamera)
+{
+    main->ownExamLists().NewMyExamBtnClick();
+    MyExamEditForm* editor = main->ownExamLists().editorHost().currentExamEditor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(reading().KeyEditorOpen);
+    EXPECT_FALSE(reading().KeyReadingEnabled);
+    ASSERT_TRUE(editor->EnableKeyRead->isEnabled());
+    editor->EnableKeyRead->click();
+    EXPECT_TRUE(reading().KeyReadingEnabled);
+
+    const QImage card = LoadFramePicture(QString::fromStdString(Frame("key", "999", "EDCBAEDCBA")));
+    for (int i = 0; i < 4 && editor->SetEdits[0]->text().isEmpty(); ++i) {
+        reading().MainVideoViewDShowNewFrame(card);
+        reading().ReadScansTimerTimer();
+    }
+    EXPECT_EQ(editor->SetEdits[0]->text(), QStringLiteral("EDCBAEDCBA"));
+    EXPECT_EQ(editor->TotalQLbl->text(), QStringLiteral("10"));
+    ASSERT_NE(editor->working(), nullptr);
+    ASSERT_NE(editor->working()->answerKeys.head, nullptr);
+    EXPECT_EQ(editor->working()->answerKeys.head->Answers.str(), u"EDCBAEDCBA");
+    EXPECT_FALSE(editor->AnswerKeyView->pixmap().isNull());
+
+    editor->close();
+    EXPECT_FALSE(reading().KeyEditorOpen);
+    EXPECT_FALSE(reading().KeyReadingEnabled);
 }
 
 TEST_F(CameraReadingTest, LostCameraIsSearchedAgain)
