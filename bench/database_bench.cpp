@@ -3,14 +3,17 @@
 // it at every login, so both must stay well under a second. Then the loads
 // and merges that must stay linear: 100,000 students and an exam with
 // 100,000 topics, each under 2 s. A load of that size touches some 300 MB of
-// fresh memory (the parsed document and the records); where page faults are
-// dear, GLIBC_TUNABLES=glibc.malloc.hugetlb=1 shows the reading work alone.
+// fresh memory (the parsed document and the records); the heap is prepared as
+// the program prepares it (ZEMBRIK_PLAIN_HEAP=1: the default heap).
 
 #include "model/database_load.h"
 #include "model/database_save.h"
 
+#include "common/heap_setup.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -281,4 +284,12 @@ BENCHMARK(BM_MergeManyTopics)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (std::getenv("ZEMBRIK_PLAIN_HEAP") == nullptr) zembrik::PrepareHeapForLargeStores();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

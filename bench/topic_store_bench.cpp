@@ -1,19 +1,21 @@
 // Topics.xml at login: 20 trees of 2,000 nodes each read into fresh trees
 // that replace the live ones (goal: under 100 ms), and their save at close.
-// Each load takes about 60 MB of fresh records, which the allocator hands
-// back to the system when the trees are freed; where page faults are dear
-// (a busy virtual machine) they dominate. To see the load with the memory
-// kept, run it with GLIBC_TUNABLES set to
-// glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432
+// Each load takes about 60 MB of fresh records; the heap is prepared as the
+// program prepares it (huge pages, memory kept), since on a virtual machine
+// 4 KiB page faults otherwise cost several times the reading. Run with
+// ZEMBRIK_PLAIN_HEAP=1 to see the load on the default heap.
 
 #include "model/list_registry.h"
 #include "model/store_xml.h"
 #include "model/topic_store.h"
 
+#include "common/heap_setup.h"
+
 #include "datagen/topic_trees.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -75,4 +77,12 @@ BENCHMARK(BM_SaveTopicsXml)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (std::getenv("ZEMBRIK_PLAIN_HEAP") == nullptr) zembrik::PrepareHeapForLargeStores();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

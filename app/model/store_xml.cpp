@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <fstream>
-#include <iterator>
 
 namespace zembrik {
 
@@ -12,10 +11,15 @@ using tinyxml2::XMLElement;
 
 void LoadStoreDocument(tinyxml2::XMLDocument& doc, const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw StoreReadError("cannot open " + path.string());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw StoreReadError("cannot read " + path.string());
+    // One read into a buffer of the file's size: stores reach megabytes, and
+    // growing a string byte by byte touches every page several times.
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw StoreReadError("cannot read " + path.string());
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) throw StoreReadError("cannot read " + path.string());
     if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
         throw StoreReadError(path.string() + " is not well-formed XML: " + doc.ErrorStr());
     if (doc.RootElement() == nullptr) throw StoreReadError(path.string() + " has no document element");

@@ -3,6 +3,7 @@
 #include "shell/main_win.h"
 #include "shell/splash_screen_form.h"
 
+#include "common/heap_setup.h"
 #include "model/utf.h"
 #include "platform/dialogs.h"
 #include "platform/http_client.h"
@@ -46,6 +47,7 @@ int RunInteractive(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    zembrik::PrepareHeapForLargeStores();
     if (!zembrik::IsBatchCommandLine(argc)) return RunInteractive(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zembrik"));

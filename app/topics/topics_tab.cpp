@@ -574,11 +574,27 @@ void TopicsTab::DeleteAllTopicItemsClick()
     if (!AppDialogs().askYesNo(host_.page, text, Text(kQuestionCaption))) return;
     QTreeWidgetItem* parentItem = item->parent();
     Topic* parent = node->parent;
+    // A grade level is an item of the grade filter too: the items after it
+    // move up, and a filter on the deleted level falls back to all grades.
+    int level = 0;
+    if (parent == nullptr) {
+        level = 1;
+        for (const Topic* r = CurrentTopicTree->firstRoot; r != nullptr && r != node; r = r->next) ++level;
+    }
     delete item;
     RemoveTopicNode(CurrentTopicTree, node);
     if (parentItem != nullptr && parent != nullptr) {
         parentItem->setText(0, toQString(TopicNodeViewText(parent)));
         SetItemImage(parentItem);
+    }
+    if (level > 0) {
+        const int selected = TopicGradeSelect->currentIndex();
+        FillTopicGradeSelect(CurrentTopicTree);
+        if (selected == level) {
+            TopicGradeSelectChange();
+        } else {
+            TopicGradeSelect->setCurrentIndex(selected > level ? selected - 1 : selected);
+        }
     }
 }
 

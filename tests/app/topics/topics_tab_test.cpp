@@ -377,6 +377,38 @@ TEST_F(TopicsTabTest, DeletingTopicsAsksAndKeepsTheViewInStep)
     EXPECT_EQ(CountTopicNodes(t), 3);
 }
 
+// Deleting a grade level takes its filter item away; a filter on the
+// deleted level falls back to all grades, which the view then shows.
+TEST_F(TopicsTabTest, DeletingAGradeLevelRefillsTheGradeFilter)
+{
+    struct Case {
+        int filter;  // item chosen before the deletion
+        int deleted; // id of the node deleted
+        QStringList items;
+        int item; // item chosen after it
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {0, 3, {"all", "g7", "Lise"}, 0, {"0:g7", "1:Mat", "0:Lise"}},
+        {2, 3, {"all", "g7", "Lise"}, 0, {"0:g7", "1:Mat", "0:Lise"}},
+        {3, 8, {"all", "g7", "g8"}, 0, {"0:g7", "1:Mat", "0:g8", "1:Fen", "2:Unit (2)", "3:a", "3:b"}},
+        {2, 4, {"all", "g7", "g8", "Lise"}, 2, {"0:g8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filter << " " << c.deleted);
+        TopicTree* t = ThreeGrades(10 + c.deleted + 10 * c.filter);
+        Show(t);
+        tab->TopicGradeSelect->setCurrentIndex(c.filter);
+        tab->TopicGradeSelectChange();
+        tab->TopicTreeView->setCurrentItem(ItemOf(tab->TopicTreeView, c.deleted));
+        dialogs.answer(true);
+        tab->DeleteAllTopicItemsClick();
+        EXPECT_EQ(Items(tab->TopicGradeSelect), c.items);
+        EXPECT_EQ(tab->TopicGradeSelect->currentIndex(), c.item);
+        EXPECT_EQ(Shown(tab->TopicTreeView), c.shown);
+    }
+}
+
 TEST_F(TopicsTabTest, ChangesSurviveASaveAndTheNextLoad)
 {
     test::TempWorkDir dir;
