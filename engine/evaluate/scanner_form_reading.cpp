@@ -212,7 +212,10 @@ void EvaluateScannerTrack::filterMarks(const GapResult& bubbleGap, const GapResu
                 greyLimitCap = bubbleGap.threshold;
             } else if (group == Group::Digit) {
                 base = std::max(digitGreyMean, markGreyRef);
-                greyLimitCap = 2.5 * markGreyRef;
+                // Timing marks printed nearly black would put the cap among
+                // the pen's own digits; twice their mean is still below what
+                // a sheet with ordinary timing marks lets through.
+                greyLimitCap = std::max(2.5 * markGreyRef, 2 * digitGreyMean);
             } else {
                 base = letterGreyMean;
                 greyLimitCap = letterGap.threshold;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -150,6 +151,38 @@ TEST_F(StripModels, SeededScansReadAsMarkedOrAreRefused)
     }
     // Clean scans of every model read.
     for (const StripForm& form : stripForms()) EXPECT_GE(right[form.code], 2) << "model " << form.code;
+}
+
+// '@' sheets whose timing marks scan nearly black once lost pen digits of
+// the student number: the digit cap followed the timing marks' grey down
+// among the digits' own. These seeds each lost at least one digit.
+TEST_F(StripModels, NearlyBlackTimingMarksKeepTheStudentNumber)
+{
+    fs::create_directories("scans");
+    for (const std::uint64_t seed : {106, 107, 113, 115}) {
+        SCOPED_TRACE(seed);
+        std::mt19937_64 rng(seed);
+        std::uniform_real_distribution<double> turn(-2, 2), tilt(-0.015, 0.015);
+        ScanRequest r;
+        r.stripModel = 64;
+        r.dpi = 300;
+        r.seed = seed;
+        r.marks = randomMarks(rng);
+        r.degradations.rotateDegrees = turn(rng);
+        r.degradations.perspective = std::abs(tilt(rng));
+        r.degradations.noiseSigma = 3;
+        r.degradations.jpegQuality = 75;
+        if (seed % 2 == 0)
+            r.qrText = sheet::codeString(1, r.marks.instanceId, sheet::kTemplateId, std::stoi(r.marks.student),
+                                         r.marks.session);
+        const fs::path file = fs::path("scans") / ("dark_" + std::to_string(seed) + ".jpg");
+        writeScan(file, r);
+        EvaluateScannerTrack engine;
+        zembrik::test::openSizeGate(engine);
+        std::string output, barcode;
+        ASSERT_EQ(engine.evaluateFile(file.string(), output, barcode, {64}), 0);
+        EXPECT_EQ(engine.getNumberField(), truthOf(stripForm(64), r.marks).student);
+    }
 }
 
 } // namespace
