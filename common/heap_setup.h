@@ -1,16 +1,17 @@
 #pragma once
 // The program reads its stores (a database of 100,000 students, topic trees
-// of 40,000 nodes) into tens of megabytes of fresh records at login. Where a
-// first touch of a 4 KiB page is dear (virtual machines), those page faults
-// cost more than the reading itself.
+// of 40,000 nodes) into hundreds of megabytes of fresh records and parsed
+// documents. Where a first touch of a 4 KiB page is dear (virtual machines),
+// those page faults cost more than the reading itself.
 
 namespace zembrik {
 
-// Call once, first thing in main: freed memory stays with the process for
-// the next load, allocations up to 32 MiB come from the heap, and the heap
-// grows in steps of 512 MiB of address space advised for transparent huge
-// pages, so a load faults in 2 MiB pages instead of 4 KiB ones. Memory is
-// still committed only when touched. Harmless where huge pages are off.
+// Called first thing in main and before each large read: freed memory stays
+// with the process, allocations up to 32 MiB come from the heap, and the
+// heap's top holds at least 512 MiB of address space advised for
+// transparent huge pages, so a load faults in 2 MiB pages instead of 4 KiB
+// ones. Memory is still committed only when touched. Harmless where huge
+// pages are off.
 void PrepareHeapForLargeStores();
 
 } // namespace zembrik

@@ -1,8 +1,9 @@
 #include "model/database_load.h"
 
+#include "model/database_reader.h"
 #include "model/topic_maps.h"
 
-#include "model/database_reader.h"
+#include "common/heap_setup.h"
 
 #include <tinyxml2.h>
 
@@ -60,6 +61,7 @@ void TakeList(RecordList<T>& to, RecordList<T>& from)
 StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, const StoreSecrets& secrets,
                             const StatusSink& status, const DatabaseReadOptions& options)
 {
+    PrepareHeapForLargeStores();
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
 
@@ -106,6 +108,7 @@ StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, 
 StoreResult MergeDatabaseXml(ListRegistry& r, const std::filesystem::path& path, const StoreSecrets& secrets,
                              const StatusSink& status, const DatabaseReadOptions& options)
 {
+    PrepareHeapForLargeStores();
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
 

@@ -1,5 +1,7 @@
 #include "model/topic_store.h"
 
+#include "common/heap_setup.h"
+
 #include "model/atomic_file.h"
 #include "model/store_xml.h"
 #include "model/xml_line_writer.h"
@@ -161,6 +163,7 @@ void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& tr
 TopicsLoadResult LoadTopicsXml(ListRegistry& r, const std::filesystem::path& path, const StatusSink& status,
                                const TopicsLoadOptions& options)
 {
+    PrepareHeapForLargeStores();
     TopicsLoadResult out;
     RecordList<TopicTree> fresh;
     int maxItemId = 0;
