@@ -59,7 +59,7 @@ struct AnswerKey {
     int Subsects[kMaxKeyQuestions] = {};
     int QWs = 0;
     double Qweights[kMaxKeyQuestions] = {};
-    WText<200> Answers;
+    WText<kMaxKeyQuestions + 1> Answers;
     AnswerKey* next = nullptr;
     AnswerKey* prev = nullptr;
 };
@@ -281,7 +281,7 @@ struct EvalClass {
 struct Scan {
     int SID = 0;
     int Set = 0;
-    WText<200> Answers;
+    WText<kMaxKeyQuestions + 1> Answers;
     WText<10> BDate;
     WText<22> ECode;
     ChildList<Fib> fibs;

@@ -87,6 +87,34 @@ TEST_F(DatabaseLoadTest, LongIncludeListsSurviveARoundTrip)
     EXPECT_EQ(loaded.Students.head->includes.tail->ExamID, 6000);
 }
 
+// An exam may have 200 questions: its key and its sheets keep the 200th.
+TEST_F(DatabaseLoadTest, KeysAndSheetsOfTheLongestExamSurviveARoundTrip)
+{
+    ListRegistry original;
+    Exam* exam = NewExam();
+    exam->EID = 1;
+    AnswerKey* key = NewAnswerKey();
+    key->Set = 1;
+    key->Len = kMaxKeyQuestions;
+    const std::u16string letters = std::u16string(kMaxKeyQuestions - 1, u'A') + u"E";
+    key->Answers = letters;
+    AppendAnswerKey(exam, key);
+    ExamInstance* instance = NewExamInstance();
+    instance->InstanceID = 1;
+    Scan* sheet = NewScan();
+    sheet->SID = 1;
+    sheet->Answers = letters;
+    AppendScan(instance, sheet);
+    AppendExamInstance(exam, instance);
+    AppendExam(original, exam);
+    ASSERT_TRUE(SaveDatabaseXml(original, "db.xml", secrets, log.sink()));
+    ListRegistry loaded;
+    ASSERT_TRUE(Load(loaded));
+    ASSERT_NE(loaded.Exams.head, nullptr);
+    EXPECT_EQ(loaded.Exams.head->answerKeys.head->Answers.view(), letters);
+    EXPECT_EQ(loaded.Exams.head->instances.head->scans.head->Answers.view(), letters);
+}
+
 TEST_F(DatabaseLoadTest, TheFirstOwnRecordsOfANewDatabaseSurviveASave)
 {
     ListRegistry fresh;

@@ -77,7 +77,7 @@ TEST(JoinBookletKeys, BookletsShiftsWeightsAndBounds)
     Exam joined{};
     EXPECT_FALSE(JoinBookletKeys(&joined, big));
     EXPECT_EQ(joined.answerKeys.head->Len, 200);
-    EXPECT_EQ(joined.answerKeys.head->Answers.size(), 199u);
+    EXPECT_EQ(joined.answerKeys.head->Answers.size(), 200u);
     EXPECT_EQ(joined.answerKeys.head->SEs, 1);
     for (Exam* e : {&staged, &target, &big, &joined}) FreeAll(e->answerKeys, [](AnswerKey* k) { delete k; });
 }
