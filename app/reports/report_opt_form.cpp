@@ -211,7 +211,7 @@ void ReportOptForm::SaveBtnClick()
     const auto path = host_.dbFolder / "Adjustments.xml";
     const StoreResult r = SaveAdjustments(*host_.adjustments, path);
     if (!r && host_.showStatus)
-        host_.showStatus(toQString(GetText("NoForm", "Message", 88)) + QString::fromStdString(path.string()));
+        host_.showStatus(toQString(GetText("NoForm", "Message", 89)) + QString::fromStdString(path.string()));
     SaveBtn->setEnabled(false);
     done(QDialog::Accepted);
 }

@@ -373,7 +373,7 @@ TEST(ShippedTexts, HoldEveryEntryTheReportsReadInBothLanguages)
     const Range ranges[] = {
         {"NoForm", "ReportItems", catalogue},
         {"NoForm", "MiscItems", {27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 40, 42, 43, 6}},
-        {"NoForm", "Message", {87, 88}},
+        {"NoForm", "Message", {87, 89}},
         {"SelectItemReport", "ListColumn", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 18, 19, 20, 21}},
         {"ShowResultsSectionedFrm", "ListColumn", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 40, 41, 42}},
         {"ShowResultsSectionedFrm", "Chart1", {0, 1, 2, 3, 4, 5}},
