@@ -32,10 +32,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -538,6 +540,45 @@ TEST_F(OwnReload, TheLoginStartsTheCourseTreeOnlyAfterItsDownloadsMerged)
     EXPECT_EQ(again.OnlineLogin(u"ayse", u"Gizli.1", reason), LoginResult::LoginDownloadFailed);
     EXPECT_EQ(started, 1);
     UserSettings = UserSettingsRecord{};
+}
+
+// The My Exams and Topics tabs after the reloads, in both shipped languages;
+// pictures are saved when ZEMBRIK_SCREENSHOT_DIR names a folder.
+TEST_F(OwnReload, TheTabsAfterTheReloadsInBothLanguages)
+{
+    const OwnReplies& g = Generated();
+    const std::filesystem::path shipped = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db";
+    user.IsMasterUser = 0;
+    user.MyExamAuthorized = 1;
+    user.SendMyExamResultsAuthorized = 1;
+    user.UserType = 3;
+    window->resize(1180, 760);
+    window->show();
+    for (const char* lang : {"tr", "en"}) {
+        ASSERT_TRUE(LoadLanguageFile(shipped / (std::string("Language_") + lang + ".xml")).ok);
+        window->ApplyTexts();
+        svc.onGet("my_exams_detail", {test::XmlReply(g.myExams)});
+        svc.onGet("topic_tree", {test::XmlReply(g.topics)});
+        svc.onGet("havremont_topic_tree", {test::XmlReply(g.course)});
+        reload().ReloadMyExamsFromInternetBtnClick();
+        EXPECT_EQ(status().toStdU16String(), GetText("NoForm", "Message", 48)) << lang;
+        EXPECT_EQ(window->tabs()->currentWidget()->objectName(), QStringLiteral("MyExamsTab"));
+        EXPECT_EQ(window->grid("MyExamListGrid")->model().rowCount(), 3) << "a title row and the two exams";
+        QCoreApplication::processEvents();
+        const char* folder = std::getenv("ZEMBRIK_SCREENSHOT_DIR");
+        if (folder != nullptr)
+            window->grab().save(QString::fromStdString(std::string(folder) + "/my_exams_reloaded_" + lang + ".png"));
+        reload().StartReloadTopicsThread();
+        EXPECT_EQ(WaitForCourseTree(), 1) << lang;
+        reload().ReloadTopicTreeFromInternetBtnClick();
+        EXPECT_EQ(status().toStdU16String(), GetText("NoForm", "Message", 48)) << lang;
+        window->tabs()->setCurrentWidget(window->tabs()->findChild<QWidget*>(QStringLiteral("TopicsTab")));
+        EXPECT_GT(window->topicsTab().TopicTreeListCombo->count(), 2) << lang;
+        window->topicsTab().TopicShowLevel->setValue(3);
+        QCoreApplication::processEvents();
+        if (folder != nullptr)
+            window->grab().save(QString::fromStdString(std::string(folder) + "/topics_reloaded_" + lang + ".png"));
+    }
 }
 
 } // namespace
