@@ -32,7 +32,7 @@ constexpr UiTextRef kReloadDoneText{"NoForm", "Message", 48};
 constexpr UiTextRef kReloadFailedText{"NoForm", "Message", 49};
 constexpr UiTextRef kReloadMyExamsQuestionText{"NoForm", "Message", 73};
 constexpr UiTextRef kReloadTopicTreesQuestionText{"NoForm", "Message", 88};
-constexpr UiTextRef kReloadMyExamQuestionText{"NoForm", "Message", 93};
+constexpr UiTextRef kReloadMyExamQuestionText{"NoForm", "Message", 93, "s"};
 constexpr UiTextRef kCourseTreeDoneText{"NoForm", "Message", 104};
 constexpr UiTextRef kCourseTreeFailedText{"NoForm", "Message", 105};
 
