@@ -16,9 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/http_client.h"
 #include "topics/topics_tab.h"
-#include "web/own_exam_reply.h"
-#include "web/own_school_reply.h"
-#include "web/topic_tree_reply.h"
+#include "web/own_data_commands.h"
 #include "web/upload_exchange.h"
 
 #include <QStatusBar>

@@ -282,8 +282,6 @@ void ReadOwnExam(const Element& item, Exam& exam, int& remove, int& maxEid)
     }
 }
 
-bool Cancelled(const CancelFlag& flag) { return flag && flag->load(); }
-
 } // namespace
 
 void WalkOwnExamsReply(const tinyxml2::XMLElement& root, OwnExamsWalk& out)
@@ -325,30 +323,6 @@ int ApplyOwnExamsWalk(ListRegistry& lists, OwnExamsWalk& walk, const std::functi
     }
     walk.effects.clear();
     return changes;
-}
-
-DownloadCommand MyExamsDetailCommand(int updateStudents, int globalId, std::function<void(Exam*)> beforeRemove,
-                                     CancelFlag cancelled)
-{
-    DownloadCommand c;
-    c.cmd = "my_exams_detail";
-    c.query = {{"update_students", std::to_string(updateStudents)}};
-    if (globalId >= 1) c.query.emplace_back("global_id", std::to_string(globalId));
-    c.debugCopyName = "ReloadExamDetails_%s.xml";
-    c.root = "MyExams";
-    c.walkRoot = [beforeRemove = std::move(beforeRemove),
-                  cancelled = std::move(cancelled)](const tinyxml2::XMLElement& root, DownloadWalk& walk) {
-        auto exams = std::make_shared<OwnExamsWalk>();
-        // Added first, so that what came before a failure is applied.
-        walk.effects.push_back([exams, beforeRemove, cancelled](ListRegistry& lists) {
-            if (Cancelled(cancelled)) return false;
-            return ApplyOwnExamsWalk(lists, *exams, beforeRemove) > 0;
-        });
-        WalkOwnExamsReply(root, *exams);
-        walk.refused = exams->refused;
-        walk.succeeded = exams->succeeded;
-    };
-    return c;
 }
 
 } // namespace zembrik

@@ -4,7 +4,6 @@
 // worker, applied on the UI thread in reply order.
 
 #include "model/list_registry.h"
-#include "web/service_downloads.h"
 
 #include <tinyxml2.h>
 
@@ -41,10 +40,6 @@ void WalkOwnExamsReply(const tinyxml2::XMLElement& root, OwnExamsWalk& out);
 // own exams named, calling `beforeRemove` with each just before it is freed.
 // Returns the number of exams staged or removed.
 int ApplyOwnExamsWalk(ListRegistry& lists, OwnExamsWalk& walk, const std::function<void(Exam*)>& beforeRemove = {});
-
-// cmd=my_exams_detail for all own exams (globalId below 1) or one.
-DownloadCommand MyExamsDetailCommand(int updateStudents, int globalId, std::function<void(Exam*)> beforeRemove = {},
-                                     CancelFlag cancelled = {});
 
 // Raises a next-id counter past `id` without overflow.
 void RaiseNextId(int& next, int id);

@@ -110,8 +110,6 @@ void ReadStudent(const Element& item, OwnSchoolWalk& out)
     if (s->SID >= 1 && s->GbID >= 1) LinkAtTail(out.students, s.release());
 }
 
-bool Cancelled(const CancelFlag& flag) { return flag && flag->load(); }
-
 } // namespace
 
 OwnSchoolWalk::~OwnSchoolWalk()
@@ -161,25 +159,6 @@ int StageOwnSchoolWalk(ListRegistry& lists, OwnSchoolWalk& walk)
     move(walk.students, AppendDownloadedStudent, lists);
     move(walk.teachers, AppendDownloadedTeacher, lists);
     return schools;
-}
-
-DownloadCommand MySchoolDetailCommand(CancelFlag cancelled)
-{
-    DownloadCommand c;
-    c.cmd = "my_school_detail";
-    c.debugCopyName = "ReloadMySchoolDetails_%s.xml";
-    c.root = "SchoolData";
-    c.walkRoot = [cancelled = std::move(cancelled)](const tinyxml2::XMLElement& root, DownloadWalk& walk) {
-        auto school = std::make_shared<OwnSchoolWalk>();
-        walk.effects.push_back([school, cancelled](ListRegistry& lists) {
-            if (Cancelled(cancelled)) return false;
-            return StageOwnSchoolWalk(lists, *school) > 0;
-        });
-        WalkOwnSchoolReply(root, *school);
-        walk.refused = school->refused;
-        walk.succeeded = school->succeeded;
-    };
-    return c;
 }
 
 } // namespace zembrik

@@ -3,7 +3,7 @@
 // and students as fresh records in reply order, staged on the UI thread
 // with the own id counters raised past the ids read.
 
-#include "web/service_downloads.h"
+#include "model/list_registry.h"
 
 #include <tinyxml2.h>
 
@@ -31,8 +31,5 @@ void WalkOwnSchoolReply(const tinyxml2::XMLElement& root, OwnSchoolWalk& out);
 
 // Raises the counters and stages the records; the number of schools staged.
 int StageOwnSchoolWalk(ListRegistry& lists, OwnSchoolWalk& walk);
-
-// cmd=my_school_detail.
-DownloadCommand MySchoolDetailCommand(CancelFlag cancelled = {});
 
 } // namespace zembrik

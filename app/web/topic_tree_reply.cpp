@@ -25,8 +25,6 @@ void FreeTrees(RecordList<TopicTree>& trees)
     }
 }
 
-bool Cancelled(const CancelFlag& flag) { return flag && flag->load(); }
-
 // Chunks of one tree follow one another, numbered 1 to their total.
 class ChunkSequence {
 public:
@@ -126,30 +124,6 @@ void WalkTopicTreesReply(const tinyxml2::XMLElement& root, std::u16string_view k
     out.complete = true;
 }
 
-DownloadCommand TopicTreeCommand(int updateStudents, std::u16string keyText, std::filesystem::path myTopicsPath,
-                                 CancelFlag cancelled)
-{
-    DownloadCommand c;
-    c.cmd = "topic_tree";
-    c.query = {{"update_students", std::to_string(updateStudents)}};
-    c.debugCopyName = "ReloadTopicTree_%s.xml";
-    c.root = "TopicTreeData";
-    c.walkRoot = [keyText = std::move(keyText), myTopicsPath = std::move(myTopicsPath),
-                  cancelled = std::move(cancelled)](const tinyxml2::XMLElement& root, DownloadWalk& walk) {
-        auto trees = std::make_shared<TopicTreesWalk>();
-        walk.effects.push_back([trees, cancelled](ListRegistry& lists) {
-            if (Cancelled(cancelled)) return false;
-            RaiseNextId(lists.NextTopicTreeId, trees->maxItemId);
-            if (trees->complete) TakeDownloadedTopicTrees(lists, trees->trees);
-            return false;
-        });
-        WalkTopicTreesReply(root, keyText, myTopicsPath, *trees);
-        walk.refused = trees->refused;
-        walk.succeeded = trees->complete;
-    };
-    return c;
-}
-
 CourseTreeWalk::~CourseTreeWalk()
 {
     if (tree != nullptr) FreeTopicTree(tree);
@@ -247,26 +221,6 @@ void WalkCourseTreeReply(const tinyxml2::XMLElement& root, CourseTreeWalk& out)
         }
     }
     out.complete = true;
-}
-
-DownloadCommand CourseTreeCommand(CancelFlag cancelled)
-{
-    DownloadCommand c;
-    c.cmd = "havremont_topic_tree";
-    c.debugCopyName = "ReloadHavremontTopicTree_%s.xml";
-    c.root = "HavremontCourseTreeData";
-    c.walkRoot = [cancelled = std::move(cancelled)](const tinyxml2::XMLElement& root, DownloadWalk& walk) {
-        auto course = std::make_shared<CourseTreeWalk>();
-        walk.effects.push_back([course, cancelled](ListRegistry& lists) {
-            // A refused, failed or partial reply adds nothing.
-            if (Cancelled(cancelled) || !course->complete || !course->succeeded) return false;
-            AppendDownloadedTopicTree(lists, std::exchange(course->tree, nullptr));
-            return true;
-        });
-        WalkCourseTreeReply(root, *course);
-        walk.refused = course->refused;
-    };
-    return c;
 }
 
 } // namespace zembrik

@@ -7,7 +7,7 @@
 // trees reach DownloadedTopicTrees on the UI thread only when the whole
 // reply was read and accepted.
 
-#include "web/service_downloads.h"
+#include "model/list_registry.h"
 
 #include <tinyxml2.h>
 
@@ -38,10 +38,6 @@ struct TopicTreesWalk {
 void WalkTopicTreesReply(const tinyxml2::XMLElement& root, std::u16string_view keyText,
                          const std::filesystem::path& myTopicsPath, TopicTreesWalk& out);
 
-// cmd=topic_tree with update_students.
-DownloadCommand TopicTreeCommand(int updateStudents, std::u16string keyText, std::filesystem::path myTopicsPath,
-                                 CancelFlag cancelled = {});
-
 // The course tree of one reply: ItemID 1, GlobalID 0, "Havremont".
 struct CourseTreeWalk {
     TopicTree* tree = nullptr;
@@ -59,8 +55,5 @@ inline constexpr std::u16string_view kCourseTreeName = u"Havremont";
 
 // Walks the "HavremontCourseTreeData" root; throws WebError on a bad number.
 void WalkCourseTreeReply(const tinyxml2::XMLElement& root, CourseTreeWalk& out);
-
-// cmd=havremont_topic_tree.
-DownloadCommand CourseTreeCommand(CancelFlag cancelled = {});
 
 } // namespace zembrik
