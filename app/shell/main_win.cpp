@@ -449,6 +449,7 @@ void MainWin::ResetForLogout()
 {
     SaveDatabaseXml();
     SaveTopicsXml();
+    if (serviceReload_ != nullptr) serviceReload_->ForgetReloadTopicsThread();
     for (const char* name : {"SchoolSelect", "ClassSelect", "TeacherSelect"})
         if (auto* combo = findChild<QComboBox*>(QLatin1String(name))) combo->clear();
     if (auto* count = findChild<QLabel*>(QStringLiteral("StCount"))) count->clear();

@@ -201,16 +201,28 @@ void ServiceReload::RefreshTopicViews(bool written)
 bool ServiceReload::StartReloadTopicsThread()
 {
     if (topicsThreadRunning_) return true;
-    const bool started = StartDownload(*TopicsHTTP, CourseTreeCommand(), Context(), Lists(), this,
-                                       [this](DownloadOutcome outcome) { OnReloadTopicsDone(outcome); });
+    const int generation = topicsGeneration_;
+    const bool started =
+        StartDownload(*TopicsHTTP, CourseTreeCommand(), Context(), Lists(), this,
+                      [this, generation](DownloadOutcome outcome) { OnReloadTopicsDone(outcome, generation); });
     topicsThreadRunning_ = started;
     return true;
 }
 
-void ServiceReload::OnReloadTopicsDone(const DownloadOutcome& outcome)
+void ServiceReload::OnReloadTopicsDone(const DownloadOutcome& outcome, int generation)
 {
     topicsThreadRunning_ = false;
     const int runResult = static_cast<int>(outcome.result);
+    if (generation != topicsGeneration_) {
+        // Started for a user who has logged out since.
+        ListRegistry& r = Lists();
+        while (TopicTree* t = r.DownloadedTopicTrees.head) {
+            Unlink(r.DownloadedTopicTrees, t);
+            FreeTopicTree(t);
+        }
+        if (topicsThreadFinished) topicsThreadFinished(runResult);
+        return;
+    }
     if (outcome.result == DownloadResult::Done) {
         window_.topicsTab().FillTopicTreeView(nullptr, true);
         const TopicTreeMergeResult merged =

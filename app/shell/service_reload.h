@@ -38,9 +38,12 @@ public:
     // unless that download already runs; always true.
     bool StartReloadTopicsThread();
     bool topicsThreadRunning() const { return topicsThreadRunning_; }
+    // At logout: a course tree still on its way is dropped when it comes,
+    // so it never reaches the next user's trees or Topics.xml.
+    void ForgetReloadTopicsThread() { ++topicsGeneration_; }
     // Its completion on the UI thread: the merge, Topics.xml and the views,
     // then 104 or 105 on the status bar.
-    void OnReloadTopicsDone(const DownloadOutcome& outcome);
+    void OnReloadTopicsDone(const DownloadOutcome& outcome, int generation);
     // Runs after each completion (tests wait for it).
     std::function<void(int runResult)> topicsThreadFinished;
 
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<HttpClient> ResultsHTTP;
     std::unique_ptr<HttpClient> TopicsHTTP;
     bool topicsThreadRunning_ = false;
+    int topicsGeneration_ = 0;
     DownloadWaiter* waiter_ = nullptr;
 };
 

@@ -501,6 +501,28 @@ TEST_F(OwnReload, AFailedCourseTreeAddsNothing)
     }
 }
 
+TEST_F(OwnReload, ACourseTreeThatComesAfterALogoutIsDropped)
+{
+    const OwnReplies& g = Generated();
+    LoopbackReply slow = test::XmlReply(g.course);
+    slow.delay = std::chrono::milliseconds(300);
+    svc.onGet("havremont_topic_tree", {slow});
+    LocalData();
+    reload().StartReloadTopicsThread();
+    window->ResetForLogout();
+    ClearTopicTrees(Lists());
+    EXPECT_EQ(WaitForCourseTree(), 1);
+    EXPECT_TRUE(Lists().TopicTrees.empty());
+    EXPECT_TRUE(Lists().DownloadedTopicTrees.empty());
+    // Topics.xml holds what the logout wrote: the user's tree, not the course tree alone.
+    RecordList<TopicTree> file;
+    int maxId = 0;
+    ReadTopicTrees(db() / "Topics.xml", file, maxId);
+    ASSERT_EQ(file.count, 1);
+    EXPECT_EQ(file.head->ItemName.str(), u"Yerel ağaç");
+    FreeAll(file, FreeTopicTree);
+}
+
 TEST_F(OwnReload, TheLoginStartsTheCourseTreeOnlyAfterItsDownloadsMerged)
 {
     const OwnReplies& g = Generated();
