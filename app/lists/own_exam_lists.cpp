@@ -117,6 +117,9 @@ void OwnExamLists::BuildPage()
         Button(page, "DeleteMyExamFromInternetBtn", examButtons, QStringLiteral("Paylaşımdan Kaldır"));
     LockMyExamFromInternetBtn = Button(page, "LockMyExamFromInternetBtn", examButtons, QStringLiteral("Kilitle"));
     SendMyExamsToInternet = Button(page, "SendMyExamsToInternet", examButtons, QStringLiteral("İnternete Gönder"));
+    ReloadMyExamsFromInternetBtn =
+        Button(page, "ReloadMyExamsFromInternetBtn", examButtons, QStringLiteral("İnternetten Yükle"));
+    ReloadMyExamsFromInternetBtn->setEnabled(true);
     BuildFileCommands(examButtons);
     examButtons->addStretch(1);
     NewMyExamBtn->setEnabled(true);
@@ -199,6 +202,8 @@ void OwnExamLists::BuildFileCommands(QBoxLayout* buttons)
     CreateFromCSV = Item(MyExamsMenu, "CreateFromCSV", QStringLiteral("Metin Dosyasından Oluştur  ..."));
     CreateFromCSV->setVisible(false);
     MyExamsMenu->addSeparator();
+    ReloadMyExamsFromInternet =
+        Item(MyExamsMenu, "ReloadMyExamsFromInternet", QStringLiteral("İnternetten Geri Yükle"));
     ZeroizeMyExams = Item(MyExamsMenu, "ZeroizeMyExams", QStringLiteral("Sıfırla"));
 
     ExamFileHost files;
@@ -677,12 +682,14 @@ void OwnExamLists::MyExamsPopupMenuPopup()
     MenuItem2->menuAction()->setEnabled(!restricted);
     EditMyExamPopup->setEnabled(!restricted);
     DeleteMyExamPopup->setEnabled(!restricted);
-    // The web service items stay off until the web client carries them out.
+    // The web service items stay off until the web client carries them out;
+    // the reload of a shared exam is carried out.
     for (QAction* a : {SendMyExamToInternetPopup, ReloadMyExamFromInternetPopup, LockMyExamFromInternetPopup,
                        DeleteMyExamFromInternetPopup, PublishMyExamToStudentsPopup})
         a->setEnabled(false);
     if (CurrentMyExam == nullptr) return;
     const Exam& e = *CurrentMyExam;
+    ReloadMyExamFromInternetPopup->setEnabled(e.GlobalID >= 1);
     LockMyExamFromInternetPopup->setText(Caption("LockMyExamFromInternetPopup", e.Locked ? 1 : 0,
                                                  e.Locked ? QStringLiteral("Kilidi Aç") : QStringLiteral("Kilitle")));
     PublishMyExamToStudentsPopup->setText(

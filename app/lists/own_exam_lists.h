@@ -95,12 +95,13 @@ public:
                 *NewMyExamInstBtn = nullptr, *DeleteMySelectedBtn = nullptr, *PublishMyExamToStudentsBtn = nullptr,
                 *DeleteMyExamFromInternetBtn = nullptr, *LockMyExamFromInternetBtn = nullptr,
                 *SendMyExamsToInternet = nullptr, *SaveMyDatabaseBtn = nullptr, *ExportMyExamOpticalBtn = nullptr,
-                *StartMyScanBtn = nullptr;
+                *StartMyScanBtn = nullptr, *ReloadMyExamsFromInternetBtn = nullptr;
     QPushButton *LoadExamsFromExcelBtn = nullptr, *LoadMyExamsFromTextBtn = nullptr, *ExportExamsToExcel = nullptr,
                 *ZeroizeMyExamsBtn = nullptr;
     // In the main window's menu bar.
     QMenu* MyExamsMenu = nullptr;
-    QAction *CreateFromExcelFile = nullptr, *CreateFromCSV = nullptr, *ZeroizeMyExams = nullptr;
+    QAction *CreateFromExcelFile = nullptr, *CreateFromCSV = nullptr, *ZeroizeMyExams = nullptr,
+            *ReloadMyExamsFromInternet = nullptr;
     QMenu* MyExamsPopupMenu = nullptr;
     QMenu* MenuItem2 = nullptr;
     QAction *EditMyExamPopup = nullptr, *DeleteMyExamPopup = nullptr, *ReloadMyExamFromInternetPopup = nullptr,

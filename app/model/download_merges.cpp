@@ -82,15 +82,6 @@ void CopyAnswers(Scan* target, const Scan& source)
     for (const Essay* e = source.essays.head; e != nullptr; e = e->next) AppendScanEssay(target, CopyItem(*e));
 }
 
-std::u16string InstanceTimeText(std::uint32_t cts)
-{
-    const std::tm t = TimeToDateTime(static_cast<std::int32_t>(cts));
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    return std::u16string(text, text + std::char_traits<char>::length(text));
-}
-
 bool Save(ListRegistry& r, const DownloadMergeContext& context, DownloadMergeResult& out)
 {
     DatabaseSaveOptions options;
@@ -114,6 +105,15 @@ DownloadMergeResult MergeStaged(ListRegistry& r, const DownloadMergeContext& con
 }
 
 } // namespace
+
+std::u16string InstanceTimeText(std::uint32_t cts)
+{
+    const std::tm t = TimeToDateTime(static_cast<std::int32_t>(cts));
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
 
 RosterMergeOutcome MergeStagedRecords(ListRegistry& r, const DownloadMergeContext& context, bool withSheets)
 {

@@ -41,6 +41,9 @@ struct DownloadMergeResult {
     std::string error; // for the log
 };
 
+// The list's time text of an instance created at `cts` (local time).
+std::u16string InstanceTimeText(std::uint32_t cts);
+
 // Empties the four roster staging lists and the exam staging list.
 void ClearStagingLists(ListRegistry& r);
 

@@ -141,10 +141,10 @@ StoreResult SaveTopicsXml(const ListRegistry& r, const std::filesystem::path& pa
     return WriteFileAtomically(path, BuildTopicsXml(r.TopicTrees));
 }
 
-void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& trees, int& maxItemId)
+namespace {
+
+void ReadTreeElements(const tinyxml2::XMLDocument& doc, RecordList<TopicTree>& trees, int& maxItemId)
 {
-    tinyxml2::XMLDocument doc;
-    LoadStoreDocument(doc, path);
     maxItemId = 0;
     for (const XMLElement* e = doc.RootElement()->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
         if (std::string_view(e->Name()) != "TopicListItem") continue;
@@ -157,6 +157,29 @@ void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& tr
         }
         if (tree->ItemID > maxItemId) maxItemId = tree->ItemID;
         LinkAtTail(trees, tree);
+    }
+}
+
+} // namespace
+
+void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& trees, int& maxItemId)
+{
+    tinyxml2::XMLDocument doc;
+    LoadStoreDocument(doc, path);
+    ReadTreeElements(doc, trees, maxItemId);
+}
+
+void ReadTopicTreesText(std::string_view text, RecordList<TopicTree>& trees)
+{
+    tinyxml2::XMLDocument doc;
+    if (text.empty() || doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr)
+        throw StoreReadError("the topic text is not an XML document");
+    int maxItemId = 0;
+    try {
+        ReadTreeElements(doc, trees, maxItemId);
+    } catch (...) {
+        FreeTrees(trees);
+        throw;
     }
 }
 

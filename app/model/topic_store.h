@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace zembrik {
 
@@ -23,6 +24,10 @@ StoreResult SaveTopicsXml(const ListRegistry& r, const std::filesystem::path& pa
 // Reads the file into `trees` (which the caller frees); `maxItemId` gets the
 // largest ItemID read (0 when none). Throws StoreReadError.
 void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& trees, int& maxItemId);
+
+// Reads a text of the file's form into `trees`; on failure `trees` is
+// freed and emptied. Throws StoreReadError.
+void ReadTopicTreesText(std::string_view text, RecordList<TopicTree>& trees);
 
 struct TopicsLoadOptions {
     // The time that names a moved-aside file; 0 takes the clock.

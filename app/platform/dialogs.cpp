@@ -16,6 +16,19 @@ bool MessageBoxDialogs::askYesNo(QWidget* parent, const QString& text, const QSt
            QMessageBox::Yes;
 }
 
+DialogAnswer MessageBoxDialogs::askYesNoCancel(QWidget* parent, const QString& text, const QString& caption)
+{
+    switch (QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return DialogAnswer::Yes;
+    case QMessageBox::No:
+        return DialogAnswer::No;
+    default:
+        return DialogAnswer::Cancel;
+    }
+}
+
 void MessageBoxDialogs::showError(QWidget* parent, const QString& text, const QString& caption)
 {
     QMessageBox::critical(parent, caption, text, QMessageBox::Ok);
@@ -31,9 +44,18 @@ bool ScriptedDialogs::askYesNo(QWidget*, const QString& text, const QString& cap
 {
     shown_.push_back({true, text, caption});
     if (answers_.empty()) return false;
-    const bool yes = answers_.front();
+    const bool yes = answers_.front() == DialogAnswer::Yes;
     answers_.pop_front();
     return yes;
+}
+
+DialogAnswer ScriptedDialogs::askYesNoCancel(QWidget*, const QString& text, const QString& caption)
+{
+    shown_.push_back({true, text, caption});
+    if (answers_.empty()) return DialogAnswer::Cancel;
+    const DialogAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
 }
 
 void ScriptedDialogs::showError(QWidget*, const QString& text, const QString& caption)

@@ -11,11 +11,15 @@ class QWidget;
 
 namespace zembrik {
 
+enum class DialogAnswer { Yes, No, Cancel };
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // True for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // A box closed without an answer counts as Cancel.
+    virtual DialogAnswer askYesNoCancel(QWidget* parent, const QString& text, const QString& caption) = 0;
     virtual void showError(QWidget* parent, const QString& text, const QString& caption) = 0;
     // A file to open, chosen in `folder` under a Qt name filter; empty when
     // the user cancels.
@@ -27,6 +31,7 @@ public:
 class MessageBoxDialogs : public Dialogs {
 public:
     bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    DialogAnswer askYesNoCancel(QWidget* parent, const QString& text, const QString& caption) override;
     void showError(QWidget* parent, const QString& text, const QString& caption) override;
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                            const QString& filter) override;
@@ -42,7 +47,9 @@ public:
         QString caption;
     };
 
-    void answer(bool yes) { answers_.push_back(yes); }
+    void answer(bool yes) { answers_.push_back(yes ? DialogAnswer::Yes : DialogAnswer::No); }
+    // The next question is cancelled (a yes/no question takes it as No).
+    void answerCancel() { answers_.push_back(DialogAnswer::Cancel); }
     // The next file choice; with none left the choice is cancelled.
     void chooseFile(const QString& path) { files_.push_back(path); }
     // The folder and filter of every file choice, in order.
@@ -54,12 +61,14 @@ public:
     const std::vector<Shown>& shown() const { return shown_; }
 
     bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    // With the script used up the answer is Cancel.
+    DialogAnswer askYesNoCancel(QWidget* parent, const QString& text, const QString& caption) override;
     void showError(QWidget* parent, const QString& text, const QString& caption) override;
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                            const QString& filter) override;
 
 private:
-    std::deque<bool> answers_;
+    std::deque<DialogAnswer> answers_;
     std::vector<Shown> shown_;
     std::deque<QString> files_;
     std::vector<FileChoice> fileChoices_;

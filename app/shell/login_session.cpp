@@ -245,6 +245,7 @@ bool LoginSession::StartupDownloads()
     if (merged.result != 1) return false;
     if (merge.saveUsers) usersLoaded = true;
     databaseLoaded = true;
+    if (env_.startReloadTopicsThread) env_.startReloadTopicsThread();
     return true;
 }
 

@@ -65,6 +65,8 @@ struct LoginEnvironment {
     std::function<DownloadOutcome(const DownloadCommand&, const DownloadContext&)> download;
     // Set when the user cancels the start-up downloads.
     CancelFlag downloadCancel;
+    // Starts the course-tree download after the start-up merge (none: not started).
+    std::function<void()> startReloadTopicsThread;
 };
 
 class LoginSession {

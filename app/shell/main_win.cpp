@@ -30,6 +30,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -165,6 +166,15 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     topicsHost.showStatus = host.showStatus;
     topics_ = new TopicsTab(topicsHost, this);
     ownExams_->editorHost().currentTopicTreeId = [this] { return topics_->CurrentTopicTreeId; };
+    connect(ownExams_->ReloadMyExamsFromInternetBtn, &QPushButton::clicked, this,
+            [this] { serviceReload_->ReloadMyExamsFromInternetBtnClick(); });
+    connect(ownExams_->ReloadMyExamsFromInternet, &QAction::triggered, this,
+            [this] { serviceReload_->ReloadMyExamsFromInternetClick(); });
+    connect(ownExams_->ReloadMyExamFromInternetPopup, &QAction::triggered, this,
+            [this] { serviceReload_->ReloadMyExamFromInternetPopupClick(); });
+    topics_->ReloadTopicTreeFromInternetBtn->setEnabled(true);
+    connect(topics_->ReloadTopicTreeFromInternetBtn, &QPushButton::clicked, this,
+            [this] { serviceReload_->ReloadTopicTreeFromInternetBtnClick(); });
     reading_ = new CameraReading(CameraReadingHostOf(*this), this);
     ExamEditorHost& editors = ownExams_->editorHost();
     editors.attachKeyReader = [this](FrameSink* view, AnswerKeyFields* fields) {
@@ -447,6 +457,7 @@ void MainWin::ResetForLogout()
 {
     SaveDatabaseXml();
     SaveTopicsXml();
+    if (serviceReload_ != nullptr) serviceReload_->ForgetReloadTopicsThread();
     for (const char* name : {"SchoolSelect", "ClassSelect", "TeacherSelect"})
         if (auto* combo = findChild<QComboBox*>(QLatin1String(name))) combo->clear();
     if (auto* count = findChild<QLabel*>(QStringLiteral("StCount"))) count->clear();

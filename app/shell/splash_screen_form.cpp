@@ -1,5 +1,7 @@
 #include "shell/splash_screen_form.h"
 
+#include "shell/service_reload.h"
+
 #include "shell/main_win.h"
 #include "shell/release_dialog.h"
 
@@ -200,6 +202,10 @@ void SplashScreenForm::setMainWin(MainWin* mainWin)
 {
     mainWin_ = mainWin;
     if (mainWin_ != nullptr) mainWin_->loggedInUser = &session_.CurrentUser;
+    session_.environment().startReloadTopicsThread = [mainWin] {
+        if (mainWin != nullptr && mainWin->serviceReload() != nullptr)
+            mainWin->serviceReload()->StartReloadTopicsThread();
+    };
 }
 
 SplashScreenForm::~SplashScreenForm()

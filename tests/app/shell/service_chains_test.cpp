@@ -296,6 +296,16 @@ TEST_F(Chains, LeftoversOfAFailedLoginAreNotMergedTwice)
     EXPECT_EQ(Lists().Students.count, g.studentCount);
 }
 
+// The reload's own requests: the course tree's download that it starts at
+// its end runs on a client of its own, at its own pace.
+std::vector<test::LoopbackRequest> ReloadRequests(const LoopbackService& svc)
+{
+    std::vector<test::LoopbackRequest> out;
+    for (const auto& r : svc.log())
+        if (!r.query.count("cmd") || r.query.at("cmd") != "havremont_topic_tree") out.push_back(r);
+    return out;
+}
+
 class ReloadChain : public Chains {
 protected:
     void SetUp() override
@@ -348,7 +358,7 @@ TEST_F(ReloadChain, MasterUserIsAskedAndTheListsAndFileHoldTheMergedData)
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_TRUE(dialogs.shown()[0].question);
     EXPECT_EQ(window->statusBar1()->currentMessage(), QStringLiteral("EN-msg48"));
-    const auto log = svc.log();
+    const auto log = ReloadRequests(svc);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].query.at("update_students"), "1");
     EXPECT_EQ(Lists().Schools.count, g.schoolCount);
@@ -375,8 +385,8 @@ TEST_F(ReloadChain, OtherUsersAreNotAskedAndReloadWithoutStudentUpdates)
     user.IsMasterUser = 0;
     window->databaseMenu()->ReloadFromInternetClick();
     EXPECT_TRUE(dialogs.shown().empty());
-    ASSERT_EQ(svc.log().size(), 2u);
-    EXPECT_EQ(svc.log()[1].query.at("update_students"), "0");
+    ASSERT_EQ(ReloadRequests(svc).size(), 2u);
+    EXPECT_EQ(ReloadRequests(svc)[1].query.at("update_students"), "0");
 }
 
 TEST_F(ReloadChain, EveryFailureOfEitherStepLeavesTheListsAndFileAndTheNextRunMergesOnce)

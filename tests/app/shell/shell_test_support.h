@@ -73,7 +73,7 @@ inline std::string MarkerLanguageFile(const std::string& mark)
 {
     std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Zembrik><Language><Form><Name>NoForm</Name>"
                     "<Object><Name>Message</Name>";
-    for (int i = 0; i <= 51; ++i) s += "<Caption>" + mark + "-msg" + std::to_string(i) + "</Caption>";
+    for (int i = 0; i <= 110; ++i) s += "<Caption>" + mark + "-msg" + std::to_string(i) + "</Caption>";
     s += "</Object><Object><Name>MessageHdr</Name><Caption>" + mark + "-hdr</Caption></Object>";
     s += "<Object><Name>ListColumn</Name>";
     for (int i = 0; i <= 28; ++i) s += "<Caption>" + mark + "-col" + std::to_string(i) + "</Caption>";
