@@ -88,6 +88,8 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
         } else {
             qa->caption = letter != 0 ? std::u16string(1, letter) : std::u16string();
         }
+        // Two letters fit the 16-pixel column only a size smaller.
+        if (qa->caption.size() > 1) qa->font.pixelSize = 9;
     }
     return f;
 }

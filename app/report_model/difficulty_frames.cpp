@@ -86,7 +86,8 @@ FrameModel FillQuestionDifficultyFrame(int booklet, int top, int left, const Rep
         f.add(PartItem(std::string("N") + static_cast<char>('A' + c), ControlType::StaticText, kChoiceLeft[c], 1, 40,
                        21, {}, FrameFont(13), FrameAlign::Centre));
     f.gauges.push_back(PartGauge("QDiff", 494, 5, 100, 12, kFrameGray, colours::kBlack));
-    f.add(PartItem("QDiffTxt", ControlType::StaticText, 614, 1, 45, 21, {}, FrameFont(13), FrameAlign::Centre));
+    // "100.00" fits the 45-pixel column only a size smaller.
+    f.add(PartItem("QDiffTxt", ControlType::StaticText, 614, 1, 45, 21, {}, FrameFont(11), FrameAlign::Centre));
     f.keepRequest(request);
     f.objectName = NameOf("QDiff%d_%d_%d_%d", row.question, booklet, request.SchoolSel, request.ClassSel);
     f.fields.BookletSet = booklet;

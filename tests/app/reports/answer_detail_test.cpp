@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QTest>
 
 namespace zembrik {
 namespace {
@@ -369,7 +370,8 @@ TEST_F(AnswerTab, HeaderClicksAndTheOrderChoiceQueueTheirReports)
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-    combo->setCurrentIndex(1);
+    // By keyboard: one step down picks the next order.
+    QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(reports->spine.current()->Kind, 10);
     EXPECT_EQ(reports->spine.current()->OrderOption, 1);
     reports->ReportTimerTimer();

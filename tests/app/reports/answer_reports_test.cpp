@@ -339,7 +339,13 @@ void ExpectRowCells(const FrameModel& row, const Exam* exam, const Scan* sheet)
 
 TEST_F(AnswerReports, ClassAnswerListsPerBookletChunkSectionsAndColourEveryMark)
 {
-    const Class* cls = FindClass(Lists(), FindStudent(Lists(), everyone(d.apart, d.apartInstance).front())->CID);
+    // The class with the most booklet-A sheets, so both lists hold rows.
+    std::map<int, int> sheetsOfA;
+    for (int sid : everyone(d.apart, d.apartInstance))
+        sheetsOfA[FindStudent(Lists(), sid)->CID] += FindScan(d.apartInstance, sid)->Set == 1 ? 1 : 0;
+    const auto most = std::max_element(sheetsOfA.begin(), sheetsOfA.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const Class* cls = FindClass(Lists(), most->first);
     AnswerReportInputs in = InputsFor(d.apart, d.apartInstance);
     const std::vector<int> students = CollectReportStudentIds(in.population, 0, cls->CID);
     // A sheet without a booklet stands in neither booklet's list.
@@ -374,6 +380,8 @@ TEST_F(AnswerReports, ClassAnswerListsPerBookletChunkSectionsAndColourEveryMark)
         inA += set == 1;
         inB += set == 2;
     }
+    ASSERT_GT(inA, 0);
+    ASSERT_GT(inB, 0);
     EXPECT_EQ(rowsOfBooklet[1], 4 * inA);
     EXPECT_EQ(rowsOfBooklet[2], 4 * inB);
     // Frames stack without gaps.
