@@ -83,6 +83,8 @@ struct FrameCell {
     FontSpec font;
     bool hasColor = false; // else the row's or the grid's colour
     FrameColor color;
+    bool hasBackground = false; // else the grid's own background
+    FrameColor background;
 };
 
 // A grid of cells; writing past its size grows it.
@@ -142,6 +144,9 @@ struct GaugeModel {
     bool visible = true;
     int progress = 0; // 0-100
     FrameColor color = colours::kLime;
+    FrameColor background = colours::kWhite;
+    // Taller than wide: the bar grows upwards.
+    bool vertical() const { return h > w; }
 };
 
 // A tree node in pre-order.
@@ -165,6 +170,11 @@ struct FrameFields {
     int IsLink = 0;
     int BookletSet = 0;
     int StudentId = 0;
+    // Answer lists: the chunk's questions (1-based within the section), the
+    // questions before the section, the section's id, and the exam and sheet
+    // shown as ids (the sheet is the student's in that instance).
+    int FirstQuestion = 0, LastQuestion = 0, QuestionBase = 0, SectionId = 0;
+    int ExamId = 0, InstanceId = 0, SheetStudentId = 0;
 };
 
 struct FrameModel {

@@ -109,6 +109,8 @@ void PaintGrid(QPainter& p, const GridModel& g)
             const QRect cell(x, y, w, h);
             p.setPen(QColor(210, 210, 210));
             p.setBrush(Qt::NoBrush);
+            if (const FrameCell* c = g.find(col, row); c != nullptr && c->hasBackground)
+                p.fillRect(cell.adjusted(0, 0, -1, -1), ToQColor(c->background));
             p.drawRect(cell.adjusted(0, 0, -1, -1));
             const std::u16string_view text = g.text(col, row);
             if (!text.empty()) {
@@ -219,12 +221,18 @@ QImage PaintGauge(const GaugeModel& gauge, QSize size)
 {
     if (!size.isValid()) size = QSize(gauge.w, gauge.h);
     QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(ToQColor(gauge.background));
     QPainter p(&image);
     p.setPen(Qt::black);
     p.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
-    const int w = (size.width() - 2) * std::clamp(gauge.progress, 0, 100) / 100;
-    p.fillRect(QRect(1, 1, w, size.height() - 2), ToQColor(gauge.color));
+    const int progress = std::clamp(gauge.progress, 0, 100);
+    if (size.height() > size.width()) {
+        const int h = (size.height() - 2) * progress / 100;
+        p.fillRect(QRect(1, size.height() - 1 - h, size.width() - 2, h), ToQColor(gauge.color));
+    } else {
+        const int w = (size.width() - 2) * progress / 100;
+        p.fillRect(QRect(1, 1, w, size.height() - 2), ToQColor(gauge.color));
+    }
     return image;
 }
 

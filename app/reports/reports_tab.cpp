@@ -1,5 +1,6 @@
 #include "reports/reports_tab.h"
 
+#include "reports/answer_report_kinds.h"
 #include "reports/report_opt_form.h"
 
 #include "report_model/select_pages.h"
@@ -55,6 +56,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     spine.historyChanged = [this] { UpdateHistoryButtons(); };
     kinds[8].build = [this](BuildCall& c) { return ShowReportCatalogue(c); };
     kinds[9].build = [this](BuildCall& c) { return ShowSelectList(c); };
+    RegisterAnswerReports(*this, host_);
     BuildPanel();
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;

@@ -41,6 +41,10 @@ struct ReportsHost {
     std::function<bool()> saveDatabase;
     std::function<const CoefficientTables*()> tables;
     std::function<bool()> tabEnabled;
+    // The class selector's classes and its number of entries; the scans page.
+    std::function<std::vector<int>()> classIds;
+    std::function<int()> classSelectEntries;
+    std::function<void()> showScansTab;
 };
 
 class ReportsController : public QObject {

@@ -258,6 +258,9 @@ void MainWin::BuildReportsTab()
     host.saveDatabase = [this] { return SaveDatabaseXml(); };
     host.tables = [this] { return scoringTables_; };
     host.tabEnabled = [this] { return Page(TabsPageControl, "ReportsTab")->isEnabled(); };
+    host.classIds = [this] { return lists_->ClassItemIds; };
+    host.classSelectEntries = [this] { return lists_->ClassSelect->count(); };
+    host.showScansTab = [this] { TabsPageControl->setCurrentWidget(Page(TabsPageControl, "ScansTab")); };
     reports_ = new ReportsController(host, this);
 }
 

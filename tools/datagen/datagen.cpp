@@ -73,6 +73,11 @@ struct ExamSpec {
     int createdBy = 0;
     const char* createdName = "";
     const char* createdLast = "";
+    // The answer reports' items: a numeric and a text fill-in item, open-ended
+    // items credited "100,50,0,0,0" and one whose best credit is E.
+    bool answerItems = false;
+    int keylessBooklets = 0; // the last booklets lose their keys after the sheets are drawn
+    int unanswered = -1;     // a position no sheet answers
 };
 
 struct RosterSpec {
@@ -99,6 +104,7 @@ struct Anomalies {
     double unresolved = 0.0;
     int otherGrade = 0;
     int unknown = 0;
+    double stray = 0.0; // sheets with a mark outside A-E, '_' and '?'
 };
 
 class Generator {
@@ -407,6 +413,33 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
         }
     }
 
+    if (spec.answerItems) {
+        auto fib = [&](int q, int type, const char* answer) {
+            const SectionNumber at = QuestionToSectionForFib(exam, q);
+            Fib* item = NewFib();
+            item->Section = at.sectionId;
+            item->Index = at.number;
+            item->Numblanks = 6;
+            item->Type = type;
+            item->Answer.setUtf8(answer);
+            AppendFibQuestion(exam, item);
+        };
+        fib(3, 1, "42");
+        fib(8, 0, "Ankara");
+        auto essay = [&](int q, const char* credits) {
+            const SectionNumber at = QuestionToSectionForEssay(exam, q);
+            Essay* item = NewEssay();
+            item->Section = at.sectionId;
+            item->Index = at.number;
+            item->NumRubrikItems = 5;
+            item->Answer.setUtf8(credits);
+            AppendEssayQuestion(exam, item);
+        };
+        essay(12, "100,50,0,0,0");
+        essay(61, "100,50,0,0,0");
+        essay(20, "0,0,25,50,100");
+    }
+
     if (spec.own)
         AppendMyExam(lists_, exam);
     else
@@ -414,6 +447,8 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
     ++summary_.exams;
     if (spec.instance)
         for (int i = 0; i < spec.instances; ++i) sheets(exam, spec, difficulty, anomalies);
+    for (int k = 0; k < spec.keylessBooklets && exam->answerKeys.tail != nullptr; ++k)
+        RemoveAnswerKey(exam, exam->answerKeys.tail);
     return exam;
 }
 
@@ -471,12 +506,20 @@ void Generator::sheets(Exam* exam, const ExamSpec& spec, const std::vector<doubl
         trueSets.push_back(sheet->Set);
         const AnswerKey* key = exam->answerKeys.head;
         for (int i = 1; i < sheet->Set; ++i) key = key->next;
-        sheet->Answers.assign(answersOf(exam, key, spec, ability, difficulty, a.unresolved, d));
+        std::u16string answers = answersOf(exam, key, spec, ability, difficulty, a.unresolved, d);
+        if (spec.unanswered >= 0 && spec.unanswered < static_cast<int>(answers.size()))
+            answers[static_cast<std::size_t>(spec.unanswered)] = u'_';
+        if (a.stray > 0.0 && !answers.empty() && d.chance(a.stray))
+            answers[static_cast<std::size_t>(d.below(static_cast<int>(answers.size())))] = u'X';
+        sheet->Answers.assign(answers);
         if (d.chance(a.undetectedBooklet)) sheet->Set = 0;
         for (const Fib* q = exam->fibs.head; q != nullptr; q = q->next) {
             Fib* answer = NewFib();
             *answer = Fib{q->Section, q->Index, q->Numblanks, q->Set, q->Type, {}, nullptr, nullptr};
-            answer->Answer.setUtf8(d.chance(0.5) ? "42" : d.chance(0.5) ? "   " : "17");
+            const std::string right = q->Answer.utf8();
+            // A blank text answer fills its field, as the scanner hands it over.
+            const char* blank = q->Type == 1 ? "   " : "          ";
+            answer->Answer.setUtf8(d.chance(0.5) ? right : d.chance(0.5) ? blank : q->Type == 1 ? "17" : "Ordu");
             AppendScanFib(sheet, answer);
         }
         AppendScan(instance, sheet);
@@ -663,6 +706,21 @@ void ReportExams(Generator& g, const Anomalies& a)
     g.exam(report, a);
 }
 
+// The answer reports' exam: booklets keyed each in its own order, the third
+// without a key, a 60-question section, fill-in and open-ended items, a
+// question nobody answers and sheets with stray marks.
+void AnswerReportExam(Generator& g)
+{
+    ExamSpec spec{0, 13, kAnswerExamInfo.data(), Sections({60, 15}, 0, kYgsNames), 4, 3};
+    spec.ownKeys = true;
+    spec.topics = false;
+    spec.cancelled = 2;
+    spec.answerItems = true;
+    spec.keylessBooklets = 1;
+    spec.unanswered = 74;
+    g.exam(spec, {0.15, 0.0, 0.05, 0, 0, 0.2});
+}
+
 } // namespace
 
 bool PresetFromName(std::string_view name, Preset& preset)
@@ -687,6 +745,8 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::Reports;
     else if (name == "report-bench")
         preset = Preset::ReportBench;
+    else if (name == "answer-reports")
+        preset = Preset::Answers;
     else
         return false;
     return true;
@@ -841,6 +901,16 @@ Summary Generate(ListRegistry& lists, const Options& options)
         roster.schoolType = 5;
         g.roster(roster);
         ReportExams(g, {});
+        break;
+    }
+    case Preset::Answers: {
+        RosterSpec roster{2, 3, 10, {13, 12}};
+        roster.compactClassNames = true;
+        roster.firstSchoolCode = "[123]";
+        roster.schoolType = 5;
+        g.roster(roster);
+        ReportExams(g, {0.05, 0.0, 0.02, 1, 1});
+        AnswerReportExam(g);
         break;
     }
     case Preset::ListBench: {

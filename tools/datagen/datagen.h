@@ -26,11 +26,15 @@ enum class Preset {
                   // per-question list, every third with booklets typed on their own; no sittings
     Reports,      // the reports' fixtures: a "[123] ..." school, classes "10A" and "9A", a 120-question exam
     ReportBench,  // the reports' exams for 1,500 students of the 10th grade (the report card benchmark)
+    Answers,      // the reports' fixtures and an exam whose booklets are keyed apart (one without a key)
 };
 
 // The reports presets' exam of four sections of 30 questions (booklets A-D),
 // sat last, after two shorter exams of the same kind and grade.
 inline constexpr std::string_view kReportExamInfo = "Rapor Denemesi";
+// The answers preset's exam: SUC set, booklets A-C with no key for C,
+// sections of 60 and 15 questions, fill-in and open-ended items.
+inline constexpr std::string_view kAnswerExamInfo = "Cevap Denemesi";
 
 bool PresetFromName(std::string_view name, Preset& preset);
 

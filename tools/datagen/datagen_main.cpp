@@ -25,7 +25,7 @@ int main(int argc, char** argv)
             if (!PresetFromName(argv[++i], options.preset)) {
                 std::fprintf(stderr,
                              "unknown preset: %s (small, bench, national, combined, demo, list-bench, own-list-bench, "
-                             "reports, report-bench)\n",
+                             "reports, report-bench, answer-reports)\n",
                              argv[i]);
                 return 2;
             }
@@ -72,9 +72,10 @@ int main(int argc, char** argv)
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: zembrik-datagen --preset "
-                             "small|bench|national|combined|demo|list-bench|own-list-bench|reports|report-bench "
-                             "[--seed N] --out FILE\n");
+        std::fprintf(stderr,
+                     "usage: zembrik-datagen --preset "
+                     "small|bench|national|combined|demo|list-bench|own-list-bench|reports|report-bench|answer-reports "
+                     "[--seed N] --out FILE\n");
         return 2;
     }
     Summary summary;

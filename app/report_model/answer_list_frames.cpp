@@ -1,0 +1,260 @@
+#include "report_model/answer_list_frames.h"
+
+#include "report_model/frame_parts.h"
+#include "report_model/frame_texts.h"
+#include "report_model/item_stats.h"
+#include "report_model/student_card.h"
+
+#include "model/exam_lookups.h"
+#include "scoring/sheet_scoring.h"
+
+#include <charconv>
+
+namespace zembrik {
+
+namespace {
+
+constexpr int kColumns = 50;
+constexpr int kPitch = 18;
+constexpr int kGridLeft = 260;
+
+enum class HeaderForm { Class, School };
+
+FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const ReportRequest& request, int left,
+                         int top, const AnswerChunk& chunk, const std::u16string& sectionName, int userType)
+{
+    const bool school = form == HeaderForm::School;
+    FrameModel f;
+    f.className = school ? "TSchoolTextFrame" : "TClassTextFrame";
+    f.w = 1172;
+    f.h = 57;
+    const FontSpec title = FrameFont(13, true);
+    if (school)
+        f.add(PartItem("ClassNameText", ControlType::StaticText, 0, 10, 37, 20, u"Şube", title, FrameAlign::Centre));
+    f.add(PartItem("StNoText", ControlType::StaticText, school ? 40 : 0, 10, 37, 20, u"No", title, FrameAlign::Centre));
+    FrameItem name =
+        PartItem("StudentNameText", ControlType::StaticText, school ? 80 : 40, 10, 102, 20, u"Adı ve Soyadı", title);
+    name.autoSize = true;
+    f.add(std::move(name));
+    FrameItem section =
+        PartItem("SectNameText", ControlType::StaticText, 263, 10, school ? 56 : 37, 20, u"Sorular", title);
+    section.autoSize = true;
+    f.add(std::move(section));
+    for (int n = 1; n <= kColumns; ++n) {
+        FrameItem ql = PartItem("QL" + std::to_string(n), ControlType::Label, 263 + kPitch * (n - 1), 28, 16, 13, {},
+                                FrameFont(11, true, true), FrameAlign::Centre);
+        ql.color = colours::kNavy;
+        ql.visible = false;
+        ql.link = true;
+        f.add(std::move(ql));
+        FrameItem qa = PartItem("QA" + std::to_string(n), ControlType::Label, 262 + kPitch * (n - 1), 42, 16, 13, {},
+                                FrameFont(11, true), FrameAlign::Centre);
+        qa.visible = false;
+        qa.link = true;
+        f.add(std::move(qa));
+    }
+    ApplyFrameTexts(f, school ? "SchoolTextFrame" : "ClassTextFrame", userType);
+    f.keepRequest(request);
+    f.fields.ExamId = exam->EID;
+    f.fields.SectionId = chunk.sectionId;
+    f.fields.FirstQuestion = chunk.first;
+    f.fields.LastQuestion = chunk.last;
+    f.fields.QuestionBase = chunk.base;
+    f.fields.BookletSet = chunk.booklet;
+    f.objectName = NameOf("CT%d_%d_%d_%d_%d", exam->EID, groupId, chunk.first, chunk.sectionId, chunk.booklet);
+    f.item("SectNameText")->caption = sectionName;
+    f.x = left;
+    f.y = top;
+    const AnswerKey* key = KeyOfBooklet(exam, chunk.booklet);
+    if (key == nullptr) return f;
+    f.h = 58;
+    for (int j = chunk.first; j <= chunk.last; ++j) {
+        const int n = j - chunk.first + 1;
+        if (n > kColumns) break;
+        const int q = chunk.base + j - 1;
+        FrameItem* ql = f.item("QL" + std::to_string(n));
+        FrameItem* qa = f.item("QA" + std::to_string(n));
+        ql->caption = IntText(j);
+        ql->visible = qa->visible = true;
+        const char16_t letter = CharAt(key->Answers, q);
+        if (letter == u'*') {
+            qa->caption = u"*";
+            ql->enabled = qa->enabled = false;
+            ql->link = qa->link = false;
+        } else if (FindFibQuestionByNumber(exam, q) != nullptr) {
+            qa->caption = school ? u"BD" : u"AU";
+        } else if (FindEssayQuestionByNumber(exam, q) != nullptr) {
+            qa->caption = u"AU";
+        } else {
+            qa->caption = letter != 0 ? std::u16string(1, letter) : std::u16string();
+        }
+        // Two letters fit the 16-pixel column only a size smaller.
+        if (qa->caption.size() > 1) qa->font.pixelSize = 9;
+    }
+    return f;
+}
+
+void SetCell(GridModel& grid, int col, std::u16string text, FrameColor background)
+{
+    FrameCell& cell = grid.cell(col, 0);
+    cell.text = std::move(text);
+    cell.hasBackground = true;
+    cell.background = background;
+}
+
+// The marks of one chunk in booklet A's question order.
+void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const AnswerChunk& chunk)
+{
+    const AnswerKey* key = KeyOfSheet(exam, sheet);
+    if (key == nullptr) return; // a booklet without a key: nothing to judge the marks by
+    for (int j = chunk.first; j <= chunk.last; ++j) {
+        const int c = j - chunk.first;
+        const int q = SheetPosition(*key, chunk.base + j - 1);
+        const char16_t letter = CharAt(key->Answers, q);
+        if (const Fib* fib = FindFibQuestionByNumber(exam, q)) {
+            const Fib* answer = FindScanFib(sheet, fib->Section, fib->Index);
+            const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
+            if (verdict == 1)
+                SetCell(grid, c, u"DY", colours::kLime);
+            else if (verdict == 2)
+                SetCell(grid, c, u"YY", colours::kRed);
+            else
+                SetCell(grid, c, u"_", colours::kWhite);
+        } else if (const Essay* essay = FindEssayQuestionByNumber(exam, q)) {
+            if (letter == u'*') continue;
+            const int credit = EssayChoiceCredit(*essay, CharAt(sheet->Answers, q));
+            SetCell(grid, c, IntText(credit),
+                    credit > 90   ? colours::kLime
+                    : credit > 30 ? kFrameYellow
+                                  : colours::kRed);
+            FrameCell& cell = grid.cell(c, 0);
+            cell.hasFont = true;
+            cell.font = grid.font;
+            cell.font.pixelSize = PointsToPixels(6);
+        } else {
+            if (letter == u'*') continue;
+            const char16_t mark = CharAt(sheet->Answers, q);
+            const FrameColor back = mark == u'_' ? colours::kWhite : mark == letter ? colours::kLime : colours::kRed;
+            SetCell(grid, c, mark != 0 ? std::u16string(1, mark) : std::u16string(), back);
+        }
+    }
+}
+
+FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Student& student, Scan* sheet,
+                        int instanceId, const ReportRequest& request, int left, int top, const AnswerChunk& chunk)
+{
+    const bool school = lists != nullptr;
+    FrameModel f;
+    f.className = school ? "TSchoolItemsFrame2" : "TClassItemsFrame2";
+    f.w = 1170;
+    f.h = 21;
+    const FontSpec linkFont = FrameFont(13, true, true);
+    auto link = [&](std::string name, ControlType type, int x, int w, int h, FrameAlign align) {
+        FrameItem i = PartItem(std::move(name), type, x, 2, w, h, {}, linkFont, align);
+        i.color = colours::kNavy;
+        i.link = true;
+        return i;
+    };
+    if (school) f.add(link("ClassNameText", ControlType::StaticText, 0, 40, 17, FrameAlign::Centre));
+    f.add(link("StNoText", ControlType::StaticText, school ? 41 : 0, 40, 20, FrameAlign::Right));
+    FrameItem name =
+        link("StudentNameText", ControlType::Label, school ? 85 : 45, school ? 176 : 216, 17, FrameAlign::Left);
+    name.wordWrap = true;
+    f.add(std::move(name));
+    GridModel grid;
+    grid.name = "ScoresGrid";
+    grid.x = kGridLeft;
+    grid.y = 1;
+    grid.w = 901;
+    grid.h = 18;
+    grid.font = FrameFont(11);
+    grid.resize(kColumns, 1, kPitch, 17);
+    f.grids.push_back(std::move(grid));
+    f.keepRequest(request);
+    f.fields.ExamId = exam->EID;
+    f.fields.InstanceId = instanceId;
+    f.fields.SheetStudentId = sheet->SID;
+    f.fields.StudentId = student.SID;
+    f.fields.SectionId = chunk.sectionId;
+    f.fields.FirstQuestion = chunk.first;
+    f.fields.LastQuestion = chunk.last;
+    f.fields.QuestionBase = chunk.base;
+    f.fields.BookletSet = chunk.booklet;
+    f.objectName = NameOf("C%d_%d_%d_%d", student.SID, chunk.first, chunk.sectionId, chunk.booklet);
+    f.x = left;
+    f.y = top;
+    f.item("StNoText")->caption = IntText(student.ZembrikID);
+    f.item("StudentNameText")->caption = AnswerListName(student);
+    if (school) {
+        const Class* cls = FindClass(*lists, student.CID);
+        f.item("ClassNameText")->caption = cls != nullptr ? cls->ClassName.str() : u"-";
+    }
+    if (exam->answerKeys.head == nullptr) return f;
+    f.h = 18;
+    GridModel& g = f.grids.front();
+    const int columns = chunk.last - chunk.first + 1;
+    g.resize(columns, 1, kPitch, 17);
+    g.font.bold = true;
+    g.colAlign.assign(static_cast<std::size_t>(columns), FrameAlign::Centre);
+    FillAnswerCells(g, exam, sheet, chunk);
+    return f;
+}
+
+} // namespace
+
+std::vector<std::pair<int, int>> QuestionChunks(int n)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int start = 1; start <= n; start += 25) out.emplace_back(start, start + std::min(25, n - start + 1) - 1);
+    return out;
+}
+
+int QuestionOffset(const Exam* exam, int sectionId, int n)
+{
+    for (const Section* s = exam->sections.head; s != nullptr && s->SectionID < sectionId; s = s->next) n += s->NumQS;
+    return n;
+}
+
+int HeaderClickQuestion(const FrameModel& header, const Exam* exam, int column)
+{
+    const FrameItem* ql = header.item("QL" + std::to_string(column));
+    if (ql == nullptr || !ql->visible || !ql->enabled || exam == nullptr) return 0;
+    const std::string digits(ql->caption.begin(), ql->caption.end());
+    int j = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), j).ec != std::errc{}) return 0;
+    return QuestionOffset(exam, header.fields.SectionId, j);
+}
+
+FrameModel FillClassTextFrame(const Exam* exam, int classId, const ReportRequest& request, int left, int top,
+                              const AnswerChunk& chunk, const std::u16string& sectionName, int userType)
+{
+    return FillTextFrame(HeaderForm::Class, exam, classId, request, left, top, chunk, sectionName, userType);
+}
+
+FrameModel FillSchoolTextFrame(const Exam* exam, int schoolId, const ReportRequest& request, int left, int top,
+                               const AnswerChunk& chunk, const std::u16string& sectionName, int userType)
+{
+    return FillTextFrame(HeaderForm::School, exam, schoolId, request, left, top, chunk, sectionName, userType);
+}
+
+FrameModel FillClassItemsFrame2(const Exam* exam, const Student& student, Scan* sheet, int instanceId,
+                                const ReportRequest& request, int left, int top, const AnswerChunk& chunk)
+{
+    return FillItemsRow(nullptr, exam, student, sheet, instanceId, request, left, top, chunk);
+}
+
+FrameModel FillSchoolItemsFrame2(const ListRegistry& lists, const Exam* exam, const Student& student, Scan* sheet,
+                                 int instanceId, const ReportRequest& request, int left, int top,
+                                 const AnswerChunk& chunk)
+{
+    return FillItemsRow(&lists, exam, student, sheet, instanceId, request, left, top, chunk);
+}
+
+std::u16string AnswerListName(const Student& student)
+{
+    std::u16string name = student.Name.str() + u" " + student.Last.str();
+    if (name.size() >= 29) name = FirstChars(name, 29) + u" ...";
+    return name;
+}
+
+} // namespace zembrik

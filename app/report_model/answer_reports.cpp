@@ -1,0 +1,384 @@
+#include "report_model/answer_reports.h"
+
+#include "report_model/answer_list_frames.h"
+#include "report_model/difficulty_frames.h"
+#include "report_model/frame_parts.h"
+#include "report_model/item_frames.h"
+#include "report_model/item_stats.h"
+
+#include "model/text_helpers.h"
+#include "model/ui_text_tables.h"
+
+namespace zembrik {
+
+namespace {
+
+const School* SchoolById(const ListRegistry& lists, int id) { return id > 0 ? FindSchool(lists, id) : nullptr; }
+const Class* ClassById(const ListRegistry& lists, int id) { return id > 0 ? FindClass(lists, id) : nullptr; }
+const Teacher* TeacherById(const ListRegistry& lists, int id) { return id > 0 ? FindTeacher(lists, id) : nullptr; }
+
+int Place(AnswerReportPage& page, FrameModel frame)
+{
+    const int bottom = frame.y + frame.h;
+    page.frames.push_back(std::move(frame));
+    page.bottom = std::max(page.bottom, bottom);
+    return bottom;
+}
+
+ReportHeaderInfo Header(int kind, int number, const Exam* exam, const ExamInstance* instance, int booklet,
+                        const School* school, const Class* cls, const Teacher* teacher)
+{
+    ReportHeaderInfo h;
+    h.nameNumber = number;
+    h.kind = kind;
+    h.examTitle = ReportExamText(exam, booklet);
+    h.schoolClass = ReportSchoolClassText(school, cls);
+    h.teacher = ReportTeacherText(teacher);
+    h.date = instance->ITS.str();
+    return h;
+}
+
+ReportRequest Template(const AnswerReportInputs& in, int kind)
+{
+    ReportRequest r = PageTemplate(in.selections);
+    r.Kind = static_cast<std::int8_t>(kind);
+    r.SubKind = static_cast<std::int8_t>(kind);
+    return r;
+}
+
+std::vector<int> Students(const AnswerReportInputs& in, int schoolSel, int classSel)
+{
+    return CollectReportStudentIds(in.population, schoolSel, classSel);
+}
+
+// ---- item analysis
+
+int ShowItemAnalysis(const AnswerReportInputs& in, AnswerReportPage& page, const Exam* exam,
+                     const ExamInstance* instance, const ItemStatsTable& table, int booklet,
+                     const ReportRequest& request, int top)
+{
+    const ListRegistry& lists = *in.lists;
+    top =
+        Place(page, FillReportsHdrFrm(Header(1, booklet, exam, instance, booklet, SchoolById(lists, request.SchoolSel),
+                                             ClassById(lists, request.ClassSel), TeacherById(lists, request.TeacherID)),
+                                      0, top, in.selections.context));
+    ReportRequest drill = Template(in, 5);
+    drill.StudentSel = 0;
+    int left = 0;
+    int rowBottom = top;
+    for (const ItemStats& row : table.rows) {
+        drill.Session = row.question;
+        FrameModel f = FillItemsFrame(row, booklet, drill, left, top, in.selections.context.userType);
+        const int width = f.w;
+        rowBottom = Place(page, std::move(f));
+        if (left == 0) {
+            left = width + 30;
+        } else {
+            left = 0;
+            top = rowBottom;
+        }
+    }
+    return rowBottom;
+}
+
+// ---- answer lists
+
+enum class ListGroup { Class, School };
+
+int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* exam, const ExamInstance* instance,
+                   ListGroup group, int groupId, const std::vector<int>& students, int booklet, int left, int top)
+{
+    const ListRegistry& lists = *in.lists;
+    const bool school = group == ListGroup::School;
+    const PageSelections& s = in.selections;
+    ReportRequest request = Template(in, 5);
+    ReportHeaderInfo header;
+    if (school) {
+        const School* sc = SchoolById(lists, groupId);
+        if (sc == nullptr) return top;
+        header =
+            Header(16, booklet > 0 ? booklet * groupId : groupId, exam, instance, booklet, nullptr, nullptr, nullptr);
+        header.schoolClass = StripBracketPrefix(sc->Name.view());
+        header.teacher = u"-";
+        request.SchoolSel = s.school != nullptr ? s.school->ScID : groupId;
+    } else {
+        const Class* cls = ClassById(lists, groupId);
+        if (cls == nullptr) return top;
+        header = Header(2, booklet > 0 ? booklet * groupId : groupId, exam, instance, booklet,
+                        SchoolById(lists, cls->ScID), cls, TeacherById(lists, cls->TcID));
+        request.ClassSel = s.cls != nullptr ? s.cls->CID : groupId;
+    }
+    top = Place(page, FillReportsHdrFrm(header, left, top, s.context));
+    if (booklet > 0 && KeyOfBooklet(exam, booklet) == nullptr) return top;
+    int base = 0;
+    for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
+        for (auto [first, last] : QuestionChunks(section->NumQS)) {
+            const AnswerChunk chunk{first, last, section->SectionID, base, booklet};
+            request.Kind = request.SubKind = 5;
+            request.StudentSel = 0;
+            const std::u16string name = section->Name.str();
+            top = Place(
+                page, school ? FillSchoolTextFrame(exam, groupId, request, left, top, chunk, name, s.context.userType)
+                             : FillClassTextFrame(exam, groupId, request, left, top, chunk, name, s.context.userType));
+            request.Kind = request.SubKind = 3;
+            for (int sid : students) {
+                Scan* sheet = FindScan(instance, sid);
+                const Student* student = FindStudent(lists, sid);
+                if (sheet == nullptr || student == nullptr) continue;
+                if (booklet > 0 && sheet->Set != booklet) continue;
+                request.StudentSel = student->SID;
+                top = Place(page, school ? FillSchoolItemsFrame2(lists, exam, *student, sheet, instance->InstanceID,
+                                                                 request, left, top, chunk)
+                                         : FillClassItemsFrame2(exam, *student, sheet, instance->InstanceID, request,
+                                                                left, top, chunk));
+            }
+        }
+        base += section->NumQS;
+    }
+    return top;
+}
+
+int ShowGroupLists(const AnswerReportInputs& in, AnswerReportPage& page, Exam* exam, const ExamInstance* instance,
+                   ListGroup group, int groupId, const std::vector<int>& students, int left, int top)
+{
+    if (exam->SUC == 0) return ShowAnswerList(in, page, exam, instance, group, groupId, students, 0, left, top);
+    for (int b = 1; b <= exam->answerKeys.count; ++b)
+        top = ShowAnswerList(in, page, exam, instance, group, groupId, students, b, left, top);
+    return top;
+}
+
+std::vector<int> TickedIds(const AnswerReportInputs& in)
+{
+    std::vector<int> ids;
+    for (const ReportId& r : in.tickedIds) ids.push_back(r.id);
+    return ids;
+}
+
+// ---- difficulty
+
+int ShowDifficulty(const AnswerReportInputs& in, AnswerReportPage& page, const Exam* exam, const ExamInstance* instance,
+                   const ItemStatsTable& table, const std::vector<int>& order, int orderUsed,
+                   const ReportRequest& request, int top, int booklet)
+{
+    const ListRegistry& lists = *in.lists;
+    const PageSelections& s = in.selections;
+    const School* school = SchoolById(lists, request.SchoolSel);
+    const Class* cls = ClassById(lists, request.ClassSel);
+    const int number = booklet + (school != nullptr ? school->ScID : 0) + (cls != nullptr ? cls->CID : 0);
+    top = Place(page, FillReportsHdrFrm(Header(10, number, exam, instance, booklet, school, cls,
+                                               TeacherById(lists, request.TeacherID)),
+                                        0, top, s.context));
+    ReportRequest drill = Template(in, 5);
+    drill.StudentSel = 0;
+    drill.ClassSel = s.cls != nullptr ? s.cls->CID : cls != nullptr ? cls->CID : 0;
+    drill.SchoolSel = s.school != nullptr ? s.school->ScID : school != nullptr ? school->ScID : 0;
+    drill.OrderOption = orderUsed;
+    top = Place(page,
+                FillQuestionDifficultyHeaderFrame(booklet, top, 0, drill, colours::kInfoBk, *exam, s.context.userType));
+    for (int r : order) {
+        const ItemStats& row = table.rows[static_cast<std::size_t>(r)];
+        drill.Session = row.question;
+        top = Place(page, FillQuestionDifficultyFrame(booklet, top, 0, drill, row, *exam));
+    }
+    return top;
+}
+
+int DifficultyReport(const AnswerReportInputs& in, AnswerReportPage& page, Exam* exam, const ExamInstance* instance,
+                     ReportRequest& request, int top, int booklet)
+{
+    const std::vector<int> students = Students(in, request.SchoolSel, request.ClassSel);
+    ItemStatsTable table;
+    if (!CountItemStats(exam, instance, booklet, students, table) || table.rows.empty()) return top;
+    ComputeDifficulty(table);
+    int used = request.OrderOption;
+    if (used < 0 || used > 2) {
+        if (booklet > 0 && used > 2) request.OrderOption = 0;
+        used = 0;
+    }
+    return ShowDifficulty(in, page, exam, instance, table, DifficultyOrder(table, used), used, request, top, booklet);
+}
+
+int OneDifficultyReport(const AnswerReportInputs& in, AnswerReportPage& page, Exam* exam, const ExamInstance* instance,
+                        ReportRequest& request, int top)
+{
+    if (exam->SUC == 0) return DifficultyReport(in, page, exam, instance, request, top, 0);
+    for (int b = 1; b <= exam->answerKeys.count; ++b) top = DifficultyReport(in, page, exam, instance, request, top, b);
+    return top;
+}
+
+} // namespace
+
+std::u16string ReportExamText(const Exam* exam, int booklet)
+{
+    std::u16string text = exam->Info.str();
+    if (booklet > 0)
+        text += u" (" + GetText("NoForm", "MiscItems", 16) + u" " + std::u16string(1, BookletLetter(booklet)) + u")";
+    return text;
+}
+
+std::u16string ReportSchoolClassText(const School* school, const Class* cls)
+{
+    if (school == nullptr) return u"- / -";
+    const std::u16string name = StripBracketPrefix(school->Name.view());
+    return cls != nullptr ? name + u" / " + cls->ClassName.str() : name + u" / -";
+}
+
+std::u16string ReportTeacherText(const Teacher* teacher)
+{
+    return teacher != nullptr ? teacher->Name.str() + u" " + teacher->Last.str() : u"-";
+}
+
+AnswerReportPage BuildItemAnalysisReport(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance,
+                                         const ReportRequest& request, int top)
+{
+    AnswerReportPage page;
+    page.bottom = top;
+    const std::vector<int> students = Students(in, request.SchoolSel, request.ClassSel);
+    auto one = [&](int booklet, int at) {
+        ItemStatsTable table;
+        if (!CountItemStats(exam, instance, booklet, students, table) || table.rows.empty()) return at;
+        return ShowItemAnalysis(in, page, exam, instance, table, booklet, request, at);
+    };
+    if (exam->SUC != 0) {
+        for (int b = 1; b <= exam->answerKeys.count; ++b) top = one(b, top);
+    } else {
+        one(0, top);
+    }
+    return page;
+}
+
+AnswerReportPage BuildClassItemsReport(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance,
+                                       const ReportRequest& request, int top)
+{
+    AnswerReportPage page;
+    page.bottom = top;
+    if (exam->answerKeys.head == nullptr) return page;
+    if (request.ClassSel >= 1) {
+        const std::vector<int> students = Students(in, request.SchoolSel, request.ClassSel);
+        ShowGroupLists(in, page, exam, instance, ListGroup::Class, request.ClassSel, students, 0, top);
+        return page;
+    }
+    const std::vector<int> ids = request.ClassSel == 0 ? in.classSelectIds : TickedIds(in);
+    for (int id : ids) {
+        const Class* cls = ClassById(*in.lists, id);
+        if (cls == nullptr || (request.SchoolSel > 0 && cls->ScID != request.SchoolSel)) continue;
+        const std::vector<int> students = Students(in, request.SchoolSel, id);
+        if (students.empty()) continue;
+        top = ShowGroupLists(in, page, exam, instance, ListGroup::Class, id, students, 0, top) + 50;
+    }
+    return page;
+}
+
+AnswerReportPage BuildSchoolItemsReport(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance,
+                                        const ReportRequest& request, int top)
+{
+    AnswerReportPage page;
+    page.bottom = top;
+    if (exam->answerKeys.head == nullptr) return page;
+    if (request.SchoolSel > 0) {
+        const std::vector<int> students = Students(in, request.SchoolSel, 0);
+        ShowGroupLists(in, page, exam, instance, ListGroup::School, request.SchoolSel, students, 0, top);
+        return page;
+    }
+    const std::vector<int> ids = request.SchoolSel == 0 ? in.schoolSelectIds : TickedIds(in);
+    for (int id : ids) {
+        if (SchoolById(*in.lists, id) == nullptr) continue;
+        const std::vector<int> students = Students(in, id, 0);
+        if (students.empty()) continue;
+        top = ShowGroupLists(in, page, exam, instance, ListGroup::School, id, students, 0, top) + 50;
+    }
+    return page;
+}
+
+AnswerReportPage BuildExamStatsReport(const AnswerReportInputs& in, const Exam* exam, const ExamInstance* instance,
+                                      const ReportRequest& request, int top)
+{
+    AnswerReportPage page;
+    page.bottom = top;
+    const ListRegistry& lists = *in.lists;
+    const School* school = SchoolById(lists, request.SchoolSel);
+    top = Place(page, FillReportsHdrFrm(Header(6, 1, exam, instance, 0, school, ClassById(lists, request.ClassSel),
+                                               TeacherById(lists, request.TeacherID)),
+                                        0, top, in.selections.context));
+    Place(page, FillExamStatsFrame(*exam, *instance, school != nullptr ? school->ScID : 0, 0, top,
+                                   in.selections.context.userType));
+    return page;
+}
+
+AnswerReportPage BuildQuestionDifficultyReport(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance,
+                                               ReportRequest& request, int top)
+{
+    AnswerReportPage page;
+    page.bottom = top;
+    auto entries = [&](const std::vector<ReportId>& list) {
+        for (const ReportId& entry : list) {
+            if (entry.type == 1) {
+                request.SchoolSel = entry.id;
+                request.ClassSel = 0;
+            } else if (entry.type == 2) {
+                request.SchoolSel = 0;
+                request.ClassSel = entry.id;
+                if (const Class* cls = ClassById(*in.lists, entry.id)) request.SchoolSel = cls->ScID;
+            }
+            top = OneDifficultyReport(in, page, exam, instance, request, top);
+        }
+    };
+    if (!in.tickedIds.empty())
+        entries(in.tickedIds);
+    else if (request.ClassSel == 0)
+        entries(in.listedIds);
+    else if (request.SchoolSel > 0 || request.ClassSel > 0)
+        OneDifficultyReport(in, page, exam, instance, request, top);
+    return page;
+}
+
+bool AnswerReportDrillDown(const FrameModel& frame, const std::string& item, const Exam* exam, ReportRequest& to)
+{
+    const FrameItem* clicked = frame.item(item);
+    if (clicked == nullptr || !clicked->visible || !clicked->enabled || !frame.hasRequest) return false;
+    const std::string& cls = frame.className;
+    const ReportRequest& kept = frame.request;
+    if (cls == "TItemsFrame" || cls == "TQuestionDifficultyFrame") {
+        if (item != "QNumText") return false;
+        CopyForDrillDown(kept, to);
+        if (cls == "TQuestionDifficultyFrame") {
+            to.OrderOption = kept.OrderOption;
+            to.ScoreType = kept.ScoreType;
+        }
+        return true;
+    }
+    if (cls == "TClassTextFrame" || cls == "TSchoolTextFrame") {
+        if (item.size() < 3 || (item.compare(0, 2, "QL") != 0 && item.compare(0, 2, "QA") != 0)) return false;
+        const int column = std::atoi(item.c_str() + 2);
+        const FrameItem* letter = frame.item("QA" + std::to_string(column));
+        if (letter == nullptr || !letter->enabled) return false;
+        const int question = HeaderClickQuestion(frame, exam, column);
+        if (question <= 0) return false;
+        CopyForDrillDown(kept, to);
+        to.Session = question;
+        return true;
+    }
+    if (cls == "TClassItemsFrame2" || cls == "TSchoolItemsFrame2") {
+        if (item == "StNoText" || item == "StudentNameText") {
+            CopyForDrillDown(kept, to);
+            if (cls == "TSchoolItemsFrame2") to.Kind = 3;
+            return true;
+        }
+        if (item == "ClassNameText" && cls == "TSchoolItemsFrame2") {
+            CopyForDrillDown(kept, to);
+            to.Kind = 4;
+            return true;
+        }
+        return false;
+    }
+    if (cls == "TQuestionDifficultyHeaderFrame" && item == "OrderDiff") {
+        CopyForDrillDown(kept, to);
+        to.Kind = 10;
+        to.OrderOption = clicked->itemIndex;
+        to.ScoreType = kept.ScoreType;
+        return true;
+    }
+    return false;
+}
+
+} // namespace zembrik

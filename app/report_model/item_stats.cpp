@@ -1,0 +1,145 @@
+#include "report_model/item_stats.h"
+
+#include "model/exam_lookups.h"
+#include "scoring/sheet_scoring.h"
+
+namespace zembrik {
+
+int SheetPosition(const AnswerKey& key, int j)
+{
+    if (key.OEs == 0) return j;
+    const int n = KeyLength(key);
+    for (int p = 0; p < n; ++p)
+        if (key.Order[p] == j) return p;
+    return j;
+}
+
+const AnswerKey* KeyOfBooklet(const Exam* exam, int set)
+{
+    if (set <= 0) return exam->answerKeys.head;
+    for (const AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next)
+        if (key->Set == set) return key;
+    return nullptr;
+}
+
+namespace {
+
+void Describe(const Exam* exam, int j, ItemStats& row)
+{
+    row.question = j + 1;
+    if (const Section* s = FindSectionOfQuestion(exam, j + 1)) {
+        int before = 0;
+        for (const Section* t = exam->sections.head; t != s; t = t->next) before += t->NumQS;
+        row.numberInSection = j + 1 - before;
+        row.sectionId = s->SectionID;
+        row.sectionName = s->Name.str();
+    }
+}
+
+} // namespace
+
+bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const std::vector<int>& students,
+                    ItemStatsTable& table)
+{
+    table.rows.clear();
+    const AnswerKey* shownKey = KeyOfBooklet(exam, booklet);
+    if (shownKey == nullptr) return false;
+    const int n = KeyLength(*shownKey);
+    table.rows.assign(static_cast<std::size_t>(n), ItemStats{});
+    if (students.empty()) {
+        table.rows.clear();
+        return true;
+    }
+    for (int j = 0; j < n; ++j) {
+        ItemStats& row = table.rows[static_cast<std::size_t>(j)];
+        Describe(exam, j, row);
+        if (const Essay* essay = FindEssayQuestionByNumber(exam, j)) {
+            row.openEnded = 1;
+            row.essay = essay;
+        }
+    }
+    for (int sid : students) {
+        Scan* sheet = FindScan(instance, sid);
+        if (sheet == nullptr) continue;
+        const AnswerKey* sheetKey = KeyOfSheet(exam, sheet);
+        if (booklet > 0 && sheet->Set != booklet) continue;
+        if (sheetKey == nullptr) continue; // nothing to read its answers by
+        for (int j = 0; j < n; ++j) {
+            ItemStats& row = table.rows[static_cast<std::size_t>(j)];
+            const int k = booklet > 0 ? j : SheetPosition(*sheetKey, j);
+            const char16_t keyLetter = CharAt(shownKey->Answers, j);
+            if (keyLetter == u'*') {
+                row.cancelled = 1;
+                continue;
+            }
+            if (const Fib* fib = FindFibQuestionByNumber(exam, j)) {
+                row.fillIn = 1;
+                const Fib* answer = FindScanFib(sheet, fib->Section, fib->Index);
+                const int grade = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
+                if (grade == 0) ++row.empty;
+                if (grade == 1) ++row.count[0];
+                if (grade == 2) ++row.count[1];
+            } else {
+                const char16_t mark = CharAt(sheet->Answers, k);
+                if (mark == u'_' || mark == u'?')
+                    ++row.empty;
+                else if (mark >= u'A' && mark <= u'E')
+                    ++row.count[mark - u'A'];
+            }
+            row.key = row.fillIn != 0 ? u'A' : row.essay != nullptr ? BestEssayChoice(*row.essay) : keyLetter;
+            ++row.counted;
+        }
+    }
+    return true;
+}
+
+double DifficultyRatio(const ItemStats& row)
+{
+    if (row.counted <= 0) return 0.0;
+    if (row.openEnded != 0) {
+        if (row.essay == nullptr) return 0.0;
+        double sum = 0.0;
+        for (int l = 0; l < 5; ++l)
+            sum += EssayChoiceCredit(*row.essay, static_cast<char16_t>(u'A' + l)) * row.count[l] * 0.01;
+        return sum / row.counted;
+    }
+    if (row.key >= u'A' && row.key <= u'E') return static_cast<double>(row.count[row.key - u'A']) / row.counted;
+    return 0.0;
+}
+
+void ComputeDifficulty(ItemStatsTable& table)
+{
+    for (ItemStats& row : table.rows) row.difficulty = DifficultyRatio(row);
+}
+
+std::vector<int> DifficultyOrder(const ItemStatsTable& table, int order)
+{
+    const int n = table.count();
+    std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(n));
+    if (order == 2) {
+        for (int i = 0; i < n; ++i) out.push_back(i);
+        return out;
+    }
+    const bool easiest = order == 1;
+    std::vector<bool> taken(static_cast<std::size_t>(n), false);
+    for (int pass = 0; pass < n; ++pass) {
+        double bound = easiest ? -10.0 : 10.0;
+        int pick = -1;
+        // Scanning from the last row, "at or beyond the bound" leaves the lowest row of equals.
+        for (int i = n - 1; i >= 0; --i) {
+            if (taken[static_cast<std::size_t>(i)]) continue;
+            const double r = table.rows[static_cast<std::size_t>(i)].difficulty;
+            if (easiest ? r >= bound : r <= bound) {
+                bound = r;
+                pick = i;
+            }
+        }
+        if (pick < 0) break;
+        taken[static_cast<std::size_t>(pick)] = true;
+        out.push_back(pick);
+    }
+    return out;
+}
+
+} // namespace zembrik

@@ -1,0 +1,124 @@
+#include "reports/answer_report_kinds.h"
+
+#include "report_model/answer_reports.h"
+
+#include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
+#include "platform/qt_text.h"
+
+#include <set>
+
+namespace zembrik {
+
+namespace {
+
+AnswerReportInputs InputsOf(const ReportsController& controller, const ReportsHost& host)
+{
+    AnswerReportInputs in;
+    in.lists = &Lists();
+    const CurrentSelections& s = *host.current;
+    in.selections.context.userType = host.userType ? host.userType() : 0;
+    in.selections.context.currentExam = s.CurrentMyExam != nullptr ? s.CurrentMyExam : s.CurrentExam;
+    in.selections.exam = s.CurrentExam;
+    in.selections.instance = s.CurrentInstance;
+    in.selections.myExam = s.CurrentMyExam;
+    in.selections.myInstance = s.CurrentMyInstance;
+    in.selections.school = s.CurrentSchool;
+    in.selections.cls = s.CurrentClass;
+    in.selections.teacher = s.CurrentTeacher;
+    in.population.lists = &Lists();
+    in.population.exam = s.CurrentExam;
+    in.population.myExam = s.CurrentMyExam;
+    in.population.currentSchool = s.CurrentSchool;
+    if (host.studentListIds) in.population.studentListIds = host.studentListIds();
+    if (host.schoolIds) in.population.schoolIds = host.schoolIds();
+    in.population.developerMode = host.developerMode && host.developerMode();
+    if (host.classIds) in.classSelectIds = host.classIds();
+    in.classSelectEntries = host.classSelectEntries ? host.classSelectEntries() : 0;
+    in.schoolSelectIds = in.population.schoolIds;
+    in.tickedIds = controller.spine.tickedIds;
+    in.listedIds = controller.spine.listedIds;
+    return in;
+}
+
+int Show(ReportsController& controller, const ReportsHost& host, BuildCall& call, AnswerReportPage page)
+{
+    for (FrameModel& model : page.frames) {
+        ReportFrameWidget* frame = call.page->addFrame(std::move(model));
+        WireAnswerReportFrame(controller, frame);
+    }
+    for (int n : page.messages) {
+        const int caption = n == 31 ? 0 : 1;
+        AppDialogs().showError(call.page, toQString(GetText("NoForm", "Message", n)),
+                               toQString(GetText("NoForm", "MessageHdr", caption)));
+    }
+    if (page.showScans && host.showScansTab) host.showScansTab();
+    return page.bottom;
+}
+
+const std::set<std::string>& AnswerFrameClasses()
+{
+    static const std::set<std::string> classes = {"TItemsFrame",
+                                                  "TClassTextFrame",
+                                                  "TSchoolTextFrame",
+                                                  "TClassItemsFrame2",
+                                                  "TSchoolItemsFrame2",
+                                                  "TQuestionDifficultyFrame",
+                                                  "TQuestionDifficultyHeaderFrame"};
+    return classes;
+}
+
+} // namespace
+
+void WireAnswerReportFrame(ReportsController& controller, ReportFrameWidget* frame)
+{
+    if (AnswerFrameClasses().count(frame->model().className) == 0) {
+        controller.wireFrame(frame);
+        return;
+    }
+    auto open = [&controller, frame](const std::string& item) {
+        const Exam* exam = ResolveReportTarget(Lists(), frame->model().request).exam;
+        ReportRequest next{};
+        if (!AnswerReportDrillDown(frame->model(), item, exam, next)) return;
+        QueueReport(controller.spine, [&](ReportRequest& r) {
+            CopyForDrillDown(next, r);
+            r.OrderOption = next.OrderOption;
+            r.ScoreType = next.ScoreType;
+        });
+    };
+    frame->onLink = open;
+    frame->onChange = open;
+}
+
+void RegisterAnswerReports(ReportsController& controller, const ReportsHost& host)
+{
+    ReportKindTable& kinds = controller.kinds;
+    auto in = [&controller, host] { return InputsOf(controller, host); };
+    auto target = [](BuildCall& c) { return std::pair{c.target.exam, c.target.instance}; };
+    kinds[1].build = [&controller, host, in, target](BuildCall& c) {
+        auto [exam, instance] = target(c);
+        return Show(controller, host, c, BuildItemAnalysisReport(in(), exam, instance, *c.request, c.start));
+    };
+    kinds[2].build = [&controller, host, in, target](BuildCall& c) {
+        auto [exam, instance] = target(c);
+        return Show(controller, host, c, BuildClassItemsReport(in(), exam, instance, *c.request, c.start));
+    };
+    kinds[5].build = [&controller, host, in, target](BuildCall& c) {
+        auto [exam, instance] = target(c);
+        return Show(controller, host, c, BuildQuestionDetailReport(in(), exam, instance, *c.request));
+    };
+    kinds[6].build = [&controller, host, in, target](BuildCall& c) {
+        auto [exam, instance] = target(c);
+        return Show(controller, host, c, BuildExamStatsReport(in(), exam, instance, *c.request, c.start));
+    };
+    kinds[10].build = [&controller, host, in, target](BuildCall& c) {
+        auto [exam, instance] = target(c);
+        return Show(controller, host, c, BuildQuestionDifficultyReport(in(), exam, instance, *c.request, c.start));
+    };
+    kinds[16].build = [&controller, host, in, target](BuildCall& c) {
+        auto [exam, instance] = target(c);
+        return Show(controller, host, c, BuildSchoolItemsReport(in(), exam, instance, *c.request, c.start));
+    };
+}
+
+} // namespace zembrik
