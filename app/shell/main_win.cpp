@@ -11,6 +11,8 @@
 #include "reading/camera_reading.h"
 #include "reading/reading_dialogs.h"
 #include "reports/reports_tab.h"
+#include "scanning/pdf_opt_form.h"
+#include "scanning/scanner_tab.h"
 #include "topics/topics_tab.h"
 
 #include "model/database_save.h"
@@ -166,6 +168,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     topics_ = new TopicsTab(topicsHost, this);
     ownExams_->editorHost().currentTopicTreeId = [this] { return topics_->CurrentTopicTreeId; };
     reading_ = new CameraReading(CameraReadingHostOf(*this), this);
+    scanner_ = BuildScannerTab(*this);
     listHooks.FillSchoolSelectors = [this] {
         lists_->FillSchoolSelectors();
         ownExams_->ResetForUser();
@@ -197,7 +200,8 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
 
 MainWin::~MainWin()
 {
-    // The camera reading waits for a running evaluation before the engine goes.
+    // The camera and scanner readings wait for a running evaluation before the engine goes.
+    delete scanner_.tab;
     delete reading_;
     release_zembrik_handle();
     release_scanner_handle();
@@ -397,6 +401,8 @@ void MainWin::ApplyTexts()
     SetListColumnTitles();
     aboutForm_->ApplyTexts();
     reading_->ApplyTexts();
+    if (scanner_.tab != nullptr) scanner_.tab->ApplyTexts();
+    if (scanner_.pdfOptions != nullptr) scanner_.pdfOptions->ApplyTexts();
     reports_->ApplyTexts();
 }
 
@@ -546,6 +552,10 @@ void MainWin::closeEvent(QCloseEvent* event)
     }
     state.Closing = true;
     state.StopScanChain = true;
+    if (scanner_.tab != nullptr) {
+        scanner_.tab->reading().Closing = true;
+        scanner_.tab->reading().StopScanChain = true;
+    }
     SaveDatabaseXml();
     SaveTopicsXml();
     topics_->ResetViews();
