@@ -2,18 +2,33 @@
 
 #include "shell/main_win.h"
 
+#include "common/atomic_file.h"
 #include "lists/catalogue_lists.h"
 #include "lists/list_sort.h"
 #include "lists/own_exam_lists.h"
 #include "model/list_registry.h"
 #include "model/settings_files.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
 #include "platform/qt_text.h"
 #include "reading/camera_reading.h"
+#include "scanning/optical_export.h"
+#include "scanning/optical_read.h"
+#include "scanning/optical_text_codec.h"
 #include "scanning/pdf_opt_form.h"
 #include "scanning/scanner_tab.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDateTime>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
+
+#include <ctime>
 
 namespace zembrik {
 namespace {
@@ -74,11 +89,146 @@ void FollowRead(MainWin& w, const ScannerStoreResult& r)
     lists.SortSelectChange();
 }
 
+QString Message(int n) { return toQString(GetText("NoForm", "Message", n)); }
+
+OpticalReadContext ReadContext()
+{
+    OpticalReadContext c;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    c.now = static_cast<std::uint32_t>(now);
+    c.instanceTimeText = toU16(DateCellText(now));
+    return c;
+}
+
+std::filesystem::path ChooseOpticalFile(MainWin& w)
+{
+    const QString chosen =
+        AppDialogs().chooseOpenFile(&w, toQString(GetText("mainWin", "OptikFileOpen", 0)),
+                                    QString::fromStdString(w.state.folders.OptikFolder.string()),
+                                    toQString(GetText("mainWin", "OptikFileOpen", 1)) + QStringLiteral(" (*.txt)"));
+    const QByteArray utf8 = chosen.toUtf8();
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// After a file: its exam's row is made current, and a file that could not
+// be read or stored nothing is named in the status bar.
+void AfterOpticalFile(MainWin& w, const std::filesystem::path& file, const OpticalReadResult& r, bool ownExam)
+{
+    if (!r.opened || r.linesStored == 0)
+        w.ShowStatus(toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 8),
+                                            {toU16(QString::fromStdString(file.filename().string()))})));
+    if (r.stopped || r.lastExam == nullptr) return;
+    if (ownExam) {
+        const int row = RowOf(w.ownExamLists().examRows(), r.lastExam->EID);
+        if (row > 0) w.ownExamLists().MyExamListGridSelectCell(row);
+    } else {
+        CatalogueLists& lists = w.catalogueLists();
+        const int row = RowOf(lists.examRows(), r.lastExam->EID);
+        if (row > 0) {
+            lists.ExamListGridSelectCell(0);
+            lists.ExamListGridSelectCell(row);
+        }
+    }
+}
+
+void OpticalReadClick(MainWin& w)
+{
+    const auto file = ChooseOpticalFile(w);
+    if (file.empty()) return;
+    AfterOpticalFile(w, file, ReadCatalogueOpticalFile(Lists(), file, ReadContext()), false);
+}
+
+void OpticRead2Click(MainWin& w)
+{
+    const auto file = ChooseOpticalFile(w);
+    if (file.empty()) return;
+    AfterOpticalFile(w, file, ReadOpticalFile2(Lists(), file, ReadContext()), false);
+}
+
+bool SelectionMissing(MainWin& w, bool ownExamEnough)
+{
+    const CurrentSelections& c = w.state.current;
+    if (ownExamEnough && c.CurrentMyExam != nullptr) return false;
+    if (c.CurrentSchool == nullptr || (c.CurrentExam == nullptr && c.CurrentMyExam == nullptr)) {
+        AppDialogs().showError(&w, Message(c.CurrentSchool == nullptr ? 28 : 29),
+                               toQString(GetText("NoForm", "MessageHdr", 0)));
+        return true;
+    }
+    return false;
+}
+
+void ReadOpticForSelectedClick(MainWin& w)
+{
+    if (SelectionMissing(w, false)) return;
+    const auto file = ChooseOpticalFile(w);
+    if (file.empty()) return;
+    const CurrentSelections& c = w.state.current;
+    Exam* exam = c.CurrentExam != nullptr ? c.CurrentExam : c.CurrentMyExam;
+    AfterOpticalFile(w, file, ReadCatalogueOpticalFile(Lists(), file, ReadContext(), exam, c.CurrentSchool),
+                     c.CurrentExam == nullptr);
+}
+
+void ReadOpticForSelectedMyExamClick(MainWin& w)
+{
+    if (SelectionMissing(w, true)) return;
+    const auto file = ChooseOpticalFile(w);
+    if (file.empty() || w.state.current.CurrentMyExam == nullptr) return;
+    AfterOpticalFile(w, file, ReadMyExamOpticalFile(Lists(), file, ReadContext(), w.state.current.CurrentMyExam), true);
+}
+
+void ExportOptical(MainWin& w, bool ownExam)
+{
+    const CurrentSelections& c = w.state.current;
+    int count = 0;
+    const std::u16string text =
+        ownExam
+            ? BuildMyExamOpticalExportText(Lists(), u"", c.CurrentSchool, c.CurrentMyExam, c.CurrentMyInstance, count)
+            : BuildOpticalExportText(Lists(), u"", c.CurrentSchool, c.CurrentExam, c.CurrentInstance, count);
+    if (count == 0) return;
+    const Exam* exam = ownExam ? c.CurrentMyExam : c.CurrentExam;
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const std::filesystem::path file =
+        w.state.folders.OptikFolder / OpticalExportFileName(GetText("NoForm", "MiscItems", 22),
+                                                            c.CurrentSchool != nullptr ? c.CurrentSchool->ScID : -1,
+                                                            exam->EID, ownExam, local);
+    const FileWriteResult written = WriteWholeFile(file, EncodeCodePage(text, kOpticalCodePage));
+    if (!written) {
+        w.ShowStatus(toQString(GetText("NoForm", "ReadingMessages", 7)) + QLatin1Char(' ') +
+                     QString::fromStdString(file.string()));
+        return;
+    }
+    AppFileOpener().openFile(file);
+}
+
+void BuildOpticalMenu(MainWin& w)
+{
+    QMenu* menu = w.menuBar()->addMenu(toQString(GetText("mainWin", "FileMenu", 0)));
+    menu->menuAction()->setObjectName(QStringLiteral("FileMenu"));
+    const struct {
+        const char* name;
+        void (*run)(MainWin&);
+    } items[] = {{"OpticalRead", OpticalReadClick},
+                 {"ReadOpticForSelected", ReadOpticForSelectedClick},
+                 {"ReadOpticForSelectedMyExam", ReadOpticForSelectedMyExamClick},
+                 {"OpticRead2", OpticRead2Click}};
+    for (const auto& item : items) {
+        QAction* action = menu->addAction(toQString(GetText("mainWin", item.name, 0)));
+        action->setObjectName(QString::fromLatin1(item.name));
+        QObject::connect(action, &QAction::triggered, &w, [&w, run = item.run] { run(w); });
+    }
+    QObject::connect(w.catalogueLists().ExportOpticalBtn, &QPushButton::clicked, &w, [&w] { ExportOptical(w, false); });
+    QObject::connect(w.ownExamLists().ExportMyExamOpticalBtn, &QPushButton::clicked, &w,
+                     [&w] { ExportOptical(w, true); });
+}
+
 } // namespace
 
 MainWinScanner BuildScannerTab(MainWin& w)
 {
     MainWinScanner parts;
+    BuildOpticalMenu(w);
     QWidget* page = ScannersPage(w);
     if (page == nullptr) return parts;
     ScannerTabHost host;
