@@ -192,7 +192,7 @@ void BM_BatchMode(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BareJob)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_Controller)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_BatchMode)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BareJob)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Controller)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BatchMode)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

@@ -118,6 +118,7 @@ void ScannerReading::Completed(const ScannerJobOutput& out)
         ScannerPreviewDone(job, out);
     else
         ScannerEvaluationDone(job, out);
+    if (!ScannerThread && onIdle) onIdle();
 }
 
 void ScannerReading::FinishJob(const ScannerJobOutput&)

@@ -118,6 +118,10 @@ public:
     void ClosePreviewBtnClick();
     void ReadOnceWithCurrentSettingsBtnClick();
 
+    // Called after a completion that left no job running (the scanned
+    // pages waiting their turn).
+    std::function<void()> onIdle;
+
     // Runs `call` on the scanner engine now, or after the running
     // evaluation when one runs (the engine has no lock of its own).
     void WithScannerEngine(std::function<void()> call);

@@ -7,6 +7,8 @@
 #include "platform/qt_text.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -77,13 +79,28 @@ ScannerTab::ScannerTab(ScannerTabHost host, QObject* parent) : QObject(parent), 
     if (host_.saveSettings)
         adjustmentHost.save = [this](const AdjustmentInfo& a) { return host_.saveSettings(a, reading_->ScanFolder); };
     adjustments_ = std::make_unique<ScannerAdjustments>(adjustmentHost);
+    const AdjustmentInfo* values = host_.adjustments.values;
+    acquisition_ = std::make_unique<ScannerAcquisition>(
+        *reading_, [values] { return static_cast<std::size_t>(std::max(0, values->scannerFileK)) * 1024; }, this);
     Build();
+    if (host_.scanners) host_.page->installEventFilter(this);
     ApplyTexts();
     Render();
 }
 
+bool ScannerTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == host_.page && event->type() == QEvent::Show && !sourcesListed_) {
+        sourcesListed_ = true;
+        acquisition_->FillSources();
+        for (const SaneDevice& d : acquisition_->sources) SelectScannerCombo->addItem(QString::fromStdString(d.label));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 ScannerTab::~ScannerTab()
 {
+    acquisition_.reset();
     // The engine's handle outlives the job.
     reading_->Closing = true;
     reading_->waitForIdle(60000);
@@ -103,6 +120,18 @@ void ScannerTab::Build()
 
     auto* right = new QVBoxLayout;
     outer->addLayout(right, 1);
+    auto* scanner = new QHBoxLayout;
+    SelectScannerCombo = Named<QComboBox>(page, "SelectScannerCombo");
+    SelectScannerCombo->addItem(QStringLiteral("--"));
+    StartScanningBtn = Named<QPushButton>(page, "StartScanningBtn");
+    scanner->addWidget(Named<QLabel>(page, "SelectScannerCaption"));
+    scanner->addWidget(SelectScannerCombo, 1);
+    scanner->addWidget(StartScanningBtn);
+    right->addLayout(scanner);
+    connect(SelectScannerCombo, &QComboBox::currentIndexChanged, this,
+            [this](int item) { acquisition_->SelectScannerComboChange(item); });
+    connect(StartScanningBtn, &QPushButton::clicked, this, [this] { acquisition_->StartScanningBtnClick(); });
+
     auto* folderRow = new QHBoxLayout;
     ChangeScanDirBtn = Named<QPushButton>(page, "ChangeScanDirBtn");
     ScannerDirLbl = Named<QLabel>(page, "ScannerDirLbl");
@@ -215,7 +244,7 @@ void ScannerTab::ApplyTexts()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
              ChangeScanDirBtn, ManuelReadSuccessive, LoadScanBtn, GetScannerTextBtn, ClosePreviewBtn,
-             ReadOnceWithCurrentSettingsBtn, SaveScannerAdjustBtn, ResetAdjScannerBtn}) {
+             ReadOnceWithCurrentSettingsBtn, SaveScannerAdjustBtn, ResetAdjScannerBtn, StartScanningBtn}) {
         const QByteArray name = w->objectName().toLatin1();
         static_cast<QPushButton*>(w)->setText(Text(name.constData(), 0));
     }
@@ -225,6 +254,7 @@ void ScannerTab::ApplyTexts()
     host_.page->findChild<QGroupBox*>(QStringLiteral("ScannerAdjustGroup"))->setTitle(Text("ScannerAdjustGroup", 0));
     host_.page->findChild<QLabel*>(QStringLiteral("ScannerDeltaCaption"))->setText(Text("ScannerDeltaCaption", 0));
     host_.page->findChild<QLabel*>(QStringLiteral("ScannerKValCaption"))->setText(Text("ScannerKValCaption", 0));
+    host_.page->findChild<QLabel*>(QStringLiteral("SelectScannerCaption"))->setText(Text("SelectScannerCaption", 0));
     Render();
 }
 

@@ -4,6 +4,7 @@
 // adjustments and the page being read. The logic lives in ScannerReading and
 // ScannerAdjustments; this draws their state.
 
+#include "scanning/scanner_acquisition.h"
 #include "scanning/scanner_adjustments.h"
 #include "scanning/scanner_reading.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -28,6 +30,8 @@ struct ScannerTabHost {
     // Writes ScannerAdjustments.xml with the scan folder; true when written.
     std::function<bool(const AdjustmentInfo&, const std::filesystem::path& scanFolder)> saveSettings;
     std::filesystem::path scanFolder;
+    // The scanners are listed when the tab first shows.
+    bool scanners = false;
 };
 
 class ScannerTab : public QObject {
@@ -38,6 +42,7 @@ public:
 
     ScannerReading& reading() { return *reading_; }
     ScannerAdjustments& adjustments() { return *adjustments_; }
+    ScannerAcquisition& acquisition() { return *acquisition_; }
 
     // Commands with their dialogs.
     void StartBtnClick();
@@ -60,6 +65,11 @@ public:
                 *GetScannerTextBtn = nullptr, *SaveScannerAdjustBtn = nullptr, *ResetAdjScannerBtn = nullptr;
     QToolButton* StartTextRecord = nullptr;
     QSlider *MinimumScannerDelta = nullptr, *ScannerKValBar = nullptr;
+    QComboBox* SelectScannerCombo = nullptr;
+    QPushButton* StartScanningBtn = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build();
@@ -69,6 +79,8 @@ private:
     ScannerTabHost host_;
     std::unique_ptr<ScannerReading> reading_;
     std::unique_ptr<ScannerAdjustments> adjustments_;
+    std::unique_ptr<ScannerAcquisition> acquisition_;
+    bool sourcesListed_ = false;
     std::filesystem::path shownImage_;
 };
 

@@ -241,6 +241,7 @@ MainWinScanner BuildScannerTab(MainWin& w)
     host.reading.sheetStored = [&w](const ScannerStoreResult& r) { FollowRead(w, r); };
     host.reading.playBoing = [&w] { w.cameraReading().PlayBoingSound(); };
     host.adjustments.values = &Adjustments;
+    host.scanners = true;
     host.saveSettings = [&w](const AdjustmentInfo& a, const std::filesystem::path& folder) {
         return SaveScannerSettings(w, a, folder);
     };
