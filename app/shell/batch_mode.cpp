@@ -7,8 +7,15 @@
 #include "model/settings_records.h"
 #include "model/utf.h"
 #include "platform/http_client.h"
+#include "scanning/scanner_reading.h"
 #include "web/service_endpoint.h"
 
+#include <zembrik/zembrik_web_engine.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <memory>
 #include <vector>
 
 namespace zembrik {
@@ -79,9 +86,41 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
         return kBatchLoginFailed;
     }
     Say(out, "Login Successful ... \n", "Login Successful ...");
-    Say(out, "Image reading is not in this build, exiting\n", "Image reading is not in this build, exiting");
-    CloseRunLog();
-    return kBatchNoImageReading;
+    return ReadBatchFolder(argc, argv, out, batch.folder);
+}
+
+int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_view folder)
+{
+    // Queued completions need an application object; the program's entry
+    // made one, a test may not have.
+    std::unique_ptr<QCoreApplication> ownApp;
+    if (QCoreApplication::instance() == nullptr) ownApp = std::make_unique<QCoreApplication>(argc, argv);
+    const std::string folderUtf8 = Utf16ToUtf8(folder);
+    initialize_scanner_handle();
+    int exitCode = 0;
+    {
+        QEventLoop loop;
+        ScannerReadingHost host;
+        host.lists = &Lists();
+        host.console = [&out](const std::string& text) { out << text << std::flush; };
+        host.finished = [&loop] { loop.quit(); };
+        ScannerReading reading(host);
+        reading.ScanFolder = std::filesystem::path(std::u8string(folderUtf8.begin(), folderUtf8.end()));
+        const int count = reading.StartBatchFolderReading();
+        if (reading.FolderReadingStopped) {
+            Say(out, "No image found !!! exiting\n", "No image found !!! exiting");
+            CloseRunLog();
+            exitCode = kBatchNoImage;
+        } else {
+            const std::string counted = std::to_string(count);
+            out << "Starting image processing " << counted << " files found \n" << std::flush;
+            WriteRunLog("Starting image processing " + counted + " files found");
+            // The last completion prints the end lines, closes the run log and quits.
+            loop.exec();
+        }
+    }
+    release_scanner_handle();
+    return exitCode;
 }
 
 } // namespace zembrik

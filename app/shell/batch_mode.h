@@ -13,7 +13,7 @@ namespace zembrik {
 enum BatchExit : int {
     kBatchParametersMismatch = 2,
     kBatchLoginFailed = 3,
-    kBatchNoImageReading = 4,
+    kBatchNoImage = 4,
 };
 
 struct BatchEnvironment {
@@ -31,7 +31,13 @@ class HttpClient;
 // with the proxy settings in force.
 LoginTransport BlockingHttpTransport(HttpClient& client);
 
-// The password's value is blanked in `argv` once read. Returns the exit code.
+// The password's value is blanked in `argv` once read. Returns the exit code:
+// 0 after a run over the folder's images.
 int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& env);
+
+// After the login: reads every JPEG file of `folder` through the scanner
+// road with the engine's handle of the working directory, printing the
+// progress. 0 after the run, kBatchNoImage when there was none.
+int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_view folder);
 
 } // namespace zembrik

@@ -11,6 +11,8 @@
 #include "reading/camera_reading.h"
 #include "reading/reading_dialogs.h"
 #include "reports/reports_tab.h"
+#include "scanning/pdf_opt_form.h"
+#include "scanning/scanner_tab.h"
 #include "topics/topics_tab.h"
 
 #include "model/database_save.h"
@@ -184,6 +186,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     editors.startVideo = [this] {
         if (QTimer* start = timer("ShowVideoTimer")) start->start();
     };
+    scanner_ = BuildScannerTab(*this);
     listHooks.FillSchoolSelectors = [this] {
         lists_->FillSchoolSelectors();
         ownExams_->ResetForUser();
@@ -215,7 +218,8 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
 
 MainWin::~MainWin()
 {
-    // The camera reading waits for a running evaluation before the engine goes.
+    // The camera and scanner readings wait for a running evaluation before the engine goes.
+    delete scanner_.tab;
     delete reading_;
     release_zembrik_handle();
     release_scanner_handle();
@@ -418,6 +422,8 @@ void MainWin::ApplyTexts()
     SetListColumnTitles();
     aboutForm_->ApplyTexts();
     reading_->ApplyTexts();
+    if (scanner_.tab != nullptr) scanner_.tab->ApplyTexts();
+    if (scanner_.pdfOptions != nullptr) scanner_.pdfOptions->ApplyTexts();
     reports_->ApplyTexts();
 }
 
@@ -568,6 +574,10 @@ void MainWin::closeEvent(QCloseEvent* event)
     }
     state.Closing = true;
     state.StopScanChain = true;
+    if (scanner_.tab != nullptr) {
+        scanner_.tab->reading().Closing = true;
+        scanner_.tab->reading().StopScanChain = true;
+    }
     SaveDatabaseXml();
     SaveTopicsXml();
     topics_->ResetViews();

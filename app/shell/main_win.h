@@ -4,6 +4,7 @@
 // come with their own windows.
 
 #include "shell/main_win_hooks.h"
+#include "shell/main_win_scanner.h"
 #include "shell/main_win_state.h"
 #include "shell/user_rights.h"
 
@@ -73,6 +74,8 @@ public:
     TopicsTab& topicsTab() const { return *topics_; }
     // Camera reading on the Scans and Settings tabs.
     CameraReading& cameraReading() const { return *reading_; }
+    // The Scanner tab and the PDF options dialog.
+    const MainWinScanner& scanner() const { return scanner_; }
     // The Reports tab: its page, buttons and the report timer's dispatch.
     ReportsController& reports() const { return *reports_; }
     // After a login: the user and the scoring tables go to the lists, which
@@ -130,6 +133,7 @@ private:
     OwnSchoolLists* ownSchool_ = nullptr;
     TopicsTab* topics_ = nullptr;
     CameraReading* reading_ = nullptr;
+    MainWinScanner scanner_;
     ReportsController* reports_ = nullptr;
     const CoefficientTables* scoringTables_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;

@@ -10,6 +10,7 @@
 
 #include "model/run_log.h"
 #include "model/user_store.h"
+#include "sheetgen/scan_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -121,18 +122,16 @@ TEST_F(BatchRun, EachLoginOutcomeGivesItsLinesAndExitCode)
         int exitCode;
         const char* lastLine;
     } cases[] = {
-        {"accepted online", true, test::AcceptedReply(), -1, 0, 0, kBatchNoImageReading,
-         "Image reading is not in this build, exiting\n"},
+        {"accepted online", true, test::AcceptedReply(), -1, 0, 0, kBatchNoImage, "No image found !!! exiting\n"},
         {"online without advanced right", true, test::AcceptedReply(1, 0), -1, 0, 0, kBatchLoginFailed,
          "Login failed !!!, exiting\n"},
         {"refused", true, "<ZembrikSession><Result>0</Result></ZembrikSession>", 1, 1, 36500, kBatchLoginFailed,
          "Login failed !!!, exiting\n"},
-        {"offline advanced scanner user", false, "", 1, 1, 36500, kBatchNoImageReading,
-         "Image reading is not in this build, exiting\n"},
+        {"offline advanced scanner user", false, "", 1, 1, 36500, kBatchNoImage, "No image found !!! exiting\n"},
         {"offline without advanced right", false, "", 1, 0, 36500, kBatchLoginFailed, "Login failed !!!, exiting\n"},
         {"offline expired", false, "", 1, 1, 1, kBatchLoginFailed, "Login failed !!!, exiting\n"},
-        {"undecipherable reply falls back offline", true, "not xml", 1, 1, 36500, kBatchNoImageReading,
-         "Image reading is not in this build, exiting\n"},
+        {"undecipherable reply falls back offline", true, "not xml", 1, 1, 36500, kBatchNoImage,
+         "No image found !!! exiting\n"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.path() / "db");
@@ -146,13 +145,45 @@ TEST_F(BatchRun, EachLoginOutcomeGivesItsLinesAndExitCode)
         EXPECT_TRUE(out.ends_with(c.lastLine)) << c.name << ": " << out;
         const std::string log = RunLog();
         EXPECT_NE(log.find("Starting processing command ..."), std::string::npos) << c.name;
-        EXPECT_EQ(log.find("Login Successful ...") != std::string::npos, c.exitCode == kBatchNoImageReading) << c.name;
+        EXPECT_EQ(log.find("Login Successful ...") != std::string::npos, c.exitCode == kBatchNoImage) << c.name;
         EXPECT_EQ(passwordSeen, "xx") << "the password is blanked in the argument list";
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "db" / "Settings.xml")) << c.name;
     }
     ASSERT_FALSE(service.urls.empty());
     EXPECT_EQ(service.urls.front().find("pw"), std::string::npos) << "never a clear password in the URL";
     EXPECT_NE(service.urls.front().find("cmd=login&params="), std::string::npos);
+}
+
+TEST_F(BatchRun, ReadsTheFolderPrintsProgressAndExitsZero)
+{
+    const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::filesystem::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
+    CacheUser(1, 1, 36500);
+    std::filesystem::copy_file(data / "db" / "GenericTemplatesData.xml",
+                               dir.path() / "db" / "GenericTemplatesData.xml");
+    sheetgen::FolderRequest request;
+    request.count = 3;
+    request.rejects = 3; // one of them a .jpg that is no picture
+    request.jpeg = true;
+    request.dpi = 150;
+    sheetgen::writeScanFolder(dir.path() / "in", request);
+    service.reachable = false;
+    std::string out;
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), 0) << out;
+    EXPECT_NE(out.find("Login Successful ... \nStarting image processing 4 files found \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Processed so far 1 files - (25.0 percent)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Processed so far 3 files - (75.0 percent), approx. 00:00:0"), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with(" left\r\nFinished image processing, exiting ... \n")) << out;
+    const std::string log = RunLog();
+    EXPECT_NE(log.find("Starting image processing 4 files found"), std::string::npos);
+    EXPECT_NE(log.find("Processed so far 3 files"), std::string::npos);
+    EXPECT_NE(log.find("Finished image processing, exiting ..."), std::string::npos);
+    // The job's lines went into the record it started in the folder.
+    int records = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "in"))
+        records += e.path().filename().string().starts_with("TaramaSonucu_2");
+    EXPECT_EQ(records, 1);
 }
 
 TEST_F(BatchRun, MissingSwitchEndsBeforeTheRunLog)
@@ -180,7 +211,7 @@ TEST_F(BatchRun, RealClientUsesTheEndpointOfTheDbFolder)
     env.workFolder = dir.path();
     env.transport = BlockingHttpTransport(client);
     std::ostringstream out;
-    EXPECT_EQ(RunBatch(static_cast<int>(args.size()), argv.data(), out, env), kBatchNoImageReading) << out.str();
+    EXPECT_EQ(RunBatch(static_cast<int>(args.size()), argv.data(), out, env), kBatchNoImage) << out.str();
     const auto log = svc.log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].path, "/qb/zembrik");

@@ -1,0 +1,166 @@
+#include "scanning/optical_export.h"
+
+#include "model/file_names.h"
+#include "model/list_registry.h"
+#include "model/utf.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace zembrik {
+namespace {
+
+std::u16string Ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
+
+std::u16string Format(const char* format, auto... values)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    return Ascii(buffer);
+}
+
+char16_t BookletLetter(int set) { return set >= 1 && set <= 4 ? static_cast<char16_t>(u'A' + set - 1) : u' '; }
+
+std::u16string NameField(std::u16string_view name)
+{
+    std::u16string field(14, u' ');
+    std::copy_n(name.begin(), std::min<std::size_t>(14, name.size()), field.begin());
+    return field;
+}
+
+char16_t AnswerAt(std::u16string_view answers, std::size_t i)
+{
+    if (i >= answers.size() || answers[i] == u'_') return u' ';
+    return answers[i];
+}
+
+// The part column of the answer-record lines: 1 for a sheet without a part.
+int PartNumber() { return 1; }
+
+template <class Record>
+void AnswerRecordLines(std::u16string& text, const ChildList<Record>& records, const std::u16string& head)
+{
+    for (const Record* r = records.head; r != nullptr; r = r->next)
+        text += head + Format("%d%d%02d%d", PartNumber(), r->Section, r->Index, r->Type) + r->Answer.str() + u"\r\n";
+}
+
+// Widths of the answer fields 1..n.
+std::vector<int> FieldWidths(const Exam* exam)
+{
+    int most = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) most = std::max(most, s->NumQS);
+    static constexpr struct {
+        int evaluation;
+        std::initializer_list<int> widths;
+    } kRows[] = {{2, {40, 40, 40, 40}}, {3, {80, 40}},          {4, {40, 40, 40}},
+                 {5, {80, 40}},         {6, {60, 20, 40}},      {7, {120}},
+                 {9, {40, 40, 40, 40}}, {10, {40, 40, 40, 40}}, {11, {80}}};
+    if (most > 20)
+        for (const auto& row : kRows)
+            if (row.evaluation == exam->Evaluation) return std::vector<int>(row.widths);
+    // Sections of at most 20 questions, and kinds without a row: six fields
+    // of 20, as the readers take them.
+    return std::vector<int>(6, 20);
+}
+
+std::u16string CatalogueAnswerFields(const Exam* exam, std::u16string_view answers)
+{
+    const std::vector<int> widths = FieldWidths(exam);
+    std::u16string fields;
+    std::size_t position = 0;
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        std::u16string field(static_cast<std::size_t>(widths[k]), u' ');
+        for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+            if (s->SectionID != static_cast<int>(k) + 1) continue;
+            for (int q = 0; q < s->NumQS; ++q)
+                if (q < widths[k]) field[static_cast<std::size_t>(q)] = AnswerAt(answers, position + q);
+            position += static_cast<std::size_t>(std::max(0, s->NumQS));
+            break;
+        }
+        fields += field;
+    }
+    return fields;
+}
+
+} // namespace
+
+std::u16string BuildOpticalExportText(const ListRegistry& lists, std::u16string text, const School* school,
+                                      const Exam* exam, const ExamInstance* instance, int& count)
+{
+    count = 0;
+    if (exam == nullptr || instance == nullptr) return text;
+    for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+        const Student* student = FindStudent(lists, sheet->SID);
+        if (student == nullptr) continue;
+        if (school != nullptr && student->ScID != school->ScID) continue;
+        ++count;
+        const std::u16string id = Format("%06d%06d%02d%04d", student->ScID, exam->IID, 0, student->ZembrikID);
+        text += id + u' ' + BookletLetter(sheet->Set) + CatalogueAnswerFields(exam, sheet->Answers.view()) +
+                NameField(student->Name.view()) + NameField(student->Last.view()) + u"\r\n";
+        AnswerRecordLines(text, sheet->fibs, id);
+        AnswerRecordLines(text, sheet->essays, id);
+    }
+    return text;
+}
+
+std::u16string BuildMyExamOpticalExportText(const ListRegistry& lists, std::u16string text, const School* school,
+                                            const Exam* exam, const ExamInstance* instance, int& count)
+{
+    count = 0;
+    if (exam == nullptr || instance == nullptr) return text;
+    // Without a key the answers run over the exam's sections.
+    int length = 0;
+    if (exam->answerKeys.head != nullptr) {
+        length = exam->answerKeys.head->Len;
+    } else {
+        for (const Section* s = exam->sections.head; s != nullptr; s = s->next) length += s->NumQS;
+    }
+    for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+        const Student* student = FindStudent(lists, sheet->SID);
+        if (student == nullptr) continue;
+        int schoolId = 0;
+        if (school != nullptr) {
+            if (student->ScID != school->ScID) continue;
+            schoolId = school->ScID;
+        } else {
+            const School* own = FindSchool(lists, student->ScID);
+            if (own == nullptr) continue;
+            schoolId = own->ScID;
+        }
+        ++count;
+        const std::u16string prefix = student->NatID.view().empty() ? u"00000000000" : student->NatID.str();
+        const std::u16string id = prefix + Format("%05d%04d", schoolId, student->ZembrikID);
+        std::u16string answers;
+        for (int i = 0; i < length; ++i) answers += AnswerAt(sheet->Answers.view(), static_cast<std::size_t>(i));
+        text += id + BookletLetter(sheet->Set) + answers + NameField(student->Name.view()) +
+                NameField(student->Last.view()) + u"\r\n";
+        AnswerRecordLines(text, sheet->fibs, id);
+        AnswerRecordLines(text, sheet->essays, Format("%05d%05d%04d", schoolId, exam->IID, student->ZembrikID));
+    }
+    return text;
+}
+
+std::filesystem::path OpticalExportFileName(std::u16string_view prefix, int schoolId, int examId, bool ownExam,
+                                            const std::tm& t)
+{
+    char tail[96];
+    if (ownExam) {
+        if (schoolId >= 0)
+            std::snprintf(tail, sizeof tail, "%05d%05d.txt", schoolId, examId);
+        else
+            std::snprintf(tail, sizeof tail, "%05d.txt", examId);
+    } else {
+        char stamp[48];
+        std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d%02d%02d%02d.txt", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                      t.tm_hour, t.tm_min, t.tm_sec);
+        if (schoolId >= 0)
+            std::snprintf(tail, sizeof tail, "%05d%05d%s", schoolId, examId, stamp);
+        else
+            std::snprintf(tail, sizeof tail, "%05d%s", examId, stamp);
+    }
+    const std::string name = CleanFileNamePart(Utf16ToUtf8(prefix)) + tail;
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+} // namespace zembrik

@@ -1,0 +1,328 @@
+#include "scanning/optical_read.h"
+
+#include "model/exam_lookups.h"
+#include "model/list_registry.h"
+#include "model/record_copies.h"
+#include "model/utf.h"
+#include "scanning/optical_text_codec.h"
+#include "scoring/scanner_sheet.h"
+
+#include <algorithm>
+
+namespace zembrik {
+namespace {
+
+// Characters [from, from + n) of a line's content as an integer; -1 when
+// any of them is no digit or lies past the content.
+int Number(std::u16string_view content, std::size_t from, std::size_t n)
+{
+    if (from + n > content.size()) return -1;
+    int value = 0;
+    for (std::size_t i = from; i < from + n; ++i) {
+        if (content[i] < u'0' || content[i] > u'9') return -1;
+        value = value * 10 + (content[i] - u'0');
+    }
+    return value;
+}
+
+char16_t At(std::u16string_view content, std::size_t i) { return i < content.size() ? content[i] : u' '; }
+
+int BookletOf(char16_t letter) { return letter >= u'A' && letter <= u'D' ? letter - u'A' + 1 : 0; }
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+bool AllBlank(std::u16string_view answers)
+{
+    return std::all_of(answers.begin(), answers.end(), [](char16_t c) { return c == u'_'; });
+}
+
+// A blank (' ', or past the line's end) is stored as '_'.
+char16_t Stored(char16_t c) { return c == u' ' ? u'_' : c; }
+
+ExamInstance* FirstInstance(Exam* exam, const OpticalReadContext& context)
+{
+    if (exam->instances.head != nullptr) return exam->instances.head;
+    ExamInstance* instance = NewExamInstance();
+    instance->InstanceID = exam->instances.tail != nullptr ? exam->instances.tail->InstanceID + 1 : 1;
+    instance->ITS.assign(context.instanceTimeText);
+    instance->CTS = context.now;
+    AppendExamInstance(exam, instance);
+    return instance;
+}
+
+bool GradeMatches(const ListRegistry& lists, const Student* student, const Exam* exam)
+{
+    const Class* cls = FindClass(lists, student->CID);
+    return cls != nullptr && cls->GradeID == exam->GradeID;
+}
+
+struct SheetPlace {
+    ExamInstance* instance = nullptr;
+    Scan* sheet = nullptr;
+    bool isNew = false;
+};
+
+SheetPlace FindOrMakeSheet(ExamInstance* instance, const Student* student)
+{
+    SheetPlace place{instance, FindScan(instance, student->SID), false};
+    if (place.sheet == nullptr) {
+        place.sheet = NewScan();
+        AppendScan(instance, place.sheet);
+        place.isNew = true;
+    }
+    place.sheet->SID = student->SID;
+    return place;
+}
+
+// Every read that stores, changes or removes a sheet stamps its instance; a
+// new sheet marks it unsent.
+void Stamp(const SheetPlace& place, const OpticalReadContext& context, OpticalReadResult& result)
+{
+    place.instance->LastModified = context.now;
+    ++place.instance->Revision;
+    if (place.isNew) {
+        place.instance->SendStatus = 0;
+        place.instance->STS.clear();
+    }
+    result.touched.insert(place.instance);
+    ++result.linesStored;
+}
+
+void RemoveWhenBlank(SheetPlace& place, bool condition)
+{
+    if (condition) {
+        RemoveScan(place.instance, place.sheet);
+        place.sheet = nullptr;
+    }
+}
+
+void ReadFibLine(Scan* sheet, std::u16string_view content, std::size_t sectionAt)
+{
+    const int section = Number(content, sectionAt, 1);
+    const int index = Number(content, sectionAt + 1, 2);
+    const int type = Number(content, sectionAt + 3, 1);
+    Fib* fib = FindScanFib(sheet, section, index);
+    if (fib == nullptr) {
+        fib = NewFib();
+        fib->Section = section;
+        fib->Index = index;
+        fib->Type = type;
+        AppendScanFib(sheet, fib);
+    }
+    const std::size_t from = std::min(content.size(), sectionAt + 4);
+    fib->Answer.assign(content.substr(from, 10));
+}
+
+// `fixedWidth` 0: fields by the width table; else every field that wide.
+void ReadCatalogueAnswers(Exam* exam, Scan* sheet, bool isNew, std::u16string_view content, int part, int fixedWidth)
+{
+    int first = 1, last = exam->sections.count;
+    GetSessionSectionRange(exam, part, 1, first, last);
+    auto inRange = [&](const Section* s) { return s->SectionID >= first && s->SectionID <= last; };
+    auto width = [&](const Section* s) {
+        return fixedWidth > 0 ? fixedWidth : ScannerFieldWidth(exam->Evaluation, s->SectionID);
+    };
+
+    int booklet = BookletOf(At(content, 19));
+    if (booklet == 0) {
+        // Detected over the part's sections, fields by the width table.
+        Scan probe{};
+        probe.Set = sheet->Set;
+        std::u16string packed;
+        std::size_t at = 20;
+        for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+            if (!inRange(s)) continue;
+            for (int p = 0; p < s->NumQS; ++p) packed += Stored(At(content, at + static_cast<std::size_t>(p)));
+            at += static_cast<std::size_t>(ScannerFieldWidth(exam->Evaluation, s->SectionID));
+        }
+        probe.Answers.assign(packed);
+        booklet = DetectBookletSetInRange(exam, &probe, first, last);
+    }
+    if (exam->answerKeys.count < booklet)
+        sheet->Set = 0;
+    else if (isNew)
+        sheet->Set = booklet;
+    const bool convert = sheet->Set != booklet && booklet != 0 && sheet->Set != 0;
+
+    std::u16string answers = sheet->Answers.str();
+    std::size_t at = 20;
+    int offset = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        if (inRange(s)) {
+            for (int p = 0; p < s->NumQS; ++p) {
+                const int q = convert ? MapQuestionToBooklet(exam, s->SectionID, offset + p, booklet, sheet->Set) : p;
+                const std::size_t target = static_cast<std::size_t>(offset + q);
+                if (target >= 200) continue;
+                if (answers.size() <= target) answers.resize(target + 1, u'\0');
+                answers[target] = Stored(At(content, at + static_cast<std::size_t>(p)));
+            }
+            at += static_cast<std::size_t>(width(s));
+        }
+        offset += s->NumQS;
+    }
+    const std::size_t end = std::min<std::size_t>(200, static_cast<std::size_t>(std::max(0, offset)));
+    if (answers.size() < end) answers.resize(end, u'\0');
+    for (std::size_t i = 0; i < end; ++i)
+        if (answers[i] == u'\0') answers[i] = u'_';
+    sheet->Answers.assign(answers);
+}
+
+int PartOf(char16_t c, int previous)
+{
+    if (c == u' ') return 0;
+    if (c >= u'1' && c <= u'6') return c - u'0';
+    if (c == u'?') return -1;
+    return previous;
+}
+
+} // namespace
+
+void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16string>& lines,
+                               const OpticalReadContext& context, Exam* selectedExam, School* selectedSchool,
+                               OpticalReadResult& result)
+{
+    const bool selected = selectedExam != nullptr;
+    int part = 0;
+    for (const std::u16string& line : lines) {
+        const std::u16string_view content = LineContent(line);
+        const int schoolId = selected ? (selectedSchool != nullptr ? selectedSchool->ScID : -1) : Number(content, 0, 6);
+        Exam* exam = selected ? selectedExam : FindExamByInstanceId(lists, Number(content, 6, 6));
+        School* school = FindSchool(lists, schoolId);
+        result.lastExam = exam != nullptr && school != nullptr ? exam : nullptr;
+        result.lastSchool = result.lastExam != nullptr ? school : nullptr;
+        if (exam == nullptr || school == nullptr) continue;
+        const bool fibLine = IsDigit(At(content, 15)) && line.size() <= 39;
+        if (!fibLine) part = PartOf(At(content, 18), part);
+
+        ExamInstance* instance = FirstInstance(exam, context);
+        const Student* student = FindStudentByNumber(lists, Number(content, 14, 4), schoolId);
+        if (student == nullptr) continue;
+        if (selected && !GradeMatches(lists, student, exam)) continue;
+        SheetPlace place = FindOrMakeSheet(instance, student);
+        place.sheet->ECode.assign(content.substr(0, std::min<std::size_t>(14, content.size())));
+        if (fibLine) {
+            ReadFibLine(place.sheet, content, 19);
+        } else {
+            const int fixed = selected ? (line.size() >= 210 ? 40 : 20) : 0;
+            ReadCatalogueAnswers(exam, place.sheet, place.isNew, content, part, fixed);
+            RemoveWhenBlank(place, AllBlank(place.sheet->Answers.view()));
+        }
+        Stamp(place, context, result);
+    }
+}
+
+void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16string>& lines,
+                            const OpticalReadContext& context, Exam* myExam, OpticalReadResult& result)
+{
+    if (myExam == nullptr) return;
+    for (const std::u16string& line : lines) {
+        const bool fibLine = IsDigit(At(line, 15)) && line.size() <= 37;
+        // Padding works on the content: a last line without its line feed
+        // keeps its last answer.
+        const std::u16string_view content = LineContent(line);
+        const int schoolId = Number(content, 11, 5);
+        if (schoolId < 0) {
+            result.stopped = true;
+            return;
+        }
+        School* school = FindSchool(lists, schoolId);
+        if (school == nullptr) {
+            result.stopped = true;
+            return;
+        }
+        result.lastExam = myExam;
+        result.lastSchool = school;
+        ExamInstance* instance = FirstInstance(myExam, context);
+        const Student* student = FindStudentByNumber(lists, Number(content, 16, 4), schoolId);
+        if (student == nullptr || !GradeMatches(lists, student, myExam)) continue;
+        SheetPlace place = FindOrMakeSheet(instance, student);
+        if (fibLine) {
+            ReadFibLine(place.sheet, content, 21);
+        } else {
+            int booklet = BookletOf(At(content, 20));
+            if (myExam->answerKeys.count < booklet) booklet = 0;
+            place.sheet->Set = booklet;
+            std::u16string answers;
+            std::size_t at = 21;
+            for (const Section* s = myExam->sections.head; s != nullptr; s = s->next)
+                for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, at++));
+            if (answers.size() > 200) answers.resize(200);
+            place.sheet->Answers.assign(answers);
+            RemoveWhenBlank(place, AllBlank(answers) && booklet == 0);
+        }
+        Stamp(place, context, result);
+    }
+}
+
+void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& lines, const OpticalReadContext& context,
+                       OpticalReadResult& result)
+{
+    for (const std::u16string& line : lines) {
+        if (line.size() < 188) continue;
+        const std::u16string_view content = LineContent(line);
+        const int schoolId = Number(content, 178, 5);
+        Exam* exam = FindExamByInstanceId(lists, Number(content, 183, 5));
+        School* school = FindSchool(lists, schoolId);
+        result.lastExam = exam != nullptr && school != nullptr ? exam : nullptr;
+        result.lastSchool = result.lastExam != nullptr ? school : nullptr;
+        if (exam == nullptr || school == nullptr) continue;
+        ExamInstance* instance = FirstInstance(exam, context);
+        const Student* student = FindStudentByNumber(lists, Number(content, 7, 4), schoolId);
+        if (student == nullptr) continue;
+        SheetPlace place = FindOrMakeSheet(instance, student);
+        Scan* sheet = place.sheet;
+        sheet->ECode.assign(content.substr(178, 10));
+        if (At(content, 41) != u' ') sheet->BDate.assign(content.substr(41, 8));
+        const int booklet = BookletOf(At(content, 39));
+        sheet->Set = booklet;
+        std::u16string answers;
+        std::size_t field = 49;
+        for (const Section* s = exam->sections.head; s != nullptr; s = s->next, field += 25)
+            for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, field + static_cast<std::size_t>(p)));
+        if (answers.size() > 200) answers.resize(200);
+        sheet->Answers.assign(answers);
+        RemoveWhenBlank(place, AllBlank(answers) && booklet == 0);
+        Stamp(place, context, result);
+    }
+}
+
+OpticalReadResult ReadCatalogueOpticalFile(ListRegistry& lists, const std::filesystem::path& path,
+                                           const OpticalReadContext& context, Exam* selectedExam,
+                                           School* selectedSchool)
+{
+    OpticalReadResult result;
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) return result;
+    result.opened = true;
+    std::vector<std::u16string> lines;
+    for (const std::string& line : SplitByteLines(*bytes)) lines.push_back(Utf8ToUtf16(line));
+    ReadCatalogueOpticalLines(lists, lines, context, selectedExam, selectedSchool, result);
+    return result;
+}
+
+OpticalReadResult ReadMyExamOpticalFile(ListRegistry& lists, const std::filesystem::path& path,
+                                        const OpticalReadContext& context, Exam* myExam)
+{
+    OpticalReadResult result;
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) return result;
+    result.opened = true;
+    const char* codePage = context.codePage != nullptr ? context.codePage : kOpticalCodePage;
+    std::vector<std::u16string> lines;
+    for (const std::string& line : SplitByteLines(*bytes)) lines.push_back(DecodeCodePage(line, codePage));
+    ReadMyExamOpticalLines(lists, lines, context, myExam, result);
+    return result;
+}
+
+OpticalReadResult ReadOpticalFile2(ListRegistry& lists, const std::filesystem::path& path,
+                                   const OpticalReadContext& context)
+{
+    OpticalReadResult result;
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) return result;
+    result.opened = true;
+    ReadOpticalLines2(lists, SplitUtf16Lines(*bytes), context, result);
+    return result;
+}
+
+} // namespace zembrik

@@ -1,0 +1,35 @@
+#include "scanning/scan_folder_search.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace zembrik {
+
+bool IsScanImageName(const std::filesystem::path& name)
+{
+    std::string ext = name.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".jpg" || ext == ".jpeg";
+}
+
+ScanFolderSearch::ScanFolderSearch(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (const auto& entry : it) {
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError) || !IsScanImageName(entry.path().filename())) continue;
+        names_.push_back(entry.path().filename());
+    }
+    std::sort(names_.begin(), names_.end());
+}
+
+std::optional<std::filesystem::path> ScanFolderSearch::next()
+{
+    if (next_ >= names_.size()) return std::nullopt;
+    return names_[next_++];
+}
+
+} // namespace zembrik

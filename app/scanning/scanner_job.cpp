@@ -1,0 +1,47 @@
+#include "scanning/scanner_job.h"
+
+#include <zembrik/zembrik_web_engine.h>
+
+#include <vector>
+
+namespace zembrik {
+namespace {
+
+constexpr std::size_t kBuffer = 4096;
+
+std::string Utf8Path(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace
+
+ScannerJobOutput RunScannerJob(const ScannerJobInput& input)
+{
+    ScannerJobOutput out;
+    out.sheetCounter = input.sheetCounter;
+    std::vector<char> text(kBuffer, '\0'), barcode(kBuffer, '\0'), shown(kBuffer, '\0');
+    const std::string image = Utf8Path(input.image);
+    const std::string result = Utf8Path(input.resultLog);
+    const std::string correction = Utf8Path(input.correctionLog);
+    out.code = perform_scanner_job_whole_single_file(
+        image.c_str(), text.data(), text.size(), barcode.data(), barcode.size(), result.c_str(), correction.c_str(),
+        &out.sheetCounter, shown.data(), shown.size(), input.preview, input.perspective);
+    if (out.code != 0) return out;
+    out.text = text.data();
+    out.shownImage = shown.data();
+    if (out.text.empty()) return out;
+    ScannerParsedRead& r = out.read;
+    r.instanceId = getParsedInstanceId();
+    r.schoolId = getParsedSchoolId();
+    r.studentNumber = getParsedStudentNumber();
+    r.session = getParsedSession();
+    r.set = getParsedSet();
+    std::vector<char> field(kBuffer, '\0');
+    r.answers = getParsedAnswersString(field.data(), field.size());
+    r.examCode = getParsedExamCode(field.data(), field.size());
+    return out;
+}
+
+} // namespace zembrik

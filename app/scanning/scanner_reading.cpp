@@ -1,0 +1,476 @@
+#include "scanning/scanner_reading.h"
+
+#include "model/list_registry.h"
+#include "model/run_log.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+#include "scanning/scanner_progress.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <chrono>
+#include <ctime>
+
+namespace zembrik {
+namespace {
+
+std::u16string Message(int n) { return GetText("NoForm", "ScannerMessages", n); }
+
+std::u16string PathText(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+std::filesystem::path Utf8ToPath(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+} // namespace
+
+ScannerReading::ScannerReading(ScannerReadingHost host, QObject* parent) : QObject(parent), host_(std::move(host))
+{
+    counters_ = host_.counters != nullptr ? host_.counters : &ownCounters_;
+    if (!host_.job) host_.job = RunScannerJob;
+}
+
+ScannerReading::~ScannerReading()
+{
+    if (worker_.joinable()) worker_.join();
+}
+
+long long ScannerReading::Now() const
+{
+    if (host_.clock) return host_.clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void ScannerReading::Changed()
+{
+    if (host_.changed) host_.changed();
+}
+
+bool ScannerReading::waitForIdle(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (ScannerThread) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (ScannerThread) QThread::msleep(1);
+    }
+    return true;
+}
+
+void ScannerReading::WithScannerEngine(std::function<void()> call)
+{
+    if (ScannerThread) {
+        engineCalls_.push_back(std::move(call));
+        return;
+    }
+    call();
+}
+
+bool ScannerReading::StartScannerEvaluation(const std::filesystem::path& path, bool continueFlag, bool consoleFlag)
+{
+    if (StopScanChain) {
+        StopScanChain = false;
+        return false;
+    }
+    if (ScannerThread && (ScannerThreadsRunning != 0 || Closing)) return false;
+    if (Closing) return false;
+
+    running_ = Running{path, continueFlag, consoleFlag, tab.testModeChecked};
+    ScannerJobInput input;
+    input.image = path;
+    input.resultLog = ResultLogPath;
+    input.correctionLog = CorrectionLogPath;
+    input.sheetCounter = ResultRecordSheetCount;
+    input.preview = running_.preview;
+    input.perspective = tab.perspectiveChecked;
+    ScannerThread = true;
+    ++ScannerThreadsRunning;
+    const long long now = Now();
+    CountScannerThreadStart(counters_->scanner, now);
+    CountScannerThreadStart(run_, now);
+
+    if (worker_.joinable()) worker_.join();
+    worker_ = std::thread([this, input, job = host_.job] {
+        ScannerJobOutput out = job(input);
+        QMetaObject::invokeMethod(
+            this, [this, out = std::move(out)] { Completed(out); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ScannerReading::Completed(const ScannerJobOutput& out)
+{
+    if (worker_.joinable()) worker_.join();
+    // The counter moves on unless the record was restarted meanwhile.
+    ResultRecordSheetCount = counterResetPending_ ? 0 : out.sheetCounter;
+    counterResetPending_ = false;
+    const Running job = running_;
+    if (job.preview)
+        ScannerPreviewDone(job, out);
+    else
+        ScannerEvaluationDone(job, out);
+    if (!ScannerThread && onIdle) onIdle();
+}
+
+void ScannerReading::FinishJob(const ScannerJobOutput&)
+{
+    ScannerThread = false;
+    --ScannerThreadsRunning;
+    // Settings changed during the job reach the engine before the next one.
+    while (!engineCalls_.empty()) {
+        auto call = std::move(engineCalls_.front());
+        engineCalls_.pop_front();
+        call();
+    }
+}
+
+void ScannerReading::ShowGood(const ScannerJobOutput& out)
+{
+    tab.red = false;
+    if (out.shownImage.empty()) {
+        tab.image.clear();
+    } else {
+        tab.image = Utf8ToPath(out.shownImage);
+        StoreSheet(out);
+    }
+    if (host_.rejectedFrameCount != nullptr) *host_.rejectedFrameCount = 0;
+    const long long now = Now();
+    CountScannerRead(counters_->scanner, now);
+    CountScannerRead(run_, now);
+}
+
+void ScannerReading::ShowNotRead(const Running& job, bool preview)
+{
+    tab.memo.clear();
+    tab.red = true;
+    if (!job.image.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(job.image, ec)) {
+            tab.image = job.image;
+            tab.memo.push_back(Message(0) + PathText(job.image) + Message(preview ? 6 : 1));
+        } else {
+            tab.image.clear();
+            tab.memo.push_back(Message(2) + PathText(job.image) + Message(3));
+        }
+    }
+    tab.previewButtonsVisible = false;
+    if (host_.playBoing) host_.playBoing();
+}
+
+void ScannerReading::StoreSheet(const ScannerJobOutput& out)
+{
+    if (host_.lists == nullptr) return;
+    ScannerStoreContext context;
+    context.currentMyExam = host_.current != nullptr ? host_.current->CurrentMyExam : nullptr;
+    const long long now = Now();
+    context.now = static_cast<std::uint32_t>(now);
+    if (host_.dateTimeText) context.instanceTimeText = host_.dateTimeText(now);
+    const ScannerStoreResult result = StoreScannerRead(*host_.lists, out.read, context);
+    if (result.exam != nullptr && host_.sheetStored) host_.sheetStored(result);
+}
+
+void ScannerReading::ScannerEvaluationDone(const Running& job, const ScannerJobOutput& out)
+{
+    try {
+        if (!out.text.empty()) {
+            tab.memo.clear();
+            tab.memo.push_back(Utf8ToUtf16(out.text));
+            ShowGood(out);
+            tab.previewButtonsVisible = false;
+        } else {
+            ShowNotRead(job, false);
+        }
+    } catch (const std::exception&) {
+        tab.memo.push_back(GetText("NoForm", "Message", 38));
+    }
+    FinishJob(out);
+
+    if (job.continueFlag && !FolderReadingStopped) {
+        if (search_) {
+            if (const auto name = search_->next()) {
+                CurrentScanFile = ScanFolder / *name;
+                StartScannerEvaluation(CurrentScanFile, job.continueFlag, job.consoleFlag);
+                PrintProgress(false);
+            } else {
+                EndOfRun(job.consoleFlag);
+                return;
+            }
+        }
+        Changed();
+        return;
+    }
+    tab.manualEnabled = tab.loadEnabled = tab.changeDirEnabled = true;
+    tab.perspectiveEnabled = tab.testModeEnabled = true;
+    Changed();
+}
+
+void ScannerReading::ScannerPreviewDone(const Running& job, const ScannerJobOutput& out)
+{
+    tab.perspectiveEnabled = true;
+    if (!out.text.empty()) {
+        tab.memo.clear();
+        tab.memo.push_back(Utf8ToUtf16(out.text));
+        tab.memo.push_back(Message(4) + PathText(job.image) + Message(5));
+        ShowGood(out);
+        tab.previewButtonsVisible = true;
+        tab.testModeEnabled = false;
+    } else {
+        ShowNotRead(job, true);
+    }
+    FinishJob(out);
+    if (StopScanChain) {
+        tab.previewButtonsVisible = false;
+        tab.testModeEnabled = true;
+        tab.memo.clear();
+        tab.image.clear();
+        StopScanChain = false;
+    } else {
+        StartScannerEvaluation(CurrentScanFile, job.continueFlag, job.consoleFlag);
+    }
+    Changed();
+}
+
+void ScannerReading::EndOfRun(bool consoleFlag)
+{
+    tab.perspectiveEnabled = tab.testModeEnabled = true;
+    search_.reset();
+    tab.changeDirEnabled = tab.manualEnabled = tab.loadEnabled = true;
+    FolderReadingStopped = true;
+    tab.startShowsPause = false;
+    if (host_.startStatsUpload) host_.startStatsUpload();
+    PrintProgress(true);
+    Changed();
+    if (consoleFlag) {
+        if (host_.console) host_.console("\nFinished image processing, exiting ... \n");
+        WriteRunLog("Finished image processing, exiting ...");
+        CloseRunLog();
+        if (host_.finished) host_.finished();
+    }
+}
+
+void ScannerReading::PrintProgress(bool finalLine)
+{
+    const int total = BatchFileCount > 0 ? BatchFileCount : runFileCount_;
+    const std::string line = BatchProgressLine(run_, total, finalLine);
+    if (running_.consoleFlag) {
+        if (host_.console) host_.console("Processed so far " + line + "\r");
+        WriteRunLog("Processed so far " + line);
+    }
+    if (total > 0) {
+        const long long left = static_cast<long long>(
+            (total - run_.ReadCount) * (run_.ReadCount > 0 ? double(run_.ThreadCreateCount) / run_.ReadCount : 1.0) *
+            run_.AverageThreadServiceTime);
+        char clock[32];
+        std::snprintf(clock, sizeof clock, "%02lld:%02lld:%02lld", left / 3600, left / 60 % 60, left % 60);
+        tab.progress = Utf16ToUtf8(
+            FormatUiText(Message(7), {std::int64_t{run_.ReadCount}, std::int64_t{total}, Utf8ToUtf16(clock)}));
+    }
+}
+
+void ScannerReading::StartRecordIfOff()
+{
+    if (!ResultLogOn) StartTextRecordClick();
+}
+
+int ScannerReading::StartBatchFolderReading()
+{
+    counters_->camera = {};
+    counters_->scanner = {};
+    counters_->LastCameraReadTime = 0;
+    run_ = {};
+    if (FolderReadingStopped) {
+        FolderReadingStopped = false;
+        StartRecordIfOff();
+    } else {
+        FolderReadingStopped = true;
+        return 0;
+    }
+    BatchFileCount = static_cast<int>(ScanFolderSearch(ScanFolder).count());
+    search_.emplace(ScanFolder);
+    const auto first = search_->next();
+    if (!first) {
+        FolderReadingStopped = true;
+        search_.reset();
+        return BatchFileCount;
+    }
+    CurrentScanFile = ScanFolder / *first;
+    StartScannerEvaluation(CurrentScanFile, true, true);
+    return BatchFileCount;
+}
+
+void ScannerReading::StartBtnClick()
+{
+    if (FolderReadingStopped) {
+        tab.startShowsPause = true;
+        FolderReadingStopped = false;
+        StartRecordIfOff();
+    } else {
+        tab.startShowsPause = false;
+        FolderReadingStopped = true;
+        tab.perspectiveEnabled = tab.testModeEnabled = true;
+        Changed();
+        return;
+    }
+    tab.perspectiveChecked = true;
+    tab.perspectiveEnabled = tab.testModeEnabled = false;
+
+    auto startFile = [this](const std::filesystem::path& name) {
+        tab.manualEnabled = tab.loadEnabled = tab.changeDirEnabled = false;
+        CurrentScanFile = ScanFolder / name;
+        StartScannerEvaluation(CurrentScanFile, true, false);
+    };
+    if (!search_) {
+        search_.emplace(ScanFolder);
+        run_ = {};
+        runFileCount_ = static_cast<int>(search_->count());
+        const auto name = search_->next();
+        if (!name) {
+            search_.reset();
+            tab.startShowsPause = false;
+            FolderReadingStopped = true;
+            tab.perspectiveEnabled = tab.testModeEnabled = true;
+        } else {
+            startFile(*name);
+        }
+    } else if (const auto name = search_->next()) {
+        startFile(*name);
+    } else {
+        search_.reset();
+        if (host_.ask && host_.ask(19)) {
+            search_.emplace(ScanFolder);
+            run_ = {};
+            runFileCount_ = static_cast<int>(search_->count());
+            if (const auto again = search_->next()) {
+                startFile(*again);
+            } else {
+                search_.reset();
+                tab.startShowsPause = false;
+                FolderReadingStopped = true;
+                tab.perspectiveEnabled = tab.testModeEnabled = true;
+            }
+        }
+    }
+    Changed();
+}
+
+void ScannerReading::ManuelReadSuccessiveClick()
+{
+    StartRecordIfOff();
+    tab.perspectiveChecked = true;
+    auto startFile = [this](const std::filesystem::path& name) {
+        CurrentScanFile = ScanFolder / name;
+        tab.dialogFile = CurrentScanFile;
+        tab.manualEnabled = false;
+        StartScannerEvaluation(CurrentScanFile, false, false);
+    };
+    if (!search_) {
+        search_.emplace(ScanFolder);
+        if (const auto name = search_->next())
+            startFile(*name);
+        else
+            search_.reset();
+    } else if (const auto name = search_->next()) {
+        startFile(*name);
+    } else {
+        search_.reset();
+        tab.changeDirEnabled = tab.manualEnabled = tab.loadEnabled = true;
+        FolderReadingStopped = true;
+        tab.startShowsPause = false;
+        if (host_.ask && host_.ask(19)) {
+            search_.emplace(ScanFolder);
+            if (const auto again = search_->next())
+                startFile(*again);
+            else
+                search_.reset();
+        }
+    }
+    Changed();
+}
+
+void ScannerReading::LoadScanFile(const std::filesystem::path& chosen)
+{
+    CurrentScanFile = chosen;
+    tab.perspectiveChecked = true;
+    StartRecordIfOff();
+    StartScannerEvaluation(CurrentScanFile, false, false);
+    Changed();
+}
+
+void ScannerReading::ChangeScanDir(const std::filesystem::path& chosen)
+{
+    search_.reset();
+    std::error_code ec;
+    if (chosen.empty()) {
+        // Nothing chosen: the folder stays.
+    } else if (std::filesystem::is_directory(chosen, ec))
+        ScanFolder = chosen;
+    else if (chosen.has_parent_path())
+        ScanFolder = chosen.parent_path();
+    if (host_.saveScannerAdjustments) host_.saveScannerAdjustments();
+    Changed();
+}
+
+void ScannerReading::StartTextRecordClick()
+{
+    if (ResultLogOn) {
+        ResultLogOn = false;
+    } else {
+        const std::time_t t = static_cast<std::time_t>(Now());
+        std::tm local{};
+        localtime_r(&t, &local);
+        const ResultRecordPaths paths = ResultRecordNames(ScanFolder, local);
+        ResultLogPath = paths.result;
+        CorrectionLogPath = paths.correction;
+        (void)CreateResultRecord(paths);
+        ResultLogOn = true;
+    }
+    tab.recordOn = ResultLogOn;
+    // A running job keeps counting into its own copy; the reset waits for it.
+    if (ScannerThread)
+        counterResetPending_ = true;
+    else
+        ResultRecordSheetCount = 0;
+    Changed();
+}
+
+std::filesystem::path ScannerReading::ResultFileToShow() const
+{
+    std::error_code ec;
+    if (ResultLogPath.empty() || !std::filesystem::exists(ResultLogPath, ec)) return {};
+    return ResultLogPath;
+}
+
+void ScannerReading::TestModeClick(bool checked)
+{
+    tab.testModeChecked = checked;
+    Changed();
+}
+
+void ScannerReading::PerspectiveVerificationClick(bool checked) { tab.perspectiveChecked = checked; }
+
+void ScannerReading::ClosePreviewBtnClick()
+{
+    tab.testModeEnabled = true;
+    tab.testModeChecked = false;
+    tab.perspectiveChecked = true;
+    StopScanChain = true;
+    Changed();
+}
+
+void ScannerReading::ReadOnceWithCurrentSettingsBtnClick()
+{
+    tab.testModeEnabled = true;
+    tab.testModeChecked = false;
+    Changed();
+}
+
+} // namespace zembrik

@@ -1,0 +1,162 @@
+#pragma once
+// Scanner and image-file reading without widgets: every image file (a
+// scanned page, a chosen file, the scan folder's files one by one or
+// automatically, the batch run) goes through one scanner job on a worker;
+// its completion, queued back to this object's thread, shows the result,
+// stores the sheet and goes on with the folder. The scanner tab draws
+// `tab`; batch mode reads the console lines.
+
+#include "model/current_selections.h"
+#include "model/usage_statistics.h"
+#include "scanning/result_record.h"
+#include "scanning/scan_folder_search.h"
+#include "scanning/scanner_job.h"
+
+#include <QObject>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zembrik {
+
+struct ListRegistry;
+
+// What the scanner tab shows; `changed` tells it to draw again.
+struct ScannerTabState {
+    std::vector<std::u16string> memo;
+    bool red = false;
+    // The picture shown; empty: blank.
+    std::filesystem::path image;
+    bool previewButtonsVisible = false;
+    bool testModeChecked = false, testModeEnabled = true;
+    bool perspectiveChecked = true, perspectiveEnabled = true;
+    bool manualEnabled = true, loadEnabled = true, changeDirEnabled = true;
+    // "Duraklat" while automatic reading runs.
+    bool startShowsPause = false;
+    bool recordOn = false;
+    // The file the open dialog shows.
+    std::filesystem::path dialogFile;
+    // Automatic reading: files done of all and the time left.
+    std::string progress;
+};
+
+struct ScannerReadingHost {
+    ListRegistry* lists = nullptr;
+    CurrentSelections* current = nullptr;
+    // The usage counters; null: kept here.
+    ReadingCounters* counters = nullptr;
+    // The camera road's count of rejected frames, zeroed by a good read.
+    int* rejectedFrameCount = nullptr;
+    // Seconds since 1970; null: the system clock.
+    std::function<long long()> clock;
+    std::function<std::u16string(long long seconds)> dateTimeText;
+    // The tab's state changed.
+    std::function<void()> changed;
+    // A read was stored (or named a student or exam): the lists follow.
+    std::function<void(const ScannerStoreResult&)> sheetStored;
+    std::function<void()> playBoing;
+    // A yes/no question by its message number; true for Yes.
+    std::function<bool(int message)> ask;
+    std::function<void()> startStatsUpload;
+    // Batch mode: console text (no line end added) and the end of the run.
+    std::function<void(const std::string&)> console;
+    std::function<void()> finished;
+    // Writes the scanner settings file (the folder choice keeps it).
+    std::function<void()> saveScannerAdjustments;
+    // Replaces the engine job (tests, benchmarks).
+    std::function<ScannerJobOutput(const ScannerJobInput&)> job;
+};
+
+class ScannerReading : public QObject {
+    Q_OBJECT
+public:
+    explicit ScannerReading(ScannerReadingHost host, QObject* parent = nullptr);
+    ~ScannerReading() override;
+
+    ScannerTabState tab;
+
+    bool ScannerThread = false;
+    int ScannerThreadsRunning = 0;
+    bool StopScanChain = false;
+    bool Closing = false;
+    bool FolderReadingStopped = true;
+    std::filesystem::path CurrentScanFile;
+    std::filesystem::path ScanFolder;
+    std::filesystem::path ResultLogPath;
+    std::filesystem::path CorrectionLogPath;
+    bool ResultLogOn = false;
+    int ResultRecordSheetCount = 0;
+    int BatchFileCount = 0;
+
+    const CounterGroup& counters() const { return counters_->scanner; }
+    bool searchOpen() const { return search_.has_value(); }
+    // The job waits for the running evaluation to finish; true when none runs.
+    bool waitForIdle(int milliseconds);
+
+    // The road.
+    bool StartScannerEvaluation(const std::filesystem::path& path, bool continueFlag, bool consoleFlag);
+    int StartBatchFolderReading();
+
+    // Commands of the tab.
+    void StartBtnClick();
+    void ManuelReadSuccessiveClick();
+    // After the file dialog: the chosen file.
+    void LoadScanFile(const std::filesystem::path& chosen);
+    // After the folder dialog: a file of the new folder (or the folder).
+    void ChangeScanDir(const std::filesystem::path& chosen);
+    void StartTextRecordClick();
+    // The result file to open with the viewer; empty when there is none.
+    std::filesystem::path ResultFileToShow() const;
+    void TestModeClick(bool checked);
+    void PerspectiveVerificationClick(bool checked);
+    void ClosePreviewBtnClick();
+    void ReadOnceWithCurrentSettingsBtnClick();
+
+    // Called after a completion that left no job running (the scanned
+    // pages waiting their turn).
+    std::function<void()> onIdle;
+
+    // Runs `call` on the scanner engine now, or after the running
+    // evaluation when one runs (the engine has no lock of its own).
+    void WithScannerEngine(std::function<void()> call);
+
+private:
+    struct Running {
+        std::filesystem::path image;
+        bool continueFlag = false;
+        bool consoleFlag = false;
+        bool preview = false;
+    };
+    void Completed(const ScannerJobOutput& out);
+    void ScannerEvaluationDone(const Running& job, const ScannerJobOutput& out);
+    void ScannerPreviewDone(const Running& job, const ScannerJobOutput& out);
+    void ShowGood(const ScannerJobOutput& out);
+    void ShowNotRead(const Running& job, bool preview);
+    void StoreSheet(const ScannerJobOutput& out);
+    void FinishJob(const ScannerJobOutput& out);
+    void EndOfRun(bool consoleFlag);
+    void PrintProgress(bool finalLine);
+    void StartRecordIfOff();
+    long long Now() const;
+    void Changed();
+
+    ScannerReadingHost host_;
+    ReadingCounters ownCounters_;
+    ReadingCounters* counters_ = nullptr;
+    // Progress of the automatic run or the batch run.
+    CounterGroup run_;
+    int runFileCount_ = 0;
+    std::optional<ScanFolderSearch> search_;
+    Running running_;
+    std::thread worker_;
+    bool counterResetPending_ = false;
+    std::deque<std::function<void()>> engineCalls_;
+};
+
+} // namespace zembrik

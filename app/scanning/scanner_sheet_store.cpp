@@ -1,0 +1,88 @@
+#include "scanning/scanner_sheet_store.h"
+
+#include "model/list_registry.h"
+#include "model/utf.h"
+#include "scoring/scanner_sheet.h"
+
+namespace zembrik {
+namespace {
+
+std::u16string Bounded(const std::string& utf8, std::size_t most)
+{
+    std::u16string text = Utf8ToUtf16(utf8);
+    if (text.size() > most) text.resize(most);
+    return text;
+}
+
+bool AllBlankAnswers(const Scan* sheet)
+{
+    for (char16_t c : sheet->Answers.view())
+        if (c != u'_') return false;
+    return true;
+}
+
+} // namespace
+
+int BookletOfLetter(char letter) { return letter >= 'A' && letter <= 'D' ? letter - 'A' + 1 : 0; }
+
+ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead& read,
+                                    const ScannerStoreContext& context)
+{
+    ScannerStoreResult result;
+    const std::u16string answers = Bounded(read.answers, 200);
+    const std::u16string examCode = Bounded(read.examCode, 30);
+    const char16_t part = static_cast<char16_t>(u'0' + read.session);
+    const int booklet = BookletOfLetter(read.set);
+
+    Exam* exam = FindExamByInstanceId(lists, read.instanceId);
+    School* school = FindSchool(lists, read.schoolId);
+    if (school == nullptr) return result;
+    if (exam == nullptr && context.currentMyExam != nullptr) {
+        exam = context.currentMyExam;
+        result.ownExam = true;
+    }
+    if (exam == nullptr) return result;
+    result.exam = exam;
+
+    ExamInstance* instance = exam->instances.head;
+    if (instance == nullptr) {
+        instance = NewExamInstance();
+        instance->InstanceID = exam->instances.tail != nullptr ? exam->instances.tail->InstanceID + 1 : 1;
+        instance->ITS.assign(context.instanceTimeText);
+        instance->CTS = context.now;
+        AppendExamInstance(exam, instance);
+    }
+    result.instance = instance;
+
+    Student* student = FindStudentByNumber(lists, read.studentNumber, read.schoolId);
+    if (student == nullptr) return result;
+    result.student = student;
+
+    Scan* sheet = FindScan(instance, student->SID);
+    const bool existed = sheet != nullptr;
+    if (!existed) {
+        sheet = NewScan();
+        AppendScan(instance, sheet);
+    }
+    sheet->SID = student->SID;
+    sheet->Set = booklet;
+    sheet->ECode.assign(examCode);
+    sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, existed, answers);
+
+    instance->LastModified = context.now;
+    ++instance->Revision;
+    if (AllBlankAnswers(sheet)) {
+        RemoveScan(instance, sheet);
+        result.removed = true;
+        return result;
+    }
+    result.sheet = sheet;
+    result.newSheet = !existed;
+    if (!existed) {
+        instance->SendStatus = 0;
+        instance->STS.clear();
+    }
+    return result;
+}
+
+} // namespace zembrik

@@ -1,0 +1,255 @@
+#include "shell/main_win_scanner.h"
+
+#include "shell/main_win.h"
+
+#include "common/atomic_file.h"
+#include "lists/catalogue_lists.h"
+#include "lists/list_sort.h"
+#include "lists/own_exam_lists.h"
+#include "model/list_registry.h"
+#include "model/settings_files.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/qt_text.h"
+#include "reading/camera_reading.h"
+#include "scanning/optical_export.h"
+#include "scanning/optical_read.h"
+#include "scanning/optical_text_codec.h"
+#include "scanning/pdf_opt_form.h"
+#include "scanning/scanner_tab.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <ctime>
+
+namespace zembrik {
+namespace {
+
+QWidget* ScannersPage(MainWin& w)
+{
+    for (int i = 0; i < w.tabs()->count(); ++i)
+        if (w.tabs()->widget(i)->objectName() == QLatin1String("ScannersTab")) return w.tabs()->widget(i);
+    return nullptr;
+}
+
+int RowOf(const std::vector<ListRow>& rows, int id)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == id) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+bool SaveScannerSettings(MainWin& w, const AdjustmentInfo& a, const std::filesystem::path& scanFolder)
+{
+    const std::u8string folder = scanFolder.u8string();
+    const std::u16string text =
+        toU16(QString::fromUtf8(reinterpret_cast<const char*>(folder.data()), static_cast<qsizetype>(folder.size())));
+    return SaveScannerAdjustments(a, text, w.state.folders.DbFolder / "ScannerAdjustments.xml").ok;
+}
+
+// The lists follow a stored read: its exam's row becomes current (unless
+// it is already), the student's row is rescored and the list sorted by score.
+void FollowRead(MainWin& w, const ScannerStoreResult& r)
+{
+    if (r.instance == nullptr) return;
+    CatalogueLists& lists = w.catalogueLists();
+    if (r.newSheet) {
+        if (r.ownExam)
+            w.ownExamLists().SheetAdded(*r.instance);
+        else
+            lists.SheetAdded(*r.instance);
+    }
+    if (r.ownExam) {
+        if (w.state.current.CurrentMyExam != r.exam) {
+            const int row = RowOf(w.ownExamLists().examRows(), r.exam->EID);
+            if (row > 0) w.ownExamLists().MyExamListGridSelectCell(row);
+        }
+    } else if (w.state.current.CurrentExam != r.exam) {
+        const int row = RowOf(lists.examRows(), r.exam->EID);
+        if (row > 0) {
+            lists.ExamListGridSelectCell(0);
+            lists.ExamListGridSelectCell(row);
+        }
+    }
+    if (r.student == nullptr) return;
+    const int row = RowOf(lists.studentRows(), r.student->SID);
+    if (row <= 0) return;
+    lists.ShowStudentScoreRow(r.exam, r.sheet, row);
+    lists.StudentList1SelectCell(row);
+    lists.SortSelect->setCurrentIndex(2);
+    lists.OrderSelect->setCurrentIndex(1);
+    lists.SortSelectChange();
+}
+
+QString Message(int n) { return toQString(GetText("NoForm", "Message", n)); }
+
+OpticalReadContext ReadContext()
+{
+    OpticalReadContext c;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    c.now = static_cast<std::uint32_t>(now);
+    c.instanceTimeText = toU16(DateCellText(now));
+    return c;
+}
+
+std::filesystem::path ChooseOpticalFile(MainWin& w)
+{
+    const QString chosen =
+        AppDialogs().chooseOpenFile(&w, toQString(GetText("mainWin", "OptikFileOpen", 0)),
+                                    QString::fromStdString(w.state.folders.OptikFolder.string()),
+                                    toQString(GetText("mainWin", "OptikFileOpen", 1)) + QStringLiteral(" (*.txt)"));
+    const QByteArray utf8 = chosen.toUtf8();
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// After a file: its exam's row is made current, and a file that could not
+// be read or stored nothing is named in the status bar.
+void AfterOpticalFile(MainWin& w, const std::filesystem::path& file, const OpticalReadResult& r, bool ownExam)
+{
+    if (!r.opened || r.linesStored == 0)
+        w.ShowStatus(toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 8),
+                                            {toU16(QString::fromStdString(file.filename().string()))})));
+    if (r.stopped || r.lastExam == nullptr) return;
+    if (ownExam) {
+        const int row = RowOf(w.ownExamLists().examRows(), r.lastExam->EID);
+        if (row > 0) w.ownExamLists().MyExamListGridSelectCell(row);
+    } else {
+        CatalogueLists& lists = w.catalogueLists();
+        const int row = RowOf(lists.examRows(), r.lastExam->EID);
+        if (row > 0) {
+            lists.ExamListGridSelectCell(0);
+            lists.ExamListGridSelectCell(row);
+        }
+    }
+}
+
+void OpticalReadClick(MainWin& w)
+{
+    const auto file = ChooseOpticalFile(w);
+    if (file.empty()) return;
+    AfterOpticalFile(w, file, ReadCatalogueOpticalFile(Lists(), file, ReadContext()), false);
+}
+
+void OpticRead2Click(MainWin& w)
+{
+    const auto file = ChooseOpticalFile(w);
+    if (file.empty()) return;
+    AfterOpticalFile(w, file, ReadOpticalFile2(Lists(), file, ReadContext()), false);
+}
+
+bool SelectionMissing(MainWin& w, bool ownExamEnough)
+{
+    const CurrentSelections& c = w.state.current;
+    if (ownExamEnough && c.CurrentMyExam != nullptr) return false;
+    if (c.CurrentSchool == nullptr || (c.CurrentExam == nullptr && c.CurrentMyExam == nullptr)) {
+        AppDialogs().showError(&w, Message(c.CurrentSchool == nullptr ? 28 : 29),
+                               toQString(GetText("NoForm", "MessageHdr", 0)));
+        return true;
+    }
+    return false;
+}
+
+void ReadOpticForSelectedClick(MainWin& w)
+{
+    if (SelectionMissing(w, false)) return;
+    const auto file = ChooseOpticalFile(w);
+    if (file.empty()) return;
+    const CurrentSelections& c = w.state.current;
+    Exam* exam = c.CurrentExam != nullptr ? c.CurrentExam : c.CurrentMyExam;
+    AfterOpticalFile(w, file, ReadCatalogueOpticalFile(Lists(), file, ReadContext(), exam, c.CurrentSchool),
+                     c.CurrentExam == nullptr);
+}
+
+void ReadOpticForSelectedMyExamClick(MainWin& w)
+{
+    if (SelectionMissing(w, true)) return;
+    const auto file = ChooseOpticalFile(w);
+    if (file.empty() || w.state.current.CurrentMyExam == nullptr) return;
+    AfterOpticalFile(w, file, ReadMyExamOpticalFile(Lists(), file, ReadContext(), w.state.current.CurrentMyExam), true);
+}
+
+void ExportOptical(MainWin& w, bool ownExam)
+{
+    const CurrentSelections& c = w.state.current;
+    int count = 0;
+    const std::u16string text =
+        ownExam
+            ? BuildMyExamOpticalExportText(Lists(), u"", c.CurrentSchool, c.CurrentMyExam, c.CurrentMyInstance, count)
+            : BuildOpticalExportText(Lists(), u"", c.CurrentSchool, c.CurrentExam, c.CurrentInstance, count);
+    if (count == 0) return;
+    const Exam* exam = ownExam ? c.CurrentMyExam : c.CurrentExam;
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const std::filesystem::path file =
+        w.state.folders.OptikFolder / OpticalExportFileName(GetText("NoForm", "MiscItems", 22),
+                                                            c.CurrentSchool != nullptr ? c.CurrentSchool->ScID : -1,
+                                                            exam->EID, ownExam, local);
+    const FileWriteResult written = WriteWholeFile(file, EncodeCodePage(text, kOpticalCodePage));
+    if (!written) {
+        w.ShowStatus(toQString(GetText("NoForm", "ReadingMessages", 7)) + QLatin1Char(' ') +
+                     QString::fromStdString(file.string()));
+        return;
+    }
+    AppFileOpener().openFile(file);
+}
+
+void BuildOpticalMenu(MainWin& w)
+{
+    QMenu* menu = w.menuBar()->addMenu(toQString(GetText("mainWin", "FileMenu", 0)));
+    menu->menuAction()->setObjectName(QStringLiteral("FileMenu"));
+    const struct {
+        const char* name;
+        void (*run)(MainWin&);
+    } items[] = {{"OpticalRead", OpticalReadClick},
+                 {"ReadOpticForSelected", ReadOpticForSelectedClick},
+                 {"ReadOpticForSelectedMyExam", ReadOpticForSelectedMyExamClick},
+                 {"OpticRead2", OpticRead2Click}};
+    for (const auto& item : items) {
+        QAction* action = menu->addAction(toQString(GetText("mainWin", item.name, 0)));
+        action->setObjectName(QString::fromLatin1(item.name));
+        QObject::connect(action, &QAction::triggered, &w, [&w, run = item.run] { run(w); });
+    }
+    QObject::connect(w.catalogueLists().ExportOpticalBtn, &QPushButton::clicked, &w, [&w] { ExportOptical(w, false); });
+    QObject::connect(w.ownExamLists().ExportMyExamOpticalBtn, &QPushButton::clicked, &w,
+                     [&w] { ExportOptical(w, true); });
+}
+
+} // namespace
+
+MainWinScanner BuildScannerTab(MainWin& w)
+{
+    MainWinScanner parts;
+    BuildOpticalMenu(w);
+    QWidget* page = ScannersPage(w);
+    if (page == nullptr) return parts;
+    ScannerTabHost host;
+    host.page = page;
+    host.scanFolder = w.state.folders.ScanFolder;
+    host.reading.lists = &Lists();
+    host.reading.current = &w.state.current;
+    host.reading.rejectedFrameCount = &w.cameraReading().RejectedFrameCount;
+    host.reading.dateTimeText = [](long long seconds) { return toU16(DateCellText(seconds)); };
+    host.reading.sheetStored = [&w](const ScannerStoreResult& r) { FollowRead(w, r); };
+    host.reading.playBoing = [&w] { w.cameraReading().PlayBoingSound(); };
+    host.adjustments.values = &Adjustments;
+    host.scanners = true;
+    host.saveSettings = [&w](const AdjustmentInfo& a, const std::filesystem::path& folder) {
+        return SaveScannerSettings(w, a, folder);
+    };
+    parts.tab = new ScannerTab(host, &w);
+    parts.pdfOptions = new PdfOptForm(
+        Adjustments, [&w, tab = parts.tab] { (void)SaveScannerSettings(w, Adjustments, tab->reading().ScanFolder); },
+        &w);
+    return parts;
+}
+
+} // namespace zembrik

@@ -1,0 +1,121 @@
+// The main window's optical commands and exports, and its scanner tab.
+
+#include "shell/main_win.h"
+
+#include "datagen/scan_fixture.h"
+#include "lists/catalogue_lists.h"
+#include "model/language_file.h"
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/qt_text.h"
+#include "scanning/scanner_tab.h"
+#include "support/temp_dir.h"
+
+#include "../platform/qt_app.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zembrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWinScannerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_tr.xml"));
+        SetAppDialogs(&dialogs);
+        SetAppFileOpener(&opener);
+        FreeDatabase(Lists());
+        fs::create_directories(dir.path() / "db");
+        fs::create_directories(dir.path() / "optik");
+        datagen::ScanFixtureRequest r;
+        r.schoolId = 77;
+        r.instanceId = 4321;
+        r.numbers = {"0012", "0345"};
+        r.classSize = 3;
+        fixture = datagen::MakeScanFixture(Lists(), r);
+    }
+    void TearDown() override
+    {
+        SetAppDialogs(nullptr);
+        SetAppFileOpener(nullptr);
+        FreeDatabase(Lists());
+    }
+    QAction* Action(MainWin& w, const char* name) { return w.findChild<QAction*>(QString::fromLatin1(name)); }
+
+    test::QtApp app;
+    test::TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    RecordingFileOpener opener;
+    datagen::ScanFixture fixture;
+};
+
+TEST_F(MainWinScannerTest, MenuReadsAnOpticalFileAndNamesOneThatStoresNothing)
+{
+    MainWin w(dir.path());
+    ASSERT_NE(w.scanner().tab, nullptr);
+    EXPECT_EQ(w.scanner().tab->reading().ScanFolder, dir.path() / "scanned");
+    const fs::path good = dir.path() / "optik" / "good.txt";
+    std::ofstream(good) << "000077004321000012 A" << std::string(60, 'B') << "\r\n";
+    const fs::path empty = dir.path() / "optik" / "empty.txt";
+    std::ofstream(empty) << "999999999999000012 A" << std::string(60, 'B') << "\r\n";
+
+    dialogs.chooseFile(QString::fromStdString(good.string()));
+    Action(w, "OpticalRead")->trigger();
+    const Student* s = FindStudentByNumber(Lists(), 12, 77);
+    const Scan* sheet = FindScan(fixture.exam->instances.head, s->SID);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Answers.utf8(), std::string(60, 'B'));
+    EXPECT_TRUE(w.statusBar1()->currentMessage().isEmpty());
+
+    dialogs.chooseFile(QString::fromStdString(empty.string()));
+    Action(w, "OpticRead2")->trigger();
+    EXPECT_TRUE(w.statusBar1()->currentMessage().contains(QStringLiteral("empty.txt")));
+
+    // Reading into the selected exam needs a school first.
+    Action(w, "ReadOpticForSelected")->trigger();
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown().back().text, toQString(GetText("NoForm", "Message", 28)));
+}
+
+TEST_F(MainWinScannerTest, ExportWritesThePlainNamedFileAtomicallyAndOpensIt)
+{
+    MainWin w(dir.path());
+    Scan* sheet = NewScan();
+    sheet->SID = FindStudentByNumber(Lists(), 12, 77)->SID;
+    sheet->Set = 1;
+    sheet->Answers.assign(u"ABC");
+    AppendScan(fixture.exam->instances.head, sheet);
+    w.state.current.CurrentExam = fixture.exam;
+    w.state.current.CurrentInstance = fixture.exam->instances.head;
+    emit w.catalogueLists().ExportOpticalBtn->clicked();
+    ASSERT_EQ(opener.opened.size(), 1u);
+    const fs::path file = opener.opened[0].toLocalFile().toStdString();
+    EXPECT_EQ(file.parent_path(), dir.path() / "optik");
+    EXPECT_TRUE(file.filename().string().starts_with("Optik_504321_2") && file.filename().string().ends_with(".txt"))
+        << file;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str().substr(0, 23), "000077004321000012 AABC");
+
+    // No sheet: no file.
+    RemoveScan(fixture.exam->instances.head, sheet);
+    emit w.catalogueLists().ExportOpticalBtn->clicked();
+    EXPECT_EQ(opener.opened.size(), 1u);
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,532 @@
+// Optical-reader text files: the line layouts read by hand-written lines,
+// their encodings, the exports' columns, and exports read back.
+
+#include "scanning/optical_export.h"
+#include "scanning/optical_read.h"
+#include "scanning/optical_text_codec.h"
+
+#include "datagen/scan_fixture.h"
+#include "model/exam_lookups.h"
+#include "model/list_registry.h"
+#include "model/utf.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zembrik {
+namespace {
+
+constexpr std::uint32_t kNow = 1'800'000'000;
+
+std::u16string U(std::string_view ascii) { return Utf8ToUtf16(ascii); }
+
+std::string Pad(std::string text, std::size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
+TEST(OpticalCodec, LinesAndEncodings)
+{
+    // Byte lines stop after '\n' or at 499 bytes.
+    const std::string longLine(600, 'x');
+    const auto pieces = SplitByteLines("ab\r\ncd\n" + longLine + "\nz");
+    ASSERT_EQ(pieces.size(), 5u);
+    EXPECT_EQ(pieces[0], "ab\r\n");
+    EXPECT_EQ(pieces[1], "cd\n");
+    EXPECT_EQ(pieces[2].size(), 499u);
+    EXPECT_EQ(pieces[3].size(), 102u);
+    EXPECT_EQ(pieces[4], "z");
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } utf16[] = {
+        {"little-endian mark", std::string("\xFF\xFE"
+                                           "a\0\x5F\x01\n\0b\0",
+                                           10)},
+        {"big-endian mark", std::string("\xFE\xFF\0a\x01\x5F\0\n\0b", 10)},
+        {"no mark: little-endian", std::string("a\0\x5F\x01\n\0b\0", 8)},
+    };
+    for (const Case& c : utf16) {
+        const auto lines = SplitUtf16Lines(c.bytes);
+        ASSERT_EQ(lines.size(), 2u) << c.name;
+        EXPECT_EQ(lines[0], u"a\u015F\n") << c.name;
+        EXPECT_EQ(lines[1], u"b") << c.name;
+    }
+
+    // Windows-1254: ş ğ İ ı.
+    EXPECT_EQ(DecodeCodePage("\xFE\xF0\xDD\xFD", kOpticalCodePage), u"şğİı");
+    EXPECT_EQ(EncodeCodePage(u"Ayşe Ğ\u4E2D", kOpticalCodePage), "Ay\xFE"
+                                                                 "e \xD0?");
+    EXPECT_EQ(LineContent(u"ab\r\n"), u"ab");
+    EXPECT_EQ(LineContent(u"ab"), u"ab");
+}
+
+// A school (77) with a class of grade 12: students 12, 345 and the class
+// filler; a catalogue exam (IID 4321) and an own exam, each of three
+// sections of 20 questions and booklets A-D.
+class Optical : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        datagen::ScanFixtureRequest r;
+        r.schoolId = 77;
+        r.instanceId = 4321;
+        r.numbers = {"0012", "0345"};
+        r.classSize = 3;
+        fixture = datagen::MakeScanFixture(lists, r);
+        context.now = kNow;
+        context.instanceTimeText = u"now";
+    }
+    // A catalogue answer line: head, part, booklet, fields.
+    static std::u16string CatalogueLine(int number, char part, char booklet, const std::string& fields,
+                                        const char* end = "\r\n")
+    {
+        char head[32];
+        std::snprintf(head, sizeof head, "%06d%06d00%04d%c%c", 77, 4321, number, part, booklet);
+        return U(head + fields + end);
+    }
+    Scan* SheetOf(const Exam* exam, int number) const
+    {
+        const Student* s = FindStudentByNumber(lists, number, 77);
+        return s != nullptr && exam->instances.head != nullptr ? FindScan(exam->instances.head, s->SID) : nullptr;
+    }
+    std::string Answers(const Exam* exam, int number) const
+    {
+        const Scan* sheet = SheetOf(exam, number);
+        return sheet != nullptr ? sheet->Answers.utf8() : "<none>";
+    }
+    const std::string& KeyOf(int set) const
+    {
+        static std::string text;
+        for (const AnswerKey* k = fixture.exam->answerKeys.head; k != nullptr; k = k->next)
+            if (k->Set == set) text = k->Answers.utf8();
+        return text;
+    }
+
+    ListRegistry lists;
+    datagen::ScanFixture fixture;
+    OpticalReadContext context;
+    OpticalReadResult result;
+};
+
+TEST_F(Optical, CatalogueLinesBecomeSheets)
+{
+    const std::string a20(20, 'A'), b20(20, 'B'), c20(20, 'C');
+    std::vector<std::u16string> lines = {
+        CatalogueLine(12, ' ', 'B', a20 + b20 + c20 + "Ali           Kaya          "),
+        // Unknown student: skipped.
+        CatalogueLine(9998, ' ', 'A', a20),
+        // The last line without its line feed keeps its last answer; the
+        // fields past the line's end are blanks.
+        CatalogueLine(345, ' ', 'C', "ABCD" + std::string(16, ' ') + "E", ""),
+    };
+    ReadCatalogueOpticalLines(lists, lines, context, nullptr, nullptr, result);
+    EXPECT_EQ(Answers(fixture.exam, 12), a20 + b20 + c20);
+    EXPECT_EQ(SheetOf(fixture.exam, 12)->Set, 2);
+    EXPECT_EQ(SheetOf(fixture.exam, 12)->ECode.utf8(), "00007700432100");
+    EXPECT_EQ(Answers(fixture.exam, 345), "ABCD" + std::string(16, '_') + "E" + std::string(39, '_'));
+    EXPECT_EQ(result.linesStored, 2);
+    EXPECT_EQ(result.lastExam, fixture.exam);
+    ExamInstance* instance = fixture.exam->instances.head;
+    EXPECT_EQ(instance->scans.count, 2);
+    EXPECT_EQ(instance->LastModified, kNow);
+    EXPECT_EQ(instance->SendStatus, 0) << "new sheets mark the instance unsent";
+    EXPECT_EQ(result.touched.count(instance), 1u);
+}
+
+TEST_F(Optical, CatalogueBookletsAndBlankLines)
+{
+    // A line whose booklet is blank takes the key it matches best.
+    const std::string keyC = KeyOf(3);
+    ReadCatalogueOpticalLines(lists, {CatalogueLine(12, ' ', ' ', keyC.substr(0, 60))}, context, nullptr, nullptr,
+                              result);
+    EXPECT_EQ(SheetOf(fixture.exam, 12)->Set, 3);
+    // An exam with one booklet: booklet B gives 0.
+    while (fixture.exam->answerKeys.count > 1) RemoveAnswerKey(fixture.exam, fixture.exam->answerKeys.tail);
+    // (A line of 39 characters or less would be a fill-in line.)
+    ReadCatalogueOpticalLines(lists, {CatalogueLine(345, ' ', 'B', Pad("AB", 40))}, context, nullptr, nullptr, result);
+    EXPECT_EQ(SheetOf(fixture.exam, 345)->Set, 0);
+    // Fields of spaces remove the sheet that holds nothing else.
+    context.now = kNow + 9;
+    ReadCatalogueOpticalLines(lists, {CatalogueLine(345, ' ', 'A', std::string(60, ' '))}, context, nullptr, nullptr,
+                              result);
+    EXPECT_EQ(SheetOf(fixture.exam, 345), nullptr);
+    EXPECT_EQ(fixture.exam->instances.head->LastModified, kNow + 9) << "a removal stamps the instance";
+}
+
+TEST_F(Optical, GenericFieldsStayTwentyWideForLongerSections)
+{
+    // Sections of 25 and 15: section 1 from 20-44, section 2 from 40-54.
+    fixture.exam->sections.head->NumQS = 25;
+    fixture.exam->sections.head->next->NumQS = 15;
+    std::string fields;
+    for (int i = 0; i < 40; ++i) fields += static_cast<char>('A' + i % 5);
+    ReadCatalogueOpticalLines(lists, {CatalogueLine(12, '1', 'A', fields)}, context, nullptr, nullptr, result);
+    const std::string sheet = Answers(fixture.exam, 12);
+    EXPECT_EQ(sheet.substr(0, 25), fields.substr(0, 25));
+    EXPECT_EQ(sheet.substr(25, 15), fields.substr(20, 15));
+}
+
+TEST_F(Optical, FillInLinesUpdateOneAnswer)
+{
+    ReadCatalogueOpticalLines(lists, {CatalogueLine(12, ' ', 'A', std::string(20, 'D'))}, context, nullptr, nullptr,
+                              result);
+    const std::string head = "00007700432100"
+                             "0012";
+    ReadCatalogueOpticalLines(lists, {U(head + "11032ABC\r\n")}, context, nullptr, nullptr, result);
+    Scan* sheet = SheetOf(fixture.exam, 12);
+    Fib* fib = FindScanFib(sheet, 1, 3);
+    ASSERT_NE(fib, nullptr);
+    EXPECT_EQ(fib->Type, 2);
+    EXPECT_EQ(fib->Answer.utf8(), "ABC") << "the line end is no answer";
+    EXPECT_EQ(sheet->Answers.utf8().substr(0, 20), std::string(20, 'D')) << "answers stay";
+    // An existing fill-in answer keeps its type; the answer is cut to 10.
+    ReadCatalogueOpticalLines(lists, {U(head + "1103512345678901")}, context, nullptr, nullptr, result);
+    EXPECT_EQ(fib->Type, 2);
+    EXPECT_EQ(fib->Answer.utf8(), "1234567890");
+    EXPECT_EQ(sheet->fibs.count, 1);
+}
+
+TEST_F(Optical, SelectedExamReaderChecksTheGradeAndWidensLongLines)
+{
+    std::string fields;
+    for (int s = 0; s < 3; ++s) fields += Pad(std::string(20, static_cast<char>('A' + s)), 40);
+    // Two lines of 20 + 120 + 2 = 142 and 20 + 190 + 2 = 212 characters.
+    const auto wide = CatalogueLine(12, ' ', 'A', Pad(fields, 190));
+    ASSERT_GE(wide.size(), 210u);
+    ReadCatalogueOpticalLines(lists, {wide}, context, fixture.exam, fixture.school, result);
+    EXPECT_EQ(Answers(fixture.exam, 12), std::string(20, 'A') + std::string(20, 'B') + std::string(20, 'C'));
+    // A student of another grade is skipped.
+    fixture.cls->GradeID = 5;
+    ReadCatalogueOpticalLines(lists, {CatalogueLine(345, ' ', 'A', fields)}, context, fixture.exam, fixture.school,
+                              result);
+    EXPECT_EQ(SheetOf(fixture.exam, 345), nullptr);
+}
+
+std::u16string OwnLine(const char* school, int number, char booklet, const std::string& answers,
+                       const char* end = "\r\n")
+{
+    char head[32];
+    std::snprintf(head, sizeof head, "%011d%s%04d%c", 0, school, number, booklet);
+    return U(head + answers + end);
+}
+
+TEST_F(Optical, OwnExamLinesAndTheirStop)
+{
+    Exam* own = fixture.ownExam;
+    const std::vector<std::u16string> lines = {
+        OwnLine("00077", 12, 'B', std::string(60, 'E')),
+        // The last answer of a line without a line feed is kept.
+        OwnLine("00077", 345, 'A', std::string(59, ' ') + "D", ""),
+    };
+    ReadMyExamOpticalLines(lists, lines, context, own, result);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(Answers(own, 12), std::string(60, 'E'));
+    EXPECT_EQ(SheetOf(own, 12)->Set, 2);
+    EXPECT_EQ(Answers(own, 345), std::string(59, '_') + "D");
+    EXPECT_EQ(own->instances.head->LastModified, kNow);
+
+    // A letter in the school field stops the read; earlier lines stay.
+    OpticalReadResult stopped;
+    ReadMyExamOpticalLines(lists,
+                           {OwnLine("00077", 12, 'A', std::string(60, 'A')), OwnLine("0007X", 345, 'A', "B"),
+                            OwnLine("00077", 345, 'A', std::string(60, 'C'))},
+                           context, own, stopped);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(Answers(own, 12), std::string(60, 'A'));
+    EXPECT_EQ(Answers(own, 345), std::string(59, '_') + "D");
+
+    // An unknown school stops it too; a blank line with booklet 0 removes.
+    OpticalReadResult unknown;
+    ReadMyExamOpticalLines(lists, {OwnLine("00077", 12, ' ', std::string(60, ' ')), OwnLine("00078", 12, 'A', "A")},
+                           context, own, unknown);
+    EXPECT_TRUE(unknown.stopped);
+    EXPECT_EQ(SheetOf(own, 12), nullptr);
+}
+
+std::u16string Line2(int number, char booklet, const std::string& date, const std::vector<std::string>& fields,
+                     const std::string& code)
+{
+    std::string line(49, ' ');
+    char n[8];
+    std::snprintf(n, sizeof n, "%04d", number);
+    line.replace(7, 4, n);
+    line[39] = booklet;
+    line.replace(41, 8, date);
+    for (const auto& f : fields) line += Pad(f, 25);
+    line = Pad(line, 178) + code + "\r\n";
+    return U(line);
+}
+
+TEST_F(Optical, SecondLayoutReadsUtf16Lines)
+{
+    // The exam's IID must fit the code's five digits.
+    fixture.exam->IID = 4321;
+    const std::vector<std::u16string> lines = {
+        Line2(12, 'D', "20261213", {std::string(20, 'A'), std::string(20, 'B'), "C"}, "0007704321"),
+        Line2(345, 'A', " 0000000", {"E"}, "0007704321"), U(std::string(148, 'x') + "\r\n"), // 150 characters: no code
+    };
+    ReadOpticalLines2(lists, lines, context, result);
+    const Scan* sheet = SheetOf(fixture.exam, 12);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Answers.utf8(), std::string(20, 'A') + std::string(20, 'B') + "C" + std::string(19, '_'));
+    EXPECT_EQ(sheet->Set, 4);
+    EXPECT_EQ(sheet->BDate.utf8(), "20261213");
+    EXPECT_EQ(sheet->ECode.utf8(), "0007704321");
+    EXPECT_TRUE(SheetOf(fixture.exam, 345)->BDate.view().empty()) << "a date that begins with a space is not kept";
+    EXPECT_EQ(result.linesStored, 2);
+    EXPECT_EQ(fixture.exam->instances.head->LastModified, kNow);
+
+    // The same through a file with its byte-order mark.
+    test::TempWorkDir dir;
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : Line2(345, 'B', "20270101", {"DD"}, "0007704321")) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    std::ofstream("two.txt", std::ios::binary) << bytes;
+    const OpticalReadResult fromFile = ReadOpticalFile2(lists, "two.txt", context);
+    EXPECT_TRUE(fromFile.opened);
+    EXPECT_EQ(Answers(fixture.exam, 345).substr(0, 3), "DD_");
+    EXPECT_FALSE(ReadOpticalFile2(lists, "missing.txt", context).opened);
+}
+
+// The export's columns.
+class OpticalExport : public Optical {
+protected:
+    Scan* AddSheet(Exam* exam, int number, int set, std::u16string answers)
+    {
+        if (exam->instances.head == nullptr) {
+            ExamInstance* i = NewExamInstance();
+            i->InstanceID = 1;
+            AppendExamInstance(exam, i);
+        }
+        Scan* sheet = NewScan();
+        sheet->SID = FindStudentByNumber(lists, number, 77)->SID;
+        sheet->Set = set;
+        sheet->Answers.assign(answers);
+        AppendScan(exam->instances.head, sheet);
+        return sheet;
+    }
+    void Sections(Exam* exam, std::initializer_list<int> counts)
+    {
+        while (exam->sections.head != nullptr) RemoveSection(exam, exam->sections.head);
+        int id = 0;
+        for (int n : counts) {
+            Section* s = NewSection();
+            s->SectionID = ++id;
+            s->NumQS = n;
+            AppendSection(exam, s);
+        }
+    }
+};
+
+TEST_F(OpticalExport, CatalogueAnswerFieldsByKind)
+{
+    struct Case {
+        const char* name;
+        int evaluation;
+        std::initializer_list<int> sections;
+        std::vector<int> widths;
+    } cases[] = {
+        {"national 4x40", 2, {40, 40, 40, 40}, {40, 40, 40, 40}},
+        {"80 and 40", 3, {80, 40}, {80, 40}},
+        {"first section longer than its field", 6, {65, 20, 40}, {60, 20, 40}},
+        {"small sections: six fields of 20", 0, {20, 20, 20, 20, 20, 20, 20}, {20, 20, 20, 20, 20, 20}},
+    };
+    for (const Case& c : cases) {
+        fixture.exam->Evaluation = static_cast<std::int8_t>(c.evaluation);
+        Sections(fixture.exam, c.sections);
+        while (fixture.exam->instances.head != nullptr) RemoveExamInstance(fixture.exam, fixture.exam->instances.head);
+        std::u16string answers;
+        for (int q = 0; q < 200; ++q) answers += static_cast<char16_t>(u'A' + q % 5);
+        answers[2] = u'_';
+        AddSheet(fixture.exam, 12, 0, answers);
+        int count = 0;
+        const std::u16string text =
+            BuildOpticalExportText(lists, u"", nullptr, fixture.exam, fixture.exam->instances.head, count);
+        EXPECT_EQ(count, 1) << c.name;
+        int total = 0;
+        for (int w : c.widths) total += w;
+        ASSERT_EQ(text.size(), 20u + total + 28 + 2) << c.name;
+        EXPECT_EQ(text.substr(0, 20), u"00007700432100"
+                                      u"0012 "
+                                      u" ")
+            << c.name;
+        EXPECT_EQ(text.substr(20, 4), u"AB D") << c.name << ": a blank is a space";
+        // Each field starts with the answers of its section, taken one
+        // section after the other.
+        std::size_t at = 20, position = 0;
+        auto section = fixture.exam->sections.head;
+        for (int w : c.widths) {
+            const int n = section->NumQS;
+            EXPECT_EQ(text[at + 5], answers[position + 5] == u'_' ? u' ' : answers[position + 5]) << c.name;
+            if (n < w) {
+                EXPECT_EQ(text[at + static_cast<std::size_t>(n)], u' ') << c.name;
+            }
+            at += static_cast<std::size_t>(w);
+            position += static_cast<std::size_t>(n);
+            section = section->next;
+        }
+        EXPECT_TRUE(text.ends_with(u"\r\n")) << c.name;
+    }
+}
+
+TEST_F(OpticalExport, SchoolFilterNamesAndRecordLines)
+{
+    School* other = NewSchool();
+    other->ScID = 78;
+    AppendSchool(lists, other);
+    Student* stranger = NewStudent();
+    stranger->SID = 999;
+    stranger->ZembrikID = 5;
+    stranger->ScID = 78;
+    AppendStudent(lists, stranger);
+    Student* ali = FindStudentByNumber(lists, 12, 77);
+    ali->Name.assign(u"Ali");
+    ali->Last.assign(u"Abcdefghijklmnopqrst");
+    Scan* sheet = AddSheet(fixture.exam, 12, 2, u"AB");
+    Fib* fib = NewFib();
+    fib->Section = 1;
+    fib->Index = 3;
+    fib->Type = 2;
+    fib->Answer.assign(u"XY");
+    AppendScanFib(sheet, fib);
+    Scan* foreign = NewScan();
+    foreign->SID = 999;
+    AppendScan(fixture.exam->instances.head, foreign);
+
+    int count = 0;
+    const std::u16string text =
+        BuildOpticalExportText(lists, u"", fixture.school, fixture.exam, fixture.exam->instances.head, count);
+    EXPECT_EQ(count, 1);
+    const std::u16string expected = u"00007700432100"
+                                    u"0012 B"
+                                    u"AB" +
+                                    std::u16string(118, u' ') + u"Ali" + std::u16string(11, u' ') + u"Abcdefghijklmn" +
+                                    u"\r\n" +
+                                    u"00007700432100"
+                                    u"0012"
+                                    u"11032XY\r\n";
+    EXPECT_EQ(text, expected);
+    BuildOpticalExportText(lists, u"", nullptr, fixture.exam, fixture.exam->instances.head, count);
+    EXPECT_EQ(count, 2);
+    BuildOpticalExportText(lists, u"", nullptr, fixture.exam, nullptr, count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(OpticalExport, OwnExamLines)
+{
+    Exam* own = fixture.ownExam;
+    own->answerKeys.head->Len = 50;
+    Student* ali = FindStudentByNumber(lists, 12, 77);
+    AddSheet(own, 12, 0, u"AB_C");
+    Student* veli = FindStudentByNumber(lists, 345, 77);
+    veli->NatID.assign(u"12345678901");
+    AddSheet(own, 345, 4, u"D");
+    int count = 0;
+    const std::u16string text = BuildMyExamOpticalExportText(lists, u"", nullptr, own, own->instances.head, count);
+    EXPECT_EQ(count, 2);
+    const std::u16string first = text.substr(0, text.find(u"\r\n"));
+    EXPECT_EQ(first.substr(0, 21), u"00000000000"
+                                   u"00077"
+                                   u"0012"
+                                   u" ");
+    EXPECT_EQ(first.substr(21, 50), u"AB C" + std::u16string(46, u' '));
+    EXPECT_EQ(first.size(), 21u + 50 + 28);
+    std::u16string name = ali->Name.str();
+    name.resize(14, u' ');
+    EXPECT_EQ(first.substr(71, 14), name);
+    EXPECT_NE(text.find(u"12345678901"
+                        u"00077"
+                        u"0345"
+                        u"D"
+                        u"D"),
+              std::u16string::npos);
+}
+
+TEST(OpticalExportName, PrefixBecomesAPlainName)
+{
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 13;
+    t.tm_hour = 9;
+    EXPECT_EQ(OpticalExportFileName(u"Optik_", 77, 501, false, t).string(), "Optik_0007700501_20261213090000.txt");
+    EXPECT_EQ(OpticalExportFileName(u"Optik_", -1, 501, false, t).string(), "Optik_00501_20261213090000.txt");
+    EXPECT_EQ(OpticalExportFileName(u"Optik_", 77, 9, true, t).string(), "Optik_0007700009.txt");
+    EXPECT_EQ(OpticalExportFileName(u"../../x/", -1, 9, true, t).filename(),
+              OpticalExportFileName(u"../../x/", -1, 9, true, t))
+        << "the prefix cannot leave the folder";
+}
+
+TEST_F(OpticalExport, CatalogueExportReadsBack)
+{
+    // Exported from one database, read into another with the same roster.
+    Scan* sheet = AddSheet(fixture.exam, 12, 3, U(std::string(20, 'A') + "B_C" + std::string(17, 'D') + "E"));
+    Fib* fib = NewFib();
+    fib->Section = 2;
+    fib->Index = 7;
+    fib->Type = 1;
+    fib->Answer.assign(u"42");
+    AppendScanFib(sheet, fib);
+    AddSheet(fixture.exam, 345, 1, u"ABCDE");
+    int count = 0;
+    const std::u16string text =
+        BuildOpticalExportText(lists, u"", nullptr, fixture.exam, fixture.exam->instances.head, count);
+    ASSERT_EQ(count, 2);
+
+    test::TempWorkDir dir;
+    std::ofstream("export.txt", std::ios::binary) << EncodeCodePage(text, kOpticalCodePage);
+    ListRegistry other;
+    datagen::ScanFixtureRequest r;
+    r.schoolId = 77;
+    r.instanceId = 4321;
+    r.numbers = {"0012", "0345"};
+    r.classSize = 3;
+    r.withInstance = false;
+    const datagen::ScanFixture copy = datagen::MakeScanFixture(other, r);
+    const OpticalReadResult read = ReadCatalogueOpticalFile(other, "export.txt", context);
+    EXPECT_EQ(read.linesStored, 3);
+    ASSERT_EQ(copy.exam->instances.count, 1) << "an instance is made for the file";
+    EXPECT_EQ(copy.exam->instances.head->InstanceID, 1);
+    for (int number : {12, 345}) {
+        const Scan* before = SheetOf(fixture.exam, number);
+        const Student* s = FindStudentByNumber(other, number, 77);
+        const Scan* after = FindScan(copy.exam->instances.head, s->SID);
+        ASSERT_NE(after, nullptr) << number;
+        std::string expected = before->Answers.utf8();
+        expected.resize(60, '_');
+        EXPECT_EQ(after->Answers.utf8(), expected) << number;
+        EXPECT_EQ(after->Set, before->Set) << number;
+    }
+    const Fib* back = FindScanFib(FindScan(copy.exam->instances.head, FindStudentByNumber(other, 12, 77)->SID), 2, 7);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Answer.utf8(), "42");
+    EXPECT_EQ(back->Type, 1);
+}
+
+TEST_F(OpticalExport, OwnExportReadsBack)
+{
+    Exam* own = fixture.ownExam;
+    AddSheet(own, 12, 2, U(std::string(30, 'C') + "_" + std::string(29, 'A')));
+    int count = 0;
+    const std::u16string text =
+        BuildMyExamOpticalExportText(lists, u"", fixture.school, own, own->instances.head, count);
+    ASSERT_EQ(count, 1);
+    test::TempWorkDir dir;
+    std::ofstream("own.txt", std::ios::binary) << EncodeCodePage(text, kOpticalCodePage);
+    const std::string before = Answers(own, 12);
+    RemoveScan(own->instances.head, SheetOf(own, 12));
+    const OpticalReadResult read = ReadMyExamOpticalFile(lists, "own.txt", context, own);
+    EXPECT_TRUE(read.opened);
+    EXPECT_EQ(Answers(own, 12), before);
+    EXPECT_EQ(SheetOf(own, 12)->Set, 2);
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,122 @@
+// Automatic reading of a folder of generated scans through the engine's
+// whole-file job: every readable sheet with a code lands on its student with
+// the answers written on it; a sheet whose code cannot name it goes to the
+// corrections file and is not stored; the files that are no sheets are
+// refused and the run goes on.
+
+#include "scanning/scanner_reading.h"
+
+#include "datagen/scan_fixture.h"
+#include "model/list_registry.h"
+#include "sheetgen/scan_folder.h"
+#include "support/temp_dir.h"
+
+#include <zembrik/zembrik_web_engine.h>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace zembrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ScannerFolder, AutomaticReadingStoresEveryReadableSheetWithItsAnswers)
+{
+    int argc = 1;
+    char name[5] = "test";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    test::TempWorkDir dir;
+    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+    fs::create_directories("templates");
+    fs::create_directories("db");
+    fs::copy_file(data / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
+    fs::copy_file(data / "db" / "GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
+    initialize_scanner_handle();
+
+    sheetgen::FolderRequest request;
+    request.count = 30;
+    request.seed = 21;
+    request.rejects = 6;
+    request.schoolId = 77;
+    request.instanceId = 4321;
+    request.questions = 60;
+    request.dpi = 150;
+    request.jpeg = true;
+    request.withoutQr = 4;
+    const auto truth = sheetgen::folderTruth(request);
+    sheetgen::writeScanFolder("scans", request);
+
+    ListRegistry lists;
+    datagen::ScanFixtureRequest fixtureRequest;
+    fixtureRequest.schoolId = 77;
+    fixtureRequest.instanceId = 4321;
+    fixtureRequest.questions = 60;
+    int jpegRejects = 0, withoutCode = 0;
+    std::map<int, const sheetgen::TruthRow*> expected; // the last sheet of a student wins
+    for (const auto& row : truth) {
+        if (!row.readable) {
+            jpegRejects += IsScanImageName(row.file);
+            continue;
+        }
+        fixtureRequest.numbers.push_back(row.student);
+        if (row.code.empty())
+            ++withoutCode;
+        else
+            expected[std::stoi(row.student)] = &row;
+    }
+    ASSERT_GE(jpegRejects, 1);
+    ASSERT_GE(withoutCode, 1);
+    const datagen::ScanFixture fixture = datagen::MakeScanFixture(lists, fixtureRequest);
+
+    int boings = 0, storedCalls = 0;
+    ScannerReadingHost host;
+    host.lists = &lists;
+    host.playBoing = [&] { ++boings; };
+    host.sheetStored = [&](const ScannerStoreResult& r) { storedCalls += r.sheet != nullptr; };
+    host.dateTimeText = [](long long) { return std::u16string(u"now"); };
+    ScannerReading road(host);
+    road.ScanFolder = "scans";
+    road.StartBtnClick();
+    for (int i = 0; i < 100000 && !road.FolderReadingStopped; ++i) {
+        ASSERT_TRUE(road.waitForIdle(60000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(road.FolderReadingStopped);
+    release_scanner_handle();
+
+    EXPECT_EQ(boings, jpegRejects);
+    EXPECT_EQ(storedCalls, 30 - withoutCode);
+    const ExamInstance* instance = fixture.exam->instances.head;
+    ASSERT_EQ(fixture.exam->instances.count, 1);
+    EXPECT_EQ(instance->scans.count, static_cast<int>(expected.size()));
+    for (const auto& [number, row] : expected) {
+        const Student* student = FindStudentByNumber(lists, number, 77);
+        ASSERT_NE(student, nullptr);
+        const Scan* sheet = FindScan(instance, student->SID);
+        EXPECT_NE(sheet, nullptr) << row->file;
+        if (sheet == nullptr) continue;
+        EXPECT_EQ(sheet->Answers.utf8(), row->answers) << row->file;
+        EXPECT_EQ(sheet->Set, row->booklet - 'A' + 1) << row->file;
+    }
+    // The record holds a line per sheet.
+    const auto lines = [](const fs::path& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        int count = 0;
+        for (char c : text.str()) count += c == '\n';
+        return count;
+    };
+    EXPECT_EQ(lines(road.ResultLogPath), 30 - withoutCode);
+    EXPECT_EQ(lines(road.CorrectionLogPath), withoutCode);
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,402 @@
+// The scanner road over a stand-in job: what each completion shows, stores
+// and starts next, the automatic run's states, the preview loop, the result
+// record and the batch run's lines.
+
+#include "scanning/scanner_reading.h"
+
+#include "datagen/scan_fixture.h"
+#include "model/list_registry.h"
+#include "model/run_log.h"
+#include "support/temp_dir.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace zembrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files named "s<number>.jpg" read as that student's sheet, "r*.jpg" are
+// refused, "gone*.jpg" are refused and moved away; with the gate closed the
+// job waits until it opens.
+class FakeJob {
+public:
+    ScannerJobOutput operator()(const ScannerJobInput& in)
+    {
+        {
+            std::unique_lock lock(mutex_);
+            inputs.push_back(in);
+            ++started_;
+            cv_.notify_all();
+            cv_.wait(lock, [&] { return open_; });
+        }
+        ScannerJobOutput out;
+        out.sheetCounter = in.sheetCounter + 1;
+        const std::string name = in.image.filename().string();
+        if (name.starts_with("gone")) fs::remove(in.image);
+        if (name[0] != 's') return out;
+        out.code = 0;
+        out.text = "read " + name;
+        out.shownImage = in.image.string();
+        out.read.instanceId = 4321;
+        out.read.schoolId = 77;
+        out.read.studentNumber = std::stoi(name.substr(1));
+        out.read.set = 'A';
+        out.read.answers = "ABCDABCDABCDABCDABCD";
+        return out;
+    }
+    void close()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    void waitStarted(int n)
+    {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [&] { return started_ >= n; });
+    }
+    int started()
+    {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    std::vector<ScannerJobInput> inputs;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = true;
+    int started_ = 0;
+};
+
+class ScannerRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        datagen::ScanFixtureRequest r;
+        r.schoolId = 77;
+        r.instanceId = 4321;
+        r.questions = 20;
+        r.numbers = {"1", "2", "3", "4", "5"};
+        fixture = datagen::MakeScanFixture(lists, r);
+        fs::create_directory("scans");
+        ScannerReadingHost host;
+        host.lists = &lists;
+        host.current = &current;
+        host.clock = [this] { return now += 2; };
+        host.dateTimeText = [](long long) { return std::u16string(u"now"); };
+        host.sheetStored = [this](const ScannerStoreResult& s) {
+            if (s.sheet != nullptr) stored.push_back(s.student->ZembrikID);
+        };
+        host.playBoing = [this] { ++boings; };
+        host.ask = [this](int n) {
+            asked.push_back(n);
+            return answerYes;
+        };
+        host.startStatsUpload = [this] { ++uploads; };
+        host.console = [this](const std::string& text) { console += text; };
+        host.finished = [this] { ++finished; };
+        host.job = [this](const ScannerJobInput& in) { return job(in); };
+        road = std::make_unique<ScannerReading>(host);
+        road->ScanFolder = "scans";
+    }
+    void TearDown() override
+    {
+        job.open();
+        road->waitForIdle(5000);
+        CloseRunLog();
+    }
+
+    void Files(std::initializer_list<const char*> names)
+    {
+        for (const char* n : names) std::ofstream("scans/" + std::string(n)) << "x";
+    }
+    // Runs completions until the road is idle (and stays idle).
+    void Settle()
+    {
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_TRUE(road->waitForIdle(5000));
+            QCoreApplication::processEvents();
+            if (!road->ScannerThread) return;
+        }
+    }
+    template <class Done>
+    void PumpUntil(Done done)
+    {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(done());
+    }
+    ExamInstance* Instance() const { return fixture.exam->instances.head; }
+
+    int argc = 1;
+    char name[5] = "test";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    test::TempWorkDir dir;
+    ListRegistry lists;
+    CurrentSelections current;
+    datagen::ScanFixture fixture;
+    FakeJob job;
+    std::unique_ptr<ScannerReading> road;
+    long long now = 1'800'000'000;
+    std::vector<int> stored, asked;
+    int boings = 0, uploads = 0, finished = 0;
+    bool answerYes = false;
+    std::string console;
+};
+
+TEST_F(ScannerRoad, AutomaticRunStoresEachReadableFileAndGoesOnPastRefusedOnes)
+{
+    Files({"s1.jpg", "r1.jpg", "s2.JPEG", "gone1.jpg", "s3.jpg", "note.txt"});
+    road->StartBtnClick();
+    EXPECT_TRUE(road->tab.startShowsPause);
+    EXPECT_FALSE(road->tab.manualEnabled);
+    EXPECT_FALSE(road->tab.perspectiveEnabled);
+    EXPECT_TRUE(road->ResultLogOn) << "the run starts a record";
+    Settle();
+
+    EXPECT_EQ(job.inputs.size(), 5u);
+    EXPECT_EQ(stored, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Instance()->scans.count, 3);
+    EXPECT_EQ(boings, 2);
+    // The end of the run.
+    EXPECT_TRUE(road->FolderReadingStopped);
+    EXPECT_FALSE(road->tab.startShowsPause);
+    EXPECT_TRUE(road->tab.manualEnabled && road->tab.loadEnabled && road->tab.changeDirEnabled);
+    EXPECT_TRUE(road->tab.perspectiveEnabled && road->tab.testModeEnabled);
+    EXPECT_FALSE(road->searchOpen());
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(finished, 0) << "only batch mode ends the program";
+    EXPECT_EQ(road->counters().ReadCount, 3);
+    EXPECT_EQ(road->tab.memo.back(), u"read s3.jpg");
+    EXPECT_FALSE(road->tab.red);
+    EXPECT_EQ(road->ResultRecordSheetCount, 5) << "the job's counter carries over";
+    EXPECT_TRUE(fs::exists(road->ResultLogPath));
+    // Every job had the record's paths.
+    for (const auto& in : job.inputs) EXPECT_EQ(in.resultLog, road->ResultLogPath);
+}
+
+TEST_F(ScannerRoad, RefusedFilesShowWhyInRed)
+{
+    struct Case {
+        const char* file;
+        bool imageShown;
+    } cases[] = {{"r1.jpg", true}, {"gone1.jpg", false}};
+    for (const Case& c : cases) {
+        Files({c.file});
+        road->LoadScanFile(fs::path("scans") / c.file);
+        Settle();
+        EXPECT_TRUE(road->tab.red) << c.file;
+        ASSERT_EQ(road->tab.memo.size(), 1u) << c.file;
+        EXPECT_NE(road->tab.memo[0].find(u"scans/" + std::u16string(c.file, c.file + std::strlen(c.file))),
+                  std::u16string::npos)
+            << c.file;
+        EXPECT_EQ(!road->tab.image.empty(), c.imageShown) << c.file;
+        EXPECT_TRUE(road->tab.manualEnabled) << c.file;
+    }
+    EXPECT_EQ(boings, 2);
+    EXPECT_TRUE(stored.empty());
+}
+
+TEST_F(ScannerRoad, AStartWhileAJobRunsIsIgnoredAndStopScanChainSkipsOneStart)
+{
+    Files({"s1.jpg", "s2.jpg"});
+    job.close();
+    EXPECT_TRUE(road->StartScannerEvaluation("scans/s1.jpg", false, false));
+    job.waitStarted(1);
+    EXPECT_FALSE(road->StartScannerEvaluation("scans/s2.jpg", false, false));
+    job.open();
+    Settle();
+    EXPECT_EQ(job.inputs.size(), 1u);
+
+    road->StopScanChain = true;
+    EXPECT_FALSE(road->StartScannerEvaluation("scans/s2.jpg", false, false));
+    EXPECT_FALSE(road->StopScanChain);
+    EXPECT_TRUE(road->StartScannerEvaluation("scans/s2.jpg", false, false));
+    Settle();
+    EXPECT_EQ(stored, (std::vector<int>{1, 2}));
+}
+
+TEST_F(ScannerRoad, PauseLetsTheRunningFileFinishAndResumeGoesOnFromTheNext)
+{
+    Files({"s1.jpg", "s2.jpg", "s3.jpg"});
+    job.close();
+    road->StartBtnClick();
+    job.waitStarted(1);
+    road->StartBtnClick(); // pause
+    EXPECT_TRUE(road->FolderReadingStopped);
+    EXPECT_FALSE(road->tab.startShowsPause);
+    job.open();
+    Settle();
+    EXPECT_EQ(stored, (std::vector<int>{1})) << "the file in flight is stored, no next one starts";
+    EXPECT_TRUE(road->searchOpen());
+
+    road->StartBtnClick(); // resume
+    Settle();
+    EXPECT_EQ(stored, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(road->FolderReadingStopped);
+}
+
+TEST_F(ScannerRoad, EndOfFolderAsksAndNoKeepsThePauseCaption)
+{
+    Files({"s1.jpg"});
+    // Step through: the search stays open at its end.
+    road->ManuelReadSuccessiveClick();
+    Settle();
+    EXPECT_TRUE(road->searchOpen());
+    EXPECT_TRUE(road->tab.manualEnabled) << "the completion enables the button again";
+
+    road->StartBtnClick();
+    EXPECT_EQ(asked, (std::vector<int>{19}));
+    EXPECT_TRUE(road->tab.startShowsPause);
+    EXPECT_FALSE(road->tab.perspectiveEnabled);
+    EXPECT_FALSE(road->tab.testModeEnabled);
+    EXPECT_EQ(job.inputs.size(), 1u);
+
+    // The next press pauses; one more asks no more (the search is closed) and reads again.
+    road->StartBtnClick();
+    EXPECT_TRUE(road->FolderReadingStopped);
+    road->StartBtnClick();
+    Settle();
+    EXPECT_EQ(job.inputs.size(), 2u);
+
+    // Yes starts over from the first file.
+    road->ManuelReadSuccessiveClick();
+    Settle();
+    answerYes = true;
+    road->ManuelReadSuccessiveClick();
+    Settle();
+    EXPECT_EQ(job.inputs.size(), 4u);
+}
+
+TEST_F(ScannerRoad, AnEmptyFolderStopsAtOnce)
+{
+    road->StartBtnClick();
+    EXPECT_TRUE(road->FolderReadingStopped);
+    EXPECT_FALSE(road->tab.startShowsPause);
+    EXPECT_TRUE(road->tab.perspectiveEnabled);
+    road->ManuelReadSuccessiveClick();
+    EXPECT_FALSE(road->searchOpen());
+    EXPECT_TRUE(job.inputs.empty());
+}
+
+TEST_F(ScannerRoad, ARecordRestartDuringAJobWaitsForItsEnd)
+{
+    Files({"s1.jpg", "s2.jpg"});
+    road->StartTextRecordClick();
+    const fs::path first = road->ResultLogPath;
+    road->ResultRecordSheetCount = 7;
+    job.close();
+    road->LoadScanFile("scans/s1.jpg");
+    job.waitStarted(1);
+    road->StartTextRecordClick(); // stop
+    now += 10;
+    road->StartTextRecordClick(); // a new record
+    EXPECT_NE(road->ResultLogPath, first);
+    EXPECT_EQ(road->ResultRecordSheetCount, 7) << "not reset under the running job";
+    job.open();
+    Settle();
+    EXPECT_EQ(job.inputs[0].resultLog, first) << "the job kept its copy";
+    EXPECT_EQ(job.inputs[0].sheetCounter, 7);
+    EXPECT_EQ(road->ResultRecordSheetCount, 0) << "reset once the job ended";
+    road->LoadScanFile("scans/s2.jpg");
+    Settle();
+    EXPECT_EQ(job.inputs[1].resultLog, road->ResultLogPath);
+    EXPECT_EQ(road->ResultRecordSheetCount, 1);
+}
+
+TEST_F(ScannerRoad, EngineCallsWaitForTheRunningJob)
+{
+    Files({"s1.jpg"});
+    std::vector<std::string> order;
+    road->WithScannerEngine([&] { order.push_back("idle call"); });
+    job.close();
+    road->LoadScanFile("scans/s1.jpg");
+    job.waitStarted(1);
+    road->WithScannerEngine([&] { order.push_back("deferred"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"idle call"}));
+    job.open();
+    Settle();
+    EXPECT_EQ(order, (std::vector<std::string>{"idle call", "deferred"}));
+}
+
+TEST_F(ScannerRoad, PreviewRepeatsTheFileUntilClosedOrReadForReal)
+{
+    Files({"s1.jpg", "s2.jpg"});
+    road->TestModeClick(true);
+    road->LoadScanFile("scans/s1.jpg");
+    // The loop evaluates the file again and again.
+    PumpUntil([&] { return job.started() >= 3; });
+    EXPECT_TRUE(road->tab.previewButtonsVisible);
+    EXPECT_FALSE(road->tab.testModeEnabled);
+    EXPECT_EQ(road->tab.memo.size(), 2u);
+
+    road->ReadOnceWithCurrentSettingsBtnClick();
+    job.open();
+    Settle();
+    EXPECT_FALSE(job.inputs.back().preview) << "the next evaluation is a normal one";
+    for (std::size_t i = 0; i + 1 < job.inputs.size(); ++i) EXPECT_TRUE(job.inputs[i].preview) << i;
+    EXPECT_FALSE(road->tab.previewButtonsVisible);
+    EXPECT_EQ(Instance()->scans.count, 1);
+
+    // Closed without reading: the loop ends and the tab is cleared.
+    road->TestModeClick(true);
+    const int before = job.started();
+    job.close();
+    road->LoadScanFile("scans/s2.jpg");
+    job.waitStarted(before + 1);
+    road->ClosePreviewBtnClick();
+    job.open();
+    Settle();
+    EXPECT_FALSE(road->StopScanChain);
+    EXPECT_TRUE(road->tab.memo.empty());
+    EXPECT_TRUE(road->tab.image.empty());
+    EXPECT_TRUE(road->tab.testModeEnabled);
+    EXPECT_FALSE(road->tab.testModeChecked);
+}
+
+TEST_F(ScannerRoad, BatchRunPrintsProgressAndEnds)
+{
+    Files({"s1.jpg", "r1.jpg", "s2.jpg"});
+    ASSERT_TRUE(OpenRunLog("."));
+    EXPECT_EQ(road->StartBatchFolderReading(), 3);
+    EXPECT_FALSE(road->FolderReadingStopped);
+    Settle();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(stored, (std::vector<int>{1, 2}));
+    EXPECT_NE(console.find("Processed so far 1 files - (33.3 percent)"), std::string::npos) << console;
+    EXPECT_NE(console.find("Processed so far 2 files - (66.7 percent), approx. 00:00:0"), std::string::npos) << console;
+    EXPECT_TRUE(console.ends_with("\nFinished image processing, exiting ... \n")) << console;
+    std::ifstream in(kRunLogName);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find("Finished image processing, exiting ..."), std::string::npos);
+}
+
+TEST_F(ScannerRoad, BatchRunOverAnEmptyFolderLeavesReadingStopped)
+{
+    EXPECT_EQ(road->StartBatchFolderReading(), 0);
+    EXPECT_TRUE(road->FolderReadingStopped);
+    EXPECT_TRUE(job.inputs.empty());
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,165 @@
+#include "scanning/scanner_sheet_store.h"
+
+#include "datagen/scan_fixture.h"
+#include "model/list_registry.h"
+
+#include <gtest/gtest.h>
+
+namespace zembrik {
+namespace {
+
+constexpr std::uint32_t kNow = 1'800'000'000;
+
+class ScannerStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        datagen::ScanFixtureRequest r;
+        r.schoolId = 77;
+        r.instanceId = 4321;
+        r.questions = 40;
+        r.numbers = {"0012", "0345"};
+        fixture = datagen::MakeScanFixture(lists, r);
+        context.now = kNow;
+        context.instanceTimeText = u"13.12.2026 10:11:12";
+    }
+
+    ScannerParsedRead Read(int number, std::string answers, char set = 'A', int session = 0) const
+    {
+        ScannerParsedRead read;
+        read.instanceId = 4321;
+        read.schoolId = 77;
+        read.studentNumber = number;
+        read.session = session;
+        read.set = set;
+        read.answers = std::move(answers);
+        read.examCode = "123456";
+        return read;
+    }
+
+    ListRegistry lists;
+    datagen::ScanFixture fixture;
+    ScannerStoreContext context;
+};
+
+TEST_F(ScannerStore, ANewSheetIsStoredStampedAndMarkedUnsent)
+{
+    ExamInstance* instance = fixture.exam->instances.head;
+    const ScannerStoreResult r = StoreScannerRead(lists, Read(12, "ABCD"), context);
+    ASSERT_NE(r.sheet, nullptr);
+    EXPECT_TRUE(r.newSheet);
+    EXPECT_FALSE(r.ownExam);
+    EXPECT_EQ(r.instance, instance);
+    EXPECT_EQ(r.student->ZembrikID, 12);
+    EXPECT_EQ(r.sheet->SID, r.student->SID);
+    EXPECT_EQ(r.sheet->Set, 1);
+    EXPECT_EQ(r.sheet->ECode.utf8(), "123456");
+    EXPECT_EQ(r.sheet->Answers.utf8().substr(0, 5), "ABCD_");
+    EXPECT_EQ(instance->LastModified, kNow);
+    EXPECT_EQ(instance->SendStatus, 0);
+    EXPECT_TRUE(instance->STS.view().empty());
+    EXPECT_EQ(instance->scans.count, 1);
+}
+
+TEST_F(ScannerStore, AChangedSheetIsStampedButKeepsTheSendState)
+{
+    ExamInstance* instance = fixture.exam->instances.head;
+    ASSERT_NE(StoreScannerRead(lists, Read(12, "ABCD"), context).sheet, nullptr);
+    instance->SendStatus = 1;
+    instance->STS.assign(u"sent");
+    context.now = kNow + 60;
+    const ScannerStoreResult r = StoreScannerRead(lists, Read(12, "DCBA"), context);
+    ASSERT_NE(r.sheet, nullptr);
+    EXPECT_FALSE(r.newSheet);
+    EXPECT_EQ(r.sheet->Answers.utf8().substr(0, 4), "DCBA");
+    EXPECT_EQ(instance->LastModified, kNow + 60);
+    EXPECT_EQ(instance->SendStatus, 1);
+    EXPECT_EQ(instance->scans.count, 1);
+}
+
+TEST_F(ScannerStore, AnAllBlankReadRemovesTheSheetAndStampsTheInstance)
+{
+    ExamInstance* instance = fixture.exam->instances.head;
+    ASSERT_NE(StoreScannerRead(lists, Read(345, "AB"), context).sheet, nullptr);
+    context.now = kNow + 5;
+    const ScannerStoreResult r = StoreScannerRead(lists, Read(345, std::string(40, ' ')), context);
+    EXPECT_TRUE(r.removed);
+    EXPECT_EQ(r.sheet, nullptr);
+    EXPECT_EQ(FindScan(instance, r.student->SID), nullptr);
+    EXPECT_EQ(instance->LastModified, kNow + 5);
+}
+
+TEST_F(ScannerStore, ReadsThatNameNothingKnownStoreNothing)
+{
+    struct Case {
+        const char* name;
+        int instanceId, schoolId, number;
+        bool ownExamCurrent;
+        bool examFound;
+    } cases[] = {
+        {"unknown school", 4321, 78, 12, false, false},
+        {"unknown exam, no own exam", 9999, 77, 12, false, false},
+        {"unknown student", 4321, 77, 9998, false, true},
+    };
+    for (const Case& c : cases) {
+        ScannerParsedRead read = Read(c.number, "ABCD");
+        read.instanceId = c.instanceId;
+        read.schoolId = c.schoolId;
+        const ScannerStoreResult r = StoreScannerRead(lists, read, context);
+        EXPECT_EQ(r.sheet, nullptr) << c.name;
+        EXPECT_EQ(r.student, nullptr) << c.name;
+        EXPECT_EQ(r.exam != nullptr, c.examFound) << c.name;
+        EXPECT_EQ(fixture.exam->instances.head->scans.count, 0) << c.name;
+        EXPECT_EQ(fixture.exam->instances.head->LastModified, 0u) << c.name;
+    }
+}
+
+TEST_F(ScannerStore, AnUnknownExamFallsToTheCurrentOwnExamWithANewInstance)
+{
+    context.currentMyExam = fixture.ownExam;
+    ScannerParsedRead read = Read(12, "CC");
+    read.instanceId = 9999;
+    const ScannerStoreResult first = StoreScannerRead(lists, read, context);
+    ASSERT_NE(first.sheet, nullptr);
+    EXPECT_TRUE(first.ownExam);
+    ASSERT_EQ(fixture.ownExam->instances.count, 1);
+    ExamInstance* made = fixture.ownExam->instances.head;
+    EXPECT_EQ(made->InstanceID, 1);
+    EXPECT_EQ(made->ITS.view(), u"13.12.2026 10:11:12");
+    EXPECT_EQ(made->CTS, kNow);
+    // A second file uses that instance.
+    read.studentNumber = 345;
+    ASSERT_NE(StoreScannerRead(lists, read, context).sheet, nullptr);
+    EXPECT_EQ(fixture.ownExam->instances.count, 1);
+    EXPECT_EQ(made->scans.count, 2);
+}
+
+TEST_F(ScannerStore, BookletLettersAndSessions)
+{
+    struct Case {
+        char set;
+        int booklet;
+    } letters[] = {{'A', 1}, {'B', 2}, {'C', 3}, {'D', 4}, {'E', 0}, {' ', 0}, {'?', 0}};
+    for (const Case& c : letters) EXPECT_EQ(BookletOfLetter(c.set), c.booklet) << c.set;
+
+    // The exam has no sessions: every session reads the whole exam.
+    for (int session : {0, 3}) {
+        const ScannerStoreResult r =
+            StoreScannerRead(lists, Read(12, std::string(20, 'B') + std::string(20, 'C'), 'A', session), context);
+        ASSERT_NE(r.sheet, nullptr) << session;
+        EXPECT_EQ(r.sheet->Answers.utf8(), std::string(20, 'B') + std::string(20, 'C')) << session;
+    }
+}
+
+TEST_F(ScannerStore, LongTextsAreCut)
+{
+    ScannerParsedRead read = Read(12, std::string(300, 'A'));
+    read.examCode = std::string(60, '7');
+    const ScannerStoreResult r = StoreScannerRead(lists, read, context);
+    ASSERT_NE(r.sheet, nullptr);
+    EXPECT_EQ(r.sheet->Answers.utf8(), std::string(40, 'A'));
+    EXPECT_LE(r.sheet->ECode.size(), 30u);
+}
+
+} // namespace
+} // namespace zembrik

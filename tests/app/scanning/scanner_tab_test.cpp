@@ -1,0 +1,198 @@
+// The scanner tab draws the road's state and hands its dialogs' answers on;
+// the PDF options dialog keeps the shift only on Enter.
+
+#include "scanning/pdf_opt_form.h"
+#include "scanning/scanner_tab.h"
+
+#include "model/language_file.h"
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/folder_dialog.h"
+#include "support/temp_dir.h"
+
+#include "../platform/qt_app.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zembrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScannerTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+        SetAppDialogs(&dialogs);
+        SetAppFileOpener(&opener);
+        values.ScannerBrightRulerPos = 40;
+        values.ScannerKValue = 47;
+        ScannerTabHost host;
+        host.page = &page;
+        host.scanFolder = "scans";
+        host.adjustments.values = &values;
+        host.adjustments.getEngine = [] { return AdjustmentInfo{}; };
+        host.adjustments.setEngine = [](const AdjustmentInfo&) {};
+        host.saveSettings = [this](const AdjustmentInfo&, const fs::path& folder) {
+            savedFolders.push_back(folder);
+            return true;
+        };
+        host.reading.job = [](const ScannerJobInput& in) {
+            ScannerJobOutput out;
+            if (in.image.filename().string()[0] == 'r') return out;
+            out.code = 0;
+            out.text = "read " + in.image.filename().string();
+            return out;
+        };
+        fs::create_directory("scans");
+        tab = std::make_unique<ScannerTab>(host);
+    }
+    void TearDown() override
+    {
+        tab.reset();
+        SetAppDialogs(nullptr);
+        SetAppFileOpener(nullptr);
+        SetFolderChooser({});
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_TRUE(tab->reading().waitForIdle(5000));
+            QCoreApplication::processEvents();
+            if (!tab->reading().ScannerThread) return;
+        }
+    }
+
+    test::QtApp app;
+    test::TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    RecordingFileOpener opener;
+    QWidget page;
+    AdjustmentInfo values{};
+    std::vector<fs::path> savedFolders;
+    std::unique_ptr<ScannerTab> tab;
+};
+
+TEST_F(ScannerTabTest, ARunShowsItsStateAndTheRecordOpens)
+{
+    for (const char* n : {"a.jpg", "r.jpg"}) std::ofstream(fs::path("scans") / n) << "x";
+    const QString idle = tab->StartBtn->text();
+    tab->StartBtn->click();
+    EXPECT_NE(tab->StartBtn->text(), idle) << "the pause caption";
+    EXPECT_FALSE(tab->ManuelReadSuccessive->isEnabled());
+    EXPECT_TRUE(tab->StartTextRecord->isChecked());
+    Settle();
+    EXPECT_EQ(tab->StartBtn->text(), idle);
+    EXPECT_TRUE(tab->ManuelReadSuccessive->isEnabled());
+    EXPECT_TRUE(tab->ScannerResultsMemo->toPlainText().contains(QStringLiteral("r.jpg"))) << "the refused file";
+
+    tab->GetScannerTextBtn->click();
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_TRUE(opener.opened[0].toLocalFile().contains(QStringLiteral("TaramaSonucu_")));
+}
+
+TEST_F(ScannerTabTest, DialogsChooseTheFileAndTheFolder)
+{
+    std::ofstream("scans/b.jpg") << "x";
+    dialogs.chooseFile(QStringLiteral("scans/b.jpg"));
+    tab->LoadScanBtn->click();
+    Settle();
+    EXPECT_EQ(tab->ScannerResultsMemo->toPlainText(), QStringLiteral("read b.jpg"));
+    tab->LoadScanBtn->click(); // cancelled: nothing more
+    Settle();
+
+    const std::string deep = "folder_with_a_long_name_of_forty_one_chr";
+    fs::create_directories(deep + "x");
+    SetFolderChooser([&](const QString&) { return QString::fromStdString(deep + "x"); });
+    tab->ChangeScanDirBtn->click();
+    EXPECT_EQ(tab->reading().ScanFolder, fs::path(deep + "x"));
+    EXPECT_EQ(tab->ScannerDirLbl->text(), QString::fromStdString(deep) + QStringLiteral(" ..."));
+    EXPECT_EQ(tab->ScannerDirLbl->toolTip(), QString::fromStdString(deep + "x"));
+    ASSERT_EQ(savedFolders.size(), 1u) << "the settings file keeps the folder";
+    EXPECT_EQ(savedFolders[0], fs::path(deep + "x"));
+
+    fs::create_directories(deep);
+    SetFolderChooser([&](const QString&) { return QString::fromStdString(deep); });
+    tab->ChangeScanDirBtn->click();
+    EXPECT_EQ(tab->ScannerDirLbl->text(), QString::fromStdString(deep));
+    EXPECT_TRUE(tab->ScannerDirLbl->toolTip().isEmpty());
+    SetFolderChooser([](const QString&) { return QString(); });
+    tab->ChangeScanDirBtn->click();
+    EXPECT_EQ(tab->reading().ScanFolder, fs::path(deep)) << "a cancelled choice changes nothing";
+}
+
+TEST_F(ScannerTabTest, PreviewShowsItsButtonsUntilClosed)
+{
+    std::ofstream("scans/c.jpg") << "x";
+    tab->TestMode->click();
+    EXPECT_TRUE(tab->PreviewModeLabel->isVisibleTo(&page));
+    tab->reading().LoadScanFile("scans/c.jpg");
+    for (int i = 0; i < 200 && !tab->ClosePreviewBtn->isVisibleTo(&page); ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(1);
+    }
+    EXPECT_TRUE(tab->ClosePreviewBtn->isVisibleTo(&page));
+    EXPECT_TRUE(tab->ReadOnceWithCurrentSettingsBtn->isVisibleTo(&page));
+    EXPECT_FALSE(tab->TestMode->isEnabled());
+    tab->ClosePreviewBtn->click();
+    Settle();
+    EXPECT_FALSE(tab->ClosePreviewBtn->isVisibleTo(&page));
+    EXPECT_FALSE(tab->TestMode->isChecked());
+    EXPECT_TRUE(tab->TestMode->isEnabled());
+    EXPECT_TRUE(tab->ScannerResultsMemo->toPlainText().isEmpty());
+}
+
+TEST(PdfOptFormTest, ShiftIsStoredByEnterOnly)
+{
+    test::QtApp app;
+    AdjustmentInfo values{};
+    values.formsEconoXDelta = 120;
+    int saves = 0;
+    PdfOptForm form(values, [&] { ++saves; });
+    form.show();
+    EXPECT_EQ(form.XDeltaEdit->text(), QStringLiteral("1.2"));
+
+    form.XDeltaEdit->clear();
+    QTest::keyClicks(form.XDeltaEdit, QStringLiteral("1a"));
+    EXPECT_EQ(form.XDeltaEdit->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.XDeltaEdit->cursorPosition(), 1);
+    EXPECT_EQ(values.formsEconoXDelta, 120) << "not stored without Enter";
+    form.hide();
+    form.show();
+    EXPECT_EQ(form.XDeltaEdit->text(), QStringLiteral("1.2")) << "the stored value shows again";
+
+    form.XDeltaEdit->clear();
+    QTest::keyClicks(form.XDeltaEdit, QStringLiteral("-11.5"));
+    QTest::keyClick(form.XDeltaEdit, Qt::Key_Return);
+    EXPECT_EQ(values.formsEconoXDelta, -1150);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(form.isVisible()) << "Enter does not close the dialog";
+    form.YDeltaEdit->clear();
+    QTest::keyClicks(form.YDeltaEdit, QStringLiteral("2.349"));
+    QTest::keyClick(form.YDeltaEdit, Qt::Key_Enter);
+    EXPECT_EQ(values.formsEconoYDelta, 234);
+    form.hide();
+    form.show();
+    EXPECT_EQ(form.XDeltaEdit->text(), QStringLiteral("-11.5"));
+    EXPECT_EQ(form.YDeltaEdit->text(), QStringLiteral("2.3"));
+
+    form.OKButton->click();
+    EXPECT_EQ(form.result(), 1);
+    form.show();
+    form.CancelButton->click();
+    EXPECT_EQ(form.result(), 2);
+}
+
+} // namespace
+} // namespace zembrik
