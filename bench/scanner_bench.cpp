@@ -5,7 +5,9 @@
 // on one core (taskset -c N); OpenCV threads are set to 1.
 //
 // bench_scanner --accuracy N reads N seeded degraded sheets instead and
-// prints right / rejected / wrong per degradation.
+// prints right / rejected / wrong per degradation; --outputs N prints each
+// sheet's result, reading, barcode and a digest of the file it leaves, to
+// compare two builds sheet by sheet.
 
 #include "scan_accuracy.h"
 
@@ -147,11 +149,43 @@ int accuracyRun(int count)
     return wrong == 0 ? 0 : 1;
 }
 
+// FNV-1a of a file's bytes: a rewrite of the scan shows as another digest.
+unsigned long long fileDigest(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned long long h = 1469598103934665603ULL;
+    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
+        h ^= static_cast<unsigned char>(*it);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+int outputsRun(int count)
+{
+    enterWorkFolder();
+    zembrik::engine::EvaluateScannerTrack engine;
+    zembrik::test::openSizeGate(engine);
+    const auto cases = zembrik::test::accuracyCases(count, 20261213, 3.0);
+    for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+        const fs::path file = "outputs/sheet" + std::to_string(i) + ".jpg";
+        fs::create_directories("outputs");
+        sheetgen::writeScan(file, cases[i].request);
+        std::string output, barcode;
+        const int result = engine.evaluateFile(file.string(), output, barcode);
+        std::printf("%d %s result %d marker %d straightened %d barcode [%s] output [%s] file %016llx\n", i,
+                    cases[i].kind.c_str(), result, engine.getMarkerState(), engine.getPerspectiveCorrectedFlag(),
+                    barcode.c_str(), output.c_str(), fileDigest(file));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--accuracy") == 0) return accuracyRun(std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--outputs") == 0) return outputsRun(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -122,8 +122,7 @@ CornerSearch::CornerSearch(const FormGeometry& g, double dark) : geometry(g), da
 
 void CornerSearch::buildTracks()
 {
-    tracks.groupPixels8(plots);
-    tracks.mergeTouchingTracks();
+    tracks.groupAndMergePixels8(plots);
     tracks.removeNoiseTracks();
 }
 
@@ -177,8 +176,7 @@ void CornerSearch::bandFlags(const cv::Mat& work, bool keepTracks)
             const int grey = greyOf(work.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
             if (grey < threshold) plots.addPlot(x, y, grey);
         }
-    tracks.groupPixels8(plots);
-    tracks.mergeTouchingTracks();
+    tracks.groupAndMergePixels8(plots);
     edgeMarksFlag = tracks.edgeMarksCentred();
     topBandMarkFlag = tracks.hasTopBandMark();
     if (topBandMarkFlag) edgeMarksFlag = false;

@@ -20,8 +20,12 @@ public:
     // Loads the scanned file, upright and 1240 x 1754, writing every change
     // back over the file (whole or not at all).
     FormGeometry(const AdjustmentSettings& settings, const std::string& path);
-    // As above from a picture already loaded from `path`.
-    FormGeometry(const AdjustmentSettings& settings, const std::string& path, const cv::Mat& loaded);
+    // As above from a picture already loaded from `path`. `grey`, when
+    // given, is the picture's one channel for a picture whose three channels
+    // are equal: the work images and the straightening are then made from it,
+    // at a third of the cost and with the same pixels.
+    FormGeometry(const AdjustmentSettings& settings, const std::string& path, const cv::Mat& loaded,
+                 const cv::Mat& grey = cv::Mat());
     FormGeometry(const FormGeometry&) = delete;
     FormGeometry& operator=(const FormGeometry&) = delete;
 
@@ -66,6 +70,7 @@ public:
 private:
     std::string imagePath;
     cv::Mat image;
+    cv::Mat greyImage; // empty unless every channel of image equals it
     cv::Mat workImage;
     PlotsDB plots;
     TracksDB tracks;

@@ -18,4 +18,8 @@ FileResult saveImageOver(const std::string& path, const cv::Mat& picture);
 // OpenCV shows it turned, other readers as stored.
 bool exifTurnsPicture(const std::string& path);
 
+// The number of colour components of a JPEG file's frame, 0 when the file
+// is no JPEG or its frame header cannot be found.
+int jpegComponentCount(const std::string& path);
+
 } // namespace zembrik::engine

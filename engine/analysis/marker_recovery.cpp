@@ -17,17 +17,34 @@ constexpr int kFormRows = 1754;
 constexpr double kWorkScale = 290.0 / 1240.0;
 constexpr double kA4Ratio = 0.7070707070707071;
 
+// The work image of a form image; from its grey channel when it has one.
+cv::Mat workOf(const cv::Mat& picture, const cv::Mat& grey)
+{
+    cv::Mat work;
+    if (grey.empty()) {
+        cv::resize(picture, work, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
+        return work;
+    }
+    cv::Mat small;
+    cv::resize(grey, small, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
+    cv::cvtColor(small, work, cv::COLOR_GRAY2BGR);
+    return work;
+}
+
 } // namespace
 
 FormGeometry::FormGeometry(const AdjustmentSettings& settings, const std::string& path)
     : FormGeometry(settings, path, cv::Mat())
 {}
 
-FormGeometry::FormGeometry(const AdjustmentSettings& settings, const std::string& path, const cv::Mat& loaded)
+FormGeometry::FormGeometry(const AdjustmentSettings& settings, const std::string& path, const cv::Mat& loaded,
+                           const cv::Mat& grey)
     : FormGeometry()
 {
     imagePath = path;
     image = loaded.empty() ? cv::imread(path, cv::IMREAD_COLOR) : loaded;
+    if (!loaded.empty() && grey.type() == CV_8UC1 && grey.size() == loaded.size() && loaded.type() == CV_8UC3)
+        greyImage = grey;
     normalise(settings);
 }
 
@@ -45,6 +62,7 @@ void FormGeometry::normalise(const AdjustmentSettings& settings)
         cv::transpose(image, upright);
         cv::flip(upright, upright, 0);
         image = upright;
+        greyImage.release();
         saveOver(image);
     }
     if (!image.empty()) {
@@ -52,12 +70,13 @@ void FormGeometry::normalise(const AdjustmentSettings& settings)
             cv::Mat sized;
             cv::resize(image, sized, cv::Size(kFormCols, kFormRows), 0, 0, cv::INTER_LINEAR);
             image = sized;
+            greyImage.release();
             saveOver(image);
         };
         if (image.rows > kFormRows) resizeAndSave();
         if (std::fabs(static_cast<double>(image.cols) / image.rows - kA4Ratio) > 0.01) resizeAndSave();
         if (std::abs(image.cols - kFormCols) > 1 || std::abs(image.rows - kFormRows) > 1) resizeAndSave();
-        cv::resize(image, workImage, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
+        workImage = workOf(image, greyImage);
         darkFactor = settings.scannerK();
     }
     edgeMarksFlag = topBandMarkFlag = false;
@@ -116,12 +135,18 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
             copyFileIfExists(imagePath, folder + keep + "/" + name + extension);
         }
     }
-    const cv::Mat straightened = correctPerspective(image, found, expectedCorners(code, image.cols, image.rows));
+    const std::vector<cv::Point2f> target = expectedCorners(code, image.cols, image.rows);
+    cv::Mat straightened, straightenedGrey;
+    if (greyImage.empty()) {
+        straightened = correctPerspective(image, found, target);
+    } else {
+        straightenedGrey = correctPerspective(greyImage, found, target);
+        if (!straightenedGrey.empty()) cv::cvtColor(straightenedGrey, straightened, cv::COLOR_GRAY2BGR);
+    }
     // The straightened work image serves the check and, once the picture is
     // kept, the reading.
     cv::Mat straightenedWork;
-    if (!straightened.empty())
-        cv::resize(straightened, straightenedWork, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
+    if (!straightened.empty()) straightenedWork = workOf(straightened, straightenedGrey);
     cornersVerified = check(straightened, straightenedWork);
     if (cornersVerified && !straightened.empty()) {
         // The file is replaced whole or not at all; a sheet whose straightened
@@ -130,6 +155,7 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
             cornersVerified = false;
         } else {
             image = straightened;
+            greyImage = straightenedGrey;
             workImage = straightenedWork;
             search.retestEdgeBands(workImage);
             edgeMarksFlag = search.getEdgeMarksFlag();

@@ -112,8 +112,9 @@ private:
     void collectStatistics(GapResult& bubbleGap, GapResult& letterGap);
     void filterMarks(const GapResult& bubbleGap, const GapResult& letterGap);
     // Reads the sheet's file again (after a turn) into the corner points and
-    // images; false when its corners are not verified.
-    bool loadGeometry(const std::string& path, const cv::Mat& loaded);
+    // images; false when its corners are not verified. `grey` is the
+    // picture's one channel when its three are equal, or empty.
+    bool loadGeometry(const std::string& path, const cv::Mat& loaded, const cv::Mat& grey = cv::Mat());
 
     StudentKeyDB scannerStudentKeys;
     barcode_info barcode;

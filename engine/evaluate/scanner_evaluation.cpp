@@ -39,9 +39,9 @@ int EvaluateScannerTrack::answerMarkCount() const
     return n;
 }
 
-bool EvaluateScannerTrack::loadGeometry(const std::string& path, const cv::Mat& loaded)
+bool EvaluateScannerTrack::loadGeometry(const std::string& path, const cv::Mat& loaded, const cv::Mat& grey)
 {
-    FormGeometry geometry(settings, path, loaded);
+    FormGeometry geometry(settings, path, loaded, grey);
     geometry.setSaveOriginals(saveOriginalsSwitch != 0);
     geometry.setVerifyCorners(verifyCornersSwitch != 0);
     cv::Mat picture, work;
@@ -74,7 +74,17 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     // The reading works on a 1240 x 1754 picture: a larger scan is decoded
     // straight to half size, which costs a fraction of the full decode.
     double scale = 0.5;
-    cv::Mat picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);
+    cv::Mat picture, grey;
+    // A grey JPEG is decoded to its one channel, which the barcode search and
+    // the work images read alone; the colour copy repeats it three times.
+    if (jpegComponentCount(path) == 1) {
+        grey = cv::imread(path, cv::IMREAD_REDUCED_GRAYSCALE_2);
+        if (!grey.empty() && std::max(grey.rows, grey.cols) * 2 > kFormRows)
+            cv::cvtColor(grey, picture, cv::COLOR_GRAY2BGR);
+        else
+            grey.release();
+    }
+    if (picture.empty()) picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);
     if (picture.empty() || std::max(picture.rows, picture.cols) * 2 <= kFormRows) {
         scale = 1;
         picture = cv::imread(path, cv::IMREAD_COLOR);
@@ -89,21 +99,26 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
         cv::transpose(picture, upright);
         cv::flip(upright, upright, 0);
         picture = upright;
+        if (!grey.empty()) {
+            cv::transpose(grey, upright);
+            cv::flip(upright, grey, 0);
+        }
         changed = true;
     }
     if (changed && !saveImageOver(path, picture)) return THRESHOLD_REJECTED;
 
-    barcodeText = barcode.readFromPicture(path, picture, scale);
+    barcodeText = barcode.readFromPicture(path, grey.empty() ? picture : grey, scale);
     barcodeTextOut = barcodeText;
     if (barcode.isUpsideDown()) {
         cv::flip(picture, picture, -1);
+        if (!grey.empty()) cv::flip(grey, grey, -1);
         if (!saveImageOver(path, picture)) return THRESHOLD_REJECTED;
     }
 
     createFolder(besideFile(dirName, "original_temp"));
     copyFileIfExists(path, besideFile(dirName, "original_temp/") + fileStem + extension);
 
-    loadGeometry(path, picture);
+    loadGeometry(path, picture, grey);
     if (!perspectiveDoneFlag) return THRESHOLD_REJECTED;
 
     const int maskId = barcode.maskId();

@@ -47,8 +47,7 @@ double fullPassFactor(double m, double s, bool secondPass, int oFlag)
 
 void buildTracks(TracksDB& tracks, PlotsDB& plots)
 {
-    tracks.groupPixels8(plots);
-    tracks.mergeTouchingTracks();
+    tracks.groupAndMergePixels8(plots);
     tracks.removeNoiseTracks();
 }
 

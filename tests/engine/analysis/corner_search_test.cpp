@@ -5,11 +5,17 @@
 #include "sheetgen/sheet_geometry.h"
 #include "sheetgen/sheet_renderer.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace zembrik::engine;
 namespace sg = zembrik::sheetgen;
@@ -265,3 +271,68 @@ TEST(ReadingCorners, SkewTestDoesNotCountForTopMarksWithFrame)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<unsigned char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool samePixels(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+} // namespace
+
+// A grey picture handed in beside its colour copy must change nothing but
+// the cost: the same straightened file, pictures and corners, skewed or not.
+TEST(FormGeometryGrey, GreyChannelGivesTheColourPathsPixelsAndFile)
+{
+    zembrik::test::TempWorkDir dir;
+    const AdjustmentSettings settings;
+    struct Case {
+        const char* what;
+        sg::Landmarks landmarks;
+        double rotate, perspective;
+    };
+    const Case cases[] = {
+        {"upright", sg::Landmarks::SmallMarks, 0, 0},
+        {"skewed small marks", sg::Landmarks::SmallMarks, 0.7, 0},
+        {"skewed corner squares", sg::Landmarks::CornerSquares, -1.3, 0.008},
+        {"frame only in perspective", sg::Landmarks::FrameOnly, 0.4, 0.012},
+    };
+    for (const Case& c : cases) {
+        sg::ScanRequest request;
+        request.dpi = 150;
+        request.landmarks = c.landmarks;
+        request.degradations.rotateDegrees = c.rotate;
+        request.degradations.perspective = c.perspective;
+        request.marks.answers = "ABCDE_EDCBA";
+        const cv::Mat grey = sg::renderScan(request);
+        cv::Mat colour;
+        cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+        cv::imwrite("colour.jpg", colour);
+        cv::imwrite("grey.jpg", colour);
+
+        FormGeometry viaColour(settings, "colour.jpg", colour.clone());
+        FormGeometry viaGrey(settings, "grey.jpg", colour.clone(), grey.clone());
+        for (FormGeometry* g : {&viaColour, &viaGrey}) g->setVerifyCorners(true);
+        std::vector<cv::Point2f> cornersColour, cornersGrey;
+        cv::Mat imageColour, workColour, imageGrey, workGrey;
+        const int codeColour = viaColour.recoverMissingMarkers(cornersColour, imageColour, workColour);
+        const int codeGrey = viaGrey.recoverMissingMarkers(cornersGrey, imageGrey, workGrey);
+        EXPECT_EQ(codeGrey, codeColour) << c.what;
+        EXPECT_EQ(viaGrey.getPerspectiveCorrected(), viaColour.getPerspectiveCorrected()) << c.what;
+        EXPECT_EQ(viaGrey.getCornersVerified(), viaColour.getCornersVerified()) << c.what;
+        EXPECT_EQ(cornersGrey, cornersColour) << c.what;
+        EXPECT_TRUE(samePixels(imageGrey, imageColour)) << c.what;
+        EXPECT_TRUE(samePixels(workGrey, workColour)) << c.what;
+        EXPECT_EQ(fileBytes("grey.jpg"), fileBytes("colour.jpg")) << c.what;
+        if (c.rotate != 0) {
+            EXPECT_TRUE(viaColour.getPerspectiveCorrected()) << c.what << ": the case must straighten";
+        }
+    }
+}

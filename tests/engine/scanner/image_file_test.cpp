@@ -1,4 +1,5 @@
-// The EXIF orientation test of a scan and the bounds of the grid lookup.
+// The EXIF orientation and colour components of a scan, and the bounds of
+// the grid lookup.
 
 #include "analysis/answer_keys.h"
 #include "analysis/image_file.h"
@@ -74,6 +75,44 @@ TEST(ExifOrientation, OnlyATurnOrMirrorCounts)
         EXPECT_EQ(zembrik::engine::exifTurnsPicture("probe.jpg"), c.turns) << c.what;
     }
     EXPECT_FALSE(zembrik::engine::exifTurnsPicture("missing.jpg"));
+}
+
+TEST(JpegComponents, TheFrameHeaderTellsGreyFromColour)
+{
+    zembrik::test::TempWorkDir dir;
+    const auto encoded = [](int type) {
+        std::vector<unsigned char> bytes;
+        cv::imencode(".jpg", cv::Mat(16, 16, type, cv::Scalar::all(120)), bytes);
+        return bytes;
+    };
+    std::vector<unsigned char> withExif = jpegWithOrientation(6, true);
+    std::vector<unsigned char> progressive;
+    cv::imencode(".jpg", cv::Mat(16, 16, CV_8UC1, cv::Scalar(90)), progressive, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+    std::vector<unsigned char> png;
+    cv::imencode(".png", cv::Mat(16, 16, CV_8UC1, cv::Scalar(90)), png);
+    std::vector<unsigned char> headerOnly = encoded(CV_8UC1);
+    headerOnly.resize(24); // cut before the frame header
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        int components;
+    };
+    const Case cases[] = {
+        {"grey", encoded(CV_8UC1), 1},
+        {"colour", encoded(CV_8UC3), 3},
+        {"colour behind an EXIF segment", withExif, 3},
+        {"grey, progressive", progressive, 1},
+        {"PNG", png, 0},
+        {"cut before the frame", headerOnly, 0},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream out("probe.jpg", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        EXPECT_EQ(zembrik::engine::jpegComponentCount("probe.jpg"), c.components) << c.what;
+    }
+    EXPECT_EQ(zembrik::engine::jpegComponentCount("missing.jpg"), 0);
 }
 
 TEST(GridLookup, NearestCellStaysInsideThePositionTables)
