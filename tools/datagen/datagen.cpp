@@ -919,7 +919,7 @@ Summary Generate(ListRegistry& lists, const Options& options)
         break;
     }
     case Preset::ReportTreeBench: {
-        RosterSpec roster{30, 1, 10, {13}};
+        RosterSpec roster{30, 1, 50, {13}};
         roster.compactClassNames = true;
         roster.schoolType = 5;
         g.roster(roster);

@@ -30,7 +30,8 @@ enum class Preset {
     // (subsections 201-204, 301-302, 401-403) on a seven-level topic tree,
     // with and without a wrong-answer penalty.
     ReportTrees,
-    // Thirty schools sitting a 199-question exam on a seven-level topic tree.
+    // Thirty schools of 50 students sitting a 199-question exam on a
+    // seven-level topic tree.
     ReportTreeBench,
 };
 
