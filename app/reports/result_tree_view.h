@@ -32,7 +32,7 @@ public:
 
     QTreeWidget* treeWidget() const { return treeWidget_; }
     QSlider* slider() const { return slider_; }
-    const ResultTree& tree() const { return *tree_; }
+    ResultTree& tree() const { return *tree_; }
     // Tree item of model node i.
     QTreeWidgetItem* itemOf(int node) const;
 
