@@ -3,6 +3,7 @@
 #include "reports/reports_tab.h"
 
 #include "report_model/score_lists.h"
+#include "report_model/ygs_lists.h"
 
 #include "model/list_registry.h"
 
@@ -70,7 +71,9 @@ int ReportsController::ShowScoreList(BuildCall& call)
     for (const ReportId& id : spine.listedIds) in.listedIds.push_back(id.id);
     const ReportRequest& request = *call.request;
     std::vector<PageFrame> frames;
-    if (request.Kind == 4)
+    if (in.exam->Evaluation == 2 || request.Kind == 19)
+        frames = BuildYgsPageForRequest(in, request, call.start);
+    else if (request.Kind == 4)
         frames = BuildClassScoresPage(in, request, call.start);
     else if (request.Kind == 11)
         frames = BuildSchoolScoresPage(in, request, call.start);

@@ -916,6 +916,11 @@ Summary Generate(ListRegistry& lists, const Options& options)
         plain.topicTree = kReportTreeId;
         plain.topicIds = links;
         g.exam(plain, {});
+        ExamSpec national{2, 13, kTreeYgsExamInfo.data(), StandardShape()};
+        national.topicTree = kReportTreeId;
+        national.topicIds = links;
+        national.booklets = 2;
+        g.exam(national, {});
         break;
     }
     case Preset::ReportTreeBench: {

@@ -28,7 +28,7 @@ enum class Preset {
     ReportBench,  // the reports' exams for 1,500 students of the 10th grade (the report card benchmark)
     // Three schools of two classes; exams of the standard four-test shape
     // (subsections 201-204, 301-302, 401-403) on a seven-level topic tree,
-    // with and without a wrong-answer penalty.
+    // with and without a wrong-answer penalty, and one of the national kind.
     ReportTrees,
     // Thirty schools of 50 students sitting a 199-question exam on a
     // seven-level topic tree.
@@ -39,6 +39,7 @@ enum class Preset {
 inline constexpr int kReportTreeId = 7;
 inline constexpr std::string_view kTreeExamInfo = "Konu Ağacı Denemesi";
 inline constexpr std::string_view kTreeExamNoPenaltyInfo = "Cezasız Konu Denemesi";
+inline constexpr std::string_view kTreeYgsExamInfo = "YGS Konu Denemesi";
 
 // The reports presets' exam of four sections of 30 questions (booklets A-D),
 // sat last, after two shorter exams of the same kind and grade.
