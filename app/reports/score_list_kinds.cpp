@@ -39,11 +39,17 @@ int PlaceReportFrames(ReportPage* page, std::vector<PageFrame> frames, ReportSpi
             };
             continue;
         }
-        w->onLink = [w, &spine](const std::string& item) {
+        const auto drill = [w, &spine](const std::string& item) {
+            const auto fill = [&](ReportRequest& r) {
+                return ScoreListDrillDown(w->model(), item, r) || YgsDrillDown(w->model(), item, r);
+            };
             ReportRequest probe{};
-            if (!ScoreListDrillDown(w->model(), item, probe)) return;
-            QueueReport(spine, [&](ReportRequest& r) { ScoreListDrillDown(w->model(), item, r); });
+            if (!fill(probe)) return;
+            QueueReport(spine, [&](ReportRequest& r) { fill(r); });
         };
+        w->onLink = drill;
+        // The score-type chooser asks for the same list again.
+        w->onChange = drill;
     }
     return bottom;
 }

@@ -4,14 +4,19 @@
 
 #include "report_fixture.h"
 
+#include "report_model/score_lists.h"
+
 #include "app/platform/qt_app.h"
 
 #include "reports/report_page.h"
 #include "reports/result_tree_view.h"
 #include "reports/score_list_kinds.h"
 
+#include "report_model/ygs_lists.h"
+
 #include "model/utf.h"
 
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
@@ -169,6 +174,31 @@ TEST_F(ViewFixture, AReaderWalksTheVisibleNodesAndTheirRows)
     }
     EXPECT_EQ(read, filledRows() + questions);
     EXPECT_GT(questions, 0);
+}
+
+TEST_F(ViewFixture, ListClicksAndTheScoreTypeChooserQueueTheirRequests)
+{
+    ReportRequest shown{};
+    shown.Kind = 11;
+    shown.SchoolSel = 2;
+    shown.ScoreType = 0;
+    std::vector<PageFrame> frames;
+    frames.push_back({FillYGSFooterFrame(11, 0, 0, 0, shown, colours::kInfoBk, nullptr, nullptr, exam), nullptr});
+    frames.push_back(
+        {FillScoresAvrgFrame(70, 0, shown, colours::kWhite, nullptr, nullptr, instance, exam, {8, 0}), nullptr});
+    PlaceReportFrames(&page, std::move(frames), spine, 0);
+    auto* combo = page.frames()[0]->findChild<QComboBox*>(QStringLiteral("YGSScoreType"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), u"YGS-1");
+    combo->setCurrentIndex(2);
+    ASSERT_NE(history.cursor, nullptr);
+    EXPECT_EQ(history.cursor->Kind, 11);
+    EXPECT_EQ(history.cursor->ScoreType, 2);
+    EXPECT_EQ(history.cursor->SchoolSel, 2);
+    pending = false;
+    page.frames()[1]->clickLink("ItemNameTxt");
+    EXPECT_EQ(history.count, 2);
+    EXPECT_EQ(history.cursor->Kind, 14);
 }
 
 } // namespace

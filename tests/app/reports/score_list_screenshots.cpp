@@ -6,13 +6,17 @@
 #include "reports/result_tree_view.h"
 #include "reports/score_list_kinds.h"
 
+#include "report_model/ygs_lists.h"
+
 #include "datagen/datagen.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
 #include "platform/style.h"
+#include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -117,6 +121,33 @@ int main(int argc, char** argv)
             Save(&shot.window, out / (std::string(l.name) + "_scores" + suffix));
             shot.scrollTo("TScoresHeaderFrame");
             Save(&shot.window, out / (std::string(l.name) + "_scores_rows" + suffix));
+        }
+        // The national format's list after "YGS-3" is chosen, rebuilt as the report timer does.
+        {
+            CoefficientTables tables;
+            LoadNationalCoefficientFiles(db, tables);
+            ScoringContext national = context;
+            national.tables = &tables;
+            ScoreListInputs ygs = in;
+            for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+                if (e->Info.utf8() == datagen::kTreeYgsExamInfo) ygs.exam = e;
+            ygs.instance = ygs.exam->instances.head;
+            EvaluateExamInstance(ygs.exam, ygs.instance, 0, national);
+            ReportRequest request{};
+            request.Kind = 14;
+            Shot shot(1500, 900);
+            shot.place(BuildYgsPageForRequest(ygs, request, 0));
+            for (ReportFrameWidget* f : shot.page->frames())
+                if (auto* combo = f->findChild<QComboBox*>(QStringLiteral("YGSScoreType"))) combo->setCurrentIndex(2);
+            if (shot.history.cursor != nullptr) {
+                shot.page->clearPage();
+                shot.place(BuildYgsPageForRequest(ygs, *shot.history.cursor, 0));
+            }
+            Save(&shot.window, out / ("ygs_scores_type3" + suffix));
+            shot.scrollTo("TYGSHeaderFrame");
+            Save(&shot.window, out / ("ygs_scores_type3_rows" + suffix));
+            shot.page->horizontalScrollBar()->setValue(900);
+            Save(&shot.window, out / ("ygs_scores_type3_right" + suffix));
         }
         // Every tree frame at depth 0, then with its first node opened by hand.
         Scan* sheet = instance->scans.head;
