@@ -57,6 +57,8 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     kinds[8].build = [this](BuildCall& c) { return ShowReportCatalogue(c); };
     kinds[9].build = [this](BuildCall& c) { return ShowSelectList(c); };
     RegisterAnswerReports(*this, host_);
+    for (int k : {4, 11, 14})
+        kinds[static_cast<std::size_t>(k)].build = [this](BuildCall& c) { return ShowScoreList(c); };
     BuildPanel();
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;

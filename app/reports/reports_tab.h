@@ -86,6 +86,7 @@ public slots:
 private:
     int ShowReportCatalogue(BuildCall& call);
     int ShowSelectList(BuildCall& call);
+    int ShowScoreList(BuildCall& call);
     void RunExport(bool excel);
     void BuildPanel();
 

@@ -6,6 +6,7 @@
 #include "datagen/turkish_names.h"
 #include "model/database_save.h"
 #include "model/exam_lookups.h"
+#include "model/topic_trees.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,8 @@ struct ExamSpec {
     // topic, subsection and weight lists.
     bool ownKeys = false;
     int topicTree = 0;
+    // When given, booklet A's topic links cycle through these ids.
+    std::vector<int> topicIds{};
     std::vector<SessionPlan> sessions{}; // plans whose reads are made
     // An own exam (the my-exams list) of this own type, with its service
     // state and creator.
@@ -343,7 +346,10 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
         if (b == 0) {
             if (spec.topics) {
                 key->TEs = 1;
-                for (int i = 0; i < total; ++i) key->Topics[i] = (sectionOf[i] + 1) * 1000 + 1 + i % 7;
+                for (int i = 0; i < total; ++i)
+                    key->Topics[i] = spec.topicIds.empty()
+                                         ? (sectionOf[i] + 1) * 1000 + 1 + i % 7
+                                         : spec.topicIds[static_cast<std::size_t>(i) % spec.topicIds.size()];
             }
             if (anySubsections) {
                 key->SEs = 1;
@@ -721,6 +727,51 @@ void AnswerReportExam(Generator& g)
     g.exam(spec, {0.15, 0.0, 0.05, 0, 0, 0.2});
 }
 
+// A seven-level topic tree: two roots, two children per node on the first
+// two levels, one child below; ids in pre-order from 1. Returns the ids of
+// the nodes below the first level, in pre-order, for the questions' links.
+constexpr const char16_t* kTreeNames[] = {u"Sayılar",      u"Cebir",      u"Geometri", u"Olasılık",
+                                          u"Fonksiyonlar", u"Denklemler", u"Üçgenler"};
+
+std::vector<int> AddSevenLevelTree(ListRegistry& lists)
+{
+    TopicTree* tree = NewTopicTree();
+    tree->ItemID = kReportTreeId;
+    tree->ItemName = u"Rapor Konu Ağacı";
+    std::vector<int> linked;
+    int id = 1;
+    const auto add = [&](auto& self, Topic* parent, int level) -> void {
+        Topic* n = NewTopicNode();
+        n->ID = id++;
+        n->Level = level;
+        n->Grade = 13;
+        n->Desc =
+            std::u16string(kTreeNames[(n->ID - 1) % 7]) + u" " + std::u16string(1, static_cast<char16_t>(u'0' + level));
+        if (parent != nullptr)
+            AppendTopicChild(parent, n);
+        else
+            AppendTopicRoot(tree, n);
+        if (level >= 2) linked.push_back(n->ID);
+        if (level >= 7) return;
+        const int children = level <= 2 ? 2 : 1;
+        for (int c = 0; c < children; ++c) self(self, n, level + 1);
+    };
+    for (int r = 0; r < 2; ++r) add(add, nullptr, 1);
+    AppendTopicTree(lists, tree);
+    lists.NextTopicTreeId = std::max(lists.NextTopicTreeId, kReportTreeId + 1);
+    return linked;
+}
+
+// The standard four-test shape: test 1 without subsections, then 4, 2 and 3.
+std::vector<SectionSpec> StandardShape()
+{
+    std::vector<SectionSpec> s = Sections({40, 40, 40, 40}, 0, kYgsNames);
+    s[1].subsectionLengths = {10, 10, 10, 10};
+    s[2].subsectionLengths = {20, 20};
+    s[3].subsectionLengths = {14, 13, 13};
+    return s;
+}
+
 } // namespace
 
 bool PresetFromName(std::string_view name, Preset& preset)
@@ -747,6 +798,10 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::ReportBench;
     else if (name == "answer-reports")
         preset = Preset::Answers;
+    else if (name == "report-trees")
+        preset = Preset::ReportTrees;
+    else if (name == "report-tree-bench")
+        preset = Preset::ReportTreeBench;
     else
         return false;
     return true;
@@ -911,6 +966,44 @@ Summary Generate(ListRegistry& lists, const Options& options)
         g.roster(roster);
         ReportExams(g, {0.05, 0.0, 0.02, 1, 1});
         AnswerReportExam(g);
+        break;
+    }
+    case Preset::ReportTrees: {
+        RosterSpec roster{3, 2, 8, {13}};
+        roster.compactClassNames = true;
+        roster.firstSchoolCode = "[123]";
+        roster.schoolType = 5;
+        g.roster(roster);
+        const std::vector<int> links = AddSevenLevelTree(lists);
+        ExamSpec exam{0, 13, kTreeExamInfo.data(), StandardShape()};
+        exam.topicTree = kReportTreeId;
+        exam.topicIds = links;
+        exam.extraItems = true;
+        exam.cancelled = 2;
+        exam.booklets = 2;
+        g.exam(exam, {0.1, 0.0, 0.02, 0, 0});
+        ExamSpec plain{0, 13, kTreeExamNoPenaltyInfo.data(), StandardShape(), 0, 2};
+        plain.topicTree = kReportTreeId;
+        plain.topicIds = links;
+        g.exam(plain, {});
+        ExamSpec national{2, 13, kTreeYgsExamInfo.data(), StandardShape()};
+        national.topicTree = kReportTreeId;
+        national.topicIds = links;
+        national.booklets = 2;
+        g.exam(national, {});
+        break;
+    }
+    case Preset::ReportTreeBench: {
+        RosterSpec roster{30, 1, 50, {13}};
+        roster.compactClassNames = true;
+        roster.schoolType = 5;
+        g.roster(roster);
+        const std::vector<int> links = AddSevenLevelTree(lists);
+        ExamSpec exam{0, 13, kTreeExamInfo.data(), Sections({34, 33, 33, 33, 33, 33}, 2, kGenericNames)};
+        exam.topicTree = kReportTreeId;
+        exam.topicIds = links;
+        exam.booklets = 1;
+        g.exam(exam, {});
         break;
     }
     case Preset::ListBench: {

@@ -27,7 +27,20 @@ enum class Preset {
     Reports,      // the reports' fixtures: a "[123] ..." school, classes "10A" and "9A", a 120-question exam
     ReportBench,  // the reports' exams for 1,500 students of the 10th grade (the report card benchmark)
     Answers,      // the reports' fixtures and an exam whose booklets are keyed apart (one without a key)
+    // Three schools of two classes; exams of the standard four-test shape
+    // (subsections 201-204, 301-302, 401-403) on a seven-level topic tree,
+    // with and without a wrong-answer penalty, and one of the national kind.
+    ReportTrees,
+    // Thirty schools of 50 students sitting a 199-question exam on a
+    // seven-level topic tree.
+    ReportTreeBench,
 };
+
+// The report-trees presets' topic tree (seven levels) and their exams.
+inline constexpr int kReportTreeId = 7;
+inline constexpr std::string_view kTreeExamInfo = "Konu Ağacı Denemesi";
+inline constexpr std::string_view kTreeExamNoPenaltyInfo = "Cezasız Konu Denemesi";
+inline constexpr std::string_view kTreeYgsExamInfo = "YGS Konu Denemesi";
 
 // The reports presets' exam of four sections of 30 questions (booklets A-D),
 // sat last, after two shorter exams of the same kind and grade.

@@ -1,0 +1,745 @@
+#include "report_model/result_trees.h"
+
+#include "report_model/frame_rules.h"
+#include "report_model/frame_texts.h"
+#include "report_model/report_frames.h"
+
+#include "model/exam_links.h"
+#include "model/exam_lookups.h"
+#include "model/record_copies.h"
+#include "model/topic_maps.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+#include "scoring/rollups.h"
+#include "scoring/sheet_scoring.h"
+#include "scoring/statistics_formulas.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zembrik {
+
+namespace {
+
+constexpr int kMaxLevels = 7;
+constexpr int kMaxQuestions = 200;
+constexpr int kLineHeight = 17;
+constexpr FrameColor kGray{128, 128, 128};
+
+std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
+
+const char* FormOf(TreeMapKind k)
+{
+    return k == TreeMapKind::Subsections ? "ShowSubsectResultsFrm" : "ShowTopicResultsFrm";
+}
+
+std::string Named(const char* format, int a, int b = 0, int c = 0)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+ExamTreeMap* RebuildMap(TreeMapKind k, const ListRegistry& lists, Exam* exam)
+{
+    if (k == TreeMapKind::Subsections) {
+        if (exam->sectionMap != nullptr) FreeExamTreeMap(exam->sectionMap);
+        exam->sectionMap = BuildSubsectionMap(exam);
+        return exam->sectionMap;
+    }
+    if (exam->topicMap != nullptr) FreeExamTreeMap(exam->topicMap);
+    exam->topicMap = BuildExamTopicMap(lists, exam);
+    return exam->topicMap;
+}
+
+int MapNodeCount(const Topic* node, int level)
+{
+    int n = 0;
+    for (; node != nullptr; node = node->next) {
+        ++n;
+        if (level < kMaxLevels) n += MapNodeCount(node->firstChild, level + 1);
+    }
+    return n;
+}
+
+using RollUpFn = RollUpList* (*)(const ExamTreeMap*, const ExamInstance*, int);
+
+struct RollUps {
+    RollUpFn student, cls, school, general;
+};
+
+RollUps RollUpsOf(TreeMapKind k)
+{
+    if (k == TreeMapKind::Subsections)
+        return {RollUpSubsectsForStudent, RollUpSubsectsForClass, RollUpSubsectsForSchool, RollUpSubsectsForGeneral};
+    return {RollUpTopicsForStudent, RollUpTopicsForClass, RollUpTopicsForSchool, RollUpTopicsForGeneral};
+}
+
+// The roll-up copied by value, one cell per map node; the list is freed here.
+TreeColumn ColumnOf(RollUpFn fn, const ExamTreeMap* map, const ExamInstance* instance, int key, int nodes)
+{
+    TreeColumn c;
+    c.present = true;
+    c.cells.reserve(static_cast<std::size_t>(nodes));
+    if (RollUpList* list = fn(map, instance, key)) {
+        for (const EvalTopic* cell = list->cells.head; cell != nullptr; cell = cell->next) {
+            EvalTopic copy = *cell;
+            copy.next = copy.prev = nullptr;
+            c.cells.push_back(copy);
+        }
+        FreeRollUpList(list);
+    }
+    c.cells.resize(static_cast<std::size_t>(std::max(nodes, static_cast<int>(c.cells.size()))));
+    return c;
+}
+
+FrameItem Caption(std::string name, int x, int y, int w, std::u16string text)
+{
+    FrameItem i;
+    i.name = std::move(name);
+    i.type = ControlType::Label;
+    i.x = x;
+    i.y = y;
+    i.w = w;
+    i.h = 16;
+    i.caption = std::move(text);
+    i.font = FrameFont(13, true);
+    i.transparent = true;
+    return i;
+}
+
+struct Layout {
+    int frameW = 0, frameH = 835;
+    int label2X = 0;
+    int treeX = 3, treeY = 21, treeW = 390;
+    int gridX = 0, colWidth = 43, headerH = 21;
+    int trackX = 0, trackW = 79;
+};
+
+// The frame's fixed parts: labels, tree, track bar and the empty grid.
+FrameModel DesignFrame(const char* className, TreeMapKind k, const Layout& l, int maxDepth)
+{
+    FrameModel f;
+    f.className = className;
+    f.w = l.frameW;
+    f.h = l.frameH;
+    f.add(Caption("Label1", 12, 0, 124, u"Sınav Konu Ağacı"));
+    f.add(Caption("Label2", l.label2X, 0, 135, u"Gösterim  Seviyesi"));
+    FrameItem tree;
+    tree.name = k == TreeMapKind::Subsections ? "ExamSubsectTreeView" : "ExamTopicTreeView";
+    tree.type = ControlType::Tree;
+    tree.x = l.treeX;
+    tree.y = l.treeY;
+    tree.w = l.treeW;
+    tree.h = l.frameH - l.treeY;
+    tree.font = FrameFont(11);
+    tree.transparent = true;
+    f.add(std::move(tree));
+    // The depth control: its position is the item's index, 0 to its items' count - 1.
+    FrameItem track;
+    track.name = "TrackBar1";
+    track.type = ControlType::Label;
+    track.x = l.trackX;
+    track.y = 0;
+    track.w = l.trackW;
+    track.h = 28;
+    track.transparent = true;
+    track.items.assign(static_cast<std::size_t>(maxDepth + 1), std::u16string());
+    track.itemIndex = 0;
+    f.add(std::move(track));
+    GridModel g;
+    g.name = k == TreeMapKind::Subsections ? "SubsectResultsGrid" : "TopicResultsGrid";
+    g.x = l.gridX;
+    g.y = 0;
+    g.font = FrameFont(11);
+    f.grids.push_back(std::move(g));
+    return f;
+}
+
+// Sizes the frame for the fully expanded tree: collapsing never shrinks it.
+void SizeFor(FrameModel& f, int rows, int cols, int colWidth, int headerH, int gridExtra)
+{
+    GridModel& g = f.grids.front();
+    g.resize(cols, rows + 1, colWidth, kLineHeight);
+    g.rowHeights[0] = headerH;
+    g.w = colWidth * cols + gridExtra;
+    g.h = headerH + rows * kLineHeight;
+    for (int r = 0; r < cols; ++r) g.cell(r, 0).font = g.font;
+    f.h = std::max(headerH + rows * kLineHeight + 9, 30);
+    for (FrameItem& i : f.items)
+        if (i.type == ControlType::Tree) {
+            i.y = g.y + headerH;
+            i.h = rows * kLineHeight;
+        }
+}
+
+void SetHeading(GridModel& g, int col, std::u16string text)
+{
+    FrameCell& c = g.cell(col, 0);
+    c.text = std::move(text);
+    c.hasFont = true;
+    c.font = g.font;
+    c.font.bold = true;
+}
+
+class TreeBuilder {
+public:
+    TreeBuilder(FrameModel& f, ResultTree& rt, const Exam* exam, int set, bool blankAfterLabel)
+        : f_(f), rt_(rt), exam_(exam), set_(set), blank_(blankAfterLabel), label_(GetText("NoForm", "MiscItems", 20))
+    {}
+
+    void walk(const Topic* node, int level)
+    {
+        for (; node != nullptr; node = node->next) add(node, level);
+    }
+
+private:
+    void add(const Topic* node, int level)
+    {
+        const bool mapChildren = node->firstChild != nullptr && level < kMaxLevels;
+        std::vector<int> questions;
+        if (level >= 2)
+            questions = rt_.mapKind == TreeMapKind::Subsections ? QuestionsOfSubSect(exam_, node->ID, set_)
+                                                                : QuestionsOfTopic(exam_, node->ID, set_);
+        if (static_cast<int>(questions.size()) > kMaxQuestions) questions.resize(kMaxQuestions);
+        TreeNodeModel m;
+        m.level = level - 1;
+        m.id = node->ID;
+        m.text = std::u16string(node->Desc.view()) + u" [" + Int(node->QuestionCount) + u"]";
+        TreeNodeInfo info;
+        info.mapIndex = mapIndex_++;
+        info.count = node->QuestionCount;
+        info.hasChildren = mapChildren || !questions.empty();
+        const bool topics = rt_.mapKind == TreeMapKind::Topics;
+        if (level == 1)
+            m.icon = topics && !mapChildren ? 2 : 3;
+        else if (level == 2)
+            m.icon = topics && !mapChildren ? 2 : 4;
+        else
+            m.icon = mapChildren ? 5 : 2;
+        info.expandedIcon = level >= 3 && mapChildren ? 6 : m.icon;
+        push(std::move(m), info);
+        for (int q : questions) {
+            QuestionPlace place;
+            SectionOfQuestion(exam_, q, place);
+            TreeNodeModel qn;
+            qn.level = level;
+            qn.text =
+                label_ + (blank_ ? u" " : u"") + Int(q) + u" ( " + place.sectionName + u" " + Int(place.number) + u" )";
+            qn.icon = 7;
+            qn.questionNumbers = {q};
+            TreeNodeInfo qi;
+            qi.isQuestion = true;
+            qi.number = q;
+            qi.expandedIcon = 7;
+            push(std::move(qn), qi);
+        }
+        if (mapChildren) walk(node->firstChild, level + 1);
+    }
+
+    void push(TreeNodeModel m, const TreeNodeInfo& info)
+    {
+        f_.tree.push_back(std::move(m));
+        rt_.info.push_back(info);
+    }
+
+    FrameModel& f_;
+    ResultTree& rt_;
+    const Exam* exam_;
+    int set_;
+    bool blank_;
+    std::u16string label_;
+    int mapIndex_ = 0;
+};
+
+void Finish(FrameModel& f, ResultTree& rt, int depth)
+{
+    rt.RedrawOnExpand = false;
+    rt.TrackBarChange(f, depth);
+}
+
+const AnswerKey* KeyOfSet(const Exam* exam, int set)
+{
+    for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
+        if (k->Set == set) return k;
+    return nullptr;
+}
+
+void Mark(GridModel& g, int col, int row, std::u16string text, FrameColor colour, FontSpec font)
+{
+    FrameCell& c = g.cell(col, row);
+    c.text = std::move(text);
+    c.hasColor = true;
+    c.color = colour;
+    c.hasFont = true;
+    c.font = std::move(font);
+}
+
+} // namespace
+
+std::string ResultTree::gridName() const
+{
+    return mapKind == TreeMapKind::Subsections ? "SubsectResultsGrid" : "TopicResultsGrid";
+}
+
+std::vector<bool> VisibleTreeNodes(const FrameModel& frame)
+{
+    std::vector<bool> visible(frame.tree.size());
+    bool open[kMaxLevels + 2] = {};
+    for (std::size_t i = 0; i < frame.tree.size(); ++i) {
+        const int level = std::clamp(frame.tree[i].level, 0, kMaxLevels);
+        const bool v = level == 0 || open[level - 1];
+        visible[i] = v;
+        open[level] = v && frame.tree[i].expanded;
+    }
+    return visible;
+}
+
+void ResultTree::ApplyDepth(FrameModel& frame, int d) const
+{
+    d = std::clamp(d, 0, maxDepth);
+    for (std::size_t i = 0; i < frame.tree.size() && i < info.size(); ++i) {
+        TreeNodeModel& n = frame.tree[i];
+        if (!info[i].hasChildren) continue;
+        if (n.level < d && !n.expanded) n.expanded = true;
+        if (n.level >= d && n.expanded) n.expanded = false;
+    }
+}
+
+void ResultTree::TrackBarChange(FrameModel& frame, int position)
+{
+    position = std::clamp(position, 0, maxDepth);
+    if (FrameItem* track = frame.item("TrackBar1")) track->itemIndex = position;
+    RedrawOnExpand = false;
+    ApplyDepth(frame, position);
+    RedrawGrid(frame);
+}
+
+void ResultTree::NodeExpansionChanged(FrameModel& frame, int node, bool expanded)
+{
+    if (node < 0 || node >= static_cast<int>(frame.tree.size())) return;
+    frame.tree[static_cast<std::size_t>(node)].expanded = expanded;
+    if (RedrawOnExpand) RedrawGrid(frame);
+}
+
+void ResultTree::RedrawGrid(FrameModel& frame) const
+{
+    GridModel* g = frame.grid(gridName());
+    if (g == nullptr) return;
+    for (int r = 1; r < g->rowCount() && r < static_cast<int>(g->cells.size()); ++r)
+        for (FrameCell& c : g->cells[static_cast<std::size_t>(r)]) c = FrameCell{};
+    const std::vector<bool> visible = VisibleTreeNodes(frame);
+    int row = 1;
+    for (std::size_t i = 0; i < frame.tree.size() && i < info.size(); ++i) {
+        if (!visible[i]) continue;
+        if (row >= g->rowCount()) break;
+        if (info[i].isQuestion) {
+            if (frameKind == TreeFrameKind::Student) FillQuestionRow(*g, row, info[i].number);
+        } else {
+            FillNodeRow(*g, row, info[i]);
+        }
+        ++row;
+    }
+}
+
+void ResultTree::FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node) const
+{
+    const int mapIndex = node.mapIndex;
+    const auto cellOf = [&](const TreeColumn& c) -> const EvalTopic& {
+        return c.cells[static_cast<std::size_t>(mapIndex)];
+    };
+    if (frameKind == TreeFrameKind::Student) {
+        const TreeColumn& st = columns.front();
+        if (!st.present) return;
+        const EvalTopic& c = cellOf(st);
+        g.cell(0, row).text = Int(EvalTopicQuestionCount(c));
+        g.cell(1, row).text = Int(c.NCorr + c.NFibCorr);
+        g.cell(2, row).text = Int(c.NWrong + c.NFibWrong);
+        g.cell(3, row).text = Int(c.NEmpty + c.NFibEmpty);
+        g.cell(4, row).text = Int(c.NOpen);
+    } else {
+        g.cell(0, row).text = Int(node.count);
+    }
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        const TreeColumn& col = columns[j];
+        if (!col.present) continue;
+        const double r = EvalTopicSuccessRatio(cellOf(col), numWpt);
+        bool below = false;
+        if (col.compareTo >= 0) {
+            const TreeColumn& parent = columns[static_cast<std::size_t>(col.compareTo)];
+            if (parent.present) below = BelowParent(r, EvalTopicSuccessRatio(cellOf(parent), numWpt));
+        }
+        FrameCell& cell = g.cell(firstPercentColumn + static_cast<int>(j), row);
+        cell.hasColor = true;
+        cell.color = below ? colours::kRed : colours::kBlack;
+        if (col.written) cell.text = FrameNumber(100.0 * r, 4, 2);
+    }
+}
+
+void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
+{
+    if (exam == nullptr || sheet == nullptr) return;
+    const AnswerKey* key = KeyOfSet(exam, sheet->Set);
+    if (key == nullptr) return;
+    const int i = question - 1;
+    const auto at = [i](std::u16string_view t) {
+        return i >= 0 && i < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(i)] : u'_';
+    };
+    const char16_t k = at(key->Answers.view());
+    const char16_t a = at(sheet->Answers.view());
+    const FontSpec plain = FrameFont(11, true);
+    const std::u16string tick(1, kTick);
+    if (k == u'*') {
+        if (IsNationalEvaluation(exam->Evaluation)) Mark(g, 1, row, tick, colours::kGreen, plain);
+        return;
+    }
+    if (const Fib* fib = FindFibQuestionByNumber(exam, i)) {
+        const Fib* given = FindScanFib(sheet, fib->Section, fib->Index);
+        const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
+        if (result == 0) Mark(g, 3, row, u"b", kGray, plain);
+        if (result == 1) Mark(g, 1, row, tick, colours::kGreen, plain);
+        if (result == 2) Mark(g, 2, row, u"x", colours::kRed, plain);
+        return;
+    }
+    if (const Essay* essay = FindEssayQuestionByNumber(exam, i)) {
+        const int p = EssayChoiceCredit(*essay, a);
+        const FrameColor c = p > 90 ? colours::kGreen : p > 30 ? colours::kOlive : colours::kMaroon;
+        Mark(g, 4, row, Int(p), c, FrameFont(PointsToPixels(6)));
+        return;
+    }
+    if (a == u'_')
+        Mark(g, 3, row, u"b", kGray, plain);
+    else if (a == u'?' || a != k)
+        Mark(g, 2, row, u"x", colours::kRed, plain);
+    else
+        Mark(g, 1, row, tick, colours::kGreen, plain);
+}
+
+CellTarget ResultTree::ResolveCell(const FrameModel& frame, int col, int row) const
+{
+    CellTarget t;
+    if (frameKind == TreeFrameKind::Student || col <= 0 || row <= 0) return t;
+    const GridModel* g = frame.grid(gridName());
+    if (g == nullptr || g->text(0, row).empty()) return t;
+    const std::vector<bool> visible = VisibleTreeNodes(frame);
+    int seen = 0;
+    std::size_t node = frame.tree.size();
+    for (std::size_t i = 0; i < frame.tree.size(); ++i)
+        if (visible[i] && ++seen == row) {
+            node = i;
+            break;
+        }
+    if (node >= frame.tree.size() || info[node].isQuestion) return t;
+    const int j = col - firstPercentColumn;
+    if (j < 0 || j >= static_cast<int>(columns.size())) return t;
+    const TreeColumn& c = columns[static_cast<std::size_t>(j)];
+    if (!c.present || !c.clickable || !c.written) return t;
+    t.found = true;
+    t.kind = drillKind();
+    t.classSel = c.classSel;
+    t.schoolSel = c.schoolSel;
+    t.nodeId = frame.tree[node].id;
+    return t;
+}
+
+bool IsResultTreeClass(std::string_view className)
+{
+    for (std::string_view c :
+         {"TShowSubsectResultsFrm", "TShowTopicResultsFrm", "TShowCSSubsectResultsFrm", "TShowCSTopicResultsFrm",
+          "TShowCoordCompSubsectResultsFrm", "TShowCoordCompTopicResultsFrm", "TShowSchoolCompSubsectResultsFrm",
+          "TShowSchoolCompTopicResultsFrm"})
+        if (c == className) return true;
+    return false;
+}
+
+namespace {
+
+std::shared_ptr<ResultTree> NewTree(TreeFrameKind frameKind, TreeMapKind map, const Exam* exam,
+                                    const TreeFrameOptions& options)
+{
+    auto rt = std::make_shared<ResultTree>();
+    rt->frameKind = frameKind;
+    rt->mapKind = map;
+    rt->options = options;
+    rt->numWpt = exam->NumWPT;
+    rt->maxDepth = map == TreeMapKind::Subsections ? 2 : kMaxLevels;
+    return rt;
+}
+
+} // namespace
+
+ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
+                                      const ExamInstance* instance, const Student* student, Scan* sheet, int left,
+                                      int top, int depth, const TreeFrameOptions& options)
+{
+    const bool subs = map == TreeMapKind::Subsections;
+    const bool admin = ShowsGeneralResults(options.userType);
+    Layout l;
+    l.frameW = admin ? 867 : 822;
+    l.label2X = subs ? 157 : 146;
+    l.gridX = subs ? 397 : 395;
+    l.trackX = subs ? 312 : 286;
+    l.trackW = subs ? 79 : 103;
+    ResultTreeFrame out;
+    out.tree = NewTree(TreeFrameKind::Student, map, exam, options);
+    ResultTree& rt = *out.tree;
+    out.frame = DesignFrame(subs ? "TShowSubsectResultsFrm" : "TShowTopicResultsFrm", map, l, rt.maxDepth);
+    FrameModel& f = out.frame;
+    ApplyFrameTexts(f, FormOf(map), options.userType);
+    f.objectName = Named(subs ? "SSR_%d_%d" : "STR_%d_%d", exam->EID, student != nullptr ? student->SID : 0);
+    f.x = left;
+    f.y = top;
+    f.fields.ShownExam = exam->EID;
+    f.fields.StudentId = student != nullptr ? student->SID : 0;
+    const ExamTreeMap* tm = RebuildMap(map, lists, exam);
+    if (tm == nullptr || student == nullptr || sheet == nullptr) return out;
+    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
+    rt.exam = exam;
+    rt.sheet = sheet;
+    const int nodes = MapNodeCount(tm->firstRoot, 1);
+    const RollUps fns = RollUpsOf(map);
+    const Class* cls = FindClass(lists, student->CID);
+    const School* school = FindSchool(lists, student->ScID);
+    rt.columns.resize(4);
+    rt.columns[0] = ColumnOf(fns.student, tm, instance, student->SID, nodes);
+    if (cls != nullptr) rt.columns[1] = ColumnOf(fns.cls, tm, instance, cls->CID, nodes);
+    if (school != nullptr) rt.columns[2] = ColumnOf(fns.school, tm, instance, school->ScID, nodes);
+    if (admin) rt.columns[3] = ColumnOf(fns.general, tm, instance, 1, nodes);
+    const bool shown = options.showClassSchoolSuccess == 1;
+    for (int j = 0; j < 3; ++j) rt.columns[static_cast<std::size_t>(j)].compareTo = j + 1;
+    rt.columns[1].written = rt.columns[2].written = shown;
+    rt.columns[3].written = shown && admin;
+    rt.firstPercentColumn = 5;
+
+    TreeBuilder(f, rt, exam, sheet->Set, true).walk(tm->firstRoot, 1);
+    const int cols = admin ? 9 : 8;
+    SizeFor(f, static_cast<int>(f.tree.size()), cols, 43, 21, 0);
+    GridModel& g = f.grids.front();
+    static constexpr int kSubWidths[] = {50, 40, 40, 36, 52, 50, 50, 43, 43};
+    static constexpr int kTopicWidths[] = {50, 40, 40, 36, 36, 52, 50, 50, 43};
+    g.w = 0;
+    for (int c = 0; c < cols; ++c) {
+        g.colWidths[static_cast<std::size_t>(c)] = subs ? kSubWidths[c] : kTopicWidths[c];
+        g.w += g.colWidths[static_cast<std::size_t>(c)];
+    }
+    g.colAlign.assign(static_cast<std::size_t>(cols), FrameAlign::Right);
+    for (int c = 0; c <= 4; ++c) g.colAlign[static_cast<std::size_t>(c)] = FrameAlign::Centre;
+    const char* form = FormOf(map);
+    static constexpr int kEntries[] = {0, 1, 2, 3, 9, 4};
+    for (int c = 0; c < 6; ++c) SetHeading(g, c, GetText(form, "ListColumn", kEntries[c]));
+    if (shown) {
+        SetHeading(g, 6, GetText(form, "ListColumn", 5));
+        SetHeading(g, 7, GetText(form, "ListColumn", 6));
+        if (admin) SetHeading(g, 8, GetText(form, "ListColumn", 8));
+    }
+    f.w = std::max(f.w, g.x + g.w);
+    Finish(f, rt, depth);
+    return out;
+}
+
+namespace {
+
+void FinishComparison(FrameModel& f, ResultTree& rt, const Exam* exam, int cols, int colWidth, int headerH,
+                      int gridExtra, int depth)
+{
+    TreeBuilder(f, rt, exam, 1, false)
+        .walk((rt.mapKind == TreeMapKind::Subsections ? exam->sectionMap : exam->topicMap)->firstRoot, 1);
+    SizeFor(f, static_cast<int>(f.tree.size()), cols, colWidth, headerH, gridExtra);
+    GridModel& g = f.grids.front();
+    g.colAlign.assign(static_cast<std::size_t>(cols), FrameAlign::Right);
+    g.colAlign[0] = FrameAlign::Centre;
+    rt.firstPercentColumn = 1;
+    Finish(f, rt, depth);
+}
+
+} // namespace
+
+ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
+                                          const ExamInstance* instance, const Class* cls, const School* school,
+                                          const ReportRequest& request, int left, int top, int depth,
+                                          const TreeFrameOptions& options)
+{
+    const bool subs = map == TreeMapKind::Subsections;
+    const bool admin = ShowsGeneralResults(options.userType);
+    Layout l;
+    l.frameW = 803;
+    l.label2X = subs ? 190 : 168;
+    l.treeW = 453;
+    l.gridX = 462;
+    l.trackX = subs ? 344 : 312;
+    l.trackW = subs ? 84 : 119;
+    ResultTreeFrame out;
+    out.tree = NewTree(TreeFrameKind::ClassSchool, map, exam, options);
+    ResultTree& rt = *out.tree;
+    out.frame = DesignFrame(subs ? "TShowCSSubsectResultsFrm" : "TShowCSTopicResultsFrm", map, l, rt.maxDepth);
+    FrameModel& f = out.frame;
+    f.keepRequest(request);
+    ApplyFrameTexts(f, FormOf(map), options.userType);
+    if (cls != nullptr)
+        f.objectName = Named(subs ? "STR_%d_%d_%d" : "STRSUBJECT_%d_%d_%d", exam->EID, cls->CID,
+                             school != nullptr ? school->ScID : 0);
+    else if (school != nullptr)
+        f.objectName = Named(subs ? "STRSUBSECT_%d_%d" : "STRSUBJECT_%d_%d", exam->EID, school->ScID);
+    else
+        f.objectName = Named(subs ? "STRSUBSECT_%d" : "STRSUBJECT_%d", exam->EID);
+    f.x = left;
+    f.y = top;
+    f.fields.ShownExam = exam->EID;
+    const ExamTreeMap* tm = RebuildMap(map, lists, exam);
+    if (tm == nullptr) return out;
+    const int nodes = MapNodeCount(tm->firstRoot, 1);
+    const RollUps fns = RollUpsOf(map);
+    rt.columns.resize(3);
+    if (cls != nullptr) rt.columns[0] = ColumnOf(fns.cls, tm, instance, cls->CID, nodes);
+    if (school != nullptr) rt.columns[1] = ColumnOf(fns.school, tm, instance, school->ScID, nodes);
+    if (admin) rt.columns[2] = ColumnOf(fns.general, tm, instance, 1, nodes);
+    const int scId = school != nullptr ? school->ScID : 0;
+    rt.columns[0].compareTo = 1;
+    rt.columns[0].clickable = true;
+    rt.columns[0].classSel = cls != nullptr ? cls->CID : 0;
+    rt.columns[0].schoolSel = scId;
+    rt.columns[1].compareTo = 2;
+    rt.columns[1].clickable = true;
+    rt.columns[1].schoolSel = scId;
+    rt.columns[2].clickable = true;
+    const int cols = admin ? 4 : 3;
+    const char* form = FormOf(map);
+    FinishComparison(f, rt, exam, cols, 80, 21, admin ? 25 : 15, depth);
+    GridModel& g = f.grids.front();
+    SetHeading(g, 0, GetText(form, "ListColumn", 0));
+    if (cls != nullptr) SetHeading(g, 1, GetText(form, "ListColumn", 5));
+    SetHeading(g, 2, GetText(form, "ListColumn", 6));
+    if (admin) SetHeading(g, 3, GetText(form, "ListColumn", 8));
+    return out;
+}
+
+ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
+                                          const ExamInstance* instance, int generalKey, const ReportRequest& request,
+                                          int left, int top, int depth, const TreeFrameOptions& options)
+{
+    const bool subs = map == TreeMapKind::Subsections;
+    Layout l;
+    l.frameW = 776;
+    l.label2X = subs ? 191 : 189;
+    l.treeW = 455;
+    l.treeY = 22;
+    l.gridX = 464;
+    l.trackX = subs ? 344 : 336;
+    l.trackW = subs ? 87 : 120;
+    ResultTreeFrame out;
+    out.tree = NewTree(TreeFrameKind::Coordinator, map, exam, options);
+    ResultTree& rt = *out.tree;
+    out.frame =
+        DesignFrame(subs ? "TShowCoordCompSubsectResultsFrm" : "TShowCoordCompTopicResultsFrm", map, l, rt.maxDepth);
+    FrameModel& f = out.frame;
+    ApplyFrameTexts(f, FormOf(map), options.userType);
+    f.keepRequest(request);
+    f.objectName = Named(subs ? "SCOMPSUBSECT_%d_%d" : "SCOMP_%d_%d", exam->EID, generalKey);
+    f.x = left;
+    f.y = top;
+    f.fields.ShownExam = exam->EID;
+    const ExamTreeMap* tm = RebuildMap(map, lists, exam);
+    if (tm == nullptr) return out;
+    const int nodes = MapNodeCount(tm->firstRoot, 1);
+    const RollUps fns = RollUpsOf(map);
+    std::vector<const School*> schools;
+    for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0) continue;
+        if (const School* s = FindSchool(lists, r->ScID)) schools.push_back(s);
+    }
+    const int n = static_cast<int>(schools.size());
+    rt.columns.reserve(static_cast<std::size_t>(n + 1));
+    for (const School* s : schools) {
+        TreeColumn c = ColumnOf(fns.school, tm, instance, s->ScID, nodes);
+        c.compareTo = n;
+        c.clickable = true;
+        c.schoolSel = s->ScID;
+        rt.columns.push_back(std::move(c));
+    }
+    TreeColumn general = ColumnOf(fns.general, tm, instance, generalKey, nodes);
+    general.clickable = true;
+    rt.columns.push_back(std::move(general));
+    constexpr int kW = 77;
+    f.w = kW * (n + 2) + 475;
+    FinishComparison(f, rt, exam, n + 2, kW, 75, 10, depth);
+    GridModel& g = f.grids.front();
+    const char* form = FormOf(map);
+    SetHeading(g, 0, GetText(form, "ListColumn", 0));
+    for (int k = 0; k < n; ++k)
+        SetHeading(g, k + 1, SchoolDisplayName(schools[static_cast<std::size_t>(k)]->Name.view()));
+    SetHeading(g, n + 1, GetText(form, "ListColumn", 8));
+    return out;
+}
+
+ResultTreeFrame FillSchoolComparisonTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
+                                         const ExamInstance* instance, const School* school,
+                                         const ReportRequest& request, int left, int top, int depth,
+                                         const TreeFrameOptions& options)
+{
+    static int nameCounter = 0;
+    const bool subs = map == TreeMapKind::Subsections;
+    const bool admin = ShowsGeneralResults(options.userType);
+    Layout l;
+    l.frameW = 800;
+    l.label2X = subs ? 190 : 168;
+    l.treeW = 455;
+    l.treeY = subs ? 22 : 21;
+    l.gridX = 464;
+    l.trackX = subs ? 336 : 312;
+    l.trackW = subs ? 95 : 119;
+    ResultTreeFrame out;
+    out.tree = NewTree(TreeFrameKind::SchoolComparison, map, exam, options);
+    ResultTree& rt = *out.tree;
+    out.frame =
+        DesignFrame(subs ? "TShowSchoolCompSubsectResultsFrm" : "TShowSchoolCompTopicResultsFrm", map, l, rt.maxDepth);
+    FrameModel& f = out.frame;
+    ApplyFrameTexts(f, FormOf(map), options.userType);
+    f.keepRequest(request);
+    const int scId = school != nullptr ? school->ScID : 0;
+    f.objectName =
+        subs ? Named("SCOMPSUBSECT_%d_%d_%d", exam->EID, scId, nameCounter++) : Named("SCOMP_%d_%d", exam->EID, scId);
+    f.x = left;
+    f.y = top;
+    f.fields.ShownExam = exam->EID;
+    const ExamTreeMap* tm = RebuildMap(map, lists, exam);
+    if (tm == nullptr || school == nullptr) return out;
+    const int nodes = MapNodeCount(tm->firstRoot, 1);
+    const RollUps fns = RollUpsOf(map);
+    std::vector<const Class*> classes;
+    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0) continue;
+        const Class* c = FindClass(lists, r->CID);
+        if (c != nullptr && c->ScID == scId) classes.push_back(c);
+    }
+    const int n = static_cast<int>(classes.size());
+    for (const Class* c : classes) {
+        TreeColumn col = ColumnOf(fns.cls, tm, instance, c->CID, nodes);
+        col.compareTo = n;
+        col.clickable = true;
+        col.classSel = c->CID;
+        col.schoolSel = scId;
+        rt.columns.push_back(std::move(col));
+    }
+    TreeColumn own = ColumnOf(fns.school, tm, instance, scId, nodes);
+    own.clickable = true;
+    own.schoolSel = scId;
+    own.compareTo = n + 1;
+    rt.columns.push_back(std::move(own));
+    TreeColumn general;
+    if (admin) general = ColumnOf(fns.general, tm, instance, 1, nodes);
+    general.clickable = true;
+    rt.columns.push_back(std::move(general));
+    constexpr int kW = 45;
+    const int cols = admin ? n + 3 : n + 2;
+    f.w = kW * cols + 475;
+    FinishComparison(f, rt, exam, cols, kW, 21, 10, depth);
+    GridModel& g = f.grids.front();
+    const char* form = FormOf(map);
+    SetHeading(g, 0, GetText(form, "ListColumn", 0));
+    for (int k = 0; k < n; ++k) SetHeading(g, k + 1, classes[static_cast<std::size_t>(k)]->ClassName.str());
+    SetHeading(g, n + 1, GetText(form, "ListColumn", 6));
+    if (admin) SetHeading(g, n + 2, GetText(form, "ListColumn", 8));
+    return out;
+}
+
+} // namespace zembrik

@@ -1,0 +1,125 @@
+#pragma once
+// The result trees: an exam's section/subsection map or topic map as a tree
+// of nodes (with the questions of each node under it) beside a grid that
+// holds exactly one row per visible tree line. One design serves the
+// student, class/school, coordinator and school comparison frames; they
+// differ only in their columns. The frame model's `tree` holds the nodes in
+// pre-order (level, id, text, icon, expansion; a question node keeps its
+// running number as its one question number and id 0); the grid
+// "SubsectResultsGrid" or "TopicResultsGrid" holds the rows.
+
+#include "report_model/frame_model.h"
+
+#include "model/exam_records.h"
+#include "model/list_registry.h"
+#include "model/roster_records.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zembrik {
+
+enum class TreeMapKind { Subsections, Topics };
+enum class TreeFrameKind { Student, ClassSchool, Coordinator, SchoolComparison };
+
+struct TreeFrameOptions {
+    int userType = 0;
+    int showClassSchoolSuccess = 1;
+};
+
+// One percentage column: its sums per map node (pre-order) and the
+// selectors a click on it sends.
+struct TreeColumn {
+    bool present = false;         // the roll-up exists (a missing class or school: empty)
+    std::vector<EvalTopic> cells; // one per map node, pre-order
+    int compareTo = -1;           // the column it is red against (strictly below), -1 none
+    bool written = true;          // its values are shown
+    bool clickable = false;
+    int classSel = 0, schoolSel = 0;
+};
+
+// What each tree node is besides its model entry.
+struct TreeNodeInfo {
+    bool isQuestion = false;
+    int mapIndex = -1; // pre-order index among map nodes
+    int count = 0;     // the map node's question count
+    int number = 0;    // a question node's running question number
+    bool hasChildren = false;
+    int expandedIcon = -1;
+};
+
+struct CellTarget {
+    bool found = false;
+    int kind = 0; // 24 subsections, 23 topics
+    int classSel = 0, schoolSel = 0, nodeId = 0;
+};
+
+// The state a result tree frame keeps while it lives: values and ids only,
+// never pointers into the exam's map, which later frames free and rebuild.
+class ResultTree {
+public:
+    TreeFrameKind frameKind = TreeFrameKind::Student;
+    TreeMapKind mapKind = TreeMapKind::Subsections;
+    TreeFrameOptions options;
+    int numWpt = 0;
+    int maxDepth = 2;
+    bool RedrawOnExpand = false;
+    std::vector<TreeNodeInfo> info;  // parallel to the model's tree
+    std::vector<TreeColumn> columns; // percentage columns, grid column = first + index
+    int firstPercentColumn = 1;
+    // Student frames: the marks of the question rows.
+    const Exam* exam = nullptr;
+    Scan* sheet = nullptr;
+
+    std::string gridName() const;
+    int drillKind() const { return mapKind == TreeMapKind::Subsections ? 24 : 23; }
+
+    // Expands the nodes above depth d and collapses the others (d clamped to 0..maxDepth).
+    void ApplyDepth(FrameModel& frame, int d) const;
+    // Clears the data rows and fills one row per visible node, in order.
+    void RedrawGrid(FrameModel& frame) const;
+    // The track bar's change: clears RedrawOnExpand, applies the depth, redraws.
+    void TrackBarChange(FrameModel& frame, int position);
+    // A click or key in the tree.
+    void TreeClick() { RedrawOnExpand = true; }
+    // An expand or collapse of node i (by hand or by ApplyDepth's widget echo).
+    void NodeExpansionChanged(FrameModel& frame, int node, bool expanded);
+    // What a click on grid cell (col, row) opens.
+    CellTarget ResolveCell(const FrameModel& frame, int col, int row) const;
+
+private:
+    void FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node) const;
+    void FillQuestionRow(GridModel& g, int row, int question) const;
+};
+
+// Whether tree node i is visible (every ancestor expanded).
+std::vector<bool> VisibleTreeNodes(const FrameModel& frame);
+
+struct ResultTreeFrame {
+    FrameModel frame;
+    std::shared_ptr<ResultTree> tree;
+};
+
+// The frames. Each rebuilds the exam's map of its kind (freeing the old one)
+// and stores it in the exam. Without a map the frame keeps its design size,
+// an empty tree and an empty grid.
+ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
+                                      const ExamInstance* instance, const Student* student, Scan* sheet, int left,
+                                      int top, int depth, const TreeFrameOptions& options);
+ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
+                                          const ExamInstance* instance, const Class* cls, const School* school,
+                                          const ReportRequest& request, int left, int top, int depth,
+                                          const TreeFrameOptions& options);
+ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
+                                          const ExamInstance* instance, int generalKey, const ReportRequest& request,
+                                          int left, int top, int depth, const TreeFrameOptions& options);
+ResultTreeFrame FillSchoolComparisonTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
+                                         const ExamInstance* instance, const School* school,
+                                         const ReportRequest& request, int left, int top, int depth,
+                                         const TreeFrameOptions& options);
+
+// The frames' class names, for readers.
+bool IsResultTreeClass(std::string_view className);
+
+} // namespace zembrik

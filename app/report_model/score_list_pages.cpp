@@ -1,0 +1,302 @@
+#include "report_model/score_list_pages.h"
+
+#include "report_model/frame_rules.h"
+#include "report_model/report_frames.h"
+#include "report_model/score_lists.h"
+
+#include "model/utf.h"
+
+#include <algorithm>
+
+namespace zembrik {
+
+namespace {
+
+class PageStack {
+public:
+    PageStack(std::vector<PageFrame>& out, int top) : out_(out), top_(top) {}
+
+    int top() const { return top_; }
+    void skip(int pixels) { top_ += pixels; }
+    void add(FrameModel f)
+    {
+        top_ = f.y + f.h;
+        out_.push_back({std::move(f), nullptr});
+    }
+    void add(ResultTreeFrame f)
+    {
+        top_ = f.frame.y + f.frame.h;
+        out_.push_back({std::move(f.frame), std::move(f.tree)});
+    }
+
+private:
+    std::vector<PageFrame>& out_;
+    int top_;
+};
+
+FrameColor Alternate(int index) { return index % 2 == 0 ? colours::kWhite : colours::kBtnFace; }
+
+// The request every frame of a list carries: a student click opens the card.
+ReportRequest Template(const ScoreListInputs& in, const ReportRequest& request, int classId, int schoolId,
+                       int teacherId)
+{
+    ReportRequest r{};
+    r.Kind = 3;
+    r.SubKind = 3;
+    r.ClassSel = classId;
+    r.SchoolSel = schoolId;
+    r.TeacherID = teacherId;
+    const int instanceId = in.instance != nullptr ? in.instance->InstanceID : 0;
+    if (in.ownExam) {
+        r.MyExamID = in.exam->EID;
+        r.MyInstanceID = instanceId;
+    } else {
+        r.ExamID = in.exam->EID;
+        r.InstanceID = instanceId;
+    }
+    r.ScoreType = request.ScoreType;
+    return r;
+}
+
+FrameContext ContextOf(const ScoreListInputs& in) { return {in.userType, in.exam}; }
+
+ScoreListOptions ListOptions(const ScoreListInputs& in) { return {in.userType, in.options.AllowPercentageNets}; }
+
+TreeFrameOptions TreeOptions(const ScoreListInputs& in) { return {in.userType, in.options.showClassSchoolSuccess}; }
+
+bool HasSubsectionLinks(const Exam* e) { return e->answerKeys.head != nullptr && e->answerKeys.head->SEs != 0; }
+bool HasTopicLinks(const Exam* e) { return e->answerKeys.head != nullptr && e->answerKeys.head->TEs != 0; }
+
+void StudentRows(PageStack& page, const ScoreListInputs& in, ReportRequest templ, const std::vector<int>& order,
+                 int scope)
+{
+    int shown = 0;
+    for (int sid : order) {
+        Scan* sheet = FindScan(in.instance, sid);
+        const Student* student = FindStudent(*in.lists, sid);
+        if (sheet == nullptr || student == nullptr) continue;
+        templ.StudentSel = sid;
+        page.add(FillScoresFrame(*in.lists, scope, page.top(), 0, templ, Alternate(shown++), FindEval(in.instance, sid),
+                                 sheet, student, in.exam, ListOptions(in)));
+    }
+}
+
+std::vector<int> IdsOf(int selector, const ScoreListInputs& in)
+{
+    if (selector > 0) return {selector};
+    return selector < 0 ? in.tickedIds : in.listedIds;
+}
+
+int ShowClassScores(std::vector<PageFrame>& out, const ScoreListInputs& in, const ReportRequest& request,
+                    const Class* cls, const std::vector<int>& students, int top)
+{
+    PageStack page(out, top);
+    const School* school = FindSchool(*in.lists, cls->ScID);
+    const Teacher* teacher = FindTeacher(*in.lists, cls->TcID);
+    const ReportRequest templ = Template(in, request, cls->CID, in.currentSchoolId, in.currentTeacherId);
+    ReportHeaderInfo info;
+    info.nameNumber = cls->CID;
+    info.kind = 4;
+    info.examTitle = in.exam->Info.str();
+    if (school != nullptr)
+        info.schoolClass = SchoolDisplayName(school->Name.view()) + u" / " + cls->ClassName.str();
+    else
+        info.schoolClass = u"- / -";
+    info.teacher = teacher != nullptr ? teacher->Name.str() + u" " + teacher->Last.str() : u"-";
+    info.date = in.instance->ITS.str();
+    page.add(FillReportsHdrFrm(info, 0, page.top(), ContextOf(in)));
+    page.add(FillScoresFooterFrame(4, page.top(), 0, templ, colours::kInfoBk, cls, nullptr, in.exam));
+    const ScoreListOptions lo = ListOptions(in);
+    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kWhite, cls, nullptr, in.instance, in.exam, lo));
+    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kBtnFace, nullptr, school, in.instance, in.exam, lo));
+    if (ShowsGeneralResults(in.userType))
+        page.add(
+            FillScoresAvrgFrame(page.top(), 0, templ, colours::kWhite, nullptr, nullptr, in.instance, in.exam, lo));
+    page.skip(10);
+    page.add(FillScoresHeaderFrame(3, page.top(), 0, templ, colours::kInfoBk, cls, nullptr, in.exam));
+    const bool sort = request.ScoreType >= 0 || in.currentSchoolId == 0;
+    StudentRows(page, in, templ, OrderStudentsByScore(*in.lists, in.instance, students, request.ScoreType, sort),
+                kScopeOneClass);
+    const TreeFrameOptions to = TreeOptions(in);
+    if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {
+        page.skip(50);
+        page.add(FillClassSchoolResultTree(TreeMapKind::Subsections, *in.lists, in.exam, in.instance, cls, school,
+                                           templ, 0, page.top(), in.options.subsectTreeShowLevelOthers, to));
+    }
+    if (in.options.showSubjectAnalysis > 0 && HasTopicLinks(in.exam)) {
+        page.skip(50);
+        page.add(FillClassSchoolResultTree(TreeMapKind::Topics, *in.lists, in.exam, in.instance, cls, school, templ, 0,
+                                           page.top(), in.options.topicTreeShowLevelOthers, to));
+    }
+    return page.top();
+}
+
+int ShowSchoolScores(std::vector<PageFrame>& out, const ScoreListInputs& in, const ReportRequest& request,
+                     const School* school, const std::vector<int>& students, int top)
+{
+    PageStack page(out, top);
+    const ReportRequest templ = Template(in, request, in.currentClassId, in.currentSchoolId, in.currentTeacherId);
+    ReportHeaderInfo info;
+    info.nameNumber = school->ScID;
+    info.kind = 11;
+    info.examTitle = in.exam->Info.str();
+    info.schoolClass = SchoolDisplayName(school->Name.view()) + u" ";
+    info.teacher = u"-";
+    info.date = in.instance->ITS.str();
+    page.add(FillReportsHdrFrm(info, 0, page.top(), ContextOf(in)));
+    page.add(FillScoresFooterFrame(11, page.top(), 0, templ, colours::kInfoBk, nullptr, school, in.exam));
+    const ScoreListOptions lo = ListOptions(in);
+    int row = 0;
+    for (const EvalClass* r = in.instance->evalClasses.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0) continue;
+        const Class* cls = FindClass(*in.lists, r->CID);
+        if (cls == nullptr || cls->ScID != school->ScID) continue;
+        page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), cls, nullptr, in.instance, in.exam, lo));
+    }
+    page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), nullptr, school, in.instance, in.exam, lo));
+    if (ShowsGeneralResults(in.userType))
+        page.add(
+            FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), nullptr, nullptr, in.instance, in.exam, lo));
+    page.skip(20);
+    page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, school, in.exam));
+    const bool sort = request.ScoreType >= 0 || in.currentSchoolId == 0;
+    StudentRows(page, in, templ, OrderStudentsByScore(*in.lists, in.instance, students, request.ScoreType, sort),
+                kScopeOneSchool);
+    const TreeFrameOptions to = TreeOptions(in);
+    if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {
+        page.skip(50);
+        page.add(FillSchoolComparisonTree(TreeMapKind::Subsections, *in.lists, in.exam, in.instance, school, templ, 0,
+                                          page.top(), in.options.subsectTreeShowLevelOthers, to));
+    }
+    if (HasTopicLinks(in.exam) && in.options.showSubjectAnalysis > 0) {
+        page.skip(50);
+        page.add(FillSchoolComparisonTree(TreeMapKind::Topics, *in.lists, in.exam, in.instance, school, templ, 0,
+                                          page.top(), in.options.topicTreeShowLevelOthers, to));
+    }
+    return page.top();
+}
+
+} // namespace
+
+std::vector<int> OrderStudentsByScore(const ListRegistry& lists, const ExamInstance* instance,
+                                      const std::vector<int>& ids, int scoreType, bool sortByScore)
+{
+    if (!sortByScore) return ids;
+    struct Keyed {
+        double value;
+        int id;
+    };
+    std::vector<Keyed> valued;
+    std::vector<int> rest;
+    for (int id : ids) {
+        const Eval* eval = FindEval(instance, id);
+        const EvalSect* whole = eval != nullptr ? eval->sections.head : nullptr;
+        if (scoreType < 0 || scoreType >= kScoreTypes || whole == nullptr || FindScan(instance, id) == nullptr ||
+            FindStudent(lists, id) == nullptr) {
+            rest.push_back(id);
+            continue;
+        }
+        valued.push_back({whole->Score[scoreType], id});
+    }
+    std::stable_sort(valued.begin(), valued.end(), [](const Keyed& a, const Keyed& b) { return a.value > b.value; });
+    std::vector<int> out;
+    out.reserve(ids.size());
+    for (const Keyed& k : valued) out.push_back(k.id);
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+std::vector<PageFrame> BuildClassScoresPage(const ScoreListInputs& in, const ReportRequest& request, int top)
+{
+    std::vector<PageFrame> out;
+    if (in.exam->answerKeys.head == nullptr) return out;
+    if (request.ClassSel > 0) {
+        if (const Class* cls = FindClass(*in.lists, request.ClassSel))
+            ShowClassScores(out, in, request, cls,
+                            CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel), top);
+        return out;
+    }
+    bool first = true;
+    for (int id : IdsOf(request.ClassSel, in)) {
+        const Class* cls = FindClass(*in.lists, id);
+        if (cls == nullptr) continue;
+        const std::vector<int> students = CollectReportStudentIds(in.population, request.SchoolSel, id);
+        if (students.empty()) continue;
+        top = ShowClassScores(out, in, request, cls, students, first ? top : top + 50);
+        first = false;
+    }
+    return out;
+}
+
+std::vector<PageFrame> BuildSchoolScoresPage(const ScoreListInputs& in, const ReportRequest& request, int top)
+{
+    std::vector<PageFrame> out;
+    if (in.exam->answerKeys.head == nullptr) return out;
+    if (request.SchoolSel > 0) {
+        if (const School* school = FindSchool(*in.lists, request.SchoolSel))
+            ShowSchoolScores(out, in, request, school, CollectReportStudentIds(in.population, request.SchoolSel, 0),
+                             top);
+        return out;
+    }
+    bool first = true;
+    for (int id : IdsOf(request.SchoolSel, in)) {
+        const School* school = FindSchool(*in.lists, id);
+        if (school == nullptr) continue;
+        const std::vector<int> students = CollectReportStudentIds(in.population, id, 0);
+        if (students.empty()) continue;
+        top = ShowSchoolScores(out, in, request, school, students, first ? top : top + 50);
+        first = false;
+    }
+    return out;
+}
+
+std::vector<PageFrame> BuildInstitutionScoresPage(const ScoreListInputs& in, const ReportRequest& request, int top)
+{
+    std::vector<PageFrame> out;
+    if (in.exam->answerKeys.head == nullptr) return out;
+    PageStack page(out, top);
+    const ReportRequest templ = Template(in, request, 0, 0, 0);
+    ReportHeaderInfo info;
+    info.nameNumber = 1;
+    info.kind = 14;
+    info.examTitle = in.exam->Info.str();
+    info.schoolClass = u"-";
+    info.teacher = u"-";
+    info.date = in.instance->ITS.str();
+    page.add(FillReportsHdrFrm(info, 0, page.top(), ContextOf(in)));
+    page.add(FillScoresFooterFrame(14, page.top(), 0, templ, colours::kInfoBk, nullptr, nullptr, in.exam));
+    const ScoreListOptions lo = ListOptions(in);
+    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kBtnFace, nullptr, nullptr, in.instance, in.exam, lo));
+    int group = 0;
+    for (const EvalSchool* s = in.instance->evalSchools.head; s != nullptr; s = s->next) {
+        if (s->SectionID != 0) continue;
+        const School* school = FindSchool(*in.lists, s->ScID);
+        if (school == nullptr) continue;
+        const FrameColor colour = Alternate(group++);
+        page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, nullptr, school, in.instance, in.exam, lo));
+        for (const EvalClass* r = in.instance->evalClasses.head; r != nullptr; r = r->next) {
+            if (r->SectionID != 0) continue;
+            const Class* cls = FindClass(*in.lists, r->CID);
+            if (cls == nullptr || cls->ScID != school->ScID) continue;
+            page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, cls, nullptr, in.instance, in.exam, lo));
+        }
+    }
+    page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, nullptr, in.exam));
+    const std::vector<int> students = CollectReportStudentIds(in.population, 0, 0);
+    StudentRows(page, in, templ, OrderStudentsByScore(*in.lists, in.instance, students, request.ScoreType, true),
+                kScopeManySchools);
+    const TreeFrameOptions to = TreeOptions(in);
+    if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {
+        page.skip(50);
+        page.add(FillCoordinatorResultTree(TreeMapKind::Subsections, *in.lists, in.exam, in.instance, 1, templ, 0,
+                                           page.top(), in.options.subsectTreeShowLevelOthers, to));
+    }
+    if (in.options.showSubjectAnalysis > 0 && HasTopicLinks(in.exam)) {
+        page.skip(50);
+        page.add(FillCoordinatorResultTree(TreeMapKind::Topics, *in.lists, in.exam, in.instance, 1, templ, 0,
+                                           page.top(), in.options.topicTreeShowLevelOthers, to));
+    }
+    return out;
+}
+
+} // namespace zembrik

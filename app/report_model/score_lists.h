@@ -1,0 +1,45 @@
+#pragma once
+// The score lists' frames: the statistics heading, the averages rows of a
+// class, a school or everyone, the column heading and one row per student.
+// All four lay their values out on one column plan: a score column, then
+// each section followed by its subsections, then the whole exam.
+
+#include "report_model/frame_model.h"
+
+#include "model/exam_records.h"
+#include "model/list_registry.h"
+#include "model/roster_records.h"
+
+#include <string>
+
+namespace zembrik {
+
+struct ScoreListOptions {
+    int userType = 0;
+    int AllowPercentageNets = 0;
+};
+
+// The heading over the student rows. `kept` is the drill-down template's kind.
+FrameModel FillScoresHeaderFrame(int kept, int top, int left, const ReportRequest& request, FrameColor colour,
+                                 const Class* cls, const School* school, const Exam* exam);
+// The heading over the averages rows; `kind` is the list's report kind.
+FrameModel FillScoresFooterFrame(int kind, int top, int left, const ReportRequest& request, FrameColor colour,
+                                 const Class* cls, const School* school, const Exam* exam);
+// One student's row. A sheet without a booklet gets the detected one.
+FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int left, const ReportRequest& request,
+                           FrameColor colour, const Eval* eval, Scan* sheet, const Student* student, const Exam* exam,
+                           const ScoreListOptions& options);
+// The averages of a class (when given), else of a school, else of everyone.
+FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, FrameColor colour, const Class* cls,
+                               const School* school, const ExamInstance* instance, const Exam* exam,
+                               const ScoreListOptions& options);
+
+// What a click on a score-list frame's item asks for; false when the item
+// opens nothing. The frame's kept ids travel in its fields (ItemId class,
+// ItemExtra school, ItemType level of an averages row).
+bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out);
+
+// "%<width>.<decimals>f" in every locale, padded with zeros when `zeros`.
+std::u16string FixedNumber(double value, int width, int decimals, bool zeros = false);
+
+} // namespace zembrik

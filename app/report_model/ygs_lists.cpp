@@ -1,0 +1,601 @@
+#include "report_model/ygs_lists.h"
+
+#include "report_model/frame_rules.h"
+#include "report_model/frame_texts.h"
+#include "report_model/report_frames.h"
+#include "report_model/score_lists.h"
+
+#include "model/exam_lookups.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+#include "scoring/statistics_formulas.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zembrik {
+
+namespace {
+
+// Each name sequence lives for the whole run.
+int gYgsRowNames = 0;
+int gYgsAverageNames = 0;
+
+constexpr int kRowColumns = 20;
+constexpr int kTypeXs[] = {298, 374, 450, 526, 602, 678};
+// The test and subsection places of the averages rows and the footer.
+struct Place {
+    const char* name;
+    int section, subsect; // subsect 0: the test itself; section 0: the whole exam
+    int x;
+};
+constexpr Place kPlaces[] = {
+    {"Sect_1", 1, 0, 754},          {"Sect_2", 2, 0, 855},          {"Sect_2_Sub_1", 2, 201, 956},
+    {"Sect_2_Sub_2", 2, 202, 1057}, {"Sect_2_Sub_3", 2, 203, 1158}, {"Sect_2_Sub_4", 2, 204, 1259},
+    {"Sect_3", 3, 0, 1360},         {"Sect_3_Sub_1", 3, 301, 1461}, {"Sect_3_Sub_2", 3, 302, 1562},
+    {"Sect_4", 4, 0, 1663},         {"Sect_4_Sub_1", 4, 401, 1764}, {"Sect_4_Sub_2", 4, 402, 1865},
+    {"Sect_4_Sub_3", 4, 403, 1966}, {"Sect_0", 0, 0, 2067},
+};
+// The header's places over the row's columns 6-19.
+constexpr int kHeaderXs[] = {918, 1019, 1120, 1221, 1322, 1428, 1524, 1626, 1727, 1828, 1929, 2030, 2131, 2232};
+constexpr int kHeaderTypeXs[] = {457, 538, 614, 690, 766, 837};
+
+std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
+
+std::u16string Printf(const char* format, int a, int b, int c = 0, int d = 0)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return Utf8ToUtf16(text);
+}
+
+FrameItem Text(std::string name, int x, int y, int w, int h, std::u16string caption, int pixels = 11)
+{
+    FrameItem i;
+    i.name = std::move(name);
+    i.type = ControlType::StaticText;
+    i.x = x;
+    i.y = y;
+    i.w = w;
+    i.h = h;
+    i.caption = std::move(caption);
+    i.font = FrameFont(pixels, true);
+    i.align = FrameAlign::Centre;
+    return i;
+}
+
+std::string Numbered(const char* format, int n)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+// The subsection captions of the standard shape: "Name [n]" or the name alone.
+void SubsectionCaptions(FrameModel& f, const Exam* exam, bool withCount)
+{
+    for (const Place& p : kPlaces) {
+        if (p.subsect == 0) continue;
+        const Section* s = FindSectionById(exam, p.section);
+        const SubSect* sub = s != nullptr ? FindSubSect(s, p.subsect) : nullptr;
+        FrameItem* item = f.item(std::string(p.name) + "_Text");
+        if (sub == nullptr || item == nullptr) continue;
+        item->caption = withCount ? sub->Name.str() + u" [" + Int(sub->NumQS) + u"]" : sub->Name.str();
+    }
+}
+
+std::u16string ScoreText(double v) { return FixedNumber(v, 6, 3, true); }
+
+std::u16string Rwb(int r, int w, int b) { return Printf("%d-%d-%d", r, w, b); }
+
+std::u16string Percentages(double r, double w, double b)
+{
+    return FixedNumber(r, 3, 1) + u"-" + FixedNumber(w, 3, 1) + u"-" + FixedNumber(b, 3, 1);
+}
+
+struct Group {
+    double avr[kScoreTypes] = {};
+    double avrNet = 0, right = 0, wrong = 0, blank = 0;
+    int parts = 0;
+    const ChildList<EvalSubSectSum>* subsects = nullptr;
+};
+
+template <class R>
+Group GroupOf(const R* r)
+{
+    Group g;
+    if (r == nullptr) return g;
+    std::copy(std::begin(r->AvrTypeScores), std::end(r->AvrTypeScores), g.avr);
+    g.avrNet = r->AvrNet;
+    g.right = r->AvrCorrectPct;
+    g.wrong = r->AvrWrongPct;
+    g.blank = r->AvrEmptyPct;
+    g.parts = r->TotalParts;
+    g.subsects = &r->subsects;
+    return g;
+}
+
+const EvalSubSectSum* FindCell(const ChildList<EvalSubSectSum>& cells, int id)
+{
+    for (const EvalSubSectSum* c = cells.head; c != nullptr; c = c->next)
+        if (c->ID == id) return c;
+    return nullptr;
+}
+
+template <class R>
+bool TakesPart(const R* r)
+{
+    return std::any_of(std::begin(r->AvrTypeScores), std::end(r->AvrTypeScores), [](double v) { return v > 0; });
+}
+
+double TypeScore(const double (&v)[kScoreTypes], int type) { return type >= 0 && type < kScoreTypes ? v[type] : 0; }
+
+} // namespace
+
+FrameModel FillYGSFooterFrame(int kind, int scoreType, int top, int left, const ReportRequest& request,
+                              FrameColor colour, const Class* cls, const School* school, const Exam* exam)
+{
+    FrameModel f;
+    f.className = "TYGSFooterFrame";
+    f.w = 2182;
+    f.h = 66;
+    f.add(Text("SelectScoreTypeLbl", 6, 4, 187, 20, u"Puan Türü Seçiniz"));
+    FrameItem combo = Text("YGSScoreType", 199, 2, 98, 22, u"", 12);
+    combo.type = ControlType::ComboBox;
+    combo.align = FrameAlign::Left;
+    for (int k = 1; k <= 6; ++k) combo.items.push_back(u"YGS-" + Int(k));
+    f.add(std::move(combo));
+    f.add(Text("StudentNameText", 6, 25, 210, 37, u"Okul/Şube İstatistikleri"));
+    f.add(Text("Participants", 217, 26, 80, 36, u"Katılan Sayısı"));
+    f.add(Text("ScoreTypeHeaderText", 298, 5, 455, 19, u"PUAN TÜRLERİ (ORTALAMALAR)"));
+    f.add(Text("ScoreTypeExp", 298, 25, 455, 19, u"Okul Sıra / Toplam - Genel Sıra / Toplam"));
+    for (int k = 0; k < 6; ++k) f.add(Text(Numbered("YGS_%d_Text", k + 1), kTypeXs[k], 44, 75, 18, u"MF-1"));
+    f.add(Text("BasicLessonsText", 754, 5, 1415, 19, u"ANA DERS LİSTESİ (NET)"));
+    f.add(Text("BasicLessonsExp", 754, 25, 1415, 19, u"Doğru-Yanlış-Boş)"));
+    for (const Place& p : kPlaces)
+        f.add(Text(std::string(p.name) + "_Text", p.x, 44, 100, 18, u"", p.section == 0 ? 12 : 8));
+    f.fields.Kind = kind;
+    f.keepRequest(request);
+    ApplyFrameTexts(f, "TYGSFooterFrame", 0);
+    const int id = cls != nullptr && school != nullptr ? cls->CID
+                   : school != nullptr                 ? school->ScID
+                   : cls != nullptr                    ? cls->CID
+                                                       : 1;
+    f.objectName = Numbered("CF%d", id);
+    f.x = left;
+    f.y = top;
+    f.background = colour;
+    for (FrameItem& i : f.items)
+        if (i.name != "SelectScoreTypeLbl" && i.name != "YGSScoreType" && i.name != "BasicLessonsText" &&
+            i.name != "ScoreTypeExp" && i.name != "BasicLessonsExp")
+            i.background = colour;
+    f.item("YGSScoreType")->itemIndex = std::clamp(scoreType, 0, 5);
+    SubsectionCaptions(f, exam, true);
+    return f;
+}
+
+FrameModel FillYGSHeaderFrame(int kind, int top, int left, const ReportRequest& request, FrameColor colour,
+                              const Class* cls, const School* school, const Exam* exam)
+{
+    FrameModel f;
+    f.className = "TYGSHeaderFrame";
+    f.w = 2336;
+    f.h = 62;
+    f.add(Text("SchoolNameText", 3, 3, 200, 55, u"Okul"));
+    f.item("SchoolNameText")->align = FrameAlign::Left;
+    f.add(Text("ClassNameText", 204, 3, 40, 55, u"Şube"));
+    f.add(Text("StNoText", 245, 2, 35, 56, u"1234"));
+    f.add(Text("StudentNameText", 281, 2, 180, 56, u"Adı ve Soyadı"));
+    f.item("StudentNameText")->align = FrameAlign::Left;
+    f.add(Text("ScoreTypeHeaderText", 462, 0, 455, 18, u"ScoreTypeHeaderText"));
+    f.add(Text("ScoreTypeExp", 462, 20, 455, 18, u"ScoreTypeHeaderText"));
+    for (int k = 0; k < 6; ++k)
+        f.add(Text(Numbered("YGS_%d_Text", k + 1), kHeaderTypeXs[k], k == 5 ? 42 : 41, 75, 18, u"MF-1", 12));
+    f.add(Text("BasicLessonsText", 922, -4, 1411, 18, u"ScoreTypeHeaderText", 12));
+    f.add(Text("BasicLessonsExp", 918, 20, 1411, 18, u"ScoreTypeHeaderText", 12));
+    for (std::size_t i = 0; i < std::size(kPlaces); ++i)
+        f.add(Text(std::string(kPlaces[i].name) + "_Text", kHeaderXs[i], 41, 100, 18, u"MF-1", 8));
+    ApplyFrameTexts(f, "TYGSHeaderFrame", 0);
+    f.keepRequest(request);
+    f.fields.Kind = kind;
+    f.objectName = Numbered("YGSReportS%d", cls != nullptr && school != nullptr ? cls->CID
+                                            : school != nullptr                 ? school->ScID
+                                                                                : 1);
+    f.x = left;
+    f.y = top;
+    f.background = colour;
+    for (FrameItem& i : f.items)
+        if (i.name != "SchoolNameText" && i.name != "ClassNameText" && i.name != "BasicLessonsText" &&
+            i.name != "BasicLessonsExp" && i.name != "ScoreTypeExp")
+            i.background = colour;
+    SubsectionCaptions(f, exam, false);
+    return f;
+}
+
+FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const ReportRequest& request, FrameColor colour,
+                        const Eval* eval, const Student* student, const Exam* exam, int userType)
+{
+    FrameModel f;
+    f.className = "TYGSFrame";
+    f.w = 2315;
+    f.h = 36;
+    auto link = [](std::string name, ControlType type, int x, int y, int w, int h, FrameAlign align) {
+        FrameItem i = Text(std::move(name), x, y, w, h, u"");
+        i.type = type;
+        i.font = FrameFont(11, true, type == ControlType::Label || x == 204);
+        i.color = colours::kNavy;
+        i.align = align;
+        i.link = true;
+        i.wordWrap = type == ControlType::Label;
+        return i;
+    };
+    f.add(link("SchoolNameText", ControlType::Label, 3, 2, 200, 34, FrameAlign::Left));
+    f.add(link("ClassNameText", ControlType::StaticText, 204, 1, 40, 35, FrameAlign::Centre));
+    f.item("ClassNameText")->background = colours::kInfoBk;
+    f.add(link("StNoText", ControlType::StaticText, 245, 2, 35, 34, FrameAlign::Right));
+    f.item("StNoText")->font.italic = false;
+    f.add(link("StudentNameText", ControlType::Label, 279, 2, 180, 35, FrameAlign::Left));
+    GridModel g;
+    g.name = "ScoresGrid";
+    g.x = 465;
+    g.y = 0;
+    g.w = 1850;
+    g.h = 34;
+    g.font = FrameFont(PointsToPixels(6), true);
+    g.resize(kRowColumns, 2, 100, 17);
+    for (int c = 0; c < 6; ++c) g.colWidths[static_cast<std::size_t>(c)] = 75;
+    g.colAlign.assign(kRowColumns, FrameAlign::Centre);
+    f.grids.push_back(std::move(g));
+    f.keepRequest(request);
+    f.objectName = Numbered("SerialSt_%d", gYgsRowNames++);
+    f.x = left;
+    f.y = top;
+    f.fields.StudentId = student->SID;
+    if (const Class* cls = FindClass(lists, student->CID)) {
+        f.fields.ItemId = cls->CID;
+        f.item("ClassNameText")->caption = cls->ClassName.str();
+    }
+    f.fields.ItemExtra = student->ScID;
+    if (const School* school = FindSchool(lists, student->ScID))
+        f.item("SchoolNameText")->caption = SchoolDisplayName(school->Name.view());
+    f.item("StNoText")->caption = Int(student->ZembrikID);
+    f.item("StudentNameText")->caption = StudentDisplayName(*student);
+    const EvalSect* whole = nullptr;
+    for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr && whole == nullptr;
+         r = r->next)
+        if (r->SectionID == 0) whole = r;
+    if (whole == nullptr) return f;
+    f.background = colour;
+    for (const char* name : {"SchoolNameText", "ClassNameText", "StNoText", "StudentNameText"})
+        f.item(name)->background = colour;
+    GridModel& grid = f.grids.front();
+    const bool admin = ShowsGeneralResults(userType);
+    for (int k = 0; k < kScoreTypes; ++k) {
+        if (whole->Score[k] > 0) {
+            grid.cell(k, 0).text = ScoreText(whole->Score[k]);
+            grid.cell(k, 1).text = admin ? Printf("%d-%d-%d", whole->ClassTypeOrders[k], whole->SchoolTypeOrders[k],
+                                                  whole->GeneralTypeOrders[k])
+                                         : Printf("%d-%d", whole->ClassTypeOrders[k], whole->SchoolTypeOrders[k]);
+        } else {
+            grid.cell(k, 0).text = u"-";
+            grid.cell(k, 1).text = u"-";
+        }
+    }
+    // Columns fill in order; the grid never grows past its 20 columns.
+    int col = 6;
+    auto put = [&](std::u16string top, std::u16string bottom) {
+        if (col >= kRowColumns) return;
+        grid.cell(col, 0).text = std::move(top);
+        grid.cell(col, 1).text = std::move(bottom);
+        ++col;
+    };
+    int tests = 0;
+    for (const EvalSect* r = whole->next; r != nullptr && tests < 4; r = r->next, ++tests) {
+        put(FixedNumber(r->Net, 5, 2), Rwb(r->Correct, r->Wrong, r->Empty));
+        const Section* section = FindSectionById(exam, r->SectionID);
+        for (const EvalSubSect* cell = r->subsects.head; cell != nullptr; cell = cell->next) {
+            if (section == nullptr || FindSubSect(section, cell->ID) == nullptr) continue;
+            put(FixedNumber(EvalSubSectSuccessRatio(*cell, exam->NumWPT), 5, 2),
+                Rwb(cell->NCorr, cell->NWrong, cell->NEmpty));
+        }
+    }
+    if (tests == 4) put(FixedNumber(whole->Net, 5, 2), Rwb(whole->Correct, whole->Wrong, whole->Empty));
+    return f;
+}
+
+FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, FrameColor colour, const Class* cls,
+                            const School* school, const ExamInstance* instance, const Exam* exam, int userType)
+{
+    FrameModel f;
+    f.className = "TYGSAvrgFrame";
+    f.w = 2176;
+    f.h = 41;
+    FrameItem name = Text("ItemNameTxt", 6, 0, 210, 38, u"");
+    name.type = ControlType::Label;
+    name.font = FrameFont(11, true, true);
+    name.color = colours::kNavy;
+    name.wordWrap = true;
+    name.link = true;
+    f.add(std::move(name));
+    f.add(Text("Participants", 217, 0, 80, 38, u""));
+    for (int k = 0; k < 6; ++k) {
+        f.add(Text(Numbered("YGS_%d_Text", k + 1), kTypeXs[k], 0, 75, 18, u""));
+        f.add(Text(Numbered("YGS_%d_Order", k + 1), kTypeXs[k], 20, 75, 18, u"", 9));
+    }
+    for (const Place& p : kPlaces) {
+        f.add(Text(std::string(p.name) + "_Text", p.x, 0, 100, 18, u""));
+        f.add(Text(std::string(p.name) + "_Order", p.x, 20, 100, 18, u"", 9));
+    }
+    f.keepRequest(request);
+    f.objectName = Numbered("Serial_%d", gYgsAverageNames++);
+    f.x = left;
+    f.y = top;
+    f.background = colour;
+    for (FrameItem& i : f.items) i.background = colour;
+    const int level = cls != nullptr ? 0 : school != nullptr ? 1 : 2;
+    f.fields.ItemType = level;
+    f.fields.ItemId = cls != nullptr ? cls->CID : 0;
+    f.fields.ItemExtra = cls == nullptr && school != nullptr ? school->ScID : 0;
+    auto record = [&](int section) -> Group {
+        if (level == 0) return GroupOf(FindEvalClass(instance, cls->CID, section));
+        if (level == 1) return GroupOf(FindEvalSchool(instance, school->ScID, section));
+        return GroupOf(FindEvalGeneral(instance, 1, section));
+    };
+    FrameItem& caption = *f.item("ItemNameTxt");
+    caption.caption = level == 0   ? cls->ClassName.str()
+                      : level == 1 ? SchoolDisplayName(school->Name.view())
+                                   : GetText("NoForm", "MiscItems", 26);
+    const Group whole = record(0);
+    if (whole.subsects == nullptr) return f;
+    const bool admin = ShowsGeneralResults(userType);
+    for (int k = 0; k < kScoreTypes; ++k)
+        if (whole.avr[k] > 0) f.item(Numbered("YGS_%d_Text", k + 1))->caption = FixedNumber(whole.avr[k], 6, 3);
+    const EvalGeneral* general = FindEvalGeneral(instance, 1, 0);
+    auto mark = [&](int k, double parent, double own) {
+        if (BelowParent(own, parent)) f.item(Numbered("YGS_%d_Text", k + 1))->color = colours::kRed;
+    };
+    if (level == 0) {
+        const EvalClass* own = FindEvalClass(instance, cls->CID, 0);
+        const EvalSchool* parent = FindEvalSchool(instance, cls->ScID, 0);
+        if (parent != nullptr && general != nullptr)
+            for (int k = 0; k < kScoreTypes; ++k) {
+                mark(k, parent->AvrTypeScores[k], own->AvrTypeScores[k]);
+                if (own->AvrTypeScores[k] <= 0) continue;
+                f.item(Numbered("YGS_%d_Order", k + 1))->caption =
+                    admin ? Printf("%d/%d-%d/%d", own->SchoolTypeOrders[k], parent->TotalClassParts,
+                                   own->GeneralTypeOrders[k], general->TotalClassParts)
+                          : Printf("%d / %d", own->SchoolTypeOrders[k], parent->TotalClassParts);
+            }
+    } else if (level == 1) {
+        const EvalSchool* own = FindEvalSchool(instance, school->ScID, 0);
+        if (general != nullptr)
+            for (int k = 0; k < kScoreTypes; ++k) {
+                mark(k, general->AvrTypeScores[k], own->AvrTypeScores[k]);
+                if (own->AvrTypeScores[k] <= 0) continue;
+                f.item(Numbered("YGS_%d_Order", k + 1))->caption =
+                    admin ? Printf("%d / %d", own->GeneralTypeOrders[k], general->TotalSchoolParts) : u"-";
+            }
+    }
+    for (const Place& p : kPlaces) {
+        if (p.section == 0) continue;
+        FrameItem& value = *f.item(std::string(p.name) + "_Text");
+        FrameItem& order = *f.item(std::string(p.name) + "_Order");
+        const Group test = record(p.section);
+        if (test.subsects == nullptr) continue;
+        if (p.subsect == 0) {
+            value.caption = FixedNumber(test.avrNet, 5, 2);
+            order.caption = Percentages(test.right, test.wrong, test.blank);
+            continue;
+        }
+        const EvalSubSectSum* cell = FindCell(*test.subsects, p.subsect);
+        const Section* section = FindSectionById(exam, p.section);
+        const SubSect* sub = section != nullptr ? FindSubSect(section, p.subsect) : nullptr;
+        if (cell == nullptr || sub == nullptr) continue;
+        const int n = cell->NCorr + cell->NWrong + cell->NEmpty;
+        // Nothing counted: no net or shares to show.
+        if (n == 0) {
+            value.caption = u"-";
+            order.caption = u"-";
+            continue;
+        }
+        // The penalty counts whole wrong answers per right one, dropping the rest.
+        const double right = exam->NumWPT != 0 ? cell->NCorr - cell->NWrong / exam->NumWPT : cell->NCorr;
+        value.caption = FixedNumber(sub->NumQS * right / n, 5, 2);
+        order.caption = Percentages(cell->NCorr * 100.0 / n, cell->NWrong * 100.0 / n, cell->NEmpty * 100.0 / n);
+    }
+    f.item("Sect_0_Text")->caption = FixedNumber(whole.avrNet, 5, 2);
+    f.item("Sect_0_Order")->caption = Percentages(whole.right, whole.wrong, whole.blank);
+    f.item("Participants")->caption = Int(whole.parts);
+    return f;
+}
+
+bool YgsDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out)
+{
+    const ReportRequest& r = frame.request;
+    auto common = [&] {
+        out.Session = r.Session;
+        out.NodeID = r.NodeID;
+        out.StudentSel = r.StudentSel;
+        out.TeacherID = r.TeacherID;
+        out.ExamID = r.ExamID;
+        out.InstanceID = r.InstanceID;
+        out.MyExamID = r.MyExamID;
+        out.MyInstanceID = r.MyInstanceID;
+    };
+    if (frame.className == "TYGSFooterFrame" && item == "YGSScoreType") {
+        const FrameItem* combo = frame.item("YGSScoreType");
+        common();
+        out.Kind = static_cast<std::int8_t>(frame.fields.Kind);
+        out.ClassSel = r.ClassSel;
+        out.SchoolSel = r.SchoolSel;
+        out.CombinedScoreType = r.CombinedScoreType;
+        out.OrderOption = 0;
+        out.ScoreType = std::max(combo->itemIndex, 0);
+        return true;
+    }
+    if (frame.className == "TYGSFrame") {
+        if (item == "StudentNameText" || item == "StNoText") {
+            common();
+            out.Kind = 3;
+            out.ClassSel = r.ClassSel;
+            out.SchoolSel = r.SchoolSel;
+            out.ScoreType = r.ScoreType;
+            out.CombinedScoreType = r.CombinedScoreType;
+            return true;
+        }
+        if (item == "ClassNameText" || item == "SchoolNameText") {
+            common();
+            out.Kind = item == "ClassNameText" ? 4 : 11;
+            out.ClassSel = frame.fields.ItemId;
+            out.SchoolSel = frame.fields.ItemExtra;
+            return true;
+        }
+        return false;
+    }
+    if (frame.className == "TYGSAvrgFrame" && item == "ItemNameTxt") {
+        common();
+        static constexpr int kKinds[] = {4, 11, 14};
+        out.Kind = static_cast<std::int8_t>(kKinds[std::clamp(frame.fields.ItemType, 0, 2)]);
+        out.ClassSel = frame.fields.ItemId;
+        out.SchoolSel = frame.fields.ItemExtra;
+        return true;
+    }
+    return false;
+}
+
+std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const ReportRequest& request, const School* school,
+                                          const Class* cls, int top)
+{
+    std::vector<PageFrame> out;
+    const Exam* exam = in.exam;
+    const ExamInstance* instance = in.instance;
+    if (exam->answerKeys.head == nullptr) return out;
+    auto add = [&](FrameModel f) {
+        top = f.y + f.h;
+        out.push_back({std::move(f), nullptr});
+    };
+    auto addTree = [&](ResultTreeFrame t) {
+        top = t.frame.y + t.frame.h;
+        out.push_back({std::move(t.frame), std::move(t.tree)});
+    };
+    const int type = request.ScoreType;
+    const int kind = request.Kind;
+    ReportHeaderInfo info;
+    info.nameNumber = cls != nullptr ? cls->CID : school != nullptr ? school->ScID : 1;
+    info.kind = kind == 15 ? 14 : kind == 12 ? 11 : kind;
+    info.examTitle = exam->Info.str();
+    if (school != nullptr)
+        info.schoolClass =
+            SchoolDisplayName(school->Name.view()) + (cls != nullptr ? u"/" + cls->ClassName.str() : u"");
+    else
+        info.schoolClass = u"-";
+    const Teacher* teacher = FindTeacher(*in.lists, in.currentTeacherId);
+    info.teacher = teacher != nullptr ? teacher->Name.str() + u" " + teacher->Last.str() : u"-";
+    info.date = instance->ITS.str();
+    add(FillReportsHdrFrm(info, 0, top, {in.userType, exam}));
+    add(FillYGSFooterFrame(kind, type, top, 0, request, colours::kInfoBk, cls, school, exam));
+    if (ShowsGeneralResults(in.userType))
+        add(FillYGSAvrgFrame(top, 0, request, colours::kBtnFace, nullptr, nullptr, instance, exam, in.userType));
+    // Groups by their average of the chosen type, highest first; ties keep list order.
+    struct Keyed {
+        double value;
+        int id;
+    };
+    auto byValue = [](std::vector<Keyed>& v) {
+        std::stable_sort(v.begin(), v.end(), [](const Keyed& a, const Keyed& b) { return a.value > b.value; });
+    };
+    std::vector<Keyed> schools;
+    for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0 || !TakesPart(r) || FindSchool(*in.lists, r->ScID) == nullptr) continue;
+        if (school != nullptr && r->ScID != school->ScID) continue;
+        schools.push_back({TypeScore(r->AvrTypeScores, type), r->ScID});
+    }
+    byValue(schools);
+    int j = 0;
+    for (const Keyed& s : schools) {
+        const School* sc = FindSchool(*in.lists, s.id);
+        const FrameColor colour = j++ % 2 == 0 ? colours::kWhite : colours::kBtnFace;
+        add(FillYGSAvrgFrame(top, 0, request, colour, nullptr, sc, instance, exam, in.userType));
+        std::vector<Keyed> classes;
+        for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
+            if (r->SectionID != 0 || !TakesPart(r)) continue;
+            const Class* c = FindClass(*in.lists, r->CID);
+            if (c == nullptr || c->ScID != sc->ScID || (cls != nullptr && c->CID != cls->CID)) continue;
+            classes.push_back({TypeScore(r->AvrTypeScores, type), r->CID});
+        }
+        byValue(classes);
+        for (const Keyed& c : classes)
+            add(FillYGSAvrgFrame(top, 0, request, colour, FindClass(*in.lists, c.id), nullptr, instance, exam,
+                                 in.userType));
+    }
+    add(FillYGSHeaderFrame(kind, top, 0, request, colours::kInfoBk, cls, school, exam));
+    // Students: every statistics container of the group, by the chosen score.
+    std::vector<int> ids;
+    for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
+        const Student* st = FindStudent(*in.lists, e->SID);
+        if (st == nullptr) continue;
+        if (school != nullptr && (st->ScID != school->ScID || (cls != nullptr && st->CID != cls->CID))) continue;
+        ids.push_back(e->SID);
+    }
+    ReportRequest templ = request;
+    int row = 0;
+    for (int sid : OrderStudentsByScore(*in.lists, instance, ids, type, true)) {
+        const Eval* e = FindEval(instance, sid);
+        const Student* st = FindStudent(*in.lists, sid);
+        if (e == nullptr || st == nullptr || e->sections.head == nullptr) continue;
+        templ.StudentSel = sid;
+        add(FillYGSFrame(*in.lists, top, 0, templ, row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, e, st, exam,
+                         in.userType));
+    }
+    const TreeFrameOptions to{in.userType, in.options.showClassSchoolSuccess};
+    const bool coordinator = ShowsGeneralResults(in.userType) && school == nullptr && cls == nullptr;
+    auto trees = [&](TreeMapKind map, int depth) {
+        if (coordinator) {
+            top += 50;
+            addTree(FillCoordinatorResultTree(map, *in.lists, in.exam, instance, 1, request, 0, top, depth, to));
+        } else if (cls != nullptr) {
+            top += 50;
+            addTree(FillClassSchoolResultTree(map, *in.lists, in.exam, instance, cls, school, request, 0, top,
+                                              map == TreeMapKind::Subsections ? in.options.subsectTreeShowLevelOthers
+                                                                              : in.options.topicTreeShowLevelOthers,
+                                              to));
+        } else if (school != nullptr) {
+            top += 50;
+            addTree(FillSchoolComparisonTree(map, *in.lists, in.exam, instance, school, request, 0, top, depth, to));
+        }
+    };
+    const AnswerKey* a = exam->answerKeys.head;
+    if (a->SEs != 0 && in.options.showSubsects > 0)
+        trees(TreeMapKind::Subsections, in.options.subsectTreeShowLevelOthers);
+    if (a->TEs != 0 && in.options.showSubjectAnalysis > 0)
+        trees(TreeMapKind::Topics, in.options.topicTreeShowLevelOthers);
+    return out;
+}
+
+std::vector<PageFrame> BuildYgsPageForRequest(const ScoreListInputs& in, const ReportRequest& request, int top)
+{
+    std::vector<PageFrame> out;
+    auto append = [&](const School* school, const Class* cls) {
+        std::vector<PageFrame> part = BuildYgsScoresPage(in, request, school, cls, out.empty() ? top : top + 50);
+        if (!part.empty()) top = part.back().frame.y + part.back().frame.h;
+        for (PageFrame& f : part) out.push_back(std::move(f));
+    };
+    const auto ids = [&](int selector) {
+        if (selector > 0) return std::vector<int>{selector};
+        return selector < 0 ? in.tickedIds : in.listedIds;
+    };
+    if (request.Kind == 4) {
+        for (int id : ids(request.ClassSel))
+            if (const Class* c = FindClass(*in.lists, id)) append(FindSchool(*in.lists, c->ScID), c);
+    } else if (request.Kind == 11) {
+        for (int id : ids(request.SchoolSel))
+            if (const School* s = FindSchool(*in.lists, id)) append(s, nullptr);
+    } else if (request.Kind == 19) {
+        append(FindSchool(*in.lists, in.currentSchoolId), FindClass(*in.lists, in.currentClassId));
+    } else {
+        append(nullptr, nullptr);
+    }
+    return out;
+}
+
+} // namespace zembrik
