@@ -10,12 +10,16 @@
 #include "lists/own_school_lists.h"
 #include "reading/camera_reading.h"
 #include "reading/reading_dialogs.h"
+#include "report_model/report_population.h"
 #include "reports/reports_tab.h"
+#include "sheets/forms_tab.h"
 #include "topics/topics_tab.h"
 
 #include "model/database_save.h"
 #include "model/developer_mode.h"
 #include "model/list_registry.h"
+#include "model/settings_files.h"
+#include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
@@ -191,6 +195,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
         if (QWidget* sections = reading_->sectionDialog()) sections->close();
     };
     BuildReportsTab();
+    BuildFormsTab();
     LayoutWidth = width();
     LayoutHeight = height();
 }
@@ -241,6 +246,38 @@ void MainWin::BuildReportsTab()
     host.tables = [this] { return scoringTables_; };
     host.tabEnabled = [this] { return Page(TabsPageControl, "ReportsTab")->isEnabled(); };
     reports_ = new ReportsController(host, this);
+}
+
+void MainWin::BuildFormsTab()
+{
+    FormsTabHost host;
+    host.page = Page(TabsPageControl, "FormsTab");
+    host.choice = &state.sheetChoice;
+    host.current = &state.current;
+    host.lists = &Lists();
+    host.formsFolder = state.folders.FormsFolder;
+    host.logFolder = state.folders.LogFolder;
+    host.econoX = &Adjustments.formsEconoXDelta;
+    host.econoY = &Adjustments.formsEconoYDelta;
+    host.saveShift = [this] {
+        SaveScannerAdjustments(Adjustments, state.folders.ScanFolder.u16string(),
+                               state.folders.DbFolder / "ScannerAdjustments.xml");
+    };
+    host.collectStudentIds = [this] {
+        PopulationInputs in;
+        in.lists = &Lists();
+        in.exam = state.current.CurrentExam;
+        in.myExam = state.current.CurrentMyExam;
+        in.currentSchool = state.current.CurrentSchool;
+        for (const ListRow& row : lists_->studentRows()) in.studentListIds.push_back(row.id);
+        in.schoolIds = lists_->SchoolItemIds;
+        in.developerMode = DeveloperModeActive();
+        const int school = state.current.CurrentSchool ? state.current.CurrentSchool->ScID : 0;
+        const int cls = state.current.CurrentClass ? state.current.CurrentClass->CID : 0;
+        return CollectFormStudentIds(in, school, cls);
+    };
+    host.showStatus = [this](const QString& text) { ShowStatus(text); };
+    forms_ = new FormsTab(host, this);
 }
 
 void MainWin::BuildMenu()
