@@ -141,6 +141,8 @@ std::shared_ptr<const pdf::Drawing> SheetDrawing(const SheetRecording& recording
                                            static_cast<double>(recording.height), templ});
     for (const SheetOp& op : recording.ops) {
         if (const auto* text = std::get_if<SheetTextOp>(&op)) {
+            // The picture ends where the canvas ends: nothing is drawn past it.
+            if (text->x >= recording.width || text->y >= recording.height) continue;
             pdf::Drawing::Text t;
             t.x = text->x;
             t.y = text->y;
@@ -149,13 +151,17 @@ std::shared_ptr<const pdf::Drawing> SheetDrawing(const SheetRecording& recording
             t.font.size = SheetFontPixels(text->sizePt) * scale;
             t.font.color = ToRgb(kSheetGrey);
             if (text->background) t.background = ToRgb(*text->background);
-            if (text->clip) {
-                // The drawing clips from the text's corner; a box that starts
-                // further right or lower is met by moving nothing: the texts
-                // of the sheet always start at or inside their box's corner.
-                t.clipWidth = std::max(0, text->clip->right - text->x);
-                t.clipHeight = std::max(0, text->clip->bottom - text->y);
+            // The drawing clips from the text's corner; the sheet's texts
+            // start at or inside their box's corner. A clip also sizes the
+            // white cell, so a text on white keeps its own cell unless boxed.
+            if (text->background && !text->clip) {
+                drawing->Add(std::move(t));
+                continue;
             }
+            const int right = text->clip ? std::min(text->clip->right, recording.width) : recording.width;
+            const int bottom = text->clip ? std::min(text->clip->bottom, recording.height) : recording.height;
+            t.clipWidth = std::max(0, right - text->x);
+            t.clipHeight = std::max(0, bottom - text->y);
             drawing->Add(std::move(t));
         } else if (const auto* disc = std::get_if<SheetDiscOp>(&op)) {
             const SheetBox& b = disc->box;

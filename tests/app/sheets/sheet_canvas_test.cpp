@@ -110,6 +110,30 @@ TEST_F(SheetCanvasTest, PdfReplayKeepsTheTemplateOnceAndCodeModulesAsSquares)
     EXPECT_TRUE(SheetDrawing(econo.recording(), templ, 595)->ops().empty());
 }
 
+TEST_F(SheetCanvasTest, PdfTextsStopAtThePicturesEdge)
+{
+    SheetCanvas canvas(1000, 500);
+    canvas.SetFontSize(26);
+    canvas.SetBrushClear();
+    canvas.TextOut(900, 100, u"kenarda");   // runs past the right edge
+    canvas.TextOut(300, 1664, u"dışarıda"); // below the picture: not drawn
+    canvas.TextRect({100, 50, 2000, 90}, 100, 50, u"kutu");
+    canvas.SetBrushColor(kSheetWhite);
+    canvas.TextOut(10, 10, u"5"); // on its own white cell
+    const auto drawing = SheetDrawing(canvas.recording(), nullptr, 240);
+    ASSERT_EQ(drawing->ops().size(), 3u);
+    const auto& edge = std::get<pdf::Drawing::Text>(drawing->ops()[0]);
+    EXPECT_EQ(edge.clipWidth, 100);
+    EXPECT_EQ(edge.clipHeight, 400);
+    const auto& boxed = std::get<pdf::Drawing::Text>(drawing->ops()[1]);
+    EXPECT_EQ(boxed.clipWidth, 900);
+    EXPECT_EQ(boxed.clipHeight, 40);
+    const auto& cell = std::get<pdf::Drawing::Text>(drawing->ops()[2]);
+    EXPECT_FALSE(cell.clipWidth);
+    EXPECT_TRUE(cell.background);
+    EXPECT_NEAR(cell.font.size, 35 * 0.24, 1e-9);
+}
+
 std::vector<pdf::Placement> PlacedSheets(pdf::LaidOutDocument& laid, const std::vector<pdf::Item>& items)
 {
     std::vector<pdf::Placement> out;
