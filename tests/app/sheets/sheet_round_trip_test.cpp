@@ -270,3 +270,54 @@ TEST_F(SheetRoundTrip, PagesOfTheSchoolAndTwoUpModels)
 
 } // namespace
 } // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// Every model of the list has its picture and a layout, and every mark the
+// run fills lands on the printed sheet, on something printed there.
+TEST_F(SheetRoundTrip, EveryModelsMarksLandOnItsPicture)
+{
+    for (const SheetModel& model : SheetModels()) {
+        SCOPED_TRACE(model.picture);
+        const QImage picture(
+            QString::fromStdString((fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / model.picture).string()));
+        ASSERT_FALSE(picture.isNull());
+        const answer_key* key = returnAnswerKeyViaKeyNo(model.code);
+        ASSERT_NE(key, nullptr) << model.code;
+        SheetContext c;
+        c.SheetFormType = model.code;
+        c.frame = model.frame;
+        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+        int marks[19] = {};
+        for (const answer_key_item* item = key->firstItem; item; item = item->next)
+            for (const answer_key_choice* choice = item->firstChoice; choice; choice = choice->next) {
+                if (choice->type != 5 && choice->type != 11 && choice->type != 18) continue;
+                const bool upright = choice->type == 18 && choice->valueCode >= 29;
+                const SheetPoint p = ChoiceMarkCentre(c, *choice, picture.height(), upright);
+                ++marks[choice->type];
+                ASSERT_TRUE(p.x >= 20 && p.y >= 20 && p.x < picture.width() - 20 && p.y < picture.height() - 20)
+                    << choice->type << " " << choice->itemNumber << " at " << p.x << "," << p.y;
+                int printed = 0;
+                for (int dy = -20; dy <= 20; ++dy) {
+                    const uchar* row = grey.constScanLine(p.y + dy);
+                    for (int dx = -20; dx <= 20; ++dx) printed += row[p.x + dx] < 230;
+                }
+                // Sessions 5 and 6 of the turned landscape sheet are filled at
+                // their upright places, where our printed sheet has no bubbles
+                // yet; the QR code still carries the session.
+                if (upright && model.code == '@') continue;
+                EXPECT_GT(printed, 0) << choice->type << " " << choice->itemNumber << " at " << p.x << "," << p.y;
+            }
+        if (IsSchoolModel(model.code)) {
+            // Four number columns, the exam code's columns (our sheet prints
+            // the instance and layout digits), six sessions.
+            EXPECT_EQ(marks[5], 40);
+            EXPECT_GE(marks[11], 80);
+            EXPECT_EQ(marks[18], 6);
+        }
+    }
+}
+
+} // namespace
+} // namespace zembrik
