@@ -115,6 +115,8 @@ private:
         cairo_translate(cr_, op.x, op.y);
         for (const Drawing::Op& item : drawing.ops()) {
             if (const auto* shape = std::get_if<Drawing::Shape>(&item)) {
+                // A text leaves a current point; an arc would join it.
+                cairo_new_path(cr_);
                 if (shape->kind == Drawing::Shape::Ellipse) {
                     if (shape->w <= 0 || shape->h <= 0) continue;
                     cairo_save(cr_);

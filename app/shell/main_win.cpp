@@ -10,14 +10,17 @@
 #include "lists/own_school_lists.h"
 #include "reading/camera_reading.h"
 #include "reading/reading_dialogs.h"
+#include "report_model/report_population.h"
 #include "reports/reports_tab.h"
-#include "scanning/pdf_opt_form.h"
 #include "scanning/scanner_tab.h"
+#include "sheets/forms_tab.h"
 #include "topics/topics_tab.h"
 
 #include "model/database_save.h"
 #include "model/developer_mode.h"
 #include "model/list_registry.h"
+#include "model/settings_files.h"
+#include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
@@ -212,6 +215,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
         if (QWidget* sections = reading_->sectionDialog()) sections->close();
     };
     BuildReportsTab();
+    BuildFormsTab();
     LayoutWidth = width();
     LayoutHeight = height();
 }
@@ -266,6 +270,38 @@ void MainWin::BuildReportsTab()
     host.classSelectEntries = [this] { return lists_->ClassSelect->count(); };
     host.showScansTab = [this] { TabsPageControl->setCurrentWidget(Page(TabsPageControl, "ScansTab")); };
     reports_ = new ReportsController(host, this);
+}
+
+void MainWin::BuildFormsTab()
+{
+    FormsTabHost host;
+    host.page = Page(TabsPageControl, "FormsTab");
+    host.choice = &state.sheetChoice;
+    host.current = &state.current;
+    host.lists = &Lists();
+    host.formsFolder = state.folders.FormsFolder;
+    host.logFolder = state.folders.LogFolder;
+    host.econoX = &Adjustments.formsEconoXDelta;
+    host.econoY = &Adjustments.formsEconoYDelta;
+    host.saveShift = [this] {
+        SaveScannerAdjustments(Adjustments, state.folders.ScanFolder.u16string(),
+                               state.folders.DbFolder / "ScannerAdjustments.xml");
+    };
+    host.collectStudentIds = [this] {
+        PopulationInputs in;
+        in.lists = &Lists();
+        in.exam = state.current.CurrentExam;
+        in.myExam = state.current.CurrentMyExam;
+        in.currentSchool = state.current.CurrentSchool;
+        for (const ListRow& row : lists_->studentRows()) in.studentListIds.push_back(row.id);
+        in.schoolIds = lists_->SchoolItemIds;
+        in.developerMode = DeveloperModeActive();
+        const int school = state.current.CurrentSchool ? state.current.CurrentSchool->ScID : 0;
+        const int cls = state.current.CurrentClass ? state.current.CurrentClass->CID : 0;
+        return CollectFormStudentIds(in, school, cls);
+    };
+    host.showStatus = [this](const QString& text) { ShowStatus(text); };
+    forms_ = new FormsTab(host, this);
 }
 
 void MainWin::BuildMenu()
@@ -423,7 +459,6 @@ void MainWin::ApplyTexts()
     aboutForm_->ApplyTexts();
     reading_->ApplyTexts();
     if (scanner_.tab != nullptr) scanner_.tab->ApplyTexts();
-    if (scanner_.pdfOptions != nullptr) scanner_.pdfOptions->ApplyTexts();
     reports_->ApplyTexts();
 }
 

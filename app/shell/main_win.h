@@ -32,6 +32,7 @@ class CatalogueLists;
 class OwnExamLists;
 class OwnSchoolLists;
 class TopicsTab;
+class FormsTab;
 class ReportsController;
 class ServiceReload;
 struct CoefficientTables;
@@ -72,6 +73,8 @@ public:
     OwnSchoolLists& ownSchoolLists() const { return *ownSchool_; }
     // The Topics tab.
     TopicsTab& topicsTab() const { return *topics_; }
+    // The Forms tab: the answer-sheet models and their PDF run.
+    FormsTab& formsTab() const { return *forms_; }
     // Camera reading on the Scans and Settings tabs.
     CameraReading& cameraReading() const { return *reading_; }
     // The Scanner tab and the PDF options dialog.
@@ -122,6 +125,7 @@ private:
     void BuildMenu();
     void BuildTimers();
     void BuildReportsTab();
+    void BuildFormsTab();
     void PrepareGrids();
     CellGridView* AddGrid(QWidget* parent, std::string_view name);
 
@@ -132,6 +136,7 @@ private:
     OwnExamLists* ownExams_ = nullptr;
     OwnSchoolLists* ownSchool_ = nullptr;
     TopicsTab* topics_ = nullptr;
+    FormsTab* forms_ = nullptr;
     CameraReading* reading_ = nullptr;
     MainWinScanner scanner_;
     ReportsController* reports_ = nullptr;

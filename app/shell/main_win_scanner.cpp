@@ -17,7 +17,6 @@
 #include "scanning/optical_export.h"
 #include "scanning/optical_read.h"
 #include "scanning/optical_text_codec.h"
-#include "scanning/pdf_opt_form.h"
 #include "scanning/scanner_tab.h"
 
 #include <QAction>
@@ -246,9 +245,6 @@ MainWinScanner BuildScannerTab(MainWin& w)
         return SaveScannerSettings(w, a, folder);
     };
     parts.tab = new ScannerTab(host, &w);
-    parts.pdfOptions = new PdfOptForm(
-        Adjustments, [&w, tab = parts.tab] { (void)SaveScannerSettings(w, Adjustments, tab->reading().ScanFolder); },
-        &w);
     return parts;
 }
 

@@ -6,6 +6,7 @@
 #include "model/current_selections.h"
 #include "model/settings_records.h"
 #include "model/store_status.h"
+#include "sheets/sheet_models.h"
 
 #include <array>
 #include <filesystem>
@@ -33,6 +34,8 @@ struct MainWinState {
     int AllowMaxStudentSent = 0;
     double ScannerKFactor = 0;
     int PrintFormType = 71;
+    // The answer-sheet model of the forms tabs.
+    SheetChoice sheetChoice;
     std::array<int, 40> CameraFormTypes{};
     int CameraFormTypeCount = 0;
     bool ReportPending = false;

@@ -495,6 +495,26 @@ TEST(PdfWriter, DrawingsPaintTheirShapesAtTheirScale)
     EXPECT_NE(text.text.find("Ad Soyad"), std::string::npos) << text.text;
 }
 
+TEST(PdfWriter, AShapeAfterATextIsNotJoinedToIt)
+{
+    zembrik::test::TempWorkDir dir;
+    PdfDocument doc;
+    auto drawing = std::make_shared<Drawing>(200, 200, 0.5);
+    drawing->Add(Drawing::Text{20, 20, "12", TextFont(8), std::nullopt, std::nullopt, std::nullopt});
+    drawing->Add(Drawing::Shape{Drawing::Shape::Ellipse, 300, 300, 40, 40, Rgb{0, 0, 0}, Rgb{0, 0, 0}, 1});
+    doc.Section(0).cell->AddParagraph().AddItem(0, 0, drawing);
+    Write(doc, "joined.pdf");
+    const QImage page = RenderFirstPage("joined.pdf");
+    ASSERT_FALSE(page.isNull());
+    const int x = static_cast<int>(std::ceil(kMargin)), y = static_cast<int>(std::ceil(kMargin));
+    EXPECT_LT(page.pixelColor(x + 160, y + 160).lightness(), 100); // the disc
+    // Along the way from the text's corner to where the arc starts.
+    for (double t : {0.3, 0.5, 0.7}) {
+        const int px = x + static_cast<int>(10 + t * 160), py = y + static_cast<int>(10 + t * 150);
+        for (int dy = -2; dy <= 2; ++dy) EXPECT_GT(page.pixelColor(px, py + dy).lightness(), 200) << t;
+    }
+}
+
 TEST(PdfWriter, WritingFaultsAreErrorsAndKeepWhatWasThere)
 {
     zembrik::test::TempWorkDir dir;

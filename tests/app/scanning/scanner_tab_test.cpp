@@ -1,7 +1,6 @@
 // The scanner tab draws the road's state and hands its dialogs' answers on;
 // the PDF options dialog keeps the shift only on Enter.
 
-#include "scanning/pdf_opt_form.h"
 #include "scanning/scanner_tab.h"
 
 #include "model/language_file.h"
@@ -151,47 +150,6 @@ TEST_F(ScannerTabTest, PreviewShowsItsButtonsUntilClosed)
     EXPECT_FALSE(tab->TestMode->isChecked());
     EXPECT_TRUE(tab->TestMode->isEnabled());
     EXPECT_TRUE(tab->ScannerResultsMemo->toPlainText().isEmpty());
-}
-
-TEST(PdfOptFormTest, ShiftIsStoredByEnterOnly)
-{
-    test::QtApp app;
-    AdjustmentInfo values{};
-    values.formsEconoXDelta = 120;
-    int saves = 0;
-    PdfOptForm form(values, [&] { ++saves; });
-    form.show();
-    EXPECT_EQ(form.XDeltaEdit->text(), QStringLiteral("1.2"));
-
-    form.XDeltaEdit->clear();
-    QTest::keyClicks(form.XDeltaEdit, QStringLiteral("1a"));
-    EXPECT_EQ(form.XDeltaEdit->text(), QStringLiteral("1"));
-    EXPECT_EQ(form.XDeltaEdit->cursorPosition(), 1);
-    EXPECT_EQ(values.formsEconoXDelta, 120) << "not stored without Enter";
-    form.hide();
-    form.show();
-    EXPECT_EQ(form.XDeltaEdit->text(), QStringLiteral("1.2")) << "the stored value shows again";
-
-    form.XDeltaEdit->clear();
-    QTest::keyClicks(form.XDeltaEdit, QStringLiteral("-11.5"));
-    QTest::keyClick(form.XDeltaEdit, Qt::Key_Return);
-    EXPECT_EQ(values.formsEconoXDelta, -1150);
-    EXPECT_EQ(saves, 1);
-    EXPECT_TRUE(form.isVisible()) << "Enter does not close the dialog";
-    form.YDeltaEdit->clear();
-    QTest::keyClicks(form.YDeltaEdit, QStringLiteral("2.349"));
-    QTest::keyClick(form.YDeltaEdit, Qt::Key_Enter);
-    EXPECT_EQ(values.formsEconoYDelta, 234);
-    form.hide();
-    form.show();
-    EXPECT_EQ(form.XDeltaEdit->text(), QStringLiteral("-11.5"));
-    EXPECT_EQ(form.YDeltaEdit->text(), QStringLiteral("2.3"));
-
-    form.OKButton->click();
-    EXPECT_EQ(form.result(), 1);
-    form.show();
-    form.CancelButton->click();
-    EXPECT_EQ(form.result(), 2);
 }
 
 } // namespace

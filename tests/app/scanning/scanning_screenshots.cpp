@@ -2,7 +2,6 @@
 // options dialog as PNG pictures in the shipped languages:
 // scanning_screenshots DATA_DB_FOLDER OUT_FOLDER.
 
-#include "scanning/pdf_opt_form.h"
 #include "scanning/scanner_tab.h"
 
 #include "model/language_file.h"
@@ -107,8 +106,6 @@ int main(int argc, char** argv)
         tab.reading().waitForIdle(10000);
         QApplication::processEvents();
 
-        PdfOptForm form(values, [] {});
-        Save(&form, out / (std::string("pdf_options_") + lang + ".png"));
         fs::remove_all(work / "scans");
         fs::create_directories(work / "scans");
     }

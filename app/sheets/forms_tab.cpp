@@ -1,0 +1,204 @@
+#include "sheets/forms_tab.h"
+
+#include "sheets/pdf_opt_form.h"
+
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/qt_text.h"
+
+#include "model/current_selections.h"
+#include "model/ui_text_tables.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zembrik {
+
+SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FormImagePreview"));
+    setMinimumSize(200, 200);
+}
+
+void SheetPreview::setImage(const QImage& image)
+{
+    image_ = image;
+    update();
+}
+
+void SheetPreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    if (image_.isNull()) return;
+    QSize size = image_.size();
+    if (size.width() > width() || size.height() > height()) size.scale(this->size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, image_);
+}
+
+namespace {
+
+QPushButton* Button(const char* name, const char* text, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+RunMoment Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return {now.date().year(), now.date().month(),  now.date().day(),
+            now.time().hour(), now.time().minute(), now.time().second()};
+}
+
+// Whatever way the run ends, the cursor and the status text come back.
+class RunGuard {
+public:
+    explicit RunGuard(std::function<void(const QString&)> status) : status_(std::move(status)) {}
+    ~RunGuard()
+    {
+        if (busy_) QApplication::restoreOverrideCursor();
+        if (status_) status_(QString());
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+    void Busy()
+    {
+        if (busy_) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busy_ = true;
+    }
+
+private:
+    std::function<void(const QString&)> status_;
+    bool busy_ = false;
+};
+
+} // namespace
+
+FormsTab::FormsTab(const FormsTabHost& host, QObject* parent) : QObject(parent), host_(host)
+{
+    QWidget* page = host_.page;
+    auto* layout = new QVBoxLayout(page);
+    auto* bar = new QWidget(page);
+    bar->setObjectName(QStringLiteral("Panel9"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    FormSelect = new QComboBox(bar);
+    FormSelect->setObjectName(QStringLiteral("FormSelect"));
+    FormSelect->setMinimumContentsLength(40);
+    FormSelect->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    row->addWidget(FormSelect);
+    PDFFormBtn = Button("PDFFormBtn", "Tüm öğrenciler için PDF çıktısı al.", bar);
+    row->addWidget(PDFFormBtn);
+    FormPrintBtn = Button("FormPrintBtn", "Formu bas.", bar);
+    PrintForAllBtn = Button("PrintForAllBtn", "Tüm öğrenciler için formu bas.", bar);
+    FormPrintBtn->setVisible(false);
+    PrintForAllBtn->setVisible(false);
+    row->addWidget(FormPrintBtn);
+    row->addWidget(PrintForAllBtn);
+    BlankFormPDFBtn = Button("BlankFormPDFBtn", "Boş form PDF", bar);
+    KeyFormPDFBtn = Button("KeyFormPDFBtn", "Cevap anahtarı formları", bar);
+    PerspectiveMarksBtn = Button("PerspectiveMarksBtn", "Perspektif işaretleri", bar);
+    for (QPushButton* later : {BlankFormPDFBtn, KeyFormPDFBtn, PerspectiveMarksBtn}) {
+        later->setEnabled(false);
+        row->addWidget(later);
+    }
+    row->addStretch();
+    layout->addWidget(bar);
+    auto* panel = new QWidget(page);
+    panel->setObjectName(QStringLiteral("Panel8"));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    FormImagePreview = new SheetPreview(panel);
+    panelLayout->addWidget(FormImagePreview);
+    layout->addWidget(panel, 1);
+    QWidget::setTabOrder(FormSelect, PDFFormBtn);
+
+    PDFOptForm = new PdfOptForm(page);
+    PDFOptForm->onShiftStored = [this](int x, int y) {
+        if (host_.econoX) *host_.econoX = x;
+        if (host_.econoY) *host_.econoY = y;
+        if (host_.saveShift) host_.saveShift();
+    };
+    connect(FormSelect, &QComboBox::currentIndexChanged, this, [this] { FormSelectChange(); });
+    connect(PDFFormBtn, &QPushButton::clicked, this, [this] { PDFFormBtnClick(); });
+    connect(FormPrintBtn, &QPushButton::clicked, this, [this] { FormPrintBtnClick(); });
+}
+
+void FormsTab::FormSelectChange()
+{
+    SheetChoice& choice = *host_.choice;
+    const int n = FormSelect->currentIndex();
+    if (n < 1) {
+        choice.SheetFormType = kNoSheetModel;
+        FormImagePreview->setImage(QImage(toQString((host_.formsFolder / "Empty.bmp").u16string())));
+        return;
+    }
+    const SheetModel* model = FindSheetModel(GetTextIdAtPosition("mainWin", "FormSelect", n));
+    if (!model) return;
+    choice.SheetFormType = model->code;
+    FormImagePreview->setImage(QImage(toQString((host_.formsFolder / model->picture).u16string())));
+    choice.SheetFrame = model->frame;
+    choice.SheetLayoutNo = model->layoutNo;
+}
+
+void FormsTab::PDFFormBtnClick()
+{
+    RunGuard guard(host_.showStatus);
+    const SheetChoice& choice = *host_.choice;
+    if (choice.SheetFormType == kNoSheetModel) return;
+    const CurrentSelections& current = *host_.current;
+    const Exam* runExam = current.CurrentMyExam ? current.CurrentMyExam : current.CurrentExam;
+
+    PdfOptState state = PDFOptForm->state();
+    ApplyPdfPresets(state, choice.SheetFormType, runExam);
+    PDFOptForm->setState(state);
+    PDFOptForm->FormShow(host_.econoX ? *host_.econoX : 0, host_.econoY ? *host_.econoY : 0);
+    const bool ok = showDialog ? showDialog(*PDFOptForm) : PDFOptForm->exec() == QDialog::Accepted;
+    if (!ok) return;
+    guard.Busy();
+
+    SheetRunInputs in;
+    SheetContext& c = in.context;
+    c.SheetFormType = choice.SheetFormType;
+    c.SheetLayoutNo = choice.SheetLayoutNo;
+    c.frame = choice.SheetFrame;
+    c.fonts = FontSizesFor(choice.SheetFormType);
+    c.options = ReadPdfOptions(PDFOptForm->state());
+    c.CurrentSchool = current.CurrentSchool;
+    c.CurrentExam = current.CurrentExam;
+    c.CurrentExamInstance = current.CurrentInstance;
+    c.CurrentMyExam = current.CurrentMyExam;
+    c.CurrentMyExamInstance = current.CurrentMyInstance;
+    c.key = returnAnswerKeyViaKeyNo(choice.SheetFormType);
+    in.formEntry =
+        FormSelect->currentIndex() < 1 ? -1 : GetTextIdAtPosition("mainWin", "FormSelect", FormSelect->currentIndex());
+    in.formsFolder = host_.formsFolder;
+    in.logFolder = host_.logFolder;
+    in.lists = host_.lists;
+    if (host_.collectStudentIds) in.studentIds = host_.collectStudentIds();
+    in.econoX = host_.econoX ? *host_.econoX : 0;
+    in.econoY = host_.econoY ? *host_.econoY : 0;
+    in.moment = host_.now ? host_.now() : Now();
+    in.opener = &AppFileOpener();
+    in.dialogs = &AppDialogs();
+    in.parent = host_.page;
+    in.status = [this](const std::u16string& text) {
+        if (host_.showStatus) host_.showStatus(toQString(text));
+        // Repainted now: the run holds the UI thread until it ends.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    lastRun_ = RunSheetBatches(in);
+    if (!lastRun_.lastSheet.isNull()) FormImagePreview->setImage(lastRun_.lastSheet);
+}
+
+} // namespace zembrik

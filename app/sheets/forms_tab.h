@@ -1,0 +1,84 @@
+#pragma once
+// The Forms tab: the list of printable answer-sheet models, the preview of
+// the chosen model's picture, and the button that makes the pre-filled
+// sheets of the selected students as PDF files. UI thread only.
+
+#include "sheets/sheet_run.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+
+class QComboBox;
+class QPushButton;
+
+namespace zembrik {
+
+struct CurrentSelections;
+struct ListRegistry;
+class PdfOptForm;
+
+// Shows a picture whole, shrunk to fit when larger than the view.
+class SheetPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit SheetPreview(QWidget* parent = nullptr);
+    void setImage(const QImage& image);
+    const QImage& image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+struct FormsTabHost {
+    QWidget* page = nullptr;
+    SheetChoice* choice = nullptr; // the main window's
+    const CurrentSelections* current = nullptr;
+    const ListRegistry* lists = nullptr;
+    std::filesystem::path formsFolder, logFolder;
+    // The stored shift (hundredths of a millimetre); the dialog writes back.
+    int* econoX = nullptr;
+    int* econoY = nullptr;
+    std::function<void()> saveShift;
+    // The students of the current school and class selection.
+    std::function<std::vector<int>()> collectStudentIds;
+    std::function<void(const QString&)> showStatus;
+    // The clock of the file names.
+    std::function<RunMoment()> now;
+};
+
+class FormsTab : public QObject {
+    Q_OBJECT
+public:
+    FormsTab(const FormsTabHost& host, QObject* parent = nullptr);
+
+    void FormSelectChange();
+    void PDFFormBtnClick();
+    // Does nothing: users print the opened PDF.
+    void FormPrintBtnClick() {}
+
+    QComboBox* FormSelect = nullptr;
+    QPushButton* PDFFormBtn = nullptr;
+    QPushButton* FormPrintBtn = nullptr;
+    QPushButton* PrintForAllBtn = nullptr;
+    QPushButton* BlankFormPDFBtn = nullptr;
+    QPushButton* KeyFormPDFBtn = nullptr;
+    QPushButton* PerspectiveMarksBtn = nullptr;
+    SheetPreview* FormImagePreview = nullptr;
+    PdfOptForm* PDFOptForm = nullptr;
+
+    // Tests answer the dialog instead of a user: true for OK.
+    std::function<bool(PdfOptForm&)> showDialog;
+    const SheetRunResult& lastRun() const { return lastRun_; }
+
+private:
+    FormsTabHost host_;
+    SheetRunResult lastRun_;
+};
+
+} // namespace zembrik

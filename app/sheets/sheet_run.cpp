@@ -1,0 +1,157 @@
+#include "sheets/sheet_run.h"
+
+#include "sheets/sheet_pages.h"
+
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/pdf_writer.h"
+#include "platform/qt_text.h"
+
+#include "model/file_names.h"
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace zembrik {
+
+namespace {
+
+std::u16string Number(int value)
+{
+    const std::string s = std::to_string(value);
+    return std::u16string(s.begin(), s.end());
+}
+
+void Show(const SheetRunInputs& in, SheetRunResult& result, const UiTextRef& text, const UiTextRef& caption,
+          const std::u16string& tail)
+{
+    std::u16string line = GetText(text);
+    if (!tail.empty()) line += (line.empty() ? u"" : u" ") + tail;
+    result.message = line;
+    if (in.dialogs) in.dialogs->showError(in.parent, toQString(line), toQString(GetText(caption)));
+}
+
+bool ReadBytes(const std::filesystem::path& path, std::string& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return file.good() || file.eof();
+}
+
+const Exam* OwnFirst(const SheetContext& c) { return c.CurrentMyExam ? c.CurrentMyExam : c.CurrentExam; }
+
+} // namespace
+
+std::u16string SheetCaption(const SheetRecords& records, const SheetContext& context)
+{
+    std::u16string line;
+    if (records.student)
+        line = records.student->Name.str() + u' ' + records.student->Last.str();
+    else
+        line = u" ";
+    line += u" (" + GetText(kSheetClassLabelText) + u" : ";
+    line += records.cls ? records.cls->ClassName.str() : u"-";
+    line += u") [";
+    if (const Exam* exam = OwnFirst(context)) line += exam->Info.str();
+    line += u']';
+    return line;
+}
+
+SheetRunResult RunSheetBatches(const SheetRunInputs& in)
+{
+    SheetRunResult result;
+    const SheetContext& context = in.context;
+    const SheetModel* model = FindSheetModel(in.formEntry);
+    // A model chosen on another tab has no picture here: nothing to draw on.
+    if (!model || context.SheetFormType == kNoSheetModel) return result;
+    const int n = static_cast<int>(in.studentIds.size());
+    if (n <= 0) return result;
+    if (!context.key) {
+        Show(in, result, kSheetNoLayoutText, kSheetWarningCaption, Number(context.SheetFormType));
+        return result;
+    }
+    const std::filesystem::path picturePath = in.formsFolder / model->picture;
+    std::string jpeg;
+    QImage templ;
+    if (ReadBytes(picturePath, jpeg))
+        templ = QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()));
+    std::shared_ptr<const pdf::RenderImage> templImage;
+    if (!templ.isNull()) {
+        templImage = pdf::RenderImage::FromJpeg(jpeg);
+        if (!templImage) {
+            // Not JPEG data the PDF can carry as it stands: its pixels then.
+            const QImage rgb = templ.convertToFormat(QImage::Format_ARGB32);
+            std::vector<std::uint32_t> argb(static_cast<std::size_t>(rgb.width()) * rgb.height());
+            for (int y = 0; y < rgb.height(); ++y)
+                std::memcpy(&argb[static_cast<std::size_t>(y) * rgb.width()], rgb.constScanLine(y),
+                            static_cast<std::size_t>(rgb.width()) * 4);
+            templImage = pdf::RenderImage::FromPixels(rgb.width(), rgb.height(), std::move(argb));
+        }
+    }
+    if (templ.isNull() || !templImage) {
+        Show(in, result, kSheetNoPictureText, kSheetWarningCaption, picturePath.u16string());
+        return result;
+    }
+    if (const Exam* exam = OwnFirst(context); exam && exam->fibs.head) {
+        const int set = exam->fibs.head->Set;
+        if (set != 0 && set != 1) return result;
+    }
+
+    const int batchSize = BatchSizeFor(context.SheetFormType);
+    const int batches = BatchCount(n, batchSize);
+    const int widthPt = SheetWidthPoints(templ.width());
+    const std::string prefix = Utf16ToUtf8(GetText(kSheetPrefixText));
+    SheetRecording last;
+    for (int b = 1; b <= batches; ++b) {
+        const int first = (b - 1) * batchSize;
+        const int end = std::min(first + batchSize, n);
+        const std::filesystem::path path = FreeFilePath(in.logFolder, BatchFileStem(prefix, in.moment, b), ".pdf");
+        if (in.status) in.status(GetText(kSheetProgressText) + u" (" + Number(b) + u" / " + Number(batches) + u")");
+        SheetPages pages(context.SheetFormType, context.options.doublePP, in.econoX, in.econoY, in.fonts);
+        for (int i = first; i < end; ++i) {
+            SheetRecords records;
+            records.student = in.lists ? FindStudent(*in.lists, in.studentIds[static_cast<std::size_t>(i)]) : nullptr;
+            if (records.student) {
+                records.school = FindSchool(*in.lists, records.student->ScID);
+                records.cls = FindClass(*in.lists, records.student->CID);
+            }
+            SheetCanvas canvas(templ.width(), templ.height());
+            PrepareSheetCanvas(canvas, context);
+            if (records.student) {
+                const SheetNumberTexts texts = DrawSheet(canvas, context, records);
+                if (texts.misfit)
+                    result.misfits.push_back(records.student->Name.str() + u' ' + records.student->Last.str() + u" (" +
+                                             Number(records.student->ZembrikID) + u")");
+            }
+            SheetRecording recording = canvas.take();
+            pages.PlaceSheetOnPage(SheetDrawing(recording, templImage, widthPt), widthPt,
+                                   Utf16ToUtf8(SheetCaption(records, context)));
+            if (i == n - 1) last = std::move(recording);
+        }
+        const pdf::PdfResult written = pdf::WritePdf(pages.document(), path);
+        if (!written) {
+            Show(in, result, kSheetWriteFailedText, kSheetWarningCaption, path.u16string());
+            return result;
+        }
+        result.files.push_back(path);
+        result.pagesPerFile.push_back(pages.PageSection + (pages.SheetsPlaced > 0 && context.options.doublePP));
+        if (!in.opener || !in.opener->openFile(path)) Show(in, result, kNoViewerText, kNoViewerCaption, {});
+    }
+    // The preview keeps the last sheet, drawn once.
+    result.lastSheet = templ.convertToFormat(QImage::Format_RGB32);
+    PaintSheet(last, result.lastSheet);
+    if (!result.misfits.empty()) {
+        std::u16string names;
+        for (const std::u16string& name : result.misfits) names += u"\n" + name;
+        Show(in, result, kSheetMisfitText, kSheetWarningCaption, names);
+    }
+    return result;
+}
+
+} // namespace zembrik

@@ -1,0 +1,69 @@
+#pragma once
+// The pre-filled sheet run after its dialog: the template and layout
+// checks, the batches of students, one PDF file per batch written into the
+// log folder and opened, and the closing report of sheets that could not
+// carry their fields.
+
+#include "sheets/sheet_steps.h"
+
+#include "platform/pdf_font_set.h"
+
+#include "model/store_status.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace zembrik {
+
+class Dialogs;
+class FileOpener;
+struct ListRegistry;
+
+// The texts the run shows (NoForm).
+inline constexpr UiTextRef kSheetPrefixText{"NoForm", "MiscItems", 15};
+inline constexpr UiTextRef kSheetClassLabelText{"NoForm", "MiscItems", 10};
+inline constexpr UiTextRef kNoViewerText{"NoForm", "Message", 27};
+inline constexpr UiTextRef kNoViewerCaption{"NoForm", "MessageHdr", 0};
+inline constexpr UiTextRef kSheetWarningCaption{"NoForm", "MessageHdr", 1};
+inline constexpr UiTextRef kSheetProgressText{"NoForm", "Message", 112};
+inline constexpr UiTextRef kSheetNoLayoutText{"NoForm", "Message", 113};
+inline constexpr UiTextRef kSheetNoPictureText{"NoForm", "Message", 114};
+inline constexpr UiTextRef kSheetWriteFailedText{"NoForm", "Message", 115};
+inline constexpr UiTextRef kSheetMisfitText{"NoForm", "Message", 116};
+
+struct SheetRunInputs {
+    SheetContext context; // the answer key included; null when the engine has none
+    int formEntry = -1;   // FormSelect's entry; outside 1 to 29 there is no picture
+    std::filesystem::path formsFolder, logFolder;
+    const ListRegistry* lists = nullptr;
+    std::vector<int> studentIds;
+    int econoX = 0, econoY = 0; // hundredths of a millimetre
+    RunMoment moment;
+    pdf::PdfFontSet fonts = pdf::CreatePdfFonts();
+    FileOpener* opener = nullptr;
+    Dialogs* dialogs = nullptr;
+    QWidget* parent = nullptr;
+    // The progress text, repainted as it changes.
+    std::function<void(const std::u16string&)> status;
+};
+
+struct SheetRunResult {
+    std::vector<std::filesystem::path> files;
+    std::vector<int> pagesPerFile;
+    QImage lastSheet; // the preview of the run's last sheet
+    std::vector<std::u16string> misfits;
+    std::u16string message; // what the run showed last, if anything
+};
+
+SheetRunResult RunSheetBatches(const SheetRunInputs& inputs);
+
+// The caption line of a sheet on the captioned models.
+std::u16string SheetCaption(const SheetRecords& records, const SheetContext& context);
+
+} // namespace zembrik

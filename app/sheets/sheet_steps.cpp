@@ -1,0 +1,472 @@
+#include "sheets/sheet_steps.h"
+
+#include "platform/qr_bitmap.h"
+
+#include "model/exam_records.h"
+#include "model/roster_records.h"
+#include "scoring/scanner_sheet.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace zembrik {
+
+namespace {
+
+int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+int Sc(const SheetContext& c, double v) { return Trunc(c.SheetScale * v); }
+SheetBox Sc(const SheetContext& c, int l, int t, int r, int b) { return {Sc(c, l), Sc(c, t), Sc(c, r), Sc(c, b)}; }
+
+std::u16string Ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
+
+std::u16string Digits(int value, int width)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    return Ascii(buf);
+}
+
+bool Fits(int value, int digits)
+{
+    int limit = 1;
+    for (int i = 0; i < digits; ++i) limit *= 10;
+    return value >= 0 && value < limit;
+}
+
+// Models without identity texts (and without a school line).
+bool IsQuietModel(int code) { return IsStackedModel(code) || code == '4'; }
+
+const Exam* OwnFirstExam(const SheetContext& c, bool* own = nullptr)
+{
+    if (own) *own = c.CurrentMyExam != nullptr;
+    return c.CurrentMyExam ? c.CurrentMyExam : c.CurrentExam;
+}
+
+int FirstSsnCnt(const Exam& exam) { return exam.sessions.head ? exam.sessions.head->SsnCnt : 0; }
+
+void ClearText(SheetCanvas& canvas, int x, int y, std::u16string_view text)
+{
+    canvas.SetBrushClear();
+    canvas.TextOut(x, y, text);
+}
+
+} // namespace
+
+int QrSessionDigit(const PdfFormOptions& options)
+{
+    return options.session >= 2 && options.session <= 6 && !options.notSessioned ? options.session : 1;
+}
+
+std::u16string SheetQrText(const SheetContext& context, const SheetRecords& records)
+{
+    if (!records.student) return {};
+    // A student whose school record is missing still names its school id.
+    const int school = records.school ? records.school->ScID : records.student->ScID;
+    const Exam* exam = context.CurrentExam ? context.CurrentExam : context.CurrentMyExam;
+    const int instance = exam ? exam->IID : 0;
+    const int number = records.student->ZembrikID;
+    if (!Fits(school, 6) || !Fits(instance, 6) || !Fits(context.SheetLayoutNo, 2) || !Fits(number, 4)) return {};
+    return Digits(school, 6) + Digits(instance, 6) + Digits(context.SheetLayoutNo, 2) + Digits(number, 4) +
+           Digits(QrSessionDigit(context.options), 1);
+}
+
+SheetNumberTexts MakeSheetNumberTexts(const SheetContext& context, const SheetRecords& records)
+{
+    SheetNumberTexts texts;
+    if (!records.student) return texts;
+    const int number = records.student->ZembrikID;
+    const int digits = context.key ? context.key->numberCount : 0;
+    if (digits == 4 || digits == 6) {
+        if (Fits(number, digits))
+            texts.StudentNumberText = Digits(number, digits);
+        else
+            texts.misfit = true;
+    }
+    if (!IsSchoolModel(context.SheetFormType)) return texts;
+
+    if (SheetQrText(context, records).empty()) texts.misfit = true;
+    const Exam* exam = OwnFirstExam(context);
+    if (context.CurrentSchool && exam) {
+        const int school = context.CurrentSchool->ScID;
+        if (Fits(school, 6) && Fits(exam->IID, 6) && Fits(context.SheetLayoutNo, 2)) {
+            texts.ExamCodeText = Digits(school, 6) + Digits(exam->IID, 6) + Digits(context.SheetLayoutNo, 2);
+            texts.ExamCodeMade = true;
+        } else {
+            texts.misfit = true;
+        }
+    }
+    if (texts.misfit) {
+        texts.ExamCodeText.clear();
+        texts.ExamCodeMade = false;
+    }
+    return texts;
+}
+
+SheetPoint ChoiceMarkCentre(const SheetContext& c, const answer_key_choice& choice, int pictureHeight, bool upright)
+{
+    const double S = c.SheetScale;
+    const double L = c.frame.left, T = c.frame.top, W = c.frame.width, H = c.frame.height;
+    const double cx = choice.centreX, cy = choice.centreY;
+    if (!upright && c.SheetFormType == '4') {
+        const int a = Trunc(L * S + 0.5 + H * S * cx);
+        return {Trunc(T * S + 0.5 + W * S * cy), Trunc(H * S - a)};
+    }
+    if (!upright && c.SheetFormType == '@')
+        return {Trunc(T * S + 0.5 + H * S * cy), pictureHeight - Trunc(L * S + 0.5 + W * S * cx)};
+    return {Trunc(L * S + 0.5 + W * S * cx), Trunc(T * S + 0.5 + H * S * cy)};
+}
+
+void FillChoiceBubble(SheetCanvas& canvas, const SheetContext& c, SheetPoint p)
+{
+    canvas.SetBrushColor(kSheetBlack);
+    const double r = 20 * c.SheetScale;
+    canvas.Ellipse({Trunc(p.x - r), Trunc(p.y - r), Trunc(p.x + r), Trunc(p.y + r)});
+}
+
+void PrepareSheetCanvas(SheetCanvas& canvas, const SheetContext& context)
+{
+    if (context.options.econo) {
+        canvas.SetBrushColor(kSheetWhite);
+        canvas.Blank();
+    }
+    canvas.SetBrushSolid();
+    canvas.SetFontSize(context.fonts.HeaderFontSize);
+}
+
+void DrawSheetQrCodes(SheetCanvas& canvas, const SheetContext& context, const SheetRecords& records,
+                      const SheetNumberTexts& texts)
+{
+    const int code = context.SheetFormType;
+    if (!IsSchoolModel(code) || texts.misfit) return;
+    const std::u16string text = SheetQrText(context, records);
+    if (text.empty()) return;
+    const QImage modules = MakeQrBitmap(text, static_cast<char>(code), code == '@');
+    // Used as they stand: both models draw at 300 dpi.
+    const SheetBox box = code == 'D' ? SheetBox{380, 920, 580, 1120} : SheetBox{560, 450, 810, 700};
+    canvas.StretchCode(modules, box);
+}
+
+std::vector<std::u16string> SchoolLines(std::u16string_view school, int code)
+{
+    const int lineCount = code == 'D' ? 4 : 3;
+    std::vector<std::u16string> lines(static_cast<std::size_t>(lineCount));
+    std::size_t start = 0;
+    for (int piece = 0;; ++piece) {
+        const std::size_t blank = school.find(u' ', start);
+        const std::u16string_view text =
+            school.substr(start, blank == std::u16string_view::npos ? std::u16string_view::npos : blank - start);
+        const int line = piece < 2 ? 0 : (piece - 2) / 3 + 1;
+        if (line < lineCount) (lines[static_cast<std::size_t>(line)] += text) += u' ';
+        if (blank == std::u16string_view::npos) break;
+        start = blank + 1;
+    }
+    return lines;
+}
+
+void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const SheetRecords& records)
+{
+    if (!records.student) return;
+    const int code = c.SheetFormType;
+    const std::u16string first = records.student->Name.str();
+    const std::u16string last = records.student->Last.str();
+    const std::u16string full = first + u' ' + last;
+    const std::u16string cls = records.cls ? records.cls->ClassName.str() : u"-";
+    const std::u16string school = records.school ? records.school->Name.str() : u"-";
+    if (IsQuietModel(code)) return;
+
+    const bool wide = code == 19 || code == 21 || code == '$';
+    if (code == '@') {
+        ClearText(canvas, Sc(c, 627), Sc(c, 730), first);
+        ClearText(canvas, Sc(c, 1405), Sc(c, 730), last);
+    } else if (code == 'D') {
+        ClearText(canvas, Sc(c, 1130), Sc(c, 170), first);
+        ClearText(canvas, Sc(c, 1850), Sc(c, 170), last);
+    } else {
+        ClearText(canvas, Sc(c, 470), Sc(c, wide ? 233 : 114), full);
+    }
+    canvas.SetBrushColor(kSheetWhite);
+    if (code == '@')
+        ClearText(canvas, Sc(c, 426), Sc(c, 352), cls);
+    else if (code == 'D')
+        ClearText(canvas, Sc(c, 352), Sc(c, 560), cls);
+    else
+        ClearText(canvas, Sc(c, 470), Sc(c, wide ? 326 : 185), cls);
+    canvas.SetBrushColor(kSheetWhite);
+
+    if (code == '@' || code == 'D') {
+        static constexpr SheetBox kAt[] = {{371, 125, 826, 322}, {252, 200, 826, 322}, {252, 275, 826, 322}};
+        static constexpr SheetBox kD[] = {
+            {300, 275, 736, 525}, {181, 350, 736, 525}, {181, 425, 736, 525}, {181, 500, 736, 525}};
+        const std::vector<std::u16string> lines = SchoolLines(school, code);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty()) continue;
+            const SheetBox& b = code == 'D' ? kD[i] : kAt[i];
+            const SheetBox box = Sc(c, b.left, b.top, b.right, b.bottom);
+            canvas.SetBrushClear();
+            canvas.TextRect(box, box.left, box.top, lines[i]);
+        }
+    } else {
+        ClearText(canvas, Sc(c, 470), Sc(c, wide ? 424 : 305), school);
+    }
+}
+
+namespace {
+
+enum class SectionRow { COwn, CCatalogue, FourOwn, At, DOwn, DCatalogue };
+
+void DrawSectionRow(SheetCanvas& canvas, const SheetContext& c, const Exam& exam, SectionRow row)
+{
+    int i = 0;
+    for (const Section* s = exam.sections.head; s; s = s->next, ++i) {
+        SheetBox box;
+        int x = 0, y = 0;
+        switch (row) {
+        case SectionRow::COwn:
+            box = {333 + 300 * i, 70, 560 + 300 * i, 118};
+            x = box.left, y = 70;
+            break;
+        case SectionRow::CCatalogue:
+            box = {275 + 300 * i, 45, 550 + 300 * i, 110};
+            x = 300 + 300 * i, y = 60;
+            break;
+        case SectionRow::FourOwn:
+            box = {360 + 290 * i, 92, 608 + 290 * i, 131};
+            x = box.left, y = 92;
+            break;
+        case SectionRow::At:
+            box = {2115 + 305 * i, 177, 2390 + 300 * i, 214};
+            x = box.left, y = 177;
+            break;
+        case SectionRow::DOwn:
+            box = {465 + 305 * i, 2120, 705 + 305 * i, 2162};
+            x = box.left, y = 2120;
+            break;
+        case SectionRow::DCatalogue:
+            box = {465 + 300 * i, 2120, 705 + 300 * i, 2162};
+            x = box.left, y = 2120;
+            break;
+        }
+        canvas.SetFontSize(c.fonts.SmallFontSize);
+        canvas.SetBrushClear();
+        canvas.TextRect(Sc(c, box.left, box.top, box.right, box.bottom), Sc(c, x), Sc(c, y), s->Name.view());
+    }
+}
+
+} // namespace
+
+void DrawExamCaptions(SheetCanvas& canvas, const SheetContext& c)
+{
+    bool own = false;
+    const Exam* exam = OwnFirstExam(c, &own);
+    if (!exam) return;
+    const ExamInstance* instance = own ? c.CurrentMyExamInstance : c.CurrentExamInstance;
+    std::u16string title = exam->ExamName.str();
+    if (instance) title += u' ' + instance->ITS.str();
+    const bool none = c.options.notSessioned;
+    auto titleAt = [&](int x, int y) { ClearText(canvas, Sc(c, x), Sc(c, y), title); };
+
+    switch (const int code = c.SheetFormType) {
+    case 17:
+    case 23:
+    case 24:
+    case 26:
+    case 29:
+    case 30:
+    case '6':
+    case 'B':
+        titleAt(318, 1664);
+        return;
+    case 19:
+    case 21:
+    case '$':
+        titleAt(297, 2330);
+        return;
+    case 'C':
+        if (!none) break;
+        titleAt(318, 1664);
+        DrawSectionRow(canvas, c, *exam, own ? SectionRow::COwn : SectionRow::CCatalogue);
+        return;
+    case '4':
+        titleAt(297, own && !none ? 2331 : 2373);
+        if (own && none) DrawSectionRow(canvas, c, *exam, SectionRow::FourOwn);
+        return;
+    case '@':
+    case 'D':
+        if (none) {
+            DrawSectionRow(canvas, c, *exam,
+                           code == '@' ? SectionRow::At : (own ? SectionRow::DOwn : SectionRow::DCatalogue));
+        } else {
+            std::u16string session = exam->ExamName.str();
+            // An exam without a session record counts as layout code 0.
+            if (FirstSsnCnt(*exam) >= 2) {
+                if (c.options.session == 1)
+                    session += u" (1. Oturum)";
+                else if (c.options.session == 2)
+                    session += u" (2. Oturum)";
+            }
+            ClearText(canvas, Sc(c, code == '@' ? 252 : 894), Sc(c, code == '@' ? 37 : 1872), session);
+        }
+        return;
+    default:
+        break;
+    }
+    titleAt(297, 2331);
+}
+
+void MarkSheetBubbles(SheetCanvas& canvas, const SheetContext& context, const SheetNumberTexts& texts)
+{
+    canvas.SetFontSize(context.fonts.LargeFontSize);
+    if (!context.key) return;
+    for (const answer_key_item* item = context.key->firstItem; item; item = item->next)
+        for (const answer_key_choice* choice = item->firstChoice; choice; choice = choice->next) {
+            if (choice->type == 5)
+                MarkStudentNumberDigit(canvas, context, texts, *choice);
+            else if (choice->type == 11)
+                MarkExamCodeField(canvas, context, texts, *choice);
+            else if (choice->type == 18)
+                MarkSessionField(canvas, context, *choice);
+        }
+}
+
+namespace {
+
+struct WriteIn {
+    int x = -1, y = 0;
+    bool digitSize = false;
+    bool white = false;
+};
+
+WriteIn WriteInPlace(int code, int k)
+{
+    static constexpr int kWide[] = {90, 190, 296, 400, 504, 608};
+    const int i = k - 1;
+    switch (code) {
+    case 19:
+    case 21:
+    case '$':
+        return {kWide[i], 607, false, false};
+    case '4':
+        return {90 + 50 * i, 130, true, false};
+    case '@':
+        if (k == 6) return {};
+        return {1894 + 50 * i, 222, true, false};
+    case 'C':
+        return {60 + 50 * i, 323, true, k == 2};
+    case 'D':
+        if (k >= 5) return {};
+        return {220 + 50 * i, 2390, true, false};
+    case 17:
+    case 23:
+    case 24:
+    case 26:
+    case 29:
+    case 30:
+    case '6':
+    case 'B':
+        return {};
+    default:
+        return {kWide[i], 488, false, k == 2 || k == 4 || k == 5};
+    }
+}
+
+} // namespace
+
+void MarkStudentNumberDigit(SheetCanvas& canvas, const SheetContext& c, const SheetNumberTexts& texts,
+                            const answer_key_choice& choice)
+{
+    const std::u16string& number = texts.StudentNumberText;
+    for (int k = 1; k <= 6 && k <= static_cast<int>(number.size()); ++k) {
+        const char16_t digit = number[static_cast<std::size_t>(k - 1)];
+        if (choice.itemNumber != k || choice.valueCode != static_cast<int>(digit) - 42) continue;
+        FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height()));
+        canvas.SetBrushColor(kSheetWhite);
+        const WriteIn place = WriteInPlace(c.SheetFormType, k);
+        if (place.x >= 0) {
+            if (place.digitSize) canvas.SetFontSize(c.fonts.DigitFontSize);
+            if (!place.white) canvas.SetBrushClear();
+            canvas.TextOut(Sc(c, place.x), Sc(c, place.y), std::u16string(1, digit));
+        }
+        return;
+    }
+}
+
+void MarkExamCodeField(SheetCanvas& canvas, const SheetContext& c, const SheetNumberTexts& texts,
+                       const answer_key_choice& choice)
+{
+    const int code = c.SheetFormType;
+    if (choice.type != 11 || !IsSchoolModel(code) || !texts.ExamCodeMade) return;
+    const std::u16string& text = texts.ExamCodeText;
+    for (int k = 1; k <= 14 && k <= static_cast<int>(text.size()); ++k) {
+        const char16_t digit = text[static_cast<std::size_t>(k - 1)];
+        if (choice.itemNumber != k || choice.valueCode != static_cast<int>(digit) - 42) continue;
+        FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height()));
+        canvas.SetBrushColor(kSheetWhite);
+        canvas.SetFontSize(c.fonts.DigitFontSize);
+        canvas.SetBrushClear();
+        const int x = code == '@' ? 897 + 50 * (k - 1) : 169 + 50 * (k - 1);
+        canvas.TextOut(Sc(c, x), Sc(c, code == '@' ? 172 : 1238), std::u16string(1, digit));
+        return;
+    }
+}
+
+namespace {
+
+SheetBox SessionNameBox(int code, int n)
+{
+    auto cBox = [](int i) { return SheetBox{333 + 300 * i, 70, 560 + 300 * i, 118}; };
+    switch (code) {
+    case 'C':
+        return cBox(n);
+    case 'D':
+        return {465 + 300 * n, 2120, 705 + 300 * n, 2162};
+    case '4':
+        if (n >= 4) return cBox(n);
+        return {360 + 290 * n, 92, 612 + 290 * n, 126};
+    default: { // '@'
+        if (n >= 4) return cBox(n);
+        static constexpr int kLeft[] = {2115, 2420, 2725, 3030};
+        static constexpr int kRight[] = {2390, 2690, 2990, 3290};
+        return {kLeft[n], 177, kRight[n], 214};
+    }
+    }
+}
+
+} // namespace
+
+void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_key_choice& choice)
+{
+    const int code = c.SheetFormType;
+    const int k = c.options.notSessioned ? 0 : c.options.session;
+    if (choice.type != 18 || (code != 'C' && code != '@' && code != 'D' && code != '4') || k < 1 || k > 6) return;
+    if (choice.valueCode != 24 + k || choice.itemNumber != 1) return;
+    FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height(), k >= 5));
+    const Exam* exam = OwnFirstExam(c);
+    if (!exam) return;
+    int first = 0, last = 0;
+    GetSessionSectionRange(exam, k, 1, first, last);
+    canvas.SetBrushColor(kSheetWhite);
+    int n = 0;
+    for (const Section* s = exam->sections.head; s && n <= 5; s = s->next) {
+        if (s->SectionID < first || s->SectionID > last) continue;
+        const SheetBox b = SessionNameBox(code, n);
+        const SheetBox box = Sc(c, b.left, b.top, b.right, b.bottom);
+        canvas.SetFontSize(c.fonts.SmallFontSize);
+        canvas.SetBrushClear();
+        canvas.TextRect(box, box.left, box.top, s->Name.view());
+        ++n;
+    }
+}
+
+SheetNumberTexts DrawSheet(SheetCanvas& canvas, const SheetContext& context, const SheetRecords& records)
+{
+    canvas.SetFontSize(context.fonts.HeaderFontSize);
+    canvas.SetBrushColor(kSheetWhite);
+    const SheetNumberTexts texts = MakeSheetNumberTexts(context, records);
+    DrawSheetQrCodes(canvas, context, records, texts);
+    DrawStudentCaptions(canvas, context, records);
+    DrawExamCaptions(canvas, context);
+    MarkSheetBubbles(canvas, context, texts);
+    return texts;
+}
+
+} // namespace zembrik

@@ -1,0 +1,263 @@
+#include "sheets/forms_tab.h"
+#include "sheets/pdf_opt_form.h"
+
+#include "model/current_selections.h"
+#include "model/language_file.h"
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+#include "platform/text_applier.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace zembrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FormsTabTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test";
+            static char* argv[] = {name, nullptr};
+            static QApplication app(argc, argv);
+        }
+    }
+
+    void Load(std::string_view language)
+    {
+        std::shared_ptr<TextTableSet> set;
+        ASSERT_TRUE(ParseLanguageText(language, set).ok);
+        InstallTextTables(set);
+        ApplyFormTexts(*set, &page_, "mainWin", {}, false);
+    }
+
+    void SetUp() override
+    {
+        FormsTabHost host;
+        host.page = &page_;
+        host.choice = &choice_;
+        host.current = &current_;
+        host.lists = &lists_;
+        host.formsFolder = fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms";
+        host.logFolder = fs::temp_directory_path();
+        host.showStatus = [this](const QString& text) { statuses_.push_back(text); };
+        host.collectStudentIds = [this] {
+            ++collected_;
+            return std::vector<int>{};
+        };
+        tab_ = std::make_unique<FormsTab>(host);
+    }
+
+    void TearDown() override { InstallTextTables(nullptr); }
+
+    // A list whose entry 5 is hidden.
+    static std::string Language()
+    {
+        std::string xml = "<Zembrik><Language><Form><Name>mainWin</Name><Object><Name>FormSelect</Name>"
+                          "<Type>TComboBox</Type>";
+        for (int i = 0; i <= 31; ++i)
+            xml += "<Caption>" + std::string(i == 5 ? "*" : "") + "Model " + std::to_string(i) + "</Caption>";
+        return xml + "</Object></Form></Language></Zembrik>";
+    }
+
+    QWidget page_;
+    SheetChoice choice_;
+    CurrentSelections current_;
+    ListRegistry lists_;
+    std::vector<QString> statuses_;
+    int collected_ = 0;
+    std::unique_ptr<FormsTab> tab_;
+};
+
+TEST_F(FormsTabTest, ChoosingAModelSetsCodeFrameLayoutAndPicture)
+{
+    Load(Language());
+    ASSERT_EQ(tab_->FormSelect->count(), 31); // entry 5 hidden
+    struct Row {
+        int entry;
+        int code;
+        SheetRect frame;
+        int layout;
+    };
+    for (const Row& r : {Row{7, 'D', {82, 310, 2317, 2900}, 3}, Row{21, '@', {81, 209, 2316, 3100}, 12},
+                         Row{23, 'D', {82, 310, 2317, 2900}, 11}, Row{6, 'D', {82, 310, 2317, 2900}, 2}}) {
+        tab_->FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", r.entry));
+        EXPECT_EQ(choice_.SheetFormType, r.code) << r.entry;
+        EXPECT_EQ(choice_.SheetFrame, r.frame);
+        EXPECT_EQ(choice_.SheetLayoutNo, r.layout);
+        EXPECT_FALSE(tab_->FormImagePreview->image().isNull());
+    }
+    // The item after entry 4's is entry 6's.
+    tab_->FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 4) + 1);
+    EXPECT_EQ(choice_.SheetLayoutNo, 2);
+    // Entries past the table change nothing; the first item means none.
+    tab_->FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 30));
+    EXPECT_EQ(choice_.SheetFormType, 'D');
+    EXPECT_EQ(choice_.SheetLayoutNo, 2);
+    tab_->FormSelect->setCurrentIndex(0);
+    EXPECT_EQ(choice_.SheetFormType, kNoSheetModel);
+    EXPECT_EQ(choice_.SheetLayoutNo, 2); // frame and layout stay
+}
+
+TEST_F(FormsTabTest, NoModelNoDialogAndTheStatusIsEmptied)
+{
+    int shown = 0;
+    tab_->showDialog = [&](PdfOptForm&) {
+        ++shown;
+        return true;
+    };
+    tab_->PDFFormBtnClick();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(collected_, 0);
+    ASSERT_EQ(statuses_.size(), 1u);
+    EXPECT_TRUE(statuses_.back().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FormsTabTest, SchoolModelPresetsAndACancelLeaveThemOnTheDialog)
+{
+    Load(Language());
+    tab_->FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 1));
+    PdfOptForm& dialog = *tab_->PDFOptForm;
+    dialog.DoublePP->setChecked(true);
+    dialog.Sessions[3]->setChecked(true);
+    bool seen = false;
+    tab_->showDialog = [&](PdfOptForm& d) {
+        seen = true;
+        EXPECT_TRUE(d.SinglePP->isChecked());
+        EXPECT_FALSE(d.DoublePP->isEnabled());
+        EXPECT_TRUE(d.Sessions[0]->isChecked());
+        EXPECT_FALSE(d.Sessions[3]->isChecked());
+        EXPECT_FALSE(d.NotSessioned->isEnabled());
+        EXPECT_TRUE(d.HighResCheck->isChecked());
+        EXPECT_FALSE(d.HighResCheck->isEnabled());
+        EXPECT_FALSE(d.CopyCount->isEnabled());
+        return false;
+    };
+    tab_->PDFFormBtnClick();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(collected_, 0);
+    EXPECT_TRUE(statuses_.back().isEmpty());
+    EXPECT_TRUE(dialog.Sessions[0]->isChecked());
+    EXPECT_FALSE(dialog.DoublePP->isEnabled());
+}
+
+// The shipped texts reach the tab and the dialog in both languages. With
+// ZEMBRIK_SHEET_SCREENS set, the tab and the dialog preset for 'D' are
+// saved there as pictures to be looked at.
+TEST_F(FormsTabTest, ShippedLanguagesNameTheTabsControls)
+{
+    struct Row {
+        const char* file;
+        const char* first;
+        const char* button;
+        const char* single;
+    };
+    for (const Row& r :
+         {Row{"Language_tr.xml", "-- Form Seçiniz --", "Tüm öğrenciler için PDF çıktısı al.", "Tek Form"},
+          Row{"Language_en.xml", "-- Choose a form --", "Make PDF sheets for all students.", "One per page"}}) {
+        SCOPED_TRACE(r.file);
+        std::shared_ptr<TextTableSet> set;
+        ASSERT_TRUE(ParseLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db" / r.file, set).ok);
+        InstallTextTables(set);
+        ApplyFormTexts(*set, &page_, "mainWin", {}, false);
+        ApplyFormTexts(*set, tab_->PDFOptForm, "PDFOptForm", {}, true);
+        ASSERT_EQ(tab_->FormSelect->count(), 30);
+        EXPECT_EQ(tab_->FormSelect->itemText(0).toStdString(), r.first);
+        EXPECT_EQ(tab_->PDFFormBtn->text().toStdString(), r.button);
+        EXPECT_EQ(tab_->PDFOptForm->SinglePP->text().toStdString(), r.single);
+        for (int i = 1; i < 30; ++i) EXPECT_FALSE(tab_->FormSelect->itemText(i).isEmpty()) << i;
+        EXPECT_FALSE(tab_->FormPrintBtn->isVisibleTo(&page_));
+        EXPECT_FALSE(tab_->BlankFormPDFBtn->isEnabled());
+
+        tab_->FormSelect->setCurrentIndex(1);
+        EXPECT_EQ(choice_.SheetFormType, 'D');
+        PdfOptState state = tab_->PDFOptForm->state();
+        ApplyPdfPresets(state, choice_.SheetFormType, nullptr);
+        tab_->PDFOptForm->setState(state);
+        tab_->PDFOptForm->FormShow(-1150, 235);
+        EXPECT_EQ(tab_->PDFOptForm->XDeltaEdit->text().toStdString(), "-11.5");
+        EXPECT_EQ(tab_->PDFOptForm->YDeltaEdit->text().toStdString(), "2.4");
+        if (const char* keep = std::getenv("ZEMBRIK_SHEET_SCREENS")) {
+            const std::string lang = std::string(r.file).substr(9, 2);
+            page_.resize(1280, 860);
+            page_.show();
+            QApplication::processEvents();
+            page_.grab().save(QString::fromStdString(std::string(keep) + "/forms_tab_" + lang + ".png"));
+            tab_->PDFOptForm->adjustSize();
+            tab_->PDFOptForm->show();
+            QApplication::processEvents();
+            tab_->PDFOptForm->grab().save(
+                QString::fromStdString(std::string(keep) + "/pdf_options_D_" + lang + ".png"));
+            tab_->PDFOptForm->hide();
+        }
+    }
+}
+
+TEST(PdfOptions, SessionButtonsFollowTheExamAndTicksCarryOver)
+{
+    PdfOptState s;
+    s.TickSession(6);
+    auto exam = NewExam();
+    for (int i = 1; i <= 4; ++i) {
+        Section* section = NewSection();
+        section->SectionID = i;
+        AppendSection(exam, section);
+    }
+    SsnInfo* info = NewSession();
+    info->SsnCnt = 2;
+    AppendSession(exam, info);
+    ApplyPdfPresets(s, 'C', exam);
+    EXPECT_EQ(s.sessionsEnabled, (std::array<bool, 6>{true, true, true, true, false, false}));
+    EXPECT_TRUE(s.DoublePPEnabled);
+    EXPECT_TRUE(s.NotSessionedEnabled);
+    // A button ticked earlier stays ticked and counts although disabled.
+    EXPECT_TRUE(s.sessions[5]);
+    EXPECT_EQ(ReadPdfOptions(s).session, 6);
+    // Without an exam the enabled states stay as they were.
+    ApplyPdfPresets(s, 'C', nullptr);
+    EXPECT_EQ(s.sessionsEnabled, (std::array<bool, 6>{true, true, true, true, false, false}));
+    // Seven sections: only the first.
+    for (int i = 5; i <= 7; ++i) {
+        Section* section = NewSection();
+        section->SectionID = i;
+        AppendSection(exam, section);
+    }
+    ApplyPdfPresets(s, 'C', exam);
+    EXPECT_EQ(s.sessionsEnabled, (std::array<bool, 6>{true, false, false, false, false, false}));
+    // An exam without a session record counts as code 0.
+    Exam* one = NewExam();
+    AppendSection(one, NewSection());
+    ApplyPdfPresets(s, 'C', one);
+    EXPECT_EQ(s.sessionsEnabled, (std::array<bool, 6>{true, true, false, false, false, false}));
+    s.TickNotSessioned();
+    const PdfFormOptions o = ReadPdfOptions(s);
+    EXPECT_TRUE(o.notSessioned);
+    EXPECT_EQ(o.session, 0);
+    FreeExam(exam);
+    FreeExam(one);
+}
+
+TEST(PdfOptions, ShiftTextsInHundredthsOfAMillimetre)
+{
+    EXPECT_EQ(PdfOptForm::ShiftOfText("-11.5"), -1150);
+    EXPECT_EQ(PdfOptForm::ShiftOfText("2.35"), 235);
+    EXPECT_EQ(PdfOptForm::ShiftOfText("abc"), 0);
+    EXPECT_EQ(PdfOptForm::ShiftOfText(""), 0);
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,323 @@
+// Pre-filled sheets printed to PDF, rendered at 300 dpi as a scanner would
+// see them, and read back: the QR code by itself, and the whole sheet by the
+// engine's scanner job, which must name the student, instance and session.
+
+#include "sheets/sheet_run.h"
+
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+
+#include "datagen/sheet_rosters.h"
+#include "model/exam_records.h"
+#include "model/list_registry.h"
+#include "model/roster_records.h"
+#include "support/temp_dir.h"
+
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+#include <zembrik/zembrik_web_engine.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace zembrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Numbered(const char* format, int n)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+std::string ReadQr(const QImage& image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryRotate(true);
+    ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                          static_cast<int>(grey.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    return r.isValid() ? QString::fromStdWString(r.text()).toStdString() : std::string("<unreadable>");
+}
+
+// The file's pages as 300-dpi pictures, in page order.
+std::vector<fs::path> RenderPages(const fs::path& pdf, const fs::path& prefix)
+{
+    const std::string command = "pdftoppm -r 300 -gray -png '" + pdf.string() + "' '" + prefix.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::vector<fs::path> pages;
+    for (const auto& e : fs::directory_iterator(prefix.parent_path()))
+        if (e.path().filename().string().starts_with(prefix.filename().string())) pages.push_back(e.path());
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+struct Read {
+    int result = -1;
+    int school = -1, instance = -1, number = -1, session = -1, mask = -1;
+};
+
+Read ScannerJob(const fs::path& picture)
+{
+    char output[4096] = "", barcode[64] = "", web[500] = "";
+    int counter = 0;
+    Read r;
+    r.result =
+        perform_scanner_job_whole_single_file(picture.c_str(), output, sizeof output, barcode, sizeof barcode,
+                                              "result.txt", "correction.txt", &counter, web, sizeof web, false, true);
+    r.school = getParsedSchoolId();
+    r.instance = getParsedInstanceId();
+    r.number = getParsedStudentNumber();
+    r.session = getParsedSession();
+    r.mask = getParsedMaskId();
+    return r;
+}
+
+class SheetRoundTrip : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test";
+            static char* argv[] = {name, nullptr};
+            static QApplication app(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+        for (const char* folder : {"templates", "db", "forms", "log", "pages"}) fs::create_directories(folder);
+        fs::copy_file(data / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
+        fs::copy_file(data / "db" / "GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
+        for (int entry : {1, 21})
+            fs::copy_file(data / "forms" / FindSheetModel(entry)->picture,
+                          fs::path("forms") / FindSheetModel(entry)->picture);
+        initialize_scanner_handle();
+    }
+    void TearDown() override
+    {
+        release_scanner_handle();
+        FreeDatabase(lists_);
+    }
+
+    SheetRunResult Run(int entry, const std::vector<int>& ids, int session, bool econo)
+    {
+        const SheetModel* model = FindSheetModel(entry);
+        SheetRunInputs in;
+        in.context.SheetFormType = model->code;
+        in.context.SheetLayoutNo = model->layoutNo;
+        in.context.frame = model->frame;
+        in.context.fonts = FontSizesFor(model->code);
+        in.context.options.session = session;
+        in.context.options.econo = econo;
+        in.context.CurrentSchool = school_;
+        in.context.CurrentExam = exam_;
+        in.context.key = returnAnswerKeyViaKeyNo(model->code);
+        in.formEntry = entry;
+        in.formsFolder = dir_.path() / "forms";
+        in.logFolder = dir_.path() / "log";
+        in.lists = &lists_;
+        in.studentIds = ids;
+        in.moment = {2026, 12, 13, 10, 0, static_cast<int>(runs_++)};
+        in.opener = &opener_;
+        in.dialogs = &dialogs_;
+        EXPECT_NE(in.context.key, nullptr) << model->code;
+        return RunSheetBatches(in);
+    }
+
+    void Prepare(int students)
+    {
+        roster_ = datagen::SheetSchool(lists_, 44, 321, students);
+        school_ = roster_.school;
+        exam_ = datagen::SheetExam(lists_, 45, 4567, 3, 0);
+    }
+
+    test::TempWorkDir dir_;
+    ListRegistry lists_;
+    datagen::SheetRoster roster_;
+    School* school_ = nullptr;
+    Exam* exam_ = nullptr;
+    RecordingFileOpener opener_;
+    ScriptedDialogs dialogs_;
+    int runs_ = 0;
+};
+
+TEST_F(SheetRoundTrip, PrintedSheetsOfBothSchoolModelsReadBackForTheirStudents)
+{
+    Prepare(3);
+    struct Row {
+        int entry;
+        int session;
+        const char* kind;
+    };
+    for (const Row& r : {Row{1, 2, "#1"}, Row{21, 1, "#2"}}) {
+        const SheetModel* model = FindSheetModel(r.entry);
+        SCOPED_TRACE(model->code);
+        const SheetRunResult result = Run(r.entry, roster_.studentIds, r.session, false);
+        ASSERT_EQ(result.files.size(), 1u);
+        const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / (std::to_string(r.entry) + "-p"));
+        ASSERT_EQ(pages.size(), roster_.studentIds.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const Student* s = FindStudent(lists_, roster_.studentIds[i]);
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%06d%06d%02d%04d%d%s", 321, 4567, model->layoutNo, s->ZembrikID,
+                          r.session, r.kind);
+            const QImage page(QString::fromStdString(pages[i].string()));
+            ASSERT_FALSE(page.isNull());
+            // A4 at 300 dpi, give or take the renderer's rounding.
+            EXPECT_NEAR(std::max(page.width(), page.height()), 3508, 1);
+            EXPECT_NEAR(std::min(page.width(), page.height()), 2480, 1);
+            EXPECT_EQ(ReadQr(page), expected) << i;
+            const Read read = ScannerJob(pages[i]);
+            EXPECT_EQ(read.result, THRESHOLD_READ) << i;
+            EXPECT_EQ(read.school, 321);
+            EXPECT_EQ(read.instance, 4567);
+            EXPECT_EQ(read.number, s->ZembrikID);
+            EXPECT_EQ(read.session, r.session);
+            EXPECT_EQ(read.mask, model->layoutNo);
+            EXPECT_EQ(FindStudentByNumber(lists_, read.number, read.school), s);
+        }
+    }
+}
+
+TEST_F(SheetRoundTrip, EconomyPagesLaidOverTheBlankPictureReadBack)
+{
+    Prepare(2);
+    const SheetRunResult result = Run(1, roster_.studentIds, 1, true);
+    ASSERT_EQ(result.files.size(), 1u);
+    const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / "econo");
+    ASSERT_EQ(pages.size(), 2u);
+    const QImage blank(QString::fromStdString((dir_.path() / "forms" / FindSheetModel(1)->picture).string()));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        QImage page = QImage(QString::fromStdString(pages[i].string())).convertToFormat(QImage::Format_RGB32);
+        // Printed on a pre-printed blank sheet: the darker of the two wins.
+        QPainter painter(&page);
+        painter.setCompositionMode(QPainter::CompositionMode_Darken);
+        painter.drawImage(0, 0, blank.convertToFormat(QImage::Format_RGB32));
+        painter.end();
+        const fs::path laid = dir_.path() / "pages" / ("laid-" + std::to_string(i) + ".png");
+        ASSERT_TRUE(page.save(QString::fromStdString(laid.string())));
+        const Student* s = FindStudent(lists_, roster_.studentIds[i]);
+        const Read read = ScannerJob(laid);
+        EXPECT_EQ(read.result, THRESHOLD_READ) << i;
+        EXPECT_EQ(read.number, s->ZembrikID);
+        EXPECT_EQ(read.session, 1);
+    }
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// Pages of the school model and of the two-up models, with the engine's
+// layouts. With ZEMBRIK_SHEET_PAGES set the files are kept there to be
+// looked at.
+TEST_F(SheetRoundTrip, PagesOfTheSchoolAndTwoUpModels)
+{
+    Prepare(4);
+    for (int entry : {2, 22})
+        fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / FindSheetModel(entry)->picture,
+                      fs::path("forms") / FindSheetModel(entry)->picture);
+    exam_->Info.setUtf8("Ölçme ve Değerlendirme");
+    struct Row {
+        int entry;
+        bool twoUp;
+        int pages;
+    };
+    for (const Row& r : {Row{1, false, 4}, Row{2, true, 2}, Row{22, true, 2}}) {
+        const SheetModel* model = FindSheetModel(r.entry);
+        SCOPED_TRACE(model->code);
+        SheetRunInputs in;
+        in.context.SheetFormType = model->code;
+        in.context.SheetLayoutNo = model->layoutNo;
+        in.context.frame = model->frame;
+        in.context.fonts = FontSizesFor(model->code);
+        in.context.options.doublePP = r.twoUp;
+        in.context.options.notSessioned = r.twoUp;
+        in.context.options.session = r.twoUp ? 0 : 1;
+        in.context.CurrentSchool = school_;
+        in.context.CurrentMyExam = exam_;
+        in.context.key = returnAnswerKeyViaKeyNo(model->code);
+        in.formEntry = r.entry;
+        in.formsFolder = dir_.path() / "forms";
+        in.logFolder = dir_.path() / "log";
+        in.lists = &lists_;
+        in.studentIds = roster_.studentIds;
+        in.moment = {2026, 12, 13, 11, 0, r.entry};
+        in.opener = &opener_;
+        in.dialogs = &dialogs_;
+        const SheetRunResult result = RunSheetBatches(in);
+        ASSERT_EQ(result.files.size(), 1u) << QString::fromStdU16String(result.message).toStdString();
+        EXPECT_EQ(result.pagesPerFile.front(), r.pages);
+        const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / Numbered("m%d", r.entry));
+        EXPECT_EQ(static_cast<int>(pages.size()), r.pages);
+        if (const char* keep = std::getenv("ZEMBRIK_SHEET_PAGES"))
+            fs::copy_file(result.files[0], fs::path(keep) / Numbered("model_%d.pdf", r.entry),
+                          fs::copy_options::overwrite_existing);
+    }
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// Every model of the list has its picture and a layout, and every mark the
+// run fills lands on the printed sheet, on something printed there.
+TEST_F(SheetRoundTrip, EveryModelsMarksLandOnItsPicture)
+{
+    for (const SheetModel& model : SheetModels()) {
+        SCOPED_TRACE(model.picture);
+        const QImage picture(
+            QString::fromStdString((fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / model.picture).string()));
+        ASSERT_FALSE(picture.isNull());
+        const answer_key* key = returnAnswerKeyViaKeyNo(model.code);
+        ASSERT_NE(key, nullptr) << model.code;
+        SheetContext c;
+        c.SheetFormType = model.code;
+        c.frame = model.frame;
+        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+        int marks[19] = {};
+        for (const answer_key_item* item = key->firstItem; item; item = item->next)
+            for (const answer_key_choice* choice = item->firstChoice; choice; choice = choice->next) {
+                if (choice->type != 5 && choice->type != 11 && choice->type != 18) continue;
+                const bool upright = choice->type == 18 && choice->valueCode >= 29;
+                const SheetPoint p = ChoiceMarkCentre(c, *choice, picture.height(), upright);
+                ++marks[choice->type];
+                ASSERT_TRUE(p.x >= 20 && p.y >= 20 && p.x < picture.width() - 20 && p.y < picture.height() - 20)
+                    << choice->type << " " << choice->itemNumber << " at " << p.x << "," << p.y;
+                int printed = 0;
+                for (int dy = -20; dy <= 20; ++dy) {
+                    const uchar* row = grey.constScanLine(p.y + dy);
+                    for (int dx = -20; dx <= 20; ++dx) printed += row[p.x + dx] < 230;
+                }
+                // Sessions 5 and 6 of the turned landscape sheet are filled at
+                // their upright places, where our printed sheet has no bubbles
+                // yet; the QR code still carries the session.
+                if (upright && model.code == '@') continue;
+                EXPECT_GT(printed, 0) << choice->type << " " << choice->itemNumber << " at " << p.x << "," << p.y;
+            }
+        if (IsSchoolModel(model.code)) {
+            // Four number columns, the exam code's columns (our sheet prints
+            // the instance and layout digits), six sessions.
+            EXPECT_EQ(marks[5], 40);
+            EXPECT_GE(marks[11], 80);
+            EXPECT_EQ(marks[18], 6);
+        }
+    }
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,283 @@
+#include "sheet_fixtures.h"
+
+#include "sheets/sheet_run.h"
+
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+
+#include "datagen/sheet_rosters.h"
+#include "model/language_file.h"
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+namespace zembrik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::KeyBuilder;
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string RunTool(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class SheetRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test";
+            static char* argv[] = {name, nullptr};
+            static QApplication app(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        work_ = fs::temp_directory_path() / ("sheet_run_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work_);
+        fs::create_directories(work_ / "forms");
+        fs::create_directories(work_ / "log");
+        for (const char* picture : {"1-3_6_1_A4P_300dpi.jpg", "1-3_6_1_300dpi.jpg"})
+            fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / picture, work_ / "forms" / picture);
+        std::shared_ptr<TextTableSet> set;
+        ASSERT_TRUE(ParseLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_tr.xml", set).ok);
+        InstallTextTables(set);
+        key_.DigitGrid(5, 4, 0.05, 0.0);
+        key_.DigitGrid(11, 14, 0.3, 0.4);
+        key_.Sessions();
+    }
+
+    void TearDown() override
+    {
+        InstallTextTables(nullptr);
+        FreeDatabase(lists_);
+        fs::remove_all(work_);
+    }
+
+    SheetRunInputs Inputs(int entry)
+    {
+        SheetRunInputs in;
+        const SheetModel* model = FindSheetModel(entry);
+        in.context = test::ContextFor(model->code, model->frame, model->layoutNo);
+        in.context.key = key_.key();
+        in.context.options.session = 1;
+        in.formEntry = entry;
+        in.formsFolder = work_ / "forms";
+        in.logFolder = work_ / "log";
+        in.lists = &lists_;
+        in.moment = {2026, 12, 13, 9, 30, 5};
+        in.opener = &opener_;
+        in.dialogs = &dialogs_;
+        in.status = [this](const std::u16string& text) { statuses_.push_back(text); };
+        return in;
+    }
+
+    std::vector<fs::path> LogFiles() const
+    {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(work_ / "log")) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    fs::path work_;
+    ListRegistry lists_;
+    KeyBuilder key_{4};
+    RecordingFileOpener opener_;
+    ScriptedDialogs dialogs_;
+    std::vector<std::u16string> statuses_;
+};
+
+TEST_F(SheetRunTest, FortyStudentsOfModelDMakeTwoFilesOpenedBoth)
+{
+    const datagen::SheetRoster roster = datagen::SheetSchool(lists_, 36, 123, 40);
+    auto exam = test::MakeExam({1, 2, 3}, 4567, 0);
+    SheetRunInputs in = Inputs(1);
+    in.context.CurrentSchool = roster.school;
+    in.context.CurrentExam = exam.get();
+    in.studentIds = roster.studentIds;
+    const SheetRunResult result = RunSheetBatches(in);
+
+    ASSERT_EQ(result.files.size(), 2u) << QString::fromStdU16String(result.message).toStdString();
+    EXPECT_EQ(result.files[0].filename(), "Formlar_20261213_093005_B1.pdf");
+    EXPECT_EQ(result.files[1].filename(), "Formlar_20261213_093005_B2.pdf");
+    EXPECT_EQ(result.pagesPerFile, (std::vector<int>{25, 15}));
+    EXPECT_EQ(LogFiles(), result.files);
+    ASSERT_EQ(opener_.opened.size(), 2u);
+    EXPECT_EQ(fs::path(opener_.opened[1].toLocalFile().toStdString()), result.files[1]);
+    EXPECT_TRUE(dialogs_.shown().empty());
+    EXPECT_EQ(statuses_, (std::vector<std::u16string>{u"PDF formları hazırlanıyor (1 / 2)",
+                                                      u"PDF formları hazırlanıyor (2 / 2)"}));
+    EXPECT_FALSE(result.lastSheet.isNull());
+
+    for (std::size_t f = 0; f < 2; ++f) {
+        const std::string pdf = Slurp(result.files[f]);
+        EXPECT_EQ(CountOf(pdf, "/Type /Page\n") + CountOf(pdf, "/Type /Page "), f == 0 ? 25 : 15);
+        // The template enters each file once, as the JPEG it is.
+        EXPECT_EQ(CountOf(pdf, "/DCTDecode"), 1) << f;
+        const std::string text = RunTool("pdftotext -enc UTF-8 '" + result.files[f].string() + "' -");
+        for (std::size_t i = f * 25; i < std::min<std::size_t>(40, f * 25 + 25); ++i) {
+            const Student* s = FindStudent(lists_, roster.studentIds[i]);
+            EXPECT_NE(text.find(s->Name.utf8()), std::string::npos) << s->Name.utf8();
+            EXPECT_NE(text.find(s->Last.utf8()), std::string::npos) << s->Last.utf8();
+        }
+    }
+}
+
+TEST_F(SheetRunTest, AnExistingNameGetsACounterAndNothingIsOverwritten)
+{
+    const datagen::SheetRoster roster = datagen::SheetSchool(lists_, 1, 5, 3);
+    SheetRunInputs in = Inputs(1);
+    in.studentIds = roster.studentIds;
+    std::ofstream(work_ / "log" / "Formlar_20261213_093005_B1.pdf") << "keep";
+    const SheetRunResult result = RunSheetBatches(in);
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_EQ(result.files[0].filename(), "Formlar_20261213_093005_B1 (2).pdf");
+    EXPECT_EQ(Slurp(work_ / "log" / "Formlar_20261213_093005_B1.pdf"), "keep");
+}
+
+TEST_F(SheetRunTest, RunsThatEndBeforeAnyFile)
+{
+    const datagen::SheetRoster roster = datagen::SheetSchool(lists_, 2, 5, 3);
+    auto fillIn = datagen::SheetExam(lists_, 3, 70, 2, 0, true);
+    struct Row {
+        const char* what;
+        std::function<void(SheetRunInputs&)> change;
+        std::u16string message; // empty: a silent end
+    };
+    const Row rows[] = {
+        {"no students", [](SheetRunInputs& in) { in.studentIds.clear(); }, u""},
+        {"model from another tab", [](SheetRunInputs& in) { in.formEntry = -1; }, u""},
+        {"no model", [](SheetRunInputs& in) { in.context.SheetFormType = kNoSheetModel; }, u""},
+        {"fill-in of set 2", [&](SheetRunInputs& in) { in.context.CurrentExam = fillIn; }, u""},
+        {"no layout", [](SheetRunInputs& in) { in.context.key = nullptr; },
+         u"Bu form için okuma düzeni yüklü değil. Düzen: 68"},
+        {"no picture", [this](SheetRunInputs& in) { in.formsFolder = work_ / "missing"; },
+         u"Form resmi okunamadı: " + (work_ / "missing" / "1-3_6_1_A4P_300dpi.jpg").u16string()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SheetRunInputs in = Inputs(1);
+        in.studentIds = roster.studentIds;
+        r.change(in);
+        ScriptedDialogs dialogs;
+        in.dialogs = &dialogs;
+        const SheetRunResult result = RunSheetBatches(in);
+        EXPECT_TRUE(result.files.empty());
+        EXPECT_TRUE(LogFiles().empty());
+        EXPECT_TRUE(opener_.opened.empty());
+        EXPECT_EQ(result.message, r.message);
+        EXPECT_EQ(dialogs.shown().size(), r.message.empty() ? 0u : 1u);
+    }
+    // An unreadable picture counts as none.
+    std::ofstream(work_ / "forms" / "1-3_6_1_A4P_300dpi.jpg", std::ios::trunc) << "not a picture";
+    SheetRunInputs in = Inputs(1);
+    in.studentIds = roster.studentIds;
+    const SheetRunResult result = RunSheetBatches(in);
+    EXPECT_TRUE(result.files.empty());
+    EXPECT_NE(result.message.find(u"Form resmi okunamadı"), std::u16string::npos);
+}
+
+TEST_F(SheetRunTest, AFailedWriteEndsTheRunNamingThePath)
+{
+    const datagen::SheetRoster roster = datagen::SheetSchool(lists_, 3, 5, 30);
+    SheetRunInputs in = Inputs(1);
+    in.studentIds = roster.studentIds;
+    in.logFolder = work_ / "log" / "missing" / "deeper";
+    const SheetRunResult result = RunSheetBatches(in);
+    EXPECT_TRUE(result.files.empty());
+    EXPECT_TRUE(opener_.opened.empty());
+    EXPECT_NE(result.message.find(u"PDF dosyası yazılamadı: " + in.logFolder.u16string()), std::u16string::npos);
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+}
+
+TEST_F(SheetRunTest, NoViewerShowsTheMessageOncePerFile)
+{
+    const datagen::SheetRoster roster = datagen::SheetSchool(lists_, 4, 5, 30);
+    SheetRunInputs in = Inputs(1);
+    in.studentIds = roster.studentIds;
+    opener_.answer = false;
+    const SheetRunResult result = RunSheetBatches(in);
+    EXPECT_EQ(result.files.size(), 2u);
+    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(dialogs_.shown()[0].text.toStdString(),
+              "PDF dosyasını açacak bir program bulunamadı; dosya log klasörüne yazıldı.");
+    EXPECT_EQ(dialogs_.shown()[0].caption.toStdString(), "Onay");
+}
+
+TEST_F(SheetRunTest, StudentsWhoseFieldsDoNotFitAreNamedAtTheEnd)
+{
+    const datagen::SheetRoster roster = datagen::SheetSchool(lists_, 5, 5, 2);
+    const std::vector<int> odd = datagen::OddSheetStudents(lists_, roster, 500);
+    SheetRunInputs in = Inputs(1);
+    in.studentIds = roster.studentIds;
+    in.studentIds.insert(in.studentIds.end(), odd.begin(), odd.end());
+    const SheetRunResult result = RunSheetBatches(in);
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_EQ(result.pagesPerFile.front(), 6);
+    ASSERT_EQ(result.misfits.size(), 2u);
+    EXPECT_EQ(result.misfits[0], u"Çağla Beşhane (12345)");
+    EXPECT_EQ(result.misfits[1], u"Ömer Eksi (-7)");
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_NE(dialogs_.shown()[0].text.toStdString().find("Ömer Eksi (-7)"), std::string::npos);
+}
+
+TEST_F(SheetRunTest, CaptionsOfTheTwoUpModelName)
+{
+    const datagen::SheetRoster roster = datagen::SheetSchool(lists_, 6, 5, 3);
+    auto exam = test::MakeExam({1}, 9);
+    exam->Info.setUtf8("Ölçme 1");
+    SheetRunInputs in = Inputs(2);
+    in.context.options.doublePP = true;
+    in.context.CurrentMyExam = exam.get();
+    in.studentIds = roster.studentIds;
+    const SheetRunResult result = RunSheetBatches(in);
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_EQ(result.pagesPerFile.front(), 2);
+    const std::string text = RunTool("pdftotext -enc UTF-8 '" + result.files[0].string() + "' -");
+    const Student* s = FindStudent(lists_, roster.studentIds[2]);
+    const std::string caption =
+        s->Name.utf8() + " " + s->Last.utf8() + " (Sınıf : " + roster.classes[0]->ClassName.utf8() + ") [Ölçme 1]";
+    EXPECT_NE(text.find(caption), std::string::npos) << text;
+
+    SheetRecords none;
+    EXPECT_EQ(SheetCaption(none, SheetContext{}), u"  (Sınıf : -) []");
+}
+
+} // namespace
+} // namespace zembrik
