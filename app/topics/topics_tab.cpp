@@ -1,5 +1,7 @@
 #include "topics/topics_tab.h"
 
+#include "imports/topic_file_commands.h"
+
 #include "topics/topic_icons.h"
 
 #include "model/list_registry.h"
@@ -238,12 +240,58 @@ void TopicsTab::BuildPage()
     connect(DeleteAllTopicItems, &QAction::triggered, this, &TopicsTab::DeleteAllTopicItemsClick);
     connect(TopicTreeView, &QTreeWidget::itemExpanded, this, &TopicsTab::SetItemImage);
     connect(TopicTreeView, &QTreeWidget::itemCollapsed, this, &TopicsTab::SetItemImage);
+    ConnectFileCommands();
     connect(TopicTreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // The menu acts on the node under the pointer.
         TopicTreeView->setCurrentItem(TopicTreeView->itemAt(at));
         TopicMenuPopup();
         TopicMenu->popup(TopicTreeView->viewport()->mapToGlobal(at));
     });
+}
+
+void TopicsTab::ConnectFileCommands()
+{
+    TopicFileHost files;
+    files.parent = host_.page;
+    files.workFolder = host_.workFolder.empty() ? std::filesystem::current_path() : host_.workFolder;
+    files.logFolder = files.workFolder / "log";
+    files.showStatus = host_.showStatus;
+    files.currentTree = [this] { return CurrentTopicTree; };
+    files.selectedNode = [this] { return NodeOf(TopicTreeView->currentItem()); };
+    files.createTree = [this] {
+        NewTopicTreeBtnClick();
+        return CurrentTopicTree;
+    };
+    files.refillTree = [this] {
+        FillTopicGradeSelect(CurrentTopicTree);
+        FillTopicTreeView(CurrentTopicTree, true);
+    };
+    files.refillSelected = [this] {
+        QTreeWidgetItem* item = TopicTreeView->currentItem();
+        Topic* node = NodeOf(item);
+        if (node == nullptr) return;
+        // Rebuilt rather than added to, so no entry shows twice.
+        qDeleteAll(item->takeChildren());
+        AddTopicChildNodes(item, node);
+        item->setText(0, toQString(TopicNodeViewText(node)));
+        item->setExpanded(true);
+    };
+    fileCommands_ = new TopicFileCommands(std::move(files), this);
+    TopicFileCommands* c = fileCommands_;
+    connect(SaveTopicTreeExcelFileBtn, &QPushButton::clicked, c, &TopicFileCommands::ExportTopicTreeToExcelBtnClick);
+    connect(LoadTopicTreeExcelFileBtn, &QPushButton::clicked, c,
+            &TopicFileCommands::LoadTopicTreeFromNativeExcelBtnClick);
+    connect(LoadTopicTreeTextFileBtn, &QPushButton::clicked, c, &TopicFileCommands::LoadTopicTreeTextFileBtnClick);
+    connect(LoadTopicTreeFromNativeExcelSel, &QAction::triggered, c,
+            &TopicFileCommands::LoadTopicTreeFromNativeExcelSelClick);
+    connect(LoadTopicInfoFromText, &QAction::triggered, c, &TopicFileCommands::LoadTopicInfoFromTextClick);
+    connect(LoadTopicInfoFromExcel, &QAction::triggered, c, &TopicFileCommands::LoadTopicInfoFromExcelClick);
+    connect(LoadTopicInfoFromExcelAllGrade, &QAction::triggered, c,
+            &TopicFileCommands::LoadTopicInfoFromExcelAllGradeClick);
+    connect(LoadCourseInfoFromExcel, &QAction::triggered, c, &TopicFileCommands::LoadCourseInfoFromExcelClick);
+    connect(LoadCourseInfoFromText, &QAction::triggered, c, &TopicFileCommands::LoadCourseInfoFromTextClick);
+    for (QPushButton* b : {SaveTopicTreeExcelFileBtn, LoadTopicTreeExcelFileBtn, LoadTopicTreeTextFileBtn})
+        b->setEnabled(true);
 }
 
 Topic* TopicsTab::NodeOf(const QTreeWidgetItem* item)
@@ -551,10 +599,17 @@ void TopicsTab::TopicMenuPopup()
     // Grade levels go into the tree shown; without one there is nowhere to put them.
     AddFirstLevel->menuAction()->setEnabled(CurrentTopicTree != nullptr);
     const Topic* node = NodeOf(TopicTreeView->currentItem());
-    if (node == nullptr) return;
+    if (node == nullptr) {
+        LoadCourseInfoFromFile->menuAction()->setEnabled(true);
+        LoadTopicTreeFromNativeExcelSel->setEnabled(true);
+        return;
+    }
     AddTopicItem->setEnabled(CanAddTopicBelow(node));
     DeleteTopicItem->menuAction()->setEnabled(true);
-    // The file imports come with the import commands.
+    LoadTopicFromFile->menuAction()->setEnabled(node->Level <= 2);
+    LoadTopicInfoFromExcelAllGrade->setEnabled(node->Level == 1);
+    LoadTopicInfoFromExcel->setEnabled(node->Level == 2);
+    LoadTopicInfoFromText->setEnabled(node->Level == 2);
 }
 
 void TopicsTab::TopicShowLevelChange() { ExpandTopicTreeToLevel(TopicShowLevel->value()); }

@@ -32,7 +32,11 @@ struct TopicsTabHost {
     QWidget* page = nullptr;
     ListRegistry* lists = nullptr;
     std::function<void(const QString&)> showStatus;
+    // The working folder (the current one when empty); exports go to its log folder.
+    std::filesystem::path workFolder;
 };
+
+class TopicFileCommands;
 
 class TopicsTab : public QObject {
     Q_OBJECT
@@ -76,6 +80,9 @@ public:
     void DeleteAllTopicItemsClick();
     void DeleteSubTopicsOnlyClick();
 
+    // The file imports and the export.
+    TopicFileCommands& fileCommands() { return *fileCommands_; }
+
     // The node an item shows (null for none).
     static Topic* NodeOf(const QTreeWidgetItem* item);
 
@@ -102,6 +109,7 @@ protected:
 
 private:
     void BuildPage();
+    void ConnectFileCommands();
     void SetTreeButtons(const TopicTree* tree);
     void SetItemImage(QTreeWidgetItem* item);
     QTreeWidgetItem* AddViewNode(QTreeWidgetItem* parent, Topic* node);
@@ -109,6 +117,7 @@ private:
     ListRegistry& lists() const;
 
     TopicsTabHost host_;
+    TopicFileCommands* fileCommands_ = nullptr;
 };
 
 } // namespace zembrik

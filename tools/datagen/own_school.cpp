@@ -78,3 +78,58 @@ void OwnDemoSchool(ListRegistry& lists, std::uint64_t seed)
 }
 
 } // namespace zembrik::datagen
+
+namespace zembrik::datagen {
+
+void OwnRosterSchool(ListRegistry& lists, std::uint64_t seed, int students)
+{
+    Draws d(seed ^ 0x526F737465725363ULL);
+    School* school = NewSchool();
+    school->ScID = 1;
+    school->Name.setUtf8("Atatürk Anadolu Lisesi");
+    AppendMySchool(lists, school);
+    std::set<int> numbers;
+    int made = 0;
+    for (int k = 0; made < students; ++k) {
+        const int year = 1 + k / 26 % 12;
+        Class* c = NewClass();
+        c->CID = lists.NextMyClassId++;
+        c->ScID = 1;
+        c->GradeID = year <= 8 ? year + 2 : year + 3;
+        c->ClassName.setUtf8(std::to_string(year) + static_cast<char>('A' + k % 26));
+        if (d.below(5) != 0) {
+            Teacher* t = NewTeacher();
+            t->TcID = lists.NextMyTeacherId++;
+            t->ScID = 1;
+            t->CID = c->CID;
+            t->Name.setUtf8(PickName(FirstNames(), d));
+            t->Last.setUtf8(PickName(LastNames(), d));
+            InsertMyTeacherSorted(lists, t);
+            c->TcID = t->TcID;
+        }
+        InsertMyClassSorted(lists, c);
+        for (int n = 0; n < 40 && made < students; ++n, ++made) {
+            Student* s = NewStudent();
+            s->SID = lists.NextMyStudentId++;
+            s->ScID = 1;
+            s->CID = c->CID;
+            int number = 0;
+            do number = 1 + d.below(99999);
+            while (!numbers.insert(number).second);
+            s->ZembrikID = number;
+            s->Name.setUtf8(PickName(FirstNames(), d));
+            s->Last.setUtf8(PickName(LastNames(), d));
+            AppendMyStudent(lists, s);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        Teacher* t = NewTeacher();
+        t->TcID = lists.NextMyTeacherId++;
+        t->ScID = 1;
+        t->Name.setUtf8(PickName(FirstNames(), d));
+        t->Last.setUtf8(PickName(LastNames(), d));
+        InsertMyTeacherSorted(lists, t);
+    }
+}
+
+} // namespace zembrik::datagen

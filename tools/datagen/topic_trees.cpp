@@ -50,3 +50,27 @@ TopicTree* RandomTopicTree(std::uint64_t seed, int itemId, int levels, int nodes
 }
 
 } // namespace zembrik::datagen
+
+namespace zembrik::datagen {
+
+TopicTree* RandomCurriculumTree(std::uint64_t seed, int itemId, int levels, int nodes,
+                                const std::u16string (&typeNames)[4])
+{
+    TopicTree* tree = RandomTopicTree(seed, itemId, levels, nodes, false);
+    Draws d(seed ^ 0x9e3779b97f4a7c15ULL);
+    int grade = 3;
+    for (Topic* root = tree->firstRoot; root != nullptr; root = root->next) {
+        if (d.below(3) != 0) grade = 3 + d.below(18);
+        root->Grade = grade;
+    }
+    WalkTopicTree(tree, false, [&](Topic* n, int depth) {
+        if (depth < 3) return true;
+        if (d.below(2) != 0) n->altID = 1 + d.below(5000);
+        if (d.below(4) == 0) n->Code = u"kısa";
+        if (d.below(3) == 0 && depth <= 6) n->altType = typeNames[depth - 3];
+        return true;
+    });
+    return tree;
+}
+
+} // namespace zembrik::datagen

@@ -1,0 +1,97 @@
+#pragma once
+// The own school's roster as a table: the school name, a teacher table and a
+// student table, each found by heading texts of ("NoForm",
+// "ExcelColumnsForMySchool"). The readers fill a scratch registry; the live
+// lists are replaced only after the whole file was read.
+
+#include "imports/grade_text.h"
+#include "model/list_registry.h"
+
+#include <array>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zembrik {
+
+class SpreadsheetReader;
+class Workbook;
+
+inline constexpr int kRosterTitles = 10;
+
+struct RosterTexts {
+    std::array<std::u16string, kRosterTitles> titles;
+    GradeWords words;
+
+    const std::u16string& title(int n) const { return titles[static_cast<std::size_t>(n)]; }
+};
+
+RosterTexts LoadRosterTexts();
+
+enum class RosterProblem {
+    None,
+    Unreadable,      // the file cannot be opened or read
+    NotWorkbook,     // the spreadsheet reader refused it
+    ClassNotWhole,   // a class name whose characters before the last are no whole number
+    ClassOutOfRange, // a class number far beyond any grade
+    ClassEmpty,      // a student line with a number and no class
+};
+
+struct RosterImport {
+    RosterProblem problem = RosterProblem::None;
+    int row = 0;           // sheet row or text line at fault, from 1
+    std::u16string column; // sheet letters or text field from 1
+    std::string readerError;
+    // The school name found, when one was.
+    bool hasSchoolName = false;
+    std::u16string schoolName;
+    // Classes, teachers and students read, in the own lists of a registry
+    // that never aliases.
+    std::unique_ptr<ListRegistry> staged;
+
+    bool ok() const { return problem == RosterProblem::None; }
+};
+
+// A class of that name (upper-cased) in the scratch lists, made when absent.
+// Null with `problem` set when the name gives no grade.
+Class* StageRosterClass(ListRegistry& staged, std::u16string_view text, const GradeWords& words,
+                        RosterProblem& problem);
+
+RosterImport ReadRosterSheet(const std::filesystem::path& path, const RosterTexts& texts);
+RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts);
+
+// The text form: UTF-8, or by its byte-order mark UTF-8 or UTF-16 of either
+// byte order; lines end at LF or BEL, and a last line without an end counts.
+RosterImport ReadRosterText(const std::filesystem::path& path, const RosterTexts& texts);
+RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& texts);
+std::vector<std::u16string> RosterTextLines(std::string_view bytes);
+
+struct RosterReplaceResult {
+    int classes = 0, teachers = 0, students = 0;
+    int studentsKept = 0; // whose number was known and whose ids stayed
+};
+
+// Replaces the own classes, teachers and students of `live` with the staged
+// ones and names school 1. A student whose number school 1 already had keeps
+// its SID and GbID, so results and service ids stay with it; the others take
+// ids above every SID in use. Clears the report history.
+RosterReplaceResult ReplaceMySchoolRoster(ListRegistry& live, RosterImport& read);
+
+// The roster table of `lists` in a new worksheet named `sheetName`; returns
+// the rows written.
+int BuildRosterWorkbook(Workbook& book, const ListRegistry& lists, const RosterTexts& texts,
+                        std::u16string_view sheetName);
+
+struct RosterExport {
+    bool written = false;
+    std::filesystem::path path;
+    std::string error;
+};
+
+// "<fileName>_YYYYMMDD_HHMMSS.xlsx" in `logFolder`, through the atomic writer.
+RosterExport WriteRosterWorkbook(const ListRegistry& lists, const RosterTexts& texts, std::u16string_view fileName,
+                                 const std::filesystem::path& logFolder, const std::tm& localTime);
+
+} // namespace zembrik

@@ -1,0 +1,334 @@
+#include "imports/roster_table.h"
+
+// GCC 12 reports short string literals copied into strings as overlapping
+// copies of huge sizes (a known false -Wrestrict).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
+#include "datagen/own_school.h"
+#include "support/temp_dir.h"
+
+#include "model/number_text.h"
+#include "model/text_helpers.h"
+#include "model/utf.h"
+#include "platform/spreadsheet_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+namespace zembrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+RosterTexts Texts()
+{
+    RosterTexts t;
+    for (int n = 0; n < kRosterTitles; ++n) t.titles[static_cast<std::size_t>(n)] = u"[S" + FormatIntU(n) + u"]";
+    t.words = {u"Hz", u"Pre", u"U"};
+    return t;
+}
+
+std::string ClassOf(const ListRegistry& r, int cid)
+{
+    const Class* c = FindMyClass(r, cid);
+    return c == nullptr ? "-" : Utf16ToUtf8(c->ClassName.view());
+}
+
+// "first last (class)" of the own teachers, and "number first last (class)"
+// of the own students, in list order.
+// `asRead`: names as the imports store them (CapitalizeNameParts).
+std::string Name(std::u16string_view text, bool asRead)
+{
+    return Utf16ToUtf8(asRead ? CapitalizeNameParts(text) : std::u16string(text));
+}
+
+std::vector<std::string> Teachers(const ListRegistry& r, bool asRead = false)
+{
+    std::vector<std::string> out;
+    for (const Teacher* t = r.MyTeachers.head; t != nullptr; t = t->next)
+        out.push_back(Name(t->Name.view(), asRead) + " " + Name(t->Last.view(), asRead) + " (" + ClassOf(r, t->CID) +
+                      ")");
+    return out;
+}
+
+std::vector<std::string> Students(const ListRegistry& r, bool asRead = false)
+{
+    std::vector<std::string> out;
+    for (const Student* s = r.MyStudents.head; s != nullptr; s = s->next)
+        out.push_back(std::to_string(s->ZembrikID) + " " + Name(s->Name.view(), asRead) + " " +
+                      Name(s->Last.view(), asRead) + " (" + ClassOf(r, s->CID) + ")");
+    return out;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class RosterSheetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new test::TempWorkDir;
+        const std::string command = "/usr/bin/python3 " + std::string(ZEMBRIK_SOURCE_DIR) +
+                                    "/tests/app/imports/scripts/write_roster_sheets.py '" + folder_->path().string() +
+                                    "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static fs::path File(const char* name) { return folder_->path() / name; }
+    static test::TempWorkDir* folder_;
+};
+
+test::TempWorkDir* RosterSheetTest::folder_ = nullptr;
+
+TEST_F(RosterSheetTest, RowRules)
+{
+    RosterImport read = ReadRosterSheet(File("rules.xlsx"), Texts());
+    ASSERT_TRUE(read.ok()) << read.readerError << " row " << read.row;
+    EXPECT_TRUE(read.hasSchoolName);
+    EXPECT_EQ(read.schoolName, u"  Atatürk Lisesi");
+    const ListRegistry& r = *read.staged;
+    // The row without a last name ends the teachers; row 8 is never read.
+    EXPECT_EQ(Sorted(Teachers(r)),
+              (std::vector<std::string>{"Ali Kaya (-)", "Ayşe Yilmaz (9A)"})); // the name helper maps case invariantly
+    EXPECT_EQ(Students(r), (std::vector<std::string>{"101 Elif Demir (9A)", "12 Zeynep Ak (11C)", "123 Mert Öz (HZ A)",
+                                                     "0 Sıfır Numara (9A)"}));
+    const Class* nine = FindMyClassByName(r, u"9A");
+    ASSERT_NE(nine, nullptr);
+    EXPECT_EQ(nine->GradeID, 12);
+    // Upper-cased first, so the grade word no longer matches.
+    ASSERT_NE(FindMyClassByName(r, u"HZ A"), nullptr);
+    EXPECT_EQ(FindMyClassByName(r, u"HZ A")->GradeID, 1);
+    EXPECT_EQ(FindMyClassByName(r, u"11C")->GradeID, 14);
+    EXPECT_EQ(r.MyClasses.count, 3);
+}
+
+TEST_F(RosterSheetTest, HeadingsLeftOfTheRowMarkerAndAFarSchoolName)
+{
+    RosterImport read = ReadRosterSheet(File("left_headings.xlsx"), Texts());
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE(read.hasSchoolName);
+    EXPECT_TRUE(Teachers(*read.staged).empty());
+    EXPECT_EQ(Students(*read.staged), (std::vector<std::string>{"5 Ece Tan (5A)"}));
+}
+
+TEST_F(RosterSheetTest, ABadClassNameIsRefusedWithItsPlace)
+{
+    ListRegistry live;
+    datagen::OwnRosterSchool(live, 5, 30);
+    const std::vector<std::string> before = Students(live);
+    RosterImport read = ReadRosterSheet(File("bad_class.xlsx"), Texts());
+    EXPECT_EQ(read.problem, RosterProblem::ClassNotWhole);
+    EXPECT_EQ(read.row, 5);
+    EXPECT_EQ(read.column, u"D");
+    EXPECT_EQ(Students(live), before); // nothing replaced without a whole read
+
+    RosterImport missing = ReadRosterSheet(File("none.xlsx"), Texts());
+    EXPECT_EQ(missing.problem, RosterProblem::NotWorkbook);
+}
+
+// The export read back by both imports returns the same school, teachers and
+// students; the text import gets the table as UTF-16 with a BOM and as UTF-8.
+TEST(RosterTable, ExportReadBackBySheetAndText)
+{
+    test::TempWorkDir dir;
+    ListRegistry source;
+    datagen::OwnRosterSchool(source, 11, 200);
+    const RosterExport written = WriteRosterWorkbook(source, Texts(), u"Okulum", dir.path() / "log", std::tm{});
+    ASSERT_TRUE(written.written) << written.error;
+
+    RosterImport sheet = ReadRosterSheet(written.path, Texts());
+    ASSERT_TRUE(sheet.ok()) << sheet.row;
+    EXPECT_EQ(sheet.schoolName, source.MySchools.head->Name.view());
+    EXPECT_EQ(Sorted(Teachers(*sheet.staged)), Sorted(Teachers(source, true)));
+    EXPECT_EQ(Students(*sheet.staged), Students(source, true));
+
+    // The same cells as tab-separated lines.
+    SpreadsheetOpenResult opened = OpenSpreadsheet(written.path);
+    ASSERT_TRUE(opened.reader);
+    SpreadsheetReader& r = *opened.reader;
+    const int s = r.activeSheet();
+    ASSERT_EQ(r.openSheet(s), "");
+    std::u16string text;
+    for (int row = 1; row <= r.extent(s).rows; ++row) {
+        for (int col = 1; col <= 5; ++col) {
+            const ReadCell c = r.cell(s, row, col);
+            if (col > 1) text += u'\t';
+            if (c.kind == ReadCell::Kind::Number) text += FormatIntU(static_cast<int>(c.number));
+            if (c.kind == ReadCell::Kind::Text) text += c.text;
+        }
+        text += u"\r\n";
+    }
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t c : text) {
+        utf16.push_back(static_cast<char>(c & 0xFF));
+        utf16.push_back(static_cast<char>(c >> 8));
+    }
+    for (const std::string& bytes : {utf16, Utf16ToUtf8(text)}) {
+        const fs::path p = dir.path() / "roster.txt";
+        std::ofstream(p, std::ios::binary) << bytes;
+        RosterImport read = ReadRosterText(p, Texts());
+        ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem) << " line " << read.row;
+        EXPECT_EQ(read.schoolName, source.MySchools.head->Name.view());
+        EXPECT_EQ(Sorted(Teachers(*read.staged)), Sorted(Teachers(source, true)));
+        EXPECT_EQ(Students(*read.staged), Students(source, true));
+    }
+
+    // openpyxl finds the cells where the table puts them.
+    const std::string dump = "/usr/bin/python3 " + std::string(ZEMBRIK_SOURCE_DIR) +
+                             "/tests/app/imports/scripts/dump_exam_sheet.py '" + written.path.string() +
+                             "' > dump.json";
+    ASSERT_EQ(std::system(dump.c_str()), 0);
+    std::ifstream in("dump.json");
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"sheet\": \"Okulum\""), std::string::npos) << json.substr(0, 300);
+    EXPECT_NE(json.find("[[1, \"str\", \"[S0]\"], [2, \"str\", \"Atatürk Anadolu Lisesi\"]]"), std::string::npos);
+    EXPECT_NE(
+        json.find("[[1, \"str\", \"[S1]\"], [2, \"str\", \"[S2]\"], [3, \"str\", \"[S3]\"], [4, \"str\", \"[S4]\"]]"),
+        std::string::npos);
+    const Student* first = source.MyStudents.head;
+    EXPECT_NE(json.find("[[1, \"int\", 1], [2, \"int\", " + std::to_string(first->ZembrikID) + "]"), std::string::npos);
+}
+
+TEST(RosterTable, EmptyListsExport)
+{
+    test::TempWorkDir dir;
+    ListRegistry empty;
+    const RosterExport written = WriteRosterWorkbook(empty, Texts(), u"Okulum", dir.path(), std::tm{});
+    ASSERT_TRUE(written.written);
+    SpreadsheetOpenResult opened = OpenSpreadsheet(written.path);
+    SpreadsheetReader& r = *opened.reader;
+    const int s = r.activeSheet();
+    ASSERT_EQ(r.openSheet(s), "");
+    EXPECT_EQ(r.cell(s, 1, 1).text, u"[S0]");
+    EXPECT_EQ(r.cell(s, 1, 2).kind, ReadCell::Kind::Empty);
+    EXPECT_EQ(r.cell(s, 3, 1).text, u"[S1]");
+    EXPECT_EQ(r.cell(s, 5, 1).text, u"[S5]");
+    EXPECT_EQ(r.cell(s, 5, 5).text, u"[S9]");
+    EXPECT_EQ(r.extent(s).rows, 5);
+}
+
+TEST(RosterText, LineRules)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        RosterProblem problem;
+        std::vector<std::string> teachers, students;
+    };
+    const std::string sh = "[S5]\t[S6]\t[S7]\t[S8]\t[S9]\n";
+    const Case cases[] = {
+        {"a last line without an end is read; 0012 gives 12",
+         sh + "1\t0012\tali\tkaya\t9a\n\t7\tCan\tAk\t9A",
+         RosterProblem::None,
+         {},
+         {"12 Ali Kaya (9A)", "7 Can Ak (9A)"}},
+        {"teacher classes keep their case, student classes are upper-cased",
+         "[S1]\t[S2]\t[S3]\t[S4]\n1\tAli\tKaya\t9a\n" + sh + "1\t5\tEce\tTan\t9a\n",
+         RosterProblem::None,
+         {"Ali Kaya (9a)"},
+         {"5 Ece Tan (9A)"}},
+        {"a number that is no number ends the import",
+         sh + "1\t5\tEce\tTan\t9A\n2\tx12\tCan\tAk\t9A\n3\t6\tA\tB\t9A\n",
+         RosterProblem::None,
+         {},
+         {"5 Ece Tan (9A)"}},
+        {"a school line inside a table; an incomplete header changes nothing",
+         sh + "[S0]\tOkul\n[S5]\t[S6]\t[S7]\n1\t5\tEce\tTan\t9A\n",
+         RosterProblem::None,
+         {},
+         {"5 Ece Tan (9A)"}},
+        {"a teacher line without a last name adds no teacher",
+         "[S1]\t[S2]\t[S3]\t[S4]\n1\tAli\t\t9B\n2\tVeli\tTan\t\n",
+         RosterProblem::None,
+         {"Veli Tan (-)"},
+         {}},
+        {"the header's own order", "[S1]\t[S4]\t[S3]\t[S2]\n1\t9A\tKaya\tAli\n", RosterProblem::None, {}, {}},
+        {"a student without a class", sh + "1\t5\tEce\tTan\t\n", RosterProblem::ClassEmpty, {}, {}},
+        {"a class name that gives no grade", sh + "1\t5\tEce\tTan\t9-A\n", RosterProblem::ClassNotWhole, {}, {}},
+        {"a blank line ends the student table",
+         sh + "1\t5\tEce\tTan\t9A\n\n2\t6\tCan\tAk\t9A\n",
+         RosterProblem::None,
+         {},
+         {"5 Ece Tan (9A)"}},
+        {"a blank line in the teacher table adds nothing",
+         "[S1]\t[S2]\t[S3]\t[S4]\n\n1\tAli\tKaya\t9B\n",
+         RosterProblem::None,
+         {"Ali Kaya (9B)"},
+         {}},
+        {"trailing blank lines", sh + "1\t5\tEce\tTan\t9A\n\n \n", RosterProblem::None, {}, {"5 Ece Tan (9A)"}},
+        {"BEL ends a line too",
+         sh + "1\t5\tEce\tTan\t9A\a2\t6\tCan\tAk\t9B\r\n",
+         RosterProblem::None,
+         {},
+         {"5 Ece Tan (9A)", "6 Can Ak (9B)"}},
+    };
+    for (const Case& c : cases) {
+        RosterImport read = ReadRosterTextBytes(c.text, Texts());
+        EXPECT_EQ(read.problem, c.problem) << c.what;
+        if (!read.ok()) continue;
+        EXPECT_EQ(Teachers(*read.staged), c.teachers) << c.what;
+        EXPECT_EQ(Students(*read.staged), c.students) << c.what;
+    }
+}
+
+// A re-import keeps each known student's SID and GbID, so results stay with
+// their students; new students take ids above every one in use.
+TEST(RosterReplace, KnownStudentsKeepTheirIds)
+{
+    ListRegistry live;
+    live.followsUseMySchoolInfo = false;
+    datagen::OwnRosterSchool(live, 3, 60);
+    std::map<int, std::pair<int, int>> ids; // number -> SID, GbID
+    int largest = 0;
+    for (Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
+        s->GbID = 5000 + s->SID;
+        ids[s->ZembrikID] = {s->SID, s->GbID};
+        largest = std::max(largest, s->SID);
+    }
+    // The roster as a file sees it, in another order, one student gone and one new.
+    const Student* gone = live.MyStudents.head;
+    const int goneNumber = gone->ZembrikID;
+    std::string text = "[S0]\tYeni Ad\n[S5]\t[S6]\t[S7]\t[S8]\t[S9]\n";
+    std::vector<const Student*> order;
+    for (const Student* s = live.MyStudents.tail; s != nullptr; s = s->prev)
+        if (s != gone) order.push_back(s);
+    for (const Student* s : order)
+        text += "1\t" + std::to_string(s->ZembrikID) + "\t" + Utf16ToUtf8(s->Name.view()) + "\t" +
+                Utf16ToUtf8(s->Last.view()) + "\t" + ClassOf(live, s->CID) + "\n";
+    text += "1\t123456\tYeni\tÖğrenci\t12A\n";
+    RosterImport read = ReadRosterTextBytes(text, Texts());
+    ASSERT_TRUE(read.ok());
+    const RosterReplaceResult done = ReplaceMySchoolRoster(live, read);
+    EXPECT_EQ(done.students, 60);
+    EXPECT_EQ(done.studentsKept, 59);
+    EXPECT_EQ(live.MySchools.head->Name, std::u16string_view(u"Yeni Ad"));
+    for (const Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
+        if (s->ZembrikID == 123456) {
+            EXPECT_EQ(s->SID, largest + 1);
+            EXPECT_EQ(s->GbID, 0);
+            continue;
+        }
+        ASSERT_TRUE(ids.count(s->ZembrikID)) << s->ZembrikID;
+        EXPECT_EQ(s->SID, ids[s->ZembrikID].first);
+        EXPECT_EQ(s->GbID, ids[s->ZembrikID].second);
+        EXPECT_NE(ClassOf(live, s->CID), "-");
+    }
+    EXPECT_EQ(live.NextMyStudentId, largest + 2);
+    EXPECT_EQ(FindMyStudentByNumber(live, goneNumber, 1), nullptr);
+}
+
+} // namespace
+} // namespace zembrik
