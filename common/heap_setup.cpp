@@ -48,7 +48,11 @@ void PrepareHeapForLargeStores()
     if (taken == 0) return;
     const std::uintptr_t start = (low + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t stop = HeapEnd() & ~(kHugePage - 1);
-    if (stop > start) madvise(reinterpret_cast<void*>(start), stop - start, MADV_HUGEPAGE);
+    // madvise wants the page-aligned address as a pointer; it is only a range
+    // for the kernel here, never dereferenced.
+    if (stop > start)
+        madvise(reinterpret_cast<void*>(start), // NOLINT(performance-no-int-to-ptr)
+                stop - start, MADV_HUGEPAGE);
 }
 
 } // namespace zembrik
