@@ -304,7 +304,8 @@ void OwnExamLists::SetWanted(QPushButton* button, bool enabled)
     wanted_[button->objectName()] = enabled;
     // The web service, export and reading commands come with their own work.
     const bool built = button == NewMyExamBtn || button == EditMyExamBtn || button == DeleteMyExamBtn ||
-                       button == NewMyExamInstBtn || button == DeleteMySelectedBtn || button == StartMyScanBtn;
+                       button == NewMyExamInstBtn || button == DeleteMySelectedBtn || button == StartMyScanBtn ||
+                       button == ExportMyExamOpticalBtn;
     const bool barred =
         Restricted() && (button == NewMyExamBtn || button == EditMyExamBtn || button == DeleteMyExamBtn ||
                          button == PublishMyExamToStudentsBtn || button == DeleteMyExamFromInternetBtn ||
