@@ -1,4 +1,6 @@
 #include "sheets/forms_tab.h"
+
+#include "app/platform/qt_app.h"
 #include "sheets/pdf_opt_form.h"
 
 #include "model/current_selections.h"
@@ -26,16 +28,6 @@ namespace fs = std::filesystem;
 
 class FormsTabTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
-
     void Load(std::string_view language)
     {
         std::shared_ptr<TextTableSet> set;
@@ -73,6 +65,7 @@ protected:
         return xml + "</Object></Form></Language></Zembrik>";
     }
 
+    test::QtApp app_;
     QWidget page_;
     SheetChoice choice_;
     CurrentSelections current_;

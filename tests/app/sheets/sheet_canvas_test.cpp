@@ -1,4 +1,6 @@
 #include "sheets/sheet_canvas.h"
+
+#include "app/platform/qt_app.h"
 #include "sheets/sheet_pages.h"
 
 #include "platform/pdf_layout.h"
@@ -13,15 +15,7 @@ namespace {
 
 class SheetCanvasTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
+    test::QtApp app_;
 };
 
 TEST_F(SheetCanvasTest, BrushDecidesTheTextCellAndTheDisc)

@@ -4,6 +4,8 @@
 
 #include "sheets/sheet_run.h"
 
+#include "app/platform/qt_app.h"
+
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 
@@ -82,15 +84,7 @@ Read ScannerJob(const fs::path& picture)
 
 class SheetRoundTrip : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
+    test::QtApp app_;
 
     void SetUp() override
     {

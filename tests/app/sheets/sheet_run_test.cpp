@@ -1,5 +1,7 @@
 #include "sheet_fixtures.h"
 
+#include "app/platform/qt_app.h"
+
 #include "sheets/sheet_run.h"
 
 #include "platform/dialogs.h"
@@ -55,15 +57,7 @@ int CountOf(const std::string& text, const std::string& what)
 
 class SheetRunTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
+    test::QtApp app_;
 
     void SetUp() override
     {
