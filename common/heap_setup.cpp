@@ -20,6 +20,31 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
 std::uintptr_t HeapEnd() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
+// A sanitizer's allocator keeps its own heap: the program break never moves,
+// and taking blocks to grow it would only cost time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOwnAllocator = false;
+#else
+constexpr bool kOwnAllocator = true;
+#endif
+#else
+constexpr bool kOwnAllocator = true;
+#endif
+
+void AdviseHugePages(std::uintptr_t from, std::uintptr_t to)
+{
+    const std::uintptr_t start = (from + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t stop = to & ~(kHugePage - 1);
+    // madvise wants the page-aligned address as a pointer; it is only a range
+    // for the kernel here, never dereferenced.
+    if (stop > start)
+        madvise(reinterpret_cast<void*>(start), // NOLINT(performance-no-int-to-ptr)
+                stop - start, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 void PrepareHeapForLargeStores()
@@ -31,6 +56,13 @@ void PrepareHeapForLargeStores()
         return true;
     }();
     (void)tuned;
+    if (!kOwnAllocator) return;
+    // With half the pad still free at the top there is room enough; it may
+    // have come by an ordinary growth, so it is advised again.
+    if (const std::size_t room = mallinfo2().keepcost; room >= static_cast<std::size_t>(kPad / 2)) {
+        AdviseHugePages(HeapEnd() - room, HeapEnd());
+        return;
+    }
     // Blocks are taken until the heap grows (by the pad), then given back:
     // the room they leave at the top is where the next load's records go.
     const std::uintptr_t end = HeapEnd();
@@ -45,14 +77,7 @@ void PrepareHeapForLargeStores()
         if (HeapEnd() != end) break;
     }
     for (std::size_t i = 0; i < taken; ++i) std::free(blocks[i]);
-    if (taken == 0) return;
-    const std::uintptr_t start = (low + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t stop = HeapEnd() & ~(kHugePage - 1);
-    // madvise wants the page-aligned address as a pointer; it is only a range
-    // for the kernel here, never dereferenced.
-    if (stop > start)
-        madvise(reinterpret_cast<void*>(start), // NOLINT(performance-no-int-to-ptr)
-                stop - start, MADV_HUGEPAGE);
+    if (taken > 0) AdviseHugePages(low, HeapEnd());
 }
 
 } // namespace zembrik
