@@ -1,5 +1,6 @@
 #include "web/exam_reply.h"
 
+#include "web/exam_reply_parts.h"
 #include "web/reply_values.h"
 
 #include "model/exam_lookups.h"
@@ -18,23 +19,13 @@ ExamsWalk::~ExamsWalk()
 namespace {
 
 using Element = tinyxml2::XMLElement;
+using exam_reply::ForChildren;
+using exam_reply::PublishedFlag;
+using exam_reply::ReadInstance;
+using exam_reply::ReadItem;
+using exam_reply::SessionOfGroup;
 
 std::int8_t ByteOf(int value) { return static_cast<std::int8_t>(value); }
-
-template <class F>
-void ForChildren(const Element& parent, const char* name, F f)
-{
-    for (const Element* e = parent.FirstChildElement(name); e; e = e->NextSiblingElement(name)) f(*e);
-}
-
-SsnInfo* SessionOfGroup(Exam& exam, int group)
-{
-    if (SsnInfo* s = FindSession(&exam, group)) return s;
-    SsnInfo* s = NewSession();
-    s->SsnGrp = group;
-    AppendSession(&exam, s);
-    return s;
-}
 
 void ReadSessionInfo(const Element& info, Exam& exam)
 {
@@ -127,70 +118,6 @@ void ReadSubsection(const Element& item, Exam& exam)
     AppendSubSect(section, sub.release());
 }
 
-// A Fib or Essay: the same fields under a different count name.
-template <class T>
-T* ReadItem(const Element& item, const char* countName, int T::*count)
-{
-    Owned<T> r(new T{}, [](T* p) { delete p; });
-    for (const Element* e = item.FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const std::string_view name = e->Name(), v = ReplyValue(*e);
-        if (name == "Answer")
-            r->Answer.setUtf8(v);
-        else if (name == "Index")
-            r->Index = ReplyNumber(v, name);
-        else if (name == "Section")
-            r->Section = ReplyNumber(v, name);
-        else if (name == countName)
-            (*r).*count = ReplyNumber(v, name);
-        else if (name == "Set")
-            r->Set = ReplyNumber(v, name);
-        else if (name == "Type")
-            r->Type = ReplyNumber(v, name);
-    }
-    return r->Index >= 1 && r->Section >= 1 ? r.release() : nullptr;
-}
-
-void ReadSheet(const Element& item, ExamInstance& instance)
-{
-    Owned<Scan> scan(NewScan(), FreeScan);
-    for (const Element* e = item.FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const std::string_view name = e->Name(), v = ReplyValue(*e);
-        if (name == "UID")
-            scan->SID = ReplyNumber(v, name);
-        else if (name == "Set")
-            scan->Set = ReplyNumber(v, name);
-        else if (name == "Answers")
-            scan->Answers.setUtf8(v);
-        else if (name == "Fibs")
-            ForChildren(*e, "Fib", [&](const Element& f) {
-                if (Fib* fib = ReadItem<Fib>(f, "Numblanks", &Fib::Numblanks)) AppendScanFib(scan.get(), fib);
-            });
-        else if (name == "Essays")
-            ForChildren(*e, "Essay", [&](const Element& f) {
-                if (Essay* essay = ReadItem<Essay>(f, "NumRubrikItems", &Essay::NumRubrikItems))
-                    AppendScanEssay(scan.get(), essay);
-            });
-    }
-    if (scan->SID >= 1) AppendScan(&instance, scan.release());
-}
-
-void ReadInstance(const Element& item, Exam& exam)
-{
-    Owned<ExamInstance> instance(NewExamInstance(), FreeExamInstance);
-    for (const Element* e = item.FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const std::string_view name = e->Name(), v = ReplyValue(*e);
-        if (name == "IID")
-            instance->InstanceID = ReplyNumber(v, name);
-        else if (name == "Timestamp")
-            instance->CTS = static_cast<std::uint32_t>(ReplyNumber(v, name));
-        else if (name == "Published")
-            exam.Published = ReplyNumber(v, name);
-        else if (name == "Scan")
-            ReadSheet(*e, *instance);
-    }
-    if (instance->InstanceID >= 1) AppendExamInstance(&exam, instance.release());
-}
-
 // One exam element; the removal mark goes to `remove`.
 void ReadExam(const Element& item, ExamsReader reader, Exam& exam, int& remove)
 {
@@ -264,7 +191,7 @@ void ReadExam(const Element& item, ExamsReader reader, Exam& exam, int& remove)
         else if (name == "ATTID")
             exam.ATTID = number();
         else if (name == "Instance" || name == "HavremontInstance")
-            ReadInstance(*e, exam);
+            ReadInstance(*e, exam, PublishedFlag::Read);
     }
 }
 
