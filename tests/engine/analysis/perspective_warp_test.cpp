@@ -103,7 +103,7 @@ TEST(PerspectiveWarp, GivesOpenCvsPixelsOnAScanAndForOtherTransforms)
     }
 }
 
-TEST(PerspectiveWarp, LeavesWhiteWhereNothingMapsAndPassesColourToOpenCv)
+TEST(PerspectiveWarp, LeavesWhiteWhereNothingMapsAndReadsViewsAndColour)
 {
     const cv::Mat black(40, 40, CV_8UC1, cv::Scalar(0));
     // Moved 20 pixels right: the left half has nothing to sample.
@@ -111,6 +111,16 @@ TEST(PerspectiveWarp, LeavesWhiteWhereNothingMapsAndPassesColourToOpenCv)
     const cv::Mat out = warpPerspectiveOnWhite(black, shift, black.size());
     EXPECT_EQ(cv::countNonZero(out.colRange(0, 19) != 255), 0);
     EXPECT_EQ(cv::countNonZero(out.colRange(21, 40)), 0);
+
+    // A view into a wider picture: rows are a stride apart, not a width.
+    cv::Mat wide(70, 90, CV_8UC1);
+    cv::RNG(4).fill(wide, cv::RNG::UNIFORM, 0, 256);
+    const cv::Mat view = wide(cv::Rect(7, 3, 61, 52));
+    cv::RNG viewRng(8);
+    const cv::Mat viewForward = jitteredTransform(viewRng, view.cols, view.rows, 0.05);
+    EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(view, viewForward, view.size()),
+                              openCvWarp(view, viewForward, view.size())),
+              0);
 
     cv::Mat colour(50, 60, CV_8UC3);
     cv::RNG(5).fill(colour, cv::RNG::UNIFORM, 0, 256);
