@@ -29,6 +29,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -38,11 +39,14 @@ namespace sheetgen = zembrik::sheetgen;
 
 namespace {
 
+fs::path workFolder;
+
 void enterWorkFolder()
 {
     static bool done = false;
     if (done) return;
     const fs::path work = fs::temp_directory_path() / ("zembrik_scanner_bench_" + std::to_string(::getpid()));
+    workFolder = work;
     fs::remove_all(work);
     fs::create_directories(work);
     fs::current_path(work);
@@ -180,14 +184,24 @@ int outputsRun(int count)
     return 0;
 }
 
+// The work folder goes once the run is over, whichever run it was.
+int leavingWorkFolder(int code)
+{
+    if (workFolder.empty()) return code;
+    std::error_code ignored;
+    fs::current_path(fs::temp_directory_path(), ignored);
+    fs::remove_all(workFolder, ignored);
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--accuracy") == 0) return accuracyRun(std::atoi(argv[2]));
-    if (argc == 3 && std::strcmp(argv[1], "--outputs") == 0) return outputsRun(std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--accuracy") == 0) return leavingWorkFolder(accuracyRun(std::atoi(argv[2])));
+    if (argc == 3 && std::strcmp(argv[1], "--outputs") == 0) return leavingWorkFolder(outputsRun(std::atoi(argv[2])));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return leavingWorkFolder(0);
 }

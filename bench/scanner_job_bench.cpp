@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -44,11 +45,14 @@ struct Folder {
     std::vector<std::string> names;
 };
 
+fs::path workRoot;
+
 const Folder& folder()
 {
     static Folder f = [] {
         Folder f;
         const fs::path root = fs::temp_directory_path() / ("zembrik_job_bench_" + std::to_string(::getpid()));
+        workRoot = root;
         fs::remove_all(root);
         fs::create_directories(root);
         fs::current_path(root);
@@ -247,4 +251,18 @@ BENCHMARK(decodeStep)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime
 BENCHMARK(barcodeStep)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(encodeSteps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(fileStep)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The scans and the work folder go once the run is over.
+    if (!workRoot.empty()) {
+        std::error_code ignored;
+        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::remove_all(workRoot, ignored);
+    }
+    return 0;
+}

@@ -23,7 +23,8 @@ public:
     // As above from a picture already loaded from `path`. `grey`, when
     // given, is the picture's one channel for a picture whose three channels
     // are equal: the work images and the straightening are then made from it,
-    // at a third of the cost and with the same pixels.
+    // at a third of the cost and with the same pixels. With `grey` alone the
+    // colour picture is only made when it is handed out or written.
     FormGeometry(const AdjustmentSettings& settings, const std::string& path, const cv::Mat& loaded,
                  const cv::Mat& grey = cv::Mat());
     FormGeometry(const FormGeometry&) = delete;
@@ -47,7 +48,7 @@ public:
     bool getWriteFailed() const { return writeFailed; }
     // The corner check found the timing frame in the upper half.
     bool getFrameTurned() const { return frameTurned; }
-    const cv::Mat& getImage() const { return image; }
+    const cv::Mat& getImage() const { return colourImage(); }
     const cv::Mat& getWorkImage() const { return workImage; }
 
     // Maps the four source points onto the four target points; the result
@@ -69,7 +70,9 @@ public:
 
 private:
     std::string imagePath;
-    cv::Mat image;
+    // The colour picture; made from greyImage the first time it is wanted
+    // when the sheet came as grey alone.
+    mutable cv::Mat image;
     cv::Mat greyImage; // empty unless every channel of image equals it
     cv::Mat workImage;
     PlotsDB plots;
@@ -109,6 +112,8 @@ private:
     double darkFactor = 0;
 
     void normalise(const AdjustmentSettings& settings);
+    const cv::Mat& colourImage() const;
+    cv::Size pictureSize() const { return image.empty() ? greyImage.size() : image.size(); }
     bool saveOver(const cv::Mat& picture);
 };
 

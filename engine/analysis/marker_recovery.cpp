@@ -42,10 +42,19 @@ FormGeometry::FormGeometry(const AdjustmentSettings& settings, const std::string
     : FormGeometry()
 {
     imagePath = path;
-    image = loaded.empty() ? cv::imread(path, cv::IMREAD_COLOR) : loaded;
+    if (loaded.empty() && grey.type() == CV_8UC1 && !grey.empty())
+        greyImage = grey;
+    else
+        image = loaded.empty() ? cv::imread(path, cv::IMREAD_COLOR) : loaded;
     if (!loaded.empty() && grey.type() == CV_8UC1 && grey.size() == loaded.size() && loaded.type() == CV_8UC3)
         greyImage = grey;
     normalise(settings);
+}
+
+const cv::Mat& FormGeometry::colourImage() const
+{
+    if (image.empty() && !greyImage.empty()) cv::cvtColor(greyImage, image, cv::COLOR_GRAY2BGR);
+    return image;
 }
 
 bool FormGeometry::saveOver(const cv::Mat& picture)
@@ -57,25 +66,27 @@ bool FormGeometry::saveOver(const cv::Mat& picture)
 
 void FormGeometry::normalise(const AdjustmentSettings& settings)
 {
-    if (!image.empty() && image.rows < image.cols) {
+    if (!pictureSize().empty() && pictureSize().height < pictureSize().width) {
         cv::Mat upright;
-        cv::transpose(image, upright);
+        cv::transpose(colourImage(), upright);
         cv::flip(upright, upright, 0);
         image = upright;
         greyImage.release();
         saveOver(image);
     }
-    if (!image.empty()) {
+    if (!pictureSize().empty()) {
         const auto resizeAndSave = [&]() {
             cv::Mat sized;
-            cv::resize(image, sized, cv::Size(kFormCols, kFormRows), 0, 0, cv::INTER_LINEAR);
+            cv::resize(colourImage(), sized, cv::Size(kFormCols, kFormRows), 0, 0, cv::INTER_LINEAR);
             image = sized;
             greyImage.release();
             saveOver(image);
         };
-        if (image.rows > kFormRows) resizeAndSave();
-        if (std::fabs(static_cast<double>(image.cols) / image.rows - kA4Ratio) > 0.01) resizeAndSave();
-        if (std::abs(image.cols - kFormCols) > 1 || std::abs(image.rows - kFormRows) > 1) resizeAndSave();
+        if (pictureSize().height > kFormRows) resizeAndSave();
+        const cv::Size size = pictureSize();
+        if (std::fabs(static_cast<double>(size.width) / size.height - kA4Ratio) > 0.01) resizeAndSave();
+        if (std::abs(pictureSize().width - kFormCols) > 1 || std::abs(pictureSize().height - kFormRows) > 1)
+            resizeAndSave();
         workImage = workOf(image, greyImage);
         darkFactor = settings.scannerK();
     }
@@ -92,16 +103,20 @@ int FormGeometry::recoverMissingMarkers(PointList& corners, cv::Mat& imageOut, c
 
 int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut)
 {
-    if (image.empty()) return 0;
+    const cv::Size size = pictureSize();
+    if (size.empty()) return 0;
+    // The corner checks want only the picture's size: the grey picture, when
+    // there is one, spares making the colour one.
+    const cv::Mat& sized = greyImage.empty() ? image : greyImage;
     CornerSearch search(*this, darkFactor);
     PointList found;
-    const int code = search.findCornerMarks(workImage, image.cols, image.rows, found);
+    const int code = search.findCornerMarks(workImage, size.width, size.height, found);
     edgeMarksFlag = search.getEdgeMarksFlag();
     topBandMarkFlag = search.getTopBandMarkFlag();
     cornerMarkGrey = search.getCornerMarkGrey();
     perspectiveCorrected = cornersVerified = false;
     const auto handOut = [&]() {
-        imageOut = image;
+        imageOut = colourImage();
         workImageOut = workImage;
     };
     const auto check = [&](const cv::Mat& picture, const cv::Mat& work) {
@@ -111,16 +126,16 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
         return ok;
     };
     if (found.size() != 4) {
-        cornersVerified = check(image, workImage);
+        cornersVerified = check(sized, workImage);
         handOut();
         return 0;
     }
 
     bool outOfPlace = false;
-    corners = readingCorners(code, found, image.cols, image.rows, outOfPlace);
+    corners = readingCorners(code, found, size.width, size.height, outOfPlace);
     perspectiveCorrected = outOfPlace;
     if (!perspectiveCorrected) {
-        cornersVerified = check(image, workImage);
+        cornersVerified = check(sized, workImage);
         handOut();
         return code;
     }
@@ -135,19 +150,20 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
             copyFileIfExists(imagePath, folder + keep + "/" + name + extension);
         }
     }
-    const std::vector<cv::Point2f> target = expectedCorners(code, image.cols, image.rows);
+    const std::vector<cv::Point2f> target = expectedCorners(code, size.width, size.height);
     cv::Mat straightened, straightenedGrey;
-    if (greyImage.empty()) {
+    if (greyImage.empty())
         straightened = correctPerspective(image, found, target);
-    } else {
+    else
         straightenedGrey = correctPerspective(greyImage, found, target);
-        if (!straightenedGrey.empty()) cv::cvtColor(straightenedGrey, straightened, cv::COLOR_GRAY2BGR);
-    }
+    const cv::Mat& straightenedSized = straightenedGrey.empty() ? straightened : straightenedGrey;
     // The straightened work image serves the check and, once the picture is
     // kept, the reading.
     cv::Mat straightenedWork;
-    if (!straightened.empty()) straightenedWork = workOf(straightened, straightenedGrey);
-    cornersVerified = check(straightened, straightenedWork);
+    if (!straightenedSized.empty()) straightenedWork = workOf(straightened, straightenedGrey);
+    cornersVerified = check(straightenedSized, straightenedWork);
+    // The colour copy of a grey page is made only for a page that is kept.
+    if (cornersVerified && !straightenedGrey.empty()) cv::cvtColor(straightenedGrey, straightened, cv::COLOR_GRAY2BGR);
     if (cornersVerified && !straightened.empty()) {
         // The file is replaced whole or not at all; a sheet whose straightened
         // picture could not be kept is not read.

@@ -1,5 +1,6 @@
 #include "analysis/file_utils.h"
 #include "analysis/form_geometry.h"
+#include "analysis/perspective_warp.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -17,10 +18,7 @@ cv::Mat FormGeometry::correctPerspective(const cv::Mat& input, const PointList& 
         copyFileIfExists(imagePath, folder + "/originals/" + name + extension);
     }
     const cv::Mat matrix = cv::getPerspectiveTransform(source, target, cv::DECOMP_LU);
-    cv::Mat output;
-    cv::warpPerspective(input, output, matrix, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                        cv::Scalar(255, 255, 255, 0));
-    return output;
+    return warpPerspectiveOnWhite(input, matrix, size);
 }
 
 } // namespace zembrik::engine

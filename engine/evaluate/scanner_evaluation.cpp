@@ -75,44 +75,55 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     // straight to half size, which costs a fraction of the full decode.
     double scale = 0.5;
     cv::Mat picture, grey;
-    // A grey JPEG is decoded to its one channel, which the barcode search and
-    // the work images read alone; the colour copy repeats it three times.
+    // A grey JPEG is decoded to its one channel, which the barcode search,
+    // the work images and the straightening read alone; its colour copy (the
+    // channel three times) is made only when a picture is written or handed
+    // out.
     if (jpegComponentCount(path) == 1) {
         grey = cv::imread(path, cv::IMREAD_REDUCED_GRAYSCALE_2);
-        if (!grey.empty() && std::max(grey.rows, grey.cols) * 2 > kFormRows)
-            cv::cvtColor(grey, picture, cv::COLOR_GRAY2BGR);
-        else
-            grey.release();
+        if (grey.empty() || std::max(grey.rows, grey.cols) * 2 <= kFormRows) grey.release();
     }
-    if (picture.empty()) picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);
-    if (picture.empty() || std::max(picture.rows, picture.cols) * 2 <= kFormRows) {
-        scale = 1;
-        picture = cv::imread(path, cv::IMREAD_COLOR);
+    if (grey.empty()) {
+        picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);
+        if (picture.empty() || std::max(picture.rows, picture.cols) * 2 <= kFormRows) {
+            scale = 1;
+            picture = cv::imread(path, cv::IMREAD_COLOR);
+        }
+        if (picture.empty()) return THRESHOLD_REJECTED;
     }
-    if (picture.empty()) return THRESHOLD_REJECTED;
+    const auto colour = [&]() -> const cv::Mat& {
+        if (picture.empty()) cv::cvtColor(grey, picture, cv::COLOR_GRAY2BGR);
+        return picture;
+    };
+    const auto turnBoth = [&](const auto& turn) {
+        for (cv::Mat* m : {&picture, &grey})
+            if (!m->empty()) *m = turn(*m);
+    };
     // Only a picture that changed is written back; the scan stays as it came.
     // One turned by its EXIF orientation counts as changed, so that readers
     // that ignore the tag see it upright too.
     bool changed = exifTurnsPicture(path);
-    if (picture.cols > picture.rows) {
-        cv::Mat upright;
-        cv::transpose(picture, upright);
-        cv::flip(upright, upright, 0);
-        picture = upright;
-        if (!grey.empty()) {
-            cv::transpose(grey, upright);
-            cv::flip(upright, grey, 0);
-        }
+    const cv::Mat& first = grey.empty() ? picture : grey;
+    if (first.cols > first.rows) {
+        turnBoth([](const cv::Mat& m) {
+            cv::Mat upright;
+            cv::transpose(m, upright);
+            cv::flip(upright, upright, 0);
+            return upright;
+        });
         changed = true;
     }
-    if (changed && !saveImageOver(path, picture)) return THRESHOLD_REJECTED;
+    if (changed && !saveImageOver(path, colour())) return THRESHOLD_REJECTED;
 
     barcodeText = barcode.readFromPicture(path, grey.empty() ? picture : grey, scale);
     barcodeTextOut = barcodeText;
     if (barcode.isUpsideDown()) {
-        cv::flip(picture, picture, -1);
-        if (!grey.empty()) cv::flip(grey, grey, -1);
-        if (!saveImageOver(path, picture)) return THRESHOLD_REJECTED;
+        turnBoth([](const cv::Mat& m) {
+            cv::Mat turned;
+            cv::flip(m, turned, -1);
+            return turned;
+        });
+        if (!saveImageOver(path, colour())) return THRESHOLD_REJECTED;
     }
 
     createFolder(besideFile(dirName, "original_temp"));

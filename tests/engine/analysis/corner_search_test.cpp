@@ -287,8 +287,9 @@ bool samePixels(const cv::Mat& a, const cv::Mat& b)
 
 } // namespace
 
-// A grey picture handed in beside its colour copy must change nothing but
-// the cost: the same straightened file, pictures and corners, skewed or not.
+// A grey picture handed in beside its colour copy, or alone, must change
+// nothing but the cost: the same straightened file, pictures and corners,
+// skewed, sideways or not.
 TEST(FormGeometryGrey, GreyChannelGivesTheColourPathsPixelsAndFile)
 {
     zembrik::test::TempWorkDir dir;
@@ -297,12 +298,14 @@ TEST(FormGeometryGrey, GreyChannelGivesTheColourPathsPixelsAndFile)
         const char* what;
         sg::Landmarks landmarks;
         double rotate, perspective;
+        bool sideways;
     };
     const Case cases[] = {
-        {"upright", sg::Landmarks::SmallMarks, 0, 0},
-        {"skewed small marks", sg::Landmarks::SmallMarks, 0.7, 0},
-        {"skewed corner squares", sg::Landmarks::CornerSquares, -1.3, 0.008},
-        {"frame only in perspective", sg::Landmarks::FrameOnly, 0.4, 0.012},
+        {"upright", sg::Landmarks::SmallMarks, 0, 0, false},
+        {"skewed small marks", sg::Landmarks::SmallMarks, 0.7, 0, false},
+        {"skewed corner squares", sg::Landmarks::CornerSquares, -1.3, 0.008, false},
+        {"frame only in perspective", sg::Landmarks::FrameOnly, 0.4, 0.012, false},
+        {"sideways and skewed", sg::Landmarks::SmallMarks, 0.9, 0, true},
     };
     for (const Case& c : cases) {
         sg::ScanRequest request;
@@ -311,26 +314,34 @@ TEST(FormGeometryGrey, GreyChannelGivesTheColourPathsPixelsAndFile)
         request.degradations.rotateDegrees = c.rotate;
         request.degradations.perspective = c.perspective;
         request.marks.answers = "ABCDE_EDCBA";
-        const cv::Mat grey = sg::renderScan(request);
+        cv::Mat grey = sg::renderScan(request);
+        if (c.sideways) cv::transpose(grey, grey);
         cv::Mat colour;
         cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
-        cv::imwrite("colour.jpg", colour);
-        cv::imwrite("grey.jpg", colour);
+        for (const char* name : {"colour.jpg", "grey.jpg", "alone.jpg"}) cv::imwrite(name, colour);
 
         FormGeometry viaColour(settings, "colour.jpg", colour.clone());
         FormGeometry viaGrey(settings, "grey.jpg", colour.clone(), grey.clone());
-        for (FormGeometry* g : {&viaColour, &viaGrey}) g->setVerifyCorners(true);
-        std::vector<cv::Point2f> cornersColour, cornersGrey;
-        cv::Mat imageColour, workColour, imageGrey, workGrey;
+        FormGeometry viaGreyAlone(settings, "alone.jpg", cv::Mat(), grey.clone());
+        for (FormGeometry* g : {&viaColour, &viaGrey, &viaGreyAlone}) g->setVerifyCorners(true);
+        std::vector<cv::Point2f> cornersColour;
+        cv::Mat imageColour, workColour;
         const int codeColour = viaColour.recoverMissingMarkers(cornersColour, imageColour, workColour);
-        const int codeGrey = viaGrey.recoverMissingMarkers(cornersGrey, imageGrey, workGrey);
-        EXPECT_EQ(codeGrey, codeColour) << c.what;
-        EXPECT_EQ(viaGrey.getPerspectiveCorrected(), viaColour.getPerspectiveCorrected()) << c.what;
-        EXPECT_EQ(viaGrey.getCornersVerified(), viaColour.getCornersVerified()) << c.what;
-        EXPECT_EQ(cornersGrey, cornersColour) << c.what;
-        EXPECT_TRUE(samePixels(imageGrey, imageColour)) << c.what;
-        EXPECT_TRUE(samePixels(workGrey, workColour)) << c.what;
+        for (FormGeometry* g : {&viaGrey, &viaGreyAlone}) {
+            const std::string what = std::string(c.what) + (g == &viaGrey ? ", grey beside colour" : ", grey alone");
+            std::vector<cv::Point2f> cornersGrey;
+            cv::Mat imageGrey, workGrey;
+            const int codeGrey = g->recoverMissingMarkers(cornersGrey, imageGrey, workGrey);
+            EXPECT_EQ(codeGrey, codeColour) << what;
+            EXPECT_EQ(g->getPerspectiveCorrected(), viaColour.getPerspectiveCorrected()) << what;
+            EXPECT_EQ(g->getCornersVerified(), viaColour.getCornersVerified()) << what;
+            EXPECT_EQ(cornersGrey, cornersColour) << what;
+            EXPECT_TRUE(samePixels(imageGrey, imageColour)) << what;
+            EXPECT_TRUE(samePixels(g->getImage(), viaColour.getImage())) << what;
+            EXPECT_TRUE(samePixels(workGrey, workColour)) << what;
+        }
         EXPECT_EQ(fileBytes("grey.jpg"), fileBytes("colour.jpg")) << c.what;
+        EXPECT_EQ(fileBytes("alone.jpg"), fileBytes("colour.jpg")) << c.what;
         if (c.rotate != 0) {
             EXPECT_TRUE(viaColour.getPerspectiveCorrected()) << c.what << ": the case must straighten";
         }

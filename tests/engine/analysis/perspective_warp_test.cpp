@@ -1,0 +1,134 @@
+#include "analysis/perspective_warp.h"
+
+#include "sheetgen/scan_request.h"
+#include "sheetgen/sheet_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+using zembrik::engine::warpPerspectiveOnWhite;
+namespace sg = zembrik::sheetgen;
+
+namespace {
+
+// OpenCV's own warp, on one thread: that is the arithmetic the reading was
+// measured with (more threads may move a last-bit rounding at stripe edges).
+cv::Mat openCvWarp(const cv::Mat& picture, const cv::Mat& forward, cv::Size size)
+{
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    cv::Mat out;
+    cv::warpPerspective(picture, out, forward, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                        cv::Scalar(255, 255, 255, 0));
+    cv::setNumThreads(threads);
+    return out;
+}
+
+int differingPixels(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.size() != b.size() || a.type() != b.type()) return -1;
+    cv::Mat diff;
+    cv::absdiff(a.reshape(1), b.reshape(1), diff);
+    return cv::countNonZero(diff);
+}
+
+// Corners moved by up to `spread` of the side: small for a scanner's skew,
+// large so that much of the output falls off the picture.
+cv::Mat jitteredTransform(cv::RNG& rng, int cols, int rows, double spread)
+{
+    const float w = static_cast<float>(cols), h = static_cast<float>(rows);
+    const std::vector<cv::Point2f> from{{0, 0}, {w, 0}, {0, h}, {w, h}};
+    std::vector<cv::Point2f> to = from;
+    for (cv::Point2f& p : to) {
+        p.x += static_cast<float>(rng.uniform(-spread, spread) * w);
+        p.y += static_cast<float>(rng.uniform(-spread, spread) * h);
+    }
+    return cv::getPerspectiveTransform(from, to, cv::DECOMP_LU);
+}
+
+TEST(PerspectiveWarp, GivesOpenCvsPixelsOnRandomPictures)
+{
+    struct Case {
+        int cols, rows;
+        double spread;
+        cv::Size out; // empty: the picture's size
+    };
+    const Case cases[] = {
+        {1, 1, 0.3, {}},     {3, 2, 0.3, {}},         {63, 17, 0.01, {}},
+        {65, 33, 0.2, {}},   {200, 300, 0.005, {}},   {200, 300, 0.4, {}},
+        {301, 97, 0.05, {}}, {1240, 1754, 0.004, {}}, {120, 90, 0.02, {150, 70}},
+        {64, 1, 0.1, {}},    {1, 64, 0.1, {}},        {999, 31, 0.02, {1000, 40}},
+    };
+    cv::RNG rng(20261213);
+    for (const Case& c : cases) {
+        cv::Mat picture(c.rows, c.cols, CV_8UC1);
+        rng.fill(picture, cv::RNG::UNIFORM, 0, 256);
+        const cv::Size size = c.out.empty() ? picture.size() : c.out;
+        for (int trial = 0; trial < 3; ++trial) {
+            const cv::Mat forward = jitteredTransform(rng, c.cols, c.rows, c.spread);
+            const cv::Mat mine = warpPerspectiveOnWhite(picture, forward, size);
+            EXPECT_EQ(differingPixels(mine, openCvWarp(picture, forward, size)), 0)
+                << c.cols << "x" << c.rows << " spread " << c.spread << " trial " << trial;
+        }
+    }
+}
+
+TEST(PerspectiveWarp, GivesOpenCvsPixelsOnAScanAndForOtherTransforms)
+{
+    sg::ScanRequest request;
+    request.marks.answers = "ABCDE_ABCDE";
+    request.marks.student = "4071";
+    request.degradations.rotateDegrees = 1.3;
+    request.degradations.noiseSigma = 3;
+    const cv::Mat scan = sg::renderScan(request);
+    ASSERT_EQ(scan.type(), CV_8UC1);
+    const double turn = 0.7 * CV_PI / 180;
+    cv::RNG rng(3);
+    const cv::Mat transforms[] = {
+        jitteredTransform(rng, scan.cols, scan.rows, 0.006),
+        (cv::Mat_<double>(3, 3) << std::cos(turn), -std::sin(turn), 12.5, std::sin(turn), std::cos(turn), -7.25, 0, 0,
+         1),
+        (cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 1, 0, 0, 0, 1),
+        (cv::Mat_<double>(3, 3) << 1, 0, 0.5, 0, 1, -0.5, 0, 0, 1),
+        (cv::Mat_<float>(3, 3) << 1.01f, 0.002f, -3, -0.003f, 0.99f, 4, 1e-6f, -2e-6f, 1),
+    };
+    for (std::size_t i = 0; i < std::size(transforms); ++i) {
+        const cv::Mat mine = warpPerspectiveOnWhite(scan, transforms[i], scan.size());
+        EXPECT_EQ(differingPixels(mine, openCvWarp(scan, transforms[i], scan.size())), 0) << "transform " << i;
+    }
+}
+
+TEST(PerspectiveWarp, LeavesWhiteWhereNothingMapsAndReadsViewsAndColour)
+{
+    const cv::Mat black(40, 40, CV_8UC1, cv::Scalar(0));
+    // Moved 20 pixels right: the left half has nothing to sample.
+    const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, 20, 0, 1, 0, 0, 0, 1);
+    const cv::Mat out = warpPerspectiveOnWhite(black, shift, black.size());
+    EXPECT_EQ(cv::countNonZero(out.colRange(0, 19) != 255), 0);
+    EXPECT_EQ(cv::countNonZero(out.colRange(21, 40)), 0);
+
+    // A view into a wider picture: rows are a stride apart, not a width.
+    cv::Mat wide(70, 90, CV_8UC1);
+    cv::RNG(4).fill(wide, cv::RNG::UNIFORM, 0, 256);
+    const cv::Mat view = wide(cv::Rect(7, 3, 61, 52));
+    cv::RNG viewRng(8);
+    const cv::Mat viewForward = jitteredTransform(viewRng, view.cols, view.rows, 0.05);
+    EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(view, viewForward, view.size()),
+                              openCvWarp(view, viewForward, view.size())),
+              0);
+
+    cv::Mat colour(50, 60, CV_8UC3);
+    cv::RNG(5).fill(colour, cv::RNG::UNIFORM, 0, 256);
+    cv::RNG rng(9);
+    const cv::Mat forward = jitteredTransform(rng, 60, 50, 0.1);
+    EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(colour, forward, colour.size()),
+                              openCvWarp(colour, forward, colour.size())),
+              0);
+}
+
+} // namespace
