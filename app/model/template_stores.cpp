@@ -1,0 +1,486 @@
+#include "model/template_stores.h"
+
+#include "model/atomic_file.h"
+#include "model/list_registry.h"
+#include "model/store_xml.h"
+#include "model/utf.h"
+#include "model/xml_line_writer.h"
+
+#include <tinyxml2.h>
+
+namespace zembrik {
+
+using tinyxml2::XMLElement;
+
+void MaskFormVectors::push(int id, std::u16string name, std::u16string hiRes, std::u16string loRes, bool valid)
+{
+    MaskFormIds.push_back(id);
+    MaskFormNames.push_back(std::move(name));
+    MaskFormHiResNames.push_back(std::move(hiRes));
+    MaskFormLoResNames.push_back(std::move(loRes));
+    MaskFormValid.push_back(valid);
+}
+
+void MaskFormVectors::clear() { *this = {}; }
+
+void GenericFormVectors::push(int templateId, int instanceId, std::u16string name, std::u16string fileName, bool valid)
+{
+    GenericFormTemplateIds.push_back(templateId);
+    GenericFormInstanceIds.push_back(instanceId);
+    GenericFormNames.push_back(std::move(name));
+    GenericFormFileNames.push_back(std::move(fileName));
+    GenericFormValid.push_back(valid);
+}
+
+void GenericFormVectors::clear() { *this = {}; }
+
+TemplateFormVectors& DownloadedForms()
+{
+    static TemplateFormVectors forms;
+    return forms;
+}
+
+namespace {
+
+bool Is(const XMLElement* e, std::string_view name) { return name == e->Name(); }
+
+std::u16string Text(const XMLElement* e) { return Utf8ToUtf16(StoreValue(e)); }
+
+// The low 8 bits of a number, as the signed byte the records keep.
+std::int8_t LowByte(int v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
+
+char CtoOf(const XMLElement* e)
+{
+    const std::u16string text = Text(e);
+    return text.empty() ? char(0) : static_cast<char>(static_cast<std::uint8_t>(text[0] & 0xFF));
+}
+
+const XMLElement* LoadRoot(tinyxml2::XMLDocument& doc, const std::filesystem::path& path)
+{
+    LoadStoreDocument(doc, path);
+    return doc.RootElement();
+}
+
+StatusMessage FailureStatus(std::u16string_view host)
+{
+    return {kTemplateStoreFailedText, StatusLayout::QuotedHostThenText, {std::u16string(host)}};
+}
+
+template <class Read>
+StoreResult LoadReporting(std::u16string_view host, const StatusSink& status, Read read)
+{
+    try {
+        read();
+        return StoreResult::success();
+    } catch (const std::exception& e) {
+        if (status) status(FailureStatus(host));
+        return StoreResult::failure(e.what());
+    }
+}
+
+} // namespace
+
+MasksStoreData ReadMasksData(const std::filesystem::path& path)
+{
+    tinyxml2::XMLDocument doc;
+    const XMLElement* root = LoadRoot(doc, path);
+    MasksStoreData data;
+    for (const XMLElement* part = root->FirstChildElement(); part; part = part->NextSiblingElement()) {
+        if (Is(part, "Masks")) {
+            for (const XMLElement* m = part->FirstChildElement("Mask"); m; m = m->NextSiblingElement("Mask")) {
+                FormMask mask{};
+                for (const XMLElement* f = m->FirstChildElement(); f; f = f->NextSiblingElement()) {
+                    if (Is(f, "TID"))
+                        mask.TID = StoreInt(f);
+                    else if (Is(f, "MID"))
+                        mask.MID = StoreInt(f);
+                    else if (Is(f, "QID"))
+                        mask.QID = StoreInt(f);
+                    else if (Is(f, "MAXC"))
+                        mask.MAXC = StoreInt(f);
+                }
+                if (mask.QID > 0) data.masks.push_back(mask);
+            }
+        } else if (Is(part, "HavremontForms")) {
+            for (const XMLElement* h = part->FirstChildElement("HavremontForm"); h;
+                 h = h->NextSiblingElement("HavremontForm")) {
+                int id = 0;
+                std::u16string name, hiRes, loRes;
+                bool valid = false;
+                for (const XMLElement* f = h->FirstChildElement(); f; f = f->NextSiblingElement()) {
+                    if (Is(f, "MaskId"))
+                        id = StoreInt(f);
+                    else if (Is(f, "MaskName"))
+                        name = Text(f);
+                    else if (Is(f, "HiResName"))
+                        hiRes = Text(f);
+                    else if (Is(f, "LoResName"))
+                        loRes = Text(f);
+                    else if (Is(f, "FormValid"))
+                        valid = StoreInt(f) != 0;
+                }
+                data.forms.push(id, std::move(name), std::move(hiRes), std::move(loRes), valid);
+            }
+        }
+    }
+    return data;
+}
+
+ChangesStoreData ReadChangesData(const std::filesystem::path& path)
+{
+    tinyxml2::XMLDocument doc;
+    const XMLElement* root = LoadRoot(doc, path);
+    ChangesStoreData data;
+    for (const XMLElement* part = root->FirstChildElement("Changes"); part;
+         part = part->NextSiblingElement("Changes")) {
+        for (const XMLElement* c = part->FirstChildElement(); c; c = c->NextSiblingElement()) {
+            if (Is(c, "Change")) {
+                FormChange change{};
+                for (const XMLElement* f = c->FirstChildElement(); f; f = f->NextSiblingElement()) {
+                    if (Is(f, "TID"))
+                        change.TID = StoreInt(f);
+                    else if (Is(f, "CID"))
+                        change.CID = StoreInt(f);
+                    else if (Is(f, "XSTART"))
+                        change.XSTART = StoreInt(f);
+                    else if (Is(f, "XEND"))
+                        change.XEND = StoreInt(f);
+                    else if (Is(f, "YSTART"))
+                        change.YSTART = StoreInt(f);
+                    else if (Is(f, "YEND"))
+                        change.YEND = StoreInt(f);
+                    else if (Is(f, "TYPE"))
+                        change.TYPE = LowByte(StoreInt(f));
+                    else if (Is(f, "CTO"))
+                        change.CTO = CtoOf(f);
+                }
+                if (change.CID > 0) data.changes.push_back(change);
+            } else if (Is(c, "Label")) {
+                ChangeLabel label{};
+                for (const XMLElement* f = c->FirstChildElement(); f; f = f->NextSiblingElement()) {
+                    if (Is(f, "TID"))
+                        label.TID = StoreInt(f);
+                    else if (Is(f, "CID"))
+                        label.CID = StoreInt(f);
+                    else if (Is(f, "LBLID"))
+                        label.LBLID = LowByte(StoreInt(f));
+                    else if (Is(f, "TYPE"))
+                        label.TYPE = LowByte(StoreInt(f));
+                    else if (Is(f, "FONTSZ"))
+                        label.FONTSZ = StoreInt(f);
+                    else if (Is(f, "FONTCL"))
+                        label.FONTCL = StoreInt(f);
+                }
+                if (label.CID > 0) data.labels.push_back(label);
+            }
+        }
+    }
+    return data;
+}
+
+GenericFormVectors ReadGenericTemplatesFormData(const std::filesystem::path& path)
+{
+    tinyxml2::XMLDocument doc;
+    const XMLElement* root = LoadRoot(doc, path);
+    GenericFormVectors forms;
+    for (const XMLElement* g = root->FirstChildElement("GenericTemplateForm"); g;
+         g = g->NextSiblingElement("GenericTemplateForm")) {
+        int templateId = 0, instanceId = 0;
+        std::u16string name, fileName;
+        bool valid = false;
+        for (const XMLElement* f = g->FirstChildElement(); f; f = f->NextSiblingElement()) {
+            if (Is(f, "INSTANCE_ID"))
+                instanceId = StoreInt(f);
+            else if (Is(f, "TEMPLATE_ID"))
+                templateId = StoreInt(f);
+            else if (Is(f, "TEMPLATE_NAME"))
+                name = Text(f);
+            else if (Is(f, "TEMPLATE_FILE_NAME"))
+                fileName = Text(f);
+            else if (Is(f, "FORM_VALID"))
+                valid = StoreInt(f) != 0;
+        }
+        forms.push(templateId, instanceId, std::move(name), std::move(fileName), valid);
+    }
+    return forms;
+}
+
+void ApplyMasksData(ListRegistry& lists, MaskFormVectors& forms, MasksStoreData data)
+{
+    ClearFormMasks(lists);
+    for (const FormMask& m : data.masks) {
+        FormMask* record = NewFormMask();
+        record->TID = m.TID;
+        record->MID = m.MID;
+        record->QID = m.QID;
+        record->MAXC = m.MAXC;
+        AppendFormMask(lists, record);
+    }
+    forms = std::move(data.forms);
+}
+
+void ApplyChangesData(ListRegistry& lists, ChangesStoreData data)
+{
+    ClearFormChanges(lists);
+    for (const FormChange& c : data.changes) {
+        FormChange* record = NewFormChange();
+        *record = c;
+        record->next = record->prev = nullptr;
+        AppendFormChange(lists, record);
+    }
+    for (const ChangeLabel& l : data.labels) {
+        ChangeLabel* item = FindChangeItem(lists, l.TID, l.CID, l.LBLID, l.TYPE);
+        if (item == nullptr) {
+            item = NewChangeItem();
+            item->TID = l.TID;
+            item->CID = l.CID;
+            item->LBLID = l.LBLID;
+            item->TYPE = l.TYPE;
+            AppendChangeItem(lists, item);
+        }
+        item->FONTSZ = l.FONTSZ;
+        item->FONTCL = l.FONTCL;
+    }
+}
+
+StoreResult LoadMasksData(const std::filesystem::path& path, ListRegistry& lists, TemplateFormVectors& forms,
+                          std::u16string_view host, const StatusSink& status)
+{
+    return LoadReporting(host, status, [&] { ApplyMasksData(lists, forms.masks, ReadMasksData(path)); });
+}
+
+StoreResult LoadChangesData(const std::filesystem::path& path, ListRegistry& lists, std::u16string_view host,
+                            const StatusSink& status)
+{
+    return LoadReporting(host, status, [&] { ApplyChangesData(lists, ReadChangesData(path)); });
+}
+
+StoreResult LoadGenericTemplatesFormData(const std::filesystem::path& path, TemplateFormVectors& forms,
+                                         std::u16string_view host, const StatusSink& status)
+{
+    return LoadReporting(host, status, [&] { forms.generic = ReadGenericTemplatesFormData(path); });
+}
+
+void LoadTemplateStores(const std::filesystem::path& dbFolder, ListRegistry& lists, TemplateFormVectors& forms,
+                        std::u16string_view host, const StatusSink& status)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(dbFolder / "MasksData.xml", ec))
+        LoadMasksData(dbFolder / "MasksData.xml", lists, forms, host, status);
+    if (std::filesystem::exists(dbFolder / "ChangesData.xml", ec))
+        LoadChangesData(dbFolder / "ChangesData.xml", lists, host, status);
+    if (std::filesystem::exists(dbFolder / "GenericTemplatesFormData.xml", ec))
+        LoadGenericTemplatesFormData(dbFolder / "GenericTemplatesFormData.xml", forms, host, status);
+}
+
+std::string MasksDataText(const MasksStoreData& data)
+{
+    XmlLineWriter out;
+    out.declaration();
+    out.open("MasksDB", 0);
+    out.open("Masks", 1);
+    for (const FormMask& m : data.masks) {
+        out.open("Mask", 2);
+        out.integer("TID", 3, m.TID);
+        out.integer("MID", 3, m.MID);
+        out.integer("QID", 3, m.QID);
+        out.integer("MAXC", 3, m.MAXC);
+        out.close("Mask", 2);
+    }
+    out.close("Masks", 1);
+    out.open("HavremontForms", 1);
+    const MaskFormVectors& f = data.forms;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        out.open("HavremontForm", 2);
+        out.integer("MaskId", 3, f.MaskFormIds[i]);
+        out.text("MaskName", 3, f.MaskFormNames[i]);
+        out.text("HiResName", 3, f.MaskFormHiResNames[i]);
+        out.text("LoResName", 3, f.MaskFormLoResNames[i]);
+        out.integer("FormValid", 3, f.MaskFormValid[i] ? 1 : 0);
+        out.close("HavremontForm", 2);
+    }
+    out.close("HavremontForms", 1);
+    out.close("MasksDB", 0);
+    return out.take();
+}
+
+std::string ChangesDataText(const ChangesStoreData& data)
+{
+    XmlLineWriter out;
+    out.declaration();
+    out.open("ChangesDB", 0);
+    out.open("Changes", 1);
+    for (const FormChange& c : data.changes) {
+        out.open("Change", 2);
+        out.integer("TID", 3, c.TID);
+        out.integer("CID", 3, c.CID);
+        out.integer("XSTART", 3, c.XSTART);
+        out.integer("XEND", 3, c.XEND);
+        out.integer("YSTART", 3, c.YSTART);
+        out.integer("YEND", 3, c.YEND);
+        out.integer("TYPE", 3, c.TYPE);
+        const auto code = static_cast<signed char>(c.CTO);
+        if (code > 0 && code < 0x20)
+            // A control character only survives as a reference.
+            out.plain("CTO", 3, "&#" + std::to_string(code) + ";");
+        else if (code > 0)
+            out.text("CTO", 3, std::u16string(1, static_cast<char16_t>(code)));
+        else
+            out.plain("CTO", 3, {});
+        out.close("Change", 2);
+    }
+    for (const ChangeLabel& l : data.labels) {
+        out.open("Label", 2);
+        out.integer("TID", 3, l.TID);
+        out.integer("CID", 3, l.CID);
+        out.integer("LBLID", 3, l.LBLID);
+        out.integer("TYPE", 3, l.TYPE);
+        out.integer("FONTSZ", 3, l.FONTSZ);
+        out.integer("FONTCL", 3, l.FONTCL);
+        out.close("Label", 2);
+    }
+    out.close("Changes", 1);
+    out.close("ChangesDB", 0);
+    return out.take();
+}
+
+MasksStoreData MasksDataOf(const ListRegistry& lists, const MaskFormVectors& forms)
+{
+    MasksStoreData data;
+    for (const FormMask* m = lists.FormMasks.head; m; m = m->next) {
+        FormMask copy = *m;
+        copy.next = copy.prev = nullptr;
+        data.masks.push_back(copy);
+    }
+    data.forms = forms;
+    return data;
+}
+
+ChangesStoreData ChangesDataOf(const ListRegistry& lists)
+{
+    ChangesStoreData data;
+    for (const FormChange* c = lists.FormChanges.head; c; c = c->next) {
+        FormChange copy = *c;
+        copy.next = copy.prev = nullptr;
+        data.changes.push_back(copy);
+    }
+    for (const ChangeLabel* l = lists.ChangeLabels.head; l; l = l->next) {
+        ChangeLabel copy = *l;
+        copy.next = copy.prev = nullptr;
+        data.labels.push_back(copy);
+    }
+    return data;
+}
+
+StoreResult SaveMasksData(const std::filesystem::path& path, const MasksStoreData& data)
+{
+    if (data.masks.empty()) return StoreResult::skipped("no mask to write");
+    return WriteFileAtomically(path, MasksDataText(data));
+}
+
+StoreResult SaveChangesData(const std::filesystem::path& path, const ChangesStoreData& data)
+{
+    if (data.changes.empty()) return StoreResult::skipped("no change to write");
+    return WriteFileAtomically(path, ChangesDataText(data));
+}
+
+std::string GenericTemplatesDataText(const std::vector<GenericTemplateEntry>& templates)
+{
+    XmlLineWriter out;
+    out.declaration();
+    out.open("GenericTemplatesDB", 0);
+    out.open("GenericTemplates", 1);
+    for (const GenericTemplateEntry& t : templates) {
+        out.open("GenericTemplate", 2);
+        out.integer("TID", 3, t.TID);
+        out.integer("INSTANCE_ID", 3, t.INSTANCE_ID);
+        out.integer("TEMPLATE_ID", 3, t.TEMPLATE_ID);
+        // The engine takes the question count read before the markup.
+        out.integer("TEMPLATE_MAX_QUESTIONS", 3, t.TEMPLATE_MAX_QUESTIONS);
+        out.text("TEMPLATE_NAME", 3, t.TEMPLATE_NAME);
+        out.text("TEMPLATE_FILE_NAME", 3, t.TEMPLATE_FILE_NAME);
+        out.plain("TEMPLATE_XML", 3, t.TEMPLATE_XML);
+        out.close("GenericTemplate", 2);
+    }
+    out.close("GenericTemplates", 1);
+    out.close("GenericTemplatesDB", 0);
+    return out.take();
+}
+
+std::string GenericTemplatesFormDataText(const std::vector<GenericTemplateEntry>& templates)
+{
+    XmlLineWriter out;
+    out.declaration();
+    out.open("GenericTemplatesFormData", 0);
+    for (const GenericTemplateEntry& t : templates) {
+        out.open("GenericTemplateForm", 1);
+        out.integer("INSTANCE_ID", 2, t.INSTANCE_ID);
+        out.integer("TEMPLATE_ID", 2, t.TEMPLATE_ID);
+        out.text("TEMPLATE_NAME", 2, t.TEMPLATE_NAME);
+        out.integer("FORM_VALID", 2, t.FORM_VALID ? 1 : 0);
+        out.text("TEMPLATE_FILE_NAME", 2, t.TEMPLATE_FILE_NAME);
+        out.close("GenericTemplateForm", 1);
+    }
+    out.close("GenericTemplatesFormData", 0);
+    return out.take();
+}
+
+GenericFormVectors GenericFormsOf(const std::vector<GenericTemplateEntry>& templates)
+{
+    GenericFormVectors forms;
+    for (const GenericTemplateEntry& t : templates)
+        forms.push(t.TEMPLATE_ID, t.INSTANCE_ID, t.TEMPLATE_NAME, t.TEMPLATE_FILE_NAME, t.FORM_VALID);
+    return forms;
+}
+
+namespace {
+
+// Every "&" starts a reference ("&name;" or "&#digits;"); tinyxml2 lets a
+// bare one pass, other readers do not.
+bool ReferencesAreWhole(std::string_view markup)
+{
+    for (std::size_t i = markup.find('&'); i != std::string_view::npos; i = markup.find('&', i + 1)) {
+        const std::size_t end = markup.find(';', i);
+        if (end == std::string_view::npos || end == i + 1) return false;
+        for (std::size_t k = i + 1; k < end; ++k) {
+            const char c = markup[k];
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+            if (!ok) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsWellFormedFragment(std::string_view markup)
+{
+    if (!ReferencesAreWhole(markup)) return false;
+    std::string wrapped = "<f>";
+    wrapped += markup;
+    wrapped += "</f>";
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(wrapped.data(), wrapped.size()) != tinyxml2::XML_SUCCESS) return false;
+    // Exactly our wrapper: markup that closed it early and opened another
+    // element would otherwise pass.
+    const XMLElement* root = doc.RootElement();
+    return root != nullptr && root == doc.FirstChild() && root == doc.LastChild() && Is(root, "f");
+}
+
+std::vector<std::u16string> ValidMaskFormNames(const MaskFormVectors& forms)
+{
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        if (forms.MaskFormValid[i]) names.push_back(forms.MaskFormNames[i]);
+    return names;
+}
+
+std::vector<std::u16string> ValidGenericFormNames(const GenericFormVectors& forms)
+{
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        if (forms.GenericFormValid[i]) names.push_back(forms.GenericFormNames[i]);
+    return names;
+}
+
+} // namespace zembrik
