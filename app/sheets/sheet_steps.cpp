@@ -1,5 +1,7 @@
 #include "sheets/sheet_steps.h"
 
+#include "sheets/sheet_gates.h"
+
 #include "platform/qr_bitmap.h"
 
 #include "model/exam_records.h"
@@ -371,9 +373,18 @@ WriteIn WriteInPlace(int code, int k)
 
 } // namespace
 
+namespace {
+bool GateLetsFill(const SheetContext& c, const answer_key_choice& choice)
+{
+    return !c.gates || c.gates->BubbleFilled(choice.gridX, choice.gridY);
+}
+} // namespace
+
 void MarkStudentNumberDigit(SheetCanvas& canvas, const SheetContext& c, const SheetNumberTexts& texts,
                             const answer_key_choice& choice)
 {
+    // A gated bubble stays empty, and its digit unwritten.
+    if (!GateLetsFill(c, choice)) return;
     const std::u16string& number = texts.StudentNumberText;
     for (int k = 1; k <= 6 && k <= static_cast<int>(number.size()); ++k) {
         const char16_t digit = number[static_cast<std::size_t>(k - 1)];
@@ -394,7 +405,7 @@ void MarkExamCodeField(SheetCanvas& canvas, const SheetContext& c, const SheetNu
                        const answer_key_choice& choice)
 {
     const int code = c.SheetFormType;
-    if (choice.type != 11 || !IsSchoolModel(code) || !texts.ExamCodeMade) return;
+    if (choice.type != 11 || !IsSchoolModel(code) || !texts.ExamCodeMade || !GateLetsFill(c, choice)) return;
     const std::u16string& text = texts.ExamCodeText;
     for (int k = 1; k <= 14 && k <= static_cast<int>(text.size()); ++k) {
         const char16_t digit = text[static_cast<std::size_t>(k - 1)];
@@ -439,7 +450,7 @@ void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_k
     const int k = c.options.notSessioned ? 0 : c.options.session;
     if (choice.type != 18 || (code != 'C' && code != '@' && code != 'D' && code != '4') || k < 1 || k > 6) return;
     if (choice.valueCode != 24 + k || choice.itemNumber != 1) return;
-    FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height(), k >= 5));
+    if (GateLetsFill(c, choice)) FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height(), k >= 5));
     const Exam* exam = OwnFirstExam(c);
     if (!exam) return;
     int first = 0, last = 0;

@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace zembrik {
 namespace {
@@ -195,6 +196,12 @@ TEST_F(KeySheetRun, KeyLettersAreMarkedOnTheModelsBubbles)
             }
         EXPECT_GT(expected, 0);
         EXPECT_EQ(dark, expected);
+        // With ZEMBRIK_SHEET_PAGES set the files are kept there to be looked at.
+        if (const char* keep = std::getenv("ZEMBRIK_SHEET_PAGES"))
+            fs::copy_file(result.file,
+                          fs::path(keep) / ("key_sheets_" + std::to_string(r.entry) + (r.high ? "_high" : "_low") +
+                                            (r.two ? "_two" : "_one") + ".pdf"),
+                          fs::copy_options::overwrite_existing);
     }
 }
 

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -119,6 +122,41 @@ TEST_F(MyFormsTabTest, BlankPdfOfTheChosenModelOrARefusal)
     EXPECT_NE(QString::fromStdU16String(tab_->lastBlankRun().message).toStdString().find("MyFormSelect"),
               std::string::npos);
     EXPECT_EQ(opener_.opened.size(), 1u);
+}
+
+// The shipped texts name the tab's list and button in both languages. With
+// ZEMBRIK_SHEET_SCREENS set, the tab with a model chosen is saved there as a
+// picture to be looked at.
+TEST_F(MyFormsTabTest, ShippedLanguagesNameTheTabsControls)
+{
+    struct Row {
+        const char* file;
+        const char* first;
+        const char* button;
+    };
+    for (const Row& r :
+         {Row{"Language_tr.xml", "9-12, 6 ders, 120 soru", "Formu PDF çıktısı olarak al."},
+          Row{"Language_en.xml", "Grades 9-12, 6 subjects, 120 questions", "Make a PDF of the blank form."}}) {
+        SCOPED_TRACE(r.file);
+        std::shared_ptr<TextTableSet> set;
+        ASSERT_TRUE(ParseLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db" / r.file, set).ok);
+        InstallTextTables(set);
+        ApplyFormTexts(*set, &page_, "mainWin", {}, false);
+        ASSERT_EQ(tab_->MyFormSelect->count(), 11);
+        EXPECT_EQ(tab_->MyFormSelect->itemText(0).toStdString(), "---");
+        EXPECT_EQ(tab_->MyFormSelect->itemText(1).toStdString(), r.first);
+        EXPECT_EQ(tab_->MyFormPDFBtn->text().toStdString(), r.button);
+        for (int i = 1; i <= 10; ++i) EXPECT_FALSE(tab_->MyFormSelect->itemText(i).isEmpty()) << i;
+        tab_->MyFormSelect->setCurrentIndex(5);
+        EXPECT_EQ(choice_.SheetLayoutNo, 19);
+        if (const char* keep = std::getenv("ZEMBRIK_SHEET_SCREENS")) {
+            const std::string lang = std::string(r.file).substr(9, 2);
+            page_.resize(1280, 860);
+            page_.show();
+            QApplication::processEvents();
+            page_.grab().save(QString::fromStdString(std::string(keep) + "/my_forms_tab_" + lang + ".png"));
+        }
+    }
 }
 
 } // namespace
