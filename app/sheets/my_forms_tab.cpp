@@ -1,11 +1,13 @@
 #include "sheets/my_forms_tab.h"
 
 #include "sheets/pdf_opt_form.h"
+#include "sheets/sheet_gates.h"
 
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
 
+#include "model/current_selections.h"
 #include "model/ui_text_tables.h"
 
 #include <QApplication>
@@ -34,6 +36,23 @@ const MyFormModel* FindMyFormModel(int entry)
     for (const MyFormModel& m : MyFormModels())
         if (m.entry == entry) return &m;
     return nullptr;
+}
+
+SheetRunInputs MyFormRunInputs(const SheetChoice& choice, const MyFormModel& model,
+                               const std::filesystem::path& myFormsFolder)
+{
+    SheetRunInputs in;
+    SheetContext& c = in.context;
+    c.SheetFormType = choice.SheetFormType;
+    c.SheetLayoutNo = model.mask;
+    c.frame = kMyFormMarkFrame;
+    c.fonts = FontSizesFor(choice.SheetFormType);
+    c.key = returnAnswerKeyViaKeyNo(choice.SheetFormType);
+    // The pictures of either resolution are the 300-dpi ones: drawn at full scale.
+    c.SheetScale = 1.0;
+    in.picture = myFormsFolder / model.picture;
+    in.page = kMyFormRunPage;
+    return in;
 }
 
 QRect PlaceSheetPreview(const QRect& client)
@@ -91,14 +110,19 @@ MyFormsTab::MyFormsTab(const MyFormsTabHost& host, QObject* parent) : QObject(pa
     MyFormPDFBtn = new QPushButton(QStringLiteral("Formu PDF çıktısı olarak al."), bar);
     MyFormPDFBtn->setObjectName(QStringLiteral("MyFormPDFBtn"));
     row->addWidget(MyFormPDFBtn);
+    PDFMyFormBtn = new QPushButton(QStringLiteral("Tüm öğrenciler için PDF çıktısı al."), bar);
+    PDFMyFormBtn->setObjectName(QStringLiteral("PDFMyFormBtn"));
+    row->addWidget(PDFMyFormBtn);
     row->addStretch();
     layout->addWidget(bar);
     MyFormImagePreview = new SheetPreview(page);
     MyFormImagePreview->setObjectName(QStringLiteral("MyFormImagePreview"));
     layout->addWidget(MyFormImagePreview, 1);
     QWidget::setTabOrder(MyFormSelect, MyFormPDFBtn);
+    QWidget::setTabOrder(MyFormPDFBtn, PDFMyFormBtn);
     connect(MyFormSelect, &QComboBox::currentIndexChanged, this, [this] { MyFormSelectChange(); });
     connect(MyFormPDFBtn, &QPushButton::clicked, this, [this] { MyFormPDFBtnClick(); });
+    connect(PDFMyFormBtn, &QPushButton::clicked, this, [this] { PDFMyFormBtnClick(); });
 }
 
 void MyFormsTab::MyFormSelectChange()
@@ -161,6 +185,60 @@ void MyFormsTab::MyFormPDFBtnClick()
     in.dialogs = &AppDialogs();
     in.parent = host_.page;
     lastBlank_ = WriteBlankSheetPdf(in);
+}
+
+void MyFormsTab::PDFMyFormBtnClick()
+{
+    RunGuard guard(host_.showStatus);
+    const SheetChoice& choice = *host_.choice;
+    if (choice.SheetFormType == kNoSheetModel || !host_.dialog || !host_.current) return;
+    const int i = MyFormSelect->currentIndex();
+    const MyFormModel* model = i < 1 ? nullptr : FindMyFormModel(GetTextIdAtPosition("mainWin", "MyFormSelect", i));
+    const CurrentSelections& current = *host_.current;
+    const Exam* runExam = current.CurrentMyExam ? current.CurrentMyExam : current.CurrentExam;
+    PdfOptState state = host_.dialog->state();
+    ApplyPdfPresets(state, choice.SheetFormType, runExam);
+    host_.dialog->setState(state);
+    host_.dialog->FormShow(host_.econoX ? *host_.econoX : 0, host_.econoY ? *host_.econoY : 0);
+    const bool ok = showDialog ? showDialog(*host_.dialog) : host_.dialog->exec() == QDialog::Accepted;
+    if (!ok) return;
+    guard.Busy();
+    if (!model) {
+        // The code came from another tab: this tab has no picture to fill.
+        lastRun_ = {};
+        lastRun_.message = GetText(kSheetNoPictureText) + u" " + (host_.myFormsFolder / "MyFormSelect").u16string();
+        AppDialogs().showError(host_.page, toQString(lastRun_.message), toQString(GetText(kSheetWarningCaption)));
+        return;
+    }
+
+    SheetRunInputs in = MyFormRunInputs(choice, *model, host_.myFormsFolder);
+    SheetContext& c = in.context;
+    c.options = ReadPdfOptions(host_.dialog->state());
+    c.CurrentSchool = current.CurrentSchool;
+    c.CurrentExam = current.CurrentExam;
+    c.CurrentExamInstance = current.CurrentInstance;
+    c.CurrentMyExam = current.CurrentMyExam;
+    c.CurrentMyExamInstance = current.CurrentMyInstance;
+    std::optional<ChangeListGates> gates;
+    if (host_.lists) {
+        gates.emplace(*host_.lists, model->mask);
+        c.gates = &*gates;
+    }
+    in.logFolder = host_.logFolder;
+    in.lists = host_.lists;
+    if (host_.collectStudentIds) in.studentIds = host_.collectStudentIds();
+    in.econoX = host_.econoX ? *host_.econoX : 0;
+    in.econoY = host_.econoY ? *host_.econoY : 0;
+    in.moment = host_.now ? host_.now() : Now();
+    in.opener = &AppFileOpener();
+    in.dialogs = &AppDialogs();
+    in.parent = host_.page;
+    in.status = [this](const std::u16string& text) {
+        if (host_.showStatus) host_.showStatus(toQString(text));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    lastRun_ = RunSheetBatches(in);
+    if (!lastRun_.lastSheet.isNull()) MyFormImagePreview->setImage(lastRun_.lastSheet);
 }
 
 } // namespace zembrik

@@ -28,6 +28,14 @@ const std::vector<MyFormModel>& MyFormModels();
 const MyFormModel* FindMyFormModel(int entry);
 inline constexpr SheetRect kMyFormMarkFrame{82, 310, 2317, 2900};
 
+// The page of the my-forms and the maker's pre-filled runs.
+inline constexpr SheetPageFormat kMyFormRunPage{297, 210, 5, 10, 5, 5};
+
+// What a my-forms run takes from the tab's choice: the school sheet's code
+// and steps, the model's mask number and frame and its change lists' gates.
+SheetRunInputs MyFormRunInputs(const SheetChoice& choice, const MyFormModel& model,
+                               const std::filesystem::path& myFormsFolder);
+
 // Where a tab's preview goes in the window's client area: as high as the
 // area less 120, 10/13 as wide, centred, 5 below the top.
 QRect PlaceSheetPreview(const QRect& client);
@@ -41,6 +49,12 @@ struct MyFormsTabHost {
     std::function<RunMoment()> now;
     // The window's client area, for the preview's place.
     std::function<QRect()> clientRect;
+    // The pre-filled run: the selections, the records and their students.
+    const CurrentSelections* current = nullptr;
+    const ListRegistry* lists = nullptr;
+    std::function<std::vector<int>()> collectStudentIds;
+    int* econoX = nullptr;
+    int* econoY = nullptr;
 };
 
 class MyFormsTab : public QObject {
@@ -50,18 +64,23 @@ public:
 
     void MyFormSelectChange();
     void MyFormPDFBtnClick();
+    // The chosen model pre-filled for every student of the selection.
+    void PDFMyFormBtnClick();
 
     QComboBox* MyFormSelect = nullptr;
     QPushButton* MyFormPDFBtn = nullptr;
+    QPushButton* PDFMyFormBtn = nullptr;
     SheetPreview* MyFormImagePreview = nullptr;
 
     // Tests answer the dialog instead of a user: true for OK.
     std::function<bool(PdfOptForm&)> showDialog;
     const BlankSheetResult& lastBlankRun() const { return lastBlank_; }
+    const SheetRunResult& lastRun() const { return lastRun_; }
 
 private:
     MyFormsTabHost host_;
     BlankSheetResult lastBlank_;
+    SheetRunResult lastRun_;
 };
 
 } // namespace zembrik

@@ -321,6 +321,11 @@ void MainWin::BuildFormsTab()
     mine.dialog = forms_->PDFOptForm;
     mine.showStatus = host.showStatus;
     mine.clientRect = [this] { return rect(); };
+    mine.current = &state.current;
+    mine.lists = &Lists();
+    mine.collectStudentIds = host.collectStudentIds;
+    mine.econoX = host.econoX;
+    mine.econoY = host.econoY;
     myForms_ = new MyFormsTab(mine, this);
 }
 

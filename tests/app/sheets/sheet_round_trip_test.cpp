@@ -2,6 +2,7 @@
 // see them, and read back: the QR code by itself, and the whole sheet by the
 // engine's scanner job, which must name the student, instance and session.
 
+#include "sheets/my_forms_tab.h"
 #include "sheets/sheet_run.h"
 
 #include "app/platform/qt_app.h"
@@ -322,7 +323,7 @@ namespace {
 
 // A pupil's pen marks on a rendered page: answers A-E on the first
 // questions of the sheet, where our scanner sheet prints them.
-void MarkAnswers(QImage& page, int code, const std::string& answers)
+void MarkAnswers(QImage& page, int code, const std::string& answers, QPointF offset = {})
 {
     const sheetgen::StripForm& form = sheetgen::stripForm(code);
     QPainter painter(&page);
@@ -333,7 +334,7 @@ void MarkAnswers(QImage& page, int code, const std::string& answers)
         const sheetgen::sheet::Cell cell = sheetgen::sheet::questionChoiceCell(q, answers[q - 1] - 'A');
         const sheetgen::PagePoint ink = sheetgen::scannerInkPoint(sheetgen::scanner::cellCentre(cell.column, cell.row));
         const sheetgen::PagePoint at = sheetgen::uprightToPicture(form, ink, page.height());
-        painter.drawEllipse(QPointF(at.x, at.y), 20, 16);
+        painter.drawEllipse(QPointF(at.x, at.y) + offset, 20, 16);
     }
 }
 
@@ -418,6 +419,85 @@ TEST_F(SheetRoundTrip, FolderReadingStoresEachPrintedSheetForItsStudentSessionAn
         }
         EXPECT_EQ(QString::fromStdU16String(std::u16string(sheet->Answers.view())).toStdString(),
                   QString::fromStdU16String(want).toStdString());
+    }
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// A my-forms run on mask 18, its pages marked and read by the folder
+// reading: each sheet is stored for its student, and the reader took the
+// mask from its code.
+TEST_F(SheetRoundTrip, MyFormsRunReadsBackThroughTheFolderReading)
+{
+    Prepare(3);
+    const MyFormModel* model = FindMyFormModel(1);
+    ASSERT_NE(model, nullptr);
+    SheetChoice choice;
+    choice.SheetFormType = 'D';
+    SheetRunInputs in = MyFormRunInputs(choice, *model, fs::path(ZEMBRIK_SOURCE_DIR) / "data/myforms");
+    EXPECT_EQ(in.context.SheetLayoutNo, 18);
+    ASSERT_NE(in.context.key, nullptr);
+    in.context.options.session = 1;
+    in.context.CurrentSchool = school_;
+    in.context.CurrentExam = exam_;
+    in.logFolder = dir_.path() / "log";
+    in.lists = &lists_;
+    in.studentIds = roster_.studentIds;
+    in.moment = {2026, 12, 13, 14, 0, 0};
+    in.opener = &opener_;
+    in.dialogs = &dialogs_;
+    const SheetRunResult result = RunSheetBatches(in);
+    ASSERT_EQ(result.files.size(), 1u) << QString::fromStdU16String(result.message).toStdString();
+    EXPECT_EQ(result.pagesPerFile.front(), 3);
+    const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / "mine");
+    ASSERT_EQ(pages.size(), 3u);
+    fs::create_directories("scans");
+    std::map<int, std::string> marked;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        QImage page = QImage(QString::fromStdString(pages[i].string())).convertToFormat(QImage::Format_RGB32);
+        const Student* s = FindStudent(lists_, roster_.studentIds[i]);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%06d%06d%02d%04d%d#1", 321, 4567, 18, s->ZembrikID, 1);
+        EXPECT_EQ(ReadQr(page), expected) << i;
+        // The page's margins move the sheet 10 mm right and 5 mm down.
+        const std::string answers = std::string("ABCDE").substr(i, 3) + "EA";
+        MarkAnswers(page, 'D', answers, QPointF(118, 59));
+        ASSERT_TRUE(page.save(QString::fromStdString("scans/" + Numbered("mine_%d.jpg", static_cast<int>(i))), "JPEG",
+                              92));
+        marked[roster_.studentIds[i]] = answers;
+    }
+    std::mutex guard;
+    std::vector<int> masks;
+    ScannerReadingHost host;
+    host.lists = &lists_;
+    host.dateTimeText = [](long long) { return std::u16string(u"now"); };
+    host.job = [&](const ScannerJobInput& input) {
+        ScannerJobOutput out = RunScannerJob(input);
+        const std::lock_guard<std::mutex> lock(guard);
+        masks.push_back(out.read.studentNumber >= 0 ? getParsedMaskId() : -1);
+        return out;
+    };
+    ScannerReading road(host);
+    road.ScanFolder = "scans";
+    road.StartBtnClick();
+    for (int i = 0; i < 100000 && !road.FolderReadingStopped; ++i) {
+        ASSERT_TRUE(road.waitForIdle(60000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(road.FolderReadingStopped);
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        EXPECT_EQ(masks, (std::vector<int>{18, 18, 18}));
+    }
+    ASSERT_EQ(exam_->instances.count, 1);
+    for (const auto& [sid, answers] : marked) {
+        const Scan* sheet = FindScan(exam_->instances.head, sid);
+        ASSERT_NE(sheet, nullptr) << sid;
+        EXPECT_EQ(QString::fromStdU16String(std::u16string(sheet->Answers.view())).toStdString().substr(0, 5), answers);
     }
 }
 
