@@ -113,6 +113,10 @@ MyFormsTab::MyFormsTab(const MyFormsTabHost& host, QObject* parent) : QObject(pa
     PDFMyFormBtn = new QPushButton(QStringLiteral("Tüm öğrenciler için PDF çıktısı al."), bar);
     PDFMyFormBtn->setObjectName(QStringLiteral("PDFMyFormBtn"));
     row->addWidget(PDFMyFormBtn);
+    SpeedButton5 = new QPushButton(QStringLiteral("Cevap anahtarı formları"), bar);
+    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    SpeedButton5->setToolTip(QStringLiteral("Tüm sınavlar için PDF çıktısı al."));
+    row->addWidget(SpeedButton5);
     row->addStretch();
     layout->addWidget(bar);
     MyFormImagePreview = new SheetPreview(page);
@@ -120,9 +124,13 @@ MyFormsTab::MyFormsTab(const MyFormsTabHost& host, QObject* parent) : QObject(pa
     layout->addWidget(MyFormImagePreview, 1);
     QWidget::setTabOrder(MyFormSelect, MyFormPDFBtn);
     QWidget::setTabOrder(MyFormPDFBtn, PDFMyFormBtn);
+    QWidget::setTabOrder(PDFMyFormBtn, SpeedButton5);
     connect(MyFormSelect, &QComboBox::currentIndexChanged, this, [this] { MyFormSelectChange(); });
     connect(MyFormPDFBtn, &QPushButton::clicked, this, [this] { MyFormPDFBtnClick(); });
     connect(PDFMyFormBtn, &QPushButton::clicked, this, [this] { PDFMyFormBtnClick(); });
+    connect(SpeedButton5, &QPushButton::clicked, this, [this] {
+        if (host_.keySheets) host_.keySheets();
+    });
 }
 
 void MyFormsTab::MyFormSelectChange()

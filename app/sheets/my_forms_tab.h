@@ -55,6 +55,8 @@ struct MyFormsTabHost {
     std::function<std::vector<int>()> collectStudentIds;
     int* econoX = nullptr;
     int* econoY = nullptr;
+    // The answer-key sheets of all exams, on the forms tab's model.
+    std::function<void()> keySheets;
 };
 
 class MyFormsTab : public QObject {
@@ -70,6 +72,7 @@ public:
     QComboBox* MyFormSelect = nullptr;
     QPushButton* MyFormPDFBtn = nullptr;
     QPushButton* PDFMyFormBtn = nullptr;
+    QPushButton* SpeedButton5 = nullptr; // the answer-key sheets
     SheetPreview* MyFormImagePreview = nullptr;
 
     // Tests answer the dialog instead of a user: true for OK.

@@ -165,6 +165,31 @@ std::vector<std::u16string> SchoolLines(std::u16string_view school, int code)
     return lines;
 }
 
+namespace {
+
+// An element under the label gate: hidden, or in its own size while drawn;
+// the size in use before it comes back after it.
+class LabelGate {
+public:
+    LabelGate(SheetCanvas& canvas, const SheetContext& c, int labelId) : canvas_(canvas), size_(canvas.fontSize())
+    {
+        shown_ = !c.gates || c.gates->ElementShown(labelId);
+        if (shown_ && c.gates)
+            if (const auto style = c.gates->ElementStyle(labelId)) canvas.SetFontSize(style->sizePt);
+    }
+    ~LabelGate() { canvas_.SetFontSize(size_); }
+    LabelGate(const LabelGate&) = delete;
+    LabelGate& operator=(const LabelGate&) = delete;
+    bool shown() const { return shown_; }
+
+private:
+    SheetCanvas& canvas_;
+    int size_;
+    bool shown_ = true;
+};
+
+} // namespace
+
 void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const SheetRecords& records)
 {
     if (!records.student) return;
@@ -177,24 +202,30 @@ void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const Sheet
     if (IsQuietModel(code)) return;
 
     const bool wide = code == 19 || code == 21 || code == '$';
-    if (code == '@') {
-        ClearText(canvas, Sc(c, 627), Sc(c, 730), first);
-        ClearText(canvas, Sc(c, 1405), Sc(c, 730), last);
-    } else if (code == 'D') {
-        ClearText(canvas, Sc(c, 1130), Sc(c, 170), first);
-        ClearText(canvas, Sc(c, 1850), Sc(c, 170), last);
-    } else {
-        ClearText(canvas, Sc(c, 470), Sc(c, wide ? 233 : 114), full);
+    if (const LabelGate gate(canvas, c, kSheetLabelStudent); gate.shown()) {
+        if (code == '@') {
+            ClearText(canvas, Sc(c, 627), Sc(c, 730), first);
+            ClearText(canvas, Sc(c, 1405), Sc(c, 730), last);
+        } else if (code == 'D') {
+            ClearText(canvas, Sc(c, 1130), Sc(c, 170), first);
+            ClearText(canvas, Sc(c, 1850), Sc(c, 170), last);
+        } else {
+            ClearText(canvas, Sc(c, 470), Sc(c, wide ? 233 : 114), full);
+        }
     }
     canvas.SetBrushColor(kSheetWhite);
-    if (code == '@')
-        ClearText(canvas, Sc(c, 426), Sc(c, 352), cls);
-    else if (code == 'D')
-        ClearText(canvas, Sc(c, 352), Sc(c, 560), cls);
-    else
-        ClearText(canvas, Sc(c, 470), Sc(c, wide ? 326 : 185), cls);
+    if (const LabelGate gate(canvas, c, kSheetLabelClass); gate.shown()) {
+        if (code == '@')
+            ClearText(canvas, Sc(c, 426), Sc(c, 352), cls);
+        else if (code == 'D')
+            ClearText(canvas, Sc(c, 352), Sc(c, 560), cls);
+        else
+            ClearText(canvas, Sc(c, 470), Sc(c, wide ? 326 : 185), cls);
+    }
     canvas.SetBrushColor(kSheetWhite);
 
+    const LabelGate schoolGate(canvas, c, kSheetLabelSchool);
+    if (!schoolGate.shown()) return;
     if (code == '@' || code == 'D') {
         static constexpr SheetBox kAt[] = {{371, 125, 826, 322}, {252, 200, 826, 322}, {252, 275, 826, 322}};
         static constexpr SheetBox kD[] = {
@@ -295,9 +326,13 @@ void DrawExamCaptions(SheetCanvas& canvas, const SheetContext& c)
     case '@':
     case 'D':
         if (none) {
-            DrawSectionRow(canvas, c, *exam,
-                           code == '@' ? SectionRow::At : (own ? SectionRow::DOwn : SectionRow::DCatalogue));
+            const LabelGate gate(canvas, c, kSheetLabelSections);
+            if (gate.shown())
+                DrawSectionRow(canvas, c, *exam,
+                               code == '@' ? SectionRow::At : (own ? SectionRow::DOwn : SectionRow::DCatalogue));
         } else {
+            const LabelGate gate(canvas, c, kSheetLabelExamTitle);
+            if (!gate.shown()) return;
             std::u16string session = exam->ExamName.str();
             // An exam without a session record counts as layout code 0.
             if (FirstSsnCnt(*exam) >= 2) {
@@ -453,6 +488,9 @@ void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_k
     if (GateLetsFill(c, choice)) FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height(), k >= 5));
     const Exam* exam = OwnFirstExam(c);
     if (!exam) return;
+    if (c.gates && !c.gates->ElementShown(kSheetLabelSections)) return;
+    const auto style = c.gates ? c.gates->ElementStyle(kSheetLabelSections) : std::nullopt;
+    const int size = style ? style->sizePt : c.fonts.SmallFontSize;
     int first = 0, last = 0;
     GetSessionSectionRange(exam, k, 1, first, last);
     canvas.SetBrushColor(kSheetWhite);
@@ -461,7 +499,7 @@ void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_k
         if (s->SectionID < first || s->SectionID > last) continue;
         const SheetBox b = SessionNameBox(code, n);
         const SheetBox box = Sc(c, b.left, b.top, b.right, b.bottom);
-        canvas.SetFontSize(c.fonts.SmallFontSize);
+        canvas.SetFontSize(size);
         canvas.SetBrushClear();
         canvas.TextRect(box, box.left, box.top, s->Name.view());
         ++n;

@@ -326,6 +326,7 @@ void MainWin::BuildFormsTab()
     mine.collectStudentIds = host.collectStudentIds;
     mine.econoX = host.econoX;
     mine.econoY = host.econoY;
+    mine.keySheets = [this] { forms_->KeyFormPDFBtnClick(); };
     myForms_ = new MyFormsTab(mine, this);
 }
 

@@ -6,6 +6,7 @@
 #include "app/platform/qt_app.h"
 #include "sheets/pdf_opt_form.h"
 
+#include "model/current_selections.h"
 #include "model/language_file.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
@@ -45,6 +46,9 @@ protected:
         host.dialog = dialog_;
         host.now = [] { return RunMoment{2026, 12, 13, 12, 0, 0}; };
         host.clientRect = [] { return QRect(0, 0, 1300, 1420); };
+        host.keySheets = [this] { ++keySheetRuns_; };
+        host.current = &current_;
+        host.collectStudentIds = [] { return std::vector<int>{}; };
         tab_ = std::make_unique<MyFormsTab>(host);
         tab_->showDialog = [this](PdfOptForm& d) {
             dialogLocked_ = !d.HighResCheck->isEnabled() && !d.DoublePP->isEnabled();
@@ -66,10 +70,12 @@ protected:
     test::TempWorkDir dir_;
     QWidget page_;
     SheetChoice choice_;
+    CurrentSelections current_;
     PdfOptForm* dialog_ = nullptr;
     RecordingFileOpener opener_;
     ScriptedDialogs dialogs_;
     bool dialogLocked_ = false;
+    int keySheetRuns_ = 0;
     std::unique_ptr<MyFormsTab> tab_;
 };
 
@@ -124,6 +130,26 @@ TEST_F(MyFormsTabTest, BlankPdfOfTheChosenModelOrARefusal)
     EXPECT_EQ(opener_.opened.size(), 1u);
 }
 
+// The pre-filled run needs this tab's own model: with "---" here and a
+// code from another tab it refuses, naming the list; with no student it ends
+// silently, writing nothing.
+TEST_F(MyFormsTabTest, PreFilledRunNeedsTheTabsOwnModel)
+{
+    tab_->MyFormSelect->setCurrentIndex(0);
+    choice_.SheetFormType = 'C';
+    tab_->PDFMyFormBtnClick();
+    EXPECT_NE(QString::fromStdU16String(tab_->lastRun().message).toStdString().find("MyFormSelect"), std::string::npos);
+    EXPECT_TRUE(tab_->lastRun().files.empty());
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+
+    tab_->MyFormSelect->setCurrentIndex(1);
+    tab_->PDFMyFormBtnClick();
+    EXPECT_TRUE(tab_->lastRun().files.empty());
+    EXPECT_TRUE(tab_->lastRun().message.empty());
+    EXPECT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_TRUE(opener_.opened.empty());
+}
+
 // The shipped texts name the tab's list and button in both languages. With
 // ZEMBRIK_SHEET_SCREENS set, the tab with a model chosen is saved there as a
 // picture to be looked at.
@@ -146,6 +172,12 @@ TEST_F(MyFormsTabTest, ShippedLanguagesNameTheTabsControls)
         EXPECT_EQ(tab_->MyFormSelect->itemText(0).toStdString(), "---");
         EXPECT_EQ(tab_->MyFormSelect->itemText(1).toStdString(), r.first);
         EXPECT_EQ(tab_->MyFormPDFBtn->text().toStdString(), r.button);
+        EXPECT_FALSE(tab_->PDFMyFormBtn->text().isEmpty());
+        EXPECT_FALSE(tab_->SpeedButton5->text().isEmpty());
+        // The key sheets are the forms tab's command.
+        const int runs = keySheetRuns_;
+        tab_->SpeedButton5->click();
+        EXPECT_EQ(keySheetRuns_, runs + 1);
         for (int i = 1; i <= 10; ++i) EXPECT_FALSE(tab_->MyFormSelect->itemText(i).isEmpty()) << i;
         tab_->MyFormSelect->setCurrentIndex(5);
         EXPECT_EQ(choice_.SheetLayoutNo, 19);
