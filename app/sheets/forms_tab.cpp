@@ -108,7 +108,9 @@ FormsTab::FormsTab(const FormsTabHost& host, QObject* parent) : QObject(parent),
     BlankFormPDFBtn = Button("BlankFormPDFBtn", "Boş form PDF", bar);
     KeyFormPDFBtn = Button("KeyFormPDFBtn", "Cevap anahtarı formları", bar);
     PerspectiveMarksBtn = Button("PerspectiveMarksBtn", "Perspektif işaretleri", bar);
-    for (QPushButton* later : {BlankFormPDFBtn, KeyFormPDFBtn, PerspectiveMarksBtn}) {
+    row->addWidget(BlankFormPDFBtn);
+    row->addWidget(KeyFormPDFBtn);
+    for (QPushButton* later : {PerspectiveMarksBtn}) {
         later->setEnabled(false);
         row->addWidget(later);
     }
@@ -122,6 +124,8 @@ FormsTab::FormsTab(const FormsTabHost& host, QObject* parent) : QObject(parent),
     panelLayout->addWidget(FormImagePreview);
     layout->addWidget(panel, 1);
     QWidget::setTabOrder(FormSelect, PDFFormBtn);
+    QWidget::setTabOrder(PDFFormBtn, BlankFormPDFBtn);
+    QWidget::setTabOrder(BlankFormPDFBtn, KeyFormPDFBtn);
 
     PDFOptForm = new PdfOptForm(page);
     PDFOptForm->onShiftStored = [this](int x, int y) {
@@ -131,6 +135,8 @@ FormsTab::FormsTab(const FormsTabHost& host, QObject* parent) : QObject(parent),
     };
     connect(FormSelect, &QComboBox::currentIndexChanged, this, [this] { FormSelectChange(); });
     connect(PDFFormBtn, &QPushButton::clicked, this, [this] { PDFFormBtnClick(); });
+    connect(BlankFormPDFBtn, &QPushButton::clicked, this, [this] { BlankFormPDFBtnClick(); });
+    connect(KeyFormPDFBtn, &QPushButton::clicked, this, [this] { KeyFormPDFBtnClick(); });
     connect(FormPrintBtn, &QPushButton::clicked, this, [this] { FormPrintBtnClick(); });
 }
 
@@ -199,6 +205,81 @@ void FormsTab::PDFFormBtnClick()
     };
     lastRun_ = RunSheetBatches(in);
     if (!lastRun_.lastSheet.isNull()) FormImagePreview->setImage(lastRun_.lastSheet);
+}
+
+void FormsTab::BlankFormPDFBtnClick()
+{
+    RunGuard guard(host_.showStatus);
+    const SheetChoice& choice = *host_.choice;
+    if (choice.SheetFormType == kNoSheetModel) return;
+    PdfOptState state = PDFOptForm->state();
+    ApplyBlankPresets(state, SheetTab::Forms, choice.SheetFormType);
+    PDFOptForm->setState(state);
+    const bool ok = showDialog ? showDialog(*PDFOptForm) : PDFOptForm->exec() == QDialog::Accepted;
+    if (!ok) return;
+    guard.Busy();
+
+    BlankSheetInputs in;
+    in.tab = SheetTab::Forms;
+    in.code = choice.SheetFormType;
+    in.options = PDFOptForm->state();
+    in.copies = in.options.copies;
+    // The tab's own model: with none chosen here the code came from another
+    // tab and there is no picture to print.
+    const int n = FormSelect->currentIndex();
+    const SheetModel* model = n < 1 ? nullptr : FindSheetModel(GetTextIdAtPosition("mainWin", "FormSelect", n));
+    if (model) {
+        in.picturePath = host_.formsFolder / model->picture;
+        in.picture = QImage(toQString(in.picturePath.u16string()));
+        FormImagePreview->setImage(in.picture);
+    } else {
+        in.picturePath = host_.formsFolder / "FormSelect";
+    }
+    in.logFolder = host_.logFolder;
+    in.moment = host_.now ? host_.now() : Now();
+    in.opener = &AppFileOpener();
+    in.dialogs = &AppDialogs();
+    in.parent = host_.page;
+    lastBlank_ = WriteBlankSheetPdf(in);
+}
+
+void FormsTab::KeyFormPDFBtnClick()
+{
+    RunGuard guard(host_.showStatus);
+    const SheetChoice& choice = *host_.choice;
+    if (choice.SheetFormType == kNoSheetModel) return;
+    if (host_.examFiltersChosen && !host_.examFiltersChosen()) {
+        AppDialogs().showError(host_.page, toQString(GetText(kKeySheetNoExamTypeText)),
+                               toQString(GetText(kNoViewerCaption)));
+        if (host_.showExamsTab) host_.showExamsTab();
+        return;
+    }
+    PdfOptState state = PDFOptForm->state();
+    state.CopyCountEnabled = false;
+    PDFOptForm->setState(state);
+    const bool ok = showDialog ? showDialog(*PDFOptForm) : PDFOptForm->exec() == QDialog::Accepted;
+    if (!ok) return;
+    guard.Busy();
+    if (host_.showStatus) host_.showStatus(toQString(GetText(kSheetProgressText)));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    state = PDFOptForm->state();
+    KeySheetInputs in;
+    in.code = choice.SheetFormType;
+    in.frame = choice.SheetFrame;
+    in.layout = returnAnswerKeyViaKeyNo(choice.SheetFormType);
+    in.twoPerPage = state.DoublePP;
+    in.high = state.HighResCheck;
+    if (host_.examListIds) in.examIds = host_.examListIds();
+    in.lists = host_.lists;
+    in.formsFolder = host_.formsFolder;
+    in.logFolder = host_.logFolder;
+    in.moment = host_.now ? host_.now() : Now();
+    in.opener = &AppFileOpener();
+    in.dialogs = &AppDialogs();
+    in.parent = host_.page;
+    lastKey_ = WriteKeySheetPdf(in);
+    if (!lastKey_.lastSheet.isNull()) FormImagePreview->setImage(lastKey_.lastSheet);
 }
 
 } // namespace zembrik

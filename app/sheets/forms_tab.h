@@ -3,6 +3,8 @@
 // the chosen model's picture, and the button that makes the pre-filled
 // sheets of the selected students as PDF files. UI thread only.
 
+#include "sheets/blank_sheets.h"
+#include "sheets/key_sheets.h"
 #include "sheets/sheet_run.h"
 
 #include <QObject>
@@ -50,6 +52,11 @@ struct FormsTabHost {
     std::function<void(const QString&)> showStatus;
     // The clock of the file names.
     std::function<RunMoment()> now;
+    // The exams list: its exam ids in order, whether an exam type and a
+    // grade are chosen on it, and bringing its tab to the front.
+    std::function<std::vector<int>()> examListIds;
+    std::function<bool()> examFiltersChosen;
+    std::function<void()> showExamsTab;
 };
 
 class FormsTab : public QObject {
@@ -59,6 +66,10 @@ public:
 
     void FormSelectChange();
     void PDFFormBtnClick();
+    // Blank copies of the chosen model as one PDF.
+    void BlankFormPDFBtnClick();
+    // The answer-key sheets of every listed exam as one PDF.
+    void KeyFormPDFBtnClick();
     // Does nothing: users print the opened PDF.
     void FormPrintBtnClick() {}
 
@@ -75,10 +86,14 @@ public:
     // Tests answer the dialog instead of a user: true for OK.
     std::function<bool(PdfOptForm&)> showDialog;
     const SheetRunResult& lastRun() const { return lastRun_; }
+    const BlankSheetResult& lastBlankRun() const { return lastBlank_; }
+    const KeySheetResult& lastKeyRun() const { return lastKey_; }
 
 private:
     FormsTabHost host_;
     SheetRunResult lastRun_;
+    BlankSheetResult lastBlank_;
+    KeySheetResult lastKey_;
 };
 
 } // namespace zembrik

@@ -131,6 +131,7 @@ PdfOptState PdfOptForm::state() const
         s.sessionsEnabled[k] = Sessions[k]->isEnabled();
     }
     s.CopyCountEnabled = CopyCount->isEnabled();
+    s.copies = CopyCount->value();
     s.DoublePPEnabled = DoublePP->isEnabled();
     s.HighResCheckEnabled = HighResCheck->isEnabled();
     s.NotSessionedEnabled = NotSessioned->isEnabled();
@@ -162,6 +163,7 @@ void PdfOptForm::setState(const PdfOptState& s)
         Sessions[k]->setEnabled(s.sessionsEnabled[k]);
     }
     CopyCount->setEnabled(s.CopyCountEnabled);
+    CopyCount->setValue(s.copies);
     DoublePP->setEnabled(s.DoublePPEnabled);
     HighResCheck->setEnabled(s.HighResCheckEnabled);
     NotSessioned->setEnabled(s.NotSessionedEnabled);

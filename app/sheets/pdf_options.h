@@ -13,6 +13,7 @@ struct PdfOptState {
     std::array<bool, 6> sessions{}; // FirstSession ... SixthSession
     bool CopyCountEnabled = true, DoublePPEnabled = true, HighResCheckEnabled = true, NotSessionedEnabled = true;
     std::array<bool, 6> sessionsEnabled{true, true, true, true, true, true};
+    int copies = 1; // CopyCount, at least 1
 
     // Radio groups: page layout, and sessions with NotSessioned.
     void TickSinglePP();

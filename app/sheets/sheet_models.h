@@ -34,6 +34,9 @@ struct SheetChoice {
     int SheetFormType = kNoSheetModel;
     int SheetLayoutNo = 0;
     SheetRect SheetFrame;
+    // The other tabs' frames; the last choice on any tab sets the code.
+    SheetRect MyFormMarkFrame, HavremontFormMarkFrame, OurFormMarkFrame;
+    int OurFormLandscape = 0;
 };
 
 inline constexpr int kSheetModelCount = 29;

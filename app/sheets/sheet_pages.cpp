@@ -16,9 +16,10 @@ pdf::PageSetup SetupOf(const SheetPageFormat& f)
 }
 } // namespace
 
-SheetPages::SheetPages(int code, bool doublePP, int econoX, int econoY, const pdf::PdfFontSet& fonts)
+SheetPages::SheetPages(int code, bool doublePP, int econoX, int econoY, const pdf::PdfFontSet& fonts,
+                       const std::optional<SheetPageFormat>& page)
     : code_(code), doublePP_(doublePP), econoX_(econoX), econoY_(econoY), fonts_(fonts),
-      document_(std::make_unique<pdf::PdfDocument>(SetupOf(PageFormatFor(code, doublePP))))
+      document_(std::make_unique<pdf::PdfDocument>(SetupOf(page ? *page : PageFormatFor(code, doublePP))))
 {
     document_->hasHeader = false;
     document_->hasFooter = false;

@@ -8,6 +8,7 @@
 #include "platform/pdf_font_set.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zembrik {
@@ -15,7 +16,9 @@ namespace zembrik {
 class SheetPages {
 public:
     // `econoX`, `econoY`: the stored shift, hundredths of a millimetre.
-    SheetPages(int code, bool doublePP, int econoX, int econoY, const pdf::PdfFontSet& fonts);
+    // `page` replaces the code's page (the other tabs' models).
+    SheetPages(int code, bool doublePP, int econoX, int econoY, const pdf::PdfFontSet& fonts,
+               const std::optional<SheetPageFormat>& page = std::nullopt);
 
     // The sheet `item` is `widthPt` points wide; `caption` is used by the
     // captioned models only.

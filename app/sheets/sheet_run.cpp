@@ -67,16 +67,16 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
 {
     SheetRunResult result;
     const SheetContext& context = in.context;
-    const SheetModel* model = FindSheetModel(in.formEntry);
+    const SheetModel* model = in.picture.empty() ? FindSheetModel(in.formEntry) : nullptr;
     // A model chosen on another tab has no picture here: nothing to draw on.
-    if (!model || context.SheetFormType == kNoSheetModel) return result;
+    if ((!model && in.picture.empty()) || context.SheetFormType == kNoSheetModel) return result;
     const int n = static_cast<int>(in.studentIds.size());
     if (n <= 0) return result;
     if (!context.key) {
         Show(in, result, kSheetNoLayoutText, kSheetWarningCaption, Number(context.SheetFormType));
         return result;
     }
-    const std::filesystem::path picturePath = in.formsFolder / model->picture;
+    const std::filesystem::path picturePath = model ? in.formsFolder / model->picture : in.picture;
     std::string jpeg;
     QImage templ;
     if (ReadBytes(picturePath, jpeg))
@@ -113,7 +113,7 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         const int end = std::min(first + batchSize, n);
         const std::filesystem::path path = FreeFilePath(in.logFolder, BatchFileStem(prefix, in.moment, b), ".pdf");
         if (in.status) in.status(GetText(kSheetProgressText) + u" (" + Number(b) + u" / " + Number(batches) + u")");
-        SheetPages pages(context.SheetFormType, context.options.doublePP, in.econoX, in.econoY, in.fonts);
+        SheetPages pages(context.SheetFormType, context.options.doublePP, in.econoX, in.econoY, in.fonts, in.page);
         for (int i = first; i < end; ++i) {
             SheetRecords records;
             records.student = in.lists ? FindStudent(*in.lists, in.studentIds[static_cast<std::size_t>(i)]) : nullptr;

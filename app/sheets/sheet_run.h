@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct SheetRunInputs {
     SheetContext context; // the answer key included; null when the engine has none
     int formEntry = -1;   // FormSelect's entry; outside 1 to 29 there is no picture
     std::filesystem::path formsFolder, logFolder;
+    // The other tabs' models: their picture, and their page when it is not
+    // the forms tab's for the code.
+    std::filesystem::path picture;
+    std::optional<SheetPageFormat> page;
     const ListRegistry* lists = nullptr;
     std::vector<int> studentIds;
     int econoX = 0, econoY = 0; // hundredths of a millimetre

@@ -1,5 +1,7 @@
 #include "sheets/sheet_steps.h"
 
+#include "sheets/sheet_gates.h"
+
 #include "platform/qr_bitmap.h"
 
 #include "model/exam_records.h"
@@ -163,6 +165,31 @@ std::vector<std::u16string> SchoolLines(std::u16string_view school, int code)
     return lines;
 }
 
+namespace {
+
+// An element under the label gate: hidden, or in its own size while drawn;
+// the size in use before it comes back after it.
+class LabelGate {
+public:
+    LabelGate(SheetCanvas& canvas, const SheetContext& c, int labelId) : canvas_(canvas), size_(canvas.fontSize())
+    {
+        shown_ = !c.gates || c.gates->ElementShown(labelId);
+        if (shown_ && c.gates)
+            if (const auto style = c.gates->ElementStyle(labelId)) canvas.SetFontSize(style->sizePt);
+    }
+    ~LabelGate() { canvas_.SetFontSize(size_); }
+    LabelGate(const LabelGate&) = delete;
+    LabelGate& operator=(const LabelGate&) = delete;
+    bool shown() const { return shown_; }
+
+private:
+    SheetCanvas& canvas_;
+    int size_;
+    bool shown_ = true;
+};
+
+} // namespace
+
 void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const SheetRecords& records)
 {
     if (!records.student) return;
@@ -175,24 +202,30 @@ void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const Sheet
     if (IsQuietModel(code)) return;
 
     const bool wide = code == 19 || code == 21 || code == '$';
-    if (code == '@') {
-        ClearText(canvas, Sc(c, 627), Sc(c, 730), first);
-        ClearText(canvas, Sc(c, 1405), Sc(c, 730), last);
-    } else if (code == 'D') {
-        ClearText(canvas, Sc(c, 1130), Sc(c, 170), first);
-        ClearText(canvas, Sc(c, 1850), Sc(c, 170), last);
-    } else {
-        ClearText(canvas, Sc(c, 470), Sc(c, wide ? 233 : 114), full);
+    if (const LabelGate gate(canvas, c, kSheetLabelStudent); gate.shown()) {
+        if (code == '@') {
+            ClearText(canvas, Sc(c, 627), Sc(c, 730), first);
+            ClearText(canvas, Sc(c, 1405), Sc(c, 730), last);
+        } else if (code == 'D') {
+            ClearText(canvas, Sc(c, 1130), Sc(c, 170), first);
+            ClearText(canvas, Sc(c, 1850), Sc(c, 170), last);
+        } else {
+            ClearText(canvas, Sc(c, 470), Sc(c, wide ? 233 : 114), full);
+        }
     }
     canvas.SetBrushColor(kSheetWhite);
-    if (code == '@')
-        ClearText(canvas, Sc(c, 426), Sc(c, 352), cls);
-    else if (code == 'D')
-        ClearText(canvas, Sc(c, 352), Sc(c, 560), cls);
-    else
-        ClearText(canvas, Sc(c, 470), Sc(c, wide ? 326 : 185), cls);
+    if (const LabelGate gate(canvas, c, kSheetLabelClass); gate.shown()) {
+        if (code == '@')
+            ClearText(canvas, Sc(c, 426), Sc(c, 352), cls);
+        else if (code == 'D')
+            ClearText(canvas, Sc(c, 352), Sc(c, 560), cls);
+        else
+            ClearText(canvas, Sc(c, 470), Sc(c, wide ? 326 : 185), cls);
+    }
     canvas.SetBrushColor(kSheetWhite);
 
+    const LabelGate schoolGate(canvas, c, kSheetLabelSchool);
+    if (!schoolGate.shown()) return;
     if (code == '@' || code == 'D') {
         static constexpr SheetBox kAt[] = {{371, 125, 826, 322}, {252, 200, 826, 322}, {252, 275, 826, 322}};
         static constexpr SheetBox kD[] = {
@@ -293,9 +326,13 @@ void DrawExamCaptions(SheetCanvas& canvas, const SheetContext& c)
     case '@':
     case 'D':
         if (none) {
-            DrawSectionRow(canvas, c, *exam,
-                           code == '@' ? SectionRow::At : (own ? SectionRow::DOwn : SectionRow::DCatalogue));
+            const LabelGate gate(canvas, c, kSheetLabelSections);
+            if (gate.shown())
+                DrawSectionRow(canvas, c, *exam,
+                               code == '@' ? SectionRow::At : (own ? SectionRow::DOwn : SectionRow::DCatalogue));
         } else {
+            const LabelGate gate(canvas, c, kSheetLabelExamTitle);
+            if (!gate.shown()) return;
             std::u16string session = exam->ExamName.str();
             // An exam without a session record counts as layout code 0.
             if (FirstSsnCnt(*exam) >= 2) {
@@ -371,9 +408,18 @@ WriteIn WriteInPlace(int code, int k)
 
 } // namespace
 
+namespace {
+bool GateLetsFill(const SheetContext& c, const answer_key_choice& choice)
+{
+    return !c.gates || c.gates->BubbleFilled(choice.gridX, choice.gridY);
+}
+} // namespace
+
 void MarkStudentNumberDigit(SheetCanvas& canvas, const SheetContext& c, const SheetNumberTexts& texts,
                             const answer_key_choice& choice)
 {
+    // A gated bubble stays empty, and its digit unwritten.
+    if (!GateLetsFill(c, choice)) return;
     const std::u16string& number = texts.StudentNumberText;
     for (int k = 1; k <= 6 && k <= static_cast<int>(number.size()); ++k) {
         const char16_t digit = number[static_cast<std::size_t>(k - 1)];
@@ -394,7 +440,7 @@ void MarkExamCodeField(SheetCanvas& canvas, const SheetContext& c, const SheetNu
                        const answer_key_choice& choice)
 {
     const int code = c.SheetFormType;
-    if (choice.type != 11 || !IsSchoolModel(code) || !texts.ExamCodeMade) return;
+    if (choice.type != 11 || !IsSchoolModel(code) || !texts.ExamCodeMade || !GateLetsFill(c, choice)) return;
     const std::u16string& text = texts.ExamCodeText;
     for (int k = 1; k <= 14 && k <= static_cast<int>(text.size()); ++k) {
         const char16_t digit = text[static_cast<std::size_t>(k - 1)];
@@ -439,9 +485,12 @@ void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_k
     const int k = c.options.notSessioned ? 0 : c.options.session;
     if (choice.type != 18 || (code != 'C' && code != '@' && code != 'D' && code != '4') || k < 1 || k > 6) return;
     if (choice.valueCode != 24 + k || choice.itemNumber != 1) return;
-    FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height(), k >= 5));
+    if (GateLetsFill(c, choice)) FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height(), k >= 5));
     const Exam* exam = OwnFirstExam(c);
     if (!exam) return;
+    if (c.gates && !c.gates->ElementShown(kSheetLabelSections)) return;
+    const auto style = c.gates ? c.gates->ElementStyle(kSheetLabelSections) : std::nullopt;
+    const int size = style ? style->sizePt : c.fonts.SmallFontSize;
     int first = 0, last = 0;
     GetSessionSectionRange(exam, k, 1, first, last);
     canvas.SetBrushColor(kSheetWhite);
@@ -450,7 +499,7 @@ void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_k
         if (s->SectionID < first || s->SectionID > last) continue;
         const SheetBox b = SessionNameBox(code, n);
         const SheetBox box = Sc(c, b.left, b.top, b.right, b.bottom);
-        canvas.SetFontSize(c.fonts.SmallFontSize);
+        canvas.SetFontSize(size);
         canvas.SetBrushClear();
         canvas.TextRect(box, box.left, box.top, s->Name.view());
         ++n;

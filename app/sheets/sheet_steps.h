@@ -14,6 +14,8 @@
 
 namespace zembrik {
 
+class SheetDrawGates;
+
 struct Student;
 struct School;
 struct Class;
@@ -42,6 +44,8 @@ struct SheetContext {
     const Exam* CurrentMyExam = nullptr;
     const ExamInstance* CurrentMyExamInstance = nullptr;
     const answer_key* key = nullptr;
+    // The model's change lists; none for the forms tab's models.
+    const SheetDrawGates* gates = nullptr;
 };
 
 // The records of one sheet; school and class may be missing.

@@ -14,6 +14,7 @@
 #include "reports/reports_tab.h"
 #include "scanning/scanner_tab.h"
 #include "sheets/forms_tab.h"
+#include "sheets/my_forms_tab.h"
 #include "topics/topics_tab.h"
 
 #include "model/database_save.h"
@@ -301,7 +302,32 @@ void MainWin::BuildFormsTab()
         return CollectFormStudentIds(in, school, cls);
     };
     host.showStatus = [this](const QString& text) { ShowStatus(text); };
+    host.examListIds = [this] {
+        std::vector<int> ids;
+        for (const ListRow& row : lists_->examRows()) ids.push_back(row.id);
+        return ids;
+    };
+    host.examFiltersChosen = [this] {
+        return lists_->ETypeSelect->currentIndex() > 0 && lists_->GradeSelect->currentIndex() > 0;
+    };
+    host.showExamsTab = [this] { TabsPageControl->setCurrentWidget(Page(TabsPageControl, "ExamsTab")); };
     forms_ = new FormsTab(host, this);
+
+    MyFormsTabHost mine;
+    mine.page = Page(TabsPageControl, "MyFormsTab");
+    mine.choice = &state.sheetChoice;
+    mine.myFormsFolder = state.folders.MyFormsFolder;
+    mine.logFolder = state.folders.LogFolder;
+    mine.dialog = forms_->PDFOptForm;
+    mine.showStatus = host.showStatus;
+    mine.clientRect = [this] { return rect(); };
+    mine.current = &state.current;
+    mine.lists = &Lists();
+    mine.collectStudentIds = host.collectStudentIds;
+    mine.econoX = host.econoX;
+    mine.econoY = host.econoY;
+    mine.keySheets = [this] { forms_->KeyFormPDFBtnClick(); };
+    myForms_ = new MyFormsTab(mine, this);
 }
 
 void MainWin::BuildMenu()

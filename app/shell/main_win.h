@@ -33,6 +33,7 @@ class OwnExamLists;
 class OwnSchoolLists;
 class TopicsTab;
 class FormsTab;
+class MyFormsTab;
 class ReportsController;
 class ServiceReload;
 struct CoefficientTables;
@@ -75,6 +76,7 @@ public:
     TopicsTab& topicsTab() const { return *topics_; }
     // The Forms tab: the answer-sheet models and their PDF run.
     FormsTab& formsTab() const { return *forms_; }
+    MyFormsTab& myFormsTab() const { return *myForms_; }
     // Camera reading on the Scans and Settings tabs.
     CameraReading& cameraReading() const { return *reading_; }
     // The Scanner tab and the PDF options dialog.
@@ -137,6 +139,7 @@ private:
     OwnSchoolLists* ownSchool_ = nullptr;
     TopicsTab* topics_ = nullptr;
     FormsTab* forms_ = nullptr;
+    MyFormsTab* myForms_ = nullptr;
     CameraReading* reading_ = nullptr;
     MainWinScanner scanner_;
     ReportsController* reports_ = nullptr;

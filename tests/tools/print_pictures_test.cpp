@@ -8,7 +8,11 @@
 #include "sheetgen/camera_cards.h"
 #include "sheetgen/print_pictures.h"
 #include "sheetgen/scan_request.h"
+#include "sheetgen/sheet_renderer.h"
 #include "sheetgen/strip_forms.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 using namespace zembrik::sheetgen;
 
@@ -113,8 +117,8 @@ TEST(PrintPictures, PreFilledDigitsAndSessionsOfTheSchoolModelsLandOnTheScannerS
                 EXPECT_LT(std::fabs(upright.y - bubble.y), 6.0) << c.gridX << "," << c.gridY;
                 ++filled;
             }
-        // 4 number digits, 8 code digits, 6 sessions.
-        EXPECT_EQ(filled, 40 + 80 + sheet::kSessions);
+        // 4 number digits, 14 code digits (school, instance, form id), 6 sessions.
+        EXPECT_EQ(filled, 40 + 140 + sheet::kSessions);
     }
 }
 
@@ -126,4 +130,36 @@ TEST(PrintPictures, FormsFolderHoldsEachPictureAtBothResolutions)
         EXPECT_EQ(names.count(e.fileName), 1u) << e.fileName;
         EXPECT_EQ(names.count(lowResolutionName(e.fileName)), 1u) << e.fileName;
     }
+    for (const PictureAlias& a : keySheetPictureAliases()) EXPECT_EQ(names.count(a.fileName), 1u) << a.fileName;
+}
+
+TEST(PrintPictures, TurnedSchoolSheetPrintsBubblesWhereItsLastSessionsAreFilled)
+{
+    // The printing fills the '@' model's sessions 5 and 6 with their centres unturned: the
+    // picture has a bubble there, on paper that is otherwise blank.
+    EXPECT_TRUE(uprightSessionPlaces(stripForm('D')).empty());
+    const StripForm& turned = stripForm('@');
+    const auto places = uprightSessionPlaces(turned);
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].first, 5);
+    EXPECT_EQ(places[1].first, 6);
+    const PrintPictureEntry* entry = nullptr;
+    for (const PrintPictureEntry& e : printPictureTable())
+        if (e.code == '@') entry = &e;
+    ASSERT_NE(entry, nullptr);
+    const cv::Mat picture = printPicture(*entry);
+    for (const auto& [session, centre] : places) {
+        // A bubble's outline (and its label) across its centre.
+        const int x = int(centre.x), y = int(centre.y);
+        const int half = int(scanner::kBubbleWidth / 2);
+        int outline = 0;
+        for (int dx = -half - 3; dx <= half + 3; ++dx) outline += picture.at<uchar>(y, x + dx) < 240;
+        EXPECT_GT(outline, 2) << session;
+    }
+    // Without the bubbles the places are blank paper: the generator checks that before it draws.
+    const cv::Mat page = renderScannerFormPage(turned.timingFrameRight);
+    cv::Mat rotated;
+    cv::rotate(page, rotated, cv::ROTATE_90_COUNTERCLOCKWISE);
+    EXPECT_NO_THROW(drawUprightSessionBubbles(rotated, turned));
+    EXPECT_THROW(drawUprightSessionBubbles(rotated, turned), std::logic_error);
 }

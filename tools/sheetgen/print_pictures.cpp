@@ -18,8 +18,12 @@ constexpr int kTurnedCard = 52; // its picture holds the card a quarter turn cou
 cv::Mat stripModelPicture(const StripForm& form)
 {
     cv::Mat page = renderScannerFormPage(form.timingFrameRight);
+    if (carriesSchoolCode(form)) drawSchoolCodeBubbles(page);
     drawStripMarks(page, form);
-    if (form.landscape) cv::rotate(page, page, cv::ROTATE_90_COUNTERCLOCKWISE);
+    if (form.landscape) {
+        cv::rotate(page, page, cv::ROTATE_90_COUNTERCLOCKWISE);
+        drawUprightSessionBubbles(page, form);
+    }
     return page;
 }
 
@@ -119,6 +123,17 @@ PagePoint printedPoint(const PrintPictureEntry& entry, const Choice& c, double p
     if (entry.code == '@')
         return {std::trunc(t + 0.5 + h * c.centreY), pictureHeight - std::trunc(l + 0.5 + w * c.centreX)};
     return {std::trunc(l + 0.5 + w * c.centreX), std::trunc(t + 0.5 + h * c.centreY)};
+}
+
+const std::vector<PictureAlias>& keySheetPictureAliases()
+{
+    static const std::vector<PictureAlias> aliases = {
+        {"ZMB-D20YT_6_300dpi.jpg", "ZMB-D20YT_300dpi.jpg"}, {"ZMB-D20YT_6_72dpi.jpg", "ZMB-D20YT_72dpi.jpg"},
+        {"ZMB-E20YT_6_300dpi.jpg", "ZMB-E20YT_300dpi.jpg"}, {"ZMB-E20YT_6_72dpi.jpg", "ZMB-E20YT_72dpi.jpg"},
+        {"ZMB-D120_300dpi.jpg", "1-3_6_1_300dpi.jpg"},      {"ZMB-D120_72dpi.jpg", "1-3_6_1_72dpi.jpg"},
+        {"ZMBD20_grid_72.jpg", "ZMBD20_grid_72dpi.jpg"},    {"ZMBD40_grid_72.jpg", "ZMBD40_grid_72dpi.jpg"},
+    };
+    return aliases;
 }
 
 std::string lowResolutionName(const std::string& fileName)

@@ -30,6 +30,14 @@ Layout printLayout(int code);
 // models 52 and '@' hold their layout's frame a quarter turn against the picture.
 PagePoint printedPoint(const PrintPictureEntry& entry, const Choice& choice, double pictureHeight);
 
+// Further names the answer-key sheets look pictures up by: each is the picture of a model of the
+// forms list (the same code and frame) under the key sheet's own name, at 300 or 72 dpi.
+struct PictureAlias {
+    std::string fileName;
+    std::string sameAs; // a picture written under its own name first
+};
+const std::vector<PictureAlias>& keySheetPictureAliases();
+
 // Name of the 72-dpi twin: "_300dpi" becomes "_72dpi", or "_72dpi" goes before the extension.
 std::string lowResolutionName(const std::string& fileName);
 

@@ -86,7 +86,10 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
         eraseMark(0);
         eraseMark(1);
     }
-    if (strip != nullptr) drawStripMarks(page, *strip);
+    if (strip != nullptr) {
+        if (carriesSchoolCode(*strip)) drawSchoolCodeBubbles(page);
+        drawStripMarks(page, *strip);
+    }
     drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
     if (!request.qrText.empty()) drawScannerQr(page, request.qrText);
     cv::Mat before = cv::Mat::eye(3, 3, CV_64F);
@@ -208,6 +211,13 @@ std::vector<FormPicture> blankFormPictures()
         forms.push_back(
             {lowResolutionName(e.fileName), resizeToDpi(picture, {double(picture.cols), double(picture.rows)}, 72.0)});
     }
+    for (const PictureAlias& alias : keySheetPictureAliases()) {
+        const cv::Mat* same = nullptr;
+        for (const FormPicture& f : forms)
+            if (f.fileName == alias.sameAs) same = &f.image;
+        if (same == nullptr) throw std::logic_error("no picture " + alias.sameAs + " for " + alias.fileName);
+        forms.push_back({alias.fileName, *same});
+    }
     return forms;
 }
 
@@ -244,6 +254,46 @@ std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& f
         } else {
             writeBinaryFile(written.back(), encodePng(f.image));
         }
+    }
+    return written;
+}
+
+const std::vector<std::string>& myFormPictureNames()
+{
+    static const std::vector<std::string> names = {
+        "9-12_6_1_A4P_120_300dpi.jpg",         "4-8_6_1_A4P_AZ_300dpi.jpg",
+        "4-8_6_1_A4P_BIS_300dpi.jpg",          "4-8_6_1_A4P_IDE_300dpi.jpg",
+        "9-12_6_1_A4P_Valilik_300dpi.jpg",     "4-8_6_1_A4P_MORVAL40_300dpi.jpg",
+        "4-8_6_1_A4P_MORVAL50_300dpi.jpg",     "9-12_6_1_A4P_Domarek_ANKET_300dpi.jpg",
+        "9-12_6_1_A4P_Domarek_OBM_300dpi.jpg", "9-12_6_1_A4P_Domarek_TBM_300dpi.jpg",
+    };
+    return names;
+}
+
+std::vector<std::filesystem::path> writeMyFormFiles(const std::filesystem::path& workFolder)
+{
+    std::vector<std::filesystem::path> written;
+    // The my-forms models print in the 'D' model's frame.
+    const PrintPictureEntry* d = nullptr;
+    for (const PrintPictureEntry& e : printPictureTable())
+        if (e.code == 'D' && d == nullptr) d = &e;
+    if (d == nullptr) throw std::logic_error("no 'D' model in the forms list");
+    std::vector<uchar> jpeg;
+    if (!cv::imencode(".jpg", printPicture(*d), jpeg, {cv::IMWRITE_JPEG_QUALITY, 85}))
+        throw std::runtime_error("cannot encode JPEG");
+    std::filesystem::create_directories(workFolder / "myforms");
+    for (const std::string& name : myFormPictureNames()) {
+        written.push_back(workFolder / "myforms" / name);
+        writeBytes(written.back(), jpeg);
+    }
+    // A4 at 30 dpi, white: what a preview shows with no model chosen.
+    std::vector<uchar> empty;
+    if (!cv::imencode(".bmp", cv::Mat(351, 248, CV_8UC1, cv::Scalar(255)), empty))
+        throw std::runtime_error("cannot encode BMP");
+    for (const char* folder : {"myforms", "ourforms", "havremontforms"}) {
+        std::filesystem::create_directories(workFolder / folder);
+        written.push_back(workFolder / folder / "Empty.bmp");
+        writeBytes(written.back(), empty);
     }
     return written;
 }

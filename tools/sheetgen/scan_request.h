@@ -80,6 +80,11 @@ std::vector<FormPicture> blankFormPictures();
 // the template's picture in ourforms).
 std::vector<std::filesystem::path> writeTemplateFiles(const std::filesystem::path& workFolder);
 std::vector<std::filesystem::path> writeFormFiles(const std::filesystem::path& folder);
+// The program's my-forms pictures (all of them our scanner sheet with the 'D' row marks, under the
+// ten names the program knows) and the blank picture "Empty.bmp" of the my-forms, our-forms and
+// maker's-forms folders, below a working folder.
+const std::vector<std::string>& myFormPictureNames();
+std::vector<std::filesystem::path> writeMyFormFiles(const std::filesystem::path& workFolder);
 
 inline constexpr const char* kTemplateFileName = "templeyt.tmt";
 inline constexpr const char* kGenericTemplatesFileName = "GenericTemplatesData.xml";

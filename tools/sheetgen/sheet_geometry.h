@@ -233,6 +233,11 @@ Cell binaryDigitCell(int position, int digit);       // position 0..7: six insta
 int binaryItemNumber(int position);                  // items 7..14 carry the form id digits
 Cell studentWriteInCell(int digitPosition);
 Cell binaryWriteInCell(int position);
+// The school models also carry the school id in the exam code: six more digit columns left of
+// the instance's, items 1-6, so that the whole 14-digit sheet code has its bubbles.
+inline constexpr int kSchoolDigits = 6;
+Cell schoolDigitCell(int position, int digit); // position 0..5
+Cell schoolWriteInCell(int position);
 inline constexpr int kNameLetters = 11;
 Cell nameLetterCell(int position, int letterIndex); // position 0..10, letter 0..28 of the alphabet
 

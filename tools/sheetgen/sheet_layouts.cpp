@@ -68,6 +68,8 @@ Cell nameLetterCell(int position, int letterIndex) { return {20 + position, 2 + 
 Cell binaryDigitCell(int position, int digit) { return {7 + position, 22 + digit}; }
 Cell binaryWriteInCell(int position) { return {7 + position, 21}; }
 int binaryItemNumber(int position) { return 7 + position; }
+Cell schoolDigitCell(int position, int digit) { return {1 + position, 22 + digit}; }
+Cell schoolWriteInCell(int position) { return {1 + position, 21}; }
 
 std::vector<LabelArea> labelAreas()
 {

@@ -246,6 +246,33 @@ void drawStripMarks(cv::Mat& page300, const StripForm& form)
     }
 }
 
+void drawSchoolCodeBubbles(cv::Mat& page300)
+{
+    drawFieldTitle(page300, "OKUL KODU", {sheet::schoolWriteInCell(0).column, sheet::schoolWriteInCell(0).row - 1});
+    for (int p = 0; p < sheet::kSchoolDigits; ++p) {
+        drawWriteInBox(page300, sheet::schoolWriteInCell(p));
+        for (int d = 0; d <= 9; ++d) drawBubbleAt(page300, sheet::schoolDigitCell(p, d), digit(d));
+    }
+}
+
+void drawUprightSessionBubbles(cv::Mat& turned300, const StripForm& form)
+{
+    const cv::Rect whole(0, 0, turned300.cols, turned300.rows);
+    for (const auto& [session, centre] : uprightSessionPlaces(form)) {
+        // The bubble's box and a few pixels around it.
+        const int w = int(scanner::kBubbleWidth) + 8, h = int(scanner::kBubbleHeight) + 8;
+        const cv::Rect box(px(centre) - cv::Point(w / 2, h / 2), cv::Size(w, h));
+        const cv::Rect area = box & whole;
+        double least = 0;
+        if (area == box) cv::minMaxLoc(turned300(area), &least);
+        if (area != box || least < 255)
+            throw std::logic_error("session " + std::to_string(session) + " of model " + std::to_string(form.code) +
+                                   " would be filled on something printed at " + std::to_string(int(centre.x)) + "," +
+                                   std::to_string(int(centre.y)));
+        drawBubble(turned300, centre, scanner::kBubbleWidth, scanner::kBubbleHeight, digit(session));
+    }
+}
+
 void drawScannerMarks(cv::Mat& page300, const SheetMarks& marks, MarkStyle style, cv::RNG& rng)
 {
     validateMarks(marks, sheet::kQuestionCount, sheet::kStudentDigits);

@@ -45,6 +45,14 @@ cv::Mat renderScannerFormPage(double frameRight = scanner::kFrameRight);
 struct StripForm;
 void drawStripMarks(cv::Mat& page300, const StripForm& form);
 
+// The school id's digit columns of the school models' exam code, with their write-in boxes,
+// drawn on an upright 300-dpi page of the sheet.
+void drawSchoolCodeBubbles(cv::Mat& page300);
+
+// Bubbles of the '@' model's sessions 5 and 6 where the printing fills them on its turned
+// picture; throws std::logic_error when one would fall on something printed.
+void drawUprightSessionBubbles(cv::Mat& turned300, const StripForm& form);
+
 // Picture size of a page at `dpi`, and a 300-dpi page resized to it.
 cv::Size pageSizeAtDpi(PageSize page, double dpi);
 cv::Mat resizeToDpi(const cv::Mat& page300, PageSize page, double dpi);

@@ -20,6 +20,7 @@ constexpr const char* kUsage =
     "commands:\n"
     "  templates --out DIR   write DIR/templates/templeyt.tmt and DIR/db/GenericTemplatesData.xml\n"
     "  forms --out DIR       write the blank form pictures (300 and 72 dpi)\n"
+    "  myforms --out DIR     write the my-forms pictures and the blank Empty.bmp pictures below DIR\n"
     "  scan [options] --out FILE     filled-in scanner sheet (.png, .jpg)\n"
     "  camera [options] --out FILE   640x480 camera frame of a filled-in camera card\n"
     "  card --card CODE --out FILE   the blank camera card of a form-type code at 300 dpi\n"
@@ -179,10 +180,12 @@ const CameraCard& cameraCardFor(int code)
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     const std::string& command = args[0];
-    if (command == "templates" || command == "forms") {
+    if (command == "templates" || command == "forms" || command == "myforms") {
         const Options o = parseOptions(args, {"--out"}, {});
         const std::filesystem::path folder = required(o, "--out");
-        const auto written = command == "templates" ? writeTemplateFiles(folder) : writeFormFiles(folder);
+        const auto written = command == "templates" ? writeTemplateFiles(folder)
+                             : command == "forms"   ? writeFormFiles(folder)
+                                                    : writeMyFormFiles(folder);
         for (const auto& p : written) out << p.string() << "\n";
         return 0;
     }

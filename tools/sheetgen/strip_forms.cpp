@@ -102,6 +102,26 @@ Layout stripLayout(const StripForm& form)
         if (item.mode == kModeNumber) ++layout.numberCount;
         layout.items.push_back(item);
     }
+    if (carriesSchoolCode(form))
+        for (int p = 0; p < sheet::kSchoolDigits; ++p) {
+            Item item;
+            item.number = p + 1;
+            item.mode = kModeBinary;
+            for (int d = 0; d <= 9; ++d) {
+                const sheet::Cell cell = sheet::schoolDigitCell(p, d);
+                Choice c;
+                c.itemNumber = item.number;
+                c.gridX = cell.column;
+                c.gridY = cell.row - form.firstGridRow + 1;
+                c.type = kTypeBinary;
+                c.mode = kModeBinary;
+                c.label = std::string(1, char('0' + d));
+                c.valueCode = choiceValueCode(c.label, kTypeBinary);
+                place(c, cell.column, cell.row);
+                item.choices.push_back(c);
+            }
+            layout.items.push_back(item);
+        }
     Item positions;
     positions.number = 1;
     positions.mode = kModeQuestion;
@@ -126,6 +146,26 @@ Layout stripLayout(const StripForm& form)
         layout.items.push_back(positions);
     }
     return layout;
+}
+
+bool carriesSchoolCode(const StripForm& form) { return form.code == 'D' || form.code == '@'; }
+
+std::vector<std::pair<int, PagePoint>> uprightSessionPlaces(const StripForm& form)
+{
+    std::vector<std::pair<int, PagePoint>> places;
+    if (!form.landscape) return places;
+    const Layout layout = stripLayout(form);
+    const Item* sessions = layout.findItem(kModeSession, 1);
+    if (sessions == nullptr) return places;
+    for (const Choice& c : sessions->choices) {
+        const int session = c.label.empty() ? 0 : c.label[0] - '0';
+        if (session < 5) continue;
+        // The printing's rule for a frame's point, left unturned.
+        places.push_back({session,
+                          {std::trunc(form.frameLeft + 0.5 + form.frameWidth * c.centreX),
+                           std::trunc(form.frameTop + 0.5 + form.frameHeight * c.centreY)}});
+    }
+    return places;
 }
 
 PagePoint uprightToPicture(const StripForm& form, PagePoint upright, double pictureHeight)

@@ -13,6 +13,7 @@
 // The scanner reads every sheet with layout 70 and template 50 all the same: the marks lie left
 // of its frame, outside its corner-search bands.
 
+#include <utility>
 #include <vector>
 
 #include "sheetgen/sheet_geometry.h"
@@ -44,6 +45,14 @@ inline constexpr double kStripMarkWidth = 36.0;
 inline constexpr double kStripMarkHeight = 20.0;
 // The first mark is twice as wide, reaching right: the reader opens the timing line on it.
 inline constexpr double kStripStartMarkWidth = 2.0 * kStripMarkWidth;
+
+// The school models 'D' and '@' carry the school id's digits in their exam code (items 1-6).
+bool carriesSchoolCode(const StripForm& form);
+
+// Where the printing fills the '@' model's sessions 5 and 6: it takes their centres as on an
+// upright page, so they fall on the turned picture away from the session column. The picture
+// prints a bubble of its own at each of these points of the turned picture.
+std::vector<std::pair<int, PagePoint>> uprightSessionPlaces(const StripForm& form);
 
 // Cells whose choices give the reader the column positions of a model.
 std::vector<sheet::Cell> stripColumnCells(const StripForm& form);

@@ -174,7 +174,9 @@ TEST_F(FormsTabTest, ShippedLanguagesNameTheTabsControls)
         EXPECT_EQ(tab_->PDFOptForm->SinglePP->text().toStdString(), r.single);
         for (int i = 1; i < 30; ++i) EXPECT_FALSE(tab_->FormSelect->itemText(i).isEmpty()) << i;
         EXPECT_FALSE(tab_->FormPrintBtn->isVisibleTo(&page_));
-        EXPECT_FALSE(tab_->BlankFormPDFBtn->isEnabled());
+        EXPECT_TRUE(tab_->BlankFormPDFBtn->isEnabled());
+        EXPECT_TRUE(tab_->KeyFormPDFBtn->isEnabled());
+        EXPECT_FALSE(tab_->PerspectiveMarksBtn->isEnabled());
 
         tab_->FormSelect->setCurrentIndex(1);
         EXPECT_EQ(choice_.SheetFormType, 'D');

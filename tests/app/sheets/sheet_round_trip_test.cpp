@@ -2,6 +2,7 @@
 // see them, and read back: the QR code by itself, and the whole sheet by the
 // engine's scanner job, which must name the student, instance and session.
 
+#include "sheets/my_forms_tab.h"
 #include "sheets/sheet_run.h"
 
 #include "app/platform/qt_app.h"
@@ -13,6 +14,9 @@
 #include "model/exam_records.h"
 #include "model/list_registry.h"
 #include "model/roster_records.h"
+#include "scanning/scanner_reading.h"
+#include "sheetgen/sheet_geometry.h"
+#include "sheetgen/strip_forms.h"
 #include "support/temp_dir.h"
 
 #include <ZXing/ReadBarcode.h>
@@ -24,6 +28,8 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace zembrik {
 namespace {
@@ -297,19 +303,201 @@ TEST_F(SheetRoundTrip, EveryModelsMarksLandOnItsPicture)
                     const uchar* row = grey.constScanLine(p.y + dy);
                     for (int dx = -20; dx <= 20; ++dx) printed += row[p.x + dx] < 230;
                 }
-                // Sessions 5 and 6 of the turned landscape sheet are filled at
-                // their upright places, where our printed sheet has no bubbles
-                // yet; the QR code still carries the session.
-                if (upright && model.code == '@') continue;
                 EXPECT_GT(printed, 0) << choice->type << " " << choice->itemNumber << " at " << p.x << "," << p.y;
             }
         if (IsSchoolModel(model.code)) {
-            // Four number columns, the exam code's columns (our sheet prints
-            // the instance and layout digits), six sessions.
+            // Four number columns, the exam code's fourteen columns (school,
+            // instance and layout digits), six sessions.
             EXPECT_EQ(marks[5], 40);
-            EXPECT_GE(marks[11], 80);
+            EXPECT_EQ(marks[11], 140);
             EXPECT_EQ(marks[18], 6);
         }
+    }
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// A pupil's pen marks on a rendered page: answers A-E on the first
+// questions of the sheet, where our scanner sheet prints them.
+void MarkAnswers(QImage& page, int code, const std::string& answers, QPointF offset = {})
+{
+    const sheetgen::StripForm& form = sheetgen::stripForm(code);
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(25, 25, 25));
+    for (int q = 1; q <= static_cast<int>(answers.size()); ++q) {
+        const sheetgen::sheet::Cell cell = sheetgen::sheet::questionChoiceCell(q, answers[q - 1] - 'A');
+        const sheetgen::PagePoint ink = sheetgen::scannerInkPoint(sheetgen::scanner::cellCentre(cell.column, cell.row));
+        const sheetgen::PagePoint at = sheetgen::uprightToPicture(form, ink, page.height());
+        painter.drawEllipse(QPointF(at.x, at.y) + offset, 20, 16);
+    }
+}
+
+// The pages of runs on both school models, marked by their pupils and read
+// by the program's own folder reading: each sheet is stored for its student
+// in the exam its code names, each model's answers in the section of its
+// printed session, and the reader took the model's mask number from it.
+TEST_F(SheetRoundTrip, FolderReadingStoresEachPrintedSheetForItsStudentSessionAndModel)
+{
+    roster_ = datagen::SheetSchool(lists_, 44, 321, 3);
+    school_ = roster_.school;
+    // Layout code 2: session n holds section n alone.
+    exam_ = datagen::SheetExam(lists_, 46, 4568, 4, 2);
+    struct Row {
+        int entry;
+        int session;
+    };
+    const Row rows[] = {{1, 2}, {21, 3}};
+    std::map<std::string, int> layoutOfFile;
+    std::map<int, std::map<int, std::string>> marked; // student: session: answers
+    fs::create_directories("scans");
+    for (const Row& r : rows) {
+        const SheetModel* model = FindSheetModel(r.entry);
+        const SheetRunResult result = Run(r.entry, roster_.studentIds, r.session, false);
+        ASSERT_EQ(result.files.size(), 1u) << model->code;
+        const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / Numbered("f%d-p", r.entry));
+        ASSERT_EQ(pages.size(), roster_.studentIds.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            QImage page = QImage(QString::fromStdString(pages[i].string())).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(page.isNull());
+            std::string answers;
+            for (int q = 0; q < 5; ++q) answers += static_cast<char>('A' + (q + static_cast<int>(i) + r.session) % 5);
+            MarkAnswers(page, model->code, answers);
+            const std::string name = Numbered("sheet_%02d_", r.entry) + std::to_string(i) + ".jpg";
+            ASSERT_TRUE(page.save(QString::fromStdString("scans/" + name), "JPEG", 92));
+            layoutOfFile[name] = model->layoutNo;
+            marked[roster_.studentIds[i]][r.session] = answers;
+        }
+    }
+
+    std::mutex guard;
+    std::map<std::string, int> maskOf;
+    int stored = 0;
+    ScannerReadingHost host;
+    host.lists = &lists_;
+    host.dateTimeText = [](long long) { return std::u16string(u"now"); };
+    host.sheetStored = [&](const ScannerStoreResult& r) { stored += r.sheet != nullptr; };
+    host.job = [&](const ScannerJobInput& input) {
+        ScannerJobOutput out = RunScannerJob(input);
+        const std::lock_guard<std::mutex> lock(guard);
+        maskOf[input.image.filename().string()] = out.read.studentNumber >= 0 ? getParsedMaskId() : -1;
+        return out;
+    };
+    ScannerReading road(host);
+    road.ScanFolder = "scans";
+    road.StartBtnClick();
+    for (int i = 0; i < 100000 && !road.FolderReadingStopped; ++i) {
+        ASSERT_TRUE(road.waitForIdle(60000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(road.FolderReadingStopped);
+
+    EXPECT_EQ(stored, static_cast<int>(layoutOfFile.size()));
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        EXPECT_EQ(maskOf, layoutOfFile);
+    }
+    ASSERT_EQ(exam_->instances.count, 1);
+    const ExamInstance* instance = exam_->instances.head;
+    EXPECT_EQ(instance->scans.count, static_cast<int>(roster_.studentIds.size()));
+    for (const auto& [sid, bySession] : marked) {
+        SCOPED_TRACE(sid);
+        const Scan* sheet = FindScan(instance, sid);
+        ASSERT_NE(sheet, nullptr);
+        std::u16string want;
+        for (const Section* s = exam_->sections.head; s; s = s->next) {
+            std::u16string part(static_cast<std::size_t>(s->NumQS), u'_');
+            const auto it = bySession.find(s->SectionID);
+            if (it != bySession.end())
+                for (std::size_t q = 0; q < it->second.size(); ++q) part[q] = static_cast<char16_t>(it->second[q]);
+            want += part;
+        }
+        EXPECT_EQ(QString::fromStdU16String(std::u16string(sheet->Answers.view())).toStdString(),
+                  QString::fromStdU16String(want).toStdString());
+    }
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// A my-forms run on mask 18, its pages marked and read by the folder
+// reading: each sheet is stored for its student, and the reader took the
+// mask from its code.
+TEST_F(SheetRoundTrip, MyFormsRunReadsBackThroughTheFolderReading)
+{
+    Prepare(3);
+    const MyFormModel* model = FindMyFormModel(1);
+    ASSERT_NE(model, nullptr);
+    SheetChoice choice;
+    choice.SheetFormType = 'D';
+    SheetRunInputs in = MyFormRunInputs(choice, *model, fs::path(ZEMBRIK_SOURCE_DIR) / "data/myforms");
+    EXPECT_EQ(in.context.SheetLayoutNo, 18);
+    ASSERT_NE(in.context.key, nullptr);
+    in.context.options.session = 1;
+    in.context.CurrentSchool = school_;
+    in.context.CurrentExam = exam_;
+    in.logFolder = dir_.path() / "log";
+    in.lists = &lists_;
+    in.studentIds = roster_.studentIds;
+    in.moment = {2026, 12, 13, 14, 0, 0};
+    in.opener = &opener_;
+    in.dialogs = &dialogs_;
+    const SheetRunResult result = RunSheetBatches(in);
+    ASSERT_EQ(result.files.size(), 1u) << QString::fromStdU16String(result.message).toStdString();
+    EXPECT_EQ(result.pagesPerFile.front(), 3);
+    const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / "mine");
+    ASSERT_EQ(pages.size(), 3u);
+    fs::create_directories("scans");
+    std::map<int, std::string> marked;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        QImage page = QImage(QString::fromStdString(pages[i].string())).convertToFormat(QImage::Format_RGB32);
+        const Student* s = FindStudent(lists_, roster_.studentIds[i]);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%06d%06d%02d%04d%d#1", 321, 4567, 18, s->ZembrikID, 1);
+        EXPECT_EQ(ReadQr(page), expected) << i;
+        // The page's margins move the sheet 10 mm right and 5 mm down.
+        const std::string answers = std::string("ABCDE").substr(i, 3) + "EA";
+        MarkAnswers(page, 'D', answers, QPointF(118, 59));
+        ASSERT_TRUE(page.save(QString::fromStdString("scans/" + Numbered("mine_%d.jpg", static_cast<int>(i))), "JPEG",
+                              92));
+        marked[roster_.studentIds[i]] = answers;
+    }
+    std::mutex guard;
+    std::vector<int> masks;
+    ScannerReadingHost host;
+    host.lists = &lists_;
+    host.dateTimeText = [](long long) { return std::u16string(u"now"); };
+    host.job = [&](const ScannerJobInput& input) {
+        ScannerJobOutput out = RunScannerJob(input);
+        const std::lock_guard<std::mutex> lock(guard);
+        masks.push_back(out.read.studentNumber >= 0 ? getParsedMaskId() : -1);
+        return out;
+    };
+    ScannerReading road(host);
+    road.ScanFolder = "scans";
+    road.StartBtnClick();
+    for (int i = 0; i < 100000 && !road.FolderReadingStopped; ++i) {
+        ASSERT_TRUE(road.waitForIdle(60000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(road.FolderReadingStopped);
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        EXPECT_EQ(masks, (std::vector<int>{18, 18, 18}));
+    }
+    ASSERT_EQ(exam_->instances.count, 1);
+    for (const auto& [sid, answers] : marked) {
+        const Scan* sheet = FindScan(exam_->instances.head, sid);
+        ASSERT_NE(sheet, nullptr) << sid;
+        EXPECT_EQ(QString::fromStdU16String(std::u16string(sheet->Answers.view())).toStdString().substr(0, 5), answers);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "sheet_fixtures.h"
+#include "sheets/sheet_gates.h"
 
 #include "sheets/sheet_steps.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 #include <variant>
 
@@ -543,6 +547,82 @@ TEST(SheetSessions, FifthAndSixthSessionsUseTheUprightCentreOnTurnedModels)
         const SheetBox b = Discs(canvas)[0];
         const SheetPoint centre{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
         EXPECT_EQ(centre, session == 5 ? (SheetPoint{808, 1611}) : (SheetPoint{1611, 2480 - 808}));
+    }
+}
+
+// Gates standing in for a model's change lists.
+class FixedGates final : public SheetDrawGates {
+public:
+    std::set<int> hidden;
+    std::map<int, SheetLabelStyle> styles;
+    bool ElementShown(int id) const override { return !hidden.count(id); }
+    std::optional<SheetLabelStyle> ElementStyle(int id) const override
+    {
+        const auto it = styles.find(id);
+        return it == styles.end() ? std::nullopt : std::optional<SheetLabelStyle>(it->second);
+    }
+    bool BubbleFilled(int, int) const override { return true; }
+};
+
+// A hidden element is not written; a styled one is written in its own size
+// and the next element in the size before it.
+TEST(SheetCaptions, LabelGateHidesAndSizesTheStudentsTexts)
+{
+    People p;
+    FixedGates gates;
+    gates.hidden = {kSheetLabelClass};
+    gates.styles[kSheetLabelStudent] = {40, kSheetBlack};
+    SheetContext c = ContextFor('D');
+    c.gates = &gates;
+    SheetCanvas canvas(2480, 3508);
+    canvas.SetFontSize(26);
+    DrawStudentCaptions(canvas, c, p.records());
+    const auto t = Texts(canvas);
+    ASSERT_EQ(t.size(), 4u); // two names, two school lines; no class
+    EXPECT_EQ(t[0].text, u"Gülşen");
+    EXPECT_EQ(t[0].sizePt, 40);
+    EXPECT_EQ(t[1].sizePt, 40);
+    EXPECT_EQ(t[2].text, u"Atatürk Anadolu ");
+    EXPECT_EQ(t[2].sizePt, 26);
+    EXPECT_EQ(canvas.fontSize(), 26);
+
+    gates.hidden = {kSheetLabelSchool, kSheetLabelStudent};
+    SheetCanvas second(2480, 3508);
+    DrawStudentCaptions(second, c, p.records());
+    const auto u = Texts(second);
+    ASSERT_EQ(u.size(), 1u);
+    EXPECT_EQ(u[0].text, u"9-A");
+}
+
+// The session's section names follow the sections label: hidden with it,
+// in its size when it has one; the session bubble is filled either way.
+TEST(SheetCaptions, LabelGateOfTheSessionsSectionNames)
+{
+    auto exam = MakeExam({1, 2}, 4567, 0);
+    KeyBuilder key(4);
+    key.Sessions();
+    FixedGates gates;
+    SheetContext c = ContextFor('D', kFrameD, 5);
+    c.key = key.key();
+    c.CurrentExam = exam.get();
+    c.options.session = 1;
+    c.gates = &gates;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            gates.styles[kSheetLabelSections] = {33, kSheetBlack};
+        else
+            gates.hidden = {kSheetLabelSections};
+        SheetCanvas canvas(2480, 3508);
+        MarkSheetBubbles(canvas, c, {});
+        EXPECT_EQ(Discs(canvas).size(), 1u);
+        const auto t = Texts(canvas);
+        if (round == 0) {
+            ASSERT_EQ(t.size(), 2u);
+            EXPECT_EQ(t[0].text, u"S1");
+            EXPECT_EQ(t[0].sizePt, 33);
+        } else {
+            EXPECT_TRUE(t.empty());
+        }
     }
 }
 

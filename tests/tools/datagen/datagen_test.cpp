@@ -1,4 +1,5 @@
 #include "datagen/datagen.h"
+#include "datagen/demo_changes.h"
 
 #include "model/database_load.h"
 #include "model/database_save.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -210,6 +213,40 @@ TEST(Datagen, ReadsLayTheSheetsOutInFields)
     Generate(plain, {Preset::National, 4});
     EXPECT_EQ(BuildDatabaseXml(plain, DefaultStoreSecrets(), [](const StatusMessage&) {}),
               BuildDatabaseXml(lists, DefaultStoreSecrets(), [](const StatusMessage&) {}));
+}
+
+} // namespace
+} // namespace zembrik::datagen
+
+namespace zembrik::datagen {
+namespace {
+
+// The committed demo change lists are the generator's, and they read back as
+// a hidden class name, a larger black name and one empty number column.
+TEST(DemoChanges, CommittedFileIsTheGeneratorsAndReadsBack)
+{
+    const std::filesystem::path committed = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/ChangesData.xml";
+    std::ifstream in(committed, std::ios::binary);
+    ASSERT_TRUE(in) << committed << " is not committed; run zembrik-datagen --demo-changes";
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, ChangesDataText(DemoChanges()));
+
+    const ChangesStoreData read = ReadChangesData(committed);
+    ASSERT_EQ(read.labels.size(), 2u);
+    EXPECT_EQ(read.labels[0].CID, kDemoChangesMask);
+    EXPECT_EQ(read.labels[0].LBLID, 1);
+    EXPECT_EQ(read.labels[0].TYPE, 0);
+    EXPECT_EQ(read.labels[1].LBLID, 2);
+    EXPECT_EQ(read.labels[1].TYPE, 1);
+    EXPECT_EQ(read.labels[1].FONTSZ, 40);
+    ASSERT_EQ(read.changes.size(), 1u);
+    const FormChange& c = read.changes[0];
+    EXPECT_EQ(c.CID, kDemoChangesMask);
+    EXPECT_EQ(c.TYPE, 0);
+    EXPECT_EQ(c.XSTART, 4);
+    EXPECT_EQ(c.XEND, 4);
+    EXPECT_EQ(c.YSTART, 43);
+    EXPECT_EQ(c.YEND, 52);
 }
 
 } // namespace

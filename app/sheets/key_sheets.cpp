@@ -1,0 +1,263 @@
+#include "sheets/key_sheets.h"
+
+#include "sheets/sheet_run.h"
+
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/pdf_document.h"
+#include "platform/pdf_writer.h"
+#include "platform/qt_text.h"
+
+#include "model/file_names.h"
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace zembrik {
+
+namespace {
+
+constexpr int kQuestionChoice = 3;
+
+int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+
+pdf::PageSetup SetupOf(const SheetPageFormat& f)
+{
+    pdf::PageSetup page;
+    page.widthMm = f.widthMm;
+    page.heightMm = f.heightMm;
+    page.marginLeftMm = f.leftMm;
+    page.marginTopMm = f.topMm;
+    page.marginRightMm = f.rightMm;
+    page.marginBottomMm = f.bottomMm;
+    return page;
+}
+
+void Show(const KeySheetInputs& in, KeySheetResult& result, const UiTextRef& text, const UiTextRef& caption,
+          const std::u16string& tail)
+{
+    std::u16string line = GetText(text);
+    if (!tail.empty()) line += (line.empty() ? u"" : u" ") + tail;
+    result.message = line;
+    if (in.dialogs) in.dialogs->showError(in.parent, toQString(line), toQString(GetText(caption)));
+}
+
+bool ReadBytes(const std::filesystem::path& path, std::string& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return file.good() || file.eof();
+}
+
+std::shared_ptr<const pdf::RenderImage> RasterOf(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(rgb.width()) * rgb.height());
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(&argb[static_cast<std::size_t>(y) * rgb.width()], rgb.constScanLine(y),
+                    static_cast<std::size_t>(rgb.width()) * 4);
+    return pdf::RenderImage::FromPixels(rgb.width(), rgb.height(), std::move(argb));
+}
+
+std::shared_ptr<pdf::RenderTable> TitleTable(const std::u16string& text, const pdf::PdfFontSet& fonts)
+{
+    auto table = std::make_shared<pdf::RenderTable>(std::vector<double>{double(pdf::MmToPoints(190))});
+    table->border = pdf::kBorderNone;
+    table->padding = {double(pdf::MmToPoints(0.5)), double(pdf::MmToPoints(2)), double(pdf::MmToPoints(0.5)),
+                      double(pdf::MmToPoints(2))};
+    table->Cell(0, 0).cell->AddText(Utf16ToUtf8(text), fonts.PdfBoldFont, pdf::Align::Left);
+    return table;
+}
+
+std::u16string Number(int value)
+{
+    const std::string s = std::to_string(value);
+    return std::u16string(s.begin(), s.end());
+}
+
+} // namespace
+
+const std::vector<KeySheetPicture>& KeySheetPictures()
+{
+    static const std::vector<KeySheetPicture> rows = {
+        {17, "ZMB-D20YT_6_300dpi.jpg", "ZMB-D20YT_6_72dpi.jpg", true, -1, -1, 318, 1664, false},
+        {19, "ZMBD20_grid.jpg", "ZMBD20_grid_72.jpg", false, 470, 233, 297, 2330, false},
+        {21, "ZMB-E20_300dpi.jpg", "ZMB-E20_72dpi.jpg", false, 470, 233, 297, 2330, false},
+        {23, "ZMB-C15YT_300dpi.jpg", "ZMB-C15YT_72dpi.jpg", true, -1, -1, 318, 1664, false},
+        {24, "ZMB-E20YT_6_300dpi.jpg", "ZMB-E20YT_6_72dpi.jpg", true, -1, -1, 318, 1664, false},
+        {26, "ZMB-E30YT_300dpi.jpg", "ZMB-E30YT_72dpi.jpg", true, -1, -1, 318, 1664, false},
+        {27, "ZMBD40_grid.jpg", "ZMBD40_grid_72.jpg", false, 470, 114, 297, 2331, false},
+        {29, "ZMB-D20DTT_300dpi.jpg", "ZMB-D20DTT_72dpi.jpg", true, -1, -1, 318, 1664, false},
+        {30, "ZMB-C15DTT_300dpi.jpg", "ZMB-C15DTT_72dpi.jpg", true, -1, -1, 318, 1664, false},
+        {36, "ZMB-E50_300dpi.jpg", "ZMB-E50_72dpi.jpg", false, 470, 233, 297, 2330, false},
+        {47, "ZMB-C40_300dpi.jpg", "ZMB-C40_72dpi.jpg", false, 470, 114, 297, 2331, false},
+        {52, "ZMB-E_160-YGS-dikey-300dpi.jpg", "ZMB-E_160-YGS-dikey-72dpi.jpg", true, -1, -1, 318, 1664, false},
+        {54, "ZMB-E50YT_300dpi.jpg", "ZMB-E50YT_72dpi.jpg", true, -1, -1, 318, 1664, false},
+        {66, "ZMB-D10DTT_300dpi.jpg", "ZMB-D10DTT_72dpi.jpg", true, -1, -1, 318, 1664, false},
+        {67, "ZMB-D120_300dpi.jpg", "ZMB-D120_72dpi.jpg", true, -1, -1, 318, 1664, true},
+    };
+    return rows;
+}
+
+const KeySheetPicture* FindKeySheetPicture(int code)
+{
+    for (const KeySheetPicture& row : KeySheetPictures())
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+std::u16string KeySheetAnswerText(const KeySheetPicture& row, const Exam& exam)
+{
+    const AnswerKey* key = exam.answerKeys.head;
+    if (!key) return {};
+    const std::u16string_view letters = key->Answers.view();
+    if (!row.bySections) return std::u16string(letters.substr(0, std::min<std::size_t>(letters.size(), key->Len)));
+    std::u16string text;
+    std::size_t next = 0;
+    for (const Section* s = exam.sections.head; s; s = s->next)
+        for (int i = 0; i < 20; ++i) {
+            if (i < s->NumQS && next < letters.size())
+                text += letters[next++];
+            else
+                text += u'_';
+        }
+    return text;
+}
+
+void MarkKeyAnswers(SheetCanvas& canvas, const answer_key& layout, const SheetRect& frame, double s,
+                    std::u16string_view key)
+{
+    const int L = static_cast<int>(key.size());
+    for (const answer_key_item* item = layout.firstItem; item; item = item->next)
+        for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+            if (c->type != kQuestionChoice || c->itemNumber < 1 || c->itemNumber > L) continue;
+            if (static_cast<int>(key[static_cast<std::size_t>(c->itemNumber - 1)]) - 64 != c->valueCode) continue;
+            const int x = Trunc(frame.left * s + 0.5 + frame.width * s * c->centreX);
+            const int y = Trunc(frame.top * s + 0.5 + frame.height * s * c->centreY);
+            canvas.SetBrushColor(kSheetBlack);
+            canvas.Ellipse({Trunc(x - 20 * s), Trunc(y - 20 * s), Trunc(x + 20 * s), Trunc(y + 20 * s)});
+        }
+}
+
+SheetPageFormat KeySheetPageFormat(const KeySheetPicture& row, bool twoPerPage)
+{
+    if (twoPerPage && !row.stacked) return {210, 297, 0, 0, 0, 0};
+    return {297, 210, 5, 10, 5, 5};
+}
+
+KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
+{
+    KeySheetResult result;
+    if (in.code == kNoSheetModel) return result;
+    const KeySheetPicture* row = FindKeySheetPicture(in.code);
+    if (!row) {
+        Show(in, result, kSheetNoPictureText, kSheetWarningCaption, Number(in.code));
+        return result;
+    }
+    if (!in.layout) {
+        Show(in, result, kSheetNoLayoutText, kSheetWarningCaption, Number(in.code));
+        return result;
+    }
+    const std::filesystem::path picturePath = in.formsFolder / (in.high ? row->high : row->low);
+    QImage picture;
+    std::shared_ptr<const pdf::RenderImage> templ;
+    if (std::string bytes; ReadBytes(picturePath, bytes)) {
+        picture = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+        templ = pdf::RenderImage::FromJpeg(bytes);
+        if (!templ && !picture.isNull()) templ = RasterOf(picture);
+    }
+    if (picture.isNull() || !templ) {
+        Show(in, result, kSheetNoPictureText, kSheetWarningCaption, picturePath.u16string());
+        return result;
+    }
+    const double s = in.high ? 1.0 : 0.24;
+    const int textSize = in.high ? 32 : 8;
+    const int widthPt = in.high ? SheetWidthPoints(picture.width()) : picture.width();
+    const std::u16string title = GetText(kKeySheetTitleText);
+
+    pdf::PdfDocument document(SetupOf(KeySheetPageFormat(*row, in.twoPerPage)));
+    document.hasHeader = false;
+    document.hasFooter = false;
+    int placed = 0, section = 0;
+    SheetRecording last;
+    for (const int id : in.examIds) {
+        const Exam* exam = in.lists ? FindExam(*in.lists, id) : nullptr;
+        // Without the exam or its key there is nothing to print for it.
+        if (!exam || !exam->answerKeys.head) {
+            result.skipped.push_back(id);
+            continue;
+        }
+        SheetCanvas canvas(picture.width(), picture.height());
+        canvas.SetBrushSolid();
+        canvas.SetFontSize(textSize);
+        canvas.SetBrushColor(kSheetWhite);
+        if (!row->stacked) {
+            canvas.SetBrushClear();
+            canvas.TextOut(Trunc(row->titleX * s), Trunc(row->titleY * s), title);
+        }
+        canvas.SetBrushClear();
+        canvas.TextOut(Trunc(row->infoX * s), Trunc(row->infoY * s), exam->Info.view());
+        MarkKeyAnswers(canvas, *in.layout, in.frame, s, KeySheetAnswerText(*row, *exam));
+        SheetRecording recording = canvas.take();
+        // The template enters the file once; each exam's texts and marks are drawn over it.
+        const std::shared_ptr<const pdf::Drawing> image = SheetDrawing(recording, templ, widthPt);
+        const bool even = placed % 2 == 0;
+        if (in.twoPerPage) {
+            if (placed > 0 && even) ++section;
+            pdf::RenderCell& cell = *document.Section(section).cell;
+            if (!row->stacked) {
+                cell.AddItem(even ? 0 : widthPt, 0, image);
+            } else {
+                auto table = TitleTable(title + u" (" + exam->Info.str() + u")", in.fonts);
+                if (even) {
+                    cell.AddParagraph().AddItem(0, 0, table);
+                    cell.AddParagraph().AddItem(0, 0, image);
+                } else {
+                    cell.AddItem(0, pdf::MmToPoints(142), table);
+                    cell.AddItem(0, pdf::MmToPoints(149), image);
+                }
+            }
+        } else {
+            pdf::RenderCell& cell = *document.Section(section).cell;
+            if (row->stacked) cell.AddParagraph().AddItem(0, 0, TitleTable(title, in.fonts));
+            cell.AddParagraph().AddItem(0, 0, image);
+            ++section;
+        }
+        ++placed;
+        last = std::move(recording);
+    }
+    if (placed > 0) {
+        result.lastSheet = picture.convertToFormat(QImage::Format_RGB32);
+        PaintSheet(last, result.lastSheet);
+    }
+    result.sheets = placed;
+    result.sections = static_cast<int>(document.sections().size());
+
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", in.moment.year, in.moment.month, in.moment.day,
+                  in.moment.hour, in.moment.minute, in.moment.second);
+    const std::string prefix = Utf16ToUtf8(GetText(kSheetPrefixText));
+    const std::string stem = (prefix.empty() ? std::string() : CleanFileNamePart(prefix, 80)) + stamp;
+    const std::filesystem::path path = FreeFilePath(in.logFolder, stem, ".pdf");
+    if (!pdf::WritePdf(document, path)) {
+        Show(in, result, kSheetWriteFailedText, kSheetWarningCaption, path.u16string());
+        return result;
+    }
+    result.file = path;
+    if (!in.opener || !in.opener->openFile(path)) Show(in, result, kNoViewerText, kNoViewerCaption, {});
+    if (!result.skipped.empty()) {
+        std::u16string ids;
+        for (int id : result.skipped) ids += (ids.empty() ? u"" : u", ") + Number(id);
+        Show(in, result, kKeySheetSkippedText, kSheetWarningCaption, ids);
+    }
+    return result;
+}
+
+} // namespace zembrik

@@ -1,0 +1,85 @@
+#pragma once
+// The answer-key sheets of every listed exam on the forms tab's model: the
+// exam's text written on the sheet and each key letter marked, all exams in
+// one PDF file of the log folder, which is then opened.
+
+#include "sheets/pdf_options.h"
+#include "sheets/sheet_canvas.h"
+#include "sheets/sheet_models.h"
+
+#include "platform/pdf_font_set.h"
+
+#include "model/store_status.h"
+
+#include <zembrik/zembrik_web_engine.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace zembrik {
+
+class Dialogs;
+class FileOpener;
+struct Exam;
+struct ListRegistry;
+
+inline constexpr UiTextRef kKeySheetTitleText{"NoForm", "MiscItems", 25};
+inline constexpr UiTextRef kKeySheetNoExamTypeText{"NoForm", "Message", 26};
+inline constexpr UiTextRef kKeySheetProgressText{"NoForm", "Message", 51};
+inline constexpr UiTextRef kKeySheetSkippedText{"NoForm", "Message", 117};
+
+struct KeySheetPicture {
+    int code = 0;
+    const char* high = "";        // 300 dpi
+    const char* low = "";         // 72 dpi
+    bool stacked = false;         // two to a portrait page, else side by side
+    int titleX = -1, titleY = -1; // none when negative
+    int infoX = 0, infoY = 0;
+    bool bySections = false; // the key laid out 20 questions a section
+};
+// The picture row of a form-type code; null for the codes without one.
+const KeySheetPicture* FindKeySheetPicture(int code);
+const std::vector<KeySheetPicture>& KeySheetPictures();
+
+// The key text an exam's sheet is marked from: the first key's letters, or
+// for the section-laid models 20 slots a section, "_" past its questions.
+std::u16string KeySheetAnswerText(const KeySheetPicture& row, const Exam& exam);
+
+// Marks every letter choice of `layout` whose question's key letter names
+// it, as a black disc of radius 20 s around its centre in `frame`.
+void MarkKeyAnswers(SheetCanvas& canvas, const answer_key& layout, const SheetRect& frame, double s,
+                    std::u16string_view key);
+
+SheetPageFormat KeySheetPageFormat(const KeySheetPicture& row, bool twoPerPage);
+
+struct KeySheetInputs {
+    int code = kNoSheetModel; // the forms tab's model
+    SheetRect frame;          // and its mark frame
+    const answer_key* layout = nullptr;
+    bool twoPerPage = false, high = true;
+    std::vector<int> examIds; // the exams list's rows, in order
+    const ListRegistry* lists = nullptr;
+    std::filesystem::path formsFolder, logFolder;
+    RunMoment moment;
+    pdf::PdfFontSet fonts = pdf::CreatePdfFonts();
+    FileOpener* opener = nullptr;
+    Dialogs* dialogs = nullptr;
+    QWidget* parent = nullptr;
+};
+
+struct KeySheetResult {
+    std::filesystem::path file;
+    int sheets = 0, sections = 0;
+    std::vector<int> skipped; // exams not found or without a key
+    QImage lastSheet;         // the preview of the last sheet drawn
+    std::u16string message;   // what the run showed last, if anything
+};
+
+KeySheetResult WriteKeySheetPdf(const KeySheetInputs& inputs);
+
+} // namespace zembrik

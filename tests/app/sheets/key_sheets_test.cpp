@@ -1,0 +1,263 @@
+// The answer-key sheets of the listed exams: the key text of each model,
+// the marks on the chosen model's picture, and the file of a run.
+
+#include "sheets/key_sheets.h"
+
+#include "sheet_fixtures.h"
+
+#include "app/platform/qt_app.h"
+
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+
+#include "model/list_registry.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zembrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+Exam* KeyedExam(ListRegistry& lists, int eid, std::initializer_list<int> questions, const char* letters,
+                const char* info)
+{
+    Exam* exam = NewExam();
+    exam->EID = eid;
+    exam->Info.setUtf8(info);
+    int id = 0;
+    for (int n : questions) {
+        Section* s = NewSection();
+        s->SectionID = ++id;
+        s->NumQS = n;
+        AppendSection(exam, s);
+    }
+    if (letters) {
+        AnswerKey* key = NewAnswerKey();
+        key->Set = 1;
+        key->Answers.setUtf8(letters);
+        key->Len = static_cast<int>(std::string(letters).size());
+        AppendAnswerKey(exam, key);
+    }
+    AppendExam(lists, exam);
+    return exam;
+}
+
+TEST(KeySheets, KeyTextOfTheSectionLaidModelAndOfTheOthers)
+{
+    ListRegistry lists;
+    const std::string letters = "ABCDEABCDEABCDEABCDEABCDEABCDEABCDE"; // 35
+    const Exam* exam = KeyedExam(lists, 1, {15, 20}, letters.c_str(), "Deneme");
+    const std::u16string bySections = KeySheetAnswerText(*FindKeySheetPicture(67), *exam);
+    ASSERT_EQ(bySections.size(), 40u);
+    // Slots 16-20 stay empty; slots 21-40 take letters 16-35.
+    EXPECT_EQ(QString::fromStdU16String(bySections).toStdString(),
+              letters.substr(0, 15) + "_____" + letters.substr(15, 20));
+    EXPECT_EQ(QString::fromStdU16String(KeySheetAnswerText(*FindKeySheetPicture(19), *exam)).toStdString(), letters);
+    FreeDatabase(lists);
+}
+
+TEST(KeySheets, OnlyTheKeyLettersOfKeyedQuestionsAreMarked)
+{
+    test::KeyBuilder layout;
+    for (int q = 1; q <= 5; ++q) {
+        answer_key_item& item = layout.Item();
+        for (int v = 1; v <= 5; ++v) layout.Choice(item, 3, q, v, 0.1 * v, 0.1 * q);
+        // A digit bubble of the same value is no letter choice.
+        layout.Choice(item, 5, q, 1, 0.9, 0.1 * q);
+    }
+    const SheetRect frame{100, 200, 1000, 2000};
+    struct Row {
+        double s;
+        std::u16string key;
+        std::vector<std::pair<int, int>> marked; // (question, value)
+    };
+    const Row rows[] = {
+        // "*" and "_" never mark; question 5 lies past the key.
+        {1.0, u"B*_E", {{1, 2}, {4, 5}}},
+        {0.24, u"ACx", {{1, 1}, {2, 3}}},
+    };
+    for (const Row& r : rows) {
+        SheetCanvas canvas(2480, 3508);
+        MarkKeyAnswers(canvas, *layout.key(), frame, r.s, r.key);
+        std::vector<SheetBox> discs;
+        for (const SheetOp& op : canvas.recording().ops)
+            if (const auto* d = std::get_if<SheetDiscOp>(&op)) {
+                discs.push_back(d->box);
+                EXPECT_EQ(d->fill, kSheetBlack);
+            }
+        ASSERT_EQ(discs.size(), r.marked.size());
+        for (std::size_t i = 0; i < discs.size(); ++i) {
+            const auto [q, v] = r.marked[i];
+            const int x = static_cast<int>(100 * r.s + 0.5 + 1000 * r.s * 0.1 * v);
+            const int y = static_cast<int>(200 * r.s + 0.5 + 2000 * r.s * 0.1 * q);
+            const auto at = [](double v) { return static_cast<int>(v); };
+            EXPECT_EQ(discs[i], (SheetBox{at(x - 20 * r.s), at(y - 20 * r.s), at(x + 20 * r.s), at(y + 20 * r.s)}))
+                << q;
+        }
+    }
+}
+
+class KeySheetRun : public ::testing::Test {
+protected:
+    test::QtApp app_;
+    test::TempWorkDir dir_;
+    ListRegistry lists_;
+    RecordingFileOpener opener_;
+    ScriptedDialogs dialogs_;
+
+    void SetUp() override
+    {
+        fs::create_directories("templates");
+        fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/templates/templeyt.tmt", "templates/templeyt.tmt");
+        initialize_scanner_handle();
+    }
+    void TearDown() override
+    {
+        release_scanner_handle();
+        FreeDatabase(lists_);
+    }
+
+    KeySheetInputs Inputs(int entry, bool high)
+    {
+        const SheetModel* model = FindSheetModel(entry);
+        KeySheetInputs in;
+        in.code = model->code;
+        in.frame = model->frame;
+        in.layout = returnAnswerKeyViaKeyNo(model->code);
+        in.high = high;
+        in.lists = &lists_;
+        in.formsFolder = fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms";
+        in.logFolder = dir_.path();
+        in.moment = {2026, 12, 13, 9, 30, 0};
+        in.opener = &opener_;
+        in.dialogs = &dialogs_;
+        return in;
+    }
+};
+
+// Every key letter lands dark on a printed bubble of the picture; the
+// exams that cannot be printed are left out and named.
+TEST_F(KeySheetRun, KeyLettersAreMarkedOnTheModelsBubbles)
+{
+    const Exam* first = KeyedExam(lists_, 7, {20, 20}, "ABCDEDCBA*ABCDEDCBAE", "7. Sınıf Deneme");
+    KeyedExam(lists_, 8, {10}, nullptr, "Anahtarsız");
+    struct Row {
+        int entry; // 13: code 19, side by side; 2: code 67, laid out by sections
+        bool high, two;
+        int sections;
+    };
+    for (const Row& r : {Row{13, true, true, 1}, Row{13, false, false, 1}, Row{2, true, true, 1}}) {
+        SCOPED_TRACE(testing::Message() << r.entry << " " << r.high);
+        KeySheetInputs in = Inputs(r.entry, r.high);
+        ASSERT_NE(in.layout, nullptr);
+        in.twoPerPage = r.two;
+        in.examIds = {7, 99, 8};
+        ++in.moment.second;
+        const KeySheetResult result = WriteKeySheetPdf(in);
+        ASSERT_FALSE(result.file.empty()) << QString::fromStdU16String(result.message).toStdString();
+        EXPECT_EQ(result.sheets, 1);
+        EXPECT_EQ(result.sections, r.sections);
+        EXPECT_EQ(result.skipped, (std::vector<int>{99, 8}));
+        EXPECT_NE(QString::fromStdU16String(result.message).toStdString().find("99, 8"), std::string::npos);
+
+        const KeySheetPicture* row = FindKeySheetPicture(in.code);
+        const QImage blank = QImage(QString::fromStdString((in.formsFolder / (r.high ? row->high : row->low)).string()))
+                                 .convertToFormat(QImage::Format_Grayscale8);
+        const QImage marked = result.lastSheet.convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_EQ(marked.size(), blank.size());
+        const std::u16string key = KeySheetAnswerText(*row, *first);
+        const double s = r.high ? 1.0 : 0.24;
+        int dark = 0, expected = 0;
+        for (const answer_key_item* item = in.layout->firstItem; item; item = item->next)
+            for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+                if (c->type != 3 || c->itemNumber > static_cast<int>(key.size())) continue;
+                const bool keyed = key[static_cast<std::size_t>(c->itemNumber - 1)] - 64 == c->valueCode;
+                const int x = static_cast<int>(in.frame.left * s + 0.5 + in.frame.width * s * c->centreX);
+                const int y = static_cast<int>(in.frame.top * s + 0.5 + in.frame.height * s * c->centreY);
+                ASSERT_TRUE(marked.rect().contains(x, y)) << c->itemNumber;
+                expected += keyed;
+                if (!keyed) continue;
+                EXPECT_LT(qGray(marked.pixel(x, y)), 60) << c->itemNumber;
+                // On a printed bubble: ink of the blank picture around the centre.
+                int printed = 0;
+                const int reach = static_cast<int>(20 * s);
+                for (int dy = -reach; dy <= reach; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx)
+                        printed += blank.rect().contains(x + dx, y + dy) &&
+                                   qGray(blank.pixel(x + dx, y + dy)) < (r.high ? 230 : 250);
+                dark += printed > 0;
+            }
+        EXPECT_GT(expected, 0);
+        EXPECT_EQ(dark, expected);
+        // With ZEMBRIK_SHEET_PAGES set the files are kept there to be looked at.
+        if (const char* keep = std::getenv("ZEMBRIK_SHEET_PAGES"))
+            fs::copy_file(result.file,
+                          fs::path(keep) / ("key_sheets_" + std::to_string(r.entry) + (r.high ? "_high" : "_low") +
+                                            (r.two ? "_two" : "_one") + ".pdf"),
+                          fs::copy_options::overwrite_existing);
+    }
+}
+
+TEST_F(KeySheetRun, PagesAndRefusals)
+{
+    for (int eid = 1; eid <= 5; ++eid) KeyedExam(lists_, eid, {20}, "ABCDE", "Deneme");
+    struct Row {
+        int entry;
+        bool two;
+        int sections;
+        SheetPageFormat page;
+    };
+    // Five exams, two a page: 2, 2 and 1 sheets; one a page: a section each.
+    for (const Row& r : {Row{13, true, 3, {210, 297, 0, 0, 0, 0}}, Row{13, false, 5, {297, 210, 5, 10, 5, 5}},
+                         Row{2, true, 3, {297, 210, 5, 10, 5, 5}}}) {
+        KeySheetInputs in = Inputs(r.entry, true);
+        in.twoPerPage = r.two;
+        in.examIds = {1, 2, 3, 4, 5};
+        in.moment.minute = r.entry + r.two;
+        const KeySheetResult result = WriteKeySheetPdf(in);
+        EXPECT_EQ(result.sections, r.sections);
+        EXPECT_EQ(KeySheetPageFormat(*FindKeySheetPicture(in.code), r.two), r.page);
+        EXPECT_TRUE(result.skipped.empty());
+        EXPECT_TRUE(result.message.empty());
+    }
+    // No exam listed: the file is still written and opened.
+    KeySheetInputs none = Inputs(13, true);
+    none.moment.hour = 8;
+    const KeySheetResult empty = WriteKeySheetPdf(none);
+    EXPECT_TRUE(fs::exists(empty.file));
+    EXPECT_EQ(empty.sheets, 0);
+
+    const std::size_t opened = opener_.opened.size();
+    // The school models and generic templates have no key-sheet picture.
+    for (int code : {'D', '@', 'F'}) {
+        KeySheetInputs in = Inputs(1, true);
+        in.code = code;
+        in.examIds = {1};
+        const KeySheetResult refused = WriteKeySheetPdf(in);
+        EXPECT_TRUE(refused.file.empty()) << code;
+        EXPECT_NE(QString::fromStdU16String(refused.message).toStdString().find(std::to_string(code)),
+                  std::string::npos);
+    }
+    // No layout for the code.
+    KeySheetInputs noLayout = Inputs(13, true);
+    noLayout.layout = nullptr;
+    noLayout.examIds = {1};
+    EXPECT_TRUE(WriteKeySheetPdf(noLayout).file.empty());
+    // No model chosen: nothing, silently.
+    KeySheetInputs noModel = Inputs(13, true);
+    noModel.code = kNoSheetModel;
+    const std::size_t shown = dialogs_.shown().size();
+    EXPECT_TRUE(WriteKeySheetPdf(noModel).file.empty());
+    EXPECT_EQ(dialogs_.shown().size(), shown);
+    EXPECT_EQ(opener_.opened.size(), opened);
+}
+
+} // namespace
+} // namespace zembrik
