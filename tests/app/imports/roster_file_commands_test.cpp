@@ -21,6 +21,7 @@
 #include "lists/own_school_lists.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/lookup_texts.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "model/user_store.h"
@@ -86,6 +87,7 @@ protected:
         FreeDatabase(Lists());
         ClearUsers(Lists());
         InstallTextTables(nullptr);
+        ResetLookupTexts();
         Adjustments.UseMySchoolInfo = 0;
     }
     MainWin& Window()
@@ -124,6 +126,7 @@ protected:
         datagen::OwnRosterSchool(from, seed, students);
         std::tm t{};
         t.tm_year = 126;
+        t.tm_mday = 1;
         const RosterExport e = WriteRosterWorkbook(from, LoadRosterTexts(), u"liste", work.path() / "in", t);
         EXPECT_TRUE(e.written) << e.error;
         return e.path;
@@ -358,6 +361,9 @@ TEST_F(RosterFileCommandsTest, TheMySchoolTabAfterARosterImportInBothLanguages)
     for (const char* lang : {"tr", "en"}) {
         ASSERT_TRUE(LoadLanguageFile(kData / "db" / (std::string("Language_") + lang + ".xml")).ok);
         w.ApplyTexts();
+        // As after a login in that language: the lists show its grade names.
+        LoadLookupTexts();
+        Own().ResetForUser();
         main->ShowStatus(name + T(kExamFileLoadedText));
         EXPECT_EQ(Own().LoadSchoolInfoFromExcelBtn->text(),
                   lang == std::string("tr") ? QStringLiteral("Excel'den Yükle") : QStringLiteral("Load from Excel"));
