@@ -201,8 +201,12 @@ int RosterFileCommands::LoadMySchoolInfo(const QString& fileName)
 int RosterFileCommands::AdoptStagedMySchool()
 {
     if (read_ == nullptr || read_->result != 1) return 3;
-    QString status;
-    const StatusSink sink = [&](const StatusMessage& m) { status = toQString(GetText(m.text)); };
+    // The backup's notice; the outcome's text follows it.
+    const StatusSink sink = [this](const StatusMessage& m) {
+        QString text = toQString(GetText(m.text));
+        for (const std::u16string& arg : m.args) text += QLatin1Char(' ') + toQString(arg);
+        Show(text);
+    };
     const MySchoolAdoption done = AdoptMySchoolFile(Lists(), *read_, host_.backupFolder, host_.dbFolder, Now(),
                                                     host_.secrets != nullptr ? *host_.secrets : DefaultStoreSecrets(),
                                                     sink, host_.beforeDatabaseReplace);
