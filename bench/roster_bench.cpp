@@ -1,8 +1,9 @@
 // The own school's roster: a 10,000-student roster sheet read into fresh
 // lists and put in place of the old ones, and the same roster as text
-// (goal: 1 s each on one core).
+// (goal: 1 s each on one core); the same school as a my-school data file.
 
 #include "datagen/own_school.h"
+#include "imports/my_school_file.h"
 #include "imports/roster_table.h"
 
 #include "model/number_text.h"
@@ -74,6 +75,28 @@ void BM_RosterTextImport(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RosterTextImport)->Unit(benchmark::kMillisecond);
+
+void BM_MySchoolFileRead(benchmark::State& state)
+{
+    ListRegistry lists;
+    datagen::OwnRosterSchool(lists, 7, kStudents);
+    std::string text = "<?xml version=\"1.0\"?>\n<ZembrikSchools><Schools><School><SchoolID>1</SchoolID>"
+                       "<Name>Atatürk</Name></School></Schools><Classes>";
+    for (const Class* c = lists.MyClasses.head; c != nullptr; c = c->next)
+        text += "<Class><ClassID>" + std::to_string(c->CID) + "</ClassID><ClassName>" + c->ClassName.utf8() +
+                "</ClassName><GradeID>" + std::to_string(c->GradeID) + "</GradeID></Class>";
+    text += "</Classes><Students>";
+    for (const Student* s = lists.MyStudents.head; s != nullptr; s = s->next)
+        text += "<Student><StudentID>" + std::to_string(s->SID) + "</StudentID><FirstName>" + s->Name.utf8() +
+                "</FirstName><LastName>" + s->Last.utf8() + "</LastName><ClassID>" + std::to_string(s->CID) +
+                "</ClassID><Include>1,2,3</Include></Student>";
+    text += "</Students></ZembrikSchools>";
+    for (auto _ : state) {
+        const MySchoolFileRead read = ReadMySchoolXml(text);
+        if (read.result != 1 || read.staged->MyStudents.count != kStudents) state.SkipWithError("students lost");
+    }
+}
+BENCHMARK(BM_MySchoolFileRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -112,8 +112,9 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
     }
     const SheetExtent extent = reader.extent(sheet);
     const int cols = std::min(extent.cols, kSearchColumns);
-    auto fail = [&](int row, int col, RosterProblem p) {
+    auto fail = [&](int row, int col, int title, RosterProblem p) {
         out.problem = p;
+        out.title = title;
         out.row = row;
         out.column = ColumnLetters(col);
     };
@@ -161,7 +162,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
                 RosterProblem p = RosterProblem::None;
                 found = StageRosterClass(staged, cls.text, texts.words, p);
                 if (found == nullptr) {
-                    fail(row, teacherCols[2], p);
+                    fail(row, teacherCols[2], 4, p);
                     return out;
                 }
             }
@@ -209,7 +210,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
             RosterProblem p = RosterProblem::None;
             found = StageRosterClass(staged, cls.text, texts.words, p);
             if (found == nullptr) {
-                fail(row, studentCols[3], p);
+                fail(row, studentCols[3], 9, p);
                 return out;
             }
         }
@@ -333,6 +334,7 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
                                                                               : RosterProblem::ClassOutOfRange;
                         out.row = lineNumber;
                         out.column = FormatIntU(teacherFields[2] + 1);
+                        out.title = 4;
                         return out;
                     }
                     found = NewClass();
@@ -367,6 +369,7 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
             out.problem = RosterProblem::ClassEmpty;
             out.row = lineNumber;
             out.column = FormatIntU(studentFields[3] + 1);
+            out.title = 9;
             return out;
         }
         RosterProblem p = RosterProblem::None;
@@ -375,6 +378,7 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
             out.problem = p;
             out.row = lineNumber;
             out.column = FormatIntU(studentFields[3] + 1);
+            out.title = 9;
             return out;
         }
         if (!numbers.emplace(number, true).second) continue;

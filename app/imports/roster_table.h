@@ -43,6 +43,7 @@ struct RosterImport {
     RosterProblem problem = RosterProblem::None;
     int row = 0;           // sheet row or text line at fault, from 1
     std::u16string column; // sheet letters or text field from 1
+    int title = 0;         // the title of that column (4 or 9)
     std::string readerError;
     // The school name found, when one was.
     bool hasSchoolName = false;

@@ -7,6 +7,7 @@
 #include "lists/own_school_rows.h"
 #include "lists/wait_cursor.h"
 
+#include "imports/roster_file_commands.h"
 #include "model/list_registry.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
@@ -72,6 +73,7 @@ void OwnSchoolLists::BuildPage()
     MySchoolNameEdit = Make<QLineEdit>(page, "MySchoolNameEdit", top);
     MySchoolNameEdit->setMaxLength(130);
     top->setStretchFactor(MySchoolNameEdit, 1);
+    BuildFileCommands(top);
     layout->insertLayout(0, top);
 
     auto* rosters = new QHBoxLayout;
@@ -143,6 +145,47 @@ void OwnSchoolLists::BuildPage()
     connect(DeleteMyStudentBtn, &QPushButton::clicked, this, &OwnSchoolLists::DeleteMyStudentBtnClick);
     connect(UseMySchoolInfoChk, &QCheckBox::clicked, this, &OwnSchoolLists::UseMySchoolInfoChkClick);
     connect(MySchoolNameEdit, &QLineEdit::textEdited, this, &OwnSchoolLists::MySchoolNameEditChange);
+}
+
+void OwnSchoolLists::BuildFileCommands(QBoxLayout* row)
+{
+    QWidget* page = host_.page;
+    ExportMyStudentInfoToNativeExcelBtn =
+        Button(page, "ExportMyStudentInfoToNativeExcelBtn", row, QStringLiteral("Excel'e Aktar"));
+    LoadSchoolInfoFromExcelBtn = Button(page, "LoadSchoolInfoFromExcelBtn", row, QStringLiteral("Excel'den Yükle"));
+    LoadSchoolInfoFromTextBtn = Button(page, "LoadSchoolInfoFromTextBtn", row, QStringLiteral("Metinden Yükle"));
+    for (QPushButton* b : {ExportMyStudentInfoToNativeExcelBtn, LoadSchoolInfoFromExcelBtn, LoadSchoolInfoFromTextBtn})
+        b->setEnabled(true);
+
+    RosterFileHost files;
+    files.parent = page;
+    const MainWinFolders& folders = host_.state->folders;
+    files.workFolder = folders.WorkFolder;
+    files.dbFolder = folders.DbFolder;
+    files.logFolder = folders.LogFolder;
+    files.backupFolder = folders.BackupFolder;
+    files.secrets = host_.secrets;
+    files.showStatus = host_.showStatus;
+    files.loginUser = host_.loginUser;
+    files.beforeRosterReplace = [this] {
+        // The current records of both rosters may be among those freed.
+        CatalogueLists& c = *host_.catalogue;
+        c.CurrentSchool = nullptr;
+        c.CurrentClass = nullptr;
+        c.CurrentStudent = nullptr;
+        c.CurrentTeacher = nullptr;
+        ResetSelections();
+    };
+    files.fillSchoolSelectors = host_.fillSchoolSelectors;
+    files.beforeDatabaseReplace = host_.beforeDatabaseReplace;
+    files.applyUserRights = host_.applyUserRights ? host_.applyUserRights : host_.fillSchoolSelectors;
+    files.databaseWritten = host_.databaseWritten;
+    fileCommands_ = new RosterFileCommands(std::move(files), this);
+    RosterFileCommands* c = fileCommands_;
+    connect(ExportMyStudentInfoToNativeExcelBtn, &QPushButton::clicked, c,
+            &RosterFileCommands::ExportMyStudentInfoToNativeExcelBtnClick);
+    connect(LoadSchoolInfoFromExcelBtn, &QPushButton::clicked, c, &RosterFileCommands::LoadSchoolInfoFromExcelBtnClick);
+    connect(LoadSchoolInfoFromTextBtn, &QPushButton::clicked, c, &RosterFileCommands::LoadSchoolInfoFromTextBtnClick);
 }
 
 void OwnSchoolLists::FillMyClassListGrid()
@@ -397,10 +440,8 @@ void OwnSchoolLists::UseMySchoolInfoChkClick()
     const std::filesystem::path file = host_.state->folders.DbFolder / "Adjustments.xml";
     bool saved = true;
     if (UseMySchoolInfoChk->isChecked() && Adjustments.UseMySchoolInfo == 0) {
-        host_.catalogue->ResetSelections();
         Adjustments.UseMySchoolInfo = 1;
-        AliasMySchoolLists(Lists());
-        if (host_.fillSchoolSelectors) host_.fillSchoolSelectors();
+        (void)ApplyUseMySchoolInfo();
         saved = SaveAdjustments(Adjustments, file).ok;
     } else if (!UseMySchoolInfoChk->isChecked() && Adjustments.UseMySchoolInfo != 0) {
         host_.catalogue->ResetSelections();
@@ -417,6 +458,18 @@ void OwnSchoolLists::UseMySchoolInfoChkClick()
     if (!saved && host_.showStatus)
         host_.showStatus(toQString(GetText(kAdjustmentsWriteFailedText)) + QLatin1Char(' ') +
                          toQString(file.u16string()));
+}
+
+int OwnSchoolLists::ApplyUseMySchoolInfo()
+{
+    // Nothing may point into the service roster when it is freed.
+    host_.catalogue->ResetSelections();
+    AliasMySchoolLists(Lists());
+    if (host_.applyUserRights)
+        host_.applyUserRights();
+    else if (host_.fillSchoolSelectors)
+        host_.fillSchoolSelectors();
+    return 1;
 }
 
 void OwnSchoolLists::MySchoolNameEditChange() { SetMySchoolName(Lists(), MySchoolNameEdit->text()); }

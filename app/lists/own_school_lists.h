@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,6 +30,9 @@ inline constexpr UiTextRef kAdjustmentsWriteFailedText{"NoForm", "Message", 71};
 
 class CatalogueLists;
 class CellGridView;
+class RosterFileCommands;
+struct StoreSecrets;
+struct User;
 struct MainWinState;
 struct Class;
 struct Teacher;
@@ -46,6 +50,16 @@ struct OwnSchoolListsHost {
     std::function<void()> reloadFromInternet;
     // Refills every selector after the active roster changed.
     std::function<void()> fillSchoolSelectors;
+    // Rights, selectors and lists anew for the logged-in user; unset:
+    // fillSchoolSelectors.
+    std::function<void()> applyUserRights;
+    // For the file commands: the store secrets, the logged-in user's record,
+    // everything emptied before a school file replaces the database, and
+    // that the database file was written.
+    const StoreSecrets* secrets = nullptr;
+    std::function<User*()> loginUser;
+    std::function<void()> beforeDatabaseReplace;
+    std::function<void()> databaseWritten;
 };
 
 class OwnSchoolLists : public QObject {
@@ -85,6 +99,10 @@ public:
     void MyStudentGradeSelectChange();
     void MyStudentClassSelectChange();
     void UseMySchoolInfoChkClick();
+    // The own school's lists become the active roster (the setting is
+    // already on): the service roster is freed, the selections cleared and
+    // the selectors refilled. 1.
+    int ApplyUseMySchoolInfo();
     void MySchoolNameEditChange();
     // The selector reset's own-school steps.
     void ResetForUser();
@@ -92,6 +110,7 @@ public:
     // Closes the class, teacher and student dialogs that are open.
     void CloseRosterEditors();
     RosterEditorHost& rosterEditors() { return rosterHost_; }
+    RosterFileCommands& fileCommands() const { return *fileCommands_; }
 
     const std::vector<ListRow>& classRows() const { return classRows_; }
     const std::vector<ListRow>& teacherRows() const { return teacherRows_; }
@@ -105,10 +124,13 @@ public:
     QLabel *MyClassCountLbl = nullptr, *MyTeacherCountLbl = nullptr, *MyStudentCountLbl = nullptr;
     QPushButton *NewMyClassBtn = nullptr, *EditMyClassBtn = nullptr, *DeleteMyClassBtn = nullptr,
                 *NewMyTeacherBtn = nullptr, *EditMyTeacherBtn = nullptr, *DeleteMyTeacherBtn = nullptr,
-                *NewMyStudentBtn = nullptr, *EditMyStudentBtn = nullptr, *DeleteMyStudentBtn = nullptr;
+                *NewMyStudentBtn = nullptr, *EditMyStudentBtn = nullptr, *DeleteMyStudentBtn = nullptr,
+                *ExportMyStudentInfoToNativeExcelBtn = nullptr, *LoadSchoolInfoFromExcelBtn = nullptr,
+                *LoadSchoolInfoFromTextBtn = nullptr;
 
 private:
     void BuildPage();
+    void BuildFileCommands(QBoxLayout* row);
     bool Ask(const QString& name, const UiTextRef& message);
     void SetButtons(QPushButton* edit, QPushButton* del, bool has);
     // A record a roster dialog created or changed: current, its lists
@@ -119,6 +141,7 @@ private:
 
     OwnSchoolListsHost host_;
     RosterEditorHost rosterHost_;
+    RosterFileCommands* fileCommands_ = nullptr;
     std::vector<ListRow> classRows_, teacherRows_, studentRows_;
 };
 

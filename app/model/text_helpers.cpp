@@ -39,13 +39,6 @@ std::u16string LowerAll(std::u16string_view s)
     for (char16_t& c : out) c = ToLowerInvariant(c);
     return out;
 }
-
-std::u16string CapitalFirst(std::u16string_view part)
-{
-    std::u16string out = LowerAll(part);
-    if (!out.empty()) out[0] = ToUpperInvariant(out[0]);
-    return out;
-}
 } // namespace
 
 char16_t ToLowerInvariant(char16_t c)
@@ -82,12 +75,37 @@ std::u16string CapitalizeName(std::u16string_view text)
     return out;
 }
 
+char16_t ToLowerTurkish(char16_t c)
+{
+    if (c == u'I') return u'\u0131';
+    if (c == u'\u0130') return u'i';
+    return ToLowerInvariant(c);
+}
+
+char16_t ToUpperTurkish(char16_t c)
+{
+    if (c == u'i') return u'\u0130';
+    if (c == u'\u0131') return u'I';
+    return ToUpperInvariant(c);
+}
+
+namespace {
+// The roster's names are Turkish: dotted and dotless i keep their dot.
+std::u16string CapitalFirstTurkish(std::u16string_view part)
+{
+    std::u16string out(part);
+    for (char16_t& c : out) c = ToLowerTurkish(c);
+    if (!out.empty()) out[0] = ToUpperTurkish(out[0]);
+    return out;
+}
+} // namespace
+
 std::u16string CapitalizeNameParts(std::u16string_view text)
 {
     size_t p = text.find(u' ');
     if (p == std::u16string_view::npos) p = text.find(u'.');
-    if (p == std::u16string_view::npos) return CapitalFirst(text);
-    return CapitalFirst(text.substr(0, p)) + u' ' + CapitalFirst(text.substr(p + 1));
+    if (p == std::u16string_view::npos) return CapitalFirstTurkish(text);
+    return CapitalFirstTurkish(text.substr(0, p)) + u' ' + CapitalFirstTurkish(text.substr(p + 1));
 }
 
 std::u16string StripBracketPrefix(std::u16string_view text)

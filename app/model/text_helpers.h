@@ -16,7 +16,8 @@ namespace zembrik {
 std::u16string CapitalizeName(std::u16string_view text);
 
 // Names from the student import: split at the first blank (else the first
-// dot) into two parts, each capitalised on its first character only.
+// dot) into two parts, each capitalised on its first character only, with
+// the Turkish i rules ("İBRAHİM IŞIK" -> "İbrahim Işık").
 std::u16string CapitalizeNameParts(std::u16string_view text);
 
 // "[12] Merkez Okulu" -> "Merkez Okulu"; the text itself without a "]".
@@ -34,6 +35,9 @@ std::tm TimeToDateTime(std::int32_t timeStamp);
 
 char16_t ToLowerInvariant(char16_t c);
 char16_t ToUpperInvariant(char16_t c);
+// The Turkish pairs i/İ and ı/I; every other letter as the invariant mapping.
+char16_t ToLowerTurkish(char16_t c);
+char16_t ToUpperTurkish(char16_t c);
 bool IsLetter(char16_t c);
 
 } // namespace zembrik

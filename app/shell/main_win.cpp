@@ -5,6 +5,7 @@
 #include "shell/list_columns.h"
 #include "shell/service_reload.h"
 
+#include "imports/roster_file_commands.h"
 #include "lists/catalogue_lists.h"
 #include "lists/own_exam_lists.h"
 #include "lists/own_school_lists.h"
@@ -158,7 +159,11 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     school.teacherGrid = grid("MyTeacherListGrid");
     school.studentGrid = grid("MyStudentListGrid");
     school.showStatus = host.showStatus;
-    school.fillSchoolSelectors = [this] { listHooks.FillSchoolSelectors(); };
+    school.fillSchoolSelectors = [this] {
+        // The login may have moved to the own school.
+        if (loggedInUser != nullptr) lists_->setUser(*loggedInUser);
+        listHooks.FillSchoolSelectors();
+    };
     school.reloadFromInternet = [this] {
         // Until the downloads exist the reload cannot run; the user is told so.
         if (databaseMenu_->ReloadAllFromInternet)
@@ -166,7 +171,26 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
         else
             ShowStatus(toQString(GetText("NoForm", "Message", 49)));
     };
+    school.applyUserRights = [this] {
+        if (loggedInUser == nullptr) {
+            listHooks.FillSchoolSelectors();
+            return;
+        }
+        lists_->setUser(*loggedInUser);
+        ApplyUserRights();
+    };
+    school.secrets = &secrets;
+    school.loginUser = [this] { return loggedInUser; };
+    school.beforeDatabaseReplace = [this] {
+        ResetSelectionsAndViews();
+        if (listHooks.CloseSecondaryWindows) listHooks.CloseSecondaryWindows();
+    };
+    school.databaseWritten = [this] { databaseLoaded = true; };
     ownSchool_ = new OwnSchoolLists(school, this);
+    // The school file command sits in the My Exams menu; the rights hide it.
+    QAction* loadMySchool = ownExams_->MyExamsMenu->addAction(QStringLiteral("Okul Yükle ..."));
+    loadMySchool->setObjectName(QStringLiteral("LoadMySchool"));
+    connect(loadMySchool, &QAction::triggered, &ownSchool_->fileCommands(), &RosterFileCommands::LoadMySchoolClick);
     TopicsTabHost topicsHost;
     topicsHost.page = Page(TabsPageControl, "TopicsTab");
     topicsHost.showStatus = host.showStatus;

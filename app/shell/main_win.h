@@ -55,8 +55,9 @@ public:
     StoreSecrets secrets = DefaultStoreSecrets();
     // Called when the close goes ahead (the login dialog closes then).
     std::function<void()> onClosed;
-    // The logged-in user (the login dialog's); null before a login.
-    const User* loggedInUser = nullptr;
+    // The logged-in user (the login dialog's); null before a login. A school
+    // file or roster import moves it to the own school.
+    User* loggedInUser = nullptr;
     MainWinListHooks listHooks;
 
     CellGridView* grid(std::string_view name) const;

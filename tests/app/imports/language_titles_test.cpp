@@ -68,6 +68,32 @@ TEST_P(ShippedTitles, GradeWordsAreFilled)
     EXPECT_NE(set_->GetText("NoForm", "Message", 65).find(u"%s"), std::u16string_view::npos) << GetParam();
 }
 
+std::vector<std::u16string> RosterTitles(const TextTableSet& set, std::initializer_list<int> numbers)
+{
+    std::vector<std::u16string> out;
+    for (int n : numbers) out.emplace_back(set.GetText("NoForm", "ExcelColumnsForMySchool", n));
+    return out;
+}
+
+TEST_P(ShippedTitles, RosterTitlesAreFilledAndApart)
+{
+    const std::vector<std::u16string> all = RosterTitles(*set_, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    for (const std::u16string& t : all) EXPECT_FALSE(t.empty()) << GetParam();
+    EXPECT_EQ(Clashes(RosterTitles(*set_, {1, 2, 3, 4})), std::vector<std::string>{}) << GetParam();
+    EXPECT_EQ(Clashes(RosterTitles(*set_, {5, 6, 7, 8, 9})), std::vector<std::string>{}) << GetParam();
+    // The school heading and the two row markers stand in no other title:
+    // a cell or line that holds one is taken for it.
+    for (int marker : {0, 1, 5}) {
+        for (int other = 0; other < 10; ++other) {
+            if (other == marker) continue;
+            EXPECT_EQ(all[static_cast<std::size_t>(other)].find(all[static_cast<std::size_t>(marker)]),
+                      std::u16string::npos)
+                << GetParam() << ": " << marker << " in " << other;
+        }
+    }
+    EXPECT_FALSE(set_->GetText("NoForm", "ExcelFileNames", 2).empty()) << GetParam();
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, ShippedTitles, ::testing::Values("Language_tr.xml", "Language_en.xml"));
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_F(RosterSheetTest, RowRules)
     const ListRegistry& r = *read.staged;
     // The row without a last name ends the teachers; row 8 is never read.
     EXPECT_EQ(Sorted(Teachers(r)),
-              (std::vector<std::string>{"Ali Kaya (-)", "Ayşe Yilmaz (9A)"})); // the name helper maps case invariantly
+              (std::vector<std::string>{"Ali Kaya (-)", "Ayşe Yılmaz (9A)"})); // the Turkish I keeps no dot
     EXPECT_EQ(Students(r), (std::vector<std::string>{"101 Elif Demir (9A)", "12 Zeynep Ak (11C)", "123 Mert Öz (HZ A)",
                                                      "0 Sıfır Numara (9A)"}));
     const Class* nine = FindMyClassByName(r, u"9A");

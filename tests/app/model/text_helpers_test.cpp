@@ -38,6 +38,12 @@ TEST(TextHelpers, CapitalizeNameParts)
         {u"ali veli can", u"Ali Veli can"},
         {u"aLi", u"Ali"},
         {u"", u""},
+        // Turkish names keep the dot of their i, upper and lower.
+        {u"İbrahim", u"İbrahim"},
+        {u"İBRAHİM IŞIK", u"İbrahim Işık"},
+        {u"ismail ılgaz", u"İsmail Ilgaz"},
+        {u"ayşe yILMAZ", u"Ayşe Yılmaz"},
+        {u"şİrİn.çİÇek", u"Şirin Çiçek"},
     };
     for (const auto& c : cases) EXPECT_EQ(CapitalizeNameParts(c.in), c.out) << u8(c.in);
 }

@@ -1,0 +1,280 @@
+#include "imports/roster_file_commands.h"
+
+#include "imports/exam_file_texts.h"
+#include "imports/my_school_file.h"
+#include "imports/roster_table.h"
+
+#include "lists/wait_cursor.h"
+#include "model/my_school_users.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialog_filter.h"
+#include "platform/file_opener.h"
+#include "platform/qt_text.h"
+
+#include <QWidget>
+
+namespace zembrik {
+namespace {
+
+constexpr UiTextRef kReplaceQuestionText{"NoForm", "Message", 21};
+constexpr UiTextRef kGoOnQuestionText{"NoForm", "Message", 22};
+constexpr UiTextRef kWrittenText{"NoForm", "ImportDetails", 13};
+
+QString Text(const UiTextRef& ref) { return toQString(GetText(ref)); }
+
+std::filesystem::path PathOf(const QString& text) { return std::filesystem::path(text.toStdU16String()); }
+
+QString PathText(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+
+std::tm LocalNow()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+UiTextRef ReasonOf(RosterProblem p)
+{
+    switch (p) {
+    case RosterProblem::ClassNotWhole:
+        return kClassNotWholeText;
+    case RosterProblem::ClassOutOfRange:
+        return kClassOutOfRangeText;
+    default:
+        return kClassEmptyText;
+    }
+}
+
+QString RosterDetail(const RosterImport& read, bool sheet)
+{
+    switch (read.problem) {
+    case RosterProblem::Unreadable:
+        return Text(kFileUnreadableText);
+    case RosterProblem::NotWorkbook:
+        return Text(kNotWorkbookText);
+    default:
+        break;
+    }
+    const std::u16string reason = GetText(ReasonOf(read.problem));
+    if (sheet)
+        return toQString(FormatUiText(GetText(kSheetRowFaultText), {std::int64_t{read.row}, read.column, reason}));
+    const std::u16string title = GetText("NoForm", "ExcelColumnsForMySchool", read.title);
+    return toQString(FormatUiText(GetText(kTextLineFaultText), {std::int64_t{read.row}, read.column, title, reason}));
+}
+
+QString SchoolFileDetail(const MySchoolFileRead& read)
+{
+    std::u16string reason;
+    const std::u16string element(read.element.begin(), read.element.end());
+    switch (read.problem) {
+    case MySchoolFileProblem::Unreadable:
+        return Text(kFileUnreadableText);
+    case MySchoolFileProblem::NotXml:
+        reason = GetText(kNotXmlText);
+        break;
+    case MySchoolFileProblem::WrongRoot:
+        reason = GetText(kNotSchoolFileText);
+        break;
+    case MySchoolFileProblem::ResultFirst:
+        reason = GetText(kResultFirstText);
+        break;
+    case MySchoolFileProblem::NoSchool:
+        return Text(kNoSchoolText);
+    case MySchoolFileProblem::NotWhole:
+        reason = FormatUiText(GetText(kElementNotWholeText), {element});
+        break;
+    case MySchoolFileProblem::IdTooLarge:
+        reason = FormatUiText(GetText(kElementIdTooLargeText), {element});
+        break;
+    case MySchoolFileProblem::None:
+        return {};
+    }
+    return toQString(FormatUiText(GetText(kLineFaultText), {std::int64_t{read.line}, reason}));
+}
+
+struct DialogSpec {
+    const char* name;
+    const char* filter;
+};
+constexpr DialogSpec kDialogs[] = {{"ExcelFileOpen", "Excel Dosyaları|*.xls;*.xlsx"},
+                                   {"OptikFileOpen", "Optik okuyucu dosyaları|*.txt"},
+                                   {"DatabaseOpenDialog", "XML Dosyaları|*.xml"}};
+
+} // namespace
+
+RosterFileCommands::RosterFileCommands(RosterFileHost host, QObject* parent) : QObject(parent), host_(std::move(host))
+{
+    setObjectName(QStringLiteral("RosterFileCommands"));
+    for (const DialogSpec& d : kDialogs) {
+        // Other commands of the window may have made the same dialogs.
+        if (host_.parent == nullptr || host_.parent->window()->findChild<FileDialogFilter*>(QLatin1String(d.name)))
+            continue;
+        auto* filter = new FileDialogFilter(host_.parent);
+        filter->setObjectName(QLatin1String(d.name));
+        filter->setFilter(ToQtFileFilter(QString::fromUtf8(d.filter)));
+    }
+}
+
+std::tm RosterFileCommands::Now() const { return host_.localTime ? host_.localTime() : LocalNow(); }
+
+void RosterFileCommands::Show(const QString& text)
+{
+    lastStatus_ = text;
+    if (host_.showStatus) host_.showStatus(text);
+}
+
+QString RosterFileCommands::Choose(const char* dialogName)
+{
+    QString filter;
+    if (host_.parent != nullptr)
+        if (const auto* f = host_.parent->window()->findChild<FileDialogFilter*>(QLatin1String(dialogName)))
+            filter = f->filter();
+    return AppDialogs().chooseOpenFile(host_.parent, {}, PathText(host_.workFolder), filter);
+}
+
+bool RosterFileCommands::AskReplace(const QString& path)
+{
+    const QString question = QStringLiteral("%1 %2 %3").arg(Text(kReplaceQuestionText), path, Text(kGoOnQuestionText));
+    return AppDialogs().askYesNo(host_.parent, question, Text(kExamFileCaptionText));
+}
+
+bool RosterFileCommands::AssignUsers()
+{
+    const auto file = host_.dbFolder / "Users.xml";
+    if (host_.dbFolder.empty()) return true;
+    User* login = host_.loginUser ? host_.loginUser() : nullptr;
+    const MySchoolUsersResult done =
+        AssignUsersToMySchool(Lists(), login, file, host_.secrets != nullptr ? *host_.secrets : DefaultStoreSecrets());
+    return !done.assigned || done.saved.ok;
+}
+
+// ---- the routines ----
+
+int RosterFileCommands::ExportMyStudentInfoToNativeExcel()
+{
+    const RosterExport written =
+        WriteRosterWorkbook(Lists(), LoadRosterTexts(), GetText(kRosterFileNameText), host_.logFolder, Now());
+    if (!written.written) {
+        Show(QStringLiteral("'%1' %2.").arg(PathText(written.path), Text(kExamFileServiceFailedText)));
+        return 3;
+    }
+    Show(PathText(written.path) + Text(kWrittenText));
+    if (!AppFileOpener().openFile(written.path))
+        AppDialogs().showError(host_.parent, Text(kNoProgramOpensText), Text(kExamFileCaptionText));
+    return 1;
+}
+
+int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sheet)
+{
+    if (!read.ok()) {
+        Show(path + Text(kExamFileReadFailedText) + QLatin1Char(' ') + RosterDetail(read, sheet));
+        return 3;
+    }
+    if (host_.beforeRosterReplace) host_.beforeRosterReplace();
+    (void)ReplaceMySchoolRoster(Lists(), read);
+    return 1;
+}
+
+int RosterFileCommands::LoadMyStudentInfoFromNativeExcel(const QString& fileName)
+{
+    RosterImport read = ReadRosterSheet(PathOf(fileName), LoadRosterTexts());
+    return Replace(fileName, read, true);
+}
+
+int RosterFileCommands::LoadMyStudentInfoFromUnicodeText(const QString& fileName)
+{
+    RosterImport read = ReadRosterText(PathOf(fileName), LoadRosterTexts());
+    return Replace(fileName, read, false);
+}
+
+int RosterFileCommands::LoadMySchoolInfo(const QString& fileName)
+{
+    read_ = std::make_shared<MySchoolFileRead>(ReadMySchoolFile(PathOf(fileName)));
+    if (read_->result != 1)
+        Show(fileName + Text(kExamFileReadFailedText) + QLatin1Char(' ') + SchoolFileDetail(*read_));
+    return read_->result;
+}
+
+int RosterFileCommands::AdoptStagedMySchool()
+{
+    if (read_ == nullptr || read_->result != 1) return 3;
+    // The backup's notice; the outcome's text follows it.
+    const StatusSink sink = [this](const StatusMessage& m) {
+        QString text = toQString(GetText(m.text));
+        for (const std::u16string& arg : m.args) text += QLatin1Char(' ') + toQString(arg);
+        Show(text);
+    };
+    const MySchoolAdoption done = AdoptMySchoolFile(Lists(), *read_, host_.backupFolder, host_.dbFolder, Now(),
+                                                    host_.secrets != nullptr ? *host_.secrets : DefaultStoreSecrets(),
+                                                    sink, host_.beforeDatabaseReplace);
+    read_.reset();
+    replaced_ = done.outcome != MySchoolAdoption::Outcome::BackupFailed;
+    switch (done.outcome) {
+    case MySchoolAdoption::Outcome::BackupFailed:
+        Show(Text(kSchoolFileBackupFailedText) + QLatin1Char(' ') + PathText(done.backupPath));
+        return 3;
+    case MySchoolAdoption::Outcome::SaveFailed:
+        Show(Text(kClearSaveFailedText) + QLatin1Char(' ') + PathText(done.databasePath));
+        return 3;
+    case MySchoolAdoption::Outcome::Adopted:
+        if (host_.databaseWritten) host_.databaseWritten();
+        return 1;
+    }
+    return 3;
+}
+
+// ---- the handlers ----
+
+void RosterFileCommands::ExportMyStudentInfoToNativeExcelBtnClick()
+{
+    WaitCursor wait;
+    (void)ExportMyStudentInfoToNativeExcel();
+}
+
+void RosterFileCommands::RunRosterImport(const char* dialogName, bool sheet)
+{
+    const QString path = Choose(dialogName);
+    if (path.isEmpty() || !AskReplace(path)) return;
+    WaitCursor wait;
+    const int result = sheet ? LoadMyStudentInfoFromNativeExcel(path) : LoadMyStudentInfoFromUnicodeText(path);
+    // A refused file changed nothing: the users and the lists stay as they are.
+    if (result != 1) return;
+    const bool usersSaved = AssignUsers();
+    if (host_.fillSchoolSelectors) host_.fillSchoolSelectors();
+    QString status = path + Text(kExamFileLoadedText);
+    if (!usersSaved)
+        status +=
+            QLatin1Char(' ') + Text(kUsersWriteFailedText) + QLatin1Char(' ') + PathText(host_.dbFolder / "Users.xml");
+    Show(status);
+}
+
+void RosterFileCommands::LoadSchoolInfoFromExcelBtnClick() { RunRosterImport("ExcelFileOpen", true); }
+void RosterFileCommands::LoadSchoolInfoFromTextBtnClick() { RunRosterImport("OptikFileOpen", false); }
+
+void RosterFileCommands::LoadMySchoolClick()
+{
+    const QString path = Choose("DatabaseOpenDialog");
+    if (path.isEmpty() || !AskReplace(path)) return;
+    WaitCursor wait;
+    // Only a file that gave a school replaces the database.
+    if (LoadMySchoolInfo(path) != 1) return;
+    const int adopted = AdoptStagedMySchool();
+    if (!replaced_) return; // the backup failed: nothing changed
+    const bool usersSaved = AssignUsers();
+    if (host_.applyUserRights) host_.applyUserRights();
+    if (adopted != 1) {
+        // The database file was not written; its status stays.
+        Show(lastStatus_);
+        return;
+    }
+    QString status = path + Text(kExamFileLoadedText);
+    if (!usersSaved)
+        status +=
+            QLatin1Char(' ') + Text(kUsersWriteFailedText) + QLatin1Char(' ') + PathText(host_.dbFolder / "Users.xml");
+    Show(status);
+}
+
+} // namespace zembrik
