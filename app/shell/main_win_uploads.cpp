@@ -1,0 +1,90 @@
+// The main window's service uploads and the statistics upload, wired to its
+// lists, buttons and status bar.
+
+#include "shell/main_win.h"
+
+#include "shell/service_reload.h"
+
+#include "lists/catalogue_lists.h"
+#include "lists/own_exam_lists.h"
+#include "model/list_registry.h"
+#include "model/settings_records.h"
+#include "platform/cell_grid.h"
+#include "platform/http_client.h"
+#include "web/results_uploads.h"
+#include "web/service_endpoint.h"
+#include "web/stats_sender.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPushButton>
+
+namespace zembrik {
+
+namespace {
+
+// The send time as the user reads dates: short date, long time.
+std::u16string SendStamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    return (locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+            locale.toString(now.time(), QLocale::LongFormat))
+        .toStdU16String();
+}
+
+} // namespace
+
+void MainWin::BuildServiceUploads()
+{
+    auto context = [this] {
+        UploadContext c;
+        c.endpoint = CurrentServiceEndpoint();
+        if (loggedInUser != nullptr) c.sessionId = loggedInUser->SessionID.str();
+        if (const InternetSettings* s = Lists().CurrentInternetSettings) c.proxy = *s;
+        return c;
+    };
+    ServiceUploadsHost host;
+    host.lists = &Lists();
+    host.current = &state.current;
+    host.user = [this] { return loggedInUser; };
+    host.chunkSize = &state.AllowMaxStudentSent;
+    host.logFolder = state.folders.LogFolder;
+    host.context = context;
+    host.client = &serviceReload_->client();
+    host.statusBar = StatusBar1;
+    host.window = this;
+    host.SaveDatabaseBtn = lists_->SaveDatabaseBtn;
+    host.SaveAllBtn = lists_->SaveAllBtn;
+    host.SaveMyDatabaseBtn = ownExams_->SaveMyDatabaseBtn;
+    host.now = SendStamp;
+    host.instancesChanged = [this] { lists_->InstanceSortSelectChange(); };
+    host.selectedMyExamRow = [this] { return grid("MyExamListGrid")->selectedRow(); };
+    host.myExamsChanged = [this](int row) {
+        ownExams_->FillMyExamListGrid();
+        if (row >= 0) ownExams_->MyExamListGridSelectCell(row);
+        ownExams_->ShowSelectedMyExamLabel();
+    };
+    uploads_ = new ServiceUploads(std::move(host), this);
+    connect(lists_->SaveDatabaseBtn, &QPushButton::clicked, this, [this] { uploads_->SaveDatabaseBtnClick(); });
+    connect(lists_->SaveAllBtn, &QPushButton::clicked, this, [this] { uploads_->SaveAllBtnClick(); });
+    connect(ownExams_->SaveMyDatabaseBtn, &QPushButton::clicked, this, [this] { uploads_->SaveMyDatabaseBtnClick(); });
+
+    ServiceStatsHost stats;
+    stats.counters = &readingCounters;
+    stats.logFolder = state.folders.LogFolder;
+    stats.context = context;
+    stats.snapshot = [this] {
+        StatsSnapshot s;
+        if (loggedInUser != nullptr) s.UserID = loggedInUser->UserID;
+        s.adjustments = Adjustments;
+        s.counters = readingCounters;
+        s.system = ReadSystemFacts();
+        return s;
+    };
+    stats_ = new ServiceStats(std::move(stats), this);
+}
+
+int MainWin::StartSendStatsThread() { return stats_ != nullptr ? stats_->StartSendStatsThread() : 1; }
+
+} // namespace zembrik
