@@ -17,11 +17,23 @@
 #include <QImage>
 
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace zembrik;
+
+// CPU seconds of every thread of the process (client, worker and the
+// loopback service together): the machine is shared, so wall time says
+// little about what one core needs.
+double ProcessCpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 std::filesystem::path Scratch(const char* name)
 {
@@ -41,7 +53,6 @@ void BM_OwnExamUpload10000Sheets(benchmark::State& state)
     for (int k = 1; k <= 67; ++k)
         replies.push_back(
             test::XmlReply("<ZembrikExamResult><Result>" + std::to_string(k) + "</Result></ZembrikExamResult>"));
-    service.onPost("ExamResults", replies);
     HttpClient client(ResultsHttpOptions());
     UploadContext context;
     context.endpoint.ServiceHost.setUtf8(service.host());
@@ -49,7 +60,11 @@ void BM_OwnExamUpload10000Sheets(benchmark::State& state)
     context.sessionId = u"S1";
     const auto log = Scratch("zembrik_upload_bench_");
     int chunks = 0;
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
+        state.PauseTiming();
+        service.onPost("ExamResults", replies); // each run is acknowledged anew
+        state.ResumeTiming();
         int size = 150;
         OwnExamUpload upload = BuildMyExamChunks(lists, *exam, false, exam->instances.head, size, log);
         chunks = static_cast<int>(upload.texts.size());
@@ -58,6 +73,7 @@ void BM_OwnExamUpload10000Sheets(benchmark::State& state)
         if (!out.acknowledged) state.SkipWithError("not acknowledged");
     }
     state.counters["chunks"] = chunks;
+    state.counters["process_cpu_s"] = (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
     std::filesystem::remove_all(log);
     FreeDatabase(lists);
 }
@@ -96,6 +112,7 @@ void BM_TemplateDownload(benchmark::State& state)
     settings.mediaHost = service.host();
     HttpClient main(LoginHttpOptions("TemplatesHTTP"));
     HttpClient pictures(LoginHttpOptions("PicturesHTTP"));
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         TemplateDownloads d = RunTemplateDownloads(
             settings, [&](const HttpRequest& r) { return main.perform(r); },
@@ -103,6 +120,7 @@ void BM_TemplateDownload(benchmark::State& state)
         if (d.changes.result != DownloadResult::Done || d.masks.data.masks.empty()) state.SkipWithError("not done");
         benchmark::DoNotOptimize(d.anyWritten());
     }
+    state.counters["process_cpu_s"] = (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
     std::filesystem::remove_all(work);
 }
 BENCHMARK(BM_TemplateDownload)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -15,6 +15,7 @@
 #include "web/service_endpoint.h"
 #include "web/stats_sender.h"
 
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QLocale>
 #include <QPushButton>
@@ -65,7 +66,26 @@ void MainWin::BuildServiceUploads()
         if (row >= 0) ownExams_->MyExamListGridSelectCell(row);
         ownExams_->ShowSelectedMyExamLabel();
     };
+    host.reloadMySchool = [this] { return serviceReload_->ReloadMySchool(); };
+    host.fillSchoolSelectors = [this] {
+        if (listHooks.FillSchoolSelectors) listHooks.FillSchoolSelectors();
+    };
     uploads_ = new ServiceUploads(std::move(host), this);
+    // The own school's two service buttons, below its lists.
+    if (auto* page = TabsPageControl->findChild<QWidget*>(QStringLiteral("MySchoolTab"))) {
+        auto* row = new QHBoxLayout;
+        for (const char* name : {"SendSchoolDataToInternet", "GetSchoolDataFromInternet"}) {
+            auto* button = new QPushButton(QLatin1String(name), page);
+            button->setObjectName(QLatin1String(name));
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+        if (auto* column = qobject_cast<QVBoxLayout*>(page->layout())) column->addLayout(row);
+        connect(page->findChild<QPushButton*>(QStringLiteral("SendSchoolDataToInternet")), &QPushButton::clicked, this,
+                [this] { uploads_->SendSchoolDataToInternetClick(); });
+        connect(page->findChild<QPushButton*>(QStringLiteral("GetSchoolDataFromInternet")), &QPushButton::clicked, this,
+                [this] { uploads_->GetSchoolDataFromInternetClick(); });
+    }
     connect(lists_->SaveDatabaseBtn, &QPushButton::clicked, this, [this] { uploads_->SaveDatabaseBtnClick(); });
     connect(lists_->SaveAllBtn, &QPushButton::clicked, this, [this] { uploads_->SaveAllBtnClick(); });
     connect(ownExams_->SaveMyDatabaseBtn, &QPushButton::clicked, this, [this] { uploads_->SaveMyDatabaseBtnClick(); });

@@ -160,6 +160,7 @@ GenericTemplatesStep DownloadGenericTemplates(const TemplateDownloadSettings& se
 {
     GenericTemplatesStep step;
     std::vector<GenericTemplateEntry> templates;
+    std::vector<std::string> pictureNames;
     const auto folder = settings.workFolder / "ourforms";
     RunStep(step, GenericTemplatesCommand(), settings, fetch, [&](const XMLElement& root, Mark& mark) {
         for (const XMLElement* e = root.FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -192,13 +193,21 @@ GenericTemplatesStep DownloadGenericTemplates(const TemplateDownloadSettings& se
                 // picture is fetched for it.
                 if (t.TID < 1 || !IsWellFormedFragment(t.TEMPLATE_XML)) continue;
                 t.TEMPLATE_FILE_NAME = Utf8ToUtf16(picture);
-                t.FORM_VALID = FetchPicture(settings, pictures, folder, picture);
                 templates.push_back(std::move(t));
+                pictureNames.push_back(std::move(picture));
                 mark.value = 1;
             }
         }
     });
     if (step.result != DownloadResult::Done || templates.empty()) return step;
+    // Pictures only for an accepted reply: a refused one changes no file.
+    try {
+        for (std::size_t i = 0; i < templates.size(); ++i)
+            templates[i].FORM_VALID = FetchPicture(settings, pictures, folder, pictureNames[i]);
+    } catch (const std::exception& e) {
+        FailWrite(step, settings, e.what());
+        return step;
+    }
     const FileWriteResult data =
         WriteWholeFile(settings.dbFolder / "GenericTemplatesData.xml", GenericTemplatesDataText(templates));
     if (!data) {
@@ -224,6 +233,7 @@ MasksStep DownloadMasks(const TemplateDownloadSettings& settings, const Template
 {
     MasksStep step;
     const auto folder = settings.workFolder / "havremontforms";
+    std::vector<std::pair<std::string, std::string>> pictureNames;
     RunStep(step, MasksCommand(), settings, fetch, [&](const XMLElement& root, Mark& mark) {
         for (const XMLElement* e = root.FirstChildElement(); e; e = e->NextSiblingElement()) {
             if (Is(e, "Result")) {
@@ -250,10 +260,10 @@ MasksStep DownloadMasks(const TemplateDownloadSettings& settings, const Template
                     else if (Is(f, "MASK_FILE_LOW_RES"))
                         loRes = ReplyValue(*f);
                 }
-                const bool valid = FetchPicture(settings, pictures, folder, hiRes);
-                (void)FetchPicture(settings, pictures, folder, loRes);
-                // One entry per form keeps the five vectors parallel.
-                step.data.forms.push(maskId, std::move(name), Utf8ToUtf16(hiRes), Utf8ToUtf16(loRes), valid);
+                // One entry per form keeps the five vectors parallel; its
+                // pictures are fetched once the reply is accepted.
+                step.data.forms.push(maskId, std::move(name), Utf8ToUtf16(hiRes), Utf8ToUtf16(loRes), false);
+                pictureNames.emplace_back(std::move(hiRes), std::move(loRes));
                 if (templateId <= 0) continue;
                 mark.value = 1;
                 const std::vector<int> values = Values(data);
@@ -266,6 +276,16 @@ MasksStep DownloadMasks(const TemplateDownloadSettings& settings, const Template
     });
     if (step.result != DownloadResult::Done) {
         step.data = {};
+        return step;
+    }
+    try {
+        for (std::size_t i = 0; i < pictureNames.size(); ++i) {
+            step.data.forms.MaskFormValid[i] = FetchPicture(settings, pictures, folder, pictureNames[i].first);
+            (void)FetchPicture(settings, pictures, folder, pictureNames[i].second);
+        }
+    } catch (const std::exception& e) {
+        step.data = {};
+        FailWrite(step, settings, e.what());
         return step;
     }
     const StoreResult saved = SaveMasksData(settings.dbFolder / "MasksData.xml", step.data);

@@ -260,7 +260,15 @@ TEST_F(TemplateDownloadsTest, ARefusedOrFailedStepLeavesStoresAndListsAsTheyWere
         service.onGet("generic_templates", {c.generic});
         service.onGet("masks", {c.masks});
         service.onGet("changes", {c.changes});
+        const auto pictureRequests = [this] {
+            int n = 0;
+            for (const test::LoopbackRequest& r : service.log()) n += r.path.rfind("/media/optik/", 0) == 0;
+            return n;
+        };
+        const int picturesBefore = pictureRequests();
         TemplateDownloads d = Run();
+        // No picture is fetched for a reply that is not accepted.
+        EXPECT_EQ(pictureRequests(), picturesBefore) << c.name;
         EXPECT_EQ(d.generic.result, c.expected) << c.name;
         EXPECT_EQ(d.masks.result, c.expected) << c.name;
         EXPECT_EQ(d.changes.result, c.expected) << c.name;
