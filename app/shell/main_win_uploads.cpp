@@ -66,6 +66,18 @@ void MainWin::BuildServiceUploads()
         if (row >= 0) ownExams_->MyExamListGridSelectCell(row);
         ownExams_->ShowSelectedMyExamLabel();
     };
+    host.downloadMyExamDetail = [this](int globalId) { return serviceReload_->DownloadMyExamDetail(globalId); };
+    host.applyDownloadedMyExams = [this] {
+        // The merge may replace records: the exam and sitting are found again.
+        const int globalId = state.current.CurrentMyExam != nullptr ? state.current.CurrentMyExam->GlobalID : 0;
+        const int instanceId =
+            state.current.CurrentMyInstance != nullptr ? state.current.CurrentMyInstance->InstanceID : 0;
+        const int applied = serviceReload_->ApplyDownloadedMyExams();
+        Exam* exam = FindMyExamByGlobalId(Lists(), globalId);
+        state.current.CurrentMyExam = exam;
+        state.current.CurrentMyInstance = exam != nullptr ? FindExamInstance(exam, instanceId) : nullptr;
+        return applied;
+    };
     host.reloadMySchool = [this] { return serviceReload_->ReloadMySchool(); };
     host.fillSchoolSelectors = [this] {
         if (listHooks.FillSchoolSelectors) listHooks.FillSchoolSelectors();

@@ -12,11 +12,13 @@
 #include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/template_stores.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "support/loopback_service.h"
 #include "support/temp_dir.h"
 #include "web/service_endpoint.h"
+#include "web/upload_actions.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -93,6 +95,32 @@ TEST(UploadsWindow, OwnExamSentAndDownloadedFormsListed)
             EXPECT_TRUE(window.statusBar1()->currentMessage().contains(QString::fromStdString(svc.host())));
             QCoreApplication::processEvents();
             Shot(window, "my_exams_uploaded_" + lang);
+
+            // The next send first fetches the service's copy; it differs, and
+            // No puts it over the own exam before it is sent.
+            {
+                ListRegistry service;
+                service.followsUseMySchoolInfo = false;
+                Exam* copy = datagen::SharedOwnExam(service, 5, 901, 20, 3, 2000);
+                copy->Info = u"Sunucudaki sürüm";
+                AppendMyExam(service, copy);
+                svc.onGet("my_exams_detail", {test::XmlReply(datagen::MyExamsReply(service.MyExams))});
+                FreeDatabase(service);
+            }
+            const std::u16string question = FormatUiText(GetText("NoForm", "Message", 94), {ExamLabel(*exam)});
+            const std::size_t asked = dialogs.shown().size();
+            dialogs.answer(false);
+            own.SaveMyDatabaseBtn->click();
+            ASSERT_EQ(dialogs.shown().size(), asked + 1);
+            EXPECT_EQ(dialogs.shown().back().text.toStdU16String(), question);
+            Exam* sent = FindMyExamByGlobalId(Lists(), 901);
+            ASSERT_NE(sent, nullptr);
+            EXPECT_EQ(sent->Info.str(), u"Sunucudaki sürüm");
+            EXPECT_TRUE(Lists().DownloadedExams.empty());
+            int posts = 0;
+            for (const auto& r : svc.log()) posts += r.method == "POST";
+            EXPECT_EQ(posts, 2);
+            EXPECT_NE(svc.log().back().plainBody.find("Sunucudaki"), std::string::npos);
 
             TemplateFormVectors& forms = DownloadedForms();
             forms = {};
