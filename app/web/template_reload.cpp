@@ -6,12 +6,26 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <atomic>
+
 namespace zembrik {
 
 struct TemplateReload::Worker {
     HttpClient templatesHttp;
     HttpClient pictureHttp;
+    // Set when the window goes: no further request starts.
+    std::atomic<bool> stopping{false};
     std::thread thread;
+
+    HttpReply perform(HttpClient& client, const HttpRequest& request)
+    {
+        if (stopping.load()) {
+            HttpReply stopped;
+            stopped.error = "cancelled";
+            return stopped;
+        }
+        return client.perform(request);
+    }
 
     explicit Worker(const HttpClientOptions& options) : templatesHttp(options), pictureHttp(PictureOptions(options)) {}
     static HttpClientOptions PictureOptions(HttpClientOptions options)
@@ -21,6 +35,7 @@ struct TemplateReload::Worker {
     }
     ~Worker()
     {
+        stopping.store(true);
         templatesHttp.cancel();
         pictureHttp.cancel();
         if (thread.joinable()) thread.join();
@@ -64,8 +79,8 @@ bool TemplateReload::StartReloadTemplatesThread(TemplateDownloadSettings setting
     }
     w->thread = std::thread([self, w, settings = std::move(settings)] {
         TemplateDownloads downloads = RunTemplateDownloads(
-            settings, [w](const HttpRequest& r) { return w->templatesHttp.perform(r); },
-            [w](const HttpRequest& r) { return w->pictureHttp.perform(r); });
+            settings, [w](const HttpRequest& r) { return w->perform(w->templatesHttp, r); },
+            [w](const HttpRequest& r) { return w->perform(w->pictureHttp, r); });
         // The window waits for this thread before it goes, so `self` is
         // alive here; the queued call checks again when it runs.
         QMetaObject::invokeMethod(

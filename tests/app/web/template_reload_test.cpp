@@ -179,5 +179,23 @@ TEST_F(TemplateReloadTest, TheTextFollowsTheChangesStepAndTheHandleTheRewrittenS
     }
 }
 
+TEST_F(TemplateReloadTest, GoingAwayEndsARunningDownloadAndStartsNoOther)
+{
+    auto stalled = test::XmlReply(datagen::GenericTemplatesReply({Template(1, 60)}));
+    stalled.delay = std::chrono::milliseconds(3000);
+    service.onGet("generic_templates", {stalled});
+    reload->StartReloadTemplatesThread(Settings());
+    QElapsedTimer t;
+    t.start();
+    while (Gets("generic_templates") == 0 && t.elapsed() < 10000) QCoreApplication::processEvents();
+    ASSERT_EQ(Gets("generic_templates"), 1);
+    reload.reset(); // the window goes
+    EXPECT_EQ(Gets("masks"), 0);
+    EXPECT_EQ(Gets("changes"), 0);
+    EXPECT_EQ(fills, 0);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "db/GenericTemplatesData.xml"));
+}
+
 } // namespace
 } // namespace zembrik
