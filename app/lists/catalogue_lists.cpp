@@ -207,7 +207,7 @@ void CatalogueLists::SetWanted(QPushButton* button, bool enabled)
 {
     wanted_[button->objectName()] = enabled;
     // These commands come with their own work; until then they stay off.
-    const bool built = button != SaveDatabaseBtn && button != SaveAllBtn && button != PublishExamToStudentsBtn;
+    const bool built = button != PublishExamToStudentsBtn;
     button->setEnabled(enabled && built);
 }
 

@@ -305,7 +305,7 @@ void OwnExamLists::SetWanted(QPushButton* button, bool enabled)
     // The web service, export and reading commands come with their own work.
     const bool built = button == NewMyExamBtn || button == EditMyExamBtn || button == DeleteMyExamBtn ||
                        button == NewMyExamInstBtn || button == DeleteMySelectedBtn || button == StartMyScanBtn ||
-                       button == ExportMyExamOpticalBtn;
+                       button == ExportMyExamOpticalBtn || button == SaveMyDatabaseBtn;
     const bool barred =
         Restricted() && (button == NewMyExamBtn || button == EditMyExamBtn || button == DeleteMyExamBtn ||
                          button == PublishMyExamToStudentsBtn || button == DeleteMyExamFromInternetBtn ||

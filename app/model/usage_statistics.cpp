@@ -244,10 +244,9 @@ int StatsUploader::StartSendStatsThread(const StatsSnapshot& snapshot, ReadingCo
     if (worker_.joinable()) worker_.join();
     PreparedStats prepared = PrepareStatsData(snapshot, counters, logFolder);
     *running_ = true;
-    auto end = [running = running_, live = &counters] {
-        *live = ReadingCounters{};
-        *running = false;
-    };
+    // The counters were reset with the snapshot: readings made while the
+    // post runs count in the next one.
+    auto end = [running = running_] { *running = false; };
     worker_ = std::thread([this, end, text = std::move(prepared.text), ok = bool(prepared.result)] {
         if (ok) {
             try {

@@ -9,6 +9,7 @@
 #include "model/password_hash.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
+#include "model/template_stores.h"
 #include "model/ui_text_tables.h"
 #include "model/user_store.h"
 #include "model/utf.h"
@@ -158,6 +159,9 @@ LoginResult LoginSession::OnlineLogin(std::u16string_view userName, std::u16stri
             (void)SaveDatabaseXml(Lists(), *slot, env_.secrets, env_.status, options);
         }
     }
+    // The answer-sheet models of the last download, before the service is asked.
+    if (!env_.paths.DbDir.empty())
+        LoadTemplateStores(env_.paths.DbDir, Lists(), DownloadedForms(), env_.ServiceHost, env_.status);
 
     std::optional<int> userType = 0;
     if (const User* cached = FindUserByName(Lists(), TrimmedText(userName))) userType = cached->UserType;
@@ -174,6 +178,8 @@ LoginResult LoginSession::OnlineLogin(std::u16string_view userName, std::u16stri
     if (release.offered() && env_.offerRelease && env_.offerRelease(release)) ReleaseAborted = 1;
     if (ReleaseAborted) return LoginResult::LoginRefused;
 
+    if (UserSettings.UpdateDataFromInternet != 0 && Adjustments.UseMySchoolInfo == 0 && env_.startReloadTemplatesThread)
+        env_.startReloadTemplatesThread();
     if (UserSettings.UpdateDataFromInternet != 0 && Adjustments.UseMySchoolInfo == 0 && !StartupDownloads())
         return LoginResult::LoginDownloadFailed;
 

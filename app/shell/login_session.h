@@ -67,6 +67,8 @@ struct LoginEnvironment {
     CancelFlag downloadCancel;
     // Starts the course-tree download after the start-up merge (none: not started).
     std::function<void()> startReloadTopicsThread;
+    // Starts the answer-sheet model downloads before the start-up downloads.
+    std::function<void()> startReloadTemplatesThread;
 };
 
 class LoginSession {

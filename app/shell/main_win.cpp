@@ -4,6 +4,8 @@
 #include "shell/database_menu.h"
 #include "shell/list_columns.h"
 #include "shell/service_reload.h"
+#include "web/form_selects.h"
+#include "web/stats_sender.h"
 
 #include "imports/roster_file_commands.h"
 #include "lists/catalogue_lists.h"
@@ -57,6 +59,9 @@ bool SavesOnShow(const QString& name)
 {
     return name == u"ExamsTab" || name == u"FormsTab" || name == u"MyExamsTab" || name == u"ScannersTab";
 }
+
+// The tabs whose showing may start the statistics upload.
+bool IsStatsTab(const QString& name) { return SavesOnShow(name) || name == u"ReportsTab"; }
 
 // The grids paint every row; a scroll area gives the long lists their bars.
 QWidget* Scrolled(QWidget* grid)
@@ -241,6 +246,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     };
     BuildReportsTab();
     BuildFormsTab();
+    BuildServiceUploads();
     LayoutWidth = width();
     LayoutHeight = height();
 }
@@ -408,6 +414,16 @@ void MainWin::BuildTabs()
     top->addWidget(AddGrid(nullptr, "MyTeacherListGrid"));
     school->addWidget(top, 1);
     school->addWidget(AddGrid(nullptr, "MyStudentListGrid"), 2);
+
+    HavremontFormSelect = new QComboBox(Page(TabsPageControl, "HavremontFormsTab"));
+    HavremontFormSelect->setObjectName(QStringLiteral("HavremontFormSelect"));
+    OurFormSelect = new QComboBox(Page(TabsPageControl, "OurFormsTab"));
+    OurFormSelect->setObjectName(QStringLiteral("OurFormSelect"));
+    for (QComboBox* select : {HavremontFormSelect, OurFormSelect}) {
+        auto* column = new QVBoxLayout(select->parentWidget());
+        column->addWidget(select);
+        column->addStretch(1);
+    }
 
     connect(TabsPageControl, &QTabWidget::currentChanged, this, &MainWin::TabShown);
 }
@@ -621,6 +637,11 @@ void MainWin::ResetSelectionsAndViews()
     if (listHooks.ClearAnswerView) listHooks.ClearAnswerView();
 }
 
+void MainWin::FillDownloadedFormSelects()
+{
+    zembrik::FillDownloadedFormSelects(HavremontFormSelect, OurFormSelect, DownloadedForms());
+}
+
 void MainWin::ExitProgClick() { close(); }
 
 void MainWin::AboutProgClick()
@@ -634,6 +655,7 @@ void MainWin::TabShown(int index)
 {
     QWidget* page = TabsPageControl->widget(index);
     if (page != nullptr && page->objectName() == u"ReportsTab") reports_->ReportsTabShow();
+    if (page != nullptr && IsStatsTab(page->objectName())) StartSendStatsThread();
     if (page == nullptr || !SavesOnShow(page->objectName())) return;
     lists_->ShowSelectedExamLabel();
     SaveDatabaseXml();
@@ -643,6 +665,8 @@ void MainWin::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     SetListColumnTitles();
+    FillDownloadedFormSelects();
+    StartSendStatsThread();
     // The students by score, best first.
     lists_->SortSelect->setCurrentIndex(2);
     lists_->OrderSelect->setCurrentIndex(1);
@@ -659,6 +683,8 @@ void MainWin::closeEvent(QCloseEvent* event)
     }
     state.Closing = true;
     state.StopScanChain = true;
+    // A statistics post that runs is ended; its worker is joined with the window.
+    if (stats_ != nullptr) stats_->Abort();
     if (scanner_.tab != nullptr) {
         scanner_.tab->reading().Closing = true;
         scanner_.tab->reading().StopScanChain = true;

@@ -9,6 +9,7 @@
 #include "shell/user_rights.h"
 
 #include "model/store_secrets.h"
+#include "model/usage_statistics.h"
 
 #include <QMainWindow>
 
@@ -21,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QAction;
 class QMenu;
+class QComboBox;
 
 namespace zembrik {
 
@@ -36,6 +38,8 @@ class FormsTab;
 class MyFormsTab;
 class ReportsController;
 class ServiceReload;
+class ServiceUploads;
+class ServiceStats;
 struct CoefficientTables;
 struct User;
 
@@ -108,6 +112,18 @@ public:
     // The reload of all service data, with the window's ResultsHTTP client.
     ServiceReload* serviceReload() const { return serviceReload_; }
     AboutForm* aboutForm() const { return aboutForm_; }
+    // The results uploads of both exam lists.
+    ServiceUploads* serviceUploads() const { return uploads_; }
+    // The usage statistics upload; started at the window's and main tabs'
+    // shows and after a folder run, ended at exit.
+    ServiceStats* serviceStats() const { return stats_; }
+    int StartSendStatsThread();
+    // The scanner reading's counters, which the statistics report.
+    ReadingCounters readingCounters;
+    // Refills the two downloaded-form selects from DownloadedForms().
+    void FillDownloadedFormSelects();
+    QComboBox* HavremontFormSelect = nullptr;
+    QComboBox* OurFormSelect = nullptr;
     // The column rule applied to the grids for the current width.
     void FormResize();
     int LayoutWidth = 0;
@@ -130,6 +146,7 @@ private:
     void BuildReportsTab();
     void BuildFormsTab();
     void PrepareGrids();
+    void BuildServiceUploads();
     CellGridView* AddGrid(QWidget* parent, std::string_view name);
 
     QTabWidget* TabsPageControl = nullptr;
@@ -151,6 +168,8 @@ private:
     UserRights rights_;
     DatabaseMenu* databaseMenu_ = nullptr;
     ServiceReload* serviceReload_ = nullptr;
+    ServiceUploads* uploads_ = nullptr;
+    ServiceStats* stats_ = nullptr;
     AboutForm* aboutForm_ = nullptr;
 };
 

@@ -235,6 +235,7 @@ MainWinScanner BuildScannerTab(MainWin& w)
     host.scanFolder = w.state.folders.ScanFolder;
     host.reading.lists = &Lists();
     host.reading.current = &w.state.current;
+    host.reading.counters = &w.readingCounters;
     host.reading.rejectedFrameCount = &w.cameraReading().RejectedFrameCount;
     host.reading.dateTimeText = [](long long seconds) { return toU16(DateCellText(seconds)); };
     host.reading.sheetStored = [&w](const ScannerStoreResult& r) { FollowRead(w, r); };

@@ -141,6 +141,24 @@ int ServiceReload::ReloadMyExams(int updateStudents, int globalId)
     return 1;
 }
 
+int ServiceReload::DownloadMyExamDetail(int globalId)
+{
+    waiter_->reset();
+    waiter_->setStatusBar(window_.statusBar1());
+    ClearDownloadedExams(Lists());
+    const auto beforeRemove = [this](Exam* exam) {
+        if (window_.ownExamLists().CurrentMyExam == exam) window_.ownExamLists().ResetSelections();
+    };
+    return RunStep(MyExamsDetailCommand(1, globalId, beforeRemove, waiter_->cancelFlag()), Context()) ? 1 : 2;
+}
+
+int ServiceReload::ApplyDownloadedMyExams()
+{
+    if (MergeDownloadedMyExams(Lists(), MergeContext()).result != 1) return 4;
+    window_.databaseLoaded = true;
+    return 1;
+}
+
 int ServiceReload::ReloadMySchool()
 {
     waiter_->reset();

@@ -28,6 +28,11 @@ public:
     // The own exams (all, or the one of a GlobalID of 1 or more) downloaded
     // and merged in full; 1, else 4.
     int ReloadMyExams(int updateStudents, int globalId);
+    // The service's copy of one own exam into the staging list (the check
+    // before its results go); 1 when it came, else 2.
+    int DownloadMyExamDetail(int globalId);
+    // The staged copy put over its own exam; 1, else 4.
+    int ApplyDownloadedMyExams();
     // The own school downloaded and put in place of the own lists; 1, else 4.
     int ReloadMySchool();
     // The user's topic trees downloaded, merged, Topics.xml written and read

@@ -1,9 +1,13 @@
 #include "shell/splash_screen_form.h"
 
 #include "shell/service_reload.h"
+#include "web/template_reload.h"
 
 #include "shell/main_win.h"
 #include "shell/release_dialog.h"
+
+#include "scanning/scanner_reading.h"
+#include "scanning/scanner_tab.h"
 
 #include "model/form_masks.h"
 #include "model/language_file.h"
@@ -17,9 +21,11 @@
 #include "platform/http_client.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
+
 #include "web/download_wait.h"
 #include "web/http_status_text.h"
 #include "web/service_endpoint.h"
+#include <zembrik/zembrik_web_engine.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -206,6 +212,51 @@ void SplashScreenForm::setMainWin(MainWin* mainWin)
         if (mainWin != nullptr && mainWin->serviceReload() != nullptr)
             mainWin->serviceReload()->StartReloadTopicsThread();
     };
+    session_.environment().startReloadTemplatesThread = [this] { StartReloadTemplatesThread(); };
+}
+
+TemplateReload& SplashScreenForm::templateReload()
+{
+    if (ReloadTemplatesThread == nullptr) {
+        TemplateReloadHost host;
+        host.lists = &Lists();
+        host.forms = &DownloadedForms();
+        host.fillFormSelects = [this] {
+            if (mainWin_ != nullptr) mainWin_->FillDownloadedFormSelects();
+        };
+        host.withScannerEngine = [this](std::function<void()> call) {
+            if (mainWin_ != nullptr && mainWin_->scanner().tab != nullptr)
+                mainWin_->scanner().tab->reading().WithScannerEngine(std::move(call));
+            else
+                call();
+        };
+        host.recreateScannerHandle = [] {
+            release_scanner_handle();
+            initialize_scanner_handle();
+        };
+        host.showStatus = [this](const std::u16string& text) { StatusBar1->showMessage(toQString(text)); };
+        host.templatesHttp = LoginHttpOptions("TemplatesHTTP");
+        ReloadTemplatesThread = new TemplateReload(std::move(host), this);
+    }
+    return *ReloadTemplatesThread;
+}
+
+bool SplashScreenForm::StartReloadTemplatesThread()
+{
+    const LoginEnvironment& env = session_.environment();
+    TemplateDownloadSettings settings;
+    settings.context.endpoint.ServiceHost = env.ServiceHost;
+    settings.context.endpoint.ServicePath = env.ServicePath;
+    settings.context.endpoint.Scheme = env.Scheme;
+    settings.context.sessionId = session_.CurrentUser.SessionID.str();
+    if (const InternetSettings* s = Lists().CurrentInternetSettings) settings.context.proxy = *s;
+    settings.context.logFolder = env.paths.LogDir;
+    settings.context.debugMode = env.debugMode;
+    settings.workFolder = env.paths.WorkDir;
+    settings.dbFolder = env.paths.DbDir;
+    settings.mediaScheme = env.Scheme;
+    settings.mediaHost = CurrentServiceEndpoint().MediaHost;
+    return templateReload().StartReloadTemplatesThread(std::move(settings));
 }
 
 SplashScreenForm::~SplashScreenForm()

@@ -23,6 +23,7 @@ namespace zembrik {
 class DownloadWaiter;
 class HttpClient;
 class MainWin;
+class TemplateReload;
 
 class SplashScreenForm : public QDialog {
     Q_OBJECT
@@ -50,6 +51,10 @@ public:
     void LoadDataFromInternetChkClick();
     void ShowLoggedIn();
     void ApplyAllTextTables();
+
+    // The answer-sheet model downloads on their worker; true.
+    bool StartReloadTemplatesThread();
+    TemplateReload& templateReload();
 
     // True while a request is out.
     bool busy() const { return busy_; }
@@ -81,6 +86,8 @@ private:
     std::unique_ptr<HttpClient> LoginHTTP;
     // Runs the start-up downloads on LoginHTTP.
     DownloadWaiter* waiter_ = nullptr;
+    // Made on the first start; its worker is joined when the dialog goes.
+    TemplateReload* ReloadTemplatesThread = nullptr;
 
     QLabel* SplashImage = nullptr;
     QLabel* UserNameLbl = nullptr;

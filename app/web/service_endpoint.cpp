@@ -100,6 +100,8 @@ int ReadInternetConnections(const std::filesystem::path& file, ServiceEndpoint& 
             endpoint.ServicePath = text == u"qb/zembrik_ng" ? std::u16string(u"qb/zembrik_sc") : text;
         } else if (name == "Scheme") {
             endpoint.Scheme = text == u"https" ? "https" : "http";
+        } else if (name == "MediaHost" && !text.empty()) {
+            endpoint.MediaHost = Utf16ToUtf8(text);
         }
     }
     if (!s->ProxyEnabled) {

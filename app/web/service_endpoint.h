@@ -27,6 +27,9 @@ struct ServiceEndpoint {
     WText<41> ServicePath;
     // "http" unless InternetConnections.xml says "https".
     std::string Scheme = "http";
+    // The host of the answer-sheet pictures ("MediaHost" of
+    // InternetConnections.xml); none real until the owner names it.
+    std::string MediaHost = "media.zembrik.invalid";
 };
 
 // Host and path before any setting is read.

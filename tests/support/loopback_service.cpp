@@ -54,7 +54,18 @@ LoopbackService::LoopbackService(const LoopbackTls* tls)
     server_->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(&req, &res); };
     server_->Get(".*", handler);
-    server_->Post(".*", handler);
+    // The body is read by the handler itself: httplib refuses a form body of
+    // more than 8 KB when it reads one, and the uploads post chunks of any size.
+    server_->Post(".*",
+                  [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+                      httplib::Request whole = req;
+                      whole.body.clear();
+                      content([&whole](const char* data, std::size_t length) {
+                          whole.body.append(data, length);
+                          return true;
+                      });
+                      handle(&whole, &res);
+                  });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("loopback service: no port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });

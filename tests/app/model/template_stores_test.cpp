@@ -3,6 +3,7 @@
 #include "model/atomic_file.h"
 #include "model/list_registry.h"
 
+#include "analysis/layout_store.h"
 #include "analysis/masks_changes.h"
 #include "support/temp_dir.h"
 
@@ -292,6 +293,35 @@ TEST(TemplateStores, GenericFilesAreWellFormedAndTheEngineReadsTheTemplate)
     EXPECT_EQ(forms.generic.GenericFormValid, (std::vector<bool>{true, false}));
     EXPECT_EQ(ValidGenericFormNames(forms.generic), (std::vector<std::u16string>{u"Form & Co"}));
     EXPECT_EQ(forms.masks.size(), 0u);
+}
+
+TEST(TemplateStores, TheEngineSwitchesToATemplateWrittenByTheDownload)
+{
+    test::TempWorkDir dir;
+    // The shipped template's markup, as a download would carry it under new ids.
+    const fs::path source(ZEMBRIK_SOURCE_DIR);
+    tinyxml2::XMLDocument shipped;
+    ASSERT_EQ(shipped.LoadFile((source / "data/db/GenericTemplatesData.xml").c_str()), tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLElement* g =
+        shipped.RootElement()->FirstChildElement("GenericTemplates")->FirstChildElement("GenericTemplate");
+    ASSERT_NE(g, nullptr);
+    std::string markup;
+    for (const tinyxml2::XMLNode* n = g->FirstChildElement("TEMPLATE_XML")->FirstChild(); n; n = n->NextSibling()) {
+        tinyxml2::XMLPrinter printer(nullptr, true);
+        n->Accept(&printer);
+        markup += printer.CStr();
+    }
+    ASSERT_TRUE(IsWellFormedFragment(markup));
+    const int questions = std::stoi(g->FirstChildElement("TEMPLATE_MAX_QUESTIONS")->GetText());
+    std::vector<GenericTemplateEntry> templates(1);
+    templates[0] = {1, 7, 160, questions, u"İndirilen form", u"f160.png", true, markup};
+    ASSERT_TRUE(WriteFileAtomically("GenericTemplatesData.xml", GenericTemplatesDataText(templates)));
+
+    engine::LayoutStore store;
+    ASSERT_TRUE(store.loadTemplateFile((source / "data/templates").string()).ok);
+    ASSERT_TRUE(store.loadGenericTemplates("GenericTemplatesData.xml").ok);
+    EXPECT_TRUE(store.switchTemplate(160, 7));
+    EXPECT_FALSE(store.switchTemplate(50, 0));
 }
 
 TEST(TemplateStores, FragmentCheck)

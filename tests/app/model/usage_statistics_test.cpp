@@ -174,7 +174,7 @@ struct UiQueue {
     }
 };
 
-TEST(StatsUploader, StartsOneUploadAtATimeAndResetsTheCountersAfterwards)
+TEST(StatsUploader, StartsOneUploadAtATimeAndKeepsReadingsMadeDuringAPost)
 {
     test::TempWorkDir dir;
     UiQueue ui;
@@ -211,7 +211,8 @@ TEST(StatsUploader, StartsOneUploadAtATimeAndResetsTheCountersAfterwards)
     release.set_value();
     ui.runOne(); // the end handler
     EXPECT_FALSE(up.running());
-    EXPECT_EQ(counters.camera.ReadCount, 0);
+    // A reading made during the post is kept for the next one.
+    EXPECT_EQ(counters.camera.ReadCount, 2);
     {
         std::lock_guard lock(postedLock);
         ASSERT_EQ(posted.size(), 1u);
@@ -226,7 +227,7 @@ TEST(StatsUploader, StartsOneUploadAtATimeAndResetsTheCountersAfterwards)
     EXPECT_EQ(posted.size(), 2u);
 }
 
-TEST(StatsUploader, AFailedPostOrFileStillEndsWithTheCountersReset)
+TEST(StatsUploader, AFailedPostEndsWithTheCountersResetAndAnUnwrittenFileKeepsThem)
 {
     test::TempWorkDir dir;
     UiQueue ui;
@@ -242,14 +243,14 @@ TEST(StatsUploader, AFailedPostOrFileStillEndsWithTheCountersReset)
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(counters.scanner.ReadCount, 0);
 
-    // The file cannot be written: the counters stay until the end handler,
-    // and nothing is posted.
+    // The file cannot be written: nothing is posted and the counters stay
+    // for the next start.
     counters = Sample().counters;
     up.StartSendStatsThread(Sample(), counters, dir.path() / "no-log-folder");
     EXPECT_EQ(counters.scanner.ReadCount, 10);
     ui.runOne();
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(counters.scanner.ReadCount, 0);
+    EXPECT_EQ(counters.scanner.ReadCount, 10);
 }
 
 } // namespace

@@ -507,6 +507,11 @@ TEST_F(Chains, TheLoginShowsTheDownloadsAndTheWindowTheReload)
         svc.onGet("schools", {slow});
         svc.onGet("exams", {test::XmlReply(g.exams)});
         svc.onGet("exams_detail", {test::XmlReply(g.details)});
+        // The answer-sheet models come on their own worker meanwhile; their
+        // outcome reaches the status bar after the moment looked at here.
+        LoopbackReply laterTemplates = test::StatusReply(404);
+        laterTemplates.delay = std::chrono::milliseconds(1500);
+        svc.onGet("generic_templates", {laterTemplates});
 
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         form.session().environment().passwordIterations = test::kFastIterations;
