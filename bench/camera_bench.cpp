@@ -152,13 +152,15 @@ int accuracyRun(int count, bool pencil, int only)
             const int result = engine.evaluateImage(frameImage, card.code, 0, nullptr, text);
             const bool ok = result == 0 && text == expectedText(card, r.marks);
             (ok ? right : result == 0 ? wrong : refused)++;
-            std::printf("frame card %d #%d turn %.2f tilt %.2f noise %.0f blur %.0f: %s %d [%s]\n", card.code, i,
-                        r.degradations.rotateDegrees, r.degradations.perspective, r.degradations.noiseSigma,
-                        r.degradations.blurSigma,
-                        ok            ? "right"
-                        : result == 0 ? "WRONG"
-                                      : "refused",
-                        result, text.c_str());
+            std::printf(
+                "frame card %d #%d turn %.2f tilt %.2f noise %.0f blur %.0f: %s %d [%s] seed %llu marks %s %s %c\n",
+                card.code, i, r.degradations.rotateDegrees, r.degradations.perspective, r.degradations.noiseSigma,
+                r.degradations.blurSigma,
+                ok            ? "right"
+                : result == 0 ? "WRONG"
+                              : "refused",
+                result, text.c_str(), static_cast<unsigned long long>(r.seed), r.marks.answers.c_str(),
+                r.marks.student.c_str(), r.marks.booklet ? r.marks.booklet : '-');
         }
         char line[64];
         std::snprintf(line, sizeof line, "%-6d %6d %8d %6d\n", card.code, right, refused, wrong);

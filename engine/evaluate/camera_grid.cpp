@@ -207,6 +207,16 @@ pix_track* EvalImageProcessing::mergeTallTracksAndSelect(int cols, int rows)
     return selectFrameTrack(cols, rows);
 }
 
+pix_track* EvalImageProcessing::selectMergedFrame(const unsigned char* pixels, int cols, int rows, double threshold)
+{
+    // The one merging pass leaves apart pieces that touch only through a
+    // track it passed over before they grew; a frame line broken into such
+    // pieces loses an edge and its corner. Joined, the frame is whole.
+    if (tracks.mergeAllTouching4(cols, rows) == 0) return nullptr;
+    pix_track* frame = selectFrameTrack(cols, rows);
+    return frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale) ? frame : nullptr;
+}
+
 pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1,
                                                 int y2, bool refine)
 {
@@ -230,8 +240,8 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         }
     tracks.groupAndMergePixels4(plots);
     pix_track* frame = selectFrameTrack(cols, rows);
-    if (frame && !edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return nullptr;
-    return frame;
+    if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
+    return selectMergedFrame(pixels, cols, rows, threshold);
 }
 
 namespace {
@@ -265,7 +275,8 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
             }
         tracks.groupAndMergePixels4(plots);
         pix_track* frame = selectFrameTrack(cols, rows);
-        return frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale) ? frame : nullptr;
+        if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
+        return selectMergedFrame(pixels, cols, rows, threshold);
     };
     if (!search(nullptr)) return nullptr;
     tracks.dropTracksOutsideFrame(cols, rows, frameTrack);

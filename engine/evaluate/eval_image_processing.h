@@ -110,6 +110,9 @@ public:
                                 bool refine, int& outFormType);
     pix_track* selectFrameTrack(int cols, int rows);
     pix_track* mergeTallTracksAndSelect(int cols, int rows);
+    // The frame after every touching track is merged, when the usual choice
+    // failed; null when nothing merged or still no frame.
+    pix_track* selectMergedFrame(const unsigned char* pixels, int cols, int rows, double threshold);
     pix_track* prepareCameraImage(bool correct);
     // The frame search of a camera reading over the whole work image, then
     // 10 pixels in from its edges.

@@ -304,6 +304,32 @@ INSTANTIATE_TEST_SUITE_P(
         SeededCase{kCard52, 1826627080, -5, 0, 0, 0, false, "AE_CE_E__E_CAC_EBAEAECD_DECCCCEEBABADBBD", "4369", 0},
         SeededCase{kCard3, 1, -2, 0.03, 0, 0, false, "A_B_C_D_E_", "5555", 0}));
 
+// Straightened frames whose frame line came apart at a corner: a row of its top edge fell light
+// between two dark runs, and the one merging pass left the left edge a track of its own. They
+// read once every touching piece is joined.
+class BrokenFrameLines : public SeededFrames {};
+
+TEST_P(BrokenFrameLines, ReadAsMarked)
+{
+    const sheetgen::CameraRequest r = request();
+    std::string text;
+    ASSERT_EQ(read(sheetgen::renderCameraFrame(r), GetParam().card.code, text), 0);
+    EXPECT_EQ(text, expectedText(GetParam().card, r.marks));
+}
+
+const CardFacts kCard27{27, 40, 4, false, "01011"};
+const CardFacts kCard47{47, 40, 4, false, "00011"};
+const CardFacts kCard30{30, 20, 4, false, "10110"};
+const CardFacts kCard19{19, 20, 4, false, "01001"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, BrokenFrameLines,
+    ::testing::Values(
+        SeededCase{kCard27, 1478153305, 1.15, 0, 0, 0, false, "CABBAADBCADAAAADCBBADDBABACA__CDCB_CCDDC", "6108", 0},
+        SeededCase{kCard47, 2656724793, 1.67, 0, 4, 0, false, "CBACAB_AABBBA_BBC_B_BABB__AC_CAA__C__ABB", "9986", 0},
+        SeededCase{kCard30, 3805480694, -5, 0, 0, 0, false, "B_BAABBAC__C_AB_CBBA", "5202", 0},
+        SeededCase{kCard19, 3483848525, 1.15, 0, 0, 0, false, "ACCAA_CBBBDCADBDADCC", "1046", 0}));
+
 TEST_F(CameraReading, MarksTooLightForTheLimitRefuseTheFrame)
 {
     // Pencil at the default limit: lighter than the printed marks allow, yet
