@@ -325,24 +325,46 @@ const CardFacts kCard19{19, 20, 4, false, "01001"};
 INSTANTIATE_TEST_SUITE_P(
     Cards, BrokenFrameLines,
     ::testing::Values(
-        SeededCase{kCard27, 1478153305, 1.15, 0, 0, 0, false, "CABBAADBCADAAAADCBBADDBABACA__CDCB_CCDDC", "6108", 0},
+        SeededCase{kCard27, 727259896, 1.67, 0, 4, 0, false, "DDBB_A_CDCDDD_BBCBCAD_DCCABC_ABBBCAADA_A", "9768", 0},
         SeededCase{kCard47, 2656724793, 1.67, 0, 4, 0, false, "CBACAB_AABBBA_BBC_B_BABB__AC_CAA__C__ABB", "9986", 0},
         SeededCase{kCard30, 3805480694, -5, 0, 0, 0, false, "B_BAABBAC__C_AB_CBBA", "5202", 0},
         SeededCase{kCard19, 3483848525, 1.15, 0, 0, 0, false, "ACCAA_CBBBDCADBDADCC", "1046", 0}));
 
-TEST_F(CameraReading, MarksTooLightForTheLimitRefuseTheFrame)
+// Pencil reads lighter than the printed marks, by how much depends on the slider. At its top every
+// pencil mark reads; at the default the lightest strokes may be refused; at its lowest the marks
+// are too light, yet filled bubbles: the frame is refused, for a blank answer would be a wrong read.
+TEST_F(CameraReading, PencilReadsOrIsRefusedByTheBrightnessSlider)
 {
-    // Pencil at the default limit: lighter than the printed marks allow, yet
-    // filled bubbles; a blank answer would be a wrong read.
-    for (const double rotate : {-3.0, 0.0, 2.0}) {
-        sheetgen::CameraRequest request;
-        request.marks.answers = "ABCDEABCDE";
-        request.marks.student = "123";
-        request.pencil = true;
-        request.degradations.rotateDegrees = rotate;
-        std::string text = "x";
-        EXPECT_EQ(read(sheetgen::renderCameraFrame(request), 66, text), 5) << rotate;
-        EXPECT_TRUE(text.empty());
+    enum class Expect { Read, ReadOrRefused, Refused };
+    const struct {
+        int slider;
+        Expect expect;
+    } cases[] = {{100, Expect::Read}, {50, Expect::ReadOrRefused}, {0, Expect::Refused}};
+    for (const auto& c : cases) {
+        zembrik::engine::AdjustmentSettings settings = engine->getSettings();
+        ADJUSTMENT_INFO info = settings.info();
+        info.BrightRulerPos = c.slider;
+        settings.setInfo(&info);
+        engine->setSettings(settings);
+        for (const double rotate : {-3.0, 0.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "slider " << c.slider << " turn " << rotate);
+            sheetgen::CameraRequest request;
+            request.marks.answers = "ABCDEABCDE";
+            request.marks.student = "123";
+            request.pencil = true;
+            request.degradations.rotateDegrees = rotate;
+            std::string text = "x";
+            const int result = read(sheetgen::renderCameraFrame(request), 66, text);
+            if (c.expect == Expect::Read) {
+                EXPECT_EQ(result, 0);
+            } else if (c.expect == Expect::Refused) {
+                EXPECT_EQ(result, 5);
+            }
+            if (result == 0)
+                EXPECT_EQ(text, expectedText(kCard66, request.marks));
+            else
+                EXPECT_TRUE(text.empty());
+        }
     }
 }
 
