@@ -211,8 +211,13 @@ pix_track* EvalImageProcessing::selectMergedFrame(const unsigned char* pixels, i
 {
     // The one merging pass leaves apart pieces that touch only through a
     // track it passed over before they grew; a frame line broken into such
-    // pieces loses an edge and its corner. Joined, the frame is whole.
-    if (tracks.mergeAllTouching4(cols, rows) == 0) return nullptr;
+    // pieces loses an edge and its corner. Joined, the frame is whole. Only
+    // a piece as long as a frame edge makes that worth a try: a frame-less
+    // band of specks is left as it is.
+    bool edgeLong = false;
+    for (const pix_track* t = tracks.first; t && !edgeLong; t = t->next)
+        edgeLong = t->width > 0.3 * cols || t->height > 0.2 * rows;
+    if (!edgeLong || tracks.mergeAllTouching4(cols, rows) == 0) return nullptr;
     pix_track* frame = selectFrameTrack(cols, rows);
     return frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale) ? frame : nullptr;
 }
