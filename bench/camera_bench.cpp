@@ -2,6 +2,10 @@
 // 640 x 480 frames of cards 66, 67 and 3 from the sheet generator, clean and degraded,
 // and frames without a card, which take both attempts. Run on one core
 // (taskset) for figures comparable to the goal.
+//
+// bench_camera --accuracy N [pencil] [card] reads N seeded frames of every card instead (turns of -5 to 5
+// degrees, tilt, noise and blur mixed), prints one line per frame with its result and text, and a
+// tally per card of frames read right, refused and read wrong; it fails when any frame reads wrong.
 
 #include "evaluate/evaluate_zembrik_track.h"
 #include "sheetgen/scan_request.h"
@@ -11,8 +15,14 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "sheetgen/camera_cards.h"
 
 namespace fs = std::filesystem;
 namespace sheetgen = zembrik::sheetgen;
@@ -77,13 +87,100 @@ void BM_FrameWithoutCard(benchmark::State& state)
 // shape to another code of 54 marks and is refused after both attempts.
 void BM_DegradedFrame67(benchmark::State& state) { readFrames(state, cardFrame(true, 67, 2), 67); }
 void BM_DegradedFramePrintedMarks(benchmark::State& state) { readFrames(state, cardFrame(true, 3), 3); }
+// A card of 40 rows, read on the finer work image.
+void BM_DegradedFrame52(benchmark::State& state) { readFrames(state, cardFrame(true, 52), 52); }
 
 BENCHMARK(BM_DegradedFrame67)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DegradedFramePrintedMarks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DegradedFrame52)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CleanFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DegradedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FrameWithoutCard)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+// The text a frame of `card` must read as: booklet, digit count, number, answers padded to the
+// card's questions, the fixed fields, form code and session.
+std::string expectedText(const sheetgen::CameraCard& card, const sheetgen::SheetMarks& marks)
+{
+    std::string text = card.booklet ? (marks.booklet ? std::string(1, marks.booklet) : "b") : "n";
+    text += std::to_string(card.studentDigits) + sheetgen::paddedStudentNumber(marks.student, card.studentDigits);
+    std::string answers = marks.answers;
+    for (char& c : answers)
+        if (c < 'A' || c > 'E') c = '_';
+    answers.resize(static_cast<size_t>(card.questions), '_');
+    text += answers + std::string(8, 'b') + std::string(14, 'n') + std::string(28, ' ');
+    for (int b = 4; b >= 0; --b) text += char('0' + ((card.formCode >> b) & 1));
+    return text + "o";
+}
+
+int accuracyRun(int count, bool pencil, int only)
+{
+    enterDataFolder();
+    std::vector<sheetgen::CameraCard> cards = {
+        {66, 10, 5, 10, 3, false, 0, 0, 8, 0, ""}, // card 66 reads as form code 01000
+    };
+    for (const sheetgen::CameraCard& c : sheetgen::cameraCards()) cards.push_back(c);
+    cards.push_back(sheetgen::printedMarkCard());
+    int wrongTotal = 0;
+    std::string tally = "card    right  refused  wrong\n";
+    for (const sheetgen::CameraCard& card : cards) {
+        if (only >= 0 && card.code != only) continue;
+        zembrik::engine::EvaluateZembrikTrack engine;
+        cv::RNG rng(static_cast<std::uint64_t>(card.code) * 104729 + 17);
+        int right = 0, refused = 0, wrong = 0;
+        for (int i = 0; i < count; ++i) {
+            sheetgen::CameraRequest r;
+            r.card = card.code;
+            r.seed = rng.next();
+            r.pencil = pencil;
+            for (int q = 0; q < std::min(card.questions, 40); ++q) {
+                const int v = rng.uniform(0, card.choices + 1);
+                r.marks.answers += v == card.choices ? '_' : char('A' + v);
+            }
+            for (int d = 0; d < card.studentDigits; ++d) r.marks.student += char('0' + rng.uniform(0, 10));
+            if (card.booklet) r.marks.booklet = char('A' + rng.uniform(0, 4));
+            r.degradations.rotateDegrees = count > 1 ? -5.0 + 10.0 * i / (count - 1) : 0;
+            r.degradations.perspective = (i % 2) * 0.03;
+            r.degradations.noiseSigma = ((i / 2) % 2) * 4;
+            r.degradations.blurSigma = (i / 4) % 2;
+            std::string text;
+            const cv::Mat frameImage = sheetgen::renderCameraFrame(r);
+            const int result = engine.evaluateImage(frameImage, card.code, 0, nullptr, text);
+            const bool ok = result == 0 && text == expectedText(card, r.marks);
+            (ok ? right : result == 0 ? wrong : refused)++;
+            std::printf(
+                "frame card %d #%d turn %.2f tilt %.2f noise %.0f blur %.0f: %s %d [%s] seed %llu marks %s %s %c\n",
+                card.code, i, r.degradations.rotateDegrees, r.degradations.perspective, r.degradations.noiseSigma,
+                r.degradations.blurSigma,
+                ok            ? "right"
+                : result == 0 ? "WRONG"
+                              : "refused",
+                result, text.c_str(), static_cast<unsigned long long>(r.seed), r.marks.answers.c_str(),
+                r.marks.student.c_str(), r.marks.booklet ? r.marks.booklet : '-');
+        }
+        char line[64];
+        std::snprintf(line, sizeof line, "%-6d %6d %8d %6d\n", card.code, right, refused, wrong);
+        tally += line;
+        wrongTotal += wrong;
+    }
+    std::printf("%s", tally.c_str());
+    return wrongTotal == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--accuracy") == 0) {
+        const bool pencil = argc >= 4 && std::strcmp(argv[3], "pencil") == 0;
+        const int card = argc >= 4 + pencil ? std::atoi(argv[3 + pencil]) : -1;
+        return accuracyRun(std::atoi(argv[2]), pencil, card);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -168,4 +168,49 @@ int TracksDB::groupAndMerge(PlotsDB& plots)
 int TracksDB::groupAndMergePixels4(PlotsDB& plots) { return groupAndMerge<false>(plots); }
 int TracksDB::groupAndMergePixels8(PlotsDB& plots) { return groupAndMerge<true>(plots); }
 
+int TracksDB::mergeAllTouching4(int columns, int rows)
+{
+    if (columns <= 0 || rows <= 0 || !first) return 0;
+    std::vector<pix_track*> byIndex;
+    std::vector<int> label(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
+    for (pix_track* t = first; t; t = t->next) {
+        const int index = static_cast<int>(byIndex.size());
+        byIndex.push_back(t);
+        for (const pix_plot* p = t->firstPixel; p; p = p->next)
+            if (p->x >= 0 && p->x < columns && p->y >= 0 && p->y < rows)
+                label[static_cast<size_t>(p->y) * columns + p->x] = index;
+    }
+    std::vector<int> parent(byIndex.size());
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int>(i);
+    std::function<int(int)> root = [&](int i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+    auto unite = [&](int a, int b) {
+        a = root(a), b = root(b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    };
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const int here = label[static_cast<size_t>(y) * columns + x];
+            if (here < 0) continue;
+            if (x + 1 < columns)
+                if (const int right = label[static_cast<size_t>(y) * columns + x + 1]; right >= 0 && right != here)
+                    unite(here, right);
+            if (y + 1 < rows)
+                if (const int below = label[static_cast<size_t>(y + 1) * columns + x]; below >= 0 && below != here)
+                    unite(here, below);
+        }
+    // Each set into its first track along the list, in list order.
+    std::vector<pix_track*> survivor(byIndex.size(), nullptr);
+    int merges = 0;
+    for (size_t i = 0; i < byIndex.size(); ++i) {
+        const int r = root(static_cast<int>(i));
+        if (r == static_cast<int>(i)) {
+            survivor[i] = byIndex[i];
+            continue;
+        }
+        survivor[r] = mergeTracks(survivor[r], byIndex[i]);
+        ++merges;
+    }
+    return merges;
+}
+
 } // namespace zembrik::engine

@@ -46,6 +46,10 @@ public:
     int mergeTouchingTracks();
     static pix_track* computeTrackStats(pix_track* track);
     int removeNoiseTracks();
+    // Merges every pair of tracks that holds a 4-neighbour pixel pair, however
+    // the one merging pass left them (track_components.cpp); pixels lie inside
+    // a `columns` x `rows` image. Returns the number of merges.
+    int mergeAllTouching4(int columns, int rows);
 
     static void computeEdgeDistances(const pix_track* frame, pix_track* track);
     static bool isOutsideFrame(const pix_track* track, const pix_track* frame);

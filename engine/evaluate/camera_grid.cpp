@@ -63,7 +63,9 @@ struct BandGreys {
     }
 };
 
-bool frameShape(pix_track* t, int rows, bool strict)
+// A box: strict, its opposite edges differ by less than `limit` pixels;
+// loose, its left and right edges by less than a sixth of their sum.
+bool frameShape(pix_track* t, int rows, bool strict, double limit = 40)
 {
     const pix_plot* tl = nullptr;
     const pix_plot* br = nullptr;
@@ -90,7 +92,7 @@ bool frameShape(pix_track* t, int rows, bool strict)
     const double left = std::hypot(tl->x - bl->x, tl->y - bl->y);
     const double bottom = std::hypot(bl->x - br->x, bl->y - br->y);
     const double right = std::hypot(tr->x - br->x, tr->y - br->y);
-    const bool ok = strict ? std::fabs(top - bottom) < 40 && std::fabs(left - right) < 40
+    const bool ok = strict ? std::fabs(top - bottom) < limit && std::fabs(left - right) < limit
                            : (left + right) / 6 > std::fabs(left - right);
     if (!ok) return false;
     t->width = (top + bottom) / 2;
@@ -105,14 +107,15 @@ bool frameShape(pix_track* t, int rows, bool strict)
 // Whether the frame's four edges, corner to corner, run over dark pixels. A
 // frame whose corner was cut off by a gap in its line has one corner on an
 // edge instead; reading through such a frame misplaces every mark near it.
-bool edgesLieOnDarkPixels(const unsigned char* pixels, int cols, int rows, const pix_track* f, double threshold)
+bool edgesLieOnDarkPixels(const unsigned char* pixels, int cols, int rows, const pix_track* f, double threshold,
+                          int scale)
 {
     constexpr int kSamples = 24;
-    constexpr int kReach = 2;
+    const int reach = 2 * scale;
     auto dark = [&](double fx, double fy) {
         const int cx = static_cast<int>(std::lround(fx)), cy = static_cast<int>(std::lround(fy));
-        for (int y = std::max(0, cy - kReach); y <= std::min(rows - 1, cy + kReach); ++y)
-            for (int x = std::max(0, cx - kReach); x <= std::min(cols - 1, cx + kReach); ++x)
+        for (int y = std::max(0, cy - reach); y <= std::min(rows - 1, cy + reach); ++y)
+            for (int x = std::max(0, cx - reach); x <= std::min(cols - 1, cx + reach); ++x)
                 if (greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3) < threshold) return true;
         return false;
     };
@@ -148,7 +151,7 @@ pix_track* EvalImageProcessing::selectFrameTrack(int cols, int rows)
         pix_track* next = t->next;
         TracksDB::computeTrackStats(t);
         if (t->pixelCount > bestCount && t->width > 0.3 * cols && t->height > 0.2 * rows &&
-            strictFrameShape(t, cols, rows)) {
+            frameShape(t, rows, true, 40.0 * workScale)) {
             best = t;
             bestCount = t->pixelCount;
         }
@@ -204,6 +207,21 @@ pix_track* EvalImageProcessing::mergeTallTracksAndSelect(int cols, int rows)
     return selectFrameTrack(cols, rows);
 }
 
+pix_track* EvalImageProcessing::selectMergedFrame(const unsigned char* pixels, int cols, int rows, double threshold)
+{
+    // The one merging pass leaves apart pieces that touch only through a
+    // track it passed over before they grew; a frame line broken into such
+    // pieces loses an edge and its corner. Joined, the frame is whole. Only
+    // a piece as long as a frame edge makes that worth a try: a frame-less
+    // band of specks is left as it is.
+    bool edgeLong = false;
+    for (const pix_track* t = tracks.first; t && !edgeLong; t = t->next)
+        edgeLong = t->width > 0.3 * cols || t->height > 0.2 * rows;
+    if (!edgeLong || tracks.mergeAllTouching4(cols, rows) == 0) return nullptr;
+    pix_track* frame = selectFrameTrack(cols, rows);
+    return frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale) ? frame : nullptr;
+}
+
 pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1,
                                                 int y2, bool refine)
 {
@@ -221,14 +239,14 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         for (int x = b.x1; x < b.x2; ++x) {
             const int g = greys.at(x, y);
             if (g < threshold) {
-                if (plots.count >= maxBandPixels) return nullptr;
+                if (plots.count >= maxBandPixels * workScale * workScale) return nullptr;
                 plots.addPlot(x, y, g);
             }
         }
     tracks.groupAndMergePixels4(plots);
     pix_track* frame = selectFrameTrack(cols, rows);
-    if (frame && !edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold)) return nullptr;
-    return frame;
+    if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
+    return selectMergedFrame(pixels, cols, rows, threshold);
 }
 
 namespace {
@@ -262,7 +280,8 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
             }
         tracks.groupAndMergePixels4(plots);
         pix_track* frame = selectFrameTrack(cols, rows);
-        return frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold) ? frame : nullptr;
+        if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
+        return selectMergedFrame(pixels, cols, rows, threshold);
     };
     if (!search(nullptr)) return nullptr;
     tracks.dropTracksOutsideFrame(cols, rows, frameTrack);

@@ -77,19 +77,65 @@ double inkGrey(const pix_track* t)
 
 } // namespace
 
-pix_track* EvalImageProcessing::prepareCameraImage(bool correct)
+pix_track* EvalImageProcessing::findCameraFrame()
 {
-    bandFactorA = 1.2;
-    if (workImage.empty() || workImage.type() != CV_8UC3) return nullptr;
     const int cols = workImage.cols;
     const int rows = workImage.rows;
     pix_track* frame = findFrameInBand(workImage.data, cols, rows, 0, cols, 0, rows, false);
     if (!frame) {
         tracks.reset();
         plots.clear();
-        frame = findFrameInBand(workImage.data, cols, rows, 10, cols - 10, 10, rows - 10, false);
+        const int inset = 10 * workScale;
+        frame = findFrameInBand(workImage.data, cols, rows, inset, cols - inset, inset, rows - inset, false);
     }
+    return frame;
+}
+
+pix_track* EvalImageProcessing::prepareCameraImage(bool correct)
+{
+    bandFactorA = 1.2;
+    if (workScale != 1) setWorkScale(1);
+    if (workImage.empty() || workImage.type() != CV_8UC3) return nullptr;
+    pix_track* frame = findCameraFrame();
     if (!frame) return nullptr;
+
+    // Layouts whose timing rows stand too close for this work image are
+    // located on the finer one: at once for a fixed layout, and for
+    // candidates only after the usual search found none of them.
+    const cv::Mat picture = image;
+    auto onFinerImage = [&] {
+        plots.clear();
+        tracks.reset();
+        image = picture;
+        setWorkScale(fineScale());
+        pix_track* fine = findCameraFrame();
+        return fine ? straightenAndLocateGrid(fine, correct) : nullptr;
+    };
+    if (formType != FORM_TYPE_NONE) {
+        if (needsFinerGrid(getAnswerKeys().findKey(formType), frame)) return onFinerImage();
+        return straightenAndLocateGrid(frame, correct);
+    }
+    std::vector<int> fine;
+    for (int i = 0; i < candidateFormTypeCount; ++i)
+        if (needsFinerGrid(getAnswerKeys().findKey(candidateFormTypes[i]), frame))
+            fine.push_back(candidateFormTypes[i]);
+    pix_track* grid = straightenAndLocateGrid(frame, correct);
+    if (grid || fine.empty() || formType != FORM_TYPE_NONE) return grid;
+    // Only the layouts that need it are tried again, so the others read as on
+    // the usual image.
+    const std::vector<int> all(candidateFormTypes, candidateFormTypes + candidateFormTypeCount);
+    std::copy(fine.begin(), fine.end(), candidateFormTypes);
+    candidateFormTypeCount = static_cast<int>(fine.size());
+    grid = onFinerImage();
+    std::copy(all.begin(), all.end(), candidateFormTypes);
+    candidateFormTypeCount = static_cast<int>(all.size());
+    return grid;
+}
+
+pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool correct)
+{
+    const int cols = workImage.cols;
+    const int rows = workImage.rows;
     if (correct) {
         // Work-image pixels to picture pixels by the two images' sizes.
         const float fx = static_cast<float>(image.cols) / cols;
@@ -162,10 +208,21 @@ int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int co
         cameraStudentKeys.clear();
     };
     auto attempt = [&](bool correct, int otherwise) {
-        pix_track* frame = prepareCameraImage(correct);
-        if (!frame) return otherwise;
-        tracks.dropTracksOutsideFrame(workImage.cols, workImage.rows, frame);
-        return readForm(formType, text);
+        int result = otherwise;
+        if (pix_track* frame = prepareCameraImage(correct)) {
+            tracks.dropTracksOutsideFrame(workImage.cols, workImage.rows, frame);
+            result = readForm(formType, text);
+        }
+        // What the getters show stays in the usual work image's pixels.
+        if (const int scale = insiderFrameScale; scale != 1) {
+            for (MyPoint& p : insiderFrame) {
+                p.x = (p.x + 0.5) / scale - 0.5;
+                p.y = (p.y + 0.5) / scale - 0.5;
+            }
+            insiderFrameScale = 1;
+        }
+        returnToBaseScale();
+        return result;
     };
 
     prepare();
@@ -226,6 +283,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                 {out[12] - 3, out[13] - 3},
             };
             for (int i = 0; i < 4; ++i) insiderFrame[i] = {points[i][0], points[i][1]};
+            insiderFrameScale = workScale;
             for (pix_track* t = tracks.first; t;) {
                 pix_track* next = t->next;
                 for (pix_plot* p = t->firstPixel; p;) {
@@ -265,7 +323,8 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                         int column = 0, row = 0;
                         if (noChoice)
                             tracks.remove(t);
-                        else if (t->pixelCount >= kDoubtfulPixels && findGridCell(key, t, column, row))
+                        else if (t->pixelCount >= kDoubtfulPixels * workScale * workScale &&
+                                 findGridCell(key, t, column, row))
                             if (const answer_key_choice* on = AnswerKeyDB::findChoiceAtCell(key, column, row);
                                 on && isCellBubble(on->type))
                                 doubtful.emplace_back(column, row);
@@ -348,8 +407,9 @@ bool EvaluateZembrikTrack::blankBubblesLookBlank(const answer_key* key) const
                                                 match.rowMarkSeenY[c->gridY - 1], x, y, workImage.rows))
                 continue;
             int least = 255;
-            for (int yy = std::max(0, y - 1); yy <= std::min(workImage.rows - 1, y + 1); ++yy)
-                for (int xx = std::max(0, x - 1); xx <= std::min(workImage.cols - 1, x + 1); ++xx) {
+            const int r = workScale;
+            for (int yy = std::max(0, y - r); yy <= std::min(workImage.rows - 1, y + r); ++yy)
+                for (int xx = std::max(0, x - r); xx <= std::min(workImage.cols - 1, x + r); ++xx) {
                     const unsigned char* px = workImage.ptr<unsigned char>(yy) + 3 * static_cast<std::ptrdiff_t>(xx);
                     least = std::min(least, static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]));
                 }

@@ -121,7 +121,7 @@ void EvalImageProcessing::setImage(const cv::Mat& picture)
         workImage = cv::Mat();
         return;
     }
-    const cv::Size size = mode == kCameraMode ? cv::Size(320, 240) : cv::Size(290, 410);
+    const cv::Size size = mode == kCameraMode ? cv::Size(320 * workScale, 240 * workScale) : cv::Size(290, 410);
     cv::resize(image, workImage, size, 0, 0, cv::INTER_LINEAR);
 }
 

@@ -110,7 +110,30 @@ public:
                                 bool refine, int& outFormType);
     pix_track* selectFrameTrack(int cols, int rows);
     pix_track* mergeTallTracksAndSelect(int cols, int rows);
+    // The frame after every touching track is merged, when the usual choice
+    // failed; null when nothing merged or still no frame.
+    pix_track* selectMergedFrame(const unsigned char* pixels, int cols, int rows, double threshold);
     pix_track* prepareCameraImage(bool correct);
+    // The frame search of a camera reading over the whole work image, then
+    // 10 pixels in from its edges.
+    pix_track* findCameraFrame();
+    // The straightening and grid location that follow the frame search.
+    pix_track* straightenAndLocateGrid(pix_track* frame, bool correct);
+
+    // A camera reading runs on a work image of 320 x 240 times the work scale
+    // (camera_work_scale.cpp). Scale 2 serves layouts whose timing rows stand
+    // too close for the usual work image; the reading's results are shrunk
+    // back before anyone outside looks at them.
+    int getWorkScale() const { return workScale; }
+    void setWorkScale(int scale);
+    // The row pitch of the layout's timing marks in work-image pixels for
+    // `frame` (found at scale 1); 0 when the layout has no timing rows.
+    static double timingRowPitch(const answer_key* key, const pix_track* frame);
+    // Whether the layout's timing marks need the finer work image.
+    bool needsFinerGrid(const answer_key* key, const pix_track* frame) const;
+    // Tracks, frame, regions and work image back to the usual scale.
+    void returnToBaseScale();
+    static int fineScale();
 
     // Tracks, timing marks and grid lines of a scanned sheet (scanner_tracks.cpp,
     // scanner_timing.cpp). Pixels are the work image's, `cols` x `rows` BGR.
@@ -185,6 +208,7 @@ protected:
     // One byte per work-image pixel, 1 on a grid line: the last-written
     // grid lines as a raster, so the passes need not walk the line list.
     std::vector<unsigned char> gridLineRaster;
+    int workScale = 1;
     double bandFactorA = 1.2;
     double bandFactorB = 1.0;
     int minTrackSize = 1;

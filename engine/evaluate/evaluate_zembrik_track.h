@@ -52,6 +52,8 @@ private:
     double darkThresholdFactor = 0;
     double dupDifference = 0;
     MyPoint insiderFrame[4] = {};
+    // The work scale insiderFrame was found at, until it is shrunk back.
+    int insiderFrameScale = 1;
     bool flipNext = false;
     std::string resultText;
     int matchedMarkCount = 0;

@@ -226,9 +226,9 @@ int EvalImageProcessing::findGridCell(const answer_key* key, const pix_track* t,
         found = true;
     else if (ex < 0.4 * dx && ey < 0.4 * dy)
         found = findTouchingTrack(t, workImage.cols, workImage.rows) == nullptr;
-    else if (t->width > t->height + 3)
+    else if (t->width > t->height + 3 * workScale)
         found = ex < 0.42 * dx;
-    else if (t->height > t->width + 3)
+    else if (t->height > t->width + 3 * workScale)
         found = ey < 0.42 * dy;
     else
         found = false;
@@ -269,6 +269,7 @@ int EvalImageProcessing::matchTrackToCell(pix_track* t, const answer_key* key, i
         return 0;
     }
     const double fill = fillOf(t, c);
+    sizeLimit *= workScale;
     const bool elongated = aspectOf(t) > aspectLimit && (t->width > sizeLimit || t->height > sizeLimit);
     if (!(kBubbleFillMin < fill && fill < fillMax) || elongated) return 0;
     AnswerKeyDB::copyChoice(t->choice, c);

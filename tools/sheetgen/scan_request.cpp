@@ -17,6 +17,10 @@ namespace zembrik::sheetgen {
 
 namespace {
 
+// Grey levels a camera gives printed black and white paper.
+constexpr double kCameraBlack = 48.0;
+constexpr double kCameraWhite = 216.0;
+
 void checkDegradations(const Degradations& d)
 {
     if (d.noiseSigma < 0 || d.noiseSigma > 100) throw std::invalid_argument("noise: 0 to 100 grey levels");
@@ -141,6 +145,10 @@ cv::Mat renderCameraFrame(const CameraRequest& request, cv::Mat* cardToFrame)
         view = placeFrameInCameraView(card, {0, 0, double(card.cols), double(card.rows)}, d.rotateDegrees,
                                       d.perspective, rng, cardToFrame, true);
     }
+    // A camera never renders printed black as 0 nor paper as 255: its black level and exposure
+    // squeeze the tones into a narrower range, which the reader's brightness rule (a mark may be a
+    // fraction lighter than the printed marks) relies on.
+    view.convertTo(view, -1, (kCameraWhite - kCameraBlack) / 255.0, kCameraBlack);
     gaussianBlur(view, d.blurSigma);
     addGaussianNoise(view, d.noiseSigma, rng);
     cv::Mat bgr;

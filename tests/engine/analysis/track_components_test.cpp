@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace zembrik::engine;
@@ -165,6 +166,84 @@ TEST(TrackComponents, EmptyWorkListAndTracksAlreadyThere)
     plots.addPlot(9, 9, 0);
     EXPECT_EQ(tracks.groupAndMergePixels4(plots), 2);
     EXPECT_EQ(tracks.first->pixelCount, 2);
+}
+
+// Tracks made straight from pixel lists, in list order with ascending ids.
+pix_track* trackOf(TracksDB& tracks, const std::vector<std::pair<int, int>>& pixels)
+{
+    pix_track* t = tracks.createRecord();
+    for (const auto& [x, y] : pixels) {
+        pix_plot* p = new pix_plot();
+        p->x = x;
+        p->y = y;
+        TracksDB::addPixel(t, p);
+    }
+    tracks.add(t);
+    return t;
+}
+
+TEST(TrackComponents, EveryTouchingTrackIsMergedIntoTheFirstOfItsSet)
+{
+    TracksDB tracks;
+    const int a = trackOf(tracks, {{2, 2}, {3, 2}})->id;
+    const int diagonal = trackOf(tracks, {{4, 3}})->id; // meets a only at a corner
+    trackOf(tracks, {{10, 10}, {10, 11}});              // touches the last track only
+    const int apart = trackOf(tracks, {{20, 20}})->id;
+    trackOf(tracks, {{3, 1},
+                     {4, 1},
+                     {5, 1},
+                     {6, 1},
+                     {7, 1},
+                     {8, 2},
+                     {8, 3},
+                     {8, 4},
+                     {8, 5},
+                     {8, 6},
+                     {8, 7},
+                     {8, 8},
+                     {8, 9},
+                     {9, 9},
+                     {10, 9}}); // touches a and, through its end, the track at (10, 10)
+    EXPECT_EQ(tracks.mergeAllTouching4(30, 30), 2);
+    std::vector<std::pair<int, int>> left;
+    for (const pix_track* t = tracks.first; t; t = t->next) left.emplace_back(t->id, t->pixelCount);
+    EXPECT_EQ(left, (std::vector<std::pair<int, int>>{{a, 2 + 2 + 15}, {diagonal, 1}, {apart, 1}}));
+    EXPECT_EQ(tracks.mergeAllTouching4(30, 30), 0);
+}
+
+TEST(TrackComponents, AfterMergingAllNoTwoTracksTouchAndNoPixelIsLost)
+{
+    cv::RNG rng(77);
+    for (const double density : {0.3, 0.5}) {
+        PlotsDB plots;
+        int total = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 70; ++x)
+                if (rng.uniform(0.0, 1.0) < density) {
+                    plots.addPlot(x, y, 0);
+                    ++total;
+                }
+        TracksDB tracks;
+        tracks.groupAndMergePixels4(plots);
+        // The one merging pass leaves touching pieces apart in such noise.
+        EXPECT_GT(tracks.mergeAllTouching4(70, 50), 0) << density;
+        std::vector<int> owner(70 * 50, -1);
+        int counted = 0;
+        for (const pix_track* t = tracks.first; t; t = t->next)
+            for (const pix_plot* p = t->firstPixel; p; p = p->next, ++counted) owner[p->y * 70 + p->x] = t->id;
+        EXPECT_EQ(counted, total);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 70; ++x) {
+                const int here = owner[y * 70 + x];
+                if (here < 0) continue;
+                if (x + 1 < 70 && owner[y * 70 + x + 1] >= 0) {
+                    EXPECT_EQ(owner[y * 70 + x + 1], here) << x << "," << y;
+                }
+                if (y + 1 < 50 && owner[(y + 1) * 70 + x] >= 0) {
+                    EXPECT_EQ(owner[(y + 1) * 70 + x], here) << x << "," << y;
+                }
+            }
+    }
 }
 
 // Dark pixels of a 320 x 240 work image, row by row, below the band's mean

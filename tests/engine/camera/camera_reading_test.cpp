@@ -3,6 +3,7 @@
 
 #include "evaluate/evaluate_zembrik_track.h"
 #include "sheetgen/camera_cards.h"
+#include "sheetgen/degradations.h"
 #include "sheetgen/scan_request.h"
 #include "support/temp_dir.h"
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 namespace sheetgen = zembrik::sheetgen;
@@ -302,19 +304,67 @@ INSTANTIATE_TEST_SUITE_P(
         SeededCase{kCard52, 1826627080, -5, 0, 0, 0, false, "AE_CE_E__E_CAC_EBAEAECD_DECCCCEEBABADBBD", "4369", 0},
         SeededCase{kCard3, 1, -2, 0.03, 0, 0, false, "A_B_C_D_E_", "5555", 0}));
 
-TEST_F(CameraReading, MarksTooLightForTheLimitRefuseTheFrame)
+// Straightened frames whose frame line came apart at a corner: a row of its top edge fell light
+// between two dark runs, and the one merging pass left the left edge a track of its own. They
+// read once every touching piece is joined.
+class BrokenFrameLines : public SeededFrames {};
+
+TEST_P(BrokenFrameLines, ReadAsMarked)
 {
-    // Pencil at the default limit: lighter than the printed marks allow, yet
-    // filled bubbles; a blank answer would be a wrong read.
-    for (const double rotate : {-3.0, 0.0, 2.0}) {
-        sheetgen::CameraRequest request;
-        request.marks.answers = "ABCDEABCDE";
-        request.marks.student = "123";
-        request.pencil = true;
-        request.degradations.rotateDegrees = rotate;
-        std::string text = "x";
-        EXPECT_EQ(read(sheetgen::renderCameraFrame(request), 66, text), 5) << rotate;
-        EXPECT_TRUE(text.empty());
+    const sheetgen::CameraRequest r = request();
+    std::string text;
+    ASSERT_EQ(read(sheetgen::renderCameraFrame(r), GetParam().card.code, text), 0);
+    EXPECT_EQ(text, expectedText(GetParam().card, r.marks));
+}
+
+const CardFacts kCard27{27, 40, 4, false, "01011"};
+const CardFacts kCard47{47, 40, 4, false, "00011"};
+const CardFacts kCard30{30, 20, 4, false, "10110"};
+const CardFacts kCard19{19, 20, 4, false, "01001"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, BrokenFrameLines,
+    ::testing::Values(
+        SeededCase{kCard27, 727259896, 1.67, 0, 4, 0, false, "DDBB_A_CDCDDD_BBCBCAD_DCCABC_ABBBCAADA_A", "9768", 0},
+        SeededCase{kCard47, 2656724793, 1.67, 0, 4, 0, false, "CBACAB_AABBBA_BBC_B_BABB__AC_CAA__C__ABB", "9986", 0},
+        SeededCase{kCard30, 3805480694, -5, 0, 0, 0, false, "B_BAABBAC__C_AB_CBBA", "5202", 0},
+        SeededCase{kCard19, 3483848525, 1.15, 0, 0, 0, false, "ACCAA_CBBBDCADBDADCC", "1046", 0}));
+
+// Pencil reads lighter than the printed marks, by how much depends on the slider. At its top every
+// pencil mark reads; at the default the lightest strokes may be refused; at its lowest the marks
+// are too light, yet filled bubbles: the frame is refused, for a blank answer would be a wrong read.
+TEST_F(CameraReading, PencilReadsOrIsRefusedByTheBrightnessSlider)
+{
+    enum class Expect { Read, ReadOrRefused, Refused };
+    const struct {
+        int slider;
+        Expect expect;
+    } cases[] = {{100, Expect::Read}, {50, Expect::ReadOrRefused}, {0, Expect::Refused}};
+    for (const auto& c : cases) {
+        zembrik::engine::AdjustmentSettings settings = engine->getSettings();
+        ADJUSTMENT_INFO info = settings.info();
+        info.BrightRulerPos = c.slider;
+        settings.setInfo(&info);
+        engine->setSettings(settings);
+        for (const double rotate : {-3.0, 0.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "slider " << c.slider << " turn " << rotate);
+            sheetgen::CameraRequest request;
+            request.marks.answers = "ABCDEABCDE";
+            request.marks.student = "123";
+            request.pencil = true;
+            request.degradations.rotateDegrees = rotate;
+            std::string text = "x";
+            const int result = read(sheetgen::renderCameraFrame(request), 66, text);
+            if (c.expect == Expect::Read) {
+                EXPECT_EQ(result, 0);
+            } else if (c.expect == Expect::Refused) {
+                EXPECT_EQ(result, 5);
+            }
+            if (result == 0)
+                EXPECT_EQ(text, expectedText(kCard66, request.marks));
+            else
+                EXPECT_TRUE(text.empty());
+        }
     }
 }
 
@@ -390,10 +440,6 @@ std::string formCodeText(int formCode)
     return bits;
 }
 
-// Cards of 40 rows on a landscape frame: their timing marks are about two work pixels tall, and
-// most frames are refused.
-bool fortyRows(const sheetgen::CameraCard& card) { return card.blockRows == 40; }
-
 class EveryCard : public CameraReading, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryCard, ReadsItsFramesAsMarked)
@@ -430,9 +476,7 @@ TEST_P(EveryCard, ReadsItsFramesAsMarked)
         if (result == 0) ++readRight;
     }
     // Most frames read: a few cards still refuse one frame here (the grid or a mark is lost).
-    if (!fortyRows(card)) {
-        EXPECT_GE(readRight, 2);
-    }
+    EXPECT_GE(readRight, 2);
 }
 
 std::vector<int> everyCardCode()
@@ -444,5 +488,113 @@ std::vector<int> everyCardCode()
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, EveryCard, ::testing::ValuesIn(everyCardCode()));
+
+} // namespace
+
+namespace {
+
+// Cards of 40 rows: their timing rows stand about 4.5 work pixels apart, and they are read on a
+// work image twice as fine. What the getters show is in the usual work image's pixels all the
+// same, where the program draws it at twice the size.
+const CardFacts kCard32{32, 160, 4, false, "10100"};
+const CardFacts kCard33{33, 160, 4, true, "11010"};
+
+TEST_F(CameraReading, FortyRowCardReadsAndItsResultsStayInWorkImagePixels)
+{
+    const sheetgen::CameraCard& card = sheetgen::cameraCard(32);
+    const sheetgen::CardGeometry g = sheetgen::cardGeometry(card);
+    sheetgen::CameraRequest request;
+    request.card = 32;
+    request.marks.answers = "ABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDDCBA";
+    request.marks.student = "5081";
+    cv::Mat cardToFrame;
+    const cv::Mat frame = sheetgen::renderCameraFrame(request, &cardToFrame);
+    std::string text;
+    ASSERT_EQ(read(frame, 32, text), 0);
+    EXPECT_EQ(text, expectedText(kCard32, request.marks));
+    ASSERT_EQ(engine->getWorkScale(), 1);
+
+    // Each read mark, doubled, lands on its cell in the frame.
+    int marks = 0;
+    for (const pix_track* t = engine->getTracks().first; t; t = t->next) {
+        if (!t->choice || t->choice->valueCode == 0 || t->choice->type == 12 || t->choice->type == 13) continue;
+        const cv::Point2d cell = sheetgen::mapPoint(cardToFrame, {g.cellCentre(t->choice->gridX, t->choice->gridY).x,
+                                                                  g.cellCentre(t->choice->gridX, t->choice->gridY).y});
+        EXPECT_NEAR(t->meanX * 2 + 0.5, cell.x, 2.5) << t->choice->gridX << "," << t->choice->gridY;
+        EXPECT_NEAR(t->meanY * 2 + 0.5, cell.y, 2.5) << t->choice->gridX << "," << t->choice->gridY;
+        ++marks;
+    }
+    EXPECT_EQ(marks, 48); // 44 answers and 4 digits
+
+    // The frame's corners on the card's outer corners; grid lines and the inner frame within it.
+    const pix_track* f = engine->getFrameTrack();
+    ASSERT_NE(f, nullptr);
+    const cv::Point2d tl = sheetgen::mapPoint(cardToFrame, {0, 0});
+    const cv::Point2d br = sheetgen::mapPoint(cardToFrame, {g.picture.width, g.picture.height});
+    EXPECT_NEAR(f->topLeftX * 2, tl.x, 3);
+    EXPECT_NEAR(f->topLeftY * 2, tl.y, 3);
+    EXPECT_NEAR(f->bottomRightX * 2, br.x, 3);
+    EXPECT_NEAR(f->bottomRightY * 2, br.y, 3);
+    EXPECT_NEAR(f->width * 2, br.x - tl.x, 4);
+    int lines = 0;
+    for (const th_region* r = engine->getRegions().first; r; r = r->next) {
+        for (const auto& [x, y] : {std::pair{r->x1, r->y1}, std::pair{r->x2, r->y2}}) {
+            EXPECT_GE(x, f->topLeftX - 2);
+            EXPECT_LE(x, f->bottomRightX + 2);
+            EXPECT_GE(y, f->topLeftY - 2);
+            EXPECT_LE(y, f->bottomRightY + 2);
+        }
+        ++lines;
+    }
+    EXPECT_EQ(lines, (20 + 1) + (40 + 1)); // a line each side of every timing column and row
+    for (int i = 0; i < 4; ++i) {
+        const MyPoint p = engine->getInsiderFrame()[i];
+        EXPECT_GT(p.x, f->topLeftX);
+        EXPECT_LT(p.x, f->bottomRightX);
+        EXPECT_GT(p.y, f->topLeftY);
+        EXPECT_LT(p.y, f->bottomRightY);
+    }
+
+    // The overlay boxes each mark where the program would.
+    cv::Mat overlay;
+    engine->drawOverlay(overlay, 0);
+    ASSERT_EQ(overlay.size(), cv::Size(640, 480));
+    for (const pix_track* t = engine->getTracks().first; t; t = t->next) {
+        if (!t->choice || t->choice->valueCode == 0 || t->choice->type == 12 || t->choice->type == 13) continue;
+        const int x = static_cast<int>(std::trunc(t->meanX + 0.5) * 2 - 4);
+        const int y = static_cast<int>(std::trunc(t->meanY + 0.5) * 2 - 4);
+        EXPECT_EQ(overlay.at<cv::Vec3b>(y, x), cv::Vec3b(0, 255, 0)) << t->meanX << "," << t->meanY;
+    }
+}
+
+TEST_F(CameraReading, FortyRowCardIsFoundAmongCandidatesAndOthersStillAre)
+{
+    // A candidate list with a 40-row layout among others: each card is found, and the 40-row
+    // one only after the usual work image found none.
+    const int candidates[] = {15, 33, 67};
+    struct Case {
+        CardFacts card;
+        const char* answers;
+        const char* student;
+        char booklet;
+    };
+    for (const Case& c : {Case{kCard33, "DCBAADCBBA", "7310", 'B'}, Case{kCard67, "ABCDEEDCBA", "4071", 0},
+                          Case{kCard15, "EDCBAABCDE", "1902", 'D'}}) {
+        EvaluateZembrikTrack fresh;
+        sheetgen::CameraRequest request;
+        request.card = c.card.code;
+        request.marks.answers = c.answers;
+        request.marks.student = c.student;
+        request.marks.booklet = c.booklet;
+        request.degradations.rotateDegrees = -2;
+        std::string text;
+        ASSERT_EQ(fresh.evaluateImage(sheetgen::renderCameraFrame(request), -1, 3, candidates, text), 0) << c.card.code;
+        EXPECT_EQ(text, expectedText(c.card, request.marks));
+        EXPECT_EQ(fresh.getFormType(), c.card.code);
+        // The candidate list is left as it was handed in.
+        ASSERT_EQ(fresh.getCandidateFormTypeCount(), 3);
+        EXPECT_EQ(fresh.getCandidateFormTypes()[1], 33);
+    }
+}
 
 } // namespace

@@ -1,0 +1,94 @@
+#include "evaluate/eval_image_processing.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace zembrik::engine {
+
+namespace {
+
+// Below this pitch (work pixels at scale 1) the timing marks of neighbouring
+// rows blur into each other or fade under the dark threshold: 40 rows on a
+// card that fills the view give about 4.5, the next densest cards 5.9.
+constexpr double kLeastRowPitch = 5.25;
+constexpr int kFineScale = 2;
+
+// A point of the fine work image on the usual one: pixel centres map through
+// the same half-pixel offset as the resize between the two.
+double toBase(double v, int scale) { return (v + 0.5) / scale - 0.5; }
+int toBase(int v, int scale) { return static_cast<int>(std::floor(toBase(static_cast<double>(v), scale) + 0.5)); }
+
+void shrinkTrack(pix_track* t, int scale)
+{
+    const double s = scale;
+    t->meanX = toBase(t->meanX, scale);
+    t->meanY = toBase(t->meanY, scale);
+    t->centreX = toBase(t->centreX, scale);
+    t->centreY = toBase(t->centreY, scale);
+    t->distTop /= s;
+    t->distLeft /= s;
+    t->distBottom /= s;
+    t->distRight /= s;
+    t->width /= s;
+    t->height /= s;
+    t->topLeftX = toBase(t->topLeftX, scale);
+    t->topLeftY = toBase(t->topLeftY, scale);
+    t->topRightX = toBase(t->topRightX, scale);
+    t->topRightY = toBase(t->topRightY, scale);
+    t->bottomLeftX = toBase(t->bottomLeftX, scale);
+    t->bottomLeftY = toBase(t->bottomLeftY, scale);
+    t->bottomRightX = toBase(t->bottomRightX, scale);
+    t->bottomRightY = toBase(t->bottomRightY, scale);
+    for (pix_plot* p = t->firstPixel; p; p = p->next) {
+        p->x = toBase(p->x, scale);
+        p->y = toBase(p->y, scale);
+    }
+}
+
+} // namespace
+
+void EvalImageProcessing::setWorkScale(int scale)
+{
+    workScale = scale < 1 ? 1 : scale;
+    if (!image.empty() && mode == kCameraMode)
+        cv::resize(image, workImage, cv::Size(320 * workScale, 240 * workScale), 0, 0, cv::INTER_LINEAR);
+}
+
+double EvalImageProcessing::timingRowPitch(const answer_key* key, const pix_track* frame)
+{
+    if (!key || !frame || key->rowCount < 2) return 0;
+    const answer_key_item* first = AnswerKeyDB::findItem(key, KEY_MODE_ROW_TIMING, 1);
+    const answer_key_item* last = AnswerKeyDB::findItem(key, KEY_MODE_ROW_TIMING, key->rowCount);
+    if (!first || !last || !first->firstChoice || !last->firstChoice) return 0;
+    const double span = std::fabs(last->firstChoice->centreY - first->firstChoice->centreY);
+    return span / (key->rowCount - 1) * frame->height;
+}
+
+bool EvalImageProcessing::needsFinerGrid(const answer_key* key, const pix_track* frame) const
+{
+    if (mode != kCameraMode || !key || key->keyNumber < 7) return false;
+    // A picture no larger than the fine work image has nothing finer to give.
+    if (image.cols < 320 * kFineScale || image.rows < 240 * kFineScale) return false;
+    const double pitch = timingRowPitch(key, frame);
+    return pitch > 0 && pitch < kLeastRowPitch;
+}
+
+void EvalImageProcessing::returnToBaseScale()
+{
+    if (workScale == 1) return;
+    const int scale = workScale;
+    for (pix_track* t = tracks.first; t; t = t->next) shrinkTrack(t, scale);
+    if (frameTrack) shrinkTrack(frameTrack, scale);
+    for (th_region* r = regions.first; r; r = r->next) {
+        r->x1 = toBase(r->x1, scale);
+        r->y1 = toBase(r->y1, scale);
+        r->x2 = toBase(r->x2, scale);
+        r->y2 = toBase(r->y2, scale);
+    }
+    setWorkScale(1);
+}
+
+int EvalImageProcessing::fineScale() { return kFineScale; }
+
+} // namespace zembrik::engine
