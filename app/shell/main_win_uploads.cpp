@@ -8,6 +8,7 @@
 #include "lists/catalogue_lists.h"
 #include "lists/own_exam_lists.h"
 #include "model/list_registry.h"
+#include "model/my_school_users.h"
 #include "model/settings_records.h"
 #include "platform/cell_grid.h"
 #include "platform/http_client.h"
@@ -81,6 +82,11 @@ void MainWin::BuildServiceUploads()
     host.reloadMySchool = [this] { return serviceReload_->ReloadMySchool(); };
     host.fillSchoolSelectors = [this] {
         if (listHooks.FillSchoolSelectors) listHooks.FillSchoolSelectors();
+    };
+    host.assignUsersToMySchool = [this] {
+        AssignUsersToMySchool(Lists(), loggedInUser, state.folders.DbFolder / "Users.xml", secrets);
+        // The login may have moved to the own school.
+        if (loggedInUser != nullptr) lists_->setUser(*loggedInUser);
     };
     uploads_ = new ServiceUploads(std::move(host), this);
     // The own school's two service buttons, below its lists.
