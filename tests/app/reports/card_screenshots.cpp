@@ -150,7 +150,7 @@ int main(int argc, char** argv)
             int school, cls;
         };
         for (const View& v : {View{"comparison_all", 0, 0}, View{"comparison_school", cls->ScID, 0},
-                              View{"comparison_class", 0, cls->CID}}) {
+                              View{"comparison_class", cls->ScID, cls->CID}}) {
             Shot shot(1300, 900);
             ReportRequest r{};
             r.SchoolSel = v.school;

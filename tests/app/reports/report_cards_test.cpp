@@ -232,6 +232,32 @@ TEST_F(Cards, NationalCardWithoutStatisticsLeavesCellsEmptyAndShowsEveryAnswerAs
     EXPECT_EQ(answers.text(1, 1), std::u16string(1, key[0]));
 }
 
+TEST_F(Cards, NationalCardGridsGrowForMoreTestsAndTheCardWidens)
+{
+    const Student* st = sitter(ygs);
+    ExamInstance* instance = ygs->instances.head;
+    for (int extra = 0; extra < 3; ++extra) {
+        Section* s = NewSection();
+        s->SectionID = 900 + extra;
+        s->Name.setUtf8("Ek Test");
+        AppendSection(ygs, s);
+    }
+    const FrameModel f = FillYgsStudentCard(0, 0, FindEval(instance, st->SID), FindScan(instance, st->SID), st,
+                                            instance, ygs, false, {}, {});
+    const int whole = ygs->sections.count + 1; // 8: past the seven design columns
+    for (const char* name : {"ItemBreakDownGrid", "SuccessOrderGrid"}) {
+        const GridModel& g = *f.grid(name);
+        ASSERT_GT(g.colCount(), whole) << name;
+        EXPECT_EQ(g.text(whole, 0), Marker("ShowResultsSectionedFrm", "ListColumn", 8)) << name;
+        EXPECT_EQ(g.text(7, 0), u"Ek ") << name;
+        int sum = 0;
+        for (int w : g.colWidths) sum += w;
+        EXPECT_EQ(g.w, sum) << name;
+        EXPECT_GE(f.w, g.x + g.w) << name;
+    }
+    EXPECT_NE(f.grid("ItemBreakDownGrid")->text(whole, 1), u"");
+}
+
 TEST_F(Cards, ChartOfTheNationalCardTakesExamsOfEveryFormatThePlainCardOnlyItsOwn)
 {
     const Student* st = sitter(ygs);
