@@ -94,7 +94,9 @@ const AnswerKey* KeyOfSet(const Exam* exam, int set)
     return nullptr;
 }
 
-void FillAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet)
+} // namespace
+
+void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems)
 {
     const std::u16string_view keyText = key->Answers.view();
     const std::u16string_view answers = sheet->Answers.view();
@@ -123,7 +125,9 @@ void FillAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const 
                 const int col = q - start + 1;
                 const char16_t k = at(keyText, i);
                 const char16_t a = at(answers, i);
-                if (const Fib* fib = FindFibQuestionByNumber(exam, i)) {
+                const Fib* fib = extraItems ? FindFibQuestionByNumber(exam, i) : nullptr;
+                const Essay* essay = extraItems && fib == nullptr ? FindEssayQuestionByNumber(exam, i) : nullptr;
+                if (fib != nullptr) {
                     SetText(g, col, r, u"-");
                     if (k == u'*') continue;
                     const Fib* given = FindScanFib(sheet, fib->Section, fib->Index);
@@ -131,7 +135,7 @@ void FillAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const 
                     if (result == 0) SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
                     if (result == 1) SetStyled(g, col, r + 1, std::u16string(1, kTick), colours::kGreen, plain);
                     if (result == 2) SetStyled(g, col, r + 1, u"X", colours::kMaroon, plain);
-                } else if (const Essay* essay = FindEssayQuestionByNumber(exam, i)) {
+                } else if (essay != nullptr) {
                     SetText(g, col, r, u"-");
                     if (k == u'*') continue;
                     const int credit = EssayChoiceCredit(*essay, a);
@@ -153,8 +157,6 @@ void FillAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const 
         }
     }
 }
-
-} // namespace
 
 std::u16string FirstChars(std::u16string_view text, std::size_t n)
 {
@@ -322,7 +324,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     }
 
     // 8. Answers.
-    FillAnswerGrid(grid, exam, key, sheet);
+    FillCardAnswerGrid(grid, exam, key, sheet, true);
 
     // Grids grew past their design size: what follows moves down or right.
     const int grownRows = std::max(0, SumOf(grid.rowHeights) - grid.h);
@@ -345,11 +347,18 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     f.h -= shift;
 
     // 9. Chart.
+    FillCardChart(c, exam, student, options, history);
+    return f;
+}
+
+void FillCardChart(ChartModel& c, const Exam* exam, const Student* student, const CardOptions& options,
+                   const CardHistory& history)
+{
     if (options.showGraphics <= 0) {
         c.visible = false;
-        return f;
+        return;
     }
-    if (history.results == nullptr || history.count <= 0) return f;
+    if (history.results == nullptr || history.count <= 0) return;
     const StudentExamResults& res = *history.results;
     int k = -1;
     for (int i = 0; i < history.count && k < 0; ++i)
@@ -360,6 +369,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     ChartSeries* class1 = c.find("Series1");
     ChartSeries* school2 = c.find("Series2");
     ChartSeries* all4 = c.find("Series4");
+    const bool admin = ShowsGeneralResults(options.userType);
     const bool groupsToo = options.showGraphics == 1;
     class1->active = groupsToo;
     school2->active = groupsToo;
@@ -383,7 +393,6 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
             if (const EvalGeneral* g = FindEvalGeneral(first, 1, 0))
                 all4->points.push_back({x, whole(g->AvrScore), label});
     }
-    return f;
 }
 
 } // namespace zembrik

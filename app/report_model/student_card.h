@@ -36,6 +36,15 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
 // ranks are hidden.
 inline constexpr int kSuccessOrderGridHeight = 81;
 
+// The answer table: a numbers row, then per section chunks of 25 questions
+// as a key row over a marks row. Without `extraItems` every question shows
+// as a multiple-choice one.
+void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems);
+// The score chart over the window of at most six results that ends with
+// `exam` (`options.showGraphics` 0 or below hides it).
+void FillCardChart(ChartModel& c, const Exam* exam, const Student* student, const CardOptions& options,
+                   const CardHistory& history);
+
 // The text's first `n` UTF-16 units, not splitting a surrogate pair.
 std::u16string FirstChars(std::u16string_view text, std::size_t n);
 

@@ -1,6 +1,7 @@
 #include "reports/reports_tab.h"
 
 #include "reports/answer_report_kinds.h"
+#include "reports/report_card_kinds.h"
 #include "reports/report_opt_form.h"
 
 #include "report_model/select_pages.h"
@@ -59,6 +60,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     RegisterAnswerReports(*this, host_);
     for (int k : {4, 11, 14})
         kinds[static_cast<std::size_t>(k)].build = [this](BuildCall& c) { return ShowScoreList(c); };
+    RegisterCardReports(*this, host_);
     BuildPanel();
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;
@@ -182,7 +184,8 @@ void ReportsController::ReportTimerTimer()
     call.page = ItemAnalysisReport;
     call.request = request;
     call.target = ResolveReportTarget(Lists(), *request);
-    if (!call.target.found()) {
+    // The exam summary needs no exam: it lists every exam of its students.
+    if (!call.target.found() && kind != 7) {
         *host_.pending = false;
         return;
     }

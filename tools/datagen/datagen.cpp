@@ -250,7 +250,9 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
     exam->GradeID = static_cast<std::int8_t>(spec.grade);
     exam->Evaluation = static_cast<std::int8_t>(spec.kind);
     exam->NumWPT = spec.numWpt;
-    exam->ExamName.setUtf8(std::string("D") + std::to_string(exam->EID));
+    char examName[16];
+    std::snprintf(examName, sizeof examName, "D%d", exam->EID);
+    exam->ExamName.setUtf8(examName);
     exam->Info.setUtf8(spec.name);
     exam->Type = static_cast<std::int8_t>(spec.type);
     exam->CrsID = static_cast<std::int8_t>(spec.course);
@@ -802,6 +804,10 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::ReportTrees;
     else if (name == "report-tree-bench")
         preset = Preset::ReportTreeBench;
+    else if (name == "report-cards")
+        preset = Preset::ReportCards;
+    else if (name == "report-full-bench")
+        preset = Preset::ReportFullBench;
     else
         return false;
     return true;
@@ -810,6 +816,7 @@ bool PresetFromName(std::string_view name, Preset& preset)
 Summary Generate(ListRegistry& lists, const Options& options)
 {
     Generator g(lists, options.seed, options.reads);
+    int removedSheets = 0;
     switch (options.preset) {
     case Preset::Small: {
         g.roster({3, 3, 12, {10, 15, 9}});
@@ -1006,6 +1013,47 @@ Summary Generate(ListRegistry& lists, const Options& options)
         g.exam(exam, {});
         break;
     }
+    case Preset::ReportCards: {
+        g.listDates = true;
+        RosterSpec roster{2, 2, 6, {13}};
+        roster.compactClassNames = true;
+        roster.firstSchoolCode = "[123]";
+        roster.schoolType = 5;
+        g.roster(roster);
+        const std::vector<int> links = AddSevenLevelTree(lists);
+        ExamSpec generic{0, 13, kCardGenericExamInfo.data(), Sections({20, 20}, 0, kGenericNames)};
+        generic.topics = false;
+        g.exam(generic, {});
+        ExamSpec national{2, 13, kCardYgsExamInfo.data(), StandardShape()};
+        national.topicTree = kReportTreeId;
+        national.topicIds = links;
+        national.booklets = 2;
+        g.exam(national, {});
+        ExamSpec report{0, 13, kReportExamInfo.data(), Sections({30, 30, 30, 30}, 2, kYgsNames)};
+        report.cancelled = 2;
+        report.topicTree = kReportTreeId;
+        report.topicIds = links;
+        report.instances = 2;
+        g.exam(report, {});
+        // The last student's sheets go: he sat nothing.
+        const int absent = lists.Students.tail->SID;
+        for (Exam* e = lists.Exams.head; e != nullptr; e = e->next)
+            for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next)
+                while (Scan* sheet = FindScan(i, absent)) {
+                    RemoveScan(i, sheet);
+                    ++removedSheets;
+                }
+        break;
+    }
+    case Preset::ReportFullBench: {
+        RosterSpec roster{1, 15, 100, {13}};
+        roster.compactClassNames = true;
+        roster.firstSchoolCode = "[123]";
+        roster.schoolType = 5;
+        g.roster(roster);
+        ReportExams(g, {});
+        break;
+    }
     case Preset::ListBench: {
         g.roster({1, 40, 50, {10}});
         ExamSpec exam{0, 10, "Liste Denemesi", Sections({30, 30, 30, 30}, 2, kGenericNames)};
@@ -1044,7 +1092,26 @@ Summary Generate(ListRegistry& lists, const Options& options)
         break;
     }
     }
-    return g.summary();
+    Summary summary = g.summary();
+    summary.sheets -= removedSheets;
+    return summary;
+}
+
+std::vector<ReportOptionSet> ReportCardOptionSets()
+{
+    std::vector<ReportOptionSet> sets;
+    const std::pair<const char*, int> kinds[] = {{"groups 1", 1}, {"groups 0", 0}, {"groups -1", -1}};
+    for (const auto& [name, success] : kinds) {
+        ReportOptionSet s{name, {}};
+        SetDefaultAdjustments(s.adjustments);
+        s.adjustments.showClassSchoolSuccess = success;
+        sets.push_back(std::move(s));
+    }
+    ReportOptionSet hidden{"orders hidden", {}};
+    SetDefaultAdjustments(hidden.adjustments);
+    hidden.adjustments.showStudentOrders = 0;
+    sets.push_back(std::move(hidden));
+    return sets;
 }
 
 std::string WriteDatabase(const std::filesystem::path& file, const Options& options, Summary* summary)

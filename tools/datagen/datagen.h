@@ -5,6 +5,7 @@
 // writes records through app/model and computes no statistics.
 
 #include "model/list_registry.h"
+#include "model/settings_records.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +35,14 @@ enum class Preset {
     // Thirty schools of 50 students sitting a 199-question exam on a
     // seven-level topic tree.
     ReportTreeBench,
+    // The report cards' fixtures: two schools of two classes on the
+    // seven-level tree; a generic exam, an exam of the national four-test
+    // format and the report exam sat in two sittings, on separate dates;
+    // the last student's sheets are taken away: he sat nothing.
+    ReportCards,
+    // One school of 1,500 students (15 classes of 100) with the reports'
+    // exams: the school full report's benchmark.
+    ReportFullBench,
 };
 
 // The report-trees presets' topic tree (seven levels) and their exams.
@@ -49,7 +58,20 @@ inline constexpr std::string_view kReportExamInfo = "Rapor Denemesi";
 // sections of 60 and 15 questions, fill-in and open-ended items.
 inline constexpr std::string_view kAnswerExamInfo = "Cevap Denemesi";
 
+// The report cards preset's exams.
+inline constexpr std::string_view kCardYgsExamInfo = "YGS Karne Denemesi";
+inline constexpr std::string_view kCardGenericExamInfo = "Genel Karne Denemesi";
+
 bool PresetFromName(std::string_view name, Preset& preset);
+
+// The report options the report cards are shown with: the shipped ones with
+// showClassSchoolSuccess 1, 0 and -1, then the shipped ones with
+// showStudentOrders 0, each with its name.
+struct ReportOptionSet {
+    std::string name;
+    AdjustmentInfo adjustments;
+};
+std::vector<ReportOptionSet> ReportCardOptionSets();
 
 // One part of a sheet as the scanner hands it over: the booklet letter
 // ('A'-'D', '?' when unreadable), the part character (' ' or 'o' the whole

@@ -104,10 +104,10 @@ TEST_F(TabFixture, HomeBuildsTheCatalogueAndARowClickQueuesItsReport)
     const int count = Lists().ReportHistory.count;
     frameNamed("R_66")->clickLink("ReportNameText");
     EXPECT_EQ(Lists().ReportHistory.count, count);
-    // Kind 7 has no builder yet: the tick clears the flag and keeps the page.
+    // Kind 13 has no builder: the tick clears the flag and keeps the page.
     pending = false;
     QueueReport(reports->spine, [this](ReportRequest& r) {
-        r.Kind = 7;
+        r.Kind = 13;
         r.ExamID = data.reportExam->EID;
         r.InstanceID = data.instance->InstanceID;
         r.MyExamID = 0;

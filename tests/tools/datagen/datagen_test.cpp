@@ -215,6 +215,35 @@ TEST(Datagen, ReadsLayTheSheetsOutInFields)
               BuildDatabaseXml(lists, DefaultStoreSecrets(), [](const StatusMessage&) {}));
 }
 
+TEST(Datagen, ReportCardsHaveTwoSittingsSeparateDatesAndAStudentWhoSatNothing)
+{
+    ListRegistry lists;
+    const Summary summary = Generate(lists, {Preset::ReportCards, 6});
+    int sheets = 0;
+    std::set<std::u16string> dates;
+    std::map<std::string, int> sittings;
+    std::set<int> sat;
+    for (const Exam* e = lists.Exams.head; e != nullptr; e = e->next)
+        for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) {
+            ++sittings[e->Info.utf8()];
+            dates.insert(i->ITS.str());
+            for (const Scan* s = i->scans.head; s != nullptr; s = s->next, ++sheets) sat.insert(s->SID);
+        }
+    EXPECT_EQ(summary.sheets, sheets);
+    EXPECT_EQ(sittings[std::string(kReportExamInfo)], 2);
+    EXPECT_EQ(sittings[std::string(kCardYgsExamInfo)], 1);
+    EXPECT_EQ(sittings[std::string(kCardGenericExamInfo)], 1);
+    EXPECT_EQ(dates.size(), 4u);
+    EXPECT_EQ(sat.count(lists.Students.tail->SID), 0u);
+    EXPECT_EQ(sat.size(), static_cast<std::size_t>(lists.Students.count - 1));
+    const std::vector<ReportOptionSet> sets = ReportCardOptionSets();
+    ASSERT_EQ(sets.size(), 4u);
+    EXPECT_EQ(sets[0].adjustments.showClassSchoolSuccess, 1);
+    EXPECT_EQ(sets[1].adjustments.showClassSchoolSuccess, 0);
+    EXPECT_EQ(sets[2].adjustments.showClassSchoolSuccess, -1);
+    EXPECT_EQ(sets[3].adjustments.showStudentOrders, 0);
+}
+
 } // namespace
 } // namespace zembrik::datagen
 

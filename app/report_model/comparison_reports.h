@@ -1,0 +1,21 @@
+#pragma once
+// The comparison page (kind 22): a group's success by subsection and by
+// topic beside the levels above it: a class with its school, the classes of
+// a school, or the schools of the institution.
+
+#include "report_model/report_card_inputs.h"
+
+namespace zembrik {
+
+// One comparison for the request's selectors (a missing school or class
+// counts as none); returns the position below it.
+int ShowComparison(const ReportInputs& in, Exam* exam, const ExamInstance* instance, const ReportRequest& request,
+                   StackedPage& page, int top);
+
+// Kind 22: one comparison for the selectors, or one per ticked entry (school
+// 0, class below 0), the request rewritten before each and keeping the
+// last entry's values.
+StackedPage BuildComparisonReport(const ReportInputs& in, Exam* exam, const ExamInstance* instance,
+                                  ReportRequest& request, int top);
+
+} // namespace zembrik

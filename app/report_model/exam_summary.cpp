@@ -1,0 +1,244 @@
+#include "report_model/exam_summary.h"
+
+#include "report_model/frame_parts.h"
+#include "report_model/frame_rules.h"
+#include "report_model/frame_texts.h"
+#include "report_model/student_card.h"
+
+#include "model/ui_text_tables.h"
+#include "scoring/instance_evaluation.h"
+
+namespace zembrik {
+
+namespace {
+
+constexpr int kWideRow = 729, kNarrowRow = 674;
+
+struct Column {
+    const char* name;
+    int left, width;
+    const char16_t* caption;
+};
+constexpr Column kColumns[] = {
+    {"ExamNameText", 0, 156, u" Sınavlar"},
+    {"ExamDate", 162, 116, u"Tarih"},
+    {"NumCorr", 279, 55, u"Doğru"},
+    {"NumWrong", 335, 55, u"Yanlış"},
+    {"NumEmpty", 391, 55, u"Boş"},
+    {"Net", 447, 55, u"Net"},
+    {"Score", 503, 55, u"Puan"},
+    {"ClassOrder", 558, 55, u"Şube"},
+    {"SchoolOrder", 615, 55, u"Okul"},
+    {"GeneralOrder", 672, 55, u"Genel"},
+};
+
+FrameItem Caption(std::string name, int x, int y, int w, std::u16string text)
+{
+    return PartItem(std::move(name), ControlType::StaticText, x, y, w, 18, std::move(text), FrameFont(13, true));
+}
+
+FrameItem Value(std::string name, int x, int y, int w, std::u16string text)
+{
+    FrameItem i = PartItem(std::move(name), ControlType::Label, x, y, w, 18, std::move(text), FrameFont(13));
+    i.wordWrap = true;
+    return i;
+}
+
+void GeneralColumn(FrameModel& f, int userType)
+{
+    const bool all = ShowsGeneralResults(userType);
+    f.w = all ? kWideRow : kNarrowRow;
+    f.item("GeneralOrder")->visible = all;
+}
+
+const EvalSect* WholeExam(const Eval* eval)
+{
+    for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next)
+        if (r->SectionID == 0) return r;
+    return nullptr;
+}
+
+// The instance a result comes from: the one whose statistics hold it.
+const ExamInstance* InstanceOf(const Exam* exam, const Eval* eval)
+{
+    for (const ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
+        for (const Eval* e = i->evals.head; e != nullptr; e = e->next)
+            if (e == eval) return i;
+    return exam->instances.head;
+}
+
+} // namespace
+
+FrameModel FillStExamSummaryHdrFrm(int top, int left, const ReportTitleInfo& info, const FrameContext& context)
+{
+    FrameModel f;
+    f.className = "TStExamSummaryHdrFrm";
+    f.w = 713;
+    f.h = 119;
+    FrameItem header =
+        PartItem("Header", ControlType::StaticText, 0, 0, 713, 29, u"Öğrenci Sınav Özeti", FrameFont(21, true));
+    header.alignTop = true;
+    header.align = FrameAlign::Centre;
+    f.add(std::move(header));
+    f.add(Caption("StaticText2", 5, 63, 81, u"Okul/Şube"));
+    f.add(Caption("StaticText6", 93, 63, 9, u":"));
+    f.add(Value("SchoolClassName", 102, 65, 349, u"Okul / Şube"));
+    f.add(Caption("StaticText4", 465, 63, 77, u"Öğretmen"));
+    f.add(Caption("StaticText8", 541, 63, 9, u":"));
+    f.add(Value("TeacherName", 552, 63, 158, u"Öğretmen"));
+    f.add(Caption("StaticText9", 5, 87, 60, u"Öğrenci"));
+    f.add(Caption("StaticText10", 93, 87, 9, u":"));
+    f.add(Value("StudentName", 102, 87, 349, u"Öğrenci"));
+    f.add(Caption("StaticText12", 465, 87, 73, u"Numarası"));
+    f.add(Caption("StaticText13", 541, 87, 9, u":"));
+    f.add(Value("StudentNumber", 552, 87, 158, u"87"));
+    ApplyFrameTexts(f, "StExamSummaryHdrFrm", context.userType);
+    if (info.kind == 3) f.item("Header")->caption = GetText("NoForm", "ReportItems", 8);
+    if (info.kind == 7) f.item("Header")->caption = GetText("NoForm", "ReportItems", 6);
+    f.objectName = NameOf("H_%d_%d", info.kind, info.id);
+    f.fields.Kind = info.kind;
+    f.fields.TitleId = info.id;
+    f.item("SchoolClassName")->caption = info.schoolClass;
+    f.item("TeacherName")->caption = info.teacher;
+    f.item("StudentName")->caption = info.studentName;
+    f.item("StudentNumber")->caption = info.studentNumber;
+    f.x = left;
+    f.y = top;
+    return f;
+}
+
+FrameModel FillStudentExamSummaryHeaderFrame(int top, int left, FrameColor colour, const Student& student, int userType)
+{
+    FrameModel f;
+    f.className = "TStudentExamSummaryHeaderFrame";
+    f.h = 21;
+    for (const Column& c : kColumns) {
+        const bool exam = std::string_view(c.name) == "ExamNameText";
+        const int x = exam ? 5 : std::string_view(c.name) == "GeneralOrder" ? 671 : c.left;
+        f.add(PartItem(c.name, ControlType::StaticText, x, 0, c.width, 20, c.caption, FrameFont(13, true),
+                       exam ? FrameAlign::Left : FrameAlign::Centre));
+    }
+    GeneralColumn(f, userType);
+    ApplyFrameTexts(f, "StudentExamSummaryHeaderFrame", userType);
+    f.objectName = NameOf("StS%d", student.SID);
+    f.fields.StudentId = student.SID;
+    f.x = left;
+    f.y = top;
+    for (FrameItem& i : f.items)
+        if (i.name != "Net") i.background = colour;
+    return f;
+}
+
+FrameModel FillStudentExamSummaryFrame(int top, int left, const ReportRequest& request, FrameColor colour,
+                                       const Eval* eval, const Student& student, const ExamInstance* instance,
+                                       const Exam& exam, const ExamInstance* named, int userType)
+{
+    FrameModel f;
+    f.className = "TStudentExamSummaryFrame";
+    f.h = 20;
+    static const char16_t* const kSamples[] = {u"", u"01.01.2020", u"87", u"4", u"4", u"87", u"87", u"4", u"4", u"4"};
+    int c = 0;
+    for (const Column& col : kColumns) {
+        const std::string_view name = col.name;
+        const bool bold = name == "Score" || name.find("Order") != std::string_view::npos;
+        FrameItem i = PartItem(col.name, ControlType::StaticText, col.left, 0, col.width, 20, kSamples[c++],
+                               FrameFont(13, bold), FrameAlign::Centre);
+        if (name == "ExamNameText") {
+            i.type = ControlType::Label;
+            i.font = FrameFont(13, true, true);
+            i.color = colours::kNavy;
+            i.link = true;
+            i.align = FrameAlign::Left;
+        }
+        f.add(std::move(i));
+    }
+    GeneralColumn(f, userType);
+    f.keepRequest(request);
+    f.objectName = NameOf("StSI%d_%d_%d", student.SID, exam.EID, named != nullptr ? named->InstanceID : 0);
+    f.fields.StudentId = student.SID;
+    f.fields.ExamId = exam.EID;
+    f.fields.InstanceId = named != nullptr ? named->InstanceID : 0;
+    f.x = left;
+    f.y = top;
+    f.item("ExamNameText")->caption = exam.ExamName.str();
+    const EvalSect* whole = WholeExam(eval);
+    if (whole == nullptr) return f;
+    f.item("NumCorr")->caption = IntText(whole->Correct + whole->FibCorrect);
+    f.item("NumWrong")->caption = IntText(whole->Wrong + whole->FibWrong);
+    f.item("NumEmpty")->caption = IntText(whole->Empty + whole->FibEmpty);
+    f.item("ExamDate")->caption = instance != nullptr ? FirstChars(instance->ITS.view(), 10) : std::u16string();
+    f.item("Score")->caption = FrameNumber(whole->Score, 4, 2);
+    f.item("Net")->caption = FrameNumber(whole->Net, 4, 2);
+    f.item("ClassOrder")->caption = IntText(whole->ClassOrder);
+    f.item("SchoolOrder")->caption = IntText(whole->SchoolOrder);
+    f.item("GeneralOrder")->caption = IntText(whole->GeneralOrder);
+    for (FrameItem& i : f.items) i.background = colour;
+    f.background = colour;
+    return f;
+}
+
+StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRequest& request)
+{
+    StackedPage page;
+    const std::vector<int> ids = SelectedIds(request.StudentSel, in);
+    if (ids.empty() || in.lists == nullptr) return page;
+    ListRegistry& lists = *in.lists;
+    ReportRequest row = PageTemplate(in.selections);
+    row.Kind = 6;
+    row.SubKind = 6;
+    row.Session = 0;
+    row.StudentSel = 0;
+    const int userType = in.selections.context.userType;
+    try {
+        for (int id : ids) {
+            const Student* student = FindStudent(lists, id);
+            if (student == nullptr) continue;
+            const Class* cls = FindClass(lists, student->CID);
+            const School* school = FindSchool(lists, student->ScID);
+            const Teacher* teacher = cls != nullptr ? FindTeacher(lists, cls->TcID) : nullptr;
+            ReportTitleInfo info;
+            info.id = student->SID;
+            info.kind = 7;
+            info.schoolClass = ReportSchoolClassText(school, cls);
+            info.teacher = ReportTeacherText(teacher);
+            info.studentName = StudentDisplayName(*student);
+            info.studentNumber = IntText(student->ZembrikID);
+            page.add(FillStExamSummaryHdrFrm(page.bottom, 0, info, in.selections.context));
+            page.add(FillStudentExamSummaryHeaderFrame(page.bottom, 0, colours::kInfoBk, *student, userType));
+            if (in.scoring == nullptr) continue;
+            StudentExamResults results;
+            const int n = CollectStudentExamResults(student, results, 0x80, lists, *in.scoring);
+            if (n == 0) continue;
+            for (int i = 0; i < n; ++i) {
+                const int e = results.order[i];
+                const Exam* exam = results.exams[e];
+                const ExamInstance* first = exam->instances.head;
+                const int instanceId = first != nullptr ? first->InstanceID : 0;
+                const bool own = results.ownFlags[e] != 0;
+                row.ExamID = own ? 0 : exam->EID;
+                row.InstanceID = own ? 0 : instanceId;
+                row.MyExamID = own ? exam->EID : 0;
+                row.MyInstanceID = own ? instanceId : 0;
+                row.SchoolSel = student->ScID;
+                row.ClassSel = student->CID;
+                if (teacher != nullptr) row.TeacherID = teacher->TcID;
+                const FrameColor colour = i % 2 == 0 ? colours::kWhite : colours::kBtnFace;
+                page.add(FillStudentExamSummaryFrame(page.bottom, 0, row, colour, results.evals[e], *student, first,
+                                                     *exam, InstanceOf(exam, results.evals[e]), userType));
+            }
+            page.bottom += 50;
+        }
+    } catch (...) {
+        page.failed = true;
+    }
+    return page;
+}
+
+bool ExamSummaryDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& to)
+{
+    if (frame.className != "TStudentExamSummaryFrame" || item != "ExamNameText" || !frame.hasRequest) return false;
+    CopyForDrillDown(frame.request, to);
+    return true;
+}
+
+} // namespace zembrik

@@ -1,0 +1,111 @@
+#include "report_model/full_reports.h"
+
+#include "report_model/report_cards.h"
+#include "report_model/ygs_lists.h"
+
+namespace zembrik {
+
+namespace {
+
+void Append(StackedPage& page, std::vector<PageFrame> frames, int start)
+{
+    page.bottom = start;
+    for (PageFrame& f : frames) {
+        page.bottom = f.frame.y + f.frame.h;
+        page.frames.push_back(std::move(f));
+    }
+}
+
+void Append(StackedPage& page, AnswerReportPage piece)
+{
+    for (FrameModel& f : piece.frames) page.frames.push_back({std::move(f), nullptr});
+    page.bottom = piece.bottom;
+    page.messages.insert(page.messages.end(), piece.messages.begin(), piece.messages.end());
+}
+
+// The difficulty of one group: the school's students, or everyone for 0.
+void Difficulty(StackedPage& page, const ReportInputs& in, Exam* exam, ExamInstance* instance,
+                const ReportRequest& request, int schoolId)
+{
+    AnswerReportInputs a = AnswerInputsOf(in);
+    a.tickedIds.clear();
+    a.listedIds = {ReportId{schoolId, 1, 0}};
+    ReportRequest piece = request;
+    piece.SchoolSel = schoolId;
+    piece.ClassSel = 0;
+    Append(page, BuildQuestionDifficultyReport(a, exam, instance, piece, page.bottom));
+}
+
+} // namespace
+
+bool SchoolTakesGrade(int schoolType, int grade)
+{
+    return (schoolType <= 2 && grade <= 6) || ((schoolType == 3 || schoolType == 4) && grade <= 10) ||
+           (schoolType >= 5 && grade > 10);
+}
+
+StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* instance, bool own,
+                                  ReportRequest& request)
+{
+    StackedPage page;
+    const ListRegistry& lists = *in.lists;
+    const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
+    if (exam->Evaluation == 2) {
+        const School* school = request.SchoolSel > 0 ? FindSchool(lists, request.SchoolSel) : nullptr;
+        Append(page, BuildYgsScoresPage(scores, request, school, nullptr, 0), 0);
+    } else {
+        Append(page, BuildSchoolScoresPage(scores, request, 0), 0);
+    }
+    Append(page, BuildExamStatsReport(AnswerInputsOf(in), exam, instance, request, page.bottom));
+    Difficulty(page, in, exam, instance, request, request.SchoolSel > 0 ? request.SchoolSel : 0);
+    if (in.classSelectEntries >= 1 && request.ClassSel < 0) request.ClassSel = 0;
+    AnswerReportInputs answers = AnswerInputsOf(in);
+    answers.tickedIds.clear();
+    Append(page, BuildClassItemsReport(answers, exam, instance, request, page.bottom));
+
+    if (request.StudentSel < 0) request.StudentSel = 0;
+    const std::vector<ReportId> before = std::move(in.listedIds);
+    in.listedIds.clear();
+    for (int id : CollectReportStudentIds(in.population, request.SchoolSel, 0)) {
+        if (FindStudent(lists, id) == nullptr || FindScan(instance, id) == nullptr) continue;
+        ReportId entry = in.listedIds.size() < before.size() ? before[in.listedIds.size()] : ReportId{};
+        entry.id = id;
+        in.listedIds.push_back(entry);
+    }
+    StackedPage cards = BuildStudentCardReport(in, exam, instance, own, request, page.bottom);
+    for (PageFrame& f : cards.frames) page.frames.push_back(std::move(f));
+    page.bottom = cards.bottom;
+    page.failed = cards.failed;
+    return page;
+}
+
+StackedPage BuildInstitutionFullReport(ReportInputs& in, Exam* exam, ExamInstance* instance, bool own,
+                                       ReportRequest& request)
+{
+    StackedPage page;
+    const ListRegistry& lists = *in.lists;
+    const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
+    if (exam->Evaluation == 2)
+        Append(page, BuildYgsScoresPage(scores, request, nullptr, nullptr, 0), 0);
+    else
+        Append(page, BuildInstitutionScoresPage(scores, request, 0), 0);
+    Append(page, BuildExamStatsReport(AnswerInputsOf(in), exam, instance, request, page.bottom));
+    Difficulty(page, in, exam, instance, request, 0);
+
+    const std::vector<ReportId> before = std::move(in.listedIds);
+    in.listedIds.clear();
+    const std::size_t offered = in.schoolSelectIds.size();
+    for (int id : in.schoolSelectIds) {
+        if (request.SchoolSel < 0) request.SchoolSel = 0;
+        const School* school = FindSchool(lists, id);
+        const Exam* current = in.selections.context.currentExam;
+        if (school == nullptr || current == nullptr) continue;
+        if (offered != 1 && !SchoolTakesGrade(school->Type, current->GradeID)) continue;
+        ReportId entry = in.listedIds.size() < before.size() ? before[in.listedIds.size()] : ReportId{};
+        entry.id = id;
+        in.listedIds.push_back(entry);
+    }
+    return page;
+}
+
+} // namespace zembrik

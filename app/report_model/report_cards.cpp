@@ -1,0 +1,94 @@
+#include "report_model/report_cards.h"
+
+#include "report_model/frame_parts.h"
+#include "report_model/frame_rules.h"
+#include "report_model/student_card.h"
+#include "report_model/ygs_card.h"
+
+#include "scoring/instance_evaluation.h"
+
+#include <memory>
+
+namespace zembrik {
+
+char16_t CardBookletLetter(const Exam& exam, const Scan& sheet)
+{
+    static constexpr char16_t kLetters[] = u"-ABCDEF";
+    if (exam.answerKeys.count < 2 || sheet.Set < 0 || sheet.Set > 6) return u'-';
+    return kLetters[sheet.Set];
+}
+
+int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own, const Teacher* teacher,
+                    const School* school, const Class* cls, const Student& student, Scan* sheet, const Eval* eval,
+                    int left, int top, StackedPage& page)
+{
+    ReportTitleInfo info;
+    info.id = student.SID;
+    info.kind = 3;
+    info.examName = exam->Info.str();
+    info.booklet = CardBookletLetter(*exam, *sheet);
+    info.schoolClass = ReportSchoolClassText(school, cls);
+    info.teacher = ReportTeacherText(teacher);
+    info.date = instance->ITS.str();
+    info.studentName = StudentDisplayName(student) + u" ";
+    info.studentNumber = IntText(student.ZembrikID);
+    int at = page.add(FillStReportsHdrFrm(top, left, info, in.selections.context));
+
+    const ReportOptionValues& o = in.options;
+    const int userType = in.selections.context.userType;
+    CardOptions options;
+    options.showStudentOrders = o.showStudentOrders;
+    options.showClassSchoolSuccess = o.showClassSchoolSuccess;
+    options.AllowPercentageNets = o.AllowPercentageNets;
+    options.showGraphics = o.showGraphics;
+    options.userType = userType;
+    const bool ygs = exam->Evaluation == 2;
+    auto results = std::make_unique<StudentExamResults>();
+    CardHistory history;
+    if (o.showGraphics > 0 && in.scoring != nullptr) {
+        history.results = results.get();
+        history.count =
+            CollectStudentExamResults(&student, *results, ygs ? 0x80 : exam->Evaluation, *in.lists, *in.scoring);
+    }
+    if (ygs)
+        at = page.add(FillYgsStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history));
+    else
+        at = page.add(FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history));
+
+    const AnswerKey* a = exam->answerKeys.head;
+    const TreeFrameOptions trees{userType, o.showClassSchoolSuccess};
+    if (a != nullptr && a->SEs != 0 && o.showSubsects > 0)
+        at = page.add(FillStudentResultTree(TreeMapKind::Subsections, *in.lists, exam, instance, &student, sheet, left,
+                                            at, o.subsectTreeShowLevelStudents, trees));
+    if (o.showSubjectAnalysis > 0 && a != nullptr && a->TEs != 0)
+        at = page.add(FillStudentResultTree(TreeMapKind::Topics, *in.lists, exam, instance, &student, sheet, left, at,
+                                            o.topicTreeShowLevelStudents, trees));
+    return at - top;
+}
+
+StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own,
+                                   const ReportRequest& request, int top)
+{
+    StackedPage page;
+    page.bottom = top;
+    const ListRegistry& lists = *in.lists;
+    const Teacher* teacher = request.TeacherID > 0 ? FindTeacher(lists, request.TeacherID) : nullptr;
+    for (int id : SelectedIds(request.StudentSel, in)) {
+        Scan* sheet = FindScan(instance, id);
+        const Student* student = FindStudent(lists, id);
+        if (sheet == nullptr || student == nullptr) continue;
+        const School* school = FindSchool(lists, student->ScID);
+        const Class* cls = FindClass(lists, student->CID);
+        const int at = page.bottom;
+        try {
+            page.bottom = at + ShowStudentCard(in, exam, instance, own, teacher, school, cls, *student, sheet,
+                                               FindEval(instance, id), 0, at, page);
+        } catch (...) {
+            // That card ends; what it placed stays.
+            page.failed = true;
+        }
+    }
+    return page;
+}
+
+} // namespace zembrik

@@ -1,0 +1,193 @@
+// The school full report of a school of 1,500 students (score list,
+// statistics, difficulty, the classes' answer lists and every student's
+// card with the shipped report options, result trees included), built from
+// generated, scored data; each piece alone shows where the time goes. The
+// page is checked before the figures count.
+
+#include "report_model/answer_reports.h"
+#include "report_model/full_reports.h"
+#include "report_model/report_cards.h"
+#include "report_model/report_options.h"
+#include "report_model/score_list_pages.h"
+
+#include "bench/peak_memory.h"
+#include "datagen/datagen.h"
+#include "model/list_registry.h"
+#include "scoring/instance_evaluation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+using namespace zembrik;
+
+struct Data {
+    Exam* exam = nullptr;
+    ExamInstance* instance = nullptr;
+    ScoringContext context;
+    ReportInputs in;
+    int students = 0;
+
+    Data()
+    {
+        FreeDatabase(Lists());
+        datagen::Generate(Lists(), {datagen::Preset::ReportFullBench, 24});
+        context.lists = &Lists();
+        context.clock = [] { return std::int64_t{1'800'000'000}; };
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next) {
+            for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) EvaluateExamInstance(e, i, 0, context);
+            exam = e; // the report exam is generated last
+        }
+        instance = exam->instances.head;
+        in.lists = &Lists();
+        in.selections.context.userType = 0;
+        in.selections.context.currentExam = exam;
+        in.selections.exam = exam;
+        in.selections.instance = instance;
+        in.population.lists = &Lists();
+        in.population.exam = exam;
+        for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
+            in.population.schoolIds.push_back(s->ScID);
+        in.schoolSelectIds = in.population.schoolIds;
+        for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next) in.classSelectIds.push_back(c->CID);
+        in.classSelectEntries = static_cast<int>(in.classSelectIds.size()) + 1;
+        AdjustmentInfo shipped;
+        SetDefaultAdjustments(shipped);
+        in.options = ReadReportOptions(shipped);
+        in.scoring = &context;
+        students = instance->scans.count;
+    }
+    ReportRequest request() const
+    {
+        ReportRequest r{};
+        r.Kind = 12;
+        r.ExamID = exam->EID;
+        r.InstanceID = instance->InstanceID;
+        r.SchoolSel = Lists().Schools.head->ScID;
+        r.ClassSel = -1;
+        r.StudentSel = -1;
+        return r;
+    }
+};
+
+Data* shared = nullptr;
+
+void Count(benchmark::State& state, std::size_t frames)
+{
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+
+void BM_SchoolFullReport(benchmark::State& state)
+{
+    Data& d = *shared;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        ReportInputs in = d.in;
+        ReportRequest r = d.request();
+        const StackedPage page = BuildSchoolFullReport(in, d.exam, d.instance, false, r);
+        frames = page.frames.size();
+        state.PauseTiming();
+        int cards = 0;
+        for (const PageFrame& f : page.frames) cards += f.frame.className == "TStReportsHdrFrm";
+        // Every listed student of the school has a card.
+        if (cards != static_cast<int>(in.listedIds.size()) || cards < d.students * 8 / 10 || page.failed) {
+            state.SkipWithError("the page lacks cards");
+            break;
+        }
+        state.counters["cards"] = cards;
+        state.ResumeTiming();
+    }
+    state.counters["students"] = d.students;
+    Count(state, frames);
+}
+BENCHMARK(BM_SchoolFullReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PieceScoreList(benchmark::State& state)
+{
+    Data& d = *shared;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        const ReportRequest r = d.request();
+        frames = BuildSchoolScoresPage(ScoreInputsOf(d.in, d.exam, d.instance, false), r, 0).size();
+    }
+    Count(state, frames);
+}
+BENCHMARK(BM_PieceScoreList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PieceStatisticsAndDifficulty(benchmark::State& state)
+{
+    Data& d = *shared;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        AnswerReportInputs a = AnswerInputsOf(d.in);
+        ReportRequest r = d.request();
+        r.ClassSel = 0;
+        a.listedIds = {{r.SchoolSel, 1, 0}};
+        frames = BuildExamStatsReport(a, d.exam, d.instance, r, 0).frames.size();
+        frames += BuildQuestionDifficultyReport(a, d.exam, d.instance, r, 0).frames.size();
+    }
+    Count(state, frames);
+}
+BENCHMARK(BM_PieceStatisticsAndDifficulty)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PieceAnswerLists(benchmark::State& state)
+{
+    Data& d = *shared;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        ReportRequest r = d.request();
+        r.ClassSel = 0;
+        frames = BuildClassItemsReport(AnswerInputsOf(d.in), d.exam, d.instance, r, 0).frames.size();
+    }
+    Count(state, frames);
+}
+BENCHMARK(BM_PieceAnswerLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PieceCards(benchmark::State& state)
+{
+    Data& d = *shared;
+    std::size_t frames = 0;
+    ReportInputs in = d.in;
+    for (const Scan* s = d.instance->scans.head; s != nullptr; s = s->next) in.listedIds.push_back({s->SID, 0, 0});
+    for (auto _ : state) {
+        ReportRequest r = d.request();
+        r.StudentSel = 0;
+        frames = BuildStudentCardReport(in, d.exam, d.instance, false, r, 0).frames.size();
+    }
+    Count(state, frames);
+}
+BENCHMARK(BM_PieceCards)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PieceCardsWithoutTrees(benchmark::State& state)
+{
+    Data& d = *shared;
+    std::size_t frames = 0;
+    ReportInputs in = d.in;
+    in.options.showSubsects = in.options.showSubjectAnalysis = 0;
+    for (const Scan* s = d.instance->scans.head; s != nullptr; s = s->next) in.listedIds.push_back({s->SID, 0, 0});
+    for (auto _ : state) {
+        ReportRequest r = d.request();
+        r.StudentSel = 0;
+        frames = BuildStudentCardReport(in, d.exam, d.instance, false, r, 0).frames.size();
+    }
+    Count(state, frames);
+}
+BENCHMARK(BM_PieceCardsWithoutTrees)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Data data;
+    shared = &data;
+    std::printf("students: %d, report options: subsections %d topics %d graphics %d\n", data.students,
+                data.in.options.showSubsects, data.in.options.showSubjectAnalysis, data.in.options.showGraphics);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FreeDatabase(Lists());
+    return 0;
+}

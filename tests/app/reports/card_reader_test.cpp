@@ -1,0 +1,212 @@
+// The new report kinds through the Reports tab: the timer builds them, a
+// reader walks the page through the frame models alone (title blocks in
+// order, what each section shows), and the detail page's order combo works
+// from the keyboard.
+
+#include "card_fixture.h"
+
+#include "app/platform/qt_app.h"
+
+#include "reports/reports_tab.h"
+
+#include "model/current_selections.h"
+#include "model/topic_maps.h"
+#include "report_model/frame_rules.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <set>
+
+namespace zembrik {
+namespace {
+
+struct TabPages : CardData {
+    test::QtApp app;
+    bool pending = false;
+    CurrentSelections current;
+    AdjustmentInfo adjustments{};
+    QWidget window;
+    std::unique_ptr<ReportsController> reports;
+    QString status;
+    int userType = 0;
+
+    void SetUp() override
+    {
+        CardData::SetUp();
+        SetDefaultAdjustments(adjustments);
+        adjustments.showSubsects = 0;
+        adjustments.showSubjectAnalysis = 0;
+        auto* tab = new QWidget(&window);
+        tab->resize(1000, 700);
+        current.CurrentExam = twice;
+        current.CurrentInstance = twice->instances.head;
+        current.CurrentSchool = nullptr;
+        ReportsHost host;
+        host.pending = &pending;
+        host.current = &current;
+        host.adjustments = &adjustments;
+        host.tabPage = tab;
+        host.showStatus = [this](const QString& s) { status = s; };
+        host.userType = [this] { return userType; };
+        host.schoolIds = [this] { return schoolIds(); };
+        host.classIds = [] {
+            std::vector<int> ids;
+            for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next) ids.push_back(c->CID);
+            return ids;
+        };
+        host.classSelectEntries = [] { return Lists().Classes.count + 1; };
+        host.tables = [this] { return &tables; };
+        reports = std::make_unique<ReportsController>(host);
+    }
+    void TearDown() override
+    {
+        reports.reset();
+        CardData::TearDown();
+    }
+    void build(const std::function<void(ReportRequest&)>& fill)
+    {
+        ASSERT_TRUE(QueueReport(reports->spine, fill));
+        reports->ReportTimerTimer();
+        ASSERT_FALSE(pending);
+    }
+    std::vector<const FrameModel*> models() const { return reports->ItemAnalysisReport->models(); }
+};
+
+TEST_F(TabPages, ReaderWalksASchoolFullReportSectionBySection)
+{
+    const School* school = Lists().Schools.head;
+    build([&](ReportRequest& r) {
+        r.Kind = 12;
+        r.ExamID = twice->EID;
+        r.InstanceID = twice->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.MyInstanceID = 0;
+        r.SchoolSel = school->ScID;
+        r.ClassSel = -1;
+        r.StudentSel = -1;
+    });
+    // Sections start at their title blocks; a reader groups the frames under them.
+    struct Section {
+        const FrameModel* title;
+        std::vector<const FrameModel*> body;
+    };
+    std::vector<Section> sections;
+    for (const FrameModel* f : models()) {
+        if (f->className == "TReportsHdrFrm" || f->className == "TStReportsHdrFrm")
+            sections.push_back({f, {}});
+        else if (!sections.empty())
+            sections.back().body.push_back(f);
+    }
+    ASSERT_GE(sections.size(), 4u);
+    EXPECT_EQ(sections[0].title->fields.Kind, 11);
+    std::set<int> listed;
+    for (const FrameModel* f : sections[0].body)
+        if (f->className == "TScoresFrame") {
+            EXPECT_EQ(f->fields.ItemExtra, school->ScID); // every row of the school
+            listed.insert(f->fields.StudentId);
+        }
+    EXPECT_EQ(sections[1].title->fields.Kind, 6);
+    ASSERT_EQ(sections[1].body.size(), 1u);
+    EXPECT_EQ(sections[1].body[0]->className, "TExamStatsFrame");
+    EXPECT_EQ(sections[2].title->fields.Kind, 10);
+    int questions = 0;
+    for (const zembrik::Section* s = twice->sections.head; s != nullptr; s = s->next) questions += s->NumQS;
+    int rows = 0;
+    for (const FrameModel* f : sections[2].body) rows += f->className == "TQuestionDifficultyFrame";
+    EXPECT_EQ(rows, questions);
+    std::set<int> carded;
+    for (const Section& s : sections) {
+        if (s.title->fields.Kind == 2) {
+            for (const FrameModel* f : s.body)
+                if (f->className == "TClassItemsFrame2") {
+                    const Student* st = FindStudent(Lists(), f->fields.StudentId);
+                    ASSERT_NE(st, nullptr);
+                    EXPECT_EQ(st->ScID, school->ScID);
+                }
+        }
+        if (s.title->fields.Kind != 3) continue;
+        ASSERT_FALSE(s.body.empty());
+        EXPECT_EQ(s.body[0]->className, "TShowResultsSectionedFrm");
+        EXPECT_EQ(s.body[0]->fields.StudentId, s.title->fields.TitleId);
+        EXPECT_EQ(s.body[0]->fields.ShownExam, twice->EID);
+        carded.insert(s.title->fields.TitleId);
+    }
+    EXPECT_EQ(carded, listed);
+    // The request was rewritten and the report's students are the listed rows now.
+    EXPECT_EQ(reports->spine.current()->StudentSel, 0);
+    EXPECT_EQ(reports->spine.current()->ClassSel, 0);
+    std::set<int> ids;
+    for (const ReportId& r : reports->spine.listedIds) ids.insert(r.id);
+    EXPECT_EQ(ids, carded);
+    EXPECT_FALSE(reports->PrintBtn->isEnabled());
+}
+
+TEST_F(TabPages, ExamSummaryIsBuiltWithoutAnExam)
+{
+    const Student* st = sitter(twice);
+    build([&](ReportRequest& r) {
+        r.Kind = 7;
+        r.StudentSel = st->SID;
+        r.ExamID = 0;
+        r.InstanceID = 0;
+        r.MyExamID = 0;
+        r.MyInstanceID = 0;
+    });
+    const auto frames = models();
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(frames[0]->className, "TStExamSummaryHdrFrm");
+    EXPECT_EQ(frames[0]->item("StudentName")->caption, StudentDisplayName(*st));
+}
+
+TEST_F(TabPages, DetailOrderComboWorksFromTheKeyboard)
+{
+    if (twice->topicMap == nullptr) twice->topicMap = BuildExamTopicMap(Lists(), twice);
+    const Topic* node = twice->topicMap->firstRoot->firstChild;
+    ASSERT_NE(node, nullptr);
+    const School* school = Lists().Schools.head;
+    build([&](ReportRequest& r) {
+        r.Kind = 23;
+        r.ExamID = twice->EID;
+        r.InstanceID = twice->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.MyInstanceID = 0;
+        r.SchoolSel = school->ScID;
+        r.ClassSel = 0;
+        r.NodeID = node->ID;
+        r.OrderOption = 0;
+    });
+    ReportFrameWidget* header = nullptr;
+    for (ReportFrameWidget* f : reports->ItemAnalysisReport->frames())
+        if (f->model().className == "TTopicDetailHeaderFrame") header = f;
+    ASSERT_NE(header, nullptr);
+    auto* combo = header->findChild<QComboBox*>(QStringLiteral("OrderDiff"));
+    ASSERT_NE(combo, nullptr);
+    window.show();
+    EXPECT_EQ(combo->currentIndex(), 0);
+    const ReportRequest* before = reports->spine.current();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_TRUE(pending);
+    const ReportRequest* now = reports->spine.current();
+    ASSERT_NE(now, before);
+    EXPECT_EQ(now->Kind, 23);
+    EXPECT_EQ(now->OrderOption, 1);
+    EXPECT_EQ(now->NodeID, node->ID);
+    EXPECT_EQ(now->SchoolSel, school->ScID);
+    reports->ReportTimerTimer();
+    const FrameModel* first = nullptr;
+    const FrameModel* last = nullptr;
+    for (const FrameModel* f : models())
+        if (f->className == "TTopicDetailFrame") {
+            if (first == nullptr) first = f;
+            last = f;
+        }
+    ASSERT_NE(first, nullptr);
+    // Strongest first now.
+    EXPECT_GE(first->gauges.front().progress, last->gauges.front().progress);
+}
+
+} // namespace
+} // namespace zembrik
