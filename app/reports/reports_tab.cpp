@@ -1,7 +1,9 @@
 #include "reports/reports_tab.h"
 
 #include "reports/answer_report_kinds.h"
+#include "reports/combined_kinds.h"
 #include "reports/report_opt_form.h"
+#include "reports/report_printing_run.h"
 
 #include "report_model/select_pages.h"
 
@@ -60,6 +62,8 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     for (int k : {4, 11, 14})
         kinds[static_cast<std::size_t>(k)].build = [this](BuildCall& c) { return ShowScoreList(c); };
     BuildPanel();
+    combined = RegisterCombinedReports(*this, host_);
+    printing = RegisterReportPrinting(*this, host_);
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;
     opt.dbFolder = host_.dbFolder;
@@ -94,7 +98,7 @@ void ReportsController::BuildPanel()
     button(PDFButton, "PDFButton", QStringLiteral("PDF"), {});
     button(ExcelButton, "ExcelButton", QStringLiteral("Excel"), {});
     button(ReportSettingsBtn, "ReportSettingsBtn", QStringLiteral("Rapor Seçenekleri"), {});
-    // Printing comes with its own report; until then the button stays off.
+    // On for every kind built that prints, and only with a printer.
     PrintBtn->setEnabled(false);
     row->addSpacing(16);
     Label4 = new QLabel(QStringLiteral("Öğretmen"), panel);
@@ -171,7 +175,7 @@ void ReportsController::ReportTimerTimer()
         *host_.pending = false;
         return;
     }
-    PrintBtn->setEnabled(false); // printing is not built yet
+    PrintBtn->setEnabled(entry->printEnabled && printing->available());
     const bool wantsPdf = request->PdfFlag != 0 && entry->buildPdf;
     const bool wantsExcel = !wantsPdf && request->ExcelFlag != 0 && entry->buildExcel;
     if (!entry->build && !wantsPdf && !wantsExcel) {

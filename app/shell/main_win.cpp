@@ -10,6 +10,7 @@
 #include "lists/own_school_lists.h"
 #include "reading/camera_reading.h"
 #include "reading/reading_dialogs.h"
+#include "reading/student_view.h"
 #include "report_model/report_population.h"
 #include "reports/reports_tab.h"
 #include "scanning/scanner_tab.h"
@@ -216,6 +217,11 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     };
     BuildReportsTab();
     BuildFormsTab();
+    // The in-class window: the camera mirrored and each stored sheet shown.
+    studentView_ = new StudentViewForm(this);
+    studentView_->onLeave = [this] { reading_->StudentViewOpen = false; };
+    reading_->setStudentView(studentView_);
+    reading_->studentSheet = [this](const AnswerViewContent& v) { studentView_->ShowSheet(v); };
     LayoutWidth = width();
     LayoutHeight = height();
 }
@@ -458,6 +464,7 @@ void MainWin::ApplyTexts()
     SetListColumnTitles();
     aboutForm_->ApplyTexts();
     reading_->ApplyTexts();
+    studentView_->ApplyTexts();
     if (scanner_.tab != nullptr) scanner_.tab->ApplyTexts();
     reports_->ApplyTexts();
 }
@@ -527,6 +534,8 @@ void MainWin::ResetForLogout()
     state.current = {};
     reports_->ResetForLogout();
     if (listHooks.ClearAnswerView) listHooks.ClearAnswerView();
+    reading_->StudentViewOpen = false;
+    studentView_->hide();
 }
 
 void MainWin::ApplyUserRights()
