@@ -94,17 +94,18 @@ void BM_MultiExamSummary(benchmark::State& state)
         const MultiExamPage page =
             BuildMultiExamSummaryReport(in, exams.front(), exams.front()->instances.head, nullptr, nullptr, r);
         rows = page.frames.size();
-        // The charts as a page draws them.
+        // With 1: every row's chart drawn as well, as a page or a print draws them.
         int painted = 0;
-        for (const FrameModel& f : page.frames)
-            if (!f.charts.empty()) painted += PaintChart(f.charts.front()).width() > 0 ? 1 : 0;
+        if (state.range(0) == 1)
+            for (const FrameModel& f : page.frames)
+                if (!f.charts.empty()) painted += PaintChart(f.charts.front()).width() > 0 ? 1 : 0;
         benchmark::DoNotOptimize(painted);
     }
     state.counters["exams"] = static_cast<double>(exams.size());
     state.counters["frames"] = static_cast<double>(rows);
     state.counters["peak_rss_MiB"] = bench::PeakRssMiB();
 }
-BENCHMARK(BM_MultiExamSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MultiExamSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CombinedYgsLysReport(benchmark::State& state)
 {

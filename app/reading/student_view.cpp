@@ -157,7 +157,11 @@ StudentViewForm::StudentViewForm(QWidget* parent) : QWidget(parent, Qt::Window |
     StResultGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StResultGrid->setFont(Verdana(13, true));
     StResultGrid->setStyleSheet(
-        QStringLiteral("QTableWidget { background: black; color: white; selection-background-color: black; }"));
+        QStringLiteral("QTableWidget { background: black; color: white; selection-background-color: black; }"
+                       "QTableWidget::item { padding: 0px; }"));
+    // The narrow columns clip their texts rather than elide them.
+    StResultGrid->setTextElideMode(Qt::ElideNone);
+    StResultGrid->setWordWrap(false);
     for (int c = 0; c < kGridColumns; ++c) StResultGrid->setColumnWidth(c, kColumnWidths[c]);
     for (int r = 0; r < kGridRows; ++r) StResultGrid->setRowHeight(r, 20);
     gridBox->addWidget(StResultGrid);

@@ -54,9 +54,31 @@ const EvalSect* WholeExam(const Eval* eval)
 
 int CombinedCardHeight(bool tytAyt) { return tytAyt ? 520 : 620; }
 
+namespace {
+
+const Exam* ComponentExam(const ListRegistry& lists, const ExamChoiceTable& choices, int evaluation)
+{
+    const int id = choices.get(evaluation);
+    const Exam* exam = FindMyExam(lists, id);
+    return exam != nullptr ? exam : FindExam(lists, id);
+}
+
+} // namespace
+
+ComponentSheets IndexComponentSheets(bool tytAyt, const ListRegistry& lists, const ExamChoiceTable& choices)
+{
+    ComponentSheets out;
+    const int first = tytAyt ? 9 : 2, rows = tytAyt ? 3 : 6;
+    for (int r = 0; r < rows; ++r) {
+        const Exam* exam = ComponentExam(lists, choices, first + r);
+        out.byRow.emplace_back(exam != nullptr ? exam->instances.head : nullptr);
+    }
+    return out;
+}
+
 FrameModel FillCombinedCard(bool tytAyt, const ListRegistry& lists, int top, int left, const Eval* eval,
                             const Student& student, const ExamInstance* combined, const ExamChoiceTable& choices,
-                            const CombinedCardOptions& options)
+                            const CombinedCardOptions& options, const ComponentSheets* sheets)
 {
     const char* form = tytAyt ? "ShowResultsSectionedCombinedTYTAYTFrm" : "ShowResultsSectionedCombinedFrm";
     const int types = tytAyt ? 4 : 12;
@@ -152,11 +174,14 @@ FrameModel FillCombinedCard(bool tytAyt, const ListRegistry& lists, int top, int
     for (int c = 1; c <= 4; ++c) history.cell(c, 0).text = Entry(form, colTitles + c - 1);
     for (int r = 1; r <= exams; ++r) {
         history.cell(0, r).text = Entry(form, rowTitles + r - 1);
-        const int id = choices.get(firstEvaluation + r - 1);
-        const Exam* exam = FindMyExam(lists, id);
-        if (exam == nullptr) exam = FindExam(lists, id);
-        if (exam == nullptr || exam->instances.head == nullptr) continue;
-        const EvalSect* sheet = WholeExam(FindEval(exam->instances.head, student.SID));
+        const EvalSect* sheet = nullptr;
+        if (sheets != nullptr && static_cast<std::size_t>(r - 1) < sheets->byRow.size()) {
+            sheet = WholeExam(sheets->byRow[static_cast<std::size_t>(r - 1)].find(student.SID));
+        } else {
+            const Exam* exam = ComponentExam(lists, choices, firstEvaluation + r - 1);
+            if (exam == nullptr || exam->instances.head == nullptr) continue;
+            sheet = WholeExam(FindEval(exam->instances.head, student.SID));
+        }
         if (sheet == nullptr) continue;
         history.cell(1, r).text = IntText(sheet->Correct);
         history.cell(2, r).text = IntText(sheet->Wrong);

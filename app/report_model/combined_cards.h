@@ -12,12 +12,18 @@ struct CombinedCardOptions {
     int showStudentOrders = 1;
 };
 
+// The component exams' sheets by student, made once for many cards.
+struct ComponentSheets {
+    std::vector<EvalIndex> byRow; // one per component exam row (none: empty)
+};
+ComponentSheets IndexComponentSheets(bool tytAyt, const ListRegistry& lists, const ExamChoiceTable& choices);
+
 // `tytAyt` picks the TYT+AYT card. `eval` is the student's container in
 // the combined instance (null when it has none); the component exams are
 // those the choice table records.
 FrameModel FillCombinedCard(bool tytAyt, const ListRegistry& lists, int top, int left, const Eval* eval,
                             const Student& student, const ExamInstance* combined, const ExamChoiceTable& choices,
-                            const CombinedCardOptions& options);
+                            const CombinedCardOptions& options, const ComponentSheets* sheets = nullptr);
 
 // The card's design height.
 int CombinedCardHeight(bool tytAyt);

@@ -94,6 +94,31 @@ bool HasCombinedScore(const CombinedShape& shape, const double (&values)[kCombin
     return false;
 }
 
+EvalIndex::EvalIndex(const ExamInstance* instance)
+{
+    if (instance == nullptr) return;
+    map_.reserve(static_cast<std::size_t>(instance->evals.count));
+    for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) map_.emplace(e->SID, e);
+}
+
+const Eval* EvalIndex::find(int studentId) const
+{
+    const auto it = map_.find(studentId);
+    return it != map_.end() ? it->second : nullptr;
+}
+
+StudentIndex::StudentIndex(const ListRegistry& lists)
+{
+    map_.reserve(static_cast<std::size_t>(lists.Students.count));
+    for (const Student* s = lists.Students.head; s != nullptr; s = s->next) map_.emplace(s->SID, s);
+}
+
+const Student* StudentIndex::find(int studentId) const
+{
+    const auto it = map_.find(studentId);
+    return it != map_.end() ? it->second : nullptr;
+}
+
 const CombinedFigures* CombinedOf(const Eval* eval)
 {
     if (eval == nullptr) return nullptr;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zembrik {
@@ -69,6 +70,24 @@ FrameModel FillCombinedRowFrame(bool tytAyt, const ListRegistry& lists, const St
 
 // The request a click or the selector asks for; false when it opens nothing.
 bool CombinedDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out);
+
+// First-match lookups made once for a build of many rows.
+class EvalIndex {
+public:
+    explicit EvalIndex(const ExamInstance* instance);
+    const Eval* find(int studentId) const;
+
+private:
+    std::unordered_map<int, const Eval*> map_;
+};
+class StudentIndex {
+public:
+    explicit StudentIndex(const ListRegistry& lists);
+    const Student* find(int studentId) const;
+
+private:
+    std::unordered_map<int, const Student*> map_;
+};
 
 // A combined statistics record's block, or null.
 const CombinedFigures* CombinedOf(const Eval* eval);

@@ -191,20 +191,22 @@ int StackCombinedFrames(const CombinedInputs& in, bool tytAyt, const std::vector
                                       in.userType));
     }
     add(FillCombinedHeaderFrame(tytAyt, colours::kInfoBk, rows, left, top, kind));
+    const EvalIndex evals(combined);
+    const StudentIndex roster(lists);
     std::vector<int> students;
     for (int sid : studentIds)
-        if (FindEval(combined, sid) != nullptr && FindStudent(lists, sid) != nullptr) students.push_back(sid);
+        if (evals.find(sid) != nullptr && roster.find(sid) != nullptr) students.push_back(sid);
     OrderByKey(students, keyed, [&](int sid) {
-        const CombinedFigures* c = CombinedOf(FindEval(combined, sid));
+        const CombinedFigures* c = CombinedOf(evals.find(sid));
         return c != nullptr ? c->CombScore[index] : 0.0;
     });
     int shown = 0;
     for (int sid : students) {
-        const Eval* e = FindEval(combined, sid);
+        const Eval* e = evals.find(sid);
         const CombinedFigures* c = CombinedOf(e);
         if (c == nullptr || !HasCombinedScore(shape, c->CombScore)) continue;
         rows.StudentSel = sid;
-        add(FillCombinedRowFrame(tytAyt, lists, *FindStudent(lists, sid), e,
+        add(FillCombinedRowFrame(tytAyt, lists, *roster.find(sid), e,
                                  shown++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, rows, left, top, in.userType));
     }
     return top;
@@ -239,11 +241,12 @@ CombinedPage BuildCombinedReport(const CombinedInputs& in, bool tytAyt, const Ex
     for (std::size_t i = 1; i < exams.size(); ++i)
         if (exams[i] != nullptr) state.CombinedTitle += u", " + exams[i]->Info.str();
     std::vector<int> students;
+    const StudentIndex roster(*in.lists);
     if (exam != nullptr && exam->answerKeys.head != nullptr) {
         const int schoolFilter = in.school != nullptr ? in.school->ScID : 0;
         const int classFilter = in.cls != nullptr ? in.cls->CID : 0;
         for (const Eval* e = state.CombinedInstance->evals.head; e != nullptr; e = e->next) {
-            const Student* st = FindStudent(*in.lists, e->SID);
+            const Student* st = roster.find(e->SID);
             if (st == nullptr) continue;
             if (schoolFilter != 0 && (st->ScID != schoolFilter || (classFilter != 0 && st->CID != classFilter)))
                 continue;
@@ -253,9 +256,10 @@ CombinedPage BuildCombinedReport(const CombinedInputs& in, bool tytAyt, const Ex
                                           page.frames);
     }
     std::vector<ReportId> listed;
+    const EvalIndex evals(state.CombinedInstance);
     for (int sid : students) {
-        const CombinedFigures* c = CombinedOf(FindEval(state.CombinedInstance, sid));
-        if (c != nullptr && FindStudent(*in.lists, sid) != nullptr && HasCombinedScore(shape, c->CombScore))
+        const CombinedFigures* c = CombinedOf(evals.find(sid));
+        if (c != nullptr && roster.find(sid) != nullptr && HasCombinedScore(shape, c->CombScore))
             listed.push_back({sid, 0, 0});
     }
     page.bottom = BuildCombinedCardReport(in, request, tytAyt, page.bottom, state, listed, in.tickedIds, page.frames);
@@ -277,8 +281,11 @@ int BuildCombinedCardReport(const CombinedInputs& in, const ReportRequest& reque
     const ListRegistry& lists = *in.lists;
     const Teacher* teacher = FindTeacher(lists, request.TeacherID);
     FrameContext context{in.userType, in.myExam != nullptr ? in.myExam : in.exam};
+    const EvalIndex evals(combined);
+    const StudentIndex roster(lists);
+    const ComponentSheets sheets = IndexComponentSheets(tytAyt, lists, state.choices(tytAyt));
     for (int sid : ids) {
-        const Student* st = FindStudent(lists, sid);
+        const Student* st = roster.find(sid);
         if (st == nullptr) continue;
         const School* school = FindSchool(lists, st->ScID);
         const Class* cls = FindClass(lists, st->CID);
@@ -297,8 +304,8 @@ int BuildCombinedCardReport(const CombinedInputs& in, const ReportRequest& reque
         FrameModel title = FillStReportsHdrFrm(top, 0, info, context);
         top = title.y + title.h;
         out.push_back(std::move(title));
-        FrameModel card = FillCombinedCard(tytAyt, lists, top, 0, FindEval(combined, sid), *st, combined,
-                                           state.choices(tytAyt), {in.userType, in.showStudentOrders});
+        FrameModel card = FillCombinedCard(tytAyt, lists, top, 0, evals.find(sid), *st, combined, state.choices(tytAyt),
+                                           {in.userType, in.showStudentOrders}, &sheets);
         top = card.y + card.h;
         out.push_back(std::move(card));
     }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace zembrik {
@@ -68,6 +69,14 @@ std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::sp
     std::vector<ResolvedExam> out;
     for (std::size_t x = 0; x < exams.size(); ++x)
         if (const Exam* e = Lookup(lists, exams[x])) out.push_back({e, static_cast<int>(x)});
+    return out;
+}
+
+SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams)
+{
+    SummaryIndex out;
+    out.exams = ResolveSummaryExams(lists, exams);
+    for (const ResolvedExam& e : out.exams) out.sheets.emplace_back(e.exam->instances.head);
     return out;
 }
 
@@ -139,7 +148,8 @@ FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const S
 
 FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<const SummaryExam> exams,
                                         const Student& student, FrameColor colour, const ReportRequest& request,
-                                        int left, int top, int scope, int sectionId, int userType)
+                                        int left, int top, int scope, int sectionId, int userType,
+                                        const SummaryIndex* index)
 {
     FrameModel f;
     f.className = "TCombinedExamSummaryFrame";
@@ -201,7 +211,9 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     f.item("StNoText")->caption = IntText(student.ZembrikID);
     f.item("StudentNameText")->caption = StudentDisplayName(student);
     GridModel& g = f.grids.front();
-    const std::vector<ResolvedExam> found = ResolveSummaryExams(lists, exams);
+    std::optional<SummaryIndex> made;
+    if (index == nullptr) index = &made.emplace(IndexSummaryExams(lists, exams));
+    const std::vector<ResolvedExam>& found = index->exams;
     WidenGrid(f, g, std::max(3 * static_cast<int>(found.size()), 1), kSubColumnWidth, true);
     f.background = colour;
     for (FrameItem& i : f.items) i.background = colour;
@@ -223,7 +235,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
             cell.font = FrameFont(7);
         }
         const ExamInstance* instance = exam.instances.head;
-        const Eval* eval = instance != nullptr ? FindEval(instance, student.SID) : nullptr;
+        const Eval* eval = index->sheets[gi].find(student.SID);
         const EvalSect* mine = nullptr;
         for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next)
             if (r->SectionID == sectionId) {
@@ -360,24 +372,26 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         add(FillCombinedReportsHdrFrm(false, info, 0, top, MultiExamColumnCount(scope, n)));
         ReportRequest copy = request;
         copy.newer = copy.older = nullptr;
+        const SummaryIndex index = IndexSummaryExams(lists, exams);
+        const EvalIndex reportSheets(instance);
+        const StudentIndex roster(lists);
+        const std::vector<int> students = CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel);
         for (int k = 0; k <= exam->sections.count; ++k) {
             const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);
             if (k != 0 && section == nullptr) continue;
             add(FillCombinedExamSummaryHeaderFrame(lists, school, cls, exams, colours::kInfoBk, copy, 0, top, section));
-            const std::vector<int> students =
-                CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel);
             std::vector<int> order(students.size());
             RankStudentsAcrossExams(lists, ids, flags, students, order, k);
             int row = 0;
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
                 const int sid = students[static_cast<std::size_t>(*it)];
-                const Student* st = FindStudent(lists, sid);
-                const Eval* e = FindEval(instance, sid);
+                const Student* st = roster.find(sid);
+                const Eval* e = reportSheets.find(sid);
                 if (st == nullptr || e == nullptr || e->sections.head == nullptr) continue;
                 copy.StudentSel = sid;
                 add(FillCombinedExamSummaryFrame(lists, exams, *st,
                                                  row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, copy, 0, top,
-                                                 scope, k, in.userType));
+                                                 scope, k, in.userType, &index));
             }
         }
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 // exams and one row per student with score, net and success in each exam
 // against the class, school and overall averages, and a trend chart.
 
+#include "report_model/combined_frames.h"
 #include "report_model/frame_model.h"
 #include "report_model/report_population.h"
 #include "report_model/report_spine.h"
@@ -27,6 +28,14 @@ struct ResolvedExam {
 };
 std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams);
 
+// The resolved exams with their first sitting's sheets by student, made
+// once for the many rows of a report.
+struct SummaryIndex {
+    std::vector<ResolvedExam> exams;
+    std::vector<EvalIndex> sheets;
+};
+SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams);
+
 // The header of one section (null: the whole exam).
 FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const School* school, const Class* cls,
                                               std::span<const SummaryExam> exams, FrameColor colour,
@@ -34,7 +43,8 @@ FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const S
 // One student's row for the section id (0: the whole exam).
 FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<const SummaryExam> exams,
                                         const Student& student, FrameColor colour, const ReportRequest& request,
-                                        int left, int top, int scope, int sectionId, int userType);
+                                        int left, int top, int scope, int sectionId, int userType,
+                                        const SummaryIndex* index = nullptr);
 
 // A click on a row's school or class name; false when it opens nothing.
 bool MultiExamDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zembrik {
@@ -99,11 +100,31 @@ void ReportPrinting::PrintBtnClick()
     PrintReportPage(*routine);
 }
 
+int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRoutine& routine, int copies,
+                       const std::function<void(int)>& pageBegun)
+{
+    const int f = PrintResolutionFactor(true, printer.resolution());
+    const int pageHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height();
+    // Messages 34 and 35 of the language files are the database's: a printer
+    // that cannot be opened or measured reports the failed print instead.
+    if (pageHeight <= 0) return 37;
+    if (f == 0) return 36;
+    QPainter painter;
+    if (!painter.begin(&printer)) return 37;
+    try {
+        PrinterTarget target(printer, painter, page, pageBegun);
+        PlaceReportPrint(routine, PrintFramesOf(page), f, pageHeight, copies, target);
+        painter.end();
+    } catch (...) {
+        printer.abort();
+        painter.end();
+        return 37;
+    }
+    return 0;
+}
+
 void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
 {
-    auto status = [this](int n) {
-        if (host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", n)));
-    };
     pagesPrinted = 0;
     QPrinter& printer = *ReportPrintDialog;
     printer.setCopyCount(1);
@@ -111,36 +132,12 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
     const int copies = std::max(printer.copyCount(), 1);
     // The copies are made here; the driver prints each page once.
     printer.setCopyCount(1);
-    const int f = PrintResolutionFactor(true, printer.resolution());
-    const int pageHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height();
-    // Messages 34 and 35 of the language files are the database's: a printer
-    // that cannot be opened or measured reports the failed print instead.
-    if (pageHeight <= 0) {
-        status(37);
-        return;
-    }
-    if (f == 0) {
-        status(36);
-        return;
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        status(37);
-        return;
-    }
-    try {
-        PrinterTarget target(printer, painter, *controller_.ItemAnalysisReport, [this](int page) {
-            if (host_.showStatus)
-                host_.showStatus(toQString(FormatUiText(GetText("NoForm", "PrintMessages", 0), {std::int64_t{page}})));
-            pagesPrinted = page;
-        });
-        PlaceReportPrint(routine, PrintFramesOf(*controller_.ItemAnalysisReport), f, pageHeight, copies, target);
-        painter.end();
-    } catch (...) {
-        printer.abort();
-        painter.end();
-        status(37);
-    }
+    const int message = PrintPageOnPrinter(printer, *controller_.ItemAnalysisReport, routine, copies, [this](int page) {
+        if (host_.showStatus)
+            host_.showStatus(toQString(FormatUiText(GetText("NoForm", "PrintMessages", 0), {std::int64_t{page}})));
+        pagesPrinted = page;
+    });
+    if (message != 0 && host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", message)));
 }
 
 ReportPrinting* RegisterReportPrinting(ReportsController& controller, const ReportsHost& host)

@@ -20,6 +20,12 @@ namespace zembrik {
 // The frames of a page as printing reads them.
 std::vector<PrintFrame> PrintFramesOf(const ReportPage& page);
 
+// Prints the page's frames by the routine onto a printer whose dialog is
+// done: each copy from a page of its own, `pageBegun` told every page. The
+// message to show: 0 when printed, 36 below 300 dpi, 37 when it failed.
+int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRoutine& routine, int copies,
+                       const std::function<void(int)>& pageBegun);
+
 class ReportPrinting : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 // combined_screenshots DATA_DB_FOLDER OUT_FOLDER.
 
 #include "reports/report_page.h"
+#include "reports/report_printing_run.h"
 
 #include "report_model/combined_reports.h"
 #include "report_model/multi_exam_summary.h"
@@ -19,6 +20,7 @@
 #include "scoring/instance_evaluation.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -45,6 +47,8 @@ void Page(const std::vector<FrameModel>& frames, int w, int h, const std::filesy
     auto* page = new ReportPage(&window);
     layout->addWidget(page);
     for (const FrameModel& f : frames) page->addFrame(f);
+    window.show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
     if (scrollToClass != nullptr)
         for (ReportFrameWidget* f : page->frames())
             if (f->model().className == scrollToClass) {
@@ -52,6 +56,20 @@ void Page(const std::vector<FrameModel>& frames, int w, int h, const std::filesy
                 break;
             }
     Save(&window, path);
+}
+
+// Prints the frames as the Print button does, to a PDF file.
+void Pdf(const std::vector<FrameModel>& frames, int kind, int dpi, int copies, const std::filesystem::path& path)
+{
+    ReportPage page;
+    for (const FrameModel& f : frames) page.addFrame(f);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path.string()));
+    printer.setResolution(dpi);
+    int pages = 0;
+    const int message = PrintPageOnPrinter(printer, page, *PrintRoutineOf(kind), copies, [&](int p) { pages = p; });
+    std::printf("%s: %d pages, message %d\n", path.filename().string().c_str(), pages, message);
 }
 
 Exam* ExamOf(int evaluation)
@@ -117,6 +135,22 @@ int main(int argc, char** argv)
             const CombinedPage page = BuildCombinedReport(in, tytAyt, ygs, list, 0, state);
             Page(page.frames, tytAyt ? 900 : 1480, 900, out / ("combined_list_" + name + suffix));
             Page(page.frames, 900, 900, out / ("combined_card_" + name + suffix), "TStReportsHdrFrm");
+            if (lang == std::string("tr") && !tytAyt) {
+                // The cards of the list as kind 20 prints them, and the choice page in three copies.
+                std::vector<FrameModel> cards;
+                for (const FrameModel& f : page.frames)
+                    if (f.className == "TStReportsHdrFrm" || f.className == "TShowResultsSectionedCombinedFrm")
+                        cards.push_back(f);
+                int top = 0;
+                for (FrameModel& f : cards) {
+                    f.y = top;
+                    top += f.h;
+                }
+                for (int dpi : {300, 600})
+                    Pdf(cards, 20, dpi, 1, out / ("combined_cards_" + std::to_string(dpi) + ".pdf"));
+                Pdf(BuildCombinedChoiceList(in, false, ygs, choice, state).frames, 17, 600, 3,
+                    out / "combined_choice_3_copies.pdf");
+            }
         }
         MultiExamInputs m;
         m.lists = &Lists();
