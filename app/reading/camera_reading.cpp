@@ -334,6 +334,7 @@ void CameraReading::SelectAndSortByScore(int row)
     CatalogueLists* lists = host_.catalogue;
     if (lists == nullptr) return;
     lists->StudentList1SelectCell(row);
+    if (StudentViewOpen && studentSheet) studentSheet(lists->answerView());
     lists->SortSelect->setCurrentIndex(2);
     lists->OrderSelect->setCurrentIndex(1);
     lists->SortSelectChange();

@@ -5,6 +5,7 @@
 // the camera controls of the scans and settings tabs, the sound cues and the
 // reading messages, and the camera side of the reading adjustments.
 
+#include "lists/answer_view.h"
 #include "model/current_selections.h"
 #include "platform/frame_sink.h"
 #include "reading/camera_discovery.h"
@@ -114,6 +115,8 @@ public:
     // The open student view and exam editor (null when closed). The student
     // view button shows only once a student view exists.
     void setStudentView(FrameSink* view);
+    // Writes a stored sheet, as the lists show it, into the open student view.
+    std::function<void(const AnswerViewContent&)> studentSheet;
     void setKeyEditor(FrameSink* view, AnswerKeyFields* fields);
     // Runs the engine in the caller's thread instead of a worker (tests and
     // benchmarks: each frame is then read at once).

@@ -175,6 +175,8 @@ struct FrameFields {
     // shown as ids (the sheet is the student's in that instance).
     int FirstQuestion = 0, LastQuestion = 0, QuestionBase = 0, SectionId = 0;
     int ExamId = 0, InstanceId = 0, SheetStudentId = 0;
+    // Wide title blocks: the sheet columns the report spans (0: not given).
+    int ColumnCount = 0;
 };
 
 struct FrameModel {

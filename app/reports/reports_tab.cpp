@@ -1,8 +1,10 @@
 #include "reports/reports_tab.h"
 
 #include "reports/answer_report_kinds.h"
+#include "reports/combined_kinds.h"
 #include "reports/report_card_kinds.h"
 #include "reports/report_opt_form.h"
+#include "reports/report_printing_run.h"
 
 #include "report_model/select_pages.h"
 
@@ -62,6 +64,8 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
         kinds[static_cast<std::size_t>(k)].build = [this](BuildCall& c) { return ShowScoreList(c); };
     RegisterCardReports(*this, host_);
     BuildPanel();
+    combined = RegisterCombinedReports(*this, host_);
+    printing = RegisterReportPrinting(*this, host_);
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;
     opt.dbFolder = host_.dbFolder;
@@ -96,7 +100,7 @@ void ReportsController::BuildPanel()
     button(PDFButton, "PDFButton", QStringLiteral("PDF"), {});
     button(ExcelButton, "ExcelButton", QStringLiteral("Excel"), {});
     button(ReportSettingsBtn, "ReportSettingsBtn", QStringLiteral("Rapor Seçenekleri"), {});
-    // Printing comes with its own report; until then the button stays off.
+    // On for every kind built that prints, and only with a printer.
     PrintBtn->setEnabled(false);
     row->addSpacing(16);
     Label4 = new QLabel(QStringLiteral("Öğretmen"), panel);
@@ -173,7 +177,7 @@ void ReportsController::ReportTimerTimer()
         *host_.pending = false;
         return;
     }
-    PrintBtn->setEnabled(false); // printing is not built yet
+    PrintBtn->setEnabled(entry->printEnabled && printing->available());
     const bool wantsPdf = request->PdfFlag != 0 && entry->buildPdf;
     const bool wantsExcel = !wantsPdf && request->ExcelFlag != 0 && entry->buildExcel;
     if (!entry->build && !wantsPdf && !wantsExcel) {

@@ -24,6 +24,8 @@ class QTimer;
 namespace zembrik {
 
 class ReportOptForm;
+class CombinedReports;
+class ReportPrinting;
 
 struct ReportsHost {
     bool* pending = nullptr;
@@ -59,6 +61,9 @@ public:
                 *ExcelButton = nullptr, *ReportSettingsBtn = nullptr;
     QLabel* Label4 = nullptr;
     ReportOptForm* ReportOptions = nullptr;
+    // The combined reports' state and the Print button's run.
+    CombinedReports* combined = nullptr;
+    ReportPrinting* printing = nullptr;
 
     ScoringContext scoringContext() const;
     // Whether a build runs now (a message box of a builder may nest an event loop).

@@ -13,6 +13,7 @@
 #include "lists/own_school_lists.h"
 #include "reading/camera_reading.h"
 #include "reading/reading_dialogs.h"
+#include "reading/student_view.h"
 #include "report_model/report_population.h"
 #include "reports/reports_tab.h"
 #include "scanning/scanner_tab.h"
@@ -247,6 +248,11 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     BuildReportsTab();
     BuildFormsTab();
     BuildServiceUploads();
+    // The in-class window: the camera mirrored and each stored sheet shown.
+    studentView_ = new StudentViewForm(this);
+    studentView_->onLeave = [this] { reading_->StudentViewOpen = false; };
+    reading_->setStudentView(studentView_);
+    reading_->studentSheet = [this](const AnswerViewContent& v) { studentView_->ShowSheet(v); };
     LayoutWidth = width();
     LayoutHeight = height();
 }
@@ -524,6 +530,7 @@ void MainWin::ApplyTexts()
     SetListColumnTitles();
     aboutForm_->ApplyTexts();
     reading_->ApplyTexts();
+    studentView_->ApplyTexts();
     if (scanner_.tab != nullptr) scanner_.tab->ApplyTexts();
     reports_->ApplyTexts();
 }
@@ -593,6 +600,8 @@ void MainWin::ResetForLogout()
     state.current = {};
     reports_->ResetForLogout();
     if (listHooks.ClearAnswerView) listHooks.ClearAnswerView();
+    reading_->StudentViewOpen = false;
+    studentView_->hide();
 }
 
 void MainWin::ApplyUserRights()

@@ -40,6 +40,7 @@ class ReportsController;
 class ServiceReload;
 class ServiceUploads;
 class ServiceStats;
+class StudentViewForm;
 struct CoefficientTables;
 struct User;
 
@@ -88,6 +89,8 @@ public:
     const MainWinScanner& scanner() const { return scanner_; }
     // The Reports tab: its page, buttons and the report timer's dispatch.
     ReportsController& reports() const { return *reports_; }
+    // The in-class evaluation's window, made at start and kept for the run.
+    StudentViewForm& studentView() const { return *studentView_; }
     // After a login: the user and the scoring tables go to the lists, which
     // are filled for them.
     void FillListsAfterLogin(const User& user, const CoefficientTables* tables);
@@ -161,6 +164,7 @@ private:
     CameraReading* reading_ = nullptr;
     MainWinScanner scanner_;
     ReportsController* reports_ = nullptr;
+    StudentViewForm* studentView_ = nullptr;
     const CoefficientTables* scoringTables_ = nullptr;
     std::map<std::string, QTimer*, std::less<>> timers_;
     std::filesystem::path unreadableFile_;

@@ -81,6 +81,7 @@ struct ExamSpec {
     bool answerItems = false;
     int keylessBooklets = 0; // the last booklets lose their keys after the sheets are drawn
     int unanswered = -1;     // a position no sheet answers
+    std::uint32_t date = 0;  // when set, the sitting's time (seconds since 1970)
 };
 
 struct RosterSpec {
@@ -503,6 +504,10 @@ void Generator::sheets(Exam* exam, const ExamSpec& spec, const std::vector<doubl
     } else {
         instance->ITS.setUtf8("2023-11-14 22:13:20");
     }
+    if (spec.date != 0) {
+        instance->CTS = spec.date;
+        instance->ITS.setUtf8(ListDateText(spec.date));
+    }
     instance->LastModified = instance->CTS;
     AppendExamInstance(exam, instance);
 
@@ -714,6 +719,32 @@ void ReportExams(Generator& g, const Anomalies& a)
     g.exam(report, a);
 }
 
+// The combined reports' exams: the national exams of the 12th grade, three
+// dated exams of five sections, a removed YGS exam and one of another grade.
+void CombinedReportExams(Generator& g, const Anomalies& a, bool bench)
+{
+    constexpr int kTwelfthGrade = 15;
+    NationalExams(g, kTwelfthGrade, 10, a);
+    auto dated = [&](const char* name, std::uint32_t date) {
+        ExamSpec spec{0, kTwelfthGrade, name, Sections({20, 20, 20, 20}, 0, kYgsNames)};
+        spec.topics = false;
+        spec.date = date;
+        g.exam(spec, a);
+    };
+    for (std::size_t i = 0; i < std::size(kDatedExamInfo); ++i) dated(kDatedExamInfo[i].data(), kDatedExamDates[i]);
+    // The benchmarks' six exams: April, May and June as well.
+    if (bench)
+        for (auto [name, date] : {std::pair{"Nisan Denemesi", 1775001600u}, std::pair{"Mayıs Denemesi", 1777593600u},
+                                  std::pair{"Haziran Denemesi", 1780272000u}})
+            dated(name, date);
+    ExamSpec removed{2, kTwelfthGrade, "YGS Kaldırılan", Sections({40, 40, 40, 40}, 2, kYgsNames)};
+    removed.instance = false;
+    g.exam(removed, a)->DeletedFromInternet = 1;
+    ExamSpec younger{2, 14, "YGS 11. Sınıf", Sections({40, 40, 40, 40}, 2, kYgsNames)};
+    younger.instance = false;
+    g.exam(younger, a);
+}
+
 // The answer reports' exam: booklets keyed each in its own order, the third
 // without a key, a 60-question section, fill-in and open-ended items, a
 // question nobody answers and sheets with stray marks.
@@ -808,6 +839,10 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::ReportCards;
     else if (name == "report-full-bench")
         preset = Preset::ReportFullBench;
+    else if (name == "combined-reports")
+        preset = Preset::CombinedReports;
+    else if (name == "combined-report-bench")
+        preset = Preset::CombinedReportBench;
     else
         return false;
     return true;
@@ -1052,6 +1087,17 @@ Summary Generate(ListRegistry& lists, const Options& options)
         roster.schoolType = 5;
         g.roster(roster);
         ReportExams(g, {});
+        break;
+    }
+    case Preset::CombinedReports:
+    case Preset::CombinedReportBench: {
+        const bool bench = options.preset == Preset::CombinedReportBench;
+        RosterSpec roster{bench ? 5 : 2, bench ? 10 : 2, bench ? 30 : 6, {15}};
+        roster.compactClassNames = true;
+        roster.firstSchoolCode = "[123]";
+        roster.schoolType = 5;
+        g.roster(roster);
+        CombinedReportExams(g, bench ? Anomalies{} : Anomalies{0.05, 0.0, 0.02, 0, 0}, bench);
         break;
     }
     case Preset::ListBench: {

@@ -43,7 +43,20 @@ enum class Preset {
     // One school of 1,500 students (15 classes of 100) with the reports'
     // exams: the school full report's benchmark.
     ReportFullBench,
+    // The combined national reports and the multi-exam summary: two schools
+    // of two 12th-grade classes sitting YGS, LYS-1 to LYS-5, TYT, AYT and
+    // the AYT language test; three exams sat on 1 January, 1 February and
+    // 1 March (made in the order March, January, February); a YGS exam
+    // removed from the service and one of the 11th grade.
+    CombinedReports,
+    // The same exams and three more dated ones for 1,500 students in five
+    // schools (the benchmarks).
+    CombinedReportBench,
 };
+
+// The combined reports presets' dated exams and their sitting dates.
+inline constexpr std::string_view kDatedExamInfo[] = {"Mart Denemesi", "Ocak Denemesi", "Şubat Denemesi"};
+inline constexpr std::uint32_t kDatedExamDates[] = {1772323200u, 1767225600u, 1769904000u};
 
 // The report-trees presets' topic tree (seven levels) and their exams.
 inline constexpr int kReportTreeId = 7;

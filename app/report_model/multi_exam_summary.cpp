@@ -1,0 +1,404 @@
+#include "report_model/multi_exam_summary.h"
+
+#include "report_model/combined_frames.h"
+#include "report_model/frame_parts.h"
+#include "report_model/frame_rules.h"
+#include "report_model/frame_texts.h"
+#include "report_model/score_lists.h"
+#include "report_model/student_card.h"
+
+#include "model/exam_lookups.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+#include "scoring/exam_ranking.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace zembrik {
+
+namespace {
+
+constexpr int kExamColumnWidth = 182;
+constexpr int kSubColumnWidth = 60;
+
+// TColor values of the chart's series, as RGB.
+constexpr FrameColor kStudentBar{255, 128, 64};
+constexpr FrameColor kClassLine{128, 128, 255};
+constexpr FrameColor kGeneralLine{255, 128, 0};
+
+std::u16string Ints(const char* format, int a, int b, int c = 0)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return Utf8ToUtf16(text);
+}
+
+const Exam* Lookup(const ListRegistry& lists, const SummaryExam& e)
+{
+    return e.own != 0 ? FindMyExam(lists, e.id) : FindExam(lists, e.id);
+}
+
+FrameItem Name(std::string name, int x, int w, int h, std::u16string caption, FrameAlign align = FrameAlign::Centre)
+{
+    return PartItem(std::move(name), ControlType::StaticText, x, 1, w, h, std::move(caption), FrameFont(11, true),
+                    align);
+}
+
+// Grows a grid to n columns of the default width and the frame by the grid's gain.
+void WidenGrid(FrameModel& f, GridModel& g, int columns, int width, bool growFrame)
+{
+    const int old = g.w;
+    g.resize(columns, g.rowCount(), width, g.rowHeights.empty() ? 19 : g.rowHeights.front());
+    g.colAlign.assign(static_cast<std::size_t>(columns), FrameAlign::Centre);
+    g.w = columns * (width + 1);
+    if (growFrame) f.w += g.w - old;
+}
+
+std::u16string ScoreFormat(const Exam& exam, double v)
+{
+    return exam.Evaluation == 1 || exam.Evaluation == 8 ? FixedNumber(v, 7, 4, true) : FixedNumber(v, 6, 3, true);
+}
+
+} // namespace
+
+std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams)
+{
+    std::vector<ResolvedExam> out;
+    for (std::size_t x = 0; x < exams.size(); ++x)
+        if (const Exam* e = Lookup(lists, exams[x])) out.push_back({e, static_cast<int>(x)});
+    return out;
+}
+
+SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams)
+{
+    SummaryIndex out;
+    out.exams = ResolveSummaryExams(lists, exams);
+    for (const ResolvedExam& e : out.exams) out.sheets.emplace_back(e.exam->instances.head);
+    return out;
+}
+
+int MultiExamColumnCount(int scope, int n) { return 3 * n + (scope == 0 ? 9 : scope == 1 ? 10 : 13); }
+
+FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const School* school, const Class* cls,
+                                              std::span<const SummaryExam> exams, FrameColor colour,
+                                              const ReportRequest& request, int left, int top, const Section* section)
+{
+    FrameModel f;
+    f.className = "TCombinedExamSummaryHeaderFrame";
+    f.w = 1238;
+    f.h = 43;
+    f.add(Name("SchoolNameText", 1, 144, 41, u"Okul"));
+    f.add(Name("ClassNameText", 145, 40, 41, u"Şube"));
+    f.add(Name("StNoText", 186, 40, 41, u"No"));
+    f.add(Name("StudentNameText", 227, 100, 41, u"Adı ve Soyadı"));
+    f.add(Name("TrendGraphs", 328, 350, 41, u"Başarı Grafiği"));
+    auto grid = [](std::string name, int y, int columns, int width) {
+        GridModel g;
+        g.name = std::move(name);
+        g.x = 679;
+        g.y = y;
+        g.w = 554;
+        g.h = 20;
+        g.font = FrameFont(11, true);
+        g.resize(columns, 1, width, 19);
+        g.colAlign.assign(static_cast<std::size_t>(columns), FrameAlign::Centre);
+        return g;
+    };
+    f.grids.push_back(grid("ScoresGrid", 1, 3, kExamColumnWidth));
+    f.grids.push_back(grid("SubHeaderGrid", 21, 9, kSubColumnWidth));
+    ApplyFrameTexts(f, "TCombinedExamSummaryHeaderFrame", 0);
+    f.keepRequest(request);
+    const int s = section != nullptr ? section->SectionID : 0;
+    f.fields.SectionId = s;
+    const int scope = cls != nullptr ? kScopeOneClass : school != nullptr ? kScopeOneSchool : kScopeManySchools;
+    f.objectName = NameOf("CombExamSummaryReportS%d_%d",
+                          cls != nullptr      ? cls->CID
+                          : school != nullptr ? school->ScID
+                                              : 1,
+                          s);
+    ApplyListScope(f, scope, "SchoolNameText", "ClassNameText");
+    f.x = left;
+    f.y = top;
+    // Column groups are numbered over the exams that resolve, as in the rows.
+    const std::vector<ResolvedExam> found = ResolveSummaryExams(lists, exams);
+    const int n = static_cast<int>(found.size());
+    GridModel& titles = f.grids[0];
+    GridModel& sub = f.grids[1];
+    WidenGrid(f, titles, std::max(n, 1), kExamColumnWidth, true);
+    WidenGrid(f, sub, std::max(3 * n, 1), kSubColumnWidth, false);
+    f.background = colour;
+    for (FrameItem& i : f.items) i.background = colour;
+    for (GridModel* g : {&titles, &sub}) g->rowColor.clear();
+    for (int g = 0; g < n; ++g) {
+        const Exam* e = found[static_cast<std::size_t>(g)].exam;
+        std::u16string text = e->ExamName.str();
+        if (s > 0) {
+            const Section* own = FindSectionById(e, s);
+            text = own != nullptr ? text + u" -- " + own->Name.str() : std::u16string();
+        }
+        titles.cell(g, 0).text = std::move(text);
+        for (int k = 0; k < 3; ++k)
+            sub.cell(3 * g + k, 0).text = GetText("TCombinedExamSummaryHeaderFrame", "ListColumn", k);
+    }
+    return f;
+}
+
+FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<const SummaryExam> exams,
+                                        const Student& student, FrameColor colour, const ReportRequest& request,
+                                        int left, int top, int scope, int sectionId, int userType,
+                                        const SummaryIndex* index)
+{
+    FrameModel f;
+    f.className = "TCombinedExamSummaryFrame";
+    f.w = 1238;
+    f.h = 97;
+    f.keepRequest(request);
+    auto link = [&](std::string name, int x, int w, FrameAlign align) {
+        FrameItem i =
+            PartItem(std::move(name), ControlType::StaticText, x, 1, w, 95, {}, FrameFont(11, true, true), align);
+        i.color = colours::kNavy;
+        i.link = true;
+        f.add(std::move(i));
+    };
+    link("SchoolNameText", 1, 144, FrameAlign::Left);
+    link("ClassNameText", 145, 40, FrameAlign::Centre);
+    f.add(Name("StNoText", 186, 40, 95, {}, FrameAlign::Right));
+    FrameItem name = PartItem("StudentNameText", ControlType::Label, 227, 1, 100, 95, {}, FrameFont(11, true));
+    name.wordWrap = true;
+    f.add(std::move(name));
+    ChartModel chart;
+    chart.name = "Chart1";
+    chart.x = 328;
+    chart.y = 1;
+    chart.w = 350;
+    chart.h = 95;
+    chart.leftTitle = u"Puan";
+    chart.series = {{"Series3", u"Öğrenci", kStudentBar, true, {}},
+                    {"Series1", u"Şube Ort.", kClassLine, true, {}},
+                    {"Series2", u"Okul Ort.", colours::kMaroon, true, {}},
+                    {"Series4", u"G. Ort.", kGeneralLine, true, {}}};
+    f.charts.push_back(std::move(chart));
+    GridModel grid;
+    grid.name = "ScoresGrid";
+    grid.x = 681;
+    grid.y = 1;
+    grid.w = 557;
+    grid.h = 95;
+    grid.font = FrameFont(11);
+    grid.resize(9, 5, kSubColumnWidth, 19);
+    f.grids.push_back(std::move(grid));
+    ApplyFrameTexts(f, "TCombinedExamSummaryFrame", userType);
+    f.objectName = NameOf("CES%d_%d", student.SID, sectionId);
+    f.x = left;
+    f.y = top;
+    f.fields.StudentId = student.SID;
+    f.fields.SectionId = sectionId;
+    f.fields.ItemType = scope;
+    ApplyListScope(f, scope, "SchoolNameText", "ClassNameText");
+    if (scope == kScopeOneClass || scope == kScopeOneSchool) f.item("SchoolNameText")->link = false;
+    if (scope == kScopeOneClass) f.item("ClassNameText")->link = false;
+    if (const School* school = FindSchool(lists, student.ScID)) {
+        f.item("SchoolNameText")->caption = SchoolDisplayName(school->Name.view());
+        f.fields.ItemExtra = school->ScID;
+    }
+    if (const Class* cls = FindClass(lists, student.CID)) {
+        f.item("ClassNameText")->caption = cls->ClassName.str();
+        f.fields.ItemId = cls->CID;
+    }
+    f.item("StNoText")->caption = IntText(student.ZembrikID);
+    f.item("StudentNameText")->caption = StudentDisplayName(student);
+    GridModel& g = f.grids.front();
+    std::optional<SummaryIndex> made;
+    if (index == nullptr) index = &made.emplace(IndexSummaryExams(lists, exams));
+    const std::vector<ResolvedExam>& found = index->exams;
+    WidenGrid(f, g, std::max(3 * static_cast<int>(found.size()), 1), kSubColumnWidth, true);
+    f.background = colour;
+    for (FrameItem& i : f.items) i.background = colour;
+    ChartModel& c = f.charts.front();
+    const bool admin = ShowsGeneralResults(userType);
+    if (!admin) c.find("Series4")->active = false;
+    for (int k = 0; k < 9 && k < g.colCount(); ++k) {
+        FrameCell& cell = g.cell(k, 1);
+        cell.hasFont = true;
+        cell.font = FrameFont(7);
+    }
+    for (std::size_t gi = 0; gi < found.size(); ++gi) {
+        const Exam& exam = *found[gi].exam;
+        const int x = found[gi].position;
+        const int col = 3 * static_cast<int>(gi);
+        for (int k = 0; k < 3; ++k) {
+            FrameCell& cell = g.cell(col + k, 1);
+            cell.hasFont = true;
+            cell.font = FrameFont(7);
+        }
+        const ExamInstance* instance = exam.instances.head;
+        const Eval* eval = index->sheets[gi].find(student.SID);
+        const EvalSect* mine = nullptr;
+        for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next)
+            if (r->SectionID == sectionId) {
+                mine = r;
+                break;
+            }
+        if (mine == nullptr) continue;
+        const EvalClass* cls = FindEvalClass(instance, student.CID, sectionId);
+        const EvalSchool* school = FindEvalSchool(instance, student.ScID, sectionId);
+        const EvalGeneral* general = FindEvalGeneral(instance, 1, sectionId);
+        const int total = mine->Correct + mine->Wrong + mine->Empty + mine->OpenCount;
+        // A section without questions has no success to show.
+        auto success = [&](double net, bool zeros) -> std::u16string {
+            if (total == 0) return u"-";
+            return FixedNumber(net * 100 / total, 5, 2, zeros);
+        };
+        auto red = [&](int column, int row, double value, double parent) {
+            if (!BelowParent(value, parent)) return;
+            FrameCell& cell = g.cell(column, row);
+            cell.hasColor = true;
+            cell.color = colours::kRed;
+        };
+        const double score = mine->Score;
+        g.cell(col, 0).text = score <= 0 ? u"-" : ScoreFormat(exam, score);
+        g.cell(col + 1, 0).text = FixedNumber(mine->Net, 5, 2);
+        g.cell(col + 2, 0).text = success(mine->Net, false);
+        g.cell(col, 1).text = score <= 0 ? u"-"
+                              : admin    ? Ints("%d-%d-%d", mine->ClassOrder, mine->SchoolOrder, mine->GeneralOrder)
+                                         : Ints("%d-%d", mine->ClassOrder, mine->SchoolOrder);
+        g.cell(col + 1, 1).text = Ints("%d-%d-%d", mine->Correct, mine->Wrong, mine->Empty);
+        g.cell(col + 2, 1).text.clear();
+        const std::u16string label = FirstChars(exam.ExamName.view(), 25);
+        const auto point = [&](const char* series, double net) {
+            if (total == 0) return;
+            c.find(series)->points.push_back({static_cast<double>(x), net * 100 / total, label});
+        };
+        point("Series3", mine->Net);
+        if (cls != nullptr) {
+            g.cell(col, 2).text = ScoreFormat(exam, cls->AvrScore);
+            g.cell(col + 1, 2).text = FixedNumber(cls->AvrNet, 5, 2, true);
+            g.cell(col + 2, 2).text = success(cls->AvrNet, true);
+            red(col, 0, score, cls->AvrScore);
+            red(col + 2, 0, mine->Net, cls->AvrNet);
+            point("Series1", cls->AvrNet);
+        }
+        if (school != nullptr) {
+            g.cell(col, 3).text = ScoreFormat(exam, school->AvrScore);
+            g.cell(col + 1, 3).text = FixedNumber(school->AvrNet, 5, 2, true);
+            g.cell(col + 2, 3).text = success(school->AvrNet, true);
+            if (cls != nullptr) {
+                red(col, 2, cls->AvrScore, school->AvrScore);
+                red(col + 2, 2, cls->AvrNet, school->AvrNet);
+            }
+            point("Series2", school->AvrNet);
+        }
+        if (general != nullptr) {
+            if (admin) {
+                g.cell(col, 4).text = ScoreFormat(exam, general->AvrScore);
+                g.cell(col + 1, 4).text = FixedNumber(general->AvrNet, 3, 2, true);
+                g.cell(col + 2, 4).text = success(general->AvrNet, true);
+                point("Series4", general->AvrNet);
+            }
+            if (school != nullptr) {
+                red(col, 3, school->AvrScore, general->AvrScore);
+                red(col + 2, 3, school->AvrNet, general->AvrNet);
+            }
+        }
+    }
+    return f;
+}
+
+bool MultiExamDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out)
+{
+    if (frame.className != "TCombinedExamSummaryFrame") return false;
+    const FrameItem* clicked = frame.item(item);
+    if (clicked == nullptr || !clicked->link || !clicked->visible) return false;
+    if (item != "SchoolNameText" && item != "ClassNameText") return false;
+    CopyForDrillDown(frame.request, out);
+    out.Kind = 21;
+    out.GroupSel = frame.request.GroupSel;
+    out.SchoolSel = frame.fields.ItemExtra;
+    out.ClassSel = item == "ClassNameText" ? frame.fields.ItemId : 0;
+    return true;
+}
+
+MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam* exam, const ExamInstance* instance,
+                                          const School* school, const Class* cls, const ReportRequest& request)
+{
+    MultiExamPage page;
+    if (request.GroupSel > 0 || exam == nullptr || instance == nullptr) return page;
+    const std::vector<ReportId>& rows = request.GroupSel < 0 ? in.tickedIds : in.listedIds;
+    if (rows.empty()) return page;
+    const ListRegistry& lists = *in.lists;
+    int top = 0;
+    auto add = [&](FrameModel f) {
+        top = f.y + f.h;
+        page.frames.push_back(std::move(f));
+    };
+    try {
+        const int scope = cls != nullptr ? kScopeOneClass : school != nullptr ? kScopeOneSchool : kScopeManySchools;
+        const int n = static_cast<int>(rows.size());
+        struct Dated {
+            SummaryExam exam;
+            std::uint32_t date;
+        };
+        std::vector<Dated> dated;
+        for (const ReportId& r : rows) {
+            const SummaryExam e{r.id, r.type};
+            const Exam* found = Lookup(lists, e);
+            if (found == nullptr || found->instances.head == nullptr)
+                throw std::runtime_error("an exam of the list has no sitting");
+            dated.push_back({e, found->instances.head->CTS});
+        }
+        std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
+        std::vector<SummaryExam> exams;
+        std::vector<int> ids, flags;
+        for (const Dated& d : dated) {
+            exams.push_back(d.exam);
+            ids.push_back(d.exam.id);
+            flags.push_back(d.exam.own);
+        }
+        ReportHeaderInfo info;
+        info.nameNumber = cls != nullptr ? cls->CID : school != nullptr ? school->ScID : 1;
+        info.kind = request.Kind;
+        for (const SummaryExam& e : exams) info.examTitle += Lookup(lists, e)->Info.str() + u" ";
+        if (school != nullptr && cls != nullptr)
+            info.schoolClass = SchoolDisplayName(school->Name.view()) + u"/" + cls->ClassName.str();
+        else if (school != nullptr)
+            info.schoolClass = SchoolDisplayName(school->Name.view());
+        else
+            info.schoolClass = u"-";
+        info.teacher = in.teacher != nullptr ? in.teacher->Name.str() + u" " + in.teacher->Last.str() : u"-";
+        info.date = u"-";
+        add(FillCombinedReportsHdrFrm(false, info, 0, top, MultiExamColumnCount(scope, n)));
+        ReportRequest copy = request;
+        copy.newer = copy.older = nullptr;
+        const SummaryIndex index = IndexSummaryExams(lists, exams);
+        const EvalIndex reportSheets(instance);
+        const StudentIndex roster(lists);
+        const std::vector<int> students = CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel);
+        for (int k = 0; k <= exam->sections.count; ++k) {
+            const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);
+            if (k != 0 && section == nullptr) continue;
+            add(FillCombinedExamSummaryHeaderFrame(lists, school, cls, exams, colours::kInfoBk, copy, 0, top, section));
+            std::vector<int> order(students.size());
+            RankStudentsAcrossExams(lists, ids, flags, students, order, k);
+            int row = 0;
+            for (auto it = order.rbegin(); it != order.rend(); ++it) {
+                const int sid = students[static_cast<std::size_t>(*it)];
+                const Student* st = roster.find(sid);
+                const Eval* e = reportSheets.find(sid);
+                if (st == nullptr || e == nullptr || e->sections.head == nullptr) continue;
+                copy.StudentSel = sid;
+                add(FillCombinedExamSummaryFrame(lists, exams, *st,
+                                                 row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, copy, 0, top,
+                                                 scope, k, in.userType, &index));
+            }
+        }
+    } catch (const std::exception&) {
+        page.failed = true;
+    }
+    page.bottom = top;
+    return page;
+}
+
+} // namespace zembrik

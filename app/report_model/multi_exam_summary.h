@@ -1,0 +1,73 @@
+#pragma once
+// The multi-exam summary (kind 21): a group of students over several exams
+// side by side, per section (the whole exam first) a header naming the
+// exams and one row per student with score, net and success in each exam
+// against the class, school and overall averages, and a trend chart.
+
+#include "report_model/combined_frames.h"
+#include "report_model/frame_model.h"
+#include "report_model/report_population.h"
+#include "report_model/report_spine.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zembrik {
+
+// One exam of the list: its id and whether it is an own exam.
+struct SummaryExam {
+    int id = 0;
+    int own = 0;
+};
+
+// Exams of the list that resolve, in list order, with their list position.
+struct ResolvedExam {
+    const Exam* exam = nullptr;
+    int position = 0;
+};
+std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams);
+
+// The resolved exams with their first sitting's sheets by student, made
+// once for the many rows of a report.
+struct SummaryIndex {
+    std::vector<ResolvedExam> exams;
+    std::vector<EvalIndex> sheets;
+};
+SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams);
+
+// The header of one section (null: the whole exam).
+FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const School* school, const Class* cls,
+                                              std::span<const SummaryExam> exams, FrameColor colour,
+                                              const ReportRequest& request, int left, int top, const Section* section);
+// One student's row for the section id (0: the whole exam).
+FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<const SummaryExam> exams,
+                                        const Student& student, FrameColor colour, const ReportRequest& request,
+                                        int left, int top, int scope, int sectionId, int userType,
+                                        const SummaryIndex* index = nullptr);
+
+// A click on a row's school or class name; false when it opens nothing.
+bool MultiExamDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out);
+
+struct MultiExamInputs {
+    const ListRegistry* lists = nullptr;
+    int userType = 0;
+    const Teacher* teacher = nullptr; // the window's current teacher
+    PopulationInputs population;
+    std::vector<ReportId> tickedIds, listedIds;
+};
+
+struct MultiExamPage {
+    std::vector<FrameModel> frames;
+    int bottom = 0;
+    bool failed = false; // the stacking stopped: ("NoForm", "Message", 87)
+};
+
+// The whole report; `school` and `cls` are what it is restricted to.
+MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam* exam, const ExamInstance* instance,
+                                          const School* school, const Class* cls, const ReportRequest& request);
+
+// The title block's column count for a scope and n exams.
+int MultiExamColumnCount(int scope, int n);
+
+} // namespace zembrik

@@ -1,0 +1,60 @@
+#pragma once
+// Printing of the report on screen as a plain placement: the page's frames
+// are walked in creation order, each listed class placed by its rule onto
+// printer pages at s = 3 f printer pixels per screen pixel. A print target
+// receives page breaks and the frames' destination rectangles; the Qt
+// printer and the tests are such targets.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembrik {
+
+enum class PrintRule { Stacked, Flowing, FlowingPairs, SectionStart, RowLimited, Banded };
+
+struct PrintClassRule {
+    std::string className;
+    PrintRule rule = PrintRule::Stacked;
+};
+
+struct PrintRoutine {
+    int kind = 0;
+    std::vector<PrintClassRule> classes;
+    int margin = 200; // printer pixels per f
+    const PrintClassRule* find(std::string_view className) const;
+};
+
+// The kind's routine; null for kinds that print nothing.
+const PrintRoutine* PrintRoutineOf(int kind);
+
+// Where a frame stands on the report page, in screen pixels.
+struct PrintFrame {
+    std::string className;
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct PrintRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(const PrintRect&, const PrintRect&) = default;
+};
+
+class PrintTarget {
+public:
+    virtual ~PrintTarget() = default;
+    virtual void newPage() = 0;
+    // Draws the frame's source rows [sourceTop, sourceTop + sourceRows) into
+    // `dest` (printer pixels). The whole frame has sourceRows == its height.
+    virtual void drawFrame(std::size_t frame, int sourceTop, int sourceRows, const PrintRect& dest) = 0;
+};
+
+// The resolution factor: a positive print quality / 300 (integer
+// division); 1 without a known quality. 0 means the printer cannot serve.
+int PrintResolutionFactor(bool qualityKnown, int quality);
+
+// Places every copy of the page onto the target (the job is begun and
+// ended by the caller). `pageHeight` in printer pixels.
+void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
+                      int copies, PrintTarget& target);
+
+} // namespace zembrik

@@ -1,0 +1,57 @@
+#pragma once
+// The Print button of the Reports tab: the print dialog, the resolution
+// factor, and every copy of the page placed by the kind's routine onto the
+// printer, each frame painted at screen size and scaled onto the page.
+// Copies are looped here with the printer's own count at 1.
+
+#include "reports/reports_tab.h"
+
+#include "report_model/report_printing.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+
+namespace zembrik {
+
+// The frames of a page as printing reads them.
+std::vector<PrintFrame> PrintFramesOf(const ReportPage& page);
+
+// Prints the page's frames by the routine onto a printer whose dialog is
+// done: each copy from a page of its own, `pageBegun` told every page. The
+// message to show: 0 when printed, 36 below 300 dpi, 37 when it failed.
+int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRoutine& routine, int copies,
+                       const std::function<void(int)>& pageBegun);
+
+class ReportPrinting : public QObject {
+    Q_OBJECT
+public:
+    ReportPrinting(ReportsController& controller, const ReportsHost& host);
+    ~ReportPrinting() override;
+
+    // The report print dialog's printer; null when no printer was installed
+    // at start (the button then stays off).
+    std::unique_ptr<QPrinter> ReportPrintDialog;
+    // The dialog; false when cancelled (tests answer it).
+    std::function<bool(QPrinter&)> runDialog;
+    // Pages begun in the last run (0 when nothing was printed).
+    int pagesPrinted = 0;
+
+    bool available() const { return ReportPrintDialog != nullptr; }
+
+public slots:
+    void PrintBtnClick();
+
+private:
+    void PrintReportPage(const PrintRoutine& routine);
+
+    ReportsController& controller_;
+    ReportsHost host_;
+};
+
+ReportPrinting* RegisterReportPrinting(ReportsController& controller, const ReportsHost& host);
+
+} // namespace zembrik

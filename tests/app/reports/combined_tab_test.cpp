@@ -1,0 +1,167 @@
+// The combined reports and printing through the Reports tab: the choice
+// page's boxes tick through their widgets, the closing row opens the
+// combined list, a student opens the card, and the page prints to a PDF
+// printer at 300 and 600 dots per inch; a cancelled dialog prints nothing.
+
+#include "combined_fixture.h"
+
+#include "app/platform/qt_app.h"
+
+#include "reports/combined_kinds.h"
+#include "reports/report_printing_run.h"
+#include "reports/reports_tab.h"
+
+#include "model/settings_files.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace zembrik {
+namespace {
+
+struct CombinedTab : CombinedFixture {
+    test::QtApp app;
+    bool pending = false;
+    CurrentSelections current;
+    AdjustmentInfo adjustments{};
+    QWidget window;
+    std::unique_ptr<ReportsController> reports;
+    QStringList statuses;
+
+    void SetUp() override
+    {
+        CombinedFixture::SetUp();
+        SetDefaultAdjustments(adjustments);
+        auto* tab = new QWidget(&window);
+        current.CurrentExam = ygs;
+        current.CurrentInstance = ygs->instances.head;
+        ReportsHost host;
+        host.pending = &pending;
+        host.current = &current;
+        host.adjustments = &adjustments;
+        host.tabPage = tab;
+        host.teacherSelect = new QComboBox(&window);
+        host.showStatus = [this](const QString& s) { statuses << s; };
+        host.userType = [] { return 3; };
+        host.schoolIds = [this] { return schoolIds(); };
+        host.tables = [this] { return &tables; };
+        reports = std::make_unique<ReportsController>(host);
+        reports->combined->now = [] { return 1'800'000'000u; };
+    }
+    void TearDown() override
+    {
+        reports.reset();
+        CombinedFixture::TearDown();
+    }
+    void open(int kind, int subKind)
+    {
+        QueueReport(reports->spine, [&](ReportRequest& r) {
+            r.Kind = static_cast<std::int8_t>(kind);
+            r.SubKind = static_cast<std::int8_t>(subKind);
+            r.ExamID = ygs->EID;
+            r.InstanceID = ygs->instances.head->InstanceID;
+            r.MyExamID = 0;
+            r.MyInstanceID = 0;
+            r.StudentSel = 0;
+        });
+        reports->ReportTimerTimer();
+    }
+    std::vector<ReportFrameWidget*> ofClass(const std::string& cls) const
+    {
+        std::vector<ReportFrameWidget*> out;
+        for (ReportFrameWidget* f : reports->ItemAnalysisReport->frames())
+            if (f->model().className == cls) out.push_back(f);
+        return out;
+    }
+};
+
+TEST_F(CombinedTab, TickingThroughWidgetsThenTheClosingRowOpensTheList)
+{
+    open(17, 18);
+    const auto rows = ofClass("TCombinedYGSLYSSelectFrame");
+    ASSERT_EQ(rows.size(), 7U);
+    for (ReportFrameWidget* row : rows)
+        if (row->model().item("SelectedBox")->visible) row->setChecked("SelectedBox", true);
+    for (int v = 2; v <= 7; ++v) EXPECT_EQ(reports->combined->state.LysExamChoice.get(v), examOfKind(v)->EID) << v;
+    rows.back()->clickLink("ReportNameText");
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(reports->spine.current()->Kind, 18);
+    reports->ReportTimerTimer();
+    const auto students = ofClass("TCombinedYGSLYSFrame");
+    ASSERT_FALSE(students.empty());
+    EXPECT_EQ(students.size(), reports->spine.listedIds.size());
+    EXPECT_EQ(reports->PrintBtn->isEnabled(), reports->printing->available());
+    // A student's name opens the card of that student alone.
+    const int sid = students.front()->model().fields.StudentId;
+    students.front()->clickLink("StudentNameText");
+    reports->ReportTimerTimer();
+    const auto cards = ofClass("TShowResultsSectionedCombinedFrm");
+    ASSERT_EQ(cards.size(), 1U);
+    EXPECT_EQ(cards.front()->model().fields.StudentId, sid);
+}
+
+TEST_F(CombinedTab, TheScoreTypeSelectorRebuildsForTheChosenType)
+{
+    chooseAll();
+    reports->combined->state.LysExamChoice = state.LysExamChoice;
+    open(18, 0);
+    ReportFrameWidget* footer = ofClass("TCombinedYGSLYSFooterFrame").front();
+    footer->model().item("LYSScoreType")->itemIndex = 4;
+    footer->onChange("LYSScoreType");
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(reports->spine.current()->CombinedScoreType, 4);
+    reports->ReportTimerTimer();
+    EXPECT_EQ(ofClass("TCombinedYGSLYSFooterFrame").front()->model().item("LYSScoreType")->itemIndex, 4);
+}
+
+TEST_F(CombinedTab, PrintsToAPdfPrinterAndACancelledDialogPrintsNothing)
+{
+    chooseAll();
+    reports->combined->state.LysExamChoice = state.LysExamChoice;
+    open(20, 0); // no combined instance yet: nothing shown
+    EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
+    open(17, 18);
+    QTemporaryDir dir;
+    ReportPrinting& printing = *reports->printing;
+    printing.ReportPrintDialog = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    bool shown = false;
+    printing.runDialog = [&](QPrinter&) {
+        shown = true;
+        return false;
+    };
+    printing.PrintBtnClick();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(printing.pagesPrinted, 0);
+    for (int dpi : {300, 600}) {
+        const QString file = dir.filePath(QStringLiteral("choice_%1.pdf").arg(dpi));
+        printing.runDialog = [&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(file);
+            p.setResolution(dpi);
+            p.setCopyCount(3);
+            return true;
+        };
+        printing.PrintBtnClick();
+        // Three copies of a one-page choice list, each on its own page.
+        EXPECT_EQ(printing.pagesPrinted, 3) << dpi;
+        EXPECT_GT(QFile(file).size(), 1000) << dpi;
+    }
+    // A printer below 300 dots per inch prints nothing and says so.
+    printing.runDialog = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("low.pdf")));
+        p.setResolution(200);
+        return true;
+    };
+    statuses.clear();
+    printing.PrintBtnClick();
+    EXPECT_EQ(printing.pagesPrinted, 0);
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.back(), QString::fromStdU16String(Marker("NoForm", "Message", 36)));
+}
+
+} // namespace
+} // namespace zembrik
