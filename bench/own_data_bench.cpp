@@ -2,8 +2,10 @@
 // 200-question own exam with 10,000 sheets (67 chunks of 150; goal 100 ms,
 // the file copies measured apart), the full merge of that exam into a local
 // copy with 10,000 sheets (goal 50 ms), and the bodies of a 20,000-node
-// topic tree and their decipher, join and read (goal 100 ms each).
+// topic tree (with and without their file copies) and their decipher, join
+// and read (goal 100 ms each).
 
+#include "common/heap_setup.h"
 #include "datagen/own_service_replies.h"
 #include "datagen/topic_trees.h"
 #include "model/exam_results_upload.h"
@@ -16,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -118,6 +121,28 @@ void BM_TopicTreeBodies(benchmark::State& state)
 }
 BENCHMARK(BM_TopicTreeBodies)->Unit(benchmark::kMillisecond);
 
+// The same bodies without their file copies: what the flushes leave.
+void BM_TopicTreeBodyTexts(benchmark::State& state)
+{
+    BigTree t;
+    const std::u16string key = DefaultStoreSecrets().storePassPhrase;
+    std::size_t chunks = 0;
+    for (auto _ : state) {
+        const std::u16string text = TopicTreeText(*t.tree, false);
+        const int n = static_cast<int>(text.size() / kTopicChunkUnits) + 1;
+        std::size_t bytes = 0;
+        for (int k = 1; k <= n; ++k) {
+            const std::u16string_view piece =
+                std::u16string_view(text).substr(kTopicChunkUnits * static_cast<std::size_t>(k - 1), kTopicChunkUnits);
+            bytes += BuildTopicTreeUploadChunk(*t.tree, false, EncipherTopicChunk(piece, key), n, k).size();
+        }
+        chunks = static_cast<std::size_t>(n);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["chunks"] = static_cast<double>(chunks);
+}
+BENCHMARK(BM_TopicTreeBodyTexts)->Unit(benchmark::kMillisecond);
+
 void BM_TopicTreeDecipherJoinRead(benchmark::State& state)
 {
     BigTree t;
@@ -141,4 +166,13 @@ BENCHMARK(BM_TopicTreeDecipherJoinRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // As the program's main does; ZEMBRIK_PLAIN_HEAP measures without it.
+    if (std::getenv("ZEMBRIK_PLAIN_HEAP") == nullptr) zembrik::PrepareHeapForLargeStores();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -31,6 +31,7 @@ constexpr UiTextRef kMissingFieldText{"NoForm", "ImportDetails", 18};
 constexpr UiTextRef kBlankLineText{"NoForm", "ImportDetails", 19};
 constexpr UiTextRef kSheetCountText{"NoForm", "ImportDetails", 20};
 constexpr UiTextRef kTopicTreeWrittenText{"NoForm", "ImportDetails", 13};
+constexpr UiTextRef kNoNodeIdLeftText{"NoForm", "Message", 118};
 
 QString Text(const UiTextRef& ref) { return toQString(GetText(ref)); }
 
@@ -67,6 +68,8 @@ QString Detail(const TopicImport& read, bool sheet)
         return Text(kNotWorkbookText);
     case TopicImportProblem::SheetCountDiffers:
         return Text(kSheetCountText);
+    case TopicImportProblem::NoNodeIdLeft:
+        return Text(kNoNodeIdLeftText);
     case TopicImportProblem::BlankLine:
         return toQString(FormatUiText(GetText(kLineFaultText), {std::int64_t{read.row}, GetText(kBlankLineText)}));
     default:

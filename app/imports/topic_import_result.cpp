@@ -6,7 +6,15 @@
 
 namespace zembrik {
 
-TopicStage::TopicStage(int level, int grade, int firstFreeId) : holder_(NewTopicNode()), nextId_(firstFreeId)
+TopicImport NoNodeIdLeft(TopicImport out)
+{
+    out.problem = TopicImportProblem::NoNodeIdLeft;
+    out.nodesAdded = 0;
+    return out;
+}
+
+TopicStage::TopicStage(int level, int grade, int firstFreeId)
+    : holder_(NewTopicNode()), nextId_(firstFreeId == kNoTopicNodeIdLeft ? INT_MAX + 1LL : firstFreeId)
 {
     holder_->Level = level;
     holder_->Grade = grade;
@@ -16,10 +24,16 @@ TopicStage::~TopicStage() { FreeTopicNode(holder_); }
 
 int TopicStage::takeId()
 {
-    const int id = static_cast<int>(std::min<long long>(nextId_, INT_MAX));
+    if (nextId_ > INT_MAX) {
+        outOfIds_ = true;
+        return INT_MAX;
+    }
+    const int id = static_cast<int>(nextId_);
     noteId(id);
     return id;
 }
+
+int TopicStage::nextId() const { return nextId_ > INT_MAX ? kNoTopicNodeIdLeft : static_cast<int>(nextId_); }
 
 void TopicStage::noteId(int id) { nextId_ = std::max(nextId_, static_cast<long long>(id) + 1); }
 

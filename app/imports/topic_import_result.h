@@ -20,6 +20,7 @@ enum class TopicImportProblem {
     MissingField,      // a text line with fewer fields than the header
     BlankLine,         // a blank line with data after it
     SheetCountDiffers, // one sheet per course, and the counts differ
+    NoNodeIdLeft,      // the tree's node ids would pass the largest int
 };
 
 struct TopicImport {
@@ -34,9 +35,13 @@ struct TopicImport {
     bool ok() const { return problem == TopicImportProblem::None; }
 };
 
+// `out` turned into the refusal of a file whose new nodes found no free id.
+TopicImport NoNodeIdLeft(TopicImport out);
+
 // New nodes under a holder that stands in for their future parent (a tree's
 // root list when the holder's level is 0). Ids are taken from a counter that
-// starts at the tree's next free id and passes every id staged.
+// starts at the tree's next free id and passes every id staged; once it has
+// passed the largest int the stage is out of ids and must not be linked.
 class TopicStage {
 public:
     TopicStage(int level, int grade, int firstFreeId);
@@ -50,7 +55,9 @@ public:
     // A new node appended to `parent` (a staged node or the holder).
     Topic* add(Topic* parent, int id);
     int added() const { return added_; }
-    int nextId() const { return static_cast<int>(nextId_ > INT_MAX ? INT_MAX : nextId_); }
+    // kNoTopicNodeIdLeft when no id is left after this stage.
+    int nextId() const;
+    bool outOfIds() const { return outOfIds_; }
 
     // Moves the staged children to `parent`, or to the tree's roots.
     void linkUnder(Topic* parent);
@@ -60,6 +67,7 @@ private:
     Topic* holder_;
     long long nextId_;
     int added_ = 0;
+    bool outOfIds_ = false;
 };
 
 } // namespace zembrik

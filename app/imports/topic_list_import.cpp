@@ -205,6 +205,7 @@ TopicImport LoadTopicInfoLines(const std::vector<std::u16string>& lines, TopicTr
         ApplyTopicRow(row, texts, stage, cursors);
     }
     out.nodesAdded = stage.added();
+    if (stage.outOfIds()) return NoNodeIdLeft(out);
     stage.linkUnder(node);
     return out;
 }
@@ -226,6 +227,7 @@ TopicImport LoadTopicInfoFromSheet(SpreadsheetReader& reader, TopicTree* tree, T
     TopicStage stage(node->Level, node->Grade, NextTopicNodeId(tree));
     out.headerFound = ReadTopicSheet(reader, sheet, node, texts, stage);
     out.nodesAdded = stage.added();
+    if (stage.outOfIds()) return NoNodeIdLeft(out);
     stage.linkUnder(node);
     return out;
 }
@@ -257,6 +259,8 @@ TopicImport LoadTopicInfoAllCourses(SpreadsheetReader& reader, TopicTree* tree, 
         if (ReadTopicSheet(reader, sheet, courses[k], texts, *stages.back())) out.headerFound = true;
         nextId = stages.back()->nextId();
     }
+    for (const auto& stage : stages)
+        if (stage->outOfIds()) return NoNodeIdLeft(out);
     for (std::size_t k = 0; k < courses.size(); ++k) {
         out.nodesAdded += stages[k]->added();
         stages[k]->linkUnder(courses[k]);
@@ -330,6 +334,7 @@ TopicImport LoadCourseInfoLines(const std::vector<std::u16string>& lines, TopicT
         courseNode->Desc = TrimTopicText(course);
     }
     out.nodesAdded = stage.added();
+    if (stage.outOfIds()) return NoNodeIdLeft(out);
     stage.linkAsRoots(tree);
     return out;
 }
@@ -397,6 +402,7 @@ TopicImport LoadCourseInfoFromSheet(SpreadsheetReader& reader, TopicTree* tree, 
         lastCourse = course;
     }
     out.nodesAdded = stage.added();
+    if (stage.outOfIds()) return NoNodeIdLeft(out);
     stage.linkAsRoots(tree);
     return out;
 }

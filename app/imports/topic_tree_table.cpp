@@ -210,6 +210,7 @@ TopicImport LoadTopicTreeFromSheet(SpreadsheetReader& reader, TopicTree* tree, c
         }
     }
     out.nodesAdded = stage.added();
+    if (stage.outOfIds()) return NoNodeIdLeft(out);
     stage.linkAsRoots(tree);
     return out;
 }
@@ -279,6 +280,7 @@ TopicImport LoadTopicTreeFromLines(const std::vector<std::u16string>& lines, Top
         }
     }
     out.nodesAdded = stage.added();
+    if (stage.outOfIds()) return NoNodeIdLeft(out);
     stage.linkAsRoots(tree);
     return out;
 }

@@ -56,7 +56,8 @@ void LinkBefore(L& list, T* before, T* record)
     before->prev = record;
 }
 
-// Takes a member out of the list without freeing it.
+// Takes a member out of the list without freeing it; its links are cleared,
+// so it can join another list as a fresh record.
 template <class L, class T>
 void Unlink(L& list, T* record)
 {
@@ -76,6 +77,8 @@ void Unlink(L& list, T* record)
         record->prev->next = record->next;
         record->next->prev = record->prev;
     }
+    record->next = nullptr;
+    record->prev = nullptr;
     --list.count;
 }
 

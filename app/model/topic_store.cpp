@@ -171,6 +171,8 @@ void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& tr
 
 void ReadTopicTreesText(std::string_view text, RecordList<TopicTree>& trees)
 {
+    // A downloaded tree is as large as the file's; its records need the same room.
+    PrepareHeapForLargeStores();
     tinyxml2::XMLDocument doc;
     if (text.empty() || doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr)
         throw StoreReadError("the topic text is not an XML document");

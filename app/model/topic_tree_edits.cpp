@@ -28,8 +28,10 @@ TopicTree* CreateTopicTree(ListRegistry& r, std::u16string_view prefix)
 
 Topic* AddTopicGradeLevel(TopicTree* tree, int grade, std::u16string_view desc)
 {
+    const int id = NextTopicNodeId(tree);
+    if (id == kNoTopicNodeIdLeft) return nullptr;
     Topic* node = NewTopicNode();
-    node->ID = NextTopicNodeId(tree);
+    node->ID = id;
     node->Level = 1;
     node->Grade = grade;
     node->Desc = desc;
@@ -42,8 +44,10 @@ bool CanAddTopicBelow(const Topic* parent) { return parent != nullptr && parent-
 Topic* AddTopicChildNode(TopicTree* tree, Topic* parent, std::u16string_view desc)
 {
     if (!CanAddTopicBelow(parent)) return nullptr;
+    const int id = NextTopicNodeId(tree);
+    if (id == kNoTopicNodeIdLeft) return nullptr;
     Topic* node = NewTopicNode();
-    node->ID = NextTopicNodeId(tree);
+    node->ID = id;
     node->Level = parent->Level + 1;
     node->Grade = parent->Grade;
     node->Desc = desc;

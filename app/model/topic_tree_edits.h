@@ -24,14 +24,15 @@ int TakeNextTopicTreeId(ListRegistry& r);
 TopicTree* CreateTopicTree(ListRegistry& r, std::u16string_view prefix);
 
 // A root of that grade and name, with the next free node id, at the end of
-// the root list.
+// the root list; null, with the tree unchanged, when no node id is left.
 Topic* AddTopicGradeLevel(TopicTree* tree, int grade, std::u16string_view desc);
 
 // Topics may be added below nodes of levels 1 to 4.
 inline constexpr int kTopicAddLevels = 5;
 bool CanAddTopicBelow(const Topic* parent);
 // A child of `parent` with the parent's grade and the next free node id;
-// null when the parent is at the deepest level a topic may be added under.
+// null when the parent is at the deepest level a topic may be added under or
+// no node id is left.
 Topic* AddTopicChildNode(TopicTree* tree, Topic* parent, std::u16string_view desc);
 
 // Removes the node's children with their subtrees; the node stays.

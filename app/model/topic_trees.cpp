@@ -2,6 +2,8 @@
 
 #include "model/list_registry.h"
 
+#include <climits>
+
 namespace zembrik {
 
 TopicTree* NewTopicTree() { return new TopicTree{}; }
@@ -135,7 +137,7 @@ int NextTopicNodeId(const TopicTree* tree)
         if (n->ID > largest) largest = n->ID;
         return true;
     });
-    return largest + 1;
+    return largest < INT_MAX ? largest + 1 : kNoTopicNodeIdLeft;
 }
 
 int CountTopicNodes(const TopicTree* tree)

@@ -61,6 +61,9 @@ int TopicNodeIdPath(const Topic* node, int (&ids)[kTopicPathMax]);
 // "root | child | ... | node" of the nodes' descriptions.
 std::u16string TopicNodePath(const Topic* node);
 
+// One past the largest node id (1 for an empty tree); kNoTopicNodeIdLeft when
+// a node already holds the largest int, and nothing may be added then.
+inline constexpr int kNoTopicNodeIdLeft = 0;
 int NextTopicNodeId(const TopicTree* tree);
 int CountTopicNodes(const TopicTree* tree);
 // Nodes before the first one with that id in pre-order; the node count when

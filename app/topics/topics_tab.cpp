@@ -44,6 +44,8 @@ constexpr UiTextRef kTreeLocalText{"NoForm", "ListColumn", 26};
 constexpr UiTextRef kDeleteTreeQuestion{"NoForm", "Message", 64, "s"};
 constexpr UiTextRef kDeleteTopicQuestion{"NoForm", "Message", 66, "s"};
 constexpr UiTextRef kQuestionCaption{"NoForm", "MessageHdr", 0};
+constexpr UiTextRef kWarningCaption{"NoForm", "MessageHdr", 1};
+constexpr UiTextRef kNoTopicIdLeftText{"NoForm", "Message", 118};
 constexpr UiTextRef kLockCaption{"mainWin", "LockTopicTreeFromInternetBtn", 0};
 constexpr UiTextRef kUnlockCaption{"mainWin", "LockTopicTreeFromInternetBtn", 1};
 constexpr UiTextRef kUnshareCaption{"mainWin", "DeleteTopicTreeFromInternetBtn", 0};
@@ -545,7 +547,10 @@ void TopicsTab::AddGradeLevelClick(int n)
     if (CurrentTopicTree == nullptr || n < 0 || n > 18) return;
     const int grade = n == 0 ? 0 : n + 2;
     const std::u16string desc = n == 0 ? GetText(kOtherGradeText) : GetText("NoForm", "LookupGrade", grade);
-    AddTopicGradeLevel(CurrentTopicTree, grade, desc);
+    if (AddTopicGradeLevel(CurrentTopicTree, grade, desc) == nullptr) {
+        AppDialogs().showError(host_.page, Text(kNoTopicIdLeftText), Text(kWarningCaption));
+        return;
+    }
     FillTopicGradeSelect(CurrentTopicTree);
     FillTopicTreeView(CurrentTopicTree, true);
 }
@@ -556,6 +561,10 @@ void TopicsTab::AddTopicItemClick()
     Topic* parent = NodeOf(item);
     if (CurrentTopicTree == nullptr || !CanAddTopicBelow(parent)) return;
     Topic* node = AddTopicChildNode(CurrentTopicTree, parent, GetText(kNewTopicText));
+    if (node == nullptr) {
+        AppDialogs().showError(host_.page, Text(kNoTopicIdLeftText), Text(kWarningCaption));
+        return;
+    }
     QTreeWidgetItem* added = nullptr;
     {
         item->setText(0, toQString(TopicNodeViewText(parent)));

@@ -111,14 +111,14 @@ protected:
     }
     QString Choose(const fs::path& p, bool yes = true)
     {
-        const QString path = QString::fromStdString(p.string());
+        QString path = QString::fromStdString(p.string());
         dialogs.chooseFile(path);
         dialogs.answer(yes);
         return path;
     }
     fs::path CourseList(const char* name, const std::u16string& secondGrade)
     {
-        const fs::path p = dir.path() / name;
+        fs::path p = dir.path() / name;
         WriteUtf16(p, {u"x\t" + Title(24) + u"\t" + Title(12), u"x\t5\tMatematik", u"x\t5\tFen Bilimleri",
                        u"x\t" + secondGrade + u"\tTarih"});
         return p;

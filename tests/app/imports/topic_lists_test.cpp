@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -264,6 +265,42 @@ TEST_F(TopicListSheetTest, CourseSheets)
         EXPECT_EQ(read.column, u"B") << b.file;
         EXPECT_EQ(tree->firstRoot, nullptr) << b.file;
     }
+}
+
+TEST(TopicListText, NodeIdsEndAtTheLargestIntAndAFileNeedingMoreAddsNothing)
+{
+    struct Case {
+        const char* what;
+        int largest; // the tree's largest node id
+        int rows;
+        TopicImportProblem problem;
+        std::string shape;
+    };
+    const Case cases[] = {
+        {"the last free id is taken", INT_MAX - 1, 1, TopicImportProblem::None, "R0#2147483647"},
+        {"one row too many", INT_MAX - 1, 2, TopicImportProblem::NoNodeIdLeft, ""},
+        {"no id left at all", INT_MAX, 1, TopicImportProblem::NoNodeIdLeft, ""},
+    };
+    for (const Case& c : cases) {
+        Curriculum cur;
+        cur.grade->ID = c.largest;
+        std::vector<std::u16string> lines{u"Konu listesi", kListHeader};
+        for (int i = 0; i < c.rows; ++i) lines.push_back(u"a\t1\t\tT3\t\t\tR" + FormatIntU(i) + u"\t");
+        const TopicImport read = LoadTopicInfoLines(lines, cur.tree.get(), cur.math, Texts());
+        EXPECT_EQ(read.problem, c.problem) << c.what;
+        EXPECT_EQ(Shape(cur.math->firstChild, true), c.shape) << c.what;
+        if (!read.ok()) {
+            EXPECT_EQ(read.nodesAdded, 0) << c.what;
+        }
+    }
+
+    // The course list of a full tree: refused, the roots stay as they were.
+    Curriculum full;
+    full.grade->ID = INT_MAX;
+    const TopicImport courses =
+        LoadCourseInfoLines({u"Liste", u"Sıra\t[24]\t[12]\tnot", u"x\t9\tMat"}, full.tree.get(), Texts());
+    EXPECT_EQ(courses.problem, TopicImportProblem::NoNodeIdLeft);
+    EXPECT_EQ(Shape(full.tree->firstRoot, true), "Sınıf#2147483647 [Matematik#2, Fen#3]");
 }
 
 TEST(CourseListText, LinesAndFailures)

@@ -72,6 +72,36 @@ TEST_F(RegistryTest, RemovingHeadTailOrMiddleKeepsTheListWellFormed)
     ExpectWellFormed(r.Exams);
 }
 
+TEST(RecordLinks, ARecordTakenOutOfOneListJoinsAnotherWithoutOldLinks)
+{
+    // Whichever member moves, both lists stay well formed: a stale link on the
+    // moved record would splice the rest of its old list into the new one.
+    for (int moved = 0; moved < 3; ++moved) {
+        RecordList<Exam> from;
+        RecordList<Exam> to;
+        Exam* exams[3];
+        for (int i = 0; i < 3; ++i) LinkAtTail(from, exams[i] = ExamWithId(i + 1));
+        Unlink(from, exams[moved]);
+        EXPECT_EQ(exams[moved]->next, nullptr) << moved;
+        EXPECT_EQ(exams[moved]->prev, nullptr) << moved;
+        LinkAtTail(to, exams[moved]);
+        Exam* later = ExamWithId(7);
+        LinkAtTail(to, later);
+        ExpectWellFormed(from);
+        ExpectWellFormed(to);
+        EXPECT_EQ(ExamIds(to), (std::vector<int>{moved + 1, 7})) << moved;
+        FreeAll(from, FreeExam);
+        FreeAll(to, FreeExam);
+    }
+    RecordList<Exam> single;
+    Exam* only = ExamWithId(1);
+    LinkAtTail(single, only);
+    Unlink(single, only);
+    ExpectWellFormed(single);
+    EXPECT_EQ(only->next, nullptr);
+    FreeExam(only);
+}
+
 TEST_F(RegistryTest, FindersReturnTheFirstMatchFromTheHead)
 {
     EXPECT_EQ(FindExam(r, 1), nullptr);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace zembrik {
 namespace {
 
@@ -80,6 +82,29 @@ TEST_F(TopicTreeEdits, GradeLevelsAndTopicsTakeTheNextFreeIdAndTheirLevel)
     EXPECT_EQ(AddTopicChildNode(t, parent, u"x"), nullptr);
     EXPECT_EQ(parent->ChildCount, 0);
     EXPECT_FALSE(CanAddTopicBelow(nullptr));
+}
+
+TEST_F(TopicTreeEdits, AddsAreRefusedOnceANodeHoldsTheLargestId)
+{
+    // The last free id is handed out once; after it nothing is added and the
+    // tree keeps what it had.
+    TopicTree* t = test::MakeTree(2, {Outline{INT_MAX - 1, u"a", {Outline{5, u"b"}}}});
+    AppendTopicTree(r, t);
+    Topic* last = AddTopicChildNode(t, t->firstRoot, u"Yeni");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->ID, INT_MAX);
+    EXPECT_EQ(NextTopicNodeId(t), kNoTopicNodeIdLeft);
+    EXPECT_EQ(AddTopicChildNode(t, t->firstRoot, u"x"), nullptr);
+    EXPECT_EQ(AddTopicGradeLevel(t, 9, u"9. Sınıf"), nullptr);
+    EXPECT_EQ(CountTopicNodes(t), 3);
+    EXPECT_EQ(t->RootCount, 1);
+    EXPECT_EQ(t->firstRoot->ChildCount, 2);
+
+    TopicTree* full = test::MakeTree(3, {Outline{4, u"a", {Outline{INT_MAX, u"b"}}}});
+    AppendTopicTree(r, full);
+    EXPECT_EQ(NextTopicNodeId(full), kNoTopicNodeIdLeft);
+    EXPECT_EQ(AddTopicGradeLevel(full, 9, u"9. Sınıf"), nullptr);
+    EXPECT_EQ(CountTopicNodes(full), 2);
 }
 
 TEST_F(TopicTreeEdits, RemovingChildrenKeepsTheNode)

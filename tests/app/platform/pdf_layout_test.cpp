@@ -6,6 +6,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -563,6 +566,10 @@ TEST(PdfLayout, BadDocumentsAreErrorValues)
         PdfDocument doc;
         auto table = std::make_shared<RenderTable>(std::vector<double>{100});
         table->Cell(0, 0).cell->AddItem(0, 0, table); // holds itself
+#if defined(__SANITIZE_ADDRESS__)
+        // The cycle is the input under test; nothing can free it afterwards.
+        __lsan_ignore_object(table.get());
+#endif
         doc.Section(0).cell->AddItem(0, 0, table);
         const LayoutResult r = LayOut(doc);
         EXPECT_FALSE(r);

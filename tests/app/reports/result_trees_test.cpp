@@ -286,12 +286,14 @@ TEST_F(TreeFixture, SchoolPercentagesAreRedOnlyStrictlyBelowTheGeneralOne)
     ASSERT_EQ(g.colCount(), static_cast<int>(schools.size()) + 2);
     RollUpList* general = RollUpSubsectsForGeneral(map, instance, 1);
     std::vector<RollUpList*> perSchool;
+    perSchool.reserve(schools.size());
     for (const School* s : schools) perSchool.push_back(RollUpSubsectsForSchool(map, instance, s->ScID));
     // Walk the map nodes (rows with a count) against the roll-ups in pre-order.
     const std::vector<bool> vis = VisibleTreeNodes(t.frame);
     int row = 1, reds = 0;
     const EvalTopic* gc = general->cells.head;
     std::vector<const EvalTopic*> sc;
+    sc.reserve(perSchool.size());
     for (RollUpList* l : perSchool) sc.push_back(l->cells.head);
     for (std::size_t i = 0; i < t.frame.tree.size(); ++i) {
         const bool map_node = t.frame.tree[i].questionNumbers.empty();

@@ -170,8 +170,12 @@ int main(int argc, char** argv)
                 std::vector<PageFrame> frames;
                 frames.push_back({std::move(tree.frame), std::move(tree.tree)});
                 shot.place(std::move(frames));
-                const std::string base = "tree_" + mapName + "_" + name;
-                Save(&shot.window, out / (base + "_depth0" + suffix));
+                std::string base = "tree_";
+                base.append(mapName).append("_").append(name);
+                const auto file = [&](std::string_view step) {
+                    return out / std::string(base).append(step).append(suffix);
+                };
+                Save(&shot.window, file("_depth0"));
                 auto* view = shot.page->frames().back()->findChild<ResultTreeView*>();
                 QTreeWidget* widget = view->treeWidget();
                 QTreeWidgetItem* second = widget->topLevelItem(widget->topLevelItemCount() - 1);
@@ -180,7 +184,7 @@ int main(int argc, char** argv)
                 view->tree().TreeClick();
                 second->setExpanded(true);
                 if (second->childCount() > 0) second->child(0)->setExpanded(true);
-                Save(&shot.window, out / (base + "_expanded" + suffix));
+                Save(&shot.window, file("_expanded"));
             }
         }
     }

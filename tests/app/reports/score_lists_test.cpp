@@ -506,6 +506,7 @@ TEST_F(AveragesFixture, PagesStackTheirFramesInOrder)
     request.ScoreType = 0;
     const auto classes = [](const std::vector<PageFrame>& page) {
         std::vector<std::string> out;
+        out.reserve(page.size());
         for (const PageFrame& f : page) out.push_back(f.frame.className);
         return out;
     };

@@ -186,7 +186,8 @@ TEST_F(YgsFixture, AveragesUseAWholeNumberPenaltyAndMarkStrictlyLowerGroups)
         const int n = c->NCorr + c->NWrong + c->NEmpty;
         ASSERT_GT(n, 0);
         const int numQs = FindSubSect(FindSectionById(exam, 2), id)->NumQS;
-        const double net = numQs * (c->NCorr - c->NWrong / 4) / static_cast<double>(n);
+        const int penalty = c->NWrong / 4; // whole wrong answers of four only
+        const double net = numQs * (c->NCorr - penalty) / static_cast<double>(n);
         char place[32];
         std::snprintf(place, sizeof place, "Sect_2_Sub_%d_Text", id - 200);
         EXPECT_EQ(all.item(place)->caption, FixedNumber(net, 5, 2)) << id;

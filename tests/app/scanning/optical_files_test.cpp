@@ -298,7 +298,7 @@ TEST_F(Optical, SecondLayoutReadsUtf16Lines)
 // The export's columns.
 class OpticalExport : public Optical {
 protected:
-    Scan* AddSheet(Exam* exam, int number, int set, std::u16string answers)
+    Scan* AddSheet(Exam* exam, int number, int set, const std::u16string& answers)
     {
         if (exam->instances.head == nullptr) {
             ExamInstance* i = NewExamInstance();

@@ -136,7 +136,7 @@ TEST_F(Acquisition, SaneTestBackendFeedsTenPagesThenNoDocuments)
     std::vector<QSize> sizes;
     std::string error;
     const int pages = AcquireSanePages(
-        "test:0", [&](QImage page) { sizes.push_back(page.size()); }, {}, error);
+        "test:0", [&](const QImage& page) { sizes.push_back(page.size()); }, {}, error);
     EXPECT_EQ(pages, 10) << error;
     ASSERT_EQ(sizes.size(), 10u);
     for (const QSize& s : sizes) EXPECT_GT(s.width() * s.height(), 0);

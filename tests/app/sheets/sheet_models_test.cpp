@@ -60,7 +60,7 @@ TEST(SheetModels, SchoolModelsCarryLayoutsOneToTwelveEachOnceOthersZero)
 
 TEST(SheetModels, FontSizesBySchoolModelOrNot)
 {
-    for (int code : {'@', 'D'}) {
+    for (int code : {int{'@'}, int{'D'}}) {
         const SheetFontSizes f = FontSizesFor(code);
         EXPECT_EQ(f.HeaderFontSize, 26);
         EXPECT_EQ(f.DigitFontSize, 22);

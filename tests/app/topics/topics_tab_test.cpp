@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 
@@ -44,7 +45,7 @@ constexpr const char* kMarkers =
 <Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/>
 <Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/>
 <Caption/><Caption/><Caption/><Caption/><Caption>del tree %s?</Caption><Caption/><Caption>del node %s?</Caption></Object>
-<Object><Name>MessageHdr</Name><Caption>hdr</Caption></Object>
+<Object><Name>MessageHdr</Name><Caption>hdr</Caption><Caption>warn</Caption></Object>
 <Object><Name>MiscItems</Name><Caption/><Caption/><Caption/><Caption/><Caption>all</Caption>
 <Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/>
 <Caption>tree</Caption><Caption>new topic</Caption><Caption>other</Caption></Object>
@@ -261,6 +262,26 @@ TEST_F(TopicsTabTest, ANewTreeTakesGradeLevelsAndTopicsDownToLevelFive)
     EXPECT_FALSE(tab->AddTopicItem->isEnabled());
     // The level-3 node shows its one child.
     EXPECT_EQ(item->parent()->parent()->text(0), "new topic (1)");
+}
+
+TEST_F(TopicsTabTest, AddsToATreeWithoutAFreeNodeIdAreRefusedWithAnError)
+{
+    TopicTree* t = test::MakeTree(4, {Outline{INT_MAX, u"g7", {Outline{2, u"Mat"}}}});
+    AppendTopicTree(lists, t);
+    Show(t);
+    const QStringList before = Shown(tab->TopicTreeView);
+
+    tab->AddGradeLevelClick(9);
+    tab->TopicTreeView->setCurrentItem(ItemOf(tab->TopicTreeView, 2));
+    tab->AddTopicItemClick();
+
+    EXPECT_EQ(CountTopicNodes(t), 2);
+    EXPECT_EQ(Shown(tab->TopicTreeView), before);
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    for (const ScriptedDialogs::Shown& s : dialogs.shown()) {
+        EXPECT_FALSE(s.question);
+        EXPECT_EQ(s.caption, "warn");
+    }
 }
 
 TEST_F(TopicsTabTest, NamesAreConfirmedWithEnterAndCutToTheirFields)
