@@ -466,8 +466,8 @@ TEST_F(SheetRoundTrip, MyFormsRunReadsBackThroughTheFolderReading)
         // The page's margins move the sheet 10 mm right and 5 mm down.
         const std::string answers = std::string("ABCDE").substr(i, 3) + "EA";
         MarkAnswers(page, 'D', answers, QPointF(118, 59));
-        ASSERT_TRUE(page.save(QString::fromStdString("scans/" + Numbered("mine_%d.jpg", static_cast<int>(i))), "JPEG",
-                              92));
+        ASSERT_TRUE(
+            page.save(QString::fromStdString("scans/" + Numbered("mine_%d.jpg", static_cast<int>(i))), "JPEG", 92));
         marked[roster_.studentIds[i]] = answers;
     }
     std::mutex guard;
