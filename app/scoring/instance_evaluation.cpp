@@ -87,30 +87,29 @@ int CollectStudentExamResults(const Student* student, StudentExamResults& out, i
     out = StudentExamResults{};
     const Class* cls = FindClass(lists, student->CID);
     if (cls == nullptr) return 0;
-    int keys[kMaxStudentResults] = {};
+    std::vector<int> keys;
     int n = 0;
     auto collect = [&](RecordList<Exam>& exams, int ownFlag) {
         for (Exam* exam = exams.head; exam != nullptr; exam = exam->next) {
             if (exam->DeletedFromInternet != 0 || exam->GradeID != cls->GradeID) continue;
             for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next) {
-                if (n >= kMaxStudentResults) return;
                 if (FindScan(instance, student->SID) == nullptr) continue;
                 EnsureStudentStatisticsFresh(exam, instance, student, context);
                 const bool accepted =
                     (kindFilter & 0x80) != 0 || exam->Evaluation == static_cast<std::int8_t>(kindFilter);
                 if (!accepted) continue;
-                out.evals[n] = FindEval(instance, student->SID);
-                out.exams[n] = exam;
-                out.order[n] = n;
-                out.ownFlags[n] = ownFlag;
-                keys[n] = static_cast<int>(instance->CTS);
+                out.evals.push_back(FindEval(instance, student->SID));
+                out.exams.push_back(exam);
+                out.order.push_back(n);
+                out.ownFlags.push_back(ownFlag);
+                keys.push_back(static_cast<int>(instance->CTS));
                 ++n;
             }
         }
     };
     collect(lists.Exams, 0);
     collect(lists.MyExams, 1);
-    if (n > 0) SortIntsWithInts(keys, n - 1, out.order);
+    if (n > 0) SortIntsWithInts(keys.data(), n - 1, out.order.data());
     return n;
 }
 

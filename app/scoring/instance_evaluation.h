@@ -6,6 +6,8 @@
 #include "model/exam_records.h"
 #include "scoring/scoring_context.h"
 
+#include <vector>
+
 namespace zembrik {
 
 // Prepares the exam's keys (valid counts, topic and subsection links) and
@@ -23,19 +25,18 @@ void MarkInstanceChanged(ExamInstance* instance, const ScoringContext& context);
 int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Student* student,
                                  const ScoringContext& context);
 
-inline constexpr int kMaxStudentResults = 100;
-
+// Parallel entries, as many as the student has results.
 struct StudentExamResults {
-    Eval* evals[kMaxStudentResults] = {};
-    Exam* exams[kMaxStudentResults] = {};
-    int order[kMaxStudentResults] = {};    // entry indexes, oldest instance first
-    int ownFlags[kMaxStudentResults] = {}; // 1: the entry is of an own exam
+    std::vector<Eval*> evals;
+    std::vector<Exam*> exams;
+    std::vector<int> order;    // entry indexes, oldest instance first
+    std::vector<int> ownFlags; // 1: the entry is of an own exam
 };
 
 // The student's results in every exam of the class's grade (catalogue
 // exams first, then own exams), evaluating stale instances first. A filter
-// with the top bit set takes every kind, else only that Evaluation. At most
-// 100 entries; returns their number.
+// with the top bit set takes every kind, else only that Evaluation. Returns
+// the number of entries.
 int CollectStudentExamResults(const Student* student, StudentExamResults& out, int kindFilter, ListRegistry& lists,
                               const ScoringContext& context);
 

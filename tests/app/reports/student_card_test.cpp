@@ -268,9 +268,10 @@ TEST_F(CardFixture, ChartWindowEndsWithTheCardsExam)
     for (const Case& c : cases) {
         StudentExamResults results;
         for (int i = 0; i < c.count; ++i) {
-            results.exams[i] = i == c.at ? data.reportExam : &other;
-            results.evals[i] = const_cast<Eval*>(eval);
-            results.order[i] = i;
+            results.exams.push_back(i == c.at ? data.reportExam : &other);
+            results.evals.push_back(const_cast<Eval*>(eval));
+            results.order.push_back(i);
+            results.ownFlags.push_back(0);
         }
         const FrameModel f = card(sheet, {1, 1, 0, 2, 3}, {&results, c.count});
         const ChartModel& chart = *f.chart("Chart1");
@@ -293,8 +294,10 @@ TEST_F(CardFixture, ChartSeriesByUserAndOption)
     Scan* sheet = sheetWith();
     ASSERT_NE(sheet, nullptr);
     StudentExamResults results;
-    results.exams[0] = data.reportExam;
-    results.evals[0] = FindEval(data.instance, sheet->SID);
+    results.exams = {data.reportExam};
+    results.evals = {FindEval(data.instance, sheet->SID)};
+    results.order = {0};
+    results.ownFlags = {0};
     struct Case {
         int showGraphics, userType;
         bool visible, groups, all;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace zembrik {
 namespace {
 
@@ -131,7 +133,7 @@ TEST(CollectStudentExamResults, OrdersTheInstancesByCreation)
     ScoringFixture f;
     f.addClass(10, 1);
     Student* s = f.student(1, 10);
-    auto exam = [&](RecordList<Exam>& list, int evaluation, std::initializer_list<std::uint32_t> created) {
+    auto exam = [&](RecordList<Exam>& list, int evaluation, const std::vector<std::uint32_t>& created) {
         Exam* e = NewExam();
         e->GradeID = 10;
         e->Evaluation = static_cast<std::int8_t>(evaluation);
@@ -178,6 +180,16 @@ TEST(CollectStudentExamResults, OrdersTheInstancesByCreation)
 
     Student* classless = f.student(9, 99);
     EXPECT_EQ(CollectStudentExamResults(classless, out, 255, f.lists, f.context), 0);
+
+    // No cap on the entries: 120 more sittings, made newest first.
+    std::vector<std::uint32_t> many;
+    for (std::uint32_t t = 1000; t > 880; --t) many.push_back(t);
+    exam(f.lists.Exams, 0, many);
+    ASSERT_EQ(CollectStudentExamResults(s, out, 255, f.lists, f.context), 123);
+    const std::vector<int> oldestFirst{1, 122, 0, 121, 120};
+    EXPECT_EQ(std::vector<int>(out.order.begin(), out.order.begin() + 5), oldestFirst);
+    EXPECT_EQ(out.order.back(), 2);
+    EXPECT_EQ(out.exams[122], own);
 }
 
 } // namespace
