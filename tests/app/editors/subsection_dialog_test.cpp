@@ -150,7 +150,12 @@ TEST_F(SubsectionDialogTest, PairsByDropAndMenuAndApplyCarriesTheLinks)
     EXPECT_FALSE(d->isVisible());
     Exam* w = editor->working();
     EXPECT_EQ(w->sections.head->subsections.count, 1);
-    EXPECT_EQ(std::vector<int>(b->Subsects, b->Subsects + 5), (std::vector<int>{101, 0, 101, 201, 201}));
+    // The apply copies the keys anew, so booklet B is looked up again.
+    const AnswerKey* applied = nullptr;
+    for (const AnswerKey* k = w->answerKeys.head; k != nullptr; k = k->next)
+        if (k->Set == 2) applied = k;
+    ASSERT_NE(applied, nullptr);
+    EXPECT_EQ(std::vector<int>(applied->Subsects, applied->Subsects + 5), (std::vector<int>{101, 0, 101, 201, 201}));
     EXPECT_TRUE(stored->sections.head->subsections.empty());
 }
 
