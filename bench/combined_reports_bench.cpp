@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 
 #include <benchmark/benchmark.h>
@@ -89,11 +90,14 @@ void BM_MultiExamSummary(benchmark::State& state)
     in.population.schoolIds = d.schoolIds();
     ReportRequest r{};
     r.Kind = 21;
-    std::size_t rows = 0;
+    std::size_t frames = 0, rows = 0;
     for (auto _ : state) {
         const MultiExamPage page =
             BuildMultiExamSummaryReport(in, exams.front(), exams.front()->instances.head, nullptr, nullptr, r);
-        rows = page.frames.size();
+        frames = page.frames.size();
+        rows = static_cast<std::size_t>(std::count_if(page.frames.begin(), page.frames.end(), [](const FrameModel& f) {
+            return f.className == "TCombinedExamSummaryFrame";
+        }));
         // With 1: every row's chart drawn as well, as a page or a print draws them.
         int painted = 0;
         if (state.range(0) == 1)
@@ -102,7 +106,9 @@ void BM_MultiExamSummary(benchmark::State& state)
         benchmark::DoNotOptimize(painted);
     }
     state.counters["exams"] = static_cast<double>(exams.size());
-    state.counters["frames"] = static_cast<double>(rows);
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["sections"] = static_cast<double>(exams.front()->sections.count + 1);
     state.counters["peak_rss_MiB"] = bench::PeakRssMiB();
 }
 BENCHMARK(BM_MultiExamSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

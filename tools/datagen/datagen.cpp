@@ -93,6 +93,9 @@ struct RosterSpec {
     bool compactClassNames = false;   // "10A" rather than "10-A"
     const char* firstSchoolCode = ""; // a bracketed code before the first school's name
     int schoolType = 0;               // the schools' level (5: high school)
+    // No student's Include list narrows the exams they take (the draws stay
+    // the same, so the rest of the data does not move).
+    bool everyoneTakesEveryExam = false;
 };
 
 struct StudentInfo {
@@ -214,15 +217,19 @@ void Generator::roster(const RosterSpec& spec)
                 // Most students take every own exam; some none, some a few.
                 const double r = d.uniform();
                 if (r < 0.1) {
-                    IncludeEntry* none = NewIncludeEntry();
-                    none->ExamID = -1;
-                    AppendIncludeEntry(st, none);
-                } else if (r < 0.2) {
-                    for (int id : {1, 2 + d.below(5)}) {
-                        IncludeEntry* e = NewIncludeEntry();
-                        e->ExamID = id;
-                        AppendIncludeEntry(st, e);
+                    if (!spec.everyoneTakesEveryExam) {
+                        IncludeEntry* none = NewIncludeEntry();
+                        none->ExamID = -1;
+                        AppendIncludeEntry(st, none);
                     }
+                } else if (r < 0.2) {
+                    const int second = 2 + d.below(5);
+                    if (!spec.everyoneTakesEveryExam)
+                        for (int id : {1, second}) {
+                            IncludeEntry* e = NewIncludeEntry();
+                            e->ExamID = id;
+                            AppendIncludeEntry(st, e);
+                        }
                 }
                 AppendStudent(lists_, st);
                 ++summary_.students;
@@ -1096,6 +1103,8 @@ Summary Generate(ListRegistry& lists, const Options& options)
         roster.compactClassNames = true;
         roster.firstSchoolCode = "[123]";
         roster.schoolType = 5;
+        // The benchmark's load is every student of the roster in every exam.
+        roster.everyoneTakesEveryExam = bench;
         g.roster(roster);
         CombinedReportExams(g, bench ? Anomalies{} : Anomalies{0.05, 0.0, 0.02, 0, 0}, bench);
         break;
