@@ -14,6 +14,7 @@
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
 #include "reading/camera_reading.h"
+#include "reading/student_view.h"
 #include "scanning/optical_export.h"
 #include "scanning/optical_read.h"
 #include "scanning/optical_text_codec.h"
@@ -52,40 +53,6 @@ bool SaveScannerSettings(MainWin& w, const AdjustmentInfo& a, const std::filesys
     const std::u16string text =
         toU16(QString::fromUtf8(reinterpret_cast<const char*>(folder.data()), static_cast<qsizetype>(folder.size())));
     return SaveScannerAdjustments(a, text, w.state.folders.DbFolder / "ScannerAdjustments.xml").ok;
-}
-
-// The lists follow a stored read: its exam's row becomes current (unless
-// it is already), the student's row is rescored and the list sorted by score.
-void FollowRead(MainWin& w, const ScannerStoreResult& r)
-{
-    if (r.instance == nullptr) return;
-    CatalogueLists& lists = w.catalogueLists();
-    if (r.newSheet) {
-        if (r.ownExam)
-            w.ownExamLists().SheetAdded(*r.instance);
-        else
-            lists.SheetAdded(*r.instance);
-    }
-    if (r.ownExam) {
-        if (w.state.current.CurrentMyExam != r.exam) {
-            const int row = RowOf(w.ownExamLists().examRows(), r.exam->EID);
-            if (row > 0) w.ownExamLists().MyExamListGridSelectCell(row);
-        }
-    } else if (w.state.current.CurrentExam != r.exam) {
-        const int row = RowOf(lists.examRows(), r.exam->EID);
-        if (row > 0) {
-            lists.ExamListGridSelectCell(0);
-            lists.ExamListGridSelectCell(row);
-        }
-    }
-    if (r.student == nullptr) return;
-    const int row = RowOf(lists.studentRows(), r.student->SID);
-    if (row <= 0) return;
-    lists.ShowStudentScoreRow(r.exam, r.sheet, row);
-    lists.StudentList1SelectCell(row);
-    lists.SortSelect->setCurrentIndex(2);
-    lists.OrderSelect->setCurrentIndex(1);
-    lists.SortSelectChange();
 }
 
 QString Message(int n) { return toQString(GetText("NoForm", "Message", n)); }
@@ -224,6 +191,40 @@ void BuildOpticalMenu(MainWin& w)
 
 } // namespace
 
+void FollowScannerRead(MainWin& w, const ScannerStoreResult& r)
+{
+    if (r.instance == nullptr) return;
+    CatalogueLists& lists = w.catalogueLists();
+    if (r.newSheet) {
+        if (r.ownExam)
+            w.ownExamLists().SheetAdded(*r.instance);
+        else
+            lists.SheetAdded(*r.instance);
+    }
+    if (r.ownExam) {
+        if (w.state.current.CurrentMyExam != r.exam) {
+            const int row = RowOf(w.ownExamLists().examRows(), r.exam->EID);
+            if (row > 0) w.ownExamLists().MyExamListGridSelectCell(row);
+        }
+    } else if (w.state.current.CurrentExam != r.exam) {
+        const int row = RowOf(lists.examRows(), r.exam->EID);
+        if (row > 0) {
+            lists.ExamListGridSelectCell(0);
+            lists.ExamListGridSelectCell(row);
+        }
+    }
+    if (r.student == nullptr) return;
+    const int row = RowOf(lists.studentRows(), r.student->SID);
+    if (row <= 0) return;
+    lists.ShowStudentScoreRow(r.exam, r.sheet, row);
+    lists.StudentList1SelectCell(row);
+    // The selected student's answers go to the class too while it watches.
+    if (w.cameraReading().StudentViewOpen) w.studentView().ShowSheet(lists.answerView());
+    lists.SortSelect->setCurrentIndex(2);
+    lists.OrderSelect->setCurrentIndex(1);
+    lists.SortSelectChange();
+}
+
 MainWinScanner BuildScannerTab(MainWin& w)
 {
     MainWinScanner parts;
@@ -238,7 +239,7 @@ MainWinScanner BuildScannerTab(MainWin& w)
     host.reading.counters = &w.readingCounters;
     host.reading.rejectedFrameCount = &w.cameraReading().RejectedFrameCount;
     host.reading.dateTimeText = [](long long seconds) { return toU16(DateCellText(seconds)); };
-    host.reading.sheetStored = [&w](const ScannerStoreResult& r) { FollowRead(w, r); };
+    host.reading.sheetStored = [&w](const ScannerStoreResult& r) { FollowScannerRead(w, r); };
     host.reading.playBoing = [&w] { w.cameraReading().PlayBoingSound(); };
     host.adjustments.values = &Adjustments;
     host.scanners = true;

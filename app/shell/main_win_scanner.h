@@ -5,11 +5,18 @@ namespace zembrik {
 
 class MainWin;
 class ScannerTab;
+struct ScannerStoreResult;
 
 struct MainWinScanner {
     ScannerTab* tab = nullptr;
 };
 
 MainWinScanner BuildScannerTab(MainWin& w);
+
+// The lists follow a sheet the scanner road stored: its exam's row becomes
+// current (unless it is already), the student's row is rescored, selected
+// (and shown in the student view while that is open) and the list sorted
+// by score.
+void FollowScannerRead(MainWin& w, const ScannerStoreResult& r);
 
 } // namespace zembrik

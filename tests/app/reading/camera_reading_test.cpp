@@ -17,6 +17,8 @@
 #include "reading/key_capture.h"
 #include "reading/read_gauge.h"
 #include "reading/reading_dialogs.h"
+#include "reading/student_view.h"
+#include "scanning/scanner_sheet_store.h"
 #include "sheetgen/scan_request.h"
 #include "shell/main_win.h"
 
@@ -33,9 +35,13 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +79,8 @@ std::string MarkerLanguage()
         messages += i == 12 ? std::string("BLANK?") : caption;
         messages += "</Caption>";
     }
+    // The student view's sentences, with the booklet letter and without.
+    messages += "<Caption>%s %s %d %d %d %d %.1f [%s]</Caption><Caption>%s %s %d %d %d %d %.1f</Caption>";
     return R"(<?xml version="1.0" encoding="utf-8"?><Zembrik><Language>
 <Form><Name>NoForm</Name>
 <Object><Name>Message</Name>)" +
@@ -583,6 +591,104 @@ TEST_F(CameraReadingTest, KeyCardsFillTheEditorsKey)
     }
     EXPECT_TRUE(keys.keys.empty());
     EXPECT_TRUE(reading().readingTimer().queue.empty());
+}
+
+// The main window makes the in-class view and hands it to the reading: the
+// button shows, the mirror's frames reach the view only while it is open,
+// Esc in the view ends the in-class mode and a logout hides it.
+TEST_F(CameraReadingTest, TheMainWindowsStudentViewFollowsTheMirrorEscAndLogout)
+{
+    StudentViewForm& view = main->studentView();
+    EXPECT_FALSE(reading().StudentViewBtn->isHidden());
+    EXPECT_FALSE(reading().StudentViewOpen);
+    EXPECT_FALSE(view.isVisible());
+    reading().evaluate = [](const unsigned char*, const std::vector<int>&) { return EvaluationOutcome{7, {}}; };
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(QColor(0, 200, 0));
+    reading().MainVideoViewDShowNewFrame(picture);
+    EXPECT_TRUE(view.shownFrame().isNull()) << "closed: no frame reaches it";
+
+    reading().StudentViewBtnClick();
+    EXPECT_TRUE(reading().StudentViewOpen);
+    EXPECT_TRUE(view.isVisible());
+    reading().MainVideoViewDShowNewFrame(picture);
+    ASSERT_EQ(view.shownFrame().size(), QSize(640, 480));
+    EXPECT_EQ(view.shownFrame().pixelColor(320, 240), QColor(0, 200, 0));
+    EXPECT_FALSE(view.StudentVideoView->pixmap().isNull());
+
+    QTest::keyClick(view.Memo1, Qt::Key_Escape);
+    EXPECT_FALSE(reading().StudentViewOpen) << "the main window's leave hook clears the flag";
+    EXPECT_FALSE(view.isVisible());
+
+    reading().StudentViewBtnClick();
+    ASSERT_TRUE(view.isVisible());
+    main->ResetForLogout();
+    EXPECT_FALSE(reading().StudentViewOpen);
+    EXPECT_FALSE(view.isVisible());
+}
+
+// A sheet stored by the scanner road is selected in the student list and,
+// while the in-class view is open, written into it; while it is closed the
+// view is left alone.
+TEST_F(CameraReadingTest, ASheetStoredByTheScannerRoadIsWrittenIntoTheOpenStudentView)
+{
+    StudentViewForm& view = main->studentView();
+    // The read names the exam by the number its forms carry.
+    main->state.current.CurrentExam->IID = 77;
+    const auto store = [&](int number, const char* answers) {
+        ScannerParsedRead read;
+        read.instanceId = 77;
+        read.schoolId = 1;
+        read.studentNumber = number;
+        read.set = 'A';
+        read.answers = answers;
+        const ScannerStoreResult r = StoreScannerRead(Lists(), read, {nullptr, 1'800'000'000u, u"01.01.2027"});
+        EXPECT_NE(r.sheet, nullptr) << number;
+        FollowScannerRead(*main, r);
+        return r;
+    };
+    store(102, "ABCDEABCDE");
+    EXPECT_TRUE(view.Memo1->toPlainText().isEmpty()) << "closed: the view is not written";
+    EXPECT_FALSE(view.GoodImage->isVisibleTo(&view));
+
+    reading().StudentViewBtnClick();
+    const ScannerStoreResult r = store(103, "ABCDEABC  ");
+    ASSERT_NE(r.student, nullptr);
+    EXPECT_EQ(main->catalogueLists().answerView().name, u"Ada Kaya");
+    // 10 questions: 8 right, none wrong, 2 blank; 80 per cent.
+    EXPECT_EQ(view.Memo1->toPlainText(), QStringLiteral("Ada Kaya 10 8 0 2 80.0"));
+    EXPECT_TRUE(view.GoodImage->isVisibleTo(&view));
+    EXPECT_FALSE(view.BadImage->isVisibleTo(&view));
+    EXPECT_EQ(view.StResultGrid->item(1, 0)->text(), QStringLiteral("1."));
+    EXPECT_EQ(view.StResultGrid->item(10, 0)->text(), QStringLiteral("10."));
+    EXPECT_EQ(view.StResultGrid->item(0, 2)->text(), QStringLiteral("Mat"));
+    EXPECT_EQ(view.StResultGrid->item(1, 2)->text(), QStringLiteral("A"));
+    EXPECT_EQ(view.StResultGrid->item(1, 3)->text(), QString(QChar(0x2713)));
+    EXPECT_EQ(view.StResultGrid->item(10, 3)->foreground().color(), QColor(Qt::white)) << "a blank";
+
+    // A weaker sheet replaces it: the picture follows the new score.
+    store(104, "A         ");
+    EXPECT_EQ(view.Memo1->toPlainText(), QStringLiteral("Ada Kaya 10 1 0 9 10.0"));
+    EXPECT_TRUE(view.BadImage->isVisibleTo(&view));
+    EXPECT_FALSE(view.GoodImage->isVisibleTo(&view));
+
+    // The shipped sentences take the same values.
+    struct Case {
+        const char* code;
+        const char* line;
+    } cases[] = {{"tr", "Ada Kaya   Soru: 10   Doğru: 7   Yanlış: 2   Boş: 1   Puan: 70"},
+                 {"en", "Ada Kaya   Questions: 10   Right: 7   Wrong: 2   Blank: 1   Score: 70"}};
+    view.resize(1280, 720);
+    int number = 105;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(LoadLanguageFile(kSource / "data/db" / (std::string("Language_") + c.code + ".xml")).ok);
+        main->ApplyTexts();
+        store(number++, "ABCDEABBB ");
+        EXPECT_EQ(view.Memo1->toPlainText(), QString::fromUtf8(c.line));
+        EXPECT_TRUE(view.NeutralImage->isVisibleTo(&view)) << "70 is not above 70";
+        Grab(view, std::string("student_view_scanner_road_") + c.code);
+    }
 }
 
 // The exam editor opened from the My Exams tab is the camera's key reader:
