@@ -1,7 +1,8 @@
 // The combined reports and printing through the Reports tab: the choice
 // page's boxes tick through their widgets, the closing row opens the
 // combined list, a student opens the card, and the page prints to a PDF
-// printer at 300 and 600 dots per inch; a cancelled dialog prints nothing.
+// printer at 300 and 600 dots per inch; a cancelled dialog prints nothing;
+// Ctrl+P prints and does nothing without a printer.
 
 #include "combined_fixture.h"
 
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace zembrik {
 namespace {
@@ -161,6 +163,56 @@ TEST_F(CombinedTab, PrintsToAPdfPrinterAndACancelledDialogPrintsNothing)
     EXPECT_EQ(printing.pagesPrinted, 0);
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_EQ(statuses.back(), QString::fromStdU16String(Marker("NoForm", "Message", 36)));
+}
+
+TEST_F(CombinedTab, CtrlPPrintsThePageAndWithoutAPrinterTheButtonIsOff)
+{
+    ReportPrinting& printing = *reports->printing;
+    printing.ReportPrintDialog.reset();
+    open(17, 18);
+    ASSERT_FALSE(reports->ItemAnalysisReport->frames().empty());
+    EXPECT_FALSE(reports->PrintBtn->isEnabled()) << "no printer";
+    int dialogs = 0;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("keys.pdf"));
+    printing.runDialog = [&](QPrinter& p) {
+        ++dialogs;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(file);
+        p.setResolution(300);
+        return true;
+    };
+    window.resize(1000, 700);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The keys reach the tab through the report page, which has the focus.
+    QWidget* focus = reports->ItemAnalysisReport;
+    focus->setFocusPolicy(Qt::StrongFocus);
+    focus->setFocus();
+    QTest::keySequence(focus, QKeySequence::Print);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(printing.pagesPrinted, 0);
+    EXPECT_FALSE(QFile::exists(file));
+
+    // A printer: the page is built again and the keys print it.
+    printing.ReportPrintDialog = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    open(17, 18);
+    ASSERT_TRUE(reports->PrintBtn->isEnabled());
+    focus->setFocus();
+    statuses.clear();
+    QTest::keySequence(focus, QKeySequence::Print);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(printing.pagesPrinted, 1);
+    EXPECT_GT(QFile(file).size(), 1000);
+    EXPECT_EQ(statuses.size(), 1) << "the status bar names each page";
+    // On another tab of the window the keys are not the report's.
+    QWidget other(&window);
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    other.setFocus();
+    QTest::keySequence(&other, QKeySequence::Print);
+    EXPECT_EQ(dialogs, 1);
 }
 
 } // namespace
