@@ -401,6 +401,8 @@ FrameModel FillCombinedRowFrame(bool tytAyt, const ListRegistry& lists, const St
     g.w = tytAyt ? 323 : 912;
     g.h = 35;
     g.font = FrameFont(11, true);
+    // The twelve YGS/LYS columns stand without lines; the TYT/AYT ones have them.
+    g.cellLines = tytAyt;
     g.resize(shape.types, 2, tytAyt ? 80 : 76, 17);
     g.colAlign.assign(static_cast<std::size_t>(shape.types), FrameAlign::Centre);
     f.grids.push_back(std::move(g));

@@ -92,6 +92,8 @@ struct GridModel {
     std::string name;
     int x = 0, y = 0, w = 0, h = 0;
     bool visible = true;
+    // The lines between the cells; a few grids are drawn without them.
+    bool cellLines = true;
     FontSpec font;
     FrameColor color = colours::kBlack;
     std::vector<int> colWidths;

@@ -111,7 +111,7 @@ void PaintGrid(QPainter& p, const GridModel& g)
             p.setBrush(Qt::NoBrush);
             if (const FrameCell* c = g.find(col, row); c != nullptr && c->hasBackground)
                 p.fillRect(cell.adjusted(0, 0, -1, -1), ToQColor(c->background));
-            p.drawRect(cell.adjusted(0, 0, -1, -1));
+            if (g.cellLines) p.drawRect(cell.adjusted(0, 0, -1, -1));
             const std::u16string_view text = g.text(col, row);
             if (!text.empty()) {
                 p.setFont(ToQFont(g.fontOf(col, row)));

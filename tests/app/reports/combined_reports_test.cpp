@@ -2,11 +2,15 @@
 // engine and the combined evaluation: the choice pages and their rows as
 // radio buttons per exam kind, the combined stack (filters, order by the
 // chosen type, the listed students, the cards after the list), the rows'
-// and averages' cells, and the combined cards.
+// and averages' cells (the YGS/LYS row grid drawn without cell lines), and
+// the combined cards.
 
 #include "combined_fixture.h"
 
 #include "report_model/combined_frames.h"
+#include "reports/frame_painter.h"
+
+#include "app/platform/qt_app.h"
 
 #include "model/utf.h"
 
@@ -523,6 +527,29 @@ TEST(CombinedDrillDown, ClicksOpenCardsListsAndTheChosenType)
     EXPECT_EQ(out.CombinedScoreType, 7);
     EXPECT_EQ(out.ScoreType, 2);
     EXPECT_FALSE(CombinedDrillDown(footer, "SelectScoreTypeLbl", out));
+}
+
+TEST(CombinedRowGrid, OnlyTheTytAytTwinDrawsCellLines)
+{
+    test::QtApp app;
+    Student st{};
+    st.SID = 44;
+    for (const bool tytAyt : {false, true}) {
+        SCOPED_TRACE(tytAyt ? "TYT/AYT" : "YGS/LYS");
+        const FrameModel row = FillCombinedRowFrame(tytAyt, Lists(), st, nullptr, colours::kWhite, {}, 0, 0, 8);
+        ASSERT_EQ(row.grids.size(), 1U);
+        const GridModel& g = row.grids.front();
+        EXPECT_EQ(g.cellLines, tytAyt);
+        const QImage image = FrameImage(row);
+        // The empty grid's first column: its right edge and its inside.
+        const QPoint edge(g.x + g.colWidths[0] - 1, g.y + 8);
+        const QPoint inside(g.x + g.colWidths[0] / 2, g.y + 8);
+        const QColor line(210, 210, 210);
+        EXPECT_EQ(image.pixelColor(edge) == line, tytAyt);
+        EXPECT_NE(image.pixelColor(inside), line);
+    }
+    // Every other grid keeps its lines unless its frame turns them off.
+    EXPECT_TRUE(GridModel{}.cellLines);
 }
 
 TEST(CombinedTitleBlocks, KindsOutsideTheirTableKeepTheFormTitle)
