@@ -206,7 +206,7 @@ TEST_F(CombinedTab, CtrlPPrintsThePageAndWithoutAPrinterTheButtonIsOff)
     EXPECT_EQ(printing.pagesPrinted, 1);
     EXPECT_GT(QFile(file).size(), 1000);
     EXPECT_EQ(statuses.size(), 1) << "the status bar names each page";
-    // On another tab of the window the keys are not the report's.
+    // Outside the Reports tab the keys are not the report's.
     QWidget other(&window);
     other.setFocusPolicy(Qt::StrongFocus);
     other.show();
