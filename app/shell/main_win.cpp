@@ -248,6 +248,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     BuildReportsTab();
     BuildFormsTab();
     BuildServiceUploads();
+    BuildTopicTreeUploads();
     // The in-class window: the camera mirrored and each stored sheet shown.
     studentView_ = new StudentViewForm(this);
     studentView_->onLeave = [this] { reading_->StudentViewOpen = false; };
