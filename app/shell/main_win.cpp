@@ -102,6 +102,7 @@ CameraReadingHost CameraReadingHostOf(MainWin& w)
     h.showVideoTimer = w.timer("ShowVideoTimer");
     h.readFromDiskTimer = w.timer("ReadFromDiskTimer");
     h.showStatus = [&w](const QString& text) { w.ShowStatus(text); };
+    h.counters = &w.readingCounters;
     h.sheetAdded = [&w](ExamInstance* instance, bool ownExam) {
         if (instance == nullptr) return;
         if (ownExam)
