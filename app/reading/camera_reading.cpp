@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
 #include "platform/sound_player.h"
+#include "reading/camera_counters.h"
 #include "reading/camera_overlay.h"
 #include "reading/camera_result_text.h"
 #include "reading/read_gauge.h"
@@ -192,7 +193,9 @@ void CameraReading::StartCameraEvaluation()
     }
     CameraThread = true;
     ++CameraThreadsRunning;
-    threadStarts.tick(clock());
+    const long long started = clock();
+    threadStarts.tick(started);
+    if (host_.counters != nullptr) CountCameraThreadStart(*host_.counters, started);
     if (inline_) {
         CameraEvaluationDone(evaluate(frameBuffer_.data(), candidates_));
         return;
@@ -232,12 +235,18 @@ void CameraReading::CameraEvaluationDone(const EvaluationOutcome& outcome)
     }
 }
 
+void CameraReading::MarkResult(long long now)
+{
+    goodReads.previous = now;
+    if (host_.counters != nullptr) MarkCameraResult(*host_.counters, now);
+}
+
 void CameraReading::HandleResult(const EvaluationOutcome& outcome)
 {
     const std::string text = outcome.code == 0 ? outcome.text : std::string();
     const bool analysis = AnalysisActive();
     if (text.empty()) {
-        goodReads.previous = clock();
+        MarkResult(clock());
         if (analysis) DrawCameraOverlay({});
         if (outcome.code == 8) ++RejectedFrameCount;
         const int n = host_.succReadCount != nullptr ? *host_.succReadCount : timer_.SuccReadCount;
@@ -252,7 +261,7 @@ void CameraReading::HandleResult(const EvaluationOutcome& outcome)
     const bool split = SplitCameraResult(text, f);
     // Key sheets skip the number; a student sheet needs every digit.
     if (!split || (!KeyEditorOpen && !f.numberValid)) {
-        goodReads.previous = clock();
+        MarkResult(clock());
         PlayBoingSound();
         if (analysis) DrawCameraOverlay(shown);
         return;
@@ -273,7 +282,9 @@ void CameraReading::HandleResult(const EvaluationOutcome& outcome)
     }
     timer_.queue.push_back(std::move(r));
     RejectedFrameCount = 0;
-    goodReads.tick(clock());
+    const long long read = clock();
+    goodReads.tick(read);
+    if (host_.counters != nullptr) CountCameraRead(*host_.counters, read);
 }
 
 bool CameraReading::waitForEvaluation(int milliseconds)

@@ -7,6 +7,7 @@
 
 #include "lists/answer_view.h"
 #include "model/current_selections.h"
+#include "model/usage_statistics.h"
 #include "platform/frame_sink.h"
 #include "reading/camera_discovery.h"
 #include "reading/reading_timer.h"
@@ -65,6 +66,8 @@ struct CameraReadingHost {
     std::function<void(ExamInstance* instance, bool ownExam)> sheetAdded;
     // The machine's cameras; null: Qt Multimedia's.
     const VideoDeviceSource* devices = nullptr;
+    // The usage statistics' counters; null: not counted.
+    ReadingCounters* counters = nullptr;
 };
 
 struct EvaluationOutcome {
@@ -191,6 +194,8 @@ public:
     QString ImageFileOpen;
 
 private:
+    // A result that stored nothing: both good-read clocks restart at `now`.
+    void MarkResult(long long now);
     void BuildScansControls();
     void BuildAnalysisControls();
     void StopCamera();

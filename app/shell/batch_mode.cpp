@@ -9,6 +9,7 @@
 #include "platform/http_client.h"
 #include "scanning/scanner_reading.h"
 #include "web/service_endpoint.h"
+#include "web/stats_sender.h"
 
 #include <zembrik/zembrik_web_engine.h>
 
@@ -25,6 +26,31 @@ void Say(std::ostream& out, const char* consoleText, const char* logText)
 {
     out << consoleText << std::flush;
     if (logText != nullptr) WriteRunLog(logText);
+}
+
+std::unique_ptr<ServiceStats> BatchStats(const BatchStatistics& statistics, ReadingCounters& counters)
+{
+    if (statistics.user == nullptr) return nullptr;
+    ServiceStatsHost host;
+    host.counters = &counters;
+    host.logFolder = statistics.logFolder;
+    const User* user = statistics.user;
+    host.context = [user, endpoint = statistics.endpoint] {
+        UploadContext c;
+        c.endpoint = endpoint;
+        c.sessionId = user->SessionID.str();
+        if (const InternetSettings* s = Lists().CurrentInternetSettings) c.proxy = *s;
+        return c;
+    };
+    host.snapshot = [user, &counters] {
+        StatsSnapshot s;
+        s.UserID = user->UserID;
+        s.adjustments = Adjustments;
+        s.counters = counters;
+        s.system = ReadSystemFacts();
+        return s;
+    };
+    return std::make_unique<ServiceStats>(std::move(host));
 }
 
 } // namespace
@@ -73,6 +99,12 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
         login.Scheme = endpoint.Scheme;
     }
     login.debugMode = Adjustments.DebugMode;
+    BatchStatistics statistics;
+    statistics.endpoint.ServiceHost = login.ServiceHost;
+    statistics.endpoint.ServicePath = login.ServicePath;
+    statistics.endpoint.Scheme = login.Scheme;
+    statistics.logFolder = state.folders.LogFolder;
+    statistics.clock = env.clock;
     LoginSession session(std::move(login));
     session.LoadCoefficientTables();
     std::u16string reason;
@@ -86,10 +118,12 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
         return kBatchLoginFailed;
     }
     Say(out, "Login Successful ... \n", "Login Successful ...");
-    return ReadBatchFolder(argc, argv, out, batch.folder);
+    statistics.user = &session.CurrentUser;
+    return ReadBatchFolder(argc, argv, out, batch.folder, statistics);
 }
 
-int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_view folder)
+int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_view folder,
+                    const BatchStatistics& statistics)
 {
     // Queued completions need an application object; the program's entry
     // made one, a test may not have.
@@ -100,8 +134,13 @@ int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_vie
     int exitCode = 0;
     {
         QEventLoop loop;
+        ReadingCounters counters;
+        std::unique_ptr<ServiceStats> stats = BatchStats(statistics, counters);
         ScannerReadingHost host;
         host.lists = &Lists();
+        host.counters = &counters;
+        host.clock = statistics.clock;
+        if (stats != nullptr) host.startStatsUpload = [&stats] { stats->StartSendStatsThread(); };
         host.console = [&out](const std::string& text) { out << text << std::flush; };
         host.finished = [&loop] { loop.quit(); };
         ScannerReading reading(host);
@@ -118,6 +157,8 @@ int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_vie
             // The last completion prints the end lines, closes the run log and quits.
             loop.exec();
         }
+        // The exit ends a post that runs and waits for its worker.
+        if (stats != nullptr) stats->Abort();
     }
     release_scanner_handle();
     return exitCode;

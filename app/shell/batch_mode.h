@@ -5,7 +5,10 @@
 
 #include "shell/login_session.h"
 
+#include "web/service_endpoint.h"
+
 #include <filesystem>
+#include <functional>
 #include <ostream>
 
 namespace zembrik {
@@ -23,6 +26,17 @@ struct BatchEnvironment {
     // login dialog's creation does.
     std::u16string serviceHost;
     std::u16string servicePath;
+    // Seconds since 1970 for the reading counters; null: the system clock.
+    std::function<long long()> clock;
+};
+
+// What the usage statistics post at the end of a batch run needs.
+struct BatchStatistics {
+    // The logged-in user; null: nothing is posted.
+    const User* user = nullptr;
+    ServiceEndpoint endpoint;
+    std::filesystem::path logFolder;
+    std::function<long long()> clock;
 };
 
 class HttpClient;
@@ -37,7 +51,10 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
 
 // After the login: reads every JPEG file of `folder` through the scanner
 // road with the engine's handle of the working directory, printing the
-// progress. 0 after the run, kBatchNoImage when there was none.
-int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_view folder);
+// progress. The run's end starts the statistics post, which the exit right
+// after ends (it waits for no reply). 0 after the run, kBatchNoImage when
+// there was none.
+int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_view folder,
+                    const BatchStatistics& statistics = {});
 
 } // namespace zembrik

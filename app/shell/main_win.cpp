@@ -102,6 +102,7 @@ CameraReadingHost CameraReadingHostOf(MainWin& w)
     h.showVideoTimer = w.timer("ShowVideoTimer");
     h.readFromDiskTimer = w.timer("ReadFromDiskTimer");
     h.showStatus = [&w](const QString& text) { w.ShowStatus(text); };
+    h.counters = &w.readingCounters;
     h.sheetAdded = [&w](ExamInstance* instance, bool ownExam) {
         if (instance == nullptr) return;
         if (ownExam)
@@ -248,6 +249,7 @@ MainWin::MainWin(const std::filesystem::path& workFolder, QWidget* parent) : QMa
     BuildReportsTab();
     BuildFormsTab();
     BuildServiceUploads();
+    BuildTopicTreeUploads();
     // The in-class window: the camera mirrored and each stored sheet shown.
     studentView_ = new StudentViewForm(this);
     studentView_->onLeave = [this] { reading_->StudentViewOpen = false; };

@@ -40,6 +40,7 @@ class ReportsController;
 class ServiceReload;
 class ServiceUploads;
 class ServiceStats;
+class TopicTreeUploads;
 class StudentViewForm;
 struct CoefficientTables;
 struct User;
@@ -117,6 +118,8 @@ public:
     AboutForm* aboutForm() const { return aboutForm_; }
     // The results uploads of both exam lists.
     ServiceUploads* serviceUploads() const { return uploads_; }
+    // The Topics tab's send, lock and withdrawal.
+    TopicTreeUploads* topicTreeUploads() const { return topicUploads_; }
     // The usage statistics upload; started at the window's and main tabs'
     // shows and after a folder run, ended at exit.
     ServiceStats* serviceStats() const { return stats_; }
@@ -150,6 +153,7 @@ private:
     void BuildFormsTab();
     void PrepareGrids();
     void BuildServiceUploads();
+    void BuildTopicTreeUploads();
     CellGridView* AddGrid(QWidget* parent, std::string_view name);
 
     QTabWidget* TabsPageControl = nullptr;
@@ -174,6 +178,7 @@ private:
     ServiceReload* serviceReload_ = nullptr;
     ServiceUploads* uploads_ = nullptr;
     ServiceStats* stats_ = nullptr;
+    TopicTreeUploads* topicUploads_ = nullptr;
     AboutForm* aboutForm_ = nullptr;
 };
 

@@ -241,6 +241,8 @@ MainWinScanner BuildScannerTab(MainWin& w)
     host.reading.dateTimeText = [](long long seconds) { return toU16(DateCellText(seconds)); };
     host.reading.sheetStored = [&w](const ScannerStoreResult& r) { FollowScannerRead(w, r); };
     host.reading.playBoing = [&w] { w.cameraReading().PlayBoingSound(); };
+    // The end of a folder run reports the readings.
+    host.reading.startStatsUpload = [&w] { w.StartSendStatsThread(); };
     host.adjustments.values = &Adjustments;
     host.scanners = true;
     host.saveSettings = [&w](const AdjustmentInfo& a, const std::filesystem::path& folder) {

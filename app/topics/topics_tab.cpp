@@ -427,18 +427,23 @@ void TopicsTab::ExpandTopicTreeToLevel(int level)
     }
 }
 
-void TopicsTab::SetTreeButtons(const TopicTree* tree)
+void TopicsTab::SetTreeButtons(const TopicTree* tree, bool enableService)
 {
-    // Deleting from the service, locking and sending come with the web
-    // service client: their captions follow the tree, the buttons stay off.
     DeleteTopicTreeFromInternetBtn->setText(
         Text(tree != nullptr && tree->Deleted != 0 ? kReshareCaption : kUnshareCaption));
     LockTopicTreeFromInternetBtn->setText(Text(tree != nullptr && tree->Locked != 0 ? kUnlockCaption : kLockCaption));
-    DeleteTopicTreeFromInternetBtn->setEnabled(false);
-    LockTopicTreeFromInternetBtn->setEnabled(false);
-    SendTopicTreeToInternet->setEnabled(false);
-    // The maker's course tree is never deleted here.
-    DeleteTopicTreeBtn->setEnabled(tree != nullptr && tree->ItemID != kCourseTopicTreeId);
+    // The maker's course tree is never deleted or sent from here, and only a
+    // tree the service knows can be locked or withdrawn there.
+    const bool own = tree != nullptr && tree->ItemID != kCourseTopicTreeId;
+    if (!own || tree->GlobalID == 0) {
+        DeleteTopicTreeFromInternetBtn->setEnabled(false);
+        LockTopicTreeFromInternetBtn->setEnabled(false);
+    } else if (enableService) {
+        DeleteTopicTreeFromInternetBtn->setEnabled(true);
+        LockTopicTreeFromInternetBtn->setEnabled(true);
+    }
+    SendTopicTreeToInternet->setEnabled(own);
+    DeleteTopicTreeBtn->setEnabled(own);
 }
 
 void TopicsTab::RefreshTopicTreeList()
@@ -446,7 +451,7 @@ void TopicsTab::RefreshTopicTreeList()
     TopicTreeNameEdit->clear();
     TopicTreeListCombo->clear();
     if (CurrentTopicTree == nullptr) {
-        SetTreeButtons(nullptr);
+        SetTreeButtons(nullptr, false);
         return;
     }
     const QString locked = Text(kTreeLockedText), local = Text(kTreeLocalText), shared = Text(kTreeSharedText);
@@ -457,7 +462,7 @@ void TopicsTab::RefreshTopicTreeList()
         if (t == CurrentTopicTree) position = n;
         ++n;
     }
-    SetTreeButtons(CurrentTopicTree);
+    SetTreeButtons(CurrentTopicTree, false);
     TopicTreeListCombo->setCurrentIndex(position >= 0 ? position : 0);
     // The name of the tree shown is there to be edited.
     if (position >= 0) TopicTreeNameEdit->setText(toQString(CurrentTopicTree->ItemName));
@@ -490,7 +495,11 @@ void TopicsTab::TopicTreeListComboChange(int index)
     TopicTreeListCombo->setCurrentIndex(index);
     NewTopicTreeBtn->setEnabled(true);
     if (found == nullptr) {
-        DeleteTopicTreeBtn->setEnabled(CurrentTopicTree != nullptr);
+        const bool own = CurrentTopicTree != nullptr && CurrentTopicTree->ItemID != kCourseTopicTreeId;
+        DeleteTopicTreeBtn->setEnabled(own);
+        SendTopicTreeToInternet->setEnabled(own);
+        DeleteTopicTreeFromInternetBtn->setEnabled(false);
+        LockTopicTreeFromInternetBtn->setEnabled(false);
         return;
     }
     if (found != CurrentTopicTree) {
@@ -499,7 +508,7 @@ void TopicsTab::TopicTreeListComboChange(int index)
         FillTopicTreeView(found, true);
     }
     TopicTreeNameEdit->setText(toQString(found->ItemName));
-    SetTreeButtons(found);
+    SetTreeButtons(found, true);
 }
 
 void TopicsTab::NewTopicTreeBtnClick()

@@ -110,7 +110,9 @@ protected:
 private:
     void BuildPage();
     void ConnectFileCommands();
-    void SetTreeButtons(const TopicTree* tree);
+    // The service buttons are switched on only when `enableService`; off
+    // whenever the tree cannot go to the service.
+    void SetTreeButtons(const TopicTree* tree, bool enableService);
     void SetItemImage(QTreeWidgetItem* item);
     QTreeWidgetItem* AddViewNode(QTreeWidgetItem* parent, Topic* node);
     void MakeCurrent(TopicTree* tree);

@@ -271,6 +271,9 @@ TEST_F(CameraReadingTest, ReplayedFramesAreStoredAtTheFourthRead)
     ASSERT_GT(sittings->selectedRow(), 0);
     EXPECT_EQ(sittings->model().text(3, sittings->selectedRow()), QStringLiteral("5"));
     EXPECT_TRUE(main->catalogueLists().wantsEnabled("ExportOpticalBtn"));
+    // The stored reads count in the statistics (each after an earlier result).
+    EXPECT_GE(main->readingCounters.camera.ReadCount, 5);
+    EXPECT_GT(main->readingCounters.camera.LastThreadTime, 0);
     Grab(*main, "camera_scans_tab");
 }
 
@@ -488,6 +491,14 @@ TEST_F(CameraReadingTest, CountersDialog)
     reading().MainVideoViewDShowNewFrame(picture);
     EXPECT_EQ(f->ThreadCreateCount->text(), "00001");
     EXPECT_EQ(f->AverageThreadTime->text(), "3.00 sn.");
+    // The statistics count the same starts; the empty results read nothing.
+    const ReadingCounters& stats = main->readingCounters;
+    EXPECT_EQ(stats.camera.ThreadCreateCount, 1);
+    EXPECT_DOUBLE_EQ(stats.camera.TotalThreadServiceTime, 3);
+    EXPECT_EQ(stats.camera.LastThreadTime, 103);
+    EXPECT_EQ(stats.camera.ReadCount, 0);
+    EXPECT_EQ(stats.LastCameraReadTime, 103);
+    EXPECT_EQ(stats.scanner.ThreadCreateCount, 0);
     Grab(*f, "camera_counters");
     f->OKButton->click();
     EXPECT_FALSE(reading().CountersShown);

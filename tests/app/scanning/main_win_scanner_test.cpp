@@ -10,12 +10,19 @@
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
+#include "scanning/scanner_reading.h"
 #include "scanning/scanner_tab.h"
+#include "sheetgen/scan_folder.h"
+#include "support/loopback_service.h"
 #include "support/temp_dir.h"
+#include "web/service_endpoint.h"
+#include "web/stats_sender.h"
 
 #include "../platform/qt_app.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -115,6 +122,64 @@ TEST_F(MainWinScannerTest, ExportWritesThePlainNamedFileAtomicallyAndOpensIt)
     RemoveScan(fixture.exam->instances.head, sheet);
     emit w.catalogueLists().ExportOpticalBtn->clicked();
     EXPECT_EQ(opener.opened.size(), 1u);
+}
+
+TEST_F(MainWinScannerTest, TheEndOfAFolderRunPostsTheStatistics)
+{
+    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+    fs::create_directories(dir.path() / "templates");
+    fs::create_directories(dir.path() / "log");
+    fs::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
+    fs::copy_file(data / "db" / "GenericTemplatesData.xml", dir.path() / "db" / "GenericTemplatesData.xml");
+    test::LoopbackService svc;
+    svc.onPost("StatsData", {test::XmlReply("<ZembrikStats/>")});
+    ServiceEndpoint& endpoint = CurrentServiceEndpoint();
+    const ServiceEndpoint saved = endpoint;
+    endpoint.ServiceHost.setUtf8(svc.host());
+    endpoint.ServicePath = u"qb/zembrik";
+    endpoint.Scheme = "http";
+    auto posts = [&svc] {
+        int n = 0;
+        for (const auto& r : svc.log()) n += r.method == "POST" && r.plainBody.find("<StatsData>") != std::string::npos;
+        return n;
+    };
+    {
+        MainWin w(dir.path());
+        User user{};
+        user.UserID = 42;
+        user.SessionID = u"S9";
+        w.loggedInUser = &user;
+        sheetgen::FolderRequest request;
+        request.count = 1;
+        request.schoolId = 77;
+        request.instanceId = 4321;
+        request.jpeg = true;
+        request.dpi = 150;
+        sheetgen::writeScanFolder(dir.path() / "scanned", request);
+        // Camera readings made before the run are there to report.
+        w.readingCounters.camera.AverageReadTime = 1;
+        ScannerReading& road = w.scanner().tab->reading();
+        road.StartBtnClick();
+        EXPECT_EQ(posts(), 0) << "nothing goes before the run ends";
+        for (int i = 0; i < 1000 && !road.FolderReadingStopped; ++i) {
+            ASSERT_TRUE(road.waitForIdle(60000));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(road.FolderReadingStopped);
+        QElapsedTimer t;
+        t.start();
+        while (w.serviceStats()->running() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(w.serviceStats()->running());
+        ASSERT_EQ(posts(), 1);
+        // What was reported is counted afresh.
+        EXPECT_EQ(w.readingCounters.camera.AverageReadTime, 0);
+        std::ifstream in(dir.path() / "log" / "StatsData.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("<UserID>42</UserID>"), std::string::npos) << text.str();
+    }
+    endpoint = saved;
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace zembrik {
@@ -184,6 +186,79 @@ TEST_F(BatchRun, ReadsTheFolderPrintsProgressAndExitsZero)
     for (const auto& e : std::filesystem::directory_iterator(dir.path() / "in"))
         records += e.path().filename().string().starts_with("TaramaSonucu_2");
     EXPECT_EQ(records, 1);
+}
+
+// Notes when the last text was written.
+class StampedBuffer : public std::stringbuf {
+public:
+    std::chrono::steady_clock::time_point last{};
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        last = std::chrono::steady_clock::now();
+        return std::stringbuf::xsputn(s, n);
+    }
+    int overflow(int c) override
+    {
+        last = std::chrono::steady_clock::now();
+        return std::stringbuf::overflow(c);
+    }
+};
+
+TEST_F(BatchRun, TheRunsEndStartsTheStatisticsPostAndTheExitEndsIt)
+{
+    const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::filesystem::create_directories(dir.path() / "log");
+    std::filesystem::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
+    CacheUser(1, 1, 36500);
+    std::filesystem::copy_file(data / "db" / "GenericTemplatesData.xml",
+                               dir.path() / "db" / "GenericTemplatesData.xml");
+    sheetgen::FolderRequest request;
+    request.count = 2;
+    request.jpeg = true;
+    request.dpi = 150;
+    sheetgen::writeScanFolder(dir.path() / "in", request);
+    service.reachable = true;
+    service.xml = test::AcceptedReply();
+    // The statistics service answers only after a long while.
+    test::LoopbackService stats;
+    test::LoopbackReply stalled = test::XmlReply("<ZembrikStats/>");
+    stalled.delay = std::chrono::milliseconds(8000);
+    stats.onPost("StatsData", {stalled});
+
+    std::vector<std::string> args{"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    BatchEnvironment env;
+    env.workFolder = dir.path();
+    env.transport = service.transport();
+    env.serviceHost = Utf8ToUtf16(stats.host());
+    env.servicePath = u"qb/zembrik";
+    // Every reading takes two seconds, so the run has readings to report.
+    env.clock = [t = std::make_shared<long long>(1'700'000'000)] { return *t += 2; };
+    StampedBuffer buffer;
+    std::ostream out(&buffer);
+    ASSERT_EQ(RunBatch(static_cast<int>(args.size()), argv.data(), out, env), 0) << buffer.str();
+    const auto returned = std::chrono::steady_clock::now();
+    EXPECT_TRUE(buffer.str().ends_with("Finished image processing, exiting ... \n")) << buffer.str();
+
+    // The post was started with the run's counters...
+    std::ifstream in(dir.path() / "log" / "StatsData.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("<UserID>42</UserID>"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("<ScannerReadCount>2</ScannerReadCount>"), std::string::npos) << text.str();
+    // ...and the exit did not wait for the stalled reply: the worker was
+    // ended and joined at once.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - buffer.last).count(), 4000);
+    for (const auto& r : stats.log()) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_NE(r.plainBody.find("<StatsData>"), std::string::npos);
+    }
+    EXPECT_LE(stats.log().size(), 1u);
 }
 
 TEST_F(BatchRun, MissingSwitchEndsBeforeTheRunLog)

@@ -203,10 +203,46 @@ TEST_F(TopicsTabTest, TheTreeListAndItsButtons)
         EXPECT_EQ(tab->DeleteTopicTreeBtn->isEnabled(), c.deleteEnabled);
         EXPECT_EQ(tab->LockTopicTreeFromInternetBtn->text(), c.lockCaption);
         EXPECT_EQ(tab->DeleteTopicTreeFromInternetBtn->text(), c.unshareCaption);
-        // The web service buttons come later: never on.
+        // Sending goes with deleting; refilling the list never switches the
+        // service's lock and withdrawal on.
+        EXPECT_EQ(tab->SendTopicTreeToInternet->isEnabled(), c.deleteEnabled);
         EXPECT_FALSE(tab->LockTopicTreeFromInternetBtn->isEnabled());
-        EXPECT_FALSE(tab->SendTopicTreeToInternet->isEnabled());
+        EXPECT_FALSE(tab->DeleteTopicTreeFromInternetBtn->isEnabled());
     }
+    // Choosing a tree does, when the service knows it and it is not the
+    // maker's course tree; a refill keeps them on only for such a tree.
+    struct Choice {
+        const char* name;
+        int itemId, global;
+        bool service, afterRefresh;
+    };
+    const Choice choices[] = {
+        {"sent", 4, 9, true, true},
+        {"never sent", 4, 0, false, false},
+        {"the maker's course tree", 1, 9, false, false},
+    };
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.name);
+        t->ItemID = c.itemId;
+        t->GlobalID = c.global;
+        t->Deleted = 0;
+        Show(t);
+        tab->TopicTreeListComboChange(1);
+        EXPECT_EQ(tab->LockTopicTreeFromInternetBtn->isEnabled(), c.service);
+        EXPECT_EQ(tab->DeleteTopicTreeFromInternetBtn->isEnabled(), c.service);
+        tab->RefreshTopicTreeList();
+        EXPECT_EQ(tab->LockTopicTreeFromInternetBtn->isEnabled(), c.afterRefresh);
+    }
+    // An index past the list keeps the tree and switches the service off.
+    t->ItemID = 4;
+    t->GlobalID = 9;
+    Show(t);
+    tab->TopicTreeListComboChange(1);
+    ASSERT_TRUE(tab->LockTopicTreeFromInternetBtn->isEnabled());
+    tab->TopicTreeListComboChange(7);
+    EXPECT_EQ(tab->CurrentTopicTree, t);
+    EXPECT_FALSE(tab->LockTopicTreeFromInternetBtn->isEnabled());
+    EXPECT_TRUE(tab->SendTopicTreeToInternet->isEnabled());
     tab->ResetViews();
     EXPECT_EQ(tab->TopicTreeListCombo->count(), 0);
     EXPECT_FALSE(tab->DeleteTopicTreeBtn->isEnabled());
