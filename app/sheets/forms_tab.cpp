@@ -1,6 +1,7 @@
 #include "sheets/forms_tab.h"
 
 #include "sheets/pdf_opt_form.h"
+#include "sheets/sheet_run_guard.h"
 
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -51,36 +51,6 @@ QPushButton* Button(const char* name, const char* text, QWidget* parent)
     button->setObjectName(QLatin1String(name));
     return button;
 }
-
-RunMoment Now()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return {now.date().year(), now.date().month(),  now.date().day(),
-            now.time().hour(), now.time().minute(), now.time().second()};
-}
-
-// Whatever way the run ends, the cursor and the status text come back.
-class RunGuard {
-public:
-    explicit RunGuard(std::function<void(const QString&)> status) : status_(std::move(status)) {}
-    ~RunGuard()
-    {
-        if (busy_) QApplication::restoreOverrideCursor();
-        if (status_) status_(QString());
-    }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-    void Busy()
-    {
-        if (busy_) return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        busy_ = true;
-    }
-
-private:
-    std::function<void(const QString&)> status_;
-    bool busy_ = false;
-};
 
 } // namespace
 
