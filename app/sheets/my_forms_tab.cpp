@@ -51,8 +51,15 @@ SheetRunInputs MyFormRunInputs(const SheetChoice& choice, const MyFormModel& mod
     // The pictures of either resolution are the 300-dpi ones: drawn at full scale.
     c.SheetScale = 1.0;
     in.picture = myFormsFolder / model.picture;
-    in.page = kMyFormRunPage;
+    in.page = MyFormPageFor(choice.SheetFormType, false);
     return in;
+}
+
+SheetPageFormat MyFormPageFor(int code, bool doublePP)
+{
+    if (doublePP || code == '@') return {210, 297, 0, 0, 0, 0};
+    if (code == 'D') return {297, 210, 0, 0, 0, 0};
+    return {297, 210, 5, 10, 5, 5};
 }
 
 QRect PlaceSheetPreview(const QRect& client)
@@ -189,6 +196,7 @@ void MyFormsTab::PDFMyFormBtnClick()
     SheetRunInputs in = MyFormRunInputs(choice, *model, host_.myFormsFolder);
     SheetContext& c = in.context;
     c.options = ReadPdfOptions(host_.dialog->state());
+    in.page = MyFormPageFor(c.SheetFormType, c.options.doublePP);
     c.CurrentSchool = current.CurrentSchool;
     c.CurrentExam = current.CurrentExam;
     c.CurrentExamInstance = current.CurrentInstance;

@@ -294,6 +294,10 @@ std::vector<std::filesystem::path> writeMyFormFiles(const std::filesystem::path&
         written.push_back(workFolder / "myforms" / name);
         writeBytes(written.back(), jpeg);
     }
+    // The demo's maker's model (MasksData.xml) is the same 'D' sheet.
+    std::filesystem::create_directories(workFolder / "havremontforms");
+    written.push_back(workFolder / "havremontforms" / "HVR-12_D_300dpi.jpg");
+    writeBytes(written.back(), jpeg);
     // A4 at 30 dpi, white: what a preview shows with no model chosen.
     std::vector<uchar> empty;
     if (!cv::imencode(".bmp", cv::Mat(351, 248, CV_8UC1, cv::Scalar(255)), empty))
