@@ -219,6 +219,12 @@ std::vector<FormPicture> blankFormPictures()
         forms.push_back(
             {lowResolutionName(e.fileName), resizeToDpi(picture, {double(picture.cols), double(picture.rows)}, 72.0)});
     }
+    {
+        const cv::Mat upright = uprightKeySheetPicture();
+        forms.push_back({kUprightKeySheetName, upright});
+        forms.push_back(
+            {kUprightKeySheetLowName, resizeToDpi(upright, {double(upright.cols), double(upright.rows)}, 72.0)});
+    }
     for (const PictureAlias& alias : keySheetPictureAliases()) {
         const cv::Mat* same = nullptr;
         for (const FormPicture& f : forms)
