@@ -562,6 +562,9 @@ TEST_F(SheetRoundTrip, MakersRunReadsBackThroughTheFolderReading)
     ASSERT_EQ(result.files.size(), 1u) << QString::fromStdU16String(result.message).toStdString();
     const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / "maker");
     ASSERT_EQ(pages.size(), 3u);
+    // With ZEMBRIK_SHEET_PAGES set the file is kept there to be looked at.
+    if (const char* keep = std::getenv("ZEMBRIK_SHEET_PAGES"))
+        fs::copy_file(result.files[0], fs::path(keep) / "makers_run.pdf", fs::copy_options::overwrite_existing);
     fs::create_directories("scans");
     std::map<int, std::string> marked;
     for (std::size_t i = 0; i < pages.size(); ++i) {
