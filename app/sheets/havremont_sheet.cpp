@@ -25,13 +25,15 @@ void TextAt(SheetCanvas& canvas, const SheetContext& c, int x, int y, std::u16st
     canvas.TextOut(Trunc(c.SheetScale * x), Trunc(c.SheetScale * y), text);
 }
 
-void SectionRow(SheetCanvas& canvas, const SheetContext& c, const Exam& exam, int left, int right, int top, int bottom)
+// The names of all sections in a row; the boxes' left edges step 305
+// pixels, their right edges `rightStep`.
+void SectionRow(SheetCanvas& canvas, const SheetContext& c, const Exam& exam, SheetBox first, int rightStep)
 {
     int i = 0;
     for (const Section* s = exam.sections.head; s; s = s->next, ++i) {
         const double k = c.SheetScale;
-        const SheetBox box{Trunc(k * (305 * i + left)), Trunc(k * top),
-                           Trunc(k * (right + (left == 2115 ? 300 : 305) * i)), Trunc(k * bottom)};
+        const SheetBox box{Trunc(k * (305 * i + first.left)), Trunc(k * first.top),
+                           Trunc(k * (first.right + rightStep * i)), Trunc(k * first.bottom)};
         canvas.SetFontSize(c.fonts.SmallFontSize);
         canvas.SetBrushClear();
         canvas.TextRect(box, box.left, box.top, s->Name.view());
@@ -56,9 +58,9 @@ void DrawExamTexts(SheetCanvas& canvas, const SheetContext& c)
     if (none) {
         TextAt(canvas, c, x, y, exam->ExamName.view());
         if (code == '@')
-            SectionRow(canvas, c, *exam, 2115, 2390, 177, 214);
+            SectionRow(canvas, c, *exam, {2115, 177, 2390, 214}, 300);
         else
-            SectionRow(canvas, c, *exam, 465, 705, 2120, 2162);
+            SectionRow(canvas, c, *exam, {465, 2120, 705, 2162}, 305);
         return;
     }
     std::u16string title = exam->ExamName.str();
