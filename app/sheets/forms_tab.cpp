@@ -1,6 +1,8 @@
 #include "sheets/forms_tab.h"
 
+#include "sheets/downloaded_forms.h"
 #include "sheets/pdf_opt_form.h"
+#include "sheets/sheet_run_guard.h"
 
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -11,7 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -52,36 +53,6 @@ QPushButton* Button(const char* name, const char* text, QWidget* parent)
     return button;
 }
 
-RunMoment Now()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return {now.date().year(), now.date().month(),  now.date().day(),
-            now.time().hour(), now.time().minute(), now.time().second()};
-}
-
-// Whatever way the run ends, the cursor and the status text come back.
-class RunGuard {
-public:
-    explicit RunGuard(std::function<void(const QString&)> status) : status_(std::move(status)) {}
-    ~RunGuard()
-    {
-        if (busy_) QApplication::restoreOverrideCursor();
-        if (status_) status_(QString());
-    }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-    void Busy()
-    {
-        if (busy_) return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        busy_ = true;
-    }
-
-private:
-    std::function<void(const QString&)> status_;
-    bool busy_ = false;
-};
-
 } // namespace
 
 FormsTab::FormsTab(const FormsTabHost& host, QObject* parent) : QObject(parent), host_(host)
@@ -107,13 +78,10 @@ FormsTab::FormsTab(const FormsTabHost& host, QObject* parent) : QObject(parent),
     row->addWidget(PrintForAllBtn);
     BlankFormPDFBtn = Button("BlankFormPDFBtn", "Boş form PDF", bar);
     KeyFormPDFBtn = Button("KeyFormPDFBtn", "Cevap anahtarı formları", bar);
-    PerspectiveMarksBtn = Button("PerspectiveMarksBtn", "Perspektif işaretleri", bar);
+    CreatePerspectiveMarksBtn = Button("CreatePerspectiveMarksBtn", "Perspektif işaretleri", bar);
     row->addWidget(BlankFormPDFBtn);
     row->addWidget(KeyFormPDFBtn);
-    for (QPushButton* later : {PerspectiveMarksBtn}) {
-        later->setEnabled(false);
-        row->addWidget(later);
-    }
+    row->addWidget(CreatePerspectiveMarksBtn);
     row->addStretch();
     layout->addWidget(bar);
     auto* panel = new QWidget(page);
@@ -138,6 +106,7 @@ FormsTab::FormsTab(const FormsTabHost& host, QObject* parent) : QObject(parent),
     connect(BlankFormPDFBtn, &QPushButton::clicked, this, [this] { BlankFormPDFBtnClick(); });
     connect(KeyFormPDFBtn, &QPushButton::clicked, this, [this] { KeyFormPDFBtnClick(); });
     connect(FormPrintBtn, &QPushButton::clicked, this, [this] { FormPrintBtnClick(); });
+    connect(CreatePerspectiveMarksBtn, &QPushButton::clicked, this, [this] { CreatePerspectiveMarksBtnClick(); });
 }
 
 void FormsTab::FormSelectChange()
@@ -280,6 +249,19 @@ void FormsTab::KeyFormPDFBtnClick()
     in.parent = host_.page;
     lastKey_ = WriteKeySheetPdf(in);
     if (!lastKey_.lastSheet.isNull()) FormImagePreview->setImage(lastKey_.lastSheet);
+}
+
+void FormsTab::CreatePerspectiveMarksBtnClick()
+{
+    lastMarksSaved_ = false;
+    QImage picture = FormImagePreview->image();
+    DrawPerspectiveMarks(picture);
+    FormImagePreview->setImage(picture);
+    const int n = FormSelect->currentIndex();
+    const SheetModel* model = n < 1 ? nullptr : FindSheetModel(GetTextIdAtPosition("mainWin", "FormSelect", n));
+    // With no model chosen the marks stay on the blank picture only.
+    if (model == nullptr || picture.isNull()) return;
+    lastMarksSaved_ = SavePictureAtomically(picture, host_.formsFolder / model->picture);
 }
 
 } // namespace zembrik

@@ -72,6 +72,7 @@ public:
     void KeyFormPDFBtnClick();
     // Does nothing: users print the opened PDF.
     void FormPrintBtnClick() {}
+    void CreatePerspectiveMarksBtnClick();
 
     QComboBox* FormSelect = nullptr;
     QPushButton* PDFFormBtn = nullptr;
@@ -79,7 +80,9 @@ public:
     QPushButton* PrintForAllBtn = nullptr;
     QPushButton* BlankFormPDFBtn = nullptr;
     QPushButton* KeyFormPDFBtn = nullptr;
-    QPushButton* PerspectiveMarksBtn = nullptr;
+    // Developer mode only: the four corner marks drawn on the chosen model's
+    // picture, which then replaces the model's file.
+    QPushButton* CreatePerspectiveMarksBtn = nullptr;
     SheetPreview* FormImagePreview = nullptr;
     PdfOptForm* PDFOptForm = nullptr;
 
@@ -88,12 +91,14 @@ public:
     const SheetRunResult& lastRun() const { return lastRun_; }
     const BlankSheetResult& lastBlankRun() const { return lastBlank_; }
     const KeySheetResult& lastKeyRun() const { return lastKey_; }
+    bool lastMarksSaved() const { return lastMarksSaved_; }
 
 private:
     FormsTabHost host_;
     SheetRunResult lastRun_;
     BlankSheetResult lastBlank_;
     KeySheetResult lastKey_;
+    bool lastMarksSaved_ = false;
 };
 
 } // namespace zembrik

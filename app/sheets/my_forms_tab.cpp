@@ -2,6 +2,7 @@
 
 #include "sheets/pdf_opt_form.h"
 #include "sheets/sheet_gates.h"
+#include "sheets/sheet_run_guard.h"
 
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -51,8 +51,15 @@ SheetRunInputs MyFormRunInputs(const SheetChoice& choice, const MyFormModel& mod
     // The pictures of either resolution are the 300-dpi ones: drawn at full scale.
     c.SheetScale = 1.0;
     in.picture = myFormsFolder / model.picture;
-    in.page = kMyFormRunPage;
+    in.page = MyFormPageFor(choice.SheetFormType, false);
     return in;
+}
+
+SheetPageFormat MyFormPageFor(int code, bool doublePP)
+{
+    if (doublePP || code == '@') return {210, 297, 0, 0, 0, 0};
+    if (code == 'D') return {297, 210, 0, 0, 0, 0};
+    return {297, 210, 5, 10, 5, 5};
 }
 
 QRect PlaceSheetPreview(const QRect& client)
@@ -61,39 +68,6 @@ QRect PlaceSheetPreview(const QRect& client)
     const int w = static_cast<int>(h * 10.0 / 13.0);
     return {client.width() / 2 - w / 2, client.top() + 5, w, h};
 }
-
-namespace {
-
-RunMoment Now()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return {now.date().year(), now.date().month(),  now.date().day(),
-            now.time().hour(), now.time().minute(), now.time().second()};
-}
-
-class RunGuard {
-public:
-    explicit RunGuard(std::function<void(const QString&)> status) : status_(std::move(status)) {}
-    ~RunGuard()
-    {
-        if (busy_) QApplication::restoreOverrideCursor();
-        if (status_) status_(QString());
-    }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-    void Busy()
-    {
-        if (busy_) return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        busy_ = true;
-    }
-
-private:
-    std::function<void(const QString&)> status_;
-    bool busy_ = false;
-};
-
-} // namespace
 
 MyFormsTab::MyFormsTab(const MyFormsTabHost& host, QObject* parent) : QObject(parent), host_(host)
 {
@@ -222,6 +196,7 @@ void MyFormsTab::PDFMyFormBtnClick()
     SheetRunInputs in = MyFormRunInputs(choice, *model, host_.myFormsFolder);
     SheetContext& c = in.context;
     c.options = ReadPdfOptions(host_.dialog->state());
+    in.page = MyFormPageFor(c.SheetFormType, c.options.doublePP);
     c.CurrentSchool = current.CurrentSchool;
     c.CurrentExam = current.CurrentExam;
     c.CurrentExamInstance = current.CurrentInstance;

@@ -28,8 +28,10 @@ const std::vector<MyFormModel>& MyFormModels();
 const MyFormModel* FindMyFormModel(int entry);
 inline constexpr SheetRect kMyFormMarkFrame{82, 310, 2317, 2900};
 
-// The page of the my-forms and the maker's pre-filled runs.
-inline constexpr SheetPageFormat kMyFormRunPage{297, 210, 5, 10, 5, 5};
+// The page of a my-forms run: the turned sheet on a landscape page, every
+// other two to a landscape page, the 'D' sheet alone on an upright page
+// without margins, any other alone on an upright page inside margins.
+SheetPageFormat MyFormPageFor(int code, bool doublePP);
 
 // What a my-forms run takes from the tab's choice: the school sheet's code
 // and steps, the model's mask number and frame and its change lists' gates.

@@ -37,13 +37,14 @@ void SheetCanvas::FillRect(const SheetBox& box) { recording_.ops.push_back(Sheet
 void SheetCanvas::TextOut(int x, int y, std::u16string_view text)
 {
     if (text.empty()) return;
-    recording_.ops.push_back(SheetTextOp{x, y, std::u16string(text), fontSize_, Background(), std::nullopt});
+    recording_.ops.push_back(
+        SheetTextOp{x, y, std::u16string(text), fontSize_, Background(), std::nullopt, fontColor_});
 }
 
 void SheetCanvas::TextRect(const SheetBox& box, int x, int y, std::u16string_view text)
 {
     if (text.empty() || box.right <= box.left || box.bottom <= box.top) return;
-    recording_.ops.push_back(SheetTextOp{x, y, std::u16string(text), fontSize_, Background(), box});
+    recording_.ops.push_back(SheetTextOp{x, y, std::u16string(text), fontSize_, Background(), box, fontColor_});
 }
 
 void SheetCanvas::Ellipse(const SheetBox& box)
@@ -108,7 +109,7 @@ void PaintSheet(const SheetRecording& recording, QImage& picture)
                 painter.fillRect(QRect(text->x, text->y, metrics.horizontalAdvance(s), metrics.height()),
                                  ToQColor(*text->background));
             painter.setFont(font);
-            painter.setPen(ToQColor(kSheetGrey));
+            painter.setPen(ToQColor(text->color));
             painter.drawText(QPoint(text->x, text->y + metrics.ascent()), s);
             painter.restore();
         } else if (const auto* disc = std::get_if<SheetDiscOp>(&op)) {
@@ -149,7 +150,7 @@ std::shared_ptr<const pdf::Drawing> SheetDrawing(const SheetRecording& recording
             t.text = Utf16ToUtf8(text->text);
             t.font.face = kSheetFontFace;
             t.font.size = SheetFontPixels(text->sizePt) * scale;
-            t.font.color = ToRgb(kSheetGrey);
+            t.font.color = ToRgb(text->color);
             if (text->background) t.background = ToRgb(*text->background);
             // The drawing clips from the text's corner; the sheet's texts
             // start at or inside their box's corner. A clip also sizes the

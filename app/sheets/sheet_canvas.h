@@ -42,6 +42,7 @@ struct SheetTextOp {
     int sizePt = 0;
     std::optional<SheetColor> background; // the cell behind the letters
     std::optional<SheetBox> clip;
+    SheetColor color = kSheetGrey;
 };
 // A filled disc in the box, outlined one pixel black.
 struct SheetDiscOp {
@@ -81,6 +82,9 @@ public:
     void SetBrushSolid() { brushClear_ = false; }
     void SetFontSize(int points) { fontSize_ = points; }
     int fontSize() const { return fontSize_; }
+    // The colour of the texts from here on; grey until set.
+    void SetFontColor(SheetColor color) { fontColor_ = color; }
+    SheetColor fontColor() const { return fontColor_; }
     bool brushClear() const { return brushClear_; }
     SheetColor brushColor() const { return brushColor_; }
 
@@ -102,6 +106,7 @@ private:
     SheetColor brushColor_ = kSheetWhite;
     bool brushClear_ = false;
     int fontSize_ = 8;
+    SheetColor fontColor_ = kSheetGrey;
 };
 
 // Paints the recording onto `picture` (the template's copy at the same

@@ -46,6 +46,10 @@ struct SheetRunInputs {
     // the forms tab's for the code.
     std::filesystem::path picture;
     std::optional<SheetPageFormat> page;
+    // The row's own sheets to a file and drawing of a found student, when
+    // not the forms tab's.
+    int pagesPerFile = 0;
+    std::function<SheetNumberTexts(SheetCanvas&, const SheetContext&, const SheetRecords&)> drawSheet;
     const ListRegistry* lists = nullptr;
     std::vector<int> studentIds;
     int econoX = 0, econoY = 0; // hundredths of a millimetre

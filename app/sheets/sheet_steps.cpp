@@ -167,17 +167,25 @@ std::vector<std::u16string> SchoolLines(std::u16string_view school, int code)
 
 namespace {
 
-// An element under the label gate: hidden, or in its own size while drawn;
-// the size in use before it comes back after it.
+// An element under the label gate: hidden, or in its own size and colour
+// while drawn; the size and colour in use before it come back after it.
 class LabelGate {
 public:
-    LabelGate(SheetCanvas& canvas, const SheetContext& c, int labelId) : canvas_(canvas), size_(canvas.fontSize())
+    LabelGate(SheetCanvas& canvas, const SheetContext& c, int labelId)
+        : canvas_(canvas), size_(canvas.fontSize()), color_(canvas.fontColor())
     {
         shown_ = !c.gates || c.gates->ElementShown(labelId);
         if (shown_ && c.gates)
-            if (const auto style = c.gates->ElementStyle(labelId)) canvas.SetFontSize(style->sizePt);
+            if (const auto style = c.gates->ElementStyle(labelId)) {
+                canvas.SetFontSize(style->sizePt);
+                canvas.SetFontColor(style->color);
+            }
     }
-    ~LabelGate() { canvas_.SetFontSize(size_); }
+    ~LabelGate()
+    {
+        canvas_.SetFontSize(size_);
+        canvas_.SetFontColor(color_);
+    }
     LabelGate(const LabelGate&) = delete;
     LabelGate& operator=(const LabelGate&) = delete;
     bool shown() const { return shown_; }
@@ -185,6 +193,7 @@ public:
 private:
     SheetCanvas& canvas_;
     int size_;
+    SheetColor color_;
     bool shown_ = true;
 };
 
@@ -494,6 +503,8 @@ void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_k
     int first = 0, last = 0;
     GetSessionSectionRange(exam, k, 1, first, last);
     canvas.SetBrushColor(kSheetWhite);
+    const SheetColor colour = canvas.fontColor();
+    if (style) canvas.SetFontColor(style->color);
     int n = 0;
     for (const Section* s = exam->sections.head; s && n <= 5; s = s->next) {
         if (s->SectionID < first || s->SectionID > last) continue;
@@ -504,6 +515,7 @@ void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_k
         canvas.TextRect(box, box.left, box.top, s->Name.view());
         ++n;
     }
+    canvas.SetFontColor(colour);
 }
 
 SheetNumberTexts DrawSheet(SheetCanvas& canvas, const SheetContext& context, const SheetRecords& records)

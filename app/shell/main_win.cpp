@@ -18,7 +18,9 @@
 #include "reports/reports_tab.h"
 #include "scanning/scanner_tab.h"
 #include "sheets/forms_tab.h"
+#include "sheets/havremont_forms_tab.h"
 #include "sheets/my_forms_tab.h"
+#include "sheets/our_forms_tab.h"
 #include "topics/topics_tab.h"
 
 #include "model/database_save.h"
@@ -366,6 +368,35 @@ void MainWin::BuildFormsTab()
     mine.econoY = host.econoY;
     mine.keySheets = [this] { forms_->KeyFormPDFBtnClick(); };
     myForms_ = new MyFormsTab(mine, this);
+
+    const bool developer = DeveloperModeActive();
+    forms_->CreatePerspectiveMarksBtn->setVisible(developer);
+    OurFormsTabHost ours;
+    ours.page = Page(TabsPageControl, "OurFormsTab");
+    ours.choice = &state.sheetChoice;
+    ours.ourFormsFolder = state.folders.OurFormsFolder;
+    ours.forms = &DownloadedForms().generic;
+    ours.lists = &Lists();
+    ours.clientRect = mine.clientRect;
+    ours.developerMode = developer;
+    ourForms_ = new OurFormsTab(ours, this);
+    OurFormSelect = ourForms_->OurFormSelect;
+    HavremontFormsTabHost maker;
+    maker.page = Page(TabsPageControl, "HavremontFormsTab");
+    maker.choice = &state.sheetChoice;
+    maker.havremontFormsFolder = state.folders.WorkFolder / "havremontforms";
+    maker.forms = &DownloadedForms().masks;
+    maker.clientRect = mine.clientRect;
+    maker.logFolder = state.folders.LogFolder;
+    maker.dialog = forms_->PDFOptForm;
+    maker.current = &state.current;
+    maker.lists = &Lists();
+    maker.collectStudentIds = host.collectStudentIds;
+    maker.econoX = host.econoX;
+    maker.econoY = host.econoY;
+    maker.showStatus = host.showStatus;
+    havremontForms_ = new HavremontFormsTab(maker, this);
+    HavremontFormSelect = havremontForms_->HavremontFormSelect;
 }
 
 void MainWin::BuildMenu()
@@ -422,16 +453,6 @@ void MainWin::BuildTabs()
     top->addWidget(AddGrid(nullptr, "MyTeacherListGrid"));
     school->addWidget(top, 1);
     school->addWidget(AddGrid(nullptr, "MyStudentListGrid"), 2);
-
-    HavremontFormSelect = new QComboBox(Page(TabsPageControl, "HavremontFormsTab"));
-    HavremontFormSelect->setObjectName(QStringLiteral("HavremontFormSelect"));
-    OurFormSelect = new QComboBox(Page(TabsPageControl, "OurFormsTab"));
-    OurFormSelect->setObjectName(QStringLiteral("OurFormSelect"));
-    for (QComboBox* select : {HavremontFormSelect, OurFormSelect}) {
-        auto* column = new QVBoxLayout(select->parentWidget());
-        column->addWidget(select);
-        column->addStretch(1);
-    }
 
     connect(TabsPageControl, &QTabWidget::currentChanged, this, &MainWin::TabShown);
 }

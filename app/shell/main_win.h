@@ -36,6 +36,8 @@ class OwnSchoolLists;
 class TopicsTab;
 class FormsTab;
 class MyFormsTab;
+class OurFormsTab;
+class HavremontFormsTab;
 class ReportsController;
 class ServiceReload;
 class ServiceUploads;
@@ -84,6 +86,8 @@ public:
     // The Forms tab: the answer-sheet models and their PDF run.
     FormsTab& formsTab() const { return *forms_; }
     MyFormsTab& myFormsTab() const { return *myForms_; }
+    OurFormsTab& ourFormsTab() const { return *ourForms_; }
+    HavremontFormsTab& havremontFormsTab() const { return *havremontForms_; }
     // Camera reading on the Scans and Settings tabs.
     CameraReading& cameraReading() const { return *reading_; }
     // The Scanner tab and the PDF options dialog.
@@ -165,6 +169,8 @@ private:
     TopicsTab* topics_ = nullptr;
     FormsTab* forms_ = nullptr;
     MyFormsTab* myForms_ = nullptr;
+    OurFormsTab* ourForms_ = nullptr;
+    HavremontFormsTab* havremontForms_ = nullptr;
     CameraReading* reading_ = nullptr;
     MainWinScanner scanner_;
     ReportsController* reports_ = nullptr;

@@ -76,7 +76,7 @@ TEST(GeneratedData, CommittedMyFormsAndBlankPicturesMatchTheModel)
 {
     zembrik::test::TempWorkDir dir;
     const auto generated = writeMyFormFiles(dir.path());
-    ASSERT_EQ(generated.size(), myFormPictureNames().size() + 3);
+    ASSERT_EQ(generated.size(), myFormPictureNames().size() + 4);
     const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
     for (const auto& g : generated) expectCommittedPictures({g}, data / g.parent_path().filename());
 }

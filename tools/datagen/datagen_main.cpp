@@ -3,10 +3,12 @@
 // zembrik-datagen --demo-internet FILE
 // zembrik-datagen --demo-topics FILE
 // zembrik-datagen --demo-changes FILE
+// zembrik-datagen --demo-masks FILE
 // Writes a generated database file through the model's writer.
 
 #include "datagen/datagen.h"
 #include "datagen/demo_changes.h"
+#include "datagen/demo_masks.h"
 #include "datagen/demo_topics.h"
 #include "datagen/demo_user.h"
 
@@ -73,6 +75,15 @@ int main(int argc, char** argv)
                 return 1;
             }
             std::printf("demo change lists -> %s\n", file.c_str());
+            return 0;
+        } else if (arg == "--demo-masks" && hasValue) {
+            const std::string file = argv[++i];
+            const std::string error = WriteDemoMasks(file);
+            if (!error.empty()) {
+                std::fprintf(stderr, "could not write %s: %s\n", file.c_str(), error.c_str());
+                return 1;
+            }
+            std::printf("demo maker's models and masks -> %s\n", file.c_str());
             return 0;
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];

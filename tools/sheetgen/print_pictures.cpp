@@ -7,6 +7,7 @@
 
 #include "sheetgen/camera_cards.h"
 #include "sheetgen/camera_renderer.h"
+#include "sheetgen/sheet_renderer.h"
 #include "sheetgen/strip_forms.h"
 
 namespace zembrik::sheetgen {
@@ -123,6 +124,27 @@ PagePoint printedPoint(const PrintPictureEntry& entry, const Choice& c, double p
     if (entry.code == '@')
         return {std::trunc(t + 0.5 + h * c.centreY), pictureHeight - std::trunc(l + 0.5 + w * c.centreX)};
     return {std::trunc(l + 0.5 + w * c.centreX), std::trunc(t + 0.5 + h * c.centreY)};
+}
+
+cv::Mat uprightKeySheetPicture()
+{
+    // The turned card's frame laid upright, its letters where the answer-key
+    // sheets mark them: unturned fractions of a frame as wide as the turned
+    // picture, so the card's columns come closer and its rows further apart.
+    const PrintPictureEntry* turned = nullptr;
+    for (const PrintPictureEntry& e : printPictureTable())
+        if (e.code == kTurnedCard) turned = &e;
+    if (turned == nullptr) throw std::logic_error("no turned card in the forms list");
+    const cv::Rect frame = turned->frame;
+    cv::Mat page(frame.y + frame.height, frame.x + frame.width, CV_8UC1, cv::Scalar(255));
+    for (const Item& item : printLayout(kTurnedCard).items)
+        for (const Choice& c : item.choices) {
+            if (c.type != 3 || c.valueCode < 1 || c.valueCode > 26) continue;
+            const PagePoint p{std::trunc(frame.x + 0.5 + frame.width * c.centreX),
+                              std::trunc(frame.y + 0.5 + frame.height * c.centreY)};
+            drawBubble(page, p, 30.0, 34.0, std::string(1, char('A' + c.valueCode - 1)), 18.0);
+        }
+    return page;
 }
 
 const std::vector<PictureAlias>& keySheetPictureAliases()

@@ -38,6 +38,12 @@ struct PictureAlias {
 };
 const std::vector<PictureAlias>& keySheetPictureAliases();
 
+// The answer-key sheet of the turned card (code 52): its letters drawn upright, where the key
+// sheets' frame rule puts them on a picture as wide as the turned one.
+inline constexpr const char* kUprightKeySheetName = "ZMB-E_160-YGS-dikey-300dpi.jpg";
+inline constexpr const char* kUprightKeySheetLowName = "ZMB-E_160-YGS-dikey-72dpi.jpg";
+cv::Mat uprightKeySheetPicture();
+
 // Name of the 72-dpi twin: "_300dpi" becomes "_72dpi", or "_72dpi" goes before the extension.
 std::string lowResolutionName(const std::string& fileName);
 

@@ -219,6 +219,12 @@ std::vector<FormPicture> blankFormPictures()
         forms.push_back(
             {lowResolutionName(e.fileName), resizeToDpi(picture, {double(picture.cols), double(picture.rows)}, 72.0)});
     }
+    {
+        const cv::Mat upright = uprightKeySheetPicture();
+        forms.push_back({kUprightKeySheetName, upright});
+        forms.push_back(
+            {kUprightKeySheetLowName, resizeToDpi(upright, {double(upright.cols), double(upright.rows)}, 72.0)});
+    }
     for (const PictureAlias& alias : keySheetPictureAliases()) {
         const cv::Mat* same = nullptr;
         for (const FormPicture& f : forms)
@@ -294,6 +300,10 @@ std::vector<std::filesystem::path> writeMyFormFiles(const std::filesystem::path&
         written.push_back(workFolder / "myforms" / name);
         writeBytes(written.back(), jpeg);
     }
+    // The demo's maker's model (MasksData.xml) is the same 'D' sheet.
+    std::filesystem::create_directories(workFolder / "havremontforms");
+    written.push_back(workFolder / "havremontforms" / "HVR-12_D_300dpi.jpg");
+    writeBytes(written.back(), jpeg);
     // A4 at 30 dpi, white: what a preview shows with no model chosen.
     std::vector<uchar> empty;
     if (!cv::imencode(".bmp", cv::Mat(351, 248, CV_8UC1, cv::Scalar(255)), empty))

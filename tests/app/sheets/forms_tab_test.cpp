@@ -176,7 +176,7 @@ TEST_F(FormsTabTest, ShippedLanguagesNameTheTabsControls)
         EXPECT_FALSE(tab_->FormPrintBtn->isVisibleTo(&page_));
         EXPECT_TRUE(tab_->BlankFormPDFBtn->isEnabled());
         EXPECT_TRUE(tab_->KeyFormPDFBtn->isEnabled());
-        EXPECT_FALSE(tab_->PerspectiveMarksBtn->isEnabled());
+        EXPECT_TRUE(tab_->CreatePerspectiveMarksBtn->isEnabled());
 
         tab_->FormSelect->setCurrentIndex(1);
         EXPECT_EQ(choice_.SheetFormType, 'D');

@@ -153,7 +153,9 @@ TEST_F(KeySheetRun, KeyLettersAreMarkedOnTheModelsBubbles)
         bool high, two;
         int sections;
     };
-    for (const Row& r : {Row{13, true, true, 1}, Row{13, false, false, 1}, Row{2, true, true, 1}}) {
+    // 22: code 52, whose key sheet holds the turned card's letters upright.
+    for (const Row& r :
+         {Row{13, true, true, 1}, Row{13, false, false, 1}, Row{2, true, true, 1}, Row{22, true, false, 1}}) {
         SCOPED_TRACE(testing::Message() << r.entry << " " << r.high);
         KeySheetInputs in = Inputs(r.entry, r.high);
         ASSERT_NE(in.layout, nullptr);

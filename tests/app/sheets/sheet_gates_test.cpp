@@ -3,12 +3,17 @@
 
 #include "sheets/sheet_gates.h"
 
+#include "app/platform/qt_app.h"
 #include "sheet_fixtures.h"
 
 #include "model/form_masks.h"
 #include "model/list_registry.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
 
 namespace zembrik {
 namespace {
@@ -55,6 +60,73 @@ TEST(SheetGates, LabelsHideOrStyleTheElementsOfTheirMaskOnly)
     EXPECT_FALSE(ChangeListGates(lists, 22).ElementShown(kSheetLabelSchool));
     EXPECT_EQ(SheetColorOf(0x00ff8000), (SheetColor{0x00, 0x80, 0xff}));
     EXPECT_EQ(SheetColorOf(-16777201), kSheetBlack); // a system colour
+    FreeDatabase(lists);
+}
+
+// A TYPE 1 label gives its element a size and a colour; the element after
+// it is back in grey at the size before. Both replays paint the colour.
+TEST(SheetGates, StyledElementsKeepTheirColourThroughBothReplays)
+{
+    test::QtApp app;
+    ListRegistry lists;
+    Label(lists, 18, kSheetLabelStudent, 1, 40, 0x0000ff);
+    const ChangeListGates gates(lists, 18);
+    School school{};
+    school.ScID = 5;
+    school.Name.setUtf8("Okul");
+    Class cls{};
+    cls.ClassName.setUtf8("9-A");
+    Student student{};
+    student.Name.setUtf8("Ada");
+    student.Last.setUtf8("Kaya");
+    SheetContext c = test::ContextFor('D', SheetRect{82, 310, 2317, 2900}, 18);
+    c.gates = &gates;
+    SheetCanvas canvas(2480, 3508);
+    canvas.SetFontSize(26);
+    DrawStudentCaptions(canvas, c, SheetRecords{&student, &school, &cls});
+    std::vector<std::pair<std::u16string, SheetTextOp>> texts;
+    for (const SheetOp& op : canvas.recording().ops)
+        if (const auto* t = std::get_if<SheetTextOp>(&op)) texts.emplace_back(t->text, *t);
+    ASSERT_GE(texts.size(), 3u);
+    const SheetColor red{255, 0, 0};
+    EXPECT_EQ(texts[0].first, u"Ada");
+    EXPECT_EQ(texts[1].first, u"Kaya");
+    for (int i : {0, 1}) {
+        EXPECT_EQ(texts[static_cast<std::size_t>(i)].second.color, red);
+        EXPECT_EQ(texts[static_cast<std::size_t>(i)].second.sizePt, 40);
+    }
+    EXPECT_EQ(texts[2].first, u"9-A");
+    EXPECT_EQ(texts[2].second.color, kSheetGrey);
+    EXPECT_EQ(texts[2].second.sizePt, 26);
+    EXPECT_EQ(canvas.fontColor(), kSheetGrey);
+
+    // The picture: red letters in the name's place, none elsewhere.
+    QImage picture(2480, 3508, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    PaintSheet(canvas.recording(), picture);
+    int redPixels = 0, greyPixels = 0;
+    for (int y = 170; y < 240; ++y)
+        for (int x = 1130; x < 1300; ++x) {
+            const QColor p = picture.pixelColor(x, y);
+            redPixels += p.red() > 200 && p.green() < 80;
+        }
+    for (int y = 560; y < 620; ++y)
+        for (int x = 352; x < 450; ++x) {
+            const QColor p = picture.pixelColor(x, y);
+            greyPixels += p.red() < 200 && std::abs(p.red() - p.green()) < 10;
+        }
+    EXPECT_GT(redPixels, 50);
+    EXPECT_GT(greyPixels, 50);
+
+    // The PDF item: the same colours on its texts.
+    const auto drawing = SheetDrawing(canvas.recording(), nullptr, 595);
+    std::vector<pdf::Rgb> colours;
+    for (const auto& op : drawing->ops())
+        if (const auto* t = std::get_if<pdf::Drawing::Text>(&op)) colours.push_back(t->font.color);
+    ASSERT_GE(colours.size(), 3u);
+    EXPECT_EQ(colours[0], (pdf::Rgb{255, 0, 0}));
+    EXPECT_EQ(colours[1], (pdf::Rgb{255, 0, 0}));
+    EXPECT_EQ(colours[2], (pdf::Rgb{128, 128, 128}));
     FreeDatabase(lists);
 }
 

@@ -2,6 +2,7 @@
 // see them, and read back: the QR code by itself, and the whole sheet by the
 // engine's scanner job, which must name the student, instance and session.
 
+#include "sheets/havremont_sheet.h"
 #include "sheets/my_forms_tab.h"
 #include "sheets/sheet_run.h"
 
@@ -463,9 +464,9 @@ TEST_F(SheetRoundTrip, MyFormsRunReadsBackThroughTheFolderReading)
         char expected[64];
         std::snprintf(expected, sizeof expected, "%06d%06d%02d%04d%d#1", 321, 4567, 18, s->ZembrikID, 1);
         EXPECT_EQ(ReadQr(page), expected) << i;
-        // The page's margins move the sheet 10 mm right and 5 mm down.
+        // The sheet fills its page from the corner: no margins.
         const std::string answers = std::string("ABCDE").substr(i, 3) + "EA";
-        MarkAnswers(page, 'D', answers, QPointF(118, 59));
+        MarkAnswers(page, 'D', answers, QPointF(0, 0));
         ASSERT_TRUE(
             page.save(QString::fromStdString("scans/" + Numbered("mine_%d.jpg", static_cast<int>(i))), "JPEG", 92));
         marked[roster_.studentIds[i]] = answers;
@@ -493,6 +494,92 @@ TEST_F(SheetRoundTrip, MyFormsRunReadsBackThroughTheFolderReading)
         const std::lock_guard<std::mutex> lock(guard);
         EXPECT_EQ(masks, (std::vector<int>{18, 18, 18}));
     }
+    ASSERT_EQ(exam_->instances.count, 1);
+    for (const auto& [sid, answers] : marked) {
+        const Scan* sheet = FindScan(exam_->instances.head, sid);
+        ASSERT_NE(sheet, nullptr) << sid;
+        EXPECT_EQ(QString::fromStdU16String(std::u16string(sheet->Answers.view())).toStdString().substr(0, 5), answers);
+    }
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// The masks the folder reading took from each sheet of `folder` it stored.
+std::vector<int> ReadFolder(ListRegistry& lists, const fs::path& folder)
+{
+    std::mutex guard;
+    std::vector<int> masks;
+    ScannerReadingHost host;
+    host.lists = &lists;
+    host.dateTimeText = [](long long) { return std::u16string(u"now"); };
+    host.job = [&](const ScannerJobInput& input) {
+        ScannerJobOutput out = RunScannerJob(input);
+        const std::lock_guard<std::mutex> lock(guard);
+        masks.push_back(out.read.studentNumber >= 0 ? getParsedMaskId() : -1);
+        return out;
+    };
+    ScannerReading road(host);
+    road.ScanFolder = folder;
+    road.StartBtnClick();
+    for (int i = 0; i < 100000 && !road.FolderReadingStopped; ++i) {
+        EXPECT_TRUE(road.waitForIdle(60000));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(road.FolderReadingStopped);
+    const std::lock_guard<std::mutex> lock(guard);
+    return masks;
+}
+
+// A maker's run of the D sheet under mask 12, rendered at 300 dpi, marked
+// and read by the folder reading: each sheet is stored for its student
+// with the mask its code carries.
+TEST_F(SheetRoundTrip, MakersRunReadsBackThroughTheFolderReading)
+{
+    Prepare(3);
+    fs::create_directories("havremontforms");
+    fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/myforms" / FindMyFormModel(1)->picture,
+                  "havremontforms/maker_12.jpg");
+    SheetChoice choice;
+    choice.SheetFormType = 'D';
+    choice.SheetLayoutNo = 12;
+    PdfFormOptions options;
+    options.session = 1;
+    SheetRunInputs in = HavremontRunInputs(choice, options, dir_.path() / "havremontforms/maker_12.jpg");
+    ASSERT_NE(in.context.key, nullptr);
+    in.context.CurrentSchool = school_;
+    in.context.CurrentExam = exam_;
+    in.logFolder = dir_.path() / "log";
+    in.lists = &lists_;
+    in.studentIds = roster_.studentIds;
+    in.moment = {2026, 12, 14, 1, 0, 0};
+    in.opener = &opener_;
+    in.dialogs = &dialogs_;
+    const SheetRunResult result = RunSheetBatches(in);
+    ASSERT_EQ(result.files.size(), 1u) << QString::fromStdU16String(result.message).toStdString();
+    const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / "maker");
+    ASSERT_EQ(pages.size(), 3u);
+    // With ZEMBRIK_SHEET_PAGES set the file is kept there to be looked at.
+    if (const char* keep = std::getenv("ZEMBRIK_SHEET_PAGES"))
+        fs::copy_file(result.files[0], fs::path(keep) / "makers_run.pdf", fs::copy_options::overwrite_existing);
+    fs::create_directories("scans");
+    std::map<int, std::string> marked;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        QImage page = QImage(QString::fromStdString(pages[i].string())).convertToFormat(QImage::Format_RGB32);
+        const Student* s = FindStudent(lists_, roster_.studentIds[i]);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%06d%06d%02d%04d%d#1", 321, 4567, 12, s->ZembrikID, 1);
+        EXPECT_EQ(ReadQr(page), expected) << i;
+        const std::string answers = std::string("EDCBA").substr(i, 3) + "AB";
+        MarkAnswers(page, 'D', answers);
+        ASSERT_TRUE(
+            page.save(QString::fromStdString("scans/" + Numbered("maker_%d.jpg", static_cast<int>(i))), "JPEG", 92));
+        marked[roster_.studentIds[i]] = answers;
+    }
+    EXPECT_EQ(ReadFolder(lists_, "scans"), (std::vector<int>{12, 12, 12}));
     ASSERT_EQ(exam_->instances.count, 1);
     for (const auto& [sid, answers] : marked) {
         const Scan* sheet = FindScan(exam_->instances.head, sid);

@@ -1,3 +1,4 @@
+#include "sheets/our_forms_tab.h"
 #include "shell/database_menu.h"
 #include "shell/main_win.h"
 #include "shell/user_rights.h"
@@ -6,6 +7,7 @@
 #include "support/temp_dir.h"
 
 #include "model/developer_mode.h"
+#include "model/form_masks.h"
 #include "model/list_registry.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
@@ -174,6 +176,8 @@ protected:
     {
         SetAppDialogs(&dialogs);
         FreeDatabase(Lists());
+        // A login of an earlier test may have read the demo's form masks.
+        ClearFormMasks(Lists());
     }
     void TearDown() override
     {
@@ -262,8 +266,9 @@ TEST_F(RightsOnWindow, ATeacherBecomesCurrentWhenFoundAndTheMaskSelectorIsRefill
     auto* teachers = new QComboBox(&w);
     teachers->setObjectName(QStringLiteral("TeacherSelect"));
     teachers->addItems({QStringLiteral("all"), QStringLiteral("a"), QStringLiteral("b")});
-    auto* masks = new QComboBox(&w);
-    masks->setObjectName(QStringLiteral("OurMaskSelect"));
+    // The our-forms tab's own mask list.
+    QComboBox* masks = w.ourFormsTab().OurMaskSelect;
+    masks->clear();
     masks->addItem(QStringLiteral("old"));
     std::vector<std::string> calls;
     w.listHooks.FillSchoolSelectors = [&] { calls.push_back("selectors"); };

@@ -1,5 +1,6 @@
 #include "datagen/datagen.h"
 #include "datagen/demo_changes.h"
+#include "datagen/demo_masks.h"
 
 #include "model/database_load.h"
 #include "model/database_save.h"
@@ -276,6 +277,36 @@ TEST(DemoChanges, CommittedFileIsTheGeneratorsAndReadsBack)
     EXPECT_EQ(c.XEND, 4);
     EXPECT_EQ(c.YSTART, 43);
     EXPECT_EQ(c.YEND, 52);
+}
+
+} // namespace
+} // namespace zembrik::datagen
+
+namespace zembrik::datagen {
+namespace {
+
+// The committed demo maker's models are the generator's: one listed model of
+// mask 12 whose picture is committed, one withdrawn, and mask 12's records.
+TEST(DemoMasks, CommittedFileIsTheGeneratorsAndNamesACommittedPicture)
+{
+    const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
+    std::ifstream in(data / "db/MasksData.xml", std::ios::binary);
+    ASSERT_TRUE(in) << "MasksData.xml is not committed; run zembrik-datagen --demo-masks";
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, MasksDataText(DemoMasks()));
+
+    const MasksStoreData read = ReadMasksData(data / "db/MasksData.xml");
+    ASSERT_EQ(read.forms.size(), 2u);
+    EXPECT_EQ(ValidMaskFormNames(read.forms), (std::vector<std::u16string>{u"Havremont D 12"}));
+    EXPECT_EQ(read.forms.MaskFormIds[0], kDemoMakerMask);
+    // Below 50, or the reader would take the mask for a template.
+    EXPECT_LT(read.forms.MaskFormIds[0], 50);
+    EXPECT_TRUE(std::filesystem::exists(data / "havremontforms" / read.forms.MaskFormHiResNames[0]));
+    ASSERT_EQ(read.masks.size(), 30u);
+    for (const FormMask& m : read.masks) {
+        EXPECT_EQ(m.MID, kDemoMakerMask);
+        EXPECT_EQ(m.MAXC, 4);
+    }
 }
 
 } // namespace
