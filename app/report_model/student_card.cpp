@@ -96,6 +96,14 @@ FrameItem CardHeading(std::string name, int x, int y, std::u16string caption, bo
     return i;
 }
 
+void ApplyCardOverallSeriesTitle(FrameModel& f)
+{
+    // The shared hook names three series; the overall one is the cards' own.
+    if (const std::u16string overall = GetText("ShowResultsSectionedFrm", "Chart1", 6); !overall.empty())
+        if (ChartModel* chart = f.chart("Chart1"))
+            if (ChartSeries* series = chart->find("Series4")) series->title = overall;
+}
+
 void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems)
 {
     const std::u16string_view keyText = key->Answers.view();
@@ -197,6 +205,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
                     {"Series4", u"Genel Ort.", {0, 128, 64}, true, {}}};
     f.charts.push_back(std::move(chart));
     ApplyFrameTexts(f, "ShowResultsSectionedFrm", options.userType);
+    ApplyCardOverallSeriesTitle(f);
     char name[48];
     std::snprintf(name, sizeof name, "S_%d_%d", exam->EID, student->SID);
     f.objectName = name;

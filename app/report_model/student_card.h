@@ -51,6 +51,8 @@ GridModel MakeCardGrid(std::string name, int x, int y, int w, int h, int cols, i
 FrameItem CardHeading(std::string name, int x, int y, std::u16string caption, bool transparent);
 void SetCardText(GridModel& g, int col, int row, std::u16string text);
 void SetCardColored(GridModel& g, int col, int row, std::u16string text, FrameColor c);
+// The overall average series' title from the language file, where it has one.
+void ApplyCardOverallSeriesTitle(FrameModel& f);
 
 // The text's first `n` UTF-16 units, not splitting a surrogate pair.
 std::u16string FirstChars(std::u16string_view text, std::size_t n);

@@ -88,9 +88,7 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
     f.charts.push_back(std::move(chart));
     f.grids.push_back(MakeCardGrid("ItemBreakDownGrid", 3, 386, 694, 480, 7, 24, 99, 20));
     ApplyFrameTexts(f, "ShowResultsSectionedFrm", options.userType);
-    // The overall series' title, where the language file has one.
-    if (const std::u16string overall = GetText("ShowResultsSectionedFrm", "Chart1", 6); !overall.empty())
-        f.chart("Chart1")->find("Series4")->title = overall;
+    ApplyCardOverallSeriesTitle(f);
 
     // Layout.
     const bool admin = ShowsGeneralResults(options.userType);
