@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -99,13 +100,22 @@ void Count(benchmark::State& state, std::size_t frames)
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
 
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Builds the school full report and checks that every listed student of the
 // school has a card; false (the state skipped) when not.
-bool BuildChecked(benchmark::State& state, const Data& d, std::size_t& frames)
+bool BuildChecked(benchmark::State& state, const Data& d, std::size_t& frames, double* cpuMs = nullptr)
 {
     ReportInputs in = d.in;
     ReportRequest r = d.request();
+    const double start = ProcessCpuMs();
     const StackedPage page = BuildSchoolFullReport(in, d.exam, d.instance, false, r);
+    if (cpuMs != nullptr) *cpuMs = ProcessCpuMs() - start;
     state.PauseTiming();
     frames = page.frames.size();
     int cards = 0;
@@ -119,6 +129,35 @@ bool BuildChecked(benchmark::State& state, const Data& d, std::size_t& frames)
     return true;
 }
 
+// The first build on freshly generated data: the other exams' instances are
+// stale until the cards' score charts ask for them. Each round generates its
+// data untimed. Registered first: its first round is also the process's
+// first build, which pays for growing the heap; that round's CPU time is
+// counted apart.
+void BM_SchoolFullReportFirstBuild(benchmark::State& state)
+{
+    evaluated.reset();
+    std::unique_ptr<Data> d;
+    std::size_t frames = 0;
+    int students = 0;
+    double firstRound = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.reset();
+        d = std::make_unique<Data>(false);
+        students = d->students;
+        state.ResumeTiming();
+        double cpu = 0;
+        if (!BuildChecked(state, *d, frames, &cpu)) break;
+        if (firstRound < 0) firstRound = cpu;
+    }
+    state.counters["first_round_cpu_ms"] = firstRound;
+    d.reset();
+    state.counters["students"] = students;
+    Count(state, frames);
+}
+BENCHMARK(BM_SchoolFullReportFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_SchoolFullReport(benchmark::State& state)
 {
     Data& d = Evaluated();
@@ -129,29 +168,6 @@ void BM_SchoolFullReport(benchmark::State& state)
     Count(state, frames);
 }
 BENCHMARK(BM_SchoolFullReport)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The first build on freshly generated data: the other exams' instances are
-// stale until the cards' score charts ask for them. Each round generates its
-// data untimed.
-void BM_SchoolFullReportFirstBuild(benchmark::State& state)
-{
-    evaluated.reset();
-    std::unique_ptr<Data> d;
-    std::size_t frames = 0;
-    int students = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.reset();
-        d = std::make_unique<Data>(false);
-        students = d->students;
-        state.ResumeTiming();
-        if (!BuildChecked(state, *d, frames)) break;
-    }
-    d.reset();
-    state.counters["students"] = students;
-    Count(state, frames);
-}
-BENCHMARK(BM_SchoolFullReportFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PieceScoreList(benchmark::State& state)
 {
