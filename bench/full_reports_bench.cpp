@@ -2,7 +2,9 @@
 // statistics, difficulty, the classes' answer lists and every student's
 // card with the shipped report options, result trees included), built from
 // generated, scored data; each piece alone shows where the time goes. The
-// page is checked before the figures count.
+// first build on fresh data, with the other exams not yet evaluated, is
+// timed apart from the later ones. The page is checked before the figures
+// count.
 
 #include "report_model/answer_reports.h"
 #include "report_model/full_reports.h"
@@ -18,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
+#include <memory>
 
 namespace {
 
@@ -30,17 +34,23 @@ struct Data {
     ReportInputs in;
     int students = 0;
 
-    Data()
+    // `evaluateAll` false leaves freshly generated data as the Reports tab
+    // finds it: only the report exam's instance evaluated (the tab does that
+    // before a build), the other exams' instances stale.
+    explicit Data(bool evaluateAll = true)
     {
         FreeDatabase(Lists());
         datagen::Generate(Lists(), {datagen::Preset::ReportFullBench, 24});
         context.lists = &Lists();
         context.clock = [] { return std::int64_t{1'800'000'000}; };
         for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next) {
-            for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) EvaluateExamInstance(e, i, 0, context);
+            if (evaluateAll)
+                for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next)
+                    EvaluateExamInstance(e, i, 0, context);
             exam = e; // the report exam is generated last
         }
         instance = exam->instances.head;
+        if (!evaluateAll) EvaluateExamInstance(exam, instance, 0, context);
         in.lists = &Lists();
         in.selections.context.userType = 0;
         in.selections.context.currentExam = exam;
@@ -59,6 +69,8 @@ struct Data {
         in.scoring = &context;
         students = instance->scans.count;
     }
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
     ReportRequest request() const
     {
         ReportRequest r{};
@@ -72,7 +84,15 @@ struct Data {
     }
 };
 
-Data* shared = nullptr;
+// The evaluated data of every benchmark but the first builds'; made again
+// after those, which generate their own.
+std::unique_ptr<Data> evaluated;
+
+Data& Evaluated()
+{
+    if (!evaluated) evaluated = std::make_unique<Data>(true);
+    return *evaluated;
+}
 
 void Count(benchmark::State& state, std::size_t frames)
 {
@@ -80,26 +100,70 @@ void Count(benchmark::State& state, std::size_t frames)
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
 
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Builds the school full report and checks that every listed student of the
+// school has a card; false (the state skipped) when not.
+bool BuildChecked(benchmark::State& state, const Data& d, std::size_t& frames, double* cpuMs = nullptr)
+{
+    ReportInputs in = d.in;
+    ReportRequest r = d.request();
+    const double start = ProcessCpuMs();
+    const StackedPage page = BuildSchoolFullReport(in, d.exam, d.instance, false, r);
+    if (cpuMs != nullptr) *cpuMs = ProcessCpuMs() - start;
+    state.PauseTiming();
+    frames = page.frames.size();
+    int cards = 0;
+    for (const PageFrame& f : page.frames) cards += f.frame.className == "TStReportsHdrFrm";
+    if (cards != static_cast<int>(in.listedIds.size()) || cards < d.students * 8 / 10 || page.failed) {
+        state.SkipWithError("the page lacks cards");
+        return false;
+    }
+    state.counters["cards"] = cards;
+    state.ResumeTiming();
+    return true;
+}
+
+// The first build on freshly generated data: the other exams' instances are
+// stale until the cards' score charts ask for them. Each round generates its
+// data untimed. Registered first: its first round is also the process's
+// first build, which pays for growing the heap; that round's CPU time is
+// counted apart.
+void BM_SchoolFullReportFirstBuild(benchmark::State& state)
+{
+    evaluated.reset();
+    std::unique_ptr<Data> d;
+    std::size_t frames = 0;
+    int students = 0;
+    double firstRound = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.reset();
+        d = std::make_unique<Data>(false);
+        students = d->students;
+        state.ResumeTiming();
+        double cpu = 0;
+        if (!BuildChecked(state, *d, frames, &cpu)) break;
+        if (firstRound < 0) firstRound = cpu;
+    }
+    state.counters["first_round_cpu_ms"] = firstRound;
+    d.reset();
+    state.counters["students"] = students;
+    Count(state, frames);
+}
+BENCHMARK(BM_SchoolFullReportFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_SchoolFullReport(benchmark::State& state)
 {
-    Data& d = *shared;
+    Data& d = Evaluated();
     std::size_t frames = 0;
-    for (auto _ : state) {
-        ReportInputs in = d.in;
-        ReportRequest r = d.request();
-        const StackedPage page = BuildSchoolFullReport(in, d.exam, d.instance, false, r);
-        frames = page.frames.size();
-        state.PauseTiming();
-        int cards = 0;
-        for (const PageFrame& f : page.frames) cards += f.frame.className == "TStReportsHdrFrm";
-        // Every listed student of the school has a card.
-        if (cards != static_cast<int>(in.listedIds.size()) || cards < d.students * 8 / 10 || page.failed) {
-            state.SkipWithError("the page lacks cards");
-            break;
-        }
-        state.counters["cards"] = cards;
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        if (!BuildChecked(state, d, frames)) break;
     state.counters["students"] = d.students;
     Count(state, frames);
 }
@@ -107,7 +171,7 @@ BENCHMARK(BM_SchoolFullReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PieceScoreList(benchmark::State& state)
 {
-    Data& d = *shared;
+    Data& d = Evaluated();
     std::size_t frames = 0;
     for (auto _ : state) {
         const ReportRequest r = d.request();
@@ -119,7 +183,7 @@ BENCHMARK(BM_PieceScoreList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PieceStatisticsAndDifficulty(benchmark::State& state)
 {
-    Data& d = *shared;
+    Data& d = Evaluated();
     std::size_t frames = 0;
     for (auto _ : state) {
         AnswerReportInputs a = AnswerInputsOf(d.in);
@@ -135,7 +199,7 @@ BENCHMARK(BM_PieceStatisticsAndDifficulty)->Unit(benchmark::kMillisecond)->Itera
 
 void BM_PieceAnswerLists(benchmark::State& state)
 {
-    Data& d = *shared;
+    Data& d = Evaluated();
     std::size_t frames = 0;
     for (auto _ : state) {
         ReportRequest r = d.request();
@@ -148,7 +212,7 @@ BENCHMARK(BM_PieceAnswerLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PieceCards(benchmark::State& state)
 {
-    Data& d = *shared;
+    Data& d = Evaluated();
     std::size_t frames = 0;
     ReportInputs in = d.in;
     for (const Scan* s = d.instance->scans.head; s != nullptr; s = s->next) in.listedIds.push_back({s->SID, 0, 0});
@@ -163,7 +227,7 @@ BENCHMARK(BM_PieceCards)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PieceCardsWithoutTrees(benchmark::State& state)
 {
-    Data& d = *shared;
+    Data& d = Evaluated();
     std::size_t frames = 0;
     ReportInputs in = d.in;
     in.options.showSubsects = in.options.showSubjectAnalysis = 0;
@@ -181,13 +245,13 @@ BENCHMARK(BM_PieceCardsWithoutTrees)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    Data data;
-    shared = &data;
+    const Data& data = Evaluated();
     std::printf("students: %d, report options: subsections %d topics %d graphics %d\n", data.students,
                 data.in.options.showSubsects, data.in.options.showSubjectAnalysis, data.in.options.showGraphics);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    evaluated.reset();
     FreeDatabase(Lists());
     return 0;
 }

@@ -44,29 +44,34 @@ void GridModel::resize(int cols, int rows, int colWidth, int rowHeight)
     colWidths.assign(static_cast<std::size_t>(cols), colWidth);
     rowHeights.assign(static_cast<std::size_t>(rows), rowHeight);
     colAlign.assign(static_cast<std::size_t>(cols), FrameAlign::Left);
-    cells.assign(static_cast<std::size_t>(rows), std::vector<FrameCell>(static_cast<std::size_t>(cols)));
+    // A row's cells come at its first write: design rows a report leaves
+    // empty cost no memory (a large page holds thousands of grids).
+    cells.assign(static_cast<std::size_t>(rows), {});
     rowColor.assign(static_cast<std::size_t>(rows), color);
     rowColorSet.assign(static_cast<std::size_t>(rows), false);
 }
 
 FrameCell& GridModel::cell(int col, int row)
 {
+    // A written row is as wide as the grid; only a new column widens them.
     if (col >= colCount()) {
         const int width = colWidths.empty() ? 64 : colWidths.back();
         colWidths.resize(static_cast<std::size_t>(col) + 1, width);
         colAlign.resize(colWidths.size(), colAlign.empty() ? FrameAlign::Left : colAlign.back());
+        for (auto& r : cells)
+            if (!r.empty()) r.resize(colWidths.size());
     }
     if (row >= rowCount()) setRowCount(row + 1);
-    for (auto& r : cells)
-        if (static_cast<int>(r.size()) < colCount()) r.resize(colWidths.size());
-    return cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    std::vector<FrameCell>& r = cells[static_cast<std::size_t>(row)];
+    if (r.empty()) r.resize(colWidths.size());
+    return r[static_cast<std::size_t>(col)];
 }
 
 void GridModel::setRowCount(int rows)
 {
     const int height = rowHeights.empty() ? 20 : rowHeights.back();
     rowHeights.resize(static_cast<std::size_t>(rows), height);
-    cells.resize(rowHeights.size(), std::vector<FrameCell>(colWidths.size()));
+    cells.resize(rowHeights.size());
     rowColor.resize(rowHeights.size(), color);
     rowColorSet.resize(rowHeights.size(), false);
 }

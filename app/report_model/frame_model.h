@@ -101,7 +101,7 @@ struct GridModel {
     std::vector<FrameAlign> colAlign;
     std::vector<FrameColor> rowColor; // per-row font colour (grid colour when absent)
     std::vector<bool> rowColorSet;
-    std::vector<std::vector<FrameCell>> cells; // [row][col]
+    std::vector<std::vector<FrameCell>> cells; // [row][col]; a row is empty until a cell of it is written
 
     int rowCount() const { return static_cast<int>(rowHeights.size()); }
     int colCount() const { return static_cast<int>(colWidths.size()); }

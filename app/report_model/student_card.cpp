@@ -24,51 +24,12 @@ std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
 
 std::u16string Entry(int n) { return GetText("ShowResultsSectionedFrm", "ListColumn", n); }
 
-void SetText(GridModel& g, int col, int row, std::u16string text) { g.cell(col, row).text = std::move(text); }
-
-void SetColored(GridModel& g, int col, int row, std::u16string text, FrameColor c)
-{
-    FrameCell& cell = g.cell(col, row);
-    cell.text = std::move(text);
-    cell.hasColor = true;
-    cell.color = c;
-}
-
 void SetStyled(GridModel& g, int col, int row, std::u16string text, FrameColor c, FontSpec font)
 {
-    SetColored(g, col, row, std::move(text), c);
+    SetCardColored(g, col, row, std::move(text), c);
     FrameCell& cell = g.cell(col, row);
     cell.hasFont = true;
     cell.font = std::move(font);
-}
-
-GridModel MakeGrid(std::string name, int x, int y, int w, int h, int cols, int rows, int colWidth, int rowHeight)
-{
-    GridModel g;
-    g.name = std::move(name);
-    g.x = x;
-    g.y = y;
-    g.w = w;
-    g.h = h;
-    g.font = FrameFont(13, true);
-    g.resize(cols, rows, colWidth, rowHeight);
-    return g;
-}
-
-FrameItem Heading(std::string name, int x, int y, std::u16string caption)
-{
-    FrameItem i;
-    i.name = std::move(name);
-    i.type = ControlType::Label;
-    i.x = x;
-    i.y = y;
-    i.w = 300;
-    i.h = 16;
-    i.caption = std::move(caption);
-    i.font = FrameFont(13, true);
-    i.color = colours::kNavy;
-    i.transparent = true;
-    return i;
 }
 
 int SumOf(const std::vector<int>& v)
@@ -96,6 +57,53 @@ const AnswerKey* KeyOfSet(const Exam* exam, int set)
 
 } // namespace
 
+void SetCardText(GridModel& g, int col, int row, std::u16string text) { g.cell(col, row).text = std::move(text); }
+
+void SetCardColored(GridModel& g, int col, int row, std::u16string text, FrameColor c)
+{
+    FrameCell& cell = g.cell(col, row);
+    cell.text = std::move(text);
+    cell.hasColor = true;
+    cell.color = c;
+}
+
+GridModel MakeCardGrid(std::string name, int x, int y, int w, int h, int cols, int rows, int colWidth, int rowHeight)
+{
+    GridModel g;
+    g.name = std::move(name);
+    g.x = x;
+    g.y = y;
+    g.w = w;
+    g.h = h;
+    g.font = FrameFont(13, true);
+    g.resize(cols, rows, colWidth, rowHeight);
+    return g;
+}
+
+FrameItem CardHeading(std::string name, int x, int y, std::u16string caption, bool transparent)
+{
+    FrameItem i;
+    i.name = std::move(name);
+    i.type = ControlType::Label;
+    i.x = x;
+    i.y = y;
+    i.w = 300;
+    i.h = 16;
+    i.caption = std::move(caption);
+    i.font = FrameFont(13, true);
+    i.color = colours::kNavy;
+    i.transparent = transparent;
+    return i;
+}
+
+void ApplyCardOverallSeriesTitle(FrameModel& f)
+{
+    // The shared hook names three series; the overall one is the cards' own.
+    if (const std::u16string overall = GetText("ShowResultsSectionedFrm", "Chart1", 6); !overall.empty())
+        if (ChartModel* chart = f.chart("Chart1"))
+            if (ChartSeries* series = chart->find("Series4")) series->title = overall;
+}
+
 void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems)
 {
     const std::u16string_view keyText = key->Answers.view();
@@ -105,7 +113,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
     };
     int longest = 0;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) longest = std::max(longest, s->NumQS);
-    for (int j = 1; j <= std::min(25, longest); ++j) SetText(g, j, 0, Int(j));
+    for (int j = 1; j <= std::min(25, longest); ++j) SetCardText(g, j, 0, Int(j));
     const FontSpec plain = FrameFont(13, true);
     const FontSpec small = FrameFont(PointsToPixels(6), true);
     int r = 1;
@@ -114,11 +122,11 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
         for (int start = 0; start < s->NumQS; start += 25, r += 2) {
             const int end = std::min(start + 25, s->NumQS);
             if (s->NumQS <= 25) {
-                SetText(g, 0, r, s->Name.str());
+                SetCardText(g, 0, r, s->Name.str());
             } else {
                 char range[32];
                 std::snprintf(range, sizeof range, " [%d-%d]", start + 1, end);
-                SetText(g, 0, r, s->Name.str() + Utf8ToUtf16(range));
+                SetCardText(g, 0, r, s->Name.str() + Utf8ToUtf16(range));
             }
             g.cell(0, r + 1); // the answer row exists even when empty
             for (int q = start; q < end; ++q, ++i) {
@@ -128,7 +136,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
                 const Fib* fib = extraItems ? FindFibQuestionByNumber(exam, i) : nullptr;
                 const Essay* essay = extraItems && fib == nullptr ? FindEssayQuestionByNumber(exam, i) : nullptr;
                 if (fib != nullptr) {
-                    SetText(g, col, r, u"-");
+                    SetCardText(g, col, r, u"-");
                     if (k == u'*') continue;
                     const Fib* given = FindScanFib(sheet, fib->Section, fib->Index);
                     const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
@@ -136,7 +144,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
                     if (result == 1) SetStyled(g, col, r + 1, std::u16string(1, kTick), colours::kGreen, plain);
                     if (result == 2) SetStyled(g, col, r + 1, u"X", colours::kMaroon, plain);
                 } else if (essay != nullptr) {
-                    SetText(g, col, r, u"-");
+                    SetCardText(g, col, r, u"-");
                     if (k == u'*') continue;
                     const int credit = EssayChoiceCredit(*essay, a);
                     const FrameColor c = credit > 90   ? colours::kGreen
@@ -144,7 +152,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
                                                        : colours::kMaroon;
                     SetStyled(g, col, r + 1, Int(credit), c, small);
                 } else {
-                    SetText(g, col, r, std::u16string(1, k));
+                    SetCardText(g, col, r, std::u16string(1, k));
                     if (k == u'*') continue;
                     if (a == u'_')
                         SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
@@ -173,15 +181,15 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     f.className = "TShowResultsSectionedFrm";
     f.w = 1009;
     f.h = 950;
-    GridModel answers = MakeGrid("StResultGrid", 3, 19, 982, 323, 39, 17, 24, 19);
+    GridModel answers = MakeCardGrid("StResultGrid", 3, 19, 982, 323, 39, 17, 24, 19);
     answers.colWidths[0] = 130;
     for (int c = 24; c < 39; ++c) answers.colWidths[static_cast<std::size_t>(c)] = 20;
     f.grids.push_back(std::move(answers));
-    f.grids.push_back(MakeGrid("ItemBreakDownGrid", 3, 383, 990, 220, 10, kItemRows, 99, 20));
-    f.grids.push_back(MakeGrid("SuccessOrderGrid", 3, 629, 990, 81, 10, 4, 99, 20));
-    f.add(Heading("Label1", 6, -3, u"Cevap Anahtarı"));
-    f.add(Heading("Label2", 3, 365, u"Soru Dökümü"));
-    f.add(Heading("Label3", 6, 612, u"Başarı Sıralamaları"));
+    f.grids.push_back(MakeCardGrid("ItemBreakDownGrid", 3, 383, 990, 220, 10, kItemRows, 99, 20));
+    f.grids.push_back(MakeCardGrid("SuccessOrderGrid", 3, 629, 990, 81, 10, 4, 99, 20));
+    f.add(CardHeading("Label1", 6, -3, u"Cevap Anahtarı", true));
+    f.add(CardHeading("Label2", 3, 365, u"Soru Dökümü", true));
+    f.add(CardHeading("Label3", 6, 612, u"Başarı Sıralamaları", true));
     ChartModel chart;
     chart.name = "Chart1";
     chart.x = 0;
@@ -197,6 +205,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
                     {"Series4", u"Genel Ort.", {0, 128, 64}, true, {}}};
     f.charts.push_back(std::move(chart));
     ApplyFrameTexts(f, "ShowResultsSectionedFrm", options.userType);
+    ApplyCardOverallSeriesTitle(f);
     char name[48];
     std::snprintf(name, sizeof name, "S_%d_%d", exam->EID, student->SID);
     f.objectName = name;
@@ -224,8 +233,8 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     int p = 1;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next, ++p) {
         const std::u16string title = FirstChars(s->Name.view(), 3);
-        SetText(items, p, 0, title);
-        SetText(orders, p, 0, title);
+        SetCardText(items, p, 0, title);
+        SetCardText(orders, p, 0, title);
     }
     // 4. Layout.
     for (int c = 1; c < grid.colCount(); ++c) grid.colAlign[static_cast<std::size_t>(c)] = FrameAlign::Centre;
@@ -251,20 +260,20 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     const bool groups = options.showClassSchoolSuccess > 0;
     const int rowScore = pct ? 7 : 6;
     const int rowClass = rowScore + 1, rowSchool = rowScore + 2, rowAll = rowScore + 3;
-    SetText(items, 0, 1, Entry(0));
-    SetText(items, 0, 2, Entry(1));
-    SetText(items, 0, 3, Entry(2));
-    SetText(items, 0, 4, Entry(3));
-    SetText(items, 0, 5, Entry(exam->essays.count > 0 ? 42 : 4));
-    if (pct) SetText(items, 0, 6, Entry(15));
-    SetText(items, 0, rowScore, Entry(5));
+    SetCardText(items, 0, 1, Entry(0));
+    SetCardText(items, 0, 2, Entry(1));
+    SetCardText(items, 0, 3, Entry(2));
+    SetCardText(items, 0, 4, Entry(3));
+    SetCardText(items, 0, 5, Entry(exam->essays.count > 0 ? 42 : 4));
+    if (pct) SetCardText(items, 0, 6, Entry(15));
+    SetCardText(items, 0, rowScore, Entry(5));
     if (groups) {
-        SetText(items, 0, rowClass, Entry(6));
-        SetText(items, 0, rowSchool, Entry(7));
-        if (admin) SetText(items, 0, rowAll, Entry(41));
+        SetCardText(items, 0, rowClass, Entry(6));
+        SetCardText(items, 0, rowSchool, Entry(7));
+        if (admin) SetCardText(items, 0, rowAll, Entry(41));
     }
-    SetText(items, n + 1, 0, Entry(8));
-    SetText(orders, n + 1, 0, Entry(8));
+    SetCardText(items, n + 1, 0, Entry(8));
+    SetCardText(orders, n + 1, 0, Entry(8));
 
     // 7. Values.
     const bool fine = exam->Evaluation == 1 || exam->Evaluation == 8;
@@ -279,12 +288,12 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
         if (r->SectionID <= 0) {
             auto title = [&](int row, int entry, const int* parts) {
                 if (parts == nullptr) {
-                    SetText(orders, 0, row, Entry(entry));
+                    SetCardText(orders, 0, row, Entry(entry));
                     return;
                 }
                 char buf[32];
                 std::snprintf(buf, sizeof buf, " [ %d ]", *parts);
-                SetText(orders, 0, row, Entry(entry) + Utf8ToUtf16(buf));
+                SetCardText(orders, 0, row, Entry(entry) + Utf8ToUtf16(buf));
             };
             title(1, 10, cls ? &cls->TotalParts : nullptr);
             title(2, 9, school ? &school->TotalParts : nullptr);
@@ -292,35 +301,36 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
         }
         const int questions =
             r->Correct + r->Wrong + r->Empty + r->FibCorrect + r->FibWrong + r->FibEmpty + r->OpenCount;
-        SetText(items, col, 1, Int(questions));
-        SetText(items, col, 2, Int(r->Correct + r->FibCorrect));
-        SetText(items, col, 3, Int(r->Wrong + r->FibWrong));
-        SetText(items, col, 4, Int(r->Empty + r->FibEmpty));
+        SetCardText(items, col, 1, Int(questions));
+        SetCardText(items, col, 2, Int(r->Correct + r->FibCorrect));
+        SetCardText(items, col, 3, Int(r->Wrong + r->FibWrong));
+        SetCardText(items, col, 4, Int(r->Empty + r->FibEmpty));
         if (exam->essays.count > 0)
-            SetText(items, col, 5, FrameNumber(r->Net, 4, 2) + u" [" + FrameNumber(r->OpenPoints, 1, 2) + u"]");
+            SetCardText(items, col, 5, FrameNumber(r->Net, 4, 2) + u" [" + FrameNumber(r->OpenPoints, 1, 2) + u"]");
         else
-            SetText(items, col, 5, FrameNumber(r->Net, 4, 2));
-        if (pct) SetText(items, col, 6, questions > 0 ? FrameNumber(r->Net * 100.0 / questions, 4, 2) : u"-");
+            SetCardText(items, col, 5, FrameNumber(r->Net, 4, 2));
+        if (pct) SetCardText(items, col, 6, questions > 0 ? FrameNumber(r->Net * 100.0 / questions, 4, 2) : u"-");
         const double score = r->Score;
-        SetColored(items, col, rowScore, scoreText(score),
-                   school != nullptr ? ComparisonTextColour(score, school->AvrScore) : colours::kBlack);
+        SetCardColored(items, col, rowScore, scoreText(score),
+                       school != nullptr ? ComparisonTextColour(score, school->AvrScore) : colours::kBlack);
         if (groups) {
             if (cls != nullptr)
-                SetColored(items, col, rowClass, scoreText(cls->AvrScore),
-                           school != nullptr ? ComparisonTextColour(cls->AvrScore, school->AvrScore) : colours::kBlack);
+                SetCardColored(items, col, rowClass, scoreText(cls->AvrScore),
+                               school != nullptr ? ComparisonTextColour(cls->AvrScore, school->AvrScore)
+                                                 : colours::kBlack);
             if (school != nullptr) {
                 if (admin)
-                    SetColored(items, col, rowSchool, scoreText(school->AvrScore),
-                               all != nullptr ? ComparisonTextColour(school->AvrScore, all->AvrScore)
-                                              : colours::kBlack);
+                    SetCardColored(items, col, rowSchool, scoreText(school->AvrScore),
+                                   all != nullptr ? ComparisonTextColour(school->AvrScore, all->AvrScore)
+                                                  : colours::kBlack);
                 else
-                    SetText(items, col, rowSchool, scoreText(school->AvrScore));
+                    SetCardText(items, col, rowSchool, scoreText(school->AvrScore));
             }
-            if (admin && all != nullptr) SetText(items, col, rowAll, scoreText(all->AvrScore));
+            if (admin && all != nullptr) SetCardText(items, col, rowAll, scoreText(all->AvrScore));
         }
-        SetText(orders, col, 1, Int(r->ClassOrder));
-        SetText(orders, col, 2, Int(r->SchoolOrder));
-        if (admin) SetText(orders, col, 3, Int(r->GeneralOrder));
+        SetCardText(orders, col, 1, Int(r->ClassOrder));
+        SetCardText(orders, col, 2, Int(r->SchoolOrder));
+        if (admin) SetCardText(orders, col, 3, Int(r->GeneralOrder));
     }
 
     // 8. Answers.

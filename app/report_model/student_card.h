@@ -45,6 +45,15 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
 void FillCardChart(ChartModel& c, const Exam* exam, const Student* student, const CardOptions& options,
                    const CardHistory& history);
 
+// The cards' grids and headings at their design places, and cell writes
+// (grids grow when written past their size).
+GridModel MakeCardGrid(std::string name, int x, int y, int w, int h, int cols, int rows, int colWidth, int rowHeight);
+FrameItem CardHeading(std::string name, int x, int y, std::u16string caption, bool transparent);
+void SetCardText(GridModel& g, int col, int row, std::u16string text);
+void SetCardColored(GridModel& g, int col, int row, std::u16string text, FrameColor c);
+// The overall average series' title from the language file, where it has one.
+void ApplyCardOverallSeriesTitle(FrameModel& f);
+
 // The text's first `n` UTF-16 units, not splitting a surrogate pair.
 std::u16string FirstChars(std::u16string_view text, std::size_t n);
 

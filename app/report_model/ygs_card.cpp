@@ -20,44 +20,6 @@ std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
 std::u16string Entry(int n) { return GetText("ShowResultsSectionedFrm", "ListColumn", n); }
 std::u16string Number(double v) { return FrameNumber(v, 4, 2); }
 
-void SetText(GridModel& g, int col, int row, std::u16string text) { g.cell(col, row).text = std::move(text); }
-
-void SetColored(GridModel& g, int col, int row, std::u16string text, FrameColor c)
-{
-    FrameCell& cell = g.cell(col, row);
-    cell.text = std::move(text);
-    cell.hasColor = true;
-    cell.color = c;
-}
-
-GridModel MakeGrid(std::string name, int x, int y, int w, int h, int cols, int rows, int colWidth, int rowHeight)
-{
-    GridModel g;
-    g.name = std::move(name);
-    g.x = x;
-    g.y = y;
-    g.w = w;
-    g.h = h;
-    g.font = FrameFont(13, true);
-    g.resize(cols, rows, colWidth, rowHeight);
-    return g;
-}
-
-FrameItem Heading(std::string name, int x, int y, std::u16string caption)
-{
-    FrameItem i;
-    i.name = std::move(name);
-    i.type = ControlType::Label;
-    i.x = x;
-    i.y = y;
-    i.w = 300;
-    i.h = 16;
-    i.caption = std::move(caption);
-    i.font = FrameFont(13, true);
-    i.color = colours::kNavy;
-    return i;
-}
-
 int Sum(const std::vector<int>& v)
 {
     int s = 0;
@@ -102,14 +64,14 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
     f.className = "TShowResultsSectionedYGSFrm";
     f.w = 764;
     f.h = 1460;
-    GridModel answers = MakeGrid("StResultGrid", 6, 14, 767, 344, 28, 18, 24, 19);
+    GridModel answers = MakeCardGrid("StResultGrid", 6, 14, 767, 344, 28, 18, 24, 19);
     answers.colWidths[0] = 125;
     for (int c = 24; c < 28; ++c) answers.colWidths[static_cast<std::size_t>(c)] = 20;
     f.grids.push_back(std::move(answers));
-    f.add(Heading("Label1", 6, -3, u"Cevap Anahtarı"));
-    f.add(Heading("Label2", 3, 364, u"Soru Dökümü"));
-    f.add(Heading("Label3", 6, 896, u"Başarı Sıralamaları"));
-    f.grids.push_back(MakeGrid("SuccessOrderGrid", 3, 918, 694, 300, 7, 15, 99, 20));
+    f.add(CardHeading("Label1", 6, -3, u"Cevap Anahtarı", false));
+    f.add(CardHeading("Label2", 3, 364, u"Soru Dökümü", false));
+    f.add(CardHeading("Label3", 6, 896, u"Başarı Sıralamaları", false));
+    f.grids.push_back(MakeCardGrid("SuccessOrderGrid", 3, 918, 694, 300, 7, 15, 99, 20));
     ChartModel chart;
     chart.name = "Chart1";
     chart.x = 0;
@@ -124,11 +86,9 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
                     {"Series2", u"Okul Ort.", {128, 255, 128}, true, {}},
                     {"Series4", u"G. Ort.", {0, 128, 64}, true, {}}};
     f.charts.push_back(std::move(chart));
-    f.grids.push_back(MakeGrid("ItemBreakDownGrid", 3, 386, 694, 480, 7, 24, 99, 20));
+    f.grids.push_back(MakeCardGrid("ItemBreakDownGrid", 3, 386, 694, 480, 7, 24, 99, 20));
     ApplyFrameTexts(f, "ShowResultsSectionedFrm", options.userType);
-    // The overall series' title, where the language file has one.
-    if (const std::u16string overall = GetText("ShowResultsSectionedFrm", "Chart1", 6); !overall.empty())
-        f.chart("Chart1")->find("Series4")->title = overall;
+    ApplyCardOverallSeriesTitle(f);
 
     // Layout.
     const bool admin = ShowsGeneralResults(options.userType);
@@ -174,8 +134,8 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
     int p = 1;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next, ++p) {
         const std::u16string title = FirstChars(s->Name.view(), 3);
-        SetText(*items, p, 0, title);
-        SetText(*orders, p, 0, title);
+        SetCardText(*items, p, 0, title);
+        SetCardText(*orders, p, 0, title);
     }
     for (GridModel* g : {&grid, items, orders})
         for (int col = 1; col < g->colCount(); ++col) g->colAlign[static_cast<std::size_t>(col)] = FrameAlign::Centre;
@@ -198,19 +158,19 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
     const int perType = layout == 2 ? (admin ? 4 : 3) : 1;
     auto typeRow = [perType](int k) { return 7 + (k - 1) * perType; };
     if (layout > 0) {
-        for (int r = 1; r <= 5; ++r) SetText(*items, 0, r, Entry(r - 1));
-        SetText(*items, 0, 6, Entry(15));
+        for (int r = 1; r <= 5; ++r) SetCardText(*items, 0, r, Entry(r - 1));
+        SetCardText(*items, 0, 6, Entry(15));
         for (int k = 1; k <= 6; ++k) {
             const int first = 16 + (k - 1) * 3;
-            SetText(*items, 0, typeRow(k), Entry(first));
+            SetCardText(*items, 0, typeRow(k), Entry(first));
             if (layout == 2) {
-                SetText(*items, 0, typeRow(k) + 1, Entry(first + 1));
-                SetText(*items, 0, typeRow(k) + 2, Entry(first + 2));
-                if (admin) SetText(*items, 0, typeRow(k) + 3, Entry(41));
+                SetCardText(*items, 0, typeRow(k) + 1, Entry(first + 1));
+                SetCardText(*items, 0, typeRow(k) + 2, Entry(first + 2));
+                if (admin) SetCardText(*items, 0, typeRow(k) + 3, Entry(41));
             }
         }
-        SetText(*items, n + 1, 0, Entry(8));
-        SetText(*orders, n + 1, 0, Entry(8));
+        SetCardText(*items, n + 1, 0, Entry(8));
+        SetCardText(*orders, n + 1, 0, Entry(8));
     }
 
     // Values.
@@ -225,7 +185,7 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
             auto title = [&](int row, int entry, const int* parts) {
                 std::u16string text = Entry(entry);
                 if (parts != nullptr) text += Utf8ToUtf16(" [ " + std::to_string(*parts) + " ]");
-                SetText(*orders, 0, row, std::move(text));
+                SetCardText(*orders, 0, row, std::move(text));
             };
             const int groups = admin ? 3 : 2;
             const int entries[] = {10, 9, 40};
@@ -233,41 +193,41 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
                                   all ? &all->TotalParts : nullptr};
             for (int g = 0; g < groups; ++g) {
                 title(1 + g * 7, entries[g], parts[g]);
-                for (int k = 1; k <= 6; ++k) SetText(*orders, 0, 1 + g * 7 + k, Entry(33 + k));
+                for (int k = 1; k <= 6; ++k) SetCardText(*orders, 0, 1 + g * 7 + k, Entry(33 + k));
             }
         }
         if (layout == 0) continue;
         const int questions = r->Correct + r->Wrong + r->Empty;
-        SetText(*items, col, 1, Int(questions));
-        SetText(*items, col, 2, Int(r->Correct));
-        SetText(*items, col, 3, Int(r->Wrong));
-        SetText(*items, col, 4, Int(r->Empty));
-        SetText(*items, col, 5, Number(r->Net));
-        SetText(*items, col, 6, questions > 0 ? Number(r->Net * 100.0 / questions) : u"-");
+        SetCardText(*items, col, 1, Int(questions));
+        SetCardText(*items, col, 2, Int(r->Correct));
+        SetCardText(*items, col, 3, Int(r->Wrong));
+        SetCardText(*items, col, 4, Int(r->Empty));
+        SetCardText(*items, col, 5, Number(r->Net));
+        SetCardText(*items, col, 6, questions > 0 ? Number(r->Net * 100.0 / questions) : u"-");
         for (int k = 1; k <= 6; ++k) {
             const double score = r->Score[k - 1];
             const int row = typeRow(k);
-            SetColored(*items, col, row, Number(score),
-                       school != nullptr ? ComparisonTextColour(score, TypeAverage(school, k)) : colours::kBlack);
+            SetCardColored(*items, col, row, Number(score),
+                           school != nullptr ? ComparisonTextColour(score, TypeAverage(school, k)) : colours::kBlack);
             if (layout != 2) continue;
             if (cls != nullptr)
-                SetColored(*items, col, row + 1, Number(TypeAverage(cls, k)),
-                           school != nullptr ? ComparisonTextColour(TypeAverage(cls, k), TypeAverage(school, k))
-                                             : colours::kBlack);
+                SetCardColored(*items, col, row + 1, Number(TypeAverage(cls, k)),
+                               school != nullptr ? ComparisonTextColour(TypeAverage(cls, k), TypeAverage(school, k))
+                                                 : colours::kBlack);
             if (school != nullptr) {
                 if (admin)
-                    SetColored(*items, col, row + 2, Number(TypeAverage(school, k)),
-                               all != nullptr ? ComparisonTextColour(TypeAverage(school, k), TypeAverage(all, k))
-                                              : colours::kBlack);
+                    SetCardColored(*items, col, row + 2, Number(TypeAverage(school, k)),
+                                   all != nullptr ? ComparisonTextColour(TypeAverage(school, k), TypeAverage(all, k))
+                                                  : colours::kBlack);
                 else
-                    SetText(*items, col, row + 2, Number(TypeAverage(school, k)));
+                    SetCardText(*items, col, row + 2, Number(TypeAverage(school, k)));
             }
-            if (admin && all != nullptr) SetText(*items, col, row + 3, Number(TypeAverage(all, k)));
+            if (admin && all != nullptr) SetCardText(*items, col, row + 3, Number(TypeAverage(all, k)));
         }
         for (int k = 1; k <= 6; ++k) {
-            SetText(*orders, col, 1 + k, Int(k == 1 ? r->ClassOrder : r->ClassTypeOrders[k - 1]));
-            SetText(*orders, col, 8 + k, Int(k == 1 ? r->SchoolOrder : r->SchoolTypeOrders[k - 1]));
-            if (admin) SetText(*orders, col, 15 + k, Int(k == 1 ? r->GeneralOrder : r->GeneralTypeOrders[k - 1]));
+            SetCardText(*orders, col, 1 + k, Int(k == 1 ? r->ClassOrder : r->ClassTypeOrders[k - 1]));
+            SetCardText(*orders, col, 8 + k, Int(k == 1 ? r->SchoolOrder : r->SchoolTypeOrders[k - 1]));
+            if (admin) SetCardText(*orders, col, 15 + k, Int(k == 1 ? r->GeneralOrder : r->GeneralTypeOrders[k - 1]));
         }
     }
 

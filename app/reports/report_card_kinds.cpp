@@ -130,7 +130,12 @@ void RegisterCardReports(ReportsController& controller, const ReportsHost& host)
         ReportInputs in = InputsOf(controller, host);
         const ScoringContext scoring = controller.scoringContext();
         in.scoring = &scoring;
-        if (host.showStatus) host.showStatus(toQString(GetText("NoForm", "ReportItems", school ? 18 : 28)));
+        if (host.showStatus) {
+            host.showStatus(toQString(GetText("NoForm", "ReportItems", school ? 18 : 28)));
+            // The build holds the event loop until the page is placed: the
+            // text shows now or not at all.
+            if (c.page != nullptr) c.page->window()->repaint();
+        }
         StackedPage page =
             school ? BuildSchoolFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request)
                    : BuildInstitutionFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request);

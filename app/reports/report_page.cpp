@@ -1,5 +1,6 @@
 #include "reports/report_page.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -55,6 +56,19 @@ void ReportPage::wheelEvent(QWheelEvent* event)
 {
     scrollByWheel(event->angleDelta().y());
     event->accept();
+}
+
+void ReportPage::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier || mods == Qt::ControlModifier;
+    if (plain && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+        event->accept();
+        return;
+    }
+    QScrollArea::keyPressEvent(event);
 }
 
 } // namespace zembrik

@@ -28,6 +28,9 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    // Page Up and Down as the scroll area has them; Home and End (with or
+    // without Ctrl) go to the top and the bottom of the page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* canvas_ = nullptr;

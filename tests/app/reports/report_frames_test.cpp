@@ -399,5 +399,42 @@ TEST(ShippedTexts, HoldEveryEntryTheReportsReadInBothLanguages)
     EXPECT_NE(sets[0]->GetText("NoForm", "ReportItems", 8), sets[1]->GetText("NoForm", "ReportItems", 8));
 }
 
+TEST(GridModel, UnwrittenRowsReadAsEmptyAndWrittenRowsSpanTheGrid)
+{
+    GridModel g;
+    g.color = {1, 2, 3};
+    g.resize(8, 165, 40, 17);
+    EXPECT_EQ(g.colCount(), 8);
+    EXPECT_EQ(g.rowCount(), 165);
+    // Unwritten cells read as the grid's defaults.
+    EXPECT_EQ(g.find(3, 100), nullptr);
+    EXPECT_EQ(g.text(3, 100), u"");
+    EXPECT_EQ(g.colorOf(3, 100), (FrameColor{1, 2, 3}));
+    g.setRowColor(100, {9, 9, 9});
+    EXPECT_EQ(g.colorOf(3, 100), (FrameColor{9, 9, 9}));
+    // A cell written first and one written later in its row are both kept,
+    // and a reference to the first stays good across the second write.
+    FrameCell& first = g.cell(0, 4);
+    first.text = u"a";
+    g.cell(7, 4).text = u"b";
+    first.hasColor = true;
+    first.color = {200, 0, 0};
+    EXPECT_EQ(g.text(0, 4), u"a");
+    EXPECT_EQ(g.text(7, 4), u"b");
+    EXPECT_EQ(g.colorOf(0, 4), (FrameColor{200, 0, 0}));
+    ASSERT_NE(g.find(5, 4), nullptr);
+    EXPECT_EQ(g.find(5, 4)->text, u"");
+    // Writing past the design size grows the grid; written rows widen.
+    g.cell(9, 170).text = u"c";
+    EXPECT_EQ(g.colCount(), 10);
+    EXPECT_EQ(g.rowCount(), 171);
+    EXPECT_EQ(g.rowHeights.back(), 17);
+    EXPECT_EQ(g.text(9, 170), u"c");
+    EXPECT_EQ(g.text(0, 4), u"a");
+    ASSERT_NE(g.find(9, 4), nullptr);
+    EXPECT_EQ(g.find(9, 169), nullptr);
+    EXPECT_EQ(g.colorOf(9, 169), (FrameColor{1, 2, 3}));
+}
+
 } // namespace
 } // namespace zembrik

@@ -1,11 +1,14 @@
 // Writes the Reports tab (catalogue and a select page), the report options
-// dialog and two report cards as PNG pictures in the shipped languages:
+// dialog, two report cards, and a school full report of 1,500 students
+// while it builds (the screen with the pointer, under X) and scrolled by
+// keys, as PNG pictures in the shipped languages:
 // report_screenshots DATA_DB_FOLDER OUT_FOLDER.
 
 #include "report_model/report_frames.h"
 #include "report_model/student_card.h"
 #include "reports/report_opt_form.h"
 #include "reports/reports_tab.h"
+#include "screen_grab.h"
 
 #include "datagen/datagen.h"
 #include "lists/catalogue_lists.h"
@@ -17,13 +20,16 @@
 #include "shell/main_win.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 using namespace zembrik;
 
@@ -47,6 +53,94 @@ Exam* GenerateAndScore(datagen::Preset preset, ScoringContext& context)
         last = e;
     }
     return last;
+}
+
+void Key(QWidget* w, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// The school full report of the benchmark's 1,500 students through the
+// Reports tab: the screen twice while it builds, then the page after Page
+// Down and after End.
+void ShootLargeFullReport(const std::filesystem::path& out, const std::string& suffix)
+{
+    ScoringContext context;
+    Exam* exam = GenerateAndScore(datagen::Preset::ReportFullBench, context);
+    MainWin main{std::filesystem::path{}};
+    main.resize(1180, 760);
+    main.move(0, 0);
+    User user{};
+    user.UserType = 8;
+    main.loggedInUser = &user;
+    main.FillListsAfterLogin(user, nullptr);
+    main.ApplyTexts();
+    CatalogueLists& lists = main.catalogueLists();
+    for (std::size_t r = 0; r < lists.examRows().size(); ++r)
+        if (lists.examRows()[r].id == exam->EID) lists.ExamListGridSelectCell(static_cast<int>(r) + 1);
+    lists.InstanceListGridSelectCell(1);
+    QWidget* reportsTab = main.tabs()->findChild<QWidget*>(QStringLiteral("ReportsTab"));
+    main.tabs()->setCurrentWidget(reportsTab);
+    main.reports().ReportTimerTimer();
+    main.show();
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    ReportPage* page = main.reports().ItemAnalysisReport;
+    QCursor::setPos(page->mapToGlobal(page->rect().center()));
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    const QRect region = main.frameGeometry();
+    const School* school = Lists().Schools.head;
+    main.reports().ReportTimerTimer(); // what showing the tab asked for
+    const bool queued = QueueReport(main.reports().spine, [&](ReportRequest& r) {
+        r.Kind = 12;
+        r.ExamID = exam->EID;
+        r.InstanceID = exam->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.MyInstanceID = 0;
+        r.SchoolSel = school->ScID;
+        r.ClassSel = -1;
+        r.StudentSel = -1;
+    });
+    if (!queued) {
+        std::fprintf(stderr, "the full report was not queued\n");
+        return;
+    }
+    std::thread grabber([region, out, suffix] {
+        for (int at : {500, 2000}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(at == 500 ? 500 : 1500));
+            const QImage shot = GrabScreenWithPointer(region);
+            if (!shot.isNull())
+                shot.save(QString::fromStdString((out / ("full_report_busy_" + std::to_string(at) + suffix)).string()));
+        }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    main.reports().ReportTimerTimer();
+    const auto took = std::chrono::steady_clock::now() - started;
+    grabber.join();
+    std::printf("full report of %d students built and placed in %lld ms (%zu frames)\n",
+                exam->instances.head->scans.count,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+                page->frames().size());
+    page->setFocus();
+    Save(&main, out / ("full_report_built" + suffix));
+    Key(page, Qt::Key_PageDown);
+    Key(page, Qt::Key_PageDown);
+    Save(&main, out / ("full_report_pagedown" + suffix));
+    Key(page, Qt::Key_End);
+    Save(&main, out / ("full_report_end" + suffix));
+    std::printf("page %d px high, scrolled to %d of %d\n", page->canvas()->height(), page->verticalScrollBar()->value(),
+                page->verticalScrollBar()->maximum());
+    // The last card's title block, for comparison with the very end.
+    for (auto it = page->frames().rbegin(); it != page->frames().rend(); ++it)
+        if ((*it)->model().className == "TStReportsHdrFrm") {
+            page->verticalScrollBar()->setValue((*it)->y());
+            break;
+        }
+    Save(&main, out / ("full_report_last_card" + suffix));
+    main.hide();
+    main.loggedInUser = nullptr;
 }
 
 } // namespace
@@ -140,6 +234,7 @@ int main(int argc, char** argv)
         Save(&window, out / ("report_card_bottom" + suffix));
         page->verticalScrollBar()->setValue(top - 1100);
         Save(&window, out / ("report_card_second" + suffix));
+        ShootLargeFullReport(out, suffix);
     }
     FreeDatabase(Lists());
     SetAppDialogs(nullptr);

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zembrik {
@@ -228,6 +229,23 @@ TEST_F(TabFixture, KeysNavigateAndTheWheelScrolls)
     EXPECT_EQ(bar->value(), 80);
     reports->ItemAnalysisReport->scrollByWheel(7);
     EXPECT_EQ(bar->value(), 79);
+    // Keys: a page down by the page step, then the bottom, the top.
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int expected;
+    };
+    const int step = bar->pageStep();
+    ASSERT_GT(step, 0);
+    for (const Key& k : {Key{Qt::Key_PageDown, Qt::NoModifier, std::min(79 + step, bar->maximum())},
+                         Key{Qt::Key_End, Qt::NoModifier, bar->maximum()}, Key{Qt::Key_Home, Qt::NoModifier, 0},
+                         Key{Qt::Key_End, Qt::ControlModifier, bar->maximum()},
+                         Key{Qt::Key_PageUp, Qt::NoModifier, std::max(bar->maximum() - step, 0)},
+                         Key{Qt::Key_Home, Qt::ControlModifier, 0}}) {
+        QTest::keyClick(reports->ItemAnalysisReport, k.key, k.mods);
+        EXPECT_EQ(bar->value(), k.expected) << k.key;
+    }
+    bar->setValue(79);
     QTest::keyClick(reports->ItemAnalysisReport, Qt::Key_Home, Qt::AltModifier);
     EXPECT_EQ(reports->spine.current()->Kind, 8);
 }

@@ -8,6 +8,7 @@
 #include "report_model/student_card.h"
 
 #include "model/exam_lookups.h"
+#include "model/language_file.h"
 #include "model/utf.h"
 #include "scoring/sheet_scoring.h"
 
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace zembrik {
 namespace {
@@ -318,6 +320,32 @@ TEST_F(CardFixture, ChartSeriesByUserAndOption)
             EXPECT_EQ(chart.series[1].points[0].value,
                       static_cast<double>(static_cast<long long>(std::trunc(avg + 0.5))));
         }
+    }
+}
+
+TEST_F(CardFixture, ChartSeriesTitlesComeFromTheLanguageFile)
+{
+    Scan* sheet = sheetWith();
+    ASSERT_NE(sheet, nullptr);
+    const std::filesystem::path db = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db";
+    struct Case {
+        const char* file; // null: a text set without the chart's entries
+        std::u16string student, overall;
+    };
+    const Case cases[] = {{"Language_en.xml", u"Student", u"Overall avg."},
+                          {"Language_tr.xml", u"Öğrenci", u"G. Ort."},
+                          {nullptr, u"Öğrenci", u"Genel Ort."}};
+    for (const Case& c : cases) {
+        if (c.file != nullptr)
+            ASSERT_TRUE(LoadLanguageFile(db / c.file)) << c.file;
+        else
+            InstallMarkerTexts();
+        const FrameModel f = card(sheet, {1, 1, 0, 1, 8});
+        const ChartModel& chart = *f.chart("Chart1");
+        const std::string name = c.file != nullptr ? c.file : "markers";
+        EXPECT_EQ(chart.series[0].title, c.student) << name;
+        EXPECT_EQ(chart.series[3].name, "Series4") << name;
+        EXPECT_EQ(chart.series[3].title, c.overall) << name;
     }
 }
 
