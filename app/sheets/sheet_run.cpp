@@ -103,7 +103,7 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         if (set != 0 && set != 1) return result;
     }
 
-    const int batchSize = BatchSizeFor(context.SheetFormType);
+    const int batchSize = in.batchSize > 0 ? in.batchSize : BatchSizeFor(context.SheetFormType);
     const int batches = BatchCount(n, batchSize);
     const int widthPt = SheetWidthPoints(templ.width());
     const std::string prefix = Utf16ToUtf8(GetText(kSheetPrefixText));
@@ -124,7 +124,8 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
             SheetCanvas canvas(templ.width(), templ.height());
             PrepareSheetCanvas(canvas, context);
             if (records.student) {
-                const SheetNumberTexts texts = DrawSheet(canvas, context, records);
+                const SheetNumberTexts texts =
+                    in.drawSheet ? in.drawSheet(canvas, context, records) : DrawSheet(canvas, context, records);
                 if (texts.misfit)
                     result.misfits.push_back(records.student->Name.str() + u' ' + records.student->Last.str() + u" (" +
                                              Number(records.student->ZembrikID) + u")");

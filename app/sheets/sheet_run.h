@@ -54,6 +54,9 @@ struct SheetRunInputs {
     FileOpener* opener = nullptr;
     Dialogs* dialogs = nullptr;
     QWidget* parent = nullptr;
+    // The drawing of a found student's sheet; DrawSheet when empty.
+    std::function<SheetNumberTexts(SheetCanvas&, const SheetContext&, const SheetRecords&)> drawSheet;
+    int batchSize = 0; // sheets to a file; 0: the code's
     // The progress text, repainted as it changes.
     std::function<void(const std::u16string&)> status;
 };
