@@ -415,4 +415,22 @@ SheetRunInputs GenericTemplateRunInputs(const SheetChoice& choice, const std::fi
     return in;
 }
 
+void ApplyGenericTemplatePresets(PdfOptState& state, int code, const Exam* exam)
+{
+    ApplyPdfPresets(state, code, exam);
+    if (exam) {
+        int sections = 0;
+        for (const Section* s = exam->sections.head; s; s = s->next) ++sections;
+        if (sections == 7 || sections == 8) {
+            const std::bitset<6> on = EnabledSessionButtons(6, FirstSsnCnt(*exam));
+            for (std::size_t k = 1; k < 6; ++k) state.sessionsEnabled[k] = on.test(k);
+        }
+    }
+    if (code != kGenericFormType) return;
+    state.TickSinglePP();
+    state.DoublePPEnabled = false;
+    state.TickSession(1);
+    state.NotSessionedEnabled = true;
+}
+
 } // namespace zembrik

@@ -4,6 +4,7 @@
 // areas and choices), nothing by fixed places of the program. The
 // test-data pictures add a pupil's answer marks on top.
 
+#include "sheets/pdf_options.h"
 #include "sheets/sheet_run.h"
 #include "sheets/sheet_steps.h"
 
@@ -73,5 +74,10 @@ SheetNumberTexts DrawGenericTemplateSheet(SheetCanvas& canvas, const SheetContex
 // template's picture.
 SheetRunInputs GenericTemplateRunInputs(const SheetChoice& choice, const std::filesystem::path& picture,
                                         const PdfFormOptions& options);
+
+// The dialog's presets on the our-forms tab: a generic template prints one
+// sheet a page at high resolution from the first session, and may go
+// without sessions; exams of 7 and 8 sections get the session buttons of 6.
+void ApplyGenericTemplatePresets(PdfOptState& state, int code, const Exam* exam);
 
 } // namespace zembrik

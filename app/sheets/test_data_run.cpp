@@ -75,6 +75,16 @@ std::string EncodeTestSheetJpeg(const QImage& picture, std::size_t minBytes, int
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+TestDataInputs TestDataRunInputs(const SheetChoice& choice, const std::filesystem::path& picture,
+                                 const PdfFormOptions& options)
+{
+    TestDataInputs in;
+    in.context = GenericTemplateRunInputs(choice, picture, options).context;
+    in.setup.landscape = choice.OurFormLandscape;
+    in.picture = picture;
+    return in;
+}
+
 TestDataResult GenerateTestData(const TestDataInputs& in)
 {
     TestDataResult result;

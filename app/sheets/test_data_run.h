@@ -56,6 +56,11 @@ struct TestDataResult {
 
 TestDataResult GenerateTestData(const TestDataInputs& inputs);
 
+// The run on the chosen generic template, as its pre-filled PDF run draws
+// it; `picture` is the template's picture.
+TestDataInputs TestDataRunInputs(const SheetChoice& choice, const std::filesystem::path& picture,
+                                 const PdfFormOptions& options);
+
 // The recorded sheet painted over the template, turned upright and
 // resampled smoothly to 1240 x 1754.
 QImage TestSheetPicture(const QImage& templ, const SheetRecording& recording, int landscape);

@@ -214,14 +214,11 @@ TEST_F(GenericRoundTrip, TestDataPicturesStoreTheAnswersDrawnForThem)
     change->TYPE = 0;
     AppendFormChange(lists_, change);
 
-    TestDataInputs in;
     PdfFormOptions options;
     options.session = 1;
-    const SheetRunInputs run = GenericTemplateRunInputs(choice_, picture_, options);
-    in.context = run.context;
+    TestDataInputs in = TestDataRunInputs(choice_, picture_, options);
     in.context.CurrentSchool = roster.school;
     in.context.CurrentExam = exam;
-    in.picture = picture_;
     in.logFolder = dir_.path() / "log";
     in.lists = &lists_;
     in.studentIds = roster.studentIds;

@@ -523,3 +523,84 @@ TEST(TestMarks, AnswersNamesAndFixedAnswers)
 
 } // namespace
 } // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+TEST(GenericRun, PageBatchAndFontsOfTheRun)
+{
+    struct Row {
+        int code, landscape;
+        bool doublePP;
+        SheetPageFormat page;
+        int batch;
+        SheetFontSizes fonts;
+    };
+    const Row rows[] = {
+        {70, 0, false, {297, 210, 0, 0, 0, 0}, 25, {26, 22, 38, 18}},
+        {70, 1, false, {210, 297, 0, 0, 0, 0}, 25, {26, 22, 38, 18}},
+        {70, 0, true, {210, 297, 0, 0, 0, 0}, 25, {26, 22, 38, 18}},
+        // A model of another tab, printed on our template's picture.
+        {'C', 0, false, {297, 210, 0, 0, 0, 0}, 100, FontSizesFor('C')},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code * 10 + r.landscape);
+        SheetChoice choice;
+        choice.SheetFormType = r.code;
+        choice.SheetLayoutNo = 50;
+        choice.OurFormMarkFrame = r.landscape ? kOurFormLandscapeMarkFrame : kOurFormMarkFrame;
+        choice.OurFormLandscape = r.landscape;
+        PdfFormOptions options;
+        options.doublePP = r.doublePP;
+        const SheetRunInputs in = GenericTemplateRunInputs(choice, "ourforms/t.png", options);
+        ASSERT_TRUE(in.page.has_value());
+        EXPECT_EQ(*in.page, r.page);
+        EXPECT_EQ(in.batchSize, r.batch);
+        EXPECT_EQ(in.context.fonts.HeaderFontSize, r.fonts.HeaderFontSize);
+        EXPECT_EQ(in.context.fonts.DigitFontSize, r.fonts.DigitFontSize);
+        EXPECT_EQ(in.context.fonts.LargeFontSize, r.fonts.LargeFontSize);
+        EXPECT_EQ(in.context.fonts.SmallFontSize, r.fonts.SmallFontSize);
+        EXPECT_EQ(in.context.frame, choice.OurFormMarkFrame);
+        EXPECT_EQ(in.context.SheetScale, 1.0);
+        EXPECT_TRUE(in.drawSheet);
+    }
+}
+
+TEST(GenericRun, DialogPresets)
+{
+    struct Row {
+        int code, sections, ssnCnt;
+        bool doubleEnabled, single, first;
+        std::array<bool, 6> enabled;
+    };
+    const Row rows[] = {
+        {70, 5, 1, false, true, true, {true, true, true, false, false, false}},
+        {70, 8, 2, false, true, true, {true, true, true, true, true, true}},
+        {70, 7, 1, false, true, true, {true, true, true, false, false, false}},
+        {70, 9, 2, false, true, true, {true, false, false, false, false, false}},
+        {'C', 8, 3, true, false, false, {true, true, false, false, false, false}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code * 100 + r.sections * 10 + r.ssnCnt);
+        std::vector<int> ids;
+        for (int i = 1; i <= r.sections; ++i) ids.push_back(i);
+        ExamPtr exam = MakeExam({}, 1, r.ssnCnt);
+        for (int id : ids) {
+            Section* s = NewSection();
+            s->SectionID = id;
+            AppendSection(exam.get(), s);
+        }
+        PdfOptState state;
+        ApplyGenericTemplatePresets(state, r.code, exam.get());
+        EXPECT_EQ(state.DoublePPEnabled, r.doubleEnabled);
+        EXPECT_EQ(state.SinglePP, r.single);
+        EXPECT_EQ(state.sessions[0], r.first);
+        EXPECT_TRUE(state.NotSessionedEnabled);
+        EXPECT_TRUE(state.HighResCheck);
+        EXPECT_FALSE(state.HighResCheckEnabled);
+        EXPECT_EQ(state.sessionsEnabled, r.enabled);
+    }
+}
+
+} // namespace
+} // namespace zembrik
