@@ -17,6 +17,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -163,6 +164,35 @@ TEST_F(TestDataRun, ASecondRunOfTheSameSecondGetsItsOwnFolder)
     EXPECT_NE(first.folder, second.folder);
     EXPECT_EQ(first.folder.parent_path(), second.folder.parent_path());
     EXPECT_TRUE(second.folder.filename().string().ends_with("20261214_100000_Btest (2)"));
+}
+
+// Each found student gets one answer text; an id without a student record
+// gives the bare template and no answers.
+TEST_F(TestDataRun, AStudentWithoutARecordGetsTheBareTemplate)
+{
+    Exam* exam = datagen::SheetExam(lists_, 72, 4569, 2, 0);
+    datagen::SheetAnswerKey(exam, 73);
+    TestDataInputs in = Inputs(Picture(2480, 3508), 0);
+    in.context.CurrentSchool = roster_.school;
+    in.context.CurrentExam = exam;
+    in.studentIds = {roster_.studentIds[0], 999999};
+    const TestDataResult result = GenerateTestData(in);
+    ASSERT_EQ(result.pictures.size(), 2u);
+    EXPECT_EQ(result.answers[0].size(), 40u);
+    EXPECT_TRUE(result.answers[1].empty());
+    const QImage bare =
+        QImage(QString::fromStdString(result.pictures[1].string())).convertToFormat(QImage::Format_Grayscale8);
+    int darkest = 255;
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x) darkest = std::min(darkest, qGray(bare.pixel(x, y)));
+    EXPECT_GT(darkest, 200);
+    // The found student's sheet carries its number mark.
+    const QImage found =
+        QImage(QString::fromStdString(result.pictures[0].string())).convertToFormat(QImage::Format_Grayscale8);
+    const SheetRect f = in.context.frame;
+    EXPECT_LT(qGray(found.pixel(static_cast<int>(f.left + 0.5 + 0.1 * f.width) / 2,
+                                static_cast<int>(f.top + 0.5 + 0.1 * f.height) / 2)),
+              60);
 }
 
 } // namespace
