@@ -12,6 +12,8 @@
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
+#include <QBuffer>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -84,6 +86,18 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
     std::shared_ptr<const pdf::RenderImage> templImage;
     if (!templ.isNull()) {
         templImage = pdf::RenderImage::FromJpeg(jpeg);
+        if (!templImage) {
+            // Other pictures are carried as JPEG too, encoded once for the
+            // run: a file then stores a few hundred kilobytes, not pixels
+            // that every file of the run would compress anew.
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            const QImage plain = templ.allGray() ? templ.convertToFormat(QImage::Format_Grayscale8)
+                                                 : templ.convertToFormat(QImage::Format_RGB888);
+            if (plain.save(&buffer, "JPEG", 92))
+                templImage = pdf::RenderImage::FromJpeg(std::string(encoded.constData(), encoded.size()));
+        }
         if (!templImage) {
             // Not JPEG data the PDF can carry as it stands: its pixels then.
             const QImage rgb = templ.convertToFormat(QImage::Format_ARGB32);

@@ -134,4 +134,18 @@ Exam* SheetExam(ListRegistry& lists, std::uint64_t seed, int iid, int sections, 
     return exam;
 }
 
+AnswerKey* SheetAnswerKey(Exam* exam, std::uint64_t seed)
+{
+    Draws d(seed);
+    AnswerKey* key = NewAnswerKey();
+    key->Set = 1;
+    std::string letters;
+    for (const Section* s = exam->sections.head; s; s = s->next)
+        for (int q = 0; q < s->NumQS; ++q) letters += static_cast<char>('A' + d.below(5));
+    key->Answers.setUtf8(letters);
+    key->Len = static_cast<int>(letters.size());
+    AppendAnswerKey(exam, key);
+    return key;
+}
+
 } // namespace zembrik::datagen

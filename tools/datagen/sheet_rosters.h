@@ -31,4 +31,8 @@ std::vector<int> OddSheetStudents(ListRegistry& lists, const SheetRoster& roster
 // fill-in question of booklet set 2 first in its list.
 Exam* SheetExam(ListRegistry& lists, std::uint64_t seed, int iid, int sections, int ssnCnt, bool fillInSet2 = false);
 
+// Booklet A's answer key of the exam: a letter A to E for every question
+// of its sections, drawn from `seed`; appended to the exam's keys.
+AnswerKey* SheetAnswerKey(Exam* exam, std::uint64_t seed);
+
 } // namespace zembrik::datagen
