@@ -39,6 +39,8 @@ class MyFormsTab;
 class ReportsController;
 class ServiceReload;
 class ServiceUploads;
+class OwnExamActions;
+struct UploadContext;
 class ServiceStats;
 class StudentViewForm;
 struct CoefficientTables;
@@ -117,6 +119,9 @@ public:
     AboutForm* aboutForm() const { return aboutForm_; }
     // The results uploads of both exam lists.
     ServiceUploads* serviceUploads() const { return uploads_; }
+    // The own exams' upload and their publish, lock and share toggles, and
+    // the catalogue exam's publish toggle.
+    OwnExamActions* ownExamActions() const { return ownActions_; }
     // The usage statistics upload; started at the window's and main tabs'
     // shows and after a folder run, ended at exit.
     ServiceStats* serviceStats() const { return stats_; }
@@ -150,6 +155,8 @@ private:
     void BuildFormsTab();
     void PrepareGrids();
     void BuildServiceUploads();
+    void BuildOwnExamActions();
+    UploadContext CurrentUploadContext() const;
     CellGridView* AddGrid(QWidget* parent, std::string_view name);
 
     QTabWidget* TabsPageControl = nullptr;
@@ -173,6 +180,7 @@ private:
     DatabaseMenu* databaseMenu_ = nullptr;
     ServiceReload* serviceReload_ = nullptr;
     ServiceUploads* uploads_ = nullptr;
+    OwnExamActions* ownActions_ = nullptr;
     ServiceStats* stats_ = nullptr;
     AboutForm* aboutForm_ = nullptr;
 };
