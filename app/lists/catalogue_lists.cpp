@@ -206,9 +206,10 @@ int CatalogueLists::SelectedRow(const CellGridView* grid) const { return grid->s
 void CatalogueLists::SetWanted(QPushButton* button, bool enabled)
 {
     wanted_[button->objectName()] = enabled;
-    // These commands come with their own work; until then they stay off.
-    const bool built = button != PublishExamToStudentsBtn;
-    button->setEnabled(enabled && built);
+    // The publish toggle sends the first sitting's results as well.
+    const bool barred = button == PublishExamToStudentsBtn &&
+                        (user_.SendExamResultsAuthorized == 0 || user_.UserType == 4 || user_.UserType == 5);
+    button->setEnabled(enabled && !barred);
 }
 
 bool CatalogueLists::wantsEnabled(const QString& objectName) const

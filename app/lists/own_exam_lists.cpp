@@ -299,18 +299,19 @@ bool OwnExamLists::Restricted() const
     return type == 4 || type == 5;
 }
 
+// The publish, lock and share toggles send the first sitting's sheets too,
+// so they follow the right to send own exam results.
+bool OwnExamLists::MayToggleOnService() const { return host_.catalogue->user().SendMyExamResultsAuthorized != 0; }
+
 void OwnExamLists::SetWanted(QPushButton* button, bool enabled)
 {
     wanted_[button->objectName()] = enabled;
-    // The web service, export and reading commands come with their own work.
-    const bool built = button == NewMyExamBtn || button == EditMyExamBtn || button == DeleteMyExamBtn ||
-                       button == NewMyExamInstBtn || button == DeleteMySelectedBtn || button == StartMyScanBtn ||
-                       button == ExportMyExamOpticalBtn || button == SaveMyDatabaseBtn;
-    const bool barred =
-        Restricted() && (button == NewMyExamBtn || button == EditMyExamBtn || button == DeleteMyExamBtn ||
-                         button == PublishMyExamToStudentsBtn || button == DeleteMyExamFromInternetBtn ||
-                         button == LockMyExamFromInternetBtn || button == SendMyExamsToInternet);
-    button->setEnabled(enabled && built && !barred);
+    const bool toggle = button == PublishMyExamToStudentsBtn || button == DeleteMyExamFromInternetBtn ||
+                        button == LockMyExamFromInternetBtn;
+    const bool barred = (Restricted() && (button == NewMyExamBtn || button == EditMyExamBtn ||
+                                          button == DeleteMyExamBtn || toggle || button == SendMyExamsToInternet)) ||
+                        (toggle && !MayToggleOnService());
+    button->setEnabled(enabled && !barred);
 }
 
 bool OwnExamLists::wantsEnabled(const QString& objectName) const
@@ -683,14 +684,17 @@ void OwnExamLists::MyExamsPopupMenuPopup()
     MenuItem2->menuAction()->setEnabled(!restricted);
     EditMyExamPopup->setEnabled(!restricted);
     DeleteMyExamPopup->setEnabled(!restricted);
-    // The web service items stay off until the web client carries them out;
-    // the reload of a shared exam is carried out.
     for (QAction* a : {SendMyExamToInternetPopup, ReloadMyExamFromInternetPopup, LockMyExamFromInternetPopup,
                        DeleteMyExamFromInternetPopup, PublishMyExamToStudentsPopup})
         a->setEnabled(false);
     if (CurrentMyExam == nullptr) return;
     const Exam& e = *CurrentMyExam;
-    ReloadMyExamFromInternetPopup->setEnabled(e.GlobalID >= 1);
+    const bool shared = e.GlobalID >= 1, toggles = MayToggleOnService();
+    SendMyExamToInternetPopup->setEnabled(true);
+    ReloadMyExamFromInternetPopup->setEnabled(shared);
+    PublishMyExamToStudentsPopup->setEnabled(toggles);
+    LockMyExamFromInternetPopup->setEnabled(toggles && shared);
+    DeleteMyExamFromInternetPopup->setEnabled(toggles && shared);
     LockMyExamFromInternetPopup->setText(Caption("LockMyExamFromInternetPopup", e.Locked ? 1 : 0,
                                                  e.Locked ? QStringLiteral("Kilidi Aç") : QStringLiteral("Kilitle")));
     PublishMyExamToStudentsPopup->setText(

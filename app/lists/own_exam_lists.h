@@ -122,6 +122,7 @@ private:
     void OpenEditor(Exam* exam);
     bool SelectExamById(int eid);
     bool Restricted() const;
+    bool MayToggleOnService() const;
 
     OwnExamListsHost host_;
     ExamEditorHost editorHost_;

@@ -41,6 +41,8 @@ class HavremontFormsTab;
 class ReportsController;
 class ServiceReload;
 class ServiceUploads;
+class OwnExamActions;
+struct UploadContext;
 class ServiceStats;
 class TopicTreeUploads;
 class StudentViewForm;
@@ -124,6 +126,9 @@ public:
     ServiceUploads* serviceUploads() const { return uploads_; }
     // The Topics tab's send, lock and withdrawal.
     TopicTreeUploads* topicTreeUploads() const { return topicUploads_; }
+    // The own exams' upload and their publish, lock and share toggles, and
+    // the catalogue exam's publish toggle.
+    OwnExamActions* ownExamActions() const { return ownActions_; }
     // The usage statistics upload; started at the window's and main tabs'
     // shows and after a folder run, ended at exit.
     ServiceStats* serviceStats() const { return stats_; }
@@ -158,6 +163,8 @@ private:
     void PrepareGrids();
     void BuildServiceUploads();
     void BuildTopicTreeUploads();
+    void BuildOwnExamActions();
+    UploadContext CurrentUploadContext() const;
     CellGridView* AddGrid(QWidget* parent, std::string_view name);
 
     QTabWidget* TabsPageControl = nullptr;
@@ -183,6 +190,7 @@ private:
     DatabaseMenu* databaseMenu_ = nullptr;
     ServiceReload* serviceReload_ = nullptr;
     ServiceUploads* uploads_ = nullptr;
+    OwnExamActions* ownActions_ = nullptr;
     ServiceStats* stats_ = nullptr;
     TopicTreeUploads* topicUploads_ = nullptr;
     AboutForm* aboutForm_ = nullptr;

@@ -37,15 +37,18 @@ std::u16string SendStamp()
 
 } // namespace
 
+UploadContext MainWin::CurrentUploadContext() const
+{
+    UploadContext c;
+    c.endpoint = CurrentServiceEndpoint();
+    if (loggedInUser != nullptr) c.sessionId = loggedInUser->SessionID.str();
+    if (const InternetSettings* s = Lists().CurrentInternetSettings) c.proxy = *s;
+    return c;
+}
+
 void MainWin::BuildServiceUploads()
 {
-    auto context = [this] {
-        UploadContext c;
-        c.endpoint = CurrentServiceEndpoint();
-        if (loggedInUser != nullptr) c.sessionId = loggedInUser->SessionID.str();
-        if (const InternetSettings* s = Lists().CurrentInternetSettings) c.proxy = *s;
-        return c;
-    };
+    auto context = [this] { return CurrentUploadContext(); };
     ServiceUploadsHost host;
     host.lists = &Lists();
     host.current = &state.current;
@@ -121,6 +124,7 @@ void MainWin::BuildServiceUploads()
         return s;
     };
     stats_ = new ServiceStats(std::move(stats), this);
+    BuildOwnExamActions();
 }
 
 int MainWin::StartSendStatsThread() { return stats_ != nullptr ? stats_->StartSendStatsThread() : 1; }

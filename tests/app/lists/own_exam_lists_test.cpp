@@ -148,9 +148,12 @@ TEST_F(OwnExamListsTest, SelectingAnExamSetsTheSittingStudentsFormTypesAndReques
     EXPECT_TRUE(main.state.ReportPending);
     EXPECT_TRUE(o.EditMyExamBtn->isEnabled());
     EXPECT_TRUE(o.DeleteMySelectedBtn->isEnabled());
-    // Web commands are asked for but wait for the web client.
+    // The web commands are on; lock and share only for an exam the service knows.
     EXPECT_TRUE(o.wantsEnabled("SendMyExamsToInternet"));
-    EXPECT_FALSE(o.SendMyExamsToInternet->isEnabled());
+    EXPECT_TRUE(o.SendMyExamsToInternet->isEnabled());
+    EXPECT_TRUE(o.PublishMyExamToStudentsBtn->isEnabled());
+    EXPECT_EQ(o.LockMyExamFromInternetBtn->isEnabled(), exam->GlobalID >= 1);
+    EXPECT_EQ(o.DeleteMyExamFromInternetBtn->isEnabled(), exam->GlobalID >= 1);
 
     // The first sitting becomes current; choosing no exam clears both.
     o.MyInstanceListGridSelectCell(1);
