@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -263,8 +264,8 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
         for (int x = 0; x < size.width; x += blockCols) {
             const int cols = std::min(blockCols, size.width - x), rows = std::min(blockRows, size.height - y);
             for (int r = 0; r < rows; ++r) {
-                int* bx = xs + r * cols;
-                int* by = ys + r * cols;
+                int* bx = xs + static_cast<std::ptrdiff_t>(r) * cols;
+                int* by = ys + static_cast<std::ptrdiff_t>(r) * cols;
                 unsigned char* out = output.ptr<unsigned char>(y + r) + x;
                 int i = 0;
 #if defined(ZEMBRIK_WARP_AVX2)
