@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+// after jpeglib.h, which it needs
+#include <jerror.h>
 
 namespace zembrik::engine {
 
@@ -26,6 +28,46 @@ struct ErrorTrap {
 
 void keepQuiet(j_common_ptr) {}
 
+// The coded bytes go to one growing block. libjpeg's own memory
+// destination starts small and doubles with a fresh copy each time, which
+// costs more than the coding of a page.
+struct Destination {
+    jpeg_destination_mgr manager;
+    unsigned char* data = nullptr;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+};
+
+void startOutput(j_compress_ptr info)
+{
+    auto* d = reinterpret_cast<Destination*>(info->dest);
+    d->manager.next_output_byte = d->data;
+    d->manager.free_in_buffer = d->capacity;
+}
+
+boolean growOutput(j_compress_ptr info)
+{
+    // Called only when the whole block is full.
+    auto* d = reinterpret_cast<Destination*>(info->dest);
+    const std::size_t used = d->capacity;
+    auto* grown = static_cast<unsigned char*>(std::realloc(d->data, used * 2));
+    if (!grown) {
+        info->err->msg_code = JERR_OUT_OF_MEMORY;
+        info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    }
+    d->data = grown;
+    d->capacity = used * 2;
+    d->manager.next_output_byte = d->data + used;
+    d->manager.free_in_buffer = d->capacity - used;
+    return TRUE;
+}
+
+void finishOutput(j_compress_ptr info)
+{
+    auto* d = reinterpret_cast<Destination*>(info->dest);
+    d->size = d->capacity - d->manager.free_in_buffer;
+}
+
 // Everything the coder reads or writes lives here, outside the frame that
 // holds the jump target.
 struct Job {
@@ -34,8 +76,7 @@ struct Job {
     int height = 0;
     int quality = 95;
     const JSAMPLE* flatRow = nullptr;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    Destination out;
 };
 
 bool runCoder(Job& job)
@@ -50,7 +91,10 @@ bool runCoder(Job& job)
         return false;
     }
     jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &job.buffer, &job.size);
+    job.out.manager.init_destination = startOutput;
+    job.out.manager.empty_output_buffer = growOutput;
+    job.out.manager.term_destination = finishOutput;
+    info.dest = &job.out.manager;
     info.image_width = static_cast<JDIMENSION>(job.width);
     info.image_height = static_cast<JDIMENSION>(job.height);
     info.input_components = 3;
@@ -102,9 +146,14 @@ bool encodeGreyAsColourJpeg(const cv::Mat& grey, std::vector<unsigned char>& byt
     job.height = height;
     job.quality = std::clamp(quality, 0, 100);
     job.flatRow = flat.data();
+    // About a byte a pixel is room for any page at any quality but the
+    // noisiest; pages only take what they touch.
+    job.out.capacity = static_cast<std::size_t>(width) * height + 65536;
+    job.out.data = static_cast<unsigned char*>(std::malloc(job.out.capacity));
+    if (!job.out.data) return false;
     const bool done = runCoder(job);
-    if (done && job.buffer) bytes.assign(job.buffer, job.buffer + job.size);
-    std::free(job.buffer);
+    if (done) bytes.assign(job.out.data, job.out.data + job.out.size);
+    std::free(job.out.data);
     return done && !bytes.empty();
 }
 

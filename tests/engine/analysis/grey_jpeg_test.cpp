@@ -74,6 +74,18 @@ TEST(GreyJpeg, GivesTheColourCopysBytesForEverySizeAndQuality)
     }
 }
 
+TEST(GreyJpeg, OutgrowsItsFirstBlockWithoutLosingBytes)
+{
+    // Pure noise at the best quality codes to more than a byte a pixel, past
+    // the room the coder starts with.
+    cv::Mat noise(600, 700, CV_8UC1);
+    cv::RNG(11).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    std::vector<unsigned char> ours;
+    ASSERT_TRUE(encodeGreyAsColourJpeg(noise, ours, 100));
+    EXPECT_GT(ours.size(), noise.total() + 65536);
+    EXPECT_EQ(ours, viaColourCopy(noise, 100));
+}
+
 TEST(GreyJpeg, GivesTheColourCopysBytesForAScanAndAView)
 {
     sg::ScanRequest request;
