@@ -28,9 +28,9 @@ struct ErrorTrap {
 
 void keepQuiet(j_common_ptr) {}
 
-// The coded bytes go to one growing block. libjpeg's own memory
-// destination starts small and doubles with a fresh copy each time, which
-// costs more than the coding of a page.
+// The coded bytes go to one block with room for the page. libjpeg's own
+// memory destination starts at 4 KiB and doubles into a fresh copy each
+// time, which cost nearly as much as the coding of a page.
 struct Destination {
     jpeg_destination_mgr manager;
     unsigned char* data = nullptr;
