@@ -42,8 +42,10 @@ public:
     // The corner layout (1 to 4) when the sheet's corners were found and
     // verified, else 0. The corners come out in work-image pixels; the two
     // images are the (possibly straightened) picture and its work image.
-    int recoverMissingMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut);
-    int locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut);
+    // With `greyOut` a grey page comes out as its grey plane, `imageOut`
+    // empty unless its colour copy was made.
+    int recoverMissingMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut = nullptr);
+    int locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut = nullptr);
     // A change of the picture could not be written over the file.
     bool getWriteFailed() const { return writeFailed; }
     // The corner check found the timing frame in the upper half.
@@ -115,6 +117,7 @@ private:
     const cv::Mat& colourImage() const;
     cv::Size pictureSize() const { return image.empty() ? greyImage.size() : image.size(); }
     bool saveOver(const cv::Mat& picture);
+    bool saveGreyOver(const cv::Mat& grey);
 };
 
 } // namespace zembrik::engine

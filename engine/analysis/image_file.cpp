@@ -1,9 +1,13 @@
 #include "analysis/image_file.h"
 
+#include "analysis/grey_jpeg.h"
 #include "common/atomic_file.h"
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,14 +17,25 @@
 
 namespace zembrik::engine {
 
-FileResult saveImageOver(const std::string& path, const cv::Mat& picture)
+namespace {
+
+bool isJpegName(const std::string& extension)
+{
+    std::string lower = extension;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == ".jpg" || lower == ".jpeg" || lower == ".jpe";
+}
+
+// `encode` fills the bytes or says why not.
+template <typename Encode>
+FileResult encodeAndReplace(const std::string& path, const Encode& encode)
 {
     FileResult result{true, path, 0, {}};
     std::vector<uchar> bytes;
     try {
         const std::string extension = std::filesystem::path(path).extension().string();
-        if (picture.empty() || !cv::imencode(extension.empty() ? ".png" : extension, picture, bytes))
-            result = FileResult::failure(path, 0, "the picture could not be encoded");
+        if (!encode(extension, bytes)) result = FileResult::failure(path, 0, "the picture could not be encoded");
     } catch (const cv::Exception& e) {
         result = FileResult::failure(path, 0, std::string("the picture could not be encoded: ") + e.what());
     }
@@ -31,6 +46,36 @@ FileResult saveImageOver(const std::string& path, const cv::Mat& picture)
     }
     logResult(result);
     return result;
+}
+
+bool encodeByExtension(const std::string& extension, const cv::Mat& picture, std::vector<uchar>& bytes)
+{
+    return !picture.empty() && cv::imencode(extension.empty() ? ".png" : extension, picture, bytes);
+}
+
+} // namespace
+
+FileResult saveImageOver(const std::string& path, const cv::Mat& picture)
+{
+    return encodeAndReplace(path, [&](const std::string& extension, std::vector<uchar>& bytes) {
+        return encodeByExtension(extension, picture, bytes);
+    });
+}
+
+bool encodeGreyAsColour(const std::string& extension, const cv::Mat& grey, std::vector<uchar>& bytes)
+{
+    if (grey.type() != CV_8UC1) return encodeByExtension(extension, grey, bytes);
+    if (isJpegName(extension) && encodeGreyAsColourJpeg(grey, bytes)) return true;
+    cv::Mat colour;
+    cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+    return encodeByExtension(extension, colour, bytes);
+}
+
+FileResult saveGreyAsColourOver(const std::string& path, const cv::Mat& grey)
+{
+    return encodeAndReplace(path, [&](const std::string& extension, std::vector<uchar>& bytes) {
+        return encodeGreyAsColour(extension, grey, bytes);
+    });
 }
 
 bool exifTurnsPicture(const std::string& path)

@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include <string>
+#include <vector>
 
 namespace zembrik::engine {
 
@@ -13,6 +14,13 @@ namespace zembrik::engine {
 // replaces the file through a temporary file and a rename. A failure leaves
 // the file as it was and is logged.
 FileResult saveImageOver(const std::string& path, const cv::Mat& picture);
+
+// As saveImageOver for a grey picture's colour copy (its grey in three
+// channels), giving the same file; a JPEG is coded from the grey plane
+// without making the copy. Any other picture is saved as it is.
+FileResult saveGreyAsColourOver(const std::string& path, const cv::Mat& grey);
+// The bytes of that file for a file name's extension (PNG without one).
+bool encodeGreyAsColour(const std::string& extension, const cv::Mat& grey, std::vector<unsigned char>& bytes);
 
 // The file is a JPEG whose EXIF orientation asks for a turn or a mirror:
 // OpenCV shows it turned, other readers as stored.

@@ -2,6 +2,7 @@
 #include "analysis/file_utils.h"
 #include "analysis/form_geometry.h"
 #include "analysis/image_file.h"
+#include "analysis/lanczos_resize.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -20,14 +21,9 @@ constexpr double kA4Ratio = 0.7070707070707071;
 // The work image of a form image; from its grey channel when it has one.
 cv::Mat workOf(const cv::Mat& picture, const cv::Mat& grey)
 {
+    if (grey.empty()) return resizeLanczos(picture, kWorkScale, kWorkScale);
     cv::Mat work;
-    if (grey.empty()) {
-        cv::resize(picture, work, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
-        return work;
-    }
-    cv::Mat small;
-    cv::resize(grey, small, cv::Size(), kWorkScale, kWorkScale, cv::INTER_LANCZOS4);
-    cv::cvtColor(small, work, cv::COLOR_GRAY2BGR);
+    cv::cvtColor(resizeLanczos(grey, kWorkScale, kWorkScale), work, cv::COLOR_GRAY2BGR);
     return work;
 }
 
@@ -64,6 +60,13 @@ bool FormGeometry::saveOver(const cv::Mat& picture)
     return false;
 }
 
+bool FormGeometry::saveGreyOver(const cv::Mat& grey)
+{
+    if (saveGreyAsColourOver(imagePath, grey)) return true;
+    writeFailed = true;
+    return false;
+}
+
 void FormGeometry::normalise(const AdjustmentSettings& settings)
 {
     if (!pictureSize().empty() && pictureSize().height < pictureSize().width) {
@@ -95,13 +98,13 @@ void FormGeometry::normalise(const AdjustmentSettings& settings)
     saveOriginals = perspectiveCorrected = verifyCorners = cornersVerified = false;
 }
 
-int FormGeometry::recoverMissingMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut)
+int FormGeometry::recoverMissingMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut)
 {
-    const int code = locateCornerMarkers(corners, imageOut, workImageOut);
+    const int code = locateCornerMarkers(corners, imageOut, workImageOut, greyOut);
     return cornersVerified ? code : 0;
 }
 
-int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut)
+int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut)
 {
     const cv::Size size = pictureSize();
     if (size.empty()) return 0;
@@ -116,7 +119,12 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
     cornerMarkGrey = search.getCornerMarkGrey();
     perspectiveCorrected = cornersVerified = false;
     const auto handOut = [&]() {
-        imageOut = colourImage();
+        if (greyOut && !greyImage.empty()) {
+            imageOut = image;
+            *greyOut = greyImage;
+        } else {
+            imageOut = colourImage();
+        }
         workImageOut = workImage;
     };
     const auto check = [&](const cv::Mat& picture, const cv::Mat& work) {
@@ -162,12 +170,12 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
     cv::Mat straightenedWork;
     if (!straightenedSized.empty()) straightenedWork = workOf(straightened, straightenedGrey);
     cornersVerified = check(straightenedSized, straightenedWork);
-    // The colour copy of a grey page is made only for a page that is kept.
-    if (cornersVerified && !straightenedGrey.empty()) cv::cvtColor(straightenedGrey, straightened, cv::COLOR_GRAY2BGR);
-    if (cornersVerified && !straightened.empty()) {
+    if (cornersVerified && !straightenedSized.empty()) {
         // The file is replaced whole or not at all; a sheet whose straightened
-        // picture could not be kept is not read.
-        if (!saveOver(straightened)) {
+        // picture could not be kept is not read. A grey page is written as
+        // its colour copy without making the copy.
+        const bool saved = straightenedGrey.empty() ? saveOver(straightened) : saveGreyOver(straightenedGrey);
+        if (!saved) {
             cornersVerified = false;
         } else {
             image = straightened;

@@ -8,7 +8,8 @@
 namespace zembrik::engine {
 
 // `forward` maps picture points to output points (3 x 3, CV_64F). An 8-bit
-// one-channel picture is warped here; any other goes to OpenCV.
+// one-channel picture is warped here, a three-channel one plane by plane;
+// any other goes to OpenCV.
 cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, cv::Size size);
 
 } // namespace zembrik::engine

@@ -75,7 +75,7 @@ int EvalImageProcessing::drawDebugOverlay(cv::Mat& picture, int filter) const
 
 int EvalImageProcessing::drawOverlay(cv::Mat& out, int filter) const
 {
-    out = image.clone();
+    out = colourPicture().clone();
     return drawDebugOverlay(out, filter);
 }
 

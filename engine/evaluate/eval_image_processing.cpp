@@ -1,5 +1,6 @@
 #include "evaluate/eval_image_processing.h"
 
+#include "analysis/image_file.h"
 #include "common/atomic_file.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -117,26 +118,49 @@ void EvalImageProcessing::setCandidateFormTypes(const int* codes, int count)
 void EvalImageProcessing::setImage(const cv::Mat& picture)
 {
     image = picture;
+    greyImage.release();
     if (image.empty()) {
         workImage = cv::Mat();
         return;
     }
-    const cv::Size size = mode == kCameraMode ? cv::Size(320 * workScale, 240 * workScale) : cv::Size(290, 410);
-    cv::resize(image, workImage, size, 0, 0, cv::INTER_LINEAR);
+    cv::resize(image, workImage, workSize(), 0, 0, cv::INTER_LINEAR);
 }
 
-void EvalImageProcessing::setImages(const cv::Mat& picture, const cv::Mat& work)
+cv::Size EvalImageProcessing::workSize() const
+{
+    return mode == kCameraMode ? cv::Size(320 * workScale, 240 * workScale) : cv::Size(290, 410);
+}
+
+void EvalImageProcessing::setImages(const cv::Mat& picture, const cv::Mat& work, const cv::Mat& grey)
 {
     image = picture;
+    greyImage = grey.type() == CV_8UC1 ? grey : cv::Mat();
     workImage = work;
+}
+
+const cv::Mat& EvalImageProcessing::colourPicture() const
+{
+    if (image.empty() && !greyImage.empty()) cv::cvtColor(greyImage, image, cv::COLOR_GRAY2BGR);
+    return image;
 }
 
 FileResult EvalImageProcessing::turnImage180()
 {
-    if (image.empty()) return {};
+    if (image.empty() && greyImage.empty()) return {};
     cv::Mat turned;
-    cv::flip(image, turned, -1);
-    setImage(turned);
+    if (greyImage.empty()) {
+        cv::flip(image, turned, -1);
+        setImage(turned);
+    } else {
+        // A grey page turns as its grey plane; each channel of the colour
+        // copy and of its work image would be this one.
+        cv::flip(greyImage, turned, -1);
+        cv::Mat small;
+        cv::resize(turned, small, workSize(), 0, 0, cv::INTER_LINEAR);
+        cv::cvtColor(small, workImage, cv::COLOR_GRAY2BGR);
+        image.release();
+        greyImage = turned;
+    }
     if (mode != kScannerMode || imagePath.empty()) return {};
 
     // The scan is the only copy: it is replaced whole or not at all. The
@@ -145,8 +169,9 @@ FileResult EvalImageProcessing::turnImage180()
     std::vector<uchar> bytes;
     try {
         const std::string extension = std::filesystem::path(imagePath).extension().string();
-        if (!cv::imencode(extension.empty() ? ".png" : extension, image, bytes))
-            result = FileResult::failure(imagePath, 0, "the turned image could not be encoded");
+        const bool encoded = greyImage.empty() ? cv::imencode(extension.empty() ? ".png" : extension, image, bytes)
+                                               : encodeGreyAsColour(extension, greyImage, bytes);
+        if (!encoded) result = FileResult::failure(imagePath, 0, "the turned image could not be encoded");
     } catch (const cv::Exception& e) {
         result = FileResult::failure(imagePath, 0, std::string("the turned image could not be encoded: ") + e.what());
     }

@@ -39,7 +39,12 @@ public:
     void setFormType(int code);
     void setCandidateFormTypes(const int* codes, int count);
     void setImage(const cv::Mat& picture);
-    void setImages(const cv::Mat& picture, const cv::Mat& work);
+    // `grey`, when given, is the picture's one channel: a grey page may come
+    // with `picture` empty, its colour copy made on first use.
+    void setImages(const cv::Mat& picture, const cv::Mat& work, const cv::Mat& grey = cv::Mat());
+    // The picture in colour.
+    const cv::Mat& colourPicture() const;
+    cv::Size workSize() const;
     // Turns the image by 180 degrees. In scanner mode the turned picture
     // also replaces the file at the image path, whole or not at all; the
     // result tells whether it did (ok without a file to write).
@@ -174,7 +179,8 @@ protected:
     ~EvalImageProcessing();
 
     std::string imagePath;
-    cv::Mat image;
+    mutable cv::Mat image;
+    cv::Mat greyImage;
     cv::Mat workImage;
     PlotsDB plots;
     TracksDB tracks;

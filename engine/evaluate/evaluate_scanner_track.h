@@ -44,7 +44,7 @@ public:
     // Cuts one question area out of `picture` into the crops folder
     // (question_crops.cpp); false when the area lies outside the marks read
     // or the picture, or is empty.
-    bool saveQuestionCrop(cv::Mat& picture, const crop_info& crop, bool verbose, std::string& logLine);
+    bool saveQuestionCrop(const cv::Mat& picture, const crop_info& crop, bool verbose, std::string& logLine);
     // True when the crop, below its top 20 rows, holds (almost) no dark pixels.
     static bool isBlankCrop(const cv::Mat& crop);
     // Marks of the current reading on question, letter and booklet items.
@@ -73,7 +73,7 @@ public:
     barcode_info getBarcode() const { return barcode; }
     int getCodingErrorFlag() const { return codingErrorFlag; }
     int getScaleCheckState() const { return scaleCheckState; }
-    const cv::Mat& getImage() const { return image; }
+    const cv::Mat& getImage() const { return colourPicture(); }
     int getMarkerState() const { return markerState; }
     double getDupDifference() const { return dupDifference; }
     double getDarkThresholdFactor() const { return darkThresholdFactor; }

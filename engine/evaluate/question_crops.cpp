@@ -43,7 +43,8 @@ bool EvaluateScannerTrack::isBlankCrop(const cv::Mat& crop)
     return m < 0.1 && s < 5.0;
 }
 
-bool EvaluateScannerTrack::saveQuestionCrop(cv::Mat& picture, const crop_info& crop, bool verbose, std::string& logLine)
+bool EvaluateScannerTrack::saveQuestionCrop(const cv::Mat& picture, const crop_info& crop, bool verbose,
+                                            std::string& logLine)
 {
     const answer_key* key = getAnswerKeys().findKey(formType);
     if (!key || !frameTrack || picture.empty() || workImage.empty()) return false;

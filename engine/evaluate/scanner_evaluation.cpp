@@ -44,8 +44,8 @@ bool EvaluateScannerTrack::loadGeometry(const std::string& path, const cv::Mat& 
     FormGeometry geometry(settings, path, loaded, grey);
     geometry.setSaveOriginals(saveOriginalsSwitch != 0);
     geometry.setVerifyCorners(verifyCornersSwitch != 0);
-    cv::Mat picture, work;
-    markerState = geometry.recoverMissingMarkers(cornerPoints, picture, work);
+    cv::Mat picture, work, greyPicture;
+    markerState = geometry.recoverMissingMarkers(cornerPoints, picture, work, &greyPicture);
     secondPassOFlag = geometry.getEdgeMarksFlag();
     secondPassMFlag = geometry.getTopBandMarkFlag();
     markGreyRef = geometry.getCornerMarkGrey();
@@ -55,7 +55,7 @@ bool EvaluateScannerTrack::loadGeometry(const std::string& path, const cv::Mat& 
     sheetTurned = geometry.getFrameTurned();
     if (fileWriteFailed) perspectiveDoneFlag = 0;
     setImagePath(path);
-    setImages(picture, work);
+    setImages(picture, work, greyPicture);
     return perspectiveDoneFlag != 0;
 }
 
@@ -91,9 +91,9 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
         }
         if (picture.empty()) return THRESHOLD_REJECTED;
     }
-    const auto colour = [&]() -> const cv::Mat& {
-        if (picture.empty()) cv::cvtColor(grey, picture, cv::COLOR_GRAY2BGR);
-        return picture;
+    // A grey picture is written as its colour copy, without making it.
+    const auto saveOver = [&]() {
+        return grey.empty() ? saveImageOver(path, picture) : saveGreyAsColourOver(path, grey);
     };
     const auto turnBoth = [&](const auto& turn) {
         for (cv::Mat* m : {&picture, &grey})
@@ -113,7 +113,7 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
         });
         changed = true;
     }
-    if (changed && !saveImageOver(path, colour())) return THRESHOLD_REJECTED;
+    if (changed && !saveOver()) return THRESHOLD_REJECTED;
 
     barcodeText = barcode.readFromPicture(path, grey.empty() ? picture : grey, scale);
     barcodeTextOut = barcodeText;
@@ -123,7 +123,7 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
             cv::flip(m, turned, -1);
             return turned;
         });
-        if (!saveImageOver(path, colour())) return THRESHOLD_REJECTED;
+        if (!saveOver()) return THRESHOLD_REJECTED;
     }
 
     createFolder(besideFile(dirName, "original_temp"));
@@ -220,7 +220,7 @@ int EvaluateScannerTrack::readCandidates(std::string& output, const std::vector<
             // The sheet may lie upside down: turn it, file included, and read
             // it once more.
             if (!turnImage180()) return THRESHOLD_REJECTED;
-            if (!loadGeometry(path, image) || sheetTurned) return THRESHOLD_REJECTED;
+            if (!loadGeometry(path, colourPicture()) || sheetTurned) return THRESHOLD_REJECTED;
             r = readMarks(findMarks());
         }
         if (r == 0) {

@@ -185,7 +185,7 @@ int EvaluateScannerTrack::performJob(std::string path, const std::string& result
             for (const crop_info* crop = key->firstCrop; crop; crop = crop->next) {
                 // A crop never undoes a sheet whose result line is written.
                 try {
-                    saveQuestionCrop(image, *crop, verbose, logLine);
+                    saveQuestionCrop(colourPicture(), *crop, verbose, logLine);
                 } catch (const std::exception&) {}
             }
 

@@ -129,6 +129,21 @@ TEST(PerspectiveWarp, LeavesWhiteWhereNothingMapsAndReadsViewsAndColour)
     EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(colour, forward, colour.size()),
                               openCvWarp(colour, forward, colour.size())),
               0);
+    // A colour page under a scanner's skew, and one mostly off the picture;
+    // four channels still go to OpenCV.
+    cv::Mat page(1754, 1240, CV_8UC3);
+    cv::RNG(6).fill(page, cv::RNG::UNIFORM, 0, 256);
+    for (const double spread : {0.004, 0.3}) {
+        const cv::Mat skew = jitteredTransform(rng, page.cols, page.rows, spread);
+        EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(page, skew, page.size()), openCvWarp(page, skew, page.size())),
+                  0)
+            << spread;
+    }
+    cv::Mat withAlpha(30, 20, CV_8UC4);
+    cv::RNG(7).fill(withAlpha, cv::RNG::UNIFORM, 0, 256);
+    EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(withAlpha, forward, withAlpha.size()),
+                              openCvWarp(withAlpha, forward, withAlpha.size())),
+              0);
 }
 
 } // namespace

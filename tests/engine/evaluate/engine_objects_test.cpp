@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -26,6 +28,12 @@ using zembrik::test::TmtLayout;
 using zembrik::test::writeText;
 
 namespace {
+
+std::vector<char> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 void writeWorkingFolder()
 {
@@ -246,6 +254,42 @@ TEST(EngineObjects, TurnedScanReplacesTheFileWholeOrReportsWhyNot)
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"scan.jpg"});
+}
+
+// A grey page kept as its grey plane turns, writes and hands out exactly
+// what its colour copy would.
+TEST(EngineObjects, GreyPageTurnsAndIsWrittenAsItsColourCopy)
+{
+    TempWorkDir dir;
+    QuietStderr quiet;
+    cv::Mat grey(170, 120, CV_8UC1);
+    cv::RNG(3).fill(grey, cv::RNG::UNIFORM, 0, 256);
+    grey(cv::Rect(0, 0, 30, 20)).setTo(0);
+    cv::Mat colour;
+    cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+    for (const std::string extension : {".jpg", ".png"}) {
+        EvaluateScannerTrack fromGrey, fromColour;
+        fromGrey.setImagePath("grey" + extension);
+        fromGrey.setImages(cv::Mat(), cv::Mat(), grey);
+        fromColour.setImagePath("colour" + extension);
+        fromColour.setImage(colour);
+        // The colour copy is made when asked for, not before.
+        EXPECT_EQ(cv::norm(fromGrey.getImage(), colour, cv::NORM_INF), 0) << extension;
+
+        EvaluateScannerTrack turnedGrey;
+        turnedGrey.setImagePath("grey" + extension);
+        turnedGrey.setImages(cv::Mat(), cv::Mat(), grey);
+        ASSERT_TRUE(turnedGrey.turnImage180()) << extension;
+        ASSERT_TRUE(fromColour.turnImage180()) << extension;
+        EXPECT_EQ(readBytes("grey" + extension), readBytes("colour" + extension)) << extension;
+        const cv::Mat& picture = turnedGrey.getImage();
+        ASSERT_EQ(picture.type(), CV_8UC3);
+        EXPECT_EQ(cv::norm(picture, fromColour.getImage(), cv::NORM_INF), 0) << extension;
+        EXPECT_EQ(picture.at<cv::Vec3b>(169, 119), cv::Vec3b(0, 0, 0));
+        const cv::Mat& work = EngineProbe::workImage(turnedGrey);
+        ASSERT_EQ(work.size(), cv::Size(290, 410));
+        EXPECT_EQ(cv::norm(work, EngineProbe::workImage(fromColour), cv::NORM_INF), 0) << extension;
+    }
 }
 
 TEST(EngineObjects, TurnedScanThatCannotBeWrittenIsReported)

@@ -9,6 +9,7 @@ namespace zembrik::engine {
 struct EngineProbe {
     static pix_track*& frameTrack(EvalImageProcessing& e) { return e.frameTrack; }
     static double* columnMarkX(EvalImageProcessing& e) { return e.columnMarkX; }
+    static const cv::Mat& workImage(const EvalImageProcessing& e) { return e.workImage; }
     static double* rowMarkY(EvalImageProcessing& e) { return e.rowMarkY; }
     static double& timelineShiftWeight(EvalImageProcessing& e) { return e.timelineShiftWeight; }
     static double& squeezeRatioX(EvalImageProcessing& e) { return e.squeezeRatioX; }

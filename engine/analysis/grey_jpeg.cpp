@@ -1,0 +1,160 @@
+#include "analysis/grey_jpeg.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+// after jpeglib.h, which it needs
+#include <jerror.h>
+
+namespace zembrik::engine {
+
+namespace {
+
+constexpr int kBlock = DCTSIZE;
+constexpr int kLumaRows = 2 * kBlock; // one row of 4:2:0 MCUs
+constexpr JSAMPLE kFlatChroma = 128;
+
+struct ErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leave(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1); }
+
+void keepQuiet(j_common_ptr) {}
+
+// The coded bytes go to one block with room for the page. libjpeg's own
+// memory destination starts at 4 KiB and doubles into a fresh copy each
+// time, which cost nearly as much as the coding of a page.
+struct Destination {
+    jpeg_destination_mgr manager;
+    unsigned char* data = nullptr;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+};
+
+void startOutput(j_compress_ptr info)
+{
+    auto* d = reinterpret_cast<Destination*>(info->dest);
+    d->manager.next_output_byte = d->data;
+    d->manager.free_in_buffer = d->capacity;
+}
+
+boolean growOutput(j_compress_ptr info)
+{
+    // Called only when the whole block is full.
+    auto* d = reinterpret_cast<Destination*>(info->dest);
+    const std::size_t used = d->capacity;
+    auto* grown = static_cast<unsigned char*>(std::realloc(d->data, used * 2));
+    if (!grown) {
+        info->err->msg_code = JERR_OUT_OF_MEMORY;
+        info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    }
+    d->data = grown;
+    d->capacity = used * 2;
+    d->manager.next_output_byte = d->data + used;
+    d->manager.free_in_buffer = d->capacity - used;
+    return TRUE;
+}
+
+void finishOutput(j_compress_ptr info)
+{
+    auto* d = reinterpret_cast<Destination*>(info->dest);
+    d->size = d->capacity - d->manager.free_in_buffer;
+}
+
+// Everything the coder reads or writes lives here, outside the frame that
+// holds the jump target.
+struct Job {
+    const cv::Mat* luma = nullptr; // rows at least a whole number of blocks wide
+    int width = 0;
+    int height = 0;
+    int quality = 95;
+    const JSAMPLE* flatRow = nullptr;
+    Destination out;
+};
+
+bool runCoder(Job& job)
+{
+    jpeg_compress_struct info;
+    ErrorTrap trap;
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = leave;
+    trap.manager.output_message = keepQuiet;
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    job.out.manager.init_destination = startOutput;
+    job.out.manager.empty_output_buffer = growOutput;
+    job.out.manager.term_destination = finishOutput;
+    info.dest = &job.out.manager;
+    info.image_width = static_cast<JDIMENSION>(job.width);
+    info.image_height = static_cast<JDIMENSION>(job.height);
+    info.input_components = 3;
+    // The defaults for YCbCr input are those for RGB input: the same
+    // sampling, tables and JFIF header.
+    info.in_color_space = JCS_YCbCr;
+    jpeg_set_defaults(&info);
+    info.restart_interval = 0;
+    jpeg_set_quality(&info, job.quality, TRUE);
+    info.raw_data_in = TRUE;
+    jpeg_start_compress(&info, TRUE);
+
+    JSAMPROW lumaRows[kLumaRows];
+    JSAMPROW chromaRows[kBlock];
+    for (JSAMPROW& row : chromaRows) row = const_cast<JSAMPROW>(job.flatRow);
+    JSAMPARRAY planes[3] = {lumaRows, chromaRows, chromaRows};
+    for (int y = 0; y < job.height; y += kLumaRows) {
+        // Below the last row the coder sees the last row again, as the
+        // colour path pads it.
+        for (int i = 0; i < kLumaRows; ++i)
+            lumaRows[i] = const_cast<JSAMPROW>(job.luma->ptr<JSAMPLE>(std::min(y + i, job.height - 1)));
+        jpeg_write_raw_data(&info, planes, kLumaRows);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+} // namespace
+
+bool encodeGreyAsColourJpeg(const cv::Mat& grey, std::vector<unsigned char>& bytes, int quality)
+{
+    bytes.clear();
+    if (grey.empty() || grey.type() != CV_8UC1 || grey.dims != 2) return false;
+    const int width = grey.cols, height = grey.rows;
+    if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) return false;
+    // The coder reads whole blocks: a page whose width is no whole number
+    // of blocks repeats its last column, as the colour path pads it.
+    const int blocksWide = (width + kBlock - 1) / kBlock;
+    cv::Mat padded;
+    if (blocksWide * kBlock != width)
+        cv::copyMakeBorder(grey, padded, 0, 0, 0, blocksWide * kBlock - width, cv::BORDER_REPLICATE);
+    const int chromaWidth = ((width + 1) / 2 + kBlock - 1) / kBlock * kBlock;
+    const std::vector<JSAMPLE> flat(static_cast<std::size_t>(chromaWidth), kFlatChroma);
+
+    Job job;
+    job.luma = padded.empty() ? &grey : &padded;
+    job.width = width;
+    job.height = height;
+    job.quality = std::clamp(quality, 0, 100);
+    job.flatRow = flat.data();
+    // About a byte a pixel is room for any page at any quality but the
+    // noisiest; pages only take what they touch.
+    job.out.capacity = static_cast<std::size_t>(width) * height + 65536;
+    job.out.data = static_cast<unsigned char*>(std::malloc(job.out.capacity));
+    if (!job.out.data) return false;
+    const bool done = runCoder(job);
+    if (done) bytes.assign(job.out.data, job.out.data + job.out.size);
+    std::free(job.out.data);
+    return done && !bytes.empty();
+}
+
+} // namespace zembrik::engine
