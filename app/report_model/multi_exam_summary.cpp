@@ -376,12 +376,13 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         const EvalIndex reportSheets(instance);
         const StudentIndex roster(lists);
         const std::vector<int> students = CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel);
+        const ExamRankingIndex ranking(lists, ids, flags);
         for (int k = 0; k <= exam->sections.count; ++k) {
             const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);
             if (k != 0 && section == nullptr) continue;
             add(FillCombinedExamSummaryHeaderFrame(lists, school, cls, exams, colours::kInfoBk, copy, 0, top, section));
             std::vector<int> order(students.size());
-            RankStudentsAcrossExams(lists, ids, flags, students, order, k);
+            RankStudentsAcrossExams(ranking, students, order, k);
             int row = 0;
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
                 const int sid = students[static_cast<std::size_t>(*it)];

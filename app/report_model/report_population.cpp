@@ -3,6 +3,7 @@
 #include "model/record_copies.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zembrik {
 
@@ -31,15 +32,25 @@ std::vector<int> Collect(const PopulationInputs& in, int schoolSel, int classSel
         }
         return out;
     }
+    // Each sheet's student is looked up once; the visible ones are grouped
+    // by class in sheet order, so a class's stable sort sees the same order.
+    std::unordered_map<int, const Student*> students;
+    students.reserve(static_cast<std::size_t>(lists.Students.count));
+    for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.emplace(s->SID, s);
+    std::unordered_map<int, std::vector<std::pair<int, int>>> byClass; // class: number, id
+    for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+        const auto it = students.find(sheet->SID);
+        if (it == students.end()) continue;
+        const Student* s = it->second;
+        if (Visible(in, s, forms)) byClass[s->CID].emplace_back(s->ZembrikID, s->SID);
+    }
     for (int schoolId : in.schoolIds) {
         if (schoolSel > 0 && schoolId != schoolSel) continue;
         for (int cid : CollectSchoolClassIds(in, schoolId, exam->GradeID)) {
             if (classSel > 0 && cid != classSel) continue;
-            std::vector<std::pair<int, int>> found; // number, id
-            for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-                const Student* s = FindStudent(lists, sheet->SID);
-                if (s != nullptr && s->CID == cid && Visible(in, s, forms)) found.emplace_back(s->ZembrikID, s->SID);
-            }
+            const auto it = byClass.find(cid);
+            if (it == byClass.end()) continue;
+            std::vector<std::pair<int, int>> found = it->second;
             std::stable_sort(found.begin(), found.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& f : found) out.push_back(f.second);

@@ -3,28 +3,43 @@
 #include "model/number_sorts.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace zembrik {
 
-int RankStudentsAcrossExams(const ListRegistry& lists, std::span<const int> examIds, std::span<const int> ownFlags,
-                            std::span<const int> studentIds, std::span<int> order, int sectionId)
+ExamRankingIndex::ExamRankingIndex(const ListRegistry& lists, std::span<const int> examIds,
+                                   std::span<const int> ownFlags)
 {
-    const int students = static_cast<int>(std::min(studentIds.size(), order.size()));
-    if (students <= 0) return 0;
-    std::vector<const ExamInstance*> instances;
     const std::size_t exams = std::min(examIds.size(), ownFlags.size());
     for (std::size_t k = 0; k < exams; ++k) {
         const Exam* exam = ownFlags[k] != 0 ? FindMyExam(lists, examIds[k]) : FindExam(lists, examIds[k]);
-        if (exam != nullptr && exam->instances.head != nullptr) instances.push_back(exam->instances.head);
+        if (exam == nullptr || exam->instances.head == nullptr) continue;
+        const ExamInstance* instance = exam->instances.head;
+        auto& map = sheets_.emplace_back();
+        map.reserve(static_cast<std::size_t>(instance->evals.count));
+        // emplace keeps the first sheet of a student, as a search from the head would.
+        for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) map.emplace(e->SID, e);
     }
+}
+
+const Eval* ExamRankingIndex::find(std::size_t k, int studentId) const
+{
+    if (k >= sheets_.size()) return nullptr;
+    const auto it = sheets_[k].find(studentId);
+    return it != sheets_[k].end() ? it->second : nullptr;
+}
+
+int RankStudentsAcrossExams(const ExamRankingIndex& index, std::span<const int> studentIds, std::span<int> order,
+                            int sectionId)
+{
+    const int students = static_cast<int>(std::min(studentIds.size(), order.size()));
+    if (students <= 0) return 0;
     std::vector<double> averages(static_cast<std::size_t>(students), 0.0);
     for (int i = 0; i < students; ++i) {
         order[i] = i;
         double sum = 0.0;
         int count = 0;
-        for (const ExamInstance* instance : instances) {
-            const Eval* eval = FindEval(instance, studentIds[i]);
+        for (std::size_t k = 0; k < index.examCount(); ++k) {
+            const Eval* eval = index.find(k, studentIds[i]);
             if (eval == nullptr) continue;
             for (const EvalSect* r = eval->sections.head; r != nullptr; r = r->next) {
                 if (r->SectionID != sectionId) continue;
@@ -37,6 +52,13 @@ int RankStudentsAcrossExams(const ListRegistry& lists, std::span<const int> exam
     }
     SortDoublesWithInts(averages.data(), students - 1, order.data());
     return students;
+}
+
+int RankStudentsAcrossExams(const ListRegistry& lists, std::span<const int> examIds, std::span<const int> ownFlags,
+                            std::span<const int> studentIds, std::span<int> order, int sectionId)
+{
+    if (std::min(studentIds.size(), order.size()) == 0) return 0;
+    return RankStudentsAcrossExams(ExamRankingIndex(lists, examIds, ownFlags), studentIds, order, sectionId);
 }
 
 } // namespace zembrik

@@ -6,12 +6,30 @@
 #include "model/list_registry.h"
 
 #include <span>
+#include <unordered_map>
+#include <vector>
 
 namespace zembrik {
 
-// `ownFlags[k]` non-zero: exam k is an own exam. Only each exam's first
-// instance counts. Fills `order` (as many entries as students) with indexes
-// into `studentIds`, the lowest average first; returns the student count.
+// Each exam's first-instance sheets by student, made once for the several
+// rankings (one per section) of a build. `ownFlags[k]` non-zero: exam k is an
+// own exam. Exams that do not resolve or have no instance are left out.
+class ExamRankingIndex {
+public:
+    ExamRankingIndex(const ListRegistry& lists, std::span<const int> examIds, std::span<const int> ownFlags);
+    std::size_t examCount() const { return sheets_.size(); }
+    // The student's first sheet in exam k of the resolved ones, or null.
+    const Eval* find(std::size_t k, int studentId) const;
+
+private:
+    std::vector<std::unordered_map<int, const Eval*>> sheets_;
+};
+
+// Fills `order` (as many entries as students) with indexes into
+// `studentIds`, the lowest average first; returns the student count.
+int RankStudentsAcrossExams(const ExamRankingIndex& index, std::span<const int> studentIds, std::span<int> order,
+                            int sectionId);
+// The same with an index made for this one call.
 int RankStudentsAcrossExams(const ListRegistry& lists, std::span<const int> examIds, std::span<const int> ownFlags,
                             std::span<const int> studentIds, std::span<int> order, int sectionId);
 

@@ -89,6 +89,47 @@ TEST(RankStudentsAcrossExams, OwnFlagChoosesTheList)
     EXPECT_EQ(order[1], 0);
 }
 
+// One index serves every section of a build; a student's first sheet in an
+// instance counts, a repeated one does not.
+TEST(RankStudentsAcrossExams, OneIndexServesEverySectionWithTheFirstSheet)
+{
+    Exams x;
+    ExamInstance* first = x.instance(x.exam(1, false), {{10, {40.0, 8.0}}, {11, {70.0, 2.0}}});
+    x.instance(x.exam(2, false), {{10, {50.0, 6.0}}, {11, {30.0, 7.0}}});
+    Eval* again = NewEval();
+    again->SID = 10;
+    for (int id : {0, 5}) {
+        EvalSect* r = NewEvalSect();
+        r->SectionID = id;
+        r->Score = 100.0;
+        AppendEvalSect(again, r);
+    }
+    AppendEval(first, again);
+
+    const int ids[] = {1, 2, 9}; // 9 is no exam
+    const int own[] = {0, 0, 0};
+    const ExamRankingIndex index(x.lists, ids, own);
+    EXPECT_EQ(index.examCount(), 2u);
+    EXPECT_EQ(index.find(0, 10), first->evals.head);
+    EXPECT_EQ(index.find(1, 12), nullptr);
+    EXPECT_EQ(index.find(2, 10), nullptr);
+
+    const int students[] = {10, 11, 12};
+    // Averages: section 0: 10 -> 45 (70 were the repeat counted), 11 -> 50,
+    // 12 -> 0; section 5: 10 -> 7, 11 -> 4.5, 12 -> 0.
+    const struct {
+        int section;
+        std::vector<int> order;
+    } cases[] = {{0, {2, 0, 1}}, {5, {2, 1, 0}}};
+    for (const auto& c : cases) {
+        std::vector<int> order(3, -1), fresh(3, -1);
+        ASSERT_EQ(RankStudentsAcrossExams(index, students, order, c.section), 3);
+        EXPECT_EQ(order, c.order) << "section " << c.section;
+        ASSERT_EQ(RankStudentsAcrossExams(x.lists, ids, own, students, fresh, c.section), 3);
+        EXPECT_EQ(fresh, c.order) << "section " << c.section;
+    }
+}
+
 TEST(RankStudentsAcrossExams, NoStudentsOrNoExams)
 {
     Exams x;
