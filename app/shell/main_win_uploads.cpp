@@ -15,27 +15,12 @@
 #include "web/results_uploads.h"
 #include "web/service_endpoint.h"
 #include "web/stats_sender.h"
+#include "web/upload_ui.h"
 
 #include <QBoxLayout>
-#include <QDateTime>
-#include <QLocale>
 #include <QPushButton>
 
 namespace zembrik {
-
-namespace {
-
-// The send time as the user reads dates: short date, long time.
-std::u16string SendStamp()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    return (locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            locale.toString(now.time(), QLocale::LongFormat))
-        .toStdU16String();
-}
-
-} // namespace
 
 UploadContext MainWin::CurrentUploadContext() const
 {
@@ -62,7 +47,7 @@ void MainWin::BuildServiceUploads()
     host.SaveDatabaseBtn = lists_->SaveDatabaseBtn;
     host.SaveAllBtn = lists_->SaveAllBtn;
     host.SaveMyDatabaseBtn = ownExams_->SaveMyDatabaseBtn;
-    host.now = SendStamp;
+    host.now = UploadSendStamp;
     host.instancesChanged = [this] { lists_->InstanceSortSelectChange(); };
     host.selectedMyExamRow = [this] { return grid("MyExamListGrid")->selectedRow(); };
     host.myExamsChanged = [this](int row) {

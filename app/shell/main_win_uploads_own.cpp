@@ -11,27 +11,12 @@
 #include "platform/cell_grid.h"
 #include "web/own_exam_actions.h"
 #include "web/upload_exchange.h"
+#include "web/upload_ui.h"
 
 #include <QAction>
-#include <QDateTime>
-#include <QLocale>
 #include <QPushButton>
 
 namespace zembrik {
-
-namespace {
-
-// The send time as the user reads dates: short date, long time.
-std::u16string SendStamp()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    return (locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            locale.toString(now.time(), QLocale::LongFormat))
-        .toStdU16String();
-}
-
-} // namespace
 
 void MainWin::BuildOwnExamActions()
 {
@@ -50,7 +35,7 @@ void MainWin::BuildOwnExamActions()
     host.DeleteMyExamFromInternetBtn = ownExams_->DeleteMyExamFromInternetBtn;
     host.LockMyExamFromInternetBtn = ownExams_->LockMyExamFromInternetBtn;
     host.PublishExamToStudentsBtn = lists_->PublishExamToStudentsBtn;
-    host.now = SendStamp;
+    host.now = UploadSendStamp;
     host.selectedMyExamRow = [this] { return grid("MyExamListGrid")->selectedRow(); };
     host.fillMyExamListGrid = [this] { ownExams_->FillMyExamListGrid(); };
     host.reselectMyExamRow = [this](int row) {

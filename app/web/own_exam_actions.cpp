@@ -9,6 +9,7 @@
 #include "platform/qt_text.h"
 #include "web/http_status_text.h"
 #include "web/upload_actions.h"
+#include "web/upload_ui.h"
 #include "web/upload_wait.h"
 
 #include <QPushButton>
@@ -47,11 +48,6 @@ std::u16string Text(const UiTextRef& ref) { return GetText(ref); }
 std::u16string Text(const UiTextRef& ref, std::u16string_view label)
 {
     return FormatUiText(GetText(ref), {std::u16string(label)});
-}
-
-void Enable(QPushButton* button, bool on)
-{
-    if (button != nullptr) button->setEnabled(on);
 }
 
 bool Restricted(const User& user) { return user.UserType == 4 || user.UserType == 5; }
@@ -130,7 +126,7 @@ bool OwnExamActions::MayPublishExam() const
 
 bool OwnExamActions::Exchange(std::vector<std::string> chunks, const UploadRules& rules, QPushButton* progressButton)
 {
-    Enable(progressButton, false);
+    EnableButton(progressButton, false);
     waiter_->setStatusBar(host_.statusBar);
     last_ = waiter_->run(std::move(chunks), rules, host_.context(), host_.beforeChunk);
     return !last_.failed;
@@ -168,7 +164,7 @@ void OwnExamActions::SendMyExam(bool popup)
     const int globalIdBefore = exam->GlobalID;
     if (!Exchange(std::move(upload.texts), MyExamUploadRules(popup), host_.SaveMyDatabaseBtn)) {
         Status(last_.statusText);
-        Enable(host_.SaveMyDatabaseBtn, CurrentUser().SendMyExamResultsAuthorized != 0);
+        EnableButton(host_.SaveMyDatabaseBtn, CurrentUser().SendMyExamResultsAuthorized != 0);
         return;
     }
     if (!last_.acknowledged) {
@@ -192,7 +188,7 @@ void OwnExamActions::SendMyExam(bool popup)
                                     : FormatUiText(Text(kExamSentText), {std::int64_t{1}, host});
     Refresh(row);
     Status(text);
-    Enable(host_.SaveMyDatabaseBtn, CurrentUser().SendMyExamResultsAuthorized != 0);
+    EnableButton(host_.SaveMyDatabaseBtn, CurrentUser().SendMyExamResultsAuthorized != 0);
 }
 
 void OwnExamActions::Toggle(MyExamToggle toggle)
@@ -222,7 +218,7 @@ void OwnExamActions::Toggle(MyExamToggle toggle)
     auto fill = [this] {
         if (host_.fillMyExamListGrid) host_.fillMyExamListGrid();
     };
-    auto buttonByRight = [this, button] { Enable(button, CurrentUser().SendMyExamResultsAuthorized != 0); };
+    auto buttonByRight = [this, button] { EnableButton(button, CurrentUser().SendMyExamResultsAuthorized != 0); };
     ExamInstance* first = exam->instances.head;
     OwnExamUpload upload = BuildMyExamChunks(*host_.lists, *exam, lock, first, *host_.chunkSize, host_.logFolder);
     const int globalIdBefore = exam->GlobalID;
@@ -305,7 +301,7 @@ void OwnExamActions::PublishExamToStudentsBtnClick()
         if (host_.fillExamListGrid) host_.fillExamListGrid();
     };
     auto buttonByRight = [this] {
-        Enable(host_.PublishExamToStudentsBtn, CurrentUser().SendExamResultsAuthorized != 0);
+        EnableButton(host_.PublishExamToStudentsBtn, CurrentUser().SendExamResultsAuthorized != 0);
     };
     ExamInstance* first = exam->instances.head;
     ExamResultsUpload upload = BuildExamResultsChunks(*host_.lists, host_.current->CurrentSchool, *exam, first,

@@ -10,6 +10,7 @@
 #include "platform/qt_text.h"
 #include "web/http_status_text.h"
 #include "web/upload_actions.h"
+#include "web/upload_ui.h"
 #include "web/upload_wait.h"
 
 #include <QApplication>
@@ -20,22 +21,7 @@ namespace zembrik {
 
 namespace {
 
-std::u16string Message(int n) { return GetText("NoForm", "Message", n); }
-
 QString Caption() { return toQString(GetText("NoForm", "MessageHdr", 0)); }
-
-void Enable(QPushButton* button, bool on)
-{
-    if (button != nullptr) button->setEnabled(on);
-}
-
-// The hourglass while a step runs.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace
 
@@ -66,21 +52,21 @@ bool ServiceUploads::Ask(const std::u16string& text)
 std::u16string ServiceUploads::SentText(int count) const
 {
     const UploadContext c = host_.context();
-    return Message(40) + u" " + FormatIntU(count) + u" " + Message(41) + u" '" + c.endpoint.ServiceHost.str() + u"'" +
-           Message(42) + u".";
+    return UploadMessage(40) + u" " + FormatIntU(count) + u" " + UploadMessage(41) + u" '" +
+           c.endpoint.ServiceHost.str() + u"'" + UploadMessage(42) + u".";
 }
 
 void ServiceUploads::EnableSendButtons()
 {
     const bool right = CurrentUser().SendExamResultsAuthorized != 0;
-    Enable(host_.SaveDatabaseBtn, right);
-    Enable(host_.SaveAllBtn, right);
+    EnableButton(host_.SaveDatabaseBtn, right);
+    EnableButton(host_.SaveAllBtn, right);
 }
 
 UploadOutcome ServiceUploads::Exchange(std::vector<std::string> chunks, const UploadRules& rules,
                                        QPushButton* progressButton)
 {
-    Enable(progressButton, false);
+    EnableButton(progressButton, false);
     waiter_->setStatusBar(host_.statusBar);
     last_ = waiter_->run(std::move(chunks), rules, host_.context(), host_.beforeChunk);
     if (last_.failed) Status(last_.statusText);
@@ -96,7 +82,7 @@ void ServiceUploads::SaveDatabaseBtnClick()
     if (exam == nullptr || instance == nullptr || user.SendExamResultsAuthorized == 0) return;
     const std::u16string label = exam->ExamName.str() + u" " + instance->ITS.str();
     if (exam->Type == 4 && user.ScreenAuthorized == 0) {
-        AppDialogs().showError(host_.window, toQString(label + u" " + Message(13)), Caption());
+        AppDialogs().showError(host_.window, toQString(label + u" " + UploadMessage(13)), Caption());
         return;
     }
     ExamResultsUpload upload = BuildExamResultsChunks(*host_.lists, host_.current->CurrentSchool, *exam, instance,
@@ -106,11 +92,11 @@ void ServiceUploads::SaveDatabaseBtnClick()
         return;
     }
     if (upload.count < 1) {
-        Status(Message(43));
+        Status(UploadMessage(43));
         EnableSendButtons();
         return;
     }
-    if (!Ask(label + u" " + Message(14))) return;
+    if (!Ask(label + u" " + UploadMessage(14))) return;
     const UploadOutcome outcome = Exchange(std::move(upload.texts), ExamResultsRules(), host_.SaveDatabaseBtn);
     if (outcome.acknowledged) {
         ApplyExamResultsAcknowledged(*exam, *instance, outcome, host_.now ? host_.now() : std::u16string());
@@ -126,9 +112,9 @@ void ServiceUploads::SaveAllBtnClick()
 {
     Exam* exam = host_.current->CurrentExam;
     if (exam == nullptr || CurrentUser().SendExamResultsAuthorized == 0) return;
-    if (!Ask(exam->ExamName.str() + u" " + Message(17))) return;
-    Status(Message(45));
-    Enable(host_.SaveAllBtn, false);
+    if (!Ask(exam->ExamName.str() + u" " + UploadMessage(17))) return;
+    Status(UploadMessage(45));
+    EnableButton(host_.SaveAllBtn, false);
     ExamResultsUpload upload = BuildExamResultsChunks(*host_.lists, host_.current->CurrentSchool, *exam, nullptr,
                                                       *host_.chunkSize, host_.logFolder);
     if (!upload.result) {
@@ -142,7 +128,7 @@ void ServiceUploads::SaveAllBtnClick()
         // instance is marked sent (its results still wait for their upload).
         Status(SentText(upload.count));
     } else if (!outcome.failed) {
-        Status(u"'" + host_.context().endpoint.ServiceHost.str() + u"' " + Message(10) + u".");
+        Status(u"'" + host_.context().endpoint.ServiceHost.str() + u"' " + UploadMessage(10) + u".");
     }
     EnableSendButtons();
 }
@@ -160,7 +146,7 @@ void ServiceUploads::SaveMyDatabaseBtnClick()
         if (fetched == 1 && MyExamDiffersFromDownload(*host_.lists, *exam)) {
             asked = true;
             const DialogAnswer a = AppDialogs().askYesNoCancel(
-                host_.window, toQString(FormatUiText(Message(94), {ExamLabel(*exam)})), Caption());
+                host_.window, toQString(FormatUiText(UploadMessage(94), {ExamLabel(*exam)})), Caption());
             if (a == DialogAnswer::No && host_.applyDownloadedMyExams) {
                 host_.applyDownloadedMyExams();
                 // The copy may have replaced the current records.
@@ -178,21 +164,21 @@ void ServiceUploads::SaveMyDatabaseBtnClick()
         Status(WebFailureText(host_.context().endpoint.ServiceHost.view(), true));
         return;
     }
-    if (!asked && !Ask(ExamLabel(*exam) + u" " + Message(14))) return;
+    if (!asked && !Ask(ExamLabel(*exam) + u" " + UploadMessage(14))) return;
     const UploadOutcome outcome = Exchange(std::move(upload.texts), MyExamResultsRules(), host_.SaveMyDatabaseBtn);
     if (outcome.failed) {
-        Enable(host_.SaveMyDatabaseBtn, CurrentUser().SendMyExamResultsAuthorized != 0);
+        EnableButton(host_.SaveMyDatabaseBtn, CurrentUser().SendMyExamResultsAuthorized != 0);
         return;
     }
     ApplyMyExamAcknowledged(*exam, instance, outcome, user, host_.now ? host_.now() : std::u16string());
     if (host_.myExamsChanged) host_.myExamsChanged(row);
     if (outcome.acknowledged) {
         Status(SentText(upload.itemCount));
-        Enable(host_.SaveMyDatabaseBtn, CurrentUser().SendMyExamResultsAuthorized != 0);
+        EnableButton(host_.SaveMyDatabaseBtn, CurrentUser().SendMyExamResultsAuthorized != 0);
     } else if (outcome.Reason) {
         Status(*outcome.Reason);
     } else {
-        Status(u"'" + host_.context().endpoint.ServiceHost.str() + u"' " + Message(10) + u".");
+        Status(u"'" + host_.context().endpoint.ServiceHost.str() + u"' " + UploadMessage(10) + u".");
     }
 }
 
@@ -206,28 +192,28 @@ void ServiceUploads::SendSchoolDataToInternetClick()
         return;
     }
     if (upload.recordCount < 1) {
-        Status(Message(43));
+        Status(UploadMessage(43));
         return;
     }
-    if (!Ask(FormatUiText(Message(69), {label}))) return;
+    if (!Ask(FormatUiText(UploadMessage(69), {label}))) return;
     const UploadOutcome outcome = Exchange(std::move(upload.texts), SchoolDataRules(), nullptr);
     // The pairs stand as the service answered them, acknowledged or not.
     ApplySchoolIdPairs(*host_.lists, outcome.ids);
     if (outcome.acknowledged)
-        Status(
-            FormatUiText(Message(68), {std::int64_t{upload.recordCount}, host_.context().endpoint.ServiceHost.str()}));
+        Status(FormatUiText(UploadMessage(68),
+                            {std::int64_t{upload.recordCount}, host_.context().endpoint.ServiceHost.str()}));
     else if (!outcome.failed)
-        Status(u"'" + host_.context().endpoint.ServiceHost.str() + u"' " + Message(10) + u".");
+        Status(u"'" + host_.context().endpoint.ServiceHost.str() + u"' " + UploadMessage(10) + u".");
 }
 
 void ServiceUploads::GetSchoolDataFromInternetClick()
 {
-    if (!Ask(Message(70))) return;
+    if (!Ask(UploadMessage(70))) return;
     const BusyCursor busy;
     const int reloaded = host_.reloadMySchool ? host_.reloadMySchool() : 4;
     if (reloaded != 1) return;
     if (host_.fillSchoolSelectors) host_.fillSchoolSelectors();
-    Status(Message(48));
+    Status(UploadMessage(48));
     if (host_.assignUsersToMySchool) host_.assignUsersToMySchool();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
 #include "web/http_status_text.h"
+#include "web/upload_ui.h"
 #include "web/upload_wait.h"
 
 #include <QApplication>
@@ -18,22 +19,8 @@ namespace zembrik {
 
 namespace {
 
-std::u16string Message(int n) { return GetText("NoForm", "Message", n); }
-
 // The lock question's own number is held by another text.
 constexpr int kLockQuestion = 119;
-
-void Enable(QPushButton* button, bool on)
-{
-    if (button != nullptr) button->setEnabled(on);
-}
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // GlobalID is read by all three (a bad one fails the reply); only the send
 // applies it.
@@ -92,7 +79,7 @@ void TopicTreeUploads::Status(const std::u16string& text)
 UploadOutcome TopicTreeUploads::Exchange(std::vector<std::string> chunks, const UploadRules& rules,
                                          QPushButton* progressButton)
 {
-    Enable(progressButton, false);
+    EnableButton(progressButton, false);
     waiter_->setStatusBar(host_.statusBar);
     last_ = waiter_->run(std::move(chunks), rules, host_.context(), host_.beforeChunk);
     return last_;
@@ -116,12 +103,12 @@ void TopicTreeUploads::SendTopicTreeToInternetClick()
     }
     if (!outcome.acknowledged) {
         // A refusal without a reason still tells the user something.
-        Status(outcome.Reason ? *outcome.Reason : FormatUiText(Message(78), {tree->ItemName.str()}));
+        Status(outcome.Reason ? *outcome.Reason : FormatUiText(UploadMessage(78), {tree->ItemName.str()}));
         return;
     }
     // A reply without an id leaves the tree's link to the service as it was.
     if (outcome.GlobalID) tree->GlobalID = *outcome.GlobalID;
-    Status(FormatUiText(Message(91), {tree->ItemName.str(), Host()}));
+    Status(FormatUiText(UploadMessage(91), {tree->ItemName.str(), Host()}));
     if (host_.refreshTopicTreeList) host_.refreshTopicTreeList();
 }
 
@@ -141,7 +128,7 @@ void TopicTreeUploads::ToggleOnService(Toggle which)
     const int before = flag;
     // The question follows what the toggle will do.
     const int question = before == 1 ? 90 : (lock ? kLockQuestion : 92);
-    if (!AppDialogs().askYesNo(host_.window, toQString(FormatUiText(Message(question), {label})),
+    if (!AppDialogs().askYesNo(host_.window, toQString(FormatUiText(UploadMessage(question), {label})),
                                toQString(GetText("NoForm", "MessageHdr", 0))))
         return;
     const BusyCursor busy;
@@ -156,21 +143,21 @@ void TopicTreeUploads::ToggleOnService(Toggle which)
     }
     if (outcome.failed) {
         flag = before;
-        Status(FormatUiText(Message(78), {label}));
-        Enable(button, true);
+        Status(FormatUiText(UploadMessage(78), {label}));
+        EnableButton(button, true);
         return;
     }
     if (!outcome.acknowledged) {
         flag = before;
-        Status(outcome.Reason ? *outcome.Reason : FormatUiText(Message(78), {label}));
+        Status(outcome.Reason ? *outcome.Reason : FormatUiText(UploadMessage(78), {label}));
         // The button comes back with a reason too: the refusal is final
         // for this attempt only.
-        Enable(button, true);
+        EnableButton(button, true);
         if (!lock && host_.topicTreeListChanged) host_.topicTreeListChanged();
         return;
     }
-    const std::u16string done = FormatUiText(Message(flag != 0 ? 85 : 86), {label});
-    Enable(button, true);
+    const std::u16string done = FormatUiText(UploadMessage(flag != 0 ? 85 : 86), {label});
+    EnableButton(button, true);
     if (lock) {
         if (host_.refreshTopicTreeList) host_.refreshTopicTreeList();
     } else {
