@@ -17,6 +17,13 @@
 
 namespace zembrik {
 
+SheetColor LabelFontColor(int fc)
+{
+    // Red in the low byte, blue in the third; the top byte picks no colour.
+    return {static_cast<std::uint8_t>(fc & 0xFF), static_cast<std::uint8_t>((fc >> 8) & 0xFF),
+            static_cast<std::uint8_t>((fc >> 16) & 0xFF)};
+}
+
 namespace {
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
@@ -45,21 +52,28 @@ const Exam* OwnFirst(const SheetContext& c, bool* own = nullptr)
 
 int FirstSsnCnt(const Exam& exam) { return exam.sessions.head ? exam.sessions.head->SsnCnt : 0; }
 
-// A label area's font for the length of a step: its size when it has one;
-// the size before comes back after.
+// A label area's font for the length of a step: its size and colour when
+// it has them; the ones before come back after.
 class AreaFont {
 public:
-    AreaFont(SheetCanvas& canvas, const template_label_info& area) : canvas_(canvas), size_(canvas.fontSize())
+    AreaFont(SheetCanvas& canvas, const template_label_info& area)
+        : canvas_(canvas), size_(canvas.fontSize()), color_(canvas.fontColor())
     {
         if (area.fs > 0) canvas.SetFontSize(area.fs);
+        if (area.fc > 0) canvas.SetFontColor(LabelFontColor(area.fc));
     }
-    ~AreaFont() { canvas_.SetFontSize(size_); }
+    ~AreaFont()
+    {
+        canvas_.SetFontSize(size_);
+        canvas_.SetFontColor(color_);
+    }
     AreaFont(const AreaFont&) = delete;
     AreaFont& operator=(const AreaFont&) = delete;
 
 private:
     SheetCanvas& canvas_;
     int size_;
+    SheetColor color_;
 };
 
 // The point of the first bubble of the item, or none.

@@ -45,6 +45,9 @@ struct GenericSheetTexts {
 };
 GenericSheetTexts MakeGenericSheetTexts(const SheetContext& context, const SheetRecords& records);
 
+// A label area's font colour (the layout's 0x00BBGGRR) as a canvas colour.
+SheetColor LabelFontColor(int fc);
+
 // The first label area of the type, or null.
 const template_label_info* FindLabelArea(const answer_key* key, int type);
 

@@ -50,6 +50,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zembrik {
 namespace {
 
@@ -379,6 +381,14 @@ void MainWin::BuildFormsTab()
     ours.lists = &Lists();
     ours.clientRect = mine.clientRect;
     ours.developerMode = developer;
+    ours.logFolder = state.folders.LogFolder;
+    ours.dialog = forms_->PDFOptForm;
+    ours.current = &state.current;
+    ours.collectStudentIds = host.collectStudentIds;
+    ours.econoX = host.econoX;
+    ours.econoY = host.econoY;
+    ours.showStatus = host.showStatus;
+    ours.minTestFileBytes = [] { return static_cast<std::size_t>(std::max(0, Adjustments.scannerFileK)) * 1024; };
     ourForms_ = new OurFormsTab(ours, this);
     OurFormSelect = ourForms_->OurFormSelect;
     HavremontFormsTabHost maker;

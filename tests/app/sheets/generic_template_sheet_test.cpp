@@ -2,6 +2,7 @@
 // label and crop areas, the digit fields and the session, the points on
 // turned pictures, and the pupil's marks of the test-data pictures.
 
+#include "app/platform/qt_app.h"
 #include "sheet_fixtures.h"
 
 #include "sheets/generic_template_sheet.h"
@@ -11,6 +12,8 @@
 #include "scoring/scanner_sheet.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <algorithm>
 #include <deque>
@@ -57,11 +60,11 @@ class Template {
 public:
     explicit Template(int numberCount = 4) : keys(numberCount) {}
     KeyBuilder keys;
-    void Label(int type, int x, int y, int w = 400, int h = 150, int fs = 0)
+    void Label(int type, int x, int y, int w = 400, int h = 150, int fs = 0, int fc = 0)
     {
         template_label_info& l = labels_.emplace_back();
         l.type = static_cast<TEMPLATE_LABEL_TYPE>(type);
-        l.x = x, l.y = y, l.w = w, l.h = h, l.fs = fs;
+        l.x = x, l.y = y, l.w = w, l.h = h, l.fs = fs, l.fc = fc;
         answer_key* k = keys.key();
         (k->lastLabel ? k->lastLabel->next : k->firstLabel) = &l;
         k->lastLabel = &l;
@@ -251,6 +254,60 @@ TEST(GenericSheetDrawing, TextsAtTheLabelAndCropAreas)
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const SheetTextOp& op) { return op.text.find(u"Soru") != std::u16string::npos; }),
               1);
+}
+
+// A label area's colour (red in the low byte) reaches the painted
+// picture; areas without one, or with a system colour (negative), keep the
+// grey, and the colour never leaks into the next label.
+TEST(GenericSheetDrawing, LabelAreasPaintInTheirOwnColour)
+{
+    test::QtApp app; // the replay sets text
+    struct Row {
+        int type, x, y, fc;
+        QColor painted;
+    };
+    const Row rows[] = {
+        {LABEL_TYPE_STUDENT_NAME, 200, 300, 0x0000FF, QColor(255, 0, 0)},
+        {LABEL_TYPE_CLASS_NAME, 200, 600, 0, QColor(128, 128, 128)},
+        {LABEL_TYPE_SCHOOL_NAME, 200, 900, 0xFF0000, QColor(0, 0, 255)},
+        {LABEL_TYPE_EXAM_NAME, 200, 1200, static_cast<int>(0xFF000008u), QColor(128, 128, 128)},
+        {LABEL_TYPE_SECTION_NAME, 0, 0, 0x00A000, QColor(0, 160, 0)},
+    };
+    Template t;
+    auto& q1 = t.Item(KEY_MODE_QUESTION, 1);
+    t.keys.Choice(q1, CHOICE_TYPE_QUESTION, 1, 1, 0.2, 0.5); // section names 100 above: (568, 1712)
+    for (const Row& r : rows) t.Label(r.type, r.x, r.y, 600, 250, 0, r.fc);
+    People p;
+    ExamPtr exam = MakeExam({1, 2}, 4567, 1);
+    exam->ExamName.setUtf8("Deneme");
+    exam->sections.head->Name.setUtf8("Fen");
+    exam->sections.head->next->Name.setUtf8("Tarih");
+    SheetContext c = GenericContext(t.keys.key());
+    c.CurrentSchool = &p.school;
+    c.CurrentMyExam = exam.get();
+    c.options.notSessioned = true;
+    SheetCanvas canvas(2480, 3508);
+    DrawGenericTemplateSheet(canvas, c, p.records(), NoGrid());
+    EXPECT_EQ(canvas.fontColor(), kSheetGrey);
+    QImage picture(2480, 3508, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    PaintSheet(canvas.recording(), picture);
+
+    const auto count = [&picture](QRect box, QColor color) {
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) n += picture.pixelColor(x, y) == color;
+        return n;
+    };
+    const QColor grey(128, 128, 128);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.type);
+        const QRect box = r.type == LABEL_TYPE_SECTION_NAME ? QRect(568, 1712, 540, 42) : QRect(r.x, r.y, 600, 60);
+        EXPECT_GT(count(box, r.painted), 20);
+        if (r.painted != grey) {
+            EXPECT_EQ(count(box, grey), 0);
+        }
+    }
 }
 
 TEST(GenericSheetDrawing, ExamTitleSuffixBySessionAndLayoutCode)
