@@ -158,20 +158,7 @@ void FormsTab::PDFFormBtnClick()
     in.formEntry =
         FormSelect->currentIndex() < 1 ? -1 : GetTextIdAtPosition("mainWin", "FormSelect", FormSelect->currentIndex());
     in.formsFolder = host_.formsFolder;
-    in.logFolder = host_.logFolder;
-    in.lists = host_.lists;
-    if (host_.collectStudentIds) in.studentIds = host_.collectStudentIds();
-    in.econoX = host_.econoX ? *host_.econoX : 0;
-    in.econoY = host_.econoY ? *host_.econoY : 0;
-    in.moment = host_.now ? host_.now() : Now();
-    in.opener = &AppFileOpener();
-    in.dialogs = &AppDialogs();
-    in.parent = host_.page;
-    in.status = [this](const std::u16string& text) {
-        if (host_.showStatus) host_.showStatus(toQString(text));
-        // Repainted now: the run holds the UI thread until it ends.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    ApplyRunHost(in, host_);
     lastRun_ = RunSheetBatches(in);
     if (!lastRun_.lastSheet.isNull()) FormImagePreview->setImage(lastRun_.lastSheet);
 }

@@ -109,19 +109,7 @@ void HavremontFormsTab::PDFHavremontFormBtnClick()
     c.CurrentExamInstance = current.CurrentInstance;
     c.CurrentMyExam = current.CurrentMyExam;
     c.CurrentMyExamInstance = current.CurrentMyInstance;
-    in.logFolder = host_.logFolder;
-    in.lists = host_.lists;
-    if (host_.collectStudentIds) in.studentIds = host_.collectStudentIds();
-    in.econoX = host_.econoX ? *host_.econoX : 0;
-    in.econoY = host_.econoY ? *host_.econoY : 0;
-    in.moment = host_.now ? host_.now() : Now();
-    in.opener = &AppFileOpener();
-    in.dialogs = &AppDialogs();
-    in.parent = host_.page;
-    in.status = [this](const std::u16string& text) {
-        if (host_.showStatus) host_.showStatus(toQString(text));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    ApplyRunHost(in, host_);
     lastRun_ = RunSheetBatches(in);
     if (!lastRun_.lastSheet.isNull()) HavremontFormImagePreview->setImage(lastRun_.lastSheet);
 }

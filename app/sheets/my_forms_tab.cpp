@@ -207,19 +207,7 @@ void MyFormsTab::PDFMyFormBtnClick()
         gates.emplace(*host_.lists, model->mask);
         c.gates = &*gates;
     }
-    in.logFolder = host_.logFolder;
-    in.lists = host_.lists;
-    if (host_.collectStudentIds) in.studentIds = host_.collectStudentIds();
-    in.econoX = host_.econoX ? *host_.econoX : 0;
-    in.econoY = host_.econoY ? *host_.econoY : 0;
-    in.moment = host_.now ? host_.now() : Now();
-    in.opener = &AppFileOpener();
-    in.dialogs = &AppDialogs();
-    in.parent = host_.page;
-    in.status = [this](const std::u16string& text) {
-        if (host_.showStatus) host_.showStatus(toQString(text));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    ApplyRunHost(in, host_);
     lastRun_ = RunSheetBatches(in);
     if (!lastRun_.lastSheet.isNull()) MyFormImagePreview->setImage(lastRun_.lastSheet);
 }

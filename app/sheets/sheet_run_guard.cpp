@@ -1,5 +1,9 @@
 #include "sheets/sheet_run_guard.h"
 
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/qt_text.h"
+
 #include <QApplication>
 #include <QDateTime>
 
@@ -25,6 +29,26 @@ void RunGuard::Busy()
     if (busy_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     busy_ = true;
+}
+
+void ApplyRunHost(SheetRunInputs& in, const std::filesystem::path& logFolder, const ListRegistry* lists,
+                  std::vector<int> studentIds, const int* econoX, const int* econoY, RunMoment moment, QWidget* page,
+                  std::function<void(const QString&)> showStatus)
+{
+    in.logFolder = logFolder;
+    in.lists = lists;
+    in.studentIds = std::move(studentIds);
+    in.econoX = econoX ? *econoX : 0;
+    in.econoY = econoY ? *econoY : 0;
+    in.moment = moment;
+    in.opener = &AppFileOpener();
+    in.dialogs = &AppDialogs();
+    in.parent = page;
+    in.status = [showStatus = std::move(showStatus)](const std::u16string& text) {
+        if (showStatus) showStatus(toQString(text));
+        // Repainted now: the run holds the UI thread until it ends.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
 }
 
 } // namespace zembrik

@@ -4,10 +4,13 @@
 // command ends. UI thread only.
 
 #include "sheets/sheet_models.h"
+#include "sheets/sheet_run.h"
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace zembrik {
 
@@ -27,5 +30,19 @@ private:
     std::function<void(const QString&)> status_;
     bool busy_ = false;
 };
+
+// What a tab's host gives every run alike: the report folder, the lists and
+// their chosen students, the stored shift, the clock, the window and the
+// status line, with the app's file opener and dialogs.
+void ApplyRunHost(SheetRunInputs& in, const std::filesystem::path& logFolder, const ListRegistry* lists,
+                  std::vector<int> studentIds, const int* econoX, const int* econoY, RunMoment moment, QWidget* page,
+                  std::function<void(const QString&)> showStatus);
+
+template <class Host>
+void ApplyRunHost(SheetRunInputs& in, const Host& host)
+{
+    ApplyRunHost(in, host.logFolder, host.lists, host.collectStudentIds ? host.collectStudentIds() : std::vector<int>{},
+                 host.econoX, host.econoY, host.now ? host.now() : Now(), host.page, host.showStatus);
+}
 
 } // namespace zembrik
