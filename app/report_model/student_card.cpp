@@ -32,22 +32,6 @@ void SetStyled(GridModel& g, int col, int row, std::u16string text, FrameColor c
     cell.font = std::move(font);
 }
 
-int SumOf(const std::vector<int>& v)
-{
-    int s = 0;
-    for (int x : v) s += x;
-    return s;
-}
-
-// The 1-based list position of the section with that id; 0 when none.
-int PositionOf(const Exam* exam, int sectionId)
-{
-    int p = 1;
-    for (const Section* s = exam->sections.head; s != nullptr; s = s->next, ++p)
-        if (s->SectionID == sectionId) return p;
-    return 0;
-}
-
 const AnswerKey* KeyOfSet(const Exam* exam, int set)
 {
     for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
@@ -279,7 +263,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     const bool fine = exam->Evaluation == 1 || exam->Evaluation == 8;
     auto scoreText = [fine](double v) { return fine ? FrameNumber(v, 7, 4) : FrameNumber(v, 6, 3); };
     for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next) {
-        const int position = r->SectionID > 0 ? PositionOf(exam, r->SectionID) : 0;
+        const int position = r->SectionID > 0 ? CardSectionPosition(exam, r->SectionID) : 0;
         const int col = r->SectionID > 0 ? (position > 0 ? position : r->SectionID) : n + 1;
         const int groupSection = r->SectionID > 0 ? position : 0;
         const EvalClass* cls = FindEvalClass(instance, student->CID, groupSection);
@@ -337,10 +321,10 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     FillCardAnswerGrid(grid, exam, key, sheet, true);
 
     // Grids grew past their design size: what follows moves down or right.
-    const int grownRows = std::max(0, SumOf(grid.rowHeights) - grid.h);
+    const int grownRows = std::max(0, CardSum(grid.rowHeights) - grid.h);
     grid.h += grownRows;
     for (GridModel* g : {&grid, &items, &orders}) {
-        const int extra = SumOf(g->colWidths) - g->w;
+        const int extra = CardSum(g->colWidths) - g->w;
         if (extra > 0) {
             g->w += extra;
             f.w = std::max(f.w, g->x + g->w + 16);
@@ -403,6 +387,21 @@ void FillCardChart(ChartModel& c, const Exam* exam, const Student* student, cons
             if (const EvalGeneral* g = FindEvalGeneral(first, 1, 0))
                 all4->points.push_back({x, whole(g->AvrScore), label});
     }
+}
+
+int CardSectionPosition(const Exam* exam, int sectionId)
+{
+    int p = 1;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next, ++p)
+        if (s->SectionID == sectionId) return p;
+    return 0;
+}
+
+int CardSum(const std::vector<int>& v)
+{
+    int s = 0;
+    for (int x : v) s += x;
+    return s;
 }
 
 } // namespace zembrik

@@ -53,6 +53,10 @@ void SetCardText(GridModel& g, int col, int row, std::u16string text);
 void SetCardColored(GridModel& g, int col, int row, std::u16string text, FrameColor c);
 // The overall average series' title from the language file, where it has one.
 void ApplyCardOverallSeriesTitle(FrameModel& f);
+// The 1-based list position of the section with that id; 0 when none.
+int CardSectionPosition(const Exam* exam, int sectionId);
+// The sum of a grid's widths or heights.
+int CardSum(const std::vector<int>& v);
 
 // The text's first `n` UTF-16 units, not splitting a surrogate pair.
 std::u16string FirstChars(std::u16string_view text, std::size_t n);

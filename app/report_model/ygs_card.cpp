@@ -20,21 +20,6 @@ std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
 std::u16string Entry(int n) { return GetText("ShowResultsSectionedFrm", "ListColumn", n); }
 std::u16string Number(double v) { return FrameNumber(v, 4, 2); }
 
-int Sum(const std::vector<int>& v)
-{
-    int s = 0;
-    for (int x : v) s += x;
-    return s;
-}
-
-int PositionOf(const Exam* exam, int sectionId)
-{
-    int p = 1;
-    for (const Section* s = exam->sections.head; s != nullptr; s = s->next, ++p)
-        if (s->SectionID == sectionId) return p;
-    return 0;
-}
-
 // Score type k (1-6) of a group record: its own average for the first, the
 // type's slot for the others.
 template <class R>
@@ -175,7 +160,7 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
 
     // Values.
     for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next) {
-        const int position = r->SectionID > 0 ? PositionOf(exam, r->SectionID) : 0;
+        const int position = r->SectionID > 0 ? CardSectionPosition(exam, r->SectionID) : 0;
         const int col = r->SectionID > 0 ? (position > 0 ? position : r->SectionID) : n + 1;
         const int groupSection = r->SectionID > 0 ? position : 0;
         const EvalClass* cls = FindEvalClass(instance, student->CID, groupSection);
@@ -235,18 +220,18 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
     FillCardAnswerGrid(grid, exam, key, sheet, false);
 
     // Grids that grew push what follows down or widen the card.
-    const int grown = std::max(0, Sum(grid.rowHeights) - grid.h);
+    const int grown = std::max(0, CardSum(grid.rowHeights) - grid.h);
     grid.h += grown;
     for (GridModel* g : {&grid, items, orders}) {
-        const int extra = Sum(g->colWidths) - g->w;
+        const int extra = CardSum(g->colWidths) - g->w;
         if (extra > 0) {
             g->w += extra;
             f.w = std::max(f.w, g->x + g->w + 16);
         }
     }
-    const int itemsGrown = std::max(0, Sum(items->rowHeights) - items->h);
+    const int itemsGrown = std::max(0, CardSum(items->rowHeights) - items->h);
     items->h += itemsGrown;
-    const int ordersGrown = std::max(0, Sum(orders->rowHeights) - orders->h);
+    const int ordersGrown = std::max(0, CardSum(orders->rowHeights) - orders->h);
     orders->h += ordersGrown;
     items->y += grown;
     f.item("Label2")->y += grown;

@@ -28,22 +28,6 @@ namespace {
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
-std::u16string Ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
-
-std::u16string Digits(int value, int width)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*d", width, value);
-    return Ascii(buf);
-}
-
-bool Fits(int value, int digits)
-{
-    int limit = 1;
-    for (int i = 0; i < digits; ++i) limit *= 10;
-    return value >= 0 && value < limit;
-}
-
 const Exam* OwnFirst(const SheetContext& c, bool* own = nullptr)
 {
     if (own) *own = c.CurrentMyExam != nullptr;
@@ -176,8 +160,8 @@ GenericSheetTexts MakeGenericSheetTexts(const SheetContext& c, const SheetRecord
     const int number = records.student->ZembrikID;
     const int digits = c.key ? c.key->numberCount : 0;
     if (digits == 4 || digits == 6) {
-        if (Fits(number, digits))
-            texts.StudentNumberText = Digits(number, digits);
+        if (FitsSheetDigits(number, digits))
+            texts.StudentNumberText = SheetDigits(number, digits);
         else
             texts.misfit = true;
     }
@@ -185,8 +169,10 @@ GenericSheetTexts MakeGenericSheetTexts(const SheetContext& c, const SheetRecord
     if (texts.StudentQrText.empty()) texts.misfit = true;
     const Exam* exam = OwnFirst(c);
     if (c.CurrentSchool && exam) {
-        if (Fits(c.CurrentSchool->ScID, 6) && Fits(exam->IID, 6) && Fits(c.SheetLayoutNo, 2))
-            texts.SheetCodeText = Digits(c.CurrentSchool->ScID, 6) + Digits(exam->IID, 6) + Digits(c.SheetLayoutNo, 2);
+        if (FitsSheetDigits(c.CurrentSchool->ScID, 6) && FitsSheetDigits(exam->IID, 6) &&
+            FitsSheetDigits(c.SheetLayoutNo, 2))
+            texts.SheetCodeText =
+                SheetDigits(c.CurrentSchool->ScID, 6) + SheetDigits(exam->IID, 6) + SheetDigits(c.SheetLayoutNo, 2);
         else
             texts.misfit = true;
     }

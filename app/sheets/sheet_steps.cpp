@@ -21,20 +21,6 @@ SheetBox Sc(const SheetContext& c, int l, int t, int r, int b) { return {Sc(c, l
 
 std::u16string Ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
-std::u16string Digits(int value, int width)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*d", width, value);
-    return Ascii(buf);
-}
-
-bool Fits(int value, int digits)
-{
-    int limit = 1;
-    for (int i = 0; i < digits; ++i) limit *= 10;
-    return value >= 0 && value < limit;
-}
-
 // Models without identity texts (and without a school line).
 bool IsQuietModel(int code) { return IsStackedModel(code) || code == '4'; }
 
@@ -67,9 +53,11 @@ std::u16string SheetQrText(const SheetContext& context, const SheetRecords& reco
     const Exam* exam = context.CurrentExam ? context.CurrentExam : context.CurrentMyExam;
     const int instance = exam ? exam->IID : 0;
     const int number = records.student->ZembrikID;
-    if (!Fits(school, 6) || !Fits(instance, 6) || !Fits(context.SheetLayoutNo, 2) || !Fits(number, 4)) return {};
-    return Digits(school, 6) + Digits(instance, 6) + Digits(context.SheetLayoutNo, 2) + Digits(number, 4) +
-           Digits(QrSessionDigit(context.options), 1);
+    if (!FitsSheetDigits(school, 6) || !FitsSheetDigits(instance, 6) || !FitsSheetDigits(context.SheetLayoutNo, 2) ||
+        !FitsSheetDigits(number, 4))
+        return {};
+    return SheetDigits(school, 6) + SheetDigits(instance, 6) + SheetDigits(context.SheetLayoutNo, 2) +
+           SheetDigits(number, 4) + SheetDigits(QrSessionDigit(context.options), 1);
 }
 
 SheetNumberTexts MakeSheetNumberTexts(const SheetContext& context, const SheetRecords& records)
@@ -79,8 +67,8 @@ SheetNumberTexts MakeSheetNumberTexts(const SheetContext& context, const SheetRe
     const int number = records.student->ZembrikID;
     const int digits = context.key ? context.key->numberCount : 0;
     if (digits == 4 || digits == 6) {
-        if (Fits(number, digits))
-            texts.StudentNumberText = Digits(number, digits);
+        if (FitsSheetDigits(number, digits))
+            texts.StudentNumberText = SheetDigits(number, digits);
         else
             texts.misfit = true;
     }
@@ -90,8 +78,9 @@ SheetNumberTexts MakeSheetNumberTexts(const SheetContext& context, const SheetRe
     const Exam* exam = OwnFirstExam(context);
     if (context.CurrentSchool && exam) {
         const int school = context.CurrentSchool->ScID;
-        if (Fits(school, 6) && Fits(exam->IID, 6) && Fits(context.SheetLayoutNo, 2)) {
-            texts.ExamCodeText = Digits(school, 6) + Digits(exam->IID, 6) + Digits(context.SheetLayoutNo, 2);
+        if (FitsSheetDigits(school, 6) && FitsSheetDigits(exam->IID, 6) && FitsSheetDigits(context.SheetLayoutNo, 2)) {
+            texts.ExamCodeText =
+                SheetDigits(school, 6) + SheetDigits(exam->IID, 6) + SheetDigits(context.SheetLayoutNo, 2);
             texts.ExamCodeMade = true;
         } else {
             texts.misfit = true;
@@ -528,6 +517,20 @@ SheetNumberTexts DrawSheet(SheetCanvas& canvas, const SheetContext& context, con
     DrawExamCaptions(canvas, context);
     MarkSheetBubbles(canvas, context, texts);
     return texts;
+}
+
+std::u16string SheetDigits(int value, int width)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    return Ascii(buf);
+}
+
+bool FitsSheetDigits(int value, int digits)
+{
+    int limit = 1;
+    for (int i = 0; i < digits; ++i) limit *= 10;
+    return value >= 0 && value < limit;
 }
 
 } // namespace zembrik

@@ -106,4 +106,9 @@ std::vector<std::u16string> SchoolLines(std::u16string_view school, int code);
 // Every step of one sheet whose student was found.
 SheetNumberTexts DrawSheet(SheetCanvas& canvas, const SheetContext& context, const SheetRecords& records);
 
+// A number as `width` digits with leading zeros, and whether it fits in
+// `digits` of them (never a negative one).
+std::u16string SheetDigits(int value, int width);
+bool FitsSheetDigits(int value, int digits);
+
 } // namespace zembrik
