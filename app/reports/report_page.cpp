@@ -19,15 +19,28 @@ ReportPage::ReportPage(QWidget* parent) : QScrollArea(parent)
     setWidgetResizable(false);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(20);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showFramesNearView(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { showFramesNearView(); });
+}
+
+ReportPage::Placement::Placement(ReportPage& page) : page_(page) { ++page_.placements_; }
+
+ReportPage::Placement::~Placement()
+{
+    if (--page_.placements_ > 0) return;
+    page_.growCanvas();
+    page_.showFramesNearView();
 }
 
 ReportFrameWidget* ReportPage::addFrame(FrameModel model)
 {
     auto* frame = new ReportFrameWidget(std::move(model), canvas_);
     frames_.push_back(frame);
-    canvas_->resize(std::max(canvas_->width(), frame->x() + frame->width()),
-                    std::max(canvas_->height(), frame->y() + frame->height()));
-    frame->show();
+    neededWidth_ = std::max(neededWidth_, frame->x() + frame->width());
+    neededHeight_ = std::max(neededHeight_, frame->y() + frame->height());
+    if (placements_ > 0) return frame;
+    growCanvas();
+    frame->setVisible(frame->geometry().intersects(shownArea()));
     return frame;
 }
 
@@ -35,7 +48,35 @@ void ReportPage::clearPage()
 {
     for (ReportFrameWidget* f : frames_) delete f;
     frames_.clear();
+    neededWidth_ = 1;
+    neededHeight_ = 1;
     canvas_->resize(1, 1);
+}
+
+void ReportPage::growCanvas()
+{
+    const QSize size(std::max(canvas_->width(), neededWidth_), std::max(canvas_->height(), neededHeight_));
+    if (size != canvas_->size()) canvas_->resize(size);
+}
+
+QRect ReportPage::shownArea() const
+{
+    // Never less than this around the view, so a page not yet laid out on
+    // screen still shows its top.
+    constexpr int kMinMargin = 768;
+    const QSize view = viewport()->size();
+    const int dx = std::max(view.width(), kMinMargin);
+    const int dy = std::max(view.height(), kMinMargin);
+    return QRect(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), view).adjusted(-dx, -dy, dx, dy);
+}
+
+void ReportPage::showFramesNearView()
+{
+    const QRect area = shownArea();
+    for (ReportFrameWidget* f : frames_) {
+        const bool near = f->geometry().intersects(area);
+        if (near == f->isHidden()) f->setVisible(near);
+    }
 }
 
 std::vector<const FrameModel*> ReportPage::models() const
@@ -69,6 +110,18 @@ void ReportPage::keyPressEvent(QKeyEvent* event)
         return;
     }
     QScrollArea::keyPressEvent(event);
+}
+
+void ReportPage::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    showFramesNearView();
+}
+
+void ReportPage::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    showFramesNearView();
 }
 
 } // namespace zembrik

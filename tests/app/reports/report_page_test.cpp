@@ -1,0 +1,172 @@
+// The report page shows only the frames within reach of the view; scrolling,
+// keys and resizing bring the others in, and a placement grows the page once.
+
+#include "app/platform/qt_app.h"
+
+#include "reports/report_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+#include <string>
+
+namespace zembrik {
+namespace {
+
+constexpr int kFrameHeight = 100;
+constexpr int kFrames = 300; // 30,000 px: many screens
+
+FrameModel Row(int i)
+{
+    FrameModel m;
+    m.className = "TTestRow";
+    m.objectName = "Row" + std::to_string(i);
+    m.x = 10;
+    m.y = i * kFrameHeight;
+    m.w = 300;
+    m.h = kFrameHeight;
+    FrameItem box;
+    box.name = "SelectedBox";
+    box.type = ControlType::CheckBox;
+    box.x = 4;
+    box.y = 4;
+    box.w = 20;
+    box.h = 20;
+    m.add(box);
+    return m;
+}
+
+struct PageFixture : ::testing::Test {
+    test::QtApp app;
+    ReportPage page;
+
+    void SetUp() override
+    {
+        page.resize(400, 300);
+        page.show();
+        const ReportPage::Placement placing(page);
+        for (int i = 0; i < kFrames; ++i) page.addFrame(Row(i));
+    }
+    // The part of the canvas the view shows.
+    QRect view() const
+    {
+        return QRect(QPoint(page.horizontalScrollBar()->value(), page.verticalScrollBar()->value()),
+                     page.viewport()->size());
+    }
+    // Every frame the view touches is shown; frames far from it are hidden.
+    void expectShownNearView(const std::string& where) const
+    {
+        const QRect seen = view();
+        const int reach = 3 * std::max(seen.height(), 1000);
+        const QRect far = seen.adjusted(0, -reach, 0, reach);
+        for (const ReportFrameWidget* f : page.frames()) {
+            if (f->geometry().intersects(seen)) {
+                EXPECT_TRUE(f->isVisible()) << where << " " << f->y();
+            }
+            if (!f->geometry().intersects(far)) {
+                EXPECT_FALSE(f->isVisible()) << where << " " << f->y();
+            }
+        }
+    }
+    int shownCount() const
+    {
+        int shown = 0;
+        for (const ReportFrameWidget* f : page.frames()) shown += f->isVisible() ? 1 : 0;
+        return shown;
+    }
+};
+
+TEST_F(PageFixture, ScrollingShowsTheFramesItReaches)
+{
+    ASSERT_EQ(page.frames().size(), static_cast<std::size_t>(kFrames));
+    EXPECT_EQ(page.canvas()->height(), kFrames * kFrameHeight);
+    EXPECT_EQ(page.verticalScrollBar()->maximum(), kFrames * kFrameHeight - page.viewport()->height());
+    expectShownNearView("top");
+
+    struct Step {
+        const char* name;
+        void (*move)(ReportPage&);
+    };
+    const Step steps[] = {
+        {"end key", [](ReportPage& p) { QTest::keyClick(&p, Qt::Key_End); }},
+        {"home key", [](ReportPage& p) { QTest::keyClick(&p, Qt::Key_Home); }},
+        {"page down", [](ReportPage& p) { QTest::keyClick(&p, Qt::Key_PageDown); }},
+        {"wheel", [](ReportPage& p) { p.scrollByWheel(-4 * 2000); }},
+        {"scroll bar", [](ReportPage& p) { p.verticalScrollBar()->setValue(15000); }},
+        {"ctrl+end", [](ReportPage& p) { QTest::keyClick(&p, Qt::Key_End, Qt::ControlModifier); }},
+    };
+    for (const Step& s : steps) {
+        s.move(page);
+        expectShownNearView(s.name);
+        EXPECT_LT(shownCount(), kFrames / 4) << s.name;
+    }
+    EXPECT_TRUE(page.frames().back()->isVisible());
+    EXPECT_FALSE(page.frames().front()->isVisible());
+}
+
+TEST_F(PageFixture, AHiddenFrameKeepsItsPlaceAndItsControls)
+{
+    ReportFrameWidget* last = page.frames().back();
+    ASSERT_FALSE(last->isVisible());
+    EXPECT_EQ(last->objectName(), QStringLiteral("Row299"));
+    EXPECT_EQ(last->geometry(), QRect(10, (kFrames - 1) * kFrameHeight, 300, kFrameHeight));
+    std::string changed;
+    last->onChange = [&](const std::string& item) { changed = item; };
+    last->setChecked("SelectedBox", true);
+    EXPECT_EQ(changed, "SelectedBox");
+    EXPECT_TRUE(page.models().back()->item("SelectedBox")->checked);
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    ASSERT_TRUE(last->isVisible());
+    auto* box = last->findChild<QCheckBox*>(QStringLiteral("SelectedBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isChecked());
+}
+
+TEST_F(PageFixture, ATallerViewShowsMoreFrames)
+{
+    const int before = shownCount();
+    ReportFrameWidget* lower = page.frames()[50]; // 5,000 px down
+    ASSERT_FALSE(lower->isVisible());
+    page.resize(400, 6000);
+    ASSERT_GT(view().height(), 5000);
+    expectShownNearView("taller");
+    EXPECT_TRUE(lower->isVisible());
+    EXPECT_GT(shownCount(), before);
+}
+
+TEST_F(PageFixture, APlacementGrowsThePageOnceAtItsEnd)
+{
+    page.clearPage();
+    EXPECT_TRUE(page.frames().empty());
+    EXPECT_EQ(page.canvas()->size(), QSize(1, 1));
+    {
+        const ReportPage::Placement outer(page);
+        {
+            const ReportPage::Placement inner(page);
+            page.addFrame(Row(0));
+            page.addFrame(Row(40));
+        }
+        // Still inside the outer placement: the page has not grown yet.
+        EXPECT_EQ(page.canvas()->size(), QSize(1, 1));
+        EXPECT_FALSE(page.frames().front()->isVisible());
+    }
+    EXPECT_EQ(page.canvas()->size(), QSize(310, 41 * kFrameHeight));
+    EXPECT_TRUE(page.frames().front()->isVisible());
+    EXPECT_FALSE(page.frames().back()->isVisible());
+
+    // Without a placement a frame grows the page at once.
+    FrameModel wide = Row(1);
+    wide.w = 700;
+    EXPECT_TRUE(page.addFrame(std::move(wide))->isVisible());
+    EXPECT_EQ(page.canvas()->size(), QSize(710, 41 * kFrameHeight));
+    EXPECT_FALSE(page.addFrame(Row(80))->isVisible());
+    EXPECT_EQ(page.canvas()->height(), 81 * kFrameHeight);
+}
+
+} // namespace
+} // namespace zembrik
