@@ -130,14 +130,19 @@ ResultTreeView::ResultTreeView(ReportFrameWidget* frame, std::shared_ptr<ResultT
         }
     }
     if (treeWidget_ == nullptr || slider_ == nullptr) return;
-    // Pre-order nodes: a node's parent is the last node one level up.
+    // Pre-order nodes: a node's parent is the last node one level up. The
+    // nodes are built apart and joined to the tree at once: each one added to
+    // a live tree restarts the widget's layout timer, and with no event loop
+    // during a report's build those timers pile up over every tree placed.
     std::vector<QTreeWidgetItem*> parents;
+    QList<QTreeWidgetItem*> tops;
     for (std::size_t i = 0; i < m.tree.size(); ++i) {
         const TreeNodeModel& n = m.tree[i];
         QTreeWidgetItem* parent = n.level > 0 && n.level <= static_cast<int>(parents.size())
                                       ? parents[static_cast<std::size_t>(n.level - 1)]
                                       : nullptr;
-        auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(treeWidget_);
+        auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem();
+        if (parent == nullptr) tops.append(item);
         item->setText(0, toQString(n.text));
         item->setIcon(0, icon(n.icon));
         item->setData(0, Qt::UserRole, static_cast<int>(i));
@@ -145,6 +150,7 @@ ResultTreeView::ResultTreeView(ReportFrameWidget* frame, std::shared_ptr<ResultT
         parents.resize(static_cast<std::size_t>(n.level) + 1);
         parents[static_cast<std::size_t>(n.level)] = item;
     }
+    treeWidget_->addTopLevelItems(tops);
     {
         const QSignalBlocker block(treeWidget_);
         syncExpansion();
