@@ -174,20 +174,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     f.add(CardHeading("Label1", 6, -3, u"Cevap Anahtarı", true));
     f.add(CardHeading("Label2", 3, 365, u"Soru Dökümü", true));
     f.add(CardHeading("Label3", 6, 612, u"Başarı Sıralamaları", true));
-    ChartModel chart;
-    chart.name = "Chart1";
-    chart.x = 0;
-    chart.y = 725;
-    chart.w = 990;
-    chart.h = 222;
-    chart.title = u"Başarım Gelişimi";
-    chart.leftTitle = u"Puan";
-    chart.bottomTitle = u"Sınavlar";
-    chart.series = {{"Series3", u"Öğrenci", {255, 255, 128}, true, {}},
-                    {"Series1", u"Şube Ort.", {128, 128, 255}, true, {}},
-                    {"Series2", u"Okul Ort.", {128, 255, 128}, true, {}},
-                    {"Series4", u"Genel Ort.", {0, 128, 64}, true, {}}};
-    f.charts.push_back(std::move(chart));
+    f.charts.push_back(CardProgressChart(725, 990, u"Genel Ort."));
     ApplyFrameTexts(f, "ShowResultsSectionedFrm", options.userType);
     ApplyCardOverallSeriesTitle(f);
     char name[48];
@@ -402,6 +389,24 @@ int CardSum(const std::vector<int>& v)
     int s = 0;
     for (int x : v) s += x;
     return s;
+}
+
+ChartModel CardProgressChart(int y, int w, std::u16string overallTitle)
+{
+    ChartModel chart;
+    chart.name = "Chart1";
+    chart.x = 0;
+    chart.y = y;
+    chart.w = w;
+    chart.h = 222;
+    chart.title = u"Başarım Gelişimi";
+    chart.leftTitle = u"Puan";
+    chart.bottomTitle = u"Sınavlar";
+    chart.series = {{"Series3", u"Öğrenci", {255, 255, 128}, true, {}},
+                    {"Series1", u"Şube Ort.", {128, 128, 255}, true, {}},
+                    {"Series2", u"Okul Ort.", {128, 255, 128}, true, {}},
+                    {"Series4", std::move(overallTitle), {0, 128, 64}, true, {}}};
+    return chart;
 }
 
 } // namespace zembrik

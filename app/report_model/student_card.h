@@ -53,6 +53,8 @@ void SetCardText(GridModel& g, int col, int row, std::u16string text);
 void SetCardColored(GridModel& g, int col, int row, std::u16string text, FrameColor c);
 // The overall average series' title from the language file, where it has one.
 void ApplyCardOverallSeriesTitle(FrameModel& f);
+// The score progress chart under a card, `w` wide at `y`.
+ChartModel CardProgressChart(int y, int w, std::u16string overallTitle);
 // The 1-based list position of the section with that id; 0 when none.
 int CardSectionPosition(const Exam* exam, int sectionId);
 // The sum of a grid's widths or heights.

@@ -57,20 +57,7 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
     f.add(CardHeading("Label2", 3, 364, u"Soru Dökümü", false));
     f.add(CardHeading("Label3", 6, 896, u"Başarı Sıralamaları", false));
     f.grids.push_back(MakeCardGrid("SuccessOrderGrid", 3, 918, 694, 300, 7, 15, 99, 20));
-    ChartModel chart;
-    chart.name = "Chart1";
-    chart.x = 0;
-    chart.y = 1232;
-    chart.w = 753;
-    chart.h = 222;
-    chart.title = u"Başarım Gelişimi";
-    chart.leftTitle = u"Puan";
-    chart.bottomTitle = u"Sınavlar";
-    chart.series = {{"Series3", u"Öğrenci", {255, 255, 128}, true, {}},
-                    {"Series1", u"Şube Ort.", {128, 128, 255}, true, {}},
-                    {"Series2", u"Okul Ort.", {128, 255, 128}, true, {}},
-                    {"Series4", u"G. Ort.", {0, 128, 64}, true, {}}};
-    f.charts.push_back(std::move(chart));
+    f.charts.push_back(CardProgressChart(1232, 753, u"G. Ort."));
     f.grids.push_back(MakeCardGrid("ItemBreakDownGrid", 3, 386, 694, 480, 7, 24, 99, 20));
     ApplyFrameTexts(f, "ShowResultsSectionedFrm", options.userType);
     ApplyCardOverallSeriesTitle(f);
