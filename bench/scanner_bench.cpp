@@ -11,6 +11,7 @@
 
 #include "scan_accuracy.h"
 
+#include "analysis/image_file.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
@@ -118,6 +119,32 @@ void decodeGrey(benchmark::State& state, Variant variant)
     }
 }
 
+// The two steps every skewed 300-dpi sheet pays before any reading: the
+// decode to the half-size page the reading works on, and writing the
+// straightened page back over the file. Together they set how close a
+// reading can come to the plain decode.
+void decodeHalf(benchmark::State& state)
+{
+    enterWorkFolder();
+    putBack("half.jpg", sheetBytes(Variant::Qr));
+    for (auto _ : state) {
+        cv::Mat grey = cv::imread("half.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
+        benchmark::DoNotOptimize(grey.data);
+    }
+}
+
+void writePage(benchmark::State& state)
+{
+    enterWorkFolder();
+    putBack("page.jpg", sheetBytes(Variant::Qr));
+    const cv::Mat page = cv::imread("page.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
+    bool written = true;
+    for (auto _ : state) written = written && zembrik::engine::saveGreyAsColourOver("page.jpg", page);
+    state.counters["written"] = written;
+}
+
+BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);

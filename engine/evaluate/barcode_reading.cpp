@@ -5,6 +5,7 @@
 #include <ZXing/ImageView.h>
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/Result.h>
+#include <opencv2/imgproc.hpp>
 #include <stb_image.h>
 
 #include <cerrno>
@@ -58,6 +59,27 @@ ZXing::Results decodeView(const ZXing::ImageView& view, const ZXing::DecodeHints
     } catch (const std::out_of_range&) {
         return {};
     }
+}
+
+// A scanned page is evenly lit, so a QR code on it is nearly always found
+// against one threshold for the whole page (Otsu's, from the page's own
+// histogram), for a fraction of the cost of the reader's local thresholds;
+// only a page where that finds none is searched the full way.
+ZXing::Results quickQrRead(const cv::Mat& picture)
+{
+    cv::Mat grey, ink;
+    if (picture.channels() == 3)
+        cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    else
+        grey = picture;
+    cv::threshold(grey, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setBinarizer(ZXing::Binarizer::BoolCast);
+    hints.setTryHarder(true);
+    hints.setTryDownscale(false);
+    hints.setMaxNumberOfSymbols(1);
+    return decodeView(ZXing::ImageView(ink.data, ink.cols, ink.rows, ZXing::ImageFormat::Lum), hints);
 }
 
 // The reader has no inverted try: a light-on-dark code is read from an
@@ -151,7 +173,8 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     // channels a little differently, which a black-on-white code does not
     // feel.
     const ZXing::ImageView view = viewOf(picture.data, picture.cols, picture.rows, channels);
-    ZXing::Results found = decodeView(view, scannerHints());
+    ZXing::Results found = quickQrRead(picture);
+    if (found.empty()) found = decodeView(view, scannerHints());
     if (found.empty()) found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
     if (found.empty()) {
         if (scale < 1) return readFromFile(path);

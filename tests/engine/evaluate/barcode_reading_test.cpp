@@ -155,4 +155,45 @@ TEST_F(BarcodeFile, InvertedTwoAndFourChannelPicturesRead)
     }
 }
 
+// Pictures as the scanner reading hands them over: the code is read from the
+// picture itself whether one threshold for the page finds it or only the
+// reader's local thresholds or its inverted try do.
+TEST_F(BarcodeFile, PicturesReadWhateverRoadFindsTheCode)
+{
+    const std::string code = zembrik::sheetgen::sheet::codeString(123456, 42, 50, 407, 1);
+    const cv::Mat upright = cv::imread(writeSheet("up.png", code, false, 1.0), cv::IMREAD_GRAYSCALE);
+    const cv::Mat turned = cv::imread(writeSheet("down.png", code, true), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(upright.empty());
+    ASSERT_FALSE(turned.empty());
+
+    cv::Mat colour;
+    cv::cvtColor(upright, colour, cv::COLOR_GRAY2BGR);
+    // Light falling off to a quarter across the page: no single threshold
+    // keeps both the dark side's paper white and the light side's ink black.
+    cv::Mat shaded(upright.size(), CV_8UC1);
+    for (int y = 0; y < upright.rows; ++y)
+        for (int x = 0; x < upright.cols; ++x)
+            shaded.at<uchar>(y, x) =
+                cv::saturate_cast<uchar>(upright.at<uchar>(y, x) * (0.25 + 0.75 * x / (upright.cols - 1.0)));
+    const cv::Mat inverted = 255 - upright;
+
+    const struct {
+        const char* name;
+        const cv::Mat& picture;
+        bool upsideDown;
+    } cases[] = {{"upright", upright, false},
+                 {"turned", turned, true},
+                 {"colour", colour, false},
+                 {"shaded", shaded, false},
+                 {"inverted", inverted, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        barcode_info b;
+        EXPECT_EQ(b.readFromPicture((dir.path() / "unread.png").string(), c.picture, 1.0), code);
+        EXPECT_EQ(b.upsideDown, c.upsideDown);
+        ASSERT_EQ(b.positions.size(), 1u);
+        EXPECT_EQ(b.positions[0].y > c.picture.rows / 2.0f, c.upsideDown);
+    }
+}
+
 } // namespace
