@@ -1,10 +1,13 @@
 #include "evaluate/barcode_info.h"
 
+#include "analysis/image_file.h"
+
 #define ZX_USE_UTF8 1
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ImageView.h>
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/Result.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stb_image.h>
 
@@ -98,6 +101,24 @@ ZXing::Results decodeInverted(const unsigned char* pixels, int width, int height
     return decodeView(inverted, hints);
 }
 
+// stb's JPEG decoder takes several times as long as libjpeg's on a 300-dpi
+// page, so a grey or colour JPEG is decoded through OpenCV: to the file's
+// own channels in stb's order, its EXIF orientation ignored as stb does.
+cv::Mat loadJpeg(const std::string& path, int desiredChannels)
+{
+    const int components = jpegComponentCount(path);
+    if (desiredChannels != 0 || (components != 1 && components != 3)) return {};
+    const int flags = (components == 1 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR) | cv::IMREAD_IGNORE_ORIENTATION;
+    cv::Mat picture;
+    try {
+        picture = cv::imread(path, flags);
+    } catch (const cv::Exception&) {
+        return {};
+    }
+    if (!picture.empty() && components == 3) cv::cvtColor(picture, picture, cv::COLOR_BGR2RGB);
+    return picture.isContinuous() ? picture : cv::Mat();
+}
+
 } // namespace
 
 int codeField(const std::string& text, int first, int count)
@@ -118,20 +139,26 @@ std::vector<ZXing::Result> barcode_info::readBarcodes(const std::vector<std::str
     std::vector<ZXing::Result> results;
     for (const std::string& path : paths) {
         int width = 0, height = 0, fileChannels = 0;
-        StbPixels pixels(path == "-" ? stbi_load_from_file(stdin, &width, &height, &fileChannels, desiredChannels)
+        cv::Mat jpeg = path == "-" ? cv::Mat() : loadJpeg(path, desiredChannels);
+        StbPixels pixels;
+        if (jpeg.empty())
+            pixels.reset(path == "-" ? stbi_load_from_file(stdin, &width, &height, &fileChannels, desiredChannels)
                                      : stbi_load(path.c_str(), &width, &height, &fileChannels, desiredChannels));
+        else
+            width = jpeg.cols, height = jpeg.rows, fileChannels = jpeg.channels();
         imageWidth = width;
         imageHeight = height;
-        if (!pixels) {
+        const unsigned char* data = jpeg.empty() ? pixels.get() : jpeg.data;
+        if (!data) {
             const char* reason = stbi_failure_reason();
             std::cerr << "Failed to read image: " << path << " (" << (reason ? reason : "") << ")\n";
             return results;
         }
         const int channels = desiredChannels ? desiredChannels : fileChannels;
-        ZXing::ImageView view = viewOf(pixels.get(), width, height, channels);
+        ZXing::ImageView view = viewOf(data, width, height, channels);
         if (rotation == 90 || rotation == 180 || rotation == 270) view = view.rotated(rotation);
         ZXing::Results found = decodeView(view, hints);
-        if (found.empty()) found = decodeInverted(pixels.get(), width, height, channels, rotation, hints);
+        if (found.empty()) found = decodeInverted(data, width, height, channels, rotation, hints);
         for (auto& r : found) results.push_back(std::move(r));
     }
     return results;

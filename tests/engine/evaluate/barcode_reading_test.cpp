@@ -146,7 +146,15 @@ TEST_F(BarcodeFile, InvertedTwoAndFourChannelPicturesRead)
     cv::cvtColor(grey, bgra, cv::COLOR_GRAY2BGRA);
     cv::imwrite((dir.path() / "bgra.png").string(), bgra);
 
-    for (const char* name : {"inverted.png", "greyalpha.png", "bgra.png"}) {
+    // JPEGs take the faster decoder: grey, colour, and colour inverted.
+    cv::Mat colour, invertedColour;
+    cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+    cv::cvtColor(inverted, invertedColour, cv::COLOR_GRAY2BGR);
+    cv::imwrite((dir.path() / "grey.jpg").string(), grey, {cv::IMWRITE_JPEG_QUALITY, 90});
+    cv::imwrite((dir.path() / "colour.jpg").string(), colour, {cv::IMWRITE_JPEG_QUALITY, 90});
+    cv::imwrite((dir.path() / "inverted.jpg").string(), invertedColour, {cv::IMWRITE_JPEG_QUALITY, 90});
+
+    for (const char* name : {"inverted.png", "greyalpha.png", "bgra.png", "grey.jpg", "colour.jpg", "inverted.jpg"}) {
         SCOPED_TRACE(name);
         barcode_info b;
         EXPECT_EQ(b.readFromFile((dir.path() / name).string()), code);
