@@ -350,22 +350,30 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
     // The window's corner lies 8 columns left of and one row above the
     // first pixel's; every pixel must then fall in its first 31 columns and
     // first three rows (its neighbours in the next column and row).
-    const __m512i spanX = _mm512_set1_epi32(30), spanY = _mm512_set1_epi32(2);
+    __m512i spanX = _mm512_set1_epi32(30), spanY = _mm512_set1_epi32(2);
     // Each lane's low byte copied to its four bytes, and to bytes 0 and 2.
-    const __m512i everyByte = _mm512_set4_epi32(0x0c0c0c0c, 0x08080808, 0x04040404, 0x00000000);
-    const __m512i evenBytes = _mm512_set4_epi32(0x800c800c, 0x80088008, 0x80048004, 0x80008000);
+    __m512i everyByte = _mm512_set4_epi32(0x0c0c0c0c, 0x08080808, 0x04040404, 0x00000000);
+    __m512i evenBytes = _mm512_set4_epi32(0x800c800c, 0x80088008, 0x80048004, 0x80008000);
     // Window offsets of a pixel's four neighbours, from its own.
-    const __m512i corners = _mm512_set1_epi32(0x21200100);
-    const __m512i fraction = _mm512_set1_epi8(kSteps - 1), fractionWords = _mm512_set1_epi16(kSteps - 1);
-    const __m512i stepsBytes = _mm512_set1_epi8(kSteps), stepsWords = _mm512_set1_epi16(kSteps);
-    const __m512i half = _mm512_set1_epi32(kSteps * kSteps / 2);
+    __m512i corners = _mm512_set1_epi32(0x21200100);
+    __m512i fraction = _mm512_set1_epi8(kSteps - 1), fractionWords = _mm512_set1_epi16(kSteps - 1);
+    __m512i stepsBytes = _mm512_set1_epi8(kSteps), stepsWords = _mm512_set1_epi16(kSteps);
+    __m512i half = _mm512_set1_epi32(kSteps * kSteps / 2);
     // Low byte of each 32-bit lane, in order, into the first 16 bytes.
-    const __m512i narrow =
+    __m512i narrow =
         _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3c383430, 0x2c282420, 0x1c181410, 0x0c080400);
     const std::size_t stride = src.step;
     const unsigned char* data = src.data;
     const unsigned leftLimit = static_cast<unsigned>(src.cols - 32), topLimit = static_cast<unsigned>(src.rows - 4);
     const bool windows = src.cols >= 32 && src.rows >= 4;
+    // Held in registers through the loop: GCC would otherwise build some of
+    // them again from immediates on every pass.
+    for (__m512i* constant : {&spanX, &spanY, &everyByte, &evenBytes, &corners, &fraction, &fractionWords, &stepsBytes,
+                              &stepsWords, &half, &narrow})
+        asm("" : "+v"(*constant));
+    __mmask64 evenMask = 0x5555555555555555ULL;
+    __mmask32 evenWordMask = 0x55555555U;
+    asm("" : "+k"(evenMask), "+k"(evenWordMask));
     int pending = 0, i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m512i fx = _mm512_loadu_si512(xs + i), fy = _mm512_loadu_si512(ys + i);
@@ -376,8 +384,9 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
         const __m512i row = _mm512_sub_epi32(sy, _mm512_set1_epi32(top));
         // A window on the picture holding every pixel's neighbours: then
         // they are all inside too.
+        const __mmask16 fits = _mm512_mask_cmple_epu32_mask(_mm512_cmple_epu32_mask(column, spanX), row, spanY);
         if (!windows || static_cast<unsigned>(left) > leftLimit || static_cast<unsigned>(top) > topLimit ||
-            _mm512_cmple_epu32_mask(column, spanX) != 0xffff || _mm512_cmple_epu32_mask(row, spanY) != 0xffff) {
+            !_kortestc_mask16_u8(fits, fits)) {
             others[pending++] = i;
             continue;
         }
@@ -395,9 +404,9 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
         // Weights (32 - ax, ax) on each byte pair, then (32 - ay, ay) on the
         // two sums.
         const __m512i ax = _mm512_and_si512(_mm512_shuffle_epi8(fx, everyByte), fraction);
-        const __m512i wx = _mm512_mask_sub_epi8(ax, 0x5555555555555555ULL, stepsBytes, ax);
+        const __m512i wx = _mm512_mask_sub_epi8(ax, evenMask, stepsBytes, ax);
         const __m512i ay = _mm512_and_si512(_mm512_shuffle_epi8(fy, evenBytes), fractionWords);
-        const __m512i wy = _mm512_mask_sub_epi16(ay, 0x55555555U, stepsWords, ay);
+        const __m512i wy = _mm512_mask_sub_epi16(ay, evenWordMask, stepsWords, ay);
         const __m512i sum = _mm512_madd_epi16(_mm512_maddubs_epi16(pixels, wx), wy);
         const __m512i value = _mm512_srli_epi32(_mm512_add_epi32(sum, half), 2 * kFractionBits);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
