@@ -478,7 +478,6 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
     const bool vectors = picture.cols < SHRT_MAX && picture.rows < SHRT_MAX &&
                          picture.step * static_cast<std::size_t>(picture.rows) < static_cast<std::size_t>(INT_MAX);
     const WarpInstructions use = vectors ? std::min(widest, availableInstructions()) : WarpInstructions::Sse2;
-    int xs[kBlock * kBlock], ys[kBlock * kBlock];
 #if defined(ZEMBRIK_WARP_AVX2)
     if (use == WarpInstructions::Avx512) {
         // m[0] * i, m[3] * i and m[6] * i for every column of a block, padded
@@ -506,28 +505,36 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
         return output;
     }
 #endif
-    for (int y = 0; y < size.height; y += blockRows)
+    // Row after row as well, each row's positions first.
+    std::vector<int> rowXs(static_cast<std::size_t>(size.width)), rowYs(static_cast<std::size_t>(size.width));
+    for (int y = 0; y < size.height; ++y) {
+        int* xs = rowXs.data();
+        int* ys = rowYs.data();
         for (int x = 0; x < size.width; x += blockCols) {
-            const int cols = std::min(blockCols, size.width - x), rows = std::min(blockRows, size.height - y);
-            for (int r = 0; r < rows; ++r) {
-                int* bx = xs + static_cast<std::ptrdiff_t>(r) * cols;
-                int* by = ys + static_cast<std::ptrdiff_t>(r) * cols;
-                unsigned char* out = output.ptr<unsigned char>(y + r) + x;
-                int i = 0;
+            const int cols = std::min(blockCols, size.width - x);
 #if defined(ZEMBRIK_WARP_AVX2)
-                if (use == WarpInstructions::Avx2) {
-                    blockRowAvx2(m, x, y + r, cols, bx, by);
-                    i = sampleInsideAvx2(picture, bx, by, cols, out);
-                } else {
-                    blockRow(m, x, y + r, cols, bx, by);
-                }
-#else
-                blockRow(m, x, y + r, cols, bx, by);
-#endif
-                if (vectors) i += sampleInside(picture, bx + i, by + i, cols - i, out + i);
-                for (; i < cols; ++i) out[i] = samplePixel(picture, bx[i], by[i]);
+            if (use == WarpInstructions::Avx2) {
+                blockRowAvx2(m, x, y, cols, xs + x, ys + x);
+                continue;
             }
+#endif
+            blockRow(m, x, y, cols, xs + x, ys + x);
         }
+        unsigned char* out = output.ptr<unsigned char>(y);
+        // Vectors while the pixels lie inside, a few one by one where they
+        // do not, then vectors again.
+        for (int i = 0; i < size.width;) {
+            if (vectors) {
+#if defined(ZEMBRIK_WARP_AVX2)
+                if (use == WarpInstructions::Avx2)
+                    i += sampleInsideAvx2(picture, xs + i, ys + i, size.width - i, out + i);
+#endif
+                i += sampleInside(picture, xs + i, ys + i, size.width - i, out + i);
+            }
+            for (const int stop = std::min(size.width, i + 8); i < stop; ++i)
+                out[i] = samplePixel(picture, xs[i], ys[i]);
+        }
+    }
     return output;
 }
 
