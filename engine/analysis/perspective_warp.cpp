@@ -418,6 +418,7 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
                           static_cast<__mmask16>(_bzhi_u32(0xffff, static_cast<unsigned>(count - i))), out + i);
 }
 
+#undef ZEMBRIK_AVX512_TARGET
 #pragma GCC diagnostic pop
 
 WarpInstructions availableInstructions()
@@ -467,11 +468,10 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
     cv::invert(matrix, inverse);
     const double* m = inverse.ptr<double>();
     cv::Mat output(size, CV_8UC1);
-    // OpenCV's block shape: the positions are computed from each block's
-    // corner, which decides the last bit of their rounding.
-    int blockRows = std::min(kBlock / 2, size.height);
-    const int blockCols = std::min(kBlock * kBlock / blockRows, size.width);
-    blockRows = std::min(kBlock * kBlock / blockCols, size.height);
+    // OpenCV's block width: the positions are computed from each block's
+    // left edge, which decides the last bit of their rounding. (Its block
+    // height does not matter: each row starts from its own y.)
+    const int blockCols = std::min(kBlock * kBlock / std::min(kBlock / 2, size.height), size.width);
     // OpenCV keeps positions as shorts, clamped; only samplePixel clamps, so
     // a picture that large (or with offsets past an int) is sampled by it
     // alone.
@@ -491,9 +491,9 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
             products[2 * kLength + i] = m[6] * i;
         }
         // A whole output row at a time, block by block (each block's
-        // padding is overwritten by the next): the picture is then read row
-        // after row as it lies in memory rather than a block's height at a
-        // time, which kept the loads waiting on the cache.
+        // padding is overwritten by the next), so that the picture is read
+        // row after row as it lies in memory: a block's height at a time
+        // kept the loads waiting on the cache.
         const std::size_t length = static_cast<std::size_t>(size.width) + 16;
         std::vector<int> rowXs(length), rowYs(length), others(length / 16);
         for (int y = 0; y < size.height; ++y) {
