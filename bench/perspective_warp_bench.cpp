@@ -1,7 +1,8 @@
 // The straightening warp alone on a 150-dpi grey A4 page (1240 x 1754) that
 // a feeder turned by 0.7 degrees and a flatbed tilted a little, beside
-// OpenCV's warp of the same page on one thread; and a page warped half off
-// the picture. Run on one core (taskset -c N).
+// OpenCV's warp of the same page on one thread; a page warped half off the
+// picture; and the same skew with the narrower vectors of other processors.
+// Run on one core (taskset -c N).
 
 #include "analysis/perspective_warp.h"
 
@@ -59,6 +60,21 @@ void ours(benchmark::State& state, double off)
     }
 }
 
+// The narrower vectors other processors get.
+void narrower(benchmark::State& state, zembrik::engine::WarpInstructions widest)
+{
+    if (widest > zembrik::engine::widestWarpInstructions()) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const cv::Mat& picture = page();
+    const cv::Mat forward = straightening(picture, 0.0);
+    for (auto _ : state) {
+        cv::Mat out = zembrik::engine::warpPerspectiveOnWhite(picture, forward, picture.size(), widest);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
 void openCv(benchmark::State& state, double off)
 {
     cv::setNumThreads(1);
@@ -75,6 +91,8 @@ void openCv(benchmark::State& state, double off)
 BENCHMARK_CAPTURE(ours, skew, 0.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(openCv, skew, 0.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ours, half_off, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(narrower, avx2_skew, zembrik::engine::WarpInstructions::Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(narrower, sse2_skew, zembrik::engine::WarpInstructions::Sse2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

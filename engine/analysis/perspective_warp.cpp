@@ -142,32 +142,26 @@ int pairAt(const unsigned char* row, int offset)
     return v;
 }
 
-// The same positions and pixels, eight at a time where the processor has
-// AVX2. The double operations are those above, in the same order and with
-// no fused multiply-add, so each rounding is the same.
-__attribute__((target("avx2"))) void blockRowAvx2(const double* m, int x, int y, int count, int* xs, int* ys)
+// The same positions four at a time where the processor has AVX2, filled
+// up to a whole vector: the double operations of blockRow in its order,
+// with m[0] * i, m[3] * i and m[6] * i taken from `along` (see
+// blockRowAvx512, also for the clamp it leaves out).
+__attribute__((target("avx2"))) void blockRowAvx2(const double* m, const double* const along[3], int x, int y,
+                                                  int count, int* xs, int* ys)
 {
-    const double x0 = m[0] * x + m[1] * y + m[2];
-    const double y0 = m[3] * x + m[4] * y + m[5];
-    const double w0 = m[6] * x + m[7] * y + m[8];
-    const __m256d steps = _mm256_set1_pd(kSteps), low = _mm256_set1_pd(INT_MIN), high = _mm256_set1_pd(INT_MAX);
-    const __m256d m0 = _mm256_set1_pd(m[0]), m3 = _mm256_set1_pd(m[3]), m6 = _mm256_set1_pd(m[6]);
-    const __m256d x0v = _mm256_set1_pd(x0), y0v = _mm256_set1_pd(y0), w0v = _mm256_set1_pd(w0);
-    const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd(4);
-    __m256d at = _mm256_setr_pd(0, 1, 2, 3);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, at), w0v);
-        w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(steps, w));
-        const __m256d fx =
-            _mm256_max_pd(low, _mm256_min_pd(high, _mm256_mul_pd(_mm256_add_pd(x0v, _mm256_mul_pd(m0, at)), w)));
-        const __m256d fy =
-            _mm256_max_pd(low, _mm256_min_pd(high, _mm256_mul_pd(_mm256_add_pd(y0v, _mm256_mul_pd(m3, at)), w)));
-        at = _mm256_add_pd(at, four);
+    const __m256d x0 = _mm256_set1_pd(m[0] * x + m[1] * y + m[2]);
+    const __m256d y0 = _mm256_set1_pd(m[3] * x + m[4] * y + m[5]);
+    const __m256d w0 = _mm256_set1_pd(m[6] * x + m[7] * y + m[8]);
+    const __m256d steps = _mm256_set1_pd(kSteps), zero = _mm256_setzero_pd();
+    const double *alongX = along[0], *alongY = along[1], *alongW = along[2];
+    for (int i = 0; i < count; i += 4) {
+        const __m256d w = _mm256_add_pd(w0, _mm256_loadu_pd(alongW + i));
+        const __m256d q = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(steps, w));
+        const __m256d fx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_loadu_pd(alongX + i)), q);
+        const __m256d fy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_loadu_pd(alongY + i)), q);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(xs + i), _mm256_cvtpd_epi32(fx));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + i), _mm256_cvtpd_epi32(fy));
     }
-    if (i < count) blockRow(m, x + i, y, count - i, xs + i, ys + i);
 }
 
 // Eight pixels at a time while all four neighbours of each lie on the
@@ -479,17 +473,17 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
                          picture.step * static_cast<std::size_t>(picture.rows) < static_cast<std::size_t>(INT_MAX);
     const WarpInstructions use = vectors ? std::min(widest, availableInstructions()) : WarpInstructions::Sse2;
 #if defined(ZEMBRIK_WARP_AVX2)
+    // m[0] * i, m[3] * i and m[6] * i for every column of a block, padded
+    // to whole vectors.
+    constexpr int kLength = kBlock * kBlock + 16;
+    std::vector<double> products(3 * kLength, 0.0);
+    const double* along[3] = {products.data(), products.data() + kLength, products.data() + 2 * kLength};
+    for (int i = 0; i < blockCols; ++i) {
+        products[i] = m[0] * i;
+        products[kLength + i] = m[3] * i;
+        products[2 * kLength + i] = m[6] * i;
+    }
     if (use == WarpInstructions::Avx512) {
-        // m[0] * i, m[3] * i and m[6] * i for every column of a block, padded
-        // to whole vectors.
-        constexpr int kLength = kBlock * kBlock + 16;
-        std::vector<double> products(3 * kLength, 0.0);
-        const double* along[3] = {products.data(), products.data() + kLength, products.data() + 2 * kLength};
-        for (int i = 0; i < blockCols; ++i) {
-            products[i] = m[0] * i;
-            products[kLength + i] = m[3] * i;
-            products[2 * kLength + i] = m[6] * i;
-        }
         // A whole output row at a time, block by block (each block's
         // padding is overwritten by the next), so that the picture is read
         // row after row as it lies in memory: a block's height at a time
@@ -506,7 +500,7 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
     }
 #endif
     // Row after row as well, each row's positions first.
-    std::vector<int> rowXs(static_cast<std::size_t>(size.width)), rowYs(static_cast<std::size_t>(size.width));
+    std::vector<int> rowXs(static_cast<std::size_t>(size.width) + 4), rowYs(static_cast<std::size_t>(size.width) + 4);
     for (int y = 0; y < size.height; ++y) {
         int* xs = rowXs.data();
         int* ys = rowYs.data();
@@ -514,7 +508,7 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
             const int cols = std::min(blockCols, size.width - x);
 #if defined(ZEMBRIK_WARP_AVX2)
             if (use == WarpInstructions::Avx2) {
-                blockRowAvx2(m, x, y, cols, xs + x, ys + x);
+                blockRowAvx2(m, along, x, y, cols, xs + x, ys + x);
                 continue;
             }
 #endif
