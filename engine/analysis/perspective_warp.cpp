@@ -18,14 +18,6 @@
 #define ZEMBRIK_WARP_AVX2 1
 #endif
 
-// A fused multiply-add rounds once where OpenCV rounds twice; the functions
-// built for AVX-512 could otherwise get them.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 namespace zembrik::engine {
 
 namespace {
@@ -221,8 +213,15 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
     return i;
 }
 
-// GCC 12 takes the undefined vectors inside its AVX-512 intrinsics for
-// uninitialised variables.
+// A fused multiply-add rounds once where OpenCV rounds twice, and AVX-512
+// brings them; GCC 12 takes the undefined vectors inside its AVX-512
+// intrinsics for uninitialised variables.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#else
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -414,6 +413,9 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
 
 #undef ZEMBRIK_AVX512_TARGET
 #pragma GCC diagnostic pop
+#if !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 WarpInstructions availableInstructions()
 {
