@@ -134,32 +134,26 @@ int pairAt(const unsigned char* row, int offset)
     return v;
 }
 
-// The same positions and pixels, eight at a time where the processor has
-// AVX2. The double operations are those above, in the same order and with
-// no fused multiply-add, so each rounding is the same.
-__attribute__((target("avx2"))) void blockRowAvx2(const double* m, int x, int y, int count, int* xs, int* ys)
+// The same positions four at a time where the processor has AVX2, filled
+// up to a whole vector: the double operations of blockRow in its order,
+// with m[0] * i, m[3] * i and m[6] * i taken from `along` (see
+// blockRowAvx512, also for the clamp it leaves out).
+__attribute__((target("avx2"))) void blockRowAvx2(const double* m, const double* const along[3], int x, int y,
+                                                  int count, int* xs, int* ys)
 {
-    const double x0 = m[0] * x + m[1] * y + m[2];
-    const double y0 = m[3] * x + m[4] * y + m[5];
-    const double w0 = m[6] * x + m[7] * y + m[8];
-    const __m256d steps = _mm256_set1_pd(kSteps), low = _mm256_set1_pd(INT_MIN), high = _mm256_set1_pd(INT_MAX);
-    const __m256d m0 = _mm256_set1_pd(m[0]), m3 = _mm256_set1_pd(m[3]), m6 = _mm256_set1_pd(m[6]);
-    const __m256d x0v = _mm256_set1_pd(x0), y0v = _mm256_set1_pd(y0), w0v = _mm256_set1_pd(w0);
-    const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd(4);
-    __m256d at = _mm256_setr_pd(0, 1, 2, 3);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, at), w0v);
-        w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(steps, w));
-        const __m256d fx =
-            _mm256_max_pd(low, _mm256_min_pd(high, _mm256_mul_pd(_mm256_add_pd(x0v, _mm256_mul_pd(m0, at)), w)));
-        const __m256d fy =
-            _mm256_max_pd(low, _mm256_min_pd(high, _mm256_mul_pd(_mm256_add_pd(y0v, _mm256_mul_pd(m3, at)), w)));
-        at = _mm256_add_pd(at, four);
+    const __m256d x0 = _mm256_set1_pd(m[0] * x + m[1] * y + m[2]);
+    const __m256d y0 = _mm256_set1_pd(m[3] * x + m[4] * y + m[5]);
+    const __m256d w0 = _mm256_set1_pd(m[6] * x + m[7] * y + m[8]);
+    const __m256d steps = _mm256_set1_pd(kSteps), zero = _mm256_setzero_pd();
+    const double *alongX = along[0], *alongY = along[1], *alongW = along[2];
+    for (int i = 0; i < count; i += 4) {
+        const __m256d w = _mm256_add_pd(w0, _mm256_loadu_pd(alongW + i));
+        const __m256d q = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(steps, w));
+        const __m256d fx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_loadu_pd(alongX + i)), q);
+        const __m256d fy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_loadu_pd(alongY + i)), q);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(xs + i), _mm256_cvtpd_epi32(fx));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + i), _mm256_cvtpd_epi32(fy));
     }
-    if (i < count) blockRow(m, x + i, y, count - i, xs + i, ys + i);
 }
 
 // Eight pixels at a time while all four neighbours of each lie on the
@@ -219,23 +213,242 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
     return i;
 }
 
-bool hasAvx2()
+// A fused multiply-add rounds once where OpenCV rounds twice, and AVX-512
+// brings them; GCC 12 takes the undefined vectors inside its AVX-512
+// intrinsics for uninitialised variables.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#else
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#define ZEMBRIK_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi2")))
+
+// Fixed-point source positions of one block row, eight at a time, filled
+// up to whole vectors of sixteen. `along` holds m[0] * i, m[3] * i and
+// m[6] * i for the block's columns, the products OpenCV forms per pixel;
+// the rest are the double operations of the rows above, in their order,
+// but for the clamp to the int range: a position past it converts to
+// INT_MIN instead of INT_MAX, and either is far off the picture, so white.
+ZEMBRIK_AVX512_TARGET void blockRowAvx512(const double* m, const double* const along[3], int x, int y, int count,
+                                          int* xs, int* ys)
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    const __m512d x0 = _mm512_set1_pd(m[0] * x + m[1] * y + m[2]);
+    const __m512d y0 = _mm512_set1_pd(m[3] * x + m[4] * y + m[5]);
+    const __m512d w0 = _mm512_set1_pd(m[6] * x + m[7] * y + m[8]);
+    const __m512d steps = _mm512_set1_pd(kSteps), zero = _mm512_setzero_pd();
+    const double *alongX = along[0], *alongY = along[1], *alongW = along[2];
+    const int end = count + (-count & 15);
+    for (int i = 0; i < end; i += 8) {
+        const __m512d w = _mm512_add_pd(w0, _mm512_loadu_pd(alongW + i));
+        const __m512d q = _mm512_maskz_div_pd(_mm512_cmp_pd_mask(w, zero, _CMP_NEQ_UQ), steps, w);
+        const __m512d fx = _mm512_mul_pd(_mm512_add_pd(x0, _mm512_loadu_pd(alongX + i)), q);
+        const __m512d fy = _mm512_mul_pd(_mm512_add_pd(y0, _mm512_loadu_pd(alongY + i)), q);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(xs + i), _mm512_cvtpd_epi32(fx));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ys + i), _mm512_cvtpd_epi32(fy));
+    }
 }
+
+// Bilinear weights applied to each pixel's neighbours, given as two 16-bit
+// halves (left, right) of its row and of the next; the result is in the low
+// byte of each 32-bit lane.
+ZEMBRIK_AVX512_TARGET __m512i blendAvx512(__m512i upperPixels, __m512i lowerPixels, __m512i fx, __m512i fy)
+{
+    const __m512i mask = _mm512_set1_epi32(kSteps - 1), steps = _mm512_set1_epi32(kSteps);
+    const __m512i ax = _mm512_and_si512(fx, mask), ay = _mm512_and_si512(fy, mask);
+    const __m512i wx = _mm512_or_si512(_mm512_sub_epi32(steps, ax), _mm512_slli_epi32(ax, 16));
+    const __m512i upper = _mm512_madd_epi16(upperPixels, wx), lower = _mm512_madd_epi16(lowerPixels, wx);
+    const __m512i sum =
+        _mm512_add_epi32(_mm512_madd_epi16(upper, _mm512_sub_epi32(steps, ay)), _mm512_madd_epi16(lower, ay));
+    return _mm512_srli_epi32(_mm512_add_epi32(sum, _mm512_set1_epi32(kSteps * kSteps / 2)), 2 * kFractionBits);
+}
+
+// Sixteen pixels that are not all inside the picture or not close together
+// (the rows' ends, strong skews and shrinks): those inside from a window of
+// three rows, or else read one by one, those off the picture white, and
+// those on its edge sampled singly.
+ZEMBRIK_AVX512_TARGET void sampleMixedAvx512(const cv::Mat& src, const int* xs, const int* ys, __mmask16 active,
+                                             unsigned char* out)
+{
+    const __m512i fx = _mm512_loadu_si512(xs), fy = _mm512_loadu_si512(ys);
+    const __m512i sx = _mm512_srai_epi32(fx, kFractionBits), sy = _mm512_srai_epi32(fy, kFractionBits);
+    const __mmask16 inside = active & _mm512_cmplt_epu32_mask(sx, _mm512_set1_epi32(src.cols - 1)) &
+                             _mm512_cmplt_epu32_mask(sy, _mm512_set1_epi32(src.rows - 1));
+    const __m512i minusOne = _mm512_set1_epi32(-1);
+    const __mmask16 outside =
+        _mm512_cmplt_epi32_mask(sx, minusOne) | _mm512_cmpge_epi32_mask(sx, _mm512_set1_epi32(src.cols)) |
+        _mm512_cmplt_epi32_mask(sy, minusOne) | _mm512_cmpge_epi32_mask(sy, _mm512_set1_epi32(src.rows));
+    const __m512i white = _mm512_set1_epi32(255);
+    __m512i value = white;
+    if (inside) {
+        const int left = _mm512_mask_reduce_min_epi32(inside, sx), right = _mm512_mask_reduce_max_epi32(inside, sx);
+        const int top = _mm512_mask_reduce_min_epi32(inside, sy), bottom = _mm512_mask_reduce_max_epi32(inside, sy);
+        __m512i upperPixels, lowerPixels;
+        if (right - left < 63 && bottom - top < 2) {
+            const unsigned char* corner = src.ptr<unsigned char>(top) + left;
+            // Bytes past the picture's right edge are never read.
+            const __mmask64 within = _bzhi_u64(~0ULL, static_cast<unsigned>(std::min(src.cols - left, 64)));
+            const __m512i row0 = _mm512_maskz_loadu_epi8(within, corner);
+            const __m512i row1 = _mm512_maskz_loadu_epi8(within, corner + src.step);
+            const __m512i row2 = bottom > top ? _mm512_maskz_loadu_epi8(within, corner + 2 * src.step) : row1;
+            // Byte index into two rows: column in the window, plus 64 on the
+            // lower row; the right neighbour's in the upper half.
+            const __m512i index = _mm512_add_epi32(_mm512_sub_epi32(sx, _mm512_set1_epi32(left)),
+                                                   _mm512_slli_epi32(_mm512_sub_epi32(sy, _mm512_set1_epi32(top)), 6));
+            const __m512i pairIndex =
+                _mm512_or_si512(index, _mm512_slli_epi32(_mm512_add_epi32(index, _mm512_set1_epi32(1)), 16));
+            const __mmask64 evenBytes = 0x5555555555555555ULL;
+            upperPixels = _mm512_maskz_permutex2var_epi8(evenBytes, row0, pairIndex, row1);
+            lowerPixels = _mm512_maskz_permutex2var_epi8(evenBytes, row1, pairIndex, row2);
+        } else {
+            // Four bytes read from each neighbour pair's row, the lower one
+            // two bytes early so that no read passes the picture's end.
+            const __m512i offset =
+                _mm512_add_epi32(_mm512_mullo_epi32(sy, _mm512_set1_epi32(static_cast<int>(src.step))), sx);
+            const __m512i upperWord = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, offset, src.data, 1);
+            const __m512i lowerWord = _mm512_srli_epi32(
+                _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside,
+                                            _mm512_add_epi32(offset, _mm512_set1_epi32(static_cast<int>(src.step) - 2)),
+                                            src.data, 1),
+                16);
+            const __m512i lowByte = _mm512_set1_epi32(0xff);
+            const auto spread = [&](__m512i word) {
+                return _mm512_or_si512(_mm512_and_si512(word, lowByte),
+                                       _mm512_slli_epi32(_mm512_and_si512(_mm512_srli_epi32(word, 8), lowByte), 16));
+            };
+            upperPixels = spread(upperWord);
+            lowerPixels = spread(lowerWord);
+        }
+        value = _mm512_mask_mov_epi32(white, inside, blendAvx512(upperPixels, lowerPixels, fx, fy));
+    }
+    _mm_mask_storeu_epi8(out, active, _mm512_cvtepi32_epi8(value));
+    // Pixels with neighbours both on and off the picture.
+    for (unsigned edge = active & ~(inside | outside); edge; edge &= edge - 1) {
+        const int k = __builtin_ctz(edge);
+        out[k] = samplePixel(src, xs[k], ys[k]);
+    }
+}
+
+// One row's pixels from their positions, sixteen at a time. The common
+// case, all sixteen close together well inside the picture, reads a window
+// of four rows by 32 columns around the first one's place; the others are
+// noted in `others` and done after the row by sampleMixedAvx512 (a call
+// inside the loop would cost the loop its constants).
+ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, const int* ys, int count,
+                                           unsigned char* out, int* others)
+{
+    // The window's corner lies 8 columns left of and one row above the
+    // first pixel's; every pixel must then fall in its first 31 columns and
+    // first three rows (its neighbours in the next column and row).
+    __m512i spanX = _mm512_set1_epi32(30), spanY = _mm512_set1_epi32(2);
+    // Each lane's low byte copied to its four bytes, and to bytes 0 and 2.
+    __m512i everyByte = _mm512_set4_epi32(0x0c0c0c0c, 0x08080808, 0x04040404, 0x00000000);
+    __m512i evenBytes = _mm512_set4_epi32(0x800c800c, 0x80088008, 0x80048004, 0x80008000);
+    // Window offsets of a pixel's four neighbours, from its own.
+    __m512i corners = _mm512_set1_epi32(0x21200100);
+    __m512i fraction = _mm512_set1_epi8(kSteps - 1), fractionWords = _mm512_set1_epi16(kSteps - 1);
+    __m512i stepsBytes = _mm512_set1_epi8(kSteps), stepsWords = _mm512_set1_epi16(kSteps);
+    __m512i half = _mm512_set1_epi32(kSteps * kSteps / 2);
+    // Low byte of each 32-bit lane, in order, into the first 16 bytes.
+    __m512i narrow =
+        _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3c383430, 0x2c282420, 0x1c181410, 0x0c080400);
+    const std::size_t stride = src.step;
+    const unsigned char* data = src.data;
+    const unsigned leftLimit = static_cast<unsigned>(src.cols - 32), topLimit = static_cast<unsigned>(src.rows - 4);
+    const bool windows = src.cols >= 32 && src.rows >= 4;
+    // Held in registers through the loop: GCC would otherwise build some of
+    // them again from immediates on every pass.
+    for (__m512i* constant : {&spanX, &spanY, &everyByte, &evenBytes, &corners, &fraction, &fractionWords, &stepsBytes,
+                              &stepsWords, &half, &narrow})
+        asm("" : "+v"(*constant));
+    __mmask64 evenMask = 0x5555555555555555ULL;
+    __mmask32 evenWordMask = 0x55555555U;
+    asm("" : "+k"(evenMask), "+k"(evenWordMask));
+    int pending = 0, i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i fx = _mm512_loadu_si512(xs + i), fy = _mm512_loadu_si512(ys + i);
+        const __m512i sx = _mm512_srai_epi32(fx, kFractionBits), sy = _mm512_srai_epi32(fy, kFractionBits);
+        const int left = _mm_cvtsi128_si32(_mm512_castsi512_si128(sx)) - 8;
+        const int top = _mm_cvtsi128_si32(_mm512_castsi512_si128(sy)) - 1;
+        const __m512i column = _mm512_sub_epi32(sx, _mm512_set1_epi32(left));
+        const __m512i row = _mm512_sub_epi32(sy, _mm512_set1_epi32(top));
+        // A window on the picture holding every pixel's neighbours: then
+        // they are all inside too.
+        const __mmask16 fits = _mm512_mask_cmple_epu32_mask(_mm512_cmple_epu32_mask(column, spanX), row, spanY);
+        if (!windows || static_cast<unsigned>(left) > leftLimit || static_cast<unsigned>(top) > topLimit ||
+            !_kortestc_mask16_u8(fits, fits)) {
+            others[pending++] = i;
+            continue;
+        }
+        const unsigned char* corner = data + static_cast<std::size_t>(top) * stride + left;
+        const auto rowPair = [&](const unsigned char* p) {
+            return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + stride)), 1);
+        };
+        const __m512i firstRows = rowPair(corner), lastRows = rowPair(corner + 2 * stride);
+        // Bytes (top left, top right, bottom left, bottom right) of each
+        // pixel, from its place in the 128-byte window.
+        const __m512i place = _mm512_add_epi32(column, _mm512_slli_epi32(row, 5));
+        const __m512i index = _mm512_add_epi8(_mm512_shuffle_epi8(place, everyByte), corners);
+        const __m512i pixels = _mm512_permutex2var_epi8(firstRows, index, lastRows);
+        // Weights (32 - ax, ax) on each byte pair, then (32 - ay, ay) on the
+        // two sums.
+        const __m512i ax = _mm512_and_si512(_mm512_shuffle_epi8(fx, everyByte), fraction);
+        const __m512i wx = _mm512_mask_sub_epi8(ax, evenMask, stepsBytes, ax);
+        const __m512i ay = _mm512_and_si512(_mm512_shuffle_epi8(fy, evenBytes), fractionWords);
+        const __m512i wy = _mm512_mask_sub_epi16(ay, evenWordMask, stepsWords, ay);
+        const __m512i sum = _mm512_madd_epi16(_mm512_maddubs_epi16(pixels, wx), wy);
+        const __m512i value = _mm512_srli_epi32(_mm512_add_epi32(sum, half), 2 * kFractionBits);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm512_castsi512_si128(_mm512_permutexvar_epi8(narrow, value)));
+    }
+    for (int k = 0; k < pending; ++k) sampleMixedAvx512(src, xs + others[k], ys + others[k], 0xffff, out + others[k]);
+    if (i < count)
+        sampleMixedAvx512(src, xs + i, ys + i,
+                          static_cast<__mmask16>(_bzhi_u32(0xffff, static_cast<unsigned>(count - i))), out + i);
+}
+
+#undef ZEMBRIK_AVX512_TARGET
+#pragma GCC diagnostic pop
+#if !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+WarpInstructions availableInstructions()
+{
+    static const WarpInstructions widest =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
+                __builtin_cpu_supports("bmi2")
+            ? WarpInstructions::Avx512
+        : __builtin_cpu_supports("avx2") ? WarpInstructions::Avx2
+                                         : WarpInstructions::Sse2;
+    return widest;
+}
+#else
+WarpInstructions availableInstructions() { return WarpInstructions::Sse2; }
 #endif
 
 } // namespace
 
+WarpInstructions widestWarpInstructions() { return availableInstructions(); }
+
 cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, cv::Size size)
+{
+    return warpPerspectiveOnWhite(picture, forward, size, WarpInstructions::Avx512);
+}
+
+cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, cv::Size size, WarpInstructions widest)
 {
     if (picture.type() == CV_8UC3 && !picture.empty() && !size.empty()) {
         // OpenCV samples each channel on its own with the same weights, and
         // white is 255 in every channel.
         std::vector<cv::Mat> planes;
         cv::split(picture, planes);
-        for (cv::Mat& plane : planes) plane = warpPerspectiveOnWhite(plane, forward, size);
+        for (cv::Mat& plane : planes) plane = warpPerspectiveOnWhite(plane, forward, size, widest);
         cv::Mat output;
         cv::merge(planes, output);
         return output;
@@ -251,37 +464,73 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
     cv::invert(matrix, inverse);
     const double* m = inverse.ptr<double>();
     cv::Mat output(size, CV_8UC1);
-    // OpenCV's block shape: the positions are computed from each block's
-    // corner, which decides the last bit of their rounding.
-    int blockRows = std::min(kBlock / 2, size.height);
-    const int blockCols = std::min(kBlock * kBlock / blockRows, size.width);
-    blockRows = std::min(kBlock * kBlock / blockCols, size.height);
-    int xs[kBlock * kBlock], ys[kBlock * kBlock];
+    // OpenCV's block width: the positions are computed from each block's
+    // left edge, which decides the last bit of their rounding. (Its block
+    // height does not matter: each row starts from its own y.)
+    const int blockCols = std::min(kBlock * kBlock / std::min(kBlock / 2, size.height), size.width);
+    // OpenCV keeps positions as shorts, clamped; only samplePixel clamps, so
+    // a picture that large (or with offsets past an int) is sampled by it
+    // alone.
+    const bool vectors = picture.cols < SHRT_MAX && picture.rows < SHRT_MAX &&
+                         picture.step * static_cast<std::size_t>(picture.rows) < static_cast<std::size_t>(INT_MAX);
+    const WarpInstructions use = vectors ? std::min(widest, availableInstructions()) : WarpInstructions::Sse2;
 #if defined(ZEMBRIK_WARP_AVX2)
-    const bool avx2 = hasAvx2();
-#endif
-    for (int y = 0; y < size.height; y += blockRows)
-        for (int x = 0; x < size.width; x += blockCols) {
-            const int cols = std::min(blockCols, size.width - x), rows = std::min(blockRows, size.height - y);
-            for (int r = 0; r < rows; ++r) {
-                int* bx = xs + static_cast<std::ptrdiff_t>(r) * cols;
-                int* by = ys + static_cast<std::ptrdiff_t>(r) * cols;
-                unsigned char* out = output.ptr<unsigned char>(y + r) + x;
-                int i = 0;
-#if defined(ZEMBRIK_WARP_AVX2)
-                if (avx2) {
-                    blockRowAvx2(m, x, y + r, cols, bx, by);
-                    i = sampleInsideAvx2(picture, bx, by, cols, out);
-                } else {
-                    blockRow(m, x, y + r, cols, bx, by);
-                }
-#else
-                blockRow(m, x, y + r, cols, bx, by);
-#endif
-                i += sampleInside(picture, bx + i, by + i, cols - i, out + i);
-                for (; i < cols; ++i) out[i] = samplePixel(picture, bx[i], by[i]);
-            }
+    // m[0] * i, m[3] * i and m[6] * i for every column of a block, padded
+    // to whole vectors.
+    constexpr int kLength = kBlock * kBlock + 16;
+    std::vector<double> products(3 * kLength, 0.0);
+    const double* along[3] = {products.data(), products.data() + kLength, products.data() + 2 * kLength};
+    for (int i = 0; i < blockCols; ++i) {
+        products[i] = m[0] * i;
+        products[kLength + i] = m[3] * i;
+        products[2 * kLength + i] = m[6] * i;
+    }
+    if (use == WarpInstructions::Avx512) {
+        // A whole output row at a time, block by block (each block's
+        // padding is overwritten by the next), so that the picture is read
+        // row after row as it lies in memory: a block's height at a time
+        // kept the loads waiting on the cache.
+        const std::size_t length = static_cast<std::size_t>(size.width) + 16;
+        std::vector<int> rowXs(length), rowYs(length), others(length / 16);
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; x += blockCols)
+                blockRowAvx512(m, along, x, y, std::min(blockCols, size.width - x), rowXs.data() + x, rowYs.data() + x);
+            sampleRowAvx512(picture, rowXs.data(), rowYs.data(), size.width, output.ptr<unsigned char>(y),
+                            others.data());
         }
+        return output;
+    }
+#endif
+    // Row after row as well, each row's positions first.
+    std::vector<int> rowXs(static_cast<std::size_t>(size.width) + 4), rowYs(static_cast<std::size_t>(size.width) + 4);
+    for (int y = 0; y < size.height; ++y) {
+        int* xs = rowXs.data();
+        int* ys = rowYs.data();
+        for (int x = 0; x < size.width; x += blockCols) {
+            const int cols = std::min(blockCols, size.width - x);
+#if defined(ZEMBRIK_WARP_AVX2)
+            if (use == WarpInstructions::Avx2) {
+                blockRowAvx2(m, along, x, y, cols, xs + x, ys + x);
+                continue;
+            }
+#endif
+            blockRow(m, x, y, cols, xs + x, ys + x);
+        }
+        unsigned char* out = output.ptr<unsigned char>(y);
+        // Vectors while the pixels lie inside, a few one by one where they
+        // do not, then vectors again.
+        for (int i = 0; i < size.width;) {
+            if (vectors) {
+#if defined(ZEMBRIK_WARP_AVX2)
+                if (use == WarpInstructions::Avx2)
+                    i += sampleInsideAvx2(picture, xs + i, ys + i, size.width - i, out + i);
+#endif
+                i += sampleInside(picture, xs + i, ys + i, size.width - i, out + i);
+            }
+            for (const int stop = std::min(size.width, i + 8); i < stop; ++i)
+                out[i] = samplePixel(picture, xs[i], ys[i]);
+        }
+    }
     return output;
 }
 

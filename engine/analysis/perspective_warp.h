@@ -9,7 +9,18 @@ namespace zembrik::engine {
 
 // `forward` maps picture points to output points (3 x 3, CV_64F). An 8-bit
 // one-channel picture is warped here, a three-channel one plane by plane;
-// any other goes to OpenCV.
+// any other goes to OpenCV. Uses the widest vectors the processor has.
 cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, cv::Size size);
+
+// Vector widths, narrowest first. Each gives the same pixels; the choice
+// exists so that every one can be checked on a processor that has them all.
+enum class WarpInstructions { Sse2, Avx2, Avx512 };
+
+// The same warp using no wider vectors than `widest` (nor wider than the
+// processor has).
+cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, cv::Size size, WarpInstructions widest);
+
+// The widest vectors this processor lets the warp use.
+WarpInstructions widestWarpInstructions();
 
 } // namespace zembrik::engine

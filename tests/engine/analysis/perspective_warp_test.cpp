@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+using zembrik::engine::WarpInstructions;
 using zembrik::engine::warpPerspectiveOnWhite;
 namespace sg = zembrik::sheetgen;
 
@@ -35,6 +36,20 @@ int differingPixels(const cv::Mat& a, const cv::Mat& b)
     cv::Mat diff;
     cv::absdiff(a.reshape(1), b.reshape(1), diff);
     return cv::countNonZero(diff);
+}
+
+// Every vector width this processor has, narrowest first.
+std::vector<WarpInstructions> instructionSets()
+{
+    std::vector<WarpInstructions> sets;
+    for (const WarpInstructions set : {WarpInstructions::Sse2, WarpInstructions::Avx2, WarpInstructions::Avx512})
+        if (set <= zembrik::engine::widestWarpInstructions()) sets.push_back(set);
+    return sets;
+}
+
+const char* nameOf(WarpInstructions set)
+{
+    return set == WarpInstructions::Sse2 ? "SSE2" : set == WarpInstructions::Avx2 ? "AVX2" : "AVX-512";
 }
 
 // Corners moved by up to `spread` of the side: small for a scanner's skew,
@@ -71,9 +86,12 @@ TEST(PerspectiveWarp, GivesOpenCvsPixelsOnRandomPictures)
         const cv::Size size = c.out.empty() ? picture.size() : c.out;
         for (int trial = 0; trial < 3; ++trial) {
             const cv::Mat forward = jitteredTransform(rng, c.cols, c.rows, c.spread);
-            const cv::Mat mine = warpPerspectiveOnWhite(picture, forward, size);
-            EXPECT_EQ(differingPixels(mine, openCvWarp(picture, forward, size)), 0)
+            const cv::Mat expected = openCvWarp(picture, forward, size);
+            EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(picture, forward, size), expected), 0)
                 << c.cols << "x" << c.rows << " spread " << c.spread << " trial " << trial;
+            for (const WarpInstructions set : instructionSets())
+                EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(picture, forward, size, set), expected), 0)
+                    << c.cols << "x" << c.rows << " spread " << c.spread << " trial " << trial << " " << nameOf(set);
         }
     }
 }
@@ -98,8 +116,10 @@ TEST(PerspectiveWarp, GivesOpenCvsPixelsOnAScanAndForOtherTransforms)
         (cv::Mat_<float>(3, 3) << 1.01f, 0.002f, -3, -0.003f, 0.99f, 4, 1e-6f, -2e-6f, 1),
     };
     for (std::size_t i = 0; i < std::size(transforms); ++i) {
-        const cv::Mat mine = warpPerspectiveOnWhite(scan, transforms[i], scan.size());
-        EXPECT_EQ(differingPixels(mine, openCvWarp(scan, transforms[i], scan.size())), 0) << "transform " << i;
+        const cv::Mat expected = openCvWarp(scan, transforms[i], scan.size());
+        for (const WarpInstructions set : instructionSets())
+            EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(scan, transforms[i], scan.size(), set), expected), 0)
+                << "transform " << i << " " << nameOf(set);
     }
 }
 
@@ -118,9 +138,11 @@ TEST(PerspectiveWarp, LeavesWhiteWhereNothingMapsAndReadsViewsAndColour)
     const cv::Mat view = wide(cv::Rect(7, 3, 61, 52));
     cv::RNG viewRng(8);
     const cv::Mat viewForward = jitteredTransform(viewRng, view.cols, view.rows, 0.05);
-    EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(view, viewForward, view.size()),
-                              openCvWarp(view, viewForward, view.size())),
-              0);
+    for (const WarpInstructions set : instructionSets())
+        EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(view, viewForward, view.size(), set),
+                                  openCvWarp(view, viewForward, view.size())),
+                  0)
+            << nameOf(set);
 
     cv::Mat colour(50, 60, CV_8UC3);
     cv::RNG(5).fill(colour, cv::RNG::UNIFORM, 0, 256);
@@ -144,6 +166,78 @@ TEST(PerspectiveWarp, LeavesWhiteWhereNothingMapsAndReadsViewsAndColour)
     EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(withAlpha, forward, withAlpha.size()),
                               openCvWarp(withAlpha, forward, withAlpha.size())),
               0);
+}
+
+// Shapes around the vector and block sizes (sixteen pixels, 64-column
+// blocks, the 32 x 4 window, 256 columns of a mask's count), with outputs of
+// other sizes than the picture, under transforms that keep pixels close
+// together and ones that spread, turn, mirror or lose them off the picture.
+TEST(PerspectiveWarp, GivesOpenCvsPixelsAtVectorAndBlockEdges)
+{
+    struct Shape {
+        int cols, rows;
+        cv::Size out;
+    };
+    const Shape shapes[] = {
+        {31, 40, {31, 40}},   {32, 4, {32, 4}},     {33, 3, {47, 5}},       {17, 90, {15, 90}},
+        {48, 48, {16, 16}},   {300, 10, {301, 10}}, {40, 33, {1025, 2}},    {257, 20, {273, 20}},
+        {128, 70, {129, 17}}, {64, 64, {63, 65}},   {520, 600, {511, 600}},
+    };
+    struct Move {
+        const char* name;
+        double scale, turnDegrees, tilt;
+        bool mirror;
+        double offX, offY; // shares of the picture's side
+    };
+    const Move moves[] = {
+        {"near", 1.0, 0.4, 1e-5, false, 0.001, -0.002},  {"turned", 1.0, -3.0, 0, false, 0, 0},
+        {"quarter", 1.0, 90.0, 0, false, 0, 0},          {"shrunk", 0.2, 1.0, 0, false, 0.1, 0.1},
+        {"enlarged", 3.0, -1.0, 2e-5, false, -0.1, 0.2}, {"mirrored", 1.0, 0.5, 0, true, 0, 0},
+        {"half off", 1.0, 0.7, 0, false, 0.5, -0.3},     {"far off", 1.0, 0, 0, false, 3.0, 2.0},
+    };
+    cv::RNG rng(20261214);
+    for (const Shape& shape : shapes) {
+        cv::Mat picture(shape.rows, shape.cols, CV_8UC1);
+        rng.fill(picture, cv::RNG::UNIFORM, 0, 256);
+        const cv::Point2d centre(shape.cols / 2.0, shape.rows / 2.0);
+        for (const Move& move : moves) {
+            const double turn = move.turnDegrees * CV_PI / 180, flip = move.mirror ? -1 : 1;
+            const double a = move.scale * std::cos(turn), b = move.scale * std::sin(turn);
+            // Around the picture's centre, then moved.
+            const cv::Mat forward =
+                (cv::Mat_<double>(3, 3) << flip * a, -b,
+                 centre.x - flip * a * centre.x + b * centre.y + move.offX * shape.cols, flip * b, a,
+                 centre.y - flip * b * centre.x - a * centre.y + move.offY * shape.rows, move.tilt, -move.tilt, 1);
+            const cv::Mat expected = openCvWarp(picture, forward, shape.out);
+            for (const WarpInstructions set : instructionSets())
+                EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(picture, forward, shape.out, set), expected), 0)
+                    << shape.cols << "x" << shape.rows << " to " << shape.out.width << "x" << shape.out.height << " "
+                    << move.name << " " << nameOf(set);
+        }
+    }
+}
+
+// Transforms whose denominator reaches zero inside the output (positions
+// beyond any int, infinite or undefined there) and one that cannot be
+// inverted.
+TEST(PerspectiveWarp, GivesOpenCvsPixelsWhereTheDenominatorVanishes)
+{
+    cv::Mat picture(90, 120, CV_8UC1);
+    cv::RNG(11).fill(picture, cv::RNG::UNIFORM, 0, 256);
+    const cv::Mat transforms[] = {
+        // The horizon runs through the output.
+        (cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 1, 0, 0.02, 0.01, -1),
+        (cv::Mat_<double>(3, 3) << 1, 0.1, 3, -0.2, 1, 2, -0.015, 0.004, 0.5),
+        // Its own inverse: row 32 gets a denominator of exactly zero.
+        (cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 1, 0, 0, 0.03125, -1),
+        (cv::Mat_<double>(3, 3) << 1, 2, 3, 2, 4, 6, 0, 0, 0),
+    };
+    for (std::size_t i = 0; i < std::size(transforms); ++i) {
+        const cv::Mat expected = openCvWarp(picture, transforms[i], picture.size());
+        for (const WarpInstructions set : instructionSets())
+            EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(picture, transforms[i], picture.size(), set), expected), 0)
+                << "transform " << i << " " << nameOf(set);
+    }
 }
 
 } // namespace
