@@ -214,6 +214,9 @@ protected:
     // One byte per work-image pixel, 1 on a grid line: the last-written
     // grid lines as a raster, so the passes need not walk the line list.
     std::vector<unsigned char> gridLineRaster;
+    // The grid cells of the layout being matched, while a matching loop
+    // runs; look-ups fall back to walking the layout otherwise.
+    ChoiceCellIndex cellIndex;
     int workScale = 1;
     double bandFactorA = 1.2;
     double bandFactorB = 1.0;
