@@ -68,6 +68,8 @@ private:
     double darkFactor;
     double workScale = 290.0 / 1240.0;
     double frameHeightMin, frameHeightMax, frameWidthMin, frameWidthMax;
+    // Declared before the lists it serves, so that it outlives them.
+    RecordPool pool;
     PlotsDB plots;
     TracksDB tracks;
     bool edgeMarksFlag = false;

@@ -33,9 +33,77 @@ int truncToInt(double v)
 
 } // namespace
 
+namespace {
+// Enough for the dark pixels and blobs of a work image and then some (a few
+// MiB in all).
+constexpr int kMostSparePixels = 1 << 16;
+constexpr int kMostSpareTracks = 1 << 13;
+} // namespace
+
+RecordPool::~RecordPool()
+{
+    deleteChain(pixels_);
+    deleteChain(tracks_);
+}
+
+pix_plot* RecordPool::takePixel()
+{
+    pix_plot* p = pixels_;
+    if (!p) return new (std::nothrow) pix_plot();
+    pixels_ = p->next;
+    --pixelCount_;
+    *p = pix_plot{};
+    return p;
+}
+
+pix_track* RecordPool::takeTrack()
+{
+    pix_track* t = tracks_;
+    if (!t) return new (std::nothrow) pix_track();
+    tracks_ = t->next;
+    --trackCount_;
+    *t = pix_track{};
+    return t;
+}
+
+void RecordPool::givePixels(pix_plot* first)
+{
+    while (first && pixelCount_ < kMostSparePixels) {
+        pix_plot* next = first->next;
+        first->next = pixels_;
+        pixels_ = first;
+        ++pixelCount_;
+        first = next;
+    }
+    deleteChain(first);
+}
+
+void RecordPool::giveTrack(pix_track* track)
+{
+    if (!track) return;
+    if (trackCount_ >= kMostSpareTracks) {
+        delete track;
+        return;
+    }
+    track->next = tracks_;
+    tracks_ = track;
+    ++trackCount_;
+}
+
+void PlotsDB::releaseRecord(pix_plot* record)
+{
+    if (!record) return;
+    if (!pool_ || record == lent()) {
+        Database::releaseRecord(record);
+        return;
+    }
+    record->next = nullptr;
+    pool_->givePixels(record);
+}
+
 bool PlotsDB::addPlot(int x, int y, int grey)
 {
-    pix_plot* p = createRecord();
+    pix_plot* p = pool_ ? pool_->takePixel() : createRecord();
     if (!p) return false;
     p->x = x;
     p->y = y;
@@ -46,7 +114,7 @@ bool PlotsDB::addPlot(int x, int y, int grey)
 
 pix_track* TracksDB::createRecord()
 {
-    pix_track* t = new (std::nothrow) pix_track();
+    pix_track* t = pool_ ? pool_->takeTrack() : new (std::nothrow) pix_track();
     if (!t) return nullptr;
     t->id = nextId++;
     t->meanX = t->meanY = -1.0;
@@ -62,11 +130,38 @@ void releaseOwned(pix_track* track)
     delete track;
 }
 
+void TracksDB::releaseRecord(pix_track* record)
+{
+    if (!record) return;
+    if (!pool_ || record == lent()) {
+        Database::releaseRecord(record);
+        return;
+    }
+    pool_->givePixels(record->firstPixel);
+    deleteChain(record->choice);
+    pool_->giveTrack(record);
+}
+
 void TracksDB::reset()
 {
     clear();
     nextId = 0;
     minMarkSize = 1;
+}
+
+void TracksDB::adopt(TracksDB& from)
+{
+    if (&from == this) return;
+    from.unlinkLent();
+    clear();
+    first = from.first;
+    last = from.last;
+    cursor = from.cursor;
+    count = from.count;
+    nextId = from.nextId;
+    minMarkSize = from.minMarkSize;
+    from.first = from.last = from.cursor = nullptr;
+    from.count = 0;
 }
 
 void TracksDB::addPixel(pix_track* track, pix_plot* pixel)

@@ -7,10 +7,49 @@
 
 namespace zembrik::engine {
 
+// Spare pixel and track records of one reader. Each search frees the
+// tracks of the last one as it makes about as many again, so their records
+// are handed on instead of going back to the heap. Every record stays a heap
+// record of its own, which any list may still free.
+class RecordPool final {
+public:
+    RecordPool() = default;
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+    ~RecordPool();
+
+    // A zero-filled record, spare or new; null when memory is exhausted.
+    pix_plot* takePixel();
+    pix_track* takeTrack();
+    // Keeps the pixels from `first` (linked by next), or the track (without
+    // pixels or choice), for later, as far as the spares stay within
+    // bounds; the rest is freed.
+    void givePixels(pix_plot* first);
+    void giveTrack(pix_track* track);
+    int sparePixels() const { return pixelCount_; }
+    int spareTracks() const { return trackCount_; }
+
+private:
+    pix_plot* pixels_ = nullptr;
+    pix_track* tracks_ = nullptr;
+    int pixelCount_ = 0;
+    int trackCount_ = 0;
+};
+
 class PlotsDB final : public Database<pix_plot> {
 public:
+    PlotsDB() = default;
+    // Cleared here, where its records still go back to the pool.
+    ~PlotsDB() override { clear(); }
     // Appends a dark pixel; false when memory is exhausted.
     bool addPlot(int x, int y, int grey);
+    // Records come from and go back to `pool` (which outlives the list),
+    // or the heap when it is null.
+    void setPool(RecordPool* pool) { pool_ = pool; }
+    void releaseRecord(pix_plot* record) override;
+
+private:
+    RecordPool* pool_ = nullptr;
 };
 
 class RegionsDB final : public Database<th_region> {
@@ -25,8 +64,18 @@ class TracksDB final : public Database<pix_track> {
 public:
     static constexpr int kFrameTrackId = 999999;
 
+    TracksDB() = default;
+    // Cleared here, where its pixels still go back to the pool.
+    ~TracksDB() override { clear(); }
+
     pix_track* createRecord() override;
+    // The track and its pixels go back to the pool, when there is one.
+    void releaseRecord(pix_track* record) override;
+    void setPool(RecordPool* pool) { pool_ = pool; }
     void reset();
+    // Takes over the tracks of `from`, with its ids to come, in place of its
+    // own; `from` is left empty (a record lent to it is given back).
+    void adopt(TracksDB& from);
 
     static void addPixel(pix_track* track, pix_plot* pixel);
     static int removePixel(pix_track* track, pix_plot* pixel);
@@ -79,6 +128,7 @@ public:
     int minMarkSize = 1;
 
 private:
+    RecordPool* pool_ = nullptr;
     template <bool Eight>
     bool attachPixel(pix_plot* pixel);
     template <bool Eight>

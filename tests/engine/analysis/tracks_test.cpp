@@ -1,3 +1,4 @@
+#include "analysis/answer_keys.h"
 #include "analysis/file_utils.h"
 #include "analysis/form_geometry.h"
 #include "analysis/tracks.h"
@@ -462,4 +463,120 @@ TEST(Tracks, TopBandMarkNeedsFivePixelsInsideTheWindow)
         addRun(tracks, c.meanX, c.y, c.pixels);
         EXPECT_EQ(tracks.hasTopBandMark(), c.found) << c.meanX << "," << c.y << " x" << c.pixels;
     }
+}
+
+namespace {
+
+struct TrackSummary {
+    int id, pixelCount;
+    double meanX, meanY, meanGrey;
+    Pixels pixels;
+    bool operator==(const TrackSummary&) const = default;
+};
+
+std::vector<TrackSummary> summary(const TracksDB& tracks)
+{
+    std::vector<TrackSummary> out;
+    for (const pix_track* t = tracks.first; t; t = t->next) {
+        TrackSummary s{t->id, t->pixelCount, t->meanX, t->meanY, t->meanGrey, {}};
+        for (const pix_plot* p = t->firstPixel; p; p = p->next) s.pixels.emplace_back(p->x, p->y);
+        out.push_back(s);
+    }
+    return out;
+}
+
+// Two blobs, a speck and a ring, scanned as the searches scan.
+Pixels sheetPixels()
+{
+    Pixels pixels = columnScan({"##....#...", "##........", "......###.", "......#.#.", "......###."});
+    const Pixels more = square(20, 20, 6);
+    pixels.insert(pixels.end(), more.begin(), more.end());
+    return pixels;
+}
+
+} // namespace
+
+TEST(Tracks, PooledRecordsMakeTheSameTracksAsFreshOnes)
+{
+    TracksDB fresh;
+    {
+        PlotsDB plots;
+        feed(plots, sheetPixels());
+        fresh.groupAndMergePixels8(plots);
+    }
+
+    RecordPool pool;
+    PlotsDB plots;
+    TracksDB tracks;
+    plots.setPool(&pool);
+    tracks.setPool(&pool);
+    for (int round = 0; round < 3; ++round) {
+        feed(plots, sheetPixels());
+        tracks.groupAndMergePixels8(plots);
+        EXPECT_EQ(summary(tracks), summary(fresh)) << "round " << round;
+        for (const pix_track* t = tracks.first; t; t = t->next) {
+            // Nothing of a track's earlier use shows.
+            EXPECT_EQ(t->kind, 0);
+            EXPECT_EQ(t->choice, nullptr);
+            EXPECT_DOUBLE_EQ(t->distLeft, -1.0);
+        }
+        // Marks on the records that a later round must not see.
+        for (pix_track* t = tracks.first; t; t = t->next) {
+            t->kind = 16;
+            t->distLeft = 3;
+            t->choice = AnswerKeyDB::newChoice();
+        }
+        tracks.reset();
+        EXPECT_EQ(pool.sparePixels(), static_cast<int>(sheetPixels().size()));
+        EXPECT_EQ(pool.spareTracks(), static_cast<int>(summary(fresh).size()));
+    }
+}
+
+TEST(Tracks, PoolLeavesALentTrackAndKeepsWithinBounds)
+{
+    RecordPool pool;
+    TracksDB tracks;
+    tracks.setPool(&pool);
+    pix_track* own = addBlob(tracks, square(0, 0, 2), 40);
+    // A track owned elsewhere, as the frame track is.
+    TracksDB elsewhere;
+    pix_track* lent = addBlob(elsewhere, square(5, 5, 3), 40);
+    elsewhere.popFront();
+    tracks.lendAfter(own, lent);
+    tracks.reset();
+    EXPECT_EQ(pool.sparePixels(), 4);
+    EXPECT_EQ(pool.spareTracks(), 1);
+    EXPECT_EQ(lent->pixelCount, 9);
+    Pixels kept;
+    for (const pix_plot* p = lent->firstPixel; p; p = p->next) kept.emplace_back(p->x, p->y);
+    EXPECT_EQ(kept, square(5, 5, 3));
+    releaseOwned(lent);
+
+    // More spare pixels than the bounds allow are freed.
+    PlotsDB plots;
+    plots.setPool(&pool);
+    feed(plots, square(0, 0, 300));
+    plots.clear();
+    EXPECT_GT(pool.sparePixels(), 4);
+    EXPECT_LT(pool.sparePixels(), 300 * 300);
+}
+
+TEST(Tracks, AdoptTakesTheTracksAndTheIdsToCome)
+{
+    TracksDB tracks;
+    addBlob(tracks, square(0, 0, 2), 40);
+    TracksDB trial;
+    pix_track* a = addBlob(trial, square(10, 10, 2), 40);
+    pix_track* b = addBlob(trial, square(20, 10, 2), 40);
+    trial.minMarkSize = 3;
+    tracks.adopt(trial);
+    EXPECT_EQ(tracks.first, a);
+    EXPECT_EQ(tracks.last, b);
+    EXPECT_EQ(tracks.count, 2);
+    EXPECT_EQ(tracks.minMarkSize, 3);
+    pix_track* next = tracks.createRecord();
+    EXPECT_EQ(next->id, 2);
+    tracks.releaseRecord(next);
+    EXPECT_TRUE(trial.isEmpty());
+    EXPECT_EQ(trial.count, 0);
 }
