@@ -327,12 +327,20 @@ pix_track* TracksDB::computeTrackStats(pix_track* track)
     return track;
 }
 
-int TracksDB::removeNoiseTracks()
+int TracksDB::removeNoiseTracks() { return removeNoise(false); }
+
+int TracksDB::groupMergeAndRemoveNoise8(PlotsDB& plots)
+{
+    groupAndMergePixels8(plots);
+    return removeNoise(statsFresh_);
+}
+
+int TracksDB::removeNoise(bool statsFresh)
 {
     std::vector<double> sample;
     for (pix_track* t = first; t;) {
         pix_track* next = t->next;
-        computeTrackStats(t);
+        if (!statsFresh) computeTrackStats(t);
         // Large tracks are kept and left out of the grey sample; small ones
         // go when they are single pixels or too sparse for their box.
         const bool empty = t->width < 1 || t->height < 1;
@@ -617,6 +625,45 @@ bool RegionsDB::onLine(const th_region* r, int x, int y)
                 return true;
     }
     return false;
+}
+
+void RegionsDB::markLine(const th_region* r, unsigned char* raster, int columns, int rows)
+{
+    if (!r || !raster || columns <= 0 || rows <= 0) return;
+    const long long minX = std::max<long long>(0, std::min(r->x1, r->x2));
+    const long long maxX = std::min<long long>(columns - 1, std::max(r->x1, r->x2));
+    const long long minY = std::max<long long>(0, std::min(r->y1, r->y2));
+    const long long maxY = std::min<long long>(rows - 1, std::max(r->y1, r->y2));
+    if (minX > maxX || minY > maxY) return;
+    const auto set = [&](long long x, long long y) { raster[y * columns + x] = 1; };
+    const long long dx = static_cast<long long>(r->x2) - r->x1;
+    const long long dy = static_cast<long long>(r->y2) - r->y1;
+    // Inside its box a level or upright line holds every pixel.
+    if (dy == 0 || dx == 0) {
+        for (long long y = minY; y <= maxY; ++y)
+            for (long long x = minX; x <= maxX; ++x) set(x, y);
+        return;
+    }
+    // Otherwise onLine's steps: step k (from 0) moves one pixel along the
+    // short axis and covers a run of s + 1 pixels along the long one. Only
+    // the steps whose short-axis pixel lies in the box are walked.
+    const bool steep = dy > dx;
+    const long long a0 = steep ? r->x1 : r->y1, b0 = steep ? r->y1 : r->x1;
+    const long long da = steep ? dx : dy, db = steep ? dy : dx;
+    const long long aMin = steep ? minX : minY, aMax = steep ? maxX : maxY;
+    const long long bMin = steep ? minY : minX, bMax = steep ? maxY : maxX;
+    const long long n = std::llabs(da) + 1;
+    const long long s = std::llabs(db / n);
+    const long long sign = da >= 0 ? 1 : -1;
+    long long kFirst = sign > 0 ? aMin - a0 : a0 - aMax;
+    long long kLast = sign > 0 ? aMax - a0 : a0 - aMin;
+    kFirst = std::max(kFirst, 0LL);
+    kLast = std::min(kLast, n - 1);
+    for (long long k = kFirst; k <= kLast; ++k) {
+        const long long a = a0 + sign * k;
+        const long long from = std::max(b0 + s * k, bMin), to = std::min(b0 + s * (k + 1), bMax);
+        for (long long b = from; b <= to; ++b) steep ? set(a, b) : set(b, a);
+    }
 }
 
 th_region* RegionsDB::findRegionOnLine(int x, int y, int type) const

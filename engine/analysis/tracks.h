@@ -5,6 +5,10 @@
 #include "analysis/database.h"
 #include "analysis/engine_records.h"
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 namespace zembrik::engine {
 
 // Spare pixel and track records of one reader. Each search frees the
@@ -49,7 +53,31 @@ public:
     void releaseRecord(pix_plot* record) override;
 
 private:
+    // A chain of pixels with the sums and extremes of their statistics.
+    struct PixelGroup {
+        pix_plot* first = nullptr;
+        pix_plot* last = nullptr;
+        int count = 0;
+        long long grey = 0, sumX = 0, sumY = 0;
+        int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
+    };
+    // The working lists of groupAndMerge, kept from one call to the next;
+    // `label` holds -1 everywhere between calls unless `labelDirty`.
+    struct GroupBuffers {
+        std::vector<int> label;
+        bool labelDirty = false;
+        std::vector<std::ptrdiff_t> cells;
+        std::vector<PixelGroup> groups;
+        std::vector<std::pair<int, int>> touching;
+        std::vector<int> start, neighbours, fill, candidates;
+        std::vector<char> absorbed;
+    };
+
     RecordPool* pool_ = nullptr;
+    GroupBuffers buffers_;
+    // Whether the last groupAndMerge left every track's statistics fresh.
+    bool statsFresh_ = false;
+    int removeNoise(bool statsFresh);
 };
 
 class RegionsDB final : public Database<th_region> {
@@ -58,6 +86,9 @@ public:
     th_region* findRegionOnLine(int x, int y, int type) const;
     // Whether (x, y) lies on the region's line, whatever its type.
     static bool onLine(const th_region* region, int x, int y);
+    // Sets to 1 every pixel of a `columns` x `rows` raster (one byte each,
+    // row after row) for which onLine holds, without testing the others.
+    static void markLine(const th_region* region, unsigned char* raster, int columns, int rows);
 };
 
 class TracksDB final : public Database<pix_track> {
@@ -87,6 +118,8 @@ public:
     // ids and pixel order, in time linear in the pixels.
     int groupAndMergePixels4(PlotsDB& plots);
     int groupAndMergePixels8(PlotsDB& plots);
+    // groupAndMergePixels8 followed by removeNoiseTracks.
+    int groupMergeAndRemoveNoise8(PlotsDB& plots);
 
     // Merges the track with the larger id into the other; returns the one
     // that remains.
@@ -128,7 +161,31 @@ public:
     int minMarkSize = 1;
 
 private:
+    // A chain of pixels with the sums and extremes of their statistics.
+    struct PixelGroup {
+        pix_plot* first = nullptr;
+        pix_plot* last = nullptr;
+        int count = 0;
+        long long grey = 0, sumX = 0, sumY = 0;
+        int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
+    };
+    // The working lists of groupAndMerge, kept from one call to the next;
+    // `label` holds -1 everywhere between calls unless `labelDirty`.
+    struct GroupBuffers {
+        std::vector<int> label;
+        bool labelDirty = false;
+        std::vector<std::ptrdiff_t> cells;
+        std::vector<PixelGroup> groups;
+        std::vector<std::pair<int, int>> touching;
+        std::vector<int> start, neighbours, fill, candidates;
+        std::vector<char> absorbed;
+    };
+
     RecordPool* pool_ = nullptr;
+    GroupBuffers buffers_;
+    // Whether the last groupAndMerge left every track's statistics fresh.
+    bool statsFresh_ = false;
+    int removeNoise(bool statsFresh);
     template <bool Eight>
     bool attachPixel(pix_plot* pixel);
     template <bool Eight>

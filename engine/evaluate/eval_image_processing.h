@@ -187,6 +187,9 @@ protected:
     RecordPool recordPool;
     PlotsDB plots;
     TracksDB tracks;
+    // The colour mask's trial collection, kept for its working buffers.
+    PlotsDB trialPlots;
+    TracksDB trialTracks;
     RegionsDB regions;
     LayoutStore layouts;
     MasksDB masks;

@@ -73,29 +73,14 @@ double fullPassFactor(double m, double s, bool secondPass, int oFlag)
     return 0.6247;
 }
 
-void buildTracks(TracksDB& tracks, PlotsDB& plots)
-{
-    tracks.groupAndMergePixels8(plots);
-    tracks.removeNoiseTracks();
-}
+void buildTracks(TracksDB& tracks, PlotsDB& plots) { tracks.groupMergeAndRemoveNoise8(plots); }
 
-// One byte per pixel, 1 on a grid line of either type. Every point of a
-// line lies in its bounding box, so testing each line over its own box
-// covers them all.
-std::vector<unsigned char> gridLineMask(const RegionsDB& regions, int cols, int rows)
+// One byte per pixel, 1 on a grid line of either type.
+void gridLineMask(const RegionsDB& regions, int cols, int rows, std::vector<unsigned char>& mask)
 {
-    std::vector<unsigned char> mask(static_cast<std::size_t>(cols) * rows, 0);
-    for (const th_region* r = regions.first; r; r = r->next) {
-        if (r->type != 1 && r->type != 2) continue;
-        const int x0 = std::max(0, std::min(r->x1, r->x2)), x1 = std::min(cols - 1, std::max(r->x1, r->x2));
-        const int y0 = std::max(0, std::min(r->y1, r->y2)), y1 = std::min(rows - 1, std::max(r->y1, r->y2));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                unsigned char& m = mask[static_cast<std::size_t>(y) * cols + x];
-                if (!m && RegionsDB::onLine(r, x, y)) m = 1;
-            }
-    }
-    return mask;
+    mask.assign(static_cast<std::size_t>(cols) * rows, 0);
+    for (const th_region* r = regions.first; r; r = r->next)
+        if (r->type == 1 || r->type == 2) RegionsDB::markLine(r, mask.data(), cols, rows);
 }
 
 struct Box {
@@ -231,7 +216,7 @@ pix_track* EvalImageProcessing::findTracks(const unsigned char* px, int W, int H
         sampleSheet(m, s);
         T = m - scannerK * fullPassFactor(m, s, secondPass == 1, oFlag) * s;
     }
-    gridLineRaster = gridLineMask(regions, W, H);
+    gridLineMask(regions, W, H, gridLineRaster);
     const std::vector<unsigned char>& onLine = gridLineRaster;
     for (int x = 1; x <= W - 2; ++x)
         for (int y = 15; y <= H - 2; ++y) {
@@ -291,7 +276,7 @@ pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px
         else
             T = m - k * 0.6247 * s;
     }
-    gridLineRaster = gridLineMask(regions, W, H);
+    gridLineMask(regions, W, H, gridLineRaster);
     const std::vector<unsigned char>& onLine = gridLineRaster;
     for (int x = 5; x <= W - 6; ++x)
         for (int y = 1; y <= H - 2; ++y) {
@@ -355,7 +340,7 @@ int EvalImageProcessing::collectWithColourMask(const answer_key* key, const unsi
 
     // The grid lines are those the last pass left out, unless none was made
     // for a picture of this size.
-    if (gridLineRaster.size() != static_cast<std::size_t>(W) * H) gridLineRaster = gridLineMask(regions, W, H);
+    if (gridLineRaster.size() != static_cast<std::size_t>(W) * H) gridLineMask(regions, W, H, gridLineRaster);
     const std::vector<unsigned char>& onLine = gridLineRaster;
     // Dark: no channel above 200.
     const auto collect = [&](PlotsDB& into) {
@@ -370,15 +355,14 @@ int EvalImageProcessing::collectWithColourMask(const answer_key* key, const unsi
     };
     // The trial's tracks are the ones a fresh collection would make, so
     // they are kept when taken.
-    TracksDB trialTracks;
-    trialTracks.setPool(&recordPool);
-    {
-        PlotsDB trialPlots;
-        trialPlots.setPool(&recordPool);
-        collect(trialPlots);
-        buildTracks(trialTracks, trialPlots);
+    trialTracks.reset();
+    trialPlots.clear();
+    collect(trialPlots);
+    buildTracks(trialTracks, trialPlots);
+    if (questions.valid() && countIn(trialTracks, questions) > 0) {
+        trialTracks.reset();
+        return 0;
     }
-    if (questions.valid() && countIn(trialTracks, questions) > 0) return 0;
     plots.clear();
     timing.clear(tracks);
     tracks.reset();

@@ -580,3 +580,35 @@ TEST(Tracks, AdoptTakesTheTracksAndTheIdsToCome)
     EXPECT_TRUE(trial.isEmpty());
     EXPECT_EQ(trial.count, 0);
 }
+
+TEST(Regions, MarkedLinesHoldExactlyThePixelsOnThem)
+{
+    constexpr int columns = 40, rows = 30;
+    // Level, upright, steep and shallow lines both ways, single points, and
+    // lines partly or wholly off the raster.
+    const int lines[][4] = {{3, 5, 30, 5},     {7, 2, 7, 25},    {2, 1, 6, 28},    {6, 1, 2, 28},    {2, 28, 6, 1},
+                            {1, 3, 35, 9},     {35, 3, 1, 9},    {1, 9, 35, 3},    {5, 5, 5, 5},     {-10, -4, 50, 40},
+                            {50, 40, -10, -4}, {-5, 10, 45, 12}, {20, -8, 22, 45}, {60, 60, 70, 80}, {0, 0, 39, 29},
+                            {39, 0, 0, 29},    {10, 10, 14, 12}, {10, 10, 12, 14}, {12, 14, 10, 10}, {3, 20, 9, 20}};
+    for (const auto& l : lines) {
+        th_region r{};
+        r.x1 = l[0];
+        r.y1 = l[1];
+        r.x2 = l[2];
+        r.y2 = l[3];
+        std::vector<unsigned char> raster(static_cast<size_t>(columns) * rows, 0);
+        RegionsDB::markLine(&r, raster.data(), columns, rows);
+        int marked = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const bool on = RegionsDB::onLine(&r, x, y);
+                marked += on;
+                ASSERT_EQ(raster[static_cast<size_t>(y) * columns + x] != 0, on)
+                    << "line " << l[0] << "," << l[1] << " " << l[2] << "," << l[3] << " at " << x << "," << y;
+            }
+        // The level line holds its 28 pixels, so the comparison is not of empty rasters.
+        if (l[0] == 3 && l[1] == 5) {
+            EXPECT_EQ(marked, 28);
+        }
+    }
+}
