@@ -107,6 +107,55 @@ answer_key_choice* AnswerKeyDB::findChoiceAtCell(const answer_key* key, int x, i
     return nullptr;
 }
 
+void ChoiceCellIndex::clear()
+{
+    key_ = nullptr;
+    cells_.clear();
+}
+
+void ChoiceCellIndex::build(const answer_key* key)
+{
+    clear();
+    if (!key) return;
+    bool any = false;
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const answer_key_item* item = key->firstItem; item; item = item->next)
+        for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+            minX = any ? std::min(minX, c->gridX) : c->gridX;
+            maxX = any ? std::max(maxX, c->gridX) : c->gridX;
+            minY = any ? std::min(minY, c->gridY) : c->gridY;
+            maxY = any ? std::max(maxY, c->gridY) : c->gridY;
+            any = true;
+        }
+    // A layout with cells spread too wide for a table is walked instead.
+    constexpr long long kMostCells = 1 << 20;
+    const long long columns = any ? static_cast<long long>(maxX) - minX + 1 : 0;
+    const long long rows = any ? static_cast<long long>(maxY) - minY + 1 : 0;
+    if (columns > kMostCells || rows > kMostCells || columns * rows > kMostCells) return;
+    minX_ = minX;
+    minY_ = minY;
+    columns_ = static_cast<int>(columns);
+    rows_ = static_cast<int>(rows);
+    cells_.assign(static_cast<std::size_t>(columns * rows), nullptr);
+    // The first choice at a cell along the items and their choices wins, as
+    // in the walk.
+    for (answer_key_item* item = key->firstItem; item; item = item->next)
+        for (answer_key_choice* c = item->firstChoice; c; c = c->next) {
+            answer_key_choice*& cell = cells_[static_cast<std::size_t>(c->gridY - minY) * columns_ +
+                                              static_cast<std::size_t>(c->gridX - minX)];
+            if (!cell) cell = c;
+        }
+    key_ = key;
+}
+
+answer_key_choice* ChoiceCellIndex::find(const answer_key* key, int x, int y) const
+{
+    if (!key || key != key_) return AnswerKeyDB::findChoiceAtCell(key, x, y);
+    const long long cx = static_cast<long long>(x) - minX_, cy = static_cast<long long>(y) - minY_;
+    if (cx < 0 || cy < 0 || cx >= columns_ || cy >= rows_) return nullptr;
+    return cells_[static_cast<std::size_t>(cy) * columns_ + static_cast<std::size_t>(cx)];
+}
+
 answer_key_item* AnswerKeyDB::findItemAtCell(const answer_key* key, int x, int y)
 {
     if (!key) return nullptr;

@@ -8,6 +8,7 @@
 #include "analysis/mark_limits.h"
 
 #include <string>
+#include <vector>
 
 namespace zembrik::engine {
 
@@ -57,6 +58,35 @@ public:
 
 private:
     MarkLimits limits_ = kMarkLimits;
+};
+
+// The choice at each grid cell of one layout, the one findChoiceAtCell
+// gives, so that matching many blobs against a large layout does not walk
+// the layout for every look-up. Valid only while the layout's choices stay
+// as they were when it was built; a look-up in another layout walks that
+// layout as findChoiceAtCell does.
+class ChoiceCellIndex final {
+public:
+    void build(const answer_key* key);
+    void clear();
+    answer_key_choice* find(const answer_key* key, int x, int y) const;
+
+private:
+    const answer_key* key_ = nullptr;
+    int minX_ = 0, minY_ = 0, columns_ = 0, rows_ = 0;
+    std::vector<answer_key_choice*> cells_;
+};
+
+// Builds the index on construction and clears it when the scope ends.
+class ScopedCellIndex final {
+public:
+    ScopedCellIndex(ChoiceCellIndex& index, const answer_key* key) : index_(index) { index_.build(key); }
+    ~ScopedCellIndex() { index_.clear(); }
+    ScopedCellIndex(const ScopedCellIndex&) = delete;
+    ScopedCellIndex& operator=(const ScopedCellIndex&) = delete;
+
+private:
+    ChoiceCellIndex& index_;
 };
 
 // The student keys of one sheet: layouts built from its marks.

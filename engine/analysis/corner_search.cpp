@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -35,7 +36,37 @@ const ReferenceSet kReferenceSets[4] = {
     {{{439, 121}, {2081, 121}, {157, 3289}, {2302, 3289}}, 2481, 3509},
 };
 
+// Whether a blue-green-red pixel lies within 0..upper on every channel, as
+// cv::inRange tests it.
+struct DarkTest {
+    explicit DarkTest(const cv::Scalar& upper)
+        : b(cv::saturate_cast<unsigned char>(upper[0])), g(cv::saturate_cast<unsigned char>(upper[1])),
+          r(cv::saturate_cast<unsigned char>(upper[2]))
+    {}
+    bool operator()(const unsigned char* p) const { return p[0] <= b && p[1] <= g && p[2] <= r; }
+    unsigned char b, g, r;
+};
+
 } // namespace
+
+void greyOfPixels(const unsigned char* bgr, std::size_t count, unsigned char* out)
+{
+    // A grey page has three equal channels everywhere: those pixels come
+    // from a table of the same weighing.
+    static const std::array<unsigned char, 256> equal = [] {
+        std::array<unsigned char, 256> table{};
+        for (int v = 0; v < 256; ++v) {
+            const unsigned char p[3] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v),
+                                        static_cast<unsigned char>(v)};
+            table[static_cast<std::size_t>(v)] = static_cast<unsigned char>(greyOf(p));
+        }
+        return table;
+    }();
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* p = bgr + 3 * i;
+        out[i] = p[0] == p[1] && p[1] == p[2] ? equal[p[0]] : static_cast<unsigned char>(greyOf(p));
+    }
+}
 
 std::vector<cv::Point2f> expectedCorners(int layoutCode, int imageCols, int imageRows)
 {
@@ -114,27 +145,35 @@ bool CornerSearch::checkCorrectedCorners(const cv::Mat& picture, const cv::Mat& 
 
 CornerSearch::CornerSearch(const FormGeometry& g, double dark) : geometry(g), darkFactor(dark)
 {
+    plots.setPool(&pool);
+    tracks.setPool(&pool);
     frameHeightMin = 0.9 * g.getFrameHeightWork();
     frameHeightMax = 1.1 * g.getFrameHeightWork();
     frameWidthMin = 0.9 * g.getFrameWidthWork();
     frameWidthMax = 1.1 * g.getFrameWidthWork();
 }
 
-void CornerSearch::buildTracks()
-{
-    tracks.groupAndMergePixels8(plots);
-    tracks.removeNoiseTracks();
-}
+void CornerSearch::buildTracks() { tracks.groupMergeAndRemoveNoise8(plots); }
 
 // Dark pixels of the mask (inRange then inverted: dark is 0) in x0..x1-1,
 // y0..y1-1, columns outer.
 void CornerSearch::collectMask(const cv::Mat& picture, const cv::Scalar& upper, int x0, int x1, int y0, int y1)
 {
+    const int xa = std::max(0, x0), xb = std::min(x1, picture.cols);
+    const int ya = std::max(0, y0), yb = std::min(y1, picture.rows);
+    if (picture.type() == CV_8UC3) {
+        // The mask's test pixel by pixel, without the mask.
+        const DarkTest dark(upper);
+        for (int x = xa; x < xb; ++x)
+            for (int y = ya; y < yb; ++y)
+                if (dark(picture.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x))) plots.addPlot(x, y, 0);
+        return;
+    }
     cv::Mat mask;
     cv::inRange(picture, cv::Scalar(0, 0, 0), upper, mask);
     cv::bitwise_not(mask, mask);
-    for (int x = std::max(0, x0); x < std::min(x1, mask.cols); ++x)
-        for (int y = std::max(0, y0); y < std::min(y1, mask.rows); ++y) {
+    for (int x = xa; x < xb; ++x)
+        for (int y = ya; y < yb; ++y) {
             const int v = mask.at<unsigned char>(y, x);
             if (v < 128) plots.addPlot(x, y, v);
         }
@@ -153,18 +192,22 @@ void CornerSearch::bandFlags(const cv::Mat& work, bool keepTracks)
     const int a = work.cols, b = work.rows;
     const int n = static_cast<int>(0.08 * b);
     const int bottomEnd = static_cast<int>(b - 0.08 * b);
+    // The grey of the rows above n and below bottomEnd, in that order: the
+    // sample of the threshold and the pixels of the bands.
+    const int topRows = std::max(0, std::min(n, b)), bottomFirst = std::max(bottomEnd + 1, topRows);
+    const int bandRows = topRows + std::max(0, b - bottomFirst);
+    bandGrey.resize(static_cast<std::size_t>(bandRows) * std::max(a, 0));
+    const auto bandRow = [&](int y) {
+        const int k = y < topRows ? y : topRows + (y - bottomFirst);
+        return bandGrey.data() + static_cast<std::ptrdiff_t>(k) * a;
+    };
+    for (int y = 0; y < b; ++y)
+        if (y < topRows || y >= bottomFirst)
+            greyOfPixels(work.ptr<unsigned char>(y), static_cast<std::size_t>(a), bandRow(y));
     double threshold = 110;
     if (b < 1600) {
-        std::vector<unsigned char> sample;
-        sample.reserve(static_cast<size_t>(a) * (2 * n + 2));
-        for (int y = 0; y < b; ++y) {
-            if (y >= n && y <= bottomEnd) continue;
-            const unsigned char* row = work.ptr<unsigned char>(y);
-            for (int x = 0; x < a; ++x)
-                sample.push_back(static_cast<unsigned char>(greyOf(row + 3 * static_cast<std::ptrdiff_t>(x))));
-        }
         double m = 0, s = 0;
-        zembrik::MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
+        zembrik::MeanAndStdDev(bandGrey.data(), static_cast<int>(bandGrey.size()), m, s);
         threshold = m - s * darkFactor / 2;
     }
     const int x0 = static_cast<int>(0.05 * a), x1 = static_cast<int>(a - 0.05 * a);
@@ -173,7 +216,7 @@ void CornerSearch::bandFlags(const cv::Mat& work, bool keepTracks)
     for (int x = x0; x < x1; ++x)
         for (int y = 0; y < b; ++y) {
             if (!((y >= 1 && y < n) || (y > bottomEnd && y < b))) continue;
-            const int grey = greyOf(work.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
+            const int grey = bandRow(y)[x];
             if (grey < threshold) plots.addPlot(x, y, grey);
         }
     tracks.groupAndMergePixels8(plots);
@@ -205,15 +248,11 @@ int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageR
     const auto inBands = [&](int y) { return (y >= 1 && y < n) || (y > bottomEnd && y < b); };
     bandFlags(work, false);
 
-    cv::Mat mask;
-    cv::inRange(work, cv::Scalar(0, 0, 0), cv::Scalar(180, 180, 180), mask);
-    cv::bitwise_not(mask, mask);
+    const DarkTest dark(cv::Scalar(180, 180, 180));
     for (int x = x0; x < x1; ++x)
-        for (int y = 0; y < b; ++y) {
-            if (!inBands(y)) continue;
-            const int v = mask.at<unsigned char>(y, x);
-            if (v < 128) plots.addPlot(x, y, v);
-        }
+        for (int y = 0; y < b; ++y)
+            if (inBands(y) && dark(work.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x)))
+                plots.addPlot(x, y, 0);
     buildTracks();
 
     const int small = findSmallCornerMarks(work, imageCols, imageRows, points);

@@ -9,6 +9,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstddef>
 #include <vector>
 
 namespace zembrik::engine {
@@ -62,12 +63,16 @@ private:
     // bottom bands.
     void bandFlags(const cv::Mat& workImage, bool keepTracks);
     void collectMask(const cv::Mat& picture, const cv::Scalar& upper, int x0, int x1, int y0, int y1);
+    // The grey of the band rows of the last band test, top band first.
+    std::vector<unsigned char> bandGrey;
     void buildTracks();
 
     const FormGeometry& geometry;
     double darkFactor;
     double workScale = 290.0 / 1240.0;
     double frameHeightMin, frameHeightMax, frameWidthMin, frameWidthMax;
+    // Declared before the lists it serves, so that it outlives them.
+    RecordPool pool;
     PlotsDB plots;
     TracksDB tracks;
     bool edgeMarksFlag = false;
@@ -92,5 +97,8 @@ inline int greyOf(const unsigned char* bgr)
 {
     return static_cast<int>(0.212671 * bgr[2] + 0.71516 * bgr[1] + 0.072169 * bgr[0]);
 }
+
+// greyOf of `count` blue-green-red pixels in a row, into `out`.
+void greyOfPixels(const unsigned char* bgr, std::size_t count, unsigned char* out);
 
 } // namespace zembrik::engine

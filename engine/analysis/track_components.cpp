@@ -8,50 +8,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <queue>
 #include <utility>
 #include <vector>
 
 namespace zembrik::engine {
 
-namespace {
-
-struct PixelChain {
-    pix_plot* first = nullptr;
-    pix_plot* last = nullptr;
-    int count = 0;
-};
-
-void append(PixelChain& chain, pix_plot* p)
-{
-    p->next = nullptr;
-    p->prev = chain.last;
-    if (chain.last)
-        chain.last->next = p;
-    else
-        chain.first = p;
-    chain.last = p;
-    ++chain.count;
-}
-
-void splice(PixelChain& into, PixelChain& from)
-{
-    if (!from.first) return;
-    from.first->prev = into.last;
-    if (into.last)
-        into.last->next = from.first;
-    else
-        into.first = from.first;
-    into.last = from.last;
-    into.count += from.count;
-    from = PixelChain{};
-}
-
-} // namespace
-
 template <bool Eight>
 int TracksDB::groupAndMerge(PlotsDB& plots)
 {
+    statsFresh_ = false;
     // Tracks already on the list take part in both steps; only the plain
     // case of an empty list is done here.
     if (count != 0 || plots.isEmpty()) {
@@ -72,13 +37,24 @@ int TracksDB::groupAndMerge(PlotsDB& plots)
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(maxX) - minX + 3;
     const std::ptrdiff_t height = static_cast<std::ptrdiff_t>(maxY) - minY + 3;
     // Per cell the newest grouping track holding a pixel there, -1 for none.
-    std::vector<int> label(static_cast<size_t>(stride * height), -1);
+    // The raster stays from call to call: only the cells this call sets are
+    // put back to -1 at its end.
+    GroupBuffers& b = buffers_;
+    std::vector<int>& label = b.label;
+    if (b.labelDirty) std::fill(label.begin(), label.end(), -1);
+    b.labelDirty = true;
+    if (label.size() < static_cast<size_t>(stride * height)) label.resize(static_cast<size_t>(stride * height), -1);
     auto cell = [&](const pix_plot* p) { return (p->y - minY + 1) * stride + (p->x - minX + 1); };
 
     // Grouping: a pixel joins the newest track it touches (the one that
-    // walking the tracks newest first finds), or starts a new one.
-    std::vector<PixelChain> groups;
-    std::vector<std::pair<int, int>> touching;
+    // walking the tracks newest first finds), or starts a new one. Each
+    // group sums its pixels' statistics as they come: sums of whole numbers
+    // are exact in any order, so they equal computeTrackStats' own.
+    std::vector<PixelGroup>& groups = b.groups;
+    std::vector<std::pair<int, int>>& touching = b.touching;
+    groups.clear();
+    touching.clear();
+    b.cells.clear();
     const std::ptrdiff_t four[] = {0, -1, 1, -stride, stride};
     const std::ptrdiff_t eight[] = {0, -1, 1, -stride, stride, -stride - 1, -stride + 1, stride - 1, stride + 1};
     while (pix_plot* p = plots.popFront()) {
@@ -92,29 +68,52 @@ int TracksDB::groupAndMerge(PlotsDB& plots)
             newest = static_cast<int>(groups.size());
             groups.emplace_back();
         }
-        append(groups[static_cast<size_t>(newest)], p);
-        label[static_cast<size_t>(at)] = std::max(label[static_cast<size_t>(at)], newest);
+        PixelGroup& g = groups[static_cast<size_t>(newest)];
+        p->next = nullptr;
+        p->prev = g.last;
+        if (g.last)
+            g.last->next = p;
+        else
+            g.first = p;
+        g.last = p;
+        ++g.count;
+        g.grey += p->grey;
+        g.sumX += p->x;
+        g.sumY += p->y;
+        g.minX = std::min(g.minX, p->x);
+        g.maxX = std::max(g.maxX, p->x);
+        g.minY = std::min(g.minY, p->y);
+        g.maxY = std::max(g.maxY, p->y);
+        int& here = label[static_cast<size_t>(at)];
+        if (here < 0) b.cells.push_back(at);
+        here = std::max(here, newest);
         // The merge always asks for a 4-neighbour pair.
         for (const std::ptrdiff_t d : four) {
             const int other = label[static_cast<size_t>(at + d)];
             if (other >= 0 && other != newest) touching.emplace_back(std::min(other, newest), std::max(other, newest));
         }
     }
+    for (const std::ptrdiff_t at : b.cells) label[static_cast<size_t>(at)] = -1;
+    b.labelDirty = false;
+
     const int n = static_cast<int>(groups.size());
     std::sort(touching.begin(), touching.end());
     touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
-    std::vector<int> start(static_cast<size_t>(n) + 1, 0);
-    for (const auto& [a, b] : touching) {
-        ++start[static_cast<size_t>(a) + 1];
-        ++start[static_cast<size_t>(b) + 1];
+    std::vector<int>& start = b.start;
+    start.assign(static_cast<size_t>(n) + 1, 0);
+    for (const auto& [x, y] : touching) {
+        ++start[static_cast<size_t>(x) + 1];
+        ++start[static_cast<size_t>(y) + 1];
     }
     for (int i = 0; i < n; ++i) start[static_cast<size_t>(i) + 1] += start[static_cast<size_t>(i)];
-    std::vector<int> neighbours(static_cast<size_t>(start[static_cast<size_t>(n)]));
+    std::vector<int>& neighbours = b.neighbours;
+    neighbours.resize(static_cast<size_t>(start[static_cast<size_t>(n)]));
     {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (const auto& [a, b] : touching) {
-            neighbours[static_cast<size_t>(fill[static_cast<size_t>(a)]++)] = b;
-            neighbours[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = a;
+        std::vector<int>& fill = b.fill;
+        fill.assign(start.begin(), start.end() - 1);
+        for (const auto& [x, y] : touching) {
+            neighbours[static_cast<size_t>(fill[static_cast<size_t>(x)]++)] = y;
+            neighbours[static_cast<size_t>(fill[static_cast<size_t>(y)]++)] = x;
         }
     }
 
@@ -122,46 +121,81 @@ int TracksDB::groupAndMerge(PlotsDB& plots)
     // track b that touches a or a track a absorbed before reaching b. Taking
     // candidates in ascending order gives exactly that; a candidate below the
     // one just absorbed was passed over already and stays.
-    std::vector<char> absorbed(static_cast<size_t>(n), 0);
-    std::priority_queue<int, std::vector<int>, std::greater<>> candidates;
+    std::vector<char>& absorbed = b.absorbed;
+    absorbed.assign(static_cast<size_t>(n), 0);
+    std::vector<int>& heap = b.candidates;
+    heap.clear();
+    const auto push = [&](int v) {
+        heap.push_back(v);
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    };
     for (int a = 0; a < n; ++a) {
         if (absorbed[static_cast<size_t>(a)]) continue;
         auto offer = [&](int from, int above) {
             for (int k = start[static_cast<size_t>(from)]; k < start[static_cast<size_t>(from) + 1]; ++k) {
-                const int b = neighbours[static_cast<size_t>(k)];
-                if (b > above && !absorbed[static_cast<size_t>(b)]) candidates.push(b);
+                const int v = neighbours[static_cast<size_t>(k)];
+                if (v > above && !absorbed[static_cast<size_t>(v)]) push(v);
             }
         };
         offer(a, a);
-        while (!candidates.empty()) {
-            const int b = candidates.top();
-            candidates.pop();
-            if (absorbed[static_cast<size_t>(b)]) continue;
-            absorbed[static_cast<size_t>(b)] = 1;
-            splice(groups[static_cast<size_t>(a)], groups[static_cast<size_t>(b)]);
-            offer(b, b);
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+            const int v = heap.back();
+            heap.pop_back();
+            if (absorbed[static_cast<size_t>(v)]) continue;
+            absorbed[static_cast<size_t>(v)] = 1;
+            PixelGroup& into = groups[static_cast<size_t>(a)];
+            PixelGroup& from = groups[static_cast<size_t>(v)];
+            if (from.first) {
+                from.first->prev = into.last;
+                if (into.last)
+                    into.last->next = from.first;
+                else
+                    into.first = from.first;
+                into.last = from.last;
+                into.count += from.count;
+                into.grey += from.grey;
+                into.sumX += from.sumX;
+                into.sumY += from.sumY;
+                into.minX = std::min(into.minX, from.minX);
+                into.maxX = std::max(into.maxX, from.maxX);
+                into.minY = std::min(into.minY, from.minY);
+                into.maxY = std::max(into.maxY, from.maxY);
+                from = PixelGroup{};
+            }
+            offer(v, v);
         }
     }
 
     const int firstId = nextId;
     for (int a = 0; a < n; ++a) {
         if (absorbed[static_cast<size_t>(a)]) continue;
-        PixelChain& chain = groups[static_cast<size_t>(a)];
+        PixelGroup& g = groups[static_cast<size_t>(a)];
         pix_track* t = createRecord();
         if (!t) {
-            deleteChain(chain.first);
+            deleteChain(g.first);
             continue;
         }
         t->id = firstId + a;
-        t->firstPixel = chain.first;
-        t->lastPixel = chain.last;
-        t->pixelCount = chain.count;
+        t->firstPixel = g.first;
+        t->lastPixel = g.last;
+        t->pixelCount = g.count;
         // The merging pass refreshes every track's statistics once there are
-        // two tracks to compare.
-        if (n >= 2) computeTrackStats(t);
+        // two tracks to compare; these are computeTrackStats' figures.
+        if (n >= 2) {
+            const double count = g.count;
+            t->meanGrey = static_cast<double>(g.grey) / count;
+            t->meanX = static_cast<double>(g.sumX) / count;
+            t->meanY = static_cast<double>(g.sumY) / count;
+            t->width = g.maxX - g.minX + 1;
+            t->height = g.maxY - g.minY + 1;
+            t->centreX = g.minX + t->width / 2;
+            t->centreY = g.minY + t->height / 2;
+        }
         add(t);
     }
     nextId = firstId + n;
+    statsFresh_ = n >= 2;
     return count;
 }
 

@@ -33,9 +33,77 @@ int truncToInt(double v)
 
 } // namespace
 
+namespace {
+// Enough for the dark pixels and blobs of a work image and then some (a few
+// MiB in all).
+constexpr int kMostSparePixels = 1 << 16;
+constexpr int kMostSpareTracks = 1 << 13;
+} // namespace
+
+RecordPool::~RecordPool()
+{
+    deleteChain(pixels_);
+    deleteChain(tracks_);
+}
+
+pix_plot* RecordPool::takePixel()
+{
+    pix_plot* p = pixels_;
+    if (!p) return new (std::nothrow) pix_plot();
+    pixels_ = p->next;
+    --pixelCount_;
+    *p = pix_plot{};
+    return p;
+}
+
+pix_track* RecordPool::takeTrack()
+{
+    pix_track* t = tracks_;
+    if (!t) return new (std::nothrow) pix_track();
+    tracks_ = t->next;
+    --trackCount_;
+    *t = pix_track{};
+    return t;
+}
+
+void RecordPool::givePixels(pix_plot* first)
+{
+    while (first && pixelCount_ < kMostSparePixels) {
+        pix_plot* next = first->next;
+        first->next = pixels_;
+        pixels_ = first;
+        ++pixelCount_;
+        first = next;
+    }
+    deleteChain(first);
+}
+
+void RecordPool::giveTrack(pix_track* track)
+{
+    if (!track) return;
+    if (trackCount_ >= kMostSpareTracks) {
+        delete track;
+        return;
+    }
+    track->next = tracks_;
+    tracks_ = track;
+    ++trackCount_;
+}
+
+void PlotsDB::releaseRecord(pix_plot* record)
+{
+    if (!record) return;
+    if (!pool_ || record == lent()) {
+        Database::releaseRecord(record);
+        return;
+    }
+    record->next = nullptr;
+    pool_->givePixels(record);
+}
+
 bool PlotsDB::addPlot(int x, int y, int grey)
 {
-    pix_plot* p = createRecord();
+    pix_plot* p = pool_ ? pool_->takePixel() : createRecord();
     if (!p) return false;
     p->x = x;
     p->y = y;
@@ -46,7 +114,7 @@ bool PlotsDB::addPlot(int x, int y, int grey)
 
 pix_track* TracksDB::createRecord()
 {
-    pix_track* t = new (std::nothrow) pix_track();
+    pix_track* t = pool_ ? pool_->takeTrack() : new (std::nothrow) pix_track();
     if (!t) return nullptr;
     t->id = nextId++;
     t->meanX = t->meanY = -1.0;
@@ -62,11 +130,38 @@ void releaseOwned(pix_track* track)
     delete track;
 }
 
+void TracksDB::releaseRecord(pix_track* record)
+{
+    if (!record) return;
+    if (!pool_ || record == lent()) {
+        Database::releaseRecord(record);
+        return;
+    }
+    pool_->givePixels(record->firstPixel);
+    deleteChain(record->choice);
+    pool_->giveTrack(record);
+}
+
 void TracksDB::reset()
 {
     clear();
     nextId = 0;
     minMarkSize = 1;
+}
+
+void TracksDB::adopt(TracksDB& from)
+{
+    if (&from == this) return;
+    from.unlinkLent();
+    clear();
+    first = from.first;
+    last = from.last;
+    cursor = from.cursor;
+    count = from.count;
+    nextId = from.nextId;
+    minMarkSize = from.minMarkSize;
+    from.first = from.last = from.cursor = nullptr;
+    from.count = 0;
 }
 
 void TracksDB::addPixel(pix_track* track, pix_plot* pixel)
@@ -232,12 +327,20 @@ pix_track* TracksDB::computeTrackStats(pix_track* track)
     return track;
 }
 
-int TracksDB::removeNoiseTracks()
+int TracksDB::removeNoiseTracks() { return removeNoise(false); }
+
+int TracksDB::groupMergeAndRemoveNoise8(PlotsDB& plots)
+{
+    groupAndMergePixels8(plots);
+    return removeNoise(statsFresh_);
+}
+
+int TracksDB::removeNoise(bool statsFresh)
 {
     std::vector<double> sample;
     for (pix_track* t = first; t;) {
         pix_track* next = t->next;
-        computeTrackStats(t);
+        if (!statsFresh) computeTrackStats(t);
         // Large tracks are kept and left out of the grey sample; small ones
         // go when they are single pixels or too sparse for their box.
         const bool empty = t->width < 1 || t->height < 1;
@@ -522,6 +625,45 @@ bool RegionsDB::onLine(const th_region* r, int x, int y)
                 return true;
     }
     return false;
+}
+
+void RegionsDB::markLine(const th_region* r, unsigned char* raster, int columns, int rows)
+{
+    if (!r || !raster || columns <= 0 || rows <= 0) return;
+    const long long minX = std::max<long long>(0, std::min(r->x1, r->x2));
+    const long long maxX = std::min<long long>(columns - 1, std::max(r->x1, r->x2));
+    const long long minY = std::max<long long>(0, std::min(r->y1, r->y2));
+    const long long maxY = std::min<long long>(rows - 1, std::max(r->y1, r->y2));
+    if (minX > maxX || minY > maxY) return;
+    const auto set = [&](long long x, long long y) { raster[y * columns + x] = 1; };
+    const long long dx = static_cast<long long>(r->x2) - r->x1;
+    const long long dy = static_cast<long long>(r->y2) - r->y1;
+    // Inside its box a level or upright line holds every pixel.
+    if (dy == 0 || dx == 0) {
+        for (long long y = minY; y <= maxY; ++y)
+            for (long long x = minX; x <= maxX; ++x) set(x, y);
+        return;
+    }
+    // Otherwise onLine's steps: step k (from 0) moves one pixel along the
+    // short axis and covers a run of s + 1 pixels along the long one. Only
+    // the steps whose short-axis pixel lies in the box are walked.
+    const bool steep = dy > dx;
+    const long long a0 = steep ? r->x1 : r->y1, b0 = steep ? r->y1 : r->x1;
+    const long long da = steep ? dx : dy, db = steep ? dy : dx;
+    const long long aMin = steep ? minX : minY, aMax = steep ? maxX : maxY;
+    const long long bMin = steep ? minY : minX, bMax = steep ? maxY : maxX;
+    const long long n = std::llabs(da) + 1;
+    const long long s = std::llabs(db / n);
+    const long long sign = da >= 0 ? 1 : -1;
+    long long kFirst = sign > 0 ? aMin - a0 : a0 - aMax;
+    long long kLast = sign > 0 ? aMax - a0 : a0 - aMin;
+    kFirst = std::max(kFirst, 0LL);
+    kLast = std::min(kLast, n - 1);
+    for (long long k = kFirst; k <= kLast; ++k) {
+        const long long a = a0 + sign * k;
+        const long long from = std::max(b0 + s * k, bMin), to = std::min(b0 + s * (k + 1), bMax);
+        for (long long b = from; b <= to; ++b) steep ? set(a, b) : set(b, a);
+    }
 }
 
 th_region* RegionsDB::findRegionOnLine(int x, int y, int type) const

@@ -5,12 +5,79 @@
 #include "analysis/database.h"
 #include "analysis/engine_records.h"
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 namespace zembrik::engine {
+
+// Spare pixel and track records of one reader. Each search frees the
+// tracks of the last one as it makes about as many again, so their records
+// are handed on instead of going back to the heap. Every record stays a heap
+// record of its own, which any list may still free.
+class RecordPool final {
+public:
+    RecordPool() = default;
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+    ~RecordPool();
+
+    // A zero-filled record, spare or new; null when memory is exhausted.
+    pix_plot* takePixel();
+    pix_track* takeTrack();
+    // Keeps the pixels from `first` (linked by next), or the track (without
+    // pixels or choice), for later, as far as the spares stay within
+    // bounds; the rest is freed.
+    void givePixels(pix_plot* first);
+    void giveTrack(pix_track* track);
+    int sparePixels() const { return pixelCount_; }
+    int spareTracks() const { return trackCount_; }
+
+private:
+    pix_plot* pixels_ = nullptr;
+    pix_track* tracks_ = nullptr;
+    int pixelCount_ = 0;
+    int trackCount_ = 0;
+};
 
 class PlotsDB final : public Database<pix_plot> {
 public:
+    PlotsDB() = default;
+    // Cleared here, where its records still go back to the pool.
+    ~PlotsDB() override { clear(); }
     // Appends a dark pixel; false when memory is exhausted.
     bool addPlot(int x, int y, int grey);
+    // Records come from and go back to `pool` (which outlives the list),
+    // or the heap when it is null.
+    void setPool(RecordPool* pool) { pool_ = pool; }
+    void releaseRecord(pix_plot* record) override;
+
+private:
+    // A chain of pixels with the sums and extremes of their statistics.
+    struct PixelGroup {
+        pix_plot* first = nullptr;
+        pix_plot* last = nullptr;
+        int count = 0;
+        long long grey = 0, sumX = 0, sumY = 0;
+        int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
+    };
+    // The working lists of groupAndMerge, kept from one call to the next;
+    // `label` holds -1 everywhere between calls unless `labelDirty`.
+    struct GroupBuffers {
+        std::vector<int> label;
+        bool labelDirty = false;
+        std::vector<std::ptrdiff_t> cells;
+        std::vector<PixelGroup> groups;
+        std::vector<std::pair<int, int>> touching;
+        std::vector<int> start, neighbours, fill, candidates;
+        std::vector<char> absorbed;
+    };
+
+    RecordPool* pool_ = nullptr;
+    GroupBuffers buffers_;
+    // Whether the last groupAndMerge left every track's statistics fresh.
+    bool statsFresh_ = false;
+    int removeNoise(bool statsFresh);
 };
 
 class RegionsDB final : public Database<th_region> {
@@ -19,14 +86,27 @@ public:
     th_region* findRegionOnLine(int x, int y, int type) const;
     // Whether (x, y) lies on the region's line, whatever its type.
     static bool onLine(const th_region* region, int x, int y);
+    // Sets to 1 every pixel of a `columns` x `rows` raster (one byte each,
+    // row after row) for which onLine holds, without testing the others.
+    static void markLine(const th_region* region, unsigned char* raster, int columns, int rows);
 };
 
 class TracksDB final : public Database<pix_track> {
 public:
     static constexpr int kFrameTrackId = 999999;
 
+    TracksDB() = default;
+    // Cleared here, where its pixels still go back to the pool.
+    ~TracksDB() override { clear(); }
+
     pix_track* createRecord() override;
+    // The track and its pixels go back to the pool, when there is one.
+    void releaseRecord(pix_track* record) override;
+    void setPool(RecordPool* pool) { pool_ = pool; }
     void reset();
+    // Takes over the tracks of `from`, with its ids to come, in place of its
+    // own; `from` is left empty (a record lent to it is given back).
+    void adopt(TracksDB& from);
 
     static void addPixel(pix_track* track, pix_plot* pixel);
     static int removePixel(pix_track* track, pix_plot* pixel);
@@ -38,6 +118,8 @@ public:
     // ids and pixel order, in time linear in the pixels.
     int groupAndMergePixels4(PlotsDB& plots);
     int groupAndMergePixels8(PlotsDB& plots);
+    // groupAndMergePixels8 followed by removeNoiseTracks.
+    int groupMergeAndRemoveNoise8(PlotsDB& plots);
 
     // Merges the track with the larger id into the other; returns the one
     // that remains.
@@ -79,6 +161,31 @@ public:
     int minMarkSize = 1;
 
 private:
+    // A chain of pixels with the sums and extremes of their statistics.
+    struct PixelGroup {
+        pix_plot* first = nullptr;
+        pix_plot* last = nullptr;
+        int count = 0;
+        long long grey = 0, sumX = 0, sumY = 0;
+        int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
+    };
+    // The working lists of groupAndMerge, kept from one call to the next;
+    // `label` holds -1 everywhere between calls unless `labelDirty`.
+    struct GroupBuffers {
+        std::vector<int> label;
+        bool labelDirty = false;
+        std::vector<std::ptrdiff_t> cells;
+        std::vector<PixelGroup> groups;
+        std::vector<std::pair<int, int>> touching;
+        std::vector<int> start, neighbours, fill, candidates;
+        std::vector<char> absorbed;
+    };
+
+    RecordPool* pool_ = nullptr;
+    GroupBuffers buffers_;
+    // Whether the last groupAndMerge left every track's statistics fresh.
+    bool statsFresh_ = false;
+    int removeNoise(bool statsFresh);
     template <bool Eight>
     bool attachPixel(pix_plot* pixel);
     template <bool Eight>

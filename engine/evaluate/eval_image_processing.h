@@ -182,8 +182,14 @@ protected:
     mutable cv::Mat image;
     cv::Mat greyImage;
     cv::Mat workImage;
+    // Spare records of plots and tracks; declared first, so it outlives
+    // both.
+    RecordPool recordPool;
     PlotsDB plots;
     TracksDB tracks;
+    // The colour mask's trial collection, kept for its working buffers.
+    PlotsDB trialPlots;
+    TracksDB trialTracks;
     RegionsDB regions;
     LayoutStore layouts;
     MasksDB masks;
@@ -214,6 +220,11 @@ protected:
     // One byte per work-image pixel, 1 on a grid line: the last-written
     // grid lines as a raster, so the passes need not walk the line list.
     std::vector<unsigned char> gridLineRaster;
+    // The work image's grey, one byte per pixel, as the last search made it.
+    std::vector<unsigned char> greyPlane;
+    // The grid cells of the layout being matched, while a matching loop
+    // runs; look-ups fall back to walking the layout otherwise.
+    ChoiceCellIndex cellIndex;
     int workScale = 1;
     double bandFactorA = 1.2;
     double bandFactorB = 1.0;

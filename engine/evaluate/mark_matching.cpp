@@ -114,7 +114,7 @@ int EvalImageProcessing::matchTrackToTimingMark(pix_track* t, const answer_key* 
     if (aspectOf(t) < 3)
         TracksDB::locateTrackOnTimelines(t, key, match.rowTimingItem, match.columnTimingItem, column, row);
     if (column == 0 || row == 0) return 0;
-    const answer_key_choice* c = AnswerKeyDB::findChoiceAtCell(key, column, row);
+    const answer_key_choice* c = cellIndex.find(key, column, row);
     if (!c) return 0;
     const int n = c->itemNumber;
     if (c->type == CHOICE_TYPE_ROW_TIMING) {
@@ -220,7 +220,7 @@ int EvalImageProcessing::findGridCell(const answer_key* key, const pix_track* t,
             ey = e;
             r = j + 1;
         }
-    if (!AnswerKeyDB::findChoiceAtCell(key, c, r)) return 0;
+    if (!cellIndex.find(key, c, r)) return 0;
     bool found;
     if (ex < 0.34 * dx && ey < 0.34 * dy)
         found = true;
@@ -244,7 +244,7 @@ int EvalImageProcessing::matchTrackToCell(pix_track* t, const answer_key* key, i
     if (!t || !key || !giveGeometry(t)) return 0;
     int column = 0, row = 0;
     if (!findGridCell(key, t, column, row)) return 0;
-    const answer_key_choice* c = AnswerKeyDB::findChoiceAtCell(key, column, row);
+    const answer_key_choice* c = cellIndex.find(key, column, row);
     if (!c) {
         noChoice = 1;
         return 0;

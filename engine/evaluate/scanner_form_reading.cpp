@@ -278,29 +278,32 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
         t = next;
     }
 
-    for (pix_track* t = tracks.first; t;) {
-        pix_track* next = t->next;
-        if (t->choice) {
-            tracks.remove(t);
+    {
+        const ScopedCellIndex cells(cellIndex, key);
+        for (pix_track* t = tracks.first; t;) {
+            pix_track* next = t->next;
+            if (t->choice) {
+                tracks.remove(t);
+                t = next;
+                continue;
+            }
+            t->choice = AnswerKeyDB::newChoice();
+            if (!t->choice) {
+                tracks.remove(t);
+                t = next;
+                continue;
+            }
+            setGeometry(t);
+            const double h = t->choice->height;
+            const double y = t->choice->centreY;
+            if (rowMarkY[0] - h / 2 < y && y < rowMarkY[rowCount - 1] + h / 2) {
+                int rejected = 0;
+                if (matchTrack(t, key, rejected) == 0 && rejected == 1) tracks.remove(t);
+            } else {
+                tracks.remove(t);
+            }
             t = next;
-            continue;
         }
-        t->choice = AnswerKeyDB::newChoice();
-        if (!t->choice) {
-            tracks.remove(t);
-            t = next;
-            continue;
-        }
-        setGeometry(t);
-        const double h = t->choice->height;
-        const double y = t->choice->centreY;
-        if (rowMarkY[0] - h / 2 < y && y < rowMarkY[rowCount - 1] + h / 2) {
-            int rejected = 0;
-            if (matchTrack(t, key, rejected) == 0 && rejected == 1) tracks.remove(t);
-        } else {
-            tracks.remove(t);
-        }
-        t = next;
     }
 
     for (pix_track* t = tracks.first; t; t = t->next) {
@@ -429,9 +432,9 @@ int EvaluateScannerTrack::matchTrack(pix_track* t, answer_key* key, int& rejecte
     int column = 0, row = 0;
     const answer_key_choice* c = nullptr;
     if (findGridCell(key, t, column, row)) {
-        c = AnswerKeyDB::findChoiceAtCell(key, column, row);
+        c = cellIndex.find(key, column, row);
     } else if (AnswerKeyDB::nearestGridCell(key, t, column, row, columnMarkX, rowMarkY)) {
-        c = AnswerKeyDB::findChoiceAtCell(key, column, row);
+        c = cellIndex.find(key, column, row);
         if (c && c->type != 5 && c->type != 11 && c->type != 18) c = nullptr;
     }
     if (!c) {
@@ -457,7 +460,7 @@ int EvaluateScannerTrack::matchTrack(pix_track* t, answer_key* key, int& rejecte
         setGeometry(t);
         int cx = 0, cy = 0;
         if (!findGridCell(key, t, cx, cy)) return nullptr;
-        return AnswerKeyDB::findChoiceAtCell(key, cx, cy);
+        return cellIndex.find(key, cx, cy);
     };
     switch (c->type) {
     case 1:

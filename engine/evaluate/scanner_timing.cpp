@@ -185,8 +185,7 @@ void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, 
                 const int g = greyOf(px + 3 * (static_cast<std::ptrdiff_t>(y) * W + x));
                 if (T > g) plots.addPlot(x, y, g);
             }
-    tracks.groupAndMergePixels8(plots);
-    tracks.removeNoiseTracks();
+    tracks.groupMergeAndRemoveNoise8(plots);
 
     timelineShiftX = timelineShiftY = 0;
     if (!frameTrack) {

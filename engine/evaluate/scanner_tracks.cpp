@@ -4,7 +4,6 @@
 #include "common/statistics.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -20,19 +19,48 @@ constexpr int kCodeOpenEnded = 60; // '<'
 constexpr int kFixedThresholdRows = 1600;
 constexpr double kFixedThreshold = 110;
 
-int greyAt(const unsigned char* pixels, int cols, int x, int y)
+// The grey of every pixel, row after row, as greyOf weighs it; a pixel with
+// three equal channels (every pixel of a grey page) from a table.
+void fillGreyPlane(const unsigned char* pixels, int cols, int rows, std::vector<unsigned char>& plane)
 {
-    return greyOf(pixels + 3 * (static_cast<std::ptrdiff_t>(y) * cols + x));
+    unsigned char equal[256];
+    for (int v = 0; v < 256; ++v) {
+        const unsigned char p[3] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v),
+                                    static_cast<unsigned char>(v)};
+        equal[v] = static_cast<unsigned char>(greyOf(p));
+    }
+    const std::size_t n = static_cast<std::size_t>(cols) * rows;
+    plane.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* p = pixels + 3 * i;
+        plane[i] = p[0] == p[1] && p[1] == p[2] ? equal[p[0]] : static_cast<unsigned char>(greyOf(p));
+    }
 }
 
-// Mean and deviation of the grey of x0..x1, y0..y1 (inclusive).
-void sampleGrey(const unsigned char* pixels, int cols, int x0, int x1, int y0, int y1, double& m, double& s)
+// Mean and deviation of the grey of x0..x1, y0..y1 (inclusive), exactly as
+// MeanAndStdDev gives them for the pixels taken column after column: the
+// sum of whole greys is exact in any order, while the squares are added in
+// that order, as their rounding depends on it.
+void sampleGrey(const unsigned char* plane, int cols, int x0, int x1, int y0, int y1, double& m, double& s)
 {
-    std::vector<unsigned char> sample;
-    if (x1 >= x0 && y1 >= y0) sample.reserve(static_cast<std::size_t>(x1 - x0 + 1) * (y1 - y0 + 1));
+    m = s = 0;
+    if (x1 < x0 || y1 < y0) return;
+    long long sum = 0;
+    for (int y = y0; y <= y1; ++y) {
+        const unsigned char* row = plane + static_cast<std::ptrdiff_t>(y) * cols;
+        for (int x = x0; x <= x1; ++x) sum += row[x];
+    }
+    const int n = (x1 - x0 + 1) * (y1 - y0 + 1);
+    m = static_cast<double>(sum) / n;
+    double square[256];
+    for (int v = 0; v < 256; ++v) {
+        const double d = v - m;
+        square[v] = d * d;
+    }
+    double squares = 0;
     for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y) sample.push_back(static_cast<unsigned char>(greyAt(pixels, cols, x, y)));
-    zembrik::MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
+        for (int y = y0; y <= y1; ++y) squares += square[plane[static_cast<std::ptrdiff_t>(y) * cols + x]];
+    s = std::sqrt(squares / n);
 }
 
 // The dark factor of a whole-sheet pass.
@@ -45,29 +73,14 @@ double fullPassFactor(double m, double s, bool secondPass, int oFlag)
     return 0.6247;
 }
 
-void buildTracks(TracksDB& tracks, PlotsDB& plots)
-{
-    tracks.groupAndMergePixels8(plots);
-    tracks.removeNoiseTracks();
-}
+void buildTracks(TracksDB& tracks, PlotsDB& plots) { tracks.groupMergeAndRemoveNoise8(plots); }
 
-// One byte per pixel, 1 on a grid line of either type. Every point of a
-// line lies in its bounding box, so testing each line over its own box
-// covers them all.
-std::vector<unsigned char> gridLineMask(const RegionsDB& regions, int cols, int rows)
+// One byte per pixel, 1 on a grid line of either type.
+void gridLineMask(const RegionsDB& regions, int cols, int rows, std::vector<unsigned char>& mask)
 {
-    std::vector<unsigned char> mask(static_cast<std::size_t>(cols) * rows, 0);
-    for (const th_region* r = regions.first; r; r = r->next) {
-        if (r->type != 1 && r->type != 2) continue;
-        const int x0 = std::max(0, std::min(r->x1, r->x2)), x1 = std::min(cols - 1, std::max(r->x1, r->x2));
-        const int y0 = std::max(0, std::min(r->y1, r->y2)), y1 = std::min(rows - 1, std::max(r->y1, r->y2));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                unsigned char& m = mask[static_cast<std::size_t>(y) * cols + x];
-                if (!m && RegionsDB::onLine(r, x, y)) m = 1;
-            }
-    }
-    return mask;
+    mask.assign(static_cast<std::size_t>(cols) * rows, 0);
+    for (const th_region* r = regions.first; r; r = r->next)
+        if (r->type == 1 || r->type == 2) RegionsDB::markLine(r, mask.data(), cols, rows);
 }
 
 struct Box {
@@ -111,19 +124,31 @@ pix_track* EvalImageProcessing::findTracks(const unsigned char* px, int W, int H
     if (!px || W < 3 || H < 17) return nullptr;
     shiftVoteMinPixels = static_cast<int>(W * 6 / 386.0);
     timing.rowMarkCount = rowMarkCount;
+    fillGreyPlane(px, W, H, greyPlane);
+    const unsigned char* grey = greyPlane.data();
+    const auto greyAt = [&](int x, int y) { return static_cast<int>(grey[static_cast<std::ptrdiff_t>(y) * W + x]); };
+    // The whole sheet's grey serves the first pass and the last.
+    bool sheetSampled = false;
+    double sheetM = 0, sheetS = 0;
+    const auto sampleSheet = [&](double& m, double& s) {
+        if (!sheetSampled) sampleGrey(grey, W, 1, W - 2, 15, H - 2, sheetM, sheetS);
+        sheetSampled = true;
+        m = sheetM;
+        s = sheetS;
+    };
 
     // Pass 1: the whole sheet.
     double T = kFixedThreshold;
     double m = 0, s = 0;
     if (H < kFixedThresholdRows) {
-        sampleGrey(px, W, 1, W - 2, 15, H - 2, m, s);
+        sampleSheet(m, s);
         T = m - scannerK * fullPassFactor(m, s, secondPass == 1, oFlag) * s;
     }
     const bool anyRegion = regions.first != nullptr;
     for (int x = 1; x <= W - 2; ++x)
         for (int y = 15; y <= H - 2; ++y) {
             if (anyRegion && regions.findRegionContaining(x, y)) continue;
-            const int g = greyAt(px, W, x, y);
+            const int g = greyAt(x, y);
             if (T > g) plots.addPlot(x, y, g);
         }
     buildTracks(tracks, plots);
@@ -141,13 +166,13 @@ pix_track* EvalImageProcessing::findTracks(const unsigned char* px, int W, int H
     if (E > 1) {
         T = kFixedThreshold;
         if (H < kFixedThresholdRows) {
-            sampleGrey(px, W, 1, std::min(E - 1, W - 2), 15, H - 2, m, s);
+            sampleGrey(grey, W, 1, std::min(E - 1, W - 2), 15, H - 2, m, s);
             T = m - scannerK * s;
         }
         for (int x = 1; x < E && x <= W - 2; ++x)
             for (int y = 15; y <= H - 2; ++y) {
                 if (anyRegion && regions.findRegionContaining(x, y)) continue;
-                const int g = greyAt(px, W, x, y);
+                const int g = greyAt(x, y);
                 if (T > g) plots.addPlot(x, y, g);
             }
         buildTracks(tracks, plots);
@@ -183,20 +208,20 @@ pix_track* EvalImageProcessing::findTracks(const unsigned char* px, int W, int H
         std::vector<unsigned char> sample;
         for (int x = 1; x <= W - 2; ++x) {
             if (!(x < E || x >= L)) continue;
-            for (int y = 15; y <= H - 2; ++y) sample.push_back(static_cast<unsigned char>(greyAt(px, W, x, y)));
+            for (int y = 15; y <= H - 2; ++y) sample.push_back(static_cast<unsigned char>(greyAt(x, y)));
         }
         zembrik::MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
         T = m - s * openEndedFactor;
     } else {
-        sampleGrey(px, W, 1, W - 2, 15, H - 2, m, s);
+        sampleSheet(m, s);
         T = m - scannerK * fullPassFactor(m, s, secondPass == 1, oFlag) * s;
     }
-    gridLineRaster = gridLineMask(regions, W, H);
+    gridLineMask(regions, W, H, gridLineRaster);
     const std::vector<unsigned char>& onLine = gridLineRaster;
     for (int x = 1; x <= W - 2; ++x)
         for (int y = 15; y <= H - 2; ++y) {
             if (onLine[static_cast<std::size_t>(y) * W + x]) continue;
-            const int g = greyAt(px, W, x, y);
+            const int g = greyAt(x, y);
             if (T > g) plots.addPlot(x, y, g);
         }
     buildTracks(tracks, plots);
@@ -212,6 +237,8 @@ pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px
     if (!px || W < 12 || H < 3) return nullptr;
     shiftVoteMinPixels = static_cast<int>(W * 6 / 386.0);
     timing.rowMarkCount = rowMarkCount;
+    fillGreyPlane(px, W, H, greyPlane);
+    const unsigned char* grey = greyPlane.data();
 
     answer_key* key = nullptr;
     if (marksFromCornerPoints(tracks, timing, frameTrack, W, H, corners)) {
@@ -232,7 +259,7 @@ pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px
     bool topThreshold = false;
     if (H < kFixedThresholdRows) {
         double m = 0, s = 0;
-        sampleGrey(px, W, 5, W - 6, 1, H - 2, m, s);
+        sampleGrey(grey, W, 5, W - 6, 1, H - 2, m, s);
         const double k = scannerK;
         if (m > 200 && s > 20 && s <= 50 && secondPass == 1)
             T = m - k * 2.7 * s;
@@ -249,12 +276,13 @@ pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px
         else
             T = m - k * 0.6247 * s;
     }
-    gridLineRaster = gridLineMask(regions, W, H);
+    gridLineMask(regions, W, H, gridLineRaster);
     const std::vector<unsigned char>& onLine = gridLineRaster;
     for (int x = 5; x <= W - 6; ++x)
         for (int y = 1; y <= H - 2; ++y) {
-            if (onLine[static_cast<std::size_t>(y) * W + x]) continue;
-            const int g = greyAt(px, W, x, y);
+            const std::size_t at = static_cast<std::size_t>(y) * W + x;
+            if (onLine[at]) continue;
+            const int g = grey[at];
             const double limit = topThreshold && topT > 0 && y < 220 ? topT : T;
             if (limit > g) plots.addPlot(x, y, g);
         }
@@ -310,34 +338,35 @@ int EvalImageProcessing::collectWithColourMask(const answer_key* key, const unsi
     if (countIn(tracks, questions) == 0 && countIn(tracks, letters) == 0) return 1;
     if (!px) return 0;
 
-    // No channel above 200.
-    const cv::Mat picture(H, W, CV_8UC3, const_cast<unsigned char*>(px));
-    cv::Mat mask;
-    cv::inRange(picture, cv::Scalar(0, 0, 0), cv::Scalar(200, 200, 200), mask);
-    cv::bitwise_not(mask, mask);
     // The grid lines are those the last pass left out, unless none was made
     // for a picture of this size.
-    if (gridLineRaster.size() != static_cast<std::size_t>(W) * H) gridLineRaster = gridLineMask(regions, W, H);
+    if (gridLineRaster.size() != static_cast<std::size_t>(W) * H) gridLineMask(regions, W, H, gridLineRaster);
     const std::vector<unsigned char>& onLine = gridLineRaster;
+    // Dark: no channel above 200.
     const auto collect = [&](PlotsDB& into) {
         for (int y = 1; y <= H - 2; ++y) {
-            const unsigned char* row = mask.ptr<unsigned char>(y);
-            for (int x = 1; x <= W - 2; ++x)
-                if (row[x] < 128 && !onLine[static_cast<std::size_t>(y) * W + x]) into.addPlot(x, y, row[x]);
+            const unsigned char* row = px + 3 * static_cast<std::ptrdiff_t>(y) * W;
+            const unsigned char* lineRow = onLine.data() + static_cast<std::size_t>(y) * W;
+            for (int x = 1; x <= W - 2; ++x) {
+                const unsigned char* p = row + 3 * x;
+                if (p[0] <= 200 && p[1] <= 200 && p[2] <= 200 && !lineRow[x]) into.addPlot(x, y, 0);
+            }
         }
     };
-    {
-        PlotsDB trialPlots;
-        TracksDB trialTracks;
-        collect(trialPlots);
-        buildTracks(trialTracks, trialPlots);
-        if (questions.valid() && countIn(trialTracks, questions) > 0) return 0;
+    // The trial's tracks are the ones a fresh collection would make, so
+    // they are kept when taken.
+    trialTracks.reset();
+    trialPlots.clear();
+    collect(trialPlots);
+    buildTracks(trialTracks, trialPlots);
+    if (questions.valid() && countIn(trialTracks, questions) > 0) {
+        trialTracks.reset();
+        return 0;
     }
     plots.clear();
     timing.clear(tracks);
     tracks.reset();
-    collect(plots);
-    buildTracks(tracks, plots);
+    tracks.adopt(trialTracks);
     return 1;
 }
 

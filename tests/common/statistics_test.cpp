@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
 namespace zembrik {
 namespace {
 
@@ -31,6 +35,27 @@ TEST(Statistics, PopulationMeanAndDeviation)
     EXPECT_DOUBLE_EQ(dev, 5.0);
     EXPECT_TRUE(MeanAndStdDev(grey, 4, mean, dev));
     EXPECT_DOUBLE_EQ(mean, 132.5);
+}
+
+TEST(Statistics, GreyFiguresEqualThePlainLoopsToTheLastBit)
+{
+    // Greys spread over the whole range, in no order, many times over.
+    std::vector<unsigned char> grey(100003);
+    for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<unsigned char>((i * 37 + i * i % 11) % 256);
+    for (const int n : {1, 2, 7, 1000, 100003}) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i) sum += grey[static_cast<std::size_t>(i)];
+        const double plainMean = sum / n;
+        double squares = 0;
+        for (int i = 0; i < n; ++i) {
+            const double d = grey[static_cast<std::size_t>(i)] - plainMean;
+            squares += d * d;
+        }
+        double mean = 0, dev = 0;
+        ASSERT_TRUE(MeanAndStdDev(grey.data(), n, mean, dev));
+        EXPECT_EQ(mean, plainMean) << n;
+        EXPECT_EQ(dev, std::sqrt(squares / n)) << n;
+    }
 }
 
 TEST(Statistics, SmallestAndLargest)

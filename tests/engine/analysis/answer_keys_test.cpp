@@ -251,3 +251,56 @@ TEST_F(GridMatch, NumberMarkAcceptedRejectedOrIgnored)
     EXPECT_EQ(db.matchNumberMark(&blob, key, rejected, columns, rows), 0);
     EXPECT_EQ(rejected, 1);
 }
+
+TEST(AnswerKeys, CellIndexGivesWhatTheWalkGives)
+{
+    AnswerKeyDB db;
+    answer_key* key = db.createRecord();
+    db.add(key);
+    answer_key* other = db.createRecord();
+    db.add(other);
+    answer_key_item* a = addItem(key, 1, 1);
+    answer_key_item* b = addItem(key, 2, 1);
+    // Two items share a cell, one item holds a cell twice, and cells lie at
+    // zero and below.
+    addChoice(a, 3, 4, 3, 0, 0, 0, 0);
+    addChoice(a, 0, -2, 3, 0, 0, 0, 0);
+    addChoice(b, 3, 4, 5, 0, 0, 0, 0);
+    addChoice(b, 7, 1, 5, 0, 0, 0, 0);
+    addChoice(b, 7, 1, 7, 0, 0, 0, 0);
+    answer_key_choice* elsewhere = addChoice(addItem(other, 1, 1), 5, 5, 3, 0, 0, 0, 0);
+
+    ChoiceCellIndex index;
+    index.build(key);
+    for (int y = -4; y <= 6; ++y)
+        for (int x = -2; x <= 9; ++x) EXPECT_EQ(index.find(key, x, y), AnswerKeyDB::findChoiceAtCell(key, x, y));
+    // Another layout, or none, is walked as before.
+    EXPECT_EQ(index.find(other, 5, 5), elsewhere);
+    EXPECT_EQ(index.find(nullptr, 3, 4), nullptr);
+
+    // Once cleared, a choice added to the layout is found by the walk.
+    index.clear();
+    answer_key_choice* added = addChoice(a, 20, 20, 3, 0, 0, 0, 0);
+    EXPECT_EQ(index.find(key, 20, 20), added);
+
+    // A layout without choices has none anywhere.
+    answer_key* empty = db.createRecord();
+    db.add(empty);
+    index.build(empty);
+    EXPECT_EQ(index.find(empty, 0, 0), nullptr);
+}
+
+TEST(AnswerKeys, CellIndexOfAWidelySpreadLayoutWalksIt)
+{
+    AnswerKeyDB db;
+    answer_key* key = db.createRecord();
+    db.add(key);
+    answer_key_item* item = addItem(key, 1, 1);
+    answer_key_choice* low = addChoice(item, -2000000000, -2000000000, 3, 0, 0, 0, 0);
+    answer_key_choice* high = addChoice(item, 2000000000, 2000000000, 3, 0, 0, 0, 0);
+    ChoiceCellIndex index;
+    index.build(key);
+    EXPECT_EQ(index.find(key, -2000000000, -2000000000), low);
+    EXPECT_EQ(index.find(key, 2000000000, 2000000000), high);
+    EXPECT_EQ(index.find(key, 0, 0), nullptr);
+}

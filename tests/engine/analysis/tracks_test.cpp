@@ -1,3 +1,4 @@
+#include "analysis/answer_keys.h"
 #include "analysis/file_utils.h"
 #include "analysis/form_geometry.h"
 #include "analysis/tracks.h"
@@ -461,5 +462,153 @@ TEST(Tracks, TopBandMarkNeedsFivePixelsInsideTheWindow)
         TracksDB tracks;
         addRun(tracks, c.meanX, c.y, c.pixels);
         EXPECT_EQ(tracks.hasTopBandMark(), c.found) << c.meanX << "," << c.y << " x" << c.pixels;
+    }
+}
+
+namespace {
+
+struct TrackSummary {
+    int id, pixelCount;
+    double meanX, meanY, meanGrey;
+    Pixels pixels;
+    bool operator==(const TrackSummary&) const = default;
+};
+
+std::vector<TrackSummary> summary(const TracksDB& tracks)
+{
+    std::vector<TrackSummary> out;
+    for (const pix_track* t = tracks.first; t; t = t->next) {
+        TrackSummary s{t->id, t->pixelCount, t->meanX, t->meanY, t->meanGrey, {}};
+        for (const pix_plot* p = t->firstPixel; p; p = p->next) s.pixels.emplace_back(p->x, p->y);
+        out.push_back(s);
+    }
+    return out;
+}
+
+// Two blobs, a speck and a ring, scanned as the searches scan.
+Pixels sheetPixels()
+{
+    Pixels pixels = columnScan({"##....#...", "##........", "......###.", "......#.#.", "......###."});
+    const Pixels more = square(20, 20, 6);
+    pixels.insert(pixels.end(), more.begin(), more.end());
+    return pixels;
+}
+
+} // namespace
+
+TEST(Tracks, PooledRecordsMakeTheSameTracksAsFreshOnes)
+{
+    TracksDB fresh;
+    {
+        PlotsDB plots;
+        feed(plots, sheetPixels());
+        fresh.groupAndMergePixels8(plots);
+    }
+
+    RecordPool pool;
+    PlotsDB plots;
+    TracksDB tracks;
+    plots.setPool(&pool);
+    tracks.setPool(&pool);
+    for (int round = 0; round < 3; ++round) {
+        feed(plots, sheetPixels());
+        tracks.groupAndMergePixels8(plots);
+        EXPECT_EQ(summary(tracks), summary(fresh)) << "round " << round;
+        for (const pix_track* t = tracks.first; t; t = t->next) {
+            // Nothing of a track's earlier use shows.
+            EXPECT_EQ(t->kind, 0);
+            EXPECT_EQ(t->choice, nullptr);
+            EXPECT_DOUBLE_EQ(t->distLeft, -1.0);
+        }
+        // Marks on the records that a later round must not see.
+        for (pix_track* t = tracks.first; t; t = t->next) {
+            t->kind = 16;
+            t->distLeft = 3;
+            t->choice = AnswerKeyDB::newChoice();
+        }
+        tracks.reset();
+        EXPECT_EQ(pool.sparePixels(), static_cast<int>(sheetPixels().size()));
+        EXPECT_EQ(pool.spareTracks(), static_cast<int>(summary(fresh).size()));
+    }
+}
+
+TEST(Tracks, PoolLeavesALentTrackAndKeepsWithinBounds)
+{
+    RecordPool pool;
+    TracksDB tracks;
+    tracks.setPool(&pool);
+    pix_track* own = addBlob(tracks, square(0, 0, 2), 40);
+    // A track owned elsewhere, as the frame track is.
+    TracksDB elsewhere;
+    pix_track* lent = addBlob(elsewhere, square(5, 5, 3), 40);
+    elsewhere.popFront();
+    tracks.lendAfter(own, lent);
+    tracks.reset();
+    EXPECT_EQ(pool.sparePixels(), 4);
+    EXPECT_EQ(pool.spareTracks(), 1);
+    EXPECT_EQ(lent->pixelCount, 9);
+    Pixels kept;
+    for (const pix_plot* p = lent->firstPixel; p; p = p->next) kept.emplace_back(p->x, p->y);
+    EXPECT_EQ(kept, square(5, 5, 3));
+    releaseOwned(lent);
+
+    // More spare pixels than the bounds allow are freed.
+    PlotsDB plots;
+    plots.setPool(&pool);
+    feed(plots, square(0, 0, 300));
+    plots.clear();
+    EXPECT_GT(pool.sparePixels(), 4);
+    EXPECT_LT(pool.sparePixels(), 300 * 300);
+}
+
+TEST(Tracks, AdoptTakesTheTracksAndTheIdsToCome)
+{
+    TracksDB tracks;
+    addBlob(tracks, square(0, 0, 2), 40);
+    TracksDB trial;
+    pix_track* a = addBlob(trial, square(10, 10, 2), 40);
+    pix_track* b = addBlob(trial, square(20, 10, 2), 40);
+    trial.minMarkSize = 3;
+    tracks.adopt(trial);
+    EXPECT_EQ(tracks.first, a);
+    EXPECT_EQ(tracks.last, b);
+    EXPECT_EQ(tracks.count, 2);
+    EXPECT_EQ(tracks.minMarkSize, 3);
+    pix_track* next = tracks.createRecord();
+    EXPECT_EQ(next->id, 2);
+    tracks.releaseRecord(next);
+    EXPECT_TRUE(trial.isEmpty());
+    EXPECT_EQ(trial.count, 0);
+}
+
+TEST(Regions, MarkedLinesHoldExactlyThePixelsOnThem)
+{
+    constexpr int columns = 40, rows = 30;
+    // Level, upright, steep and shallow lines both ways, single points, and
+    // lines partly or wholly off the raster.
+    const int lines[][4] = {{3, 5, 30, 5},     {7, 2, 7, 25},    {2, 1, 6, 28},    {6, 1, 2, 28},    {2, 28, 6, 1},
+                            {1, 3, 35, 9},     {35, 3, 1, 9},    {1, 9, 35, 3},    {5, 5, 5, 5},     {-10, -4, 50, 40},
+                            {50, 40, -10, -4}, {-5, 10, 45, 12}, {20, -8, 22, 45}, {60, 60, 70, 80}, {0, 0, 39, 29},
+                            {39, 0, 0, 29},    {10, 10, 14, 12}, {10, 10, 12, 14}, {12, 14, 10, 10}, {3, 20, 9, 20}};
+    for (const auto& l : lines) {
+        th_region r{};
+        r.x1 = l[0];
+        r.y1 = l[1];
+        r.x2 = l[2];
+        r.y2 = l[3];
+        std::vector<unsigned char> raster(static_cast<size_t>(columns) * rows, 0);
+        RegionsDB::markLine(&r, raster.data(), columns, rows);
+        int marked = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const bool on = RegionsDB::onLine(&r, x, y);
+                marked += on;
+                ASSERT_EQ(raster[static_cast<size_t>(y) * columns + x] != 0, on)
+                    << "line " << l[0] << "," << l[1] << " " << l[2] << "," << l[3] << " at " << x << "," << y;
+            }
+        // The level line holds its 28 pixels, so the comparison is not of empty rasters.
+        if (l[0] == 3 && l[1] == 5) {
+            EXPECT_EQ(marked, 28);
+        }
     }
 }
