@@ -30,6 +30,14 @@ bool MeanAndStdDev(const double* values, int n, double& mean, double& deviation)
     return PopulationMeanAndDeviation(values, n, mean, deviation);
 }
 
+void ByteSquaresAbout(double mean, double (&squares)[256])
+{
+    for (int v = 0; v < 256; ++v) {
+        const double d = v - mean;
+        squares[v] = d * d;
+    }
+}
+
 bool MeanAndStdDev(const unsigned char* values, int n, double& mean, double& deviation)
 {
     // The figures of the plain two loops, to the last bit, at less cost: a
@@ -42,10 +50,7 @@ bool MeanAndStdDev(const unsigned char* values, int n, double& mean, double& dev
     for (int i = 0; i < n; ++i) sum += values[i];
     mean = static_cast<double>(sum) / n;
     double square[256];
-    for (int v = 0; v < 256; ++v) {
-        const double d = v - mean;
-        square[v] = d * d;
-    }
+    ByteSquaresAbout(mean, square);
     double squares = 0.0;
     for (int i = 0; i < n; ++i) squares += square[values[i]];
     deviation = std::sqrt(squares / n);

@@ -53,31 +53,7 @@ public:
     void releaseRecord(pix_plot* record) override;
 
 private:
-    // A chain of pixels with the sums and extremes of their statistics.
-    struct PixelGroup {
-        pix_plot* first = nullptr;
-        pix_plot* last = nullptr;
-        int count = 0;
-        long long grey = 0, sumX = 0, sumY = 0;
-        int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
-    };
-    // The working lists of groupAndMerge, kept from one call to the next;
-    // `label` holds -1 everywhere between calls unless `labelDirty`.
-    struct GroupBuffers {
-        std::vector<int> label;
-        bool labelDirty = false;
-        std::vector<std::ptrdiff_t> cells;
-        std::vector<PixelGroup> groups;
-        std::vector<std::pair<int, int>> touching;
-        std::vector<int> start, neighbours, fill, candidates;
-        std::vector<char> absorbed;
-    };
-
     RecordPool* pool_ = nullptr;
-    GroupBuffers buffers_;
-    // Whether the last groupAndMerge left every track's statistics fresh.
-    bool statsFresh_ = false;
-    int removeNoise(bool statsFresh);
 };
 
 class RegionsDB final : public Database<th_region> {

@@ -53,10 +53,7 @@ void sampleGrey(const unsigned char* plane, int cols, int x0, int x1, int y0, in
     const int n = (x1 - x0 + 1) * (y1 - y0 + 1);
     m = static_cast<double>(sum) / n;
     double square[256];
-    for (int v = 0; v < 256; ++v) {
-        const double d = v - m;
-        square[v] = d * d;
-    }
+    ByteSquaresAbout(m, square);
     double squares = 0;
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y) squares += square[plane[static_cast<std::ptrdiff_t>(y) * cols + x]];
