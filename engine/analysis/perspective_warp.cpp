@@ -223,7 +223,9 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
 #pragma GCC optimize("fp-contract=off")
 #endif
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #define ZEMBRIK_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi2")))
 
@@ -264,6 +266,22 @@ ZEMBRIK_AVX512_TARGET __m512i blendAvx512(__m512i upperPixels, __m512i lowerPixe
     const __m512i sum =
         _mm512_add_epi32(_mm512_madd_epi16(upper, _mm512_sub_epi32(steps, ay)), _mm512_madd_epi16(lower, ay));
     return _mm512_srli_epi32(_mm512_add_epi32(sum, _mm512_set1_epi32(kSteps * kSteps / 2)), 2 * kFractionBits);
+}
+
+// The two low bytes of each lane, one to each 16-bit half. (Helpers, not
+// lambdas: a lambda does not take on its function's target.)
+ZEMBRIK_AVX512_TARGET inline __m512i spreadPair(__m512i word)
+{
+    const __m512i lowByte = _mm512_set1_epi32(0xff);
+    return _mm512_or_si512(_mm512_and_si512(word, lowByte),
+                           _mm512_slli_epi32(_mm512_and_si512(_mm512_srli_epi32(word, 8), lowByte), 16));
+}
+
+// 32 bytes of a row and of the next, in the two halves of one vector.
+ZEMBRIK_AVX512_TARGET inline __m512i rowPair(const unsigned char* p, std::size_t stride)
+{
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + stride)), 1);
 }
 
 // Sixteen pixels that are not all inside the picture or not close together
@@ -314,13 +332,8 @@ ZEMBRIK_AVX512_TARGET void sampleMixedAvx512(const cv::Mat& src, const int* xs, 
                                             _mm512_add_epi32(offset, _mm512_set1_epi32(static_cast<int>(src.step) - 2)),
                                             src.data, 1),
                 16);
-            const __m512i lowByte = _mm512_set1_epi32(0xff);
-            const auto spread = [&](__m512i word) {
-                return _mm512_or_si512(_mm512_and_si512(word, lowByte),
-                                       _mm512_slli_epi32(_mm512_and_si512(_mm512_srli_epi32(word, 8), lowByte), 16));
-            };
-            upperPixels = spread(upperWord);
-            lowerPixels = spread(lowerWord);
+            upperPixels = spreadPair(upperWord);
+            lowerPixels = spreadPair(lowerWord);
         }
         value = _mm512_mask_mov_epi32(white, inside, blendAvx512(upperPixels, lowerPixels, fx, fy));
     }
@@ -384,11 +397,7 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
             continue;
         }
         const unsigned char* corner = data + static_cast<std::size_t>(top) * stride + left;
-        const auto rowPair = [&](const unsigned char* p) {
-            return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))),
-                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + stride)), 1);
-        };
-        const __m512i firstRows = rowPair(corner), lastRows = rowPair(corner + 2 * stride);
+        const __m512i firstRows = rowPair(corner, stride), lastRows = rowPair(corner + 2 * stride, stride);
         // Bytes (top left, top right, bottom left, bottom right) of each
         // pixel, from its place in the 128-byte window.
         const __m512i place = _mm512_add_epi32(column, _mm512_slli_epi32(row, 5));
