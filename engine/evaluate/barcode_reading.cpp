@@ -141,11 +141,14 @@ std::vector<ZXing::Result> barcode_info::readBarcodes(const std::vector<std::str
         int width = 0, height = 0, fileChannels = 0;
         cv::Mat jpeg = path == "-" ? cv::Mat() : loadJpeg(path, desiredChannels);
         StbPixels pixels;
-        if (jpeg.empty())
+        if (jpeg.empty()) {
             pixels.reset(path == "-" ? stbi_load_from_file(stdin, &width, &height, &fileChannels, desiredChannels)
                                      : stbi_load(path.c_str(), &width, &height, &fileChannels, desiredChannels));
-        else
-            width = jpeg.cols, height = jpeg.rows, fileChannels = jpeg.channels();
+        } else {
+            width = jpeg.cols;
+            height = jpeg.rows;
+            fileChannels = jpeg.channels();
+        }
         imageWidth = width;
         imageHeight = height;
         const unsigned char* data = jpeg.empty() ? pixels.get() : jpeg.data;
