@@ -261,4 +261,14 @@ int StatsUploader::StartSendStatsThread(const StatsSnapshot& snapshot, ReadingCo
     return 1;
 }
 
+void CountThreadStart(CounterGroup& c, long long now)
+{
+    if (c.LastThreadTime > 0) {
+        ++c.ThreadCreateCount;
+        c.TotalThreadServiceTime += static_cast<double>(now - c.LastThreadTime);
+        c.AverageThreadServiceTime = c.TotalThreadServiceTime / c.ThreadCreateCount;
+    }
+    c.LastThreadTime = static_cast<int>(now);
+}
+
 } // namespace zembrik

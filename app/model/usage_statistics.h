@@ -35,6 +35,10 @@ struct CounterGroup {
     int ReadCount = 0;
 };
 
+// A reading thread started at `now` (ms): the time since the last start
+// joins the average; the first start only marks the time.
+void CountThreadStart(CounterGroup& counters, long long now);
+
 // Kept by the reading control on the UI thread.
 struct ReadingCounters {
     CounterGroup camera;

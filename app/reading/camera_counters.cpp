@@ -2,16 +2,7 @@
 
 namespace zembrik {
 
-void CountCameraThreadStart(ReadingCounters& counters, long long now)
-{
-    CounterGroup& c = counters.camera;
-    if (c.LastThreadTime > 0) {
-        ++c.ThreadCreateCount;
-        c.TotalThreadServiceTime += static_cast<double>(now - c.LastThreadTime);
-        c.AverageThreadServiceTime = c.TotalThreadServiceTime / c.ThreadCreateCount;
-    }
-    c.LastThreadTime = static_cast<int>(now);
-}
+void CountCameraThreadStart(ReadingCounters& counters, long long now) { CountThreadStart(counters.camera, now); }
 
 void CountCameraRead(ReadingCounters& counters, long long now)
 {

@@ -25,15 +25,7 @@ std::string Two(int value)
 
 } // namespace
 
-void CountScannerThreadStart(CounterGroup& c, long long now)
-{
-    if (c.LastThreadTime > 0) {
-        ++c.ThreadCreateCount;
-        c.TotalThreadServiceTime += static_cast<double>(now - c.LastThreadTime);
-        c.AverageThreadServiceTime = c.TotalThreadServiceTime / c.ThreadCreateCount;
-    }
-    c.LastThreadTime = static_cast<int>(now);
-}
+void CountScannerThreadStart(CounterGroup& c, long long now) { CountThreadStart(c, now); }
 
 void CountScannerRead(CounterGroup& c, long long now)
 {

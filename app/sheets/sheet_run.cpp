@@ -129,12 +129,7 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         if (in.status) in.status(GetText(kSheetProgressText) + u" (" + Number(b) + u" / " + Number(batches) + u")");
         SheetPages pages(context.SheetFormType, context.options.doublePP, in.econoX, in.econoY, in.fonts, in.page);
         for (int i = first; i < end; ++i) {
-            SheetRecords records;
-            records.student = in.lists ? FindStudent(*in.lists, in.studentIds[static_cast<std::size_t>(i)]) : nullptr;
-            if (records.student) {
-                records.school = FindSchool(*in.lists, records.student->ScID);
-                records.cls = FindClass(*in.lists, records.student->CID);
-            }
+            const SheetRecords records = SheetRecordsOf(in.lists, in.studentIds[static_cast<std::size_t>(i)]);
             SheetCanvas canvas(templ.width(), templ.height());
             PrepareSheetCanvas(canvas, context);
             if (records.student) {

@@ -5,6 +5,7 @@
 #include "platform/qr_bitmap.h"
 
 #include "model/exam_records.h"
+#include "model/list_registry.h"
 #include "model/roster_records.h"
 #include "scoring/scanner_sheet.h"
 
@@ -531,6 +532,17 @@ bool FitsSheetDigits(int value, int digits)
     int limit = 1;
     for (int i = 0; i < digits; ++i) limit *= 10;
     return value >= 0 && value < limit;
+}
+
+SheetRecords SheetRecordsOf(const ListRegistry* lists, int studentId)
+{
+    SheetRecords records;
+    records.student = lists ? FindStudent(*lists, studentId) : nullptr;
+    if (records.student) {
+        records.school = FindSchool(*lists, records.student->ScID);
+        records.cls = FindClass(*lists, records.student->CID);
+    }
+    return records;
 }
 
 } // namespace zembrik

@@ -16,6 +16,7 @@ namespace zembrik {
 
 class SheetDrawGates;
 
+struct ListRegistry;
 struct Student;
 struct School;
 struct Class;
@@ -54,6 +55,10 @@ struct SheetRecords {
     const School* school = nullptr;
     const Class* cls = nullptr;
 };
+
+// The student of `studentId` with the school and class it names; all null
+// without lists or when the student is gone.
+SheetRecords SheetRecordsOf(const ListRegistry* lists, int studentId);
 
 // The texts whose digits a sheet marks, and whether each may be marked.
 struct SheetNumberTexts {

@@ -122,12 +122,7 @@ TestDataResult GenerateTestData(const TestDataInputs& in)
         if (in.status) in.status(GetText(kSheetProgressText) + u" (" + Number(b) + u" / " + Number(batches) + u")");
         const int end = std::min(b * kTestDataBatch, n);
         for (int i = (b - 1) * kTestDataBatch; i < end; ++i) {
-            SheetRecords records;
-            records.student = in.lists ? FindStudent(*in.lists, in.studentIds[static_cast<std::size_t>(i)]) : nullptr;
-            if (records.student) {
-                records.school = FindSchool(*in.lists, records.student->ScID);
-                records.cls = FindClass(*in.lists, records.student->CID);
-            }
+            const SheetRecords records = SheetRecordsOf(in.lists, in.studentIds[static_cast<std::size_t>(i)]);
             SheetCanvas canvas(templ.width(), templ.height());
             PrepareSheetCanvas(canvas, context);
             TestSheetMarks marks;
