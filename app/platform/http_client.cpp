@@ -21,6 +21,7 @@ struct Transfer {
     std::string body;
     const HttpEventSink* events = nullptr;
     std::atomic<bool>* cancel = nullptr;
+    const std::atomic<bool>* stop = nullptr;
     curl_off_t lastRead = -1;
     curl_off_t lastWrite = -1;
     bool connected = false;
@@ -40,7 +41,7 @@ void Emit(Transfer& t, HttpEvent e)
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
     auto& t = *static_cast<Transfer*>(user);
-    if (t.cancel->load()) return 1;
+    if (t.cancel->load() || (t.stop != nullptr && t.stop->load())) return 1;
     if (ulnow != t.lastWrite && ulnow > 0) {
         t.lastWrite = ulnow;
         Emit(t, {HttpEvent::Kind::Work, 0, 1, static_cast<std::int64_t>(ulnow), static_cast<std::int64_t>(ultotal)});
@@ -186,9 +187,14 @@ HttpReply HttpClient::run(const HttpRequest& request, const HttpEventSink& event
         reply.error = curl_easy_strerror(CURLE_COULDNT_RESOLVE_HOST);
         return reply;
     }
+    if (request.stop != nullptr && request.stop->load()) {
+        reply.error = "cancelled";
+        return reply;
+    }
     Transfer t;
     t.events = &events;
     t.cancel = &cancel_;
+    t.stop = request.stop.get();
 
     curl_easy_reset(c); // keeps the cookies and open connections
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

@@ -48,6 +48,10 @@ struct HttpRequest {
     std::string url;
     bool post = false;
     std::string body;
+    // The caller's own stop: ends the request when set, before or during it.
+    // Unlike cancel(), a new request does not clear it, so a stop that comes
+    // just before the request starts is not lost.
+    std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 struct HttpReply {

@@ -188,7 +188,7 @@ bool NewReleaseForm::Fetch(const QString& url, const std::filesystem::path& targ
     }
     expectedSize_ = 0;
     const HttpEventSink events = [this, url](const HttpEvent& e) { ReleaseHTTPEvent(e, url); };
-    const HttpReply reply = http_->perform({url.toStdString(), false, {}}, events);
+    const HttpReply reply = http_->perform({url.toStdString(), false, {}, {}}, events);
     if (!reply.ok) return false;
     // Written whole through a temporary file, or not at all.
     return WriteWholeFile(target, reply.body).ok;

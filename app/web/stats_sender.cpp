@@ -50,11 +50,12 @@ int ServiceStats::StartSendStatsThread()
     if (!HasReadingsToReport(*host_.counters) || !host_.snapshot || !host_.context) return 1;
     UploadContext context = host_.context();
     uploader_->setPost([client = StatsHTTP, aborted = aborted_, context](const std::string& cipherText) {
-        if (aborted->load()) return;
         HttpRequest request;
         request.url = ServiceSessionUrl(context.endpoint, context.sessionId);
         request.post = true;
         request.body = cipherText;
+        // An abort between here and the transfer's start must still end it.
+        request.stop = aborted;
         PrepareHttpClient(*client, context.proxy ? &*context.proxy : nullptr, kStatsConnectTimeoutMs);
         const HttpReply reply = client->perform(request);
         // The reply is deciphered and not looked at further.

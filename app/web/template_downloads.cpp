@@ -63,7 +63,7 @@ bool FetchPicture(const TemplateDownloadSettings& settings, const TemplateFetch&
     if (url.empty() || !pictures) return false;
     HttpReply reply;
     try {
-        reply = pictures(HttpRequest{url, false, {}});
+        reply = pictures(HttpRequest{url, false, {}, {}});
     } catch (const std::exception&) {
         return false;
     }

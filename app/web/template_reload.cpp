@@ -7,23 +7,21 @@
 #include <QPointer>
 
 #include <atomic>
+#include <memory>
 
 namespace zembrik {
 
 struct TemplateReload::Worker {
     HttpClient templatesHttp;
     HttpClient pictureHttp;
-    // Set when the window goes: no further request starts.
-    std::atomic<bool> stopping{false};
+    // Set when the window goes: the running request ends and no further one
+    // starts, even one about to start as it is set.
+    std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
     std::thread thread;
 
-    HttpReply perform(HttpClient& client, const HttpRequest& request)
+    HttpReply perform(HttpClient& client, HttpRequest request)
     {
-        if (stopping.load()) {
-            HttpReply stopped;
-            stopped.error = "cancelled";
-            return stopped;
-        }
+        request.stop = stopping;
         return client.perform(request);
     }
 
@@ -35,9 +33,7 @@ struct TemplateReload::Worker {
     }
     ~Worker()
     {
-        stopping.store(true);
-        templatesHttp.cancel();
-        pictureHttp.cancel();
+        stopping->store(true);
         if (thread.joinable()) thread.join();
     }
 };

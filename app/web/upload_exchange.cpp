@@ -57,6 +57,7 @@ struct UploadRun {
         r.url = ServiceSessionUrl(context.endpoint, context.sessionId);
         r.post = true;
         r.body = EncryptText(Utf8ToUtf16(chunks[next]));
+        r.stop = context.stop;
         PrepareHttpClient(client, context.proxy ? &*context.proxy : nullptr, context.connectTimeoutMs);
         return r;
     }

@@ -71,6 +71,8 @@ struct UploadContext {
     std::u16string sessionId;
     std::optional<InternetSettings> proxy; // the settings in force, if any
     long connectTimeoutMs = 600000;
+    // Once set, the chunk on its way ends and no later one goes out.
+    std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 // The ResultsHTTP form settings: accept charset and encoding "utf-16".

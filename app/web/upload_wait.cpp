@@ -53,18 +53,17 @@ UploadOutcome UploadWaiter::run(std::vector<std::string> chunks, const UploadRul
     QEventLoop loop;
     QPointer<QEventLoop> wake(&loop);
     QPointer<QStatusBar> bar(bar_);
-    auto stop = stop_;
-    HttpClient& client = client_;
-    const UploadProgress progress = [bar, beforeChunk, stop, &client](int k, int n) {
-        // Esc between two chunks: the next one fails at once.
-        if (stop->load()) client.cancel();
+    UploadContext stoppable = context;
+    // Esc between two chunks: the next one fails at once.
+    stoppable.stop = stop_;
+    const UploadProgress progress = [bar, beforeChunk](int k, int n) {
         if (bar) bar->showMessage(toQString(UploadPartText(k, n)));
         if (beforeChunk) beforeChunk(k, n);
     };
     std::function<void(HttpEvent)> events;
     if (bar_ != nullptr) events = StatusBarRelay(bar_, context.endpoint.ServiceHost.str());
     const bool started = StartUpload(
-        client_, std::move(chunks), rules, context, this,
+        client_, std::move(chunks), rules, stoppable, this,
         [outcome, done, wake](UploadOutcome o) {
             *outcome = std::move(o);
             *done = true;

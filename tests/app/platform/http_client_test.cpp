@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 
 namespace zembrik {
 namespace {
@@ -261,6 +264,41 @@ TEST(HttpClient, GoneContextGetsNothingAndCancelEndsTheRequest)
     EXPECT_FALSE(client.busy());
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+}
+
+TEST(HttpClient, TheCallersStopEndsTheRequestBeforeOrDuringIt)
+{
+    LoopbackService svc;
+    svc.onGet("slow", {Trickle(2000, 10, 50)});
+    svc.onGet("quick", {test::XmlReply("<Done/>")});
+    HttpClient client(Named("StatsHTTP"));
+    auto stop = std::make_shared<std::atomic<bool>>(true);
+    // Set before the request: nothing goes out, though perform() clears cancel().
+    HttpRequest before = Get(Url(svc, "quick"));
+    before.stop = stop;
+    client.cancel();
+    HttpReply r = client.perform(before);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "cancelled");
+    EXPECT_TRUE(svc.log().empty());
+
+    // Set while the reply trickles in: the request ends long before its 10 s.
+    stop->store(false);
+    HttpRequest during = Get(Url(svc, "slow"));
+    during.stop = stop;
+    std::thread stopper([stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop->store(true);
+    });
+    r = client.perform(during);
+    stopper.join();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "cancelled");
+
+    // A request without the stop is not touched by it.
+    r = client.perform(Get(Url(svc, "quick")));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(Plain(r), "<Done/>");
 }
 
 } // namespace

@@ -74,11 +74,15 @@ protected:
         host.now = [] { return std::u16string(u"13.12.2026 21:30:00"); };
         host.instancesChanged = [this] { ++instanceRefreshes; };
         host.myExamsChanged = [this](int) { ++myExamRefreshes; };
-        host.beforeChunk = [this](int k, int n) {
-            if (escAt == k) {
+        host.beforeChunk = [this](int k, int) {
+            if (escAt != k) return;
+            if (escBetweenChunks) {
+                // Pressed before the chunk's request starts.
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(&bar, &esc);
+            } else {
                 QCoreApplication::postEvent(&bar, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             }
-            (void)n;
         };
         Rebuild();
     }
@@ -115,6 +119,7 @@ protected:
     std::unique_ptr<ServiceUploads> uploads;
     int instanceRefreshes = 0, myExamRefreshes = 0;
     int escAt = 0;
+    bool escBetweenChunks = false;
 };
 
 TEST_F(UploadsTest, CatalogueResultsAreMarkedSentOnlyWhenEveryChunkIsAcknowledged)
@@ -127,6 +132,7 @@ TEST_F(UploadsTest, CatalogueResultsAreMarkedSentOnlyWhenEveryChunkIsAcknowledge
         bool acknowledged;
         int posts;    // -1: fewer than all three
         int globalId; // afterwards; 55 before
+        bool escBetweenChunks = false;
     };
     const std::chrono::milliseconds slow(400);
     const std::vector<Case> cases = {
@@ -165,6 +171,14 @@ TEST_F(UploadsTest, CatalogueResultsAreMarkedSentOnlyWhenEveryChunkIsAcknowledge
          false,
          -1,
          55},
+        {"Esc between chunks",
+         {Ack("<Result>1</Result>"), Ack("<Result>2</Result>"), Ack("<Result>3</Result>")},
+         true,
+         2,
+         false,
+         1,
+         55,
+         true},
         {"answered No", {Ack("<Result>1</Result>")}, false, 0, false, 0, 55},
     };
     for (const Case& c : cases) {
@@ -178,6 +192,7 @@ TEST_F(UploadsTest, CatalogueResultsAreMarkedSentOnlyWhenEveryChunkIsAcknowledge
         const int before = Posts("ExamResults");
         dialogs.answer(c.answerYes);
         escAt = c.escAt;
+        escBetweenChunks = c.escBetweenChunks;
         uploads->SaveDatabaseBtnClick();
         if (c.posts >= 0) {
             EXPECT_EQ(Posts("ExamResults") - before, c.posts);
