@@ -6,6 +6,8 @@
 #include "reports/report_opt_form.h"
 #include "reports/report_printing_run.h"
 
+#include "pdf_export/pdf_exports.h"
+
 #include "report_model/select_pages.h"
 
 #include "model/ui_text_tables.h"
@@ -63,6 +65,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     for (int k : {4, 11, 14})
         kinds[static_cast<std::size_t>(k)].build = [this](BuildCall& c) { return ShowScoreList(c); };
     RegisterCardReports(*this, host_);
+    RegisterPdfExports(*this, host_);
     BuildPanel();
     combined = RegisterCombinedReports(*this, host_);
     printing = RegisterReportPrinting(*this, host_);
