@@ -10,8 +10,17 @@
 // passed over. Conversions raise PdfExportError for what ends an export
 // (a cell outside its table, say); the run catches it and writes nothing.
 //
+// Each export starts from a new, empty document on A4 portrait with 5 mm
+// margins (landscape when the exporter's `landscape` says so) and a fresh
+// font set, so nothing of one export, failed or not, reaches the next.
+//
 // Lengths: conversions think in millimetres and hand the document whole
 // points, truncated (Mm(2) is 5, not 6).
+//
+// Other PDF writers of reports (files for queued requests, bundles, the
+// combined kinds) make a PdfExporter of their own rules and call
+// BuildReportPdf to get the document, or ExportReportPdf for the whole run
+// with its file name, failure message and opening.
 
 #include "report_model/frame_model.h"
 #include "report_model/report_options.h"
@@ -80,6 +89,8 @@ struct PdfExportState {
     // caption frame started and the rows the next frames fill.
     std::shared_ptr<pdf::RenderTable> listTable;
     int averagesRow = 1, studentRow = 1;
+    // The questions placed in the current pair table's page group.
+    int itemCount = 0;
 
     // The bundle: the current title block's section layout table and its
     // next free row.

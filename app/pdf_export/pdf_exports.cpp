@@ -1,13 +1,17 @@
 #include "pdf_export/pdf_exports.h"
 
+#include "pdf_export/catalogue_lists.h"
 #include "pdf_export/comparison_tables.h"
 #include "pdf_export/difficulty_tables.h"
 #include "pdf_export/exam_stats_table.h"
+#include "pdf_export/exam_summary_tables.h"
 #include "pdf_export/item_analysis_tables.h"
+#include "pdf_export/item_pair_tables.h"
 #include "pdf_export/report_card_pages.h"
 #include "pdf_export/result_tree_tables.h"
 #include "pdf_export/score_list_tables.h"
 #include "pdf_export/title_block.h"
+#include "pdf_export/ygs_score_tables.h"
 
 #include "reports/reports_tab.h"
 
@@ -118,6 +122,25 @@ std::array<PdfExporter, kReportKinds> MakeExporters()
                nullptr,
                nullptr,
                nullptr};
+    all[1] = {1,       0,       {{"TReportsHdrFrm", AddReportTitleBlock}, {"TItemsFrame", AddItemPairColumn}},
+              nullptr, nullptr, nullptr};
+    all[5] = {5,       14,      {{"TReportsHdrFrm", AddDetailTitleBlock}, {"TTextItemFrm", AddQuestionDetailLine}},
+              nullptr, nullptr, nullptr};
+    all[8] = {8,
+              20,
+              {{"TRootReportHeaderFrame", SkipFrame}, {"TRootReportFrame", AddCatalogueRow}},
+              nullptr,
+              BeginCatalogue,
+              nullptr};
+    all[9] = {9, 22, {{"TSelectItemFrame", AddSelectRow}}, nullptr, BeginSelectList, nullptr};
+    all[7] = {7,
+              6,
+              {{"TStExamSummaryHdrFrm", AddStudentSummaryTitle},
+               {"TStudentExamSummaryHeaderFrame", AddStudentSummaryCaption},
+               {"TStudentExamSummaryFrame", AddStudentSummaryRow}},
+              nullptr,
+              nullptr,
+              nullptr};
     all[3] = {3,
               8,
               {{"TStReportsHdrFrm", AddReportCardHeader},
@@ -137,10 +160,15 @@ std::array<PdfExporter, kReportKinds> MakeExporters()
                {"TScoresAvrgFrame", AddScoreAveragesRow},
                {"TScoresHeaderFrame", AddScoreStudentCaption},
                {"TScoresFrame", AddScoreStudentRow},
+               {"TYGSFooterFrame", AddYgsAveragesCaption},
+               {"TYGSAvrgFrame", AddYgsAveragesRow},
+               {"TYGSHeaderFrame", AddYgsStudentCaption},
+               {"TYGSFrame", AddYgsStudentRow},
                {"TClassTextFrame", AddItemBlockCaption},
                {"TClassItemsFrame2", AddItemStudentRow},
                {"TQuestionDifficultyHeaderFrame", AddDifficultyCaption},
                {"TQuestionDifficultyFrame", AddDifficultyRow},
+               {"TItemsFrame", AddItemPairColumn},
                {"TExamStatsFrame", AddExamStats},
                {"TStReportsHdrFrm", AddReportCardHeader},
                {"TShowResultsSectionedFrm", AddReportCardResults},

@@ -136,6 +136,8 @@ std::string ClassAnalysisLink(std::u16string_view className)
 
 void AddReportTitleBlock(const FrameModel& frame, PdfExportState& state)
 {
+    // The questions after a title start a new pair table in its section.
+    state.itemCount = 0;
     if (state.bundle)
         AddBundleBlock(frame, state);
     else

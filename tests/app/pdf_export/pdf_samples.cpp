@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         int kind;
         const char* name;
     };
-    for (Sample sample : {Sample{12, "full"}, Sample{4, "class_scores"}, Sample{11, "school_scores"}}) {
+    for (Sample sample : {Sample{12, "full"}, Sample{4, "class_scores"}, Sample{11, "school_scores"},
+                          Sample{1, "item_analysis"}, Sample{5, "question_detail"}}) {
         s.Build([&](ReportRequest& r) {
             r.Kind = sample.kind;
             r.ExamID = s.data.reportExam->EID;
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
             r.SchoolSel = sample.kind == 4 ? cls->ScID : school->ScID;
             r.ClassSel = sample.kind == 4 ? cls->CID : -1;
             r.StudentSel = -1;
+            r.Session = sample.kind == 5 ? 1 : 0;
         });
         PdfExportContext context;
         context.currentExam = s.data.reportExam;
