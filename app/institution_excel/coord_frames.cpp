@@ -8,10 +8,20 @@
 
 namespace zembrik {
 
+namespace {
+
+constexpr UiTextRef kTopicSheet{"NoForm", "MiscItems", 24};
+constexpr UiTextRef kSubsectSheet{"NoForm", "MiscItems", 36};
+constexpr UiTextRef kTopicTitle{"ShowTopicResultsFrm", "ListColumn", 7};
+constexpr UiTextRef kTopicCount{"ShowTopicResultsFrm", "ListColumn", 0};
+constexpr UiTextRef kSubsectTitle{"ShowSubsectResultsFrm", "ListColumn", 7};
+constexpr UiTextRef kSubsectCount{"ShowSubsectResultsFrm", "ListColumn", 0};
+
+} // namespace
+
 void WriteCoordComparison(SheetExport& x, const FrameModel& frame)
 {
     const bool topics = frame.className == "TShowCoordCompTopicResultsFrm";
-    const char* form = topics ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";
     static const GridModel kNone;
     const GridModel* found = frame.grid(topics ? "TopicResultsGrid" : "SubsectResultsGrid");
     const GridModel& grid = found != nullptr ? *found : kNone;
@@ -19,7 +29,7 @@ void WriteCoordComparison(SheetExport& x, const FrameModel& frame)
 
     Worksheet& s = x.book->addWorksheet();
     x.sheet = &s;
-    s.setName(GetText("NoForm", "MiscItems", topics ? 24 : 36));
+    s.setName(GetText(topics ? kTopicSheet : kSubsectSheet));
     int r = 1;
     SheetFontSetUp(s, 8.0, 14);
     for (int c = 1; c <= 8; ++c) s.column(c).setColumnWidth(2.1);
@@ -27,11 +37,11 @@ void WriteCoordComparison(SheetExport& x, const FrameModel& frame)
     PageMargins(s, 0.45, 0.8, 0.1);
 
     s.range(r, 1, r, cols + 8).setBold(true);
-    MergedLabelBlock(s, r, 1, r + 1, 8, GetText(form, "ListColumn", 7), CellAs::Text);
+    MergedLabelBlock(s, r, 1, r + 1, 8, GetText(topics ? kTopicTitle : kSubsectTitle), CellAs::Text);
     CellLook centre;
     centre.horizontal = kAlignCentre;
     ApplyLook(s, r, 9, centre);
-    LabelCell(s, r, 9, GetText(form, "ListColumn", 0), CellAs::Text);
+    LabelCell(s, r, 9, GetText(topics ? kTopicCount : kSubsectCount), CellAs::Text);
     for (int c = 1; c < cols; ++c) {
         s.range(r, 9 + c, r + 1, 9 + c).setWrapText(true).merge();
         CellLook both = centre;

@@ -17,6 +17,10 @@ namespace zembrik {
 
 namespace {
 
+constexpr UiTextRef kExportFailed{"NoForm", "Message", 37};
+constexpr UiTextRef kNoProgram{"NoForm", "Message", 67};
+constexpr UiTextRef kNoProgramCaption{"NoForm", "MessageHdr", 0};
+
 void ExportToExcel(const ReportsController& controller, const ReportsHost& host, bool combined)
 {
     ReportWorkbookInputs in;
@@ -35,12 +39,11 @@ void ExportToExcel(const ReportsController& controller, const ReportsHost& host,
     };
     const ReportWorkbookResult written = combined ? WriteCombinedYgsLysWorkbook(in) : WriteInstitutionWorkbook(in);
     if (!written.written) {
-        if (host.showStatus) host.showStatus(toQString(GetText("NoForm", "Message", 37)));
+        if (host.showStatus) host.showStatus(toQString(GetText(kExportFailed)));
         return;
     }
     if (!AppFileOpener().openFile(written.path))
-        AppDialogs().showError(host.tabPage, toQString(GetText("NoForm", "Message", 67)),
-                               toQString(GetText("NoForm", "MessageHdr", 0)));
+        AppDialogs().showError(host.tabPage, toQString(GetText(kNoProgram)), toQString(GetText(kNoProgramCaption)));
 }
 
 } // namespace

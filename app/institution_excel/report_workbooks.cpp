@@ -19,6 +19,9 @@ namespace zembrik {
 
 namespace {
 
+constexpr UiTextRef kInstitutionTitle{"NoForm", "ReportItems", 28};
+constexpr UiTextRef kCombinedTitle{"NoForm", "ReportItems", 30};
+
 using Writer = void (*)(SheetExport&, const FrameModel&);
 
 struct ClassWriter {
@@ -66,10 +69,11 @@ void Walk(SheetExport& x, const std::vector<const FrameModel*>& frames, const Cl
 }
 
 template <std::size_t N>
-ReportWorkbookResult Write(const ReportWorkbookInputs& in, int titleEntry, int lastCol, const ClassWriter (&table)[N])
+ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& title, int lastCol,
+                           const ClassWriter (&table)[N])
 {
     ReportWorkbookResult out;
-    out.path = ReportWorkbookPath(in.logFolder, GetText("NoForm", "ReportItems", titleEntry), in.localTime);
+    out.path = ReportWorkbookPath(in.logFolder, GetText(title), in.localTime);
     if (in.logFolder.empty()) {
         out.error = "no log folder";
         return out;
@@ -122,12 +126,12 @@ void WalkCombinedFrames(SheetExport& x, const std::vector<const FrameModel*>& fr
 
 ReportWorkbookResult WriteInstitutionWorkbook(const ReportWorkbookInputs& in)
 {
-    return Write(in, 28, 16, kInstitutionWriters);
+    return Write(in, kInstitutionTitle, 16, kInstitutionWriters);
 }
 
 ReportWorkbookResult WriteCombinedYgsLysWorkbook(const ReportWorkbookInputs& in)
 {
-    return Write(in, 30, 20, kCombinedWriters);
+    return Write(in, kCombinedTitle, 20, kCombinedWriters);
 }
 
 } // namespace zembrik

@@ -157,6 +157,30 @@ TEST(SectionSheets, RefusedNamesLeaveTheSheetsOwnName)
     EXPECT_EQ(book.sheet(2).name(), u"Tekrar");
 }
 
+TEST(InstitutionWalk, FramesGoToTheWriterOfTheirClassOnceASheetExists)
+{
+    std::vector<FrameModel> frames;
+    frames.push_back(test::MakeFrame("TScoresFrame", {{"StNoText", u"7"}})); // no sheet yet
+    frames.push_back(Header(10));
+    frames.push_back(test::MakeFrame("TItemsFrame", {{"Header", u"Madde"}})); // of no known class
+    frames.push_back(test::MakeFrame("TQuestionDifficultyHeaderFrame", {{"OuestionsText", u"Sıralama"}}));
+    std::vector<const FrameModel*> page;
+    for (const FrameModel& f : frames) page.push_back(&f);
+    Workbook book;
+    SheetExport x = test::ExportInto(book, false);
+    WalkInstitutionFrames(x, page);
+    ASSERT_EQ(book.sheetCount(), 1u);
+    const Worksheet& s = book.sheet(0);
+    EXPECT_EQ(x.row, 7);
+    EXPECT_EQ(TextAt(s, 6, 1), u"Sıralama");
+    const CellArea used = s.usedArea();
+    for (int r = used.firstRow; r <= used.lastRow; ++r)
+        for (int c = used.firstCol; c <= used.lastCol; ++c) {
+            EXPECT_NE(TextAt(s, r, c), u"Madde");
+            EXPECT_NE(test::IntAt(s, r, c), std::optional<std::int32_t>(7));
+        }
+}
+
 TEST(SaveCadence, FirstSaveAtTheSecondHeaderThenEveryTenth)
 {
     QTemporaryDir dir;
