@@ -10,6 +10,8 @@
 
 #include "report_model/select_pages.h"
 
+#include "institution_excel/institution_excel.h"
+
 #include "model/ui_text_tables.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
@@ -69,6 +71,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     BuildPanel();
     combined = RegisterCombinedReports(*this, host_);
     printing = RegisterReportPrinting(*this, host_);
+    RegisterInstitutionExcelExports(*this, host_);
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;
     opt.dbFolder = host_.dbFolder;

@@ -32,6 +32,7 @@ struct ReportsHost {
     CurrentSelections* current = nullptr;
     AdjustmentInfo* adjustments = nullptr;
     std::filesystem::path dbFolder;
+    std::filesystem::path logFolder;    // report files go here
     QWidget* tabPage = nullptr;         // the page of the Reports tab
     QComboBox* teacherSelect = nullptr; // moved into the tab's panel
     QTimer* timer = nullptr;            // the report timer

@@ -279,6 +279,7 @@ void MainWin::BuildReportsTab()
     host.current = &state.current;
     host.adjustments = &Adjustments;
     host.dbFolder = state.folders.DbFolder;
+    host.logFolder = state.folders.LogFolder;
     host.tabPage = Page(TabsPageControl, "ReportsTab");
     host.teacherSelect = lists_->TeacherSelect;
     host.timer = timer("ReportTimer");

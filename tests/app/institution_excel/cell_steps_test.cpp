@@ -1,0 +1,135 @@
+// The text conversions, the shown text of an item, the file name and the
+// cell steps' looks.
+
+#include "sheet_fixtures.h"
+
+#include "institution_excel/cell_steps.h"
+#include "institution_excel/report_workbooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zembrik {
+namespace {
+
+TEST(TextConversions, TakeTheLeadingNumberAndNothingElse)
+{
+    struct Case {
+        std::u16string text;
+        std::int32_t integer;
+        double real;
+    };
+    const Case cases[] = {
+        {u"", 0, 0.0},
+        {u"abc", 0, 0.0},
+        {u"-", 0, 0.0},
+        {u"0042", 42, 42.0},
+        {u"  7", 7, 7.0},
+        {u"\t-12.75x", -12, -12.75},
+        {u"+3", 3, 3.0},
+        {u"12.50", 12, 12.5},
+        {u" 9.50", 9, 9.5},
+        {u".5", 0, 0.5},
+        {u"5.", 5, 5.0},
+        {u"1e3", 1, 1000.0},
+        {u"2e", 2, 2.0},
+        {u"12 [3.40]", 12, 12.0},
+        {u"%45.00", 0, 0.0},
+        {u"3-2-1", 3, 3.0},
+        {u"99999999999", 2147483647, 99999999999.0},
+        {u"-99999999999", -2147483647 - 1, -99999999999.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LeadingInteger(c.text), c.integer) << std::string(c.text.begin(), c.text.end());
+        EXPECT_DOUBLE_EQ(LeadingReal(c.text), c.real) << std::string(c.text.begin(), c.text.end());
+    }
+    EXPECT_TRUE(std::isinf(LeadingReal(u"1e999")));
+    EXPECT_EQ(LeadingReal(u"1e-999"), 0.0);
+}
+
+TEST(ShownText, IsTheChosenItemOfAComboAndTheCaptionOfAnythingElse)
+{
+    FrameModel f = test::MakeFrame("T", {{"Label", u"Puan"}});
+    FrameItem combo;
+    combo.name = "Types";
+    combo.type = ControlType::ComboBox;
+    combo.items = {u"MF-1", u"TM-2"};
+    combo.caption = u"not shown";
+    combo.itemIndex = 1;
+    f.add(combo);
+    EXPECT_EQ(ShownText(f, "Label"), u"Puan");
+    EXPECT_EQ(ShownText(f, "types"), u"TM-2");
+    f.item("Types")->itemIndex = -1;
+    EXPECT_EQ(ShownText(f, "Types"), u"not shown");
+    f.item("Types")->itemIndex = 5;
+    EXPECT_EQ(ShownText(f, "Types"), u"not shown");
+    EXPECT_EQ(ShownText(f, "Missing"), u"");
+    f.item("Label")->color = colours::kRed;
+    EXPECT_EQ(ItemColour(f, "Label"), 0xFF0000u);
+    EXPECT_EQ(ItemColour(f, "Missing"), 0u);
+    EXPECT_EQ(SheetColour(FrameColor{0x12, 0x34, 0x56}), 0x123456u);
+}
+
+TEST(ReportWorkbookPath, IsTheTitleAndTheTimeToTheSecondInTheLogFolder)
+{
+    std::tm t{};
+    t.tm_year = 124;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 9;
+    t.tm_min = 7;
+    t.tm_sec = 3;
+    const std::filesystem::path log = "/work/log";
+    EXPECT_EQ(ReportWorkbookPath(log, u"Rapor", t), log / "Rapor_20240305_090703.xlsx");
+    EXPECT_EQ(ReportWorkbookPath(log, u"", t), log / "_20240305_090703.xlsx");
+    // A title from a language file never leaves the folder or names a folder.
+    const std::filesystem::path odd = ReportWorkbookPath(log, u"../Kurum/Raporu", t);
+    EXPECT_EQ(odd.parent_path(), log);
+    EXPECT_EQ(odd.filename().string().find('/'), std::string::npos);
+    EXPECT_FALSE(odd.filename().string().starts_with("."));
+}
+
+TEST(CellSteps, MergedBlocksCarryTheirLookAndValueOnTheTopLeftCell)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    CellLook look;
+    look.bold = true;
+    look.horizontal = kAlignRight;
+    look.vertical = kAlignCentre;
+    look.size = 8;
+    look.colour = 0xFF0000;
+    MergedLabelBlock(s, 2, 3, 4, 5, u"007", CellAs::Integer, look);
+    EXPECT_TRUE(test::Merged(s, 2, 3, 4, 5));
+    EXPECT_EQ(test::IntAt(s, 2, 3), 7);
+    const CellStyle st = s.style(2, 3);
+    EXPECT_TRUE(st.bold);
+    EXPECT_EQ(st.horizontal, HorizontalAlignment::Right);
+    EXPECT_EQ(st.vertical, VerticalAlignment::Center);
+    EXPECT_EQ(st.fontSize, 8);
+    EXPECT_EQ(st.fontColor, 0xFF0000u);
+
+    SheetFontSetUp(s, 10, 15);
+    LabelCell(s, 6, 1, u"x", CellAs::Text);
+    EXPECT_EQ(s.style(6, 1).fontName, "Verdana");
+    EXPECT_EQ(s.style(6, 1).fontSize, 10);
+    EXPECT_EQ(s.defaultRowHeight(), 15);
+    LabelCell(s, 7, 1, u"abc", CellAs::Real);
+    EXPECT_EQ(test::RealAt(s, 7, 1), 0.0);
+
+    GridModel g;
+    g.cell(1, 0).text = u"45.50";
+    g.cell(1, 0).hasColor = true;
+    g.cell(1, 0).color = colours::kRed;
+    StyledGridCell(s, 8, 2, g, 1, 0, CellAs::Real);
+    EXPECT_EQ(test::RealAt(s, 8, 2), 45.5);
+    EXPECT_EQ(s.style(8, 2).fontColor, 0xFF0000u);
+    StyledGridCell(s, 8, 3, g, 2, 0, CellAs::Real, true);
+    EXPECT_TRUE(test::IsEmpty(s, 8, 3));
+    StyledGridCell(s, 8, 4, g, 2, 0, CellAs::Real, false);
+    EXPECT_EQ(test::RealAt(s, 8, 4), 0.0);
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,207 @@
+// Section header sheets: the sheet each title block starts by its section
+// kind, and the save cadence that runs with them.
+
+#include "sheet_fixtures.h"
+
+#include "institution_excel/report_workbooks.h"
+#include "institution_excel/section_sheets.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace zembrik {
+namespace {
+
+using test::IsEmpty;
+using test::Merged;
+using test::TextAt;
+
+struct OwnedExam {
+    Exam* exam = NewExam();
+    explicit OwnedExam(std::initializer_list<int> subsections, int evaluation = 0)
+    {
+        exam->Evaluation = static_cast<std::int8_t>(evaluation);
+        for (int n : subsections) {
+            Section* s = AppendSection(exam, NewSection());
+            for (int k = 0; k < n; ++k) AppendSubSect(s, NewSubSect());
+        }
+    }
+    ~OwnedExam() { FreeExam(exam); }
+    OwnedExam(const OwnedExam&) = delete;
+    OwnedExam& operator=(const OwnedExam&) = delete;
+};
+
+FrameModel Header(int kind, std::u16string examName = u"Deneme 3", std::u16string schoolClass = u"Okul / 7A")
+{
+    FrameModel f = test::MakeFrame("TReportsHdrFrm", {{"Header", u"Başlık"},
+                                                      {"StaticText1", u"Sınav"},
+                                                      {"ExamName", examName},
+                                                      {"StaticText3", u"Tarih"},
+                                                      {"ExamDate", u"05.03.2024"},
+                                                      {"StaticText2", u"Okul/Şube"},
+                                                      {"SchoolClassName", schoolClass},
+                                                      {"StaticText4", u"Öğretmen"},
+                                                      {"TeacherName", u"Ayşe Kaya"}});
+    f.fields.Kind = kind;
+    return f;
+}
+
+TEST(SectionSheets, ScoresSectionSpansTheLessonColumnsAndKeepsItsLabelBlocks)
+{
+    OwnedExam three({2, 0, 1});
+    Workbook book;
+    SheetExport x = test::ExportInto(book, false);
+    x.exam = three.exam;
+    WriteSectionHeaderSheet(x, Header(14, u"Deneme", u"Kurum Adı"));
+    ASSERT_EQ(book.sheetCount(), 1u);
+    const Worksheet& s = book.sheet(0);
+    EXPECT_EQ(x.sheet, &book.sheet(0));
+    EXPECT_EQ(x.lessonCols, 6);
+    EXPECT_EQ(x.lastCol, 17);
+    EXPECT_EQ(x.firstCol, 1);
+    EXPECT_EQ(x.row, 6);
+    EXPECT_EQ(s.name(), u"Kurum Adı");
+    EXPECT_DOUBLE_EQ(s.margins().left, 0.6);
+    EXPECT_DOUBLE_EQ(s.margins().top, 0.8);
+    EXPECT_DOUBLE_EQ(s.margins().right, 0.1);
+    // The title spans the section; the label blocks end at 16 whatever it is.
+    EXPECT_TRUE(Merged(s, 1, 1, 1, 17));
+    EXPECT_EQ(TextAt(s, 1, 1), u"Başlık");
+    EXPECT_TRUE(s.style(1, 1).bold);
+    EXPECT_EQ(s.style(1, 1).fontSize, 12);
+    EXPECT_EQ(s.style(1, 1).horizontal, HorizontalAlignment::Center);
+    for (int row : {3, 4}) {
+        EXPECT_TRUE(Merged(s, row, 1, row, 2));
+        EXPECT_TRUE(Merged(s, row, 3, row, 11));
+        EXPECT_TRUE(Merged(s, row, 12, row, 13));
+        EXPECT_TRUE(Merged(s, row, 14, row, 16));
+        EXPECT_TRUE(s.style(row, 1).bold);
+        EXPECT_FALSE(s.style(row, 3).bold);
+        EXPECT_TRUE(s.style(row, 12).bold);
+        EXPECT_EQ(s.style(row, 12).horizontal, HorizontalAlignment::Right);
+    }
+    EXPECT_EQ(TextAt(s, 3, 1), u"Sınav");
+    EXPECT_EQ(TextAt(s, 3, 3), u"Deneme");
+    EXPECT_EQ(TextAt(s, 3, 12), u"Tarih");
+    // A date stays text.
+    EXPECT_EQ(TextAt(s, 3, 14), u"05.03.2024");
+    EXPECT_EQ(TextAt(s, 4, 1), u"Okul/Şube");
+    EXPECT_EQ(TextAt(s, 4, 3), u"Kurum Adı");
+    EXPECT_EQ(TextAt(s, 4, 12), u"Öğretmen");
+    EXPECT_EQ(TextAt(s, 4, 14), u"Ayşe Kaya");
+    EXPECT_EQ(s.style(5, 1).fontName, "Verdana");
+    EXPECT_EQ(s.defaultRowHeight(), 15);
+
+    // The YGS format fixes the last column; the lesson count is still worked out.
+    OwnedExam ygs({1, 1, 1, 1}, 2);
+    x.exam = ygs.exam;
+    WriteSectionHeaderSheet(x, Header(14));
+    EXPECT_EQ(x.lastCol, 19);
+    EXPECT_EQ(x.lessonCols, 8);
+    EXPECT_TRUE(Merged(book.sheet(1), 1, 1, 1, 19));
+    // No exam: the lesson count stays and sets the last column.
+    x.exam = nullptr;
+    WriteSectionHeaderSheet(x, Header(14));
+    EXPECT_EQ(x.lessonCols, 8);
+    EXPECT_EQ(x.lastCol, 19);
+}
+
+TEST(SectionSheets, StatisticsAndDifficultySectionsTakeTenColumns)
+{
+    Workbook book;
+    SheetExport x = test::ExportInto(book, false);
+    x.lessonCols = 4;
+    WriteSectionHeaderSheet(x, Header(6));
+    const Worksheet& stats = book.sheet(0);
+    EXPECT_EQ(x.lastCol, 10);
+    EXPECT_EQ(x.lessonCols, 4);
+    EXPECT_EQ(x.row, 5);
+    // The class part keeps the blank after the slash.
+    EXPECT_EQ(stats.name(), u"Deneme 3  7A");
+    EXPECT_DOUBLE_EQ(stats.margins().left, 0.4);
+    EXPECT_DOUBLE_EQ(stats.margins().right, 0.14);
+    EXPECT_TRUE(Merged(stats, 1, 1, 1, 10));
+    for (const CellArea& a : {CellArea{3, 1, 3, 2}, CellArea{3, 3, 3, 5}, CellArea{3, 6, 3, 7}, CellArea{3, 8, 3, 10},
+                              CellArea{4, 8, 4, 10}})
+        EXPECT_TRUE(Merged(stats, a.firstRow, a.firstCol, a.lastRow, a.lastCol));
+    EXPECT_EQ(TextAt(stats, 4, 3), u"Okul / 7A");
+
+    WriteSectionHeaderSheet(x, Header(10, u"Zorluk"));
+    const Worksheet& diff = book.sheet(1);
+    EXPECT_EQ(diff.name(), u"Zorluk");
+    EXPECT_EQ(x.row, 5);
+    const double widths[] = {12.3, 18, 5, 5, 5, 5, 5, 5, 16.71, 6.72};
+    for (int c = 1; c <= 10; ++c) EXPECT_EQ(diff.columnWidth(c), widths[c - 1]) << c;
+    // The first label stands alone in column 1.
+    EXPECT_EQ(TextAt(diff, 3, 1), u"Sınav");
+    EXPECT_TRUE(diff.style(3, 1).bold);
+    for (const CellArea& m : diff.merges()) EXPECT_FALSE(m.contains(3, 1) && m.firstRow == 3);
+    EXPECT_TRUE(Merged(diff, 3, 2, 3, 5));
+    EXPECT_TRUE(Merged(diff, 3, 6, 3, 8));
+    EXPECT_TRUE(Merged(diff, 4, 9, 4, 10));
+    EXPECT_DOUBLE_EQ(diff.margins().left, PageMargins{}.left);
+}
+
+TEST(SectionSheets, RefusedNamesLeaveTheSheetsOwnName)
+{
+    Workbook book;
+    SheetExport x = test::ExportInto(book, false);
+    WriteSectionHeaderSheet(x, Header(6, u"Deneme", u"Kurum"));            // no slash
+    WriteSectionHeaderSheet(x, Header(10, u"A:B"));                        // a character not allowed
+    WriteSectionHeaderSheet(x, Header(10, u"Tekrar"));                     //
+    WriteSectionHeaderSheet(x, Header(10, u"Tekrar"));                     // taken
+    WriteSectionHeaderSheet(x, Header(14, u"", std::u16string(32, u'x'))); // too long
+    ASSERT_EQ(book.sheetCount(), 5u);
+    for (std::size_t k : {0u, 1u, 3u, 4u}) EXPECT_TRUE(book.sheet(k).name().starts_with(u"Sheet")) << k;
+    EXPECT_EQ(book.sheet(2).name(), u"Tekrar");
+}
+
+TEST(InstitutionWalk, FramesGoToTheWriterOfTheirClassOnceASheetExists)
+{
+    std::vector<FrameModel> frames;
+    frames.push_back(test::MakeFrame("TScoresFrame", {{"StNoText", u"7"}})); // no sheet yet
+    frames.push_back(Header(10));
+    frames.push_back(test::MakeFrame("TItemsFrame", {{"Header", u"Madde"}})); // of no known class
+    frames.push_back(test::MakeFrame("TQuestionDifficultyHeaderFrame", {{"OuestionsText", u"Sıralama"}}));
+    std::vector<const FrameModel*> page;
+    for (const FrameModel& f : frames) page.push_back(&f);
+    Workbook book;
+    SheetExport x = test::ExportInto(book, false);
+    WalkInstitutionFrames(x, page);
+    ASSERT_EQ(book.sheetCount(), 1u);
+    const Worksheet& s = book.sheet(0);
+    EXPECT_EQ(x.row, 7);
+    EXPECT_EQ(TextAt(s, 6, 1), u"Sıralama");
+    const CellArea used = s.usedArea();
+    for (int r = used.firstRow; r <= used.lastRow; ++r)
+        for (int c = used.firstCol; c <= used.lastCol; ++c) {
+            EXPECT_NE(TextAt(s, r, c), u"Madde");
+            EXPECT_NE(test::IntAt(s, r, c), std::optional<std::int32_t>(7));
+        }
+}
+
+TEST(SaveCadence, FirstSaveAtTheSecondHeaderThenEveryTenth)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Workbook book;
+    SheetExport x = test::ExportInto(book, false);
+    x.path = std::filesystem::path(dir.path().toStdString()) / "log" / "r.xlsx";
+    WriteSectionHeaderSheet(x, Header(10));
+    EXPECT_TRUE(x.cadenceSaves.empty());
+    EXPECT_FALSE(std::filesystem::exists(x.path));
+    WriteSectionHeaderSheet(x, Header(10));
+    // Saved before the second sheet was added, into a log folder made for it.
+    EXPECT_EQ(x.cadenceSaves, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(std::filesystem::exists(x.path));
+    EXPECT_TRUE(x.savedOnce);
+    // A comparison sheet between them does not count.
+    book.addWorksheet();
+    for (int k = 3; k <= 21; ++k) WriteSectionHeaderSheet(x, Header(10));
+    EXPECT_EQ(x.cadenceSaves, (std::vector<std::size_t>{1, 11, 21}));
+    EXPECT_EQ(book.sheetCount(), 22u);
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,31 @@
+#pragma once
+// Small hand-made frames and readers of the sheets they are written into.
+
+#include "institution_excel/export_state.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace zembrik::test {
+
+using Caption = std::pair<const char*, std::u16string>;
+
+// A frame of `cls` with one static text per caption.
+FrameModel MakeFrame(const char* cls, std::initializer_list<Caption> captions = {});
+FrameItem Named(std::string name, std::u16string caption = {});
+FrameItem Placed(std::string name, int x, int y, int w, int h);
+// Sets grid `name`'s cell (col, row) of the frame, making the grid if needed.
+void SetCell(FrameModel& frame, const char* grid, int col, int row, std::u16string text);
+
+// An export into `book` with one sheet already current at row 1.
+SheetExport ExportInto(Workbook& book, bool withSheet = true);
+
+// What a cell holds, for comparisons.
+std::u16string TextAt(const Worksheet& sheet, int row, int col);
+bool IsEmpty(const Worksheet& sheet, int row, int col);
+std::optional<std::int32_t> IntAt(const Worksheet& sheet, int row, int col);
+std::optional<double> RealAt(const Worksheet& sheet, int row, int col);
+bool Merged(const Worksheet& sheet, int r1, int c1, int r2, int c2);
+
+} // namespace zembrik::test
