@@ -167,21 +167,11 @@ void WriteCard(ExcelRun& run, const FrameModel& f, const CardLook& look)
 }
 
 struct CardRun {
-    int titles = 0; // since the workbook was written
-    bool written = false;
     std::u16string studentPart;
 };
 
 void OpenCardSheet(ExcelRun& run, CardRun& cards, const FrameModel& title)
 {
-    if (cards.titles == 1 && !cards.written) {
-        run.saveNow();
-        cards.written = true;
-    } else if (cards.titles == 5) {
-        run.saveNow();
-        cards.titles = 0;
-    }
-    ++cards.titles;
     Worksheet& s = run.addSheet();
     run.lastColumn = kLastColumn;
     const std::u16string schoolClass = Caption(title, "SchoolClassName");

@@ -2,9 +2,10 @@
 // The student report cards on screen (kind 3) as a workbook: per student a
 // sheet with the title rows and the card (key and marks in banded blocks,
 // item breakdown, success order, chart), and a sheet of its own for each
-// subsection or topic result. The file is first written when the second
-// card begins and again at the 6th, 11th, ... card, so that a failure late
-// in a long report leaves the cards written so far.
+// subsection or topic result. The workbook lives in memory and is written
+// once, whole, at the end: rewriting it every few cards (as a workbook that
+// had to be freed and reloaded to save memory once did) made the export's
+// time grow with the square of the cards.
 
 #include "excel_export/excel_export_frame.h"
 
@@ -17,7 +18,7 @@ inline constexpr std::uint32_t kCardEvenBand = 0xC0C0C0;
 // The chart picture's width: 145 mm in points.
 inline constexpr double kCardChartWidthPoints = 145.0 / (25.4 / 72.0);
 
-// Writes the frames into the run's workbook; saves it to run.path on the way.
+// Writes the frames into the run's workbook (no file).
 void WriteStudentReports(ExcelRun& run, const std::vector<const FrameModel*>& frames);
 
 ExcelExportOutcome ExportStudentReportToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames);

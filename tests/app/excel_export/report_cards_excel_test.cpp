@@ -10,6 +10,7 @@
 
 #include "excel_export/report_cards_excel.h"
 #include "excel_export/result_tree_sheets.h"
+#include "platform/file_opener.h"
 #include "report_model/report_cards.h"
 #include "report_model/report_frames.h"
 
@@ -72,7 +73,6 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
     const FrameModel& card = *First(page, "TShowResultsSectionedFrm");
     ExcelRun run(env, folder.path / "cards.xlsx");
     WriteStudentReports(run, test::ModelsOf(page.frames));
-    EXPECT_FALSE(std::filesystem::exists(run.path)); // one card: written only at the end
     const Workbook& book = *run.book;
     ASSERT_EQ(book.sheetCount(), 3u);
     const Worksheet& s = book.sheet(0);
@@ -261,33 +261,27 @@ FrameModel CardTitle(int id, std::u16string student, std::u16string schoolClass)
     return FillStReportsHdrFrm(0, 0, info, {});
 }
 
-TEST_F(CardsExcel, FileIsWrittenAtTheSecondAndEverySixthCard)
+TEST_F(CardsExcel, ManyCardsGoToOneFileWrittenAtTheEnd)
 {
-    struct Case {
-        int cards;
-        int sheetsInFile; // -1: no file yet
-    };
-    for (const Case& c : {Case{1, -1}, Case{2, 1}, Case{5, 1}, Case{6, 5}, Case{10, 5}, Case{11, 10}}) {
-        SCOPED_TRACE(c.cards);
-        std::vector<FrameModel> titles;
-        for (int i = 0; i < c.cards; ++i)
-            titles.push_back(
-                CardTitle(i, std::u16string(u"Öğrenci ") + std::u16string(1, char16_t(u'A' + i)), u"Okul / 9-A"));
-        std::vector<const FrameModel*> frames;
-        for (const FrameModel& t : titles) frames.push_back(&t);
-        const std::filesystem::path path = folder.path / ("cards" + std::to_string(c.cards) + ".xlsx");
-        ExcelRun run(env, path);
-        WriteStudentReports(run, frames);
-        EXPECT_EQ(run.book->sheetCount(), static_cast<std::size_t>(c.cards));
-        if (c.sheetsInFile < 0) {
-            EXPECT_FALSE(std::filesystem::exists(path));
-            continue;
-        }
-        const SpreadsheetOpenResult read = OpenSpreadsheet(path);
-        ASSERT_TRUE(read.reader) << read.error;
-        EXPECT_EQ(read.reader->sheetCount(), c.sheetsInFile);
-        EXPECT_EQ(read.reader->sheetName(0), u"Öğrenci A   9-A"); // the blanks around both "/" stay
-    }
+    std::vector<FrameModel> titles;
+    for (int i = 0; i < 12; ++i)
+        titles.push_back(
+            CardTitle(i, std::u16string(u"Öğrenci ") + std::u16string(1, char16_t(u'A' + i)), u"Okul / 9-A"));
+    std::vector<const FrameModel*> frames;
+    for (const FrameModel& t : titles) frames.push_back(&t);
+    env.opener = nullptr;
+    RecordingFileOpener opener;
+    env.opener = &opener;
+    const ExcelExportOutcome out = ExportStudentReportToExcel(env, frames);
+    ASSERT_TRUE(out.written) << out.error;
+    const SpreadsheetOpenResult read = OpenSpreadsheet(out.path);
+    ASSERT_TRUE(read.reader) << read.error;
+    ASSERT_EQ(read.reader->sheetCount(), 12);
+    EXPECT_EQ(read.reader->sheetName(0), u"Öğrenci A   9-A"); // the blanks around both "/" stay
+    EXPECT_EQ(read.reader->sheetName(11), u"Öğrenci L   9-A");
+    // Nothing is left behind on the way: one file in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), std::filesystem::directory_iterator{}),
+              1);
 }
 
 TEST_F(CardsExcel, SameStudentNamesKeepTheWorkbooksNames)
