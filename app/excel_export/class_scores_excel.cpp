@@ -1,5 +1,7 @@
 #include "excel_export/class_scores_excel.h"
 
+#include "excel_export/group_comparison_sheets.h"
+
 #include "model/exam_records.h"
 #include "model/ui_text_tables.h"
 
@@ -239,6 +241,10 @@ void WriteSchoolScores(ExcelRun& run, const std::vector<const FrameModel*>& fram
         const std::string& cls = f->className;
         if (cls == "TReportsHdrFrm") {
             OpenTitleSheet(run, *f, layout);
+            continue;
+        }
+        if (cls == "TShowSchoolCompTopicResultsFrm" || cls == "TShowSchoolCompSubsectResultsFrm") {
+            WriteGroupComparisonFrame(run, *f);
             continue;
         }
         if (run.sheet == nullptr) continue;

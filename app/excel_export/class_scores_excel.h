@@ -32,8 +32,7 @@ void WriteClassSchoolTreeSheet(ExcelRun& run, const FrameModel& frame);
 ExcelExportOutcome ExportClassScoresToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames);
 
 // The school score list (kind 11): a sheet per school with its section
-// title block and score-list rows. The schools' class comparison frames are
-// not written here.
+// title block and score-list rows, and a sheet per class comparison frame.
 void WriteSchoolScores(ExcelRun& run, const std::vector<const FrameModel*>& frames);
 ExcelExportOutcome ExportSchoolScoresToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames);
 

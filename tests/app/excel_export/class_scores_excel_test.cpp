@@ -9,6 +9,7 @@
 #include "app/platform/qt_app.h"
 
 #include "excel_export/class_scores_excel.h"
+#include "excel_export/group_comparison_sheets.h"
 #include "platform/file_opener.h"
 #include "report_model/score_list_pages.h"
 
@@ -336,8 +337,11 @@ TEST_F(ClassScoresExcel, SchoolListSheetPerSchoolWithItsBlocks)
     WriteSchoolScores(run, test::ModelsOf(frames));
     int titles = 0;
     for (const PageFrame& f : frames) titles += f.frame.className == "TReportsHdrFrm" ? 1 : 0;
+    int comparisons = 0;
+    for (const PageFrame& f : frames) comparisons += IsGroupComparisonClass(f.frame.className) ? 1 : 0;
     ASSERT_GE(titles, 1);
-    ASSERT_EQ(run.book->sheetCount(), static_cast<std::size_t>(titles));
+    ASSERT_GE(comparisons, 2);
+    ASSERT_EQ(run.book->sheetCount(), static_cast<std::size_t>(titles + comparisons));
     const Worksheet& s = run.book->sheet(0);
     const FrameModel& title = *First(frames, "TReportsHdrFrm");
     std::u16string header = Caption(title, "Header");
@@ -348,6 +352,66 @@ TEST_F(ClassScoresExcel, SchoolListSheetPerSchoolWithItsBlocks)
     // The averages block right below the title block, from row 6.
     EXPECT_EQ(test::TextAt(s, 6, 1), Caption(*First(frames, "TScoresFooterFrame"), "StudentNameText"));
     EXPECT_TRUE(test::IsMerged(s, 6, 8, 6, g + 8));
+}
+
+TEST_F(ClassScoresExcel, ComparisonSheetsOfClassesAndOfSchools)
+{
+    in.userType = 8;
+    ReportRequest request{};
+    request.Kind = 11;
+    request.SchoolSel = Lists().Classes.head->ScID;
+    const std::vector<PageFrame> frames = BuildSchoolScoresPage(in, request, 0);
+    for (const char* kind : {"TShowSchoolCompSubsectResultsFrm", "TShowSchoolCompTopicResultsFrm"}) {
+        SCOPED_TRACE(kind);
+        const bool topics = std::string_view(kind) == "TShowSchoolCompTopicResultsFrm";
+        FrameModel frame = *First(frames, kind);
+        const char* form = topics ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";
+        for (bool coordinator : {false, true}) {
+            // The schools' comparison has the same shape under its own class.
+            if (coordinator)
+                frame.className = topics ? "TShowCoordCompTopicResultsFrm" : "TShowCoordCompSubsectResultsFrm";
+            ExcelRun run(env, "unused.xlsx");
+            WriteGroupComparisonFrame(run, frame);
+            const Worksheet& s = *run.sheet;
+            const GridModel& grid = *frame.grid(topics ? "TopicResultsGrid" : "SubsectResultsGrid");
+            const int n = grid.colCount();
+            ASSERT_GE(n, 3); // classes, the school, the general average
+            EXPECT_EQ(s.name(), test::Mark("NoForm", "MiscItems", topics ? 24 : 36));
+            EXPECT_EQ(s.defaultRowHeight(), 14);
+            EXPECT_DOUBLE_EQ(s.margins().left, 0.45);
+            EXPECT_EQ(test::TextAt(s, 1, 1), test::Mark(form, "ListColumn", 7));
+            EXPECT_EQ(test::TextAt(s, 1, 9), test::Mark(form, "ListColumn", 0));
+            EXPECT_TRUE(s.style(1, n + 8).bold);
+            for (int u = 1; u < n; ++u) EXPECT_EQ(test::TextAt(s, 1, 9 + u), grid.text(u, 0));
+            const int first = coordinator ? 3 : 2;
+            EXPECT_EQ(test::IsMerged(s, 1, 10, 2, 10), coordinator);
+            EXPECT_TRUE(test::IsMerged(s, 1, 1, coordinator ? 2 : 1, 8));
+            const std::vector<VisibleNode> nodes = VisibleNodesOf(frame);
+            ASSERT_FALSE(nodes.empty());
+            std::size_t pictures = 0;
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                const int r = first + static_cast<int>(i), k = nodes[i].gridRow;
+                EXPECT_EQ(test::TextAt(s, r, nodes[i].node->level + 2), nodes[i].node->text);
+                pictures += nodes[i].node->icon >= 0 ? 1 : 0;
+                if (!grid.text(0, k).empty()) {
+                    EXPECT_EQ(s.value(r, 9), CellValue(LeadingInteger(grid.text(0, k))));
+                }
+                for (int c = 1; c < n; ++c) {
+                    EXPECT_EQ(s.style(r, 9 + c).fontColor, SheetColor(grid.colorOf(c, k)));
+                    EXPECT_EQ(s.style(r, 9 + c).horizontal, HorizontalAlignment::Right);
+                    if (grid.text(c, k).empty()) {
+                        EXPECT_EQ(s.value(r, 9 + c), CellValue{});
+                    } else {
+                        EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 9 + c), LeadingReal(grid.text(c, k)));
+                    }
+                }
+            }
+            EXPECT_EQ(s.pictures().size(), pictures);
+            EXPECT_EQ(run.row, first + static_cast<int>(nodes.size()));
+            // Only the schools' comparison keeps the default widths past column 8.
+            EXPECT_EQ(s.columnWidth(10).has_value(), !coordinator);
+        }
+    }
 }
 
 } // namespace
