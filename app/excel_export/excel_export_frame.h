@@ -12,16 +12,24 @@
 //
 // Usage by an exporter of one report kind:
 //
-//     ExcelExportOutcome out = RunExcelExport(env, titleEntry, frames,
-//         [](ExcelRun& run, const std::vector<const FrameModel*>& frames) {
-//             for (const FrameModel* f : frames)
-//                 if (f->className == "TReportsHdrFrm") OpenTitleSheet(run, *f, ExcelKindLayout(kind));
-//                 else if (run.sheet != nullptr) ... write rows from run.row on ...
-//         });
+//     void WriteMyKind(ExcelRun& run, const std::vector<const FrameModel*>& frames)
+//     {
+//         for (const FrameModel* f : frames)
+//             if (f->className == "TReportsHdrFrm") OpenTitleSheet(run, *f, TitleKindLayout(kind));
+//             else if (run.sheet != nullptr) ... write rows from run.row on, advance run.row ...
+//     }
+//     ExcelExportOutcome ExportMyKind(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)
+//     {
+//         return RunExcelExport(env, titleEntry, frames, WriteMyKind);
+//     }
+//
+// and the exporter is given to the Excel button in RegisterExcelExports
+// (excel_exports.cpp), which builds the ExcelExportEnv from the window.
 //
 // Failures: a writer throws (WorkbookError, std::exception); RunExcelExport
 // catches it, shows ("NoForm","Message",37) and writes no file beyond what
-// the writer itself had saved through ExcelRun::saveNow.
+// the writer itself had saved through ExcelRun::saveNow. A page without a
+// frame the exporter knows gives a workbook of one empty sheet.
 
 #include "platform/workbook.h"
 #include "report_model/frame_model.h"
@@ -34,6 +42,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,7 +107,7 @@ struct ExcelExportOutcome {
     bool failed = false;  // the export ended with the failure text
     bool opened = false;  // the desktop opened the file
     std::filesystem::path path;
-    std::string error; // why it failed, for the log and tests
+    std::string error; // why it failed
 };
 
 using ExcelExportBody = std::function<void(ExcelRun&, const std::vector<const FrameModel*>&)>;
