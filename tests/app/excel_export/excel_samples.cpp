@@ -2,10 +2,12 @@
 // a look by eye (convert them to PDF with a spreadsheet program):
 // excel_samples DATA_DB_FOLDER OUT_FOLDER.
 
+#include "excel_export/analysis_excel.h"
 #include "excel_export/class_scores_excel.h"
 #include "excel_export/list_excel.h"
 #include "excel_export/report_cards_excel.h"
 
+#include "report_model/answer_reports.h"
 #include "report_model/exam_summary.h"
 #include "report_model/report_cards.h"
 #include "report_model/score_list_pages.h"
@@ -31,6 +33,13 @@ std::vector<const FrameModel*> Models(const Frames& frames)
 {
     std::vector<const FrameModel*> out;
     for (const auto& f : frames) out.push_back(&f.frame);
+    return out;
+}
+
+std::vector<const FrameModel*> Models(const AnswerReportPage& page)
+{
+    std::vector<const FrameModel*> out;
+    for (const FrameModel& f : page.frames) out.push_back(&f);
     return out;
 }
 
@@ -129,6 +138,38 @@ int main(int argc, char** argv)
         r.ClassSel = Lists().Classes.head->CID;
         env.exam = trees;
         Keep(ExportClassScoresToExcel(env, Models(BuildClassScoresPage(list, r, 0))), out / ("class_scores" + suffix));
+
+        // The answer reports of the answers exam.
+        FreeDatabase(Lists());
+        datagen::Generate(Lists(), {datagen::Preset::Answers, 24});
+        Exam* answers = nullptr;
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next) {
+            for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) EvaluateExamInstance(e, i, 0, context);
+            if (e->Info.utf8() == datagen::kReportExamInfo) answers = e;
+        }
+        AnswerReportInputs a;
+        a.lists = &Lists();
+        a.selections.exam = answers;
+        a.selections.instance = answers->instances.head;
+        a.selections.context.currentExam = answers;
+        a.population.lists = &Lists();
+        a.population.exam = answers;
+        for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
+            a.population.schoolIds.push_back(s->ScID);
+        a.schoolSelectIds = a.population.schoolIds;
+        ReportRequest q{};
+        q.ClassSel = Lists().Classes.head->CID;
+        q.SchoolSel = Lists().Classes.head->ScID;
+        env.exam = answers;
+        ExamInstance* at = answers->instances.head;
+        Keep(ExportItemAnalysisToExcel(env, Models(BuildItemAnalysisReport(a, answers, at, q, 0))),
+             out / ("item_analysis" + suffix));
+        Keep(ExportExamStatsToExcel(env, Models(BuildExamStatsReport(a, answers, at, q, 0))),
+             out / ("exam_stats" + suffix));
+        Keep(ExportQuestionDifficultyToExcel(env, Models(BuildQuestionDifficultyReport(a, answers, at, q, 0))),
+             out / ("difficulty" + suffix));
+        Keep(ExportClassItemAnalysisToExcel(env, Models(BuildClassItemsReport(a, answers, at, q, 0))),
+             out / ("class_items" + suffix));
     }
     FreeDatabase(Lists());
     SetAppFileOpener(nullptr);
