@@ -1,5 +1,6 @@
 #include "reports/reports_tab.h"
 
+#include "excel_export/excel_exports.h"
 #include "reports/answer_report_kinds.h"
 #include "reports/combined_kinds.h"
 #include "reports/report_card_kinds.h"
@@ -72,6 +73,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     combined = RegisterCombinedReports(*this, host_);
     printing = RegisterReportPrinting(*this, host_);
     RegisterInstitutionExcelExports(*this, host_);
+    RegisterExcelExports(*this, host_);
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;
     opt.dbFolder = host_.dbFolder;
@@ -272,7 +274,8 @@ void ReportsController::RunExport(bool excel)
         ~Restore()
         {
             QApplication::restoreOverrideCursor();
-            if (self->host_.showStatus) self->host_.showStatus({});
+            if (self->host_.showStatus && !self->keepExportStatus) self->host_.showStatus({});
+            self->keepExportStatus = false;
         }
     } restore{this};
     try {

@@ -65,6 +65,8 @@ public:
     // The combined reports' state and the Print button's run.
     CombinedReports* combined = nullptr;
     ReportPrinting* printing = nullptr;
+    // Set by an exporter that ended with its failure text, which then stays.
+    bool keepExportStatus = false;
 
     ScoringContext scoringContext() const;
     // Whether a build runs now (a message box of a builder may nest an event loop).

@@ -1,0 +1,126 @@
+// The report cards' Excel export over generated, scored students: the
+// whole export (sheets written, the file saved) for 100 and 400 cards, and
+// one save of the finished workbook alone.
+
+#include "excel_export/report_cards_excel.h"
+#include "report_model/report_frames.h"
+#include "report_model/student_card.h"
+
+#include "bench/peak_memory.h"
+#include "datagen/datagen.h"
+#include "model/list_registry.h"
+#include "scoring/instance_evaluation.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using namespace zembrik;
+
+struct Data {
+    Exam* exam = nullptr;
+    ExamInstance* instance = nullptr;
+    ScoringContext context;
+    std::vector<FrameModel> frames; // title block and card per student
+    std::filesystem::path folder;
+
+    Data()
+    {
+        FreeDatabase(Lists());
+        datagen::Generate(Lists(), {datagen::Preset::ReportBench, 24});
+        context.lists = &Lists();
+        context.clock = [] { return std::int64_t{1'800'000'000}; };
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next) {
+            for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) EvaluateExamInstance(e, i, 0, context);
+            exam = e; // the report exam is generated last
+        }
+        instance = exam->instances.head;
+        for (Scan* s = instance->scans.head; s != nullptr && frames.size() < 800; s = s->next) {
+            const Student* st = FindStudent(Lists(), s->SID);
+            const Eval* eval = FindEval(instance, s->SID);
+            if (st == nullptr || eval == nullptr) continue;
+            ReportTitleInfo info;
+            info.id = st->SID;
+            info.examName = exam->Info.str();
+            info.schoolClass = u"Okul / 9-A";
+            info.studentName = st->Name.str() + u" " + st->Last.str();
+            info.studentNumber = u"0000";
+            frames.push_back(FillStReportsHdrFrm(0, 0, info, {8, exam}));
+            frames.push_back(FillStudentCard(0, 0, eval, s, st, instance, exam, false, {1, 1, 1, 1, 8}, {}));
+        }
+        folder = std::filesystem::temp_directory_path() / ("zembrik_excel_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    ~Data() { std::filesystem::remove_all(folder); }
+
+    std::vector<const FrameModel*> cards(std::size_t n) const
+    {
+        std::vector<const FrameModel*> out;
+        for (std::size_t i = 0; i < 2 * n && i < frames.size(); ++i) out.push_back(&frames[i]);
+        return out;
+    }
+};
+
+Data* shared = nullptr;
+
+ExcelExportEnv Env()
+{
+    ExcelExportEnv env;
+    env.options.showStudentOrders = 1;
+    return env;
+}
+
+void BM_CardsExport(benchmark::State& state)
+{
+    const std::vector<const FrameModel*> frames = shared->cards(static_cast<std::size_t>(state.range(0)));
+    const ExcelExportEnv env = Env();
+    std::uintmax_t bytes = 0;
+    for (auto _ : state) {
+        ExcelRun run(env, shared->folder / "cards.xlsx");
+        WriteStudentReports(run, frames);
+        run.saveNow();
+        bytes = std::filesystem::file_size(run.path);
+    }
+    state.counters["cards"] = static_cast<double>(frames.size() / 2);
+    state.counters["file_kib"] = static_cast<double>(bytes) / 1024.0;
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+BENCHMARK(BM_CardsExport)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CardsSaveOnce(benchmark::State& state)
+{
+    const std::vector<const FrameModel*> frames = shared->cards(static_cast<std::size_t>(state.range(0)));
+    const ExcelExportEnv env = Env();
+    ExcelRun run(env, shared->folder / "cards_once.xlsx");
+    // Written under another path, so that only the final save below counts.
+    ExcelRun scratch(env, shared->folder / "scratch.xlsx");
+    WriteStudentReports(scratch, frames);
+    for (auto _ : state) {
+        const FileWriteResult r = scratch.book->save(run.path);
+        if (!r.ok) state.SkipWithError(r.error.c_str());
+    }
+    state.counters["cards"] = static_cast<double>(frames.size() / 2);
+}
+BENCHMARK(BM_CardsSaveOnce)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Data data;
+    shared = &data;
+    std::printf("cards available: %zu\n", data.frames.size() / 2);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FreeDatabase(Lists());
+    return 0;
+}

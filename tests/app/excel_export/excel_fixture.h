@@ -1,0 +1,45 @@
+#pragma once
+// What the Excel export tests share: marker texts (form.object.n, which a
+// sheet name may hold) for every
+// text the exports read, a scratch report folder, and reading a written
+// workbook back.
+
+#include "excel_export/excel_export_frame.h"
+
+#include "model/ui_text_tables.h"
+#include "platform/spreadsheet_reader.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace zembrik::test {
+
+// Installs the marker set and returns it.
+std::shared_ptr<TextTableSet> InstallExcelMarkerTexts();
+std::u16string Mark(const char* form, const char* object, int n);
+
+// A fresh folder under the temp folder, removed with the holder.
+struct ScratchFolder {
+    ScratchFolder();
+    ~ScratchFolder();
+    std::filesystem::path path;
+};
+
+// The models of page frames, in order.
+template <typename Frames>
+std::vector<const FrameModel*> ModelsOf(const Frames& frames)
+{
+    std::vector<const FrameModel*> out;
+    for (const auto& f : frames) out.push_back(&f.frame);
+    return out;
+}
+
+// A written cell's text (empty for none) and number.
+std::u16string TextAt(const Worksheet& sheet, int row, int col);
+double NumberAt(const Worksheet& sheet, int row, int col);
+bool IsMerged(const Worksheet& sheet, int row1, int col1, int row2, int col2);
+// The sheet index by name; -1 when none.
+int SheetIndex(const Workbook& book, std::u16string_view name);
+
+} // namespace zembrik::test
