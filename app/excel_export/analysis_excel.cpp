@@ -20,7 +20,7 @@ void WriteItemsFrame(ExcelRun& run, const FrameModel& f, int& items)
     const int b = run.row;
     const int c = items % 2 == 0 ? 0 : 7;
     MergedBlock(s, b + 1, c + 1, b + 1, c + 7);
-    s.cell(b + 1, c + 1).setText(Caption(f, "QNumText")).setBold(true);
+    s.cell(b + 1, c + 1).setText(CaptionOf(f, "QNumText")).setBold(true);
     s.cell(b + 3, c + 2).setRowHeight(69);
     // The six gauges' area of the frame.
     PlacePicture(s, b + 3, c + 2, FrameSnapshot(f, 69, 27, 256, 89));
@@ -35,7 +35,7 @@ void WriteItemsFrame(ExcelRun& run, const FrameModel& f, int& items)
     int r = b + 4;
     for (const auto& row : rows) {
         s.range(r, c + 2, r, c + 7).setHorizontalAlignment(kAlignCentre);
-        s.cell(r, c + 1).setText(Caption(f, row.label));
+        s.cell(r, c + 1).setText(CaptionOf(f, row.label));
         for (int i = 0; i < 6; ++i) {
             const FrameItem* label = Item(f, std::string(1, row.prefix) + suffixes[i]);
             // The C, D and E columns are hidden for a two-choice item.
@@ -61,10 +61,10 @@ void WriteStatsFrame(ExcelRun& run, const FrameModel& f)
     Worksheet& s = *run.sheet;
     const int b = run.row;
     MergedBlock(s, b + 1, 6, b + 1, 9);
-    s.cell(b + 1, 6).setHorizontalAlignment(kAlignCentre).setBold(true).setText(Caption(f, "StaticText1"));
+    s.cell(b + 1, 6).setHorizontalAlignment(kAlignCentre).setBold(true).setText(CaptionOf(f, "StaticText1"));
     MergedBlock(s, b + 3, 1, b + 3, 2);
-    s.cell(b + 3, 1).setHorizontalAlignment(kAlignLeft).setBold(true).setText(Caption(f, "StatsLabel"));
-    s.cell(b + 3, 3).setBold(true).setHorizontalAlignment(kAlignCentre).setText(Caption(f, "ValueLabel"));
+    s.cell(b + 3, 1).setHorizontalAlignment(kAlignLeft).setBold(true).setText(CaptionOf(f, "StatsLabel"));
+    s.cell(b + 3, 3).setBold(true).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "ValueLabel"));
     // The band counts, gauges and limits of the distribution.
     PlacePicture(s, b + 3, 6, FrameSnapshot(f, 426, 35, 284, 175));
     const struct {
@@ -78,13 +78,13 @@ void WriteStatsFrame(ExcelRun& run, const FrameModel& f)
     int r = b + 4;
     for (const auto& row : rows) {
         MergedBlock(s, r, 1, r, 2);
-        s.cell(r, 1).setHorizontalAlignment(kAlignLeft).setText(Caption(f, row.label));
+        s.cell(r, 1).setHorizontalAlignment(kAlignLeft).setText(CaptionOf(f, row.label));
         Range value = s.cell(r, 3);
         value.setBold(true).setHorizontalAlignment(kAlignCentre);
         if (row.integer)
-            value.setInteger(LeadingInteger(Caption(f, row.value)));
+            value.setInteger(LeadingInteger(CaptionOf(f, row.value)));
         else
-            value.setNumber(LeadingReal(Caption(f, row.value)));
+            value.setNumber(LeadingReal(CaptionOf(f, row.value)));
         ++r;
     }
     run.row = b + 8;
@@ -95,10 +95,10 @@ void WriteDifficultyHeader(ExcelRun& run, const FrameModel& f)
     Worksheet& s = *run.sheet;
     const int r = ++run.row;
     s.range(r, 1, r, 10).setBold(true);
-    WriteMergedText(s, r, 1, 2, Caption(f, "OuestionsText"));
+    WriteMergedText(s, r, 1, 2, CaptionOf(f, "OuestionsText"));
     const char* names[] = {"NumEmpty", "NumA", "NumB", "NumC", "NumD", "NumE", "QDiff", "QDiffText"};
     int col = 3;
-    for (const char* name : names) s.cell(r, col++).setText(Caption(f, name)).setHorizontalAlignment(kAlignCentre);
+    for (const char* name : names) s.cell(r, col++).setText(CaptionOf(f, name)).setHorizontalAlignment(kAlignCentre);
     // The E caption can be greyed for exams of fewer choices.
     if (const FrameItem* e = f.item("NumE")) s.cell(r, 8).setFontColor(SheetColor(e->color));
     ++run.row;
@@ -108,8 +108,8 @@ void WriteDifficultyRow(ExcelRun& run, const FrameModel& f)
 {
     Worksheet& s = *run.sheet;
     const int r = run.row;
-    WriteMergedText(s, r, 1, 2, Caption(f, "QNumText"));
-    s.cell(r, 3).setHorizontalAlignment(kAlignCentre).setInteger(LeadingInteger(Caption(f, "NEmpty")));
+    WriteMergedText(s, r, 1, 2, CaptionOf(f, "QNumText"));
+    s.cell(r, 3).setHorizontalAlignment(kAlignCentre).setInteger(LeadingInteger(CaptionOf(f, "NEmpty")));
     const char* names[] = {"NA", "NB", "NC", "ND", "NE"};
     for (int i = 0; i < 5; ++i) {
         const FrameItem* label = f.item(names[i]);
@@ -121,7 +121,7 @@ void WriteDifficultyRow(ExcelRun& run, const FrameModel& f)
         cell.setInteger(LeadingInteger(label->caption));
     }
     s.cell(r, 9).setHorizontalAlignment(kAlignCentre).clearValue();
-    s.cell(r, 10).setHorizontalAlignment(kAlignCentre).setText(Caption(f, "QDiffTxt"));
+    s.cell(r, 10).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "QDiffTxt"));
     for (const GaugeModel& g : f.gauges) {
         if (g.name != "QDiff") continue;
         s.cell(r, 9).setVerticalAlignment(kAlignCentre);

@@ -24,8 +24,8 @@ void WriteReportCatalogue(ExcelRun& run, const std::vector<const FrameModel*>& f
             OpenListSheet(run);
             run.sheet->column(1).setColumnWidth(3);
         }
-        run.sheet->cell(run.row++, 1).setText(Caption(*f, "ReportNameText")).setBold(true);
-        run.sheet->cell(run.row++, 2).setText(Caption(*f, "ReportExpText"));
+        run.sheet->cell(run.row++, 1).setText(CaptionOf(*f, "ReportNameText")).setBold(true);
+        run.sheet->cell(run.row++, 2).setText(CaptionOf(*f, "ReportExpText"));
     }
 }
 

@@ -28,12 +28,12 @@ void WriteScoresFooterFrame(ExcelRun& run, const FrameModel& f, int lessons)
     const int r = run.row, n = run.lastColumn;
     s.range(r, 1, r + 2, n).setBold(true).setWrapText(true);
     MergedBlock(s, r, 1, r + 2, 4).setVerticalAlignment(kAlignCentre);
-    s.cell(r, 1).setText(Caption(f, "StudentNameText"));
+    s.cell(r, 1).setText(CaptionOf(f, "StudentNameText"));
     MergedBlock(s, r, 5, r + 2, 5).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
-    s.cell(r, 5).setText(Caption(f, "Participants"));
+    s.cell(r, 5).setText(CaptionOf(f, "Participants"));
     const auto centred = [&](int row, int c1, int c2, const char* item) {
         MergedBlock(s, row, c1, row, c2).setHorizontalAlignment(kAlignCentre);
-        s.cell(row, c1).setText(Caption(f, item));
+        s.cell(row, c1).setText(CaptionOf(f, item));
     };
     centred(r, 6, 7, "ScoreTypeHeaderText");
     centred(r, 8, lessons + 8, "BasicLessonsText");
@@ -54,9 +54,9 @@ void WriteScoresAvrgFrame(ExcelRun& run, const FrameModel& f, int lessons)
     const GridModel& g = ScoresGridOf(f);
     s.range(r, 1, r + 1, n).setBold(true).setWrapText(true);
     MergedBlock(s, r, 1, r + 1, 4).setBold(true).setVerticalAlignment(kAlignCentre);
-    s.cell(r, 1).setText(Caption(f, "ItemNameTxt"));
+    s.cell(r, 1).setText(CaptionOf(f, "ItemNameTxt"));
     MergedBlock(s, r, 5, r + 1, 5).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
-    s.cell(r, 5).setInteger(LeadingInteger(Caption(f, "Participants")));
+    s.cell(r, 5).setInteger(LeadingInteger(CaptionOf(f, "Participants")));
     MergedBlock(s, r, 6, r, 7).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColor(g.colorOf(0, 0)));
     s.cell(r, 6).setNumber(LeadingReal(g.text(0, 0)));
     MergedBlock(s, r + 1, 6, r + 1, 7).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColor(g.colorOf(0, 1)));
@@ -81,18 +81,18 @@ int WriteLeadingBlocks(Worksheet& s, const FrameModel& f, int r1, int r2, Number
     int c = 1;
     if (ItemVisible(f, "SchoolNameText")) {
         MergedBlock(s, r1, c, r2, 4).setVerticalAlignment(kAlignCentre);
-        s.cell(r1, c).setText(Caption(f, "SchoolNameText"));
+        s.cell(r1, c).setText(CaptionOf(f, "SchoolNameText"));
         c += 4;
     }
     if (ItemVisible(f, "ClassNameText")) {
         MergedBlock(s, r1, c, r2, c).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
-        s.cell(r1, c).setText(Caption(f, "ClassNameText"));
+        s.cell(r1, c).setText(CaptionOf(f, "ClassNameText"));
         c += 1;
     }
     number(c);
     c += 1;
     MergedBlock(s, r1, c, r2, c + 1).setVerticalAlignment(kAlignCentre);
-    s.cell(r1, c).setText(Caption(f, "StudentNameText"));
+    s.cell(r1, c).setText(CaptionOf(f, "StudentNameText"));
     return c;
 }
 
@@ -105,13 +105,13 @@ void WriteScoresHeaderFrame(ExcelRun& run, const FrameModel& f, int lessons)
     s.range(h, 1, h + 2, n).setBold(true).setWrapText(true);
     const int c = WriteLeadingBlocks(s, f, h, h + 2, [&](int col) {
         MergedBlock(s, h, col, h + 2, col).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
-        s.cell(h, col).setText(Caption(f, "StNoText"));
+        s.cell(h, col).setText(CaptionOf(f, "StNoText"));
     });
     const auto block = [&](int row, int c1, int c2, const char* item, bool vCentre) {
         Range b = MergedBlock(s, row, c1, row, c2);
         b.setHorizontalAlignment(kAlignCentre);
         if (vCentre) b.setVerticalAlignment(kAlignCentre);
-        s.cell(row, c1).setText(Caption(f, item));
+        s.cell(row, c1).setText(CaptionOf(f, item));
     };
     block(h, c + 2, c + 3, "ScoreTypeHeaderText", true);
     block(h + 1, c + 2, c + 3, "ScoreTypeExp", true);
@@ -136,7 +136,7 @@ void WriteScoresFrame(ExcelRun& run, const FrameModel& f, int lessons)
     s.range(r, 1, r, n).setWrapText(true);
     int c = WriteLeadingBlocks(s, f, r, r + v, [&](int col) {
         MergedBlock(s, r, col, r + v, col).setHorizontalAlignment(kAlignRight).setVerticalAlignment(kAlignCentre);
-        s.cell(r, col).setInteger(LeadingInteger(Caption(f, "StNoText")));
+        s.cell(r, col).setInteger(LeadingInteger(CaptionOf(f, "StNoText")));
     });
     c += 2;
     MergedBlock(s, r, c, r, c + 1).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColor(g.colorOf(0, 0)));

@@ -192,7 +192,7 @@ bool IsWholeNumber(std::u16string_view text)
     return b - a <= 9;
 }
 
-std::u16string Caption(const FrameModel& frame, std::string_view item)
+std::u16string CaptionOf(const FrameModel& frame, std::string_view item)
 {
     const FrameItem* i = frame.item(item);
     return i != nullptr ? i->caption : std::u16string();
@@ -384,25 +384,25 @@ ExcelKindLayout SectionTitleLayout(int exporterKind, int headerKind, int section
 
 std::optional<std::u16string> TitleSheetName(ExcelRun& run, SheetNameRule rule, const FrameModel& title)
 {
-    const std::u16string classText = Caption(title, "SchoolClassName");
+    const std::u16string classText = CaptionOf(title, "SchoolClassName");
     const std::optional<std::u16string> part = AfterFirstSlash(classText);
     if (part) run.sheetNamePart = *part;
     switch (rule) {
     case SheetNameRule::WholeClassText:
         return classText;
     case SheetNameRule::ExamName:
-        return Caption(title, "ExamName");
+        return CaptionOf(title, "ExamName");
     default:
         break;
     }
     if (!part) return std::nullopt;
     switch (rule) {
     case SheetNameRule::ExamAndClassPart:
-        return Caption(title, "ExamName") + u" " + *part;
+        return CaptionOf(title, "ExamName") + u" " + *part;
     case SheetNameRule::StudentAndClassPart:
-        return Caption(title, "StudentName") + u" - " + *part;
+        return CaptionOf(title, "StudentName") + u" - " + *part;
     case SheetNameRule::CardStudentAndClassPart:
-        return BeforeFirstSlash(Caption(title, "StudentName")) + u" " + *part;
+        return BeforeFirstSlash(CaptionOf(title, "StudentName")) + u" " + *part;
     default:
         return *part;
     }
@@ -413,10 +413,10 @@ void WriteHeaderRow(Worksheet& sheet, const FrameModel& title, int lastColumn,
 {
     Range block = MergedBlock(sheet, 1, 1, 1, lastColumn);
     block.setBold(true).setFontSize(12).setHorizontalAlignment(kAlignCentre);
-    std::u16string text = Caption(title, "Header");
+    std::u16string text = CaptionOf(title, "Header");
     if (separator && ItemVisible(title, "ScoreTypeText")) {
         text += *separator;
-        text += Caption(title, "ScoreTypeText");
+        text += CaptionOf(title, "ScoreTypeText");
     }
     sheet.cell(1, 1).setText(text);
 }
@@ -435,11 +435,11 @@ void OpenTitleSheet(ExcelRun& run, const FrameModel& title, const ExcelKindLayou
     const auto info = [&](const char* label1, const char* value1, const char* label2, const char* value2) {
         const int r = run.row;
         MergedBlock(sheet, r, b.label1First, r, b.label1Last).setBold(true);
-        sheet.cell(r, b.label1First).setText(Caption(title, label1));
-        WriteMergedText(sheet, r, b.value1First, b.value1Last, Caption(title, value1));
+        sheet.cell(r, b.label1First).setText(CaptionOf(title, label1));
+        WriteMergedText(sheet, r, b.value1First, b.value1Last, CaptionOf(title, value1));
         MergedBlock(sheet, r, b.label2First, r, b.label2Last).setBold(true).setHorizontalAlignment(kAlignRight);
-        sheet.cell(r, b.label2First).setText(Caption(title, label2));
-        WriteMergedText(sheet, r, b.value2First, b.value2Last, Caption(title, value2));
+        sheet.cell(r, b.label2First).setText(CaptionOf(title, label2));
+        WriteMergedText(sheet, r, b.value2First, b.value2Last, CaptionOf(title, value2));
     };
     info("StaticText1", "ExamName", "StaticText3", "ExamDate");
     run.row += 1;

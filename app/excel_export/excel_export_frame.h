@@ -131,7 +131,7 @@ double LeadingReal(std::u16string_view text);
 // Whether the text is a whole number and nothing else (blanks around allowed).
 bool IsWholeNumber(std::u16string_view text);
 // The caption of a frame's item; empty when the frame has none of that name.
-std::u16string Caption(const FrameModel& frame, std::string_view item);
+std::u16string CaptionOf(const FrameModel& frame, std::string_view item);
 // Whether the item exists and is visible.
 bool ItemVisible(const FrameModel& frame, std::string_view item);
 // The text after the first "/" (kept as it stands), or none without a "/".

@@ -12,9 +12,9 @@ void WriteBlockHead(ExcelRun& run, const FrameModel& f)
     Worksheet& s = *run.sheet;
     int r = ++run.row;
     s.range(r, 1, r, 28).setBold(true);
-    s.cell(r, 1).setHorizontalAlignment(kAlignCentre).setText(Caption(f, "StNoText"));
-    WriteMergedText(s, r, 2, 3, Caption(f, "StudentNameText"));
-    WriteMergedText(s, r, 4, 28, Caption(f, "SectNameText"));
+    s.cell(r, 1).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "StNoText"));
+    WriteMergedText(s, r, 2, 3, CaptionOf(f, "StudentNameText"));
+    WriteMergedText(s, r, 4, 28, CaptionOf(f, "SectNameText"));
     r = ++run.row;
     s.range(r, 4, r, 28).setBold(true).setFontSize(8).setShrinkToFit(true).setHorizontalAlignment(kAlignCentre);
     // Only the first 25 labels of a block are ever shown.
@@ -36,8 +36,8 @@ void WriteAnswerRow(ExcelRun& run, const FrameModel& f)
 {
     Worksheet& s = *run.sheet;
     const int r = run.row;
-    s.cell(r, 1).setBold(true).setHorizontalAlignment(kAlignCentre).setText(Caption(f, "StNoText"));
-    WriteMergedText(s, r, 2, 3, Caption(f, "StudentNameText"));
+    s.cell(r, 1).setBold(true).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "StNoText"));
+    WriteMergedText(s, r, 2, 3, CaptionOf(f, "StudentNameText"));
     if (const GridModel* g = f.grid("ScoresGrid")) {
         for (int c = 0; c < g->colCount(); ++c) {
             const FrameCell* cell = g->find(c, 0);
@@ -76,7 +76,7 @@ void OpenSummarySheet(ExcelRun& run, const FrameModel& f, int last)
         NameSheet(s, *name);
     SetUpSheetFont(s, 10, 15);
     MergedBlock(s, 1, 1, 1, last).setBold(true).setFontSize(12).setHorizontalAlignment(kAlignCentre);
-    s.cell(1, 1).setText(Caption(f, "Header"));
+    s.cell(1, 1).setText(CaptionOf(f, "Header"));
     const struct {
         const char *label1, *value1, *label2, *value2;
     } rows[] = {{"StaticText2", "SchoolClassName", "StaticText4", "TeacherName"},
@@ -84,11 +84,11 @@ void OpenSummarySheet(ExcelRun& run, const FrameModel& f, int last)
     int r = 3;
     for (const auto& row : rows) {
         s.cell(r, 1).setBold(true);
-        WriteMergedText(s, r, 1, 2, Caption(f, row.label1));
-        WriteMergedText(s, r, 3, last - 4, Caption(f, row.value1));
+        WriteMergedText(s, r, 1, 2, CaptionOf(f, row.label1));
+        WriteMergedText(s, r, 3, last - 4, CaptionOf(f, row.value1));
         MergedBlock(s, r, last - 3, r, last - 2);
-        s.cell(r, last - 3).setBold(true).setHorizontalAlignment(kAlignRight).setText(Caption(f, row.label2));
-        WriteMergedText(s, r, last - 1, last, Caption(f, row.value2));
+        s.cell(r, last - 3).setBold(true).setHorizontalAlignment(kAlignRight).setText(CaptionOf(f, row.label2));
+        WriteMergedText(s, r, last - 1, last, CaptionOf(f, row.value2));
         ++r;
     }
     run.row = 6;
@@ -102,12 +102,12 @@ void WriteSummaryCaptions(ExcelRun& run, const FrameModel& f)
     Worksheet& s = *run.sheet;
     const int r = ++run.row;
     s.range(r, 1, r, run.lastColumn).setBold(true);
-    WriteMergedText(s, r, 1, 2, Caption(f, "ExamNameText"));
+    WriteMergedText(s, r, 1, 2, CaptionOf(f, "ExamNameText"));
     int col = 3;
     for (const char* name : kSummaryColumns) {
         const int c = col++;
         if (c == 11 && !ItemVisible(f, name)) continue;
-        s.cell(r, c).setHorizontalAlignment(kAlignCentre).setText(Caption(f, name));
+        s.cell(r, c).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, name));
     }
     ++run.row;
 }
@@ -116,8 +116,8 @@ void WriteSummaryRow(ExcelRun& run, const FrameModel& f)
 {
     Worksheet& s = *run.sheet;
     const int r = run.row;
-    WriteMergedText(s, r, 1, 2, Caption(f, "ExamNameText"));
-    s.cell(r, 3).setHorizontalAlignment(kAlignCentre).setText(Caption(f, "ExamDate"));
+    WriteMergedText(s, r, 1, 2, CaptionOf(f, "ExamNameText"));
+    s.cell(r, 3).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "ExamDate"));
     int col = 4;
     for (std::size_t i = 1; i < std::size(kSummaryColumns); ++i) {
         const char* name = kSummaryColumns[i];
@@ -127,9 +127,9 @@ void WriteSummaryRow(ExcelRun& run, const FrameModel& f)
         cell.setHorizontalAlignment(kAlignCentre);
         // The net and the score are reals; counts and orders whole numbers.
         if (c == 7 || c == 8)
-            cell.setNumber(LeadingReal(Caption(f, name)));
+            cell.setNumber(LeadingReal(CaptionOf(f, name)));
         else
-            cell.setInteger(LeadingInteger(Caption(f, name)));
+            cell.setInteger(LeadingInteger(CaptionOf(f, name)));
     }
     ++run.row;
     s.usedRange().autofitColumns();

@@ -174,10 +174,10 @@ void OpenCardSheet(ExcelRun& run, CardRun& cards, const FrameModel& title)
 {
     Worksheet& s = run.addSheet();
     run.lastColumn = kLastColumn;
-    const std::u16string schoolClass = Caption(title, "SchoolClassName");
+    const std::u16string schoolClass = CaptionOf(title, "SchoolClassName");
     if (const std::optional<std::u16string> part = AfterFirstSlash(schoolClass)) {
         run.sheetNamePart = *part;
-        cards.studentPart = BeforeFirstSlash(Caption(title, "StudentName"));
+        cards.studentPart = BeforeFirstSlash(CaptionOf(title, "StudentName"));
         NameSheet(s, cards.studentPart + u" " + run.sheetNamePart);
     }
     SetUpSheetFont(s, 10, 15);
@@ -193,11 +193,11 @@ void OpenCardSheet(ExcelRun& run, CardRun& cards, const FrameModel& title)
     int r = 3;
     for (const auto& row : rows) {
         MergedBlock(s, r, 1, r, 2).setBold(true);
-        s.cell(r, 1).setText(Caption(title, row.label1));
-        WriteMergedText(s, r, 3, 17, Caption(title, row.value1));
+        s.cell(r, 1).setText(CaptionOf(title, row.label1));
+        WriteMergedText(s, r, 3, 17, CaptionOf(title, row.value1));
         MergedBlock(s, r, 18, r, 21).setBold(true).setHorizontalAlignment(kAlignRight);
-        s.cell(r, 18).setText(Caption(title, row.label2));
-        WriteMergedText(s, r, 22, kLastColumn, Caption(title, row.value2));
+        s.cell(r, 18).setText(CaptionOf(title, row.label2));
+        WriteMergedText(s, r, 22, kLastColumn, CaptionOf(title, row.value2));
         ++r;
     }
     run.row = 7;

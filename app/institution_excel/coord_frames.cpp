@@ -4,6 +4,7 @@
 
 #include "report_model/result_trees.h"
 
+#include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
 
 namespace zembrik {
@@ -29,7 +30,8 @@ void WriteCoordComparison(SheetExport& x, const FrameModel& frame)
 
     Worksheet& s = x.book->addWorksheet();
     x.sheet = &s;
-    s.setName(GetText(topics ? kTopicSheet : kSubsectSheet));
+    // The entry leads with a blank for the names it ends; alone it needs none.
+    s.setName(Trimmed(GetText(topics ? kTopicSheet : kSubsectSheet)));
     int r = 1;
     SheetFontSetUp(s, 8.0, 14);
     for (int c = 1; c <= 8; ++c) s.column(c).setColumnWidth(2.1);

@@ -115,6 +115,8 @@ std::u16string StripBracketPrefix(std::u16string_view text)
     return std::u16string(TrimLeftControls(text.substr(p + 1)));
 }
 
+std::u16string Trimmed(std::u16string_view text) { return std::u16string(TrimControls(text)); }
+
 std::u16string DigitsOnly(std::u16string_view text)
 {
     std::u16string out;

@@ -23,6 +23,9 @@ std::u16string CapitalizeNameParts(std::u16string_view text);
 // "[12] Merkez Okulu" -> "Merkez Okulu"; the text itself without a "]".
 std::u16string StripBracketPrefix(std::u16string_view text);
 
+// The text without the blanks and control characters at either end.
+std::u16string Trimmed(std::u16string_view text);
+
 // The digits 0-9 of the text, in order.
 std::u16string DigitsOnly(std::u16string_view text);
 

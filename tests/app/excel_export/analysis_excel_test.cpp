@@ -69,16 +69,16 @@ TEST_F(AnalysisExcel, ItemAnalysisFillsHalvesInPairsWithGaugePictures)
     WriteItemAnalysis(run, ms);
     const Worksheet& s = run.book->sheet(0);
     // First item left on rows 6-11, second right on the same rows, third left from row 13.
-    EXPECT_EQ(test::TextAt(s, 6, 1), Caption(*items[0], "QNumText"));
+    EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(*items[0], "QNumText"));
     EXPECT_TRUE(s.style(6, 1).bold);
     EXPECT_TRUE(test::IsMerged(s, 6, 1, 6, 7));
-    EXPECT_EQ(test::TextAt(s, 6, 8), Caption(*second, "QNumText"));
-    EXPECT_EQ(test::TextAt(s, 13, 1), Caption(*items[2], "QNumText"));
+    EXPECT_EQ(test::TextAt(s, 6, 8), CaptionOf(*second, "QNumText"));
+    EXPECT_EQ(test::TextAt(s, 13, 1), CaptionOf(*items[2], "QNumText"));
     EXPECT_EQ(s.rowHeight(8), 69);
-    EXPECT_EQ(test::TextAt(s, 9, 1), Caption(*items[0], "StaticText1"));
-    EXPECT_EQ(test::TextAt(s, 9, 2), Caption(*items[0], "TA"));
-    EXPECT_EQ(s.value(10, 2), CellValue(LeadingInteger(Caption(*items[0], "SA"))));
-    EXPECT_EQ(s.value(10, 9), CellValue(std::int32_t{LeadingInteger(Caption(*second, "SA"))}));
+    EXPECT_EQ(test::TextAt(s, 9, 1), CaptionOf(*items[0], "StaticText1"));
+    EXPECT_EQ(test::TextAt(s, 9, 2), CaptionOf(*items[0], "TA"));
+    EXPECT_EQ(s.value(10, 2), CellValue(LeadingInteger(CaptionOf(*items[0], "SA"))));
+    EXPECT_EQ(s.value(10, 9), CellValue(std::int32_t{LeadingInteger(CaptionOf(*second, "SA"))}));
     EXPECT_EQ(s.style(10, 9).fontColor, SheetColor(colours::kMaroon));
     EXPECT_EQ(s.value(11, 9), CellValue(std::int32_t{37}));
     for (int c = 11; c <= 13; ++c)
@@ -102,15 +102,15 @@ TEST_F(AnalysisExcel, ExamStatisticsAsNumbersBesideTheDistribution)
     ExcelRun run(env, "unused.xlsx");
     WriteExamStats(run, models(page));
     const Worksheet& s = run.book->sheet(0);
-    EXPECT_EQ(test::TextAt(s, 6, 6), Caption(stats, "StaticText1"));
+    EXPECT_EQ(test::TextAt(s, 6, 6), CaptionOf(stats, "StaticText1"));
     EXPECT_TRUE(test::IsMerged(s, 6, 6, 6, 9));
-    EXPECT_EQ(test::TextAt(s, 8, 1), Caption(stats, "StatsLabel"));
-    EXPECT_EQ(test::TextAt(s, 8, 3), Caption(stats, "ValueLabel"));
-    EXPECT_EQ(s.value(9, 3), CellValue(LeadingInteger(Caption(stats, "NumScan"))));
+    EXPECT_EQ(test::TextAt(s, 8, 1), CaptionOf(stats, "StatsLabel"));
+    EXPECT_EQ(test::TextAt(s, 8, 3), CaptionOf(stats, "ValueLabel"));
+    EXPECT_EQ(s.value(9, 3), CellValue(LeadingInteger(CaptionOf(stats, "NumScan"))));
     EXPECT_GT(std::get<std::int32_t>(s.value(9, 3)), 0);
-    EXPECT_DOUBLE_EQ(test::NumberAt(s, 10, 3), LeadingReal(Caption(stats, "AverageScore")));
-    EXPECT_DOUBLE_EQ(test::NumberAt(s, 13, 3), LeadingReal(Caption(stats, "MaxScore")));
-    EXPECT_EQ(test::TextAt(s, 13, 1), Caption(stats, "HighestLbl"));
+    EXPECT_DOUBLE_EQ(test::NumberAt(s, 10, 3), LeadingReal(CaptionOf(stats, "AverageScore")));
+    EXPECT_DOUBLE_EQ(test::NumberAt(s, 13, 3), LeadingReal(CaptionOf(stats, "MaxScore")));
+    EXPECT_EQ(test::TextAt(s, 13, 1), CaptionOf(stats, "HighestLbl"));
     ASSERT_EQ(s.pictures().size(), 1u);
     EXPECT_EQ(s.pictures()[0].row, 8);
     EXPECT_EQ(s.pictures()[0].col, 6);
@@ -140,15 +140,15 @@ TEST_F(AnalysisExcel, DifficultyRowsCountsBoldAnswerAndGauge)
     ExcelRun run(env, "unused.xlsx");
     WriteQuestionDifficulty(run, models(page));
     const Worksheet& s = run.book->sheet(0);
-    EXPECT_EQ(test::TextAt(s, 6, 1), Caption(header, "OuestionsText"));
-    EXPECT_EQ(test::TextAt(s, 6, 8), Caption(header, "NumE"));
+    EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(header, "OuestionsText"));
+    EXPECT_EQ(test::TextAt(s, 6, 8), CaptionOf(header, "NumE"));
     EXPECT_EQ(s.style(6, 8).fontColor, SheetColor(header.item("NumE")->color));
     EXPECT_EQ(s.style(6, 7).fontColor, 0u);
     for (int i = 0; i < 2; ++i) {
         const FrameModel& f = *rows[static_cast<std::size_t>(i)];
         const int r = 7 + i;
-        EXPECT_EQ(test::TextAt(s, r, 1), Caption(f, "QNumText"));
-        EXPECT_EQ(s.value(r, 3), CellValue(LeadingInteger(Caption(f, "NEmpty"))));
+        EXPECT_EQ(test::TextAt(s, r, 1), CaptionOf(f, "QNumText"));
+        EXPECT_EQ(s.value(r, 3), CellValue(LeadingInteger(CaptionOf(f, "NEmpty"))));
         const char* names[] = {"NA", "NB", "NC", "ND", "NE"};
         for (int k = 0; k < 5; ++k) {
             const FrameItem& label = *f.item(names[k]);
@@ -159,7 +159,7 @@ TEST_F(AnalysisExcel, DifficultyRowsCountsBoldAnswerAndGauge)
                 EXPECT_EQ(s.value(r, 4 + k), CellValue(LeadingInteger(label.caption)));
             }
         }
-        EXPECT_EQ(test::TextAt(s, r, 10), Caption(f, "QDiffTxt"));
+        EXPECT_EQ(test::TextAt(s, r, 10), CaptionOf(f, "QDiffTxt"));
     }
     EXPECT_EQ(s.value(8, 3), CellValue(std::int32_t{0}));
     EXPECT_FALSE(s.style(8, 4).bold);
@@ -183,7 +183,7 @@ TEST_F(AnalysisExcel, ClassAnswerListsKeepTheAnswerColoursWithBorders)
     WriteClassItemAnalysis(run, models(page));
     const Worksheet& s = run.book->sheet(0);
     const FrameModel& head = *heads[0];
-    EXPECT_EQ(test::TextAt(s, 6, 4), Caption(head, "SectNameText"));
+    EXPECT_EQ(test::TextAt(s, 6, 4), CaptionOf(head, "SectNameText"));
     EXPECT_TRUE(test::IsMerged(s, 6, 4, 6, 28));
     for (int i = 1; i <= 25; ++i) {
         const FrameItem* ql = head.item("QL" + std::to_string(i));
@@ -199,8 +199,8 @@ TEST_F(AnalysisExcel, ClassAnswerListsKeepTheAnswerColoursWithBorders)
     // The first student's answers from row 9.
     const FrameModel& row = *rows[0];
     const GridModel& g = *row.grid("ScoresGrid");
-    EXPECT_EQ(test::TextAt(s, 9, 1), Caption(row, "StNoText"));
-    EXPECT_EQ(test::TextAt(s, 9, 2), Caption(row, "StudentNameText"));
+    EXPECT_EQ(test::TextAt(s, 9, 1), CaptionOf(row, "StNoText"));
+    EXPECT_EQ(test::TextAt(s, 9, 2), CaptionOf(row, "StudentNameText"));
     std::set<std::uint32_t> fills;
     for (int c = 0; c < g.colCount(); ++c) {
         const CellStyle st = s.style(9, c + 4);

@@ -106,9 +106,9 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
     EXPECT_TRUE(test::IsMerged(s, 6, 1, 8, 4));
     EXPECT_TRUE(test::IsMerged(s, 6, 5, 8, 5));
     EXPECT_TRUE(test::IsMerged(s, 6, 8, 6, n));
-    EXPECT_EQ(test::TextAt(s, 6, 1), Caption(footer, "StudentNameText"));
-    EXPECT_EQ(test::TextAt(s, 6, 5), Caption(footer, "Participants")); // as text here
-    EXPECT_EQ(test::TextAt(s, 7, 8), Caption(footer, "BasicLessonsExp"));
+    EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(footer, "StudentNameText"));
+    EXPECT_EQ(test::TextAt(s, 6, 5), CaptionOf(footer, "Participants")); // as text here
+    EXPECT_EQ(test::TextAt(s, 7, 8), CaptionOf(footer, "BasicLessonsExp"));
     const GridModel& captions = *footer.grid("ScoresGrid");
     for (int k = 0; k < captions.colCount(); ++k) EXPECT_EQ(test::TextAt(s, 8, 8 + k), captions.text(k, 0));
     EXPECT_TRUE(s.style(7, 3).bold);
@@ -120,8 +120,8 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
     for (const PageFrame& f : frames) {
         if (f.frame.className != "TScoresAvrgFrame") continue;
         const GridModel& grid = *f.frame.grid("ScoresGrid");
-        EXPECT_EQ(test::TextAt(s, r, 1), Caption(f.frame, "ItemNameTxt"));
-        EXPECT_EQ(s.value(r, 5), CellValue(LeadingInteger(Caption(f.frame, "Participants"))));
+        EXPECT_EQ(test::TextAt(s, r, 1), CaptionOf(f.frame, "ItemNameTxt"));
+        EXPECT_EQ(s.value(r, 5), CellValue(LeadingInteger(CaptionOf(f.frame, "Participants"))));
         EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 6), LeadingReal(grid.text(0, 0)));
         EXPECT_EQ(test::TextAt(s, r + 1, 6), grid.text(0, 1));
         for (int k = 1; k <= g + 1; ++k) {
@@ -138,10 +138,10 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
     // An empty row, then the student captions with the school and class hidden.
     const FrameModel& header = *First(frames, "TScoresHeaderFrame");
     const int h = r + 1;
-    EXPECT_EQ(test::TextAt(s, h, 1), Caption(header, "StNoText"));
+    EXPECT_EQ(test::TextAt(s, h, 1), CaptionOf(header, "StNoText"));
     EXPECT_TRUE(test::IsMerged(s, h, 2, h + 2, 3));
     EXPECT_TRUE(test::IsMerged(s, h, 6, h, 6 + g));
-    EXPECT_EQ(test::TextAt(s, h + 2, 4), Caption(header, "Score_Text"));
+    EXPECT_EQ(test::TextAt(s, h + 2, 4), CaptionOf(header, "Score_Text"));
     EXPECT_EQ(test::TextAt(s, h + 2, 6), header.grid("ScoresGrid")->text(0, 0));
 
     // Students: number, name, score and the lessons from column 6.
@@ -150,9 +150,9 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
     for (const PageFrame& f : frames) {
         if (f.frame.className != "TScoresFrame") continue;
         const GridModel& grid = *f.frame.grid("ScoresGrid");
-        EXPECT_EQ(s.value(r, 1), CellValue(LeadingInteger(Caption(f.frame, "StNoText"))));
+        EXPECT_EQ(s.value(r, 1), CellValue(LeadingInteger(CaptionOf(f.frame, "StNoText"))));
         EXPECT_EQ(s.style(r, 1).horizontal, HorizontalAlignment::Right);
-        EXPECT_EQ(test::TextAt(s, r, 2), Caption(f.frame, "StudentNameText"));
+        EXPECT_EQ(test::TextAt(s, r, 2), CaptionOf(f.frame, "StudentNameText"));
         EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 4), LeadingReal(grid.text(0, 0)));
         EXPECT_EQ(test::TextAt(s, r + 1, 4), grid.text(0, 1));
         for (int k = 1; k <= g + 1; ++k) {
@@ -197,7 +197,7 @@ TEST_F(ClassScoresExcel, BracketedNetsStayTextAndPercentagesTakeAThirdRow)
     EXPECT_EQ(s.value(r + 2, 4), CellValue{});
     for (int k = 1; k < grid.colCount(); ++k) EXPECT_EQ(test::TextAt(s, r + 2, 5 + k), grid.text(k, 2));
     // The next student three rows lower.
-    EXPECT_EQ(s.value(r + 3, 1), CellValue(LeadingInteger(Caption(*students[1], "StNoText"))));
+    EXPECT_EQ(s.value(r + 3, 1), CellValue(LeadingInteger(CaptionOf(*students[1], "StNoText"))));
 }
 
 TEST_F(ClassScoresExcel, TreeSheetsShowTheVisibleNodesBesideTheirFigures)
@@ -314,12 +314,12 @@ TEST_F(ClassScoresExcel, WritersFollowTheShownNameColumnsAndTheBandWidth)
     EXPECT_EQ(run.row, 6);
     WriteScoresHeaderFrame(run, header, g);
     EXPECT_EQ(run.row, 10);
-    EXPECT_EQ(test::TextAt(s, 7, 1), Caption(header, "ClassNameText"));
-    EXPECT_EQ(test::TextAt(s, 7, 2), Caption(header, "StNoText"));
+    EXPECT_EQ(test::TextAt(s, 7, 1), CaptionOf(header, "ClassNameText"));
+    EXPECT_EQ(test::TextAt(s, 7, 2), CaptionOf(header, "StNoText"));
     EXPECT_TRUE(test::IsMerged(s, 7, 7, 7, 7 + g));
     WriteScoresFrame(run, student, g);
-    EXPECT_EQ(test::TextAt(s, 10, 1), Caption(student, "ClassNameText"));
-    EXPECT_EQ(s.value(10, 2), CellValue(LeadingInteger(Caption(student, "StNoText"))));
+    EXPECT_EQ(test::TextAt(s, 10, 1), CaptionOf(student, "ClassNameText"));
+    EXPECT_EQ(s.value(10, 2), CellValue(LeadingInteger(CaptionOf(student, "StNoText"))));
     EXPECT_EQ(test::TextAt(s, 11, 5), student.grid("ScoresGrid")->text(0, 1));
     EXPECT_EQ(test::TextAt(s, 11, 7), student.grid("ScoresGrid")->text(1, 1));
     EXPECT_EQ(run.row, 12);
@@ -344,13 +344,13 @@ TEST_F(ClassScoresExcel, SchoolListSheetPerSchoolWithItsBlocks)
     ASSERT_EQ(run.book->sheetCount(), static_cast<std::size_t>(titles + comparisons));
     const Worksheet& s = run.book->sheet(0);
     const FrameModel& title = *First(frames, "TReportsHdrFrm");
-    std::u16string header = Caption(title, "Header");
-    if (ItemVisible(title, "ScoreTypeText")) header += std::u16string(u" [") + Caption(title, "ScoreTypeText");
+    std::u16string header = CaptionOf(title, "Header");
+    if (ItemVisible(title, "ScoreTypeText")) header += std::u16string(u" [") + CaptionOf(title, "ScoreTypeText");
     EXPECT_EQ(test::TextAt(s, 1, 1), header);
     EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, g + 8));
     EXPECT_TRUE(test::IsMerged(s, 4, g + 6, 4, g + 8));
     // The averages block right below the title block, from row 6.
-    EXPECT_EQ(test::TextAt(s, 6, 1), Caption(*First(frames, "TScoresFooterFrame"), "StudentNameText"));
+    EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(*First(frames, "TScoresFooterFrame"), "StudentNameText"));
     EXPECT_TRUE(test::IsMerged(s, 6, 8, 6, g + 8));
 }
 

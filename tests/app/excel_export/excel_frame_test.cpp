@@ -219,7 +219,7 @@ TEST_F(ExportRun, TitleSheetRowsNamesAndSetUp)
     EXPECT_TRUE(test::IsMerged(*run.sheet, 3, 8, 3, 10));
     OpenTitleSheet(run, Title(10, u"Okul / 11-D", false), TitleKindLayout(10));
     EXPECT_FALSE(test::IsMerged(*run.sheet, 3, 1, 3, 1));
-    EXPECT_EQ(test::TextAt(*run.sheet, 3, 1), Caption(Title(10, u"", false), "StaticText1"));
+    EXPECT_EQ(test::TextAt(*run.sheet, 3, 1), CaptionOf(Title(10, u"", false), "StaticText1"));
     EXPECT_EQ(run.sheet->columnWidth(9), 16.71);
 }
 
@@ -256,7 +256,7 @@ TEST_F(ExportRun, SectionTitleBlocksByExporterAndHeaderKind)
         EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, c.last));
         EXPECT_EQ(run.row, c.next);
         EXPECT_EQ(test::TextAt(s, 3, c.bands[1]), u"Deneme 1");
-        EXPECT_EQ(test::TextAt(s, 4, c.bands[2]), Caption(Title(4, u"", false), "StaticText4"));
+        EXPECT_EQ(test::TextAt(s, 4, c.bands[2]), CaptionOf(Title(4, u"", false), "StaticText4"));
         EXPECT_TRUE(s.style(4, c.bands[2]).bold);
         EXPECT_TRUE(test::IsMerged(s, 3, c.bands[2], 3, c.bands[3]));
         EXPECT_TRUE(test::IsMerged(s, 4, c.bands[4], 4, c.last));

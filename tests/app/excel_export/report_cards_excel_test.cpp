@@ -77,15 +77,15 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
     ASSERT_EQ(book.sheetCount(), 3u);
     const Worksheet& s = book.sheet(0);
 
-    const std::u16string studentPart = BeforeFirstSlash(Caption(title, "StudentName"));
-    EXPECT_EQ(s.name(), studentPart + std::u16string(u" ") + *AfterFirstSlash(Caption(title, "SchoolClassName")));
-    EXPECT_EQ(test::TextAt(s, 1, 1), Caption(title, "Header") + std::u16string(u" ") + Caption(title, "ScoreTypeText"));
+    const std::u16string studentPart = BeforeFirstSlash(CaptionOf(title, "StudentName"));
+    EXPECT_EQ(s.name(), studentPart + std::u16string(u" ") + *AfterFirstSlash(CaptionOf(title, "SchoolClassName")));
+    EXPECT_EQ(test::TextAt(s, 1, 1), CaptionOf(title, "Header") + std::u16string(u" ") + CaptionOf(title, "ScoreTypeText"));
     EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, 39));
     EXPECT_TRUE(test::IsMerged(s, 5, 3, 5, 17));
     EXPECT_TRUE(test::IsMerged(s, 5, 22, 5, 39));
-    EXPECT_EQ(test::TextAt(s, 5, 1), Caption(title, "StaticText9"));
-    EXPECT_EQ(test::TextAt(s, 5, 18), Caption(title, "StudentSetLbl"));
-    EXPECT_EQ(test::TextAt(s, 5, 22), Caption(title, "StudentSet"));
+    EXPECT_EQ(test::TextAt(s, 5, 1), CaptionOf(title, "StaticText9"));
+    EXPECT_EQ(test::TextAt(s, 5, 18), CaptionOf(title, "StudentSetLbl"));
+    EXPECT_EQ(test::TextAt(s, 5, 22), CaptionOf(title, "StudentSet"));
     EXPECT_EQ(s.style(4, 18).horizontal, HorizontalAlignment::Right);
     EXPECT_EQ(s.columnWidth(2), 5);
     EXPECT_EQ(s.columnWidth(39), 2);

@@ -53,6 +53,9 @@ TEST(TextHelpers, BracketsDigitsAndSplits)
     EXPECT_EQ(StripBracketPrefix(u"[12] Merkez Okulu"), u"Merkez Okulu");
     EXPECT_EQ(StripBracketPrefix(u"Merkez"), u"Merkez");
     EXPECT_EQ(StripBracketPrefix(u"abc]"), u"");
+    EXPECT_EQ(Trimmed(u" Konular"), u"Konular");
+    EXPECT_EQ(Trimmed(u"\t Alt Bölümler \r\n"), u"Alt Bölümler");
+    EXPECT_EQ(Trimmed(u"   "), u"");
     EXPECT_EQ(StripBracketPrefix(u"[1]  a "), u"a ");
 
     EXPECT_EQ(DigitsOnly(u"(5) 1-2"), u"512");
