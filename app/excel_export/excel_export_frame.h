@@ -31,6 +31,7 @@
 // the writer itself had saved through ExcelRun::saveNow. A page without a
 // frame the exporter knows gives a workbook of one empty sheet.
 
+#include "model/leading_number.h"
 #include "platform/workbook.h"
 #include "report_model/frame_model.h"
 #include "report_model/report_options.h"
@@ -124,10 +125,6 @@ ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
 
 // A frame colour as the workbook takes it (0xRRGGBB).
 std::uint32_t SheetColor(FrameColor c);
-// The leading whole number of a caption (blanks skipped; 0 without one).
-std::int32_t LeadingInteger(std::u16string_view text);
-// The leading number of a caption, "." as decimal point (0 without one).
-double LeadingReal(std::u16string_view text);
 // Whether the text is a whole number and nothing else (blanks around allowed).
 bool IsWholeNumber(std::u16string_view text);
 // The caption of a frame's item; empty when the frame has none of that name.

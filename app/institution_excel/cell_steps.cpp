@@ -7,66 +7,6 @@
 
 namespace zembrik {
 
-namespace {
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-} // namespace
-
-std::int32_t LeadingInteger(std::u16string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    std::int64_t value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - u'0');
-        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) break;
-    }
-    value = negative ? -value : value;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
-double LeadingReal(std::u16string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    std::string number;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-') number += '-';
-        ++i;
-    }
-    std::size_t digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) number += static_cast<char>(text[i]);
-    if (i < text.size() && text[i] == u'.') {
-        number += '.';
-        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits) number += static_cast<char>(text[i]);
-    }
-    if (digits == 0) return 0.0;
-    // An exponent counts only with at least one digit after it.
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-        std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) exponent += static_cast<char>(text[j++]);
-        std::size_t expDigits = 0;
-        for (; j < text.size() && IsDigit(text[j]); ++j, ++expDigits) exponent += static_cast<char>(text[j]);
-        if (expDigits > 0) number += exponent;
-    }
-    double value = 0.0;
-    const char* first = number.data();
-    if (!number.empty() && number.front() == '-') ++first;
-    const auto [end, ec] = std::from_chars(first, number.data() + number.size(), value);
-    (void)end;
-    if (ec == std::errc::result_out_of_range)
-        value = number.find("e-") != std::string::npos ? 0.0 : std::numeric_limits<double>::infinity();
-    else if (ec != std::errc())
-        value = 0.0;
-    return number.front() == '-' ? -value : value;
-}
-
 std::uint32_t SheetColour(FrameColor c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
 std::u16string ShownText(const FrameModel& frame, std::string_view item)

@@ -4,6 +4,7 @@
 // a styled grid cell and a picture at a cell, with the text conversions the
 // frames' captions go through.
 
+#include "model/leading_number.h"
 #include "report_model/frame_model.h"
 
 #include "platform/workbook.h"
@@ -18,13 +19,6 @@
 namespace zembrik {
 
 enum class CellAs { Text, Integer, Real };
-
-// The leading decimal integer of a text (blanks skipped, an optional sign),
-// 0 when there is none; clamped to 32 bits.
-std::int32_t LeadingInteger(std::u16string_view text);
-// The leading decimal number with a point as separator, 0.0 when there is
-// none. Independent of the process locale.
-double LeadingReal(std::u16string_view text);
 
 // Spreadsheet alignment codes as the writers pass them.
 inline constexpr int kAlignCentre = -4108;
