@@ -65,6 +65,12 @@ std::string FullReportExamLink(const FrameModel& frame)
     return {};
 }
 
+// A card's header keeps its student as the title's id.
+int CardStudent(const FrameModel& frame)
+{
+    return frame.fields.StudentId != 0 ? frame.fields.StudentId : frame.fields.TitleId;
+}
+
 } // namespace
 
 std::string CardAnchor(int studentId) { return Joined({"grade_report_", std::to_string(studentId)}); }
@@ -115,7 +121,7 @@ void AddCardTitleBlock(const FrameModel& frame, PdfExportState& state)
     pdf::RenderCell& head = CellAt(*card, 0, 0);
     AddTitleLines(head, frame, state, true);
     head.bgColor = kShadeWhite;
-    head.linkName = CardAnchor(frame.fields.StudentId);
+    head.linkName = CardAnchor(CardStudent(frame));
 
     f.PdfCaptionFont.size = 5;
     f.PdfTextFont.size = 5;
@@ -123,7 +129,7 @@ void AddCardTitleBlock(const FrameModel& frame, PdfExportState& state)
     FillInfoRows(*info, frame, state, "StaticText1", f.PdfTextFont, {});
     CellAt(*info, 0, 2).AddText(Caption(frame, "StaticText9"), f.PdfCaptionFont);
     CellAt(*info, 1, 2)
-        .AddText(Caption(frame, "StudentName"), f.PdfNavyFont, pdf::Align::Left, ListRowAnchor(frame.fields.StudentId));
+        .AddText(Caption(frame, "StudentName"), f.PdfNavyFont, pdf::Align::Left, ListRowAnchor(CardStudent(frame)));
     CellAt(*info, 2, 2).AddText(Caption(frame, "StudentSetLbl"), f.PdfCaptionFont);
     CellAt(*info, 3, 2).AddText(Caption(frame, "StudentSet"), f.PdfTextFont);
     PlaceItem(CellAt(*card, 0, 1), info);

@@ -5,6 +5,7 @@
 #include "../pdf_export/pdf_probe.h"
 #include "../pdf_export/pdf_tab_fixture.h"
 #include "../reports/card_fixture.h"
+#include "../reports/combined_fixture.h"
 #include "../reports/report_fixture.h"
 #include "app/platform/qt_app.h"
 
@@ -825,6 +826,46 @@ TEST_F(FullReportPdf, PartsOpenTheirSectionsAndEveryLinkFindsItsDestination)
         } else {
             EXPECT_EQ(scores->widths().size(), static_cast<std::size_t>(ScoreColumnCount(exam) + 2));
         }
+    }
+}
+
+// The combined reports on their generated data: every student's row and
+// card lead to each other.
+struct CombinedReportPdf : CombinedFixture {
+    test::QtApp app;
+};
+
+TEST_F(CombinedReportPdf, RowsAndCardsLinkBothWays)
+{
+    chooseAll();
+    for (bool tytAyt : {false, true}) {
+        SCOPED_TRACE(tytAyt);
+        ReportRequest r{};
+        r.Kind = tytAyt ? 26 : 18;
+        const CombinedPage page = BuildCombinedReport(inputs(), tytAyt, ygs, r, 0, state);
+        ASSERT_TRUE(page.status.empty());
+        std::vector<const FrameModel*> frames;
+        std::set<int> rowStudents, cardStudents;
+        const std::string prefix = tytAyt ? "TCombinedTYTAYT" : "TCombinedYGSLYS";
+        for (const FrameModel& f : page.frames) {
+            frames.push_back(&f);
+            if (f.className == prefix + "Frame") rowStudents.insert(f.fields.StudentId);
+            if (f.className == "TStReportsHdrFrm") cardStudents.insert(f.fields.TitleId);
+        }
+        ASSERT_FALSE(rowStudents.empty());
+        EXPECT_EQ(rowStudents, cardStudents);
+        const BuiltPdf built = Export(r.Kind, frames, ygs);
+        std::set<std::string> names;
+        std::vector<std::string> targets;
+        for (const pdf::RenderCell& section : built.document->sections()) CollectLinks(section, names, targets);
+        for (int id : rowStudents) {
+            EXPECT_TRUE(names.contains("grade_report_" + std::to_string(id))) << id;
+            EXPECT_TRUE(names.contains("school_report_" + std::to_string(id))) << id;
+        }
+        EXPECT_EQ(targets.size(), 2 * rowStudents.size());
+        for (const std::string& t : targets) EXPECT_TRUE(names.contains(t)) << t;
+        // The list's section, then one a card.
+        EXPECT_GE(built.document->sections().size(), 1 + cardStudents.size());
     }
 }
 
