@@ -14,10 +14,14 @@
 #include "combined_pdf/combined_title_blocks.h"
 #include "combined_pdf/ygs_score_tables.h"
 
+#include "report_model/comparison_reports.h"
+#include "report_model/detail_reports.h"
 #include "report_model/full_reports.h"
+#include "report_model/multi_exam_summary.h"
 #include "report_model/ygs_lists.h"
 
 #include "model/exam_lookups.h"
+#include "model/topic_maps.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "scoring/coefficient_files.h"
@@ -829,6 +833,61 @@ TEST_F(FullReportPdf, PartsOpenTheirSectionsAndEveryLinkFindsItsDestination)
     }
 }
 
+TEST_F(FullReportPdf, ComparisonAndDetailPagesWriteEveryFrame)
+{
+    // The comparison of every school: the frames share the sections of
+    // their titles.
+    if (twice->topicMap == nullptr) twice->topicMap = BuildExamTopicMap(Lists(), twice);
+    // Two classes and their school, ticked on the select page.
+    ReportInputs in = inputs(twice, 8);
+    const School* first = Lists().Schools.head;
+    for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next)
+        if (c->ScID == first->ScID) in.tickedIds.push_back({c->CID, 2, 0});
+    in.tickedIds.push_back({first->ScID, 1, 0});
+    ReportRequest request{};
+    request.Kind = 22;
+    request.SchoolSel = 0;
+    request.ClassSel = -1;
+    const StackedPage comparison = BuildComparisonReport(in, twice, twice->instances.head, request, 0);
+    std::vector<const FrameModel*> frames;
+    std::size_t titles = 0, results = 0;
+    for (const PageFrame& p : comparison.frames) {
+        frames.push_back(&p.frame);
+        titles += p.frame.className == "TReportsHdrFrm";
+        results += p.frame.className.starts_with("TShow") && !p.frame.tree.empty();
+    }
+    ASSERT_GT(results, 0u);
+    const BuiltPdf built = Export(22, frames, twice);
+    ASSERT_EQ(built.document->sections().size(), titles);
+    std::size_t tables = 0;
+    for (int s = 0; s < static_cast<int>(titles); ++s) tables += SectionTables(built, s).size();
+    EXPECT_EQ(tables, titles + results);
+
+    // A topic's detail: one row a student, each with its gauge.
+    ASSERT_NE(twice->topicMap, nullptr);
+    const Topic* node = twice->topicMap->firstRoot;
+    ASSERT_NE(node, nullptr);
+    ReportRequest detail{};
+    detail.Kind = 23;
+    detail.NodeID = node->ID;
+    detail.SchoolSel = Lists().Schools.head->ScID;
+    const StackedPage page =
+        BuildDetailReport(inputs(twice, 8), TreeMapKind::Topics, twice, twice->instances.head, detail, 0);
+    std::vector<const FrameModel*> detailFrames;
+    std::size_t students = 0;
+    for (const PageFrame& p : page.frames) {
+        detailFrames.push_back(&p.frame);
+        students += p.frame.className == "TTopicDetailFrame";
+    }
+    ASSERT_GT(students, 0u);
+    const BuiltPdf details = Export(23, detailFrames, twice);
+    const auto detailTables = SectionTables(details, 0);
+    ASSERT_EQ(detailTables.size(), 4u);
+    ASSERT_EQ(detailTables[3]->rows().size(), students + 1);
+    const std::size_t gauge = detailTables[3]->widths().size() - 2;
+    for (std::size_t r = 1; r <= students; ++r) EXPECT_TRUE(HasPicture(detailTables[3]->rows()[r].cells[gauge])) << r;
+}
+
 // The combined reports on their generated data: every student's row and
 // card lead to each other.
 struct CombinedReportPdf : CombinedFixture {
@@ -867,6 +926,42 @@ TEST_F(CombinedReportPdf, RowsAndCardsLinkBothWays)
         // The list's section, then one a card.
         EXPECT_GE(built.document->sections().size(), 1 + cardStudents.size());
     }
+}
+
+TEST_F(CombinedReportPdf, ExamSummaryRowsHoldEachStudentsChart)
+{
+    std::vector<const Exam*> dated;
+    for (std::string_view info : datagen::kDatedExamInfo)
+        for (const Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->Info.utf8() == info) dated.push_back(e);
+    ASSERT_EQ(dated.size(), 3u);
+    MultiExamInputs m;
+    m.lists = &Lists();
+    m.population = inputs().population;
+    m.population.exam = dated[0];
+    for (const Exam* e : dated) m.listedIds.push_back({e->EID, 0, 0});
+    ReportRequest r{};
+    r.Kind = 21;
+    const MultiExamPage page = BuildMultiExamSummaryReport(m, dated[0], dated[0]->instances.head, nullptr, nullptr, r);
+    std::vector<const FrameModel*> frames;
+    std::size_t rows = 0;
+    for (const FrameModel& f : page.frames) {
+        frames.push_back(&f);
+        rows += f.className == "TCombinedExamSummaryFrame";
+    }
+    ASSERT_GT(rows, 0u);
+    const BuiltPdf built = Export(21, frames, dated[0]);
+    // A summary table a group, under the title's table.
+    const auto tables = SectionTables(built, 0);
+    ASSERT_GE(tables.size(), 2u);
+    std::size_t written = 0;
+    for (std::size_t t = 1; t < tables.size(); ++t) {
+        const pdf::RenderTable& summary = *tables[t];
+        const std::size_t chart = summary.widths().size() - 2;
+        for (std::size_t i = 1; i < summary.rows().size(); ++i, ++written)
+            EXPECT_TRUE(HasPicture(summary.rows()[i].cells[chart])) << t << " " << i;
+    }
+    EXPECT_EQ(written, rows);
 }
 
 // The four-test list on generated data scored with the shipped tables.
