@@ -7,6 +7,7 @@
 #include "reports/report_opt_form.h"
 #include "reports/report_printing_run.h"
 
+#include "combined_pdf/combined_pdf_exports.h"
 #include "pdf_export/pdf_exports.h"
 
 #include "report_model/select_pages.h"
@@ -69,6 +70,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
         kinds[static_cast<std::size_t>(k)].build = [this](BuildCall& c) { return ShowScoreList(c); };
     RegisterCardReports(*this, host_);
     RegisterPdfExports(*this, host_);
+    RegisterCombinedPdfExports(*this, host_);
     BuildPanel();
     combined = RegisterCombinedReports(*this, host_);
     printing = RegisterReportPrinting(*this, host_);
