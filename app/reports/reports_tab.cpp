@@ -7,6 +7,7 @@
 #include "reports/report_printing_run.h"
 
 #include "pdf_export/pdf_exports.h"
+#include "request_pdf/request_pdfs.h"
 
 #include "report_model/select_pages.h"
 
@@ -66,6 +67,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
         kinds[static_cast<std::size_t>(k)].build = [this](BuildCall& c) { return ShowScoreList(c); };
     RegisterCardReports(*this, host_);
     RegisterPdfExports(*this, host_);
+    RegisterRequestPdfs(*this, host_);
     BuildPanel();
     combined = RegisterCombinedReports(*this, host_);
     printing = RegisterReportPrinting(*this, host_);
