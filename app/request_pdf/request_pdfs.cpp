@@ -3,6 +3,7 @@
 #include "request_pdf/report_card_pdf.h"
 #include "request_pdf/school_item_pdfs.h"
 #include "request_pdf/school_score_pdfs.h"
+#include "request_pdf/ygs_score_pdf.h"
 
 #include "reports/reports_tab.h"
 
@@ -74,7 +75,10 @@ void RegisterRequestPdfs(ReportsController& controller, const ReportsHost& host)
         };
     };
     controller.kinds[11].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, const ReportRequest& r) {
-        MakeSchoolScoresPDFs(c, t.exam, t.instance, r);
+        if (t.exam->Evaluation == 2)
+            MakeYGSScoresPDFs(c, t.exam, t.instance, r);
+        else
+            MakeSchoolScoresPDFs(c, t.exam, t.instance, r);
     });
     controller.kinds[16].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, const ReportRequest& r) {
         MakeSchoolItemAnalysisPDFs(c, t.exam, t.instance, r);
