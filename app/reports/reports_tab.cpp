@@ -9,6 +9,7 @@
 
 #include "combined_pdf/combined_pdf_exports.h"
 #include "pdf_export/pdf_exports.h"
+#include "request_pdf/request_pdfs.h"
 
 #include "report_model/select_pages.h"
 
@@ -71,6 +72,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     RegisterCardReports(*this, host_);
     RegisterPdfExports(*this, host_);
     RegisterCombinedPdfExports(*this, host_);
+    RegisterRequestPdfs(*this, host_);
     BuildPanel();
     combined = RegisterCombinedReports(*this, host_);
     printing = RegisterReportPrinting(*this, host_);
