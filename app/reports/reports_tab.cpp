@@ -1,5 +1,6 @@
 #include "reports/reports_tab.h"
 
+#include "combined_excel/combined_excel_exports.h"
 #include "reports/answer_report_kinds.h"
 #include "reports/combined_kinds.h"
 #include "reports/report_card_kinds.h"
@@ -66,6 +67,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     BuildPanel();
     combined = RegisterCombinedReports(*this, host_);
     printing = RegisterReportPrinting(*this, host_);
+    RegisterCombinedExcelExports(*this, host_);
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;
     opt.dbFolder = host_.dbFolder;
