@@ -266,5 +266,185 @@ TEST_F(ExcelFrame, RowsBeforeAnyTitleArePassedOver)
     EXPECT_EQ(r.book->sheetCount(), 0U);
 }
 
+FrameItem Styled(const char* name, std::u16string caption, int pixels, bool bold, bool italic, FrameColor colour)
+{
+    FrameItem i;
+    i.name = name;
+    i.caption = std::move(caption);
+    i.font.pixelSize = pixels;
+    i.font.bold = bold;
+    i.font.italic = italic;
+    i.color = colour;
+    return i;
+}
+
+TEST_F(ExcelFrame, TextLinesByTheirFontAndGroupRowsOnATenColumnPage)
+{
+    std::vector<FrameModel> page = {ReportTitle(u"Okul / 9-A")};
+    struct Line {
+        int pixels;
+        bool bold, italic;
+    };
+    for (const Line& l : {Line{16, true, false}, Line{13, true, true}, Line{13, false, false}}) {
+        FrameModel f = Frame("TTextItemFrm", {});
+        f.add(Styled("FrameText", u"Sayılar [12]", l.pixels, l.bold, l.italic, colours::kRed));
+        page.push_back(std::move(f));
+    }
+    page.push_back(Frame("TTopicItemDetailHeaderFrame", {{"ItemNameText", u"Okul"},
+                                                         {"NCorr", u"Doğru"},
+                                                         {"NIncorr", u"Yanlış"},
+                                                         {"NEmpty", u"Boş"},
+                                                         {"TSuccess", u"Başarım"},
+                                                         {"TDiffTxt", u"( % )"}}));
+    FrameModel group = Frame("TTopicItemDetailFrame", {{"ItemNameText", u"Merkez Okulu"},
+                                                       {"NCorr", u"45.00"},
+                                                       {"NIncorr", u"30.00"},
+                                                       {"NEmpty", u"25.00"},
+                                                       {"TDiffTxt", u"66.67"}});
+    group.item("TDiffTxt")->color = colours::kRed;
+    group.w = 800;
+    group.h = 20;
+    GaugeModel gauge;
+    gauge.name = "TSuccess";
+    gauge.x = 600;
+    gauge.y = 4;
+    gauge.w = 100;
+    gauge.h = 12;
+    gauge.progress = 67;
+    group.gauges.push_back(gauge);
+    page.push_back(group);
+
+    const CombinedExcelResult r = ExportTopicDetailToExcel(Pointers(page), harness.host());
+    ASSERT_FALSE(r.failed);
+    const Worksheet& sheet = r.book->sheet(0);
+    Readback file(r.path);
+    EXPECT_TRUE(MergedAs(sheet, 1, 1, 1, 10)); // no student rows: ten columns
+    EXPECT_EQ(sheet.columnWidth(9), 16.71);
+    // A 12-point line leaves two empty rows, a 10-point line one; only bold
+    // alone stays bold, and no line keeps its colour.
+    struct Row {
+        int row;
+        bool bold;
+        double size;
+    };
+    for (const Row& w : {Row{7, true, 12.0}, Row{9, false, 10.0}, Row{11, false, 10.0}}) {
+        SCOPED_TRACE(w.row);
+        EXPECT_EQ(file.text(0, w.row, 1), u"Sayılar [12]");
+        EXPECT_TRUE(MergedAs(sheet, w.row, 1, w.row, 10));
+        EXPECT_EQ(sheet.style(w.row, 1).bold, w.bold);
+        EXPECT_EQ(sheet.style(w.row, 1).fontSize, w.size);
+        EXPECT_EQ(sheet.style(w.row, 1).fontColor, 0U);
+    }
+    EXPECT_TRUE(file.empty(0, 12, 1));
+    EXPECT_EQ(file.text(0, 13, 6), u"Doğru");
+    EXPECT_EQ(file.text(0, 13, 9), u"Başarım");
+    EXPECT_TRUE(sheet.style(13, 10).bold);
+    EXPECT_EQ(file.text(0, 14, 1), u"Merkez Okulu");
+    EXPECT_TRUE(MergedAs(sheet, 14, 1, 14, 5));
+    EXPECT_EQ(file.number(0, 14, 6), 45.0);
+    EXPECT_EQ(file.number(0, 14, 8), 25.0);
+    EXPECT_DOUBLE_EQ(file.number(0, 14, 10), 66.67);
+    EXPECT_EQ(sheet.style(14, 10).fontColor, 0xFF0000U);
+    EXPECT_FALSE(sheet.style(14, 6).bold);
+    ASSERT_EQ(sheet.pictures().size(), 1U);
+    EXPECT_EQ(sheet.pictures()[0].row, 14);
+    EXPECT_EQ(sheet.pictures()[0].col, 9);
+    EXPECT_EQ(sheet.pictures()[0].pixelWidth, 100);
+    EXPECT_EQ(sheet.pictures()[0].pixelHeight, 12);
+}
+
+TEST_F(ExcelFrame, SummaryBandsMoveLeftForOneClassAndZerosStayEmpty)
+{
+    FrameModel title = ReportTitle(u"Okul / 9-A");
+    title.className = "TCombinedYGSLYSReportsHdrFrm";
+    title.fields.ColumnCount = 12;
+    FrameModel header = Frame("TCombinedExamSummaryHeaderFrame", {{"SchoolNameText", u"Okul"},
+                                                                  {"ClassNameText", u"Şube"},
+                                                                  {"StNoText", u"No"},
+                                                                  {"StudentNameText", u"Adı"},
+                                                                  {"TrendGraphs", u"Grafik"}});
+    FrameModel row = Frame("TCombinedExamSummaryFrame", {{"SchoolNameText", u"Okul"},
+                                                         {"ClassNameText", u"9-A"},
+                                                         {"StNoText", u"17"},
+                                                         {"StudentNameText", u"Ali Veli"}});
+    for (FrameModel* f : {&header, &row}) {
+        f->item("SchoolNameText")->visible = false;
+        f->item("ClassNameText")->visible = false;
+    }
+    GridModel titles;
+    titles.name = "ScoresGrid";
+    titles.cell(0, 0).text = u"Deneme 1";
+    GridModel sub;
+    sub.name = "SubHeaderGrid";
+    for (int k = 0; k < 3; ++k) sub.cell(k, 0).text = u"S" + Utf8ToUtf16(std::to_string(k));
+    header.grids = {titles, sub};
+    GridModel values;
+    values.name = "ScoresGrid";
+    values.resize(3, 5, 40, 19);
+    const char16_t* texts[5][3] = {{u"012.500", u"-", u"-3.25"},
+                                   {u"3-1", u"", u"2-4"},
+                                   {u"10.000", u"0.00", u"7.50"},
+                                   {u"", u"", u""},
+                                   {u"", u"", u""}};
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 3; ++j) values.cell(j, i).text = texts[i][j];
+    values.cell(0, 2).hasColor = true;
+    values.cell(0, 2).color = colours::kRed;
+    row.grids = {values};
+    ChartModel chart;
+    chart.name = "Chart1";
+    chart.visible = false;
+    row.charts = {chart};
+    const std::vector<FrameModel> page = {title, header, row};
+    const CombinedExcelResult r = ExportCombinedExamSummaryToExcel(Pointers(page), harness.host());
+    ASSERT_FALSE(r.failed);
+    const Worksheet& sheet = r.book->sheet(0);
+    Readback file(r.path);
+    // Header one row below the title block, then the row frame.
+    EXPECT_EQ(file.text(0, 7, 1), u"No");
+    EXPECT_EQ(file.text(0, 7, 2), u"Adı");
+    EXPECT_TRUE(MergedAs(sheet, 7, 2, 8, 3));
+    EXPECT_EQ(file.text(0, 7, 4), u"Grafik");
+    EXPECT_TRUE(MergedAs(sheet, 7, 4, 8, 9));
+    EXPECT_EQ(file.text(0, 7, 10), u"Deneme 1");
+    EXPECT_TRUE(MergedAs(sheet, 7, 10, 7, 12));
+    EXPECT_EQ(file.text(0, 8, 12), u"S2");
+    EXPECT_EQ(file.text(0, 9, 1), u"17");
+    EXPECT_TRUE(MergedAs(sheet, 9, 1, 13, 1));
+    EXPECT_TRUE(MergedAs(sheet, 9, 4, 13, 9)); // the chart band stays empty
+    EXPECT_TRUE(sheet.pictures().empty());
+    EXPECT_EQ(file.number(0, 9, 10), 12.5);
+    EXPECT_TRUE(file.empty(0, 9, 11)); // "-"
+    EXPECT_EQ(file.number(0, 9, 12), -3.25);
+    EXPECT_EQ(file.text(0, 10, 10), u"3-1");
+    EXPECT_EQ(sheet.style(10, 10).fontSize, 8.0);
+    EXPECT_EQ(file.number(0, 11, 10), 10.0);
+    EXPECT_EQ(sheet.style(11, 10).fontColor, 0xFF0000U);
+    EXPECT_TRUE(file.empty(0, 11, 11)); // a zero
+    EXPECT_EQ(sheet.style(13, 12).horizontal, HorizontalAlignment::Center);
+    EXPECT_TRUE(sheet.style(9, 1).wrap);
+    EXPECT_FALSE(sheet.style(11, 1).wrap);
+}
+
+TEST_F(ExcelFrame, ScoreListHeadingWithoutAChosenTypeEndsItsPrompt)
+{
+    FrameModel footer =
+        Frame("TYGSFooterFrame", {{"SelectScoreTypeLbl", u"Puan Türü Seçiniz"}, {"Sect_2_Sub_1_Text", u"Türkçe [40]"}});
+    FrameItem combo;
+    combo.name = "YGSScoreType";
+    combo.type = ControlType::ComboBox;
+    combo.items = {u"YGS-1", u"YGS-2"};
+    combo.itemIndex = -1;
+    footer.add(combo);
+    const std::vector<FrameModel> page = {ReportTitle(u"Okul"), footer};
+    const CombinedExcelResult r = ExportYGSScoresToExcel(Pointers(page), harness.host());
+    ASSERT_FALSE(r.failed);
+    Readback file(r.path);
+    EXPECT_EQ(file.text(0, 6, 1), u"Puan Türü Seçiniz : ");
+    EXPECT_EQ(file.text(0, 8, 14), u"Türkçe [40]");
+    EXPECT_TRUE(r.book->sheet(0).style(8, 28).bold);
+    EXPECT_TRUE(file.empty(0, 8, 26));
+}
+
 } // namespace
 } // namespace zembrik
