@@ -1,6 +1,7 @@
 #include "reports/reports_tab.h"
 
 #include "excel_export/excel_exports.h"
+#include "combined_excel/combined_excel_exports.h"
 #include "reports/answer_report_kinds.h"
 #include "reports/combined_kinds.h"
 #include "reports/report_card_kinds.h"
@@ -78,6 +79,7 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     printing = RegisterReportPrinting(*this, host_);
     RegisterInstitutionExcelExports(*this, host_);
     RegisterExcelExports(*this, host_);
+    RegisterCombinedExcelExports(*this, host_);
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;
     opt.dbFolder = host_.dbFolder;
