@@ -82,12 +82,6 @@ std::u16string Caption(const FrameModel& frame, std::string_view item)
     return i != nullptr ? i->caption : std::u16string();
 }
 
-bool ItemVisible(const FrameModel& frame, std::string_view item)
-{
-    const FrameItem* i = frame.item(item);
-    return i != nullptr && i->visible;
-}
-
 FrameColor ItemColour(const FrameModel& frame, std::string_view item)
 {
     const FrameItem* i = frame.item(item);

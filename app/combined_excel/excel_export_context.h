@@ -68,7 +68,6 @@ std::filesystem::path ReportWorkbookPath(const std::filesystem::path& folder, st
 
 // A frame's caption, empty when it has no such item.
 std::u16string Caption(const FrameModel& frame, std::string_view item);
-bool ItemVisible(const FrameModel& frame, std::string_view item);
 FrameColor ItemColour(const FrameModel& frame, std::string_view item);
 // The text a combo box shows: its chosen item, empty without one.
 std::u16string ComboText(const FrameModel& frame, std::string_view item);

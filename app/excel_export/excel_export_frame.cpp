@@ -126,12 +126,6 @@ std::u16string CaptionOf(const FrameModel& frame, std::string_view item)
     return i != nullptr ? i->caption : std::u16string();
 }
 
-bool ItemVisible(const FrameModel& frame, std::string_view item)
-{
-    const FrameItem* i = frame.item(item);
-    return i != nullptr && i->visible;
-}
-
 std::optional<std::u16string> AfterFirstSlash(std::u16string_view text)
 {
     const std::size_t at = text.find(u'/');

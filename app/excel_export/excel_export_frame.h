@@ -130,7 +130,6 @@ bool IsWholeNumber(std::u16string_view text);
 // The caption of a frame's item; empty when the frame has none of that name.
 std::u16string CaptionOf(const FrameModel& frame, std::string_view item);
 // Whether the item exists and is visible.
-bool ItemVisible(const FrameModel& frame, std::string_view item);
 // The text after the first "/" (kept as it stands), or none without a "/".
 std::optional<std::u16string> AfterFirstSlash(std::u16string_view text);
 // The text before the first "/"; empty without a "/".

@@ -47,12 +47,6 @@ std::string Caption(const FrameModel& frame, std::string_view item)
     return i == nullptr ? std::string() : Utf16ToUtf8(i->caption);
 }
 
-bool ItemVisible(const FrameModel& frame, std::string_view item)
-{
-    const FrameItem* i = frame.item(item);
-    return i != nullptr && i->visible;
-}
-
 std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
 std::string Joined(std::initializer_list<std::string_view> pieces)

@@ -56,7 +56,6 @@ pdf::RenderRow& RowAt(pdf::RenderTable& table, int row);
 void PlaceItem(pdf::RenderCell& cell, pdf::Item item);
 // A frame item's caption (empty when the frame lacks it) and visibility.
 std::string Caption(const FrameModel& frame, std::string_view item);
-bool ItemVisible(const FrameModel& frame, std::string_view item);
 std::string Utf8(std::u16string_view text);
 // The pieces one after another.
 std::string Joined(std::initializer_list<std::string_view> pieces);

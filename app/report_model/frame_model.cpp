@@ -154,4 +154,10 @@ void FrameModel::keepRequest(const ReportRequest& r)
     hasRequest = true;
 }
 
+bool ItemVisible(const FrameModel& frame, std::string_view item)
+{
+    const FrameItem* i = frame.item(item);
+    return i != nullptr && i->visible;
+}
+
 } // namespace zembrik

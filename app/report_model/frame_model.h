@@ -206,6 +206,9 @@ struct FrameModel {
     void keepRequest(const ReportRequest& r);
 };
 
+// Whether the frame has the item and shows it.
+bool ItemVisible(const FrameModel& frame, std::string_view item);
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 } // namespace zembrik

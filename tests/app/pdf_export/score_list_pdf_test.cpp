@@ -270,16 +270,22 @@ TEST_F(ScoreListPdf, UnopenedFileStaysAndTheUserIsTold)
     EXPECT_EQ(dialogs.shown()[0].text, toQString(GetText("NoForm", "Message", 27)));
 }
 
-TEST_F(ScoreListPdf, NoExamOrTheYgsFormatExportsNothingHere)
+TEST_F(ScoreListPdf, NoExamExportsNothingAndTheYgsFormatGoesToItsOwnList)
 {
     BuildKind(4);
     current.CurrentExam = nullptr;
     reports->PDFButtonClick();
+    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(opener.opened.empty());
     data.reportExam->Evaluation = 2;
     current.CurrentExam = data.reportExam;
     reports->PDFButtonClick();
-    EXPECT_TRUE(Written().empty());
-    EXPECT_TRUE(opener.opened.empty());
+    const std::vector<std::filesystem::path> written = Written();
+    ASSERT_EQ(written.size(), 1u);
+    // Named after the four-test list's title: the name less its time stamp.
+    const std::string named = ReportFileName(GetText("NoForm", "ReportItems", 32), std::tm{});
+    const std::string title = named.substr(0, named.size() - std::string("_YYYYMMDD_HHMMSS.pdf").size());
+    EXPECT_TRUE(written[0].filename().string().starts_with(title + "_")) << written[0] << " " << title;
 }
 
 } // namespace
