@@ -1,7 +1,7 @@
 #include "reports/reports_tab.h"
 
-#include "excel_export/excel_exports.h"
 #include "combined_excel/combined_excel_exports.h"
+#include "excel_export/excel_exports.h"
 #include "reports/answer_report_kinds.h"
 #include "reports/combined_kinds.h"
 #include "reports/report_card_kinds.h"

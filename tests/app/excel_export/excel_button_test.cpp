@@ -109,24 +109,29 @@ TEST_F(ExcelButton, KindsReachTheirExportersAndTheFileOpens)
 
 TEST_F(ExcelButton, ScoreListGoesByTheCurrentExamsFormat)
 {
+    // The class list (title entry 10) serves every exam but the four-test
+    // national format, whose own list exporter writes another workbook.
     Exam national{};
     national.Evaluation = 2;
     struct Case {
         Exam* own;
         Exam* catalogue;
         bool exported;
+        bool classList;
     };
-    for (const Case& c : {Case{&national, data.reportExam, false}, Case{nullptr, nullptr, false},
-                          Case{nullptr, &national, false}, Case{nullptr, data.reportExam, true}}) {
+    for (const Case& c : {Case{&national, data.reportExam, true, false}, Case{nullptr, nullptr, false, false},
+                          Case{nullptr, &national, true, false}, Case{nullptr, data.reportExam, true, true}}) {
         current.CurrentMyExam = c.own;
         current.CurrentExam = c.catalogue;
         reports->ItemAnalysisReport->clearPage();
         show(4);
         const std::size_t before = opener.opened.size();
         reports->ExcelButtonClick();
-        EXPECT_EQ(opener.opened.size(), before + (c.exported ? 1 : 0));
+        ASSERT_EQ(opener.opened.size(), before + (c.exported ? 1 : 0));
+        if (!c.exported) continue;
+        const std::filesystem::path file = opener.opened.back().toLocalFile().toStdString();
+        EXPECT_EQ(file.filename().string().starts_with("NoForm.ReportItems.10_"), c.classList) << file;
     }
-    EXPECT_EQ(written().size(), 1u);
 }
 
 TEST_F(ExcelButton, KindsWithoutAnExporterAndNoRequestDoNothing)

@@ -79,7 +79,8 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
 
     const std::u16string studentPart = BeforeFirstSlash(CaptionOf(title, "StudentName"));
     EXPECT_EQ(s.name(), studentPart + std::u16string(u" ") + *AfterFirstSlash(CaptionOf(title, "SchoolClassName")));
-    EXPECT_EQ(test::TextAt(s, 1, 1), CaptionOf(title, "Header") + std::u16string(u" ") + CaptionOf(title, "ScoreTypeText"));
+    EXPECT_EQ(test::TextAt(s, 1, 1),
+              CaptionOf(title, "Header") + std::u16string(u" ") + CaptionOf(title, "ScoreTypeText"));
     EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, 39));
     EXPECT_TRUE(test::IsMerged(s, 5, 3, 5, 17));
     EXPECT_TRUE(test::IsMerged(s, 5, 22, 5, 39));

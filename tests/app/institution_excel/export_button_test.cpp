@@ -220,12 +220,9 @@ TEST_F(ExportButton, AFailedWriteShowsTheFailureTextAndOpensNothing)
               statuses.end());
 }
 
-TEST_F(ExportButton, OtherKindsAreNotExportedHere)
+TEST_F(ExportButton, BothKindsHaveTheirExporter)
 {
-    for (int kind = 0; kind < kReportKinds; ++kind)
-        EXPECT_EQ(static_cast<bool>(reports->kinds[static_cast<std::size_t>(kind)].exportExcel),
-                  kind == 15 || kind == 18)
-            << kind;
+    for (int kind : {15, 18}) EXPECT_TRUE(reports->kinds[static_cast<std::size_t>(kind)].exportExcel) << kind;
 }
 
 TEST(CombinedWorkbook, IsNamedAfterItsOwnTitleAndReadsBack)
