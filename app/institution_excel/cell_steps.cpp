@@ -62,6 +62,22 @@ void MergedLabelBlock(Worksheet& sheet, int r1, int c1, int r2, int c2, std::u16
     LabelCell(sheet, r1, c1, text, as);
 }
 
+CellLook Centred(bool horizontal, bool vertical)
+{
+    CellLook l;
+    if (horizontal) l.horizontal = kAlignCentre;
+    if (vertical) l.vertical = kAlignCentre;
+    return l;
+}
+
+void StudentLabelBlocks(Worksheet& s, int r1, int r2, const FrameModel& frame)
+{
+    MergedLabelBlock(s, r1, 1, r2, 4, ShownText(frame, "SchoolNameText"), CellAs::Text, Centred(false, true));
+    MergedLabelBlock(s, r1, 5, r2, 5, ShownText(frame, "ClassNameText"), CellAs::Text, Centred(true, true));
+    MergedLabelBlock(s, r1, 6, r2, 6, ShownText(frame, "StNoText"), CellAs::Text, Centred(true, true));
+    MergedLabelBlock(s, r1, 7, r2, 8, ShownText(frame, "StudentNameText"), CellAs::Text, Centred(false, true));
+}
+
 void SheetFontSetUp(Worksheet& sheet, double size, double height)
 {
     sheet.allCells().setFontName(u"Verdana").setFontSize(size).setFontColor(0).setRowHeight(height);

@@ -45,11 +45,16 @@ struct CellLook {
 };
 
 void ApplyLook(Worksheet& sheet, int row, int col, const CellLook& look);
+// Centred across, down, or both.
+CellLook Centred(bool horizontal, bool vertical);
 // The value of (row, col) from `text`, converted.
 void LabelCell(Worksheet& sheet, int row, int col, std::u16string_view text, CellAs as);
 // Merges (r1..r2, c1..c2), applies `look` on its top-left cell and writes it.
 void MergedLabelBlock(Worksheet& sheet, int r1, int c1, int r2, int c2, std::u16string_view text, CellAs as,
                       const CellLook& look = {});
+// A student row's school, class, number and name blocks in columns 1-8,
+// from row r1 down to r2.
+void StudentLabelBlocks(Worksheet& sheet, int r1, int r2, const FrameModel& frame);
 // Every cell of the sheet: Verdana of `size` points in black, rows `height` high.
 void SheetFontSetUp(Worksheet& sheet, double size, double height);
 void PageMargins(Worksheet& sheet, double left, double top, double right);

@@ -15,14 +15,6 @@ constexpr std::array<const char*, 12> kTypes = {"MF_1", "MF_2", "MF_3", "MF_4", 
 
 std::string Field(int i, const char* suffix) { return std::string(kTypes[static_cast<std::size_t>(i)]) + suffix; }
 
-CellLook Centred(bool horizontal, bool vertical)
-{
-    CellLook l;
-    if (horizontal) l.horizontal = kAlignCentre;
-    if (vertical) l.vertical = kAlignCentre;
-    return l;
-}
-
 // A score with the order text under it, written only for a score above 0.
 void ScoreCell(Worksheet& s, int row, int col, std::uint32_t colour, std::u16string_view value,
                std::u16string_view lower)
@@ -109,10 +101,7 @@ void WriteCombinedHeader(SheetExport& x, const FrameModel& frame)
     Worksheet& s = *x.sheet;
     const int r = x.row + 1;
     BlockStyle(s, r, r + 1, x.firstCol, x.lastCol, true, true);
-    MergedLabelBlock(s, r, 1, r + 1, 4, ShownText(frame, "SchoolNameText"), CellAs::Text, Centred(false, true));
-    MergedLabelBlock(s, r, 5, r + 1, 5, ShownText(frame, "ClassNameText"), CellAs::Text, Centred(true, true));
-    MergedLabelBlock(s, r, 6, r + 1, 6, ShownText(frame, "StNoText"), CellAs::Text, Centred(true, true));
-    MergedLabelBlock(s, r, 7, r + 1, 8, ShownText(frame, "StudentNameText"), CellAs::Text, Centred(false, true));
+    StudentLabelBlocks(s, r, r + 1, frame);
     MergedLabelBlock(s, r, 9, r, x.lastCol, ShownText(frame, "ScoreTypeHeaderText"), CellAs::Text, Centred(true, true));
     Captions(s, r + 1, 9, frame);
     x.row = r + 2;
@@ -123,10 +112,7 @@ void WriteCombinedRow(SheetExport& x, const FrameModel& frame)
     Worksheet& s = *x.sheet;
     const int r = x.row;
     BlockStyle(s, r, r + 1, x.firstCol, x.lastCol, false, true);
-    MergedLabelBlock(s, r, 1, r + 1, 4, ShownText(frame, "SchoolNameText"), CellAs::Text, Centred(false, true));
-    MergedLabelBlock(s, r, 5, r + 1, 5, ShownText(frame, "ClassNameText"), CellAs::Text, Centred(true, true));
-    MergedLabelBlock(s, r, 6, r + 1, 6, ShownText(frame, "StNoText"), CellAs::Text, Centred(true, true));
-    MergedLabelBlock(s, r, 7, r + 1, 8, ShownText(frame, "StudentNameText"), CellAs::Text, Centred(false, true));
+    StudentLabelBlocks(s, r, r + 1, frame);
     static const GridModel kNone;
     const GridModel* found = frame.grid("ScoresGrid");
     const GridModel& grid = found != nullptr ? *found : kNone;

@@ -19,14 +19,6 @@ bool Visible(const FrameModel& frame, std::string_view item)
     return i != nullptr && i->visible;
 }
 
-CellLook Centred(bool horizontal, bool vertical)
-{
-    CellLook l;
-    if (horizontal) l.horizontal = kAlignCentre;
-    if (vertical) l.vertical = kAlignCentre;
-    return l;
-}
-
 } // namespace
 
 void WriteScoresFooter(SheetExport& x, const FrameModel& frame)

@@ -16,14 +16,6 @@ std::string Numbered(const char* prefix, int k, const char* suffix) { return pre
 std::string TypeLabel(int k, const char* suffix) { return Numbered("YGS_", k, suffix); }
 std::string TestLabel(int k, const char* suffix) { return Numbered("Sect_", k, suffix); }
 
-CellLook Centred(bool horizontal, bool vertical)
-{
-    CellLook l;
-    if (horizontal) l.horizontal = kAlignCentre;
-    if (vertical) l.vertical = kAlignCentre;
-    return l;
-}
-
 // A value cell with the text shown under it; nothing of either is written
 // when the value does not count.
 void ValueCell(Worksheet& s, int row, int col, std::uint32_t colour, std::u16string_view value,
@@ -107,10 +99,7 @@ void WriteYgsHeader(SheetExport& x, const FrameModel& frame)
     Worksheet& s = *x.sheet;
     const int r = x.row + 1;
     BlockStyle(s, r, r + 2, x.firstCol, x.lastCol, true, true);
-    MergedLabelBlock(s, r, 1, r + 2, 4, ShownText(frame, "SchoolNameText"), CellAs::Text, Centred(false, true));
-    MergedLabelBlock(s, r, 5, r + 2, 5, ShownText(frame, "ClassNameText"), CellAs::Text, Centred(true, true));
-    MergedLabelBlock(s, r, 6, r + 2, 6, ShownText(frame, "StNoText"), CellAs::Text, Centred(true, true));
-    MergedLabelBlock(s, r, 7, r + 2, 8, ShownText(frame, "StudentNameText"), CellAs::Text, Centred(false, true));
+    StudentLabelBlocks(s, r, r + 2, frame);
     MergedLabelBlock(s, r, 9, r, 14, ShownText(frame, "ScoreTypeHeaderText"), CellAs::Text, Centred(true, true));
     MergedLabelBlock(s, r, 15, r, x.lastCol, ShownText(frame, "BasicLessonsText"), CellAs::Text, Centred(true, true));
     MergedLabelBlock(s, r + 1, 9, r + 1, 14, ShownText(frame, "ScoreTypeExp"), CellAs::Text, Centred(true, true));
@@ -125,10 +114,7 @@ void WriteYgsRow(SheetExport& x, const FrameModel& frame)
     Worksheet& s = *x.sheet;
     const int r = x.row;
     BlockStyle(s, r, r + 1, x.firstCol, x.lastCol, false, true);
-    MergedLabelBlock(s, r, 1, r + 1, 4, ShownText(frame, "SchoolNameText"), CellAs::Text, Centred(false, true));
-    MergedLabelBlock(s, r, 5, r + 1, 5, ShownText(frame, "ClassNameText"), CellAs::Text, Centred(true, true));
-    MergedLabelBlock(s, r, 6, r + 1, 6, ShownText(frame, "StNoText"), CellAs::Text, Centred(true, true));
-    MergedLabelBlock(s, r, 7, r + 1, 8, ShownText(frame, "StudentNameText"), CellAs::Text, Centred(false, true));
+    StudentLabelBlocks(s, r, r + 1, frame);
     static const GridModel kNone;
     const GridModel* found = frame.grid("ScoresGrid");
     const GridModel& grid = found != nullptr ? *found : kNone;
