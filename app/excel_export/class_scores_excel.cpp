@@ -205,6 +205,24 @@ void WriteClassSchoolTreeSheet(ExcelRun& run, const FrameModel& frame)
     s.allCells().autofitColumns();
 }
 
+namespace {
+
+// The four frames a score list's rows are made of; others are passed over.
+void WriteScoreRowsFrame(ExcelRun& run, const FrameModel& f, int lessons)
+{
+    const std::string& cls = f.className;
+    if (cls == "TScoresFooterFrame")
+        WriteScoresFooterFrame(run, f, lessons);
+    else if (cls == "TScoresAvrgFrame")
+        WriteScoresAvrgFrame(run, f, lessons);
+    else if (cls == "TScoresHeaderFrame")
+        WriteScoresHeaderFrame(run, f, lessons);
+    else if (cls == "TScoresFrame")
+        WriteScoresFrame(run, f, lessons);
+}
+
+} // namespace
+
 void WriteClassScores(ExcelRun& run, const std::vector<const FrameModel*>& frames)
 {
     const int lessons = ScoreLessonCount(run.env.exam);
@@ -221,14 +239,7 @@ void WriteClassScores(ExcelRun& run, const std::vector<const FrameModel*>& frame
         }
         // Rows need the sheet of a title block; the page always opens with one.
         if (run.sheet == nullptr) continue;
-        if (cls == "TScoresFooterFrame")
-            WriteScoresFooterFrame(run, *f, lessons);
-        else if (cls == "TScoresAvrgFrame")
-            WriteScoresAvrgFrame(run, *f, lessons);
-        else if (cls == "TScoresHeaderFrame")
-            WriteScoresHeaderFrame(run, *f, lessons);
-        else if (cls == "TScoresFrame")
-            WriteScoresFrame(run, *f, lessons);
+        WriteScoreRowsFrame(run, *f, lessons);
     }
 }
 
@@ -248,14 +259,7 @@ void WriteSchoolScores(ExcelRun& run, const std::vector<const FrameModel*>& fram
             continue;
         }
         if (run.sheet == nullptr) continue;
-        if (cls == "TScoresFooterFrame")
-            WriteScoresFooterFrame(run, *f, lessons);
-        else if (cls == "TScoresAvrgFrame")
-            WriteScoresAvrgFrame(run, *f, lessons);
-        else if (cls == "TScoresHeaderFrame")
-            WriteScoresHeaderFrame(run, *f, lessons);
-        else if (cls == "TScoresFrame")
-            WriteScoresFrame(run, *f, lessons);
+        WriteScoreRowsFrame(run, *f, lessons);
     }
 }
 
