@@ -66,7 +66,7 @@ MainWinCreateResult CreateMainWinState(MainWinState& state, AdjustmentInfo& adju
 std::u16string ScanFolderLabel(std::u16string_view folder, bool& needsHint);
 
 // A file that exists but cannot be read: its path follows in the message.
-inline constexpr UiTextRef kUnreadableSettingsText{"NoForm", "Message", 51};
+inline constexpr UiTextRef kUnreadableSettingsText{"NoForm", "Message", 131};
 // The close question and the caption of every question.
 inline constexpr UiTextRef kCloseQuestionText{"NoForm", "Message", 16};
 inline constexpr UiTextRef kQuestionCaptionText{"NoForm", "MessageHdr", 0};
