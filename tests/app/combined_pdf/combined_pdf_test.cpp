@@ -37,31 +37,12 @@ namespace {
 
 std::shared_ptr<TextTableSet> InstallTexts()
 {
-    struct Object {
-        const char* form;
-        const char* object;
-        int count;
-    };
-    static constexpr Object kObjects[] = {{"NoForm", "ReportItems", 48},
-                                          {"NoForm", "MiscItems", 44},
-                                          {"NoForm", "Message", 90},
-                                          {"NoForm", "MessageHdr", 4},
-                                          {"ShowTopicResultsFrm", "ListColumn", 10},
-                                          {"ShowSubsectResultsFrm", "ListColumn", 10}};
-    std::string xml = "<Zembrik><Language>";
-    std::string form;
-    for (const Object& o : kObjects) {
-        if (form != o.form) {
-            if (!form.empty()) xml += "</Form>";
-            form = o.form;
-            xml += "<Form><Encoding>utf-8</Encoding><Name>" + form + "</Name><Caption/>";
-        }
-        xml += "<Object><Name>" + std::string(o.object) + "</Name>";
-        for (int n = 0; n < o.count; ++n)
-            xml += "<Caption>" + form + "/" + o.object + "/" + std::to_string(n) + "</Caption>";
-        xml += "</Object>";
-    }
-    xml += "</Form></Language></Zembrik>";
+    const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
+                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "Message", 90},
+                                               {"NoForm", "MessageHdr", 4},
+                                               {"ShowTopicResultsFrm", "ListColumn", 10},
+                                               {"ShowSubsectResultsFrm", "ListColumn", 10}});
     auto set = TextsFromXml(xml);
     InstallTextTables(set);
     return set;
@@ -577,8 +558,10 @@ FrameModel CombinedListFrame(const std::string& cls, const std::vector<std::stri
     g.name = "ScoresGrid";
     g.resize(static_cast<int>(stems.size()), 2, 40, 16);
     for (int c = 0; c < static_cast<int>(stems.size()); ++c) {
-        g.cell(c, 0).text = Utf8ToUtf16("s" + std::to_string(c));
-        g.cell(c, 1).text = Utf8ToUtf16("n" + std::to_string(c));
+        // Appended, not "s" + text: GCC 12 warns falsely on that form here.
+        const std::string number = std::to_string(c);
+        g.cell(c, 0).text = u's' + Utf8ToUtf16(number);
+        g.cell(c, 1).text = u'n' + Utf8ToUtf16(number);
     }
     g.cell(2, 0).hasColor = true;
     g.cell(2, 0).color = colours::kRed;

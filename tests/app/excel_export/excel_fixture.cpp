@@ -1,5 +1,7 @@
 #include "excel_fixture.h"
 
+#include "../reports/report_fixture.h"
+
 #include "model/language_file.h"
 #include "model/utf.h"
 
@@ -17,35 +19,15 @@ std::u16string Mark(const char* form, const char* object, int n)
 
 std::shared_ptr<TextTableSet> InstallExcelMarkerTexts()
 {
-    struct Object {
-        const char* form;
-        const char* object;
-        int count;
-    };
-    static constexpr Object kObjects[] = {{"NoForm", "ReportItems", 48},
-                                          {"NoForm", "MiscItems", 44},
-                                          {"NoForm", "Message", 90},
-                                          {"NoForm", "MessageHdr", 4},
-                                          {"ShowResultsSectionedFrm", "ListColumn", 43},
-                                          {"ShowSubsectResultsFrm", "ListColumn", 12},
-                                          {"ShowTopicResultsFrm", "ListColumn", 12}};
-    std::string xml = "<Zembrik><Language>";
-    std::string form;
-    for (const Object& o : kObjects) {
-        if (form != o.form) {
-            if (!form.empty()) xml += "</Form>";
-            form = o.form;
-            xml += "<Form><Encoding>utf-8</Encoding><Name>" + form + "</Name><Caption/>";
-        }
-        xml += "<Object><Name>" + std::string(o.object) + "</Name>";
-        for (int n = 0; n < o.count; ++n)
-            xml += "<Caption>" + form + "." + o.object + "." + std::to_string(n) + "</Caption>";
-        xml += "</Object>";
-    }
-    xml += "</Form></Language></Zembrik>";
-    std::shared_ptr<TextTableSet> set;
-    const StoreResult r = ParseLanguageText(xml, set);
-    EXPECT_TRUE(r) << r.error;
+    const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
+                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "Message", 90},
+                                               {"NoForm", "MessageHdr", 4},
+                                               {"ShowResultsSectionedFrm", "ListColumn", 43},
+                                               {"ShowSubsectResultsFrm", "ListColumn", 12},
+                                               {"ShowTopicResultsFrm", "ListColumn", 12}},
+                                              '.');
+    std::shared_ptr<TextTableSet> set = TextsFromXml(xml);
     InstallTextTables(set);
     return set;
 }

@@ -7,33 +7,14 @@ namespace zembrik {
 
 void InstallCombinedMarkerTexts()
 {
-    struct Object {
-        const char* form;
-        const char* object;
-        int count;
-    };
-    static constexpr Object kObjects[] = {{"NoForm", "ReportItems", 48},
-                                          {"NoForm", "MiscItems", 44},
-                                          {"NoForm", "Message", 90},
-                                          {"NoForm", "ErrorConditions", 4},
-                                          {"SelectItemReport", "ListColumn", 30},
-                                          {"ShowResultsSectionedCombinedFrm", "ListColumn", 26},
-                                          {"ShowResultsSectionedCombinedTYTAYTFrm", "ListColumn", 15},
-                                          {"TCombinedExamSummaryHeaderFrame", "ListColumn", 3}};
-    std::string xml = "<Zembrik><Language>";
-    std::string form;
-    for (const Object& o : kObjects) {
-        if (form != o.form) {
-            if (!form.empty()) xml += "</Form>";
-            form = o.form;
-            xml += "<Form><Encoding>utf-8</Encoding><Name>" + form + "</Name><Caption/>";
-        }
-        xml += "<Object><Name>" + std::string(o.object) + "</Name>";
-        for (int n = 0; n < o.count; ++n)
-            xml += "<Caption>" + form + "/" + o.object + "/" + std::to_string(n) + "</Caption>";
-        xml += "</Object>";
-    }
-    xml += "</Form></Language></Zembrik>";
+    const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
+                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "Message", 90},
+                                               {"NoForm", "ErrorConditions", 4},
+                                               {"SelectItemReport", "ListColumn", 30},
+                                               {"ShowResultsSectionedCombinedFrm", "ListColumn", 26},
+                                               {"ShowResultsSectionedCombinedTYTAYTFrm", "ListColumn", 15},
+                                               {"TCombinedExamSummaryHeaderFrame", "ListColumn", 3}});
     InstallTextTables(TextsFromXml(xml));
 }
 

@@ -43,21 +43,11 @@ std::shared_ptr<TextTableSet> TextsFromXml(const std::string& xml)
     return set;
 }
 
-std::shared_ptr<TextTableSet> InstallMarkerTexts()
+std::string MarkerLanguageXml(std::initializer_list<MarkerObject> objects, char separator)
 {
-    struct Object {
-        const char* form;
-        const char* object;
-        int count;
-    };
-    static constexpr Object kObjects[] = {{"NoForm", "ReportItems", 48},
-                                          {"NoForm", "MiscItems", 44},
-                                          {"NoForm", "Message", 90},
-                                          {"SelectItemReport", "ListColumn", 22},
-                                          {"ShowResultsSectionedFrm", "ListColumn", 43}};
     std::string xml = "<Zembrik><Language>";
     std::string form;
-    for (const Object& o : kObjects) {
+    for (const MarkerObject& o : objects) {
         if (form != o.form) {
             if (!form.empty()) xml += "</Form>";
             form = o.form;
@@ -65,10 +55,20 @@ std::shared_ptr<TextTableSet> InstallMarkerTexts()
         }
         xml += "<Object><Name>" + std::string(o.object) + "</Name>";
         for (int n = 0; n < o.count; ++n)
-            xml += "<Caption>" + form + "/" + o.object + "/" + std::to_string(n) + "</Caption>";
+            xml += "<Caption>" + form + separator + o.object + separator + std::to_string(n) + "</Caption>";
         xml += "</Object>";
     }
     xml += "</Form></Language></Zembrik>";
+    return xml;
+}
+
+std::shared_ptr<TextTableSet> InstallMarkerTexts()
+{
+    const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
+                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "Message", 90},
+                                               {"SelectItemReport", "ListColumn", 22},
+                                               {"ShowResultsSectionedFrm", "ListColumn", 43}});
     auto set = TextsFromXml(xml);
     InstallTextTables(set);
     return set;

@@ -7,6 +7,7 @@
 #include "model/ui_text_tables.h"
 #include "scoring/scoring_context.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,16 @@ struct ReportData {
 };
 ReportData GenerateReportData(datagen::Preset preset = datagen::Preset::Reports);
 void FreeReportData();
+
+// Objects of one form stand together in the list.
+struct MarkerObject {
+    const char* form;
+    const char* object;
+    int count;
+};
+// A language file where entry n of (form, object) reads
+// "form<separator>object<separator>n".
+std::string MarkerLanguageXml(std::initializer_list<MarkerObject> objects, char separator = '/');
 
 // A text set where (form, object, n) reads "form/object/n" for the objects
 // the reports name, installed as the current set.
