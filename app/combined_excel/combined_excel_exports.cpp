@@ -143,7 +143,8 @@ void RegisterCombinedExcelExports(ReportsController& controller, const ReportsHo
     using Exporter = CombinedExcelResult (*)(const std::vector<const FrameModel*>&, const CombinedExcelHost&);
     auto run = [&controller, host](Exporter exporter) {
         return [&controller, host, exporter] {
-            exporter(controller.ItemAnalysisReport->models(), CombinedExcelHostOf(host));
+            if (exporter(controller.ItemAnalysisReport->models(), CombinedExcelHostOf(host)).failed)
+                controller.keepExportStatus = true;
         };
     };
     ReportKindTable& kinds = controller.kinds;

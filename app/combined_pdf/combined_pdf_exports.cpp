@@ -164,9 +164,10 @@ void RunExport(ReportsController& controller, const ReportsHost& host, const Pdf
     if (host.adjustments != nullptr) context.options = ReadReportOptions(*host.adjustments);
     std::vector<const FrameModel*> frames;
     for (const ReportFrameWidget* w : controller.ItemAnalysisReport->frames()) frames.push_back(&w->model());
-    ExportReportPdf(exporter, frames, context, [&host](const std::u16string& t) {
+    const PdfExportOutcome outcome = ExportReportPdf(exporter, frames, context, [&host](const std::u16string& t) {
         if (host.showStatus) host.showStatus(toQString(t));
     });
+    if (!outcome.error.empty()) controller.keepExportStatus = true;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ constexpr UiTextRef kExportFailed{"NoForm", "Message", 37};
 constexpr UiTextRef kNoProgram{"NoForm", "Message", 67};
 constexpr UiTextRef kNoProgramCaption{"NoForm", "MessageHdr", 0};
 
-void ExportToExcel(const ReportsController& controller, const ReportsHost& host, bool combined)
+void ExportToExcel(ReportsController& controller, const ReportsHost& host, bool combined)
 {
     ReportWorkbookInputs in;
     for (const ReportFrameWidget* f : controller.ItemAnalysisReport->frames()) in.frames.push_back(&f->model());
@@ -40,6 +40,7 @@ void ExportToExcel(const ReportsController& controller, const ReportsHost& host,
     const ReportWorkbookResult written = combined ? WriteCombinedYgsLysWorkbook(in) : WriteInstitutionWorkbook(in);
     if (!written.written) {
         if (host.showStatus) host.showStatus(toQString(GetText(kExportFailed)));
+        controller.keepExportStatus = true;
         return;
     }
     if (!AppFileOpener().openFile(written.path))

@@ -229,9 +229,11 @@ void RegisterPdfExports(ReportsController& controller, const ReportsHost& host)
             if (host.adjustments != nullptr) context.options = ReadReportOptions(*host.adjustments);
             std::vector<const FrameModel*> frames;
             for (const ReportFrameWidget* w : controller.ItemAnalysisReport->frames()) frames.push_back(&w->model());
-            ExportReportPdf(*exporter, frames, context, [&host](const std::u16string& t) {
-                if (host.showStatus) host.showStatus(toQString(t));
-            });
+            const PdfExportOutcome outcome =
+                ExportReportPdf(*exporter, frames, context, [&host](const std::u16string& t) {
+                    if (host.showStatus) host.showStatus(toQString(t));
+                });
+            if (!outcome.error.empty()) controller.keepExportStatus = true;
         };
     }
 }

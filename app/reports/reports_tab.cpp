@@ -288,6 +288,7 @@ void ReportsController::RunExport(bool excel)
         (*exporter)();
     } catch (...) {
         if (host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
+        keepExportStatus = true;
     }
 }
 

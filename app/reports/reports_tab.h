@@ -65,7 +65,8 @@ public:
     // The combined reports' state and the Print button's run.
     CombinedReports* combined = nullptr;
     ReportPrinting* printing = nullptr;
-    // Set by an exporter that ended with its failure text, which then stays.
+    // Set when an export ended with its failure text, which then stays on
+    // the status bar instead of being cleared.
     bool keepExportStatus = false;
 
     ScoringContext scoringContext() const;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -162,6 +165,33 @@ TEST_F(TabFixture, AFailingBuilderEndsTheBuildOnceAndSaysSo)
     EXPECT_FALSE(reports->building());
     EXPECT_EQ(status, QString::fromStdU16String(Marker("NoForm", "Message", 87)));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TabFixture, AnExportsFailureTextStaysAndASuccessClearsTheBar)
+{
+    home();
+    struct Case {
+        const char* name;
+        std::function<void()> exporter;
+        QString left;
+    } cases[] = {
+        {"throws", [] { throw std::runtime_error("broken"); },
+         QString::fromStdU16String(Marker("NoForm", "Message", 87))},
+        {"says it failed",
+         [this] {
+             status = QStringLiteral("failed");
+             reports->keepExportStatus = true;
+         },
+         QStringLiteral("failed")},
+        {"succeeds", [this] { status = QStringLiteral("busy"); }, QString()},
+    };
+    for (const Case& c : cases) {
+        reports->kinds[8].exportExcel = c.exporter;
+        reports->ExcelButtonClick();
+        EXPECT_EQ(status, c.left) << c.name;
+        EXPECT_FALSE(reports->keepExportStatus) << c.name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
+    }
 }
 
 TEST_F(TabFixture, NoBuildStartsWhileOneRuns)
