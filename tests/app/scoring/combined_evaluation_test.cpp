@@ -132,6 +132,19 @@ struct Combined {
         }
     }
 
+    // TYT, AYT (split into the standard sub-tests when asked) and AYT
+    // language, and students 1 and 2 of one class.
+    std::array<Exam*, 3> tytAyt(bool splitAyt)
+    {
+        Exam* tyt = exam(9, {40, 20, 40, 20});
+        Exam* ayt = exam(10, {40, 40, 40, 40});
+        if (splitAyt) split(ayt, {{24, 10, 6}, {11, 11, 12, 6}, {30, 10}, {14, 13, 13}});
+        Exam* language = exam(11, {80});
+        student(1, 10, 1);
+        student(2, 10, 1);
+        return {tyt, ayt, language};
+    }
+
     const CombinedFigures& figures(int sid) const { return *FindEval(combined, sid)->sections.head->combined; }
 };
 
@@ -301,15 +314,9 @@ TEST(CombinedTytAyt, LanguageFullMarksAndNoSheet)
 // chemistry 13, biology 13).
 TEST(CombinedTytAyt, FullMarksGive500InEveryType)
 {
-    const std::vector<std::vector<int>> standard = {{24, 10, 6}, {11, 11, 12, 6}, {30, 10}, {14, 13, 13}};
     for (const bool split : {false, true}) {
         Combined c;
-        Exam* tyt = c.exam(9, {40, 20, 40, 20});
-        Exam* ayt = c.exam(10, {40, 40, 40, 40});
-        if (split) Combined::split(ayt, standard);
-        Exam* language = c.exam(11, {80});
-        c.student(1, 10, 1);
-        c.student(2, 10, 1);
+        auto [tyt, ayt, language] = c.tytAyt(split);
         for (Exam* e : {tyt, ayt, language}) {
             Combined::sheet(e, 1, 1.0);
             Combined::sheet(e, 2, 0.6);
@@ -329,16 +336,10 @@ TEST(CombinedTytAyt, FullMarksGive500InEveryType)
 // combined scores, and a better split test raises the score it feeds.
 TEST(CombinedTytAyt, SplitTestsCountAsTheWholeTest)
 {
-    const std::vector<std::vector<int>> standard = {{24, 10, 6}, {11, 11, 12, 6}, {30, 10}, {14, 13, 13}};
     std::array<std::array<double, 4>, 2> scores{};
     for (const bool split : {false, true}) {
         Combined c;
-        Exam* tyt = c.exam(9, {40, 20, 40, 20});
-        Exam* ayt = c.exam(10, {40, 40, 40, 40});
-        if (split) Combined::split(ayt, standard);
-        Exam* language = c.exam(11, {80});
-        c.student(1, 10, 1);
-        c.student(2, 10, 1);
+        auto [tyt, ayt, language] = c.tytAyt(split);
         for (Exam* e : {tyt, language}) {
             Combined::sheet(e, 1, 1.0);
             Combined::sheet(e, 2, 1.0);
