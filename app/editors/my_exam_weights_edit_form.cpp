@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace zembrik {
@@ -172,10 +173,12 @@ void MyExamWeightsEditForm::ArrangeLists()
         item->setData(0, Qt::UserRole, r.number);
         if (r.number != 0) item->setText(0, QString::number(r.number));
         item->setText(1, r.total ? totalText : toQString(r.section));
+        // Two decimals like the question list; the sums read the full value.
+        item->setData(4, Qt::UserRole, r.points);
         if (sectionList) {
             item->setText(2, QString::number(r.within));
-            item->setText(3, toQString(FormatGeneral(r.percent)));
-            item->setText(4, toQString(FormatGeneral(r.points)));
+            item->setText(3, toQString(FormatFixedU(r.percent, 2)));
+            item->setText(4, toQString(FormatFixedU(r.points, 2)));
         } else {
             if (!r.total) item->setText(2, QString::number(r.within));
             if (r.shown) {
@@ -226,8 +229,8 @@ void MyExamWeightsEditForm::SectionListViewSelectItem()
 {
     double sum = 0;
     for (const QTreeWidgetItem* item : SectionListView->selectedItems())
-        if (item->data(0, Qt::UserRole).toInt() != 0) sum += ParseDoubleLenient(toU16(item->text(4)));
-    SectionPointsEdit->setText(toQString(FormatPoints(sum)));
+        if (item->data(0, Qt::UserRole).toInt() != 0) sum += item->data(4, Qt::UserRole).toDouble();
+    ShowPoints(SectionPointsEdit, sum);
 }
 
 void MyExamWeightsEditForm::QuestionWgtListViewSelectItem()
@@ -241,7 +244,13 @@ void MyExamWeightsEditForm::QuestionWgtListViewSelectItem()
         if (n == 0 || s == nullptr || key == nullptr || n > kMaxKeyQuestions) continue;
         sum += 100.0 * s->Weight * key->Qweights[n - 1];
     }
-    TotalPointsEdit->setText(toQString(FormatPoints(sum)));
+    ShowPoints(TotalPointsEdit, sum);
+}
+
+void MyExamWeightsEditForm::ShowPoints(QLineEdit* edit, double points)
+{
+    edit->setText(toQString(FormatPoints(points)));
+    edit->setProperty("points", points);
 }
 
 void MyExamWeightsEditForm::PointsEditChange(QLineEdit* edit)
@@ -255,18 +264,30 @@ void MyExamWeightsEditForm::PointsEditChange(QLineEdit* edit)
     }
 }
 
-double MyExamWeightsEditForm::TakePoints(QLineEdit* edit)
+bool MyExamWeightsEditForm::TakePoints(QLineEdit* edit, double& points)
 {
-    const double points = ParseDoubleLenient(toU16(edit->text()));
-    edit->setText(toQString(FormatPoints(points)));
+    const std::u16string typed = toU16(edit->text());
+    const bool read = ReadPointsText(typed, points);
+    if (!read) {
+        std::u16string error = GetText(kWeightsFormName, "PointsError", 0);
+        if (error.empty()) error = u"Geçerli bir puan değil: %s";
+        if (const std::size_t at = error.find(u"%s"); at != std::u16string::npos) error.replace(at, 2, typed);
+        edit->setToolTip(toQString(error));
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), edit->toolTip(), edit);
+        points = edit->property("points").toDouble();
+    } else {
+        edit->setToolTip({});
+    }
+    ShowPoints(edit, points);
     SetTextColour(edit, Qt::black);
-    return points;
+    return read;
 }
 
 void MyExamWeightsEditForm::SectionPointsEditKeyUp(int key)
 {
     if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !copy_) return;
-    const double points = TakePoints(SectionPointsEdit);
+    double points = 0.0;
+    if (!TakePoints(SectionPointsEdit, points)) return;
     std::vector<int> rows;
     for (const QTreeWidgetItem* item : SectionListView->selectedItems())
         if (const int n = item->data(0, Qt::UserRole).toInt(); n != 0) rows.push_back(n);
@@ -278,7 +299,8 @@ void MyExamWeightsEditForm::SectionPointsEditKeyUp(int key)
 void MyExamWeightsEditForm::TotalPointsEditKeyUp(int key)
 {
     if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !copy_) return;
-    const double points = TakePoints(TotalPointsEdit);
+    double points = 0.0;
+    if (!TakePoints(TotalPointsEdit, points)) return;
     std::vector<int> questions;
     for (const QTreeWidgetItem* item : QuestionWgtListView->selectedItems())
         if (const int n = item->data(0, Qt::UserRole).toInt(); n != 0) questions.push_back(n);

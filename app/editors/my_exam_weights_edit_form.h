@@ -60,8 +60,13 @@ private:
 
     void BuildControls();
     void SetPointEditsEnabled(bool on);
-    // Reads the edit as points, writes it back "%5.2f" and turns it black.
-    double TakePoints(QLineEdit* edit);
+    // Reads the edit as points, writes it back "%5.2f" and turns it black;
+    // a text that is no number is refused with the field's error text and
+    // the edit shows its last value again.
+    bool TakePoints(QLineEdit* edit, double& points);
+    // Shows points the program put in the edit, the value a refused text
+    // falls back to.
+    void ShowPoints(QLineEdit* edit, double points);
 
     Exam* exam_;
     std::unique_ptr<Exam, ExamDeleter> copy_;

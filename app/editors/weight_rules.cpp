@@ -171,6 +171,19 @@ std::u16string FilterPointsText(std::u16string text)
     return text;
 }
 
+bool ReadPointsText(std::u16string_view text, double& value)
+{
+    std::string ascii;
+    for (char16_t c : text) {
+        if (c > 0x7f) return false;
+        ascii.push_back(static_cast<char>(c));
+    }
+    double parsed = 0.0;
+    if (!ParseDoubleStrict(ascii, parsed) || !std::isfinite(parsed) || parsed < 0.0) return false;
+    value = parsed;
+    return true;
+}
+
 std::u16string FormatPoints(double value)
 {
     std::u16string text = FormatFixedU(value, 2);

@@ -6,6 +6,7 @@
 #include "model/exam_records.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zembrik {
@@ -26,6 +27,9 @@ void ApplyQuestionPoints(Exam* exam, double points, const std::vector<int>& ques
 
 // The point edits: the last character typed goes when it is not a digit or '.'.
 std::u16string FilterPointsText(std::u16string text);
+// The points of an entered text: true only when the whole text (blanks
+// around it allowed) is a number of 0 or more; "12a.5" is not.
+bool ReadPointsText(std::u16string_view text, double& value);
 // "%5.2f", locale-independent.
 std::u16string FormatPoints(double value);
 // The platform's float-to-text: up to 15 significant digits.

@@ -73,8 +73,8 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
             QuestionMark m;
             m.key = CharAt(key->Answers, q);
             m.answer = CharAt(sheet->Answers, q);
-            const Fib* fib = FindFibQuestionByNumber(exam, q);
-            const Essay* essay = fib == nullptr ? FindEssayQuestionByNumber(exam, q) : nullptr;
+            const Fib* fib = FindFibAtKeyPosition(exam, *key, q);
+            const Essay* essay = fib == nullptr ? FindEssayAtKeyPosition(exam, *key, q) : nullptr;
             m.fillIn = fib != nullptr;
             m.open = essay != nullptr;
             if (m.key == u'*') {

@@ -60,7 +60,7 @@ void CopyFromBookletA(Exam* exam, int AnswerKey::*flag, T (AnswerKey::*links)[kM
         if (key->Section != a->Section) continue;
         key->*flag = 1;
         for (int i = 0; i < KeyLength(*key); ++i)
-            (key->*links)[i] = positionWise ? (a->*links)[i] : LinkThroughOrder(a->*links, key->Order[i]);
+            (key->*links)[i] = positionWise ? (a->*links)[i] : LinkThroughOrder(a->*links, KeyOrderAt(*key, i));
     }
 }
 

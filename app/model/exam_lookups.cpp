@@ -90,6 +90,56 @@ Fib* FindScanFib(const Scan* scan, int sectionId, int number)
 
 namespace {
 
+bool HasOrder(const AnswerKey& key)
+{
+    const int n = KeyLength(key);
+    return std::any_of(key.Order, key.Order + n, [](int j) { return j != 0; });
+}
+
+int OrderEntry(const AnswerKey& key, int p)
+{
+    const int j = key.Order[p];
+    return j >= 0 && j < kMaxKeyQuestions ? j : p;
+}
+
+} // namespace
+
+std::vector<int> KeyOrder(const AnswerKey& key)
+{
+    const int n = KeyLength(key);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    const bool has = HasOrder(key);
+    for (int p = 0; p < n; ++p) order[static_cast<std::size_t>(p)] = has ? OrderEntry(key, p) : p;
+    return order;
+}
+
+int KeyOrderAt(const AnswerKey& key, int p)
+{
+    if (p < 0 || p >= KeyLength(key) || !HasOrder(key)) return p;
+    return OrderEntry(key, p);
+}
+
+int KeyPositionOf(const AnswerKey& key, int j)
+{
+    if (!HasOrder(key)) return j;
+    const int n = KeyLength(key);
+    for (int p = 0; p < n; ++p)
+        if (OrderEntry(key, p) == j) return p;
+    return j;
+}
+
+Fib* FindFibAtKeyPosition(const Exam* exam, const AnswerKey& key, int p)
+{
+    return FindFibQuestionByNumber(exam, KeyOrderAt(key, p));
+}
+
+Essay* FindEssayAtKeyPosition(const Exam* exam, const AnswerKey& key, int p)
+{
+    return FindEssayQuestionByNumber(exam, KeyOrderAt(key, p));
+}
+
+namespace {
+
 std::vector<int> QuestionsLinkedTo(const Exam* exam, int id, int set, const int (AnswerKey::*links)[kMaxKeyQuestions])
 {
     std::vector<int> questions;

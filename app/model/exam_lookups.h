@@ -43,6 +43,20 @@ Fib* FindFibQuestionByNumber(const Exam* exam, int q);
 Essay* FindEssayQuestionByNumber(const Exam* exam, int q);
 Fib* FindScanFib(const Scan* scan, int sectionId, int number);
 
+// A key's order: the booklet-A question (0-based running index) at each of
+// its positions. A key without an order (every entry 0, as booklet A is
+// stored) is in booklet A's order, and so is an entry outside the key's
+// arrays.
+std::vector<int> KeyOrder(const AnswerKey& key);
+// The same at one position p.
+int KeyOrderAt(const AnswerKey& key, int p);
+// The key's position of booklet A's question j; j when no position holds it.
+int KeyPositionOf(const AnswerKey& key, int j);
+// The fill-in and open-ended items of the question at a key's position p:
+// the items are defined in booklet A's order.
+Fib* FindFibAtKeyPosition(const Exam* exam, const AnswerKey& key, int p);
+Essay* FindEssayAtKeyPosition(const Exam* exam, const AnswerKey& key, int p);
+
 // 1-based question numbers of the first key with booklet `set` whose topic
 // (or subsection) link equals the id; empty when no key has that set.
 std::vector<int> QuestionsOfTopic(const Exam* exam, int topicId, int set);

@@ -81,9 +81,9 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
             qa->caption = u"*";
             ql->enabled = qa->enabled = false;
             ql->link = qa->link = false;
-        } else if (FindFibQuestionByNumber(exam, q) != nullptr) {
+        } else if (FindFibAtKeyPosition(exam, *key, q) != nullptr) {
             qa->caption = school ? u"BD" : u"AU";
-        } else if (FindEssayQuestionByNumber(exam, q) != nullptr) {
+        } else if (FindEssayAtKeyPosition(exam, *key, q) != nullptr) {
             qa->caption = u"AU";
         } else {
             qa->caption = letter != 0 ? std::u16string(1, letter) : std::u16string();
@@ -109,9 +109,9 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
     if (key == nullptr) return; // a booklet without a key: nothing to judge the marks by
     for (int j = chunk.first; j <= chunk.last; ++j) {
         const int c = j - chunk.first;
-        const int q = SheetPosition(*key, chunk.base + j - 1);
+        const int q = KeyPositionOf(*key, chunk.base + j - 1);
         const char16_t letter = CharAt(key->Answers, q);
-        if (const Fib* fib = FindFibQuestionByNumber(exam, q)) {
+        if (const Fib* fib = FindFibAtKeyPosition(exam, *key, q)) {
             const Fib* answer = FindScanFib(sheet, fib->Section, fib->Index);
             const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
             if (verdict == 1)
@@ -120,7 +120,7 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
                 SetCell(grid, c, u"YY", colours::kRed);
             else
                 SetCell(grid, c, u"_", colours::kWhite);
-        } else if (const Essay* essay = FindEssayQuestionByNumber(exam, q)) {
+        } else if (const Essay* essay = FindEssayAtKeyPosition(exam, *key, q)) {
             if (letter == u'*') continue;
             const int credit = EssayChoiceCredit(*essay, CharAt(sheet->Answers, q));
             SetCell(grid, c, IntText(credit),

@@ -5,15 +5,6 @@
 
 namespace zembrik {
 
-int SheetPosition(const AnswerKey& key, int j)
-{
-    if (key.OEs == 0) return j;
-    const int n = KeyLength(key);
-    for (int p = 0; p < n; ++p)
-        if (key.Order[p] == j) return p;
-    return j;
-}
-
 const AnswerKey* KeyOfBooklet(const Exam* exam, int set)
 {
     if (set <= 0) return exam->answerKeys.head;
@@ -53,7 +44,7 @@ bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const
     for (int j = 0; j < n; ++j) {
         ItemStats& row = table.rows[static_cast<std::size_t>(j)];
         Describe(exam, j, row);
-        if (const Essay* essay = FindEssayQuestionByNumber(exam, j)) {
+        if (const Essay* essay = FindEssayAtKeyPosition(exam, *shownKey, j)) {
             row.openEnded = 1;
             row.essay = essay;
         }
@@ -66,13 +57,13 @@ bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const
         if (sheetKey == nullptr) continue; // nothing to read its answers by
         for (int j = 0; j < n; ++j) {
             ItemStats& row = table.rows[static_cast<std::size_t>(j)];
-            const int k = booklet > 0 ? j : SheetPosition(*sheetKey, j);
+            const int k = booklet > 0 ? j : KeyPositionOf(*sheetKey, j);
             const char16_t keyLetter = CharAt(shownKey->Answers, j);
             if (keyLetter == u'*') {
                 row.cancelled = 1;
                 continue;
             }
-            if (const Fib* fib = FindFibQuestionByNumber(exam, j)) {
+            if (const Fib* fib = FindFibAtKeyPosition(exam, *shownKey, j)) {
                 row.fillIn = 1;
                 const Fib* answer = FindScanFib(sheet, fib->Section, fib->Index);
                 const int grade = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;

@@ -32,10 +32,6 @@ struct ItemStatsTable {
     int count() const { return static_cast<int>(rows.size()); }
 };
 
-// The position in a sheet of booklet A's question j: the first position of
-// the key whose order entry is j when the key has an order map, else j.
-int SheetPosition(const AnswerKey& key, int j);
-
 // The first answer key of booklet `set`; the exam's first key for set 0.
 const AnswerKey* KeyOfBooklet(const Exam* exam, int set);
 

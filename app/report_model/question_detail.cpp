@@ -75,9 +75,9 @@ void Collect(const AnswerReportInputs& in, Exam* exam, const ExamInstance* insta
                 sheetKey = &key;
             }
             if (sheetKey == nullptr) continue; // a booklet without a key: its marks cannot be placed
-            const int k = booklet > 0 ? i : SheetPosition(*sheetKey, i);
-            const Fib* fib = FindFibQuestionByNumber(exam, i);
-            if (const Essay* essay = FindEssayQuestionByNumber(exam, i)) {
+            const int k = booklet > 0 ? i : KeyPositionOf(*sheetKey, i);
+            const Fib* fib = FindFibAtKeyPosition(exam, *sheetKey, k);
+            if (const Essay* essay = FindEssayAtKeyPosition(exam, *sheetKey, k)) {
                 row.openEnded = 1;
                 row.essay = essay;
             }

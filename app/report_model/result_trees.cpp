@@ -393,7 +393,7 @@ void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
         if (IsNationalEvaluation(exam->Evaluation)) Mark(g, 1, row, tick, colours::kGreen, plain);
         return;
     }
-    if (const Fib* fib = FindFibQuestionByNumber(exam, i)) {
+    if (const Fib* fib = FindFibAtKeyPosition(exam, *key, i)) {
         const Fib* given = FindScanFib(sheet, fib->Section, fib->Index);
         const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
         if (result == 0) Mark(g, 3, row, u"b", kGray, plain);
@@ -401,7 +401,7 @@ void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
         if (result == 2) Mark(g, 2, row, u"x", colours::kRed, plain);
         return;
     }
-    if (const Essay* essay = FindEssayQuestionByNumber(exam, i)) {
+    if (const Essay* essay = FindEssayAtKeyPosition(exam, *key, i)) {
         const int p = EssayChoiceCredit(*essay, a);
         const FrameColor c = p > 90 ? colours::kGreen : p > 30 ? colours::kOlive : colours::kMaroon;
         Mark(g, 4, row, Int(p), c, FrameFont(PointsToPixels(6)));

@@ -117,8 +117,8 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
                 const int col = q - start + 1;
                 const char16_t k = at(keyText, i);
                 const char16_t a = at(answers, i);
-                const Fib* fib = extraItems ? FindFibQuestionByNumber(exam, i) : nullptr;
-                const Essay* essay = extraItems && fib == nullptr ? FindEssayQuestionByNumber(exam, i) : nullptr;
+                const Fib* fib = extraItems ? FindFibAtKeyPosition(exam, *key, i) : nullptr;
+                const Essay* essay = extraItems && fib == nullptr ? FindEssayAtKeyPosition(exam, *key, i) : nullptr;
                 if (fib != nullptr) {
                     SetCardText(g, col, r, u"-");
                     if (k == u'*') continue;

@@ -178,10 +178,10 @@ const Field<AytCoefficientRow> kAytFields[] = {
     {"CRS_WEIGHT", &AytCoefficientRow::CRS_WEIGHT},
     {"ACCEPTED_MEAN", nullptr, &AytCoefficientRow::ACCEPTED_MEAN},
     {"ACCEPTED_STD", nullptr, &AytCoefficientRow::ACCEPTED_STD},
-    {"SAY_WGT", &AytCoefficientRow::SAY_WGT},
-    {"SOZ_WGT", &AytCoefficientRow::SOZ_WGT},
-    {"EA_WGT", &AytCoefficientRow::EA_WGT},
-    {"DIL_WGT", &AytCoefficientRow::DIL_WGT},
+    {"SAY_WGT", nullptr, &AytCoefficientRow::SAY_WGT},
+    {"SOZ_WGT", nullptr, &AytCoefficientRow::SOZ_WGT},
+    {"EA_WGT", nullptr, &AytCoefficientRow::EA_WGT},
+    {"DIL_WGT", nullptr, &AytCoefficientRow::DIL_WGT},
 };
 
 } // namespace

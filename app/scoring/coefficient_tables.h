@@ -83,10 +83,11 @@ struct AytCoefficientRow {
     int CRS_WEIGHT = 0;
     double ACCEPTED_MEAN = 0.0;
     double ACCEPTED_STD = 0.0;
-    int SAY_WGT = 0;
-    int SOZ_WGT = 0;
-    int EA_WGT = 0;
-    int DIL_WGT = 0;
+    // A sub-test's share of its test's weights need not be whole.
+    double SAY_WGT = 0.0;
+    double SOZ_WGT = 0.0;
+    double EA_WGT = 0.0;
+    double DIL_WGT = 0.0;
     AytCoefficientRow* next = nullptr;
     AytCoefficientRow* prev = nullptr;
 };

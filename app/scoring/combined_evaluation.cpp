@@ -20,7 +20,7 @@ double SS(double x, double mean, double std) { return StandardScore(x, mean, std
 struct Feed {
     int first = 0;
     int last = -1;
-    int weights[kCombinedScores] = {};
+    double weights[kCombinedScores] = {};
 };
 
 template <class Row>

@@ -1,10 +1,19 @@
 #include "scoring/exam_ranking.h"
 
+#include "model/exam_links.h"
 #include "model/number_sorts.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zembrik {
+
+namespace {
+
+// What a national composite holds for a student who does not qualify.
+constexpr double kNoResult = -1.0;
+
+} // namespace
 
 ExamRankingIndex::ExamRankingIndex(const ListRegistry& lists, std::span<const int> examIds,
                                    std::span<const int> ownFlags)
@@ -14,6 +23,7 @@ ExamRankingIndex::ExamRankingIndex(const ListRegistry& lists, std::span<const in
         const Exam* exam = ownFlags[k] != 0 ? FindMyExam(lists, examIds[k]) : FindExam(lists, examIds[k]);
         if (exam == nullptr || exam->instances.head == nullptr) continue;
         const ExamInstance* instance = exam->instances.head;
+        national_.push_back(IsNationalEvaluation(exam->Evaluation));
         auto& map = sheets_.emplace_back();
         map.reserve(static_cast<std::size_t>(instance->evals.count));
         // emplace keeps the first sheet of a student, as a search from the head would.
@@ -43,12 +53,14 @@ int RankStudentsAcrossExams(const ExamRankingIndex& index, std::span<const int> 
             if (eval == nullptr) continue;
             for (const EvalSect* r = eval->sections.head; r != nullptr; r = r->next) {
                 if (r->SectionID != sectionId) continue;
-                sum += r->Score;
+                const double score = r->Score;
+                if (index.national(k) && score == kNoResult) break;
+                sum += score;
                 ++count;
                 break;
             }
         }
-        averages[i] = count > 0 ? sum / count : 0.0;
+        averages[i] = count > 0 ? sum / count : std::numeric_limits<double>::lowest();
     }
     SortDoublesWithInts(averages.data(), students - 1, order.data());
     return students;

@@ -1,7 +1,8 @@
 #pragma once
 // The order of a group of students over several exams: each student's
 // Score in one section (0: the whole exam) averaged over the exams where it
-// has one, lowest first.
+// has one, lowest first. A national exam's -1 (the student does not qualify)
+// is no result; a student without any result comes first, below every score.
 
 #include "model/list_registry.h"
 
@@ -20,9 +21,12 @@ public:
     std::size_t examCount() const { return sheets_.size(); }
     // The student's first sheet in exam k of the resolved ones, or null.
     const Eval* find(std::size_t k, int studentId) const;
+    // Whether a Score of exam k may be a national "no result" mark.
+    bool national(std::size_t k) const { return k < national_.size() && national_[k]; }
 
 private:
     std::vector<std::unordered_map<int, const Eval*>> sheets_;
+    std::vector<bool> national_;
 };
 
 // Fills `order` (as many entries as students) with indexes into

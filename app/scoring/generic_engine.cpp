@@ -16,15 +16,6 @@ namespace {
 
 double SS(double x, double mean, double std) { return StandardScore(x, mean, std, 50.0, 10.0); }
 
-// The open-ended question at each running position, found once per run.
-std::vector<const Essay*> EssaysByPosition(const Exam* exam)
-{
-    std::vector<const Essay*> essays;
-    if (exam->essays.head == nullptr) return essays;
-    for (const Section* section = exam->sections.head; section != nullptr; section = section->next)
-        for (int k = 1; k <= section->NumQS; ++k) essays.push_back(FindEssayQuestion(exam, section->SectionID, k));
-    return essays;
-}
 
 class SheetScorer {
 public:
@@ -46,7 +37,9 @@ private:
     CellIndex<EvalTopic> topicIndex_;
     CellIndex<EvalSubSect> subsectIndex_;
     std::vector<const Essay*> essays_;
+    KeyOrders orders_;
     bool essaysBuilt_ = false;
+    bool weighted_ = false;
     double openPoints_ = 0.0;
     double allOpenPoints_ = 0.0;
     double max_ = 0.0;
@@ -58,6 +51,7 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
     EnsureDefaultSection(exam_, context_.defaultSectionText);
     if (!essaysBuilt_) {
         essays_ = EssaysByPosition(exam_);
+        weighted_ = HasScoreWeights(*exam_);
         essaysBuilt_ = true;
     }
     Eval* eval = records_.newEval();
@@ -89,7 +83,7 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
     for (EvalSect* r = eval->sections.head; r != nullptr; r = r->next) {
         if (sbs)
             r->Score = r == whole ? whole->SBS : double(r->TASP);
-        else if (r->Score == 0.0)
+        else if (!weighted_)
             r->Score = sheetValid > 0 ? r->Net * 100.0 / sheetValid : 0.0;
     }
     return eval;
@@ -98,7 +92,7 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
 void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& whole, const Scan& sheet,
                                const AnswerKey& key, int& p, int& sheetValid)
 {
-    const bool weighted = exam_->Evaluation == 0;
+    const bool weighted = weighted_;
     const int d = exam_->NumWPT;
     double openScore = 0.0;
     openPoints_ = 0.0;
@@ -120,10 +114,11 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
                                    : nullptr;
 
         const char16_t a = CharAt(sheet.Answers, p);
-        const Essay* essay = p < static_cast<int>(essays_.size()) ? essays_[p] : nullptr;
+        const int q = essays_.empty() ? p : orders_.at(key, p);
+        const Essay* essay = q < static_cast<int>(essays_.size()) ? essays_[q] : nullptr;
         if (essay != nullptr) {
-            double fraction = 0.0;
-            openScore += EssayAnswerScore(*essay, *exam_, key, section, p, a, fraction);
+            const double fraction = EssayChoiceCredit(*essay, a) * 0.01;
+            if (weighted) openScore += WeightedEssayScore(*exam_, key, section, p, fraction);
             openPoints_ += fraction;
             for (EvalSect* rec : {&r, &whole}) {
                 ++rec->OpenCount;

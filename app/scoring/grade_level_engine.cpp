@@ -106,10 +106,17 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
                         false);
     CellIndex<EvalTopic> topicIndex;
     CellIndex<EvalSubSect> subsectIndex;
+    std::vector<const Essay*> essays;
+    KeyOrders orders;
+    bool essaysBuilt = false;
     for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         AcceptedSheet accepted;
         if (!acceptance.accept(sheet, accepted)) continue;
         EnsureDefaultSection(exam, context.defaultSectionText);
+        if (!essaysBuilt) {
+            essays = EssaysByPosition(exam);
+            essaysBuilt = true;
+        }
         const AnswerKey& key = *accepted.key;
         Eval* eval = records.newEval();
         eval->SID = sheet->SID;
@@ -136,7 +143,8 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
                                            ? SubsectCell(r, key.Subsects[p], records, subsectIndex)
                                            : nullptr;
                 const char16_t c = CharAt(sheet->Answers, p);
-                if (const Essay* essay = FindEssayQuestion(exam, section->SectionID, n + 1)) {
+                const int q = essays.empty() ? p : orders.at(key, p);
+                if (const Essay* essay = q < static_cast<int>(essays.size()) ? essays[q] : nullptr) {
                     double fraction = 0.0;
                     EssayAnswerScore(*essay, *exam, key, *section, p, c, fraction);
                     points += fraction;

@@ -19,16 +19,13 @@ int RankRule::next(double score, int method)
     return rank;
 }
 
-int RankRule::nextOrBreak(double score, int method, bool breakTie)
+int RankRule::nextOfTie(int tie, int method)
 {
     ++members;
-    if (members == 1 || std::fabs(score - opener) > 0.001) {
+    if (members == 1 || tie != openerTie) {
         ++distinct;
         rank = method == 1 ? distinct : members;
-        opener = score;
-    } else if (breakTie) {
-        ++distinct;
-        rank = method == 1 ? distinct : members;
+        openerTie = tie;
     }
     return rank;
 }
@@ -120,14 +117,33 @@ GroupStatistics::GroupStatistics(ExamInstance* instance, const RosterIndex& rost
     }
 }
 
-bool GroupStatistics::laterRecordsDiffer(int a, int b, int position) const
+void GroupStatistics::breakTies(std::vector<int>& walk, int position, int slot, std::vector<int>& tie) const
 {
     const std::size_t n = students_.size();
-    for (int k = position + 1; k < positions_; ++k) {
-        if (sectsByPosition_[k][a] == nullptr || sectsByPosition_[k][b] == nullptr) return false;
-        if (std::fabs(figures_[k * n + a].score[0] - figures_[k * n + b].score[0]) > 0.001) return true;
-    }
-    return false;
+    tie.assign(n, 0);
+    auto value = [&](int i, int k) { return figures_[static_cast<std::size_t>(k) * n + i].score[slot]; };
+    int classes = 0;
+    // A run of walk[begin, end) is sorted by position k; its members within
+    // 0.001 of a run's first member are equal there, and are sorted and split
+    // again by the next position.
+    auto split = [&](auto&& self, std::size_t begin, std::size_t end, int k) -> void {
+        for (std::size_t b = begin; b < end;) {
+            const double opener = value(walk[b], k);
+            std::size_t e = b + 1;
+            while (e < end && std::fabs(value(walk[e], k) - opener) <= 0.001) ++e;
+            if (e - b > 1 && k + 1 < positions_) {
+                std::stable_sort(walk.begin() + static_cast<std::ptrdiff_t>(b),
+                                 walk.begin() + static_cast<std::ptrdiff_t>(e),
+                                 [&](int x, int y) { return value(x, k + 1) > value(y, k + 1); });
+                self(self, b, e, k + 1);
+            } else {
+                for (std::size_t m = b; m < e; ++m) tie[static_cast<std::size_t>(walk[m])] = classes;
+                ++classes;
+            }
+            b = e;
+        }
+    };
+    split(split, 0, walk.size(), position);
 }
 
 void GroupStatistics::buildPass(int slot)
@@ -151,13 +167,14 @@ void GroupStatistics::buildPosition(int slot, int k)
     std::vector<Sums> schools(schoolIds_.size());
     std::vector<Sums> classes(classIds_.size());
     std::vector<int> ranks(static_cast<std::size_t>(n) * 3);
-    int previous = -1;
-    for (int i : DescendingOrder(keys)) {
+    std::vector<int> walk = DescendingOrder(keys);
+    std::vector<int> tie;
+    const bool byTie = rules_.tieBreakOnLaterRecords;
+    if (byTie) breakTies(walk, k, slot, tie);
+    for (int i : walk) {
         if (records[i] == nullptr) continue;
         const Figures& f = figures[i];
         const double score = f.score[slot];
-        const bool breakTie = rules_.tieBreakOnLaterRecords && previous >= 0 && laterRecordsDiffer(previous, i, k);
-        previous = i;
         Sums* groups[3] = {&general, &schools[schoolOfStudent_[i]], &classes[classOfStudent_[i]]};
         for (int g = 0; g < 3; ++g) {
             Sums& s = *groups[g];
@@ -167,7 +184,8 @@ void GroupStatistics::buildPosition(int slot, int k)
             s.right += f.right;
             s.wrong += f.wrong;
             s.empty += f.empty;
-            ranks[i * 3 + g] = s.rank.nextOrBreak(score, method, breakTie);
+            ranks[i * 3 + g] = byTie ? s.rank.nextOfTie(tie[static_cast<std::size_t>(i)], method)
+                                     : s.rank.next(score, method);
         }
     }
     // Written back in the records' own order.

@@ -25,11 +25,13 @@ struct RankRule {
     int distinct = 0;
     int rank = 0;
     double opener = 0.0;
+    int openerTie = -1;
 
     int next(double score, int method);
-    // As next, but a member that would share the current rank opens a new
-    // one when `breakTie` (the opener stays).
-    int nextOrBreak(double score, int method, bool breakTie);
+    // As next for members walked by a whole key: a member opens a new rank
+    // when its tie class (the members equal to it on the key) is not the
+    // opener's.
+    int nextOfTie(int tie, int method);
 };
 
 struct GroupRules {
@@ -42,8 +44,9 @@ struct GroupRules {
     bool typeSlots = false;
     int orderCalcMethod = 0;
     int evaluatedAt = 0;
-    // Grade level: a student tied with the one met just before it in the
-    // walk is told apart by the first later record whose Score differs.
+    // Grade level: students of equal Score are ordered and told apart by
+    // their later records' Scores in list order; only students equal on all
+    // of them share a rank.
     bool tieBreakOnLaterRecords = false;
 };
 
@@ -100,7 +103,9 @@ private:
 
     EvalSect* recordAt(const EvaluatedStudent& s, int position) const;
     void buildPosition(int slot, int position);
-    bool laterRecordsDiffer(int a, int b, int position) const;
+    // Orders the walk of a position by the whole key and gives each student
+    // its tie class.
+    void breakTies(std::vector<int>& walk, int position, int slot, std::vector<int>& tie) const;
 
     ExamInstance* instance_;
     const RosterIndex& roster_;

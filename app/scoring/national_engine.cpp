@@ -181,8 +181,8 @@ private:
         EvalSubSect* subsect = key.SEs != 0 && inKey && key.Subsects[n] > 0
                                    ? SubsectCell(&r, key.Subsects[n], records_, subsectIndex_)
                                    : nullptr;
-        if (const Fib* question = FindFibQuestion(exam_, section.SectionID, q)) {
-            const Fib* answer = FindScanFib(&sheet, section.SectionID, q);
+        if (const Fib* question = FibAt(key, section, q, n)) {
+            const Fib* answer = FindScanFib(&sheet, question->Section, question->Index);
             const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *question) : 0;
             int EvalSect::*count = verdict == 1   ? &EvalSect::FibCorrect
                                    : verdict == 2 ? &EvalSect::FibWrong
@@ -213,6 +213,19 @@ private:
         ++(whole.*kSect[which]);
         if (topic != nullptr) ++(topic->*kTopic[which]);
         if (subsect != nullptr) ++(subsect->*kSub[which]);
+    }
+
+    // The fill-in item of booklet A's question at key position n (number q of
+    // the section in the sheet's own order).
+    const Fib* FibAt(const AnswerKey& key, const Section& section, int q, int n) const
+    {
+        if (exam_->fibs.head == nullptr) return nullptr;
+        const int j = KeyOrderAt(key, n);
+        if (j == n) return FindFibQuestion(exam_, section.SectionID, q);
+        int start = 0;
+        for (const Section* s = exam_->sections.head; s != nullptr; start += s->NumQS, s = s->next)
+            if (j < start + s->NumQS) return FindFibQuestion(exam_, s->SectionID, j - start + 1);
+        return nullptr;
     }
 
     Exam* exam_;

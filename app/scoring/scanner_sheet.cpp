@@ -1,5 +1,6 @@
 #include "scoring/scanner_sheet.h"
 
+#include "model/exam_lookups.h"
 #include "model/record_copies.h"
 
 #include <algorithm>
@@ -104,10 +105,7 @@ int MapQuestionToBooklet(const Exam* exam, int sectionId, int position, int setR
     const AnswerKey* target = LastKeyOfSet(exam, setOfSheet);
     if (source == nullptr || target == nullptr || !found || position < 0 || position >= kMaxKeyQuestions)
         return position - start;
-    const int a = source->Order[position];
-    for (int i = 0; i < kMaxKeyQuestions; ++i)
-        if (target->Order[i] == a) return i - start;
-    return position - start;
+    return KeyPositionOf(*target, KeyOrderAt(*source, position)) - start;
 }
 
 Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletLetter, char16_t part, int groupKey,

@@ -98,6 +98,44 @@ double QuestionValue(const Exam& exam, const AnswerKey& key, const Section& sect
     return 0.0;
 }
 
+bool HasScoreWeights(const Exam& exam)
+{
+    if (exam.Evaluation != 0) return false;
+    for (const Section* s = exam.sections.head; s != nullptr; s = s->next)
+        if (s->Weight > 0.0) return true;
+    for (const AnswerKey* key = exam.answerKeys.head; key != nullptr; key = key->next) {
+        if (key->QWs == 0) continue;
+        const int n = KeyLength(*key);
+        for (int p = 0; p < n; ++p)
+            if (key->Qweights[p] > 0.0) return true;
+    }
+    return false;
+}
+
+double WeightedEssayScore(const Exam& exam, const AnswerKey& key, const Section& section, int position,
+                          double fraction)
+{
+    double w = 0.0;
+    const double v = QuestionValue(exam, key, section, position, w);
+    return w > 0.0 && v > 0.0 ? 100.0 * w * v * fraction : 0.0;
+}
+
+std::vector<const Essay*> EssaysByPosition(const Exam* exam)
+{
+    std::vector<const Essay*> essays;
+    if (exam->essays.head == nullptr) return essays;
+    for (const Section* section = exam->sections.head; section != nullptr; section = section->next)
+        for (int k = 1; k <= section->NumQS; ++k) essays.push_back(FindEssayQuestion(exam, section->SectionID, k));
+    return essays;
+}
+
+int KeyOrders::at(const AnswerKey& key, int p)
+{
+    auto it = std::find_if(orders_.begin(), orders_.end(), [&](const auto& entry) { return entry.first == &key; });
+    if (it == orders_.end()) it = orders_.insert(orders_.end(), {&key, KeyOrder(key)});
+    return p >= 0 && p < static_cast<int>(it->second.size()) ? it->second[static_cast<std::size_t>(p)] : p;
+}
+
 double EssayAnswerScore(const Essay& question, const Exam& exam, const AnswerKey& key, const Section& section,
                         int position, char16_t mark, double& fraction)
 {
@@ -142,6 +180,7 @@ double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultS
     double score = 0.0;
     bool unweighted = false;
     const bool weighted = exam->Evaluation == 0;
+    const std::vector<const Essay*> essays = EssaysByPosition(exam);
     int p = 0;
     for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
         double openScore = 0.0;
@@ -149,7 +188,8 @@ double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultS
             const char16_t keyChar = CharAt(key->Answers, p);
             if (keyChar == u'*') continue;
             const char16_t a = CharAt(sheet->Answers, p);
-            if (const Essay* essay = FindEssayQuestion(exam, section->SectionID, k)) {
+            const int q = KeyOrderAt(*key, p);
+            if (const Essay* essay = q < static_cast<int>(essays.size()) ? essays[q] : nullptr) {
                 double fraction = 0.0;
                 openScore += EssayAnswerScore(*essay, *exam, *key, *section, p, a, fraction);
                 continue;

@@ -5,6 +5,8 @@
 #include "model/exam_records.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zembrik {
 
@@ -26,6 +28,27 @@ int MaxIntWithIndex(const int* values, int count, int& index);
 // for kind 0, the bare fraction otherwise.
 double EssayAnswerScore(const Essay& question, const Exam& exam, const AnswerKey& key, const Section& section,
                         int position, char16_t mark, double& fraction);
+
+// An exam scored by its weights: kind 0 with a section weight above 0 or a
+// key with question weights. Every other exam scores its net per question.
+bool HasScoreWeights(const Exam& exam);
+// What an open-ended credit fraction adds to the weighted score at a key
+// position: 0 where the question carries no weight.
+double WeightedEssayScore(const Exam& exam, const AnswerKey& key, const Section& section, int position,
+                          double fraction);
+// The open-ended item of each running question of booklet A, by the
+// (section, number) the engines key them by; empty without items.
+std::vector<const Essay*> EssaysByPosition(const Exam* exam);
+
+// Each key's order (KeyOrder), made once per run for the keys met.
+class KeyOrders {
+public:
+    // The booklet-A question at the key's position p.
+    int at(const AnswerKey& key, int p);
+
+private:
+    std::vector<std::pair<const AnswerKey*, std::vector<int>>> orders_;
+};
 
 // The section weight as a fraction (25 means 0.25), and the value of a
 // question for the weighted score: 0 when the question adds nothing.

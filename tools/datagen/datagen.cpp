@@ -880,8 +880,8 @@ Summary Generate(ListRegistry& lists, const Options& options)
     case Preset::Bench: {
         g.roster({100, 5, 20, {10}});
         const Anomalies none{};
-        // 6 sections, 199 questions: the most an answer text holds.
-        ExamSpec big{0, 10, "Kapsamlı Deneme", Sections({34, 33, 33, 33, 33, 33}, 3, kGenericNames)};
+        // 6 sections, 200 questions: the most an answer text holds.
+        ExamSpec big{0, 10, "Kapsamlı Deneme", Sections({34, 34, 33, 33, 33, 33}, 3, kGenericNames)};
         big.questionWeights = true;
         for (SectionSpec& s : big.sections) s.weight = 100.0 / 6;
         g.exam(big, none);

@@ -100,7 +100,7 @@ TEST_F(WeightsDialogTest, TypedPointsWithAutoFillEnableApply)
     QTest::keyClicks(weights->SectionPointsEdit, "100x");
     EXPECT_EQ(weights->SectionPointsEdit->text(), "100");
     QTest::keyClick(weights->SectionPointsEdit, Qt::Key_Return);
-    EXPECT_EQ(weights->SectionListView->topLevelItem(0)->text(4), "50");
+    EXPECT_EQ(weights->SectionListView->topLevelItem(0)->text(4), "50.00");
     EXPECT_TRUE(weights->ApplyMyWeightsBtn->isEnabled());
 
     // Question 1 gets 10 points; without "Oto Bütünle" section 1 stays wrong.
@@ -128,6 +128,52 @@ TEST_F(WeightsDialogTest, TypedPointsWithAutoFillEnableApply)
     weights = OpenWeights(editor);
     EXPECT_TRUE(weights->UserDefinedCheck->isChecked());
     EXPECT_TRUE(weights->ApplyMyWeightsBtn->isEnabled());
+}
+
+// A pasted text that is no number is refused with the field's error text:
+// the edit shows its last value again and no weight changes.
+TEST_F(WeightsDialogTest, APointTextThatIsNoNumberIsRefused)
+{
+    Exam* stored = Store();
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    MyExamWeightsEditForm* weights = OpenWeights(editor);
+    weights->UserDefinedCheck->click();
+    SelectRows(weights->SectionListView, {0});
+    const double before = weights->copy()->sections.head->Weight;
+    const QString shown = weights->SectionPointsEdit->text();
+    for (const char* pasted : {"12a.5", "1e", "", "-5"}) {
+        weights->SectionPointsEdit->setText(pasted);
+        QTest::keyClick(weights->SectionPointsEdit, Qt::Key_Return);
+        EXPECT_EQ(weights->SectionPointsEdit->text(), shown) << pasted;
+        EXPECT_TRUE(weights->SectionPointsEdit->toolTip().contains(pasted)) << pasted;
+        EXPECT_DOUBLE_EQ(weights->copy()->sections.head->Weight, before) << pasted;
+    }
+    weights->SectionPointsEdit->setText(" 12.5 ");
+    QTest::keyClick(weights->SectionPointsEdit, Qt::Key_Return);
+    EXPECT_EQ(weights->SectionPointsEdit->text(), "12.50");
+    EXPECT_TRUE(weights->SectionPointsEdit->toolTip().isEmpty());
+    EXPECT_DOUBLE_EQ(weights->copy()->sections.head->Weight, 0.125);
+}
+
+// The section list shows two decimals and sums the full values.
+TEST_F(WeightsDialogTest, SectionWeightsShowTwoDecimals)
+{
+    Exam* stored = Store();
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    MyExamWeightsEditForm* weights = OpenWeights(editor);
+    weights->UserDefinedCheck->click();
+    SelectRows(weights->SectionListView, {0});
+    weights->SectionPointsEdit->setText("41.6666666666667");
+    QTest::keyClick(weights->SectionPointsEdit, Qt::Key_Return);
+    EXPECT_EQ(weights->SectionListView->topLevelItem(0)->text(3), "41.67");
+    EXPECT_EQ(weights->SectionListView->topLevelItem(0)->text(4), "41.67");
+    EXPECT_NEAR(weights->copy()->sections.head->Weight, 0.416666666666667, 1e-12);
+    // Two such sections: 83.34 from the shown texts, 83.33 from the values.
+    SelectRows(weights->SectionListView, {1});
+    weights->SectionPointsEdit->setText("41.6666666666667");
+    QTest::keyClick(weights->SectionPointsEdit, Qt::Key_Return);
+    SelectRows(weights->SectionListView, {0, 1});
+    EXPECT_EQ(weights->SectionPointsEdit->text(), "83.33");
 }
 
 TEST_F(WeightsDialogTest, CancelledQuestionsWithWeightOpenTheDialogOnStore)

@@ -291,18 +291,20 @@ struct Cell {
     FrameColor background;
 };
 
-// What a row's cell should hold, judged by hand from the sheet.
-Cell ExpectedCell(const Exam* exam, const Scan* sheet, const AnswerKey& key, int q)
+// What a row's cell should hold, judged by hand from the sheet: booklet A's
+// question j stands at position q of the sheet's booklet; the items are
+// booklet A's.
+Cell ExpectedCell(const Exam* exam, const Scan* sheet, const AnswerKey& key, int j, int q)
 {
     const char16_t letter = key.Answers.buf[q];
-    if (const Fib* fib = FindFibQuestionByNumber(exam, q)) {
+    if (const Fib* fib = FindFibQuestionByNumber(exam, j)) {
         const int v = JudgeFib(sheet, *fib);
         if (v == 1) return {u"DY", true, colours::kLime};
         if (v == 2) return {u"YY", true, colours::kRed};
         return {u"_", true, colours::kWhite};
     }
     if (letter == u'*') return {};
-    if (const Essay* essay = FindEssayQuestionByNumber(exam, q)) {
+    if (const Essay* essay = FindEssayQuestionByNumber(exam, j)) {
         const int c = Credit(*essay, sheet->Answers.buf[q]);
         const FrameColor back = c > 90 ? colours::kLime : c > 30 ? FrameColor{255, 255, 0} : colours::kRed;
         return {Utf8ToUtf16(std::to_string(c)), true, back};
@@ -327,8 +329,8 @@ void ExpectRowCells(const FrameModel& row, const Exam* exam, const Scan* sheet)
             EXPECT_TRUE(cell == nullptr || (cell->text.empty() && !cell->hasBackground));
             continue;
         }
-        const int q = MappedPosition(*key, row.fields.QuestionBase + first + c - 1);
-        const Cell want = ExpectedCell(exam, sheet, *key, q);
+        const int j = row.fields.QuestionBase + first + c - 1;
+        const Cell want = ExpectedCell(exam, sheet, *key, j, MappedPosition(*key, j));
         EXPECT_EQ(cell != nullptr ? cell->text : u"", want.text);
         EXPECT_EQ(cell != nullptr && cell->hasBackground, want.coloured);
         if (want.coloured && cell != nullptr) {

@@ -448,7 +448,9 @@ TEST_F(TreeFixture, StudentFrameMarksQuestionsAndHonoursTheSuccessOption)
                     continue;
                 }
                 const int q = n.questionNumbers[0] - 1;
-                if (FindFibQuestionByNumber(exam, q) != nullptr || FindEssayQuestionByNumber(exam, q) != nullptr)
+                // The items are booklet A's questions, found through the key's order.
+                const int j = KeyOrderAt(*key, q);
+                if (FindFibQuestionByNumber(exam, j) != nullptr || FindEssayQuestionByNumber(exam, j) != nullptr)
                     continue;
                 const char16_t k = key->Answers.view()[static_cast<std::size_t>(q)];
                 const char16_t a = sh->Answers.view()[static_cast<std::size_t>(q)];

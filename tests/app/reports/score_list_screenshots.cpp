@@ -1,6 +1,8 @@
 // Writes the score lists (class, school, institution) and every result tree
 // frame at depth 0 and after a node is expanded by hand, as PNG pictures in
 // the shipped languages: score_list_screenshots DATA_DB_FOLDER OUT_FOLDER.
+// With a third argument "reports": only the class score list of 10A in the
+// reports' fixtures' "Rapor Denemesi" (open-ended credits beside the nets).
 
 #include "reports/report_page.h"
 #include "reports/result_tree_view.h"
@@ -23,6 +25,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 using namespace zembrik;
 
@@ -64,18 +67,55 @@ struct Shot {
     }
 };
 
+int ReportClassList(const std::filesystem::path& db, const std::filesystem::path& out)
+{
+    for (const char* lang : {"tr", "en"}) {
+        if (!LoadLanguageFile(db / (std::string("Language_") + lang + ".xml"))) return 1;
+        FreeDatabase(Lists());
+        datagen::Generate(Lists(), {datagen::Preset::Reports});
+        ScoringContext context;
+        context.lists = &Lists();
+        Exam* exam = nullptr;
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->Info.utf8() == datagen::kReportExamInfo) exam = e;
+        const Class* cls = nullptr;
+        for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next)
+            if (c->ClassName.utf8() == "10A") cls = c;
+        if (exam == nullptr || cls == nullptr) return 1;
+        EvaluateExamInstance(exam, exam->instances.head, 0, context);
+        ScoreListInputs in;
+        in.lists = &Lists();
+        in.exam = exam;
+        in.instance = exam->instances.head;
+        in.userType = 8;
+        in.population.lists = &Lists();
+        in.population.exam = exam;
+        for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
+            in.population.schoolIds.push_back(s->ScID);
+        ReportRequest request{};
+        request.Kind = 4;
+        request.ClassSel = cls->CID;
+        Shot shot(1500, 1000);
+        shot.place(BuildClassScoresPage(in, request, 0));
+        shot.scrollTo("TScoresHeaderFrame");
+        Save(&shot.window, out / (std::string("report_10A_class_scores_") + lang + ".png"));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: score_list_screenshots DATA_DB_FOLDER OUT_FOLDER\n");
+    if (argc != 3 && !(argc == 4 && std::string_view(argv[3]) == "reports")) {
+        std::fprintf(stderr, "usage: score_list_screenshots DATA_DB_FOLDER OUT_FOLDER [reports]\n");
         return 2;
     }
     QApplication app(argc, argv);
     applySilverStyle(app);
     const std::filesystem::path db = argv[1], out = argv[2];
     std::filesystem::create_directories(out);
+    if (argc == 4) return ReportClassList(db, out);
     for (const char* lang : {"tr", "en"}) {
         if (!LoadLanguageFile(db / (std::string("Language_") + lang + ".xml"))) return 1;
         const std::string suffix = std::string("_") + lang + ".png";

@@ -89,8 +89,10 @@ TEST_F(CardFixture, AnswerGridMarksEveryQuestionAgainstTheKey)
                 const FrameCell* keyCell = g.find(col, row);
                 const FrameCell* answer = g.find(col, row + 1);
                 ASSERT_NE(keyCell, nullptr);
-                const bool extra = FindFibQuestionByNumber(data.reportExam, i) != nullptr ||
-                                   FindEssayQuestionByNumber(data.reportExam, i) != nullptr;
+                // The items are booklet A's questions, found through the key's order.
+                const int j = KeyOrderAt(*key, i);
+                const bool extra = FindFibQuestionByNumber(data.reportExam, j) != nullptr ||
+                                   FindEssayQuestionByNumber(data.reportExam, j) != nullptr;
                 if (extra) {
                     EXPECT_EQ(keyCell->text, u"-") << i;
                     continue;

@@ -158,6 +158,41 @@ TEST_F(Optical, CatalogueBookletsAndBlankLines)
     EXPECT_EQ(fixture.exam->instances.head->LastModified, kNow + 9) << "a removal stamps the instance";
 }
 
+// Booklet B holds each section's questions in reverse; booklet A, as stored,
+// has no order. A line of the other booklet than the stored sheet's lands
+// whole, each answer at its question's place in the sheet's booklet.
+TEST_F(Optical, ALineOfAnotherBookletStoresExactlyItsAnswers)
+{
+    AnswerKey* b = fixture.exam->answerKeys.head->next;
+    b->OEs = 1;
+    for (int p = 0; p < 60; ++p) b->Order[p] = p / 20 * 20 + 19 - p % 20;
+    std::string line;
+    for (int p = 0; p < 60; ++p) line += static_cast<char>('A' + (p * 7 + p / 20) % 5);
+    struct Case {
+        char stored;
+        char read;
+    };
+    for (const Case c : {Case{'A', 'B'}, Case{'B', 'A'}}) {
+        ReadCatalogueOpticalLines(lists, {CatalogueLine(12, ' ', c.stored, std::string(60, 'E'))}, context, nullptr,
+                                  nullptr, result);
+        ReadCatalogueOpticalLines(lists, {CatalogueLine(12, ' ', c.read, line)}, context, nullptr, nullptr, result);
+        const Scan* sheet = SheetOf(fixture.exam, 12);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->Set, c.stored - 'A' + 1) << "the stored sheet keeps its booklet";
+        // Booklet B's position p holds booklet A's question Order[p].
+        std::string expected(60, '?');
+        for (int p = 0; p < 60; ++p) {
+            const int j = b->Order[p];
+            if (c.stored == 'A')
+                expected[static_cast<std::size_t>(j)] = line[static_cast<std::size_t>(p)];
+            else
+                expected[static_cast<std::size_t>(p)] = line[static_cast<std::size_t>(j)];
+        }
+        EXPECT_EQ(Answers(fixture.exam, 12), expected) << c.stored << " over " << c.read;
+        RemoveScan(fixture.exam->instances.head, const_cast<Scan*>(sheet));
+    }
+}
+
 TEST_F(Optical, GenericFieldsStayTwentyWideForLongerSections)
 {
     // Sections of 25 and 15: section 1 from 20-44, section 2 from 40-54.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -109,6 +110,39 @@ struct Combined {
         scan->Set = 1;
         scan->Answers.setUtf8(answers);
         AppendScan(exam->instances.head, scan);
+    }
+
+    // Splits each section of a single-key exam into sub-tests of the given
+    // lengths, ids section x 100 + k, linked from the key.
+    static void split(Exam* exam, const std::vector<std::vector<int>>& lengths)
+    {
+        AnswerKey* key = exam->answerKeys.head;
+        key->SEs = 1;
+        int p = 0;
+        std::size_t t = 0;
+        for (Section* s = exam->sections.head; s != nullptr && t < lengths.size(); s = s->next, ++t) {
+            int k = 0;
+            for (int n : lengths[t]) {
+                SubSect* sub = NewSubSect();
+                sub->ID = s->SectionID * 100 + ++k;
+                sub->NumQS = n;
+                AppendSubSect(s, sub);
+                for (int q = 0; q < n; ++q) key->Subsects[p++] = sub->ID;
+            }
+        }
+    }
+
+    // TYT, AYT (split into the standard sub-tests when asked) and AYT
+    // language, and students 1 and 2 of one class.
+    std::array<Exam*, 3> tytAyt(bool splitAyt)
+    {
+        Exam* tyt = exam(9, {40, 20, 40, 20});
+        Exam* ayt = exam(10, {40, 40, 40, 40});
+        if (splitAyt) split(ayt, {{24, 10, 6}, {11, 11, 12, 6}, {30, 10}, {14, 13, 13}});
+        Exam* language = exam(11, {80});
+        student(1, 10, 1);
+        student(2, 10, 1);
+        return {tyt, ayt, language};
     }
 
     const CombinedFigures& figures(int sid) const { return *FindEval(combined, sid)->sections.head->combined; }
@@ -274,30 +308,58 @@ TEST(CombinedTytAyt, LanguageFullMarksAndNoSheet)
     EXPECT_EQ(c.combined->evals.count, 3);
 }
 
+// The AYT tests whole and split into the editor's standard sub-tests
+// (literature 24, history-1 10, geography-1 6; history-2 11, geography-2 11,
+// philosophy 12, religion 6; mathematics 30, geometry 10; physics 14,
+// chemistry 13, biology 13).
 TEST(CombinedTytAyt, FullMarksGive500InEveryType)
 {
-    Combined c;
-    Exam* tyt = c.exam(9, {40, 20, 40, 20});
-    Exam* ayt = c.exam(10, {40, 40, 40, 40});
-    Exam* language = c.exam(11, {80});
-    c.student(1, 10, 1);
-    c.student(2, 10, 1);
-    for (Exam* e : {tyt, ayt, language}) {
-        Combined::sheet(e, 1, 1.0);
-        Combined::sheet(e, 2, 0.6);
-    }
-    ASSERT_EQ(EvaluateCombinedTytAyt(c.combined, tyt, ayt, language, c.context), 1);
-    for (int i = 12; i < 16; ++i) {
-        // SOZ reads AYT test 2, whose shipped row counts 46 questions while
-        // the AYT scoring takes 40 for every test: full marks miss 500 there.
-        if (i != 13) {
-            EXPECT_NEAR(c.figures(1).CombScore[i], 500.0, 1e-9) << i;
+    for (const bool split : {false, true}) {
+        Combined c;
+        auto [tyt, ayt, language] = c.tytAyt(split);
+        for (Exam* e : {tyt, ayt, language}) {
+            Combined::sheet(e, 1, 1.0);
+            Combined::sheet(e, 2, 0.6);
         }
-        EXPECT_GT(c.figures(2).CombScore[i], 180.0) << i;
-        EXPECT_LT(c.figures(2).CombScore[i], 500.0) << i;
-        EXPECT_EQ(c.figures(2).CombGeneralOrder[i], 2) << i;
+        ASSERT_EQ(EvaluateCombinedTytAyt(c.combined, tyt, ayt, language, c.context), 1) << split;
+        for (int i = 12; i < 16; ++i) {
+            EXPECT_NEAR(c.figures(1).CombScore[i], 500.0, 1e-9) << split << " " << i;
+            EXPECT_GT(c.figures(2).CombScore[i], 180.0) << split << " " << i;
+            EXPECT_LT(c.figures(2).CombScore[i], 500.0) << split << " " << i;
+            EXPECT_EQ(c.figures(2).CombGeneralOrder[i], 2) << split << " " << i;
+        }
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(c.figures(1).CombScore[i], 0.0) << i;
     }
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(c.figures(1).CombScore[i], 0.0) << i;
+}
+
+// Split tests weigh as the whole test: the same answers give the same
+// combined scores, and a better split test raises the score it feeds.
+TEST(CombinedTytAyt, SplitTestsCountAsTheWholeTest)
+{
+    std::array<std::array<double, 4>, 2> scores{};
+    for (const bool split : {false, true}) {
+        Combined c;
+        auto [tyt, ayt, language] = c.tytAyt(split);
+        for (Exam* e : {tyt, language}) {
+            Combined::sheet(e, 1, 1.0);
+            Combined::sheet(e, 2, 1.0);
+        }
+        // Every question right against one right answer in each test.
+        Combined::sheet(ayt, 1, 1.0);
+        std::string one;
+        for (const Section* s = ayt->sections.head; s != nullptr; s = s->next)
+            one.append(1, 'A').append(static_cast<std::size_t>(s->NumQS - 1), '_');
+        Scan* scan = NewScan();
+        scan->SID = 2;
+        scan->Set = 1;
+        scan->Answers.setUtf8(one);
+        AppendScan(ayt->instances.head, scan);
+        ASSERT_EQ(EvaluateCombinedTytAyt(c.combined, tyt, ayt, language, c.context), 1) << split;
+        for (int i = 12; i < 15; ++i)
+            EXPECT_GT(c.figures(1).CombScore[i], c.figures(2).CombScore[i] + 1.0) << split << " " << i;
+        for (int i = 12; i < 16; ++i) scores[split ? 1 : 0][static_cast<std::size_t>(i - 12)] = c.figures(2).CombScore[i];
+    }
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(scores[0][i], scores[1][i], 1e-9) << i;
 }
 
 TEST(CombinedRanks, ToleranceAndZeros)

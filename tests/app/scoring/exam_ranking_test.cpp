@@ -73,6 +73,34 @@ TEST(RankStudentsAcrossExams, AveragesOnlyTheExamsWithAResult)
     EXPECT_TRUE((order[0] == 2 && order[1] == 3) || (order[0] == 3 && order[1] == 2));
 }
 
+// A national -1 (does not qualify) is no result: it leaves the average, and a
+// student without any result sorts below every score. In other kinds -1 is a
+// score like any other.
+TEST(RankStudentsAcrossExams, ANationalNoResultIsLeftOut)
+{
+    Exams x;
+    Exam* tyt = x.exam(1, false);
+    tyt->Evaluation = 9;
+    Exam* ayt = x.exam(2, false);
+    ayt->Evaluation = 10;
+    Exam* own = x.exam(3, true);
+    x.instance(tyt, {{10, {-1.0}}, {11, {200.0}}, {12, {-1.0}}, {14, {150.0}}});
+    x.instance(ayt, {{10, {300.0}}, {11, {200.0}}, {12, {-1.0}}, {14, {-1.0}}});
+    x.instance(own, {{15, {-1.0}}});
+    const int ids[] = {1, 2, 3};
+    const int flags[] = {0, 0, 1};
+    // 10 -> 300, 11 -> 200, 12 -> none, 13 -> no sheet, 14 -> 150, 15 -> -1.
+    const int students[] = {10, 11, 12, 13, 14, 15};
+    int order[6] = {};
+    ASSERT_EQ(RankStudentsAcrossExams(x.lists, ids, flags, students, order, 0), 6);
+    const std::vector<int> none(order, order + 2);
+    EXPECT_TRUE((none == std::vector<int>{2, 3}) || (none == std::vector<int>{3, 2}));
+    EXPECT_EQ(order[2], 5);
+    EXPECT_EQ(order[3], 4);
+    EXPECT_EQ(order[4], 1);
+    EXPECT_EQ(order[5], 0);
+}
+
 TEST(RankStudentsAcrossExams, OwnFlagChoosesTheList)
 {
     Exams x;

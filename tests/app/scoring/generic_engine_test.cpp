@@ -2,10 +2,12 @@
 
 #include "scoring/group_statistics.h"
 #include "scoring/instance_evaluation.h"
+#include "scoring/sheet_scoring.h"
 #include "scoring_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -171,7 +173,7 @@ TEST(GenericEngine, OpenEndedQuestionsAddTheirCreditOnly)
     EXPECT_EQ(w->OpenCount, 2);
     EXPECT_DOUBLE_EQ(w->OpenPoints, 0.75);
     EXPECT_DOUBLE_EQ(w->Net, 1 + 0.75 - 0.25);
-    EXPECT_DOUBLE_EQ(w->Score, 0.75) << "the credits, so the net share is not used";
+    EXPECT_DOUBLE_EQ(w->Score, (1 + 0.75 - 0.25) * 100 / 4) << "an unweighted exam scores its net, credits included";
     const EvalTopic* cell = FindEvalSectTopic(w->next, 9);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->NOpen, 2);
@@ -179,6 +181,111 @@ TEST(GenericEngine, OpenEndedQuestionsAddTheirCreditOnly)
     // Open-ended questions are not in the question count of the rates.
     const EvalGeneral* g = FindEvalGeneral(f.instance, 1, 0);
     EXPECT_DOUBLE_EQ(g->AvrCorrectPct, 50.0);
+}
+
+// Whether the weighted sum or the net share stands is the exam's matter, not
+// the sum's: a credit counts once, like a right answer of that fraction, and a
+// weighted sum of 0 stays 0.
+TEST(GenericEngine, TheExamDecidesBetweenWeightsAndTheNetShare)
+{
+    struct Case {
+        const char* what;
+        double weight1;
+        double weight2;
+        double questionWeight;
+        const char* answers;
+        double whole;
+        double section1;
+        double section2;
+    };
+    // Two sections of 2 questions; key "AA" + "A" and an open-ended question
+    // (credits 100,50,25,0,0); no penalty.
+    const Case cases[] = {
+        {"a quarter credit and no right answer", 0, 0, 0, "___C", 0.25 * 100 / 4, 0, 0.25 * 100 / 4},
+        {"a quarter credit beside three right answers", 0, 0, 0, "AAAC", 3.25 * 100 / 4, 200 / 4.0, 1.25 * 100 / 4},
+        {"no credit", 0, 0, 0, "AA_D", 50, 50, 0},
+        {"a weighted sum of 0 stays 0", 100, 0, 0, "__AB", 0, 0, 0},
+        {"the credit weighs as its question", 50, 50, 0, "A_AB", 25 + 25 * 1.5, 25, 25 * 1.5},
+        {"question weights alone", 0, 0, 1, "A_AC", 50 * 1 + 50 * 1.25, 50, 62.5},
+    };
+    for (const Case& c : cases) {
+        ScoringFixture f;
+        f.section(1, 2, c.weight1);
+        f.section(2, 2, c.weight2);
+        AnswerKey* k = f.key("AAA-");
+        if (c.questionWeight > 0) {
+            k->QWs = 1;
+            std::fill_n(k->Qweights, 4, c.questionWeight);
+        }
+        Essay* q = NewEssay();
+        q->Section = 2;
+        q->Index = 2;
+        q->Answer.setUtf8("100,50,25,0,0");
+        AppendEssayQuestion(f.exam, q);
+        f.addClass(10, 1);
+        f.sitter(1, 10, c.answers);
+        EvaluateGenericInstance(f.exam, f.instance, 0, f.context);
+        const EvalSect* w = Whole(f.instance, 1);
+        ASSERT_NE(w, nullptr) << c.what;
+        EXPECT_NEAR(w->Score, c.whole, 1e-9) << c.what;
+        EXPECT_NEAR(w->next->Score, c.section1, 1e-9) << c.what;
+        EXPECT_NEAR(w->next->next->Score, c.section2, 1e-9) << c.what;
+    }
+}
+
+// Booklet B holds booklet A's four questions in reverse, the open-ended one
+// (A's second) at its third place.
+struct ReversedBooklet : ScoringFixture {
+    explicit ReversedBooklet(int kind)
+    {
+        exam->Evaluation = static_cast<std::int8_t>(kind);
+        exam->NumWPT = 4;
+        section(1, 4);
+        key("A-CD");
+        AnswerKey* b = key("DC-A");
+        for (int p = 0; p < 4; ++p) b->Order[p] = 3 - p;
+        b->OEs = 1;
+        Essay* q = NewEssay();
+        q->Section = 1;
+        q->Index = 2;
+        q->Answer.setUtf8("100,50,25,0,0");
+        AppendEssayQuestion(exam, q);
+        addClass(10, 1, kind == 12 ? 8 : 10);
+        exam->GradeID = kind == 12 ? 8 : 10;
+        // The same answers: right, half credit, wrong, blank.
+        sitter(1, 10, "ABE_");
+        sitter(2, 10, "_EBA")->Set = 2;
+        sitter(3, 10, "AD__"); // a different student, so the norms spread
+    }
+};
+
+TEST(GenericEngine, TheOpenEndedQuestionIsFoundInEveryBooklet)
+{
+    for (const int kind : {0, 12}) {
+        ReversedBooklet f(kind);
+        EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+        const EvalSect* a = Whole(f.instance, 1);
+        const EvalSect* b = Whole(f.instance, 2);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->Correct, 1) << kind;
+        EXPECT_EQ(a->Wrong, 1) << kind;
+        EXPECT_EQ(a->Empty, 1) << kind;
+        EXPECT_EQ(a->OpenCount, 1) << kind;
+        EXPECT_DOUBLE_EQ(a->OpenPoints, 0.5) << kind;
+        for (const EvalSect *x = a, *y = b; x != nullptr && y != nullptr; x = x->next, y = y->next) {
+            EXPECT_EQ(y->Correct, x->Correct) << kind;
+            EXPECT_EQ(y->Wrong, x->Wrong) << kind;
+            EXPECT_EQ(y->Empty, x->Empty) << kind;
+            EXPECT_EQ(y->OpenCount, x->OpenCount) << kind;
+            EXPECT_DOUBLE_EQ(y->OpenPoints, x->OpenPoints) << kind;
+            EXPECT_DOUBLE_EQ(y->Net, x->Net) << kind;
+            EXPECT_DOUBLE_EQ(y->Score, x->Score) << kind;
+        }
+    }
+    ReversedBooklet f(0);
+    EXPECT_DOUBLE_EQ(ComputeStudentScore(f.exam, f.instance->scans.head->next, u"S"),
+                     ComputeStudentScore(f.exam, f.instance->scans.head, u"S"));
 }
 
 TEST(GenericEngine, LeavesOutSheetsItCannotPlace)

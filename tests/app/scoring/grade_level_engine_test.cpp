@@ -309,6 +309,50 @@ TEST(GradeLevelRanks, ATieIsBrokenByALaterSection)
     }
 }
 
+// Equal composites are ordered by the later sections, the better first,
+// whatever order the list holds them in; only students equal on every section
+// share a rank.
+TEST(GradeLevelRanks, TiesFollowTheLaterSectionsInAnyListOrder)
+{
+    struct Student {
+        int sid;
+        std::vector<double> scores;
+    };
+    const std::vector<Student> students = {
+        {1, {450.0, 3.0, 7.0}},    {2, {450.0, 3.0, 7.5}}, {3, {450.0, 3.0005, 7.0}},
+        {4, {450.0, 2.0, 9.0}},    {5, {500.0, 1.0, 1.0}}, {6, {430.0, 9.0, 9.0}},
+        {7, {450.0005, 3.0, 7.5}},
+    };
+    struct Case {
+        int method;
+        std::vector<int> listOrder; // indexes into students
+        int expected[7];            // by sid 1..7
+    };
+    // 500 first; then 450 with section 1 of 3 (2 and 7 ahead on section 2,
+    // 1 and 3 equal within the tolerance), then 450 with section 1 of 2.
+    const Case cases[] = {
+        {0, {0, 1, 2, 3, 4, 5, 6}, {4, 2, 4, 6, 1, 7, 2}},
+        {0, {6, 5, 4, 3, 2, 1, 0}, {4, 2, 4, 6, 1, 7, 2}},
+        {0, {2, 0, 6, 4, 1, 3, 5}, {4, 2, 4, 6, 1, 7, 2}},
+        {1, {0, 1, 2, 3, 4, 5, 6}, {3, 2, 3, 4, 1, 5, 2}},
+        {1, {3, 6, 1, 0, 5, 2, 4}, {3, 2, 3, 4, 1, 5, 2}},
+    };
+    for (const Case& c : cases) {
+        Ranked r;
+        for (int k : c.listOrder) {
+            const Student& st = students[static_cast<std::size_t>(k)];
+            r.add(st.sid, 10, 1, st.scores);
+        }
+        r.rank(c.method);
+        for (int sid = 1; sid <= 7; ++sid) {
+            const EvalSect* whole = FindEval(r.instance, sid)->sections.head;
+            EXPECT_EQ(whole->GeneralOrder, c.expected[sid - 1]) << c.method << " sid " << sid;
+            EXPECT_EQ(whole->ClassOrder, c.expected[sid - 1]) << c.method << " sid " << sid;
+            EXPECT_EQ(whole->SchoolOrder, c.expected[sid - 1]) << c.method << " sid " << sid;
+        }
+    }
+}
+
 TEST(GradeLevelRanks, ATieWithinTheToleranceInEverySectionStays)
 {
     Ranked r;

@@ -43,7 +43,8 @@ class Tables:
         def load(name, layout, key):
             rows = []
             for r in read_rows(os.path.join(folder, name), layout):
-                row = {k: (float(v) if k.startswith("ACCEPTED") else int(v)) for k, v in r.items()}
+                row = {k: (float(v) if k.startswith("ACCEPTED") or k.endswith("_WGT") else int(v))
+                       for k, v in r.items()}
                 if row.get(key, 0) > 0:
                     rows.append(row)
             return rows
@@ -115,6 +116,73 @@ def national_row(tables, kind, score_type, section_id, questions):
     return (row["CRS_WEIGHT"] / 100.0, share * row["ACCEPTED_MEAN"], row["ACCEPTED_STD"], share * floor, questions)
 
 
+def key_order(key):
+    """Booklet A's question at each position of a key; a key without an
+    order (every entry 0) is in booklet A's order."""
+    order = key.get("order", [])
+    if not any(order):
+        return list(range(len(key["answers"])))
+    return [j if 0 <= j < 200 else p for p, j in enumerate(order)]
+
+
+def essay_credits(exam):
+    """Credits of the open-ended item of each running question of booklet A,
+    keyed as the engines key them: (section id, number within the section)."""
+    items = {(e["section"], e["index"]): [int(c) if c.strip() else 0 for c in e["credits"].split(",")]
+             for e in exam.get("essays", [])}
+    out, p = {}, 0
+    for s in exam["sections"]:
+        for n in range(s["questions"]):
+            if (s["id"], n + 1) in items:
+                out[p] = items[(s["id"], n + 1)]
+            p += 1
+    return out
+
+
+def credit(credits, mark):
+    i = "ABCDE".find(mark) if len(mark) == 1 else -1
+    return credits[i] / 100.0 if 0 <= i < len(credits) else 0.0
+
+
+def competition_ranks(keys, method, tolerance=0.001):
+    """Ranks of students walked by a whole key (a list of values, compared
+    each within the tolerance): equal keys share a rank; method 1 dense."""
+    order = sorted(range(len(keys)), key=lambda i: [-v for v in keys[i]])
+    classes = [0] * len(keys)
+
+    def split(members, level, counter):
+        b = 0
+        while b < len(members):
+            opener = keys[members[b]][level]
+            e = b + 1
+            while e < len(members) and abs(keys[members[e]][level] - opener) <= tolerance:
+                e += 1
+            run = members[b:e]
+            if len(run) > 1 and level + 1 < len(keys[run[0]]):
+                run.sort(key=lambda i: -keys[i][level + 1])
+                members[b:e] = run
+                counter = split(run, level + 1, counter)
+                members[b:e] = run
+            else:
+                for i in run:
+                    classes[i] = counter
+                counter += 1
+            b = e
+        return counter
+
+    split(order, 0, 0)
+    ranks, count, distinct, last = [0] * len(keys), 0, 0, None
+    rank = 0
+    for i in order:
+        count += 1
+        if last is None or classes[i] != last:
+            distinct += 1
+            rank = distinct if method == 1 else count
+            last = classes[i]
+        ranks[i] = rank
+    return ranks
+
+
 def standard(x, mean, std):
     return 50.0 + 10.0 * (x - mean) / std if std > 0 else 50.0
 
@@ -155,6 +223,9 @@ class Checker:
         if kind == 12:
             self.grade_level(exam, accepted, results)
             return
+        if kind == 0:
+            self.generic_weighted_or_net(exam, accepted, results)
+            return
         for (sheet, key), result in zip(accepted, results):
             if kind in (1, 8):
                 self.generic(exam, sheet, key, result)
@@ -192,9 +263,9 @@ class Checker:
                 norms[sid] = (mean, std, min(values))
             else:
                 norms[sid] = (0.0, 0.0, 0.0)
-        essays = {(e["section"], e["index"]): [int(c) if c.strip() else 0 for c in e["credits"].split(",")]
-                  for e in exam["essays"]}
+        essays = essay_credits(exam)
         for (sheet, key), result in zip(accepted, results):
+            order = key_order(next(k for k in keys if k["set"] == sheet["set"]))
             upper = lower = total = 0.0
             p = 0
             for s in sections:
@@ -202,13 +273,13 @@ class Checker:
                 points = 0.0
                 for n in range(s["questions"]):
                     a, k = sheet["answers"][p], key[p]
+                    credits = essays.get(order[p] if p < len(order) else p)
                     p += 1
                     if k == "*":
                         continue
                     counted += 1
-                    credits = essays.get((s["id"], n + 1))
                     if credits is not None:
-                        points += credits["ABCDE".index(a)] / 100.0 if a in "ABCDE" and a else 0.0
+                        points += credit(credits, a)
                     elif a == "_":
                         pass
                     elif a != "?" and a == k:
@@ -223,6 +294,75 @@ class Checker:
                 lower += w * standard(smallest, mean, std)
             sbs = (total - lower) * 400.0 / (upper - lower) + 100.0 if upper - lower > 0 else 0.0
             self.near(f"kind 12 student {sheet['sid']} SBS", result["scores"][0], sbs)
+        # Equal composites are told apart by the later sections' scores, and
+        # only students equal on all of them share a rank.
+        whole_keys = [[r["scores"][0]] + [x["score"] for x in r["sections"]] for r in results]
+        self.same("kind 12 ranks", [r["general"] for r in results], competition_ranks(whole_keys, 0))
+        for position in range(len(sections)):
+            keys_at = [[x["score"] for x in r["sections"][position:]] for r in results]
+            self.same(f"kind 12 ranks of section {position + 1}", [r["sections"][position]["general"] for r in results],
+                      competition_ranks(keys_at, 0))
+
+    def generic_weighted_or_net(self, exam, accepted, results):
+        """Kind 0: the weighted sum when the exam has weights, else the net
+        share of the counted questions; open-ended items by booklet A's
+        numbering and counted once, in the net."""
+        d = exam["numwpt"]
+        sections = exam["sections"]
+        keys = exam["keys"]
+        first = keys[0]
+        weighted = any(s["share"] > 0 for s in sections) or any(any(w > 0 for w in k["qweights"]) for k in keys)
+        valid_of, p = [], 0
+        for s in sections:
+            valid_of.append(sum(1 for i in range(p, p + s["questions"]) if first["answers"][i] != "*"))
+            p += s["questions"]
+        essays = essay_credits(exam)
+        for (sheet, key), result in zip(accepted, results):
+            where = f"kind 0 exam {exam['eid']} student {sheet['sid']}"
+            k_record = next(k for k in keys if k["set"] == sheet["set"])
+            order = key_order(k_record)
+            qweights = k_record["qweights"]
+            rows, p, counted = [], 0, 0
+            for index, s in enumerate(sections):
+                right = wrong = empty = 0
+                points = score = 0.0
+                w_section = s["share"] / 100.0 if s["share"] > 1 else s["share"]
+                for _ in range(s["questions"]):
+                    a, k = sheet["answers"][p], key[p]
+                    credits = essays.get(order[p] if p < len(order) else p)
+                    v = qweights[p] if p < len(qweights) else 0.0
+                    p += 1
+                    if k == "*":
+                        continue
+                    counted += 1
+                    w = w_section if w_section > 0 or v <= 0 else 1.0 / len(sections)
+                    if w > 0 and v == 0:
+                        v = 1.0 / valid_of[index] if valid_of[index] > 0 else 0.0
+                    value = 100.0 * w * v if w > 0 and v > 0 else 0.0
+                    if credits is not None:
+                        points += credit(credits, a)
+                        score += value * credit(credits, a)
+                    elif a == "_":
+                        empty += 1
+                    elif a != "?" and a == k:
+                        right += 1
+                        score += value
+                    else:
+                        wrong += 1
+                        score -= value / d if d >= 1 else 0.0
+                net = right + points - (wrong / d if d >= 1 else 0.0)
+                rows.append((right, wrong, empty, points, net, score))
+            whole_net = sum(r[4] for r in rows)
+            whole_score = sum(r[5] for r in rows)
+            for (right, wrong, empty, points, net, score), ours in zip(rows, result["sections"]):
+                self.same(where + " counts", (ours["correct"], ours["wrong"], ours["empty"]), (right, wrong, empty))
+                self.near(where + " open points", ours["open"], points)
+                self.near(where + " net", ours["net"], net)
+                expected = score if weighted else (net * 100.0 / counted if counted else 0.0)
+                self.near(where + " section score", ours["score"], expected)
+            self.near(where + " net", result["net"], whole_net)
+            expected = whole_score if weighted else (whole_net * 100.0 / counted if counted else 0.0)
+            self.near(where + " score", result["scores"][0], expected)
 
     def counts(self, exam, sheet, key, national):
         d = exam["numwpt"]
@@ -560,7 +700,19 @@ def main():
     for exam in data["exams"]:
         kinds.add(exam["kind"])
         checker.exam(exam, grades)
-    missing = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} - kinds
+    weighted_seen = open_seen = False
+    for group in data["generic"]:
+        group_grades = {s["sid"]: s["grade"] for s in group["students"]}
+        for exam in group["exams"]:
+            if "results" not in exam:
+                continue
+            kinds.add(exam["kind"])
+            weighted_seen |= any(s["share"] > 0 for s in exam["sections"])
+            open_seen |= bool(exam["essays"]) and any(any(k["order"]) for k in exam["keys"][1:])
+            checker.exam(exam, group_grades)
+    if not weighted_seen or not open_seen:
+        checker.failures.append("the kind-0 samples lack a weighted exam or open-ended items under booklet orders")
+    missing = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} - kinds
     if missing:
         checker.failures.append(f"no samples of kinds {sorted(missing)}")
     combined = CombinedChecker(checker, data)

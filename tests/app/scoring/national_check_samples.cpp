@@ -1,6 +1,6 @@
 // Writes generated samples of every national kind, SBS, SBS-700, the grade
-// level and the two combined evaluations with our results, for
-// national_check.py to recount on its own:
+// level, the generic kind 0 and the two combined evaluations with our results,
+// for national_check.py to recount on its own:
 //   national_check_samples <coefficient folder> <output json> [seed]
 
 #include "datagen/datagen.h"
@@ -83,6 +83,90 @@ void WriteCombined(std::ostream& out, const char* name, const std::vector<const 
     out << "]}";
 }
 
+// The students and the exams of one generated data set, with our results for
+// the exams of kinds firstKind..lastKind.
+void WriteSamples(std::ostream& out, ListRegistry& lists, const ScoringContext& context, int firstKind, int lastKind)
+{
+    out << "\"students\":[";
+    bool first = true;
+    for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
+        const Class* c = FindClass(lists, s->CID);
+        out << (first ? "" : ",") << "{\"sid\":" << s->SID << ",\"grade\":" << (c != nullptr ? c->GradeID : -1)
+            << ",\"cid\":" << s->CID << ",\"scid\":" << s->ScID << "}";
+        first = false;
+    }
+    out << "],\"exams\":[";
+    bool firstExam = true;
+    for (Exam* exam = lists.Exams.head; exam != nullptr; exam = exam->next) {
+        ExamInstance* instance = exam->instances.head;
+        out << (firstExam ? "" : ",") << "{\"eid\":" << exam->EID
+            << ",\"instance\":" << (instance != nullptr ? "true" : "false");
+        firstExam = false;
+        out << ",\"kind\":" << int(exam->Evaluation) << ",\"grade\":" << int(exam->GradeID)
+            << ",\"numwpt\":" << exam->NumWPT << ",\"sections\":[";
+        for (const Section* sec = exam->sections.head; sec != nullptr; sec = sec->next) {
+            out << (sec == exam->sections.head ? "" : ",") << "{\"id\":" << sec->SectionID
+                << ",\"questions\":" << sec->NumQS << ",\"weight\":" << sec->ScholarshipWeight
+                << ",\"share\":" << Number(sec->Weight) << ",\"subsections\":[";
+            for (const SubSect* sub = sec->subsections.head; sub != nullptr; sub = sub->next)
+                out << (sub == sec->subsections.head ? "" : ",") << "{\"id\":" << sub->ID
+                    << ",\"questions\":" << sub->NumQS << "}";
+            out << "]}";
+        }
+        // Evaluated first: the run shares cancelled questions' weights out,
+        // and the recount reads the weights it scored with.
+        const bool recounted = instance != nullptr && exam->Evaluation >= firstKind && exam->Evaluation <= lastKind;
+        std::unordered_map<const Scan*, int> setBefore;
+        if (recounted) {
+            for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next)
+                setBefore[sheet] = sheet->Set;
+            EvaluateExamInstance(exam, instance, 0, context);
+        }
+        out << "],\"keys\":[";
+        for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
+            out << (k == exam->answerKeys.head ? "" : ",") << "{\"set\":" << k->Set
+                << ",\"answers\":" << Quoted(k->Answers) << ",\"subsects\":"
+                << (k->SEs != 0 ? Array(k->Subsects, static_cast<std::size_t>(std::max(k->Len, 0))) : "[]")
+                << ",\"order\":" << Array(k->Order, static_cast<std::size_t>(std::max(k->Len, 0)))
+                << ",\"qweights\":"
+                << (k->QWs != 0 ? Array(k->Qweights, static_cast<std::size_t>(std::max(k->Len, 0))) : "[]") << "}";
+        out << "]";
+        // An exam never sat, or of a kind not asked for, has no results to
+        // recount.
+        if (!recounted) {
+            out << "}";
+            continue;
+        }
+
+        out << ",\"essays\":[";
+        for (const Essay* q = exam->essays.head; q != nullptr; q = q->next)
+            out << (q == exam->essays.head ? "" : ",") << "{\"section\":" << q->Section << ",\"index\":" << q->Index
+                << ",\"credits\":" << Quoted(q->Answer) << "}";
+        out << "],\"sheets\":[";
+        for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+            out << (sheet == instance->scans.head ? "" : ",") << "{\"sid\":" << sheet->SID
+                << ",\"set_before\":" << setBefore[sheet] << ",\"set\":" << sheet->Set
+                << ",\"answers\":" << Quoted(sheet->Answers) << "}";
+        }
+        out << "],\"results\":[";
+        for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
+            const EvalSect* whole = e->sections.head;
+            out << (e == instance->evals.head ? "" : ",") << "{\"sid\":" << e->SID
+                << ",\"scores\":" << Array(whole->Score.v, kScoreTypes) << ",\"net\":" << Number(whole->Net)
+                << ",\"general\":" << whole->GeneralOrder << ",\"school\":" << whole->SchoolOrder
+                << ",\"class\":" << whole->ClassOrder << ",\"sections\":[";
+            for (const EvalSect* r = whole->next; r != nullptr; r = r->next)
+                out << (r == whole->next ? "" : ",") << "{\"net\":" << Number(r->Net) << ",\"sp\":" << Number(r->SP)
+                    << ",\"hp\":" << Number(r->HP) << ",\"correct\":" << r->Correct << ",\"wrong\":" << r->Wrong
+                    << ",\"empty\":" << r->Empty << ",\"score\":" << Number(r->Score[0])
+                    << ",\"open\":" << Number(r->OpenPoints) << ",\"general\":" << r->GeneralOrder << "}";
+            out << "]}";
+        }
+        out << "]}";
+    }
+    out << "]";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,77 +194,27 @@ int main(int argc, char** argv)
     context.clock = [] { return std::int64_t{1'700'000'000}; };
 
     std::ofstream out(argv[2]);
-    out << "{\"students\":[";
-    bool first = true;
-    for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
-        const Class* c = FindClass(lists, s->CID);
-        out << (first ? "" : ",") << "{\"sid\":" << s->SID << ",\"grade\":" << (c != nullptr ? c->GradeID : -1)
-            << ",\"cid\":" << s->CID << ",\"scid\":" << s->ScID << "}";
-        first = false;
+    out << "{";
+    WriteSamples(out, lists, context, 1, 12);
+    // The generic kind 0, weighted and not, with open-ended items under
+    // booklet orders, from the reports' fixtures and the small data set.
+    out << ",\"generic\":[";
+    for (const datagen::Preset preset : {datagen::Preset::Reports, datagen::Preset::Small}) {
+        ListRegistry more;
+        more.followsUseMySchoolInfo = false;
+        datagen::Generate(more, {preset, seed});
+        ScoringContext moreContext = context;
+        moreContext.lists = &more;
+        out << (preset == datagen::Preset::Reports ? "{" : ",{");
+        WriteSamples(out, more, moreContext, 0, 0);
+        out << "}";
     }
-    out << "],\"exams\":[";
-    bool firstExam = true;
-    for (Exam* exam = lists.Exams.head; exam != nullptr; exam = exam->next) {
-        ExamInstance* instance = exam->instances.head;
-        out << (firstExam ? "" : ",") << "{\"eid\":" << exam->EID
-            << ",\"instance\":" << (instance != nullptr ? "true" : "false");
-        firstExam = false;
-        out << ",\"kind\":" << int(exam->Evaluation) << ",\"grade\":" << int(exam->GradeID)
-            << ",\"numwpt\":" << exam->NumWPT << ",\"sections\":[";
-        for (const Section* sec = exam->sections.head; sec != nullptr; sec = sec->next) {
-            out << (sec == exam->sections.head ? "" : ",") << "{\"id\":" << sec->SectionID
-                << ",\"questions\":" << sec->NumQS << ",\"weight\":" << sec->ScholarshipWeight << ",\"subsections\":[";
-            for (const SubSect* sub = sec->subsections.head; sub != nullptr; sub = sub->next)
-                out << (sub == sec->subsections.head ? "" : ",") << "{\"id\":" << sub->ID
-                    << ",\"questions\":" << sub->NumQS << "}";
-            out << "]}";
-        }
-        out << "],\"keys\":[";
-        for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
-            out << (k == exam->answerKeys.head ? "" : ",") << "{\"set\":" << k->Set
-                << ",\"answers\":" << Quoted(k->Answers) << ",\"subsects\":"
-                << (k->SEs != 0 ? Array(k->Subsects, static_cast<std::size_t>(std::max(k->Len, 0))) : "[]") << "}";
-        out << "]";
-        // National samples only: an exam never sat, or of another kind, has
-        // no results to recount.
-        if (instance == nullptr || exam->Evaluation < 1 || exam->Evaluation > 12) {
-            out << "}";
-            continue;
-        }
-        std::unordered_map<const Scan*, int> setBefore;
-        for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next)
-            setBefore[sheet] = sheet->Set;
-        EvaluateExamInstance(exam, instance, 0, context);
-
-        out << ",\"essays\":[";
-        for (const Essay* q = exam->essays.head; q != nullptr; q = q->next)
-            out << (q == exam->essays.head ? "" : ",") << "{\"section\":" << q->Section << ",\"index\":" << q->Index
-                << ",\"credits\":" << Quoted(q->Answer) << "}";
-        out << "],\"sheets\":[";
-        for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-            out << (sheet == instance->scans.head ? "" : ",") << "{\"sid\":" << sheet->SID
-                << ",\"set_before\":" << setBefore[sheet] << ",\"set\":" << sheet->Set
-                << ",\"answers\":" << Quoted(sheet->Answers) << "}";
-        }
-        out << "],\"results\":[";
-        for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
-            const EvalSect* whole = e->sections.head;
-            out << (e == instance->evals.head ? "" : ",") << "{\"sid\":" << e->SID
-                << ",\"scores\":" << Array(whole->Score.v, kScoreTypes) << ",\"net\":" << Number(whole->Net)
-                << ",\"sections\":[";
-            for (const EvalSect* r = whole->next; r != nullptr; r = r->next)
-                out << (r == whole->next ? "" : ",") << "{\"net\":" << Number(r->Net) << ",\"sp\":" << Number(r->SP)
-                    << ",\"hp\":" << Number(r->HP) << ",\"correct\":" << r->Correct << ",\"wrong\":" << r->Wrong
-                    << ",\"empty\":" << r->Empty << "}";
-            out << "]}";
-        }
-        out << "]}";
-    }
+    out << "]";
 
     // The combined runs: YGS with every LYS exam, again with the LYS-4 exam
     // that was never sat (it still bounds the scores it feeds), then TYT
     // with both AYT exams.
-    out << "],\"combined\":[";
+    out << ",\"combined\":[";
     Exam* ygs = FindExamOfKind(lists, 2, true);
     std::array<Exam*, 5> lys{FindExamOfKind(lists, 3, true), FindExamOfKind(lists, 4, true),
                              FindExamOfKind(lists, 5, true), FindExamOfKind(lists, 6, true),

@@ -184,6 +184,32 @@ TEST(ScannerRead, AKeptBookletConvertsTheReadOrder)
     EXPECT_EQ(Text(sheet), "FED_HG");
 }
 
+// Booklet A as stored carries no order (every entry 0): it is booklet A's own
+// order, read from it and written into it alike.
+TEST(ScannerRead, AKeyWithoutAnOrderIsBookletAsOrder)
+{
+    TwoBooklets f;
+    AnswerKey* a = f.exam->answerKeys.head;
+    std::fill(std::begin(a->Order), std::end(a->Order), 0);
+    struct Case {
+        int section;
+        int position;
+        int from;
+        int to;
+        int expected;
+    };
+    for (const Case c : {Case{1, 0, 2, 1, 2}, Case{1, 2, 2, 1, 0}, Case{2, 4, 2, 1, 1}, Case{1, 0, 1, 2, 2},
+                         Case{2, 3, 1, 2, 2}, Case{1, 1, 1, 1, 1}})
+        EXPECT_EQ(MapQuestionToBooklet(f.exam, c.section, c.position, c.from, c.to), c.expected)
+            << c.position << " " << c.from << "->" << c.to;
+    Scan* sheet = f.sheet(1, "______");
+    BuildSheetFromScannerRead(f.exam, sheet, u'B', u' ', 1, true, Field(u"DEF", 20) + Field(u"GH_", 20));
+    EXPECT_EQ(Text(sheet), "FED_HG");
+    Scan* other = f.sheet(2, "______", 2);
+    BuildSheetFromScannerRead(f.exam, other, u'A', u' ', 1, true, Field(u"DEF", 20) + Field(u"GH_", 20));
+    EXPECT_EQ(Text(other), "FED_HG");
+}
+
 TEST(ScannerRead, ANewSheetTakesTheReadBookletUnconverted)
 {
     TwoBooklets f;
