@@ -2,7 +2,7 @@
 // whole export (sheets written, the file saved) for 100 and 400 cards, and
 // one save of the finished workbook alone.
 
-#include "excel_export/report_cards_excel.h"
+#include "exports/excel_screen/report_cards_excel.h"
 #include "report_model/report_frames.h"
 #include "report_model/student_card.h"
 

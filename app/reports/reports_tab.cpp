@@ -1,20 +1,20 @@
 #include "reports/reports_tab.h"
 
-#include "combined_excel/combined_excel_exports.h"
-#include "excel_export/excel_exports.h"
+#include "exports/excel_combined/combined_excel_exports.h"
+#include "exports/excel_screen/excel_exports.h"
 #include "reports/answer_report_kinds.h"
 #include "reports/combined_kinds.h"
 #include "reports/report_card_kinds.h"
 #include "reports/report_opt_form.h"
 #include "reports/report_printing_run.h"
 
-#include "combined_pdf/combined_pdf_exports.h"
-#include "pdf_export/pdf_exports.h"
-#include "request_pdf/request_pdfs.h"
+#include "exports/pdf_combined/combined_pdf_exports.h"
+#include "exports/pdf_request/request_pdfs.h"
+#include "exports/pdf_screen/pdf_exports.h"
 
 #include "report_model/select_pages.h"
 
-#include "institution_excel/institution_excel.h"
+#include "exports/excel_institution/institution_excel.h"
 
 #include "model/ui_text_tables.h"
 #include "platform/qt_text.h"

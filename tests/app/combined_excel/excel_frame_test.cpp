@@ -6,8 +6,8 @@
 
 #include "../reports/report_fixture.h"
 
-#include "combined_excel/combined_excel_exports.h"
-#include "combined_excel/frame_writers.h"
+#include "exports/excel_combined/combined_excel_exports.h"
+#include "exports/excel_combined/frame_writers.h"
 
 #include <cmath>
 #include <fstream>

@@ -7,7 +7,7 @@
 
 #include "../reports/report_fixture.h"
 
-#include "combined_excel/combined_excel_exports.h"
+#include "exports/excel_combined/combined_excel_exports.h"
 
 #include "report_model/result_trees.h"
 #include "report_model/ygs_lists.h"

@@ -3,8 +3,8 @@
 
 #include "sheet_fixtures.h"
 
-#include "institution_excel/cell_steps.h"
-#include "institution_excel/report_workbooks.h"
+#include "exports/excel_institution/cell_steps.h"
+#include "exports/excel_institution/report_workbooks.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "app/platform/qt_app.h"
 
-#include "institution_excel/cell_steps.h"
-#include "institution_excel/report_workbooks.h"
+#include "exports/excel_institution/cell_steps.h"
+#include "exports/excel_institution/report_workbooks.h"
 
 #include "model/settings_files.h"
 #include "platform/dialogs.h"

@@ -3,8 +3,8 @@
 
 #include "sheet_fixtures.h"
 
-#include "institution_excel/report_workbooks.h"
-#include "institution_excel/section_sheets.h"
+#include "exports/excel_institution/report_workbooks.h"
+#include "exports/excel_institution/section_sheets.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "../reports/report_fixture.h"
 
-#include "pdf_export/pdf_export_frame.h"
-#include "pdf_export/title_block.h"
+#include "exports/pdf_screen/pdf_export_frame.h"
+#include "exports/pdf_screen/title_block.h"
 
 #include "report_model/report_frames.h"
 

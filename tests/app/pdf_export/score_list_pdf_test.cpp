@@ -5,10 +5,10 @@
 #include "pdf_probe.h"
 #include "pdf_tab_fixture.h"
 
-#include "pdf_export/comparison_tables.h"
-#include "pdf_export/pdf_exports.h"
-#include "pdf_export/result_tree_tables.h"
-#include "pdf_export/score_list_tables.h"
+#include "exports/pdf_screen/comparison_tables.h"
+#include "exports/pdf_screen/pdf_exports.h"
+#include "exports/pdf_screen/result_tree_tables.h"
+#include "exports/pdf_screen/score_list_tables.h"
 
 #include "reports/report_page.h"
 

@@ -8,7 +8,7 @@
 
 #include "report_model/answer_list_frames.h"
 #include "report_model/item_stats.h"
-#include "reports/frame_painter.h"
+#include "report_render/frame_painter.h"
 #include "reports/report_page.h"
 #include "reports/reports_tab.h"
 

@@ -4,7 +4,7 @@
 
 #include "request_pdf_fixture.h"
 
-#include "request_pdf/school_score_pdfs.h"
+#include "exports/pdf_request/school_score_pdfs.h"
 
 #include "report_model/frame_rules.h"
 #include "report_model/report_population.h"

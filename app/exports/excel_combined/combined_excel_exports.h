@@ -1,0 +1,43 @@
+#pragma once
+// The Excel exports of the report on screen for the kinds that span several
+// exams or compare groups: the four-test national score list (19, and 4, 11
+// and 14 on an exam scored that way), combined report cards (20), the
+// multi-exam summary (21), comparisons (22), topic details (23, 24) and the
+// combined TYT/AYT report (26).
+
+#include "exports/excel_combined/excel_export_context.h"
+
+namespace zembrik {
+class ReportsController;
+struct ReportsHost;
+} // namespace zembrik
+
+// Its helpers share names with the other exports' own; they keep to this
+// namespace.
+namespace zembrik::combined_excel {
+
+CombinedExcelResult ExportYGSScoresToExcel(const std::vector<const FrameModel*>& frames, const CombinedExcelHost& host);
+CombinedExcelResult ExportCombinedStudentResultsToExcel(const std::vector<const FrameModel*>& frames,
+                                                        const CombinedExcelHost& host);
+CombinedExcelResult ExportCombinedExamSummaryToExcel(const std::vector<const FrameModel*>& frames,
+                                                     const CombinedExcelHost& host);
+CombinedExcelResult ExportComparisonToExcel(const std::vector<const FrameModel*>& frames,
+                                            const CombinedExcelHost& host);
+CombinedExcelResult ExportTopicDetailToExcel(const std::vector<const FrameModel*>& frames,
+                                             const CombinedExcelHost& host);
+CombinedExcelResult ExportCombinedTYTAYTToExcel(const std::vector<const FrameModel*>& frames,
+                                                const CombinedExcelHost& host);
+
+// Puts the exporters on the kinds' Excel buttons. Kinds 4, 11 and 14 go
+// here only on an exam scored in the four-test national format; the rest
+// go on to whatever exporter those kinds had before.
+void RegisterCombinedExcelExports(ReportsController& controller, const ReportsHost& host);
+
+// The host of a run from the Reports tab, with the time taken now.
+CombinedExcelHost CombinedExcelHostOf(const ReportsHost& host);
+
+} // namespace zembrik::combined_excel
+
+namespace zembrik {
+using combined_excel::RegisterCombinedExcelExports;
+} // namespace zembrik
