@@ -7,11 +7,6 @@
 
 #include "exports/excel_combined/excel_export_context.h"
 
-namespace zembrik {
-class ReportsController;
-struct ReportsHost;
-} // namespace zembrik
-
 // Its helpers share names with the other exports' own; they keep to this
 // namespace.
 namespace zembrik::combined_excel {
@@ -28,16 +23,4 @@ CombinedExcelResult ExportTopicDetailToExcel(const std::vector<const FrameModel*
 CombinedExcelResult ExportCombinedTYTAYTToExcel(const std::vector<const FrameModel*>& frames,
                                                 const CombinedExcelHost& host);
 
-// Puts the exporters on the kinds' Excel buttons. Kinds 4, 11 and 14 go
-// here only on an exam scored in the four-test national format; the rest
-// go on to whatever exporter those kinds had before.
-void RegisterCombinedExcelExports(ReportsController& controller, const ReportsHost& host);
-
-// The host of a run from the Reports tab, with the time taken now.
-CombinedExcelHost CombinedExcelHostOf(const ReportsHost& host);
-
 } // namespace zembrik::combined_excel
-
-namespace zembrik {
-using combined_excel::RegisterCombinedExcelExports;
-} // namespace zembrik

@@ -67,15 +67,6 @@ double LeadingNumber(std::u16string_view text)
     return negative ? -value : value;
 }
 
-std::filesystem::path ReportWorkbookPath(const std::filesystem::path& folder, std::u16string_view title,
-                                         const std::tm& t)
-{
-    char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d.xlsx", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    return folder / std::filesystem::path(CleanFileNamePart(Utf16ToUtf8(title)) + stamp);
-}
-
 std::u16string Caption(const FrameModel& frame, std::string_view item)
 {
     const FrameItem* i = frame.item(item);
@@ -95,27 +86,9 @@ std::u16string ComboText(const FrameModel& frame, std::string_view item)
     return i->items[static_cast<std::size_t>(i->itemIndex)];
 }
 
-ExcelExportContext::ExcelExportContext(const CombinedExcelHost& h, std::filesystem::path p, int lastColumn,
-                                       bool tenSheets)
-    : host(h), book(std::make_shared<Workbook>()), path(std::move(p)), lastCol(lastColumn), tenSheetRule(tenSheets)
+ExcelExportContext::ExcelExportContext(const CombinedExcelHost& h, std::filesystem::path p, int lastColumn)
+    : host(h), book(std::make_shared<Workbook>()), path(std::move(p)), lastCol(lastColumn)
 {}
-
-void ExcelExportContext::ApplyTenSheetRule()
-{
-    if (!tenSheetRule) return;
-    // The whole workbook stays in memory; the early saves keep the file on
-    // disk as far as the export got.
-    if (sheetCounter == 1 && !savedOnce) {
-        const FileWriteResult saved = book->save(path);
-        if (!saved.ok) throw WorkbookError(saved.error);
-        savedOnce = true;
-    } else if (sheetCounter == 10) {
-        const FileWriteResult saved = book->save(path);
-        if (!saved.ok) throw WorkbookError(saved.error);
-        sheetCounter = 0;
-    }
-    ++sheetCounter;
-}
 
 Worksheet& ExcelExportContext::AddWorksheet(std::optional<std::u16string_view> name)
 {
@@ -156,9 +129,16 @@ void ExcelExportContext::FinishSheetLayout(Worksheet& target, int verticalAlignm
 
 namespace {
 
-void ShowStatus(const CombinedExcelHost& host, const std::u16string& text)
+ExportEnv EnvOf(const CombinedExcelHost& host)
 {
-    if (host.showStatus) host.showStatus(text);
+    ExportEnv env;
+    env.reportFolder = host.outputFolder;
+    if (host.showStatus) env.showStatus = [show = host.showStatus](const QString& t) { show(t.toStdU16String()); };
+    env.localTime = [t = host.localTime] { return t; };
+    env.opener = host.opener;
+    env.dialogs = host.dialogs;
+    env.dialogParent = host.parent;
+    return env;
 }
 
 } // namespace
@@ -166,37 +146,31 @@ void ShowStatus(const CombinedExcelHost& host, const std::u16string& text)
 CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& frames, const ExporterSetup& setup,
                                       const CombinedExcelHost& host)
 {
+    const ExportEnv env = EnvOf(host);
     CombinedExcelResult result;
+    result.path = ReportFilePath(host.outputFolder, setup.title, host.localTime, ".xlsx");
+    StartExport(env);
     try {
-        result.path = ReportWorkbookPath(host.outputFolder, setup.title, host.localTime);
-        ExcelExportContext ctx(host, result.path, setup.lastColumn, setup.tenSheetRule);
+        ExcelExportContext ctx(host, result.path, setup.lastColumn);
         result.book = ctx.book;
         std::error_code ec;
         std::filesystem::create_directories(host.outputFolder, ec);
-        for (std::size_t j = 0; j < frames.size(); ++j) {
-            const FrameModel& frame = *frames[j];
+        for (const FrameModel* frame : frames) {
             for (const FrameClassWriter& w : setup.writers) {
-                if (frame.className != w.className) continue;
+                if (frame->className != w.className) continue;
                 // A row before any title frame has no worksheet to go to.
                 if (w.needsSheet && ctx.sheet == nullptr) break;
-                w.write(ctx, frame);
+                w.write(ctx, *frame);
                 break;
             }
         }
         const FileWriteResult saved = ctx.book->save(result.path);
         if (!saved.ok) throw WorkbookError(saved.error);
-    } catch (const std::exception&) {
-        result.failed = true;
-        ShowStatus(host, GetText("NoForm", "Message", 37));
-        return result;
+        result.written = true;
+    } catch (const std::exception& e) {
+        result.error = e.what();
     }
-    FileOpener& opener = host.opener != nullptr ? *host.opener : AppFileOpener();
-    result.opened = opener.openFile(result.path);
-    if (!result.opened) {
-        Dialogs& dialogs = host.dialogs != nullptr ? *host.dialogs : AppDialogs();
-        dialogs.showError(host.parent, toQString(GetText("NoForm", "Message", 67)),
-                          toQString(GetText("NoForm", "MessageHdr", 0)));
-    }
+    FinishExport(env, result, kWorkbookNoProgram);
     return result;
 }
 

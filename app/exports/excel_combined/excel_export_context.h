@@ -4,6 +4,8 @@
 // new worksheets, cells, pictures, the file name and the end of the run.
 // Frames are read from their models exactly as the page shows them.
 
+#include "exports/common/export_env.h"
+
 #include "platform/workbook.h"
 #include "report_model/frame_model.h"
 
@@ -41,10 +43,7 @@ struct CombinedExcelHost {
     QWidget* parent = nullptr;
 };
 
-struct CombinedExcelResult {
-    bool failed = false; // the failure text went to the status bar
-    bool opened = false; // the desktop took the file
-    std::filesystem::path path;
+struct CombinedExcelResult : ExportOutcome {
     std::shared_ptr<const Workbook> book; // as written
 };
 
@@ -62,10 +61,6 @@ std::uint32_t SheetColour(FrameColor c);
 int LeadingInteger(std::u16string_view text);
 double LeadingNumber(std::u16string_view text);
 
-// "<title>_YYYYMMDD_HHMMSS.xlsx" in `folder`, the title made a plain name.
-std::filesystem::path ReportWorkbookPath(const std::filesystem::path& folder, std::u16string_view title,
-                                         const std::tm& t);
-
 // A frame's caption, empty when it has no such item.
 std::u16string Caption(const FrameModel& frame, std::string_view item);
 FrameColor ItemColour(const FrameModel& frame, std::string_view item);
@@ -74,7 +69,7 @@ std::u16string ComboText(const FrameModel& frame, std::string_view item);
 
 class ExcelExportContext {
 public:
-    ExcelExportContext(const CombinedExcelHost& host, std::filesystem::path path, int lastColumn, bool tenSheetRule);
+    ExcelExportContext(const CombinedExcelHost& host, std::filesystem::path path, int lastColumn);
 
     const CombinedExcelHost& host;
     std::shared_ptr<Workbook> book;
@@ -84,13 +79,7 @@ public:
     int firstCol = 1;
     int lastCol = 1;
     std::u16string sheetPrefix;
-    int sheetCounter = 0;
-    bool savedOnce = false;
-    bool tenSheetRule = false;
 
-    // Saves the workbook early: when the second title frame begins, and
-    // again before every further tenth one.
-    void ApplyTenSheetRule();
     // Adds a worksheet at the end, makes it current and puts the row cursor
     // on 1; a refused name leaves the sheet its own.
     Worksheet& AddWorksheet(std::optional<std::u16string_view> name);
@@ -126,12 +115,11 @@ struct FrameClassWriter {
 struct ExporterSetup {
     std::u16string title; // of the file name
     int lastColumn = 1;
-    bool tenSheetRule = false;
     std::vector<FrameClassWriter> writers; // tested in this order
 };
 
-// One whole run: file name, workbook, the walk over the frames, saving and
-// opening; any failure shows ("NoForm","Message",37) and opens nothing.
+// One whole run: file name, workbook, the walk over the frames, one save at
+// the end and FinishExport.
 CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& frames, const ExporterSetup& setup,
                                       const CombinedExcelHost& host);
 

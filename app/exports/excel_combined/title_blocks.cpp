@@ -68,16 +68,10 @@ ColumnBlocks BlocksOf(TitleVariant v, int last, int row)
     return {};
 }
 
-bool HasTenSheetRule(TitleVariant v)
-{
-    return v == TitleVariant::CombinedCards || v == TitleVariant::ExamSummary || v == TitleVariant::TytAyt;
-}
-
 } // namespace
 
 void WriteTitleBlock(ExcelExportContext& ctx, const FrameModel& frame, TitleVariant v)
 {
-    if (HasTenSheetRule(v)) ctx.ApplyTenSheetRule();
     if (v == TitleVariant::ExamSummary && frame.fields.ColumnCount > 0) ctx.lastCol = frame.fields.ColumnCount;
     ctx.AddWorksheet(std::nullopt);
     if (v == TitleVariant::CombinedCards) ctx.lastCol = 39;

@@ -44,7 +44,6 @@ void Captions(Worksheet& s, int row, int firstCol, const FrameModel& frame)
 void WriteCombinedTitle(SheetExport& x, const FrameModel& frame)
 {
     x.row = 1;
-    RunSaveCadence(x);
     Worksheet& s = x.book->addWorksheet();
     x.sheet = &s;
     s.setName(ShownText(frame, "SchoolClassName"));

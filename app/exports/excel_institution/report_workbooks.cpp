@@ -11,7 +11,6 @@
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
-#include <cstdio>
 #include <exception>
 #include <system_error>
 
@@ -73,7 +72,7 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
                            const ClassWriter (&table)[N])
 {
     ReportWorkbookResult out;
-    out.path = ReportWorkbookPath(in.logFolder, GetText(title), in.localTime);
+    out.path = ReportFilePath(in.logFolder, GetText(title), in.localTime, ".xlsx");
     if (in.logFolder.empty()) {
         out.error = "no log folder";
         return out;
@@ -89,7 +88,6 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         x.paintFrame = in.paintFrame;
         x.listImage = in.listImage;
         Walk(x, in.frames, table);
-        out.cadenceSaves = x.cadenceSaves;
         out.sheets = book.sheetCount();
         std::error_code ec;
         std::filesystem::create_directories(in.logFolder, ec);
@@ -104,15 +102,6 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
 }
 
 } // namespace
-
-std::filesystem::path ReportWorkbookPath(const std::filesystem::path& logFolder, std::u16string_view title,
-                                         const std::tm& t)
-{
-    char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d.xlsx", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    return logFolder / std::filesystem::path(CleanFileNamePart(Utf16ToUtf8(title)) + stamp);
-}
 
 void WalkInstitutionFrames(SheetExport& x, const std::vector<const FrameModel*>& frames)
 {

@@ -2,9 +2,10 @@
 // The two workbooks written from a report on screen: the institution full
 // report (kind 15) and the combined YGS+LYS report (kind 18). Each walks the
 // page's frames in screen order, hands each frame to the writer of its class
-// and saves the workbook in the log folder. Nothing here opens the file or
-// talks to the user.
+// and saves the workbook once in the log folder. Nothing here opens the
+// file or talks to the user.
 
+#include "exports/common/export_env.h"
 #include "exports/excel_institution/export_state.h"
 
 #include <ctime>
@@ -24,18 +25,9 @@ struct ReportWorkbookInputs {
     std::function<QImage(int)> listImage;
 };
 
-struct ReportWorkbookResult {
-    std::filesystem::path path;
-    bool written = false; // the last save wrote the file
-    std::string error;    // why not
+struct ReportWorkbookResult : ExportOutcome {
     std::size_t sheets = 0;
-    std::vector<std::size_t> cadenceSaves;
 };
-
-// "<title>_YYYYMMDD_HHMMSS.xlsx" in `logFolder`; the title is cleaned to a
-// plain part of a file name first.
-std::filesystem::path ReportWorkbookPath(const std::filesystem::path& logFolder, std::u16string_view title,
-                                         const std::tm& t);
 
 // The walks alone, into the export's workbook. A frame that comes before
 // any sheet has nowhere to go and is passed over.

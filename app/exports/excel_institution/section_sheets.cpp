@@ -4,28 +4,7 @@
 
 #include "model/utf.h"
 
-#include <system_error>
-
 namespace zembrik {
-
-void RunSaveCadence(SheetExport& x)
-{
-    auto save = [&x] {
-        std::error_code ec;
-        std::filesystem::create_directories(x.path.parent_path(), ec);
-        // A failed save here is made good by the saves after it; the last decides.
-        (void)x.book->save(x.path);
-        x.cadenceSaves.push_back(x.book->sheetCount());
-    };
-    if (x.sheetCounter == 1 && !x.savedOnce) {
-        save();
-        x.savedOnce = true;
-    } else if (x.sheetCounter == 10) {
-        save();
-        x.sheetCounter = 0;
-    }
-    ++x.sheetCounter;
-}
 
 std::optional<std::u16string> ClassPartOf(std::u16string_view text)
 {
@@ -71,7 +50,6 @@ void WriteSectionHeaderSheet(SheetExport& x, const FrameModel& frame)
 {
     const int kind = frame.fields.Kind;
     x.row = 1;
-    RunSaveCadence(x);
     x.firstCol = 1;
     if (kind == 14) {
         if (x.exam != nullptr) {

@@ -29,27 +29,7 @@ constexpr double kSheetRowHeight = 15;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
 
-std::tm LocalNow()
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm out{};
-    localtime_r(&t, &out);
-    return out;
-}
-
 } // namespace
-
-std::filesystem::path ExcelReportPath(const std::filesystem::path& folder, std::u16string_view title,
-                                      const std::tm& local)
-{
-    // With the date and time the name stays within the 100 characters the
-    // report file names have always fitted.
-    std::string stem = CleanFileNamePart(Utf16ToUtf8(title), 79);
-    char stamp[80];
-    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return folder / (stem + stamp + ".xlsx");
-}
 
 ExcelRun::ExcelRun(const ExcelExportEnv& e, std::filesystem::path p)
     : env(e), path(std::move(p)), book(std::make_unique<Workbook>())
@@ -62,7 +42,7 @@ Worksheet& ExcelRun::addSheet()
     return *sheet;
 }
 
-void ExcelRun::saveNow() const
+void ExcelRun::save() const
 {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -73,33 +53,21 @@ void ExcelRun::saveNow() const
 ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
                                   const std::vector<const FrameModel*>& frames, const ExcelExportBody& body)
 {
-    const auto status = [&](const QString& text) {
-        if (env.showStatus) env.showStatus(text);
-    };
-    ExcelExportOutcome out;
-    const std::tm now = env.localTime ? env.localTime() : LocalNow();
-    out.path = ExcelReportPath(env.reportFolder, GetText("NoForm", "ReportItems", titleEntry), now);
-    status(toQString(GetText("NoForm", "Message", 51)));
+    ExportOutcome out;
+    out.path =
+        ReportFilePath(env.reportFolder, GetText("NoForm", "ReportItems", titleEntry), ExportLocalTime(env), ".xlsx");
+    StartExport(env);
     try {
         ExcelRun run(env, out.path);
         body(run, frames);
         // A page with no title block still gives a workbook that opens.
         if (run.book->sheetCount() == 0) run.book->addWorksheet();
-        run.saveNow();
+        run.save();
         out.written = true;
     } catch (const std::exception& e) {
-        out.failed = true;
         out.error = e.what();
-        status(toQString(GetText("NoForm", "Message", 37)));
-        return out;
     }
-    FileOpener& opener = env.opener != nullptr ? *env.opener : AppFileOpener();
-    out.opened = opener.openFile(out.path);
-    if (!out.opened) {
-        Dialogs& dialogs = env.dialogs != nullptr ? *env.dialogs : AppDialogs();
-        dialogs.showError(env.dialogParent, toQString(GetText("NoForm", "Message", 67)),
-                          toQString(GetText("NoForm", "MessageHdr", 0)));
-    }
+    FinishExport(env, out, kWorkbookNoProgram);
     return out;
 }
 

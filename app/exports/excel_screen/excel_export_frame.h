@@ -27,9 +27,10 @@
 // (excel_exports.cpp), which builds the ExcelExportEnv from the window.
 //
 // Failures: a writer throws (WorkbookError, std::exception); RunExcelExport
-// catches it, shows ("NoForm","Message",37) and writes no file beyond what
-// the writer itself had saved through ExcelRun::saveNow. A page without a
-// frame the exporter knows gives a workbook of one empty sheet.
+// catches it and writes no file; FinishExport tells the user. A page
+// without a frame the exporter knows gives a workbook of one empty sheet.
+
+#include "exports/common/export_env.h"
 
 #include "model/leading_number.h"
 #include "platform/workbook.h"
@@ -65,24 +66,7 @@ inline constexpr int kAlignLeft = -4131;
 inline constexpr int kAlignTop = -4160;
 
 // What an export reads of the window at the moment of the click.
-struct ExcelExportEnv {
-    std::filesystem::path reportFolder; // the `log` folder of the working folder
-    const Exam* exam = nullptr;         // the current own exam, else the catalogue exam
-    int userType = 0;
-    ReportOptionValues options;
-    std::function<void(const QString&)> showStatus;
-    // The local date and time that names the file; the clock when empty.
-    std::function<std::tm()> localTime;
-    // The opener and message boxes; the program's when null.
-    FileOpener* opener = nullptr;
-    Dialogs* dialogs = nullptr;
-    QWidget* dialogParent = nullptr;
-};
-
-// "<title>_<yyyymmdd>_<hhmmss>.xlsx" in `folder`. The title comes from the
-// language file, so it is cleaned to a plain name part and cut to 79 bytes.
-std::filesystem::path ExcelReportPath(const std::filesystem::path& folder, std::u16string_view title,
-                                      const std::tm& local);
+using ExcelExportEnv = ExportEnv;
 
 // The state of one export, handed from writer to writer.
 class ExcelRun {
@@ -100,25 +84,17 @@ public:
 
     // Appends a sheet, makes it current and sets the row to 1.
     Worksheet& addSheet();
-    // Writes the workbook as it stands to `path`; throws on failure.
-    void saveNow() const;
+    // Writes the workbook to `path` once, at the end; throws on failure.
+    void save() const;
 };
 
-struct ExcelExportOutcome {
-    bool written = false; // the file holds the whole report
-    bool failed = false;  // the export ended with the failure text
-    bool opened = false;  // the desktop opened the file
-    std::filesystem::path path;
-    std::string error; // why it failed
-};
+using ExcelExportOutcome = ExportOutcome;
 
 using ExcelExportBody = std::function<void(ExcelRun&, const std::vector<const FrameModel*>&)>;
 
 // One export: names the file from ("NoForm","ReportItems",titleEntry) and
-// the local time, shows ("NoForm","Message",51), runs `body` over the
-// frames, saves and opens the file. With no program to open it, the message
-// box ("NoForm","Message",67) shows and the file stays. A throwing body or
-// a failed save shows ("NoForm","Message",37).
+// the local time, shows the busy text, runs `body` over the frames, saves
+// once and ends in FinishExport.
 ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
                                   const std::vector<const FrameModel*>& frames, const ExcelExportBody& body);
 

@@ -9,8 +9,6 @@
 #include "exports/pdf_combined/topic_detail_tables.h"
 #include "exports/pdf_combined/ygs_score_tables.h"
 
-#include "reports/reports_tab.h"
-
 #include "model/current_selections.h"
 #include "model/exam_records.h"
 #include "platform/qt_text.h"
@@ -64,9 +62,9 @@ PdfExporter Exporter(int kind, int titleEntry, std::vector<FrameRule> rules)
     return e;
 }
 
-std::array<PdfExporter, kReportKinds> MakeExporters()
+std::array<PdfExporter, kExportKinds> MakeExporters()
 {
-    std::array<PdfExporter, kReportKinds> all{};
+    std::array<PdfExporter, kExportKinds> all{};
 
     std::vector<FrameRule> full{{"TReportsHdrFrm", AddTitleTableBlock}};
     AddYgsRules(full);
@@ -141,33 +139,10 @@ std::array<PdfExporter, kReportKinds> MakeExporters()
     return all;
 }
 
-const std::array<PdfExporter, kReportKinds>& Exporters()
+const std::array<PdfExporter, kExportKinds>& Exporters()
 {
     static const auto all = MakeExporters();
     return all;
-}
-
-const Exam* CurrentExamOf(const ReportsHost& host)
-{
-    if (host.current == nullptr) return nullptr;
-    return host.current->CurrentMyExam != nullptr ? host.current->CurrentMyExam : host.current->CurrentExam;
-}
-
-bool ScoreListKind(int kind) { return kind == 4 || kind == 11 || kind == 14; }
-
-void RunExport(ReportsController& controller, const ReportsHost& host, const PdfExporter& exporter)
-{
-    PdfExportContext context;
-    context.reportFolder = host.dbFolder.parent_path() / "log";
-    context.currentExam = CurrentExamOf(host);
-    context.userType = host.userType ? host.userType() : 0;
-    if (host.adjustments != nullptr) context.options = ReadReportOptions(*host.adjustments);
-    std::vector<const FrameModel*> frames;
-    for (const ReportFrameWidget* w : controller.ItemAnalysisReport->frames()) frames.push_back(&w->model());
-    const PdfExportOutcome outcome = ExportReportPdf(exporter, frames, context, [&host](const std::u16string& t) {
-        if (host.showStatus) host.showStatus(toQString(t));
-    });
-    if (!outcome.error.empty()) controller.keepExportStatus = true;
 }
 
 } // namespace
@@ -176,30 +151,10 @@ bool ExportsAsYgsList(const Exam* exam) { return exam != nullptr && exam->Evalua
 
 const PdfExporter* CombinedPdfExporter(int kind)
 {
-    if (ScoreListKind(kind)) kind = 19;
-    if (kind < 0 || kind >= kReportKinds) return nullptr;
+    if (kind == 4 || kind == 11 || kind == 14) kind = 19;
+    if (kind < 0 || kind >= kExportKinds) return nullptr;
     const PdfExporter& e = Exporters()[static_cast<std::size_t>(kind)];
     return e.rules.empty() ? nullptr : &e;
-}
-
-void RegisterCombinedPdfExports(ReportsController& controller, const ReportsHost& host)
-{
-    for (int kind = 0; kind < kReportKinds; ++kind) {
-        const PdfExporter* exporter = CombinedPdfExporter(kind);
-        if (exporter == nullptr) continue;
-        std::function<void()>& slot = controller.kinds[static_cast<std::size_t>(kind)].exportPdf;
-        if (!ScoreListKind(kind)) {
-            slot = [&controller, host, exporter] { RunExport(controller, host, *exporter); };
-            continue;
-        }
-        // The other score lists keep the exporter they had.
-        slot = [&controller, host, exporter, previous = std::move(slot)] {
-            if (ExportsAsYgsList(CurrentExamOf(host)))
-                RunExport(controller, host, *exporter);
-            else if (previous)
-                previous();
-        };
-    }
 }
 
 } // namespace zembrik

@@ -8,8 +8,6 @@
 
 namespace zembrik {
 
-class ReportsController;
-struct ReportsHost;
 struct Exam;
 
 // The exporter of a kind; null for a kind this folder does not export.
@@ -19,10 +17,5 @@ const PdfExporter* CombinedPdfExporter(int kind);
 // Whether the PDF button of kind 4, 11 or 14 writes the four-test list for
 // this exam.
 bool ExportsAsYgsList(const Exam* exam);
-
-// Sets `exportPdf` of the kinds above. Kinds 4, 11 and 14 keep the exporter
-// set before for every exam not scored in the four-test format, so call it
-// after the exporters it wraps are registered.
-void RegisterCombinedPdfExports(ReportsController& controller, const ReportsHost& host);
 
 } // namespace zembrik

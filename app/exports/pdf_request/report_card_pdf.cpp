@@ -50,7 +50,11 @@ RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* 
         frames = StudentReportFrames(context, exam, instance, own, request);
     } catch (const std::exception& e) {
         if (context.status) context.status(GetText("NoForm", "Message", 87));
-        return {false, false, context.reportFolder / std::filesystem::u8path(name), e.what()};
+        RequestPdfOutcome out;
+        out.failed = true;
+        out.path = context.reportFolder / std::filesystem::u8path(name);
+        out.error = e.what();
+        return out;
     }
     std::vector<const FrameModel*> walk;
     for (const FrameModel& f : frames) walk.push_back(&f);

@@ -21,7 +21,7 @@ const Exam* RequestPdfContext::currentExam() const
 std::string RequestPdfFileName(std::u16string_view title, const std::tm& when, std::optional<int> id,
                                std::optional<int> set)
 {
-    std::string name = ReportFileName(title, when);
+    std::string name = ReportFilePath({}, title, when, ".pdf").filename().string();
     const std::string extension = ".pdf";
     name.resize(name.size() - extension.size());
     for (const std::optional<int>& n : {id, set})
@@ -76,17 +76,19 @@ void AddRequestTitleBlock(const FrameModel& frame, PdfExportState& state, std::i
 
 std::tm RequestNow(const RequestPdfContext& context)
 {
-    if (context.now) return context.now();
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
+    ExportEnv env;
+    env.localTime = context.now;
+    return ExportLocalTime(env);
 }
 
 RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                   const RequestPdfContext& context, const std::string& fileName,
                                   const std::u16string& failureText)
 {
+    ExportEnv env;
+    env.reportFolder = context.reportFolder;
+    env.exam = context.currentExam();
+    if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
     RequestPdfOutcome outcome;
     outcome.path = context.reportFolder / std::filesystem::u8path(fileName);
     try {
@@ -102,13 +104,8 @@ RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector
     } catch (const std::exception& e) {
         // The document goes with the failed run: the next report starts empty.
         outcome.error = e.what();
-        if (context.status) context.status(failureText);
-        return outcome;
     }
-    outcome.opened = AppFileOpener().openFile(outcome.path);
-    if (!outcome.opened)
-        AppDialogs().showError(nullptr, toQString(GetText("NoForm", "Message", 27)),
-                               toQString(GetText("NoForm", "MessageHdr", 0)));
+    FinishExport(env, outcome, kPdfNoProgram, failureText);
     return outcome;
 }
 

@@ -58,17 +58,11 @@ ReportRequest RequestFrameTemplate(const RequestPdfContext& context, int kind, i
 void AddRequestTitleBlock(const FrameModel& frame, PdfExportState& state, std::initializer_list<double> widthsMm,
                           const pdf::Padding& headerPadding);
 
-struct RequestPdfOutcome {
-    bool written = false;
-    bool opened = false;
-    std::filesystem::path path;
-    std::string error;
-};
+using RequestPdfOutcome = ExportOutcome;
 
 // Builds one document from `frames` with `exporter`, writes it as `fileName`
-// into the report folder and opens it. A failure shows `failureText` on the
-// status bar and writes nothing; a file nothing opens is kept and the user
-// told so ("NoForm", "Message", 27).
+// into the report folder and ends in FinishExport with `failureText`; a
+// failure writes nothing.
 RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                   const RequestPdfContext& context, const std::string& fileName,
                                   const std::u16string& failureText);

@@ -94,35 +94,6 @@ int ScoreColumnCount(const Exam* exam)
     return n;
 }
 
-std::string ReportFileName(std::u16string_view title, const std::tm& when)
-{
-    // The stamp and extension take 20 of the 99 characters.
-    constexpr std::size_t kMaxTitle = 79;
-    std::u16string kept(title.substr(0, kMaxTitle));
-    for (char16_t& c : kept) {
-        const bool unfit = c < 0x20 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
-                           c == u'<' || c == u'>' || c == u'|';
-        if (unfit) c = u'_';
-    }
-    if (kept == u"." || kept == u"..") kept.assign(1, u'_');
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d.pdf", when.tm_year + 1900, when.tm_mon + 1,
-                  when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
-    return Utf16ToUtf8(kept) + stamp;
-}
-
-namespace {
-
-std::tm LocalNow()
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
-}
-
-} // namespace
-
 BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                         const PdfExportContext& context)
 {
@@ -159,26 +130,24 @@ PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<
                                  const PdfExportContext& context,
                                  const std::function<void(const std::u16string&)>& status)
 {
+    ExportEnv env;
+    env.reportFolder = context.reportFolder;
+    env.exam = context.currentExam;
+    env.localTime = context.now;
+    if (status) env.showStatus = [&status](const QString& t) { status(t.toStdU16String()); };
     PdfExportOutcome outcome;
+    outcome.path = ReportFilePath(context.reportFolder, GetText("NoForm", "ReportItems", exporter.titleEntry),
+                                  ExportLocalTime(env), ".pdf");
+    StartExport(env);
     try {
-        const std::tm when = context.now ? context.now() : LocalNow();
-        const std::u16string title = GetText("NoForm", "ReportItems", exporter.titleEntry);
-        outcome.path = context.reportFolder / std::filesystem::u8path(ReportFileName(title, when));
         BuiltPdf built = BuildReportPdf(exporter, frames, context);
         const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
         if (!written) throw PdfExportError(written.error);
         outcome.written = true;
     } catch (const std::exception& e) {
         outcome.error = e.what();
-        const std::u16string text = GetText("NoForm", "Message", 37);
-        if (status) status(text);
-        AppDialogs().showError(nullptr, toQString(text), toQString(GetText("NoForm", "MessageHdr", 0)));
-        return outcome;
     }
-    outcome.opened = AppFileOpener().openFile(outcome.path);
-    if (!outcome.opened)
-        AppDialogs().showError(nullptr, toQString(GetText("NoForm", "Message", 27)),
-                               toQString(GetText("NoForm", "MessageHdr", 0)));
+    FinishExport(env, outcome, kPdfNoProgram);
     return outcome;
 }
 

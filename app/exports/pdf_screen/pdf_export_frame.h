@@ -22,6 +22,8 @@
 // BuildReportPdf to get the document, or ExportReportPdf for the whole run
 // with its file name, failure message and opening.
 
+#include "exports/common/export_env.h"
+
 #include "report_model/frame_model.h"
 #include "report_model/report_options.h"
 
@@ -137,10 +139,6 @@ struct PdfExporter {
 // The current exam's sections plus the subsections of each; 1 without one.
 int ScoreColumnCount(const Exam* exam);
 
-// "<title>_YYYYMMDD_HHMMSS.pdf". The name is kept within 99 characters by
-// shortening the title; characters a file name cannot hold become "_".
-std::string ReportFileName(std::u16string_view title, const std::tm& when);
-
 struct PdfExportContext {
     std::filesystem::path reportFolder;
     const Exam* currentExam = nullptr;
@@ -159,17 +157,11 @@ struct BuiltPdf {
 BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                         const PdfExportContext& context);
 
-struct PdfExportOutcome {
-    bool written = false;
-    std::filesystem::path path;
-    std::string error; // why nothing was written
-    bool opened = false;
-};
+using PdfExportOutcome = ExportOutcome;
 
-// The whole export: builds, writes into the report folder and opens the
-// file. A failure shows ("NoForm", "Message", 37) through `status` and in a
-// message box, and writes nothing; a file nothing opens is kept and the
-// user told so.
+// The whole export: names the file by the title and the time, builds,
+// writes into the report folder and ends in FinishExport; a failure writes
+// nothing.
 PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                  const PdfExportContext& context,
                                  const std::function<void(const std::u16string&)>& status);

@@ -13,8 +13,6 @@
 #include "exports/pdf_screen/title_block.h"
 #include "exports/pdf_screen/ygs_score_tables.h"
 
-#include "reports/reports_tab.h"
-
 #include "model/current_selections.h"
 #include "model/exam_records.h"
 #include "platform/qt_text.h"
@@ -72,9 +70,9 @@ std::vector<FrameRule> ScoreListRules(std::initializer_list<std::string_view> co
 
 constexpr std::string_view kClassSchool[] = {"TShowCSTopicResultsFrm", "TShowCSSubsectResultsFrm"};
 
-std::array<PdfExporter, kReportKinds> MakeExporters()
+std::array<PdfExporter, kExportKinds> MakeExporters()
 {
-    std::array<PdfExporter, kReportKinds> all{};
+    std::array<PdfExporter, kExportKinds> all{};
     auto& classScores = all[4];
     classScores = {4, 10, ScoreListRules({kClassSchool[0], kClassSchool[1]}), nullptr, nullptr, nullptr};
     classScores.landscape = [](const auto&, const PdfExportState& s) { return s.scoreColumns > 5; };
@@ -189,53 +187,19 @@ std::array<PdfExporter, kReportKinds> MakeExporters()
     return all;
 }
 
-const std::array<PdfExporter, kReportKinds>& Exporters()
+const std::array<PdfExporter, kExportKinds>& Exporters()
 {
     static const auto all = MakeExporters();
     return all;
-}
-
-const Exam* CurrentExamOf(const ReportsHost& host)
-{
-    if (host.current == nullptr) return nullptr;
-    return host.current->CurrentMyExam != nullptr ? host.current->CurrentMyExam : host.current->CurrentExam;
 }
 
 } // namespace
 
 const PdfExporter* ReportPdfExporter(int kind)
 {
-    if (kind < 0 || kind >= kReportKinds) return nullptr;
+    if (kind < 0 || kind >= kExportKinds) return nullptr;
     const PdfExporter& e = Exporters()[static_cast<std::size_t>(kind)];
     return e.rules.empty() ? nullptr : &e;
-}
-
-void RegisterPdfExports(ReportsController& controller, const ReportsHost& host)
-{
-    for (int kind = 0; kind < kReportKinds; ++kind) {
-        const PdfExporter* exporter = ReportPdfExporter(kind);
-        if (exporter == nullptr) continue;
-        controller.kinds[static_cast<std::size_t>(kind)].exportPdf = [&controller, host, exporter] {
-            const Exam* exam = CurrentExamOf(host);
-            const int kind = exporter->kind;
-            if (kind == 4 || kind == 11 || kind == 14) {
-                // The YGS-format lists have an exporter of their own.
-                if (exam == nullptr || exam->Evaluation == 2) return;
-            }
-            PdfExportContext context;
-            context.reportFolder = host.dbFolder.parent_path() / "log";
-            context.currentExam = exam;
-            context.userType = host.userType ? host.userType() : 0;
-            if (host.adjustments != nullptr) context.options = ReadReportOptions(*host.adjustments);
-            std::vector<const FrameModel*> frames;
-            for (const ReportFrameWidget* w : controller.ItemAnalysisReport->frames()) frames.push_back(&w->model());
-            const PdfExportOutcome outcome =
-                ExportReportPdf(*exporter, frames, context, [&host](const std::u16string& t) {
-                    if (host.showStatus) host.showStatus(toQString(t));
-                });
-            if (!outcome.error.empty()) controller.keepExportStatus = true;
-        };
-    }
 }
 
 } // namespace zembrik
