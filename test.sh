@@ -15,6 +15,8 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# clang-tidy over what this branch changed (the whole tree: scripts/lint --tidy).
+ZEMBRIK_BUILD_DIR="$build" ./scripts/lint --tidy-changed
 
 ./scripts/fuzz --build-only
 ctest --test-dir "$fuzz_build" --output-on-failure -j "$jobs"

@@ -9,7 +9,7 @@
 #include "report_model/multi_exam_summary.h"
 #include "report_model/report_printing.h"
 #include "report_model/score_lists.h"
-#include "reports/frame_painter.h"
+#include "report_render/frame_painter.h"
 
 #include "bench/peak_memory.h"
 #include "datagen/datagen.h"

@@ -1,8 +1,8 @@
 // The report cards' Excel export over generated, scored students: the
-// whole export (sheets written, the file saved) for 100 and 400 cards, and
-// one save of the finished workbook alone.
+// whole export (sheets written, the file saved) for 100, 400 and 1,000
+// cards, and one save of the finished workbook alone.
 
-#include "excel_export/report_cards_excel.h"
+#include "exports/excel_screen/report_cards_excel.h"
 #include "report_model/report_frames.h"
 #include "report_model/student_card.h"
 
@@ -41,7 +41,7 @@ struct Data {
             exam = e; // the report exam is generated last
         }
         instance = exam->instances.head;
-        for (Scan* s = instance->scans.head; s != nullptr && frames.size() < 800; s = s->next) {
+        for (Scan* s = instance->scans.head; s != nullptr && frames.size() < 2000; s = s->next) {
             const Student* st = FindStudent(Lists(), s->SID);
             const Eval* eval = FindEval(instance, s->SID);
             if (st == nullptr || eval == nullptr) continue;
@@ -84,14 +84,14 @@ void BM_CardsExport(benchmark::State& state)
     for (auto _ : state) {
         ExcelRun run(env, shared->folder / "cards.xlsx");
         WriteStudentReports(run, frames);
-        run.saveNow();
+        run.save();
         bytes = std::filesystem::file_size(run.path);
     }
     state.counters["cards"] = static_cast<double>(frames.size() / 2);
     state.counters["file_kib"] = static_cast<double>(bytes) / 1024.0;
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
-BENCHMARK(BM_CardsExport)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CardsExport)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CardsSaveOnce(benchmark::State& state)
 {

@@ -6,7 +6,7 @@
 
 #include "report_model/report_frames.h"
 #include "report_model/student_card.h"
-#include "reports/frame_painter.h"
+#include "report_render/frame_painter.h"
 #include "reports/report_page.h"
 
 #include "bench/peak_memory.h"

@@ -1,6 +1,7 @@
 // The workbook layer: a styled 10,000 x 30 report sheet written with one
 // autofit of every column; a 10,000-row sheet that autofits two columns
-// after every row; the first file read back. Run one benchmark per process
+// after every row; the first file read back; 1,000 sheets added by their
+// default names. Run one benchmark per process
 // (--benchmark_filter) to see each one's peak memory.
 
 #include "platform/spreadsheet_reader.h"
@@ -125,6 +126,16 @@ void BM_ReadStyledSheet(benchmark::State& state)
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_ReadStyledSheet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_AddSheets(benchmark::State& state)
+{
+    for (auto _ : state) {
+        zembrik::Workbook book;
+        for (int i = 0; i < state.range(0); ++i) book.addWorksheet();
+        benchmark::DoNotOptimize(book.sheetCount());
+    }
+}
+BENCHMARK(BM_AddSheets)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

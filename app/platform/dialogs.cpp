@@ -34,6 +34,11 @@ void MessageBoxDialogs::showError(QWidget* parent, const QString& text, const QS
     QMessageBox::critical(parent, caption, text, QMessageBox::Ok);
 }
 
+void MessageBoxDialogs::showInformation(QWidget* parent, const QString& text, const QString& caption)
+{
+    QMessageBox::information(parent, caption, text, QMessageBox::Ok);
+}
+
 QString MessageBoxDialogs::chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                                           const QString& filter)
 {
@@ -61,6 +66,11 @@ DialogAnswer ScriptedDialogs::askYesNoCancel(QWidget*, const QString& text, cons
 void ScriptedDialogs::showError(QWidget*, const QString& text, const QString& caption)
 {
     shown_.push_back({false, text, caption});
+}
+
+void ScriptedDialogs::showInformation(QWidget*, const QString& text, const QString& caption)
+{
+    shown_.push_back({false, text, caption, true});
 }
 
 QString ScriptedDialogs::chooseOpenFile(QWidget*, const QString&, const QString& folder, const QString& filter)

@@ -21,6 +21,8 @@ public:
     // A box closed without an answer counts as Cancel.
     virtual DialogAnswer askYesNoCancel(QWidget* parent, const QString& text, const QString& caption) = 0;
     virtual void showError(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // A note with the information icon: nothing went wrong.
+    virtual void showInformation(QWidget* parent, const QString& text, const QString& caption) = 0;
     // A file to open, chosen in `folder` under a Qt name filter; empty when
     // the user cancels.
     virtual QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
@@ -33,6 +35,7 @@ public:
     bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
     DialogAnswer askYesNoCancel(QWidget* parent, const QString& text, const QString& caption) override;
     void showError(QWidget* parent, const QString& text, const QString& caption) override;
+    void showInformation(QWidget* parent, const QString& text, const QString& caption) override;
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                            const QString& filter) override;
 };
@@ -45,6 +48,7 @@ public:
         bool question = false;
         QString text;
         QString caption;
+        bool information = false; // an information box, not an error
     };
 
     void answer(bool yes) { answers_.push_back(yes ? DialogAnswer::Yes : DialogAnswer::No); }
@@ -64,6 +68,7 @@ public:
     // With the script used up the answer is Cancel.
     DialogAnswer askYesNoCancel(QWidget* parent, const QString& text, const QString& caption) override;
     void showError(QWidget* parent, const QString& text, const QString& caption) override;
+    void showInformation(QWidget* parent, const QString& text, const QString& caption) override;
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                            const QString& filter) override;
 

@@ -218,6 +218,7 @@ Range& Range::select()
 bool Worksheet::setName(std::u16string_view name)
 {
     if (!IsValidSheetName(name) || book_->nameInUse(name, this)) return false;
+    book_->renamed(name_, name);
     name_ = std::u16string(name);
     return true;
 }
@@ -584,20 +585,39 @@ Workbook::~Workbook() = default;
 Worksheet& Workbook::addWorksheet()
 {
     std::u16string name;
-    for (int n = 1;; ++n) {
-        name = Utf8ToUtf16("Sheet" + std::to_string(n));
-        if (!nameInUse(name, nullptr)) break;
+    for (;; ++nextDefault_) {
+        name = Utf8ToUtf16("Sheet" + std::to_string(nextDefault_));
+        if (foldedNames_.count(ToU16(Folded(name))) == 0) break;
     }
+    ++nextDefault_;
+    foldedNames_.insert(ToU16(Folded(name)));
     sheets_.push_back(std::unique_ptr<Worksheet>(new Worksheet(*this, std::move(name))));
     return *sheets_.back();
 }
 
 bool Workbook::nameInUse(std::u16string_view name, const Worksheet* except) const
 {
-    const QString folded = Folded(name);
-    return std::any_of(sheets_.begin(), sheets_.end(), [&](const std::unique_ptr<Worksheet>& s) {
-        return s.get() != except && Folded(s->name()) == folded;
-    });
+    const std::u16string folded = ToU16(Folded(name));
+    if (foldedNames_.count(folded) == 0) return false;
+    return except == nullptr || ToU16(Folded(except->name())) != folded;
+}
+
+void Workbook::renamed(std::u16string_view from, std::u16string_view to)
+{
+    const std::u16string freed = ToU16(Folded(from));
+    foldedNames_.erase(freed);
+    foldedNames_.insert(ToU16(Folded(to)));
+    // A freed "Sheet<n>" is the first free default name again.
+    constexpr std::u16string_view kDefault = u"sheet";
+    if (freed.size() <= kDefault.size() || freed.compare(0, kDefault.size(), kDefault) != 0) return;
+    const std::u16string_view digits = std::u16string_view(freed).substr(kDefault.size());
+    if (digits.front() == u'0' || digits.size() > 9) return;
+    int n = 0;
+    for (const char16_t c : digits) {
+        if (c < u'0' || c > u'9') return;
+        n = n * 10 + (c - u'0');
+    }
+    nextDefault_ = std::min(nextDefault_, n);
 }
 
 } // namespace zembrik

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -253,8 +254,15 @@ public:
     bool nameInUse(std::u16string_view name, const Worksheet* except) const;
 
 private:
+    friend class Worksheet;
+    void renamed(std::u16string_view from, std::u16string_view to);
+
     StyleTable styles_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;
+    // The sheets' case-folded names, and no free "Sheet<n>" below this n:
+    // an export adds a sheet per student, so naming must not scan them all.
+    std::unordered_set<std::u16string> foldedNames_;
+    int nextDefault_ = 1;
     std::unique_ptr<TextMeasurer> measurer_;
 };
 

@@ -1,6 +1,6 @@
 #include "reports/frame_widget.h"
 
-#include "reports/frame_painter.h"
+#include "report_render/frame_painter.h"
 
 #include "platform/qt_text.h"
 

@@ -1,6 +1,6 @@
 #include "reports/report_printing_run.h"
 
-#include "reports/frame_painter.h"
+#include "report_render/frame_painter.h"
 
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"

@@ -1,20 +1,12 @@
 #include "reports/reports_tab.h"
 
-#include "combined_excel/combined_excel_exports.h"
-#include "excel_export/excel_exports.h"
 #include "reports/answer_report_kinds.h"
 #include "reports/combined_kinds.h"
 #include "reports/report_card_kinds.h"
 #include "reports/report_opt_form.h"
 #include "reports/report_printing_run.h"
 
-#include "combined_pdf/combined_pdf_exports.h"
-#include "pdf_export/pdf_exports.h"
-#include "request_pdf/request_pdfs.h"
-
 #include "report_model/select_pages.h"
-
-#include "institution_excel/institution_excel.h"
 
 #include "model/ui_text_tables.h"
 #include "platform/qt_text.h"
@@ -71,15 +63,9 @@ ReportsController::ReportsController(ReportsHost host, QObject* parent)
     for (int k : {4, 11, 14})
         kinds[static_cast<std::size_t>(k)].build = [this](BuildCall& c) { return ShowScoreList(c); };
     RegisterCardReports(*this, host_);
-    RegisterPdfExports(*this, host_);
-    RegisterCombinedPdfExports(*this, host_);
-    RegisterRequestPdfs(*this, host_);
     BuildPanel();
     combined = RegisterCombinedReports(*this, host_);
     printing = RegisterReportPrinting(*this, host_);
-    RegisterInstitutionExcelExports(*this, host_);
-    RegisterExcelExports(*this, host_);
-    RegisterCombinedExcelExports(*this, host_);
     ReportOptHost opt;
     opt.adjustments = host_.adjustments;
     opt.dbFolder = host_.dbFolder;

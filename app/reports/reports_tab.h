@@ -70,6 +70,7 @@ public:
     bool keepExportStatus = false;
 
     ScoringContext scoringContext() const;
+    const ReportsHost& host() const { return host_; }
     // Whether a build runs now (a message box of a builder may nest an event loop).
     bool building() const { return building_; }
 

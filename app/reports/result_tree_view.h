@@ -7,6 +7,7 @@
 #include "reports/frame_widget.h"
 
 #include "report_model/result_trees.h"
+#include "report_render/tree_icons.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -20,10 +21,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace zembrik {
-
-// The node pictures by index (2 leaf, 3 first level, 4 second level, 5 and 6
-// a deeper node closed and open, 7 question); the main window shares it.
-const std::vector<QPixmap>& ResultTreeIcons();
 
 class ResultTreeView : public QObject {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "web/form_selects.h"
 #include "web/stats_sender.h"
 
+#include "exports/register.h"
 #include "imports/roster_file_commands.h"
 #include "lists/catalogue_lists.h"
 #include "lists/own_exam_lists.h"
@@ -314,6 +315,7 @@ void MainWin::BuildReportsTab()
     host.classSelectEntries = [this] { return lists_->ClassSelect->count(); };
     host.showScansTab = [this] { TabsPageControl->setCurrentWidget(Page(TabsPageControl, "ScansTab")); };
     reports_ = new ReportsController(host, this);
+    RegisterReportExports(*reports_);
 }
 
 void MainWin::BuildFormsTab()

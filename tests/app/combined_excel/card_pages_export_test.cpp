@@ -7,7 +7,7 @@
 
 #include "../reports/card_fixture.h"
 
-#include "combined_excel/combined_excel_exports.h"
+#include "exports/excel_combined/combined_excel_exports.h"
 
 #include "report_model/comparison_reports.h"
 #include "report_model/detail_reports.h"

@@ -7,7 +7,7 @@
 
 #include "../reports/combined_fixture.h"
 
-#include "combined_excel/combined_excel_exports.h"
+#include "exports/excel_combined/combined_excel_exports.h"
 
 #include "report_model/multi_exam_summary.h"
 

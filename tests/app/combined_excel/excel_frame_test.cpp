@@ -6,8 +6,8 @@
 
 #include "../reports/report_fixture.h"
 
-#include "combined_excel/combined_excel_exports.h"
-#include "combined_excel/frame_writers.h"
+#include "exports/excel_combined/combined_excel_exports.h"
+#include "exports/excel_combined/frame_writers.h"
 
 #include <cmath>
 #include <fstream>
@@ -92,10 +92,10 @@ TEST(ReportFileName, TitleAndTimeAsAPlainNameInTheFolder)
     t.tm_min = 5;
     t.tm_sec = 3;
     const std::filesystem::path folder = "/tmp/out";
-    EXPECT_EQ(ReportWorkbookPath(folder, u"Sıralı Liste", t), folder / "Sıralı Liste_20260109_070503.xlsx");
+    EXPECT_EQ(ReportFilePath(folder, u"Sıralı Liste", t, ".xlsx"), folder / "Sıralı Liste_20260109_070503.xlsx");
     // A separator in a language text never leaves the folder.
-    EXPECT_EQ(ReportWorkbookPath(folder, u"../a/b", t).parent_path(), folder);
-    EXPECT_EQ(ReportWorkbookPath(folder, u"", t).filename(), "_20260109_070503.xlsx");
+    EXPECT_EQ(ReportFilePath(folder, u"../a/b", t, ".xlsx").parent_path(), folder);
+    EXPECT_EQ(ReportFilePath(folder, u"", t, ".xlsx").filename(), "_20260109_070503.xlsx");
 }
 
 TEST_F(ExcelFrame, AnEmptyPageStillWritesAndOpensTheFile)
@@ -108,7 +108,7 @@ TEST_F(ExcelFrame, AnEmptyPageStillWritesAndOpensTheFile)
     ASSERT_EQ(harness.opener.opened.size(), 1U);
     EXPECT_EQ(harness.opener.opened[0].toLocalFile().toStdString(), std::filesystem::absolute(r.path).string());
     EXPECT_TRUE(harness.dialogs.shown().empty());
-    EXPECT_TRUE(harness.statuses.empty());
+    EXPECT_EQ(harness.statuses, std::vector<std::u16string>{ExportMarker("NoForm", "Message", 51)});
 }
 
 TEST_F(ExcelFrame, WithoutAnOpenerTheUserIsToldAndTheFileStays)
@@ -120,7 +120,11 @@ TEST_F(ExcelFrame, WithoutAnOpenerTheUserIsToldAndTheFileStays)
     EXPECT_FALSE(r.opened);
     EXPECT_TRUE(std::filesystem::is_regular_file(r.path));
     ASSERT_EQ(harness.dialogs.shown().size(), 1U);
-    EXPECT_EQ(harness.dialogs.shown()[0].text.toStdU16String(), ExportMarker("NoForm", "Message", 67));
+    // A written file is no failure: the box informs and gives the path.
+    EXPECT_TRUE(harness.dialogs.shown()[0].information);
+    EXPECT_TRUE(
+        harness.dialogs.shown()[0].text.startsWith(QString::fromStdU16String(ExportMarker("NoForm", "Message", 67))));
+    EXPECT_TRUE(harness.dialogs.shown()[0].text.contains(QString::fromStdString(r.path.string())));
     EXPECT_EQ(harness.dialogs.shown()[0].caption.toStdU16String(), ExportMarker("NoForm", "MessageHdr", 0));
 }
 
@@ -134,45 +138,60 @@ TEST_F(ExcelFrame, AFileThatCannotBeWrittenIsAFailureNotAMissingProgram)
     const std::vector<FrameModel> page = {ReportTitle(u"Okul / 9-A")};
     const CombinedExcelResult r = ExportComparisonToExcel(Pointers(page), harness.host());
     EXPECT_TRUE(r.failed);
-    EXPECT_EQ(harness.statuses, std::vector<std::u16string>{ExportMarker("NoForm", "Message", 37)});
+    EXPECT_EQ(harness.statuses, (std::vector<std::u16string>{ExportMarker("NoForm", "Message", 51),
+                                                             ExportMarker("NoForm", "Message", 37)}));
     EXPECT_TRUE(harness.opener.opened.empty());
-    EXPECT_TRUE(harness.dialogs.shown().empty());
+    // The error box gives the file and the reason.
+    ASSERT_EQ(harness.dialogs.shown().size(), 1U);
+    EXPECT_FALSE(harness.dialogs.shown()[0].information);
+    EXPECT_TRUE(harness.dialogs.shown()[0].text.contains(QString::fromStdString(r.error)));
 }
 
-TEST_F(ExcelFrame, LongReportsAreSavedWhenTheSecondAndEveryEleventhTitleBegins)
+TEST_F(ExcelFrame, ALongReportIsWrittenOnceAtTheEnd)
 {
-    // A probe after each title frame records how many sheets the file on
-    // disk holds at that moment.
-    std::vector<int> onDisk;
-    ExporterSetup setup{u"Kartlar", 14, true, {}};
-    setup.writers = {
-        {"TStReportsHdrFrm",
-         [](ExcelExportContext& ctx, const FrameModel& f) { WriteTitleBlock(ctx, f, TitleVariant::CombinedCards); },
-         false},
-        {"Probe", [&](ExcelExportContext& ctx, const FrameModel&) {
-             if (!std::filesystem::exists(ctx.path)) {
-                 onDisk.push_back(0);
-                 return;
-             }
-             Readback file(ctx.path);
-             onDisk.push_back(file.ok() ? file.sheets() : -1);
-         }}};
-    std::vector<FrameModel> page;
-    for (int i = 1; i <= 25; ++i) {
-        page.push_back(CardTitle(u"Öğrenci " + Utf8ToUtf16(std::to_string(i)) + u" / " + Utf8ToUtf16(std::to_string(i)),
-                                 u"Okul / 9-A"));
-        page.push_back(Frame("Probe", {}));
+    // A probe after each title frame records whether the file is on disk
+    // yet; a frame that throws ends the export at a given title.
+    struct Case {
+        const char* what;
+        int failAt; // 0: none
+    };
+    // The failing run goes first: the file name is the same for both.
+    for (const Case c : {Case{"failing at the 23rd card", 23}, Case{"whole", 0}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> onDisk;
+        int titles = 0;
+        ExporterSetup setup{u"Kartlar", 14, {}};
+        setup.writers = {{"TStReportsHdrFrm",
+                          [&titles](ExcelExportContext& ctx, const FrameModel& f) {
+                              ++titles;
+                              WriteTitleBlock(ctx, f, TitleVariant::CombinedCards);
+                          },
+                          false},
+                         {"Probe", [&](ExcelExportContext& ctx, const FrameModel&) {
+                              onDisk.push_back(std::filesystem::exists(ctx.path));
+                              if (titles == c.failAt) throw WorkbookError("the writer failed");
+                          }}};
+        std::vector<FrameModel> page;
+        for (int i = 1; i <= 25; ++i) {
+            page.push_back(CardTitle(
+                u"Öğrenci " + Utf8ToUtf16(std::to_string(i)) + u" / " + Utf8ToUtf16(std::to_string(i)), u"Okul / 9-A"));
+            page.push_back(Frame("Probe", {}));
+        }
+        const CombinedExcelResult r = RunCombinedExport(Pointers(page), setup, harness.host());
+        EXPECT_EQ(onDisk, std::vector<bool>(c.failAt == 0 ? 25 : c.failAt, false));
+        if (c.failAt != 0) {
+            EXPECT_TRUE(r.failed);
+            // Nothing of the report is left under its name.
+            EXPECT_FALSE(std::filesystem::exists(r.path));
+            continue;
+        }
+        ASSERT_FALSE(r.failed);
+        Readback file(r.path);
+        ASSERT_TRUE(file.ok());
+        ASSERT_EQ(file.sheets(), 25);
+        EXPECT_EQ(file.name(0), u"Öğrenci 1   9-A");
+        EXPECT_EQ(file.name(24), u"Öğrenci 25   9-A");
     }
-    const CombinedExcelResult r = RunCombinedExport(Pointers(page), setup, harness.host());
-    ASSERT_FALSE(r.failed);
-    std::vector<int> want;
-    for (int i = 1; i <= 25; ++i) want.push_back(i == 1 ? 0 : i <= 10 ? 1 : i <= 20 ? 10 : 20);
-    EXPECT_EQ(onDisk, want);
-    Readback file(r.path);
-    ASSERT_TRUE(file.ok());
-    ASSERT_EQ(file.sheets(), 25);
-    EXPECT_EQ(file.name(0), u"Öğrenci 1   9-A");
-    EXPECT_EQ(file.name(24), u"Öğrenci 25   9-A");
 }
 
 TEST_F(ExcelFrame, TitleBlockNamesItsSheetByTheExportersRule)

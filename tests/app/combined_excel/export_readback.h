@@ -3,7 +3,7 @@
 // recording opener and scripted message boxes, and reads the written
 // workbook back with the program's own reader.
 
-#include "combined_excel/excel_export_context.h"
+#include "exports/excel_combined/excel_export_context.h"
 
 #include "app/platform/qt_app.h"
 #include "platform/dialogs.h"

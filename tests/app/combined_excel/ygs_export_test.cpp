@@ -7,7 +7,8 @@
 
 #include "../reports/report_fixture.h"
 
-#include "combined_excel/combined_excel_exports.h"
+#include "exports/excel_combined/combined_excel_exports.h"
+#include "exports/register.h"
 
 #include "report_model/result_trees.h"
 #include "report_model/ygs_lists.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -190,7 +192,7 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
     EXPECT_EQ(file.text(1, 1, 12), ExportMarker("ShowSubsectResultsFrm", "ListColumn", 8));
 }
 
-TEST_F(YgsExports, ScoreListsOfOtherExamsGoToTheExporterRegisteredBefore)
+TEST_F(YgsExports, ScoreListsOfOtherExamsGoToTheirOwnExporterInEitherRegistrationOrder)
 {
     Exam* other = nullptr;
     for (Exam* e = Lists().Exams.head; e != nullptr && other == nullptr; e = e->next)
@@ -201,52 +203,65 @@ TEST_F(YgsExports, ScoreListsOfOtherExamsGoToTheExporterRegisteredBefore)
     SetAppFileOpener(&opener);
     SetAppDialogs(&dialogs);
     bool pending = false;
-    CurrentSelections current;
     AdjustmentInfo adjustments{};
     SetDefaultAdjustments(adjustments);
     QWidget window;
-    QWidget* tab = new QWidget(&window);
     QComboBox* teachers = new QComboBox(&window);
-    ReportsHost host;
-    host.pending = &pending;
-    host.current = &current;
-    host.adjustments = &adjustments;
-    host.tabPage = tab;
-    host.teacherSelect = teachers;
-    host.userType = [] { return 3; };
-    host.dbFolder = harness.dir.path() / "db";
-    ReportsController controller(host);
-    // Another family's exporter was on the score lists first.
-    std::vector<int> others;
-    for (int k : {4, 11, 14})
-        controller.kinds[static_cast<std::size_t>(k)].exportExcel = [&others, k] { others.push_back(k); };
-    RegisterCombinedExcelExports(controller, host);
-    const std::filesystem::path log = harness.dir.path() / "log";
-    auto files = [&] {
-        int n = 0;
-        if (std::filesystem::exists(log))
-            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(log)) ++n;
-        return n;
-    };
-    auto press = [&](int kind) { controller.kinds[static_cast<std::size_t>(kind)].exportExcel(); };
-    // No exam: nothing at all.
-    press(4);
-    EXPECT_TRUE(others.empty());
-    EXPECT_EQ(files(), 0);
-    current.CurrentExam = other;
-    for (int k : {4, 11, 14}) press(k);
-    EXPECT_EQ(others, (std::vector<int>{4, 11, 14}));
-    EXPECT_EQ(files(), 0);
-    // An own exam in the national format wins over the catalogue exam.
-    current.CurrentMyExam = exam;
-    press(11);
-    EXPECT_EQ(others.size(), 3U);
-    EXPECT_EQ(files(), 1);
-    EXPECT_EQ(opener.opened.size(), 1U);
-    // The kinds of this family alone go straight to their exporters.
-    current.CurrentMyExam = nullptr;
-    press(22);
-    EXPECT_EQ(opener.opened.size(), 2U);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        CurrentSelections current;
+        ReportsHost host;
+        host.pending = &pending;
+        host.current = &current;
+        host.adjustments = &adjustments;
+        host.tabPage = new QWidget(&window);
+        host.teacherSelect = teachers;
+        host.userType = [] { return 3; };
+        const std::filesystem::path work = harness.dir.path() / (reversed ? "second" : "first");
+        host.dbFolder = work / "db";
+        ReportsController controller(host);
+        // The other exams' score lists go to the other family's exporter,
+        // recorded here in its place.
+        std::vector<int> others;
+        std::vector<ExportSlot> all = ReportExportSlots(controller);
+        for (ExportSlot& s : all)
+            if (s.button == ExportButton::Excel && s.format == ExamFormat::Plain)
+                s.run = [&others, k = s.kind] { others.push_back(k); };
+        if (reversed) std::reverse(all.begin(), all.end());
+        FillExportSlots(controller.kinds, all, [&current]() -> const Exam* {
+            return current.CurrentMyExam != nullptr ? current.CurrentMyExam : current.CurrentExam;
+        });
+        const std::filesystem::path log = work / "log";
+        auto files = [&] {
+            int n = 0;
+            if (std::filesystem::exists(log))
+                for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(log)) ++n;
+            return n;
+        };
+        const std::size_t openedBefore = opener.opened.size();
+        auto press = [&](int kind) { controller.kinds[static_cast<std::size_t>(kind)].exportExcel(); };
+        // No exam: nothing at all.
+        press(4);
+        EXPECT_TRUE(others.empty());
+        EXPECT_EQ(files(), 0);
+        current.CurrentExam = other;
+        for (int k : {4, 11}) press(k);
+        EXPECT_EQ(others, (std::vector<int>{4, 11}));
+        EXPECT_EQ(files(), 0);
+        // Kind 14 has no exporter for these exams.
+        press(14);
+        EXPECT_EQ(others.size(), 2U);
+        // An own exam in the national format wins over the catalogue exam.
+        current.CurrentMyExam = exam;
+        press(11);
+        EXPECT_EQ(others.size(), 2U);
+        EXPECT_EQ(files(), 1);
+        EXPECT_EQ(opener.opened.size(), openedBefore + 1);
+        // The kinds of this family alone go straight to their exporters.
+        current.CurrentMyExam = nullptr;
+        press(22);
+        EXPECT_EQ(opener.opened.size(), openedBefore + 2);
+    }
     SetAppFileOpener(nullptr);
     SetAppDialogs(nullptr);
 }

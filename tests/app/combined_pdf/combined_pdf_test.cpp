@@ -9,10 +9,10 @@
 #include "../reports/report_fixture.h"
 #include "app/platform/qt_app.h"
 
-#include "combined_pdf/combined_pdf_exports.h"
-#include "combined_pdf/combined_result_tables.h"
-#include "combined_pdf/combined_title_blocks.h"
-#include "combined_pdf/ygs_score_tables.h"
+#include "exports/pdf_combined/combined_pdf_exports.h"
+#include "exports/pdf_combined/combined_result_tables.h"
+#include "exports/pdf_combined/combined_title_blocks.h"
+#include "exports/pdf_combined/ygs_score_tables.h"
 
 #include "report_model/comparison_reports.h"
 #include "report_model/detail_reports.h"

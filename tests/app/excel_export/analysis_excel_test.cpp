@@ -8,8 +8,8 @@
 #include "../reports/answer_fixture.h"
 #include "app/platform/qt_app.h"
 
-#include "excel_export/analysis_excel.h"
-#include "excel_export/list_excel.h"
+#include "exports/excel_screen/analysis_excel.h"
+#include "exports/excel_screen/list_excel.h"
 #include "model/exam_lookups.h"
 #include "report_model/report_frames.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/platform/qt_app.h"
 
-#include "excel_export/catalogue_excel.h"
+#include "exports/excel_screen/catalogue_excel.h"
 #include "report_model/report_frames.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "../reports/report_fixture.h"
 #include "app/platform/qt_app.h"
 
-#include "excel_export/class_scores_excel.h"
-#include "excel_export/group_comparison_sheets.h"
+#include "exports/excel_screen/class_scores_excel.h"
+#include "exports/excel_screen/group_comparison_sheets.h"
 #include "platform/file_opener.h"
 #include "report_model/score_list_pages.h"
 

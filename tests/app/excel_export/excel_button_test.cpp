@@ -7,6 +7,7 @@
 #include "../reports/report_fixture.h"
 #include "app/platform/qt_app.h"
 
+#include "exports/register.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "report_model/report_frames.h"
@@ -56,6 +57,7 @@ struct ExcelButton : ::testing::Test {
         host.showStatus = [this](const QString& s) { status.push_back(s); };
         host.userType = [] { return 3; };
         reports = std::make_unique<ReportsController>(host);
+        RegisterReportExports(*reports);
     }
     void TearDown() override
     {

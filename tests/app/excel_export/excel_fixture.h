@@ -4,7 +4,7 @@
 // text the exports read, a scratch report folder, and reading a written
 // workbook back.
 
-#include "excel_export/excel_export_frame.h"
+#include "exports/excel_screen/excel_export_frame.h"
 
 #include "model/ui_text_tables.h"
 #include "platform/spreadsheet_reader.h"

@@ -35,17 +35,18 @@ std::tm At(int y, int mo, int d, int h, int mi, int s)
 TEST(ExcelReportPath, TitleDateAndTimeWithLeadingZeros)
 {
     const std::filesystem::path folder = "/work/log";
-    EXPECT_EQ(ExcelReportPath(folder, u"Sınıf Puan Listesi", At(2026, 3, 7, 4, 5, 9)),
+    EXPECT_EQ(ReportFilePath(folder, u"Sınıf Puan Listesi", At(2026, 3, 7, 4, 5, 9), ".xlsx"),
               folder / "Sınıf Puan Listesi_20260307_040509.xlsx");
     // The same second gives the same name.
-    EXPECT_EQ(ExcelReportPath(folder, u"A", At(2026, 12, 31, 23, 59, 59)),
-              ExcelReportPath(folder, u"A", At(2026, 12, 31, 23, 59, 59)));
+    EXPECT_EQ(ReportFilePath(folder, u"A", At(2026, 12, 31, 23, 59, 59), ".xlsx"),
+              ReportFilePath(folder, u"A", At(2026, 12, 31, 23, 59, 59), ".xlsx"));
     // A title from the language file stays one name inside the folder.
-    const std::filesystem::path odd = ExcelReportPath(folder, u"../x/y", At(2026, 1, 1, 0, 0, 0));
+    const std::filesystem::path odd = ReportFilePath(folder, u"../x/y", At(2026, 1, 1, 0, 0, 0), ".xlsx");
     EXPECT_EQ(odd.parent_path(), folder);
     EXPECT_EQ(odd.filename().string().find('/'), std::string::npos);
     // A long title is cut so that the name keeps its stamp.
-    const std::filesystem::path longName = ExcelReportPath(folder, std::u16string(200, u'x'), At(2026, 1, 1, 0, 0, 0));
+    const std::filesystem::path longName =
+        ReportFilePath(folder, std::u16string(200, u'x'), At(2026, 1, 1, 0, 0, 0), ".xlsx");
     EXPECT_TRUE(longName.filename().string().ends_with("_20260101_000000.xlsx"));
     EXPECT_LE(longName.filename().string().size(), 100u);
 }
@@ -127,7 +128,10 @@ TEST_F(ExportRun, NothingToOpenItShowsTheBoxAndKeepsTheFile)
     EXPECT_FALSE(out.opened);
     EXPECT_TRUE(std::filesystem::exists(out.path));
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("NoForm.Message.67"));
+    // A written file is no failure: the box informs and gives the path.
+    EXPECT_TRUE(dialogs.shown()[0].information);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("NoForm.Message.67")));
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromStdString(out.path.string())));
     EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("NoForm.MessageHdr.0"));
 }
 

@@ -2,10 +2,10 @@
 // a look by eye (convert them to PDF with a spreadsheet program):
 // excel_samples DATA_DB_FOLDER OUT_FOLDER.
 
-#include "excel_export/analysis_excel.h"
-#include "excel_export/class_scores_excel.h"
-#include "excel_export/list_excel.h"
-#include "excel_export/report_cards_excel.h"
+#include "exports/excel_screen/analysis_excel.h"
+#include "exports/excel_screen/class_scores_excel.h"
+#include "exports/excel_screen/list_excel.h"
+#include "exports/excel_screen/report_cards_excel.h"
 
 #include "report_model/answer_reports.h"
 #include "report_model/exam_summary.h"

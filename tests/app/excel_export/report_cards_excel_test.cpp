@@ -8,8 +8,8 @@
 #include "../reports/card_fixture.h"
 #include "app/platform/qt_app.h"
 
-#include "excel_export/report_cards_excel.h"
-#include "excel_export/result_tree_sheets.h"
+#include "exports/excel_screen/report_cards_excel.h"
+#include "exports/excel_screen/result_tree_sheets.h"
 #include "platform/file_opener.h"
 #include "report_model/report_cards.h"
 #include "report_model/report_frames.h"

@@ -3,8 +3,8 @@
 
 #include "sheet_fixtures.h"
 
-#include "institution_excel/cell_steps.h"
-#include "institution_excel/report_workbooks.h"
+#include "exports/excel_institution/cell_steps.h"
+#include "exports/excel_institution/report_workbooks.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +46,10 @@ TEST(ReportWorkbookPath, IsTheTitleAndTheTimeToTheSecondInTheLogFolder)
     t.tm_min = 7;
     t.tm_sec = 3;
     const std::filesystem::path log = "/work/log";
-    EXPECT_EQ(ReportWorkbookPath(log, u"Rapor", t), log / "Rapor_20240305_090703.xlsx");
-    EXPECT_EQ(ReportWorkbookPath(log, u"", t), log / "_20240305_090703.xlsx");
+    EXPECT_EQ(ReportFilePath(log, u"Rapor", t, ".xlsx"), log / "Rapor_20240305_090703.xlsx");
+    EXPECT_EQ(ReportFilePath(log, u"", t, ".xlsx"), log / "_20240305_090703.xlsx");
     // A title from a language file never leaves the folder or names a folder.
-    const std::filesystem::path odd = ReportWorkbookPath(log, u"../Kurum/Raporu", t);
+    const std::filesystem::path odd = ReportFilePath(log, u"../Kurum/Raporu", t, ".xlsx");
     EXPECT_EQ(odd.parent_path(), log);
     EXPECT_EQ(odd.filename().string().find('/'), std::string::npos);
     EXPECT_FALSE(odd.filename().string().starts_with("."));

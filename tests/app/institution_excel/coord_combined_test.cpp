@@ -3,9 +3,9 @@
 
 #include "sheet_fixtures.h"
 
-#include "institution_excel/combined_frames.h"
-#include "institution_excel/coord_frames.h"
-#include "institution_excel/report_workbooks.h"
+#include "exports/excel_institution/combined_frames.h"
+#include "exports/excel_institution/coord_frames.h"
+#include "exports/excel_institution/report_workbooks.h"
 
 #include "model/language_file.h"
 #include "model/ui_text_tables.h"

@@ -6,9 +6,10 @@
 
 #include "app/platform/qt_app.h"
 
-#include "institution_excel/cell_steps.h"
-#include "institution_excel/report_workbooks.h"
+#include "exports/excel_institution/cell_steps.h"
+#include "exports/excel_institution/report_workbooks.h"
 
+#include "exports/register.h"
 #include "model/settings_files.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -77,6 +78,7 @@ struct ExportButton : ::testing::Test {
             return ids;
         };
         reports = std::make_unique<ReportsController>(host);
+        RegisterReportExports(*reports);
     }
     void TearDown() override
     {
@@ -119,8 +121,8 @@ TEST_F(ExportButton, InstitutionReportBecomesOneSheetPerSectionAndComparison)
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0].toLocalFile().toStdString(), files[0].string());
     EXPECT_TRUE(dialogs.shown().empty());
-    // Only the button's own clearing reached the status bar.
-    for (const QString& s : statuses) EXPECT_TRUE(s.isEmpty()) << s.toStdString();
+    // The busy text, as every export shows it, then the button's own clearing.
+    EXPECT_EQ(statuses, (std::vector<QString>{QString::fromStdU16String(Marker("NoForm", "Message", 51)), QString()}));
 
     SpreadsheetOpenResult read = OpenSpreadsheet(files[0]);
     ASSERT_TRUE(read.reader) << read.error;
@@ -203,7 +205,10 @@ TEST_F(ExportButton, NoProgramForTheFileLeavesItInTheLogFolder)
     reports->ExcelButtonClick();
     ASSERT_EQ(FilesIn(log).size(), 1u);
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text.toStdU16String(), Marker("NoForm", "Message", 67));
+    // A written file is no failure: the box informs and gives the path.
+    EXPECT_TRUE(dialogs.shown()[0].information);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QString::fromStdU16String(Marker("NoForm", "Message", 67))));
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromStdString(FilesIn(log)[0].string())));
 }
 
 TEST_F(ExportButton, AFailedWriteShowsTheFailureTextAndOpensNothing)
@@ -214,7 +219,10 @@ TEST_F(ExportButton, AFailedWriteShowsTheFailureTextAndOpensNothing)
     show(15);
     reports->ExcelButtonClick();
     EXPECT_TRUE(opener.opened.empty());
-    EXPECT_TRUE(dialogs.shown().empty());
+    // The error box gives the file and the reason.
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_FALSE(dialogs.shown()[0].information);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromStdString(log.string())));
     ASSERT_FALSE(statuses.empty());
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), QString::fromStdU16String(Marker("NoForm", "Message", 37))),
               statuses.end());
@@ -248,7 +256,6 @@ TEST(CombinedWorkbook, IsNamedAfterItsOwnTitleAndReadsBack)
     const ReportWorkbookResult out = WriteCombinedYgsLysWorkbook(in);
     ASSERT_TRUE(out.written) << out.error;
     EXPECT_EQ(out.path.filename(), "NoForm_ReportItems_30_20240305_000000.xlsx");
-    EXPECT_EQ(out.cadenceSaves, (std::vector<std::size_t>{1}));
     SpreadsheetOpenResult read = OpenSpreadsheet(out.path);
     ASSERT_TRUE(read.reader) << read.error;
     ASSERT_EQ(read.reader->sheetCount(), 2);

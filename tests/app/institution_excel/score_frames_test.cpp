@@ -3,7 +3,7 @@
 
 #include "sheet_fixtures.h"
 
-#include "institution_excel/score_frames.h"
+#include "exports/excel_institution/score_frames.h"
 
 #include <gtest/gtest.h>
 

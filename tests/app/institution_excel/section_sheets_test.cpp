@@ -3,8 +3,8 @@
 
 #include "sheet_fixtures.h"
 
-#include "institution_excel/report_workbooks.h"
-#include "institution_excel/section_sheets.h"
+#include "exports/excel_institution/report_workbooks.h"
+#include "exports/excel_institution/section_sheets.h"
 
 #include <gtest/gtest.h>
 
@@ -181,26 +181,20 @@ TEST(InstitutionWalk, FramesGoToTheWriterOfTheirClassOnceASheetExists)
         }
 }
 
-TEST(SaveCadence, FirstSaveAtTheSecondHeaderThenEveryTenth)
+TEST(SectionSheets, TitleBlocksLeaveTheFileToTheEndOfTheExport)
 {
+    // Saving the whole workbook at every tenth title made long exports
+    // quadratic and left partial files behind a later failure.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Workbook book;
     SheetExport x = test::ExportInto(book, false);
     x.path = std::filesystem::path(dir.path().toStdString()) / "log" / "r.xlsx";
-    WriteSectionHeaderSheet(x, Header(10));
-    EXPECT_TRUE(x.cadenceSaves.empty());
-    EXPECT_FALSE(std::filesystem::exists(x.path));
-    WriteSectionHeaderSheet(x, Header(10));
-    // Saved before the second sheet was added, into a log folder made for it.
-    EXPECT_EQ(x.cadenceSaves, (std::vector<std::size_t>{1}));
-    EXPECT_TRUE(std::filesystem::exists(x.path));
-    EXPECT_TRUE(x.savedOnce);
-    // A comparison sheet between them does not count.
-    book.addWorksheet();
-    for (int k = 3; k <= 21; ++k) WriteSectionHeaderSheet(x, Header(10));
-    EXPECT_EQ(x.cadenceSaves, (std::vector<std::size_t>{1, 11, 21}));
-    EXPECT_EQ(book.sheetCount(), 22u);
+    for (int k = 1; k <= 21; ++k) {
+        WriteSectionHeaderSheet(x, Header(10));
+        ASSERT_FALSE(std::filesystem::exists(x.path)) << k;
+    }
+    EXPECT_EQ(book.sheetCount(), 21u);
 }
 
 } // namespace

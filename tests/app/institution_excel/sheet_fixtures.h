@@ -1,7 +1,7 @@
 #pragma once
 // Small hand-made frames and readers of the sheets they are written into.
 
-#include "institution_excel/export_state.h"
+#include "exports/excel_institution/export_state.h"
 
 #include <initializer_list>
 #include <string>

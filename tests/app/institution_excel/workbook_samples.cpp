@@ -2,12 +2,12 @@
 // combined YGS+LYS report as workbooks in the shipped languages, for a look
 // by eye: workbook_samples DATA_DB_FOLDER OUT_FOLDER.
 
-#include "institution_excel/report_workbooks.h"
+#include "exports/excel_institution/report_workbooks.h"
 
 #include "report_model/combined_reports.h"
 #include "report_model/full_reports.h"
 #include "report_model/report_options.h"
-#include "reports/frame_painter.h"
+#include "report_render/frame_painter.h"
 #include "reports/result_tree_view.h"
 
 #include "datagen/datagen.h"

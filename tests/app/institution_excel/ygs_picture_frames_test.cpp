@@ -3,8 +3,8 @@
 
 #include "sheet_fixtures.h"
 
-#include "institution_excel/picture_frames.h"
-#include "institution_excel/ygs_frames.h"
+#include "exports/excel_institution/picture_frames.h"
+#include "exports/excel_institution/ygs_frames.h"
 
 #include <gtest/gtest.h>
 

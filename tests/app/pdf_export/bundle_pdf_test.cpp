@@ -5,10 +5,10 @@
 #include "pdf_probe.h"
 #include "pdf_tab_fixture.h"
 
-#include "pdf_export/item_analysis_tables.h"
-#include "pdf_export/pdf_exports.h"
-#include "pdf_export/score_list_tables.h"
-#include "pdf_export/title_block.h"
+#include "exports/pdf_screen/item_analysis_tables.h"
+#include "exports/pdf_screen/pdf_exports.h"
+#include "exports/pdf_screen/score_list_tables.h"
+#include "exports/pdf_screen/title_block.h"
 
 #include "platform/pdf_layout.h"
 

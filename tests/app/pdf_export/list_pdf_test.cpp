@@ -5,8 +5,8 @@
 #include "pdf_probe.h"
 #include "pdf_tab_fixture.h"
 
-#include "pdf_export/item_pair_tables.h"
-#include "pdf_export/pdf_exports.h"
+#include "exports/pdf_screen/item_pair_tables.h"
+#include "exports/pdf_screen/pdf_exports.h"
 
 #include "reports/report_page.h"
 

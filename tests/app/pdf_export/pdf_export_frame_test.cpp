@@ -5,8 +5,8 @@
 
 #include "../reports/report_fixture.h"
 
-#include "pdf_export/pdf_export_frame.h"
-#include "pdf_export/title_block.h"
+#include "exports/pdf_screen/pdf_export_frame.h"
+#include "exports/pdf_screen/title_block.h"
 
 #include "report_model/report_frames.h"
 
@@ -38,12 +38,16 @@ TEST(ReportFileName, StampsTheTitleAndKeepsWithinTheLimit)
         {u"Sınıf Başarı Listesi", "Sınıf Başarı Listesi_20260307_090503.pdf"},
         {title79, std::string(79, 'a') + "_20260307_090503.pdf"},
         {title79 + u"bcd", std::string(79, 'a') + "_20260307_090503.pdf"},
-        // A title never reaches outside the report folder.
-        {u"../a/b\\c:d", ".._a_b_c_d_20260307_090503.pdf"},
+        // A title never reaches outside the report folder, nor names a
+        // hidden file.
+        {u"../a/b\\c:d", "_a_b_c_d_20260307_090503.pdf"},
         {u"", "_20260307_090503.pdf"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReportFileName(c.title, When()), c.expected);
-    EXPECT_EQ(ReportFileName(title79, When()).size(), 99u);
+    const auto name = [](std::u16string_view title) {
+        return ReportFilePath({}, title, When(), ".pdf").filename().string();
+    };
+    for (const Case& c : cases) EXPECT_EQ(name(c.title), c.expected);
+    EXPECT_EQ(name(title79).size(), 99u);
 }
 
 TEST(Lengths, TruncateMillimetresToPoints)

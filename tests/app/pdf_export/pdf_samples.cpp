@@ -4,7 +4,7 @@
 
 #include "pdf_tab_fixture.h"
 
-#include "pdf_export/pdf_exports.h"
+#include "exports/pdf_screen/pdf_exports.h"
 
 #include "platform/pdf_writer.h"
 

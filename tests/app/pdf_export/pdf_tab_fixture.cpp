@@ -52,6 +52,7 @@ void PdfTab::SetUp()
     };
     host.classSelectEntries = [] { return Lists().Classes.count + 1; };
     reports = std::make_unique<ReportsController>(host);
+    RegisterReportExports(*reports);
 }
 
 void PdfTab::TearDown()

@@ -7,6 +7,7 @@
 
 #include "app/platform/qt_app.h"
 
+#include "exports/register.h"
 #include "reports/reports_tab.h"
 
 #include "model/current_selections.h"

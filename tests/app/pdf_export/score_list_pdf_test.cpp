@@ -5,10 +5,10 @@
 #include "pdf_probe.h"
 #include "pdf_tab_fixture.h"
 
-#include "pdf_export/comparison_tables.h"
-#include "pdf_export/pdf_exports.h"
-#include "pdf_export/result_tree_tables.h"
-#include "pdf_export/score_list_tables.h"
+#include "exports/pdf_screen/comparison_tables.h"
+#include "exports/pdf_screen/pdf_exports.h"
+#include "exports/pdf_screen/result_tree_tables.h"
+#include "exports/pdf_screen/score_list_tables.h"
 
 #include "reports/report_page.h"
 
@@ -257,7 +257,10 @@ TEST_F(ScoreListPdf, FailureWritesNothingAndSaysSo)
     ASSERT_FALSE(statuses.empty());
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), toQString(GetText("NoForm", "Message", 37))), statuses.end());
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, toQString(GetText("NoForm", "Message", 37)));
+    // The failure text, then the file and the reason.
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(toQString(GetText("NoForm", "Message", 37))));
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromStdString(log.string())));
+    EXPECT_FALSE(dialogs.shown()[0].information);
 }
 
 TEST_F(ScoreListPdf, UnopenedFileStaysAndTheUserIsTold)
@@ -265,9 +268,12 @@ TEST_F(ScoreListPdf, UnopenedFileStaysAndTheUserIsTold)
     BuildKind(4);
     opener.answer = false;
     reports->PDFButtonClick();
-    EXPECT_EQ(Written().size(), 1u);
+    ASSERT_EQ(Written().size(), 1u);
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, toQString(GetText("NoForm", "Message", 27)));
+    // A written file is no failure: the box informs and gives the path.
+    EXPECT_TRUE(dialogs.shown()[0].information);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(toQString(GetText("NoForm", "Message", 27))));
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromStdString(Written()[0].string())));
 }
 
 TEST_F(ScoreListPdf, NoExamExportsNothingAndTheYgsFormatGoesToItsOwnList)
@@ -283,7 +289,8 @@ TEST_F(ScoreListPdf, NoExamExportsNothingAndTheYgsFormatGoesToItsOwnList)
     const std::vector<std::filesystem::path> written = Written();
     ASSERT_EQ(written.size(), 1u);
     // Named after the four-test list's title: the name less its time stamp.
-    const std::string named = ReportFileName(GetText("NoForm", "ReportItems", 32), std::tm{});
+    const std::string named =
+        ReportFilePath({}, GetText("NoForm", "ReportItems", 32), std::tm{}, ".pdf").filename().string();
     const std::string title = named.substr(0, named.size() - std::string("_YYYYMMDD_HHMMSS.pdf").size());
     EXPECT_TRUE(written[0].filename().string().starts_with(title + "_")) << written[0] << " " << title;
 }

@@ -5,9 +5,9 @@
 
 #include "../reports/report_fixture.h"
 
-#include "pdf_export/score_list_tables.h"
-#include "pdf_export/title_block.h"
-#include "pdf_export/ygs_score_tables.h"
+#include "exports/pdf_screen/score_list_tables.h"
+#include "exports/pdf_screen/title_block.h"
+#include "exports/pdf_screen/ygs_score_tables.h"
 
 #include "report_model/ygs_lists.h"
 

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,38 @@ TEST(WorkbookSheetNames, RefusedNamesLeaveTheNameAsItWas)
     ASSERT_TRUE(first.setName(u"Sheet3"));
     EXPECT_EQ(book.addWorksheet().name(), u"Sheet1");
     EXPECT_EQ(book.addWorksheet().name(), u"Sheet4");
+}
+
+TEST(WorkbookSheetNames, RenamingFreesItsDefaultNameForTheNextSheet)
+{
+    struct Case {
+        const char* what;
+        std::u16string renameSecondTo; // of Sheet1..Sheet3
+        std::vector<std::u16string> next;
+    };
+    const Case cases[] = {
+        {"a free default name", u"Liste", {u"Sheet2", u"Sheet4", u"Sheet5"}},
+        {"its own name in another case", u"SHEET2", {u"Sheet4", u"Sheet5", u"Sheet6"}},
+        {"a leading zero is another name", u"Sheet02", {u"Sheet2", u"Sheet4", u"Sheet5"}},
+        {"taking a later default name", u"sheet5", {u"Sheet2", u"Sheet4", u"Sheet6"}},
+    };
+    for (const Case& c : cases) {
+        Workbook book;
+        book.addWorksheet();
+        Worksheet& second = book.addWorksheet();
+        book.addWorksheet();
+        ASSERT_TRUE(second.setName(c.renameSecondTo)) << c.what;
+        for (const auto& name : c.next) EXPECT_EQ(book.addWorksheet().name(), name) << c.what;
+    }
+
+    // Renamed away and back: the name is taken again.
+    Workbook book;
+    Worksheet& first = book.addWorksheet();
+    ASSERT_TRUE(first.setName(u"Özet"));
+    ASSERT_TRUE(first.setName(u"sheet1"));
+    EXPECT_EQ(book.addWorksheet().name(), u"Sheet2");
+    EXPECT_FALSE(book.sheet(1).setName(u"SHEET1"));
+    EXPECT_TRUE(first.setName(u"Sheet1")); // its own name in another case
 }
 
 TEST(WorkbookMerges, TouchingMergesGrowIntoOneArea)

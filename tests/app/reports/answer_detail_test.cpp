@@ -6,9 +6,10 @@
 
 #include "app/platform/qt_app.h"
 
+#include "exports/register.h"
 #include "report_model/answer_list_frames.h"
 #include "report_model/item_stats.h"
-#include "reports/frame_painter.h"
+#include "report_render/frame_painter.h"
 #include "reports/report_page.h"
 #include "reports/reports_tab.h"
 
@@ -298,6 +299,7 @@ struct AnswerTab : AnswerDetail {
         host.classSelectEntries = [] { return 5; };
         host.showScansTab = [this] { scansShown = true; };
         reports = std::make_unique<ReportsController>(host);
+        RegisterReportExports(*reports);
     }
     void TearDown() override
     {

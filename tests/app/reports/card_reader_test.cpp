@@ -7,6 +7,7 @@
 
 #include "app/platform/qt_app.h"
 
+#include "exports/register.h"
 #include "reports/reports_tab.h"
 
 #include "model/current_selections.h"
@@ -59,6 +60,7 @@ struct TabPages : CardData {
         host.classSelectEntries = [] { return Lists().Classes.count + 1; };
         host.tables = [this] { return &tables; };
         reports = std::make_unique<ReportsController>(host);
+        RegisterReportExports(*reports);
     }
     void TearDown() override
     {

@@ -8,7 +8,7 @@
 #include "combined_fixture.h"
 
 #include "report_model/combined_frames.h"
-#include "reports/frame_painter.h"
+#include "report_render/frame_painter.h"
 
 #include "app/platform/qt_app.h"
 

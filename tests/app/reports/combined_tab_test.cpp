@@ -8,6 +8,7 @@
 
 #include "app/platform/qt_app.h"
 
+#include "exports/register.h"
 #include "reports/combined_kinds.h"
 #include "reports/report_printing_run.h"
 #include "reports/reports_tab.h"
@@ -51,6 +52,7 @@ struct CombinedTab : CombinedFixture {
         host.schoolIds = [this] { return schoolIds(); };
         host.tables = [this] { return &tables; };
         reports = std::make_unique<ReportsController>(host);
+        RegisterReportExports(*reports);
         reports->combined->now = [] { return 1'800'000'000u; };
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 
 #include "app/platform/qt_app.h"
 
+#include "exports/register.h"
 #include "reports/report_opt_form.h"
 #include "reports/reports_tab.h"
 
@@ -71,6 +72,7 @@ struct TabFixture : ::testing::Test {
             return ids;
         };
         reports = std::make_unique<ReportsController>(host);
+        RegisterReportExports(*reports);
     }
     void TearDown() override
     {
@@ -305,6 +307,7 @@ TEST_F(TabFixture, TeacherChangeRebuildsTheSameEntry)
     host.teacherSelect = teachers;
     host.teacherItemIds = [] { return std::vector<int>{77}; };
     ReportsController r(host);
+    RegisterReportExports(r);
     r.HomeBtnClick();
     r.ReportTimerTimer();
     QueueReport(r.spine, [](ReportRequest& q) { q.Kind = 6; });

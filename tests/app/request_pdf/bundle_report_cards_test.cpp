@@ -3,7 +3,7 @@
 
 #include "request_pdf_fixture.h"
 
-#include "request_pdf/bundle_report_cards.h"
+#include "exports/pdf_request/bundle_report_cards.h"
 
 #include "model/list_registry.h"
 #include "model/utf.h"

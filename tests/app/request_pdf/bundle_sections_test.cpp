@@ -4,7 +4,7 @@
 
 #include "request_pdf_fixture.h"
 
-#include "request_pdf/bundle_sections.h"
+#include "exports/pdf_request/bundle_sections.h"
 
 #include "model/list_registry.h"
 #include "model/text_helpers.h"

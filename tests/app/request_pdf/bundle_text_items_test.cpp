@@ -4,7 +4,7 @@
 
 #include "request_pdf_fixture.h"
 
-#include "request_pdf/bundle_text_items.h"
+#include "exports/pdf_request/bundle_text_items.h"
 
 #include "report_model/answer_list_frames.h"
 #include "report_model/frame_rules.h"

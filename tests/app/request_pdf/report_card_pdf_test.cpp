@@ -3,9 +3,9 @@
 
 #include "request_pdf_fixture.h"
 
-#include "request_pdf/report_card_pdf.h"
+#include "exports/pdf_request/report_card_pdf.h"
 
-#include "pdf_export/pdf_exports.h"
+#include "exports/pdf_screen/pdf_exports.h"
 
 #include "model/list_registry.h"
 #include "model/utf.h"

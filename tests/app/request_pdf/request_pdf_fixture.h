@@ -5,7 +5,8 @@
 #include "../pdf_export/pdf_probe.h"
 #include "../pdf_export/pdf_tab_fixture.h"
 
-#include "request_pdf/request_pdfs.h"
+#include "exports/pdf_request/request_pdf_run.h"
+#include "exports/register.h"
 
 #include <functional>
 #include <string>

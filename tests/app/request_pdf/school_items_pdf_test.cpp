@@ -4,7 +4,7 @@
 
 #include "request_pdf_fixture.h"
 
-#include "request_pdf/school_item_pdfs.h"
+#include "exports/pdf_request/school_item_pdfs.h"
 
 #include "report_model/answer_list_frames.h"
 

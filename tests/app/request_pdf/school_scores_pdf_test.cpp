@@ -4,7 +4,7 @@
 
 #include "request_pdf_fixture.h"
 
-#include "request_pdf/school_score_pdfs.h"
+#include "exports/pdf_request/school_score_pdfs.h"
 
 #include "report_model/frame_rules.h"
 #include "report_model/report_population.h"
@@ -204,8 +204,13 @@ TEST_F(SchoolScoresPdf, WithoutAProgramTheFileStaysAndTheUserIsTold)
     BuildPdf(11, [&](ReportRequest& r) { r.SchoolSel = school->ScID; });
     ASSERT_EQ(Written().size(), 1u);
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, toQString(Marker("NoForm", "Message", 27)));
-    EXPECT_TRUE(status.isEmpty());
+    // A written file is no failure: the box informs, and it and the status
+    // bar give the path.
+    const QString path = QString::fromStdString(Written()[0].string());
+    EXPECT_TRUE(dialogs.shown()[0].information);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(toQString(Marker("NoForm", "Message", 27))));
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(path));
+    EXPECT_EQ(status, path);
 }
 
 } // namespace

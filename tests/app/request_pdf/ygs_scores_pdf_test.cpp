@@ -3,7 +3,7 @@
 
 #include "request_pdf_fixture.h"
 
-#include "request_pdf/ygs_score_pdf.h"
+#include "exports/pdf_request/ygs_score_pdf.h"
 
 #include "report_model/frame_rules.h"
 

@@ -1,0 +1,84 @@
+#include "exports/common/export_env.h"
+
+#include "model/file_names.h"
+#include "model/run_log.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/qt_text.h"
+
+#include <QDir>
+#include <QString>
+
+#include <cstdio>
+
+namespace zembrik {
+
+namespace {
+
+void Status(const ExportEnv& env, const QString& text)
+{
+    if (env.showStatus) env.showStatus(text);
+}
+
+QString NativePath(const std::filesystem::path& path)
+{
+    return QDir::toNativeSeparators(QString::fromStdString(path.string()));
+}
+
+} // namespace
+
+std::filesystem::path ReportFilePath(const std::filesystem::path& folder, std::u16string_view title,
+                                     const std::tm& local, std::string_view extension)
+{
+    constexpr std::size_t kMaxTitleBytes = 79;
+    std::string name = CleanFileNamePart(Utf16ToUtf8(title), kMaxTitleBytes);
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    name += stamp;
+    name += extension;
+    return folder / std::filesystem::u8path(name);
+}
+
+std::tm ExportLocalTime(const ExportEnv& env)
+{
+    if (env.localTime) return env.localTime();
+    const std::time_t t = std::time(nullptr);
+    std::tm out{};
+    localtime_r(&t, &out);
+    return out;
+}
+
+void StartExport(const ExportEnv& env) { Status(env, toQString(GetText("NoForm", "Message", 51))); }
+
+void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef& noProgram,
+                  std::u16string_view failureText)
+{
+    Dialogs& dialogs = env.dialogs != nullptr ? *env.dialogs : AppDialogs();
+    const QString caption = toQString(GetText("NoForm", "MessageHdr", 0));
+    if (!outcome.written) {
+        outcome.failed = true;
+        outcome.opened = false;
+        const QString failure =
+            toQString(failureText.empty() ? GetText("NoForm", "Message", 37) : std::u16string(failureText));
+        Status(env, failure);
+        const std::string reason = outcome.path.string() + ": " + outcome.error;
+        WriteRunLog("export failed: " + reason);
+        dialogs.showError(env.dialogParent,
+                          failure + QStringLiteral("\n\n") + NativePath(outcome.path) + QStringLiteral("\n") +
+                              QString::fromStdString(outcome.error),
+                          caption);
+        return;
+    }
+    FileOpener& opener = env.opener != nullptr ? *env.opener : AppFileOpener();
+    outcome.opened = opener.openFile(outcome.path);
+    if (outcome.opened) return;
+    // A written file is a success: say where it is.
+    Status(env, NativePath(outcome.path));
+    dialogs.showInformation(env.dialogParent,
+                            toQString(GetText(noProgram)) + QStringLiteral("\n\n") + NativePath(outcome.path), caption);
+}
+
+} // namespace zembrik

@@ -1,0 +1,86 @@
+#pragma once
+// What every export of a report shares: what it reads of the program
+// around it, what it ends with, the name of its file and the one finish
+// step that tells the user. A family of exporters builds its file from the
+// frame models its own way and hands the outcome to FinishExport.
+//
+// Usage:
+//
+//     ExportOutcome out;
+//     out.path = ReportFilePath(env.reportFolder, GetText(title), ExportLocalTime(env), ".xlsx");
+//     StartExport(env);
+//     try { ... write out.path ...; out.written = true; }
+//     catch (const std::exception& e) { out.error = e.what(); }
+//     FinishExport(env, out, kWorkbookNoProgram);
+
+#include "report_model/report_options.h"
+
+#include "model/store_status.h"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QString;
+class QWidget;
+
+namespace zembrik {
+
+struct Exam;
+class Dialogs;
+class FileOpener;
+
+// The report kinds an exporter table spans (0-27, as requests number them).
+inline constexpr int kExportKinds = 28;
+
+struct ExportEnv {
+    std::filesystem::path reportFolder; // the `log` folder of the working folder
+    const Exam* exam = nullptr;         // the current own exam, else the catalogue exam
+    int userType = 0;
+    ReportOptionValues options;
+    int allowPercentageNets = 0;
+    std::function<void(const QString&)> showStatus;
+    // The local date and time that names the file; the clock when empty.
+    std::function<std::tm()> localTime;
+    // The opener and message boxes; the program's when null.
+    FileOpener* opener = nullptr;
+    Dialogs* dialogs = nullptr;
+    QWidget* dialogParent = nullptr;
+};
+
+struct ExportOutcome {
+    bool written = false; // the file holds the whole report
+    bool failed = false;  // the export ended with its failure text
+    bool opened = false;  // the desktop opened the file
+    std::filesystem::path path;
+    std::string error; // why it failed
+};
+
+// What a finish step says when no program opens a written file.
+inline constexpr UiTextRef kWorkbookNoProgram{"NoForm", "Message", 67};
+inline constexpr UiTextRef kPdfNoProgram{"NoForm", "Message", 27};
+
+// "<title>_<yyyymmdd>_<hhmmss><extension>" in `folder`. The title comes
+// from the language file, so it is cleaned to one plain name part (no
+// separators, no leading dot) and cut to 79 bytes: with the stamp the name
+// stays within the 100 characters report files have always fitted.
+std::filesystem::path ReportFilePath(const std::filesystem::path& folder, std::u16string_view title,
+                                     const std::tm& local, std::string_view extension);
+
+// The environment's local time, or the clock's.
+std::tm ExportLocalTime(const ExportEnv& env);
+
+// The busy text ("NoForm","Message",51) while the file is written.
+void StartExport(const ExportEnv& env);
+
+// Ends an export. Not written: `failed` is set, the failure text (by
+// default ("NoForm","Message",37)) goes on the status bar, an error box
+// gives it with the file's path and the reason, and the run log keeps
+// both. Written: the file is opened; when no program takes it, the status
+// bar and an information box with `noProgram` say where it is.
+void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef& noProgram,
+                  std::u16string_view failureText = {});
+
+} // namespace zembrik

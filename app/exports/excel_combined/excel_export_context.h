@@ -1,0 +1,126 @@
+#pragma once
+// The state of one Excel export of the report on screen for the combined
+// and comparison kinds, and the worksheet steps every frame writer shares:
+// new worksheets, cells, pictures, the file name and the end of the run.
+// Frames are read from their models exactly as the page shows them.
+
+#include "exports/common/export_env.h"
+
+#include "platform/workbook.h"
+#include "report_model/frame_model.h"
+
+#include <QImage>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace zembrik {
+class Dialogs;
+class FileOpener;
+} // namespace zembrik
+
+namespace zembrik::combined_excel {
+
+// What a run needs of the program around it.
+struct CombinedExcelHost {
+    std::filesystem::path outputFolder; // the report output folder ("log")
+    std::tm localTime{};                // the moment of the export, taken once
+    std::function<void(const std::u16string&)> showStatus;
+    // The name of a section of the report's exam, by its id.
+    std::function<std::u16string(int sectionId)> sectionName;
+    // Sections of the current exam; negative when no exam is selected.
+    int examSections = -1;
+    FileOpener* opener = nullptr; // the program's when null
+    Dialogs* dialogs = nullptr;   // the program's when null
+    QWidget* parent = nullptr;
+};
+
+struct CombinedExcelResult : ExportOutcome {
+    std::shared_ptr<const Workbook> book; // as written
+};
+
+// Windows-style sheet alignment codes the writers pass on.
+inline constexpr int kAlignCentre = -4108;
+inline constexpr int kAlignLeft = -4131;
+inline constexpr int kAlignRight = -4152;
+inline constexpr int kAlignTop = -4160;
+
+// A frame colour as the workbook takes it (0xRRGGBB).
+std::uint32_t SheetColour(FrameColor c);
+
+// The leading whole number of a text (blanks and a sign allowed; 0 when
+// none) and its leading decimal number with a point (0 when none).
+int LeadingInteger(std::u16string_view text);
+double LeadingNumber(std::u16string_view text);
+
+// A frame's caption, empty when it has no such item.
+std::u16string Caption(const FrameModel& frame, std::string_view item);
+FrameColor ItemColour(const FrameModel& frame, std::string_view item);
+// The text a combo box shows: its chosen item, empty without one.
+std::u16string ComboText(const FrameModel& frame, std::string_view item);
+
+class ExcelExportContext {
+public:
+    ExcelExportContext(const CombinedExcelHost& host, std::filesystem::path path, int lastColumn);
+
+    const CombinedExcelHost& host;
+    std::shared_ptr<Workbook> book;
+    Worksheet* sheet = nullptr; // the worksheet added last
+    std::filesystem::path path;
+    int row = 1;
+    int firstCol = 1;
+    int lastCol = 1;
+    std::u16string sheetPrefix;
+
+    // Adds a worksheet at the end, makes it current and puts the row cursor
+    // on 1; a refused name leaves the sheet its own.
+    Worksheet& AddWorksheet(std::optional<std::u16string_view> name);
+    // Whole-sheet Verdana in black at `size` points, rows `rowHeight` high.
+    void SheetDefaults(double size, double rowHeight);
+
+    Range cell(int r, int c) { return sheet->cell(r, c); }
+    Range block(int r1, int c1, int r2, int c2) { return sheet->range(r1, c1, r2, c2); }
+    void text(int r, int c, std::u16string_view value) { sheet->cell(r, c).setText(value); }
+    void number(int r, int c, double value) { sheet->cell(r, c).setNumber(value); }
+    void integer(int r, int c, int value) { sheet->cell(r, c).setInteger(value); }
+    // A merged block with its value in the top-left cell.
+    void mergedText(int r1, int c1, int r2, int c2, std::u16string_view value);
+
+    // Puts a picture with its top-left corner at (r, c), the corner colour
+    // see-through; centres the cell first when asked; an optional width in
+    // points. A null image places nothing.
+    void PlaceBitmapOnSheet(int r, int c, const QImage& image, bool centreCell, std::optional<double> widthPoints = {});
+
+    // Vertical alignment over the used range, then (when asked) the used
+    // columns fitted to their contents.
+    void FinishSheetLayout(Worksheet& target, int verticalAlignment, bool autofit);
+};
+
+// A frame writer of one class.
+using FrameWriter = std::function<void(ExcelExportContext&, const FrameModel&)>;
+struct FrameClassWriter {
+    std::string className;
+    FrameWriter write;
+    bool needsSheet = true; // passed over before any worksheet exists
+};
+
+struct ExporterSetup {
+    std::u16string title; // of the file name
+    int lastColumn = 1;
+    std::vector<FrameClassWriter> writers; // tested in this order
+};
+
+// One whole run: file name, workbook, the walk over the frames, one save at
+// the end and FinishExport.
+CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& frames, const ExporterSetup& setup,
+                                      const CombinedExcelHost& host);
+
+} // namespace zembrik::combined_excel

@@ -1,0 +1,115 @@
+#include "exports/excel_institution/cell_steps.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace zembrik {
+
+std::uint32_t SheetColour(FrameColor c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+
+std::u16string ShownText(const FrameModel& frame, std::string_view item)
+{
+    const FrameItem* i = frame.item(item);
+    if (i == nullptr) return {};
+    if (i->type == ControlType::ComboBox) {
+        if (i->itemIndex >= 0 && i->itemIndex < static_cast<int>(i->items.size()))
+            return i->items[static_cast<std::size_t>(i->itemIndex)];
+    }
+    return i->caption;
+}
+
+std::uint32_t ItemColour(const FrameModel& frame, std::string_view item)
+{
+    const FrameItem* i = frame.item(item);
+    return i != nullptr ? SheetColour(i->color) : 0;
+}
+
+void ApplyLook(Worksheet& sheet, int row, int col, const CellLook& look)
+{
+    if (!look.bold && !look.horizontal && !look.vertical && !look.wrap && !look.size && !look.colour) return;
+    Range cell = sheet.cell(row, col);
+    if (look.bold) cell.setBold(true);
+    if (look.horizontal) cell.setHorizontalAlignment(*look.horizontal);
+    if (look.vertical) cell.setVerticalAlignment(*look.vertical);
+    if (look.wrap) cell.setWrapText(true);
+    if (look.size) cell.setFontSize(*look.size);
+    if (look.colour) cell.setFontColor(*look.colour);
+}
+
+void LabelCell(Worksheet& sheet, int row, int col, std::u16string_view text, CellAs as)
+{
+    Range cell = sheet.cell(row, col);
+    switch (as) {
+    case CellAs::Text:
+        cell.setText(text);
+        break;
+    case CellAs::Integer:
+        cell.setInteger(LeadingInteger(text));
+        break;
+    case CellAs::Real:
+        cell.setNumber(LeadingReal(text));
+        break;
+    }
+}
+
+void MergedLabelBlock(Worksheet& sheet, int r1, int c1, int r2, int c2, std::u16string_view text, CellAs as,
+                      const CellLook& look)
+{
+    sheet.range(r1, c1, r2, c2).merge();
+    ApplyLook(sheet, r1, c1, look);
+    LabelCell(sheet, r1, c1, text, as);
+}
+
+CellLook Centred(bool horizontal, bool vertical)
+{
+    CellLook l;
+    if (horizontal) l.horizontal = kAlignCentre;
+    if (vertical) l.vertical = kAlignCentre;
+    return l;
+}
+
+void StudentLabelBlocks(Worksheet& s, int r1, int r2, const FrameModel& frame)
+{
+    MergedLabelBlock(s, r1, 1, r2, 4, ShownText(frame, "SchoolNameText"), CellAs::Text, Centred(false, true));
+    MergedLabelBlock(s, r1, 5, r2, 5, ShownText(frame, "ClassNameText"), CellAs::Text, Centred(true, true));
+    MergedLabelBlock(s, r1, 6, r2, 6, ShownText(frame, "StNoText"), CellAs::Text, Centred(true, true));
+    MergedLabelBlock(s, r1, 7, r2, 8, ShownText(frame, "StudentNameText"), CellAs::Text, Centred(false, true));
+}
+
+void SheetFontSetUp(Worksheet& sheet, double size, double height)
+{
+    sheet.allCells().setFontName(u"Verdana").setFontSize(size).setFontColor(0).setRowHeight(height);
+}
+
+void PageMargins(Worksheet& sheet, double left, double top, double right)
+{
+    sheet.margins().left = left;
+    sheet.margins().top = top;
+    sheet.margins().right = right;
+}
+
+void BlockStyle(Worksheet& sheet, int r1, int r2, int firstCol, int lastCol, bool bold, bool wrap)
+{
+    Range block = sheet.range(r1, firstCol, r2, lastCol);
+    if (bold) block.setBold(true);
+    if (wrap) block.setWrapText(true);
+}
+
+void StyledGridCell(Worksheet& sheet, int row, int col, const GridModel& grid, int gridCol, int gridRow, CellAs as,
+                    bool skipEmpty)
+{
+    sheet.cell(row, col).setFontColor(SheetColour(grid.colorOf(gridCol, gridRow)));
+    const std::u16string_view text = grid.text(gridCol, gridRow);
+    if (skipEmpty && text.empty()) return;
+    LabelCell(sheet, row, col, text, as);
+}
+
+void PictureAt(Worksheet& sheet, int row, int col, const QImage& image)
+{
+    sheet.cell(row, col).select();
+    if (!image.isNull()) sheet.addPicture(image, true);
+}
+
+} // namespace zembrik

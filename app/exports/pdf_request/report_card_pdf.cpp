@@ -1,0 +1,64 @@
+#include "exports/pdf_request/report_card_pdf.h"
+
+#include "exports/pdf_screen/pdf_exports.h"
+
+#include "report_model/report_cards.h"
+
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+
+namespace zembrik {
+
+std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                                            bool own, const ReportRequest& request)
+{
+    ListRegistry& lists = Lists();
+    ReportInputs in;
+    in.lists = &lists;
+    in.selections.context = {context.userType, context.currentExam()};
+    in.population = context.population;
+    in.options = context.options;
+    in.scoring = context.scoring;
+    std::vector<int> ids;
+    if (request.StudentSel > 0)
+        ids = {request.StudentSel};
+    else
+        ids = request.StudentSel < 0 ? context.tickedIds : context.listedIds;
+    const Teacher* teacher = FindTeacher(lists, request.TeacherID);
+    StackedPage page;
+    for (int id : ids) {
+        Scan* sheet = FindScan(instance, id);
+        const Student* student = FindStudent(lists, id);
+        const Eval* eval = student != nullptr ? FindEval(instance, student->SID) : nullptr;
+        // The card's figures are the student's statistics.
+        if (sheet == nullptr || eval == nullptr) continue;
+        page.bottom += ShowStudentCard(in, exam, instance, own, teacher, FindSchool(lists, student->ScID),
+                                       FindClass(lists, student->CID), *student, sheet, eval, 0, page.bottom, page);
+    }
+    std::vector<FrameModel> frames;
+    frames.reserve(page.frames.size());
+    for (PageFrame& f : page.frames) frames.push_back(std::move(f.frame));
+    return frames;
+}
+
+RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                                        const ReportRequest& request)
+{
+    const std::string name = RequestPdfFileName(GetText("NoForm", "ReportItems", 8), RequestNow(context));
+    std::vector<FrameModel> frames;
+    try {
+        frames = StudentReportFrames(context, exam, instance, own, request);
+    } catch (const std::exception& e) {
+        if (context.status) context.status(GetText("NoForm", "Message", 87));
+        RequestPdfOutcome out;
+        out.failed = true;
+        out.path = context.reportFolder / std::filesystem::u8path(name);
+        out.error = e.what();
+        return out;
+    }
+    std::vector<const FrameModel*> walk;
+    for (const FrameModel& f : frames) walk.push_back(&f);
+    return WriteRequestPdf(*ReportPdfExporter(3), walk, context, name, GetText("NoForm", "Message", 87));
+}
+
+} // namespace zembrik

@@ -1,0 +1,19 @@
+#pragma once
+// Report cards straight to PDF (kind 3): one file holding the card of every
+// student the request's student selector picks, in its order; each card
+// starts a page under the repeated title and its student's header.
+
+#include "exports/pdf_request/request_pdf_run.h"
+
+namespace zembrik {
+
+// The cards' frames in document order: a student without a sheet, record
+// or statistics in the instance gets none.
+std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                                            bool own, const ReportRequest& request);
+
+// Writes and opens the file; a selection without cards still gives one.
+RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                                        const ReportRequest& request);
+
+} // namespace zembrik

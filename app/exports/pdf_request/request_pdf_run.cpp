@@ -1,0 +1,112 @@
+#include "exports/pdf_request/request_pdf_run.h"
+
+#include "exports/pdf_screen/title_block.h"
+
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/pdf_writer.h"
+#include "platform/qt_text.h"
+
+#include "model/current_selections.h"
+#include "model/ui_text_tables.h"
+
+namespace zembrik {
+
+const Exam* RequestPdfContext::currentExam() const
+{
+    if (current == nullptr) return nullptr;
+    return current->CurrentMyExam != nullptr ? current->CurrentMyExam : current->CurrentExam;
+}
+
+std::string RequestPdfFileName(std::u16string_view title, const std::tm& when, std::optional<int> id,
+                               std::optional<int> set)
+{
+    std::string name = ReportFilePath({}, title, when, ".pdf").filename().string();
+    const std::string extension = ".pdf";
+    name.resize(name.size() - extension.size());
+    for (const std::optional<int>& n : {id, set})
+        if (n) name.append(1, '_').append(std::to_string(*n));
+    return name.append(extension);
+}
+
+ReportRequest RequestFrameTemplate(const RequestPdfContext& context, int kind, int schoolFallback)
+{
+    ReportRequest r{};
+    r.Kind = static_cast<std::int8_t>(kind);
+    r.SubKind = static_cast<std::int8_t>(kind);
+    if (context.current == nullptr) return r;
+    const CurrentSelections& s = *context.current;
+    r.ClassSel = s.CurrentClass != nullptr ? s.CurrentClass->CID : 0;
+    r.SchoolSel = s.CurrentSchool != nullptr ? s.CurrentSchool->ScID : schoolFallback;
+    r.TeacherID = s.CurrentTeacher != nullptr ? s.CurrentTeacher->TcID : 0;
+    if (s.CurrentMyExam != nullptr) {
+        r.MyExamID = s.CurrentMyExam->EID;
+        r.MyInstanceID = s.CurrentMyInstance != nullptr ? s.CurrentMyInstance->InstanceID : 0;
+    } else {
+        r.ExamID = s.CurrentExam != nullptr ? s.CurrentExam->EID : 0;
+        r.InstanceID = s.CurrentInstance != nullptr ? s.CurrentInstance->InstanceID : 0;
+    }
+    return r;
+}
+
+void AddRequestTitleBlock(const FrameModel& frame, PdfExportState& state, std::initializer_list<double> widthsMm,
+                          const pdf::Padding& headerPadding)
+{
+    ++state.section;
+    pdf::RenderCell& header = state.document->Header();
+    const pdf::PdfFontSet& f = state.fonts;
+    if (state.section == 0) {
+        header.AddParagraph().AddText(Caption(frame, "Header"), f.PdfTitleFont, pdf::Align::Center);
+        if (ItemVisible(frame, "ScoreTypeText"))
+            header.AddParagraph().AddText(Caption(frame, "ScoreTypeText"), f.PdfCaptionFont, pdf::Align::Center);
+    }
+    header.padding = headerPadding;
+    auto t = MmTable(widthsMm);
+    t->border = -1;
+    t->padding = MmPadding(0.5, 2, 0.5, 2);
+    const char* cells[2][4] = {{"StaticText1", "ExamName", "StaticText3", "ExamDate"},
+                               {"StaticText2", "SchoolClassName", "StaticText4", "TeacherName"}};
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 4; ++col)
+            CellAt(*t, col, row)
+                .AddText(Caption(frame, cells[row][col]), col % 2 == 0 ? f.PdfCaptionFont : f.PdfTextFont,
+                         pdf::Align::Left);
+    PlaceItem(state.Section(), t);
+}
+
+std::tm RequestNow(const RequestPdfContext& context)
+{
+    ExportEnv env;
+    env.localTime = context.now;
+    return ExportLocalTime(env);
+}
+
+RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
+                                  const RequestPdfContext& context, const std::string& fileName,
+                                  const std::u16string& failureText)
+{
+    ExportEnv env;
+    env.reportFolder = context.reportFolder;
+    env.exam = context.currentExam();
+    if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
+    RequestPdfOutcome outcome;
+    outcome.path = context.reportFolder / std::filesystem::u8path(fileName);
+    try {
+        PdfExportContext build;
+        build.reportFolder = context.reportFolder;
+        build.currentExam = context.currentExam();
+        build.options = context.options;
+        build.userType = context.userType;
+        const BuiltPdf built = BuildReportPdf(exporter, frames, build);
+        const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
+        if (!written) throw PdfExportError(written.error);
+        outcome.written = true;
+    } catch (const std::exception& e) {
+        // The document goes with the failed run: the next report starts empty.
+        outcome.error = e.what();
+    }
+    FinishExport(env, outcome, kPdfNoProgram, failureText);
+    return outcome;
+}
+
+} // namespace zembrik

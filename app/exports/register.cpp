@@ -1,0 +1,309 @@
+#include "exports/register.h"
+
+#include "exports/common/export_env.h"
+#include "exports/excel_combined/combined_excel_exports.h"
+#include "exports/excel_institution/report_workbooks.h"
+#include "exports/excel_screen/analysis_excel.h"
+#include "exports/excel_screen/catalogue_excel.h"
+#include "exports/excel_screen/class_scores_excel.h"
+#include "exports/excel_screen/list_excel.h"
+#include "exports/excel_screen/report_cards_excel.h"
+#include "exports/pdf_combined/combined_pdf_exports.h"
+#include "exports/pdf_request/report_card_pdf.h"
+#include "exports/pdf_request/school_item_pdfs.h"
+#include "exports/pdf_request/school_score_pdfs.h"
+#include "exports/pdf_request/ygs_score_pdf.h"
+#include "exports/pdf_screen/pdf_exports.h"
+#include "report_render/frame_painter.h"
+#include "report_render/tree_icons.h"
+#include "reports/reports_tab.h"
+
+#include "model/current_selections.h"
+#include "model/exam_lookups.h"
+#include "model/exam_records.h"
+#include "model/list_registry.h"
+#include "model/settings_records.h"
+#include "model/ui_text_tables.h"
+#include "platform/qt_text.h"
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+namespace zembrik {
+
+static_assert(kExportKinds == kReportKinds);
+
+namespace {
+
+const Exam* CurrentExamOf(const ReportsHost& host)
+{
+    if (host.current == nullptr) return nullptr;
+    return host.current->CurrentMyExam != nullptr ? host.current->CurrentMyExam : host.current->CurrentExam;
+}
+
+// The log folder, or the one beside the db folder in the working folder.
+std::filesystem::path ReportFolderOf(const ReportsHost& host)
+{
+    return host.logFolder.empty() ? host.dbFolder.parent_path() / "log" : host.logFolder;
+}
+
+ExportEnv EnvOf(const ReportsHost& host)
+{
+    ExportEnv env;
+    env.reportFolder = ReportFolderOf(host);
+    env.exam = CurrentExamOf(host);
+    env.userType = host.userType ? host.userType() : 0;
+    if (host.adjustments != nullptr) {
+        env.options = ReadReportOptions(*host.adjustments);
+        env.allowPercentageNets = host.adjustments->AllowPercentageNets;
+    }
+    env.showStatus = host.showStatus;
+    env.dialogParent = host.tabPage;
+    return env;
+}
+
+// A failure's text, and the path of a file nothing opened, stay on the
+// status bar after the export.
+void Ended(ReportsController& controller, const ExportOutcome& out)
+{
+    if (out.failed || !out.opened) controller.keepExportStatus = true;
+}
+
+std::vector<ExportSlot> ExcelScreenSlots(ReportsController& controller)
+{
+    using Exporter = ExcelExportOutcome (*)(const ExcelExportEnv&, const std::vector<const FrameModel*>&);
+    std::vector<ExportSlot> table;
+    const auto add = [&](int kind, Exporter exporter, ExamFormat format = ExamFormat::Any) {
+        table.push_back({kind, ExportButton::Excel, format, [&controller, exporter] {
+                             Ended(controller,
+                                   exporter(EnvOf(controller.host()), controller.ItemAnalysisReport->models()));
+                         }});
+    };
+    add(1, ExportItemAnalysisToExcel);
+    add(2, ExportClassItemAnalysisToExcel);
+    add(3, ExportStudentReportToExcel);
+    add(4, ExportClassScoresToExcel, ExamFormat::Plain);
+    add(5, ExportQuestionDetailToExcel);
+    add(6, ExportExamStatsToExcel);
+    add(7, ExportStudentExamSummaryToExcel);
+    add(8, ExportReportCatalogueToExcel);
+    add(9, ExportSelectListToExcel);
+    add(10, ExportQuestionDifficultyToExcel);
+    add(11, ExportSchoolScoresToExcel, ExamFormat::Plain);
+    return table;
+}
+
+combined_excel::CombinedExcelHost CombinedHostOf(const ReportsHost& host)
+{
+    combined_excel::CombinedExcelHost h;
+    const ExportEnv env = EnvOf(host);
+    h.outputFolder = env.reportFolder;
+    h.localTime = ExportLocalTime(env);
+    if (host.showStatus) h.showStatus = [show = host.showStatus](const std::u16string& t) { show(toQString(t)); };
+    const Exam* exam = env.exam;
+    h.examSections = exam != nullptr ? exam->sections.count : -1;
+    h.sectionName = [exam](int id) {
+        const Section* s = exam != nullptr ? FindSectionById(exam, id) : nullptr;
+        return s != nullptr ? s->Name.str() : std::u16string();
+    };
+    h.parent = host.tabPage;
+    return h;
+}
+
+std::vector<ExportSlot> ExcelCombinedSlots(ReportsController& controller)
+{
+    using namespace combined_excel;
+    using Exporter = CombinedExcelResult (*)(const std::vector<const FrameModel*>&, const CombinedExcelHost&);
+    std::vector<ExportSlot> table;
+    const auto add = [&](int kind, Exporter exporter, ExamFormat format = ExamFormat::Any) {
+        table.push_back({kind, ExportButton::Excel, format, [&controller, exporter] {
+                             Ended(controller, exporter(controller.ItemAnalysisReport->models(),
+                                                        CombinedHostOf(controller.host())));
+                         }});
+    };
+    add(19, ExportYGSScoresToExcel);
+    for (int k : {4, 11, 14}) add(k, ExportYGSScoresToExcel, ExamFormat::National);
+    add(20, ExportCombinedStudentResultsToExcel);
+    add(21, ExportCombinedExamSummaryToExcel);
+    add(22, ExportComparisonToExcel);
+    add(23, ExportTopicDetailToExcel);
+    add(24, ExportTopicDetailToExcel);
+    add(26, ExportCombinedTYTAYTToExcel);
+    return table;
+}
+
+void ExportInstitutionWorkbook(ReportsController& controller, bool combined)
+{
+    const ExportEnv env = EnvOf(controller.host());
+    ReportWorkbookInputs in;
+    in.frames = controller.ItemAnalysisReport->models();
+    in.logFolder = env.reportFolder;
+    in.localTime = ExportLocalTime(env);
+    in.exam = env.exam;
+    in.allowPercentageNets = env.allowPercentageNets;
+    in.paintFrame = [](const FrameModel& frame) { return FrameImage(frame); };
+    in.listImage = TreeIconImage;
+    StartExport(env);
+    ReportWorkbookResult out = combined ? WriteCombinedYgsLysWorkbook(in) : WriteInstitutionWorkbook(in);
+    FinishExport(env, out, kWorkbookNoProgram);
+    Ended(controller, out);
+}
+
+std::vector<ExportSlot> ExcelInstitutionSlots(ReportsController& controller)
+{
+    return {{15, ExportButton::Excel, ExamFormat::Any, [&controller] { ExportInstitutionWorkbook(controller, false); }},
+            {18, ExportButton::Excel, ExamFormat::Any, [&controller] { ExportInstitutionWorkbook(controller, true); }}};
+}
+
+void ExportPdf(ReportsController& controller, const PdfExporter& exporter)
+{
+    const ReportsHost& host = controller.host();
+    const ExportEnv env = EnvOf(host);
+    PdfExportContext context;
+    context.reportFolder = env.reportFolder;
+    context.currentExam = env.exam;
+    context.userType = env.userType;
+    context.options = env.options;
+    const PdfExportOutcome out =
+        ExportReportPdf(exporter, controller.ItemAnalysisReport->models(), context, [&host](const std::u16string& t) {
+            if (host.showStatus) host.showStatus(toQString(t));
+        });
+    Ended(controller, out);
+}
+
+bool ScoreListKind(int kind) { return kind == 4 || kind == 11 || kind == 14; }
+
+std::vector<ExportSlot> PdfSlots(ReportsController& controller)
+{
+    std::vector<ExportSlot> table;
+    for (int kind = 0; kind < kReportKinds; ++kind) {
+        const ExamFormat plain = ScoreListKind(kind) ? ExamFormat::Plain : ExamFormat::Any;
+        if (const PdfExporter* e = ReportPdfExporter(kind))
+            table.push_back({kind, ExportButton::Pdf, plain, [&controller, e] { ExportPdf(controller, *e); }});
+        const ExamFormat national = ScoreListKind(kind) ? ExamFormat::National : ExamFormat::Any;
+        if (const PdfExporter* e = CombinedPdfExporter(kind))
+            table.push_back({kind, ExportButton::Pdf, national, [&controller, e] { ExportPdf(controller, *e); }});
+    }
+    return table;
+}
+
+std::vector<int> IdsOf(const std::vector<ReportId>& rows)
+{
+    std::vector<int> ids;
+    ids.reserve(rows.size());
+    for (const ReportId& r : rows) ids.push_back(r.id);
+    return ids;
+}
+
+// The busy text while the files are made; a failure's text stays after.
+void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfContext&)>& run,
+                   RequestPdfContext context)
+{
+    bool failed = false;
+    context.status = [&host, &failed](const std::u16string& text) {
+        failed = true;
+        if (host.showStatus) host.showStatus(toQString(text));
+    };
+    if (host.showStatus) host.showStatus(toQString(GetText("NoForm", "Message", 51)));
+    run(context);
+    if (!failed && host.showStatus) host.showStatus({});
+}
+
+void RegisterRequestPdfs(ReportsController& controller)
+{
+    using Builder = void (*)(RequestPdfContext&, const ReportTarget&, const ReportRequest&);
+    auto entry = [&controller](Builder build) {
+        return [&controller, build](BuildCall& call) {
+            const ScoringContext scoring = controller.scoringContext();
+            RequestPdfContext context = RequestPdfContextOf(controller, controller.host());
+            context.scoring = &scoring;
+            RunWithStatus(
+                controller.host(), [&](RequestPdfContext& c) { build(c, call.target, *call.request); }, context);
+        };
+    };
+    controller.kinds[11].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, const ReportRequest& r) {
+        if (t.exam->Evaluation == 2)
+            MakeYGSScoresPDFs(c, t.exam, t.instance, r);
+        else
+            MakeSchoolScoresPDFs(c, t.exam, t.instance, r);
+    });
+    controller.kinds[16].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, const ReportRequest& r) {
+        MakeSchoolItemAnalysisPDFs(c, t.exam, t.instance, r);
+    });
+    controller.kinds[3].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, const ReportRequest& r) {
+        MakeStudentReportsPDF(c, t.exam, t.instance, t.own, r);
+    });
+}
+
+} // namespace
+
+void FillExportSlots(ReportKindTable& kinds, const std::vector<ExportSlot>& table,
+                     const std::function<const Exam*()>& currentExam)
+{
+    // The exporters of one kind and button, by the exams they serve.
+    std::map<std::pair<int, ExportButton>, std::map<ExamFormat, std::function<void()>>> byKind;
+    for (const ExportSlot& s : table) {
+        if (s.kind < 0 || s.kind >= kReportKinds) throw std::logic_error("export slot outside the kinds");
+        auto& formats = byKind[{s.kind, s.button}];
+        const bool clash = s.format == ExamFormat::Any ? !formats.empty()
+                                                       : formats.count(s.format) != 0 || formats.count(ExamFormat::Any);
+        if (clash) throw std::logic_error("two exporters for kind " + std::to_string(s.kind));
+        formats[s.format] = s.run;
+    }
+    for (auto& [key, formats] : byKind) {
+        ReportKindEntry& entry = kinds[static_cast<std::size_t>(key.first)];
+        std::function<void()>& slot = key.second == ExportButton::Excel ? entry.exportExcel : entry.exportPdf;
+        if (const auto any = formats.find(ExamFormat::Any); any != formats.end()) {
+            slot = any->second;
+            continue;
+        }
+        slot = [currentExam, plain = formats[ExamFormat::Plain], national = formats[ExamFormat::National]] {
+            const Exam* exam = currentExam ? currentExam() : nullptr;
+            if (exam == nullptr) return;
+            const std::function<void()>& run = exam->Evaluation == 2 ? national : plain;
+            if (run) run();
+        };
+    }
+}
+
+RequestPdfContext RequestPdfContextOf(const ReportsController& controller, const ReportsHost& host)
+{
+    RequestPdfContext c;
+    c.reportFolder = ReportFolderOf(host);
+    c.current = host.current;
+    if (host.adjustments != nullptr) c.options = ReadReportOptions(*host.adjustments);
+    c.userType = host.userType ? host.userType() : 0;
+    c.tickedIds = IdsOf(controller.spine.tickedIds);
+    c.listedIds = IdsOf(controller.spine.listedIds);
+    if (host.schoolIds) c.schoolSelectIds = host.schoolIds();
+    c.population.lists = &Lists();
+    if (host.current != nullptr) {
+        c.population.exam = host.current->CurrentExam;
+        c.population.myExam = host.current->CurrentMyExam;
+        c.population.currentSchool = host.current->CurrentSchool;
+    }
+    if (host.studentListIds) c.population.studentListIds = host.studentListIds();
+    c.population.schoolIds = c.schoolSelectIds;
+    c.population.developerMode = host.developerMode && host.developerMode();
+    return c;
+}
+
+std::vector<ExportSlot> ReportExportSlots(ReportsController& controller)
+{
+    std::vector<ExportSlot> table = ExcelScreenSlots(controller);
+    for (std::vector<ExportSlot> family :
+         {ExcelCombinedSlots(controller), ExcelInstitutionSlots(controller), PdfSlots(controller)})
+        for (ExportSlot& s : family) table.push_back(std::move(s));
+    return table;
+}
+
+void RegisterReportExports(ReportsController& controller)
+{
+    FillExportSlots(controller.kinds, ReportExportSlots(controller),
+                    [&controller] { return CurrentExamOf(controller.host()); });
+    RegisterRequestPdfs(controller);
+}
+
+} // namespace zembrik

@@ -1,0 +1,267 @@
+#include "report_render/frame_painter.h"
+
+#include "platform/qt_text.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zembrik {
+
+QColor ToQColor(FrameColor c) { return QColor(c.r, c.g, c.b); }
+
+QFont ToQFont(const FontSpec& f)
+{
+    QFont font(QString::fromStdString(f.family));
+    font.setPixelSize(std::max(1, f.pixelSize));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    return font;
+}
+
+namespace {
+
+Qt::Alignment ToQAlign(FrameAlign a)
+{
+    switch (a) {
+    case FrameAlign::Centre:
+        return Qt::AlignHCenter;
+    case FrameAlign::Right:
+        return Qt::AlignRight;
+    case FrameAlign::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+QRect ItemRect(const FrameModel& frame, const FrameItem& item)
+{
+    if (item.alignTop) return QRect(0, item.y, frame.w, item.h);
+    int w = item.w;
+    if (item.autoSize) {
+        const QFontMetrics fm(ToQFont(item.font));
+        w = std::max(w, fm.horizontalAdvance(toQString(item.caption)) + 2);
+    }
+    return QRect(item.x, item.y, w, item.h);
+}
+
+void PaintItem(QPainter& p, const FrameModel& frame, const FrameItem& item)
+{
+    const QRect r = ItemRect(frame, item);
+    const QColor ink = item.enabled ? ToQColor(item.color) : QColor(128, 128, 128);
+    switch (item.type) {
+    case ControlType::CheckBox: {
+        const QRect box(r.x(), r.y(), 13, 13);
+        p.setPen(QColor(80, 80, 80));
+        p.setBrush(Qt::white);
+        p.drawRect(box);
+        if (item.checked) {
+            p.setPen(QPen(Qt::black, 2));
+            p.drawLine(box.left() + 3, box.center().y(), box.center().x(), box.bottom() - 3);
+            p.drawLine(box.center().x(), box.bottom() - 3, box.right() - 2, box.top() + 3);
+        }
+        return;
+    }
+    case ControlType::ComboBox: {
+        p.setPen(QColor(120, 120, 120));
+        p.setBrush(Qt::white);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setFont(ToQFont(item.font));
+        p.setPen(ink);
+        const QString text = item.itemIndex >= 0 && item.itemIndex < static_cast<int>(item.items.size())
+                                 ? toQString(item.items[static_cast<std::size_t>(item.itemIndex)])
+                                 : QString();
+        p.drawText(r.adjusted(3, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+        return;
+    }
+    case ControlType::SpeedButton: {
+        p.setPen(QColor(150, 150, 150));
+        p.setBrush(QColor(245, 245, 245));
+        p.drawRoundedRect(r.adjusted(0, 0, -1, -1), 3, 3);
+        p.setFont(ToQFont(item.font));
+        p.setPen(ink);
+        p.drawText(r, Qt::AlignCenter, toQString(item.caption));
+        return;
+    }
+    default:
+        break;
+    }
+    if (!item.transparent) p.fillRect(r, ToQColor(item.background));
+    p.setFont(ToQFont(item.font));
+    p.setPen(ink);
+    const QFontMetrics fm(p.font());
+    const QString text = toQString(item.caption);
+    // Captions stay whole in the model; only the drawing elides them.
+    const QString shown = item.autoSize ? text : fm.elidedText(text, Qt::ElideRight, r.width());
+    p.drawText(r, ToQAlign(item.align) | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+void PaintGrid(QPainter& p, const GridModel& g)
+{
+    int y = g.y;
+    for (int row = 0; row < g.rowCount(); ++row) {
+        const int h = g.rowHeights[static_cast<std::size_t>(row)];
+        int x = g.x;
+        for (int col = 0; col < g.colCount(); ++col) {
+            const int w = g.colWidths[static_cast<std::size_t>(col)];
+            const QRect cell(x, y, w, h);
+            p.setPen(QColor(210, 210, 210));
+            p.setBrush(Qt::NoBrush);
+            if (const FrameCell* c = g.find(col, row); c != nullptr && c->hasBackground)
+                p.fillRect(cell.adjusted(0, 0, -1, -1), ToQColor(c->background));
+            if (g.cellLines) p.drawRect(cell.adjusted(0, 0, -1, -1));
+            const std::u16string_view text = g.text(col, row);
+            if (!text.empty()) {
+                p.setFont(ToQFont(g.fontOf(col, row)));
+                p.setPen(ToQColor(g.colorOf(col, row)));
+                const QFontMetrics fm(p.font());
+                const QString full = toQString(text);
+                // Numbers and marks are clipped, never elided: "24" must not become "...".
+                const bool shortText = full.size() <= 3;
+                const QString s = shortText ? full : fm.elidedText(full, Qt::ElideRight, w - 4);
+                p.save();
+                p.setClipRect(cell.adjusted(1, 1, -1, -1));
+                p.drawText(cell.adjusted(shortText ? 0 : 2, 0, shortText ? 0 : -2, 0),
+                           ToQAlign(g.alignOf(col)) | Qt::AlignVCenter, s);
+                p.restore();
+            }
+            x += w;
+        }
+        y += h;
+    }
+}
+
+} // namespace
+
+QImage PaintChart(const ChartModel& chart, QSize size)
+{
+    if (!size.isValid()) size = QSize(chart.w, chart.h);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QFont titleFont(QString::fromLatin1(kFrameFontFamily.data()));
+    titleFont.setPixelSize(13);
+    titleFont.setBold(true);
+    p.setFont(titleFont);
+    p.setPen(QColor(0, 0, 128));
+    p.drawText(QRect(0, 2, size.width(), 18), Qt::AlignHCenter, toQString(chart.title));
+
+    std::vector<const ChartSeries*> shown;
+    for (const ChartSeries& s : chart.series)
+        if (s.active) shown.push_back(&s);
+    // The legend at the right: each series' title with its last value.
+    QFont small(QString::fromLatin1(kFrameFontFamily.data()));
+    small.setPixelSize(11);
+    p.setFont(small);
+    const int legendW = 150;
+    int ly = 26;
+    for (const ChartSeries* s : shown) {
+        p.fillRect(QRect(size.width() - legendW, ly + 2, 10, 10), ToQColor(s->color));
+        p.setPen(Qt::black);
+        QString text = toQString(s->title);
+        if (!s->points.empty()) text += QStringLiteral("  ") + QString::number(s->points.back().value, 'f', 0);
+        p.drawText(QRect(size.width() - legendW + 14, ly, legendW - 14, 14), Qt::AlignLeft, text);
+        ly += 16;
+    }
+    const QRect plot(48, 24, size.width() - legendW - 58, size.height() - 24 - 40);
+    p.setPen(Qt::black);
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    p.drawLine(plot.bottomLeft(), plot.topLeft());
+    p.save();
+    p.translate(12, plot.center().y());
+    p.rotate(-90);
+    p.drawText(QRect(-60, -8, 120, 16), Qt::AlignCenter, toQString(chart.leftTitle));
+    p.restore();
+    p.drawText(QRect(plot.left(), size.height() - 14, plot.width(), 14), Qt::AlignHCenter,
+               toQString(chart.bottomTitle));
+
+    double top = 0;
+    std::vector<double> xs;
+    for (const ChartSeries* s : shown)
+        for (const ChartPoint& pt : s->points) {
+            top = std::max(top, pt.value);
+            if (std::find(xs.begin(), xs.end(), pt.x) == xs.end()) xs.push_back(pt.x);
+        }
+    std::sort(xs.begin(), xs.end());
+    if (xs.empty() || shown.empty()) return image;
+    top = top <= 0 ? 1 : top * 1.1;
+    const double slot = static_cast<double>(plot.width()) / static_cast<double>(xs.size());
+    const double barW = std::max(2.0, (slot - 8) / static_cast<double>(shown.size()));
+    QFont tiny = small;
+    tiny.setPixelSize(8);
+    for (std::size_t xi = 0; xi < xs.size(); ++xi) {
+        const double left = plot.left() + slot * static_cast<double>(xi) + 4;
+        QString label;
+        for (std::size_t si = 0; si < shown.size(); ++si)
+            for (const ChartPoint& pt : shown[si]->points) {
+                if (pt.x != xs[xi]) continue;
+                label = toQString(pt.label);
+                const int h = static_cast<int>(std::lround(plot.height() * pt.value / top));
+                const QRect bar(static_cast<int>(left + barW * static_cast<double>(si)), plot.bottom() - h,
+                                static_cast<int>(barW) - 1, h);
+                p.fillRect(bar, ToQColor(shown[si]->color));
+                p.setPen(QColor(60, 60, 60));
+                p.drawRect(bar);
+                p.setFont(tiny);
+                p.drawText(QRect(bar.x() - 4, bar.y() - 11, bar.width() + 8, 10), Qt::AlignHCenter,
+                           QString::number(pt.value, 'f', 0));
+            }
+        p.setFont(tiny);
+        p.setPen(Qt::black);
+        p.drawText(QRect(static_cast<int>(left), plot.bottom() + 2, static_cast<int>(slot) - 8, 24),
+                   Qt::AlignHCenter | Qt::TextWordWrap, label);
+    }
+    return image;
+}
+
+QImage PaintGauge(const GaugeModel& gauge, QSize size)
+{
+    if (!size.isValid()) size = QSize(gauge.w, gauge.h);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(ToQColor(gauge.background));
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    p.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
+    const int progress = std::clamp(gauge.progress, 0, 100);
+    if (size.height() > size.width()) {
+        const int h = (size.height() - 2) * progress / 100;
+        p.fillRect(QRect(1, size.height() - 1 - h, size.width() - 2, h), ToQColor(gauge.color));
+    } else {
+        const int w = (size.width() - 2) * progress / 100;
+        p.fillRect(QRect(1, 1, w, size.height() - 2), ToQColor(gauge.color));
+    }
+    return image;
+}
+
+void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& options)
+{
+    p.save();
+    p.fillRect(QRect(0, 0, frame.w, frame.h), ToQColor(frame.background));
+    for (const GridModel& g : frame.grids)
+        if (g.visible) PaintGrid(p, g);
+    for (const ChartModel& c : frame.charts)
+        if (c.visible) p.drawImage(QPoint(c.x, c.y), PaintChart(c));
+    for (const GaugeModel& g : frame.gauges)
+        if (g.visible) p.drawImage(QPoint(g.x, g.y), PaintGauge(g));
+    for (const FrameItem& item : frame.items) {
+        if (!item.visible) continue;
+        if (options.skipChildWidgets && (item.type == ControlType::CheckBox || item.type == ControlType::ComboBox))
+            continue;
+        PaintItem(p, frame, item);
+    }
+    p.restore();
+}
+
+QImage FrameImage(const FrameModel& frame)
+{
+    QImage image(frame.w, frame.h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    PaintFrame(p, frame);
+    return image;
+}
+
+} // namespace zembrik

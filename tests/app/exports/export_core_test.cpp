@@ -1,0 +1,288 @@
+// The shared end of every export: one file name, one outcome and one finish
+// step, whatever family wrote the file; and the export slots of the kind
+// table, which do not depend on the order they are given in.
+
+#include "exports/common/export_env.h"
+#include "exports/excel_combined/combined_excel_exports.h"
+#include "exports/excel_screen/excel_export_frame.h"
+#include "exports/pdf_screen/pdf_export_frame.h"
+#include "exports/register.h"
+
+#include "model/exam_records.h"
+#include "model/language_file.h"
+#include "model/run_log.h"
+#include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zembrik {
+namespace {
+
+std::tm Noon()
+{
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = 7;
+    t.tm_hour = 12;
+    return t;
+}
+
+QString Marker(const char* object, int n) { return QStringLiteral("NoForm.%1.%2").arg(object).arg(n); }
+
+class ExportFinish : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string xml = "<Zembrik><Language><Form><Encoding>utf-8</Encoding><Name>NoForm</Name><Caption/>";
+        for (const auto& [object, count] : {std::pair{"ReportItems", 48}, {"Message", 90}, {"MessageHdr", 2}}) {
+            xml += std::string("<Object><Name>") + object + "</Name>";
+            for (int n = 0; n < count; ++n)
+                xml += "<Caption>NoForm." + std::string(object) + "." + std::to_string(n) + "</Caption>";
+            xml += "</Object>";
+        }
+        xml += "</Form></Language></Zembrik>";
+        std::shared_ptr<TextTableSet> set;
+        ASSERT_TRUE(ParseLanguageText(xml, set));
+        InstallTextTables(set);
+        env.reportFolder = dir.path() / "log";
+        env.localTime = Noon;
+        env.opener = &opener;
+        env.dialogs = &dialogs;
+        env.showStatus = [this](const QString& s) { status.push_back(s); };
+    }
+    void TearDown() override { ClearTextTables(); }
+
+    // The report folder's name taken by a file: nothing can be written.
+    void BlockTheFolder() { std::ofstream(env.reportFolder) << "x"; }
+
+    int argc = 1;
+    char name[5] = "test";
+    char* argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
+    test::TempWorkDir dir;
+    RecordingFileOpener opener;
+    ScriptedDialogs dialogs;
+    std::vector<QString> status;
+    ExportEnv env;
+};
+
+// Each family's run of an empty page, as its exporters start it.
+struct Family {
+    const char* name;
+    std::function<ExportOutcome(const ExportEnv&)> run;
+};
+
+std::vector<Family> Families()
+{
+    return {
+        {"Excel screen",
+         [](const ExportEnv& env) {
+             return RunExcelExport(env, 10, {}, [](ExcelRun& run, const auto&) { run.addSheet(); });
+         }},
+        {"Excel combined",
+         [](const ExportEnv& env) {
+             combined_excel::CombinedExcelHost host;
+             host.outputFolder = env.reportFolder;
+             host.localTime = env.localTime();
+             host.showStatus = [&env](const std::u16string& t) { env.showStatus(QString::fromStdU16String(t)); };
+             host.opener = env.opener;
+             host.dialogs = env.dialogs;
+             return static_cast<ExportOutcome>(combined_excel::ExportComparisonToExcel({}, host));
+         }},
+        {"PDF screen",
+         [](const ExportEnv& env) {
+             SetAppFileOpener(env.opener);
+             SetAppDialogs(env.dialogs);
+             PdfExporter exporter;
+             exporter.kind = 6;
+             exporter.titleEntry = 4;
+             PdfExportContext context;
+             context.reportFolder = env.reportFolder;
+             context.now = env.localTime;
+             const ExportOutcome out = ExportReportPdf(exporter, {}, context, [&env](const std::u16string& t) {
+                 env.showStatus(QString::fromStdU16String(t));
+             });
+             SetAppFileOpener(nullptr);
+             SetAppDialogs(nullptr);
+             return out;
+         }},
+    };
+}
+
+TEST_F(ExportFinish, EveryFamilyFailsAlikeAndShowsThePathAndTheReason)
+{
+    BlockTheFolder();
+    ASSERT_TRUE(OpenRunLog(dir.path()));
+    for (const Family& f : Families()) {
+        SCOPED_TRACE(f.name);
+        status.clear();
+        const std::size_t boxes = dialogs.shown().size();
+        const ExportOutcome out = f.run(env);
+        EXPECT_TRUE(out.failed);
+        EXPECT_FALSE(out.written);
+        EXPECT_FALSE(out.error.empty());
+        EXPECT_TRUE(opener.opened.empty());
+        EXPECT_EQ(status, (std::vector<QString>{Marker("Message", 51), Marker("Message", 37)}));
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        const ScriptedDialogs::Shown& box = dialogs.shown().back();
+        EXPECT_FALSE(box.information);
+        EXPECT_TRUE(box.text.startsWith(Marker("Message", 37)));
+        EXPECT_TRUE(box.text.contains(QString::fromStdString(out.path.string())));
+        EXPECT_TRUE(box.text.contains(QString::fromStdString(out.error)));
+        EXPECT_EQ(box.caption, Marker("MessageHdr", 0));
+    }
+    CloseRunLog();
+    std::ifstream log(dir.path() / kRunLogName);
+    std::stringstream text;
+    text << log.rdbuf();
+    std::size_t lines = 0;
+    for (std::size_t at = text.str().find("export failed"); at != std::string::npos;
+         at = text.str().find("export failed", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, Families().size());
+    EXPECT_NE(text.str().find((env.reportFolder / "NoForm.ReportItems.10_20260307_120000.xlsx").string()),
+              std::string::npos);
+}
+
+TEST_F(ExportFinish, AWrittenFileNothingOpensIsNoErrorAndSaysWhereItIs)
+{
+    opener.answer = false;
+    for (const Family& f : Families()) {
+        SCOPED_TRACE(f.name);
+        status.clear();
+        const std::size_t boxes = dialogs.shown().size();
+        const ExportOutcome out = f.run(env);
+        ASSERT_TRUE(out.written) << out.error;
+        EXPECT_FALSE(out.failed);
+        EXPECT_FALSE(out.opened);
+        EXPECT_TRUE(std::filesystem::is_regular_file(out.path));
+        ASSERT_EQ(status.size(), 2u);
+        EXPECT_EQ(status[0], Marker("Message", 51));
+        EXPECT_EQ(status[1], QString::fromStdString(out.path.string()));
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        const ScriptedDialogs::Shown& box = dialogs.shown().back();
+        EXPECT_TRUE(box.information);
+        EXPECT_TRUE(box.text.contains(QString::fromStdString(out.path.string())));
+    }
+}
+
+TEST_F(ExportFinish, AnOpenedFileEndsQuietly)
+{
+    for (const Family& f : Families()) {
+        SCOPED_TRACE(f.name);
+        status.clear();
+        const ExportOutcome out = f.run(env);
+        EXPECT_TRUE(out.written);
+        EXPECT_TRUE(out.opened);
+        EXPECT_EQ(status, std::vector<QString>{Marker("Message", 51)});
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(opener.opened.size(), Families().size());
+}
+
+TEST_F(ExportFinish, AGivenFailureTextReplacesTheUsualOne)
+{
+    ExportOutcome out;
+    out.path = env.reportFolder / "a.pdf";
+    out.error = "disk full";
+    FinishExport(env, out, kPdfNoProgram, u"bölüm atlandı");
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(status, std::vector<QString>{QStringLiteral("bölüm atlandı")});
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QStringLiteral("disk full")));
+}
+
+TEST(ReportFilePath, TitleAndStampAsOnePlainNameInTheFolder)
+{
+    struct Case {
+        std::u16string title;
+        std::string extension;
+        std::string name;
+    };
+    const std::string a79(79, 'a');
+    const Case cases[] = {
+        {u"Sınıf Başarı Listesi", ".pdf", "Sınıf Başarı Listesi_20260307_120000.pdf"},
+        {u"Liste", ".xlsx", "Liste_20260307_120000.xlsx"},
+        {std::u16string(82, u'a'), ".pdf", a79 + "_20260307_120000.pdf"},
+        // Never another folder, never a hidden file.
+        {u"../a/b\\c:d", ".pdf", "_a_b_c_d_20260307_120000.pdf"},
+        {u"", ".xlsx", "_20260307_120000.xlsx"},
+    };
+    const std::filesystem::path folder = "/work/log";
+    for (const Case& c : cases) {
+        const std::filesystem::path p = ReportFilePath(folder, c.title, Noon(), c.extension);
+        EXPECT_EQ(p.parent_path(), folder);
+        EXPECT_EQ(p.filename().string(), c.name);
+    }
+}
+
+TEST(ExportSlots, TheExamFormatChoosesTheExporterInEitherOrder)
+{
+    Exam plain{};
+    Exam national{};
+    national.Evaluation = 2;
+    const Exam* current = nullptr;
+    std::vector<std::string> ran;
+    const auto record = [&ran](std::string what) { return [&ran, what] { ran.push_back(what); }; };
+    const std::vector<ExportSlot> kSlots = {
+        {4, ExportButton::Excel, ExamFormat::Plain, record("plain list")},
+        {4, ExportButton::Excel, ExamFormat::National, record("national list")},
+        {4, ExportButton::Pdf, ExamFormat::National, record("national pdf")},
+        {19, ExportButton::Excel, ExamFormat::Any, record("kind 19")},
+    };
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        std::vector<ExportSlot> given = kSlots;
+        if (reversed) std::reverse(given.begin(), given.end());
+        ReportKindTable kinds = EmptyReportKindTable();
+        FillExportSlots(kinds, given, [&current] { return current; });
+        ran.clear();
+        current = nullptr;
+        kinds[4].exportExcel();
+        kinds[4].exportPdf();
+        current = &plain;
+        kinds[4].exportExcel();
+        kinds[4].exportPdf(); // none for these exams
+        current = &national;
+        kinds[4].exportExcel();
+        kinds[4].exportPdf();
+        kinds[19].exportExcel();
+        EXPECT_EQ(ran, (std::vector<std::string>{"plain list", "national list", "national pdf", "kind 19"}));
+        EXPECT_FALSE(kinds[11].exportExcel);
+    }
+}
+
+TEST(ExportSlots, TwoExportersForTheSameExamsAreRefused)
+{
+    const auto none = [] {};
+    const std::vector<std::vector<ExportSlot>> clashes = {
+        {{4, ExportButton::Excel, ExamFormat::Plain, none}, {4, ExportButton::Excel, ExamFormat::Plain, none}},
+        {{4, ExportButton::Excel, ExamFormat::Any, none}, {4, ExportButton::Excel, ExamFormat::National, none}},
+        {{4, ExportButton::Excel, ExamFormat::National, none}, {4, ExportButton::Excel, ExamFormat::Any, none}},
+        {{28, ExportButton::Pdf, ExamFormat::Any, none}},
+    };
+    for (const auto& given : clashes) {
+        ReportKindTable kinds = EmptyReportKindTable();
+        EXPECT_THROW(FillExportSlots(kinds, given, [] { return nullptr; }), std::logic_error);
+    }
+    ReportKindTable kinds = EmptyReportKindTable();
+    EXPECT_NO_THROW(FillExportSlots(
+        kinds, {{4, ExportButton::Excel, ExamFormat::Plain, none}, {4, ExportButton::Pdf, ExamFormat::Plain, none}},
+        [] { return nullptr; }));
+}
+
+} // namespace
+} // namespace zembrik
