@@ -1,5 +1,6 @@
 #include "evaluate/barcode_info.h"
 
+#include "analysis/engine_log.h"
 #include "analysis/image_file.h"
 
 #define ZX_USE_UTF8 1
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -154,7 +154,7 @@ std::vector<ZXing::Result> barcode_info::readBarcodes(const std::vector<std::str
         const unsigned char* data = jpeg.empty() ? pixels.get() : jpeg.data;
         if (!data) {
             const char* reason = stbi_failure_reason();
-            std::cerr << "Failed to read image: " << path << " (" << (reason ? reason : "") << ")\n";
+            logLine("Failed to read image: " + path + " (" + (reason ? reason : "") + ")");
             return results;
         }
         const int channels = desiredChannels ? desiredChannels : fileChannels;

@@ -1,3 +1,4 @@
+#include "engine/support/captured_log.h"
 #include "evaluate/barcode_info.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
@@ -125,6 +126,15 @@ TEST_F(BarcodeFile, NoCodeOrNoFileLeavesAnEmptyResultAndAddsAPosition)
     ASSERT_EQ(b.positions.size(), 2u);
     EXPECT_EQ(b.positions[1], cv::Point2f(0, 0));
     EXPECT_EQ(b.sourcePath, missing);
+
+    // With a sink set the message goes there, and nothing past it.
+    QuietStderr quietAgain;
+    {
+        zembrik::test::CapturedLog log;
+        EXPECT_EQ(b.readFromFile(missing), "");
+        EXPECT_TRUE(log.has({"Failed to read image: ", missing}));
+    }
+    EXPECT_EQ(quietAgain.text(), "");
 }
 
 TEST_F(BarcodeFile, InvertedTwoAndFourChannelPicturesRead)
