@@ -1,6 +1,7 @@
 // One camera frame read by the camera engine (evaluate_zembrik_image's work):
 // 640 x 480 frames of cards 66, 67 and 3 from the sheet generator, clean and degraded,
-// and frames without a card, which take both attempts. Run on one core
+// frames without a card, which take both attempts, and a degraded frame of every card type
+// (BM_Card/<code>). Run on one core
 // (taskset) for figures comparable to the goal.
 //
 // bench_camera --accuracy N [pencil] [card] reads N seeded frames of every card instead (turns of -5 to 5
@@ -14,6 +15,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +59,22 @@ cv::Mat cardFrame(bool degraded, int card = 66, std::uint64_t seed = 1)
         request.degradations.noiseSigma = 4;
         request.degradations.blurSigma = 1;
     }
+    return sheetgen::renderCameraFrame(request);
+}
+
+// A degraded frame of any card, its marks within what the card holds.
+cv::Mat cardFrameOf(const sheetgen::CameraCard& card)
+{
+    sheetgen::CameraRequest request;
+    request.card = card.code;
+    request.seed = 2;
+    for (int q = 0; q < std::min(card.questions, 20); ++q) request.marks.answers += char('A' + q % card.choices);
+    for (int d = 0; d < card.studentDigits; ++d) request.marks.student += char('1' + d % 9);
+    if (card.booklet) request.marks.booklet = 'B';
+    request.degradations.rotateDegrees = -4;
+    request.degradations.perspective = 0.03;
+    request.degradations.noiseSigma = 4;
+    request.degradations.blurSigma = 1;
     return sheetgen::renderCameraFrame(request);
 }
 
@@ -179,6 +197,16 @@ int main(int argc, char** argv)
         const int card = argc >= 4 + pencil ? std::atoi(argv[3 + pencil]) : -1;
         return accuracyRun(std::atoi(argv[2]), pencil, card);
     }
+    // Every card type, degraded as above, each reported on its own.
+    std::vector<sheetgen::CameraCard> cards = sheetgen::cameraCards();
+    cards.push_back(sheetgen::printedMarkCard());
+    for (const sheetgen::CameraCard& card : cards)
+        benchmark::RegisterBenchmark(
+            ("BM_Card/" + std::to_string(card.code)).c_str(),
+            [card](benchmark::State& state) { readFrames(state, cardFrameOf(card), card.code); })
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,13 +1,15 @@
 // One scanned 300-dpi A4 JPEG read by the scanner engine from file to
 // answers (evaluate_scanner_image's work), beside the plain decode of the
-// same file to grey; with a QR code, without one, and as a colour JPEG. The
+// same file to grey; with a QR code, without any code (also at 150 dpi), as
+// a colour JPEG, upside down, and with each of the other symbologies. The
 // file is put back outside the timing, since a reading may rewrite it. Run
 // on one core (taskset -c N); OpenCV threads are set to 1.
 //
 // bench_scanner --accuracy N reads N seeded degraded sheets instead and
 // prints right / rejected / wrong per degradation; --outputs N prints each
 // sheet's result, reading, barcode and a digest of the file it leaves, to
-// compare two builds sheet by sheet.
+// compare two builds sheet by sheet; --symbologies N (0: all) prints the
+// code read from each sheet of the symbology set.
 
 #include "scan_accuracy.h"
 
@@ -56,7 +58,7 @@ void enterWorkFolder()
     done = true;
 }
 
-enum class Variant { Qr, NoQr, Colour };
+enum class Variant { Qr, Qr150, NoQr, NoQr150, Colour, Turned, Code128, Ean13, DataMatrix, Pdf417 };
 
 std::vector<char> sheetBytes(Variant variant)
 {
@@ -66,11 +68,22 @@ std::vector<char> sheetBytes(Variant variant)
     request.marks.booklet = 'B';
     request.marks.session = 1;
     request.marks.instanceId = 4321;
-    request.dpi = 300;
+    request.dpi = variant == Variant::NoQr150 || variant == Variant::Qr150 ? 150 : 300;
     request.degradations.rotateDegrees = 0.7;
     request.degradations.jpegQuality = 90;
-    if (variant != Variant::NoQr)
-        request.qrText = sheetgen::sheet::codeString(1, 4321, sheetgen::sheet::kTemplateId, 4071, 1);
+    const std::string code = sheetgen::sheet::codeString(1, 4321, sheetgen::sheet::kTemplateId, 4071, 1);
+    if (variant == Variant::Qr || variant == Variant::Qr150 || variant == Variant::Colour || variant == Variant::Turned)
+        request.qrText = code;
+    request.upsideDown = variant == Variant::Turned;
+    const std::map<Variant, sheetgen::Symbology> others = {{Variant::Code128, sheetgen::Symbology::Code128},
+                                                           {Variant::Ean13, sheetgen::Symbology::Ean13},
+                                                           {Variant::DataMatrix, sheetgen::Symbology::DataMatrix},
+                                                           {Variant::Pdf417, sheetgen::Symbology::Pdf417}};
+    if (const auto other = others.find(variant); other != others.end()) {
+        request.code.symbology = other->second;
+        request.code.text = variant == Variant::Ean13 ? "4006381333931" : code;
+        request.code.centre = {480, 1020};
+    }
     const std::string name = "model.jpg";
     if (variant == Variant::Colour) {
         cv::Mat grey = sheetgen::renderScan(request), colour;
@@ -147,10 +160,24 @@ BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, qr_150dpi, Variant::Qr150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, qr_150dpi, Variant::Qr150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, turned, Variant::Turned)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, turned, Variant::Turned)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, code128, Variant::Code128)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, code128, Variant::Code128)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, ean13, Variant::Ean13)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, ean13, Variant::Ean13)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, datamatrix, Variant::DataMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, datamatrix, Variant::DataMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, pdf417, Variant::Pdf417)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, pdf417, Variant::Pdf417)->Unit(benchmark::kMillisecond);
 
 int accuracyRun(int count)
 {
@@ -211,6 +238,22 @@ int outputsRun(int count)
     return 0;
 }
 
+// Each sheet of the symbology set with the code text the engine read and
+// whether it turned the page, to compare two builds sheet by sheet.
+int symbologiesRun(int count)
+{
+    enterWorkFolder();
+    zembrik::engine::EvaluateScannerTrack engine;
+    zembrik::test::openSizeGate(engine);
+    const auto cases = zembrik::test::symbologyCases(count, 20261214);
+    for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+        const auto read = zembrik::test::readCode(engine, "symbologies", cases[i], i);
+        std::printf("%d %s barcode [%s] upside-down %d\n", i, cases[i].kind.c_str(), read.text.c_str(),
+                    read.upsideDown);
+    }
+    return 0;
+}
+
 // The work folder goes once the run is over, whichever run it was.
 int leavingWorkFolder(int code)
 {
@@ -227,6 +270,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--accuracy") == 0) return leavingWorkFolder(accuracyRun(std::atoi(argv[2])));
     if (argc == 3 && std::strcmp(argv[1], "--outputs") == 0) return leavingWorkFolder(outputsRun(std::atoi(argv[2])));
+    if (argc == 3 && std::strcmp(argv[1], "--symbologies") == 0)
+        return leavingWorkFolder(symbologiesRun(std::atoi(argv[2])));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <exception>
 
 namespace zembrik {
 namespace {
@@ -51,6 +52,21 @@ std::vector<QString> TableLines(std::string_view form, std::string_view object)
     const int last = std::max(GetLastTextId(form, object), 0);
     for (int i = 0; i <= last; ++i) lines.push_back(Text(form, object, i));
     return lines;
+}
+
+// A reading that throws is logged with what it threw, and its outcome is a
+// fault of its own. Runs on the worker thread.
+template <typename Evaluate>
+EvaluationOutcome GuardedEvaluation(const Evaluate& evaluate, const unsigned char* bgr, const std::vector<int>& types)
+{
+    try {
+        return evaluate(bgr, types);
+    } catch (const std::exception& e) {
+        qWarning("Camera reading failed: %s", e.what());
+    } catch (...) {
+        qWarning("Camera reading failed: unknown exception");
+    }
+    return EvaluationOutcome{kReadingFault, {}};
 }
 
 EvaluationOutcome EngineEvaluate(const unsigned char* bgr, const std::vector<int>& types)
@@ -197,7 +213,7 @@ void CameraReading::StartCameraEvaluation()
     threadStarts.tick(started);
     if (host_.counters != nullptr) CountCameraThreadStart(*host_.counters, started);
     if (inline_) {
-        CameraEvaluationDone(evaluate(frameBuffer_.data(), candidates_));
+        CameraEvaluationDone(GuardedEvaluation(evaluate, frameBuffer_.data(), candidates_));
         return;
     }
     if (worker_.joinable()) worker_.join();
@@ -205,12 +221,7 @@ void CameraReading::StartCameraEvaluation()
     const std::vector<int> types = candidates_;
     auto run = evaluate;
     worker_ = std::thread([this, pixels, types, run] {
-        EvaluationOutcome outcome;
-        try {
-            outcome = run(pixels, types);
-        } catch (...) {
-            outcome = {};
-        }
+        const EvaluationOutcome outcome = GuardedEvaluation(run, pixels, types);
         QMetaObject::invokeMethod(
             this, [this, outcome] { CameraEvaluationDone(outcome); }, Qt::QueuedConnection);
     });
@@ -219,13 +230,15 @@ void CameraReading::StartCameraEvaluation()
 void CameraReading::CameraEvaluationDone(const EvaluationOutcome& outcome)
 {
     if (!CameraThread) return;
+    bool failed = outcome.code == kReadingFault;
     try {
-        if (CountersShown) RefreshCounters();
+        if (!failed && CountersShown) RefreshCounters();
         // With the exam editor open only key reading takes results.
-        if (!KeyEditorOpen || KeyReadingEnabled) HandleResult(outcome);
+        if (!failed && (!KeyEditorOpen || KeyReadingEnabled)) HandleResult(outcome);
     } catch (...) {
-        if (host_.showStatus) host_.showStatus(Text("NoForm", "Message", 32));
+        failed = true;
     }
+    if (failed && host_.showStatus) host_.showStatus(Text("NoForm", "Message", 32));
     // The guard is released whatever happened above.
     CameraThread = false;
     CameraThreadsRunning = std::max(CameraThreadsRunning - 1, 0);

@@ -74,6 +74,8 @@ struct EvaluationOutcome {
     int code = 7;
     std::string text;
 };
+// The code of a reading that threw: a fault, not a frame with nothing read.
+inline constexpr int kReadingFault = -1;
 
 class CameraReading : public QObject, private ReadingFeedback {
     Q_OBJECT

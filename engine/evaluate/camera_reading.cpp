@@ -38,7 +38,9 @@ std::string formCodeOf(int keyNumber)
 
 bool isCellBubble(int type)
 {
-    return type == 3 || type == 5 || type == 7 || type == 9 || type == 11 || type == 14 || type == 18;
+    return type == CHOICE_TYPE_QUESTION || type == CHOICE_TYPE_NUMBER || type == CHOICE_TYPE_SET ||
+           type == CHOICE_TYPE_MODE_4 || type == CHOICE_TYPE_BINARY || type == CHOICE_TYPE_LETTER ||
+           type == CHOICE_TYPE_SESSION;
 }
 
 // How many of the layout's printed marks have a track: marks matched twice
@@ -48,7 +50,8 @@ int printedMarkPlaces(const TracksDB& tracks)
     std::vector<std::pair<double, double>> places;
     for (const pix_track* t = tracks.first; t; t = t->next) {
         const answer_key_choice* c = t->choice;
-        if (c && (c->type == 2 || c->type == 4 || c->type == 12 || c->type == 13))
+        if (c && (c->type == CHOICE_TYPE_PRINTED_2 || c->type == CHOICE_TYPE_PRINTED_4 ||
+                  c->type == CHOICE_TYPE_ROW_TIMING || c->type == CHOICE_TYPE_COLUMN_TIMING))
             places.emplace_back(c->centreX, c->centreY);
     }
     std::sort(places.begin(), places.end());
@@ -306,7 +309,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             for (pix_track* t = tracks.first; t;) {
                 pix_track* next = t->next;
                 const answer_key_choice* c = t->choice;
-                if (c && c->type != 12 && c->type != 13) {
+                if (c && c->type != CHOICE_TYPE_ROW_TIMING && c->type != CHOICE_TYPE_COLUMN_TIMING) {
                     const bool inGrid = columnMarkX[0] - 0.015 < c->centreX &&
                                         c->centreX < columnMarkX[lastColumn] + 0.015 &&
                                         rowMarkY[0] - 0.015 < c->centreY && c->centreY < rowMarkY[lastRow] + 0.015;
@@ -444,8 +447,9 @@ void EvaluateZembrikTrack::dropSmallGridTracks(const answer_key* key)
         const answer_key_choice* c = t->choice;
         if (!c || t->pixelCount < 2 || t->pixelCount > 499 || !(columnMarkX[0] - 0.01 < c->centreX) ||
             !(c->centreX < columnMarkX[columns - 1] + 0.01) || !(rowMarkY[0] - 0.01 < c->centreY) ||
-            !(c->centreY < rowMarkY[rows - 1] + 0.01) || c->valueCode != 0 || c->type == 12 || c->type == 13 ||
-            c->type == 16 || c->type == 17) {
+            !(c->centreY < rowMarkY[rows - 1] + 0.01) || c->valueCode != 0 || c->type == CHOICE_TYPE_ROW_TIMING ||
+            c->type == CHOICE_TYPE_COLUMN_TIMING || c->type == CHOICE_TYPE_PRINTED_16 ||
+            c->type == CHOICE_TYPE_MODE_10) {
             t = next;
             continue;
         }
@@ -490,7 +494,9 @@ void EvaluateZembrikTrack::markOddTracks(const answer_key* key)
     for (const pix_track* t = tracks.first; t; t = t->next) {
         if (!t->choice || t->pixelCount >= 500 || t->choice->valueCode == 0) continue;
         const int type = t->choice->type;
-        if (type == 3 || type == 5 || (many && (type == 7 || type == 9 || type == 11 || type == 18))) {
+        if (type == CHOICE_TYPE_QUESTION || type == CHOICE_TYPE_NUMBER ||
+            (many && (type == CHOICE_TYPE_SET || type == CHOICE_TYPE_MODE_4 || type == CHOICE_TYPE_BINARY ||
+                      type == CHOICE_TYPE_SESSION))) {
             sum += t->pixelCount;
             ++n;
         }
@@ -535,7 +541,9 @@ void EvaluateZembrikTrack::markOddTracks(const answer_key* key)
         for (const answer_key_item* it = key->firstItem; it; it = it->next)
             for (const answer_key_choice* c = it->firstChoice; c; c = c->next) {
                 const int type = c->type;
-                if (!(type == 3 || type == 5 || type == 7 || type == 9 || type == 11 || type == 18)) continue;
+                if (!(type == CHOICE_TYPE_QUESTION || type == CHOICE_TYPE_NUMBER || type == CHOICE_TYPE_SET ||
+                      type == CHOICE_TYPE_MODE_4 || type == CHOICE_TYPE_BINARY || type == CHOICE_TYPE_SESSION))
+                    continue;
                 if (std::fabs(x - c->centreX) < 0.4 * c->width && std::fabs(y - c->centreY) < 0.4 * c->height)
                     return true;
             }

@@ -53,8 +53,9 @@ int EvalImageProcessing::drawDebugOverlay(cv::Mat& picture, int filter) const
                     ++count;
                 }
             }
-            const bool filtered = (filter == 1 && c->type != 5) || (filter == 2 && c->type != 14);
-            if ((debug || !filtered) && c->type != 2 && c->type != 4) {
+            const bool filtered =
+                (filter == 1 && c->type != CHOICE_TYPE_NUMBER) || (filter == 2 && c->type != CHOICE_TYPE_LETTER);
+            if ((debug || !filtered) && c->type != CHOICE_TYPE_PRINTED_2 && c->type != CHOICE_TYPE_PRINTED_4) {
                 box(2, colour);
                 if (debug) {
                     char label[64];

@@ -435,7 +435,8 @@ int EvaluateScannerTrack::matchTrack(pix_track* t, answer_key* key, int& rejecte
         c = cellIndex.find(key, column, row);
     } else if (AnswerKeyDB::nearestGridCell(key, t, column, row, columnMarkX, rowMarkY)) {
         c = cellIndex.find(key, column, row);
-        if (c && c->type != 5 && c->type != 11 && c->type != 18) c = nullptr;
+        if (c && c->type != CHOICE_TYPE_NUMBER && c->type != CHOICE_TYPE_BINARY && c->type != CHOICE_TYPE_SESSION)
+            c = nullptr;
     }
     if (!c) {
         rejected = 1;
@@ -487,8 +488,8 @@ int EvaluateScannerTrack::matchTrack(pix_track* t, answer_key* key, int& rejecte
             rejected = 1;
             return 0;
         }
-        return c->type == 18 ? fillTest(moved, maxWideMarkSide, maxWideMarkDensity)
-                             : fillTest(moved, maxBubbleSide, maxBubbleDensity);
+        return c->type == CHOICE_TYPE_SESSION ? fillTest(moved, maxWideMarkSide, maxWideMarkDensity)
+                                              : fillTest(moved, maxBubbleSide, maxBubbleDensity);
     }
     case 7:
         return fillTest(c, maxWideMarkSide, maxWideMarkDensity);
@@ -523,7 +524,7 @@ int EvaluateScannerTrack::checkReading(const answer_key* key, const answer_key*,
         const bool inside = t->pixelCount > 1 && t->pixelCount < 500 && columnMarkX[0] - 0.01 < c->centreX &&
                             c->centreX < columnMarkX[columns - 1] + 0.01 && rowMarkY[0] - 0.01 < c->centreY &&
                             c->centreY < rowMarkY[rows - 1] + 0.01;
-        const bool unmatched = c->valueCode == 0 && c->type != 16 && c->type != 17;
+        const bool unmatched = c->valueCode == 0 && c->type != CHOICE_TYPE_PRINTED_16 && c->type != CHOICE_TYPE_MODE_10;
         if (!inside && unmatched) {
             tracks.remove(t);
             t = next;

@@ -31,6 +31,33 @@ cv::Mat qrImage(const std::string& text, int moduleSize)
     return img;
 }
 
+cv::Mat barcodeImage(Symbology symbology, const std::string& text, int moduleSize)
+{
+    if (symbology == Symbology::QrCode) return qrImage(text, moduleSize);
+    if (text.empty()) throw std::invalid_argument("barcode text is empty");
+    if (moduleSize < 1) throw std::invalid_argument("barcode module size must be positive");
+    const ZXing::BarcodeFormat format = symbology == Symbology::Code128      ? ZXing::BarcodeFormat::Code128
+                                        : symbology == Symbology::Ean13      ? ZXing::BarcodeFormat::EAN13
+                                        : symbology == Symbology::DataMatrix ? ZXing::BarcodeFormat::DataMatrix
+                                                                             : ZXing::BarcodeFormat::PDF417;
+    ZXing::BitMatrix modules;
+    try {
+        modules = ZXing::MultiFormatWriter(format).setMargin(0).encode(text, 0, 0);
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(std::string("cannot encode barcode text: ") + e.what());
+    }
+    const bool bars = symbology == Symbology::Code128 || symbology == Symbology::Ean13;
+    const int quiet = bars ? 10 : 4;
+    const int rows = bars ? 30 : modules.height();
+    cv::Mat img((rows + 2 * quiet) * moduleSize, (modules.width() + 2 * quiet) * moduleSize, CV_8UC1, cv::Scalar(255));
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < modules.width(); ++x)
+            if (modules.get(x, bars ? 0 : y))
+                img(cv::Rect((x + quiet) * moduleSize, (y + quiet) * moduleSize, moduleSize, moduleSize))
+                    .setTo(cv::Scalar(0));
+    return img;
+}
+
 std::vector<std::string> readQrTexts(const cv::Mat& image)
 {
     cv::Mat grey;

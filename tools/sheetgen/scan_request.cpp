@@ -59,6 +59,23 @@ cv::Mat withCornerSquares(const cv::Mat& page)
     return moved;
 }
 
+void drawPlacedCode(cv::Mat& page, const PlacedCode& code)
+{
+    cv::Mat picture = barcodeImage(code.symbology, code.text, code.moduleSize);
+    const int turns = ((code.quarterTurns % 4) + 4) % 4;
+    if (turns > 0)
+        cv::rotate(picture, picture,
+                   turns == 1   ? cv::ROTATE_90_CLOCKWISE
+                   : turns == 2 ? cv::ROTATE_180
+                                : cv::ROTATE_90_COUNTERCLOCKWISE);
+    if (code.inverted) picture = 255 - picture;
+    const cv::Rect place(int(std::lround(code.centre.x)) - picture.cols / 2,
+                         int(std::lround(code.centre.y)) - picture.rows / 2, picture.cols, picture.rows);
+    if ((place & cv::Rect(0, 0, page.cols, page.rows)) != place)
+        throw std::invalid_argument("the code does not fit on the page there");
+    picture.copyTo(page(place));
+}
+
 } // namespace
 
 cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
@@ -96,6 +113,7 @@ cv::Mat renderScan(const ScanRequest& request, cv::Mat* pageToPicture)
     }
     drawScannerMarks(page, request.marks, request.pencil ? MarkStyle::Pencil : MarkStyle::Pen, rng);
     if (!request.qrText.empty()) drawScannerQr(page, request.qrText);
+    if (!request.code.text.empty()) drawPlacedCode(page, request.code);
     cv::Mat before = cv::Mat::eye(3, 3, CV_64F);
     if (request.landmarks == Landmarks::CornerSquares) {
         eraseMark(2);

@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include "sheetgen/degradations.h"
+#include "sheetgen/qr_image.h"
 #include "sheetgen/sheet_renderer.h"
 
 namespace zembrik::sheetgen {
@@ -20,11 +21,22 @@ namespace zembrik::sheetgen {
 // its print moved by that much.
 enum class Landmarks { SmallMarks, TopMarks, FrameOnly, CornerSquares };
 
+// A code of any symbology drawn on the upright page before it is turned or degraded.
+struct PlacedCode {
+    Symbology symbology = Symbology::Code128;
+    std::string text;      // empty: no code
+    PagePoint centre;      // on the 300-dpi page
+    int quarterTurns = 0;  // the code alone turned clockwise by this many quarter turns
+    bool inverted = false; // light modules on a dark field
+    int moduleSize = 4;    // 300-dpi pixels
+};
+
 struct ScanRequest {
     SheetMarks marks;
     double dpi = 300.0;
     std::uint64_t seed = 1;
     std::string qrText; // empty: no QR code
+    PlacedCode code;
     bool pencil = false;
     int missingCorner = 0; // 1-4: leave out the top-left, top-right, bottom-left or bottom-right mark
     Landmarks landmarks = Landmarks::SmallMarks;

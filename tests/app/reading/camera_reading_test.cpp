@@ -49,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 
@@ -458,6 +459,45 @@ TEST_F(CameraReadingTest, GuardIsReleasedAfterAFailureInTheResultHandler)
     EXPECT_FALSE(reading().CameraThread);
     EXPECT_EQ(reading().CameraThreadsRunning, 0);
     EXPECT_EQ(main->statusBar1()->currentMessage(), QStringLiteral("m32"));
+}
+
+// A reading that throws is logged with what it threw and shown as a fault,
+// not counted as a frame with nothing on it.
+QStringList caughtWarnings;
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg) caughtWarnings << text;
+}
+
+TEST_F(CameraReadingTest, AReadingThatThrowsIsLoggedAndShownAsAFault)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const char* logged;
+    } cases[] = {
+        {"std::exception", [] { throw std::runtime_error("engine broke"); }, "Camera reading failed: engine broke"},
+        {"anything else", [] { throw 42; }, "Camera reading failed: unknown exception"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->statusBar1()->clearMessage();
+        reading().RejectedFrameCount = 0;
+        reading().evaluate = [&c](const unsigned char*, const std::vector<int>&) -> EvaluationOutcome {
+            c.fail();
+            return {};
+        };
+        caughtWarnings.clear();
+        const QtMessageHandler before = qInstallMessageHandler(KeepWarning);
+        const QImage picture(640, 480, QImage::Format_RGB32);
+        EXPECT_NO_THROW(reading().MainVideoViewDShowNewFrame(picture));
+        qInstallMessageHandler(before);
+        EXPECT_TRUE(caughtWarnings.contains(QString::fromUtf8(c.logged))) << caughtWarnings.join('|').toStdString();
+        EXPECT_EQ(main->statusBar1()->currentMessage(), QStringLiteral("m32"));
+        EXPECT_EQ(reading().RejectedFrameCount, 0);
+        EXPECT_FALSE(reading().CameraThread);
+        EXPECT_EQ(reading().CameraThreadsRunning, 0);
+    }
 }
 
 TEST_F(CameraReadingTest, SirenAfterTooManyRejectedFramesAndCuesAreNotQueued)

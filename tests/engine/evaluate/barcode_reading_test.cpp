@@ -1,3 +1,4 @@
+#include "engine/support/captured_log.h"
 #include "evaluate/barcode_info.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
@@ -125,6 +126,15 @@ TEST_F(BarcodeFile, NoCodeOrNoFileLeavesAnEmptyResultAndAddsAPosition)
     ASSERT_EQ(b.positions.size(), 2u);
     EXPECT_EQ(b.positions[1], cv::Point2f(0, 0));
     EXPECT_EQ(b.sourcePath, missing);
+
+    // With a sink set the message goes there, and nothing past it.
+    QuietStderr quietAgain;
+    {
+        zembrik::test::CapturedLog log;
+        EXPECT_EQ(b.readFromFile(missing), "");
+        EXPECT_TRUE(log.has({"Failed to read image: ", missing}));
+    }
+    EXPECT_EQ(quietAgain.text(), "");
 }
 
 TEST_F(BarcodeFile, InvertedTwoAndFourChannelPicturesRead)
@@ -184,16 +194,19 @@ TEST_F(BarcodeFile, PicturesReadWhateverRoadFindsTheCode)
             shaded.at<uchar>(y, x) =
                 cv::saturate_cast<uchar>(upright.at<uchar>(y, x) * (0.25 + 0.75 * x / (upright.cols - 1.0)));
     const cv::Mat inverted = 255 - upright;
+    // Light on dark on an otherwise light page: only the code's own field is
+    // dark, so the page as a whole looks like any other.
+    cv::Mat field = upright.clone();
+    const cv::Rect codeField(160, 430, 160, 160);
+    field(codeField) = 255 - upright(codeField);
 
     const struct {
         const char* name;
         const cv::Mat& picture;
         bool upsideDown;
-    } cases[] = {{"upright", upright, false},
-                 {"turned", turned, true},
-                 {"colour", colour, false},
-                 {"shaded", shaded, false},
-                 {"inverted", inverted, false}};
+    } cases[] = {{"upright", upright, false},   {"turned", turned, true},
+                 {"colour", colour, false},     {"shaded", shaded, false},
+                 {"inverted", inverted, false}, {"light code on a dark field", field, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         barcode_info b;

@@ -2,6 +2,7 @@
 
 #include "sheetgen/sheet_geometry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -154,6 +155,79 @@ Outcome readCase(engine::EvaluateScannerTrack& engine, const fs::path& folder, c
         m.session ? readSession == session : readSession.size() == 1 && (readSession[0] < '0' || readSession[0] > '9');
     if (!sessionRight) why += " session [" + readSession + "]";
     return why.empty() ? Outcome::Right : Outcome::Wrong;
+}
+
+std::vector<ScanCase> symbologyCases(int count, std::uint64_t seed)
+{
+    using sheetgen::Symbology;
+    const struct {
+        Symbology symbology;
+        const char* name;
+    } symbologies[] = {{Symbology::Code128, "code128"},
+                       {Symbology::Ean13, "ean13"},
+                       {Symbology::DataMatrix, "datamatrix"},
+                       {Symbology::Pdf417, "pdf417"}};
+    // Places on the upright 300-dpi page where the longest code fits turned
+    // either way: the QR code's own place, right of the middle, and low on
+    // the page.
+    const struct {
+        sheetgen::PagePoint centre;
+        const char* name;
+    } places[] = {{{480, 1020}, "qr-place"}, {{2000, 1800}, "middle-right"}, {{1240, 3100}, "low"}};
+    const std::string code = sheetgen::sheet::codeString(123456, 4321, sheetgen::sheet::kTemplateId, 4071, 1);
+    std::vector<ScanCase> all;
+    for (const auto& s : symbologies)
+        for (const auto& p : places)
+            for (int turns = 0; turns < 4; ++turns)
+                for (const bool pageDown : {false, true})
+                    for (const bool inverted : {false, true})
+                        for (const double dpi : {150.0, 300.0}) {
+                            ScanCase c;
+                            sheetgen::ScanRequest& r = c.request;
+                            r.marks.answers = "ABCDEABCDE";
+                            r.marks.student = "4071";
+                            r.dpi = dpi;
+                            r.upsideDown = pageDown;
+                            r.degradations.jpegQuality = 90;
+                            r.degradations.rotateDegrees = 0.4;
+                            r.degradations.noiseSigma = 2;
+                            r.code.symbology = s.symbology;
+                            r.code.text = s.symbology == Symbology::Ean13 ? "4006381333931" : code;
+                            r.code.centre = p.centre;
+                            r.code.quarterTurns = turns;
+                            r.code.inverted = inverted;
+                            // Two more digits make the DataMatrix square (16 x 16) rather than
+                            // 8 x 32.
+                            if (s.symbology == Symbology::DataMatrix) {
+                                r.code.text += "00";
+                                r.code.moduleSize = 6;
+                            }
+                            char kind[96];
+                            std::snprintf(kind, sizeof kind, "%s %s turn%d %s %s %.0fdpi", s.name, p.name, turns * 90,
+                                          pageDown ? "page-down" : "page-up", inverted ? "inverted" : "plain", dpi);
+                            c.kind = kind;
+                            all.push_back(c);
+                        }
+    if (count <= 0 || count >= static_cast<int>(all.size())) return all;
+    std::mt19937_64 rng(seed);
+    std::vector<std::size_t> order(all.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    order.resize(static_cast<std::size_t>(count));
+    std::sort(order.begin(), order.end());
+    std::vector<ScanCase> picked;
+    for (const std::size_t i : order) picked.push_back(all[i]);
+    return picked;
+}
+
+CodeRead readCode(engine::EvaluateScannerTrack& engine, const fs::path& folder, const ScanCase& c, int index)
+{
+    fs::create_directories(folder);
+    const fs::path file = folder / ("code" + std::to_string(index) + ".jpg");
+    sheetgen::writeScan(file, c.request);
+    std::string output, barcode;
+    engine.evaluateFile(file.string(), output, barcode);
+    return {barcode, engine.getBarcode().isUpsideDown()};
 }
 
 } // namespace zembrik::test

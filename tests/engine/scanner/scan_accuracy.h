@@ -31,6 +31,22 @@ std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRot
 Outcome readCase(engine::EvaluateScannerTrack& engine, const std::filesystem::path& folder, const ScanCase& c,
                  int index, std::string& why);
 
+// Sheets that carry, in place of the QR code, a code of another symbology:
+// each symbology at each of a few places on the page, turned by each
+// quarter, on an upright or upside-down page, dark or light on its field, at
+// 150 and 300 dpi. `count` of them picked by `seed` (all when count is 0 or
+// more than there are), in the list's order.
+std::vector<ScanCase> symbologyCases(int count, std::uint64_t seed);
+
+// What the scanner engine takes from a case's code: its text and whether it
+// turned the page over for it.
+struct CodeRead {
+    std::string text;
+    bool upsideDown = false;
+};
+CodeRead readCode(engine::EvaluateScannerTrack& engine, const std::filesystem::path& folder, const ScanCase& c,
+                  int index);
+
 struct Tally {
     int right = 0, rejected = 0, wrong = 0;
 };
