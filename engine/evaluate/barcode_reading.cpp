@@ -68,9 +68,13 @@ ZXing::Results decodeView(const ZXing::ImageView& view, const ZXing::DecodeHints
 // against one threshold for the whole page (Otsu's, from the page's own
 // histogram), for a fraction of the cost of the reader's local thresholds;
 // only a page where that finds none is searched the full way.
-ZXing::Results quickQrRead(const cv::Mat& grey)
+ZXing::Results quickQrRead(const cv::Mat& picture)
 {
-    cv::Mat ink;
+    cv::Mat grey, ink;
+    if (picture.channels() == 3)
+        cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    else
+        grey = picture;
     cv::threshold(grey, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
@@ -79,25 +83,6 @@ ZXing::Results quickQrRead(const cv::Mat& grey)
     hints.setTryDownscale(false);
     hints.setMaxNumberOfSymbols(1);
     return decodeView(ZXing::ImageView(ink.data, ink.cols, ink.rows, ZXing::ImageFormat::Lum), hints);
-}
-
-enum class Look { Found, Seen, Nothing };
-
-ZXing::DecodeHints withErrors(ZXing::DecodeHints hints)
-{
-    hints.setReturnErrors(true);
-    return hints;
-}
-
-// What one look with errors reported gave: a decoded symbol (kept in
-// `found`), a symbol that could not be decoded, or nothing at all.
-Look judge(ZXing::Results results, ZXing::Results& found)
-{
-    if (results.empty()) return Look::Nothing;
-    if (!results.front().isValid()) return Look::Seen;
-    found.clear();
-    found.push_back(std::move(results.front()));
-    return Look::Found;
 }
 
 // The reader has no inverted try: a light-on-dark code is read from an
@@ -218,28 +203,11 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     // channels a little differently, which a black-on-white code does not
     // feel.
     const ZXing::ImageView view = viewOf(picture.data, picture.cols, picture.rows, channels);
-    cv::Mat grey;
-    if (channels == 3)
-        cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-    else
-        grey = picture;
-    ZXing::Results found = quickQrRead(grey);
-    // Most pages carry no code at all. A look each way (dark on light, and
-    // inverted for a light code on a dark field) that also reports symbols
-    // it saw but could not decode tells such a page apart; a page where
-    // something was seen is searched the whole way as before, at full size
-    // too.
-    const ZXing::DecodeHints looking = withErrors(scannerHints());
-    Look look = found.empty() ? judge(decodeView(view, looking), found) : Look::Found;
-    if (look == Look::Nothing)
-        look = judge(decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, looking), found);
-    if (look == Look::Seen) {
-        found = decodeView(view, scannerHints());
-        if (found.empty())
-            found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
-    }
+    ZXing::Results found = quickQrRead(picture);
+    if (found.empty()) found = decodeView(view, scannerHints());
+    if (found.empty()) found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
     if (found.empty()) {
-        if (scale < 1 && look == Look::Seen) return readFromFile(path);
+        if (scale < 1) return readFromFile(path);
         imageWidth = picture.cols;
         imageHeight = picture.rows;
         positions.emplace_back(0.0f, 0.0f);

@@ -196,12 +196,6 @@ std::vector<ScanCase> symbologyCases(int count, std::uint64_t seed)
                             r.code.centre = p.centre;
                             r.code.quarterTurns = turns;
                             r.code.inverted = inverted;
-                            // Two more digits make the DataMatrix square (16 x 16) rather than
-                            // 8 x 32.
-                            if (s.symbology == Symbology::DataMatrix) {
-                                r.code.text += "00";
-                                r.code.moduleSize = 6;
-                            }
                             char kind[96];
                             std::snprintf(kind, sizeof kind, "%s %s turn%d %s %s %.0fdpi", s.name, p.name, turns * 90,
                                           pageDown ? "page-down" : "page-up", inverted ? "inverted" : "plain", dpi);

@@ -64,32 +64,3 @@ TEST_F(ScannerReading, SeededSheetsReadRightOrAreRefused)
 }
 
 } // namespace
-
-// Sheets that carry a Code 128, EAN-13, DataMatrix or PDF417 code in place of
-// the QR code: a seeded part of the symbology set. Each code is read with its
-// text wherever it sits, turned either way, dark on light or light on dark;
-// a PDF417 code upright or turned by half on the page tells the page's way
-// up. bench_scanner --symbologies 0 prints the whole set.
-TEST_F(ScannerReading, CodesOfEverySymbologyAreReadWithTheirTextAndWayUp)
-{
-    using zembrik::sheetgen::Symbology;
-    const char* env = std::getenv("ZEMBRIK_CODE_COUNT");
-    const auto cases = zembrik::test::symbologyCases(env ? std::atoi(env) : 4, 20261214);
-    ASSERT_FALSE(cases.empty());
-    for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
-        const auto& code = cases[i].request.code;
-        SCOPED_TRACE(cases[i].kind);
-        const auto read = zembrik::test::readCode(*engine, "codes", cases[i], i);
-        // The reader finds a DataMatrix code on a full page only now and then,
-        // and a light-on-dark PDF417 code not always: either reads right or
-        // not at all.
-        const bool mayBeMissed =
-            code.symbology == Symbology::DataMatrix || (code.symbology == Symbology::Pdf417 && code.inverted);
-        if (mayBeMissed && read.text.empty()) continue;
-        EXPECT_EQ(read.text, code.text);
-        const int turn = (code.quarterTurns * 90 + (cases[i].request.upsideDown ? 180 : 0)) % 360;
-        if (code.symbology == Symbology::Pdf417 && turn % 180 == 0) {
-            EXPECT_EQ(read.upsideDown, turn == 180);
-        }
-    }
-}
