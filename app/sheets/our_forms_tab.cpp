@@ -173,6 +173,7 @@ void OurFormsTab::PDFOurFormBtnClick()
     in.context = CurrentContext(in.context);
     ApplyRunHost(in, host_);
     lastRun_ = RunSheetBatches(in);
+    guard.Leave(toQString(lastRun_.status));
     if (!lastRun_.lastSheet.isNull()) OurFormImagePreview->setImage(lastRun_.lastSheet);
 }
 
