@@ -73,7 +73,8 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
     const std::filesystem::path picturePath = model ? in.formsFolder / model->picture : in.picture;
     // A cut or damaged picture would print sheets without their answer area.
     std::optional<WholePicture> whole = ReadWholePicture(picturePath);
-    if (whole && !PictureHoldsFrame(whole->image.width(), whole->image.height(), context.frame, context.SheetScale)) whole.reset();
+    if (whole && !PictureHoldsFrame(whole->image.width(), whole->image.height(), context.frame, context.SheetScale))
+        whole.reset();
     const QImage templ = whole ? whole->image : QImage();
     const std::string& jpeg = whole ? whole->bytes : std::string();
     std::shared_ptr<const pdf::RenderImage> templImage;
@@ -146,8 +147,7 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         result.pagesPerFile.push_back(pages.PageSection + (pages.SheetsPlaced > 0 && context.options.doublePP));
     }
     // One viewer a run: a school of a thousand makes forty files.
-    if (!in.opener || !in.opener->openFile(result.files.front()))
-        Show(in, result, kNoViewerText, kNoViewerCaption, {});
+    if (!in.opener || !in.opener->openFile(result.files.front())) Show(in, result, kNoViewerText, kNoViewerCaption, {});
     if (result.files.size() > 1) {
         QString line = toQString(GetText(kSheetFilesWrittenText));
         line.replace(QStringLiteral("%1"), QString::number(result.files.size()));

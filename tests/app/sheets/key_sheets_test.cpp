@@ -330,8 +330,8 @@ TEST_F(KeySheetRun, LongSectionsReadBackAsTheirKey)
     const cv::Mat card(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
                        static_cast<std::size_t>(grey.bytesPerLine()));
     cv::RNG rng(49);
-    const cv::Mat view = sheetgen::placeFrameInCameraView(card, cv::Rect2d(0, 0, card.cols, card.rows), 0.5, 0, rng,
-                                                          nullptr, true);
+    const cv::Mat view =
+        sheetgen::placeFrameInCameraView(card, cv::Rect2d(0, 0, card.cols, card.rows), 0.5, 0, rng, nullptr, true);
     cv::Mat bgr;
     cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
     initialize_zembrik_handle();

@@ -234,12 +234,15 @@ TEST_F(SheetRoundTrip, PagesOfTheSchoolAndTwoUpModels)
         fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / FindSheetModel(entry)->picture,
                       fs::path("forms") / FindSheetModel(entry)->picture);
     exam_->Info.setUtf8("Ölçme ve Değerlendirme");
+    // Long Turkish names, to be looked at.
+    FindStudent(lists_, roster_.studentIds[0])->Last.setUtf8("Büyükşehirlioğulları Çağlayangillerden");
+    school_->Name.setUtf8("Şehit Piyade Astsubay Üstçavuş Mehmet Ali Karaoğlanoğlu Mesleki ve Teknik Anadolu Lisesi");
     struct Row {
         int entry;
         bool twoUp;
         int pages;
     };
-    for (const Row& r : {Row{1, false, 4}, Row{2, true, 2}, Row{22, true, 2}}) {
+    for (const Row& r : {Row{1, false, 4}, Row{21, false, 4}, Row{2, true, 2}, Row{22, true, 2}}) {
         const SheetModel* model = FindSheetModel(r.entry);
         SCOPED_TRACE(model->code);
         SheetRunInputs in;
@@ -693,8 +696,7 @@ TEST_F(SheetRoundTrip, AnUnreadSchoolIsNoOtherSchool)
     {
         // School 321 is 000321: its fourth digit, 3, wiped out.
         const sheetgen::sheet::Cell cell = sheetgen::sheet::schoolDigitCell(3, 3);
-        const sheetgen::PagePoint at =
-            sheetgen::scannerInkPoint(sheetgen::scanner::cellCentre(cell.column, cell.row));
+        const sheetgen::PagePoint at = sheetgen::scannerInkPoint(sheetgen::scanner::cellCentre(cell.column, cell.row));
         QPainter painter(&page);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);

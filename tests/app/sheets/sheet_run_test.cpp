@@ -136,7 +136,8 @@ TEST_F(SheetRunTest, FortyStudentsOfModelDMakeTwoFilesOpenedBoth)
     ASSERT_EQ(opener_.opened.size(), 1u);
     EXPECT_EQ(fs::path(opener_.opened[0].toLocalFile().toStdString()), result.files[0]);
     EXPECT_TRUE(dialogs_.shown().empty());
-    const std::u16string written = u"2 PDF dosyası " + (work_ / "log").u16string() + u" klasörüne yazıldı; ilki açıldı.";
+    const std::u16string written =
+        u"2 PDF dosyası " + (work_ / "log").u16string() + u" klasörüne yazıldı; ilki açıldı.";
     EXPECT_EQ(statuses_, (std::vector<std::u16string>{u"PDF formları hazırlanıyor (1 / 2)",
                                                       u"PDF formları hazırlanıyor (2 / 2)", written}));
     EXPECT_EQ(result.status, written);
