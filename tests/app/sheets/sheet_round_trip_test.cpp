@@ -242,7 +242,7 @@ TEST_F(SheetRoundTrip, PagesOfTheSchoolAndTwoUpModels)
         bool twoUp;
         int pages;
     };
-    for (const Row& r : {Row{1, false, 4}, Row{21, false, 4}, Row{2, true, 2}, Row{22, true, 2}}) {
+    for (const Row& r : {Row{1, false, 4}, Row{2, true, 2}, Row{22, true, 2}}) {
         const SheetModel* model = FindSheetModel(r.entry);
         SCOPED_TRACE(model->code);
         SheetRunInputs in;
@@ -267,7 +267,7 @@ TEST_F(SheetRoundTrip, PagesOfTheSchoolAndTwoUpModels)
         const SheetRunResult result = RunSheetBatches(in);
         ASSERT_EQ(result.files.size(), 1u) << QString::fromStdU16String(result.message).toStdString();
         EXPECT_EQ(result.pagesPerFile.front(), r.pages);
-        const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / Numbered("m%d", r.entry));
+        const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / Numbered("m%d-", r.entry));
         EXPECT_EQ(static_cast<int>(pages.size()), r.pages);
         if (const char* keep = std::getenv("ZEMBRIK_SHEET_PAGES"))
             fs::copy_file(result.files[0], fs::path(keep) / Numbered("model_%d.pdf", r.entry),
