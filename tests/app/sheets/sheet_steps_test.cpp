@@ -438,6 +438,7 @@ TEST(SheetCaptions, SchoolLinesSplitAtEveryBlank)
 
 TEST(SheetCaptions, ExamTitlesAndSectionRows)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     struct Row {
         const char* what;
         int code;
