@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
+#include "platform/whole_picture.h"
 
 #include "model/current_selections.h"
 #include "model/ui_text_tables.h"
@@ -160,6 +161,7 @@ void FormsTab::PDFFormBtnClick()
     in.formsFolder = host_.formsFolder;
     ApplyRunHost(in, host_);
     lastRun_ = RunSheetBatches(in);
+    guard.Leave(toQString(lastRun_.status));
     if (!lastRun_.lastSheet.isNull()) FormImagePreview->setImage(lastRun_.lastSheet);
 }
 
@@ -186,7 +188,8 @@ void FormsTab::BlankFormPDFBtnClick()
     const SheetModel* model = n < 1 ? nullptr : FindSheetModel(GetTextIdAtPosition("mainWin", "FormSelect", n));
     if (model) {
         in.picturePath = host_.formsFolder / model->picture;
-        in.picture = QImage(toQString(in.picturePath.u16string()));
+        // A cut or damaged picture is refused by the run, never printed in part.
+        if (const auto whole = ReadWholePicture(in.picturePath)) in.picture = whole->image;
         FormImagePreview->setImage(in.picture);
     } else {
         in.picturePath = host_.formsFolder / "FormSelect";

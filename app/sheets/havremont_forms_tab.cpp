@@ -111,6 +111,7 @@ void HavremontFormsTab::PDFHavremontFormBtnClick()
     c.CurrentMyExamInstance = current.CurrentMyInstance;
     ApplyRunHost(in, host_);
     lastRun_ = RunSheetBatches(in);
+    guard.Leave(toQString(lastRun_.status));
     if (!lastRun_.lastSheet.isNull()) HavremontFormImagePreview->setImage(lastRun_.lastSheet);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/pdf_document.h"
 #include "platform/pdf_writer.h"
 #include "platform/qt_text.h"
+#include "platform/whole_picture.h"
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
@@ -16,8 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 namespace zembrik {
 
@@ -46,14 +46,6 @@ void Show(const KeySheetInputs& in, KeySheetResult& result, const UiTextRef& tex
     if (!tail.empty()) line += (line.empty() ? u"" : u" ") + tail;
     result.message = line;
     if (in.dialogs) in.dialogs->showError(in.parent, toQString(line), toQString(GetText(caption)));
-}
-
-bool ReadBytes(const std::filesystem::path& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return file.good() || file.eof();
 }
 
 std::shared_ptr<const pdf::RenderImage> RasterOf(const QImage& picture)
@@ -102,6 +94,8 @@ const std::vector<KeySheetPicture>& KeySheetPictures()
         {54, "ZMB-E50YT_300dpi.jpg", "ZMB-E50YT_72dpi.jpg", true, -1, -1, 318, 1664, false},
         {66, "ZMB-D10DTT_300dpi.jpg", "ZMB-D10DTT_72dpi.jpg", true, -1, -1, 318, 1664, false},
         {67, "ZMB-D120_300dpi.jpg", "ZMB-D120_72dpi.jpg", true, -1, -1, 318, 1664, true},
+        // The school sheet fills its page: one a page, the exam's name where a pupil's sheet has it.
+        {'D', "1-3_6_1_A4P_300dpi.jpg", "1-3_6_1_A4P_72dpi.jpg", false, -1, -1, 894, 1872, true},
     };
     return rows;
 }
@@ -113,21 +107,40 @@ const KeySheetPicture* FindKeySheetPicture(int code)
     return nullptr;
 }
 
-std::u16string KeySheetAnswerText(const KeySheetPicture& row, const Exam& exam)
+std::u16string KeySheetAnswerText(const KeySheetPicture& row, const Exam& exam, std::vector<KeySheetCut>* cuts)
 {
     const AnswerKey* key = exam.answerKeys.head;
     if (!key) return {};
     const std::u16string_view letters = key->Answers.view();
     if (!row.bySections) return std::u16string(letters.substr(0, std::min<std::size_t>(letters.size(), key->Len)));
     std::u16string text;
-    std::size_t next = 0;
-    for (const Section* s = exam.sections.head; s; s = s->next)
-        for (int i = 0; i < 20; ++i) {
-            if (i < s->NumQS && next < letters.size())
-                text += letters[next++];
-            else
-                text += u'_';
+    std::size_t start = 0; // the section's first letter in the key
+    int number = 0;
+    for (const Section* s = exam.sections.head; s; s = s->next) {
+        ++number;
+        // The key holds every question of a section, also those past the
+        // sheet's 20: the next section's letters start after all of them.
+        for (int i = 0; i < kKeySheetSectionSlots; ++i) {
+            const std::size_t at = start + static_cast<std::size_t>(i);
+            text += i < s->NumQS && at < letters.size() ? letters[at] : u'_';
         }
+        if (cuts && s->NumQS > kKeySheetSectionSlots) cuts->push_back({number, s->NumQS});
+        start += static_cast<std::size_t>(std::max(0, s->NumQS));
+    }
+    return text;
+}
+
+std::u16string KeySheetCutText(const std::vector<KeySheetCut>& cuts)
+{
+    std::u16string text;
+    const std::u16string line = GetText(kKeySheetCutText);
+    for (const KeySheetCut& cut : cuts) {
+        QString one = toQString(line);
+        one.replace(QStringLiteral("%1"), QStringLiteral("%1–%2").arg(kKeySheetSectionSlots + 1).arg(cut.questions));
+        one.replace(QStringLiteral("%2"), QString::number(cut.section));
+        if (!text.empty()) text += u'\n';
+        text += one.toStdU16String();
+    }
     return text;
 }
 
@@ -148,6 +161,7 @@ void MarkKeyAnswers(SheetCanvas& canvas, const answer_key& layout, const SheetRe
 
 SheetPageFormat KeySheetPageFormat(const KeySheetPicture& row, bool twoPerPage)
 {
+    if (IsSchoolModel(row.code)) return {297, 210, 0, 0, 0, 0};
     if (twoPerPage && !row.stacked) return {210, 297, 0, 0, 0, 0};
     return {297, 210, 5, 10, 5, 5};
 }
@@ -166,23 +180,26 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
         return result;
     }
     const std::filesystem::path picturePath = in.formsFolder / (in.high ? row->high : row->low);
-    QImage picture;
+    const double s = in.high ? 1.0 : 0.24;
+    // A cut or damaged picture would print sheets without their answer area.
+    std::optional<WholePicture> whole = ReadWholePicture(picturePath);
+    if (whole && !PictureHoldsFrame(whole->image.width(), whole->image.height(), in.frame, s)) whole.reset();
+    const QImage picture = whole ? whole->image : QImage();
     std::shared_ptr<const pdf::RenderImage> templ;
-    if (std::string bytes; ReadBytes(picturePath, bytes)) {
-        picture = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
-        templ = pdf::RenderImage::FromJpeg(bytes);
-        if (!templ && !picture.isNull()) templ = RasterOf(picture);
+    if (whole) {
+        templ = pdf::RenderImage::FromJpeg(whole->bytes);
+        if (!templ) templ = RasterOf(picture);
     }
-    if (picture.isNull() || !templ) {
+    if (!templ) {
         Show(in, result, kSheetNoPictureText, kSheetWarningCaption, picturePath.u16string());
         return result;
     }
-    const double s = in.high ? 1.0 : 0.24;
     const int textSize = in.high ? 32 : 8;
     const int widthPt = in.high ? SheetWidthPoints(picture.width()) : picture.width();
     const std::u16string title = GetText(kKeySheetTitleText);
 
-    pdf::PdfDocument document(SetupOf(KeySheetPageFormat(*row, in.twoPerPage)));
+    const bool twoPerPage = in.twoPerPage && !IsSchoolModel(row->code);
+    pdf::PdfDocument document(SetupOf(KeySheetPageFormat(*row, twoPerPage)));
     document.hasHeader = false;
     document.hasFooter = false;
     int placed = 0, section = 0;
@@ -204,12 +221,19 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
         }
         canvas.SetBrushClear();
         canvas.TextOut(Trunc(row->infoX * s), Trunc(row->infoY * s), exam->Info.view());
-        MarkKeyAnswers(canvas, *in.layout, in.frame, s, KeySheetAnswerText(*row, *exam));
+        std::vector<KeySheetCut> cuts;
+        MarkKeyAnswers(canvas, *in.layout, in.frame, s, KeySheetAnswerText(*row, *exam, &cuts));
+        if (!cuts.empty()) {
+            if (!result.cut.empty()) result.cut += u'\n';
+            result.cut += exam->Info.str();
+            result.cut += u":\n";
+            result.cut += KeySheetCutText(cuts);
+        }
         SheetRecording recording = canvas.take();
         // The template enters the file once; each exam's texts and marks are drawn over it.
         const std::shared_ptr<const pdf::Drawing> image = SheetDrawing(recording, templ, widthPt);
         const bool even = placed % 2 == 0;
-        if (in.twoPerPage) {
+        if (twoPerPage) {
             if (placed > 0 && even) ++section;
             pdf::RenderCell& cell = *document.Section(section).cell;
             if (!row->stacked) {
@@ -252,6 +276,12 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
     }
     result.file = path;
     if (!in.opener || !in.opener->openFile(path)) Show(in, result, kNoViewerText, kNoViewerCaption, {});
+    if (!result.cut.empty()) {
+        // A scanned key sheet sets the key of the questions it shows only.
+        result.message = result.cut;
+        if (in.dialogs)
+            in.dialogs->showError(in.parent, toQString(result.cut), toQString(GetText(kSheetWarningCaption)));
+    }
     if (!result.skipped.empty()) {
         std::u16string ids;
         for (int id : result.skipped) ids += (ids.empty() ? u"" : u", ") + Number(id);

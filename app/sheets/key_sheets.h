@@ -32,6 +32,10 @@ inline constexpr UiTextRef kKeySheetTitleText{"NoForm", "MiscItems", 25};
 inline constexpr UiTextRef kKeySheetNoExamTypeText{"NoForm", "Message", 26};
 inline constexpr UiTextRef kKeySheetProgressText{"NoForm", "Message", 51};
 inline constexpr UiTextRef kKeySheetSkippedText{"NoForm", "Message", 117};
+inline constexpr UiTextRef kKeySheetCutText{"NoForm", "Message", 125};
+
+// A section-laid key sheet has this many places a section.
+inline constexpr int kKeySheetSectionSlots = 20;
 
 struct KeySheetPicture {
     int code = 0;
@@ -46,9 +50,19 @@ struct KeySheetPicture {
 const KeySheetPicture* FindKeySheetPicture(int code);
 const std::vector<KeySheetPicture>& KeySheetPictures();
 
+struct KeySheetCut {
+    int section = 0;   // 1-based, in the exam's order
+    int questions = 0; // the section's count, more than the sheet's places
+};
+
 // The key text an exam's sheet is marked from: the first key's letters, or
-// for the section-laid models 20 slots a section, "_" past its questions.
-std::u16string KeySheetAnswerText(const KeySheetPicture& row, const Exam& exam);
+// for the section-laid models 20 slots a section, "_" past its questions;
+// each section's slots take its own letters. The sections with questions
+// past their 20 places go to `cuts`.
+std::u16string KeySheetAnswerText(const KeySheetPicture& row, const Exam& exam,
+                                  std::vector<KeySheetCut>* cuts = nullptr);
+// One line a cut section, naming its questions left off the sheet.
+std::u16string KeySheetCutText(const std::vector<KeySheetCut>& cuts);
 
 // Marks every letter choice of `layout` whose question's key letter names
 // it, as a black disc of radius 20 s around its centre in `frame`.
@@ -76,6 +90,7 @@ struct KeySheetResult {
     std::filesystem::path file;
     int sheets = 0, sections = 0;
     std::vector<int> skipped; // exams not found or without a key
+    std::u16string cut;       // the questions left off the sheets, if any
     QImage lastSheet;         // the preview of the last sheet drawn
     std::u16string message;   // what the run showed last, if anything
 };

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
+#include "platform/whole_picture.h"
 
 #include "model/current_selections.h"
 #include "model/ui_text_tables.h"
@@ -156,7 +157,8 @@ void MyFormsTab::MyFormPDFBtnClick()
     const MyFormModel* model = i < 1 ? nullptr : FindMyFormModel(GetTextIdAtPosition("mainWin", "MyFormSelect", i));
     if (model) {
         in.picturePath = host_.myFormsFolder / model->picture;
-        in.picture = QImage(toQString(in.picturePath.u16string()));
+        // A cut or damaged picture is refused by the run, never printed in part.
+        if (const auto whole = ReadWholePicture(in.picturePath)) in.picture = whole->image;
         MyFormImagePreview->setImage(in.picture);
     } else {
         in.picturePath = host_.myFormsFolder / "MyFormSelect";
@@ -209,6 +211,7 @@ void MyFormsTab::PDFMyFormBtnClick()
     }
     ApplyRunHost(in, host_);
     lastRun_ = RunSheetBatches(in);
+    guard.Leave(toQString(lastRun_.status));
     if (!lastRun_.lastSheet.isNull()) MyFormImagePreview->setImage(lastRun_.lastSheet);
 }
 

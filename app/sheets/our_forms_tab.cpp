@@ -116,6 +116,9 @@ void OurFormsTab::OurMaskSelectChange()
 
 bool OurFormsTab::AskRunOptions()
 {
+    // A model chosen on another tab since this tab's template: the run prints the template its
+    // select shows, with that template's layout, not the other model's.
+    if (OurFormSelect->currentIndex() >= 1 && host_.choice->SheetFormType != kGenericFormType) OurFormSelectChange();
     const SheetChoice& choice = *host_.choice;
     if (choice.SheetFormType == kNoSheetModel || !host_.dialog || !host_.current) return false;
     const CurrentSelections& current = *host_.current;
@@ -173,6 +176,7 @@ void OurFormsTab::PDFOurFormBtnClick()
     in.context = CurrentContext(in.context);
     ApplyRunHost(in, host_);
     lastRun_ = RunSheetBatches(in);
+    guard.Leave(toQString(lastRun_.status));
     if (!lastRun_.lastSheet.isNull()) OurFormImagePreview->setImage(lastRun_.lastSheet);
 }
 

@@ -7,12 +7,19 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
 namespace zembrik {
 
 int SheetFontPixels(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+
+int SheetMinimumFontSize(double scale)
+{
+    // 7 pt of paper in pixels of the picture, back to the canvas's points.
+    return static_cast<int>(std::ceil(7.0 / 72.0 * 300.0 * scale * 72.0 / 96.0));
+}
 
 SheetCanvas::SheetCanvas(int width, int height)
 {
@@ -45,6 +52,32 @@ void SheetCanvas::TextRect(const SheetBox& box, int x, int y, std::u16string_vie
 {
     if (text.empty() || box.right <= box.left || box.bottom <= box.top) return;
     recording_.ops.push_back(SheetTextOp{x, y, std::u16string(text), fontSize_, Background(), box, fontColor_});
+}
+
+std::u16string SheetCanvas::FitText(const SheetBox& box, std::u16string_view text, int minPoints)
+{
+    const int width = box.right - box.left;
+    if (text.empty() || width <= 0 || box.bottom <= box.top) return {};
+    const int before = fontSize_;
+    int size = fontSize_;
+    while (size > minPoints && SheetTextWidth(text, size) > width) --size;
+    std::u16string shown(text);
+    if (SheetTextWidth(shown, size) > width) {
+        // Cut between characters, never inside one: a grapheme boundary.
+        const QString whole = QString::fromStdU16String(shown);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, whole);
+        const QString ellipsis(QChar(0x2026));
+        qsizetype cut = 0;
+        for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+            if (SheetTextWidth((whole.left(at) + ellipsis).toStdU16String(), size) > width) break;
+            cut = at;
+        }
+        shown = (whole.left(cut).trimmed() + ellipsis).toStdU16String();
+    }
+    fontSize_ = size;
+    TextRect(box, box.left, box.top, shown);
+    fontSize_ = before;
+    return shown;
 }
 
 void SheetCanvas::Ellipse(const SheetBox& box)
@@ -89,6 +122,11 @@ void ForEachDarkRun(const QImage& modules, Fn&& fn)
 }
 
 } // namespace
+
+int SheetTextWidth(std::u16string_view text, int points)
+{
+    return QFontMetrics(SheetFont(points)).horizontalAdvance(QString::fromStdU16String(std::u16string(text)));
+}
 
 void PaintSheet(const SheetRecording& recording, QImage& picture)
 {

@@ -35,6 +35,11 @@ inline constexpr const char* kSheetFontFace = "DejaVu Sans";
 // A canvas font size (points at 96 logical dpi) as an em height in pixels:
 // 26 gives 35.
 int SheetFontPixels(int points);
+// The smallest canvas font size a pupil still reads on a sheet drawn at
+// `scale` of 300 dpi: 7 pt on paper.
+int SheetMinimumFontSize(double scale);
+// The width in pixels of `text` at canvas font size `points`.
+int SheetTextWidth(std::u16string_view text, int points);
 
 struct SheetTextOp {
     int x = 0, y = 0;
@@ -94,6 +99,11 @@ public:
     void TextOut(int x, int y, std::u16string_view text);
     // The text from (x, y), cut at the box's edges.
     void TextRect(const SheetBox& box, int x, int y, std::u16string_view text);
+    // The text at the box's top-left corner, in the font size in use or
+    // smaller, down to `minPoints`, so that it fits the box's width; one still
+    // too wide is cut after a whole character and ends in an ellipsis. The
+    // font size in use stays as it was. Returns the text drawn.
+    std::u16string FitText(const SheetBox& box, std::u16string_view text, int minPoints);
     void Ellipse(const SheetBox& box);
     void StretchCode(const QImage& modules, const SheetBox& box);
 

@@ -144,4 +144,11 @@ int SheetWidthPoints(int pixelWidth)
     return static_cast<int>(std::trunc(static_cast<long double>(0.24) * pixelWidth));
 }
 
+bool PictureHoldsFrame(int width, int height, const SheetRect& frame, double scale)
+{
+    const double right = (frame.left + frame.width) * scale, bottom = (frame.top + frame.height) * scale;
+    const auto fits = [&](int w, int h) { return right <= w + 1 && bottom <= h + 1; };
+    return width > 0 && height > 0 && (fits(width, height) || fits(height, width));
+}
+
 } // namespace zembrik

@@ -85,4 +85,9 @@ int EconoShiftPoints(int hundredthsMm);
 // The sheet image's width in points for a 300-dpi picture.
 int SheetWidthPoints(int pixelWidth);
 
+// Whether a picture of `width` x `height` holds the model's mark frame at
+// `scale`, upright or turned a quarter: a picture of another size is not
+// the model's, and its marks would fall beside the printed bubbles.
+bool PictureHoldsFrame(int width, int height, const SheetRect& frame, double scale);
+
 } // namespace zembrik

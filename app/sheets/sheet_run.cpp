@@ -6,6 +6,7 @@
 #include "platform/file_opener.h"
 #include "platform/pdf_writer.h"
 #include "platform/qt_text.h"
+#include "platform/whole_picture.h"
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
@@ -15,8 +16,7 @@
 #include <QBuffer>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace zembrik {
@@ -36,14 +36,6 @@ void Show(const SheetRunInputs& in, SheetRunResult& result, const UiTextRef& tex
     if (!tail.empty()) line += (line.empty() ? u"" : u" ") + tail;
     result.message = line;
     if (in.dialogs) in.dialogs->showError(in.parent, toQString(line), toQString(GetText(caption)));
-}
-
-bool ReadBytes(const std::filesystem::path& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return file.good() || file.eof();
 }
 
 const Exam* OwnFirst(const SheetContext& c) { return c.CurrentMyExam ? c.CurrentMyExam : c.CurrentExam; }
@@ -79,10 +71,12 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         return result;
     }
     const std::filesystem::path picturePath = model ? in.formsFolder / model->picture : in.picture;
-    std::string jpeg;
-    QImage templ;
-    if (ReadBytes(picturePath, jpeg))
-        templ = QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()));
+    // A cut or damaged picture would print sheets without their answer area.
+    std::optional<WholePicture> whole = ReadWholePicture(picturePath);
+    if (whole && !PictureHoldsFrame(whole->image.width(), whole->image.height(), context.frame, context.SheetScale))
+        whole.reset();
+    const QImage templ = whole ? whole->image : QImage();
+    const std::string& jpeg = whole ? whole->bytes : std::string();
     std::shared_ptr<const pdf::RenderImage> templImage;
     if (!templ.isNull()) {
         templImage = pdf::RenderImage::FromJpeg(jpeg);
@@ -151,7 +145,15 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         }
         result.files.push_back(path);
         result.pagesPerFile.push_back(pages.PageSection + (pages.SheetsPlaced > 0 && context.options.doublePP));
-        if (!in.opener || !in.opener->openFile(path)) Show(in, result, kNoViewerText, kNoViewerCaption, {});
+    }
+    // One viewer a run: a school of a thousand makes forty files.
+    if (!in.opener || !in.opener->openFile(result.files.front())) Show(in, result, kNoViewerText, kNoViewerCaption, {});
+    if (result.files.size() > 1) {
+        QString line = toQString(GetText(kSheetFilesWrittenText));
+        line.replace(QStringLiteral("%1"), QString::number(result.files.size()));
+        line.replace(QStringLiteral("%2"), toQString(in.logFolder.u16string()));
+        result.status = line.toStdU16String();
+        if (in.status) in.status(result.status);
     }
     // The preview keeps the last sheet, drawn once.
     result.lastSheet = templ.convertToFormat(QImage::Format_RGB32);

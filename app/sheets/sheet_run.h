@@ -37,6 +37,7 @@ inline constexpr UiTextRef kSheetNoLayoutText{"NoForm", "Message", 113};
 inline constexpr UiTextRef kSheetNoPictureText{"NoForm", "Message", 114};
 inline constexpr UiTextRef kSheetWriteFailedText{"NoForm", "Message", 115};
 inline constexpr UiTextRef kSheetMisfitText{"NoForm", "Message", 116};
+inline constexpr UiTextRef kSheetFilesWrittenText{"NoForm", "Message", 126};
 
 struct SheetRunInputs {
     SheetContext context; // the answer key included; null when the engine has none
@@ -68,6 +69,7 @@ struct SheetRunResult {
     QImage lastSheet; // the preview of the run's last sheet
     std::vector<std::u16string> misfits;
     std::u16string message; // what the run showed last, if anything
+    std::u16string status;  // the status line a run of several files leaves
 };
 
 SheetRunResult RunSheetBatches(const SheetRunInputs& inputs);

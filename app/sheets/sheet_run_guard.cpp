@@ -21,7 +21,7 @@ RunGuard::RunGuard(std::function<void(const QString&)> status) : status_(std::mo
 RunGuard::~RunGuard()
 {
     if (busy_) QApplication::restoreOverrideCursor();
-    if (status_) status_(QString());
+    if (status_) status_(left_);
 }
 
 void RunGuard::Busy()

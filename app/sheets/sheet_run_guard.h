@@ -25,9 +25,12 @@ public:
     RunGuard& operator=(const RunGuard&) = delete;
     // The hourglass, until the guard ends.
     void Busy();
+    // The status line the run leaves behind, instead of an empty one.
+    void Leave(const QString& text) { left_ = text; }
 
 private:
     std::function<void(const QString&)> status_;
+    QString left_;
     bool busy_ = false;
 };
 

@@ -206,8 +206,11 @@ void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const Sheet
             ClearText(canvas, Sc(c, 627), Sc(c, 730), first);
             ClearText(canvas, Sc(c, 1405), Sc(c, 730), last);
         } else if (code == 'D') {
-            ClearText(canvas, Sc(c, 1130), Sc(c, 170), first);
-            ClearText(canvas, Sc(c, 1850), Sc(c, 170), last);
+            // Each name stays in its own box: the first name before the last, the last inside the page.
+            const int min = SheetMinimumFontSize(c.SheetScale);
+            canvas.SetBrushClear();
+            canvas.FitText(Sc(c, 1130, 170, 1830, 245), first, min);
+            canvas.FitText(Sc(c, 1850, 170, 2440, 245), last, min);
         } else {
             ClearText(canvas, Sc(c, 470), Sc(c, wide ? 233 : 114), full);
         }
@@ -225,14 +228,35 @@ void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const Sheet
 
     const LabelGate schoolGate(canvas, c, kSheetLabelSchool);
     if (!schoolGate.shown()) return;
-    if (code == '@' || code == 'D') {
-        static constexpr SheetBox kAt[] = {{371, 125, 826, 322}, {252, 200, 826, 322}, {252, 275, 826, 322}};
+    if (code == 'D') {
+        // Four lines of 75 px above the class line; what the last cannot hold ends in an ellipsis.
         static constexpr SheetBox kD[] = {
-            {300, 275, 736, 525}, {181, 350, 736, 525}, {181, 425, 736, 525}, {181, 500, 736, 525}};
+            {300, 275, 736, 350}, {181, 350, 736, 425}, {181, 425, 736, 500}, {181, 500, 736, 560}};
+        const int min = SheetMinimumFontSize(c.SheetScale);
+        std::u16string_view rest = school;
+        for (std::size_t i = 0; i < std::size(kD) && !rest.empty(); ++i) {
+            const SheetBox box = Sc(c, kD[i].left, kD[i].top, kD[i].right, kD[i].bottom);
+            std::u16string_view line = rest;
+            if (i + 1 < std::size(kD)) {
+                // As many whole words as the line holds; a word longer than the line alone.
+                std::size_t end = rest.find(u' ');
+                for (std::size_t next = end; next != std::u16string_view::npos;) {
+                    next = rest.find(u' ', next + 1);
+                    if (SheetTextWidth(rest.substr(0, next), canvas.fontSize()) > box.right - box.left) break;
+                    end = next;
+                }
+                line = rest.substr(0, end);
+            }
+            canvas.SetBrushClear();
+            canvas.FitText(box, line, min);
+            rest = line.size() < rest.size() ? rest.substr(line.size() + 1) : std::u16string_view();
+        }
+    } else if (code == '@') {
+        static constexpr SheetBox kAt[] = {{371, 125, 826, 322}, {252, 200, 826, 322}, {252, 275, 826, 322}};
         const std::vector<std::u16string> lines = SchoolLines(school, code);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
-            const SheetBox& b = code == 'D' ? kD[i] : kAt[i];
+            const SheetBox& b = kAt[i];
             const SheetBox box = Sc(c, b.left, b.top, b.right, b.bottom);
             canvas.SetBrushClear();
             canvas.TextRect(box, box.left, box.top, lines[i]);

@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
+#include "platform/whole_picture.h"
 
 #include "common/atomic_file.h"
 
@@ -96,7 +97,9 @@ TestDataResult GenerateTestData(const TestDataInputs& in)
         Show(in, result, kSheetNoLayoutText, Number(context.SheetFormType));
         return result;
     }
-    const QImage templ(toQString(in.picture.u16string()));
+    // A cut or damaged picture would give sheets without their answer area.
+    const std::optional<WholePicture> whole = ReadWholePicture(in.picture);
+    const QImage templ = whole ? whole->image : QImage();
     if (templ.isNull()) {
         Show(in, result, kSheetNoPictureText, in.picture.u16string());
         return result;

@@ -4,6 +4,7 @@
 #include "model/list_registry.h"
 #include "model/utf.h"
 #include "platform/http_client.h"
+#include "platform/whole_picture.h"
 #include "web/http_status_text.h"
 #include "web/reply_values.h"
 
@@ -145,7 +146,8 @@ bool IsUsablePicture(const std::string& bytes)
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return false;
-    return !reader.read().isNull();
+    // A cut or damaged picture would print sheets without their answer area.
+    return DecodeWholePicture(bytes).has_value();
 }
 
 DownloadCommand GenericTemplatesCommand()

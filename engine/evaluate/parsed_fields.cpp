@@ -18,7 +18,14 @@ int codeStringField(const std::string& code, int first, int count)
 
 } // namespace
 
-int EvaluateScannerTrack::parsedSchoolId() const { return codeStringField(codeString, 0, 6); }
+int EvaluateScannerTrack::parsedSchoolId() const
+{
+    // A school digit left unread must not leave the digits before it as another school's id.
+    if (codeString.size() != kCodeLength ||
+        !std::all_of(codeString.begin(), codeString.begin() + 6, [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return codeStringField(codeString, 0, 6);
+}
 int EvaluateScannerTrack::parsedInstanceId() const { return codeStringField(codeString, 6, 6); }
 int EvaluateScannerTrack::parsedMaskId() const
 {

@@ -1,5 +1,6 @@
 #include "analysis/polygon.h"
 #include "evaluate/evaluate_scanner_track.h"
+#include "evaluate/school_code_digits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,6 +241,8 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     AnswerKeyDB& keys = layouts.answerKeys();
     answer_key* key = keys.findKey(code);
     if (!key) return THRESHOLD_NO_LAYOUT;
+    // The school model 'D' (68) prints the school's digits where the template does not read.
+    const LentSchoolDigits schoolDigits(key, keys.findKey('D'));
     resetMarkArrays(key);
     if (!setupFormTimelines(key) || !frameTrack) return THRESHOLD_NO_LAYOUT;
     const int rowCount = std::min(key->rowCount, kTableSize);

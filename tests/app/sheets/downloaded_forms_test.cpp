@@ -20,8 +20,12 @@
 #include "platform/text_applier.h"
 #include "support/temp_dir.h"
 #include "web/form_selects.h"
+#include "web/template_downloads.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -605,6 +609,24 @@ TEST(ModelTabs, BothLanguagesOnTheDemoModels)
         InstallTextTables(nullptr);
     }
     release_scanner_handle();
+}
+
+// A downloaded form picture is kept only whole: one cut short (its upper
+// part would decode, the rest blank) or damaged in its middle is refused.
+TEST(DownloadedPictures, OnlyWholePicturesAreKept)
+{
+    test::QtApp app;
+    for (const char* name : {"zembrik_form_70_72dpi.png", "ZMB-D120_72dpi.jpg"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / name, std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(whole.empty());
+        EXPECT_TRUE(IsUsablePicture(whole));
+        EXPECT_FALSE(IsUsablePicture(whole.substr(0, whole.size() * 4 / 10)));
+        std::string damaged = whole;
+        for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) damaged[i] = '\xff';
+        EXPECT_FALSE(IsUsablePicture(damaged));
+    }
 }
 
 } // namespace

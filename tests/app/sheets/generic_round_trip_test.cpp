@@ -44,7 +44,7 @@ std::string ReadQr(const QImage& image)
     ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                           static_cast<int>(grey.bytesPerLine()));
     const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    return r.isValid() ? QString::fromStdWString(r.text()).toStdString() : std::string("<unreadable>");
+    return r.isValid() ? r.text() : std::string("<unreadable>");
 }
 
 std::vector<fs::path> RenderPages(const fs::path& pdf, const fs::path& prefix)

@@ -192,6 +192,7 @@ TEST(GenericSheetGeometry, PointsUprightAndTurned)
 // The texts of the label areas, crops and captions of one sheet.
 TEST(GenericSheetDrawing, TextsAtTheLabelAndCropAreas)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     Template t;
     auto& letters = t.Item(KEY_MODE_LETTERS, 2);
     t.keys.Choice(letters, CHOICE_TYPE_LETTER, 2, 31, 0.5, 0.1);
@@ -312,6 +313,7 @@ TEST(GenericSheetDrawing, LabelAreasPaintInTheirOwnColour)
 
 TEST(GenericSheetDrawing, ExamTitleSuffixBySessionAndLayoutCode)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     struct Row {
         int ssnCnt, session;
         const char16_t* title;
@@ -337,6 +339,7 @@ TEST(GenericSheetDrawing, ExamTitleSuffixBySessionAndLayoutCode)
 // code's bubbles, and the session bubble with its sections' names.
 TEST(GenericSheetDrawing, DigitFieldsAndSession)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     Template t;
     t.keys.DigitGrid(CHOICE_TYPE_NUMBER, 4);
     auto& code = t.Item(KEY_MODE_BINARY, 9);
@@ -410,6 +413,7 @@ TEST(GenericSheetDrawing, DigitFieldsAndSession)
 // A model chosen on another tab draws only its student-number marks.
 TEST(GenericSheetDrawing, OtherKindsGetOnlyTheNumberMarks)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     Template t;
     t.keys.DigitGrid(CHOICE_TYPE_NUMBER, 4);
     t.keys.Sessions();
@@ -499,6 +503,7 @@ public:
 // and digit answers, and removed answer bubbles left empty.
 TEST(TestMarks, AnswersNamesAndFixedAnswers)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     Template t;
     auto cell = [](answer_key_choice& c, int x, int y) {
         c.gridX = x;

@@ -127,6 +127,7 @@ protected:
     }
     SheetRecords Records() { return {&student_, &school_, nullptr}; }
 
+    test::QtApp app_; // the texts are measured in the sheet font
     test::KeyBuilder keys_;
     School school_{};
     Student student_{};
@@ -338,6 +339,7 @@ protected:
         initialize_scanner_handle();
     }
     void TearDown() override { release_scanner_handle(); }
+    test::QtApp app_; // the texts are measured in the sheet font
     test::TempWorkDir dir_;
 };
 

@@ -10,15 +10,21 @@
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 
+#include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+#include "sheetgen/camera_renderer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <opencv2/imgproc.hpp>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace zembrik {
 namespace {
@@ -60,6 +66,29 @@ TEST(KeySheets, KeyTextOfTheSectionLaidModelAndOfTheOthers)
     EXPECT_EQ(QString::fromStdU16String(bySections).toStdString(),
               letters.substr(0, 15) + "_____" + letters.substr(15, 20));
     EXPECT_EQ(QString::fromStdU16String(KeySheetAnswerText(*FindKeySheetPicture(19), *exam)).toStdString(), letters);
+    FreeDatabase(lists);
+}
+
+// Sections longer than the sheet's 20 places: each section's places take
+// its own first letters, and the sections cut are named.
+TEST(KeySheets, EachSectionStartsAtItsOwnLetters)
+{
+    ListRegistry lists;
+    std::string letters;
+    for (int i = 0; i < 76; ++i) letters += static_cast<char>('A' + (i * 7 + i / 5) % 5);
+    const Exam* exam = KeyedExam(lists, 1, {30, 24, 22}, letters.c_str(), "Uzun");
+    std::vector<KeySheetCut> cuts;
+    const std::u16string text = KeySheetAnswerText(*FindKeySheetPicture(67), *exam, &cuts);
+    EXPECT_EQ(QString::fromStdU16String(text).toStdString(),
+              letters.substr(0, 20) + letters.substr(30, 20) + letters.substr(54, 20));
+    EXPECT_EQ(cuts.size(), 3u);
+    std::shared_ptr<TextTableSet> set;
+    ASSERT_TRUE(ParseLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml", set).ok);
+    InstallTextTables(set);
+    EXPECT_EQ(QString::fromStdU16String(KeySheetCutText({{1, 30}, {3, 22}})).toStdString(),
+              "Questions 21–30 of section 1 are not on this sheet.\nQuestions 21–22 of section 3 are not on this "
+              "sheet.");
+    InstallTextTables(nullptr);
     FreeDatabase(lists);
 }
 
@@ -155,7 +184,9 @@ TEST_F(KeySheetRun, KeyLettersAreMarkedOnTheModelsBubbles)
     };
     // 22: code 52, whose key sheet holds the turned card's letters upright.
     for (const Row& r :
-         {Row{13, true, true, 1}, Row{13, false, false, 1}, Row{2, true, true, 1}, Row{22, true, false, 1}}) {
+         {Row{13, true, true, 1}, Row{13, false, false, 1}, Row{2, true, true, 1}, Row{22, true, false, 1},
+          // 1: the school sheet 'D', one a page.
+          Row{1, true, true, 1}, Row{1, false, false, 1}}) {
         SCOPED_TRACE(testing::Message() << r.entry << " " << r.high);
         KeySheetInputs in = Inputs(r.entry, r.high);
         ASSERT_NE(in.layout, nullptr);
@@ -237,8 +268,8 @@ TEST_F(KeySheetRun, PagesAndRefusals)
     EXPECT_EQ(empty.sheets, 0);
 
     const std::size_t opened = opener_.opened.size();
-    // The school models and generic templates have no key-sheet picture.
-    for (int code : {'D', '@', 'F'}) {
+    // The landscape school model and generic templates have no key-sheet picture.
+    for (int code : {'@', 'F'}) {
         KeySheetInputs in = Inputs(1, true);
         in.code = code;
         in.examIds = {1};
@@ -247,6 +278,18 @@ TEST_F(KeySheetRun, PagesAndRefusals)
         EXPECT_NE(QString::fromStdU16String(refused.message).toStdString().find(std::to_string(code)),
                   std::string::npos);
     }
+    // A picture cut at 40%: the decoder would give its upper part alone.
+    fs::create_directories("cut");
+    const fs::path whole = fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / FindKeySheetPicture(19)->high;
+    std::string bytes(fs::file_size(whole), '\0');
+    std::ifstream(whole, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(fs::path("cut") / whole.filename(), std::ios::binary) << bytes.substr(0, bytes.size() * 4 / 10);
+    KeySheetInputs cut = Inputs(13, true);
+    cut.formsFolder = dir_.path() / "cut";
+    cut.examIds = {1};
+    const KeySheetResult refusedCut = WriteKeySheetPdf(cut);
+    EXPECT_TRUE(refusedCut.file.empty());
+    EXPECT_NE(refusedCut.message.find((cut.formsFolder / whole.filename()).u16string()), std::u16string::npos);
     // No layout for the code.
     KeySheetInputs noLayout = Inputs(13, true);
     noLayout.layout = nullptr;
@@ -259,6 +302,46 @@ TEST_F(KeySheetRun, PagesAndRefusals)
     EXPECT_TRUE(WriteKeySheetPdf(noModel).file.empty());
     EXPECT_EQ(dialogs_.shown().size(), shown);
     EXPECT_EQ(opener_.opened.size(), opened);
+}
+
+// A key sheet of sections of 30, 24 and 22 questions, held under the
+// camera: every mark the reader finds is the key's letter of its question,
+// and the questions past a section's 20 places are named, not marked.
+TEST_F(KeySheetRun, LongSectionsReadBackAsTheirKey)
+{
+    std::string letters;
+    for (int i = 0; i < 76; ++i) letters += static_cast<char>('A' + (i * 3 + i / 4) % 5);
+    const Exam* exam = KeyedExam(lists_, 4, {30, 24, 22}, letters.c_str(), "Uzun bölümler");
+    KeySheetInputs in = Inputs(2, true);
+    in.examIds = {4};
+    std::shared_ptr<TextTableSet> set;
+    ASSERT_TRUE(ParseLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml", set).ok);
+    InstallTextTables(set);
+    const KeySheetResult result = WriteKeySheetPdf(in);
+    InstallTextTables(nullptr);
+    ASSERT_FALSE(result.file.empty()) << QString::fromStdU16String(result.message).toStdString();
+    EXPECT_EQ(QString::fromStdU16String(result.cut).toStdString(),
+              "Uzun bölümler:\nQuestions 21–30 of section 1 are not on this sheet.\nQuestions 21–24 of section 2 are "
+              "not on this sheet.\nQuestions 21–22 of section 3 are not on this sheet.");
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_EQ(dialogs_.shown().front().text.toStdU16String(), result.cut);
+
+    const QImage grey = result.lastSheet.convertToFormat(QImage::Format_Grayscale8);
+    const cv::Mat card(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
+                       static_cast<std::size_t>(grey.bytesPerLine()));
+    cv::RNG rng(49);
+    const cv::Mat view =
+        sheetgen::placeFrameInCameraView(card, cv::Rect2d(0, 0, card.cols, card.rows), 0.5, 0, rng, nullptr, true);
+    cv::Mat bgr;
+    cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
+    initialize_zembrik_handle();
+    char text[1024] = "";
+    ASSERT_EQ(evaluate_zembrik_image(bgr.data, bgr.cols, bgr.rows, in.code, 0, nullptr, text, sizeof text), 0);
+    release_zembrik_handle();
+    const std::u16string key = KeySheetAnswerText(*FindKeySheetPicture(in.code), *exam);
+    ASSERT_EQ(key.size(), 60u);
+    // Booklet, digit count and four digits come first.
+    EXPECT_EQ(std::string(text).substr(6, 120), QString::fromStdU16String(key).toStdString() + std::string(60, '_'));
 }
 
 } // namespace

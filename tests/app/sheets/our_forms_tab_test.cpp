@@ -228,3 +228,29 @@ TEST_F(OurFormsRunTest, TestDataButtonOnlyInDeveloperMode)
 
 } // namespace
 } // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// A model chosen on the answer-sheets tab after the template was chosen
+// here: the tab's button prints its own template, shown in its select.
+TEST_F(OurFormsRunTest, PdfButtonPrintsTheTabsTemplateAfterAModelOfAnotherTab)
+{
+    OurFormsTab tab(Host(&forms_));
+    FillDownloadedFormSelects(nullptr, tab.OurFormSelect, TemplateFormVectors{{}, forms_});
+    tab.OurFormSelect->setCurrentIndex(1);
+    // The answer-sheets tab's model 'D', chosen last.
+    choice_.SheetFormType = 'D';
+    choice_.SheetLayoutNo = 1;
+    returnAnswerKeyViaKeyNo('D');
+    tab.showDialog = [](PdfOptForm&) { return true; };
+    tab.PDFOurFormBtn->click();
+    const SheetRunResult& run = tab.lastRun();
+    ASSERT_EQ(run.files.size(), 1u) << QString::fromStdU16String(run.message).toStdString();
+    EXPECT_EQ(run.pagesPerFile, std::vector<int>{3});
+    EXPECT_EQ(choice_.SheetFormType, 'F');
+    EXPECT_EQ(choice_.SheetLayoutNo, 50);
+}
+
+} // namespace
+} // namespace zembrik

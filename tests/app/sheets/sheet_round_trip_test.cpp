@@ -15,7 +15,9 @@
 #include "model/exam_records.h"
 #include "model/list_registry.h"
 #include "model/roster_records.h"
+#include "scanning/scanner_job.h"
 #include "scanning/scanner_reading.h"
+#include "scanning/scanner_sheet_store.h"
 #include "sheetgen/sheet_geometry.h"
 #include "sheetgen/strip_forms.h"
 #include "support/temp_dir.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
 #include <cstdlib>
 #include <map>
@@ -53,7 +56,7 @@ std::string ReadQr(const QImage& image)
     ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                           static_cast<int>(grey.bytesPerLine()));
     const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    return r.isValid() ? QString::fromStdWString(r.text()).toStdString() : std::string("<unreadable>");
+    return r.isValid() ? r.text() : std::string("<unreadable>");
 }
 
 // The file's pages as 300-dpi pictures, in page order.
@@ -231,6 +234,9 @@ TEST_F(SheetRoundTrip, PagesOfTheSchoolAndTwoUpModels)
         fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / FindSheetModel(entry)->picture,
                       fs::path("forms") / FindSheetModel(entry)->picture);
     exam_->Info.setUtf8("Ölçme ve Değerlendirme");
+    // Long Turkish names, to be looked at.
+    FindStudent(lists_, roster_.studentIds[0])->Last.setUtf8("Büyükşehirlioğulları Çağlayangillerden");
+    school_->Name.setUtf8("Şehit Piyade Astsubay Üstçavuş Mehmet Ali Karaoğlanoğlu Mesleki ve Teknik Anadolu Lisesi");
     struct Row {
         int entry;
         bool twoUp;
@@ -261,7 +267,7 @@ TEST_F(SheetRoundTrip, PagesOfTheSchoolAndTwoUpModels)
         const SheetRunResult result = RunSheetBatches(in);
         ASSERT_EQ(result.files.size(), 1u) << QString::fromStdU16String(result.message).toStdString();
         EXPECT_EQ(result.pagesPerFile.front(), r.pages);
-        const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / Numbered("m%d", r.entry));
+        const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / Numbered("m%d-", r.entry));
         EXPECT_EQ(static_cast<int>(pages.size()), r.pages);
         if (const char* keep = std::getenv("ZEMBRIK_SHEET_PAGES"))
             fs::copy_file(result.files[0], fs::path(keep) / Numbered("model_%d.pdf", r.entry),
@@ -586,6 +592,131 @@ TEST_F(SheetRoundTrip, MakersRunReadsBackThroughTheFolderReading)
         ASSERT_NE(sheet, nullptr) << sid;
         EXPECT_EQ(QString::fromStdU16String(std::u16string(sheet->Answers.view())).toStdString().substr(0, 5), answers);
     }
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// The QR code's square on a page, painted white as a fold or a stain would
+// hide it; false when the page has no readable code.
+bool CoverQr(QImage& page)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                          static_cast<int>(grey.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    if (!r.isValid()) return false;
+    int left = page.width(), top = page.height(), right = 0, bottom = 0;
+    for (const auto& p : r.position()) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x);
+        bottom = std::max(bottom, p.y);
+    }
+    const int margin = (right - left) / 6;
+    QPainter painter(&page);
+    painter.fillRect(QRect(QPoint(left - margin, top - margin), QPoint(right + margin, bottom + margin)), Qt::white);
+    return true;
+}
+
+// Printed sheets of both school models rendered at three resolutions,
+// marked, turned a little and saved as JPEG, some with the QR code covered:
+// the engine reads the student, the school and the exam code from the
+// sheet either way.
+TEST_F(SheetRoundTrip, SchoolAndExamCodeReadFromTheMarksWhenTheQrCodeIsCovered)
+{
+    Prepare(2);
+    struct Row {
+        int entry, dpi, page; // page 1 or 2 of the run
+        bool covered;
+    };
+    const Row rows[] = {{1, 150, 1, true}, {1, 300, 2, false}, {21, 200, 2, true}, {21, 300, 1, true}};
+    std::map<int, fs::path> files;
+    for (const int entry : {1, 21}) {
+        const SheetRunResult result = Run(entry, roster_.studentIds, 1, false);
+        ASSERT_EQ(result.files.size(), 1u);
+        files[entry] = result.files[0];
+    }
+    for (const Row& r : rows) {
+        const SheetModel* model = FindSheetModel(r.entry);
+        SCOPED_TRACE(testing::Message() << model->code << " at " << r.dpi << " dpi, page " << r.page
+                                        << (r.covered ? ", covered" : ""));
+        const std::string stem = (dir_.path() / "pages" / Numbered("qr%d", r.entry * 1000 + r.dpi)).string();
+        const std::string command = "pdftoppm -r " + std::to_string(r.dpi) + " -gray -png -singlefile -f " +
+                                    std::to_string(r.page) + " -l " + std::to_string(r.page) + " '" +
+                                    files[r.entry].string() + "' '" + stem + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        QImage page = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(page.isNull());
+        if (r.covered) {
+            ASSERT_TRUE(CoverQr(page));
+        }
+        // Fed a little askew, and kept as a scanner's plain JPEG.
+        const QImage turned = page.transformed(QTransform().rotate(0.6), Qt::SmoothTransformation);
+        QImage paper(turned.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter(&paper).drawImage(0, 0, turned);
+        ASSERT_TRUE(paper.save(QString::fromStdString(stem + ".jpg"), "JPEG", 60));
+        const Student* s = FindStudent(lists_, roster_.studentIds[static_cast<std::size_t>(r.page - 1)]);
+        const Read read = ScannerJob(stem + ".jpg");
+        EXPECT_EQ(read.result, THRESHOLD_READ);
+        EXPECT_EQ(read.school, 321);
+        EXPECT_EQ(read.instance, 4567);
+        EXPECT_EQ(read.number, s->ZembrikID);
+        EXPECT_EQ(read.session, 1);
+        char code[64] = "";
+        getParsedExamCode(code, sizeof code);
+        EXPECT_EQ(std::string(code), Numbered("000321004567%02d", model->layoutNo));
+    }
+}
+
+// A 'D' sheet whose QR code is covered and one of whose school digits is
+// wiped out gives no school, so that the digits left never name another
+// school, and the folder reading stores it for nobody: not for the pupil
+// of school 21 who has the same number.
+TEST_F(SheetRoundTrip, AnUnreadSchoolIsNoOtherSchool)
+{
+    Prepare(1);
+    const Student* s = FindStudent(lists_, roster_.studentIds[0]);
+    const datagen::SheetRoster otherSchool = datagen::SheetSchool(lists_, 50, 21, 1, 900);
+    Student* twin = FindStudent(lists_, otherSchool.studentIds[0]);
+    ASSERT_NE(twin, nullptr);
+    twin->ZembrikID = s->ZembrikID;
+    const SheetRunResult result = Run(1, roster_.studentIds, 1, false);
+    ASSERT_EQ(result.files.size(), 1u);
+    const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / "wiped");
+    ASSERT_EQ(pages.size(), 1u);
+    QImage page = QImage(QString::fromStdString(pages[0].string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(CoverQr(page));
+    {
+        // School 321 is 000321: its fourth digit, 3, wiped out.
+        const sheetgen::sheet::Cell cell = sheetgen::sheet::schoolDigitCell(3, 3);
+        const sheetgen::PagePoint at = sheetgen::scannerInkPoint(sheetgen::scanner::cellCentre(cell.column, cell.row));
+        QPainter painter(&page);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(at.x, at.y), 28, 24);
+    }
+    ASSERT_TRUE(page.save("wiped.jpg", "JPEG", 92));
+    ScannerJobInput input;
+    input.image = "wiped.jpg";
+    input.resultLog = "result.txt";
+    input.correctionLog = "correction.txt";
+    const ScannerJobOutput out = RunScannerJob(input);
+    ASSERT_EQ(out.code, THRESHOLD_READ);
+    EXPECT_EQ(out.read.studentNumber, s->ZembrikID);
+    EXPECT_EQ(out.read.schoolId, -1);
+    const ScannerStoreResult stored = StoreScannerRead(lists_, out.read, {});
+    EXPECT_EQ(stored.student, nullptr);
+    EXPECT_EQ(stored.sheet, nullptr);
+    // Set aside: its line went to the correction list.
+    EXPECT_TRUE(fs::exists("correction.txt"));
+    EXPECT_FALSE(fs::exists("result.txt"));
 }
 
 } // namespace

@@ -132,11 +132,15 @@ TEST_F(SheetRunTest, FortyStudentsOfModelDMakeTwoFilesOpenedBoth)
     EXPECT_EQ(result.files[1].filename(), "Formlar_20261213_093005_B2.pdf");
     EXPECT_EQ(result.pagesPerFile, (std::vector<int>{25, 15}));
     EXPECT_EQ(LogFiles(), result.files);
-    ASSERT_EQ(opener_.opened.size(), 2u);
-    EXPECT_EQ(fs::path(opener_.opened[1].toLocalFile().toStdString()), result.files[1]);
+    // One viewer for the run, on its first file; the status line names the folder.
+    ASSERT_EQ(opener_.opened.size(), 1u);
+    EXPECT_EQ(fs::path(opener_.opened[0].toLocalFile().toStdString()), result.files[0]);
     EXPECT_TRUE(dialogs_.shown().empty());
+    const std::u16string written =
+        u"2 PDF dosyası " + (work_ / "log").u16string() + u" klasörüne yazıldı; ilki açıldı.";
     EXPECT_EQ(statuses_, (std::vector<std::u16string>{u"PDF formları hazırlanıyor (1 / 2)",
-                                                      u"PDF formları hazırlanıyor (2 / 2)"}));
+                                                      u"PDF formları hazırlanıyor (2 / 2)", written}));
+    EXPECT_EQ(result.status, written);
     EXPECT_FALSE(result.lastSheet.isNull());
 
     for (std::size_t f = 0; f < 2; ++f) {
@@ -198,13 +202,20 @@ TEST_F(SheetRunTest, RunsThatEndBeforeAnyFile)
         EXPECT_EQ(result.message, r.message);
         EXPECT_EQ(dialogs.shown().size(), r.message.empty() ? 0u : 1u);
     }
-    // An unreadable picture counts as none.
-    std::ofstream(work_ / "forms" / "1-3_6_1_A4P_300dpi.jpg", std::ios::trunc) << "not a picture";
-    SheetRunInputs in = Inputs(1);
-    in.studentIds = roster.studentIds;
-    const SheetRunResult result = RunSheetBatches(in);
-    EXPECT_TRUE(result.files.empty());
-    EXPECT_NE(result.message.find(u"Form resmi okunamadı"), std::u16string::npos);
+    // An unreadable picture counts as none: not a picture, one cut at 40%
+    // (the decoder hands back its upper part), another model's picture.
+    const fs::path picture = work_ / "forms" / "1-3_6_1_A4P_300dpi.jpg";
+    const std::string whole = Slurp(picture);
+    for (const std::string& bytes : {std::string("not a picture"), whole.substr(0, whole.size() * 4 / 10),
+                                     Slurp(work_ / "forms" / "1-3_6_1_300dpi.jpg")}) {
+        std::ofstream(picture, std::ios::binary | std::ios::trunc) << bytes;
+        SheetRunInputs in = Inputs(1);
+        in.studentIds = roster.studentIds;
+        const SheetRunResult result = RunSheetBatches(in);
+        EXPECT_TRUE(result.files.empty()) << bytes.size();
+        EXPECT_TRUE(LogFiles().empty());
+        EXPECT_EQ(result.message, u"Form resmi okunamadı: " + picture.u16string());
+    }
 }
 
 TEST_F(SheetRunTest, AFailedWriteEndsTheRunNamingThePath)
@@ -220,7 +231,7 @@ TEST_F(SheetRunTest, AFailedWriteEndsTheRunNamingThePath)
     ASSERT_EQ(dialogs_.shown().size(), 1u);
 }
 
-TEST_F(SheetRunTest, NoViewerShowsTheMessageOncePerFile)
+TEST_F(SheetRunTest, NoViewerShowsTheMessageOncePerRun)
 {
     const datagen::SheetRoster roster = datagen::SheetSchool(lists_, 4, 5, 30);
     SheetRunInputs in = Inputs(1);
@@ -228,7 +239,7 @@ TEST_F(SheetRunTest, NoViewerShowsTheMessageOncePerFile)
     opener_.answer = false;
     const SheetRunResult result = RunSheetBatches(in);
     EXPECT_EQ(result.files.size(), 2u);
-    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].text.toStdString(),
               "PDF dosyasını açacak bir program bulunamadı; dosya log klasörüne yazıldı.");
     EXPECT_EQ(dialogs_.shown()[0].caption.toStdString(), "Onay");

@@ -1,4 +1,6 @@
 #include "sheet_fixtures.h"
+
+#include "app/platform/qt_app.h"
 #include "sheets/sheet_gates.h"
 
 #include "sheets/sheet_steps.h"
@@ -119,6 +121,7 @@ TEST(SheetTexts, SessionDigitOfTheQrText)
 
 TEST(SheetTexts, FieldsThatDoNotFitLeaveNoQrNoCodeAndNamedSheets)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     struct Row {
         const char* what;
         int studentSchool, currentSchool, iid, layout, number, digits;
@@ -167,6 +170,7 @@ TEST(SheetTexts, FieldsThatDoNotFitLeaveNoQrNoCodeAndNamedSheets)
 
 TEST(SheetTexts, NumberLengthOtherThanFourOrSixMarksNothing)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     People p;
     for (int digits : {0, 3, 5, 7}) {
         KeyBuilder key(digits);
@@ -317,6 +321,7 @@ TEST(SheetGeometry, NumberBubblesMatchOnlyTheirDigitAndPosition)
 
 TEST(SheetCaptions, IdentityTextsByModel)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     struct Row {
         int code;
         std::vector<std::pair<std::u16string, SheetPoint>> texts;
@@ -328,8 +333,7 @@ TEST(SheetCaptions, IdentityTextsByModel)
          {{u"Gülşen", {1130, 170}},
           {u"Öztürk", {1850, 170}},
           {u"9-A", {352, 560}},
-          {u"Atatürk Anadolu ", {300, 275}},
-          {u"Lisesi ", {181, 350}}}},
+          {u"Atatürk Anadolu Lisesi", {300, 275}}}},
         {'@',
          {{u"Gülşen", {627, 730}},
           {u"Öztürk", {1405, 730}},
@@ -363,6 +367,57 @@ TEST(SheetCaptions, IdentityTextsByModel)
     EXPECT_EQ(t[2].text, u"-");
 }
 
+// Long names on the 'D' sheet: each text shrinks to its box, down to the
+// readable minimum, and is cut with an ellipsis past it; no school line
+// reaches the class line, and a school name too long for four lines ends in
+// an ellipsis rather than losing its words unseen.
+TEST(SheetCaptions, LongTextsOfTheDSheetStayInTheirBoxes)
+{
+    test::QtApp app; // the texts are measured in the sheet font
+    struct Row {
+        const char* last;
+        const char* school;
+        const char* lastSchoolLine; // how the school's last drawn line ends
+    };
+    const Row rows[] = {
+        {"Karaosmanoğlu",
+         "Şehit Piyade Astsubay Üstçavuş Mehmet Ali Karaoğlanoğlu Mesleki ve Teknik Anadolu Lisesi Bilim ve "
+         "Sanat Merkezi Müdürlüğü",
+         "…"},
+        {"Büyükşehirlioğulları Çağlayangillerden", "Atatürk Anadolu Lisesi", "Lisesi"},
+        {"Ö", "Gazi Osman Paşa Çok Programlı Anadolu Lisesi", "Lisesi"},
+    };
+    const int min = SheetMinimumFontSize(1.0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.last);
+        People p;
+        p.student.Last.setUtf8(r.last);
+        p.school.Name.setUtf8(r.school);
+        SheetContext c = ContextFor('D');
+        SheetCanvas canvas(2480, 3508);
+        canvas.SetFontSize(c.fonts.HeaderFontSize);
+        DrawStudentCaptions(canvas, c, p.records());
+        const auto t = Texts(canvas);
+        std::u16string lastSchool;
+        for (const SheetTextOp& op : t) {
+            SCOPED_TRACE(QString::fromStdU16String(op.text).toStdString());
+            EXPECT_GE(op.sizePt, min);
+            if (!op.clip) continue;
+            EXPECT_LE(op.clip->right, 2480);
+            EXPECT_LE(SheetTextWidth(op.text, op.sizePt), op.clip->right - op.clip->left);
+            EXPECT_GE(op.clip->bottom - op.clip->top, SheetFontPixels(op.sizePt));
+            // School lines end above the class line.
+            if (op.x < 1000 && op.y < 560) {
+                EXPECT_LE(op.clip->bottom, 560);
+                lastSchool = op.text;
+            }
+        }
+        const std::u16string tail = QString::fromUtf8(r.lastSchoolLine).toStdU16String();
+        ASSERT_GE(lastSchool.size(), tail.size());
+        EXPECT_EQ(lastSchool.substr(lastSchool.size() - tail.size()), tail);
+    }
+}
+
 TEST(SheetCaptions, SchoolLinesSplitAtEveryBlank)
 {
     struct Row {
@@ -383,6 +438,7 @@ TEST(SheetCaptions, SchoolLinesSplitAtEveryBlank)
 
 TEST(SheetCaptions, ExamTitlesAndSectionRows)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     struct Row {
         const char* what;
         int code;
@@ -568,6 +624,7 @@ public:
 // and the next element in the size before it.
 TEST(SheetCaptions, LabelGateHidesAndSizesTheStudentsTexts)
 {
+    test::QtApp app; // the texts are measured in the sheet font
     People p;
     FixedGates gates;
     gates.hidden = {kSheetLabelClass};
@@ -578,11 +635,11 @@ TEST(SheetCaptions, LabelGateHidesAndSizesTheStudentsTexts)
     canvas.SetFontSize(26);
     DrawStudentCaptions(canvas, c, p.records());
     const auto t = Texts(canvas);
-    ASSERT_EQ(t.size(), 4u); // two names, two school lines; no class
+    ASSERT_EQ(t.size(), 3u); // two names, the school on one line; no class
     EXPECT_EQ(t[0].text, u"Gülşen");
     EXPECT_EQ(t[0].sizePt, 40);
     EXPECT_EQ(t[1].sizePt, 40);
-    EXPECT_EQ(t[2].text, u"Atatürk Anadolu ");
+    EXPECT_EQ(t[2].text, u"Atatürk Anadolu Lisesi");
     EXPECT_EQ(t[2].sizePt, 26);
     EXPECT_EQ(canvas.fontSize(), 26);
 
