@@ -63,9 +63,9 @@ void ScriptedDialogs::showError(QWidget*, const QString& text, const QString& ca
     shown_.push_back({false, text, caption});
 }
 
-QString ScriptedDialogs::chooseOpenFile(QWidget*, const QString&, const QString& folder, const QString& filter)
+QString ScriptedDialogs::chooseOpenFile(QWidget*, const QString& caption, const QString& folder, const QString& filter)
 {
-    fileChoices_.push_back({folder, filter});
+    fileChoices_.push_back({folder, filter, caption});
     if (files_.empty()) return {};
     QString path = files_.front();
     files_.pop_front();
