@@ -28,13 +28,13 @@ struct ScannerParsedRead {
 struct ScannerStoreContext {
     // Taken when the read names no catalogue exam.
     Exam* currentMyExam = nullptr;
-    // The sittings selected in the lists: a sheet of their exam goes there.
-    ExamInstance* currentInstance = nullptr;
-    ExamInstance* currentMyInstance = nullptr;
     // Seconds since 1970, for a new instance and LastModified.
     std::uint32_t now = 0;
     // The date-time text a new instance is named by.
     std::u16string instanceTimeText;
+    // The sittings selected in the lists: a sheet of their exam goes there.
+    ExamInstance* currentInstance = nullptr;
+    ExamInstance* currentMyInstance = nullptr;
 };
 
 struct ScannerStoreResult {
