@@ -22,6 +22,7 @@ ListRow ExamRow(const Exam& exam, int number)
     row.cells[0] = QString::number(number);
     row.cells[1] = toQString(ExamTypeName(exam.Type));
     row.cells[2] = toQString(GradeName(exam.GradeID));
+    row.grade = exam.GradeID;
     row.cells[3] = toQString(exam.ExamName);
     row.cells[4] = toQString(exam.Info);
     if (const AnswerKey* key = exam.answerKeys.head) row.cells[5] = QString::number(key->Len);

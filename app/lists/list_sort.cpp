@@ -48,16 +48,23 @@ int Int(const ListRow& a, const ListRow& b, int column, double empty)
     return Sign(IntCell(a, column, empty) - IntCell(b, column, empty));
 }
 
+// The grade column by the grade's code when both rows carry one.
+int Grade(const ListRow& a, const ListRow& b, const QCollator& c)
+{
+    if (a.grade > 0 && b.grade > 0) return Sign(a.grade - b.grade);
+    return Text(a, b, 2, c);
+}
+
 int CompareExams(int column, const ListRow& a, const ListRow& b, const QCollator& c)
 {
     switch (column) {
     case 1: {
         int r = Text(a, b, 1, c);
-        if (r == 0) r = Text(a, b, 2, c);
+        if (r == 0) r = Grade(a, b, c);
         return r != 0 ? r : Text(a, b, 3, c);
     }
     case 2: {
-        int r = Text(a, b, 2, c);
+        int r = Grade(a, b, c);
         if (r == 0) r = Text(a, b, 1, c);
         return r != 0 ? r : Text(a, b, 3, c);
     }

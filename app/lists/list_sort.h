@@ -17,6 +17,9 @@ struct ListRow {
     QColor colour = Qt::black;
     // A key the cells do not show (own exams: the first sitting's time).
     qint64 sortKey = 0;
+    // The exam's grade code, which orders the grade column (its text need
+    // not sort: "Grade 12" before "Grade 5"); 0 sorts by the text.
+    int grade = 0;
 };
 
 enum class ListKind { Exams, Instances, Students, MyExams };

@@ -38,6 +38,7 @@ ListRow MyExamRow(const Exam& exam, int number)
     if (type >= 0 && static_cast<std::size_t>(type) < LookupMyExamTypes.size())
         row.cells[1] = toQString(LookupMyExamTypes[static_cast<std::size_t>(type)]);
     row.cells[2] = toQString(GradeName(exam.GradeID));
+    row.grade = exam.GradeID;
     row.cells[3] = toQString(exam.ExamName);
     row.cells[4] = toQString(exam.Info);
     if (exam.answerKeys.head != nullptr) row.cells[5] = QString::number(exam.answerKeys.head->Len);

@@ -310,6 +310,8 @@ Exam* FindExam(const ListRegistry& r, int id)
 }
 Exam* FindExamByInstanceId(const ListRegistry& r, int id)
 {
+    // 0 is an exam whose instance id was never set, not an id a sheet can name.
+    if (id <= 0) return nullptr;
     return FindFirst(r.Exams, [&](const Exam& e) { return e.IID == id; });
 }
 Exam* FindMyExam(const ListRegistry& r, int id)

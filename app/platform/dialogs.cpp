@@ -73,9 +73,9 @@ void ScriptedDialogs::showInformation(QWidget*, const QString& text, const QStri
     shown_.push_back({false, text, caption, true});
 }
 
-QString ScriptedDialogs::chooseOpenFile(QWidget*, const QString&, const QString& folder, const QString& filter)
+QString ScriptedDialogs::chooseOpenFile(QWidget*, const QString& caption, const QString& folder, const QString& filter)
 {
-    fileChoices_.push_back({folder, filter});
+    fileChoices_.push_back({folder, filter, caption});
     if (files_.empty()) return {};
     QString path = files_.front();
     files_.pop_front();

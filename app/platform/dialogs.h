@@ -60,6 +60,7 @@ public:
     struct FileChoice {
         QString folder;
         QString filter;
+        QString caption;
     };
     const std::vector<FileChoice>& fileChoices() const { return fileChoices_; }
     const std::vector<Shown>& shown() const { return shown_; }

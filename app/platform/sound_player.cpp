@@ -1,5 +1,7 @@
 #include "platform/sound_player.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -29,13 +31,38 @@ bool ScriptedSoundPlayer::play(const std::filesystem::path& file)
 }
 
 namespace {
+
 SoundPlayer* installed = nullptr;
-}
+
+// Owns the program's sound effect as a child of the application, so it goes
+// with the application: a QSoundEffect outliving it (a function-local static
+// destroyed by the exit handlers) posts into freed memory and aborts the exit.
+class AppSoundOwner : public QObject {
+public:
+    explicit AppSoundOwner(QObject* application) : QObject(application) {}
+    EffectSoundPlayer player;
+};
+
+// Without an application there is nothing to play on.
+class SilentSoundPlayer : public SoundPlayer {
+public:
+    bool play(const std::filesystem::path&) override { return false; }
+    bool playing() const override { return false; }
+};
+
+} // namespace
 
 SoundPlayer& AppSounds()
 {
-    static EffectSoundPlayer effect;
-    return installed != nullptr ? *installed : effect;
+    if (installed != nullptr) return *installed;
+    static QPointer<AppSoundOwner> owner;
+    if (owner.isNull()) {
+        QCoreApplication* application = QCoreApplication::instance();
+        static SilentSoundPlayer silent;
+        if (application == nullptr) return silent;
+        owner = new AppSoundOwner(application);
+    }
+    return owner->player;
 }
 
 void SetAppSounds(SoundPlayer* player) { installed = player; }

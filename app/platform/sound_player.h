@@ -48,7 +48,8 @@ private:
     std::vector<std::string> played_;
 };
 
-// The program's player: the sound effect until a test installs another.
+// The program's player: the sound effect, owned by the running application
+// (silent without one), until a test installs another.
 SoundPlayer& AppSounds();
 // Installs `player` (not owned; null puts the sound effect back).
 void SetAppSounds(SoundPlayer* player);

@@ -141,24 +141,18 @@ std::u16string BuildMyExamOpticalExportText(const ListRegistry& lists, std::u16s
     return text;
 }
 
-std::filesystem::path OpticalExportFileName(std::u16string_view prefix, int schoolId, int examId, bool ownExam,
-                                            const std::tm& t)
+std::filesystem::path OpticalExportFileName(std::u16string_view prefix, int schoolId, int examId, const std::tm& t)
 {
+    // Own and catalogue files alike carry the moment, so a second sitting's
+    // export never replaces the first one's.
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d%02d%02d%02d.txt", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
     char tail[96];
-    if (ownExam) {
-        if (schoolId >= 0)
-            std::snprintf(tail, sizeof tail, "%05d%05d.txt", schoolId, examId);
-        else
-            std::snprintf(tail, sizeof tail, "%05d.txt", examId);
-    } else {
-        char stamp[48];
-        std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d%02d%02d%02d.txt", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                      t.tm_hour, t.tm_min, t.tm_sec);
-        if (schoolId >= 0)
-            std::snprintf(tail, sizeof tail, "%05d%05d%s", schoolId, examId, stamp);
-        else
-            std::snprintf(tail, sizeof tail, "%05d%s", examId, stamp);
-    }
+    if (schoolId >= 0)
+        std::snprintf(tail, sizeof tail, "%05d%05d%s", schoolId, examId, stamp);
+    else
+        std::snprintf(tail, sizeof tail, "%05d%s", examId, stamp);
     const std::string name = CleanFileNamePart(Utf16ToUtf8(prefix)) + tail;
     return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }

@@ -21,9 +21,8 @@ std::u16string BuildOpticalExportText(const ListRegistry& lists, std::u16string 
 std::u16string BuildMyExamOpticalExportText(const ListRegistry& lists, std::u16string text, const School* school,
                                             const Exam* exam, const ExamInstance* instance, int& count);
 
-// The export file's name: the prefix made a plain name, then the ids and,
-// for a catalogue exam, the moment. A school id below 0 leaves it out.
-std::filesystem::path OpticalExportFileName(std::u16string_view prefix, int schoolId, int examId, bool ownExam,
-                                            const std::tm& now);
+// The export file's name: the prefix made a plain name, then the ids and
+// the moment. A school id below 0 leaves it out.
+std::filesystem::path OpticalExportFileName(std::u16string_view prefix, int schoolId, int examId, const std::tm& now);
 
 } // namespace zembrik

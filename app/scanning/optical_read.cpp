@@ -190,14 +190,23 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
         School* school = FindSchool(lists, schoolId);
         result.lastExam = exam != nullptr && school != nullptr ? exam : nullptr;
         result.lastSchool = result.lastExam != nullptr ? school : nullptr;
-        if (exam == nullptr || school == nullptr) continue;
+        if (exam == nullptr || school == nullptr) {
+            ++result.noExam;
+            continue;
+        }
         const bool fibLine = IsDigit(At(content, 15)) && line.size() <= 39;
         if (!fibLine) part = PartOf(At(content, 18), part);
 
         ExamInstance* instance = FirstInstance(exam, context);
         const Student* student = FindStudentByNumber(lists, Number(content, 14, 4), schoolId);
-        if (student == nullptr) continue;
-        if (selected && !GradeMatches(lists, student, exam)) continue;
+        if (student == nullptr) {
+            ++result.noStudent;
+            continue;
+        }
+        if (selected && !GradeMatches(lists, student, exam)) {
+            ++result.otherGrade;
+            continue;
+        }
         SheetPlace place = FindOrMakeSheet(instance, student);
         place.sheet->ECode.assign(content.substr(0, std::min<std::size_t>(14, content.size())));
         if (fibLine) {
@@ -234,7 +243,14 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
         result.lastSchool = school;
         ExamInstance* instance = FirstInstance(myExam, context);
         const Student* student = FindStudentByNumber(lists, Number(content, 16, 4), schoolId);
-        if (student == nullptr || !GradeMatches(lists, student, myExam)) continue;
+        if (student == nullptr) {
+            ++result.noStudent;
+            continue;
+        }
+        if (!GradeMatches(lists, student, myExam)) {
+            ++result.otherGrade;
+            continue;
+        }
         SheetPlace place = FindOrMakeSheet(instance, student);
         if (fibLine) {
             ReadFibLine(place.sheet, content, 21);
@@ -265,10 +281,16 @@ void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& l
         School* school = FindSchool(lists, schoolId);
         result.lastExam = exam != nullptr && school != nullptr ? exam : nullptr;
         result.lastSchool = result.lastExam != nullptr ? school : nullptr;
-        if (exam == nullptr || school == nullptr) continue;
+        if (exam == nullptr || school == nullptr) {
+            ++result.noExam;
+            continue;
+        }
         ExamInstance* instance = FirstInstance(exam, context);
         const Student* student = FindStudentByNumber(lists, Number(content, 7, 4), schoolId);
-        if (student == nullptr) continue;
+        if (student == nullptr) {
+            ++result.noStudent;
+            continue;
+        }
         SheetPlace place = FindOrMakeSheet(instance, student);
         Scan* sheet = place.sheet;
         sheet->ECode.assign(content.substr(178, 10));

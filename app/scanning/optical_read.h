@@ -32,6 +32,11 @@ struct OpticalReadResult {
     // The own-exam layout stopped at a line without a known school.
     bool stopped = false;
     int linesStored = 0;
+    // Lines set aside, by why: no such exam or school, no such student, a
+    // student of another grade than the selected exam's.
+    int noExam = 0;
+    int noStudent = 0;
+    int otherGrade = 0;
     // The exam and school the file's last line named (both known), for the
     // row selection after the file.
     Exam* lastExam = nullptr;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 
 namespace zembrik {
 namespace {
@@ -170,12 +171,28 @@ void ScannerReading::StoreSheet(const ScannerJobOutput& out)
 {
     if (host_.lists == nullptr) return;
     ScannerStoreContext context;
-    context.currentMyExam = host_.current != nullptr ? host_.current->CurrentMyExam : nullptr;
+    if (const CurrentSelections* current = host_.current) {
+        context.currentMyExam = current->CurrentMyExam;
+        context.currentInstance = current->CurrentInstance;
+        context.currentMyInstance = current->CurrentMyInstance;
+    }
     const long long now = Now();
     context.now = static_cast<std::uint32_t>(now);
     if (host_.dateTimeText) context.instanceTimeText = host_.dateTimeText(now);
     const ScannerStoreResult result = StoreScannerRead(*host_.lists, out.read, context);
+    if (result.missing != ScannerStoreResult::Missing::Nothing) NameUnstored(result.missing);
     if (result.exam != nullptr && host_.sheetStored) host_.sheetStored(result);
+}
+
+void ScannerReading::NameUnstored(ScannerStoreResult::Missing missing)
+{
+    ++runUnstored_;
+    const std::u16string reason = Message(missing == ScannerStoreResult::Missing::Exam ? 9 : 10);
+    const std::u16string line = FormatUiText(Message(11), {PathText(running_.image.filename()), reason});
+    tab.memo.push_back(line);
+    if (!ResultLogOn || running_.preview || ResultLogPath.empty()) return;
+    std::ofstream record(ResultLogPath, std::ios::binary | std::ios::app);
+    record << Utf16ToUtf8(line) << '\n';
 }
 
 void ScannerReading::ScannerEvaluationDone(const Running& job, const ScannerJobOutput& out)
@@ -271,8 +288,10 @@ void ScannerReading::PrintProgress(bool finalLine)
             run_.AverageThreadServiceTime);
         char clock[32];
         std::snprintf(clock, sizeof clock, "%02lld:%02lld:%02lld", left / 3600, left / 60 % 60, left % 60);
-        tab.progress = Utf16ToUtf8(
-            FormatUiText(Message(7), {std::int64_t{run_.ReadCount}, std::int64_t{total}, Utf8ToUtf16(clock)}));
+        std::u16string progress =
+            FormatUiText(Message(7), {std::int64_t{run_.ReadCount}, std::int64_t{total}, Utf8ToUtf16(clock)});
+        if (runUnstored_ > 0) progress += FormatUiText(Message(12), {std::int64_t{runUnstored_}});
+        tab.progress = Utf16ToUtf8(progress);
     }
 }
 
@@ -287,10 +306,8 @@ int ScannerReading::StartBatchFolderReading()
     counters_->scanner = {};
     counters_->LastCameraReadTime = 0;
     run_ = {};
-    if (FolderReadingStopped) {
-        FolderReadingStopped = false;
-        StartRecordIfOff();
-    } else {
+    runUnstored_ = 0;
+    if (!FolderReadingStopped) {
         FolderReadingStopped = true;
         return 0;
     }
@@ -298,10 +315,12 @@ int ScannerReading::StartBatchFolderReading()
     search_.emplace(ScanFolder);
     const auto first = search_->next();
     if (!first) {
-        FolderReadingStopped = true;
+        // Nothing to read: no result record is started, so no empty file is left.
         search_.reset();
         return BatchFileCount;
     }
+    FolderReadingStopped = false;
+    StartRecordIfOff();
     CurrentScanFile = ScanFolder / *first;
     StartScannerEvaluation(CurrentScanFile, true, true);
     return BatchFileCount;
@@ -331,6 +350,7 @@ void ScannerReading::StartBtnClick()
     if (!search_) {
         search_.emplace(ScanFolder);
         run_ = {};
+        runUnstored_ = 0;
         runFileCount_ = static_cast<int>(search_->count());
         const auto name = search_->next();
         if (!name) {
@@ -348,6 +368,7 @@ void ScannerReading::StartBtnClick()
         if (host_.ask && host_.ask(19)) {
             search_.emplace(ScanFolder);
             run_ = {};
+            runUnstored_ = 0;
             runFileCount_ = static_cast<int>(search_->count());
             if (const auto again = search_->next()) {
                 startFile(*again);

@@ -11,6 +11,7 @@
 #include "scanning/result_record.h"
 #include "scanning/scan_folder_search.h"
 #include "scanning/scanner_job.h"
+#include "scanning/scanner_sheet_store.h"
 
 #include <QObject>
 
@@ -139,6 +140,8 @@ private:
     void ShowGood(const ScannerJobOutput& out);
     void ShowNotRead(const Running& job, bool preview);
     void StoreSheet(const ScannerJobOutput& out);
+    // A read that stored nothing: on the tab, in the result file and counted.
+    void NameUnstored(ScannerStoreResult::Missing missing);
     void FinishJob(const ScannerJobOutput& out);
     void EndOfRun(bool consoleFlag);
     void PrintProgress(bool finalLine);
@@ -152,6 +155,8 @@ private:
     // Progress of the automatic run or the batch run.
     CounterGroup run_;
     int runFileCount_ = 0;
+    // Reads of the run that stored nothing.
+    int runUnstored_ = 0;
     std::optional<ScanFolderSearch> search_;
     Running running_;
     std::thread worker_;

@@ -14,6 +14,13 @@ std::u16string Bounded(const std::string& utf8, std::size_t most)
     return text;
 }
 
+bool HasInstance(const Exam* exam, const ExamInstance* instance)
+{
+    for (const ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
+        if (i == instance) return true;
+    return false;
+}
+
 bool AllBlankAnswers(const Scan* sheet)
 {
     for (char16_t c : sheet->Answers.view())
@@ -41,10 +48,14 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
         exam = context.currentMyExam;
         result.ownExam = true;
     }
-    if (exam == nullptr) return result;
+    if (exam == nullptr) {
+        result.missing = ScannerStoreResult::Missing::Exam;
+        return result;
+    }
     result.exam = exam;
 
-    ExamInstance* instance = exam->instances.head;
+    ExamInstance* selected = result.ownExam ? context.currentMyInstance : context.currentInstance;
+    ExamInstance* instance = selected != nullptr && HasInstance(exam, selected) ? selected : exam->instances.head;
     if (instance == nullptr) {
         instance = NewExamInstance();
         instance->InstanceID = exam->instances.tail != nullptr ? exam->instances.tail->InstanceID + 1 : 1;
@@ -55,7 +66,10 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
     result.instance = instance;
 
     Student* student = FindStudentByNumber(lists, read.studentNumber, read.schoolId);
-    if (student == nullptr) return result;
+    if (student == nullptr) {
+        result.missing = ScannerStoreResult::Missing::Student;
+        return result;
+    }
     result.student = student;
 
     Scan* sheet = FindScan(instance, student->SID);

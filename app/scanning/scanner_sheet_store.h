@@ -1,8 +1,8 @@
 #pragma once
 // A sheet read by the scanner job laid into the database: the exam the
-// sheet names (else the current own exam), its first instance (made when
-// there is none), the student by number and school, and the sheet merged
-// part by part. Plain records, no window.
+// sheet names (else the current own exam), the selected sitting of that exam
+// or else its first (made when there is none), the student by number and
+// school, and the sheet merged part by part. Plain records, no window.
 
 #include "model/exam_records.h"
 #include "model/roster_records.h"
@@ -32,6 +32,9 @@ struct ScannerStoreContext {
     std::uint32_t now = 0;
     // The date-time text a new instance is named by.
     std::u16string instanceTimeText;
+    // The sittings selected in the lists: a sheet of their exam goes there.
+    ExamInstance* currentInstance = nullptr;
+    ExamInstance* currentMyInstance = nullptr;
 };
 
 struct ScannerStoreResult {
@@ -43,13 +46,17 @@ struct ScannerStoreResult {
     Scan* sheet = nullptr;
     bool newSheet = false;
     bool removed = false;
+    // Why nothing was stored, for the user.
+    enum class Missing { Nothing, Exam, Student };
+    Missing missing = Missing::Nothing;
 };
 
 // The booklet number of a letter: 1-4 for 'A'-'D', else 0.
 int BookletOfLetter(char letter);
 
 // Stores the read. Without a school, an exam or a student nothing changes
-// and `student` (or `exam`) stays null. A sheet whose answers end all blank
+// and `student` (or `exam`) stays null; `missing` names a missing exam or
+// student. A sheet whose answers end all blank
 // is removed. Every store, change or removal stamps the instance's
 // LastModified; a new sheet also marks the instance unsent.
 ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead& read,

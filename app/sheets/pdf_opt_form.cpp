@@ -1,5 +1,8 @@
 #include "sheets/pdf_opt_form.h"
 
+#include "model/ui_text_tables.h"
+#include "platform/text_applier.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -86,11 +89,11 @@ PdfOptForm::PdfOptForm(QWidget* parent) : QDialog(parent)
 
     auto* shift = new QHBoxLayout;
     shift->addWidget(Label("ShiftLbl", "Kaydırma ( +/- mm) ", this));
-    shift->addWidget(new QLabel(QStringLiteral(" x "), this));
+    shift->addWidget(Label("XLabel", " x ", this));
     XDeltaEdit = new QLineEdit(QStringLiteral("-11.5"), this);
     XDeltaEdit->setObjectName(QStringLiteral("XDeltaEdit"));
     shift->addWidget(XDeltaEdit);
-    shift->addWidget(new QLabel(QStringLiteral(" y "), this));
+    shift->addWidget(Label("YLabel", " y ", this));
     YDeltaEdit = new QLineEdit(QStringLiteral("-11.5"), this);
     YDeltaEdit->setObjectName(QStringLiteral("YDeltaEdit"));
     shift->addWidget(YDeltaEdit);
@@ -171,6 +174,8 @@ void PdfOptForm::setState(const PdfOptState& s)
 
 void PdfOptForm::FormShow(int xDelta, int yDelta)
 {
+    // The texts of the language chosen, as every other window has them.
+    if (auto set = CurrentTextTables()) ApplyFormTexts(*set, this, "PDFOptForm", {});
     XDeltaEdit->setText(QString::asprintf("%2.1f", xDelta * 0.01));
     YDeltaEdit->setText(QString::asprintf("%2.1f", yDelta * 0.01));
 }

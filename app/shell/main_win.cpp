@@ -70,8 +70,11 @@ bool SavesOnShow(const QString& name)
 bool IsStatsTab(const QString& name) { return SavesOnShow(name) || name == u"ReportsTab"; }
 
 // The grids paint every row; a scroll area gives the long lists their bars.
+// The grid never shrinks below its rows and columns, so a narrow window
+// scrolls to its last columns rather than cutting them.
 QWidget* Scrolled(QWidget* grid)
 {
+    grid->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     auto* area = new QScrollArea;
     area->setWidgetResizable(true);
     area->setWidget(grid);

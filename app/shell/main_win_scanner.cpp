@@ -11,6 +11,7 @@
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
+#include "platform/file_dialog_filter.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
 #include "reading/camera_reading.h"
@@ -55,6 +56,12 @@ bool SaveScannerSettings(MainWin& w, const AdjustmentInfo& a, const std::filesys
     return SaveScannerAdjustments(a, text, w.state.folders.DbFolder / "ScannerAdjustments.xml").ok;
 }
 
+QString PathQString(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
 QString Message(int n) { return toQString(GetText("NoForm", "Message", n)); }
 
 OpticalReadContext ReadContext()
@@ -68,33 +75,42 @@ OpticalReadContext ReadContext()
 
 std::filesystem::path ChooseOpticalFile(MainWin& w)
 {
+    // Entry 0 is the filter ("Optik okuyucu dosyaları|*.txt"), entry 1 the caption.
     const QString chosen =
-        AppDialogs().chooseOpenFile(&w, toQString(GetText("mainWin", "OptikFileOpen", 0)),
+        AppDialogs().chooseOpenFile(&w, toQString(GetText("mainWin", "OptikFileOpen", 1)),
                                     QString::fromStdString(w.state.folders.OptikFolder.string()),
-                                    toQString(GetText("mainWin", "OptikFileOpen", 1)) + QStringLiteral(" (*.txt)"));
+                                    ToQtFileFilter(toQString(GetText("mainWin", "OptikFileOpen", 0))));
     const QByteArray utf8 = chosen.toUtf8();
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-// After a file: its exam's row is made current, and a file that could not
-// be read or stored nothing is named in the status bar.
+// After a file: its exam's row is made current, then the status bar names
+// the outcome: a file that could not be read, or the lines stored and the
+// lines set aside with why.
 void AfterOpticalFile(MainWin& w, const std::filesystem::path& file, const OpticalReadResult& r, bool ownExam)
 {
-    if (!r.opened || r.linesStored == 0)
-        w.ShowStatus(toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 8),
-                                            {toU16(QString::fromStdString(file.filename().string()))})));
-    if (r.stopped || r.lastExam == nullptr) return;
-    if (ownExam) {
-        const int row = RowOf(w.ownExamLists().examRows(), r.lastExam->EID);
-        if (row > 0) w.ownExamLists().MyExamListGridSelectCell(row);
-    } else {
-        CatalogueLists& lists = w.catalogueLists();
-        const int row = RowOf(lists.examRows(), r.lastExam->EID);
-        if (row > 0) {
-            lists.ExamListGridSelectCell(0);
-            lists.ExamListGridSelectCell(row);
+    if (!r.stopped && r.lastExam != nullptr) {
+        if (ownExam) {
+            const int row = RowOf(w.ownExamLists().examRows(), r.lastExam->EID);
+            if (row > 0) w.ownExamLists().MyExamListGridSelectCell(row);
+        } else {
+            CatalogueLists& lists = w.catalogueLists();
+            const int row = RowOf(lists.examRows(), r.lastExam->EID);
+            if (row > 0) {
+                lists.ExamListGridSelectCell(0);
+                lists.ExamListGridSelectCell(row);
+            }
         }
     }
+    const std::u16string name = toU16(PathQString(file.filename()));
+    if (!r.opened) {
+        w.ShowStatus(toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 8), {name})));
+        return;
+    }
+    w.ShowStatus(
+        toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 15),
+                               {name, std::int64_t{r.linesStored}, std::int64_t{r.noExam + r.noStudent + r.otherGrade},
+                                std::int64_t{r.noExam}, std::int64_t{r.noStudent}, std::int64_t{r.otherGrade}})));
 }
 
 void OpticalReadClick(MainWin& w)
@@ -150,7 +166,10 @@ void ExportOptical(MainWin& w, bool ownExam)
         ownExam
             ? BuildMyExamOpticalExportText(Lists(), u"", c.CurrentSchool, c.CurrentMyExam, c.CurrentMyInstance, count)
             : BuildOpticalExportText(Lists(), u"", c.CurrentSchool, c.CurrentExam, c.CurrentInstance, count);
-    if (count == 0) return;
+    if (count == 0) {
+        w.ShowStatus(toQString(GetText("NoForm", "ScannerMessages", 14)));
+        return;
+    }
     const Exam* exam = ownExam ? c.CurrentMyExam : c.CurrentExam;
     const std::time_t t = std::time(nullptr);
     std::tm local{};
@@ -158,13 +177,14 @@ void ExportOptical(MainWin& w, bool ownExam)
     const std::filesystem::path file =
         w.state.folders.OptikFolder / OpticalExportFileName(GetText("NoForm", "MiscItems", 22),
                                                             c.CurrentSchool != nullptr ? c.CurrentSchool->ScID : -1,
-                                                            exam->EID, ownExam, local);
+                                                            exam->EID, local);
     const FileWriteResult written = WriteWholeFile(file, EncodeCodePage(text, kOpticalCodePage));
     if (!written) {
         w.ShowStatus(toQString(GetText("NoForm", "ReadingMessages", 7)) + QLatin1Char(' ') +
                      QString::fromStdString(file.string()));
         return;
     }
+    w.ShowStatus(toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 13), {toU16(PathQString(file))})));
     AppFileOpener().openFile(file);
 }
 

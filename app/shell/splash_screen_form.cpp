@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/http_client.h"
 #include "platform/qt_text.h"
+#include "platform/qt_translations.h"
 #include "platform/text_applier.h"
 
 #include "web/download_wait.h"
@@ -342,6 +343,8 @@ bool SplashScreenForm::FormShow()
 
 void SplashScreenForm::ApplyAllTextTables()
 {
+    // Qt's own dialogs speak the language of the program's texts.
+    (void)InstallQtTranslations(UserSettings.DefaultLanguage.utf8());
     LoadLookupTexts();
     auto set = CurrentTextTables();
     if (!set) return;

@@ -5,6 +5,7 @@
 #include "datagen/scanner_reads.h"
 #include "datagen/turkish_names.h"
 #include "model/database_save.h"
+#include "model/exam_links.h"
 #include "model/exam_lookups.h"
 #include "model/topic_trees.h"
 
@@ -96,6 +97,16 @@ struct RosterSpec {
     // No student's Include list narrows the exams they take (the draws stay
     // the same, so the rest of the data does not move).
     bool everyoneTakesEveryExam = false;
+    // When given, school by school (cycled): its level and its classes'
+    // grades, in place of `schoolType` and `grades`.
+    struct SchoolPlan {
+        int type = 0;
+        std::vector<int> grades{};
+    };
+    std::vector<SchoolPlan> schoolPlans{};
+    // Student numbers run on through a school's classes, as a school numbers
+    // its students, rather than starting again at 100 in every class.
+    bool numbersUniqueInSchool = false;
 };
 
 struct StudentInfo {
@@ -122,6 +133,11 @@ public:
 
     // Instance dates in the lists' fixed form ("dd.MM.yyyy HH:mm:ss"), days apart.
     bool listDates = false;
+    // Catalogue exams as the program keeps them after a load: an instance id
+    // a sheet can name, topic and subsection links of every booklet, and
+    // subsections that count their questions. A load and save then changes
+    // no byte.
+    bool asLoaded = false;
 
     void roster(const RosterSpec& spec);
     Exam* exam(const ExamSpec& spec, const Anomalies& anomalies);
@@ -185,9 +201,13 @@ void Generator::roster(const RosterSpec& spec)
     int cid = 1;
     int sid = 1000;
     for (int s = 1; s <= spec.schools; ++s) {
+        const RosterSpec::SchoolPlan* plan =
+            spec.schoolPlans.empty() ? nullptr : &spec.schoolPlans[(s - 1) % spec.schoolPlans.size()];
+        const std::vector<int>& grades = plan != nullptr ? plan->grades : spec.grades;
+        int number = 100;
         School* school = NewSchool();
         school->ScID = s;
-        school->Type = static_cast<std::int8_t>(spec.schoolType);
+        school->Type = static_cast<std::int8_t>(plan != nullptr ? plan->type : spec.schoolType);
         std::string name = std::string(Pick(PlaceNames(), d)) + (s % 2 == 0 ? " Lisesi" : " Ortaokulu");
         if (s == 1 && *spec.firstSchoolCode != '\0') name = std::string(spec.firstSchoolCode).append(" ").append(name);
         school->Name.setUtf8(name);
@@ -198,9 +218,9 @@ void Generator::roster(const RosterSpec& spec)
             Class* cls = NewClass();
             cls->CID = cid;
             cls->ScID = s;
-            cls->GradeID = spec.grades[c % spec.grades.size()];
+            cls->GradeID = grades[c % grades.size()];
             const std::string className = GradeLabel(cls->GradeID) + (spec.compactClassNames ? "" : "-") +
-                                          static_cast<char>('A' + c / static_cast<int>(spec.grades.size()) % 26);
+                                          static_cast<char>('A' + c / static_cast<int>(grades.size()) % 26);
             cls->ClassName.setUtf8(className);
             AppendClass(lists_, cls);
             ++summary_.classes;
@@ -210,7 +230,7 @@ void Generator::roster(const RosterSpec& spec)
                 st->SID = sid;
                 st->CID = cid;
                 st->ScID = s;
-                st->ZembrikID = 100 + k;
+                st->ZembrikID = spec.numbersUniqueInSchool ? number++ : 100 + k;
                 st->Name.setUtf8(Pick(FirstNames(), d));
                 st->Last.setUtf8(Pick(LastNames(), d));
                 st->NatID.setUtf8(std::to_string(10000000000LL + sid));
@@ -456,6 +476,14 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
         essay(20, "0,0,25,50,100");
     }
 
+    if (asLoaded && !spec.own) {
+        exam->IID = 1000 + exam->EID;
+        if (exam->answerKeys.head != nullptr && exam->answerKeys.head->TEs != 0) {
+            exam->ATTID = 1;
+            CopyTopicLinksFromBookletA(exam);
+        }
+        CopySubsectLinksFromBookletA(exam);
+    }
     if (spec.own)
         AppendMyExam(lists_, exam);
     else
@@ -901,7 +929,12 @@ Summary Generate(ListRegistry& lists, const Options& options)
     }
     case Preset::Demo: {
         g.listDates = true;
-        g.roster({2, 5, 12, {7, 9, 10, 12, 15}});
+        g.asLoaded = true;
+        RosterSpec roster{2, 5, 12, {}};
+        // A middle school (5th to 8th grade) and a high school.
+        roster.schoolPlans = {{3, {7, 9, 10}}, {5, {12, 15}}};
+        roster.numbersUniqueInSchool = true;
+        g.roster(roster);
         const Anomalies a{0.08, 0.0, 0.02, 1, 1};
         const Anomalies none{};
         // A weighted exam with a fill-in and an open-ended item, two cancelled

@@ -68,6 +68,34 @@ TEST(ListSort, ExamColumnsWithTieBreaksAndEmptyCells)
     }
 }
 
+// Grade names do not sort as text everywhere (a C-locale collator puts
+// "Grade 12" before "Grade 5"): the grade column goes by the grade's code.
+TEST(ListSort, GradeColumnFollowsTheGradeNotItsName)
+{
+    const struct {
+        int id;
+        const char* name;
+        int grade;
+    } exams[] = {{1, "Grade 12", 15}, {2, "Grade 5", 7}, {3, "Prep", 11}, {4, "Grade 8", 10}, {5, "Year 2", 18}};
+    std::vector<ListRow> rows;
+    for (const auto& e : exams) {
+        rows.push_back(Row(e.id, {QString::number(e.id), "Test", e.name, "D" + QString::number(e.id), "", "", ""}));
+        rows.back().grade = e.grade;
+    }
+    QCollator plain{QLocale::c()};
+    plain.setNumericMode(true);
+    for (const QCollator& c : {plain, Turkish()}) {
+        std::vector<ListRow> sorted = rows;
+        SortListRows(sorted, ListKind::Exams, 2, true, c);
+        EXPECT_EQ(Ids(sorted), (std::vector<int>{2, 4, 3, 1, 5}));
+        // The type column's ties go by grade too.
+        SortListRows(sorted, ListKind::Exams, 1, false, c);
+        EXPECT_EQ(Ids(sorted), (std::vector<int>{5, 1, 3, 4, 2}));
+        SortListRows(sorted, ListKind::MyExams, 2, false, c);
+        EXPECT_EQ(Ids(sorted), (std::vector<int>{5, 1, 3, 4, 2}));
+    }
+}
+
 TEST(ListSort, TurkishLettersOrderByTheUserLocale)
 {
     const std::vector<QString> names{"Zeynep", "Şule",  "Sevgi", "Çağla", "Cem", "Ömer",

@@ -81,11 +81,17 @@ TEST_F(MainWinScannerTest, MenuReadsAnOpticalFileAndNamesOneThatStoresNothing)
 
     dialogs.chooseFile(QString::fromStdString(good.string()));
     Action(w, "OpticalRead")->trigger();
+    // The dialog has a caption of its own and a named filter.
+    ASSERT_EQ(dialogs.fileChoices().size(), 1u);
+    EXPECT_EQ(dialogs.fileChoices()[0].caption, QStringLiteral("Optik Okuyucu Dosyası Aç"));
+    EXPECT_EQ(dialogs.fileChoices()[0].filter, QStringLiteral("Optik okuyucu dosyaları (*.txt)"));
     const Student* s = FindStudentByNumber(Lists(), 12, 77);
     const Scan* sheet = FindScan(fixture.exam->instances.head, s->SID);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->Answers.utf8(), std::string(60, 'B'));
-    EXPECT_TRUE(w.statusBar1()->currentMessage().isEmpty());
+    EXPECT_EQ(w.statusBar1()->currentMessage(),
+              QStringLiteral("good.txt: 1 satır kaydedildi, 0 satır kaydedilmedi (sınav ya da okul bulunamadı: 0, "
+                             "öğrenci bulunamadı: 0, sınıf düzeyi sınava uymadı: 0)."));
 
     dialogs.chooseFile(QString::fromStdString(empty.string()));
     Action(w, "OpticRead2")->trigger();
@@ -95,6 +101,18 @@ TEST_F(MainWinScannerTest, MenuReadsAnOpticalFileAndNamesOneThatStoresNothing)
     Action(w, "ReadOpticForSelected")->trigger();
     ASSERT_FALSE(dialogs.shown().empty());
     EXPECT_EQ(dialogs.shown().back().text, toQString(GetText("NoForm", "Message", 28)));
+
+    // A file that matches nothing of the selected exam says so, line by line.
+    const fs::path strangers = dir.path() / "optik" / "strangers.txt";
+    std::ofstream(strangers) << "000077004321009998 A" << std::string(60, 'C') << "\r\n"
+                             << "000077004321009997 A" << std::string(60, 'C') << "\r\n";
+    w.state.current.CurrentSchool = fixture.school;
+    w.state.current.CurrentExam = fixture.exam;
+    dialogs.chooseFile(QString::fromStdString(strangers.string()));
+    Action(w, "ReadOpticForSelected")->trigger();
+    EXPECT_EQ(w.statusBar1()->currentMessage(),
+              QStringLiteral("strangers.txt: 0 satır kaydedildi, 2 satır kaydedilmedi (sınav ya da okul bulunamadı: 0, "
+                             "öğrenci bulunamadı: 2, sınıf düzeyi sınava uymadı: 0)."));
 }
 
 TEST_F(MainWinScannerTest, ExportWritesThePlainNamedFileAtomicallyAndOpensIt)
@@ -117,11 +135,15 @@ TEST_F(MainWinScannerTest, ExportWritesThePlainNamedFileAtomicallyAndOpensIt)
     std::stringstream bytes;
     bytes << in.rdbuf();
     EXPECT_EQ(bytes.str().substr(0, 23), "000077004321000012 AABC");
+    // The status bar says where the file went.
+    EXPECT_EQ(w.statusBar1()->currentMessage(),
+              QStringLiteral("Optik dosya yazıldı: ") + QString::fromStdString(file.string()));
 
-    // No sheet: no file.
+    // No sheet: no file, and the status bar says why.
     RemoveScan(fixture.exam->instances.head, sheet);
     emit w.catalogueLists().ExportOpticalBtn->clicked();
     EXPECT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(w.statusBar1()->currentMessage(), QStringLiteral("Seçili oturumda form yok; optik dosya yazılmadı."));
 }
 
 TEST_F(MainWinScannerTest, TheEndOfAFolderRunPostsTheStatistics)

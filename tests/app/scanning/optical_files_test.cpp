@@ -491,11 +491,12 @@ TEST(OpticalExportName, PrefixBecomesAPlainName)
     t.tm_mon = 11;
     t.tm_mday = 13;
     t.tm_hour = 9;
-    EXPECT_EQ(OpticalExportFileName(u"Optik_", 77, 501, false, t).string(), "Optik_0007700501_20261213090000.txt");
-    EXPECT_EQ(OpticalExportFileName(u"Optik_", -1, 501, false, t).string(), "Optik_00501_20261213090000.txt");
-    EXPECT_EQ(OpticalExportFileName(u"Optik_", 77, 9, true, t).string(), "Optik_0007700009.txt");
-    EXPECT_EQ(OpticalExportFileName(u"../../x/", -1, 9, true, t).filename(),
-              OpticalExportFileName(u"../../x/", -1, 9, true, t))
+    EXPECT_EQ(OpticalExportFileName(u"Optik_", 77, 501, t).string(), "Optik_0007700501_20261213090000.txt");
+    EXPECT_EQ(OpticalExportFileName(u"Optik_", -1, 501, t).string(), "Optik_00501_20261213090000.txt");
+    // An own exam's file carries the moment too: a later sitting's export
+    // does not replace it.
+    EXPECT_EQ(OpticalExportFileName(u"Optik_", 77, 9, t).string(), "Optik_0007700009_20261213090000.txt");
+    EXPECT_EQ(OpticalExportFileName(u"../../x/", -1, 9, t).filename(), OpticalExportFileName(u"../../x/", -1, 9, t))
         << "the prefix cannot leave the folder";
 }
 

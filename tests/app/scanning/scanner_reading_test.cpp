@@ -5,8 +5,10 @@
 #include "scanning/scanner_reading.h"
 
 #include "datagen/scan_fixture.h"
+#include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/run_log.h"
+#include "model/ui_text_tables.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -25,7 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Files named "s<number>.jpg" read as that student's sheet, "r*.jpg" are
+// Files named "s<number>.jpg" read as that student's sheet, "u<number>.jpg"
+// as a sheet that names no exam (instance id 0), "r*.jpg" are
 // refused, "gone*.jpg" are refused and moved away; with the gate closed the
 // job waits until it opens.
 class FakeJob {
@@ -43,11 +46,11 @@ public:
         out.sheetCounter = in.sheetCounter + 1;
         const std::string name = in.image.filename().string();
         if (name.starts_with("gone")) fs::remove(in.image);
-        if (name[0] != 's') return out;
+        if (name[0] != 's' && name[0] != 'u') return out;
         out.code = 0;
         out.text = "read " + name;
         out.shownImage = in.image.string();
-        out.read.instanceId = 4321;
+        out.read.instanceId = name[0] == 'u' ? 0 : 4321;
         out.read.schoolId = 77;
         out.read.studentNumber = std::stoi(name.substr(1));
         out.read.set = 'A';
@@ -192,6 +195,32 @@ TEST_F(ScannerRoad, AutomaticRunStoresEachReadableFileAndGoesOnPastRefusedOnes)
     EXPECT_TRUE(fs::exists(road->ResultLogPath));
     // Every job had the record's paths.
     for (const auto& in : job.inputs) EXPECT_EQ(in.resultLog, road->ResultLogPath);
+}
+
+TEST_F(ScannerRoad, ReadsThatStoreNothingAreNamedOnTheTabInTheRecordAndInTheProgress)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_tr.xml"));
+    // A catalogue exam whose instance id was never set: a sheet naming
+    // instance 0 must not land in it.
+    Exam* unset = NewExam();
+    unset->EID = 9;
+    AppendExam(lists, unset);
+    Files({"s1.jpg", "s9999.jpg", "u2.jpg"});
+    road->StartBtnClick();
+    Settle();
+    InstallTextTables(nullptr);
+
+    EXPECT_EQ(stored, (std::vector<int>{1}));
+    EXPECT_EQ(Instance()->scans.count, 1);
+    EXPECT_EQ(unset->instances.count, 0);
+    ASSERT_FALSE(road->tab.memo.empty());
+    EXPECT_EQ(road->tab.memo.back(), u"u2.jpg: sınav bulunamadı, form kaydedilmedi.");
+    std::ifstream in(road->ResultLogPath, std::ios::binary);
+    const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(record, "s9999.jpg: öğrenci bulunamadı, form kaydedilmedi.\n"
+                      "u2.jpg: sınav bulunamadı, form kaydedilmedi.\n");
+    EXPECT_NE(road->tab.progress.find("Okunan: 3 / 3"), std::string::npos) << road->tab.progress;
+    EXPECT_NE(road->tab.progress.find(", kaydedilmeyen: 2"), std::string::npos) << road->tab.progress;
 }
 
 TEST_F(ScannerRoad, RefusedFilesShowWhyInRed)
@@ -393,9 +422,14 @@ TEST_F(ScannerRoad, BatchRunPrintsProgressAndEnds)
 
 TEST_F(ScannerRoad, BatchRunOverAnEmptyFolderLeavesReadingStopped)
 {
+    Files({"notes.txt", "page.png"});
     EXPECT_EQ(road->StartBatchFolderReading(), 0);
     EXPECT_TRUE(road->FolderReadingStopped);
     EXPECT_TRUE(job.inputs.empty());
+    // No result record was started: the folder holds no empty result file.
+    EXPECT_FALSE(road->ResultLogOn);
+    for (const auto& entry : fs::directory_iterator("scans"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("TaramaSonucu")) << entry.path();
 }
 
 } // namespace

@@ -96,10 +96,12 @@ TEST_F(ScannerStore, ReadsThatNameNothingKnownStoreNothing)
         int instanceId, schoolId, number;
         bool ownExamCurrent;
         bool examFound;
+        ScannerStoreResult::Missing missing;
     } cases[] = {
-        {"unknown school", 4321, 78, 12, false, false},
-        {"unknown exam, no own exam", 9999, 77, 12, false, false},
-        {"unknown student", 4321, 77, 9998, false, true},
+        {"unknown school", 4321, 78, 12, false, false, ScannerStoreResult::Missing::Nothing},
+        {"unknown exam, no own exam", 9999, 77, 12, false, false, ScannerStoreResult::Missing::Exam},
+        {"instance id 0, no own exam", 0, 77, 12, false, false, ScannerStoreResult::Missing::Exam},
+        {"unknown student", 4321, 77, 9998, false, true, ScannerStoreResult::Missing::Student},
     };
     for (const Case& c : cases) {
         ScannerParsedRead read = Read(c.number, "ABCD");
@@ -109,6 +111,7 @@ TEST_F(ScannerStore, ReadsThatNameNothingKnownStoreNothing)
         EXPECT_EQ(r.sheet, nullptr) << c.name;
         EXPECT_EQ(r.student, nullptr) << c.name;
         EXPECT_EQ(r.exam != nullptr, c.examFound) << c.name;
+        EXPECT_EQ(r.missing, c.missing) << c.name;
         EXPECT_EQ(fixture.exam->instances.head->scans.count, 0) << c.name;
         EXPECT_EQ(fixture.exam->instances.head->LastModified, 0u) << c.name;
     }
@@ -132,6 +135,82 @@ TEST_F(ScannerStore, AnUnknownExamFallsToTheCurrentOwnExamWithANewInstance)
     ASSERT_NE(StoreScannerRead(lists, read, context).sheet, nullptr);
     EXPECT_EQ(fixture.ownExam->instances.count, 1);
     EXPECT_EQ(made->scans.count, 2);
+}
+
+TEST_F(ScannerStore, AnInstanceIdOfZeroOrBelowNamesNoCatalogueExam)
+{
+    // Catalogue exams whose instance id was never set (0), one with a
+    // negative id: a sheet carrying 0 or below is not theirs.
+    Exam* unset = NewExam();
+    unset->EID = 9;
+    AppendExam(lists, unset);
+    Exam* negative = NewExam();
+    negative->EID = 10;
+    negative->IID = -1;
+    AppendExam(lists, negative);
+    for (int id : {0, -1}) {
+        EXPECT_EQ(FindExamByInstanceId(lists, id), nullptr) << id;
+        ScannerParsedRead read = Read(12, "AB");
+        read.instanceId = id;
+        context.currentMyExam = nullptr;
+        EXPECT_EQ(StoreScannerRead(lists, read, context).missing, ScannerStoreResult::Missing::Exam) << id;
+        // With an own exam current, the sheet goes there.
+        context.currentMyExam = fixture.ownExam;
+        const ScannerStoreResult r = StoreScannerRead(lists, read, context);
+        EXPECT_EQ(r.exam, fixture.ownExam) << id;
+        EXPECT_TRUE(r.ownExam) << id;
+        EXPECT_NE(r.sheet, nullptr) << id;
+    }
+    EXPECT_EQ(unset->instances.count, 0);
+    EXPECT_EQ(negative->instances.count, 0);
+    EXPECT_EQ(FindExamByInstanceId(lists, 4321), fixture.exam);
+}
+
+TEST_F(ScannerStore, SheetsGoToTheSelectedSittingOfTheirExam)
+{
+    auto addSitting = [](Exam* exam, int id) {
+        ExamInstance* instance = NewExamInstance();
+        instance->InstanceID = id;
+        AppendExamInstance(exam, instance);
+        return instance;
+    };
+    ExamInstance* ownFirst = addSitting(fixture.ownExam, 1);
+    ExamInstance* ownSecond = addSitting(fixture.ownExam, 2);
+    ExamInstance* catalogueFirst = fixture.exam->instances.head;
+    ExamInstance* catalogueSecond = addSitting(fixture.exam, 2);
+    context.currentMyExam = fixture.ownExam;
+    ScannerParsedRead own = Read(12, "AB");
+    own.instanceId = 9999;
+    const ScannerParsedRead catalogue = Read(345, "CD");
+
+    struct Case {
+        const char* name;
+        ExamInstance* selected;
+        ExamInstance* selectedMy;
+        ExamInstance* ownTarget;
+        ExamInstance* catalogueTarget;
+    } cases[] = {
+        {"none selected: the first", nullptr, nullptr, ownFirst, catalogueFirst},
+        {"the second selected", catalogueSecond, ownSecond, ownSecond, catalogueSecond},
+        // A sitting of another exam is not this exam's.
+        {"selected of the other exam", ownSecond, catalogueSecond, ownFirst, catalogueFirst},
+    };
+    for (const Case& c : cases) {
+        context.currentInstance = c.selected;
+        context.currentMyInstance = c.selectedMy;
+        const ScannerStoreResult r1 = StoreScannerRead(lists, own, context);
+        EXPECT_EQ(r1.instance, c.ownTarget) << c.name;
+        ASSERT_NE(r1.sheet, nullptr) << c.name;
+        EXPECT_EQ(FindScan(c.ownTarget, r1.student->SID), r1.sheet) << c.name;
+        const ScannerStoreResult r2 = StoreScannerRead(lists, catalogue, context);
+        EXPECT_EQ(r2.instance, c.catalogueTarget) << c.name;
+        ASSERT_NE(r2.sheet, nullptr) << c.name;
+        EXPECT_EQ(FindScan(c.catalogueTarget, r2.student->SID), r2.sheet) << c.name;
+    }
+    EXPECT_EQ(ownFirst->scans.count, 1);
+    EXPECT_EQ(ownSecond->scans.count, 1);
+    EXPECT_EQ(catalogueFirst->scans.count, 1);
+    EXPECT_EQ(catalogueSecond->scans.count, 1);
 }
 
 TEST_F(ScannerStore, BookletLettersAndSessions)

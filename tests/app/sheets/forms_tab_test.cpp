@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -244,6 +245,21 @@ TEST(PdfOptions, SessionButtonsFollowTheExamAndTicksCarryOver)
     EXPECT_EQ(o.session, 0);
     FreeExam(exam);
     FreeExam(one);
+}
+
+// The options box takes the session's language when the tab shows it, as
+// every other window does, not only the Turkish it is built with.
+TEST_F(FormsTabTest, TheOptionsBoxSpeaksTheSessionsLanguage)
+{
+    std::shared_ptr<TextTableSet> set;
+    ASSERT_TRUE(ParseLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml", set).ok);
+    InstallTextTables(set);
+    PdfOptForm& box = *tab_->PDFOptForm;
+    box.FormShow(0, 0);
+    EXPECT_EQ(box.windowTitle().toStdString(), "PDF Options");
+    EXPECT_EQ(box.SinglePP->text().toStdString(), "One per page");
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("ShiftLbl"))->text().toStdString(), "Shift ( +/- mm) ");
+    EXPECT_EQ(box.findChild<QPushButton*>(QStringLiteral("CancelButton"))->text().toStdString(), "Cancel");
 }
 
 TEST(PdfOptions, ShiftTextsInHundredthsOfAMillimetre)

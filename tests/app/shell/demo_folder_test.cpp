@@ -7,14 +7,21 @@
 #include "datagen/datagen.h"
 #include "datagen/demo_topics.h"
 #include "datagen/demo_user.h"
+#include "lists/catalogue_lists.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "reports/reports_tab.h"
+#include "scanning/scanner_reading.h"
+#include "scanning/scanner_tab.h"
+#include "sheetgen/scan_request.h"
+#include "sheetgen/sheet_geometry.h"
 #include "web/service_endpoint.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +117,24 @@ protected:
         InstallTextTables(nullptr);
         UserSettings = UserSettingsRecord{};
     }
+    // The demo user's name and password typed and the login pressed.
+    static void TypeAndLogIn(SplashScreenForm& form)
+    {
+        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
+        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
+            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
+        form.LoginBtnClick();
+    }
+    // Closes the window, keeping the copied database file as shipped.
+    void Close(MainWin& main)
+    {
+        main.databaseLoaded = false;
+        dialogs.answer(true);
+        main.close();
+        FreeDatabase(Lists());
+        ClearUsers(Lists());
+    }
+
     test::QtApp app;
     test::TempWorkDir dir;
     ScriptedDialogs dialogs;
@@ -129,10 +154,7 @@ TEST_F(DemoLogin, ShippedTextsFillBothWindowsAndTheDemoUserLogsInOffline)
             EXPECT_FALSE(text.isEmpty()) << code << " " << name.toStdString();
         Grab(form, "login_" + code);
 
-        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
-            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
-        form.LoginBtnClick();
+        TypeAndLogIn(form);
         ASSERT_EQ(form.session().LoggedIn, 1) << code;
         ASSERT_TRUE(main.isVisible());
         EXPECT_EQ(form.session().CurrentUser.UserType, 8);
@@ -154,11 +176,105 @@ TEST_F(DemoLogin, ShippedTextsFillBothWindowsAndTheDemoUserLogsInOffline)
         topics->findChild<QSlider*>(QStringLiteral("TopicShowLevel"))->setValue(3);
         QCoreApplication::processEvents();
         Grab(main, "topics_" + code);
-        main.databaseLoaded = false; // keep the copied file as shipped
-        dialogs.answer(true);
-        main.close();
-        FreeDatabase(Lists());
-        ClearUsers(Lists());
+        Close(main);
+    }
+}
+
+// The README's demo walk: sheets of four pupils of 8-A for "Karma Deneme"
+// (instance 1001, school 1), read on the Scanner tab, land on those pupils
+// in the selected sitting and show on the Reading tab; Qt's own texts follow
+// the language.
+TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
+{
+    // The sheet gives every section a field of 20: the exam's sections of
+    // 12, 10 and 8 questions start at questions 1, 21 and 41.
+    const std::string answers = "ABCDABCDABCD________BCDABCDABC__________CDABCDAB";
+    const std::string stored = "ABCDABCDABCD"
+                               "BCDABCDABC"
+                               "CDABCDAB";
+    const int numbers[] = {124, 125, 126, 127};
+    for (int lang = 0; lang < 2; ++lang) {
+        const std::string code = lang == 0 ? "tr" : "en";
+        std::filesystem::remove_all(dir.path() / "db" / "ZembrikData.xml");
+        std::filesystem::copy_file(kData / "db" / "ZembrikData.xml", dir.path() / "db" / "ZembrikData.xml");
+        std::filesystem::remove_all(dir.path() / "scanned");
+        std::filesystem::create_directories(dir.path() / "scanned");
+        for (int n : numbers) {
+            sheetgen::ScanRequest scan;
+            scan.marks.answers = answers;
+            scan.marks.student = std::to_string(n);
+            scan.marks.booklet = 'A';
+            scan.marks.instanceId = 1001;
+            scan.dpi = 150;
+            scan.seed = static_cast<std::uint64_t>(n);
+            scan.degradations.noiseSigma = 3.0;
+            scan.qrText = sheetgen::sheet::codeString(1, 1001, sheetgen::sheet::kTemplateId, n, 0);
+            sheetgen::writeScan(dir.path() / "scanned" / ("demo_" + std::to_string(n) + ".jpg"), scan);
+        }
+
+        SplashScreenForm form(dir.path(), nullptr, nullptr);
+        MainWin main(dir.path());
+        form.setMainWin(&main);
+        ASSERT_TRUE(form.FormShow());
+        form.LangSelectChange(lang);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
+                  lang == 0 ? QStringLiteral("&Evet") : QStringLiteral("&Yes"));
+        TypeAndLogIn(form);
+        ASSERT_EQ(form.session().LoggedIn, 1) << code;
+        main.resize(1280, 900);
+
+        Exam* exam = FindExamByInstanceId(Lists(), 1001);
+        ASSERT_NE(exam, nullptr);
+        EXPECT_EQ(exam->Info.utf8(), "Karma Deneme");
+        CatalogueLists& lists = main.catalogueLists();
+        for (std::size_t r = 0; r < lists.examRows().size(); ++r)
+            if (lists.examRows()[r].id == exam->EID) lists.ExamListGridSelectCell(static_cast<int>(r) + 1);
+        lists.InstanceListGridSelectCell(1);
+        ExamInstance* sitting = main.state.current.CurrentInstance;
+        ASSERT_NE(sitting, nullptr);
+        ASSERT_EQ(exam->instances.count, 2);
+        ASSERT_TRUE(sitting == exam->instances.head || sitting == exam->instances.tail);
+
+        ScannerReading& reading = main.scanner().tab->reading();
+        reading.StartBtnClick();
+        QElapsedTimer clock;
+        clock.start();
+        while ((!reading.FolderReadingStopped || reading.ScannerThread) && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(reading.FolderReadingStopped) << code;
+        for (int n : numbers) {
+            const Student* pupil = FindStudentByNumber(Lists(), n, 1);
+            ASSERT_NE(pupil, nullptr) << n;
+            // Into the selected sitting, whichever of the two it is.
+            const Scan* sheet = FindScan(sitting, pupil->SID);
+            ASSERT_NE(sheet, nullptr) << code << " " << n;
+            EXPECT_EQ(sheet->Set, 1) << n;
+            // The fill-in item at question 3 keeps its own answer.
+            std::string read = sheet->Answers.utf8();
+            std::string wanted = stored;
+            read[2] = wanted[2] = '.';
+            EXPECT_EQ(read, wanted) << code << " " << n;
+        }
+        // The last file's result line, with no line saying it was not stored.
+        EXPECT_NE(reading.tab.memo.back().find(u"0127"), std::u16string::npos);
+
+        // The Reading tab lists the middle school's pupils with their scores.
+        main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ScansTab")));
+        lists.SchoolSelect->setCurrentIndex(1);
+        lists.SchoolSelectChange();
+        QCoreApplication::processEvents();
+        bool listed = false;
+        for (const ListRow& row : lists.studentRows()) listed |= row.id == FindStudentByNumber(Lists(), 124, 1)->SID;
+        EXPECT_TRUE(listed) << code;
+        Grab(main, "walk_reading_" + code);
+        main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ScannersTab")));
+        QCoreApplication::processEvents();
+        Grab(main, "walk_scanner_" + code);
+        main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ReportsTab")));
+        main.reports().ReportTimerTimer();
+        QCoreApplication::processEvents();
+        Grab(main, "walk_reports_" + code);
+        Close(main);
     }
 }
 

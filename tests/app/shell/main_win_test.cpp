@@ -13,6 +13,8 @@
 #include "platform/dialogs.h"
 
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -117,6 +119,30 @@ TEST_F(MainWinTest, HasTheThirteenTabsInOrderTimersMenuAndEmptyGridsWithTheirCol
     EXPECT_EQ(w.state.CameraFormTypes[1], 67);
     EXPECT_EQ(w.state.PrintFormType, 71);
     EXPECT_EQ(w.state.folders.ScanFolder, dir.path() / "scanned");
+}
+
+// At the window's start size the exam and sitting lists are narrower than
+// their columns: the last ones are reached by scrolling, not cut off.
+TEST_F(MainWinTest, ListsNarrowerThanTheirColumnsScrollToTheLastColumn)
+{
+    MainWin w(dir.path());
+    w.resize(1024, 700);
+    w.show();
+    QCoreApplication::processEvents();
+    bool anyNarrower = false;
+    for (const char* name : {"ExamListGrid", "InstanceListGrid"}) {
+        CellGridView* grid = w.grid(name);
+        auto* area = qobject_cast<QScrollArea*>(grid->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr) << name;
+        const int columns = grid->sizeHint().width();
+        EXPECT_GE(grid->width(), columns) << name << " cuts its columns";
+        if (columns > area->viewport()->width()) {
+            anyNarrower = true;
+            EXPECT_GT(area->horizontalScrollBar()->maximum(), 0) << name;
+            EXPECT_TRUE(area->horizontalScrollBar()->isVisible()) << name;
+        }
+    }
+    EXPECT_TRUE(anyNarrower) << "no list is narrower than its columns at this size";
 }
 
 TEST_F(MainWinTest, MissingAdjustmentsAreWrittenWithDefaultsAnUnreadableFileIsKept)

@@ -4,6 +4,7 @@
 
 #include "model/database_load.h"
 #include "model/database_save.h"
+#include "model/topic_store.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,67 @@ TEST(Datagen, TheWrittenFileReadsBack)
     for (const Exam* e = loaded.Exams.head; e != nullptr; e = e->next)
         for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) sheets += i->scans.count;
     EXPECT_EQ(sheets, summary.sheets);
+}
+
+// The shipped demo database as the program meets it: with its topic trees,
+// loaded and saved again, byte for byte the same file, so the first save of
+// a session changes nothing the user did not change.
+TEST(DemoDatabase, LoadAndSaveKeepEveryByte)
+{
+    const std::filesystem::path db = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db";
+    std::ifstream in(db / "ZembrikData.xml", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto quiet = [](const StatusMessage&) {};
+    for (const bool withTrees : {true, false}) {
+        ListRegistry lists;
+        lists.followsUseMySchoolInfo = false;
+        if (withTrees) {
+            ASSERT_TRUE(LoadTopicsXml(lists, db / "Topics.xml", quiet).result.ok);
+        }
+        const StoreResult read = ReadDatabaseXml(lists, db / "ZembrikData.xml", DefaultStoreSecrets(), quiet);
+        ASSERT_TRUE(read.ok) << read.error;
+        const std::string saved = BuildDatabaseXml(lists, DefaultStoreSecrets(), quiet);
+        ASSERT_EQ(saved.size(), shipped.size()) << "with topic trees: " << withTrees;
+        const auto differ = std::mismatch(saved.begin(), saved.end(), shipped.begin());
+        EXPECT_TRUE(differ.first == saved.end())
+            << "with topic trees: " << withTrees << ", first difference at byte " << (differ.first - saved.begin())
+            << ": " << std::string(differ.first, saved.end()).substr(0, 120);
+    }
+}
+
+// What the demo walk needs: sheets printed for a class come back to their
+// exam and their own student, and the school reports open for each grade.
+TEST(DemoDatabase, SheetsCanFindTheirExamStudentAndSchool)
+{
+    ListRegistry lists;
+    lists.followsUseMySchoolInfo = false;
+    Generate(lists, {Preset::Demo, 1});
+
+    std::set<std::pair<int, int>> numbers;
+    for (const Student* st = lists.Students.head; st != nullptr; st = st->next)
+        EXPECT_TRUE(numbers.insert({st->ScID, st->ZembrikID}).second)
+            << "number " << st->ZembrikID << " twice in school " << st->ScID;
+    for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) {
+        const School* school = FindSchool(lists, c->ScID);
+        ASSERT_NE(school, nullptr);
+        // Middle schools (3, 4) hold the 5th to 8th grade (codes 7-10), high schools (5+) the 9th and above.
+        const bool fits =
+            school->Type >= 5 ? c->GradeID > 10 : school->Type >= 3 && c->GradeID >= 7 && c->GradeID <= 10;
+        EXPECT_TRUE(fits) << c->ClassName.utf8() << " in a school of type " << int{school->Type};
+    }
+    std::set<int> instanceIds;
+    for (const Exam* e = lists.Exams.head; e != nullptr; e = e->next) {
+        EXPECT_GT(e->IID, 0) << e->Info.utf8();
+        EXPECT_TRUE(instanceIds.insert(e->IID).second) << e->Info.utf8();
+        for (const Section* s = e->sections.head; s != nullptr; s = s->next) {
+            int inSubsections = 0;
+            for (const SubSect* sub = s->subsections.head; sub != nullptr; sub = sub->next) {
+                EXPECT_GT(sub->NumQS, 0) << e->Info.utf8() << " " << sub->Name.utf8();
+                inSubsections += sub->NumQS;
+            }
+            EXPECT_LE(inSubsections, s->NumQS) << e->Info.utf8();
+        }
+    }
 }
 
 TEST(Datagen, SmallPresetHoldsEveryKindAndTheAwkwardSheets)
