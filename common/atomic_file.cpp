@@ -30,6 +30,17 @@ bool IsRandomPart(std::string_view s)
     return true;
 }
 
+bool SyncFolder(const std::filesystem::path& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 void RemoveStaleTemporaries(const std::filesystem::path& folder)
 {
     std::error_code ec;
@@ -45,17 +56,6 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder)
         std::filesystem::remove(it->path(), statError);
     }
 }
-
-bool SyncFolder(const std::filesystem::path& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
 
 bool IsOurTemporaryName(std::string_view name)
 {

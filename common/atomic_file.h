@@ -22,6 +22,10 @@ struct FileWriteResult {
 // folder are removed once they are a few minutes old.
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes);
 
+// Removes the temporary files of interrupted writes in `folder` that are a
+// few minutes old (younger ones may belong to a running writer).
+void RemoveStaleTemporaries(const std::filesystem::path& folder);
+
 // Whether a file name is one of our temporary names for `target`'s folder.
 // Exposed for the tests.
 bool IsOurTemporaryName(std::string_view fileName);
