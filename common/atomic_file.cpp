@@ -66,7 +66,7 @@ bool IsOurTemporaryName(std::string_view name)
     return marker == kMarker && IsRandomPart(random);
 }
 
-FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes)
+FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes, NewFileAccess access)
 {
     auto failure = [](std::string why) { return FileWriteResult{false, std::move(why)}; };
 
@@ -90,7 +90,7 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
     };
 
     struct stat old {};
-    mode_t mode = 0644;
+    mode_t mode = access == NewFileAccess::OwnerOnly ? 0600 : 0644;
     if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
     if (::fchmod(fd, mode) != 0) return fail("cannot set the file mode");
 

@@ -16,11 +16,18 @@ struct FileWriteResult {
     explicit operator bool() const { return ok; }
 };
 
+// Who may read a file the writer creates; an existing file keeps its mode.
+enum class NewFileAccess {
+    Everyone,  // 0644
+    OwnerOnly, // 0600: stores of hashes, rights and personal data
+};
+
 // On failure the target is as it was and the temporary file is gone. On
 // success the folder entry is flushed too, so a power cut cannot undo the
 // rename. Temporary files that an interrupted earlier write left in the
 // folder are removed once they are a few minutes old.
-FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes);
+FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
+                               NewFileAccess access = NewFileAccess::Everyone);
 
 // Removes the temporary files of interrupted writes in `folder` that are a
 // few minutes old (younger ones may belong to a running writer).

@@ -124,7 +124,7 @@ LoginSession::Asked LoginSession::AskService(std::u16string_view userName, std::
     if (plain.empty()) return Asked::Failed;
     if (env_.debugMode != 0 && !env_.paths.LogDir.empty()) {
         const auto name = std::filesystem::path(u"Login_" + CleanFileName(env_.ServiceHost) + u".xml");
-        (void)WriteFileAtomically(env_.paths.LogDir / name, BlankSessionId(plain));
+        (void)WriteFileAtomically(env_.paths.LogDir / name, BlankSessionId(plain), NewFileAccess::OwnerOnly);
     }
     ReplyReading reading = ReadLoginReply(plain, CurrentUser, reason);
     release = reading.release;
