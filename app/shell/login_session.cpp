@@ -147,10 +147,9 @@ LoginResult LoginSession::OnlineLogin(std::u16string_view userName, std::u16stri
     const auto dbPath = env_.paths.DbDir / "ZembrikData.xml";
     std::error_code ec;
     if (!env_.paths.DbDir.empty() && std::filesystem::exists(dbPath, ec)) {
-        if (!ReadDatabaseXml(Lists(), dbPath, env_.secrets, env_.status)) {
-            ShowNoConnection();
-            return LoginResult::LoginNoConnection;
-        }
+        // The database's own message, naming the file, is the one shown:
+        // the service was not asked, so no connection is blamed.
+        if (!ReadDatabaseXml(Lists(), dbPath, env_.secrets, env_.status)) return LoginResult::LoginNoConnection;
         databaseLoaded = true;
         // The copy is taken only of a database that was read whole.
         if (auto slot = ChooseLoginBackupSlot(env_.paths.BackupDir, GetText(kBackupLabelText))) {
