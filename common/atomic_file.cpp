@@ -66,6 +66,17 @@ bool IsOurTemporaryName(std::string_view name)
     return marker == kMarker && IsRandomPart(random);
 }
 
+std::filesystem::path TemporaryPattern(const std::filesystem::path& target)
+{
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string name = ".";
+    name += target.filename().string();
+    name += kMarker;
+    name += "XXXXXX";
+    return folder / name;
+}
+
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes, NewFileAccess access)
 {
     auto failure = [](std::string why) { return FileWriteResult{false, std::move(why)}; };
@@ -74,11 +85,7 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
     if (folder.empty()) folder = ".";
     RemoveStaleTemporaries(folder);
 
-    std::string name = ".";
-    name += target.filename().string();
-    name += kMarker;
-    name += "XXXXXX";
-    std::string pattern = (folder / name).string();
+    std::string pattern = TemporaryPattern(target).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return failure(SystemError("cannot create a temporary file"));
 

@@ -33,6 +33,11 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
 // few minutes old (younger ones may belong to a running writer).
 void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
+// The mkstemp pattern of our temporary files for `target`, in its folder
+// ("<folder>/.<name>.zbtmp-XXXXXX"): a writer that cannot go through
+// WriteWholeFile names its own temporary so, and the sweep finds it.
+std::filesystem::path TemporaryPattern(const std::filesystem::path& target);
+
 // Whether a file name is one of our temporary names for `target`'s folder.
 // Exposed for the tests.
 bool IsOurTemporaryName(std::string_view fileName);
