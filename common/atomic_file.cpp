@@ -30,6 +30,17 @@ bool IsRandomPart(std::string_view s)
     return true;
 }
 
+bool SyncFolder(const std::filesystem::path& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 void RemoveStaleTemporaries(const std::filesystem::path& folder)
 {
     std::error_code ec;
@@ -46,17 +57,6 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder)
     }
 }
 
-bool SyncFolder(const std::filesystem::path& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
-
 bool IsOurTemporaryName(std::string_view name)
 {
     // ".<target>.zbtmp-XXXXXX"
@@ -66,7 +66,18 @@ bool IsOurTemporaryName(std::string_view name)
     return marker == kMarker && IsRandomPart(random);
 }
 
-FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes)
+std::filesystem::path TemporaryPattern(const std::filesystem::path& target)
+{
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string name = ".";
+    name += target.filename().string();
+    name += kMarker;
+    name += "XXXXXX";
+    return folder / name;
+}
+
+FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes, NewFileAccess access)
 {
     auto failure = [](std::string why) { return FileWriteResult{false, std::move(why)}; };
 
@@ -74,11 +85,7 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
     if (folder.empty()) folder = ".";
     RemoveStaleTemporaries(folder);
 
-    std::string name = ".";
-    name += target.filename().string();
-    name += kMarker;
-    name += "XXXXXX";
-    std::string pattern = (folder / name).string();
+    std::string pattern = TemporaryPattern(target).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return failure(SystemError("cannot create a temporary file"));
 
@@ -90,7 +97,7 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
     };
 
     struct stat old {};
-    mode_t mode = 0644;
+    mode_t mode = access == NewFileAccess::OwnerOnly ? 0600 : 0644;
     if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
     if (::fchmod(fd, mode) != 0) return fail("cannot set the file mode");
 

@@ -16,11 +16,27 @@ struct FileWriteResult {
     explicit operator bool() const { return ok; }
 };
 
+// Who may read a file the writer creates; an existing file keeps its mode.
+enum class NewFileAccess {
+    Everyone,  // 0644
+    OwnerOnly, // 0600: stores of hashes, rights and personal data
+};
+
 // On failure the target is as it was and the temporary file is gone. On
 // success the folder entry is flushed too, so a power cut cannot undo the
 // rename. Temporary files that an interrupted earlier write left in the
 // folder are removed once they are a few minutes old.
-FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes);
+FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
+                               NewFileAccess access = NewFileAccess::Everyone);
+
+// Removes the temporary files of interrupted writes in `folder` that are a
+// few minutes old (younger ones may belong to a running writer).
+void RemoveStaleTemporaries(const std::filesystem::path& folder);
+
+// The mkstemp pattern of our temporary files for `target`, in its folder
+// ("<folder>/.<name>.zbtmp-XXXXXX"): a writer that cannot go through
+// WriteWholeFile names its own temporary so, and the sweep finds it.
+std::filesystem::path TemporaryPattern(const std::filesystem::path& target);
 
 // Whether a file name is one of our temporary names for `target`'s folder.
 // Exposed for the tests.

@@ -10,9 +10,10 @@
 namespace zembrik {
 
 // On failure the target is as it was and the temporary file is gone.
-inline StoreResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes)
+inline StoreResult WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                       NewFileAccess access = NewFileAccess::Everyone)
 {
-    FileWriteResult written = WriteWholeFile(target, bytes);
+    FileWriteResult written = WriteWholeFile(target, bytes, access);
     return written.ok ? StoreResult::success() : StoreResult::failure(std::move(written.error));
 }
 

@@ -2,10 +2,12 @@
 
 #include "model/number_lists.h"
 #include "model/number_text.h"
+#include "model/run_log.h"
 #include "model/utf.h"
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <unordered_map>
@@ -806,6 +808,23 @@ AnswerKey* DatabaseReader::readAnswerKey(const XMLElement* item)
     // Every per-question list holds at most this many values; a larger count
     // would send later readers of the key past them.
     if (k->Len > kMaxKeyQuestions) k->Len = kMaxKeyQuestions;
+    // Values past the key's length are not saved: kept, they would reach
+    // the other booklets through their orders and change on every save.
+    const int n = k->Len;
+    std::fill(k->Order + n, k->Order + kMaxKeyQuestions, 0);
+    std::fill(k->Topics + n, k->Topics + kMaxKeyQuestions, 0);
+    std::fill(k->Subsects + n, k->Subsects + kMaxKeyQuestions, 0);
+    std::fill(k->Qweights + n, k->Qweights + kMaxKeyQuestions, 0.0);
+    for (int i = 0; i < n; ++i)
+        if (k->Order[i] < 0 || k->Order[i] >= n) {
+            WriteRunLog("Answer key of section " + std::to_string(k->Section) + ", booklet " +
+                        std::to_string(k->Set) + ": order entry " + std::to_string(i + 1) + " (" +
+                        std::to_string(k->Order[i]) + ") is outside 0.." + std::to_string(n - 1) + ", clamped");
+            k->Order[i] = std::clamp(k->Order[i], 0, n - 1);
+        }
+    // The booklets follow an order read without its flag, and a save writes
+    // it only with the flag: set the flag, or the next load maps otherwise.
+    if (k->OEs == 0 && std::any_of(k->Order, k->Order + n, [](int v) { return v != 0; })) k->OEs = 1;
     return k.release();
 }
 

@@ -390,7 +390,7 @@ StoreResult SaveDatabaseXml(const ListRegistry& r, const std::filesystem::path& 
     } catch (const std::exception& e) {
         return StoreResult::failure(std::string("the database text could not be built: ") + e.what());
     }
-    return WriteFileAtomically(path, text);
+    return WriteFileAtomically(path, text, NewFileAccess::OwnerOnly);
 }
 
 std::filesystem::path DatedBackupPath(const std::filesystem::path& backupFolder, const std::tm& t)

@@ -4,9 +4,12 @@
 
 #include "model/atomic_file.h"
 #include "model/store_xml.h"
+#include "model/run_log.h"
+#include "model/utf.h"
 #include "model/xml_line_writer.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 namespace zembrik {
 
@@ -143,6 +146,24 @@ StoreResult SaveTopicsXml(const ListRegistry& r, const std::filesystem::path& pa
 
 namespace {
 
+// A topic id names one topic: a later node with an id already met is
+// dropped with its sub-topics, and the run log names it.
+void DropRepeatedTopicIds(TopicTree* tree, Topic* first, std::unordered_set<int>& seen)
+{
+    for (Topic* node = first; node != nullptr;) {
+        Topic* next = node->next;
+        if (node->ID > 0 && !seen.insert(node->ID).second) {
+            WriteRunLog("Topic list " + std::to_string(tree->ItemID) + ": topic id " + std::to_string(node->ID) +
+                        " appears again; the later topic \"" + Utf16ToUtf8(node->Desc.view()) +
+                        "\" and its sub-topics were dropped");
+            RemoveTopicNode(tree, node);
+        } else {
+            DropRepeatedTopicIds(tree, node->firstChild, seen);
+        }
+        node = next;
+    }
+}
+
 void ReadTreeElements(const tinyxml2::XMLDocument& doc, RecordList<TopicTree>& trees, int& maxItemId)
 {
     maxItemId = 0;
@@ -156,6 +177,8 @@ void ReadTreeElements(const tinyxml2::XMLDocument& doc, RecordList<TopicTree>& t
             throw;
         }
         if (tree->ItemID > maxItemId) maxItemId = tree->ItemID;
+        std::unordered_set<int> seen;
+        DropRepeatedTopicIds(tree, tree->firstRoot, seen);
         LinkAtTail(trees, tree);
     }
 }

@@ -200,7 +200,7 @@ StoreResult SaveUsersXml(ListRegistry& r, const std::filesystem::path& path, con
         return StoreResult::failure("a password could not be hashed; nothing was written");
     std::uint32_t now = options.now != 0 ? options.now : static_cast<std::uint32_t>(std::time(nullptr));
     try {
-        return WriteFileAtomically(path, BuildUsersXml(r, secrets, now));
+        return WriteFileAtomically(path, BuildUsersXml(r, secrets, now), NewFileAccess::OwnerOnly);
     } catch (const std::exception& e) {
         return StoreResult::failure(e.what());
     }

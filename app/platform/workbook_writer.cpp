@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,15 +43,14 @@ private:
     locale_t old_ = LC_GLOBAL_LOCALE;
 };
 
+// The library's file lies beside the target under our temporary name, so
+// that a write killed half-way leaves nothing the stale sweep misses.
 class PrivateTempFile {
 public:
-    PrivateTempFile()
+    explicit PrivateTempFile(const std::filesystem::path& target)
     {
-        std::error_code ec;
-        std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-        if (ec) folder = "/tmp";
-        path_ = (folder / "zembrik-workbook-XXXXXX").string();
-        int fd = ::mkstemp(path_.data());
+        path_ = TemporaryPattern(target).string();
+        int fd = ::mkostemp(path_.data(), O_CLOEXEC);
         if (fd < 0) {
             path_.clear();
             return;
@@ -292,7 +292,7 @@ std::string WriteWorkbook(const Workbook& book, const std::string& path)
 FileWriteResult Workbook::save(const std::filesystem::path& path) const
 {
     auto failure = [&](const std::string& why) { return FileWriteResult{false, path.string() + ": " + why}; };
-    PrivateTempFile temp;
+    PrivateTempFile temp(path);
     if (!temp.ok()) return failure("no temporary file can be made");
     if (std::string error = WriteWorkbook(*this, temp.path()); !error.empty()) return failure(error);
 

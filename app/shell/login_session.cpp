@@ -124,7 +124,7 @@ LoginSession::Asked LoginSession::AskService(std::u16string_view userName, std::
     if (plain.empty()) return Asked::Failed;
     if (env_.debugMode != 0 && !env_.paths.LogDir.empty()) {
         const auto name = std::filesystem::path(u"Login_" + CleanFileName(env_.ServiceHost) + u".xml");
-        (void)WriteFileAtomically(env_.paths.LogDir / name, BlankSessionId(plain));
+        (void)WriteFileAtomically(env_.paths.LogDir / name, BlankSessionId(plain), NewFileAccess::OwnerOnly);
     }
     ReplyReading reading = ReadLoginReply(plain, CurrentUser, reason);
     release = reading.release;
@@ -147,10 +147,9 @@ LoginResult LoginSession::OnlineLogin(std::u16string_view userName, std::u16stri
     const auto dbPath = env_.paths.DbDir / "ZembrikData.xml";
     std::error_code ec;
     if (!env_.paths.DbDir.empty() && std::filesystem::exists(dbPath, ec)) {
-        if (!ReadDatabaseXml(Lists(), dbPath, env_.secrets, env_.status)) {
-            ShowNoConnection();
-            return LoginResult::LoginNoConnection;
-        }
+        // The database's own message, naming the file, is the one shown:
+        // the service was not asked, so no connection is blamed.
+        if (!ReadDatabaseXml(Lists(), dbPath, env_.secrets, env_.status)) return LoginResult::LoginNoConnection;
         databaseLoaded = true;
         // The copy is taken only of a database that was read whole.
         if (auto slot = ChooseLoginBackupSlot(env_.paths.BackupDir, GetText(kBackupLabelText))) {

@@ -42,7 +42,8 @@ DownloadWalk WalkDownloadReply(const HttpReply& reply, const DownloadCommand& co
         if (context.debugMode != 0 && !command.debugCopyName.empty()) {
             // A copy that cannot be written does not fail the download.
             (void)WriteFileAtomically(
-                context.logFolder / DebugCopyName(command.debugCopyName, context.endpoint.ServiceHost.utf8()), plain);
+                context.logFolder / DebugCopyName(command.debugCopyName, context.endpoint.ServiceHost.utf8()), plain,
+                NewFileAccess::OwnerOnly);
         }
         tinyxml2::XMLDocument doc;
         if (plain.empty() || doc.Parse(plain.data(), plain.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement())

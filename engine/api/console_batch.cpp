@@ -44,6 +44,28 @@ void nothingToRead(std::ostream& out, const std::string& folder)
     out << "Dizinde islenecek herhangi bir dosya yoktur ... " << folder << "\n";
 }
 
+// Files of the folder that a scanner run does not read, but for our hidden
+// files and the text files the runs write.
+template <typename Take>
+void passedOver(std::ostream& out, const std::string& folder, Take take)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::string name = it->path().filename().string();
+        if (name[0] == '.' || it->path().extension() == ".txt" || take(it->path().generic_string())) continue;
+        names.push_back(name);
+    }
+    if (names.empty()) return;
+    std::sort(names.begin(), names.end());
+    out << names.size() << " dosya atlandi (yalnizca .jpg ve .jpeg taramalar okunur):";
+    for (std::size_t i = 0; i < names.size() && i < 10; ++i) out << " " << names[i];
+    if (names.size() > 10) out << " ...";
+    out << "\n";
+}
+
 // The regular files of a folder whose path passes `take`, sorted so that a
 // run files the same scans under the same names every time. False when the
 // folder cannot be listed.
@@ -180,11 +202,15 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
         log.line("ZEMBRIK_SESSION", "");
 
         std::vector<std::string> images;
+        // Hidden files are our claims and temporaries, never scans.
+        const auto isScan = [&](const std::string& p) {
+            return fs::path(p).filename().string()[0] != '.' && std::regex_search(p, scanName);
+        };
         if (o.singleFile.empty()) {
             std::error_code ec;
-            if (fs::is_directory(folder, ec) &&
-                !listFiles(
-                    folder, [&](const std::string& p) { return std::regex_search(p, scanName); }, images)) {
+            // What a killed run left is settled before the folder is listed.
+            if (!o.preview && fs::is_directory(folder, ec)) settleScanFolder(folder);
+            if (fs::is_directory(folder, ec) && !listFiles(folder, isScan, images)) {
                 out << "Dizin okunamadi ... " << std::quoted(folder) << "\n";
                 images.clear();
             }
@@ -193,6 +219,7 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
         } else {
             out << "Dosya bulunamadi: " << o.singleFile << "\n";
         }
+        if (o.singleFile.empty()) passedOver(out, folder, isScan);
         if (images.empty()) {
             nothingToRead(out, folder);
             log.line("ERROR_NOFILE_TO_PROCESS", folder);
@@ -221,6 +248,10 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
             engine->performJob(image, files.result, files.correction, output, barcode, sheetCount, web, o.preview != 0,
                                o.verbose != 0, verifyCorners, logLine, processed);
             log.raw(logLine);
+            if (engine->getSetAsideBytes() >= 0)
+                out << "\n" << setAsideNote(fs::path(image).filename().string(), engine->getSetAsideBytes(),
+                                             engine->getSettings().info().scannerFileK)
+                                .substr(2);
             const double average = window.add(start);
             if (average > 0) {
                 const std::string progress = progressText(processed, total, average, true);

@@ -54,7 +54,9 @@ std::vector<std::string> linesOf(const std::string& path)
 {
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // "# " lines are the job's notes on files set aside, not sheets.
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("# ", 0) != 0) lines.push_back(line);
     return lines;
 }
 

@@ -4,6 +4,9 @@
 #include "camera_frame.h"
 
 #include "analysis/engine_log.h"
+#include "evaluate/job_filing.h"
+
+#include <zembrik/zembrik_scan_folder.h>
 
 #include <cstring>
 #include <exception>
@@ -124,6 +127,27 @@ THRESHOLD_RESULT_TYPE perform_scanner_job_whole_single_file(const char* path, ch
     put(barcodeText, barcodeTextSize, code);
     put(webImagePath, webImagePathSize, web);
     return static_cast<THRESHOLD_RESULT_TYPE>(result);
+}
+
+int settle_scanner_folder(const char* folder) noexcept
+{
+    if (!folder) return -1;
+    try {
+        const zembrik::engine::FolderSettled settled = zembrik::engine::settleScanFolder(folder);
+        return settled.filed + settled.putBack;
+    } catch (const std::exception& e) {
+        zembrik::engine::logLine(std::string("Scan folder not settled: ") + e.what());
+    } catch (...) {
+    }
+    return -1;
+}
+
+long long getScannerSetAsideBytes(int* limitKiB) noexcept
+{
+    const EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine) return -1;
+    if (limitKiB) *limitKiB = engine->getSettings().info().scannerFileK;
+    return engine->getSetAsideBytes();
 }
 
 char* getBarcodeText(char* dst, size_t dstSize) noexcept

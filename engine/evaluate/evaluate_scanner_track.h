@@ -7,6 +7,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     // and filed (the correction log included), 7 or 8 failed, 8 also for a
     // path that is no regular file or anything raised inside; any other
     // result of the reading unchanged, with nothing filed.
+    //
+    // A read scan is claimed before its result line is written (see
+    // job_filing.h); `onJobStep`, when set, is called between the steps.
+    enum class JobStep { BeforeClaim, Claimed, Journaled, LineWritten, Filed };
+    std::function<void(JobStep)> onJobStep;
     int performJob(std::string path, const std::string& resultLogPath, const std::string& correctionLogPath,
                    std::string& output, std::string& barcodeTextOut, int& sheetCounter, std::string& webImagePath,
                    bool preview, bool verbose, bool verifyCorners, std::string& logLine, int& processedCount);
@@ -72,6 +78,7 @@ public:
     const std::string& getExtension() const { return extension; }
     barcode_info getBarcode() const { return barcode; }
     int getCodingErrorFlag() const { return codingErrorFlag; }
+    long long getSetAsideBytes() const { return setAsideBytes; }
     int getScaleCheckState() const { return scaleCheckState; }
     const cv::Mat& getImage() const { return colourPicture(); }
     int getMarkerState() const { return markerState; }
@@ -101,6 +108,7 @@ public:
     std::string parsedExamCode() const;
 
 private:
+    void step(JobStep at) const;
     friend struct EngineProbe;
 
     // The gap threshold of a group's grey histogram, or its largest grey + 1.
@@ -163,6 +171,8 @@ private:
     std::string extension;
     int scaleCheckState = 0;
     int codingErrorFlag = 0;
+    // The size of a file the size gate set aside in junk/ unread; -1 none.
+    long long setAsideBytes = -1;
     unsigned char secondPassOFlag = 0;
     unsigned char secondPassMFlag = 0;
     unsigned char saveOriginalsSwitch = 0;

@@ -3,13 +3,17 @@
 #include "common/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -22,16 +26,220 @@ namespace {
     throw fs::filesystem_error(what, a, b, std::error_code(error, std::generic_category()));
 }
 
+constexpr const char* kTemporaryHead = ".claim_";
+constexpr const char* kClaimTail = ".zbclaim";
+constexpr const char* kJournalTail = ".line";
+constexpr const char* kJournalHead = "zembrik-claim 1\n";
+
 std::string temporaryBeside(const std::string& to)
 {
     static std::atomic<unsigned> serial{0};
     const fs::path target(to);
     const std::string name =
-        ".claim_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + "_" + target.filename().string();
+        kTemporaryHead + std::to_string(::getpid()) + "_" + std::to_string(serial++) + "_" + target.filename().string();
     return (target.parent_path() / name).string();
 }
 
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A temporary of writeNewFile whose writer is gone: ".claim_<pid>_...", or
+// with one dot more when the target's name was hidden itself.
+bool isOrphanTemporary(const std::string& name)
+{
+    std::size_t at = name.rfind(kTemporaryHead, 1);
+    if (at == std::string::npos || (at == 1 && name[0] != '.')) return false;
+    at += std::string(kTemporaryHead).size();
+    std::size_t end = at;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    if (end == at || end >= name.size() || name[end] != '_' || end - at > 9) return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(name.substr(at, end - at)));
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+std::string readWhole(const std::string& path, bool& ok)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    ok = static_cast<bool>(in) || in.eof();
+    return s.str();
+}
+
+// Whether `line` stands in the result file at or after `offset`: appends
+// are whole, but another writer's lines may come first.
+bool lineWritten(const ClaimJournal& j)
+{
+    bool ok = false;
+    const std::string text = readWhole(j.resultLog, ok);
+    if (!ok || j.offset < 0 || static_cast<std::size_t>(j.offset) > text.size()) return false;
+    for (std::size_t at = static_cast<std::size_t>(j.offset); at < text.size();) {
+        if (text.compare(at, j.line.size(), j.line) == 0) return true;
+        const std::size_t next = text.find('\n', at);
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return false;
+}
+
+// The scan a claim stands for goes back under its own name (a free name
+// when a new scan took it), the untouched kept copy first.
+void putClaimBack(const std::string& claimed, const std::string& scan)
+{
+    const fs::path p(scan);
+    const std::string kept = (p.parent_path() / "original_temp" / p.filename()).string();
+    const std::string from = fs::exists(kept) ? kept : claimed;
+    const std::string stem = p.stem().string(), ext = p.extension().string();
+    for (int k = 0;; ++k) {
+        const std::string to = k == 0 ? scan : (p.parent_path() / (stem + "_" + std::to_string(k) + ext)).string();
+        if (renameNoReplace(from, to)) break;
+    }
+    if (from != claimed) fs::remove(claimed);
+}
+
+void sweepTemporaries(const fs::path& folder, FolderSettled& settled)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        if (isOrphanTemporary(it->path().filename().string()) && fs::remove(it->path(), typeError))
+            ++settled.temporaries;
+    }
+    RemoveStaleTemporaries(folder);
+}
+
 } // namespace
+
+std::string claimPath(const std::string& scanPath)
+{
+    const fs::path p(scanPath);
+    std::string name = ".";
+    name += p.filename().string();
+    name += kClaimTail;
+    return (p.parent_path() / name).string();
+}
+
+std::string journalPath(const std::string& claimed) { return claimed + kJournalTail; }
+
+std::string journalText(const ClaimJournal& j)
+{
+    std::string text = kJournalHead;
+    for (const std::string& field : {j.resultLog, std::to_string(j.offset), j.filedFrom, j.plain, j.dupTail,
+                                     std::to_string(j.count), j.line})
+        text += std::to_string(field.size()) + ":" + field + "\n";
+    return text;
+}
+
+bool parseJournal(const std::string& text, ClaimJournal& j)
+{
+    const std::string head = kJournalHead;
+    if (text.compare(0, head.size(), head) != 0) return false;
+    std::size_t at = head.size();
+    std::string fields[7];
+    for (std::string& field : fields) {
+        const std::size_t colon = text.find(':', at);
+        if (colon == std::string::npos || colon == at || colon - at > 9) return false;
+        for (std::size_t i = at; i < colon; ++i)
+            if (text[i] < '0' || text[i] > '9') return false;
+        const std::size_t length = std::stoul(text.substr(at, colon - at));
+        if (length > text.size() - colon - 1 || colon + 1 + length >= text.size() || text[colon + 1 + length] != '\n')
+            return false;
+        field = text.substr(colon + 1, length);
+        at = colon + 2 + length;
+    }
+    if (at != text.size() || fields[1].empty() || fields[5].empty() || fields[1].size() > 18 || fields[5].size() > 9 ||
+        !allDecimalDigits(fields[1]) || !allDecimalDigits(fields[5]))
+        return false;
+    j.resultLog = fields[0];
+    j.offset = std::stoll(fields[1]);
+    j.filedFrom = fields[2];
+    j.plain = fields[3];
+    j.dupTail = fields[4];
+    j.count = std::stoi(fields[5]);
+    j.line = fields[6];
+    return !j.line.empty() && !j.plain.empty();
+}
+
+std::string candidateName(int k, int count, const std::string& plain, const std::string& dupTail)
+{
+    if (k == 0) return plain;
+    std::string name = "dup_";
+    name += std::to_string(count);
+    name += '_';
+    if (k > 1) {
+        name += std::to_string(k);
+        name += '_';
+    }
+    name += dupTail;
+    return name;
+}
+
+std::string fileUnderFreeName(const std::string& from, const std::string& folder, int count,
+                              const std::string& plain, const std::string& dupTail)
+{
+    for (int k = 0;; ++k) {
+        const std::string name = candidateName(k, count, plain, dupTail);
+        if (renameNoReplace(from, folder + name)) return name;
+    }
+}
+
+FolderSettled settleScanFolder(const std::string& folder)
+{
+    FolderSettled settled;
+    const fs::path dir(folder.empty() ? std::string(".") : folder);
+    std::vector<fs::path> claims;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 1 + std::string(kClaimTail).size() && name[0] == '.' && endsWith(name, kClaimTail))
+            claims.push_back(it->path());
+    }
+    for (const fs::path& claim : claims) {
+        const std::string claimed = claim.string();
+        const std::string name = claim.filename().string();
+        const std::string scan =
+            (dir / name.substr(1, name.size() - 1 - std::string(kClaimTail).size())).string();
+        const std::string journalFile = journalPath(claimed);
+        bool ok = false;
+        ClaimJournal j;
+        const bool journaled = fs::exists(journalFile) && parseJournal(readWhole(journalFile, ok), j) && ok;
+        if (journaled && lineWritten(j)) {
+            // The line is in: only the filing is left (or done already).
+            if (fs::exists(j.filedFrom)) {
+                const std::string success = (dir / "success").string();
+                fs::create_directories(success);
+                fileUnderFreeName(j.filedFrom, success + "/", j.count, j.plain, j.dupTail);
+            }
+            fs::remove(claimed);
+            ++settled.filed;
+        } else {
+            putClaimBack(claimed, scan);
+            ++settled.putBack;
+        }
+        fs::remove(journalFile);
+    }
+    // A journal whose claim is gone was settled but not yet removed.
+    std::vector<fs::path> orphans;
+    std::error_code listError;
+    for (fs::directory_iterator it(dir, listError), end; !listError && it != end; it.increment(listError)) {
+        const std::string path = it->path().string();
+        const std::string tail = std::string(kClaimTail) + kJournalTail;
+        if (it->path().filename().string()[0] == '.' && endsWith(path, tail) &&
+            !fs::exists(path.substr(0, path.size() - std::string(kJournalTail).size())))
+            orphans.push_back(it->path());
+    }
+    for (const fs::path& orphan : orphans) fs::remove(orphan);
+    sweepTemporaries(dir, settled);
+    std::error_code subError;
+    for (fs::directory_iterator it(dir, subError), end; !subError && it != end; it.increment(subError)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) sweepTemporaries(it->path(), settled);
+    }
+    return settled;
+}
 
 bool renameNoReplace(const std::string& from, const std::string& to)
 {

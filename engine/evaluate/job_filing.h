@@ -25,4 +25,46 @@ void writeFileOver(const std::string& to, const std::string& bytes);
 
 bool allDecimalDigits(const std::string& text);
 
+// The result file's line for a scan the size gate set aside unread. Such
+// notes start with "# ", which no sheet's line does.
+std::string setAsideNote(const std::string& name, long long bytes, int limitK);
+
+// A read scan is filed in steps: it is claimed (renamed to its claim name
+// beside it), its journal is written, its result line appended, and then
+// it goes to success/. A run killed in between leaves the claim, which the
+// next run settles: filed when its line reached the result file, put back
+// to be read again when not. So a sheet gets exactly one line.
+std::string claimPath(const std::string& scanPath);
+
+struct ClaimJournal {
+    std::string resultLog; // absolute
+    long long offset = 0;  // the result file's size before the line
+    std::string line;
+    std::string filedFrom; // the copy that goes to success/
+    std::string plain, dupTail;
+    int count = 0;
+};
+std::string journalPath(const std::string& claimed);
+std::string journalText(const ClaimJournal& journal);
+bool parseJournal(const std::string& text, ClaimJournal& journal);
+
+// The k-th name tried for a filed picture: the plain name, then the
+// duplicate name, then the duplicate name with a further number.
+std::string candidateName(int k, int count, const std::string& plain, const std::string& dupTail);
+
+// Files `from` into `folder` under the first free candidate name; returns it.
+std::string fileUnderFreeName(const std::string& from, const std::string& folder, int count,
+                              const std::string& plain, const std::string& dupTail);
+
+struct FolderSettled {
+    int filed = 0;     // claims whose line was written, now in success/
+    int putBack = 0;   // claims put back to be read again
+    int temporaries = 0;
+};
+
+// Settles the claims an interrupted run left in the scan folder, and
+// removes our stale temporary files there and in its side folders. Called
+// when a reading run over the folder starts.
+FolderSettled settleScanFolder(const std::string& folder);
+
 } // namespace zembrik::engine

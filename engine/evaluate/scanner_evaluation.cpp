@@ -64,9 +64,11 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
 {
     const int size = fileSize(path);
     dirName = splitPath(path, fileStem, extension);
+    setAsideBytes = -1;
     if (size > 0 && size < settings.info().scannerFileK * 1024) {
         createFolder(besideFile(dirName, "junk"));
         moveFile(path, besideFile(dirName, "junk/") + fileStem + extension);
+        setAsideBytes = size;
         return THRESHOLD_REJECTED;
     }
     if (size < 0) return THRESHOLD_REJECTED;

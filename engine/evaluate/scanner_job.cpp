@@ -37,15 +37,15 @@ std::string printable(std::string text)
     return text;
 }
 
-// The k-th name tried for a filed picture: the plain name, then the
-// duplicate name, then the duplicate name with a further number.
-std::string candidateName(int k, int count, const std::string& plain, const std::string& dupTail)
+} // namespace
+
+std::string setAsideNote(const std::string& name, long long bytes, int limitK)
 {
-    if (k == 0) return plain;
-    std::string name = "dup_" + std::to_string(count) + "_";
-    if (k > 1) name += std::to_string(k) + "_";
-    return name + dupTail;
+    return "# junk/" + name + ": " + std::to_string(bytes) + " bayt, boyut siniri " + std::to_string(limitK) +
+           " KiB (scannerFileK) altinda; okunmadi\n";
 }
+
+namespace {
 
 void tag(bool verbose, std::string& logLine, const char* name, const std::string& path)
 {
@@ -77,6 +77,11 @@ int EvaluateScannerTrack::buildResultLine(std::string& line)
     const std::string code = printable(codeString);
     line = code + set + answers + nameField + code + "\n";
     return source;
+}
+
+void EvaluateScannerTrack::step(JobStep at) const
+{
+    if (onJobStep) onJobStep(at);
 }
 
 int EvaluateScannerTrack::performJob(std::string path, const std::string& resultLogPath,
@@ -113,6 +118,11 @@ int EvaluateScannerTrack::performJob(std::string path, const std::string& result
         result = evaluateFile(path, output, barcodeTextOut);
 
         if (result == THRESHOLD_NOT_READ || result == THRESHOLD_REJECTED) {
+            // A file the size gate set aside is named in the result file, so
+            // that no scan goes to junk/ unseen.
+            if (setAsideBytes >= 0 && !preview && !resultLogPath.empty())
+                appendWhole(resultLogPath, setAsideNote(printable(stem + ext), setAsideBytes,
+                                                        settings.info().scannerFileK));
             if (verbose) {
                 if (fs::exists(path)) {
                     logLine += perspectiveDoneFlag == 0 ? "|ERROR_PERSCORR|" : "|ERROR|";
@@ -144,11 +154,41 @@ int EvaluateScannerTrack::performJob(std::string path, const std::string& result
             return THRESHOLD_READ;
         }
 
-        if (!preview) appendWhole(resultLogPath, line);
+        const std::string suffix = secondPassMFlag ? "_m" : secondPassOFlag ? "_o" : "_r";
+        const std::string plain = code + suffix + ext;
+        const std::string dupTail = suffix == "_r" ? code + ext : plain;
+        const int count = sheetCounter;
+
+        // The scan is claimed before its line is written, so that a run
+        // killed in between neither reads it again nor loses it.
+        std::string scan = path, journal;
+        if (!preview) {
+            step(JobStep::BeforeClaim);
+            const std::string claimed = claimPath(path);
+            if (!renameNoReplace(path, claimed)) {
+                putBack();
+                return THRESHOLD_REJECTED;
+            }
+            scan = claimed;
+            step(JobStep::Claimed);
+            ClaimJournal j;
+            j.resultLog = fs::absolute(resultLogPath).string();
+            j.offset = static_cast<long long>(fs::exists(resultLogPath) ? fs::file_size(resultLogPath) : 0);
+            j.line = line;
+            j.filedFrom = fs::absolute(fs::exists(kept) ? kept : claimed).string();
+            j.plain = plain;
+            j.dupTail = dupTail;
+            j.count = count;
+            journal = journalPath(claimed);
+            writeFileOver(journal, journalText(j));
+            step(JobStep::Journaled);
+            appendWhole(resultLogPath, line);
+            step(JobStep::LineWritten);
+        }
 
         const auto checkCopy = [&](const char* tagName, const char* sub) {
             createFolder(dir + sub);
-            copyFileIfExists(path, dir + sub + "/" + code + ext);
+            copyFileIfExists(scan, dir + sub + "/" + code + ext);
             tag(verbose, logLine, tagName, std::string("/") + sub + "/" + code + ext);
         };
         if (checkTimeLinesState == 2) checkCopy("SUCCESS_RECHECK", "recheck");
@@ -159,7 +199,6 @@ int EvaluateScannerTrack::performJob(std::string path, const std::string& result
         if (codingErrorFlag != 0) checkCopy("SUCCESS_ERRCODING", "errcoding");
         if (passesDifferFlag) checkCopy("SUCCESS_2NDPASSDIFFER", "differpass");
 
-        const int count = sheetCounter;
         cv::Mat overlay;
         const int marks = drawOverlay(overlay, 0);
         std::vector<unsigned char> encoded;
@@ -189,24 +228,22 @@ int EvaluateScannerTrack::performJob(std::string path, const std::string& result
                 } catch (const std::exception&) {}
             }
 
-        const std::string suffix = secondPassMFlag ? "_m" : secondPassOFlag ? "_o" : "_r";
-        const std::string plain = code + suffix + ext;
-        const std::string dupTail = suffix == "_r" ? code + ext : plain;
         createFolder(dir + "success");
         std::string filed;
         const std::string successFolder = dir + "success/";
-        if (preview || !fs::exists(kept)) {
+        if (preview) {
             for (int k = 0;; ++k) {
                 filed = candidateName(k, count, plain, dupTail);
                 if (!fs::exists(successFolder + filed)) break;
             }
             putBack();
         } else {
-            for (int k = 0;; ++k) {
-                filed = candidateName(k, count, plain, dupTail);
-                if (renameNoReplace(kept, successFolder + filed)) break;
-            }
-            fs::remove(path);
+            // Without the kept copy the scan itself is filed.
+            const bool fromKept = fs::exists(kept);
+            filed = fileUnderFreeName(fromKept ? kept : scan, successFolder, count, plain, dupTail);
+            step(JobStep::Filed);
+            if (fromKept) fs::remove(scan);
+            fs::remove(journal);
         }
         tag(verbose, logLine, filed == plain ? "SUCCESS" : "SUCCESS_DUP", "/success/" + filed);
         ++sheetCounter;

@@ -38,6 +38,31 @@ TEST(AtomicFile, ReplacesTheTargetAndLeavesNoTemporary)
     EXPECT_EQ(entries, 1);
 }
 
+TEST(AtomicFile, NewFilesGetTheModeAskedForAndOldFilesKeepTheirs)
+{
+    test::TempWorkDir dir;
+    const struct {
+        const char* name;
+        NewFileAccess access;
+        int existing; // -1: a new file
+        fs::perms expected;
+    } cases[] = {
+        {"shared", NewFileAccess::Everyone, -1, fs::perms(0644)},
+        {"private", NewFileAccess::OwnerOnly, -1, fs::perms(0600)},
+        {"kept wide", NewFileAccess::OwnerOnly, 0644, fs::perms(0644)},
+        {"kept narrow", NewFileAccess::Everyone, 0600, fs::perms(0600)},
+    };
+    for (const auto& c : cases) {
+        const fs::path p = dir.path() / c.name;
+        if (c.existing >= 0) {
+            std::ofstream(p) << "old";
+            fs::permissions(p, fs::perms(c.existing));
+        }
+        ASSERT_TRUE(WriteWholeFile(p, "new", c.access)) << c.name;
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, c.expected) << c.name;
+    }
+}
+
 TEST(AtomicFile, AFailedWriteKeepsTheOldFile)
 {
     test::TempWorkDir dir;

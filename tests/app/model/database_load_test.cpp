@@ -49,6 +49,9 @@ TEST_F(DatabaseLoadTest, SaveLoadSaveGivesTheSameBytes)
     ASSERT_TRUE(SaveDatabaseXml(loaded, "second.xml", secrets, log.sink()));
     EXPECT_EQ(ReadBytes("first.xml"), ReadBytes("second.xml"));
     EXPECT_TRUE(log.messages.empty());
+    // National ids and results are for this account alone.
+    EXPECT_EQ(std::filesystem::status("first.xml").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     // A few values that only survive when reading decodes what writing escaped.
     EXPECT_EQ(loaded.Schools.head->Name, u"Ali & Veli <A> Lisesi");
@@ -64,6 +67,40 @@ TEST_F(DatabaseLoadTest, SaveLoadSaveGivesTheSameBytes)
     EXPECT_EQ(loaded.Exams.head->MHavremontEID, 7001);
     EXPECT_EQ(loaded.NextMyExamId, 9);
     EXPECT_EQ(loaded.NextMyStudentId, 2003);
+}
+
+// Booklet A holds more topic values than its length, and booklet B's order
+// points past that length: the saves after each load must agree.
+TEST_F(DatabaseLoadTest, KeyValuesPastTheLengthDoNotChangeOnResave)
+{
+    const std::string fixture = std::string(ZEMBRIK_FIXTURES_DIR) + "/model/booklet_topics_past_length.xml";
+    ListRegistry first;
+    ASSERT_TRUE(ReadDatabaseXml(first, fixture, secrets, log.sink()));
+    ASSERT_TRUE(SaveDatabaseXml(first, "first.xml", secrets, log.sink()));
+    ListRegistry second;
+    ASSERT_TRUE(ReadDatabaseXml(second, "first.xml", secrets, log.sink()));
+    ASSERT_TRUE(SaveDatabaseXml(second, "second.xml", secrets, log.sink()));
+    EXPECT_EQ(ReadBytes("first.xml"), ReadBytes("second.xml"));
+
+    const Exam* exam = first.Exams.head;
+    ASSERT_NE(exam, nullptr);
+    ASSERT_EQ(exam->answerKeys.count, 2);
+    const AnswerKey& a = *exam->answerKeys.head;
+    const AnswerKey& b = *a.next;
+    EXPECT_EQ(std::vector<int>(a.Topics, a.Topics + 4), (std::vector<int>{101, 1, 0, 0}));
+    EXPECT_EQ(std::vector<int>(b.Topics, b.Topics + 4), (std::vector<int>{0, 1, 101, 0}));
+}
+
+// An order entry outside the key is clamped into it, and the log says so.
+TEST_F(DatabaseLoadTest, OrderEntriesOutsideTheKeyAreClamped)
+{
+    WriteDb("<Exams><Exam><EID>{E:5}</EID><AnswerKey><Section>1</Section><Set>2</Set><Len>3</Len>"
+            "<OEs>1</OEs><Order>2,-1,7,9</Order></AnswerKey></Exam></Exams>\n");
+    ListRegistry r;
+    ASSERT_TRUE(Load(r));
+    ASSERT_NE(r.Exams.head, nullptr);
+    const AnswerKey& key = *r.Exams.head->answerKeys.head;
+    EXPECT_EQ(std::vector<int>(key.Order, key.Order + 4), (std::vector<int>{2, 0, 2, 0}));
 }
 
 TEST_F(DatabaseLoadTest, LongIncludeListsSurviveARoundTrip)

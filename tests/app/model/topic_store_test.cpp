@@ -1,3 +1,4 @@
+#include "model/run_log.h"
 #include "model/topic_store.h"
 #include "model/topic_tree_edits.h"
 
@@ -162,6 +163,27 @@ TEST_F(TopicStore, ReadsWhatTheFileHolds)
         }
         ClearTopicTrees(fresh);
     }
+}
+
+// A repeated topic id keeps the first node; the later one goes with its
+// sub-topics, and the run log names it. Another tree may use the id again.
+TEST_F(TopicStore, ARepeatedTopicIdKeepsTheFirstAndIsLogged)
+{
+    WriteAll(dir.path() / "Topics.xml",
+             "<Topics><TopicListItem><ItemID>1</ItemID>"
+             "<Topic><ID>5</ID><Desc>a</Desc><Topic><ID>6</ID><Desc>b</Desc></Topic>"
+             "<Topic><ID>5</ID><Desc>again</Desc><Topic><ID>8</ID></Topic></Topic></Topic>"
+             "<Topic><ID>6</ID><Desc>b again</Desc></Topic><Topic><ID>7</ID><Desc>c</Desc></Topic>"
+             "</TopicListItem><TopicListItem><ItemID>2</ItemID><Topic><ID>5</ID><Desc>d</Desc></Topic>"
+             "</TopicListItem></Topics>");
+    ASSERT_TRUE(OpenRunLog(dir.path()));
+    ASSERT_TRUE(LoadTopicsXml(r, dir.path() / "Topics.xml", Sink()).result);
+    CloseRunLog();
+    EXPECT_EQ(Nodes(r.TopicTrees.head), (std::vector<std::string>{"1:5:0:a", "2:6:0:b", "1:7:0:c"}));
+    EXPECT_EQ(Nodes(r.TopicTrees.head->next), std::vector<std::string>{"1:5:0:d"});
+    const std::string log = ReadAll(dir.path() / kRunLogName);
+    EXPECT_NE(log.find("topic id 5 appears again; the later topic \"again\""), std::string::npos) << log;
+    EXPECT_NE(log.find("topic id 6 appears again; the later topic \"b again\""), std::string::npos) << log;
 }
 
 TEST_F(TopicStore, NodesBelowTheSeventhLevelAreSkipped)

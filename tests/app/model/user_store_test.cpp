@@ -131,6 +131,9 @@ TEST(UserStore, RoundTripKeepsEveryStoredFieldAndHashesPasswords)
     EXPECT_NE(file.find("<Name>Ayşe &amp; Ali</Name>"), std::string::npos);
     EXPECT_NE(file.find("<Password></Password>"), std::string::npos);
     EXPECT_NE(file.find("<SavedAt>1700000000</SavedAt>"), std::string::npos);
+    // Hashes and rights are for this account alone.
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     ListRegistry back;
     StatusLog log;

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -356,6 +361,49 @@ TEST_F(WorkbookFile, AFailedSaveNamesThePathAndLeavesNoTemporaryFile)
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename(), "taken.xlsx") << "left behind: " << entry.path();
     }
+}
+
+// A save killed half-way leaves its temporary beside the target, under the
+// name the stale sweep removes, and nothing in the temporary folder.
+TEST_F(WorkbookFile, ASaveKilledHalfWayLeavesOnlyASweptTemporary)
+{
+    namespace fs = std::filesystem;
+    Workbook book;
+    Worksheet& sheet = book.addWorksheet();
+    for (int row = 1; row <= 20000; ++row)
+        for (int col = 1; col <= 8; ++col) sheet.cell(row, col).setText(u"hücre " + std::u16string(1, u'A' + col));
+    fs::create_directories("tmp");
+    fs::create_directories("out");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("TMPDIR", (dir.path() / "tmp").c_str(), 1);
+        (void)book.save(dir.path() / "out" / "class.xlsx");
+        ::_exit(0);
+    }
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+        for (const fs::path& folder : {dir.path() / "tmp", dir.path() / "out"})
+            for (const auto& e : fs::directory_iterator(folder)) seen = seen || e.file_size() > 0;
+        if (!seen) ::usleep(500);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it could be killed";
+    EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(dir.path() / "out")) left.push_back(e.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(zembrik::IsOurTemporaryName(left[0].filename().string())) << left[0];
+
+    // Once stale, the next save into the folder sweeps it.
+    fs::last_write_time(left[0], fs::file_time_type::clock::now() - std::chrono::hours(1));
+    Workbook small;
+    small.addWorksheet().cell(1, 1).setText(u"x");
+    ASSERT_TRUE(small.save(dir.path() / "out" / "other.xlsx"));
+    EXPECT_FALSE(fs::exists(left[0]));
 }
 
 class WorkbookFileTurkish : public WorkbookFile {

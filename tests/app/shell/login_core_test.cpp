@@ -3,6 +3,7 @@
 #include "shell_test_support.h"
 #include "support/temp_dir.h"
 
+#include "model/database_load.h"
 #include "model/database_save.h"
 #include "model/list_registry.h"
 #include "model/password_hash.h"
@@ -203,9 +204,18 @@ TEST(LoginBackupCopy, OnlyOfADatabaseReadWholeAndWithItsBytes)
         LoginEnvironment env;
         env.paths = LoginPathsFor(dir.path());
         env.transport = service.transport();
+        std::vector<StatusMessage> shown;
+        env.status = [&shown](const StatusMessage& m) { shown.push_back(m); };
         LoginSession session(std::move(env));
         std::u16string reason;
         EXPECT_EQ(session.OnlineLogin(u"ali", u"pw", reason), LoginResult::LoginNoConnection) << c.name;
+        if (!c.readable) {
+            // Only the database's message, naming the file: the network is
+            // not blamed for it.
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text.number, kDatabaseReadFailedText.number);
+            EXPECT_EQ(shown[0].args, std::vector<std::u16string>{db.u16string()});
+        }
         std::vector<std::filesystem::path> copies;
         for (const auto& e : std::filesystem::directory_iterator(dir.path() / "backup")) copies.push_back(e.path());
         if (c.readable) {

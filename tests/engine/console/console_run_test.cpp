@@ -96,8 +96,12 @@ TEST_F(ConsoleRunTest, ReadingModeFilesEveryScanAsTheTruthPredicts)
     const std::string folder = "-ş 1;$(touch injected)'\"";
     std::vector<sheetgen::TruthRow> truth = makeFolder(folder, 8, 3);
     fs::create_directories(folder + "/sub.jpg"); // a folder named like a scan
+    std::ofstream(folder + "/extra.png") << "a picture the reader passes over";
     const auto run = runConsole({"-d", folder, "-v"});
     EXPECT_EQ(run.status, 0) << run.out;
+    const std::size_t passed = run.out.find(" dosya atlandi (yalnizca .jpg ve .jpeg taramalar okunur):");
+    ASSERT_NE(passed, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" extra.png", passed), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists("injected"));
     EXPECT_TRUE(fs::exists(folder + "/sub.jpg"));
 
@@ -105,12 +109,14 @@ TEST_F(ConsoleRunTest, ReadingModeFilesEveryScanAsTheTruthPredicts)
     std::sort(truth.begin(), truth.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
     std::vector<std::string> expectedTags;
     std::set<std::string> filed, expectedSuccess;
+    std::vector<std::string> expectedNotes;
     int counter = 0, corrections = 0, successes = 0;
     for (const sheetgen::TruthRow& t : truth) {
         if (t.file.find(".jpg") == std::string::npos) continue;
         const std::string raw = "|RAWFILE|" + t.file;
         if (!t.readable) {
             expectedTags.push_back(raw + "|ERROR_JUNK|/junk/" + t.file);
+            expectedNotes.push_back("# junk/" + t.file + ": ");
         } else if (t.code.empty()) {
             expectedTags.push_back(raw + "|ERROR|" + t.file + "|FILE_RAW_RESULT_APPENDED|");
             ++corrections;
@@ -162,7 +168,17 @@ TEST_F(ConsoleRunTest, ReadingModeFilesEveryScanAsTheTruthPredicts)
     for (const std::string& n : namesIn(folder + "/success")) success.insert(n);
     EXPECT_EQ(success, expectedSuccess);
     EXPECT_TRUE(namesIn(folder + "/original_temp").empty());
-    const std::vector<std::string> resultLines = linesOf(results[0]);
+    // Sheets set aside by the size gate are named in the result file.
+    std::vector<std::string> resultLines, notes;
+    for (const std::string& l : linesOf(results[0]))
+        if (l.rfind("# ", 0) == 0)
+            notes.push_back(l.substr(0, l.find(": ") + 2));
+        else
+            resultLines.push_back(l);
+    ASSERT_FALSE(expectedNotes.empty());
+    EXPECT_EQ(notes, expectedNotes);
+    for (const std::string& n : expectedNotes)
+        EXPECT_NE(run.out.find(n.substr(2)), std::string::npos) << run.out;
     ASSERT_EQ(resultLines.size(), static_cast<std::size_t>(successes));
     for (const std::string& l : resultLines) EXPECT_TRUE(filed.count(l.substr(0, 19))) << l;
     EXPECT_EQ(linesOf(fixes[0]).size(), static_cast<std::size_t>(corrections));

@@ -11,8 +11,13 @@
 
 #include <opencv2/core.hpp>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -34,6 +39,14 @@ std::string readAll(const fs::path& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+int lineCount(const fs::path& path)
+{
+    std::ifstream in(path);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
 }
 
 std::vector<std::string> namesIn(const fs::path& folder)
@@ -147,10 +160,11 @@ protected:
         int result = -1;
         std::string output, barcode, web = "unset", logLine;
     };
-    Run job(const std::string& path, bool preview = false, bool verbose = true)
+    Run job(const std::string& path, bool preview = false, bool verbose = true,
+            const std::string& resultLog = "result.txt")
     {
         Run r;
-        r.result = engine->performJob(path, "result.txt", "correction.txt", r.output, r.barcode, counter, r.web,
+        r.result = engine->performJob(path, resultLog, "correction.txt", r.output, r.barcode, counter, r.web,
                                       preview, verbose, true, r.logLine, processed);
         return r;
     }
@@ -225,6 +239,77 @@ TEST_F(ScannerJob, RepeatedCodesNeverReplaceAFiledScan)
     int lines = 0;
     for (std::string l; std::getline(in, l);) ++lines;
     EXPECT_EQ(lines, 4);
+}
+
+// A run killed at any step of filing, then a new run over the folder: the
+// sheet has exactly one result line and one filed scan, and the folder
+// keeps no claim or scan of it.
+TEST_F(ScannerJob, KilledFilingIsSettledByTheNextRun)
+{
+    using Step = EvaluateScannerTrack::JobStep;
+    sheetgen::writeScan("k.jpg", request);
+    const std::string scanned = readAll("k.jpg");
+    for (const Step killAt : {Step::BeforeClaim, Step::Claimed, Step::Journaled, Step::LineWritten, Step::Filed}) {
+        const int at = static_cast<int>(killAt);
+        fs::remove_all("scans");
+        fs::remove("result.txt");
+        fs::remove("result2.txt");
+        fs::create_directories("scans");
+        fs::copy_file("k.jpg", "scans/k.jpg");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            engine->onJobStep = [killAt](Step s) {
+                if (s == killAt) ::raise(SIGKILL);
+            };
+            job("scans/k.jpg");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << at;
+
+        zembrik::engine::settleScanFolder("scans");
+        for (const std::string& name : namesIn("scans"))
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") {
+                const Run again = job("scans/" + name, false, true, "result2.txt");
+                ASSERT_EQ(again.result, 0) << at << again.logLine;
+            }
+        EXPECT_EQ(lineCount("result.txt") + lineCount("result2.txt"), 1) << at;
+        const std::vector<std::string> filed = namesIn("scans/success");
+        ASSERT_EQ(filed.size(), 1u) << at;
+        EXPECT_EQ(readAll("scans/success/" + filed[0]), scanned) << at;
+        for (const std::string& name : namesIn("scans"))
+            EXPECT_TRUE(fs::is_directory("scans/" + name)) << at << " left " << name;
+        EXPECT_TRUE(namesIn("scans/original_temp").empty()) << at;
+    }
+}
+
+TEST(ScanFolderSweep, TemporariesOfDeadWritersGoWhenARunStarts)
+{
+    zembrik::test::TempWorkDir dir;
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string gone = std::to_string(dead), alive = std::to_string(::getppid());
+    fs::create_directories("scans/web");
+    const struct {
+        std::string path;
+        bool stays;
+    } cases[] = {
+        {"scans/.claim_" + gone + "_0_a.jpg", false},
+        {"scans/..claim_" + gone + "_1_.hidden", false},
+        {"scans/web/.claim_" + gone + "_2_a_12.jpg", false},
+        {"scans/.claim_" + alive + "_3_a.jpg", true},
+        {"scans/.old.txt.zbtmp-AbC123", false},
+        {"scans/.new.txt.zbtmp-AbC123", true},
+        {"scans/.claim_x_a.jpg", true},
+        {"scans/a.jpg", true},
+    };
+    for (const auto& c : cases) std::ofstream(c.path) << "x";
+    fs::last_write_time("scans/.old.txt.zbtmp-AbC123", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    zembrik::engine::settleScanFolder("scans");
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(c.path), c.stays) << c.path;
 }
 
 TEST_F(ScannerJob, PreviewPutsTheSheetBack)
