@@ -50,6 +50,21 @@ FrameItem Text(std::string name, int x, int y, int w, int h, std::u16string capt
     return i;
 }
 
+// The courses' captions stand over the grid, which moves with the column
+// width, and the score captions end where it begins: left at their first
+// places, the courses' captions covered the score captions.
+void SeparateScoreAndCourseCaptions(FrameModel& f, const GridModel& g)
+{
+    for (const char* name : {"ScoreTypeHeaderText", "ScoreTypeExp", "Score_Text"}) {
+        FrameItem& i = *f.item(name);
+        i.w = std::min(i.w, g.x - i.x);
+    }
+    for (const char* name : {"BasicLessonsText", "BasicLessonsExp"}) {
+        f.item(name)->x = g.x;
+        f.item(name)->w = g.w;
+    }
+}
+
 FrameItem Link(std::string name, ControlType type, int x, int w, int h, std::u16string caption, FrameAlign align)
 {
     FrameItem i = Text(std::move(name), x, 0, w, h, std::move(caption), align);
@@ -225,8 +240,7 @@ FrameModel FillScoresHeaderFrame(int kept, int top, int left, const ReportReques
     GridModel& g = f.grids.front();
     f.w = gridLeft + g.w;
     FillColumnPlan(g, exam);
-    f.item("BasicLessonsText")->w = g.w;
-    f.item("BasicLessonsExp")->w = g.w;
+    SeparateScoreAndCourseCaptions(f, g);
     if (exam->essays.count > 0) {
         f.item("BasicLessonsText")->caption = GetText("NoForm", "MiscItems", 38);
         f.item("BasicLessonsExp")->caption = GetText("NoForm", "MiscItems", 39);
@@ -265,8 +279,7 @@ FrameModel FillScoresFooterFrame(int kind, int top, int left, const ReportReques
         f.item(name)->background = colour;
     f.background = colour;
     FillColumnPlan(g, exam);
-    f.item("BasicLessonsText")->w = g.w;
-    f.item("BasicLessonsExp")->w = g.w;
+    SeparateScoreAndCourseCaptions(f, g);
     return f;
 }
 

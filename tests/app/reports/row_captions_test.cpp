@@ -63,6 +63,26 @@ TEST_F(CombinedFixture, TheStudentNumberStandsApartFromTheName)
     }
 }
 
+// The score captions keep their column: neither the courses' captions nor
+// the grid lie over them, whatever the column width.
+TEST_F(CombinedFixture, ScoreListHeadingsLeaveTheScoreCaptionsTheirColumn)
+{
+    const Exam* exam = examOfKind(0) != nullptr ? examOfKind(0) : ygs;
+    for (const FrameModel& f : {FillScoresHeaderFrame(3, 0, 0, {}, colours::kInfoBk, nullptr, nullptr, exam),
+                                FillScoresFooterFrame(4, 0, 0, {}, colours::kInfoBk, nullptr, nullptr, exam)}) {
+        SCOPED_TRACE(f.className);
+        for (const char* score : {"ScoreTypeHeaderText", "ScoreTypeExp", "Score_Text"}) {
+            const FrameItem& s = *f.item(score);
+            ASSERT_GT(s.w, 100) << "a column this wide reached under the courses' captions";
+            for (const char* lessons : {"BasicLessonsText", "BasicLessonsExp"}) {
+                const FrameItem& l = *f.item(lessons);
+                EXPECT_TRUE(s.x + s.w <= l.x || l.x + l.w <= s.x || s.y + s.h <= l.y || l.y + l.h <= s.y)
+                    << score << " under " << lessons;
+            }
+        }
+    }
+}
+
 TEST(CaptionFit, LongCaptionsWrapWhereThereIsRoomAndShowWholeInTheToolTip)
 {
     test::QtApp app;
