@@ -102,7 +102,7 @@ Data& DataOf(datagen::Preset preset)
     if (!current || currentPreset != preset) {
         current.reset();
         current = std::make_unique<Data>(preset, preset == datagen::Preset::Bench ? "Kapsamlı Deneme"
-                                                                                   : datagen::kReportExamInfo);
+                                                                                  : datagen::kReportExamInfo);
         currentPreset = preset;
     }
     return *current;
@@ -257,7 +257,8 @@ void BM_PrintSchoolScoreListToPdf(benchmark::State& state)
     if (message != 0) state.SkipWithError("printing failed");
     state.counters["student_rows"] = rows;
     state.counters["pages"] = pages;
-    state.counters["pdf_kib"] = static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("scores.pdf"))).size()) / 1024;
+    state.counters["pdf_kib"] =
+        static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("scores.pdf"))).size()) / 1024;
 }
 BENCHMARK(BM_PrintSchoolScoreListToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -3,8 +3,8 @@
 // statistics heading, averages rows, column heading, the students' rows by
 // score and the result trees the options ask for, stacked top to bottom.
 
-#include "report_model/report_options.h"
 #include "report_model/record_index.h"
+#include "report_model/report_options.h"
 #include "report_model/report_population.h"
 #include "report_model/result_trees.h"
 
@@ -29,7 +29,7 @@ struct ScoreListInputs {
     int currentSchoolId = 0, currentClassId = 0, currentTeacherId = 0;
     PopulationInputs population;
     std::vector<int> tickedIds, listedIds; // ids of the last select page
-    RecordIndexPtr index; // the page build's look-ups; made when missing or of another sitting
+    RecordIndexPtr index;                  // the page build's look-ups; made when missing or of another sitting
 };
 
 // The students' order: by the score of `scoreType` (0-5) of each student's

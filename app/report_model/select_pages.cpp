@@ -132,8 +132,7 @@ bool SchoolFitsGrade(const School* school, int grade)
 
 } // namespace
 
-SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance* instance,
-                           const ReportRequest& request)
+SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance* instance, const ReportRequest& request)
 {
     PageBuilder b;
     const PageSelections& s = in.selections;

@@ -118,7 +118,10 @@ void PaintItem(QPainter& p, const FrameModel& frame, const FrameItem& item)
     p.drawText(r, ToQAlign(item.align) | Qt::AlignTop | shown.flags, shown.text);
 }
 
-void PaintGrid(QPainter& p, const GridModel& g)
+// Calls visit(col, row, cell rectangle) for every cell, row by row; stops
+// when it returns false.
+template <class Visit>
+void ForEachCell(const GridModel& g, Visit visit)
 {
     int y = g.y;
     for (int row = 0; row < g.rowCount(); ++row) {
@@ -126,31 +129,38 @@ void PaintGrid(QPainter& p, const GridModel& g)
         int x = g.x;
         for (int col = 0; col < g.colCount(); ++col) {
             const int w = g.colWidths[static_cast<std::size_t>(col)];
-            const QRect cell(x, y, w, h);
-            p.setPen(QColor(210, 210, 210));
-            p.setBrush(Qt::NoBrush);
-            if (const FrameCell* c = g.find(col, row); c != nullptr && c->hasBackground)
-                p.fillRect(cell.adjusted(0, 0, -1, -1), ToQColor(c->background));
-            if (g.cellLines) p.drawRect(cell.adjusted(0, 0, -1, -1));
-            const std::u16string_view text = g.text(col, row);
-            if (!text.empty()) {
-                p.setFont(ToQFont(g.fontOf(col, row)));
-                p.setPen(ToQColor(g.colorOf(col, row)));
-                const QFontMetrics fm(p.font());
-                const QString full = toQString(text);
-                // Numbers and marks are clipped, never elided: "24" must not become "...".
-                const bool shortText = full.size() <= 3;
-                const QRect box = cell.adjusted(shortText ? 0 : 2, 0, shortText ? 0 : -2, 0);
-                const FittedText s = shortText ? FittedText{full} : FitText(fm, full, box, false);
-                p.save();
-                p.setClipRect(cell.adjusted(1, 1, -1, -1));
-                p.drawText(box, ToQAlign(g.alignOf(col)) | Qt::AlignVCenter | s.flags, s.text);
-                p.restore();
-            }
+            if (!visit(col, row, QRect(x, y, w, h))) return;
             x += w;
         }
         y += h;
     }
+}
+
+void PaintGrid(QPainter& p, const GridModel& g)
+{
+    ForEachCell(g, [&](int col, int row, const QRect& cell) {
+        p.setPen(QColor(210, 210, 210));
+        p.setBrush(Qt::NoBrush);
+        if (const FrameCell* c = g.find(col, row); c != nullptr && c->hasBackground)
+            p.fillRect(cell.adjusted(0, 0, -1, -1), ToQColor(c->background));
+        if (g.cellLines) p.drawRect(cell.adjusted(0, 0, -1, -1));
+        const std::u16string_view text = g.text(col, row);
+        if (!text.empty()) {
+            p.setFont(ToQFont(g.fontOf(col, row)));
+            p.setPen(ToQColor(g.colorOf(col, row)));
+            const QFontMetrics fm(p.font());
+            const QString full = toQString(text);
+            // Numbers and marks are clipped, never elided: "24" must not become "...".
+            const bool shortText = full.size() <= 3;
+            const QRect box = cell.adjusted(shortText ? 0 : 2, 0, shortText ? 0 : -2, 0);
+            const FittedText s = shortText ? FittedText{full} : FitText(fm, full, box, false);
+            p.save();
+            p.setClipRect(cell.adjusted(1, 1, -1, -1));
+            p.drawText(box, ToQAlign(g.alignOf(col)) | Qt::AlignVCenter | s.flags, s.text);
+            p.restore();
+        }
+        return true;
+    });
 }
 
 } // namespace
@@ -287,25 +297,18 @@ QString CutTextAt(const FrameModel& frame, QPoint pos)
         const QString text = toQString(item.caption);
         return FitText(QFontMetrics(ToQFont(item.font)), text, r, item.wordWrap).cut ? text : QString();
     }
+    QString cut;
     for (const GridModel& g : frame.grids) {
         if (!g.visible) continue;
-        int y = g.y;
-        for (int row = 0; row < g.rowCount(); ++row) {
-            const int h = g.rowHeights[static_cast<std::size_t>(row)];
-            int x = g.x;
-            for (int col = 0; col < g.colCount(); ++col) {
-                const int w = g.colWidths[static_cast<std::size_t>(col)];
-                const QString full = toQString(g.text(col, row));
-                if (QRect(x, y, w, h).contains(pos) && full.size() > 3) {
-                    const QRect box = QRect(x, y, w, h).adjusted(2, 0, -2, 0);
-                    return FitText(QFontMetrics(ToQFont(g.fontOf(col, row))), full, box, false).cut ? full : QString();
-                }
-                x += w;
-            }
-            y += h;
-        }
+        ForEachCell(g, [&](int col, int row, const QRect& cell) {
+            if (!cell.contains(pos)) return true;
+            const QString full = toQString(g.text(col, row));
+            const QRect box = cell.adjusted(2, 0, -2, 0);
+            if (full.size() > 3 && FitText(QFontMetrics(ToQFont(g.fontOf(col, row))), full, box, false).cut) cut = full;
+            return false;
+        });
     }
-    return {};
+    return cut;
 }
 
 QImage FrameImage(const FrameModel& frame)

@@ -93,8 +93,8 @@ bool ReportFrameWidget::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const FrameItem* item = itemAt(help->pos());
         // A caption the frame cannot show whole is shown whole here.
-        const QString tip = item != nullptr && !item->hint.empty() ? toQString(item->hint)
-                                                                     : CutTextAt(model_, help->pos());
+        const QString tip =
+            item != nullptr && !item->hint.empty() ? toQString(item->hint) : CutTextAt(model_, help->pos());
         if (!tip.isEmpty())
             QToolTip::showText(help->globalPos(), tip, this);
         else

@@ -67,10 +67,7 @@ void ReportPage::updateScrollBars()
     horizontalScrollBar()->setPageStep(std::max(view.width(), 1));
 }
 
-QPoint ReportPage::scrollPosition() const
-{
-    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
-}
+QPoint ReportPage::scrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
 QRect ReportPage::shownArea() const
 {

@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 
 namespace zembrik {

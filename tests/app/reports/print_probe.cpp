@@ -107,8 +107,8 @@ PrintedPdf PrintToPdf(const ReportPage& page, int kind)
         if (open == std::string::npos) continue;
         const std::size_t start = line.find('>', open) + 1;
         const std::size_t end = line.find("</word>", start);
-        out.words.push_back({Unescape(line.substr(start, end - start)), Attribute(line, "xMin"),
-                             Attribute(line, "xMax"), out.pages});
+        out.words.push_back(
+            {Unescape(line.substr(start, end - start)), Attribute(line, "xMin"), Attribute(line, "xMax"), out.pages});
     }
     return out;
 }

@@ -52,8 +52,8 @@ TEST_F(PrintedPages, EveryColumnOfTheListsAndTheCardIsOnThePaper)
         int kind;
         const char* widest; // the frame class whose last column is looked for
     };
-    for (const Case c : {Case{4, "TScoresHeaderFrame"}, Case{11, "TScoresHeaderFrame"},
-                         Case{3, "TShowResultsSectionedFrm"}}) {
+    for (const Case c :
+         {Case{4, "TScoresHeaderFrame"}, Case{11, "TScoresHeaderFrame"}, Case{3, "TShowResultsSectionedFrm"}}) {
         SCOPED_TRACE(c.kind);
         ReportRequest request{};
         request.Kind = static_cast<std::int8_t>(c.kind);
