@@ -51,17 +51,16 @@ FrameItem Text(std::string name, int x, int y, int w, int h, std::u16string capt
 }
 
 // The courses' captions stand over the grid, which moves with the column
-// width, and the score captions end where it begins: left at their first
-// places, the courses' captions covered the score captions.
+// width; left at their first places they covered the score captions. The
+// score column reaches a few pixels under the grid's start, so the courses'
+// captions leave their background to the frame.
 void SeparateScoreAndCourseCaptions(FrameModel& f, const GridModel& g)
 {
-    for (const char* name : {"ScoreTypeHeaderText", "ScoreTypeExp", "Score_Text"}) {
-        FrameItem& i = *f.item(name);
-        i.w = std::min(i.w, g.x - i.x);
-    }
     for (const char* name : {"BasicLessonsText", "BasicLessonsExp"}) {
-        f.item(name)->x = g.x;
-        f.item(name)->w = g.w;
+        FrameItem& i = *f.item(name);
+        i.x = g.x;
+        i.w = g.w;
+        i.transparent = true;
     }
 }
 
