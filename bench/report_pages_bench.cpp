@@ -230,6 +230,17 @@ BENCHMARK(BM_PageBuiltAndShown)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+// The same pages as models only: what the building takes of the time above.
+void BM_PageModels(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const Data& d = DataOf(kind == 12 ? datagen::Preset::ReportFullBench : datagen::Preset::ReportBench);
+    std::size_t frames = 0;
+    for (auto _ : state) frames = BuildPage(d, kind).size();
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_PageModels)->Arg(12)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_PrintSchoolScoreListToPdf(benchmark::State& state)
 {
     const Data& d = DataOf(datagen::Preset::ReportBench);
