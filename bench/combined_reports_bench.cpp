@@ -10,6 +10,7 @@
 #include "report_model/report_printing.h"
 #include "report_model/score_lists.h"
 #include "report_render/frame_painter.h"
+#include "reports/report_printing_run.h"
 
 #include "bench/peak_memory.h"
 #include "datagen/datagen.h"
@@ -154,9 +155,7 @@ public:
     }
     void drawFrame(std::size_t frame, int sourceTop, int sourceRows, const PrintRect& dest) override
     {
-        const QImage image = FrameImage(frames_[frame]);
-        painter_.drawImage(QRect(dest.x, dest.y, dest.w, dest.h), image,
-                           QRect(0, sourceTop, image.width(), sourceRows));
+        PrintFramePart(painter_, frames_[frame], sourceTop, sourceRows, dest);
     }
     int pages = 1;
 
@@ -196,9 +195,9 @@ void BM_PrintScoreList(benchmark::State& state)
         printer.setResolution(300);
         QPainter painter(&printer);
         const int f = PrintResolutionFactor(true, printer.resolution());
-        const int pageHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height();
+        const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
         PainterTarget target(printer, painter, frames);
-        PlaceReportPrint(*PrintRoutineOf(4), placed, f, pageHeight, 1, target);
+        PlaceReportPrint(*PrintRoutineOf(4), placed, f, paper.height(), paper.width(), 1, target);
         painter.end();
         pages = target.pages;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -138,7 +138,7 @@ void BM_BuildAndPlaceOnPage(benchmark::State& state)
         for (FrameModel& f : BuildAll(d)) page.addFrame(std::move(f));
     }
     state.counters["frames"] = static_cast<double>(page.frames().size());
-    state.counters["page_height"] = static_cast<double>(page.canvas()->height());
+    state.counters["page_height"] = static_cast<double>(page.pageSize().height());
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
 BENCHMARK(BM_BuildAndPlaceOnPage)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -110,6 +110,7 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
     }
     top = Place(page, FillReportsHdrFrm(header, left, top, s.context));
     if (booklet > 0 && KeyOfBooklet(exam, booklet) == nullptr) return top;
+    const RecordIndexPtr index = IndexFor(in.index, lists, instance);
     int base = 0;
     for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
         for (auto [first, last] : QuestionChunks(section->NumQS)) {
@@ -122,8 +123,8 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
                              : FillClassTextFrame(exam, groupId, request, left, top, chunk, name, s.context.userType));
             request.Kind = request.SubKind = 3;
             for (int sid : students) {
-                Scan* sheet = FindScan(instance, sid);
-                const Student* student = FindStudent(lists, sid);
+                Scan* sheet = index->scan(sid);
+                const Student* student = index->student(sid);
                 if (sheet == nullptr || student == nullptr) continue;
                 if (booklet > 0 && sheet->Set != booklet) continue;
                 request.StudentSel = student->SID;

@@ -4,6 +4,7 @@
 // answer lists (16) and question detail (5). Each writes its frames' models
 // in page order from the request, the window's selections and the lists.
 
+#include "report_model/record_index.h"
 #include "report_model/report_population.h"
 #include "report_model/report_spine.h"
 #include "report_model/select_pages.h"
@@ -20,6 +21,7 @@ struct AnswerReportInputs {
     std::vector<int> schoolSelectIds; // the school selector's schools, in order
     int classSelectEntries = 0;       // entries the class selector offers
     std::vector<ReportId> tickedIds, listedIds;
+    RecordIndexPtr index; // the page build's look-ups; made when missing or of another sitting
 };
 
 struct AnswerReportPage {
@@ -27,7 +29,7 @@ struct AnswerReportPage {
     int bottom = 0;
     // Message boxes to show, in order: ("NoForm","Message",n) with their captions.
     std::vector<int> messages;
-    bool showScans = false; // the report asks for the scans page instead
+    bool refused = false; // the request needs a choice first; nothing was built
 };
 
 AnswerReportPage BuildItemAnalysisReport(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance,

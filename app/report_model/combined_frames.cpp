@@ -392,7 +392,8 @@ FrameModel FillCombinedRowFrame(bool tytAyt, const ListRegistry& lists, const St
     link("SchoolNameText", ControlType::Label, 0, 2, tytAyt ? 220 : 225, 34, FrameAlign::Left, true);
     link("ClassNameText", ControlType::StaticText, tytAyt ? 221 : 229, 1, tytAyt ? 40 : 41, 35, FrameAlign::Centre,
          true);
-    link("StNoText", ControlType::StaticText, tytAyt ? 262 : 272, 2, tytAyt ? 40 : 37, 34, FrameAlign::Right, false);
+    // The number ends a few pixels before the name, as in the other lists.
+    link("StNoText", ControlType::StaticText, tytAyt ? 262 : 272, 2, tytAyt ? 37 : 34, 34, FrameAlign::Right, false);
     link("StudentNameText", ControlType::Label, tytAyt ? 303 : 310, 1, tytAyt ? 200 : 180, 35, FrameAlign::Left, true);
     GridModel g;
     g.name = "ScoresGrid";

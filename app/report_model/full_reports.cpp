@@ -36,6 +36,23 @@ void Difficulty(StackedPage& page, const ReportInputs& in, Exam* exam, ExamInsta
     Append(page, BuildQuestionDifficultyReport(a, exam, instance, piece, page.bottom));
 }
 
+// The page's look-ups, shared by its pieces for this build only: the
+// records they point at change between builds.
+class BuildIndex {
+public:
+    BuildIndex(ReportInputs& in, const ExamInstance* instance) : in_(in), given_(in.index)
+    {
+        in.index = IndexFor(given_, *in.lists, instance);
+    }
+    ~BuildIndex() { in_.index = given_; }
+    BuildIndex(const BuildIndex&) = delete;
+    BuildIndex& operator=(const BuildIndex&) = delete;
+
+private:
+    ReportInputs& in_;
+    RecordIndexPtr given_;
+};
+
 } // namespace
 
 bool SchoolTakesGrade(int schoolType, int grade)
@@ -49,6 +66,7 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
 {
     StackedPage page;
     const ListRegistry& lists = *in.lists;
+    const BuildIndex index(in, instance);
     const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
     if (exam->Evaluation == 2) {
         const School* school = request.SchoolSel > 0 ? FindSchool(lists, request.SchoolSel) : nullptr;
@@ -67,7 +85,7 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
     const std::vector<ReportId> before = std::move(in.listedIds);
     in.listedIds.clear();
     for (int id : CollectReportStudentIds(in.population, request.SchoolSel, 0)) {
-        if (FindStudent(lists, id) == nullptr || FindScan(instance, id) == nullptr) continue;
+        if (in.index->student(id) == nullptr || in.index->scan(id) == nullptr) continue;
         ReportId entry = in.listedIds.size() < before.size() ? before[in.listedIds.size()] : ReportId{};
         entry.id = id;
         in.listedIds.push_back(entry);
@@ -84,6 +102,7 @@ StackedPage BuildInstitutionFullReport(ReportInputs& in, Exam* exam, ExamInstanc
 {
     StackedPage page;
     const ListRegistry& lists = *in.lists;
+    const BuildIndex index(in, instance);
     const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
     if (exam->Evaluation == 2)
         Append(page, BuildYgsScoresPage(scores, request, nullptr, nullptr, 0), 0);

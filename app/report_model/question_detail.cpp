@@ -54,12 +54,12 @@ std::vector<int> Range(int question, int count)
 void Collect(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance, const AnswerKey& key, int booklet,
              const std::vector<int>& range, const std::vector<int>& students, QuestionWork& work)
 {
-    const ListRegistry& lists = *in.lists;
+    const RecordIndexPtr index = IndexFor(in.index, *in.lists, instance);
     for (int i : range) {
         DetailRow& row = work.rows[static_cast<std::size_t>(i)];
         for (int sid : students) {
-            const Student* student = FindStudent(lists, sid);
-            Scan* sheet = FindScan(instance, sid);
+            const Student* student = index->student(sid);
+            Scan* sheet = index->scan(sid);
             if (student == nullptr || sheet == nullptr) continue;
             const AnswerKey* sheetKey = KeyOfSheet(exam, sheet);
             row.question = i + 1;
@@ -212,7 +212,7 @@ int CollectAndShow(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
     const int question = request.Session;
     if (in.selections.cls == nullptr && question == 0 && in.classSelectEntries > 1) {
         page.messages.push_back(31);
-        page.showScans = true;
+        page.refused = true;
         return top;
     }
     const AnswerKey* key = KeyOfBooklet(exam, booklet);

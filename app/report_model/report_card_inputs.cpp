@@ -13,6 +13,7 @@ AnswerReportInputs AnswerInputsOf(const ReportInputs& in)
     a.classSelectEntries = in.classSelectEntries;
     a.tickedIds = in.tickedIds;
     a.listedIds = in.listedIds;
+    a.index = in.index;
     return a;
 }
 
@@ -32,6 +33,7 @@ ScoreListInputs ScoreInputsOf(const ReportInputs& in, Exam* exam, ExamInstance* 
     s.population = in.population;
     for (const ReportId& r : in.tickedIds) s.tickedIds.push_back(r.id);
     for (const ReportId& r : in.listedIds) s.listedIds.push_back(r.id);
+    s.index = in.index;
     return s;
 }
 

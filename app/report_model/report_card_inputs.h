@@ -25,6 +25,7 @@ struct ReportInputs {
     std::vector<int> schoolSelectIds; // the school selector's schools, in order
     int classSelectEntries = 0;
     std::vector<ReportId> tickedIds, listedIds; // the last select page's rows
+    RecordIndexPtr index;                       // the page build's look-ups, shared by its pieces
 };
 
 struct StackedPage {

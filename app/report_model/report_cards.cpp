@@ -73,16 +73,17 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
     page.bottom = top;
     const ListRegistry& lists = *in.lists;
     const Teacher* teacher = request.TeacherID > 0 ? FindTeacher(lists, request.TeacherID) : nullptr;
+    const RecordIndexPtr index = IndexFor(in.index, lists, instance);
     for (int id : SelectedIds(request.StudentSel, in)) {
-        Scan* sheet = FindScan(instance, id);
-        const Student* student = FindStudent(lists, id);
+        Scan* sheet = index->scan(id);
+        const Student* student = index->student(id);
         if (sheet == nullptr || student == nullptr) continue;
         const School* school = FindSchool(lists, student->ScID);
         const Class* cls = FindClass(lists, student->CID);
         const int at = page.bottom;
         try {
             page.bottom = at + ShowStudentCard(in, exam, instance, own, teacher, school, cls, *student, sheet,
-                                               FindEval(instance, id), 0, at, page);
+                                               index->eval(id), 0, at, page);
         } catch (...) {
             // That card ends; what it placed stays.
             page.failed = true;

@@ -1,5 +1,7 @@
 #include "report_model/report_population.h"
 
+#include "report_model/record_index.h"
+
 #include "model/record_copies.h"
 
 #include <algorithm>
@@ -24,9 +26,10 @@ std::vector<int> Collect(const PopulationInputs& in, int schoolSel, int classSel
     const ExamInstance* instance = exam->instances.head;
     const ListRegistry& lists = *in.lists;
     if (in.currentSchool != nullptr && schoolSel > 0) {
+        const RecordIndex index(lists, instance);
         for (int id : in.studentListIds) {
-            const Student* s = FindStudent(lists, id);
-            if (s == nullptr || (!forms && FindScan(instance, id) == nullptr)) continue;
+            const Student* s = index.student(id);
+            if (s == nullptr || (!forms && index.scan(id) == nullptr)) continue;
             if (classSel > 0 ? s->CID != classSel : s->ScID != schoolSel) continue;
             if (Visible(in, s, forms)) out.push_back(id);
         }

@@ -1,6 +1,7 @@
 #include "report_model/report_printing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zembrik {
 
@@ -87,10 +88,23 @@ int PrintResolutionFactor(bool qualityKnown, int quality)
     return quality > 0 ? quality / 300 : 0;
 }
 
-void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
-                      int copies, PrintTarget& target)
+double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth)
 {
-    const int s = 3 * f;
+    const double full = 3.0 * f;
+    int right = 0;
+    for (const PrintFrame& frame : frames)
+        if (routine.find(frame.className) != nullptr) right = std::max(right, frame.left + frame.width);
+    // The margin stays on both sides; a page too narrow for even that keeps the scale.
+    const int room = pageWidth - 2 * routine.margin * f;
+    if (right <= 0 || room <= 0 || full * right <= room) return full;
+    return static_cast<double>(room) / right;
+}
+
+void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
+                      int pageWidth, int copies, PrintTarget& target)
+{
+    const double s = PrintScale(routine, frames, f, pageWidth);
+    const auto px = [s](int screen) { return static_cast<int>(std::lround(s * screen)); };
     const int m = routine.margin * f;
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0) target.newPage();
@@ -142,15 +156,15 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
             if (rule->rule == PrintRule::SectionStart) ++sections;
             if (rule->rule == PrintRule::RowLimited) ++rows;
             if (rule->rule != PrintRule::Banded) {
-                target.drawFrame(i, 0, h, {m + s * frame.left, m + s * (frame.top - origin), s * frame.width, s * h});
+                target.drawFrame(i, 0, h, {m + px(frame.left), m + px(frame.top - origin), px(frame.width), px(h)});
                 continue;
             }
-            const int left = 100 * f + s * frame.left;
-            const int total = s * h;
+            const int left = 100 * f + px(frame.left);
+            const int total = px(h);
             const int room = pageHeight - 420 * f;
-            int y = 200 * f + s * (frame.top - origin);
+            int y = 200 * f + px(frame.top - origin);
             if (total <= room || room <= 0) {
-                target.drawFrame(i, 0, h, {left, y, s * frame.width, total});
+                target.drawFrame(i, 0, h, {left, y, px(frame.width), total});
                 continue;
             }
             int remaining = total, rest = h, band = 0;
@@ -160,10 +174,10 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
                     y = 200 * f;
                 }
                 const int printed = std::min(remaining, room);
-                const int q = std::min(printed / s, h);
+                const int q = std::min(static_cast<int>(printed / s), h);
                 rest = std::max(rest - q, 0);
                 const int sourceTop = std::max(h - rest - q, 0);
-                target.drawFrame(i, sourceTop, q, {left, y, s * frame.width, printed});
+                target.drawFrame(i, sourceTop, q, {left, y, px(frame.width), printed});
                 y += printed;
                 remaining -= room;
                 ++band;

@@ -1,7 +1,8 @@
 #pragma once
 // Printing of the report on screen as a plain placement: the page's frames
 // are walked in creation order, each listed class placed by its rule onto
-// printer pages at s = 3 f printer pixels per screen pixel. A print target
+// printer pages at s = 3 f printer pixels per screen pixel, less when the
+// page is narrower than the widest frame. A print target
 // receives page breaks and the frames' destination rectangles; the Qt
 // printer and the tests are such targets.
 
@@ -52,9 +53,14 @@ public:
 // division); 1 without a known quality. 0 means the printer cannot serve.
 int PrintResolutionFactor(bool qualityKnown, int quality);
 
+// Printer pixels per screen pixel: 3 f, or less when the widest printed
+// frame would reach past the page's right margin, so every column is on the
+// paper. `pageWidth` in printer pixels.
+double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth);
+
 // Places every copy of the page onto the target (the job is begun and
-// ended by the caller). `pageHeight` in printer pixels.
+// ended by the caller) at `PrintScale`. Page sizes in printer pixels.
 void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
-                      int copies, PrintTarget& target);
+                      int pageWidth, int copies, PrintTarget& target);
 
 } // namespace zembrik

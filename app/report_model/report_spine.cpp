@@ -86,6 +86,28 @@ void ResetReports(ReportSpine& spine)
     Changed(spine);
 }
 
+bool DropCurrentReport(ReportSpine& spine)
+{
+    ReportRequest* c = spine.current();
+    if (c == nullptr) return false;
+    RecordList<ReportRequest>& h = *spine.history;
+    ReportRequest* back = c->older != nullptr ? c->older : c->newer;
+    if (c->older != nullptr)
+        c->older->newer = c->newer;
+    else
+        h.head = c->newer;
+    if (c->newer != nullptr)
+        c->newer->older = c->older;
+    else
+        h.tail = c->older;
+    --h.count;
+    h.cursor = back;
+    FreeReportRequest(c);
+    *spine.pending = back != nullptr;
+    Changed(spine);
+    return back != nullptr;
+}
+
 void CopyForDrillDown(const ReportRequest& from, ReportRequest& to)
 {
     to.Kind = from.Kind;

@@ -59,6 +59,10 @@ bool GoHome(ReportSpine& spine, const Exam* myExam, const ExamInstance* myInstan
 // for that teacher (0 for none), in place.
 void ChangeTeacher(ReportSpine& spine, int teacherId);
 
+// A refused request leaves the history; the entry before it (else after it)
+// becomes current and is built again. False when the history is then empty.
+bool DropCurrentReport(ReportSpine& spine);
+
 // Logout and a change of exam: the history, both id lists and the flag go.
 void ResetReports(ReportSpine& spine);
 

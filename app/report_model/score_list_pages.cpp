@@ -67,17 +67,19 @@ TreeFrameOptions TreeOptions(const ScoreListInputs& in) { return {in.userType, i
 bool HasSubsectionLinks(const Exam* e) { return e->answerKeys.head != nullptr && e->answerKeys.head->SEs != 0; }
 bool HasTopicLinks(const Exam* e) { return e->answerKeys.head != nullptr && e->answerKeys.head->TEs != 0; }
 
-void StudentRows(PageStack& page, const ScoreListInputs& in, ReportRequest templ, const std::vector<int>& order,
-                 int scope)
+// The students' rows by score; one index serves the ordering and the rows.
+void StudentRows(PageStack& page, const ScoreListInputs& in, ReportRequest templ, const std::vector<int>& students,
+                 int scoreType, bool sort, int scope)
 {
+    const RecordIndexPtr index = IndexFor(in.index, *in.lists, in.instance);
     int shown = 0;
-    for (int sid : order) {
-        Scan* sheet = FindScan(in.instance, sid);
-        const Student* student = FindStudent(*in.lists, sid);
+    for (int sid : OrderStudentsByScore(*index, students, scoreType, sort)) {
+        Scan* sheet = index->scan(sid);
+        const Student* student = index->student(sid);
         if (sheet == nullptr || student == nullptr) continue;
         templ.StudentSel = sid;
-        page.add(FillScoresFrame(*in.lists, scope, page.top(), 0, templ, Alternate(shown++), FindEval(in.instance, sid),
-                                 sheet, student, in.exam, ListOptions(in)));
+        page.add(FillScoresFrame(*in.lists, scope, page.top(), 0, templ, Alternate(shown++), index->eval(sid), sheet,
+                                 student, in.exam, ListOptions(in)));
     }
 }
 
@@ -115,8 +117,7 @@ int ShowClassScores(std::vector<PageFrame>& out, const ScoreListInputs& in, cons
     page.skip(10);
     page.add(FillScoresHeaderFrame(3, page.top(), 0, templ, colours::kInfoBk, cls, nullptr, in.exam));
     const bool sort = request.ScoreType >= 0 || in.currentSchoolId == 0;
-    StudentRows(page, in, templ, OrderStudentsByScore(*in.lists, in.instance, students, request.ScoreType, sort),
-                kScopeOneClass);
+    StudentRows(page, in, templ, students, request.ScoreType, sort, kScopeOneClass);
     const TreeFrameOptions to = TreeOptions(in);
     if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {
         page.skip(50);
@@ -160,8 +161,7 @@ int ShowSchoolScores(std::vector<PageFrame>& out, const ScoreListInputs& in, con
     page.skip(20);
     page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, school, in.exam));
     const bool sort = request.ScoreType >= 0 || in.currentSchoolId == 0;
-    StudentRows(page, in, templ, OrderStudentsByScore(*in.lists, in.instance, students, request.ScoreType, sort),
-                kScopeOneSchool);
+    StudentRows(page, in, templ, students, request.ScoreType, sort, kScopeOneSchool);
     const TreeFrameOptions to = TreeOptions(in);
     if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {
         page.skip(50);
@@ -182,6 +182,13 @@ std::vector<int> OrderStudentsByScore(const ListRegistry& lists, const ExamInsta
                                       const std::vector<int>& ids, int scoreType, bool sortByScore)
 {
     if (!sortByScore) return ids;
+    return OrderStudentsByScore(RecordIndex(lists, instance), ids, scoreType, true);
+}
+
+std::vector<int> OrderStudentsByScore(const RecordIndex& index, const std::vector<int>& ids, int scoreType,
+                                      bool sortByScore)
+{
+    if (!sortByScore) return ids;
     struct Keyed {
         double value;
         int id;
@@ -189,10 +196,10 @@ std::vector<int> OrderStudentsByScore(const ListRegistry& lists, const ExamInsta
     std::vector<Keyed> valued;
     std::vector<int> rest;
     for (int id : ids) {
-        const Eval* eval = FindEval(instance, id);
+        const Eval* eval = index.eval(id);
         const EvalSect* whole = eval != nullptr ? eval->sections.head : nullptr;
-        if (scoreType < 0 || scoreType >= kScoreTypes || whole == nullptr || FindScan(instance, id) == nullptr ||
-            FindStudent(lists, id) == nullptr) {
+        if (scoreType < 0 || scoreType >= kScoreTypes || whole == nullptr || index.scan(id) == nullptr ||
+            index.student(id) == nullptr) {
             rest.push_back(id);
             continue;
         }
@@ -283,8 +290,7 @@ std::vector<PageFrame> BuildInstitutionScoresPage(const ScoreListInputs& in, con
     }
     page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, nullptr, in.exam));
     const std::vector<int> students = CollectReportStudentIds(in.population, 0, 0);
-    StudentRows(page, in, templ, OrderStudentsByScore(*in.lists, in.instance, students, request.ScoreType, true),
-                kScopeManySchools);
+    StudentRows(page, in, templ, students, request.ScoreType, true, kScopeManySchools);
     const TreeFrameOptions to = TreeOptions(in);
     if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {
         page.skip(50);

@@ -3,6 +3,7 @@
 // statistics heading, averages rows, column heading, the students' rows by
 // score and the result trees the options ask for, stacked top to bottom.
 
+#include "report_model/record_index.h"
 #include "report_model/report_options.h"
 #include "report_model/report_population.h"
 #include "report_model/result_trees.h"
@@ -28,6 +29,7 @@ struct ScoreListInputs {
     int currentSchoolId = 0, currentClassId = 0, currentTeacherId = 0;
     PopulationInputs population;
     std::vector<int> tickedIds, listedIds; // ids of the last select page
+    RecordIndexPtr index;                  // the page build's look-ups; made when missing or of another sitting
 };
 
 // The students' order: by the score of `scoreType` (0-5) of each student's
@@ -36,6 +38,8 @@ struct ScoreListInputs {
 // come after them in list order. `sortByScore` false keeps the list order.
 std::vector<int> OrderStudentsByScore(const ListRegistry& lists, const ExamInstance* instance,
                                       const std::vector<int>& ids, int scoreType, bool sortByScore);
+std::vector<int> OrderStudentsByScore(const RecordIndex& index, const std::vector<int>& ids, int scoreType,
+                                      bool sortByScore);
 
 // Kind 4, 11 and 14 pages from the request; `top` is the first frame's place.
 std::vector<PageFrame> BuildClassScoresPage(const ScoreListInputs& in, const ReportRequest& request, int top);

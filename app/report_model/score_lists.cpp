@@ -50,6 +50,20 @@ FrameItem Text(std::string name, int x, int y, int w, int h, std::u16string capt
     return i;
 }
 
+// The courses' captions stand over the grid, which moves with the column
+// width; left at their first places they covered the score captions. The
+// score column reaches a few pixels under the grid's start, so the courses'
+// captions leave their background to the frame.
+void SeparateScoreAndCourseCaptions(FrameModel& f, const GridModel& g)
+{
+    for (const char* name : {"BasicLessonsText", "BasicLessonsExp"}) {
+        FrameItem& i = *f.item(name);
+        i.x = g.x;
+        i.w = g.w;
+        i.transparent = true;
+    }
+}
+
 FrameItem Link(std::string name, ControlType type, int x, int w, int h, std::u16string caption, FrameAlign align)
 {
     FrameItem i = Text(std::move(name), x, 0, w, h, std::move(caption), align);
@@ -225,8 +239,7 @@ FrameModel FillScoresHeaderFrame(int kept, int top, int left, const ReportReques
     GridModel& g = f.grids.front();
     f.w = gridLeft + g.w;
     FillColumnPlan(g, exam);
-    f.item("BasicLessonsText")->w = g.w;
-    f.item("BasicLessonsExp")->w = g.w;
+    SeparateScoreAndCourseCaptions(f, g);
     if (exam->essays.count > 0) {
         f.item("BasicLessonsText")->caption = GetText("NoForm", "MiscItems", 38);
         f.item("BasicLessonsExp")->caption = GetText("NoForm", "MiscItems", 39);
@@ -265,8 +278,7 @@ FrameModel FillScoresFooterFrame(int kind, int top, int left, const ReportReques
         f.item(name)->background = colour;
     f.background = colour;
     FillColumnPlan(g, exam);
-    f.item("BasicLessonsText")->w = g.w;
-    f.item("BasicLessonsExp")->w = g.w;
+    SeparateScoreAndCourseCaptions(f, g);
     return f;
 }
 

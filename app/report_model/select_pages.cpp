@@ -20,6 +20,21 @@ std::u16string Four(int n)
 
 std::u16string Num(int n) { return Utf8ToUtf16(std::to_string(n)); }
 
+// The class and school rows read the sitting's statistics: a change of its
+// sheets since they were made runs the evaluation again first.
+void EvaluateWhenStale(Exam* exam, ExamInstance* instance, const ScoringContext* scoring)
+{
+    if (exam == nullptr || instance == nullptr || scoring == nullptr || instance->scans.count == 0) return;
+    bool stale = false;
+    if (instance->EvaluatedRevision != 0) {
+        stale = instance->EvaluatedRevision != instance->Revision + 1;
+    } else {
+        const EvalClass* any = instance->evalClasses.head;
+        stale = any == nullptr || static_cast<std::int64_t>(any->EvaluatedAt) < instance->LastModified;
+    }
+    if (stale) EvaluateExamInstance(exam, instance, exam->MyType != 0 ? 1 : 0, *scoring);
+}
+
 } // namespace
 
 ReportRequest PageTemplate(const PageSelections& s)
@@ -117,8 +132,7 @@ bool SchoolFitsGrade(const School* school, int grade)
 
 } // namespace
 
-SelectPage BuildSelectPage(const SelectPageInputs& in, const Exam* exam, const ExamInstance* instance,
-                           const ReportRequest& request)
+SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance* instance, const ReportRequest& request)
 {
     PageBuilder b;
     const PageSelections& s = in.selections;
@@ -162,10 +176,10 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, const Exam* exam, const E
             b.add(GetText("SelectItemReport", "ListColumn", 7), 9999, false, templ, 0);
         }
 
-    const ExamInstance* first = exam != nullptr ? exam->instances.head : nullptr;
+    EvaluateWhenStale(exam, instance, in.scoring);
     const int grade = ExamGrade(s);
     auto classRow = [&](const Class* c, bool withSchool, int itemType) {
-        if (c == nullptr || first == nullptr || FindEvalClass(first, c->CID, 0) == nullptr) return;
+        if (c == nullptr || instance == nullptr || FindEvalClass(instance, c->CID, 0) == nullptr) return;
         ReportRequest r = templ;
         r.ClassSel = c->CID;
         std::u16string text = c->ClassName.str();
@@ -218,8 +232,9 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, const Exam* exam, const E
             for (int eid : order)
                 for (const auto& [e, isOwn] : kept)
                     if (isOwn == own && e->EID == eid) {
-                        std::u16string text =
-                            e->ExamName.str() + u" " + (e->instances.head ? e->instances.head->ITS.str() : u"");
+                        // The shown exam's date is the chosen sitting's.
+                        const ExamInstance* sitting = e == exam ? instance : e->instances.head;
+                        std::u16string text = e->ExamName.str() + u" " + (sitting ? sitting->ITS.str() : u"");
                         b.add(text, e->EID, true, templ, own ? 1 : 0);
                     }
         };
@@ -252,7 +267,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, const Exam* exam, const E
     case 12: {
         const bool box = sub != 12;
         auto schoolRow = [&](const School* sc, bool strip) {
-            if (first == nullptr || FindEvalSchool(first, sc->ScID, 0) == nullptr) return;
+            if (instance == nullptr || FindEvalSchool(instance, sc->ScID, 0) == nullptr) return;
             ReportRequest r = templ;
             r.SchoolSel = sc->ScID;
             b.add(strip ? StripBracketPrefix(sc->Name.view()) : sc->Name.str(), sc->ScID, box, r, 0);
@@ -273,7 +288,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, const Exam* exam, const E
     case 10:
     case 22: {
         auto schoolBlock = [&](const School* sc, bool strip) {
-            if (first != nullptr && FindEvalSchool(first, sc->ScID, 0) != nullptr) {
+            if (instance != nullptr && FindEvalSchool(instance, sc->ScID, 0) != nullptr) {
                 ReportRequest r = templ;
                 r.SchoolSel = sc->ScID;
                 r.ClassSel = 0;

@@ -47,8 +47,9 @@ struct SelectPage {
 };
 
 // The select page of `request` (its sub-kind is the kind the rows open) for
-// the report's exam and instance.
-SelectPage BuildSelectPage(const SelectPageInputs& in, const Exam* exam, const ExamInstance* instance,
+// the report's exam and sitting; a stale sitting is evaluated first when
+// `in.scoring` is given.
+SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance* instance,
                            const ReportRequest& request);
 
 // The ticked rows of a page, in page order (hidden boxes are never ticked).

@@ -232,7 +232,8 @@ FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const Repo
     f.add(link("SchoolNameText", ControlType::Label, 3, 2, 200, 34, FrameAlign::Left));
     f.add(link("ClassNameText", ControlType::StaticText, 204, 1, 40, 35, FrameAlign::Centre));
     f.item("ClassNameText")->background = colours::kInfoBk;
-    f.add(link("StNoText", ControlType::StaticText, 245, 2, 35, 34, FrameAlign::Right));
+    // The number ends a few pixels before the name, as in the other lists.
+    f.add(link("StNoText", ControlType::StaticText, 245, 2, 31, 34, FrameAlign::Right));
     f.item("StNoText")->font.italic = false;
     f.add(link("StudentNameText", ControlType::Label, 279, 2, 180, 35, FrameAlign::Left));
     GridModel g;
@@ -530,18 +531,19 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
     }
     add(FillYGSHeaderFrame(kind, top, 0, request, colours::kInfoBk, cls, school, exam));
     // Students: every statistics container of the group, by the chosen score.
+    const RecordIndexPtr index = IndexFor(in.index, *in.lists, instance);
     std::vector<int> ids;
     for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
-        const Student* st = FindStudent(*in.lists, e->SID);
+        const Student* st = index->student(e->SID);
         if (st == nullptr) continue;
         if (school != nullptr && (st->ScID != school->ScID || (cls != nullptr && st->CID != cls->CID))) continue;
         ids.push_back(e->SID);
     }
     ReportRequest templ = request;
     int row = 0;
-    for (int sid : OrderStudentsByScore(*in.lists, instance, ids, type, true)) {
-        const Eval* e = FindEval(instance, sid);
-        const Student* st = FindStudent(*in.lists, sid);
+    for (int sid : OrderStudentsByScore(*index, ids, type, true)) {
+        const Eval* e = index->eval(sid);
+        const Student* st = index->student(sid);
         if (e == nullptr || st == nullptr || e->sections.head == nullptr) continue;
         templ.StudentSel = sid;
         add(FillYGSFrame(*in.lists, top, 0, templ, row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, e, st, exam,

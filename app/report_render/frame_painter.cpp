@@ -47,6 +47,25 @@ QRect ItemRect(const FrameModel& frame, const FrameItem& item)
     return QRect(item.x, item.y, w, item.h);
 }
 
+// How a text is drawn in a box: whole on one line, wrapped onto the lines
+// the box holds, or cut short with an ellipsis when even that is too little.
+struct FittedText {
+    QString text;
+    int flags = Qt::TextSingleLine;
+    bool cut = false;
+};
+
+FittedText FitText(const QFontMetrics& fm, const QString& full, const QRect& box, bool wrap)
+{
+    if (fm.horizontalAdvance(full) <= box.width()) return {full, Qt::TextSingleLine, false};
+    const bool roomForLines = box.height() >= 2 * fm.lineSpacing();
+    if (wrap || roomForLines) {
+        const QRect needed = fm.boundingRect(box, Qt::TextWordWrap, full);
+        if (needed.height() <= box.height() && needed.width() <= box.width()) return {full, Qt::TextWordWrap, false};
+    }
+    return {fm.elidedText(full, Qt::ElideRight, box.width()), Qt::TextSingleLine, true};
+}
+
 void PaintItem(QPainter& p, const FrameModel& frame, const FrameItem& item)
 {
     const QRect r = ItemRect(frame, item);
@@ -93,12 +112,16 @@ void PaintItem(QPainter& p, const FrameModel& frame, const FrameItem& item)
     p.setPen(ink);
     const QFontMetrics fm(p.font());
     const QString text = toQString(item.caption);
-    // Captions stay whole in the model; only the drawing elides them.
-    const QString shown = item.autoSize ? text : fm.elidedText(text, Qt::ElideRight, r.width());
-    p.drawText(r, ToQAlign(item.align) | Qt::AlignTop | Qt::TextSingleLine, shown);
+    // Captions stay whole in the model; the drawing wraps them where the box
+    // has the lines, else cuts them (the frame's tool tip shows them whole).
+    const FittedText shown = item.autoSize ? FittedText{text} : FitText(fm, text, r, item.wordWrap);
+    p.drawText(r, ToQAlign(item.align) | Qt::AlignTop | shown.flags, shown.text);
 }
 
-void PaintGrid(QPainter& p, const GridModel& g)
+// Calls visit(col, row, cell rectangle) for every cell, row by row; stops
+// when it returns false.
+template <class Visit>
+void ForEachCell(const GridModel& g, Visit visit)
 {
     int y = g.y;
     for (int row = 0; row < g.rowCount(); ++row) {
@@ -106,31 +129,38 @@ void PaintGrid(QPainter& p, const GridModel& g)
         int x = g.x;
         for (int col = 0; col < g.colCount(); ++col) {
             const int w = g.colWidths[static_cast<std::size_t>(col)];
-            const QRect cell(x, y, w, h);
-            p.setPen(QColor(210, 210, 210));
-            p.setBrush(Qt::NoBrush);
-            if (const FrameCell* c = g.find(col, row); c != nullptr && c->hasBackground)
-                p.fillRect(cell.adjusted(0, 0, -1, -1), ToQColor(c->background));
-            if (g.cellLines) p.drawRect(cell.adjusted(0, 0, -1, -1));
-            const std::u16string_view text = g.text(col, row);
-            if (!text.empty()) {
-                p.setFont(ToQFont(g.fontOf(col, row)));
-                p.setPen(ToQColor(g.colorOf(col, row)));
-                const QFontMetrics fm(p.font());
-                const QString full = toQString(text);
-                // Numbers and marks are clipped, never elided: "24" must not become "...".
-                const bool shortText = full.size() <= 3;
-                const QString s = shortText ? full : fm.elidedText(full, Qt::ElideRight, w - 4);
-                p.save();
-                p.setClipRect(cell.adjusted(1, 1, -1, -1));
-                p.drawText(cell.adjusted(shortText ? 0 : 2, 0, shortText ? 0 : -2, 0),
-                           ToQAlign(g.alignOf(col)) | Qt::AlignVCenter, s);
-                p.restore();
-            }
+            if (!visit(col, row, QRect(x, y, w, h))) return;
             x += w;
         }
         y += h;
     }
+}
+
+void PaintGrid(QPainter& p, const GridModel& g)
+{
+    ForEachCell(g, [&](int col, int row, const QRect& cell) {
+        p.setPen(QColor(210, 210, 210));
+        p.setBrush(Qt::NoBrush);
+        if (const FrameCell* c = g.find(col, row); c != nullptr && c->hasBackground)
+            p.fillRect(cell.adjusted(0, 0, -1, -1), ToQColor(c->background));
+        if (g.cellLines) p.drawRect(cell.adjusted(0, 0, -1, -1));
+        const std::u16string_view text = g.text(col, row);
+        if (!text.empty()) {
+            p.setFont(ToQFont(g.fontOf(col, row)));
+            p.setPen(ToQColor(g.colorOf(col, row)));
+            const QFontMetrics fm(p.font());
+            const QString full = toQString(text);
+            // Numbers and marks are clipped, never elided: "24" must not become "...".
+            const bool shortText = full.size() <= 3;
+            const QRect box = cell.adjusted(shortText ? 0 : 2, 0, shortText ? 0 : -2, 0);
+            const FittedText s = shortText ? FittedText{full} : FitText(fm, full, box, false);
+            p.save();
+            p.setClipRect(cell.adjusted(1, 1, -1, -1));
+            p.drawText(box, ToQAlign(g.alignOf(col)) | Qt::AlignVCenter | s.flags, s.text);
+            p.restore();
+        }
+        return true;
+    });
 }
 
 } // namespace
@@ -253,6 +283,32 @@ void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& option
         PaintItem(p, frame, item);
     }
     p.restore();
+}
+
+QString CutTextAt(const FrameModel& frame, QPoint pos)
+{
+    for (auto it = frame.items.rbegin(); it != frame.items.rend(); ++it) {
+        const FrameItem& item = *it;
+        if (!item.visible || item.autoSize || item.type == ControlType::CheckBox ||
+            item.type == ControlType::ComboBox || item.type == ControlType::SpeedButton)
+            continue;
+        const QRect r = ItemRect(frame, item);
+        if (!r.contains(pos)) continue;
+        const QString text = toQString(item.caption);
+        return FitText(QFontMetrics(ToQFont(item.font)), text, r, item.wordWrap).cut ? text : QString();
+    }
+    QString cut;
+    for (const GridModel& g : frame.grids) {
+        if (!g.visible) continue;
+        ForEachCell(g, [&](int col, int row, const QRect& cell) {
+            if (!cell.contains(pos)) return true;
+            const QString full = toQString(g.text(col, row));
+            const QRect box = cell.adjusted(2, 0, -2, 0);
+            if (full.size() > 3 && FitText(QFontMetrics(ToQFont(g.fontOf(col, row))), full, box, false).cut) cut = full;
+            return false;
+        });
+    }
+    return cut;
 }
 
 QImage FrameImage(const FrameModel& frame)

@@ -29,6 +29,10 @@ void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& option
 QImage PaintChart(const ChartModel& chart, QSize size = {});
 QImage PaintGauge(const GaugeModel& gauge, QSize size = {});
 
+// The whole text of the caption or grid cell at `pos` (frame coordinates)
+// when the drawing cannot show it whole; empty otherwise.
+QString CutTextAt(const FrameModel& frame, QPoint pos);
+
 // The whole frame as an image (what printing and a reader see).
 QImage FrameImage(const FrameModel& frame);
 

@@ -41,7 +41,7 @@ AnswerReportInputs InputsOf(const ReportsController& controller, const ReportsHo
     return in;
 }
 
-int Show(ReportsController& controller, const ReportsHost& host, BuildCall& call, AnswerReportPage page)
+int Show(ReportsController& controller, BuildCall& call, AnswerReportPage page)
 {
     for (FrameModel& model : page.frames) {
         ReportFrameWidget* frame = call.page->addFrame(std::move(model));
@@ -52,7 +52,7 @@ int Show(ReportsController& controller, const ReportsHost& host, BuildCall& call
         AppDialogs().showError(call.page, toQString(GetText("NoForm", "Message", n)),
                                toQString(GetText("NoForm", "MessageHdr", caption)));
     }
-    if (page.showScans && host.showScansTab) host.showScansTab();
+    if (page.refused) call.refused = true;
     return page.bottom;
 }
 
@@ -95,29 +95,29 @@ void RegisterAnswerReports(ReportsController& controller, const ReportsHost& hos
     ReportKindTable& kinds = controller.kinds;
     auto in = [&controller, host] { return InputsOf(controller, host); };
     auto target = [](BuildCall& c) { return std::pair{c.target.exam, c.target.instance}; };
-    kinds[1].build = [&controller, host, in, target](BuildCall& c) {
+    kinds[1].build = [&controller, in, target](BuildCall& c) {
         auto [exam, instance] = target(c);
-        return Show(controller, host, c, BuildItemAnalysisReport(in(), exam, instance, *c.request, c.start));
+        return Show(controller, c, BuildItemAnalysisReport(in(), exam, instance, *c.request, c.start));
     };
-    kinds[2].build = [&controller, host, in, target](BuildCall& c) {
+    kinds[2].build = [&controller, in, target](BuildCall& c) {
         auto [exam, instance] = target(c);
-        return Show(controller, host, c, BuildClassItemsReport(in(), exam, instance, *c.request, c.start));
+        return Show(controller, c, BuildClassItemsReport(in(), exam, instance, *c.request, c.start));
     };
-    kinds[5].build = [&controller, host, in, target](BuildCall& c) {
+    kinds[5].build = [&controller, in, target](BuildCall& c) {
         auto [exam, instance] = target(c);
-        return Show(controller, host, c, BuildQuestionDetailReport(in(), exam, instance, *c.request));
+        return Show(controller, c, BuildQuestionDetailReport(in(), exam, instance, *c.request));
     };
-    kinds[6].build = [&controller, host, in, target](BuildCall& c) {
+    kinds[6].build = [&controller, in, target](BuildCall& c) {
         auto [exam, instance] = target(c);
-        return Show(controller, host, c, BuildExamStatsReport(in(), exam, instance, *c.request, c.start));
+        return Show(controller, c, BuildExamStatsReport(in(), exam, instance, *c.request, c.start));
     };
-    kinds[10].build = [&controller, host, in, target](BuildCall& c) {
+    kinds[10].build = [&controller, in, target](BuildCall& c) {
         auto [exam, instance] = target(c);
-        return Show(controller, host, c, BuildQuestionDifficultyReport(in(), exam, instance, *c.request, c.start));
+        return Show(controller, c, BuildQuestionDifficultyReport(in(), exam, instance, *c.request, c.start));
     };
-    kinds[16].build = [&controller, host, in, target](BuildCall& c) {
+    kinds[16].build = [&controller, in, target](BuildCall& c) {
         auto [exam, instance] = target(c);
-        return Show(controller, host, c, BuildSchoolItemsReport(in(), exam, instance, *c.request, c.start));
+        return Show(controller, c, BuildSchoolItemsReport(in(), exam, instance, *c.request, c.start));
     };
 }
 

@@ -92,7 +92,7 @@ int CombinedReports::showFrames(BuildCall& call, std::vector<FrameModel> frames)
     for (FrameModel& f : frames) {
         ReportFrameWidget* w = call.page->addFrame(std::move(f));
         wire(w);
-        bottom = w->y() + w->height();
+        bottom = w->pageGeometry().bottom() + 1;
     }
     return bottom;
 }

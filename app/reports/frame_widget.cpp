@@ -92,8 +92,11 @@ bool ReportFrameWidget::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const FrameItem* item = itemAt(help->pos());
-        if (item != nullptr && !item->hint.empty())
-            QToolTip::showText(help->globalPos(), toQString(item->hint), this);
+        // A caption the frame cannot show whole is shown whole here.
+        const QString tip =
+            item != nullptr && !item->hint.empty() ? toQString(item->hint) : CutTextAt(model_, help->pos());
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip, this);
         else
             QToolTip::hideText();
         return true;

@@ -18,6 +18,9 @@ public:
     explicit ReportFrameWidget(FrameModel model, QWidget* parent = nullptr);
 
     const FrameModel& model() const { return model_; }
+    // Where the frame stands on the report page (the widget itself sits
+    // where the view shows it).
+    QRect pageGeometry() const { return {model_.x, model_.y, model_.w, model_.h}; }
     FrameModel& model() { return model_; }
 
     // A link item was clicked (its name).

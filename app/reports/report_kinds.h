@@ -18,6 +18,9 @@ struct BuildCall {
     ReportRequest* request = nullptr;
     ReportTarget target;
     int start = 0; // the vertical position of the first frame
+    // The builder refused the request (it asked for a choice first): the
+    // request leaves the history, so no later visit repeats the refusal.
+    bool refused = false;
 };
 
 struct ReportKindEntry {

@@ -8,19 +8,15 @@
 
 namespace zembrik {
 
-ReportPage::ReportPage(QWidget* parent) : QScrollArea(parent)
+ReportPage::ReportPage(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("ItemAnalysisReport"));
-    canvas_ = new QWidget;
-    canvas_->setObjectName(QStringLiteral("ItemAnalysisReportCanvas"));
-    canvas_->setAutoFillBackground(true);
-    canvas_->resize(1, 1);
-    setWidget(canvas_);
-    setWidgetResizable(false);
+    viewport()->setObjectName(QStringLiteral("ItemAnalysisReportCanvas"));
+    viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(20);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showFramesNearView(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { showFramesNearView(); });
+    horizontalScrollBar()->setSingleStep(20);
+    updateScrollBars();
 }
 
 ReportPage::Placement::Placement(ReportPage& page) : page_(page) { ++page_.placements_; }
@@ -28,19 +24,20 @@ ReportPage::Placement::Placement(ReportPage& page) : page_(page) { ++page_.place
 ReportPage::Placement::~Placement()
 {
     if (--page_.placements_ > 0) return;
-    page_.growCanvas();
+    page_.growPage();
     page_.showFramesNearView();
 }
 
 ReportFrameWidget* ReportPage::addFrame(FrameModel model)
 {
-    auto* frame = new ReportFrameWidget(std::move(model), canvas_);
+    auto* frame = new ReportFrameWidget(std::move(model), viewport());
+    frame->hide();
     frames_.push_back(frame);
-    neededWidth_ = std::max(neededWidth_, frame->x() + frame->width());
-    neededHeight_ = std::max(neededHeight_, frame->y() + frame->height());
+    const QRect r = frame->pageGeometry();
+    needed_ = needed_.expandedTo(QSize(r.right() + 1, r.bottom() + 1));
     if (placements_ > 0) return frame;
-    growCanvas();
-    frame->setVisible(frame->geometry().intersects(shownArea()));
+    growPage();
+    place(frame, shownArea());
     return frame;
 }
 
@@ -48,16 +45,29 @@ void ReportPage::clearPage()
 {
     for (ReportFrameWidget* f : frames_) delete f;
     frames_.clear();
-    neededWidth_ = 1;
-    neededHeight_ = 1;
-    canvas_->resize(1, 1);
+    needed_ = QSize(1, 1);
+    page_ = QSize(1, 1);
+    updateScrollBars();
 }
 
-void ReportPage::growCanvas()
+void ReportPage::growPage()
 {
-    const QSize size(std::max(canvas_->width(), neededWidth_), std::max(canvas_->height(), neededHeight_));
-    if (size != canvas_->size()) canvas_->resize(size);
+    const QSize size = page_.expandedTo(needed_);
+    if (size == page_) return;
+    page_ = size;
+    updateScrollBars();
 }
+
+void ReportPage::updateScrollBars()
+{
+    const QSize view = viewport()->size();
+    verticalScrollBar()->setRange(0, std::max(page_.height() - view.height(), 0));
+    verticalScrollBar()->setPageStep(std::max(view.height(), 1));
+    horizontalScrollBar()->setRange(0, std::max(page_.width() - view.width(), 0));
+    horizontalScrollBar()->setPageStep(std::max(view.width(), 1));
+}
+
+QPoint ReportPage::scrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
 QRect ReportPage::shownArea() const
 {
@@ -67,16 +77,21 @@ QRect ReportPage::shownArea() const
     const QSize view = viewport()->size();
     const int dx = std::max(view.width(), kMinMargin);
     const int dy = std::max(view.height(), kMinMargin);
-    return QRect(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), view).adjusted(-dx, -dy, dx, dy);
+    return QRect(scrollPosition(), view).adjusted(-dx, -dy, dx, dy);
+}
+
+void ReportPage::place(ReportFrameWidget* frame, const QRect& area)
+{
+    const QRect r = frame->pageGeometry();
+    const bool near = r.intersects(area);
+    if (near) frame->move(r.topLeft() - scrollPosition());
+    if (near == frame->isHidden()) frame->setVisible(near);
 }
 
 void ReportPage::showFramesNearView()
 {
     const QRect area = shownArea();
-    for (ReportFrameWidget* f : frames_) {
-        const bool near = f->geometry().intersects(area);
-        if (near == f->isHidden()) f->setVisible(near);
-    }
+    for (ReportFrameWidget* f : frames_) place(f, area);
 }
 
 std::vector<const FrameModel*> ReportPage::models() const
@@ -109,19 +124,33 @@ void ReportPage::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QScrollArea::keyPressEvent(event);
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void ReportPage::resizeEvent(QResizeEvent* event)
 {
-    QScrollArea::resizeEvent(event);
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
     showFramesNearView();
+}
+
+bool ReportPage::viewportEvent(QEvent* event)
+{
+    // A scroll bar that comes or goes resizes the view alone.
+    if (event->type() == QEvent::Resize) {
+        updateScrollBars();
+        showFramesNearView();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void ReportPage::showEvent(QShowEvent* event)
 {
-    QScrollArea::showEvent(event);
+    QAbstractScrollArea::showEvent(event);
+    updateScrollBars();
     showFramesNearView();
 }
+
+void ReportPage::scrollContentsBy(int, int) { showFramesNearView(); }
 
 } // namespace zembrik

@@ -1,22 +1,23 @@
 #pragma once
 // The report page: a scroll area that holds the frames of the report on
-// screen at absolute positions, in creation order. Printing and the
+// screen at absolute page positions, in creation order. Printing and the
 // exporters walk frames() in that order.
 //
-// A long report holds many thousands of frames, and Qt walks a widget's
-// siblings on every show, move and hit test. So only the frames within about
-// a screen of the view are shown; the rest stay hidden, keeping their
-// geometry and model, until the view scrolls near them.
+// The page is virtual: no widget is as tall as the page (Qt caps a widget
+// at 16,777,215 pixels, and a full report of thousands of students is
+// taller). The scroll bars span the whole page, and only the frames within
+// about a screen of the view are shown, placed in the viewport where the
+// view sees them; the rest stay hidden with their model and page position.
 
 #include "reports/frame_widget.h"
 
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 
 #include <vector>
 
 namespace zembrik {
 
-class ReportPage : public QScrollArea {
+class ReportPage : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit ReportPage(QWidget* parent = nullptr);
@@ -28,7 +29,10 @@ public:
     void clearPage();
     const std::vector<ReportFrameWidget*>& frames() const { return frames_; }
     std::vector<const FrameModel*> models() const;
-    QWidget* canvas() const { return canvas_; }
+    // The page's extent in pixels: the frames' right and bottom edges.
+    QSize pageSize() const { return page_; }
+    // The page position the view's top left corner shows.
+    QPoint scrollPosition() const;
     // One wheel step: the scroll position moves by delta / 4 (up for positive).
     void scrollByWheel(int delta);
 
@@ -47,23 +51,27 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
-    // Page Up and Down as the scroll area has them; Home and End (with or
+    // Page Up and Down as a scroll area has them; Home and End (with or
     // without Ctrl) go to the top and the bottom of the page.
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
-    void growCanvas();
-    // The canvas area whose frames are shown: the view and a screen around it.
+    void growPage();
+    void updateScrollBars();
+    // The page area whose frames are shown: the view and a screen around it.
     QRect shownArea() const;
+    // Shows the frames near the view where the view sees them; hides the rest.
     void showFramesNearView();
+    void place(ReportFrameWidget* frame, const QRect& area);
 
-    QWidget* canvas_ = nullptr;
     std::vector<ReportFrameWidget*> frames_;
     int placements_ = 0;
-    int neededWidth_ = 1;
-    int neededHeight_ = 1;
+    QSize needed_{1, 1};
+    QSize page_{1, 1};
 };
 
 } // namespace zembrik

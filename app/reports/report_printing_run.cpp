@@ -38,10 +38,7 @@ public:
 
     void drawFrame(std::size_t frame, int sourceTop, int sourceRows, const PrintRect& dest) override
     {
-        // One frame's picture at a time.
-        const QImage image = FrameImage(page_.frames()[frame]->model());
-        painter_.drawImage(QRect(dest.x, dest.y, dest.w, dest.h), image,
-                           QRect(0, sourceTop, image.width(), sourceRows));
+        PrintFramePart(painter_, page_.frames()[frame]->model(), sourceTop, sourceRows, dest);
     }
 
     int pages() const { return pages_; }
@@ -56,12 +53,26 @@ private:
 
 } // namespace
 
+void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, int sourceRows, const PrintRect& dest)
+{
+    if (frame.w <= 0 || sourceRows <= 0) return;
+    // Drawn through the painter's transform, so text stays text on paper
+    // and in a PDF file.
+    painter.save();
+    painter.translate(dest.x, dest.y);
+    painter.scale(static_cast<double>(dest.w) / frame.w, static_cast<double>(dest.h) / sourceRows);
+    painter.setClipRect(QRect(0, 0, frame.w, sourceRows));
+    painter.translate(0, -sourceTop);
+    PaintFrame(painter, frame);
+    painter.restore();
+}
+
 std::vector<PrintFrame> PrintFramesOf(const ReportPage& page)
 {
     std::vector<PrintFrame> out;
     for (const ReportFrameWidget* w : page.frames()) {
         const FrameModel& m = w->model();
-        out.push_back({m.className, w->x(), w->y(), w->width(), w->height()});
+        out.push_back({m.className, m.x, m.y, m.w, m.h});
     }
     return out;
 }
@@ -69,7 +80,12 @@ std::vector<PrintFrame> PrintFramesOf(const ReportPage& page)
 ReportPrinting::ReportPrinting(ReportsController& controller, const ReportsHost& host)
     : QObject(&controller), controller_(controller), host_(host)
 {
-    if (PrinterInstalled()) ReportPrintDialog = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    ReportPrintDialog = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Without a printer the dialog's own PDF file output is the choice.
+    if (!PrinterInstalled()) {
+        ReportPrintDialog->setOutputFormat(QPrinter::PdfFormat);
+        ReportPrintDialog->setOutputFileName(QString::fromStdString((host_.logFolder / "Report.pdf").string()));
+    }
     runDialog = [this](QPrinter& printer) { return RunPrintDialog(host_.tabPage, printer); };
     connect(controller.PrintBtn, &QPushButton::clicked, this, &ReportPrinting::PrintBtnClick);
     if (host_.tabPage != nullptr) {
@@ -100,11 +116,21 @@ void ReportPrinting::PrintBtnClick()
     PrintReportPage(*routine);
 }
 
+bool WantsLandscape(const QPrinter& printer, const std::vector<PrintFrame>& frames, const PrintRoutine& routine)
+{
+    const int f = std::max(PrintResolutionFactor(true, printer.resolution()), 1);
+    QPageLayout portrait = printer.pageLayout();
+    portrait.setOrientation(QPageLayout::Portrait);
+    const int width = portrait.paintRectPixels(printer.resolution()).width();
+    return PrintScale(routine, frames, f, width) < 3.0 * f;
+}
+
 int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRoutine& routine, int copies,
                        const std::function<void(int)>& pageBegun)
 {
     const int f = PrintResolutionFactor(true, printer.resolution());
-    const int pageHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height();
+    const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int pageHeight = paper.height();
     // Messages 34 and 35 of the language files are the database's: a printer
     // that cannot be opened or measured reports the failed print instead.
     if (pageHeight <= 0) return 37;
@@ -113,7 +139,7 @@ int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRou
     if (!painter.begin(&printer)) return 37;
     try {
         PrinterTarget target(printer, painter, page, pageBegun);
-        PlaceReportPrint(routine, PrintFramesOf(page), f, pageHeight, copies, target);
+        PlaceReportPrint(routine, PrintFramesOf(page), f, pageHeight, paper.width(), copies, target);
         painter.end();
     } catch (...) {
         printer.abort();
@@ -128,6 +154,11 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
     pagesPrinted = 0;
     QPrinter& printer = *ReportPrintDialog;
     printer.setCopyCount(1);
+    // A page wider than a portrait sheet holds at the usual scale is offered
+    // across; the dialog may still change it.
+    printer.setPageOrientation(WantsLandscape(printer, PrintFramesOf(*controller_.ItemAnalysisReport), routine)
+                                   ? QPageLayout::Landscape
+                                   : QPageLayout::Portrait);
     if (!runDialog(printer)) return;
     const int copies = std::max(printer.copyCount(), 1);
     // The copies are made here; the driver prints each page once.

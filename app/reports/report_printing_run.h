@@ -1,7 +1,7 @@
 #pragma once
 // The Print button of the Reports tab: the print dialog, the resolution
 // factor, and every copy of the page placed by the kind's routine onto the
-// printer, each frame painted at screen size and scaled onto the page.
+// printer, each frame drawn as vectors, scaled to fit the page's width.
 // Copies are looped here with the printer's own count at 1.
 
 #include "reports/reports_tab.h"
@@ -13,12 +13,21 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QPrinter;
 
 namespace zembrik {
 
 // The frames of a page as printing reads them.
 std::vector<PrintFrame> PrintFramesOf(const ReportPage& page);
+
+// Draws the frame's rows [sourceTop, sourceTop + sourceRows) into `dest`
+// as vectors (text stays text).
+void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, int sourceRows, const PrintRect& dest);
+
+// Whether the frames need less than the usual scale on a portrait page of
+// the printer's paper: then landscape is offered.
+bool WantsLandscape(const QPrinter& printer, const std::vector<PrintFrame>& frames, const PrintRoutine& routine);
 
 // Prints the page's frames by the routine onto a printer whose dialog is
 // done: each copy from a page of its own, `pageBegun` told every page. The
@@ -32,8 +41,8 @@ public:
     ReportPrinting(ReportsController& controller, const ReportsHost& host);
     ~ReportPrinting() override;
 
-    // The report print dialog's printer; null when no printer was installed
-    // at start (the button then stays off).
+    // The report print dialog's printer; without an installed printer it
+    // writes a PDF file (the dialog offers the file's name).
     std::unique_ptr<QPrinter> ReportPrintDialog;
     // The dialog; false when cancelled (tests answer it).
     std::function<bool(QPrinter&)> runDialog;

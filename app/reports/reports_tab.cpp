@@ -100,7 +100,7 @@ void ReportsController::BuildPanel()
     button(PDFButton, "PDFButton", QStringLiteral("PDF"), {});
     button(ExcelButton, "ExcelButton", QStringLiteral("Excel"), {});
     button(ReportSettingsBtn, "ReportSettingsBtn", QStringLiteral("Rapor Seçenekleri"), {});
-    // On for every kind built that prints, and only with a printer.
+    // On for every kind built that prints (without a printer it writes a PDF file).
     PrintBtn->setEnabled(false);
     row->addSpacing(16);
     Label4 = new QLabel(QStringLiteral("Öğretmen"), panel);
@@ -193,19 +193,23 @@ void ReportsController::ReportTimerTimer()
         *host_.pending = false;
         return;
     }
-    BuildGuard guard(building_, *host_.pending);
-    if (entry->clearsPage) ItemAnalysisReport->clearPage();
-    const ReportPage::Placement placing(*ItemAnalysisReport);
-    try {
-        if (wantsPdf)
-            entry->buildPdf(call);
-        else if (wantsExcel)
-            entry->buildExcel(call);
-        else
-            entry->build(call);
-    } catch (...) {
-        if (host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
+    {
+        BuildGuard guard(building_, *host_.pending);
+        if (entry->clearsPage) ItemAnalysisReport->clearPage();
+        const ReportPage::Placement placing(*ItemAnalysisReport);
+        try {
+            if (wantsPdf)
+                entry->buildPdf(call);
+            else if (wantsExcel)
+                entry->buildExcel(call);
+            else
+                entry->build(call);
+        } catch (...) {
+            if (host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
+        }
     }
+    // The user stays on the tab and sees the page before the refused one.
+    if (call.refused) DropCurrentReport(spine);
 }
 
 void ReportsController::HomeBtnClick()
@@ -339,7 +343,7 @@ int ReportsController::ShowReportCatalogue(BuildCall& call)
     for (FrameModel& row : BuildReportCatalogue(SelectionsOf(*host_.current, userType), schools)) {
         ReportFrameWidget* frame = call.page->addFrame(std::move(row));
         wireFrame(frame);
-        bottom = frame->y() + frame->height();
+        bottom = frame->pageGeometry().bottom() + 1;
     }
     return bottom;
 }
@@ -369,7 +373,7 @@ int ReportsController::ShowSelectList(BuildCall& call)
     for (FrameModel& f : page.frames) {
         ReportFrameWidget* frame = call.page->addFrame(std::move(f));
         wireFrame(frame);
-        bottom = frame->y() + frame->height();
+        bottom = frame->pageGeometry().bottom() + 1;
     }
     return bottom;
 }

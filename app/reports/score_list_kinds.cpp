@@ -30,7 +30,7 @@ int PlaceReportFrames(ReportPage* page, std::vector<PageFrame> frames, ReportSpi
     for (PageFrame& f : frames) {
         std::shared_ptr<ResultTree> tree = std::move(f.tree);
         ReportFrameWidget* w = page->addFrame(std::move(f.frame));
-        bottom = w->y() + w->height();
+        bottom = w->pageGeometry().bottom() + 1;
         if (tree != nullptr) {
             auto* view = new ResultTreeView(w, std::move(tree));
             view->onDrillDown = [w, &spine](const CellTarget& t) {

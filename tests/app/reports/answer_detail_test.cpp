@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 
 namespace zembrik {
@@ -166,7 +167,7 @@ TEST_F(AnswerDetail, MessagesAndPerBookletNumbering)
     all.Session = 0;
     const AnswerReportPage refused = BuildQuestionDetailReport(in, d.apart, d.apartInstance, all);
     EXPECT_EQ(refused.messages, (std::vector<int>{31, 31}));
-    EXPECT_TRUE(refused.showScans);
+    EXPECT_TRUE(refused.refused);
     EXPECT_TRUE(refused.frames.empty());
 
     const Class* cls = FindClass(Lists(), Lists().Students.head->CID);
@@ -329,21 +330,43 @@ struct AnswerTab : AnswerDetail {
     }
 };
 
-TEST_F(AnswerTab, QuestionDetailOfEveryQuestionWithoutAClassAsksForOneAndShowsTheScans)
+TEST_F(AnswerTab, QuestionDetailOfEveryQuestionWithoutAClassAsksForOneAndLeavesTheHistory)
 {
+    open(6, 0);
+    ASSERT_FALSE(reports->ItemAnalysisReport->frames().empty());
     open(5, 0);
     ASSERT_EQ(dialogs.shown().size(), 2u); // once for each keyed booklet
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("NoForm/Message/31"));
     EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("NoForm/MessageHdr/0"));
-    EXPECT_TRUE(scansShown);
-    EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
+    // The tab never sends the user away; the refused request is gone and the
+    // page before it comes back.
+    EXPECT_FALSE(scansShown);
+    ASSERT_NE(reports->spine.current(), nullptr);
+    EXPECT_EQ(reports->spine.current()->Kind, 6);
+    EXPECT_EQ(Lists().ReportHistory.count, 1);
+    EXPECT_FALSE(reports->NextBtn->isEnabled());
+    EXPECT_TRUE(pending);
+    reports->ReportTimerTimer();
     EXPECT_FALSE(pending);
+    EXPECT_FALSE(reports->ItemAnalysisReport->frames().empty());
+    // Visiting the tab again repeats no box.
+    reports->ReportsTabShow();
+    reports->ReportTimerTimer();
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(reports->spine.current()->Kind, 6);
+
+    // Refused as the only entry: the history empties and nothing waits.
+    ResetReports(reports->spine);
+    open(5, 0);
+    EXPECT_EQ(reports->spine.current(), nullptr);
+    EXPECT_FALSE(pending);
+    EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
 
     d.apart->answerKeys.tail->Set = 3;
     open(5, 4);
-    ASSERT_EQ(dialogs.shown().size(), 3u);
-    EXPECT_EQ(dialogs.shown()[2].text, QStringLiteral("NoForm/Message/30"));
-    EXPECT_EQ(dialogs.shown()[2].caption, QStringLiteral("NoForm/MessageHdr/1"));
+    ASSERT_EQ(dialogs.shown().size(), 5u);
+    EXPECT_EQ(dialogs.shown()[4].text, QStringLiteral("NoForm/Message/30"));
+    EXPECT_EQ(dialogs.shown()[4].caption, QStringLiteral("NoForm/MessageHdr/1"));
     EXPECT_FALSE(reports->ItemAnalysisReport->frames().empty());
 }
 

@@ -62,7 +62,7 @@ struct Shot {
         int y = -1;
         for (ReportFrameWidget* f : page->frames())
             if (f->model().className == className) {
-                y = f->y();
+                y = f->model().y;
                 if (!last) break;
             }
         if (y >= 0) page->verticalScrollBar()->setValue(y - 10);

@@ -52,7 +52,7 @@ void Page(const std::vector<FrameModel>& frames, int w, int h, const std::filesy
     if (scrollToClass != nullptr)
         for (ReportFrameWidget* f : page->frames())
             if (f->model().className == scrollToClass) {
-                page->verticalScrollBar()->setValue(f->y() - 10);
+                page->verticalScrollBar()->setValue(f->model().y - 10);
                 break;
             }
     Save(&window, path);

@@ -14,6 +14,7 @@
 #include "reports/reports_tab.h"
 
 #include "model/settings_files.h"
+#include "platform/print_dialog.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -165,6 +166,26 @@ TEST_F(CombinedTab, PrintsToAPdfPrinterAndACancelledDialogPrintsNothing)
     EXPECT_EQ(printing.pagesPrinted, 0);
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_EQ(statuses.back(), QString::fromStdU16String(Marker("NoForm", "Message", 36)));
+}
+
+// With no printer installed the dialog's printer writes a PDF file, so the
+// Print button works everywhere.
+TEST_F(CombinedTab, WithoutAnInstalledPrinterTheReportPrintsToAPdfFile)
+{
+    if (PrinterInstalled()) GTEST_SKIP() << "a printer is installed here";
+    ReportPrinting& printing = *reports->printing;
+    ASSERT_TRUE(printing.available());
+    EXPECT_EQ(printing.ReportPrintDialog->outputFormat(), QPrinter::PdfFormat);
+    EXPECT_TRUE(printing.ReportPrintDialog->outputFileName().endsWith(QStringLiteral("Report.pdf")));
+    open(17, 18);
+    EXPECT_TRUE(reports->PrintBtn->isEnabled());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Report.pdf"));
+    printing.ReportPrintDialog->setOutputFileName(file); // as the dialog would take it
+    printing.runDialog = [](QPrinter&) { return true; };
+    reports->PrintBtn->click();
+    EXPECT_EQ(printing.pagesPrinted, 1);
+    EXPECT_GT(QFile(file).size(), 1000);
 }
 
 TEST_F(CombinedTab, CtrlPPrintsThePageAndWithoutAPrinterTheButtonIsOff)

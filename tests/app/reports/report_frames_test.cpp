@@ -344,6 +344,48 @@ TEST_F(PagesFixture, SelectPagesOfQuestionsClassesAndSchools)
     EXPECT_FALSE(schools.frames[1].item("SelectedBox")->visible);
 }
 
+// A later sitting chosen while the first was never evaluated: its classes,
+// schools and date are listed, and a change of its sheets is evaluated first.
+TEST_F(PagesFixture, SelectPagesReadTheChosenSittingAndEvaluateItWhenStale)
+{
+    ExamInstance* early = NewExamInstance();
+    early->InstanceID = 777;
+    early->ITS = u"early sitting";
+    // The same students sat it; it was never evaluated.
+    for (const Scan* s = data.instance->scans.head; s != nullptr; s = s->next) {
+        Scan* copy = NewScan();
+        copy->SID = s->SID;
+        LinkAtTail(early->scans, copy);
+    }
+    LinkBefore(data.reportExam->instances, data.reportExam->instances.head, early);
+    data.instance->ITS = u"chosen sitting";
+    SelectPageInputs in;
+    in.selections = selections();
+    in.population.lists = &Lists();
+    in.population.exam = data.reportExam;
+    in.population.schoolIds = allSchools();
+    in.lists = &Lists();
+    in.scoring = &data.context;
+    in.examRowIds = {data.reportExam->EID};
+    ReportRequest request{};
+    request.Kind = 9;
+    for (int sub : {2, 4, 11, 12, 10}) {
+        request.SubKind = static_cast<std::int8_t>(sub);
+        EXPECT_FALSE(BuildSelectPage(in, data.reportExam, data.instance, request).listed.empty()) << sub;
+    }
+
+    request.SubKind = 21;
+    const SelectPage exams = BuildSelectPage(in, data.reportExam, data.instance, request);
+    ASSERT_FALSE(exams.listed.empty());
+    EXPECT_EQ(exams.frames.back().item("ReportNameText")->caption,
+              data.reportExam->ExamName.str() + u" chosen sitting");
+
+    ++data.instance->Revision; // a sheet changed since the last run
+    request.SubKind = 2;
+    BuildSelectPage(in, data.reportExam, data.instance, request);
+    EXPECT_EQ(data.instance->EvaluatedRevision, data.instance->Revision + 1);
+}
+
 TEST_F(PagesFixture, NoCandidateLeavesThePageEmpty)
 {
     SelectPageInputs in;

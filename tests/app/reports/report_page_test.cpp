@@ -64,11 +64,14 @@ struct PageFixture : ::testing::Test {
         const int reach = 3 * std::max(seen.height(), 1000);
         const QRect far = seen.adjusted(0, -reach, 0, reach);
         for (const ReportFrameWidget* f : page.frames()) {
-            if (f->geometry().intersects(seen)) {
-                EXPECT_TRUE(f->isVisible()) << where << " " << f->y();
+            const QRect r = f->pageGeometry();
+            if (r.intersects(seen)) {
+                EXPECT_TRUE(f->isVisible()) << where << " " << r.y();
+                // The widget stands where the view shows its page position.
+                EXPECT_EQ(f->pos(), r.topLeft() - page.scrollPosition()) << where << " " << r.y();
             }
-            if (!f->geometry().intersects(far)) {
-                EXPECT_FALSE(f->isVisible()) << where << " " << f->y();
+            if (!r.intersects(far)) {
+                EXPECT_FALSE(f->isVisible()) << where << " " << r.y();
             }
         }
     }
@@ -83,7 +86,7 @@ struct PageFixture : ::testing::Test {
 TEST_F(PageFixture, ScrollingShowsTheFramesItReaches)
 {
     ASSERT_EQ(page.frames().size(), static_cast<std::size_t>(kFrames));
-    EXPECT_EQ(page.canvas()->height(), kFrames * kFrameHeight);
+    EXPECT_EQ(page.pageSize().height(), kFrames * kFrameHeight);
     EXPECT_EQ(page.verticalScrollBar()->maximum(), kFrames * kFrameHeight - page.viewport()->height());
     expectShownNearView("top");
 
@@ -113,7 +116,7 @@ TEST_F(PageFixture, AHiddenFrameKeepsItsPlaceAndItsControls)
     ReportFrameWidget* last = page.frames().back();
     ASSERT_FALSE(last->isVisible());
     EXPECT_EQ(last->objectName(), QStringLiteral("Row299"));
-    EXPECT_EQ(last->geometry(), QRect(10, (kFrames - 1) * kFrameHeight, 300, kFrameHeight));
+    EXPECT_EQ(last->pageGeometry(), QRect(10, (kFrames - 1) * kFrameHeight, 300, kFrameHeight));
     std::string changed;
     last->onChange = [&](const std::string& item) { changed = item; };
     last->setChecked("SelectedBox", true);
@@ -143,7 +146,7 @@ TEST_F(PageFixture, APlacementGrowsThePageOnceAtItsEnd)
 {
     page.clearPage();
     EXPECT_TRUE(page.frames().empty());
-    EXPECT_EQ(page.canvas()->size(), QSize(1, 1));
+    EXPECT_EQ(page.pageSize(), QSize(1, 1));
     {
         const ReportPage::Placement outer(page);
         {
@@ -152,10 +155,10 @@ TEST_F(PageFixture, APlacementGrowsThePageOnceAtItsEnd)
             page.addFrame(Row(40));
         }
         // Still inside the outer placement: the page has not grown yet.
-        EXPECT_EQ(page.canvas()->size(), QSize(1, 1));
+        EXPECT_EQ(page.pageSize(), QSize(1, 1));
         EXPECT_FALSE(page.frames().front()->isVisible());
     }
-    EXPECT_EQ(page.canvas()->size(), QSize(310, 41 * kFrameHeight));
+    EXPECT_EQ(page.pageSize(), QSize(310, 41 * kFrameHeight));
     EXPECT_TRUE(page.frames().front()->isVisible());
     EXPECT_FALSE(page.frames().back()->isVisible());
 
@@ -163,9 +166,43 @@ TEST_F(PageFixture, APlacementGrowsThePageOnceAtItsEnd)
     FrameModel wide = Row(1);
     wide.w = 700;
     EXPECT_TRUE(page.addFrame(std::move(wide))->isVisible());
-    EXPECT_EQ(page.canvas()->size(), QSize(710, 41 * kFrameHeight));
+    EXPECT_EQ(page.pageSize(), QSize(710, 41 * kFrameHeight));
     EXPECT_FALSE(page.addFrame(Row(80))->isVisible());
-    EXPECT_EQ(page.canvas()->height(), 81 * kFrameHeight);
+    EXPECT_EQ(page.pageSize().height(), 81 * kFrameHeight);
+}
+
+// Qt caps a widget at 16,777,215 pixels; frames far below that are reached
+// by scrolling like any other, and they show where the view is.
+TEST(ReportPageHeight, FramesBeyondTheWidgetLimitAreReachedByScrolling)
+{
+    test::QtApp app;
+    ReportPage page;
+    page.resize(400, 300);
+    page.show();
+    {
+        const ReportPage::Placement placing(page);
+        for (int y : {0, 17'000'000, 30'000'000}) {
+            FrameModel m = Row(0);
+            m.objectName = "At" + std::to_string(y);
+            m.y = y;
+            page.addFrame(std::move(m));
+        }
+    }
+    EXPECT_EQ(page.pageSize().height(), 30'000'000 + kFrameHeight);
+    QScrollBar* bar = page.verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 30'000'000 + kFrameHeight - page.viewport()->height());
+    for (std::size_t i : {1u, 2u}) {
+        ReportFrameWidget* f = page.frames()[i];
+        bar->setValue(f->pageGeometry().y() - 50);
+        ASSERT_TRUE(f->isVisible()) << f->pageGeometry().y();
+        EXPECT_FALSE(page.frames()[0]->isVisible());
+        // On screen where the view shows its page position, wholly in view.
+        EXPECT_EQ(f->mapTo(page.viewport(), QPoint(0, 0)), QPoint(10, f->pageGeometry().y() - bar->value()));
+        EXPECT_TRUE(page.viewport()->rect().contains(f->geometry()));
+    }
+    QTest::keyClick(&page, Qt::Key_End);
+    EXPECT_TRUE(page.frames()[2]->isVisible());
+    EXPECT_FALSE(page.frames()[1]->isVisible());
 }
 
 } // namespace

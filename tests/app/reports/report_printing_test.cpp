@@ -40,10 +40,12 @@ std::vector<PrintFrame> Column(const char* cls, int count, int height, int top =
     return v;
 }
 
-Recorder Place(int kind, const std::vector<PrintFrame>& frames, int f, int pageHeight, int copies = 1)
+// A page wide enough for the usual scale unless `pageWidth` is given.
+Recorder Place(int kind, const std::vector<PrintFrame>& frames, int f, int pageHeight, int copies = 1,
+               int pageWidth = 100000)
 {
     Recorder r;
-    PlaceReportPrint(*PrintRoutineOf(kind), frames, f, pageHeight, copies, r);
+    PlaceReportPrint(*PrintRoutineOf(kind), frames, f, pageHeight, pageWidth, copies, r);
     return r;
 }
 

@@ -130,12 +130,12 @@ void ShootLargeFullReport(const std::filesystem::path& out, const std::string& s
     Save(&main, out / ("full_report_pagedown" + suffix));
     Key(page, Qt::Key_End);
     Save(&main, out / ("full_report_end" + suffix));
-    std::printf("page %d px high, scrolled to %d of %d\n", page->canvas()->height(), page->verticalScrollBar()->value(),
-                page->verticalScrollBar()->maximum());
+    std::printf("page %d px high, scrolled to %d of %d\n", page->pageSize().height(),
+                page->verticalScrollBar()->value(), page->verticalScrollBar()->maximum());
     // The last card's title block, for comparison with the very end.
     for (auto it = page->frames().rbegin(); it != page->frames().rend(); ++it)
         if ((*it)->model().className == "TStReportsHdrFrm") {
-            page->verticalScrollBar()->setValue((*it)->y());
+            page->verticalScrollBar()->setValue((*it)->model().y);
             break;
         }
     Save(&main, out / ("full_report_last_card" + suffix));

@@ -61,7 +61,7 @@ struct Shot {
     {
         for (ReportFrameWidget* f : page->frames())
             if (f->model().className == className) {
-                page->verticalScrollBar()->setValue(f->y() - 10);
+                page->verticalScrollBar()->setValue(f->model().y - 10);
                 return;
             }
     }

@@ -10,6 +10,7 @@
 
 #include "model/exam_lookups.h"
 #include "model/utf.h"
+#include "scoring/instance_evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -483,6 +484,62 @@ TEST_F(AveragesFixture, StudentsAreOrderedByTheChosenScoreAndTheRestFollowInList
     EXPECT_EQ(OrderStudentsByScore(Lists(), instance, ids, 6, true), ids);
     EXPECT_EQ(OrderStudentsByScore(Lists(), instance, ids, -1, true), ids);
     EXPECT_EQ(OrderStudentsByScore(Lists(), instance, ids, 0, false), ids);
+}
+
+// A second record of an id (a stray copy at the list's end) never wins: the
+// index keeps the first, as a walk from the head finds it.
+TEST_F(AveragesFixture, TheRecordIndexKeepsTheFirstRecordOfAnId)
+{
+    // The copy goes to the lowest scorer, so counting it would move them first.
+    int sid = 0;
+    double lowest = 1e300;
+    for (const Scan* s = instance->scans.head; s != nullptr; s = s->next) {
+        const Eval* e = FindEval(instance, s->SID);
+        if (e == nullptr || e->sections.head == nullptr || FindStudent(Lists(), s->SID) == nullptr) continue;
+        if (e->sections.head->Score[0] < lowest) {
+            lowest = e->sections.head->Score[0];
+            sid = s->SID;
+        }
+    }
+    ASSERT_NE(sid, 0);
+    Eval* copy = NewEval();
+    copy->SID = sid;
+    EvalSect* whole = NewEvalSect();
+    whole->Score[0] = 1e9;
+    AppendEvalSect(copy, whole);
+    AppendEval(instance, copy);
+    Scan* sheet = NewScan();
+    sheet->SID = sid;
+    LinkAtTail(instance->scans, sheet);
+
+    const RecordIndex index(Lists(), instance);
+    for (const Scan* s = instance->scans.head; s != nullptr; s = s->next) {
+        EXPECT_EQ(index.scan(s->SID), FindScan(instance, s->SID));
+        EXPECT_EQ(index.eval(s->SID), FindEval(instance, s->SID));
+        EXPECT_EQ(index.student(s->SID), FindStudent(Lists(), s->SID));
+    }
+    EXPECT_EQ(index.scan(424242), nullptr);
+    EXPECT_EQ(index.eval(424242), nullptr);
+    EXPECT_EQ(index.student(424242), nullptr);
+
+    std::vector<int> ids;
+    for (const Scan* s = instance->scans.head; s != sheet; s = s->next) ids.push_back(s->SID);
+    const std::vector<int> order = OrderStudentsByScore(index, ids, 0, true);
+    EXPECT_EQ(order, OrderStudentsByScore(Lists(), instance, ids, 0, true));
+    double last = 1e300;
+    for (int id : order) {
+        const Eval* e = FindEval(instance, id);
+        if (e == nullptr || e->sections.head == nullptr || FindStudent(Lists(), id) == nullptr) continue;
+        EXPECT_LE(e->sections.head->Score[0], last) << id;
+        last = e->sections.head->Score[0];
+    }
+
+    // A stale sitting evaluated again while a page is built (a card asks for
+    // fresh results) has new statistics: the index finds those.
+    MarkInstanceChanged(instance, data.context);
+    EvaluateExamInstance(exam, instance, 0, data.context);
+    for (const Scan* s = instance->scans.head; s != nullptr; s = s->next)
+        EXPECT_EQ(index.eval(s->SID), FindEval(instance, s->SID));
 }
 
 TEST_F(AveragesFixture, PagesStackTheirFramesInOrder)

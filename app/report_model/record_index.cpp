@@ -1,0 +1,41 @@
+#include "report_model/record_index.h"
+
+namespace zembrik {
+
+namespace {
+
+template <class T, class L>
+void IndexFirst(std::unordered_map<int, T*>& map, const L& list)
+{
+    map.reserve(static_cast<std::size_t>(list.count > 0 ? list.count : 0));
+    for (T* r = list.head; r != nullptr; r = r->next) map.emplace(r->SID, r); // emplace keeps the first
+}
+
+} // namespace
+
+RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
+{
+    IndexFirst(students_, lists.Students);
+    if (instance == nullptr) return;
+    IndexFirst(scans_, instance->scans);
+    IndexFirst(evals_, instance->evals);
+    evaluated_ = instance->EvaluatedRevision;
+}
+
+Eval* RecordIndex::eval(int id) const
+{
+    if (instance_ != nullptr && instance_->EvaluatedRevision != evaluated_) {
+        evals_.clear();
+        IndexFirst(evals_, instance_->evals);
+        evaluated_ = instance_->EvaluatedRevision;
+    }
+    return Get(evals_, id);
+}
+
+RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance)
+{
+    if (given != nullptr && given->covers(&lists, instance)) return given;
+    return std::make_shared<const RecordIndex>(lists, instance);
+}
+
+} // namespace zembrik

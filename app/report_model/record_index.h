@@ -1,0 +1,52 @@
+#pragma once
+// Id-to-record look-ups made once per page build: the students of the
+// lists and the sheets and statistics of one sitting. Rows of a page look
+// their records up here in constant time; each id keeps its first record,
+// as a walk of the list from its head finds it.
+
+#include "model/list_registry.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace zembrik {
+
+class RecordIndex {
+public:
+    RecordIndex(const ListRegistry& lists, const ExamInstance* instance);
+
+    Student* student(int id) const { return Get(students_, id); }
+    Scan* scan(int id) const { return Get(scans_, id); }
+    // A run of the evaluation during the build (a stale sitting read by a
+    // card) makes the statistics anew: their look-up follows.
+    Eval* eval(int id) const;
+
+    // Made for these lists and this sitting (a page may read another).
+    bool covers(const ListRegistry* lists, const ExamInstance* instance) const
+    {
+        return lists == lists_ && instance == instance_;
+    }
+
+private:
+    template <class T>
+    static T* Get(const std::unordered_map<int, T*>& map, int id)
+    {
+        const auto it = map.find(id);
+        return it != map.end() ? it->second : nullptr;
+    }
+
+    const ListRegistry* lists_;
+    const ExamInstance* instance_;
+    std::unordered_map<int, Student*> students_;
+    std::unordered_map<int, Scan*> scans_;
+    mutable std::unordered_map<int, Eval*> evals_;
+    mutable std::uint64_t evaluated_ = 0; // the sitting's evaluation the statistics are of
+};
+
+using RecordIndexPtr = std::shared_ptr<const RecordIndex>;
+
+// `given` when it was made for these lists and sitting, else a new index.
+RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance);
+
+} // namespace zembrik

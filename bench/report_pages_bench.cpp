@@ -1,0 +1,286 @@
+// The report pages at size, one core:
+// - the institution score list and full report as models for 1,000 and
+//   10,000 students of the "bench" preset (10 and 100 schools of the same
+//   data), so the two sizes show how the time grows;
+// - each large page of 1,500 students ("report-bench"; the school full report
+//   on "report-full-bench", one school) built and shown on a report page;
+// - the school score list of those 1,500 students printed to a PDF file.
+// Run pinned: taskset -c N bench_report_pages.
+
+#include "report_model/answer_reports.h"
+#include "report_model/full_reports.h"
+#include "report_model/report_cards.h"
+#include "report_model/report_options.h"
+#include "report_model/score_list_pages.h"
+#include "reports/report_page.h"
+#include "reports/report_printing_run.h"
+#include "reports/score_list_kinds.h"
+
+#include "bench/peak_memory.h"
+#include "datagen/datagen.h"
+#include "model/list_registry.h"
+#include "scoring/instance_evaluation.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace zembrik;
+
+// One generated preset, its first exam (or the exam of `info`) scored.
+struct Data {
+    ScoringContext context;
+    Exam* exam = nullptr;
+    ExamInstance* instance = nullptr;
+    ReportInputs in;
+
+    Data(datagen::Preset preset, std::string_view info)
+    {
+        FreeDatabase(Lists());
+        datagen::Generate(Lists(), {preset, 24});
+        context.lists = &Lists();
+        context.clock = [] { return std::int64_t{1'800'000'000}; };
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (exam == nullptr || e->Info.utf8() == info) exam = e;
+        instance = exam->instances.head;
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) EvaluateExamInstance(e, i, 0, context);
+        in.lists = &Lists();
+        in.selections.context.userType = 8;
+        in.selections.context.currentExam = exam;
+        in.selections.exam = exam;
+        in.selections.instance = instance;
+        in.population.lists = &Lists();
+        in.population.exam = exam;
+        // Every sheet's student, whatever their own exam choices.
+        in.population.developerMode = true;
+        for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
+            in.population.schoolIds.push_back(s->ScID);
+        in.schoolSelectIds = in.population.schoolIds;
+        for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next) in.classSelectIds.push_back(c->CID);
+        in.classSelectEntries = static_cast<int>(in.classSelectIds.size()) + 1;
+        AdjustmentInfo shipped;
+        SetDefaultAdjustments(shipped);
+        in.options = ReadReportOptions(shipped);
+        in.scoring = &context;
+    }
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+    ~Data() { FreeDatabase(Lists()); }
+
+    // The inputs limited to the first `schools` schools.
+    ReportInputs schools(int count) const
+    {
+        ReportInputs limited = in;
+        limited.population.schoolIds.resize(static_cast<std::size_t>(count));
+        limited.schoolSelectIds = limited.population.schoolIds;
+        return limited;
+    }
+    ReportRequest request(int kind) const
+    {
+        ReportRequest r{};
+        r.Kind = static_cast<std::int8_t>(kind);
+        r.ExamID = exam->EID;
+        r.InstanceID = instance->InstanceID;
+        return r;
+    }
+};
+
+std::unique_ptr<Data> current;
+datagen::Preset currentPreset{};
+
+Data& DataOf(datagen::Preset preset)
+{
+    if (!current || currentPreset != preset) {
+        current.reset();
+        current = std::make_unique<Data>(preset, preset == datagen::Preset::Bench ? "Kapsamlı Deneme"
+                                                                                  : datagen::kReportExamInfo);
+        currentPreset = preset;
+    }
+    return *current;
+}
+
+int StudentRows(const std::vector<PageFrame>& frames)
+{
+    int rows = 0;
+    for (const PageFrame& f : frames) rows += f.frame.className == "TScoresFrame" ? 1 : 0;
+    return rows;
+}
+
+// Arg: schools of the 100 (20 students each).
+void BM_InstitutionScoresModels(benchmark::State& state)
+{
+    const Data& d = DataOf(datagen::Preset::Bench);
+    const ReportInputs in = d.schools(static_cast<int>(state.range(0)));
+    const ScoreListInputs scores = ScoreInputsOf(in, d.exam, d.instance, false);
+    const ReportRequest r = d.request(14);
+    int rows = 0;
+    for (auto _ : state) rows = StudentRows(BuildInstitutionScoresPage(scores, r, 0));
+    state.counters["student_rows"] = rows;
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+BENCHMARK(BM_InstitutionScoresModels)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_InstitutionFullReportModels(benchmark::State& state)
+{
+    const Data& d = DataOf(datagen::Preset::Bench);
+    int rows = 0;
+    for (auto _ : state) {
+        ReportInputs in = d.schools(static_cast<int>(state.range(0)));
+        ReportRequest r = d.request(15);
+        rows = StudentRows(BuildInstitutionFullReport(in, d.exam, d.instance, false, r).frames);
+    }
+    state.counters["student_rows"] = rows;
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+BENCHMARK(BM_InstitutionFullReportModels)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The page of `kind` for the 1,500 students, built and placed on a shown page.
+std::vector<PageFrame> BuildPage(const Data& d, int kind)
+{
+    ReportInputs in = d.in;
+    ReportRequest r = d.request(kind);
+    const School* school = Lists().Schools.head;
+    switch (kind) {
+    case 11:
+        // Every school's list: all 1,500 students.
+        for (int id : in.schoolSelectIds) in.listedIds.push_back({id, 0, 0});
+        r.SchoolSel = 0;
+        return BuildSchoolScoresPage(ScoreInputsOf(in, d.exam, d.instance, false), r, 0);
+    case 14:
+        return BuildInstitutionScoresPage(ScoreInputsOf(in, d.exam, d.instance, false), r, 0);
+    case 12:
+        r.SchoolSel = school->ScID;
+        r.ClassSel = -1;
+        r.StudentSel = -1;
+        return BuildSchoolFullReport(in, d.exam, d.instance, false, r).frames;
+    case 15:
+        return BuildInstitutionFullReport(in, d.exam, d.instance, false, r).frames;
+    case 3: {
+        for (const Scan* s = d.instance->scans.head; s != nullptr; s = s->next) in.listedIds.push_back({s->SID, 0, 0});
+        r.StudentSel = 0;
+        return BuildStudentCardReport(in, d.exam, d.instance, false, r, 0).frames;
+    }
+    default: {
+        r.SchoolSel = 0;
+        r.ClassSel = 0;
+        AnswerReportInputs a = AnswerInputsOf(in);
+        a.listedIds = {{school->ScID, 0, 0}};
+        AnswerReportPage page = kind == 16 ? BuildSchoolItemsReport(a, d.exam, d.instance, r, 0)
+                                           : BuildClassItemsReport(a, d.exam, d.instance, r, 0);
+        std::vector<PageFrame> out;
+        for (FrameModel& f : page.frames) out.push_back({std::move(f), nullptr});
+        return out;
+    }
+    }
+}
+
+// Arg: the kind (11 every school's list, 14 institution list, 12 school
+// full report, 15 institution full report, 3 every card, 2 class answer
+// lists, 16 school answer list).
+void BM_PageBuiltAndShown(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    // The school full report of one school of 1,500 students; the rest over
+    // the three schools of 500.
+    const Data& d = DataOf(kind == 12 ? datagen::Preset::ReportFullBench : datagen::Preset::ReportBench);
+    ReportPage page;
+    page.resize(1200, 800);
+    page.show();
+    RecordList<ReportRequest> history;
+    bool pending = false;
+    ReportSpine spine;
+    spine.history = &history;
+    spine.pending = &pending;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.clearPage();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        {
+            const ReportPage::Placement placing(page);
+            PlaceReportFrames(&page, BuildPage(d, kind), spine, 0);
+        }
+        QApplication::processEvents();
+        frames = page.frames().size();
+    }
+    if (frames == 0) state.SkipWithError("nothing was built");
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["page_height"] = page.pageSize().height();
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+    page.clearPage();
+}
+BENCHMARK(BM_PageBuiltAndShown)
+    ->Arg(11)
+    ->Arg(14)
+    ->Arg(12)
+    ->Arg(15)
+    ->Arg(3)
+    ->Arg(2)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// The same pages as models only: what the building takes of the time above.
+void BM_PageModels(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const Data& d = DataOf(kind == 12 ? datagen::Preset::ReportFullBench : datagen::Preset::ReportBench);
+    std::size_t frames = 0;
+    for (auto _ : state) frames = BuildPage(d, kind).size();
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_PageModels)->Arg(12)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PrintSchoolScoreListToPdf(benchmark::State& state)
+{
+    const Data& d = DataOf(datagen::Preset::ReportBench);
+    ReportPage page;
+    RecordList<ReportRequest> history;
+    bool pending = false;
+    ReportSpine spine;
+    spine.history = &history;
+    spine.pending = &pending;
+    PlaceReportFrames(&page, BuildPage(d, 11), spine, 0);
+    int rows = 0;
+    for (const FrameModel* f : page.models()) rows += f->className == "TScoresFrame" ? 1 : 0;
+    QTemporaryDir dir;
+    int pages = 0, message = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("scores.pdf")));
+        printer.setResolution(300);
+        const PrintRoutine& routine = *PrintRoutineOf(11);
+        printer.setPageOrientation(WantsLandscape(printer, PrintFramesOf(page), routine) ? QPageLayout::Landscape
+                                                                                         : QPageLayout::Portrait);
+        message = PrintPageOnPrinter(printer, page, routine, 1, [&pages](int p) { pages = p; });
+    }
+    if (message != 0) state.SkipWithError("printing failed");
+    state.counters["student_rows"] = rows;
+    state.counters["pages"] = pages;
+    state.counters["pdf_kib"] =
+        static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("scores.pdf"))).size()) / 1024;
+}
+BENCHMARK(BM_PrintSchoolScoreListToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    current.reset();
+    return 0;
+}

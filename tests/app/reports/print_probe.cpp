@@ -1,0 +1,116 @@
+#include "print_probe.h"
+
+#include "reports/report_printing_run.h"
+
+#include "model/utf.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace zembrik {
+
+namespace {
+
+std::string Run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+double Attribute(const std::string& line, const std::string& name)
+{
+    const std::size_t at = line.find(name + "=\"");
+    return at == std::string::npos ? 0 : std::stod(line.substr(at + name.size() + 2));
+}
+
+std::string Unescape(std::string s)
+{
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1))
+            s.replace(at, std::string(from).size(), to);
+    return s;
+}
+
+} // namespace
+
+bool PrintedPdf::shows(const std::u16string& caption) const
+{
+    std::istringstream tokens(Utf16ToUtf8(caption));
+    std::string token;
+    bool any = false;
+    while (tokens >> token) {
+        any = true;
+        const bool found = std::any_of(words.begin(), words.end(), [&](const PdfWord& w) {
+            return w.text.find(token) != std::string::npos && w.xMax <= pageWidth + 0.5;
+        });
+        if (!found) return false;
+    }
+    return any;
+}
+
+double PrintedPdf::rightmost() const
+{
+    double r = 0;
+    for (const PdfWord& w : words) r = std::max(r, w.xMax);
+    return r;
+}
+
+std::u16string RightmostCaption(const FrameModel& frame)
+{
+    const GridModel* right = nullptr;
+    for (const GridModel& g : frame.grids)
+        if (g.visible && (right == nullptr || g.x + g.w > right->x + right->w)) right = &g;
+    if (right == nullptr) return {};
+    for (int c = right->colCount() - 1; c >= 0; --c)
+        if (!right->text(c, 0).empty()) return std::u16string(right->text(c, 0));
+    return {};
+}
+
+PrintedPdf PrintToPdf(const ReportPage& page, int kind)
+{
+    PrintedPdf out;
+    QTemporaryDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "printed.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file.string()));
+    printer.setResolution(300);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const PrintRoutine& routine = *PrintRoutineOf(kind);
+    out.landscape = WantsLandscape(printer, PrintFramesOf(page), routine);
+    printer.setPageOrientation(out.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    out.message = PrintPageOnPrinter(printer, page, routine, 1, [](int) {});
+    if (out.message != 0 || !std::filesystem::exists(file)) return out;
+    out.bytes = std::filesystem::file_size(file);
+    std::istringstream html(Run("pdftotext -enc UTF-8 -bbox '" + file.string() + "' - 2>/dev/null"));
+    std::string line;
+    while (std::getline(html, line)) {
+        if (line.find("<page ") != std::string::npos) {
+            ++out.pages;
+            out.pageWidth = Attribute(line, "width");
+            continue;
+        }
+        const std::size_t open = line.find("<word ");
+        if (open == std::string::npos) continue;
+        const std::size_t start = line.find('>', open) + 1;
+        const std::size_t end = line.find("</word>", start);
+        out.words.push_back(
+            {Unescape(line.substr(start, end - start)), Attribute(line, "xMin"), Attribute(line, "xMax"), out.pages});
+    }
+    return out;
+}
+
+} // namespace zembrik

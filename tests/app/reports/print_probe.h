@@ -1,0 +1,38 @@
+#pragma once
+// Prints a report page to a PDF file at 300 dpi through the Print button's
+// path and reads the words back with their places (pdftotext -bbox).
+
+#include "reports/report_page.h"
+
+#include <string>
+#include <vector>
+
+namespace zembrik {
+
+struct PdfWord {
+    std::string text;
+    double xMin = 0, xMax = 0;
+    int page = 0;
+};
+
+struct PrintedPdf {
+    int message = -1; // what the print run returned (0: printed)
+    double pageWidth = 0;
+    int pages = 0;
+    bool landscape = false;
+    std::vector<PdfWord> words;
+    std::size_t bytes = 0;
+    // Every word of `caption` stands on the paper (within its width).
+    bool shows(const std::u16string& caption) const;
+    // The widest right edge of any word.
+    double rightmost() const;
+};
+
+// Prints with the kind's routine; `landscape` as the Print button would choose it.
+PrintedPdf PrintToPdf(const ReportPage& page, int kind);
+
+// The heading of the frame's rightmost column: row 0's last written cell of
+// the visible grid that reaches furthest right.
+std::u16string RightmostCaption(const FrameModel& frame);
+
+} // namespace zembrik

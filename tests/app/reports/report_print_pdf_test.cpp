@@ -1,0 +1,94 @@
+// Printing to a PDF file: every column of the page on screen reaches the
+// paper, as text, for the score lists and the report card.
+
+#include "card_fixture.h"
+#include "print_probe.h"
+
+#include "app/platform/qt_app.h"
+
+#include "reports/score_list_kinds.h"
+
+#include "report_model/report_cards.h"
+#include "report_model/score_list_pages.h"
+
+#include "model/language_file.h"
+#include "model/utf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zembrik {
+namespace {
+
+struct PrintedPages : CardData {
+    test::QtApp app;
+    RecordList<ReportRequest> history;
+    bool pending = false;
+    ReportSpine spine;
+
+    void SetUp() override
+    {
+        CardData::SetUp();
+        // The shipped texts: the page as a school prints it.
+        ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml"));
+        spine.history = &history;
+        spine.pending = &pending;
+    }
+    void TearDown() override
+    {
+        ClearReportHistory(history);
+        CardData::TearDown();
+    }
+};
+
+TEST_F(PrintedPages, EveryColumnOfTheListsAndTheCardIsOnThePaper)
+{
+    const ReportInputs in = inputs(twice);
+    const ScoreListInputs scores = ScoreInputsOf(in, twice, twice->instances.head, false);
+    const Student* st = sitter(twice);
+    ASSERT_NE(st, nullptr);
+    struct Case {
+        int kind;
+        const char* widest; // the frame class whose last column is looked for
+    };
+    for (const Case c :
+         {Case{4, "TScoresHeaderFrame"}, Case{11, "TScoresHeaderFrame"}, Case{3, "TShowResultsSectionedFrm"}}) {
+        SCOPED_TRACE(c.kind);
+        ReportRequest request{};
+        request.Kind = static_cast<std::int8_t>(c.kind);
+        request.ScoreType = 0;
+        std::vector<PageFrame> frames;
+        if (c.kind == 4) {
+            request.ClassSel = st->CID;
+            frames = BuildClassScoresPage(scores, request, 0);
+        } else if (c.kind == 11) {
+            request.SchoolSel = st->ScID;
+            frames = BuildSchoolScoresPage(scores, request, 0);
+        } else {
+            request.StudentSel = st->SID;
+            ReportInputs card = in;
+            frames = BuildStudentCardReport(card, twice, twice->instances.head, false, request, 0).frames;
+        }
+        ReportPage page;
+        PlaceReportFrames(&page, std::move(frames), spine, 0);
+        const FrameModel* widest = nullptr;
+        for (const FrameModel* f : page.models())
+            if (f->className == c.widest) widest = f;
+        ASSERT_NE(widest, nullptr);
+        const std::u16string last = RightmostCaption(*widest);
+        ASSERT_FALSE(last.empty());
+
+        const PrintedPdf pdf = PrintToPdf(page, c.kind);
+        ASSERT_EQ(pdf.message, 0);
+        ASSERT_GT(pdf.pages, 0);
+        std::string seen;
+        for (const PdfWord& w : pdf.words)
+            if (w.page == 1) seen += w.text + " ";
+        EXPECT_TRUE(pdf.shows(last)) << Utf16ToUtf8(last) << " among: " << seen;
+        EXPECT_LE(pdf.rightmost(), pdf.pageWidth);
+    }
+}
+
+} // namespace
+} // namespace zembrik

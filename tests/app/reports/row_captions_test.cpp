@@ -1,0 +1,145 @@
+// The student rows of every list keep the student's number apart from the
+// name, and a caption the frame cannot show whole shows whole in its tool tip.
+
+#include "combined_fixture.h"
+
+#include "app/platform/qt_app.h"
+
+#include "report_render/frame_painter.h"
+#include "reports/frame_widget.h"
+
+#include "report_model/combined_frames.h"
+#include "report_model/score_lists.h"
+#include "report_model/ygs_lists.h"
+
+#include <QHelpEvent>
+#include <QImage>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+namespace zembrik {
+namespace {
+
+// Columns of the item's box that hold ink (darker than the background).
+std::vector<int> InkColumns(const QImage& image, const FrameItem& item)
+{
+    std::vector<int> out;
+    for (int x = item.x; x < item.x + item.w && x < image.width(); ++x)
+        for (int y = std::max(item.y, 0); y < item.y + item.h && y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                out.push_back(x);
+                break;
+            }
+    return out;
+}
+
+TEST_F(CombinedFixture, TheStudentNumberStandsApartFromTheName)
+{
+    test::QtApp app;
+    const ExamInstance* instance = ygs->instances.head;
+    const Eval* e = instance->evals.head;
+    ASSERT_NE(e, nullptr);
+    Student st = *FindStudent(Lists(), e->SID);
+    st.ZembrikID = 100;
+    st.Name = u"Ömer";
+    st.Last = u"Türkmen";
+    Scan* sheet = FindScan(instance, e->SID);
+    const std::pair<const char*, FrameModel> rows[] = {
+        {"combined YGS-LYS", FillCombinedRowFrame(false, Lists(), st, e, colours::kWhite, {}, 0, 0, 8)},
+        {"combined TYT-AYT", FillCombinedRowFrame(true, Lists(), st, e, colours::kWhite, {}, 0, 0, 8)},
+        {"four-test list", FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, e, &st, ygs, 8)},
+        {"score list", FillScoresFrame(Lists(), 2, 0, 0, {}, colours::kWhite, e, sheet, &st, ygs, {8, 0})},
+    };
+    for (const auto& [name, row] : rows) {
+        SCOPED_TRACE(name);
+        const QImage image = FrameImage(row);
+        const std::vector<int> number = InkColumns(image, *row.item("StNoText"));
+        const std::vector<int> student = InkColumns(image, *row.item("StudentNameText"));
+        ASSERT_FALSE(number.empty());
+        ASSERT_FALSE(student.empty());
+        // At least a space's width of paper between "100" and "Ömer".
+        EXPECT_GE(student.front() - number.back() - 1, 3);
+    }
+}
+
+// The score captions keep their column: the courses' captions never cover
+// them, whatever the column width.
+TEST_F(CombinedFixture, ScoreListHeadingsLeaveTheScoreCaptionsTheirColumn)
+{
+    const Exam* exam = examOfKind(0) != nullptr ? examOfKind(0) : ygs;
+    for (const FrameModel& f : {FillScoresHeaderFrame(3, 0, 0, {}, colours::kInfoBk, nullptr, nullptr, exam),
+                                FillScoresFooterFrame(4, 0, 0, {}, colours::kInfoBk, nullptr, nullptr, exam)}) {
+        SCOPED_TRACE(f.className);
+        for (const char* score : {"ScoreTypeHeaderText", "ScoreTypeExp", "Score_Text"}) {
+            const FrameItem& s = *f.item(score);
+            ASSERT_GT(s.w, 100) << "a column this wide reached under the courses' captions";
+            for (const char* lessons : {"BasicLessonsText", "BasicLessonsExp"}) {
+                const FrameItem& l = *f.item(lessons);
+                const bool apart = s.x + s.w <= l.x || l.x + l.w <= s.x || s.y + s.h <= l.y || l.y + l.h <= s.y;
+                // Overlapping by the few pixels the score column reaches under the grid, unfilled.
+                EXPECT_TRUE(apart || (l.transparent && l.x + 10 >= s.x + s.w)) << score << " under " << lessons;
+            }
+        }
+    }
+}
+
+TEST(CaptionFit, LongCaptionsWrapWhereThereIsRoomAndShowWholeInTheToolTip)
+{
+    test::QtApp app;
+    FrameModel f;
+    f.className = "TTestFrame";
+    f.w = 400;
+    f.h = 100;
+    FrameItem tall;
+    tall.name = "Tall"; // room for three lines
+    tall.type = ControlType::Label;
+    tall.caption = u"Sınıf-Okul Sırası / Toplam";
+    tall.x = 0;
+    tall.y = 0;
+    tall.w = 90;
+    tall.h = 54;
+    f.add(tall);
+    FrameItem flat = tall; // one line only
+    flat.name = "Flat";
+    flat.y = 60;
+    flat.h = 18;
+    f.add(flat);
+    GridModel g;
+    g.name = "Grid";
+    g.x = 200;
+    g.y = 0;
+    g.resize(2, 1, 70, 50);
+    g.cell(0, 0).text = u"Sosyal Bilimler 1(12)"; // three lines fit
+    g.cell(1, 0).text = u"Sosyal Bilimler 2 Felsefe Grubu(12)";
+    g.w = 140;
+    g.h = 50;
+    f.grids.push_back(g);
+
+    EXPECT_TRUE(CutTextAt(f, QPoint(10, 10)).isEmpty());
+    EXPECT_EQ(CutTextAt(f, QPoint(10, 65)), QStringLiteral("Sınıf-Okul Sırası / Toplam"));
+    EXPECT_TRUE(CutTextAt(f, QPoint(210, 10)).isEmpty());
+    EXPECT_EQ(CutTextAt(f, QPoint(280, 10)), QStringLiteral("Sosyal Bilimler 2 Felsefe Grubu(12)"));
+
+    // Wrapped: ink on a second line of the tall label, below the first.
+    const QImage image = FrameImage(f);
+    int inkedLines = 0;
+    bool inkBefore = false;
+    for (int y = 0; y < 54; ++y) {
+        bool ink = false;
+        for (int x = 0; x < 90 && !ink; ++x) ink = qGray(image.pixel(x, y)) < 128;
+        if (ink && !inkBefore) ++inkedLines;
+        inkBefore = ink;
+    }
+    EXPECT_GE(inkedLines, 2);
+
+    // The frame's tool tip shows the cut caption whole.
+    ReportFrameWidget w(f);
+    w.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 65), w.mapToGlobal(QPoint(10, 65)));
+    QApplication::sendEvent(&w, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Sınıf-Okul Sırası / Toplam"));
+}
+
+} // namespace
+} // namespace zembrik
