@@ -78,6 +78,7 @@ struct DownloadWalk {
     bool refused = false;
     bool failed = false;
     std::string error; // for the log; never a secret
+    HttpLimit limit = HttpLimit::None; // the client's limit that ended the request
 };
 
 struct DownloadOutcome {
