@@ -66,8 +66,7 @@ std::u16string TextField(std::u16string_view line, int column, std::size_t limit
 
 bool AllEmpty(const ExamRowTexts& fields)
 {
-    return std::all_of(fields.begin(), fields.end(),
-                       [](const std::u16string& f) { return TrimGradeText(f).empty(); });
+    return std::all_of(fields.begin(), fields.end(), [](const std::u16string& f) { return TrimGradeText(f).empty(); });
 }
 
 // The required field a row lacks: the grade (1) or the booklet A key (4); -1

@@ -11,10 +11,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <vector>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace zembrik {
 

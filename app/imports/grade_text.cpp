@@ -121,8 +121,8 @@ GradeRead GradeFromClassName(std::u16string_view name, const GradeWords& words)
         std::size_t digits = 0;
         while (digits < name.size() && IsDigit(name[digits])) ++digits;
         std::u16string_view section = name.substr(digits);
-        if (!section.empty() && (section.front() == u'-' || section.front() == u'/' || section.front() == u'.' ||
-                                 section.front() == u' '))
+        if (!section.empty() &&
+            (section.front() == u'-' || section.front() == u'/' || section.front() == u'.' || section.front() == u' '))
             section.remove_prefix(1);
         for (char16_t c : section)
             if (IsDigit(c)) return {0, GradeProblem::NotWhole};

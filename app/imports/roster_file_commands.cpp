@@ -58,7 +58,7 @@ QString RosterDetail(const RosterImport& read, bool sheet)
         return Text(kNotWorkbookText);
     case RosterProblem::NoRoster:
         return toQString(FormatUiText(GetText(kNoRosterText), {GetText("NoForm", "ExcelColumnsForMySchool", 1),
-                                                                GetText("NoForm", "ExcelColumnsForMySchool", 5)}));
+                                                               GetText("NoForm", "ExcelColumnsForMySchool", 5)}));
     default:
         break;
     }
@@ -190,7 +190,8 @@ int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sh
             SaveDatabaseBackup(Lists(), host_.backupFolder, Now(),
                                host_.secrets != nullptr ? *host_.secrets : DefaultStoreSecrets(), sink);
         if (!backup.ok && !backup.nothingWritten) {
-            Show(Text(kRosterBackupFailedText) + QLatin1Char(' ') + PathText(DatedBackupPath(host_.backupFolder, Now())));
+            Show(Text(kRosterBackupFailedText) + QLatin1Char(' ') +
+                 PathText(DatedBackupPath(host_.backupFolder, Now())));
             return 3;
         }
     }

@@ -18,8 +18,8 @@
 #include <cmath>
 #include <fstream>
 #include <iconv.h>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 namespace zembrik {

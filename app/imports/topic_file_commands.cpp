@@ -87,8 +87,9 @@ QString Detail(const TopicImport& read, bool sheet)
 QString SkippedNote(const TopicImport& read, bool sheet)
 {
     if (read.skipped.empty()) return {};
-    QString note = toQString(FormatUiText(GetText(kTopicsReadSkippedText),
-                                          {std::int64_t{read.nodesAdded}, static_cast<std::int64_t>(read.skipped.size())}));
+    QString note =
+        toQString(FormatUiText(GetText(kTopicsReadSkippedText),
+                               {std::int64_t{read.nodesAdded}, static_cast<std::int64_t>(read.skipped.size())}));
     for (std::size_t i = 0; i < read.skipped.size(); ++i) {
         const SkippedTopicRow& row = read.skipped[i];
         note += QLatin1String(i == 0 ? " " : "; ");

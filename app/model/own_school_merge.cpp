@@ -48,8 +48,8 @@ DownloadMergeResult ReplaceMySchoolLists(ListRegistry& r, const DownloadMergeCon
     if (!context.backupFolder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(context.backupFolder, ec);
-        const StoreResult backup = SaveDatabaseBackup(r, context.backupFolder, context.localTime, context.secrets,
-                                                      context.status);
+        const StoreResult backup =
+            SaveDatabaseBackup(r, context.backupFolder, context.localTime, context.secrets, context.status);
         if (!backup.ok && !backup.nothingWritten) {
             ClearStagingLists(r);
             out.error = backup.error;

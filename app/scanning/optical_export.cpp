@@ -24,10 +24,7 @@ char16_t BookletLetter(int set) { return set >= 1 && set <= 4 ? static_cast<char
 
 // A line break or other control character in a field would split its line
 // and could forge a line of another sitting: it goes out as a blank.
-char16_t OnLine(char16_t c)
-{
-    return c < u' ' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ? u' ' : c;
-}
+char16_t OnLine(char16_t c) { return c < u' ' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ? u' ' : c; }
 
 std::u16string OnLine(std::u16string_view text)
 {

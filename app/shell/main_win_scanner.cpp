@@ -84,8 +84,8 @@ void AfterOpticalFile(MainWin& w, const std::filesystem::path& file, const Optic
         w.ShowStatus(toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 8),
                                             {toU16(QString::fromStdString(file.filename().string()))})));
     if (!r.sharedNumberLines.empty())
-        w.ShowStatus(toQString(SharedNumberLinesText(toU16(QString::fromStdString(file.filename().string())),
-                                                     r.sharedNumberLines)));
+        w.ShowStatus(toQString(
+            SharedNumberLinesText(toU16(QString::fromStdString(file.filename().string())), r.sharedNumberLines)));
     if (r.stopped || r.lastExam == nullptr) return;
     if (ownExam) {
         const int row = RowOf(w.ownExamLists().examRows(), r.lastExam->EID);

@@ -125,8 +125,8 @@ std::u16string RefusedIdPairsNote(const std::vector<UploadIdPair>& refused)
 {
     std::u16string pairs;
     for (const UploadIdPair& p : refused) {
-        const int kind = p.element == "SchoolIdInfo"  ? 0
-                         : p.element == "ClassIdInfo" ? 1
+        const int kind = p.element == "SchoolIdInfo"    ? 0
+                         : p.element == "ClassIdInfo"   ? 1
                          : p.element == "StudentIdInfo" ? 2
                                                         : 3;
         if (!pairs.empty()) pairs += u", ";

@@ -226,7 +226,8 @@ TEST(ExamTextImportTest, HeaderSearchAndLineForms)
         {"no BOM, LF", TextHeader(straight) + u"\n" + row + u"\n", false, 1, 12},
         {"header on line 5", u"x\ny\nz\nw\n" + TextHeader(straight) + u"\n" + row + u"\n", false, 1, 12},
         {"columns reordered", TextHeader(turned) + u"\n" + turnedRow + u"\n", true, 1, 12},
-        {"an empty grade skips its line", TextHeader(straight) + u"\n" + row + u"\n2\t\tx\t\tAB\n" + row + u"\n", false, 2, 12},
+        {"an empty grade skips its line", TextHeader(straight) + u"\n" + row + u"\n2\t\tx\t\tAB\n" + row + u"\n", false,
+         2, 12},
         {"a blank line ends", TextHeader(straight) + u"\n" + row + u"\n\t\t\n" + row + u"\n", false, 1, 12},
     };
     for (const Case& c : cases) {

@@ -254,7 +254,8 @@ TEST_P(TopicFileCommandsTest, TheSheetButtonMakesATreeOnlyForAGoodFile)
     Choose(written.path);
     tab->LoadTopicTreeFromNativeExcelSel->trigger();
     EXPECT_EQ(CountTopicNodes(tab->CurrentTopicTree), 4);
-    EXPECT_EQ(status.back(), QString::fromStdString(written.path.string()) + toQString(GetText("NoForm", "Message", 47)));
+    EXPECT_EQ(status.back(),
+              QString::fromStdString(written.path.string()) + toQString(GetText("NoForm", "Message", 47)));
 
     // A table without a row leaves the tree and says that nothing was found.
     TopicTree* none = NewTopicTree();
@@ -264,7 +265,8 @@ TEST_P(TopicFileCommandsTest, TheSheetButtonMakesATreeOnlyForAGoodFile)
     Choose(empty.path);
     tab->LoadTopicTreeExcelFileBtn->click();
     EXPECT_EQ(Shown(tab->TopicTreeView), shown);
-    EXPECT_EQ(status.back(), QString::fromStdString(empty.path.string()) + toQString(GetText("NoForm", "ImportDetails", 37)));
+    EXPECT_EQ(status.back(),
+              QString::fromStdString(empty.path.string()) + toQString(GetText("NoForm", "ImportDetails", 37)));
 }
 
 TEST_P(TopicFileCommandsTest, ExportWritesOpensOrSaysWhyNot)

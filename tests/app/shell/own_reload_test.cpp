@@ -379,7 +379,8 @@ TEST_F(OwnReload, AReplyThatCutsTheOwnSchoolAsksFirstAndBacksUp)
     ListRegistry one;
     one.followsUseMySchoolInfo = false;
     datagen::OwnRosterSchool(one, 5, 1);
-    svc.onGet("my_school_detail", {test::XmlReply(datagen::MySchoolReply(one)), test::XmlReply(datagen::MySchoolReply(one))});
+    svc.onGet("my_school_detail",
+              {test::XmlReply(datagen::MySchoolReply(one)), test::XmlReply(datagen::MySchoolReply(one))});
     FreeDatabase(one);
     datagen::OwnRosterSchool(Lists(), 3, 64);
     const std::filesystem::path file = db() / "ZembrikData.xml";

@@ -299,7 +299,8 @@ TEST_F(UploadsTest, OwnExamStampsItsCreatorOnTheFirstAcknowledgementOnly)
     const std::vector<Case> cases = {
         {"refused with a reason", Ack("<Reason>Kilitli sınav</Reason>"), false, 0, 0, u"Kilitli sınav"},
         {"refused without one", Ack("<Result>0</Result>"), false, 0, 0, u""},
-        {"no ids", Ack("<Result>1</Result>"), true, 0, 0, Msg(40) + u" 3 " + Msg(41) + u" '" + Host() + u"'" + Msg(42) + u"."},
+        {"no ids", Ack("<Result>1</Result>"), true, 0, 0,
+         Msg(40) + u" 3 " + Msg(41) + u" '" + Host() + u"'" + Msg(42) + u"."},
         {"first acceptance", Ack("<Result>1</Result><GlobalID>900</GlobalID>"), true, 900, 42,
          Msg(40) + u" 3 " + Msg(41) + u" '" + Host() + u"'" + Msg(42) + u"."},
     };
