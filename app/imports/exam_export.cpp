@@ -56,9 +56,10 @@ int BuildExamWorkbook(Workbook& book, const ListRegistry& lists, const std::vect
 std::filesystem::path ExamExportPath(const std::filesystem::path& logFolder, std::u16string_view name, const std::tm& t)
 {
     char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d.xlsx", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min, t.tm_sec);
-    return logFolder / std::filesystem::path(CleanFileNamePart(Utf16ToUtf8(name)) + stamp);
+    // A second export within the same second gets " (2)" rather than the first's file.
+    return FreeFilePath(logFolder, CleanFileNamePart(Utf16ToUtf8(name)) + stamp, ".xlsx");
 }
 
 ExamExport WriteExamWorkbook(const ListRegistry& lists, const std::vector<int>& ids, const ExamTableTexts& texts,

@@ -20,7 +20,7 @@ int BuildExamWorkbook(Workbook& book, const ListRegistry& lists, const std::vect
                       const ExamTableTexts& texts, std::u16string_view sheetName);
 
 // "<name>_YYYYMMDD_HHMMSS.xlsx" in `logFolder`, the name cleaned to a plain
-// file name part.
+// file name part; " (2)", " (3)" ... before ".xlsx" when that file exists.
 std::filesystem::path ExamExportPath(const std::filesystem::path& logFolder, std::u16string_view name,
                                      const std::tm& localTime);
 

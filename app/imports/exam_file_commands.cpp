@@ -71,6 +71,26 @@ QString Detail(const ExamImport& read, const ExamTableTexts& texts, bool sheet)
     return Format(kTextLineFaultText, {std::int64_t{read.row}, read.column, title, reason});
 }
 
+// "n exams were read and m rows were skipped: Row 2, column E: ..." or
+// nothing when no row was skipped.
+QString SkippedNote(const ExamImport& read, const ExamTableTexts& texts, bool sheet)
+{
+    if (read.skipped.empty()) return {};
+    QString note = Format(kExamsReadSkippedText, {static_cast<std::int64_t>(read.exams.size()),
+                                                  static_cast<std::int64_t>(read.skipped.size())});
+    for (std::size_t i = 0; i < read.skipped.size(); ++i) {
+        const SkippedExamRow& row = read.skipped[i];
+        const std::u16string reason = GetText(row.title == 1 ? kGradeEmptyText : kKeyAEmptyText);
+        note += QLatin1String(i == 0 ? " " : "; ");
+        if (sheet)
+            note += Format(kSheetRowFaultText, {std::int64_t{row.row}, row.column, reason});
+        else
+            note += Format(kTextLineFaultText, {std::int64_t{row.row}, row.column,
+                                                texts.titles[static_cast<std::size_t>(row.title)], reason});
+    }
+    return note;
+}
+
 struct DialogSpec {
     const char* name;
     const char* filter;
@@ -123,23 +143,25 @@ QString ExamFileCommands::Status(const StatusMessage& m)
 
 int ExamFileCommands::LoadMyExamsFromNativeExcel(const QString& fileName)
 {
-    const ExamTableTexts texts = LoadExamTableTexts();
+    const ExamTableTexts texts = LoadExamTableTexts(host_.dbFolder);
     ExamImport read = ReadExamSheet(PathOf(fileName), texts);
     if (!read.ok()) {
         Failed(fileName, Detail(read, texts, true));
         return 0;
     }
+    skippedNote_ = SkippedNote(read, texts, true);
     return AppendImportedExams(Lists(), read.exams);
 }
 
 int ExamFileCommands::LoadMyExamsFromUnicodeText(const QString& fileName)
 {
-    const ExamTableTexts texts = LoadExamTableTexts();
+    const ExamTableTexts texts = LoadExamTableTexts(host_.dbFolder);
     ExamImport read = ReadExamTextTable(PathOf(fileName), texts);
     if (!read.ok()) {
         Failed(fileName, Detail(read, texts, false));
         return 0;
     }
+    skippedNote_ = SkippedNote(read, texts, false);
     return AppendImportedExams(Lists(), read.exams);
 }
 
@@ -179,6 +201,7 @@ void ExamFileCommands::RunImport(const char* dialogName, Routine routine)
         WaitCursor wait;
         failed_ = false;
         lastStatus_.clear();
+        skippedNote_.clear();
         int result = 0;
         switch (routine) {
         case Routine::Sheet:
@@ -193,6 +216,7 @@ void ExamFileCommands::RunImport(const char* dialogName, Routine routine)
         }
         // A readable file without an exam still ends with a word.
         status = failed_ ? lastStatus_ : chosen + Text(result != 0 ? kExamFileLoadedText : kNoExamFoundText);
+        if (!failed_ && !skippedNote_.isEmpty()) status += QLatin1Char(' ') + skippedNote_;
     }
     // Showing the tab saves and refreshes; the command's word comes last.
     if (host_.showMyExams) host_.showMyExams();

@@ -41,7 +41,8 @@ public:
     explicit ExamFileCommands(ExamFileHost host, QObject* parent = nullptr);
 
     // The routines: the number of exams appended (lines read for the
-    // semicolon file), 0 after an error, which the status names.
+    // semicolon file), 0 after an error, which the status names. Rows a
+    // table skipped are named in the status of the command.
     int LoadMyExamsFromNativeExcel(const QString& fileName);
     int LoadMyExamsFromUnicodeText(const QString& fileName);
     int CreateMyExamsFromCSV(const QString& fileName);
@@ -67,6 +68,8 @@ private:
     ExamFileHost host_;
     bool failed_ = false;
     QString lastStatus_;
+    // The rows the last table import skipped, for its status.
+    QString skippedNote_;
 };
 
 } // namespace zembrik

@@ -32,5 +32,9 @@ inline constexpr UiTextRef kExamsWrittenText{"NoForm", "ImportDetails", 13};
 inline constexpr UiTextRef kClearBackupFailedText{"NoForm", "ImportDetails", 14};
 inline constexpr UiTextRef kOwnExamsClearedText{"NoForm", "ImportDetails", 15};
 inline constexpr UiTextRef kClearSaveFailedText{"NoForm", "Message", 35};
+inline constexpr UiTextRef kGradeEmptyText{"NoForm", "ImportDetails", 17};
+inline constexpr UiTextRef kExamsReadSkippedText{"NoForm", "ImportDetails", 34, "dd"};
+inline constexpr UiTextRef kKeyAEmptyText{"NoForm", "ImportDetails", 35};
+inline constexpr UiTextRef kNothingFoundText{"NoForm", "ImportDetails", 37};
 
 } // namespace zembrik

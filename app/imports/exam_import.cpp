@@ -64,6 +64,20 @@ std::u16string TextField(std::u16string_view line, int column, std::size_t limit
     return std::u16string(line.substr(at, std::min(end - at, limit)));
 }
 
+bool AllEmpty(const ExamRowTexts& fields)
+{
+    return std::all_of(fields.begin(), fields.end(), [](const std::u16string& f) { return TrimGradeText(f).empty(); });
+}
+
+// The required field a row lacks: the grade (1) or the booklet A key (4); -1
+// when it has both.
+int MissingTitle(const ExamRowTexts& fields)
+{
+    if (fields[1].empty()) return 1;
+    if (fields[4].empty()) return 4;
+    return -1;
+}
+
 } // namespace
 
 ExamImport ReadExamSheet(const std::filesystem::path& path, const ExamTableTexts& texts)
@@ -90,10 +104,16 @@ ExamImport ReadExamSheet(SpreadsheetReader& reader, const ExamTableTexts& texts)
     const SheetExtent extent = reader.extent(sheet);
     const ReadCell a1 = reader.cell(sheet, 1, 1);
     const bool a1Text = a1.kind == ReadCell::Kind::Text;
-    const auto& titles = texts.titles;
-    const bool header =
-        a1Text && ((!titles[0].empty() && a1.text == titles[0]) || (!titles[1].empty() && a1.text == titles[1]));
-    const bool gradeFromA = header && a1.text == titles[1];
+    // The header of this language, or of another the program speaks: then
+    // its grade title in A1 still moves the grade to column A.
+    bool header = false, gradeFromA = false;
+    auto headerOf = [&](const std::array<std::u16string, kExamSheetColumns>& titles) {
+        if (header || !a1Text) return;
+        header = (!titles[0].empty() && a1.text == titles[0]) || (!titles[1].empty() && a1.text == titles[1]);
+        gradeFromA = header && a1.text == titles[1];
+    };
+    headerOf(texts.titles);
+    for (const auto& titles : texts.otherTitles) headerOf(titles);
     const int gradeColumn = gradeFromA ? 1 : 2;
     for (int row = header ? 2 : 1; row <= extent.rows; ++row) {
         ExamRowTexts fields;
@@ -102,7 +122,11 @@ ExamImport ReadExamSheet(SpreadsheetReader& reader, const ExamTableTexts& texts)
             fields[static_cast<std::size_t>(title)] = CellText(reader.cell(sheet, row, column), title);
         }
         fields[1] = std::u16string(TrimGradeText(fields[1]));
-        if (fields[1].empty() || fields[4].empty()) break;
+        if (AllEmpty(fields)) break;
+        if (const int missing = MissingTitle(fields); missing >= 0) {
+            out.skipped.push_back({row, ColumnLetters(missing == 1 ? gradeColumn : missing + 1), missing});
+            continue;
+        }
         BuiltExam built = BuildExamFromRow(fields, ExamTableForm::Sheet, texts, row);
         if (!built.exam) {
             const int column = built.title == 1 ? gradeColumn : built.title + 1;
@@ -161,8 +185,12 @@ ExamImport ReadExamTextLines(const std::vector<std::u16string>& lines, const Exa
                 fields[static_cast<std::size_t>(title)] =
                     TextField(lines[next], column, kTextFieldLimits[static_cast<std::size_t>(title)]);
         }
-        if (fields[1].empty() || fields[4].empty()) break;
+        if (AllEmpty(fields)) break;
         const int lineNumber = static_cast<int>(next) + 1;
+        if (const int missing = MissingTitle(fields); missing >= 0) {
+            out.skipped.push_back({lineNumber, FormatIntU(columns[static_cast<std::size_t>(missing)] + 1), missing});
+            continue;
+        }
         BuiltExam built = BuildExamFromRow(fields, ExamTableForm::Text, texts, lineNumber);
         if (!built.exam) {
             const int field = columns[static_cast<std::size_t>(built.title)] + 1;

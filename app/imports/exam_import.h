@@ -1,7 +1,8 @@
 #pragma once
 // Reading a whole exam table (sheet or tab-separated text) into fresh exams.
 // Nothing reaches the database here: the caller appends the exams only when
-// the whole table was read, so a bad file changes nothing.
+// the whole table was read, so a bad file changes nothing. The table ends at
+// a row whose cells are all empty.
 
 #include "imports/exam_table.h"
 #include "model/list_registry.h"
@@ -22,8 +23,17 @@ enum class ImportProblem {
     BadRow,      // a row or line with a wrong field
 };
 
+// A row that holds something but lacks its grade (title 1) or its booklet A
+// key (title 4): skipped, and named to the user.
+struct SkippedExamRow {
+    int row = 0; // sheet row or text line, from 1
+    std::u16string column;
+    int title = 0;
+};
+
 struct ExamImport {
     std::vector<ExamPtr> exams;
+    std::vector<SkippedExamRow> skipped;
     ImportProblem problem = ImportProblem::None;
     // For a bad row: the sheet row or text line (from 1), the column (sheet
     // letters, or the text field from 1), the title and the fault.

@@ -1,5 +1,6 @@
 #include "imports/exam_table.h"
 
+#include "model/language_file.h"
 #include "model/number_lists.h"
 #include "model/number_text.h"
 #include "model/ui_text_format.h"
@@ -304,6 +305,23 @@ ExamTableTexts LoadExamTableTexts()
     t.words = LoadGradeWords();
     t.unnamedExam = GetText("NoForm", "MiscItems", 23);
     t.sectionWord = GetText("NoForm", "MiscItems", 6);
+    return t;
+}
+
+ExamTableTexts LoadExamTableTexts(const std::filesystem::path& dbFolder)
+{
+    ExamTableTexts t = LoadExamTableTexts();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dbFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("Language_") || entry.path().extension() != ".xml") continue;
+        std::shared_ptr<TextTableSet> set;
+        if (!ParseLanguageFile(entry.path(), set).ok || set == nullptr) continue;
+        std::array<std::u16string, kExamSheetColumns> titles;
+        for (int n = 0; n < kExamSheetColumns; ++n)
+            titles[static_cast<std::size_t>(n)] = set->GetText("NoForm", "ExcelColumnsForExams", n);
+        if (titles != t.titles) t.otherTitles.push_back(std::move(titles));
+    }
     return t;
 }
 

@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace zembrik {
 
@@ -28,9 +30,14 @@ struct ExamTableTexts {
     GradeWords words;
     std::u16string unnamedExam; // ("NoForm", "MiscItems", 23), before "-%03d" of the row
     std::u16string sectionWord; // ("NoForm", "MiscItems", 6), the default section's "%s 1"
+    // The titles of the other language files: a table written by the program
+    // in another language has its header row too.
+    std::vector<std::array<std::u16string, kExamSheetColumns>> otherTitles;
 };
 
 ExamTableTexts LoadExamTableTexts();
+// The same, with the titles of every other "Language_*.xml" in `dbFolder`.
+ExamTableTexts LoadExamTableTexts(const std::filesystem::path& dbFolder);
 
 struct ExamDeleter {
     void operator()(Exam* e) const { FreeExam(e); }

@@ -116,9 +116,17 @@ GradeRead GradeFromCourseListText(std::u16string_view text, const GradeWords& wo
 GradeRead GradeFromClassName(std::u16string_view name, const GradeWords& words)
 {
     if (!name.empty() && IsDigit(name.front())) {
-        // The last character is the section letter.
-        const Whole n = WholeNumber(name.substr(0, name.size() - 1), false);
-        if (!n.whole) return {0, GradeProblem::NotWhole};
+        // "5A", "5-A", "5/A", "5.A", "5 A", "10AB": the year, an optional
+        // separator, then the section, which holds no digit.
+        std::size_t digits = 0;
+        while (digits < name.size() && IsDigit(name[digits])) ++digits;
+        std::u16string_view section = name.substr(digits);
+        if (!section.empty() &&
+            (section.front() == u'-' || section.front() == u'/' || section.front() == u'.' || section.front() == u' '))
+            section.remove_prefix(1);
+        for (char16_t c : section)
+            if (IsDigit(c)) return {0, GradeProblem::NotWhole};
+        const Whole n = WholeNumber(name.substr(0, digits), false);
         return Code(SchoolYearCode(n.value), n.huge);
     }
     const std::size_t most = name.size() >= 2 ? name.size() - 2 : 0;

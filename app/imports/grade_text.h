@@ -51,8 +51,9 @@ GradeRead GradeFromTableText(std::u16string_view text, const GradeWords& words);
 enum class CourseListForm { Text, Sheet };
 GradeRead GradeFromCourseListText(std::u16string_view text, const GradeWords& words, CourseListForm form);
 
-// Class names of the roster imports: a leading digit makes every character
-// but the last (the section letter) the number; a name that contains the
+// Class names of the roster imports: a leading digit makes the leading whole
+// number the year, followed by an optional separator (- / . or a blank) and
+// section letters without digits; a name that contains the
 // university word reads at most (length - 2) characters after the word's
 // first character; a name that matches nothing gives 1.
 GradeRead GradeFromClassName(std::u16string_view name, const GradeWords& words);

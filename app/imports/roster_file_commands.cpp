@@ -5,6 +5,7 @@
 #include "imports/roster_table.h"
 
 #include "lists/wait_cursor.h"
+#include "model/database_save.h"
 #include "model/my_school_users.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -55,6 +56,9 @@ QString RosterDetail(const RosterImport& read, bool sheet)
         return Text(kFileUnreadableText);
     case RosterProblem::NotWorkbook:
         return Text(kNotWorkbookText);
+    case RosterProblem::NoRoster:
+        return toQString(FormatUiText(GetText(kNoRosterText), {GetText("NoForm", "ExcelColumnsForMySchool", 1),
+                                                               GetText("NoForm", "ExcelColumnsForMySchool", 5)}));
     default:
         break;
     }
@@ -172,6 +176,24 @@ int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sh
     if (!read.ok()) {
         Show(path + Text(kExamFileReadFailedText) + QLatin1Char(' ') + RosterDetail(read, sheet));
         return 3;
+    }
+    // The own lists go: without a copy of them nothing is replaced.
+    if (!host_.backupFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(host_.backupFolder, ec);
+        const StatusSink sink = [this](const StatusMessage& m) {
+            QString text = toQString(GetText(m.text));
+            for (const std::u16string& arg : m.args) text += QLatin1Char(' ') + toQString(arg);
+            Show(text);
+        };
+        const StoreResult backup =
+            SaveDatabaseBackup(Lists(), host_.backupFolder, Now(),
+                               host_.secrets != nullptr ? *host_.secrets : DefaultStoreSecrets(), sink);
+        if (!backup.ok && !backup.nothingWritten) {
+            Show(Text(kRosterBackupFailedText) + QLatin1Char(' ') +
+                 PathText(DatedBackupPath(host_.backupFolder, Now())));
+            return 3;
+        }
     }
     if (host_.beforeRosterReplace) host_.beforeRosterReplace();
     (void)ReplaceMySchoolRoster(Lists(), read);

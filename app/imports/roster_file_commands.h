@@ -37,6 +37,8 @@ inline constexpr UiTextRef kElementNotWholeText{"NoForm", "ImportDetails", 28, "
 inline constexpr UiTextRef kElementIdTooLargeText{"NoForm", "ImportDetails", 29, "s"};
 inline constexpr UiTextRef kSchoolFileBackupFailedText{"NoForm", "ImportDetails", 30};
 inline constexpr UiTextRef kUsersWriteFailedText{"NoForm", "ImportDetails", 31};
+inline constexpr UiTextRef kNoRosterText{"NoForm", "ImportDetails", 32, "ss"};
+inline constexpr UiTextRef kRosterBackupFailedText{"NoForm", "ImportDetails", 33};
 
 struct RosterFileHost {
     QWidget* parent = nullptr; // dialogs' parent; the dialog filters hang below it

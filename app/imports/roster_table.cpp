@@ -17,7 +17,9 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <iconv.h>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 namespace zembrik {
@@ -55,6 +57,60 @@ std::unique_ptr<ListRegistry> ScratchRegistry()
 }
 
 bool IsText(const ReadCell& c) { return c.kind == ReadCell::Kind::Text; }
+
+// UTF-16 saved without its mark: NULs in the high bytes of the first
+// characters, none in the low ones. -1 little-endian, 1 big-endian, 0 neither.
+int Utf16WithoutMark(std::string_view bytes)
+{
+    const std::size_t pairs = std::min<std::size_t>(bytes.size() / 2, 512);
+    if (pairs == 0) return 0;
+    std::size_t evenNuls = 0, oddNuls = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        evenNuls += bytes[2 * i] == '\0';
+        oddNuls += bytes[2 * i + 1] == '\0';
+    }
+    if (evenNuls == 0 && oddNuls * 2 >= pairs) return -1;
+    if (oddNuls == 0 && evenNuls * 2 >= pairs) return 1;
+    return 0;
+}
+
+std::optional<std::u16string> Convert(std::string_view bytes, const char* from)
+{
+    iconv_t cd = iconv_open("UTF-16LE", from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(bytes.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    const std::size_t done = iconv(cd, &in, &inLeft, &to, &toLeft);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
+    std::u16string text((out.size() - toLeft) / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
+                                        (static_cast<unsigned char>(out[2 * i + 1]) << 8));
+    return text;
+}
+
+std::optional<std::u16string> StrictUtf8ToUtf16(std::string_view bytes) { return Convert(bytes, "UTF-8"); }
+
+std::u16string Cp1254ToUtf16(std::string_view bytes)
+{
+    // Five bytes are unassigned in cp1254; the lenient UTF-8 reading stands in then.
+    std::optional<std::u16string> text = Convert(bytes, "CP1254");
+    return text ? *text : Utf8ToUtf16(bytes);
+}
+
+// A file that gave no row at all is no roster: replacing by it would empty
+// the own school.
+RosterImport RefusedWhenEmpty(RosterImport out)
+{
+    const ListRegistry& r = *out.staged;
+    if (out.ok() && r.MyClasses.count == 0 && r.MyTeachers.count == 0 && r.MyStudents.count == 0)
+        out.problem = RosterProblem::NoRoster;
+    return out;
+}
 
 } // namespace
 
@@ -199,7 +255,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
                     }
             }
         }
-    if (!studentKnown()) return out;
+    if (!studentKnown()) return RefusedWhenEmpty(std::move(out));
 
     std::unordered_map<int, bool> numbers; // the first row of a number wins
     for (int row = studentRow + 1;; ++row) {
@@ -235,20 +291,26 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
         s->Last = CapitalizeNameParts(Trim(CapitalizeNameParts(last.text)));
         AppendMyStudent(staged, s);
     }
-    return out;
+    return RefusedWhenEmpty(std::move(out));
 }
 
 std::vector<std::u16string> RosterTextLines(std::string_view bytes)
 {
     std::u16string text;
     auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (bytes.size() >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) {
-        const bool little = b(0) == 0xFF;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    auto utf16 = [&](std::size_t from, bool little) {
+        for (std::size_t i = from; i + 1 < bytes.size(); i += 2)
             text.push_back(static_cast<char16_t>(little ? b(i) | (b(i + 1) << 8) : (b(i) << 8) | b(i + 1)));
+    };
+    if (bytes.size() >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) {
+        utf16(2, b(0) == 0xFF);
+    } else if (const int order = Utf16WithoutMark(bytes); order != 0) {
+        utf16(0, order < 0);
     } else {
         if (bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) bytes.remove_prefix(3);
-        text = Utf8ToUtf16(bytes);
+        // Notepad's "ANSI" on a Turkish Windows is the one other form seen.
+        const std::optional<std::u16string> utf8 = StrictUtf8ToUtf16(bytes);
+        text = utf8 ? *utf8 : Cp1254ToUtf16(bytes);
     }
     std::vector<std::u16string> lines;
     std::size_t start = 0;
@@ -391,7 +453,7 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
         s->Last = CapitalizeNameParts(TrimTopicText(TabField(line, studentFields[2], 199)));
         AppendMyStudent(staged, s);
     }
-    return out;
+    return RefusedWhenEmpty(std::move(out));
 }
 
 RosterReplaceResult ReplaceMySchoolRoster(ListRegistry& live, RosterImport& read)

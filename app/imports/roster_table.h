@@ -37,6 +37,7 @@ enum class RosterProblem {
     ClassNotWhole,   // a class name whose characters before the last are no whole number
     ClassOutOfRange, // a class number far beyond any grade
     ClassEmpty,      // a student line with a number and no class
+    NoRoster,        // no class, teacher or student row was found
 };
 
 struct RosterImport {
@@ -64,7 +65,8 @@ RosterImport ReadRosterSheet(const std::filesystem::path& path, const RosterText
 RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts);
 
 // The text form: UTF-8, or by its byte-order mark UTF-8 or UTF-16 of either
-// byte order; lines end at LF or BEL, and a last line without an end counts.
+// byte order; UTF-16 without a mark by its NUL bytes; text that is no UTF-8
+// is read as Windows-1254; lines end at LF or BEL, and a last line without an end counts.
 RosterImport ReadRosterText(const std::filesystem::path& path, const RosterTexts& texts);
 RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& texts);
 std::vector<std::u16string> RosterTextLines(std::string_view bytes);

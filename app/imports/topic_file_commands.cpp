@@ -26,11 +26,12 @@ constexpr UiTextRef kReplaceQuestionText{"NoForm", "Message", 21};
 constexpr UiTextRef kGoOnQuestionText{"NoForm", "Message", 22};
 constexpr UiTextRef kTopicListQuestionText{"NoForm", "Message", 65, "ss"};
 constexpr UiTextRef kNoColumnsText{"NoForm", "ImportDetails", 16};
-constexpr UiTextRef kGradeEmptyText{"NoForm", "ImportDetails", 17};
 constexpr UiTextRef kMissingFieldText{"NoForm", "ImportDetails", 18};
 constexpr UiTextRef kBlankLineText{"NoForm", "ImportDetails", 19};
 constexpr UiTextRef kSheetCountText{"NoForm", "ImportDetails", 20};
 constexpr UiTextRef kTopicTreeWrittenText{"NoForm", "ImportDetails", 13};
+constexpr UiTextRef kTopicsReadSkippedText{"NoForm", "ImportDetails", 36, "dd"};
+constexpr UiTextRef kRowFaultText{"NoForm", "ImportDetails", 38, "ds"};
 constexpr UiTextRef kNoNodeIdLeftText{"NoForm", "Message", 118};
 
 QString Text(const UiTextRef& ref) { return toQString(GetText(ref)); }
@@ -80,6 +81,22 @@ QString Detail(const TopicImport& read, bool sheet)
         return toQString(FormatUiText(GetText(kSheetRowFaultText), {std::int64_t{read.row}, read.column, reason}));
     return toQString(
         FormatUiText(GetText(kTextLineFaultText), {std::int64_t{read.row}, read.column, read.title, reason}));
+}
+
+// "n topics were read and m rows were skipped: Line 5: ..." or nothing.
+QString SkippedNote(const TopicImport& read, bool sheet)
+{
+    if (read.skipped.empty()) return {};
+    QString note =
+        toQString(FormatUiText(GetText(kTopicsReadSkippedText),
+                               {std::int64_t{read.nodesAdded}, static_cast<std::int64_t>(read.skipped.size())}));
+    for (std::size_t i = 0; i < read.skipped.size(); ++i) {
+        const SkippedTopicRow& row = read.skipped[i];
+        note += QLatin1String(i == 0 ? " " : "; ");
+        note += toQString(FormatUiText(GetText(sheet ? kRowFaultText : kLineFaultText),
+                                       {std::int64_t{row.row}, GetText(row.blank ? kBlankLineText : kGradeEmptyText)}));
+    }
+    return note;
 }
 
 struct DialogSpec {
@@ -136,8 +153,11 @@ int TopicFileCommands::Finish(const QString& path, const TopicImport& read, bool
     }
     if (!read.headerFound)
         Show(path + Text(kExamFileReadFailedText) + QLatin1Char(' ') + Text(kNoColumnsText));
-    else
-        Show(path + Text(kExamFileLoadedText));
+    else {
+        QString status = path + Text(read.nodesAdded == 0 ? kNothingFoundText : kExamFileLoadedText);
+        if (const QString note = SkippedNote(read, sheet); !note.isEmpty()) status += QLatin1Char(' ') + note;
+        Show(status);
+    }
     return 1;
 }
 
@@ -161,12 +181,14 @@ int TopicFileCommands::ExportTopicTreeToNativeExcel(const TopicTree* tree)
 
 int TopicFileCommands::LoadTopicTreeFromNativeExcel(const QString& path, TopicTree* tree)
 {
-    return Finish(path, LoadTopicTreeFromSheet(PathOf(path), tree, LoadTopicTableTexts()), true);
+    return Finish(path, LoadTopicTreeFromSheet(PathOf(path), tree, LoadTopicTableTexts(), TopicTreeLoad::Replace),
+                  true);
 }
 
 int TopicFileCommands::LoadTopicTreeFromUnicodeText(const QString& path, TopicTree* tree)
 {
-    return Finish(path, LoadTopicTreeFromText(PathOf(path), tree, LoadTopicTableTexts()), false);
+    return Finish(path, LoadTopicTreeFromText(PathOf(path), tree, LoadTopicTableTexts(), TopicTreeLoad::Replace),
+                  false);
 }
 
 int TopicFileCommands::LoadTopicInfo(const QString& path, Topic* node)

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace zembrik {
 
@@ -23,8 +24,16 @@ enum class TopicImportProblem {
     NoNodeIdLeft,      // the tree's node ids would pass the largest int
 };
 
+// A row of a tree table that was left out: blank with data after it, or
+// without a grade.
+struct SkippedTopicRow {
+    int row = 0; // sheet row or text line, from 1
+    bool blank = true;
+};
+
 struct TopicImport {
     TopicImportProblem problem = TopicImportProblem::None;
+    std::vector<SkippedTopicRow> skipped;
     bool headerFound = false; // false: nothing was read, and that is no error
     int row = 0;              // the sheet row or text line at fault, from 1
     std::u16string column;    // sheet letters or the text field from 1

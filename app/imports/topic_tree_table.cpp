@@ -95,6 +95,24 @@ bool ApplyTreeRow(const RowTexts& f, const TopicTableTexts& texts, TopicStage& s
     return true;
 }
 
+bool BlankRow(const RowTexts& f)
+{
+    return std::all_of(f.begin(), f.end(), [](const std::u16string& t) { return TrimTopicText(t).empty(); });
+}
+
+// The staged nodes into the tree, in place of its own ones with Replace.
+TopicImport Link(TopicImport out, TopicStage& stage, TopicTree* tree, TopicTreeLoad mode)
+{
+    out.nodesAdded = stage.added();
+    if (stage.outOfIds()) return NoNodeIdLeft(out);
+    if (mode == TopicTreeLoad::Replace) {
+        if (out.nodesAdded == 0) return out; // nothing read: the tree stays
+        while (tree->firstRoot != nullptr) RemoveTopicNode(tree, tree->firstRoot);
+    }
+    stage.linkAsRoots(tree);
+    return out;
+}
+
 } // namespace
 
 std::u16string TopicGradeText(int code, const TopicTableTexts& texts) { return GradeText(code, texts.words); }
@@ -167,7 +185,8 @@ TopicTreeExport WriteTopicTreeWorkbook(const TopicTree& tree, const TopicTableTe
     return out;
 }
 
-TopicImport LoadTopicTreeFromSheet(const std::filesystem::path& path, TopicTree* tree, const TopicTableTexts& texts)
+TopicImport LoadTopicTreeFromSheet(const std::filesystem::path& path, TopicTree* tree, const TopicTableTexts& texts,
+                                   TopicTreeLoad mode)
 {
     SpreadsheetOpenResult opened = OpenSpreadsheet(path);
     if (!opened.reader) {
@@ -176,10 +195,11 @@ TopicImport LoadTopicTreeFromSheet(const std::filesystem::path& path, TopicTree*
         out.readerError = opened.error;
         return out;
     }
-    return LoadTopicTreeFromSheet(*opened.reader, tree, texts);
+    return LoadTopicTreeFromSheet(*opened.reader, tree, texts, mode);
 }
 
-TopicImport LoadTopicTreeFromSheet(SpreadsheetReader& reader, TopicTree* tree, const TopicTableTexts& texts)
+TopicImport LoadTopicTreeFromSheet(SpreadsheetReader& reader, TopicTree* tree, const TopicTableTexts& texts,
+                                   TopicTreeLoad mode)
 {
     TopicImport out;
     const int sheet = reader.activeSheet();
@@ -195,13 +215,23 @@ TopicImport LoadTopicTreeFromSheet(SpreadsheetReader& reader, TopicTree* tree, c
     TopicStage stage(0, 0, NextTopicNodeId(tree));
     Remembered remembered;
     const int lastRow = reader.extent(sheet).rows;
+    std::vector<SkippedTopicRow> blanks; // named only when a row follows them
     for (int row = header.row + 1; row <= lastRow; ++row) {
-        const ReadCell gradeCell = reader.cell(sheet, row, header.columns[kGradeColumn]);
-        if (gradeCell.kind != ReadCell::Kind::Text && gradeCell.kind != ReadCell::Kind::Number) break;
         RowTexts f;
         for (int c = 0; c < kTopicColumns; ++c)
             f[static_cast<std::size_t>(c)] = TopicCellText(
                 reader, sheet, row, header.columns[static_cast<std::size_t>(c)], kWidths[static_cast<std::size_t>(c)]);
+        if (BlankRow(f)) {
+            blanks.push_back({row, true});
+            continue;
+        }
+        out.skipped.insert(out.skipped.end(), blanks.begin(), blanks.end());
+        blanks.clear();
+        const ReadCell gradeCell = reader.cell(sheet, row, header.columns[kGradeColumn]);
+        if (gradeCell.kind != ReadCell::Kind::Text && gradeCell.kind != ReadCell::Kind::Number) {
+            out.skipped.push_back({row, false});
+            continue;
+        }
         if (!ApplyTreeRow(f, texts, stage, remembered, out)) {
             out.row = row;
             out.column = ColumnLetters(header.columns[kGradeColumn]);
@@ -209,13 +239,11 @@ TopicImport LoadTopicTreeFromSheet(SpreadsheetReader& reader, TopicTree* tree, c
             return out;
         }
     }
-    out.nodesAdded = stage.added();
-    if (stage.outOfIds()) return NoNodeIdLeft(out);
-    stage.linkAsRoots(tree);
-    return out;
+    return Link(std::move(out), stage, tree, mode);
 }
 
-TopicImport LoadTopicTreeFromText(const std::filesystem::path& path, TopicTree* tree, const TopicTableTexts& texts)
+TopicImport LoadTopicTreeFromText(const std::filesystem::path& path, TopicTree* tree, const TopicTableTexts& texts,
+                                  TopicTreeLoad mode)
 {
     const Utf16Lines read = ReadUtf16Lines(path);
     if (!read.read) {
@@ -223,11 +251,11 @@ TopicImport LoadTopicTreeFromText(const std::filesystem::path& path, TopicTree* 
         out.problem = TopicImportProblem::Unreadable;
         return out;
     }
-    return LoadTopicTreeFromLines(read.lines, tree, texts);
+    return LoadTopicTreeFromLines(read.lines, tree, texts, mode);
 }
 
 TopicImport LoadTopicTreeFromLines(const std::vector<std::u16string>& lines, TopicTree* tree,
-                                   const TopicTableTexts& texts)
+                                   const TopicTableTexts& texts, TopicTreeLoad mode)
 {
     TopicImport out;
     std::array<int, kTopicColumns> columns;
@@ -252,10 +280,9 @@ TopicImport LoadTopicTreeFromLines(const std::vector<std::u16string>& lines, Top
     Remembered remembered;
     for (std::size_t i = next; i < end; ++i) {
         const int lineNumber = static_cast<int>(i) + 1;
-        if (i == blankWithData) {
-            out.problem = TopicImportProblem::BlankLine;
-            out.row = lineNumber;
-            return out;
+        if (IsBlankLine(lines[i])) {
+            out.skipped.push_back({lineNumber, true});
+            continue;
         }
         RowTexts f;
         for (int c = 0; c < kTopicColumns; ++c) {
@@ -271,7 +298,10 @@ TopicImport LoadTopicTreeFromLines(const std::vector<std::u16string>& lines, Top
                 return out;
             }
         }
-        if (f[kGradeColumn].empty()) break;
+        if (f[kGradeColumn].empty()) {
+            out.skipped.push_back({lineNumber, false});
+            continue;
+        }
         if (!ApplyTreeRow(f, texts, stage, remembered, out)) {
             out.row = lineNumber;
             out.column = FormatIntU(columns[kGradeColumn] + 1);
@@ -279,10 +309,7 @@ TopicImport LoadTopicTreeFromLines(const std::vector<std::u16string>& lines, Top
             return out;
         }
     }
-    out.nodesAdded = stage.added();
-    if (stage.outOfIds()) return NoNodeIdLeft(out);
-    stage.linkAsRoots(tree);
-    return out;
+    return Link(std::move(out), stage, tree, mode);
 }
 
 } // namespace zembrik

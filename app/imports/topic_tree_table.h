@@ -37,11 +37,18 @@ TopicTreeExport WriteTopicTreeWorkbook(const TopicTree& tree, const TopicTableTe
                                        std::u16string_view fileName, const std::filesystem::path& logFolder,
                                        const std::tm& localTime);
 
-// The readers append to `tree` only when the whole file was read.
-TopicImport LoadTopicTreeFromSheet(const std::filesystem::path& path, TopicTree* tree, const TopicTableTexts& texts);
-TopicImport LoadTopicTreeFromSheet(SpreadsheetReader& reader, TopicTree* tree, const TopicTableTexts& texts);
-TopicImport LoadTopicTreeFromText(const std::filesystem::path& path, TopicTree* tree, const TopicTableTexts& texts);
+// The readers change `tree` only when the whole file was read: they append
+// its nodes, or with Replace put them in place of the tree's nodes when the
+// file gave any. A row without a grade, or a blank one with rows after it,
+// is skipped and named; the table ends after its last row.
+enum class TopicTreeLoad { Append, Replace };
+TopicImport LoadTopicTreeFromSheet(const std::filesystem::path& path, TopicTree* tree, const TopicTableTexts& texts,
+                                   TopicTreeLoad mode = TopicTreeLoad::Append);
+TopicImport LoadTopicTreeFromSheet(SpreadsheetReader& reader, TopicTree* tree, const TopicTableTexts& texts,
+                                   TopicTreeLoad mode = TopicTreeLoad::Append);
+TopicImport LoadTopicTreeFromText(const std::filesystem::path& path, TopicTree* tree, const TopicTableTexts& texts,
+                                  TopicTreeLoad mode = TopicTreeLoad::Append);
 TopicImport LoadTopicTreeFromLines(const std::vector<std::u16string>& lines, TopicTree* tree,
-                                   const TopicTableTexts& texts);
+                                   const TopicTableTexts& texts, TopicTreeLoad mode = TopicTreeLoad::Append);
 
 } // namespace zembrik

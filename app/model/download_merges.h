@@ -9,8 +9,11 @@
 #include "model/store_secrets.h"
 #include "model/store_status.h"
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zembrik {
 
@@ -20,6 +23,14 @@ struct RosterMergeOutcome {
     bool classes = false;
     bool students = false;
     bool teachers = false;
+};
+
+// An own list that the own school's download would cut: its kind (0
+// schools, 1 classes, 2 students, 3 teachers) and the counts before and after.
+struct OwnListShrink {
+    int kind = 0;
+    int before = 0;
+    int after = 0;
 };
 
 struct DownloadMergeContext {
@@ -32,6 +43,12 @@ struct DownloadMergeContext {
     std::function<void(const RosterMergeOutcome&)> beforeRosterReplace;
     // The login's merge writes Users.xml unless told not to.
     bool saveUsers = true;
+    // The own school's download: asked when it would take more than half of
+    // a non-empty own list (false keeps every list), and the database backed
+    // up into `backupFolder` (when set) before anything is replaced.
+    std::function<bool(const std::vector<OwnListShrink>&)> confirmShrink;
+    std::filesystem::path backupFolder;
+    std::tm localTime{};
 };
 
 struct DownloadMergeResult {

@@ -2,7 +2,9 @@
 
 #include "model/database_save.h"
 #include "model/record_copies.h"
+#include "model/run_log.h"
 #include "model/topic_maps.h"
+#include "model/utf.h"
 
 #include <climits>
 #include <memory>
@@ -102,6 +104,13 @@ Exam* LocalCopyOf(const ListRegistry& r, const Exam& staged)
 
 void MergeFull(ListRegistry& r, Exam* staged, const TopicMapBuilder& topicMaps)
 {
+    if (staged->GlobalID < 1) {
+        // No later reply can find it again: appended, it would come back as
+        // a new copy on every reload.
+        WriteRunLog("Downloaded own exam \"" + Utf16ToUtf8(staged->ExamName.view()) + "\" has no service id (" +
+                    std::to_string(staged->GlobalID) + "); not merged.");
+        return;
+    }
     if (Exam* local = LocalCopyOf(r, *staged)) {
         CopyExam(local, staged, topicMaps);
         ResolveEidClash(r, local);

@@ -19,11 +19,43 @@ bool Replace(ListRegistry& r, RecordList<T>& own, RecordList<T>& staged, void (*
     return true;
 }
 
+// The kinds whose staged records would leave fewer than half of a non-empty
+// own list.
+std::vector<OwnListShrink> Shrinks(const ListRegistry& r)
+{
+    std::vector<OwnListShrink> out;
+    auto check = [&](int kind, int own, int staged) {
+        if (staged > 0 && own > 0 && staged * 2 < own) out.push_back({kind, own, staged});
+    };
+    check(0, r.MySchools.count, r.DownloadedSchools.count);
+    check(1, r.MyClasses.count, r.DownloadedClasses.count);
+    check(2, r.MyStudents.count, r.DownloadedStudents.count);
+    check(3, r.MyTeachers.count, r.DownloadedTeachers.count);
+    return out;
+}
+
 } // namespace
 
 DownloadMergeResult ReplaceMySchoolLists(ListRegistry& r, const DownloadMergeContext& context)
 {
     DownloadMergeResult out;
+    if (const std::vector<OwnListShrink> shrinks = Shrinks(r);
+        !shrinks.empty() && context.confirmShrink && !context.confirmShrink(shrinks)) {
+        ClearStagingLists(r);
+        out.result = 2;
+        return out;
+    }
+    if (!context.backupFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(context.backupFolder, ec);
+        const StoreResult backup =
+            SaveDatabaseBackup(r, context.backupFolder, context.localTime, context.secrets, context.status);
+        if (!backup.ok && !backup.nothingWritten) {
+            ClearStagingLists(r);
+            out.error = backup.error;
+            return out;
+        }
+    }
     RosterMergeOutcome& kinds = out.rosters;
     kinds.schools = !r.DownloadedSchools.empty();
     kinds.classes = !r.DownloadedClasses.empty();

@@ -9,7 +9,9 @@
 namespace zembrik {
 
 // `context.beforeRosterReplace` runs with the kinds about to be replaced,
-// before anything is freed. Result 1, or 3 when the file was not written.
+// before anything is freed. Result 1; 2 when `context.confirmShrink` said no;
+// 3 when the backup or the file was not written. Unless 1 or 3 after the
+// backup, nothing changed and the staged records are dropped.
 DownloadMergeResult ReplaceMySchoolLists(ListRegistry& r, const DownloadMergeContext& context);
 
 } // namespace zembrik

@@ -435,18 +435,51 @@ GenericFormVectors GenericFormsOf(const std::vector<GenericTemplateEntry>& templ
 
 namespace {
 
-// Every "&" starts a reference ("&name;" or "&#digits;"); tinyxml2 lets a
-// bare one pass, other readers do not.
+// Every "&" starts a reference that any XML reader takes without a
+// document type: one of the five predefined entities, or a character
+// reference to a character XML allows. tinyxml2 lets others pass.
 bool ReferencesAreWhole(std::string_view markup)
 {
     for (std::size_t i = markup.find('&'); i != std::string_view::npos; i = markup.find('&', i + 1)) {
         const std::size_t end = markup.find(';', i);
-        if (end == std::string_view::npos || end == i + 1) return false;
-        for (std::size_t k = i + 1; k < end; ++k) {
-            const char c = markup[k];
-            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
-            if (!ok) return false;
+        if (end == std::string_view::npos) return false;
+        const std::string_view name = markup.substr(i + 1, end - i - 1);
+        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") continue;
+        if (name.size() < 2 || name[0] != '#') return false;
+        const bool hex = name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 8) return false;
+        unsigned long code = 0;
+        for (const char c : digits) {
+            int d = -1;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d < 0) return false;
+            code = code * (hex ? 16 : 10) + static_cast<unsigned long>(d);
         }
+        const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                             (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+// Nodes that only a document may hold (a declaration, a document type) or
+// that tinyxml2 keeps without knowing them.
+bool OnlyPlainNodes(const tinyxml2::XMLNode* node)
+{
+    for (const tinyxml2::XMLNode* n = node->FirstChild(); n != nullptr; n = n->NextSibling()) {
+        if (n->ToDeclaration() != nullptr || n->ToUnknown() != nullptr) return false;
+        // "--" in a comment, or one ending in "-", breaks strict readers.
+        if (const tinyxml2::XMLComment* c = n->ToComment()) {
+            const std::string_view text = c->Value();
+            if (text.find("--") != std::string_view::npos || text.ends_with('-')) return false;
+        }
+        if (!OnlyPlainNodes(n)) return false;
     }
     return true;
 }
@@ -459,12 +492,19 @@ bool IsWellFormedFragment(std::string_view markup)
     std::string wrapped = "<f>";
     wrapped += markup;
     wrapped += "</f>";
+    // "]]>" may end a CDATA section only; tinyxml2 takes it in text.
+    for (std::size_t at = 0; (at = markup.find("]]>", at)) != std::string_view::npos; at += 3) {
+        const std::size_t open = markup.rfind("<![CDATA[", at);
+        if (open == std::string_view::npos || markup.substr(open, at - open).find("]]>") != std::string_view::npos)
+            return false;
+    }
     tinyxml2::XMLDocument doc;
     if (doc.Parse(wrapped.data(), wrapped.size()) != tinyxml2::XML_SUCCESS) return false;
     // Exactly our wrapper: markup that closed it early and opened another
     // element would otherwise pass.
     const XMLElement* root = doc.RootElement();
-    return root != nullptr && root == doc.FirstChild() && root == doc.LastChild() && Is(root, "f");
+    return root != nullptr && root == doc.FirstChild() && root == doc.LastChild() && Is(root, "f") &&
+           OnlyPlainNodes(root);
 }
 
 std::vector<std::u16string> ValidMaskFormNames(const MaskFormVectors& forms)

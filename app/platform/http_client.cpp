@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 
 namespace zembrik {
@@ -19,6 +20,9 @@ void GlobalInitOnce()
 
 struct Transfer {
     std::string body;
+    std::int64_t maxBytes = 0;
+    std::chrono::steady_clock::time_point deadline;
+    HttpLimit limit = HttpLimit::None;
     const HttpEventSink* events = nullptr;
     std::atomic<bool>* cancel = nullptr;
     const std::atomic<bool>* stop = nullptr;
@@ -29,7 +33,12 @@ struct Transfer {
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<Transfer*>(user)->body.append(data, size * count);
+    auto& t = *static_cast<Transfer*>(user);
+    if (static_cast<std::int64_t>(t.body.size() + size * count) > t.maxBytes) {
+        t.limit = HttpLimit::Size;
+        return 0; // ends the transfer
+    }
+    t.body.append(data, size * count);
     return size * count;
 }
 
@@ -42,6 +51,10 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ulto
 {
     auto& t = *static_cast<Transfer*>(user);
     if (t.cancel->load() || (t.stop != nullptr && t.stop->load())) return 1;
+    if (std::chrono::steady_clock::now() >= t.deadline) {
+        t.limit = HttpLimit::Total;
+        return 1;
+    }
     if (ulnow != t.lastWrite && ulnow > 0) {
         t.lastWrite = ulnow;
         Emit(t, {HttpEvent::Kind::Work, 0, 1, static_cast<std::int64_t>(ulnow), static_cast<std::int64_t>(ultotal)});
@@ -115,6 +128,13 @@ void HttpClient::setLowSpeed(long bytesPerSecond, long seconds)
     std::lock_guard lock(settings_);
     options_.lowSpeedBytes = bytesPerSecond;
     options_.lowSpeedSeconds = seconds;
+}
+
+void HttpClient::setLimits(long totalTimeoutMs, std::int64_t maxReplyBytes)
+{
+    std::lock_guard lock(settings_);
+    options_.totalTimeoutMs = totalTimeoutMs;
+    options_.maxReplyBytes = maxReplyBytes;
 }
 
 void HttpClient::setCaFile(std::string path)
@@ -194,6 +214,8 @@ HttpReply HttpClient::run(const HttpRequest& request, const HttpEventSink& event
     Transfer t;
     t.events = &events;
     t.cancel = &cancel_;
+    t.maxBytes = o.maxReplyBytes;
+    t.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(o.totalTimeoutMs);
     t.stop = request.stop.get();
 
     curl_easy_reset(c); // keeps the cookies and open connections
@@ -257,7 +279,17 @@ HttpReply HttpClient::run(const HttpRequest& request, const HttpEventSink& event
     curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, "");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
 
-    if (rc == CURLE_ABORTED_BY_CALLBACK) {
+    if (t.limit == HttpLimit::None && rc == CURLE_OPERATION_TIMEDOUT && t.connected) t.limit = HttpLimit::Stall;
+    reply.limit = t.limit;
+    if (t.limit == HttpLimit::Total) {
+        reply.error = "total timeout: the request took longer than " + std::to_string(o.totalTimeoutMs) + " ms";
+    } else if (t.limit == HttpLimit::Stall) {
+        reply.error = "stall timeout: the transfer stayed below " + std::to_string(o.lowSpeedBytes) + " bytes/s for " +
+                      std::to_string(o.lowSpeedSeconds) + " s";
+    } else if (t.limit == HttpLimit::Size) {
+        reply.error = "the reply is larger than " + std::to_string(o.maxReplyBytes) + " bytes";
+        t.body.clear();
+    } else if (rc == CURLE_ABORTED_BY_CALLBACK) {
         reply.error = "cancelled";
     } else if (rc != CURLE_OK) {
         reply.error = curl_easy_strerror(rc);

@@ -29,9 +29,15 @@ struct HttpClientOptions {
     long maxRedirects = 35;
     long connectTimeoutMs = 600000;
     // A transfer slower than lowSpeedBytes per second for lowSpeedSeconds is
-    // ended as a failure.
+    // ended as a failure (the stall limit).
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 60;
+    // The whole request, connection included, ends after this long: a server
+    // that trickles bytes passes the stall limit. Long enough for the largest
+    // download on a slow line.
+    long totalTimeoutMs = 600000;
+    // A reply growing past this many bytes is refused while it is read.
+    std::int64_t maxReplyBytes = std::int64_t{64} << 20;
     // Certificates trusted for https besides the system store; empty for none.
     std::string caFile;
 };
@@ -54,12 +60,16 @@ struct HttpRequest {
     std::shared_ptr<const std::atomic<bool>> stop;
 };
 
+// The limit that ended a request, if one did.
+enum class HttpLimit { None, Total, Stall, Size };
+
 struct HttpReply {
     bool ok = false;
     long httpStatus = 0;
     std::string body;
     // Why the request failed; names neither the address nor a secret.
     std::string error;
+    HttpLimit limit = HttpLimit::None;
 };
 
 // The client's course, as the status texts need it.
@@ -87,6 +97,7 @@ public:
     const HttpClientOptions& options() const { return options_; }
     void setConnectTimeoutMs(long ms);
     void setLowSpeed(long bytesPerSecond, long seconds);
+    void setLimits(long totalTimeoutMs, std::int64_t maxReplyBytes);
     void setCaFile(std::string path);
     // Kept for later requests until set again.
     void setProxy(HttpProxy proxy);

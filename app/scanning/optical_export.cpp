@@ -22,17 +22,29 @@ std::u16string Format(const char* format, auto... values)
 
 char16_t BookletLetter(int set) { return set >= 1 && set <= 4 ? static_cast<char16_t>(u'A' + set - 1) : u' '; }
 
+// A line break or other control character in a field would split its line
+// and could forge a line of another sitting: it goes out as a blank.
+char16_t OnLine(char16_t c) { return c < u' ' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ? u' ' : c; }
+
+std::u16string OnLine(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (char16_t& c : out) c = OnLine(c);
+    return out;
+}
+
 std::u16string NameField(std::u16string_view name)
 {
     std::u16string field(14, u' ');
-    std::copy_n(name.begin(), std::min<std::size_t>(14, name.size()), field.begin());
+    std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(14, name.size())),
+                   field.begin(), [](char16_t c) { return OnLine(c); });
     return field;
 }
 
 char16_t AnswerAt(std::u16string_view answers, std::size_t i)
 {
     if (i >= answers.size() || answers[i] == u'_') return u' ';
-    return answers[i];
+    return OnLine(answers[i]);
 }
 
 // The part column of the answer-record lines: 1 for a sheet without a part.
@@ -42,7 +54,8 @@ template <class Record>
 void AnswerRecordLines(std::u16string& text, const ChildList<Record>& records, const std::u16string& head)
 {
     for (const Record* r = records.head; r != nullptr; r = r->next)
-        text += head + Format("%d%d%02d%d", PartNumber(), r->Section, r->Index, r->Type) + r->Answer.str() + u"\r\n";
+        text += head + Format("%d%d%02d%d", PartNumber(), r->Section, r->Index, r->Type) + OnLine(r->Answer.view()) +
+                u"\r\n";
 }
 
 // Widths of the answer fields 1..n.
@@ -129,7 +142,7 @@ std::u16string BuildMyExamOpticalExportText(const ListRegistry& lists, std::u16s
             schoolId = own->ScID;
         }
         ++count;
-        const std::u16string prefix = student->NatID.view().empty() ? u"00000000000" : student->NatID.str();
+        const std::u16string prefix = student->NatID.view().empty() ? u"00000000000" : OnLine(student->NatID.view());
         const std::u16string id = prefix + Format("%05d%04d", schoolId, student->ZembrikID);
         std::u16string answers;
         for (int i = 0; i < length; ++i) answers += AnswerAt(sheet->Answers.view(), static_cast<std::size_t>(i));

@@ -2,12 +2,17 @@
 
 #include "model/exam_lookups.h"
 #include "model/list_registry.h"
+#include "model/number_text.h"
 #include "model/record_copies.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "scanning/optical_text_codec.h"
 #include "scoring/scanner_sheet.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 namespace zembrik {
 namespace {
@@ -54,6 +59,48 @@ bool GradeMatches(const ListRegistry& lists, const Student* student, const Exam*
 {
     const Class* cls = FindClass(lists, student->CID);
     return cls != nullptr && cls->GradeID == exam->GradeID;
+}
+
+// The pupils of the student list by school and number. A number that two
+// pupils of one school share names neither: storing the line on the first
+// would move answers between them.
+class PupilsByNumber {
+public:
+    explicit PupilsByNumber(const ListRegistry& lists)
+    {
+        for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
+            auto [at, fresh] = pupils_.emplace(Key(s->ZembrikID, s->ScID), s);
+            if (!fresh) at->second = nullptr;
+        }
+    }
+    // Null when nobody has the number; `shared` when several pupils do.
+    const Student* find(int number, int schoolId, bool& shared) const
+    {
+        const auto at = pupils_.find(Key(number, schoolId));
+        shared = at != pupils_.end() && at->second == nullptr;
+        return at != pupils_.end() ? at->second : nullptr;
+    }
+
+private:
+    static std::uint64_t Key(int number, int schoolId)
+    {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(schoolId)) << 32 |
+               static_cast<std::uint32_t>(number);
+    }
+    std::unordered_map<std::uint64_t, const Student*> pupils_;
+};
+
+const Student* PupilOfLine(const PupilsByNumber& pupils, int number, int schoolId, int lineNumber,
+                           OpticalReadResult& result)
+{
+    bool shared = false;
+    const Student* student = pupils.find(number, schoolId, shared);
+    if (shared) {
+        result.sharedNumberLines.push_back(lineNumber);
+    } else if (student == nullptr) {
+        ++result.noStudent;
+    }
+    return student;
 }
 
 struct SheetPlace {
@@ -182,8 +229,11 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
                                OpticalReadResult& result)
 {
     const bool selected = selectedExam != nullptr;
+    const PupilsByNumber pupils(lists);
     int part = 0;
+    int lineNumber = 0;
     for (const std::u16string& line : lines) {
+        ++lineNumber;
         const std::u16string_view content = LineContent(line);
         const int schoolId = selected ? (selectedSchool != nullptr ? selectedSchool->ScID : -1) : Number(content, 0, 6);
         Exam* exam = selected ? selectedExam : FindExamByInstanceId(lists, Number(content, 6, 6));
@@ -198,11 +248,8 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
         if (!fibLine) part = PartOf(At(content, 18), part);
 
         ExamInstance* instance = FirstInstance(exam, context);
-        const Student* student = FindStudentByNumber(lists, Number(content, 14, 4), schoolId);
-        if (student == nullptr) {
-            ++result.noStudent;
-            continue;
-        }
+        const Student* student = PupilOfLine(pupils, Number(content, 14, 4), schoolId, lineNumber, result);
+        if (student == nullptr) continue;
         if (selected && !GradeMatches(lists, student, exam)) {
             ++result.otherGrade;
             continue;
@@ -224,7 +271,10 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
                             const OpticalReadContext& context, Exam* myExam, OpticalReadResult& result)
 {
     if (myExam == nullptr) return;
+    const PupilsByNumber pupils(lists);
+    int lineNumber = 0;
     for (const std::u16string& line : lines) {
+        ++lineNumber;
         const bool fibLine = IsDigit(At(line, 15)) && line.size() <= 37;
         // Padding works on the content: a last line without its line feed
         // keeps its last answer.
@@ -242,11 +292,8 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
         result.lastExam = myExam;
         result.lastSchool = school;
         ExamInstance* instance = FirstInstance(myExam, context);
-        const Student* student = FindStudentByNumber(lists, Number(content, 16, 4), schoolId);
-        if (student == nullptr) {
-            ++result.noStudent;
-            continue;
-        }
+        const Student* student = PupilOfLine(pupils, Number(content, 16, 4), schoolId, lineNumber, result);
+        if (student == nullptr) continue;
         if (!GradeMatches(lists, student, myExam)) {
             ++result.otherGrade;
             continue;
@@ -273,7 +320,10 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
 void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& lines, const OpticalReadContext& context,
                        OpticalReadResult& result)
 {
+    const PupilsByNumber pupils(lists);
+    int lineNumber = 0;
     for (const std::u16string& line : lines) {
+        ++lineNumber;
         if (line.size() < 188) continue;
         const std::u16string_view content = LineContent(line);
         const int schoolId = Number(content, 178, 5);
@@ -286,11 +336,8 @@ void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& l
             continue;
         }
         ExamInstance* instance = FirstInstance(exam, context);
-        const Student* student = FindStudentByNumber(lists, Number(content, 7, 4), schoolId);
-        if (student == nullptr) {
-            ++result.noStudent;
-            continue;
-        }
+        const Student* student = PupilOfLine(pupils, Number(content, 7, 4), schoolId, lineNumber, result);
+        if (student == nullptr) continue;
         SheetPlace place = FindOrMakeSheet(instance, student);
         Scan* sheet = place.sheet;
         sheet->ECode.assign(content.substr(178, 10));
@@ -306,6 +353,16 @@ void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& l
         RemoveWhenBlank(place, AllBlank(answers) && booklet == 0);
         Stamp(place, context, result);
     }
+}
+
+std::u16string SharedNumberLinesText(std::u16string_view fileName, const std::vector<int>& lines)
+{
+    std::u16string numbers;
+    for (int line : lines) {
+        if (!numbers.empty()) numbers += u", ";
+        numbers += FormatIntU(line);
+    }
+    return FormatUiText(GetText("NoForm", "ImportDetails", 46), {std::u16string(fileName), numbers});
 }
 
 OpticalReadResult ReadCatalogueOpticalFile(ListRegistry& lists, const std::filesystem::path& path,

@@ -42,6 +42,9 @@ struct OpticalReadResult {
     Exam* lastExam = nullptr;
     School* lastSchool = nullptr;
     std::set<ExamInstance*> touched;
+    // Lines (from 1) set aside because their number names more than one
+    // student of their school.
+    std::vector<int> sharedNumberLines;
 };
 
 // The catalogue layout's reader for lines already decoded. `selectedExam`
@@ -54,6 +57,9 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
                             const OpticalReadContext& context, Exam* myExam, OpticalReadResult& result);
 void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& lines, const OpticalReadContext& context,
                        OpticalReadResult& result);
+
+// The status naming the lines set aside for a shared student number.
+std::u16string SharedNumberLinesText(std::u16string_view fileName, const std::vector<int>& lines);
 
 // The files: UTF-8 lines, code-page lines and UTF-16 lines.
 OpticalReadResult ReadCatalogueOpticalFile(ListRegistry& lists, const std::filesystem::path& path,

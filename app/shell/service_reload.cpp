@@ -17,6 +17,7 @@
 #include "platform/http_client.h"
 #include "topics/topics_tab.h"
 #include "web/own_data_commands.h"
+#include "web/own_school_reply.h"
 #include "web/upload_exchange.h"
 
 #include <QStatusBar>
@@ -179,6 +180,14 @@ int ServiceReload::ReloadMySchool()
         window_.ownSchoolLists().ResetSelections();
         window_.ResetSelectionsAndViews();
     };
+    // The service is the authority, but a reply that cuts the school asks first.
+    merge.confirmShrink = [this](const std::vector<OwnListShrink>& shrinks) {
+        return AppDialogs().askYesNo(&window_, QString::fromStdU16String(OwnSchoolShrinkQuestion(shrinks)),
+                                     Text(kQuestionCaptionText));
+    };
+    merge.backupFolder = window_.state.folders.BackupFolder;
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &merge.localTime);
     if (ReplaceMySchoolLists(Lists(), merge).result != 1) return 4;
     window_.databaseLoaded = true;
     return 1;

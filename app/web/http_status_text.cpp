@@ -39,11 +39,15 @@ std::function<void(HttpEvent)> StatusBarRelay(QStatusBar* bar, std::u16string ho
     };
 }
 
-std::u16string WebFailureText(std::u16string_view host, bool fullStop)
+std::u16string WebFailureText(std::u16string_view host, bool fullStop, HttpLimit limit)
 {
     std::u16string text = u"'";
     text.append(host).append(u"' ").append(GetText(kWebFailedText));
     if (fullStop) text.push_back(u'.');
+    if (limit != HttpLimit::None) {
+        const int entry = limit == HttpLimit::Total ? 47 : limit == HttpLimit::Stall ? 48 : 49;
+        text.append(u" ").append(GetText("NoForm", "ImportDetails", entry));
+    }
     return text;
 }
 

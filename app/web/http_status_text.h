@@ -21,7 +21,8 @@ std::optional<std::u16string> HttpStatusText(const HttpEvent& event, std::u16str
 // bar; once the bar is gone it does nothing.
 std::function<void(HttpEvent)> StatusBarRelay(QStatusBar* bar, std::u16string host);
 
-// "'host' failure text", with a full stop for the main window's variant.
-std::u16string WebFailureText(std::u16string_view host, bool fullStop);
+// "'host' failure text", with a full stop for the main window's variant,
+// then which limit ended the request when one did.
+std::u16string WebFailureText(std::u16string_view host, bool fullStop, HttpLimit limit = HttpLimit::None);
 
 } // namespace zembrik

@@ -4,6 +4,9 @@
 #include "web/reply_values.h"
 #include "web/service_endpoint.h"
 
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
+
 #include <climits>
 #include <string>
 
@@ -12,6 +15,9 @@ namespace zembrik {
 namespace {
 
 using Element = tinyxml2::XMLElement;
+
+constexpr UiTextRef kShrinkQuestionText{"NoForm", "ImportDetails", 39, "s"};
+constexpr UiTextRef kShrinkCountText{"NoForm", "ImportDetails", 40, "sdd"};
 
 template <class T>
 void FreeList(RecordList<T>& list, void (*release)(T*))
@@ -159,6 +165,17 @@ int StageOwnSchoolWalk(ListRegistry& lists, OwnSchoolWalk& walk)
     move(walk.students, AppendDownloadedStudent, lists);
     move(walk.teachers, AppendDownloadedTeacher, lists);
     return schools;
+}
+
+std::u16string OwnSchoolShrinkQuestion(const std::vector<OwnListShrink>& shrinks)
+{
+    std::u16string counts;
+    for (const OwnListShrink& s : shrinks) {
+        if (!counts.empty()) counts += u", ";
+        counts += FormatUiText(GetText(kShrinkCountText), {GetText("NoForm", "ImportDetails", 41 + s.kind),
+                                                           std::int64_t{s.before}, std::int64_t{s.after}});
+    }
+    return FormatUiText(GetText(kShrinkQuestionText), {counts});
 }
 
 } // namespace zembrik

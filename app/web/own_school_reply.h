@@ -3,9 +3,13 @@
 // and students as fresh records in reply order, staged on the UI thread
 // with the own id counters raised past the ids read.
 
+#include "model/download_merges.h"
 #include "model/list_registry.h"
 
 #include <tinyxml2.h>
+
+#include <string>
+#include <vector>
 
 namespace zembrik {
 
@@ -31,5 +35,8 @@ void WalkOwnSchoolReply(const tinyxml2::XMLElement& root, OwnSchoolWalk& out);
 
 // Raises the counters and stages the records; the number of schools staged.
 int StageOwnSchoolWalk(ListRegistry& lists, OwnSchoolWalk& walk);
+
+// The question before a download that would cut own lists, with their counts.
+std::u16string OwnSchoolShrinkQuestion(const std::vector<OwnListShrink>& shrinks);
 
 } // namespace zembrik

@@ -173,7 +173,8 @@ void ServiceUploads::SaveMyDatabaseBtnClick()
     ApplyMyExamAcknowledged(*exam, instance, outcome, user, host_.now ? host_.now() : std::u16string());
     if (host_.myExamsChanged) host_.myExamsChanged(row);
     if (outcome.acknowledged) {
-        Status(SentText(upload.itemCount));
+        // The request counts the exam itself as one item; the message counts sheets.
+        Status(SentText(upload.itemCount - 1));
         EnableButton(host_.SaveMyDatabaseBtn, CurrentUser().SendMyExamResultsAuthorized != 0);
     } else if (outcome.Reason) {
         Status(*outcome.Reason);
@@ -198,12 +199,15 @@ void ServiceUploads::SendSchoolDataToInternetClick()
     if (!Ask(FormatUiText(UploadMessage(69), {label}))) return;
     const UploadOutcome outcome = Exchange(std::move(upload.texts), SchoolDataRules(), nullptr);
     // The pairs stand as the service answered them, acknowledged or not.
-    ApplySchoolIdPairs(*host_.lists, outcome.ids);
+    const SchoolIdPairsApplied applied = ApplySchoolIdPairs(*host_.lists, outcome.ids);
+    std::u16string status;
     if (outcome.acknowledged)
-        Status(FormatUiText(UploadMessage(68),
-                            {std::int64_t{upload.recordCount}, host_.context().endpoint.ServiceHost.str()}));
+        status = FormatUiText(UploadMessage(68),
+                              {std::int64_t{upload.recordCount}, host_.context().endpoint.ServiceHost.str()});
     else if (!outcome.failed)
-        Status(u"'" + host_.context().endpoint.ServiceHost.str() + u"' " + UploadMessage(10) + u".");
+        status = u"'" + host_.context().endpoint.ServiceHost.str() + u"' " + UploadMessage(10) + u".";
+    if (!applied.refused.empty()) status += (status.empty() ? u"" : u" ") + RefusedIdPairsNote(applied.refused);
+    if (!status.empty()) Status(status);
 }
 
 void ServiceUploads::GetSchoolDataFromInternetClick()

@@ -37,6 +37,7 @@ DownloadWalk WalkDownloadReply(const HttpReply& reply, const DownloadCommand& co
 {
     DownloadWalk walk;
     try {
+        walk.limit = reply.limit;
         if (!reply.ok) throw WebError(reply.error);
         const std::string plain = Utf16ToUtf8(DecryptText(reply.body));
         if (context.debugMode != 0 && !command.debugCopyName.empty()) {
@@ -96,7 +97,7 @@ DownloadOutcome ApplyDownload(DownloadWalk& walk, const DownloadContext& context
     if (walk.failed) {
         outcome.result = DownloadResult::Failed;
         outcome.error = walk.error;
-        outcome.statusText = WebFailureText(context.endpoint.ServiceHost.view(), context.fullStop);
+        outcome.statusText = WebFailureText(context.endpoint.ServiceHost.view(), context.fullStop, walk.limit);
     } else if (walk.refused || (counted == 0 && !walk.succeeded)) {
         outcome.result = DownloadResult::Refused;
     } else {

@@ -77,7 +77,8 @@ struct DownloadWalk {
     bool succeeded = false;
     bool refused = false;
     bool failed = false;
-    std::string error; // for the log; never a secret
+    std::string error;                 // for the log; never a secret
+    HttpLimit limit = HttpLimit::None; // the client's limit that ended the request
 };
 
 struct DownloadOutcome {

@@ -1,8 +1,17 @@
 #include "web/upload_actions.h"
 
+#include "model/number_text.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
+
+#include <map>
+#include <utility>
+
 namespace zembrik {
 
 namespace {
+
+constexpr UiTextRef kRefusedIdsText{"NoForm", "ImportDetails", 45, "ds"};
 
 UploadRules Rules(std::string root, bool numbers, ReasonRule reason)
 {
@@ -66,26 +75,64 @@ void ApplyExamResultsAcknowledged(Exam& exam, ExamInstance& instance, const Uplo
     MarkInstanceSent(instance, stamp);
 }
 
-int ApplySchoolIdPairs(ListRegistry& lists, const std::vector<UploadIdPair>& ids)
+SchoolIdPairsApplied ApplySchoolIdPairs(ListRegistry& lists, const std::vector<UploadIdPair>& ids)
 {
-    int taken = 0;
+    SchoolIdPairsApplied out;
+    // Per kind, the record that holds each service id, kept up to date as
+    // the pairs are applied.
+    std::map<std::pair<std::string, int>, const void*> holders;
+    auto note = [&](const char* element, const auto& list) {
+        for (const auto* r = list.head; r != nullptr; r = r->next)
+            if (r->GbID > 0) holders.emplace(std::make_pair(std::string(element), r->GbID), r);
+    };
+    note("SchoolIdInfo", lists.MySchools);
+    note("ClassIdInfo", lists.MyClasses);
+    note("TeacherIdInfo", lists.MyTeachers);
+    note("StudentIdInfo", lists.MyStudents);
     for (const UploadIdPair& p : ids) {
         if (p.LID <= 0 || p.GID <= 0) continue;
         int* gbId = nullptr;
+        const void* record = nullptr;
+        auto take = [&](auto* found) {
+            if (found == nullptr) return;
+            gbId = &found->GbID;
+            record = found;
+        };
         if (p.element == "SchoolIdInfo") {
-            if (School* s = FindMySchool(lists, p.LID)) gbId = &s->GbID;
+            take(FindMySchool(lists, p.LID));
         } else if (p.element == "ClassIdInfo") {
-            if (Class* c = FindMyClass(lists, p.LID)) gbId = &c->GbID;
+            take(FindMyClass(lists, p.LID));
         } else if (p.element == "TeacherIdInfo") {
-            if (Teacher* t = FindMyTeacher(lists, p.LID)) gbId = &t->GbID;
+            take(FindMyTeacher(lists, p.LID));
         } else if (p.element == "StudentIdInfo") {
-            if (Student* s = FindMyStudent(lists, p.LID)) gbId = &s->GbID;
+            take(FindMyStudent(lists, p.LID));
         }
         if (gbId == nullptr) continue;
+        const auto key = std::make_pair(p.element, p.GID);
+        if (auto held = holders.find(key); held != holders.end() && held->second != record) {
+            out.refused.push_back(p);
+            continue;
+        }
+        holders.erase(std::make_pair(p.element, *gbId));
+        holders[key] = record;
         *gbId = p.GID;
-        ++taken;
+        ++out.taken;
     }
-    return taken;
+    return out;
+}
+
+std::u16string RefusedIdPairsNote(const std::vector<UploadIdPair>& refused)
+{
+    std::u16string pairs;
+    for (const UploadIdPair& p : refused) {
+        const int kind = p.element == "SchoolIdInfo"    ? 0
+                         : p.element == "ClassIdInfo"   ? 1
+                         : p.element == "StudentIdInfo" ? 2
+                                                        : 3;
+        if (!pairs.empty()) pairs += u", ";
+        pairs += GetText("NoForm", "ImportDetails", 41 + kind) + u" " + FormatIntU(p.LID) + u": " + FormatIntU(p.GID);
+    }
+    return FormatUiText(GetText(kRefusedIdsText), {static_cast<std::int64_t>(refused.size()), pairs});
 }
 
 std::u16string ExamLabel(const Exam& exam)

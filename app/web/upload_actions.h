@@ -9,6 +9,7 @@
 #include "web/upload_exchange.h"
 
 #include <string>
+#include <vector>
 
 namespace zembrik {
 
@@ -35,9 +36,16 @@ void ApplyExamResultsAcknowledged(Exam& exam, ExamInstance& instance, const Uplo
                                   std::u16string_view stamp);
 
 // The id pairs of the school upload, applied to the own lists in reply
-// order; a pair with a 0 or an unknown local id changes nothing. Returns
-// how many records took an id.
-int ApplySchoolIdPairs(ListRegistry& lists, const std::vector<UploadIdPair>& ids);
+// order; a pair with a 0 or an unknown local id changes nothing, and so does
+// one whose service id another record of the same kind holds (refused).
+struct SchoolIdPairsApplied {
+    int taken = 0; // records that took an id
+    std::vector<UploadIdPair> refused;
+};
+SchoolIdPairsApplied ApplySchoolIdPairs(ListRegistry& lists, const std::vector<UploadIdPair>& ids);
+
+// The status note on refused pairs: their count and "students 12: 9999" ...
+std::u16string RefusedIdPairsNote(const std::vector<UploadIdPair>& refused);
 
 // "%s %s" of the exam's Info and its first instance's ITS, or Info alone.
 std::u16string ExamLabel(const Exam& exam);

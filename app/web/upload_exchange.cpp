@@ -62,11 +62,11 @@ struct UploadRun {
         return r;
     }
 
-    void fail(std::string error)
+    void fail(std::string error, HttpLimit limit = HttpLimit::None)
     {
         out.failed = true;
         out.error = std::move(error);
-        out.statusText = WebFailureText(context.endpoint.ServiceHost.view(), true);
+        out.statusText = WebFailureText(context.endpoint.ServiceHost.view(), true, limit);
         stopped = true;
     }
 
@@ -80,7 +80,7 @@ struct UploadRun {
         if (reply.MHavremontIID) out.MHavremontIID = reply.MHavremontIID;
         if (reply.Reason) out.Reason = reply.Reason;
         out.ids.insert(out.ids.end(), reply.ids.begin(), reply.ids.end());
-        if (reply.failed) fail(reply.error);
+        if (reply.failed) fail(reply.error, reply.limit);
         if (reply.Reason && rules.reason == ReasonRule::EndsUpload) stopped = true;
         ++next;
         if (next >= chunks.size()) stopped = true;
@@ -101,6 +101,7 @@ ChunkReply ReadHttpReply(const HttpReply& reply, const UploadRules& rules)
         ChunkReply failed;
         failed.failed = true;
         failed.error = reply.error;
+        failed.limit = reply.limit;
         return failed;
     }
     return ReadUploadReply(Utf16ToUtf8(DecryptText(reply.body)), rules);

@@ -51,6 +51,7 @@ struct ChunkReply {
     std::vector<UploadIdPair> ids;
     bool failed = false;
     std::string error; // for the log; never a secret
+    HttpLimit limit = HttpLimit::None;
 };
 
 struct UploadOutcome {

@@ -27,6 +27,9 @@ ExamTableTexts Texts()
         title.append(FormatIntU(n)).push_back(u']');
         t.titles[static_cast<std::size_t>(n)] = std::move(title);
     }
+    t.otherTitles.emplace_back();
+    for (int n = 0; n < kExamSheetColumns; ++n)
+        t.otherTitles[0][static_cast<std::size_t>(n)] = u"<" + FormatIntU(n) + u">";
     t.words = {u"Hz", u"Pre", u"U"};
     t.unnamedExam = u"Exam";
     t.sectionWord = u"Section";
@@ -66,7 +69,12 @@ TEST_F(ExamSheetImportTest, CellKindsAndTheTableEnd)
     const ExamImport read = Read("kinds.xlsx");
     ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem) << " row " << read.row << " title " << read.title
                            << " fault " << static_cast<int>(read.rowProblem) << " " << read.readerError;
-    ASSERT_EQ(read.exams.size(), 4U); // the empty grade of row 6 ends the table
+    ASSERT_EQ(read.exams.size(), 5U); // row 6 without a grade is skipped, blank row 8 ends the table
+    ASSERT_EQ(read.skipped.size(), 1U);
+    EXPECT_EQ(read.skipped[0].row, 6);
+    EXPECT_EQ(read.skipped[0].title, 1);
+    EXPECT_EQ(read.skipped[0].column, u"B");
+    EXPECT_EQ(read.exams[4]->GradeID, 7);
     const Exam& first = *read.exams[0];
     EXPECT_EQ(first.MyType, 2);
     EXPECT_EQ(first.GradeID, 12);
@@ -123,8 +131,8 @@ TEST_F(ExamSheetImportTest, HeaderTests)
 
     const ExamImport other = Read("other_language.xlsx");
     ASSERT_TRUE(other.ok());
-    ASSERT_EQ(other.exams.size(), 2U);
-    EXPECT_EQ(other.exams[0]->ExamName, std::u16string_view(u"<2>"));
+    ASSERT_EQ(other.exams.size(), 1U);
+    EXPECT_EQ(other.exams[0]->GradeID, 7);
 
     const ExamImport empty = Read("no_rows.xlsx");
     EXPECT_TRUE(empty.ok());
@@ -135,6 +143,22 @@ TEST_F(ExamSheetImportTest, HeaderTests)
     ASSERT_EQ(old.exams.size(), 1U);
     EXPECT_EQ(old.exams[0]->ExamName, std::u16string_view(u"Eski"));
     EXPECT_EQ(Key(*old.exams[0], 2)->Answers, std::u16string_view(u"BADC"));
+}
+
+// A row lacking a required cell is skipped and named; the rows after it count.
+TEST_F(ExamSheetImportTest, RowsWithoutGradeOrKeyAreSkippedNotTheEnd)
+{
+    const ExamImport read = Read("missing_cells.xlsx");
+    ASSERT_TRUE(read.ok());
+    std::vector<std::u16string> names;
+    for (const ExamPtr& e : read.exams) names.emplace_back(e->ExamName.view());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"İki", u"Dört"}));
+    ASSERT_EQ(read.skipped.size(), 2U);
+    EXPECT_EQ(read.skipped[0].row, 2);
+    EXPECT_EQ(read.skipped[0].title, 4);
+    EXPECT_EQ(read.skipped[0].column, u"E");
+    EXPECT_EQ(read.skipped[1].row, 4);
+    EXPECT_EQ(read.skipped[1].title, 1);
 }
 
 TEST_F(ExamSheetImportTest, FaultsNameRowAndColumnAndKeepNothing)
@@ -202,7 +226,9 @@ TEST(ExamTextImportTest, HeaderSearchAndLineForms)
         {"no BOM, LF", TextHeader(straight) + u"\n" + row + u"\n", false, 1, 12},
         {"header on line 5", u"x\ny\nz\nw\n" + TextHeader(straight) + u"\n" + row + u"\n", false, 1, 12},
         {"columns reordered", TextHeader(turned) + u"\n" + turnedRow + u"\n", true, 1, 12},
-        {"empty grade ends", TextHeader(straight) + u"\n" + row + u"\n2\t\tx\t\tAB\n" + row + u"\n", false, 1, 12},
+        {"an empty grade skips its line", TextHeader(straight) + u"\n" + row + u"\n2\t\tx\t\tAB\n" + row + u"\n", false,
+         2, 12},
+        {"a blank line ends", TextHeader(straight) + u"\n" + row + u"\n\t\t\n" + row + u"\n", false, 1, 12},
     };
     for (const Case& c : cases) {
         const ExamImport read = ReadExamTextLines(SplitUtf16Lines(Utf16(c.text, c.bom)).lines, Texts());

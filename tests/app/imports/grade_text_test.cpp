@@ -89,7 +89,13 @@ TEST(GradeTextTest, ClassNamesDropTheSectionLetter)
     Check({{u"9A", 12},
            {u"5B", 7},
            {u"12C", 15},
-           {u"10", 3},
+           {u"10", 13},
+           {u"10AB", 13},
+           {u"5-A", 7},
+           {u"5/A", 7},
+           {u"5.A", 7},
+           {u"5 A", 7},
+           {u"11-FEN", 14},
            {u"13A", 17},
            {u"HzA", 11},
            {u"PreB", 16},
@@ -99,8 +105,10 @@ TEST(GradeTextTest, ClassNamesDropTheSectionLetter)
            {u"UxA", 1},
            {u"ABC", 1},
            {u"", 1},
-           {u"9", 0, GradeProblem::NotWhole},
-           {u"9-A", 0, GradeProblem::NotWhole}},
+           {u"9", 12},
+           {u"9-A", 12},
+           {u"9A1", 0, GradeProblem::NotWhole},
+           {u"9-1", 0, GradeProblem::NotWhole}},
           [](std::u16string_view t) { return GradeFromClassName(t, kWords); });
 }
 

@@ -19,6 +19,8 @@
 #include "imports/roster_table.h"
 #include "lists/catalogue_lists.h"
 #include "lists/own_school_lists.h"
+#include "model/database_load.h"
+#include "model/database_save.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/lookup_texts.h"
@@ -194,7 +196,7 @@ TEST_F(RosterFileCommandsTest, ARefusedOrDeclinedFileChangesNothing)
     std::u16string header;
     for (int n = 5; n <= 9; ++n)
         header.append(n > 5 ? u"\t" : u"").append(GetText("NoForm", "ExcelColumnsForMySchool", n));
-    const fs::path bad = WriteText("bad.txt", Utf16ToUtf8(header) + "\n1\t12\tAli\tKaya\t9A\n2\t13\tEce\tTan\t9-A\n");
+    const fs::path bad = WriteText("bad.txt", Utf16ToUtf8(header) + "\n1\t12\tAli\tKaya\t9A\n2\t13\tEce\tTan\t9A1\n");
     const QString name = Q(bad);
 
     dialogs.chooseFile(name);
@@ -213,6 +215,53 @@ TEST_F(RosterFileCommandsTest, ARefusedOrDeclinedFileChangesNothing)
                             T(kClassNotWholeText));
     EXPECT_EQ(user.ScID, 77);
     EXPECT_FALSE(fs::exists(work.path() / "db" / "Users.xml"));
+}
+
+// A file that holds no roster is refused with the titles looked for, and the
+// lists, the database file and Users.xml stay; a roster that replaces the
+// lists is preceded by a backup of the database.
+TEST_F(RosterFileCommandsTest, AFileWithoutARosterIsRefusedAndAReplaceIsBackedUpFirst)
+{
+    Window();
+    const fs::path dbFile = work.path() / "db" / "ZembrikData.xml";
+    ASSERT_TRUE(SaveDatabaseXml(Lists(), dbFile, main->secrets, {}).ok);
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes(dbFile);
+    const std::vector<std::string> students = Students(Lists());
+    ASSERT_FALSE(students.empty());
+    for (const char* name : {"empty.txt", "roster_utf16le_nomark.txt"}) {
+        const fs::path file = fs::path(ZEMBRIK_SOURCE_DIR) / "tests" / "fixtures" / "imports" / name;
+        dialogs.chooseFile(Q(file));
+        dialogs.answer(true);
+        Commands().LoadSchoolInfoFromTextBtnClick();
+        // The fixture's marker titles are no titles of the Turkish file.
+        EXPECT_EQ(Students(Lists()), students) << name;
+        EXPECT_TRUE(Status().startsWith(Q(file) + T(kExamFileReadFailedText))) << Status().toStdString();
+        EXPECT_TRUE(Status().contains(toQString(GetText("NoForm", "ExcelColumnsForMySchool", 5))))
+            << Status().toStdString();
+        EXPECT_EQ(bytes(dbFile), before);
+        EXPECT_FALSE(fs::exists(work.path() / "db" / "Users.xml"));
+        EXPECT_TRUE(fs::is_empty(work.path() / "backup"));
+    }
+    Grab(*main, "roster_refused");
+
+    ListRegistry source;
+    const fs::path sheet = RosterSheet(11, 5, source);
+    dialogs.chooseFile(Q(sheet));
+    dialogs.answer(true);
+    Commands().LoadSchoolInfoFromExcelBtnClick();
+    EXPECT_EQ(Students(Lists()), Students(source));
+    std::vector<fs::path> backups;
+    for (const auto& e : fs::directory_iterator(work.path() / "backup")) backups.push_back(e.path());
+    ASSERT_EQ(backups.size(), 1U);
+    ListRegistry copy;
+    copy.followsUseMySchoolInfo = false;
+    ASSERT_TRUE(ReadDatabaseXml(copy, backups[0], main->secrets, {}).ok);
+    EXPECT_EQ(Students(copy), students);
+    FreeDatabase(copy);
 }
 
 TEST_F(RosterFileCommandsTest, TheTextFormReadsUtf16WithItsMark)

@@ -139,6 +139,57 @@ TEST_F(RosterSheetTest, ABadClassNameIsRefusedWithItsPlace)
     EXPECT_EQ(missing.problem, RosterProblem::NotWorkbook);
 }
 
+// The first five columns of the workbook's active sheet as tab-separated lines.
+std::u16string SheetAsText(const fs::path& path)
+{
+    SpreadsheetOpenResult opened = OpenSpreadsheet(path);
+    if (!opened.reader) return {};
+    SpreadsheetReader& r = *opened.reader;
+    const int s = r.activeSheet();
+    if (!r.openSheet(s).empty()) return {};
+    std::u16string text;
+    for (int row = 1; row <= r.extent(s).rows; ++row) {
+        for (int col = 1; col <= 5; ++col) {
+            const ReadCell c = r.cell(s, row, col);
+            if (col > 1) text += u'\t';
+            if (c.kind == ReadCell::Kind::Number) text += FormatIntU(static_cast<int>(c.number));
+            if (c.kind == ReadCell::Kind::Text) text += c.text;
+        }
+        text += u"\r\n";
+    }
+    return text;
+}
+
+// "name grade" of the own classes, in list order.
+std::vector<std::string> Classes(const ListRegistry& r)
+{
+    std::vector<std::string> out;
+    for (const Class* c = r.MyClasses.head; c != nullptr; c = c->next)
+        out.push_back(Utf16ToUtf8(c->ClassName.view()) + " " + std::to_string(c->GradeID));
+    return out;
+}
+
+// The demo's own school, whose class names read "5-A", comes back whole from
+// its own export, as a workbook and as text.
+TEST(RosterTable, TheDemoRosterRoundTrips)
+{
+    test::TempWorkDir dir;
+    ListRegistry demo;
+    datagen::OwnDemoSchool(demo, 1);
+    const RosterExport written = WriteRosterWorkbook(demo, Texts(), u"Okulum", dir.path(), std::tm{});
+    ASSERT_TRUE(written.written) << written.error;
+    std::ofstream(dir.path() / "roster.txt", std::ios::binary) << Utf16ToUtf8(SheetAsText(written.path));
+    for (const bool sheet : {true, false}) {
+        RosterImport read =
+            sheet ? ReadRosterSheet(written.path, Texts()) : ReadRosterText(dir.path() / "roster.txt", Texts());
+        ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem) << " row " << read.row;
+        EXPECT_EQ(Classes(*read.staged), Classes(demo));
+        EXPECT_EQ(Sorted(Teachers(*read.staged)), Sorted(Teachers(demo, true)));
+        EXPECT_EQ(Students(*read.staged), Students(demo, true));
+        EXPECT_EQ(read.schoolName, demo.MySchools.head->Name.view());
+    }
+}
+
 // The export read back by both imports returns the same school, teachers and
 // students; the text import gets the table as UTF-16 with a BOM and as UTF-8.
 TEST(RosterTable, ExportReadBackBySheetAndText)
@@ -156,21 +207,8 @@ TEST(RosterTable, ExportReadBackBySheetAndText)
     EXPECT_EQ(Students(*sheet.staged), Students(source, true));
 
     // The same cells as tab-separated lines.
-    SpreadsheetOpenResult opened = OpenSpreadsheet(written.path);
-    ASSERT_TRUE(opened.reader);
-    SpreadsheetReader& r = *opened.reader;
-    const int s = r.activeSheet();
-    ASSERT_EQ(r.openSheet(s), "");
-    std::u16string text;
-    for (int row = 1; row <= r.extent(s).rows; ++row) {
-        for (int col = 1; col <= 5; ++col) {
-            const ReadCell c = r.cell(s, row, col);
-            if (col > 1) text += u'\t';
-            if (c.kind == ReadCell::Kind::Number) text += FormatIntU(static_cast<int>(c.number));
-            if (c.kind == ReadCell::Kind::Text) text += c.text;
-        }
-        text += u"\r\n";
-    }
+    const std::u16string text = SheetAsText(written.path);
+    ASSERT_FALSE(text.empty());
     std::string utf16 = "\xFF\xFE";
     for (char16_t c : text) {
         utf16.push_back(static_cast<char>(c & 0xFF));
@@ -220,6 +258,19 @@ TEST(RosterTable, EmptyListsExport)
     EXPECT_EQ(r.extent(s).rows, 5);
 }
 
+TEST(RosterTable, TwoExportsInOneSecondKeepBothFiles)
+{
+    test::TempWorkDir dir;
+    ListRegistry lists;
+    datagen::OwnRosterSchool(lists, 2, 3);
+    const RosterExport first = WriteRosterWorkbook(lists, Texts(), u"Okulum", dir.path(), std::tm{});
+    const RosterExport second = WriteRosterWorkbook(lists, Texts(), u"Okulum", dir.path(), std::tm{});
+    ASSERT_TRUE(first.written && second.written);
+    EXPECT_NE(first.path, second.path);
+    EXPECT_EQ(second.path.filename().string(), first.path.stem().string() + " (2).xlsx");
+    EXPECT_TRUE(fs::exists(first.path));
+}
+
 TEST(RosterText, LineRules)
 {
     struct Case {
@@ -255,9 +306,13 @@ TEST(RosterText, LineRules)
          RosterProblem::None,
          {"Veli Tan (-)"},
          {}},
-        {"the header's own order", "[S1]\t[S4]\t[S3]\t[S2]\n1\t9A\tKaya\tAli\n", RosterProblem::None, {}, {}},
+        {"the header's own order: no table is found",
+         "[S1]\t[S4]\t[S3]\t[S2]\n1\t9A\tKaya\tAli\n",
+         RosterProblem::NoRoster,
+         {},
+         {}},
         {"a student without a class", sh + "1\t5\tEce\tTan\t\n", RosterProblem::ClassEmpty, {}, {}},
-        {"a class name that gives no grade", sh + "1\t5\tEce\tTan\t9-A\n", RosterProblem::ClassNotWhole, {}, {}},
+        {"a class name that gives no grade", sh + "1\t5\tEce\tTan\t9A1\n", RosterProblem::ClassNotWhole, {}, {}},
         {"a blank line ends the student table",
          sh + "1\t5\tEce\tTan\t9A\n\n2\t6\tCan\tAk\t9A\n",
          RosterProblem::None,
@@ -282,6 +337,41 @@ TEST(RosterText, LineRules)
         EXPECT_EQ(Teachers(*read.staged), c.teachers) << c.what;
         EXPECT_EQ(Students(*read.staged), c.students) << c.what;
     }
+}
+
+// Text saved by other programs reads as the UTF-8 form does; a file that
+// gives no row at all is refused instead of emptying the roster.
+TEST(RosterText, EncodingsAndFilesWithoutARoster)
+{
+    const fs::path folder = fs::path(ZEMBRIK_SOURCE_DIR) / "tests" / "fixtures" / "imports";
+    RosterImport utf8 = ReadRosterText(folder / "roster_utf8.txt", Texts());
+    ASSERT_TRUE(utf8.ok()) << static_cast<int>(utf8.problem);
+    const std::vector<std::string> students{"12 İbrahim Işık (9-A)", "7 Ayşe Yılmaz (10/B)"};
+    EXPECT_EQ(Students(*utf8.staged), students);
+    EXPECT_EQ(Teachers(*utf8.staged), std::vector<std::string>{"Şule Çağlar (9-A)"});
+    for (const char* name : {"roster_utf16le_nomark.txt", "roster_utf16be_nomark.txt", "roster_cp1254.txt"}) {
+        RosterImport read = ReadRosterText(folder / name, Texts());
+        ASSERT_TRUE(read.ok()) << name << " " << static_cast<int>(read.problem);
+        EXPECT_EQ(Students(*read.staged), students) << name;
+        EXPECT_EQ(Teachers(*read.staged), Teachers(*utf8.staged)) << name;
+        EXPECT_EQ(read.schoolName, u"Işık Koleji") << name;
+    }
+    EXPECT_EQ(ReadRosterText(folder / "empty.txt", Texts()).problem, RosterProblem::NoRoster);
+    EXPECT_EQ(ReadRosterTextBytes("[S0]\tOkul\n\n", Texts()).problem, RosterProblem::NoRoster);
+}
+
+TEST(RosterSheet, AWorkbookThatIsNoRosterIsRefused)
+{
+    test::TempWorkDir dir;
+    // A sheet with the school line only, and the exam export picked by mistake.
+    ListRegistry empty;
+    const RosterExport bare = WriteRosterWorkbook(empty, Texts(), u"Okulum", dir.path(), std::tm{});
+    ASSERT_TRUE(bare.written);
+    EXPECT_EQ(ReadRosterSheet(bare.path, Texts()).problem, RosterProblem::NoRoster);
+    const std::string exams = "/usr/bin/python3 " + std::string(ZEMBRIK_SOURCE_DIR) +
+                              "/tests/app/imports/scripts/write_roster_sheets.py '" + dir.path().string() + "'";
+    ASSERT_EQ(std::system(exams.c_str()), 0);
+    EXPECT_EQ(ReadRosterSheet(dir.path() / "exam_table.xlsx", Texts()).problem, RosterProblem::NoRoster);
 }
 
 // A re-import keeps each known student's SID and GbID, so results stay with

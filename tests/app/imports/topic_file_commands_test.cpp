@@ -240,7 +240,33 @@ TEST_P(TopicFileCommandsTest, TheSheetButtonMakesATreeOnlyForAGoodFile)
     tab->LoadTopicTreeExcelFileBtn->click();
     ASSERT_EQ(lists.TopicTrees.count, 1) << status.join("\n").toStdString();
     ASSERT_NE(tab->CurrentTopicTree, nullptr);
-    EXPECT_EQ(Shown(tab->TopicTreeView), (QStringList{"0:Lise 1", "1:Fizik", "2:Kuvvet (1)", "3:Newton"}));
+    const QStringList shown{"0:Lise 1", "1:Fizik", "2:Kuvvet (1)", "3:Newton"};
+    EXPECT_EQ(Shown(tab->TopicTreeView), shown);
+
+    // Loading it again replaces the tree, as the question said, every time.
+    for (int again = 0; again < 2; ++again) {
+        Choose(written.path);
+        tab->LoadTopicTreeExcelFileBtn->click();
+        EXPECT_EQ(lists.TopicTrees.count, 1);
+        EXPECT_EQ(CountTopicNodes(tab->CurrentTopicTree), 4);
+        EXPECT_EQ(Shown(tab->TopicTreeView), shown);
+    }
+    Choose(written.path);
+    tab->LoadTopicTreeFromNativeExcelSel->trigger();
+    EXPECT_EQ(CountTopicNodes(tab->CurrentTopicTree), 4);
+    EXPECT_EQ(status.back(),
+              QString::fromStdString(written.path.string()) + toQString(GetText("NoForm", "Message", 47)));
+
+    // A table without a row leaves the tree and says that nothing was found.
+    TopicTree* none = NewTopicTree();
+    const TopicTreeExport empty = WriteTopicTreeWorkbook(*none, LoadTopicTableTexts(), u"Boş", dir.path(), std::tm{});
+    FreeTopicTree(none);
+    ASSERT_TRUE(empty.written);
+    Choose(empty.path);
+    tab->LoadTopicTreeExcelFileBtn->click();
+    EXPECT_EQ(Shown(tab->TopicTreeView), shown);
+    EXPECT_EQ(status.back(),
+              QString::fromStdString(empty.path.string()) + toQString(GetText("NoForm", "ImportDetails", 37)));
 }
 
 TEST_P(TopicFileCommandsTest, ExportWritesOpensOrSaysWhyNot)

@@ -171,9 +171,16 @@ TEST_F(TopicSheetTest, TreeSheetRowsBuildNodesUnderNewGradeAndCourseNodes)
     ASSERT_TRUE(read.ok()) << read.readerError;
     EXPECT_TRUE(read.headerFound);
     // The "yok" row is no node and makes no course; the empty course starts a
-    // course of its own; the row without a grade ends the data.
-    EXPECT_EQ(Shape(*tree, true), "Sınıf#1 [Matematik#2 [Sayılar#40 [12#41 [Kesir#42]]], #43 [Boş ders#44]]");
-    EXPECT_EQ(read.nodesAdded, 7);
+    // course of its own; the row without a grade and the blank row after it
+    // are skipped, and the data go on.
+    EXPECT_EQ(Shape(*tree, true),
+              "Sınıf#1 [Matematik#2 [Sayılar#40 [12#41 [Kesir#42]]], #43 [Boş ders#44], Fen#45 [Kuvvet#46]]");
+    EXPECT_EQ(read.nodesAdded, 9);
+    ASSERT_EQ(read.skipped.size(), 2U);
+    EXPECT_EQ(read.skipped[0].row, 9);
+    EXPECT_FALSE(read.skipped[0].blank);
+    EXPECT_EQ(read.skipped[1].row, 10);
+    EXPECT_TRUE(read.skipped[1].blank);
     const Topic* root = tree->firstRoot;
     EXPECT_EQ(root->Grade, 7);
     EXPECT_EQ(root->Level, 1);
@@ -184,6 +191,55 @@ TEST_F(TopicSheetTest, TreeSheetRowsBuildNodesUnderNewGradeAndCourseNodes)
     EXPECT_EQ(first->altType, std::u16string_view(u"T3"));
     EXPECT_EQ(first->firstChild->firstChild->Level, 5);
     EXPECT_EQ(first->firstChild->firstChild->Grade, 7);
+}
+
+// The same table as tab-separated lines: the same tree, the same rows skipped.
+TEST_F(TopicSheetTest, TheTextFormOfATreeTableAgreesWithTheSheet)
+{
+    SpreadsheetOpenResult opened = OpenSpreadsheet(File("tree.xlsx"));
+    ASSERT_TRUE(opened.reader);
+    SpreadsheetReader& r = *opened.reader;
+    const int sheet = r.activeSheet();
+    ASSERT_EQ(r.openSheet(sheet), "");
+    std::vector<std::u16string> lines;
+    for (int row = 1; row <= r.extent(sheet).rows; ++row) {
+        std::u16string line;
+        for (int col = 1; col <= 10; ++col) {
+            const ReadCell c = r.cell(sheet, row, col);
+            if (col > 1) line += u'\t';
+            if (c.kind == ReadCell::Kind::Text) line += c.text;
+            if (c.kind == ReadCell::Kind::Number) line += FormatIntU(static_cast<int>(c.number));
+        }
+        lines.push_back(line);
+    }
+    TreePtr fromSheet = EmptyTree(), fromText = EmptyTree();
+    const TopicImport a = LoadTopicTreeFromSheet(File("tree.xlsx"), fromSheet.get(), Texts());
+    const TopicImport b = LoadTopicTreeFromLines(lines, fromText.get(), Texts());
+    ASSERT_TRUE(b.ok()) << static_cast<int>(b.problem) << " line " << b.row;
+    EXPECT_EQ(Shape(*fromText), Shape(*fromSheet));
+    EXPECT_EQ(b.nodesAdded, a.nodesAdded);
+    ASSERT_EQ(b.skipped.size(), a.skipped.size());
+    for (std::size_t i = 0; i < a.skipped.size(); ++i) {
+        EXPECT_EQ(b.skipped[i].row, a.skipped[i].row);
+        EXPECT_EQ(b.skipped[i].blank, a.skipped[i].blank);
+    }
+}
+
+// Replace puts a whole read in place of the tree, and nothing in place of it
+// when the file gave nothing.
+TEST(TopicTreeText, ReplaceTakesThePlaceOfTheTree)
+{
+    const std::vector<std::u16string> lines{u"[23]\t[24]\t[11]\t[12]\t[13]\t[14]\t[15]\t[16]\t[17]\t[18]",
+                                            u"5\t5\tS\tM\t\t\tT3\t\tA"};
+    TreePtr tree = EmptyTree();
+    ASSERT_TRUE(LoadTopicTreeFromLines(lines, tree.get(), Texts(), TopicTreeLoad::Replace).ok());
+    const std::string once = Shape(*tree);
+    ASSERT_TRUE(LoadTopicTreeFromLines(lines, tree.get(), Texts(), TopicTreeLoad::Replace).ok());
+    EXPECT_EQ(Shape(*tree), once);
+    ASSERT_TRUE(LoadTopicTreeFromLines({lines[0]}, tree.get(), Texts(), TopicTreeLoad::Replace).ok());
+    EXPECT_EQ(Shape(*tree), once);
+    ASSERT_TRUE(LoadTopicTreeFromLines(lines, tree.get(), Texts()).ok());
+    EXPECT_EQ(Shape(*tree), once + ", " + once);
 }
 
 TEST_F(TopicSheetTest, ABadTreeRowChangesNothingAndSaysWhere)
@@ -222,10 +278,10 @@ TEST(TopicTreeText, LinesRulesAndFailures)
         return all;
     };
     const Case cases[] = {
-        {"a line with an empty grade ends the data",
+        {"a line with an empty grade is skipped",
          with({u"5\t13\tSınıf\tMat\t\t\tT3\t\tBir\r", u"6\t\tSınıf\tMat\t\t\tT3\t\tİki",
                u"7\t13\tSınıf\tMat\t\t\tT3\t\tÜç"}),
-         TopicImportProblem::None, 0, "Sınıf#1 [Mat#2 [Bir#5]]"},
+         TopicImportProblem::None, 0, "Sınıf#1 [Mat#2 [Bir#5, Üç#7]]"},
         {"a first field read from the line's start; trailing blank lines end the data",
          with({u"\t5\tSınıf\tMat\t\t\tT3\t\tBir", u"", u"  \t "}), TopicImportProblem::None, 0,
          "Sınıf#1 [Mat#2 [Bir#0]]"},
@@ -234,8 +290,9 @@ TEST(TopicTreeText, LinesRulesAndFailures)
          "Sınıf#1"},
         {"title 20 is tested before title 19", with({u"5\t5\tS\tM\t\t\tT3\t\tA", u"6\t5\tS\tM\t\t\tT3 T4\t\tB"}),
          TopicImportProblem::None, 0, "S#1 [M#2 [A#5 [B#6]]]"},
-        {"a blank line with data after it", with({u"5\t5\tS\tM\t\t\tT3\t\tA", u"", u"6\t5\tS\tM\t\t\tT3\t\tB"}),
-         TopicImportProblem::BlankLine, 4, ""},
+        {"a blank line with data after it is skipped",
+         with({u"5\t5\tS\tM\t\t\tT3\t\tA", u"", u"6\t5\tS\tM\t\t\tT3\t\tB"}), TopicImportProblem::None, 0,
+         "S#1 [M#2 [A#5, B#6]]"},
         {"a grade that is no whole number", with({u"5\t5\tS\tM\t\t\tT3\t\tA", u"6\t5x\tS\tM\t\t\tT3\t\tB"}),
          TopicImportProblem::GradeNotWhole, 4, ""},
         {"a line without the name field", with({u"5\t5\tS\tM\t\t\tT3"}), TopicImportProblem::MissingField, 3, ""},

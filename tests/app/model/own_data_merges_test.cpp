@@ -7,6 +7,7 @@
 #include "model/topic_tree_merge.h"
 
 #include "model/database_load.h"
+#include "model/run_log.h"
 #include "model/settings_records.h"
 #include "model/topic_store.h"
 #include "model/topic_tree_edits.h"
@@ -16,6 +17,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,23 +111,35 @@ TEST_F(OwnMerge, TheFullMergeUpdatesByGlobalIdAndAddsTheRest)
     Staged(5, 900, u"Güncel");
     Staged(2, 0, u"Yeni 1");
     Staged(77, 901, u"Yeni 2");
+    ASSERT_TRUE(OpenRunLog(dir.path()));
     ASSERT_EQ(MergeDownloadedMyExams(r, context).result, 1);
+    CloseRunLog();
     EXPECT_EQ(kept->ExamName.str(), u"Dokunulmaz");
     EXPECT_EQ(updated->ExamName.str(), u"Güncel");
     EXPECT_EQ(updated->EID, 6) << "the clash with the unsent exam's EID takes the next id";
     EXPECT_EQ(updated->sections.count, 1);
-    ASSERT_EQ(r.MyExams.count, 5);
+    ASSERT_EQ(r.MyExams.count, 4);
     std::vector<std::pair<int, std::u16string>> added;
     for (const Exam* e = r.MyExams.head->next->next->next; e; e = e->next) added.push_back({e->EID, e->ExamName.str()});
-    EXPECT_EQ(added, (std::vector<std::pair<int, std::u16string>>{{7, u"Yeni 1"}, {8, u"Yeni 2"}}))
-        << "a GlobalID of 0 matches no own exam, and new exams take the next ids";
-    EXPECT_EQ(r.NextMyExamId, 9);
+    EXPECT_EQ(added, (std::vector<std::pair<int, std::u16string>>{{7, u"Yeni 2"}}))
+        << "a downloaded exam without a GlobalID is refused, and new exams take the next ids";
+    EXPECT_EQ(r.NextMyExamId, 8);
     EXPECT_TRUE(r.DownloadedExams.empty());
+    std::ifstream log(dir.path() / kRunLogName);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("\"Yeni 1\" has no service id (0)"), std::string::npos) << logged;
     ListRegistry reread;
     reread.followsUseMySchoolInfo = false;
     ASSERT_TRUE(ReadDatabaseXml(reread, dir.path() / "ZembrikData.xml", context.secrets, {}).ok);
-    EXPECT_EQ(reread.MyExams.count, 5);
+    EXPECT_EQ(reread.MyExams.count, 4);
     FreeDatabase(reread);
+
+    // The same reply again, as every reload brings it: nothing grows.
+    Staged(5, 900, u"Güncel");
+    Staged(2, 0, u"Yeni 1");
+    Staged(77, 901, u"Yeni 2");
+    ASSERT_EQ(MergeDownloadedMyExams(r, context).result, 1);
+    EXPECT_EQ(r.MyExams.count, 4);
 }
 
 TEST_F(OwnMerge, SheetsMergePerStudent)

@@ -8,6 +8,8 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <tinyxml2.h>
 
 #include <fstream>
@@ -339,8 +341,32 @@ TEST(TemplateStores, FragmentCheck)
         {"</f><f>", false},
         {"a & b", false},
         {"<a></b>", false},
+        // What strict readers refuse although tinyxml2 takes it.
+        {"<!DOCTYPE x [<!ENTITY a \"b\">]><x>&a;</x>", false},
+        {"<x>&a;</x>", false},
+        {"<x>&#0;</x>", false},
+        {"<x>&#xZZ;</x>", false},
+        {"<x>a ]]> b</x>", false},
+        {"<x><![CDATA[a]]></x>", true},
+        {"<x><![CDATA[a]]>]]></x>", false},
+        {"<?xml version=\"1.0\"?><x/>", false},
+        {"<x><!-- a -- b --></x>", false},
+        {"<x><!-- fine --></x>", true},
+        {"<x a=\"&quot;&#x41;&#66;\">&lt;&gt;&apos;</x>", true},
     };
     for (const Case& c : cases) EXPECT_EQ(IsWellFormedFragment(c.markup), c.ok) << c.markup;
+
+    // Every markup the check lets pass makes a store file that Python's
+    // strict reader parses.
+    test::TempWorkDir dir;
+    std::vector<GenericTemplateEntry> templates;
+    for (const Case& c : cases)
+        if (IsWellFormedFragment(c.markup))
+            templates.push_back({static_cast<int>(templates.size()) + 1, 1, 50, 10, u"form", u"f.png", true, c.markup});
+    ASSERT_TRUE(WriteFileAtomically("GenericTemplatesData.xml", GenericTemplatesDataText(templates)));
+    const std::string check = "/usr/bin/python3 -c \"import xml.etree.ElementTree as E; E.parse('" +
+                              (dir.path() / "GenericTemplatesData.xml").string() + "')\"";
+    EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
 } // namespace

@@ -163,6 +163,34 @@ TEST(HttpClient, StalledTransferEndsAtTheLowSpeedWindow)
     const HttpReply r = client.perform(Get(Url(svc, "slow")));
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("imeout"), std::string::npos) << r.error;
+    EXPECT_EQ(r.limit, HttpLimit::Stall);
+}
+
+// A server that trickles bytes faster than the stall limit still ends at the
+// total deadline; a reply past the size cap is refused while it is read.
+TEST(HttpClient, TheTotalDeadlineAndTheSizeCapEndARequest)
+{
+    LoopbackService svc;
+    svc.onGet("trickle", {Trickle(100000, 1, 100)});
+    svc.onGet("big", {test::RawReply(std::string(3 << 20, 'a')), test::RawReply(std::string(1 << 20, 'a'))});
+    HttpClient client(Named("ResultsHTTP"));
+    client.setLimits(1500, 2 << 20);
+    const auto start = std::chrono::steady_clock::now();
+    const HttpReply slow = client.perform(Get(Url(svc, "trickle")));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(slow.ok);
+    EXPECT_EQ(slow.limit, HttpLimit::Total);
+    EXPECT_NE(slow.error.find("total timeout"), std::string::npos) << slow.error;
+    EXPECT_LT(took, std::chrono::seconds(5));
+
+    const HttpReply big = client.perform(Get(Url(svc, "big")));
+    EXPECT_FALSE(big.ok);
+    EXPECT_EQ(big.limit, HttpLimit::Size);
+    EXPECT_TRUE(big.body.empty());
+    const HttpReply fits = client.perform(Get(Url(svc, "big")));
+    EXPECT_TRUE(fits.ok) << fits.error;
+    EXPECT_EQ(fits.body.size(), std::size_t{1} << 20);
+    EXPECT_EQ(fits.limit, HttpLimit::None);
 }
 
 TEST(HttpClient, ProxyCredentialsGoWithEveryRequest)

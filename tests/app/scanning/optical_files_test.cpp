@@ -347,6 +347,15 @@ protected:
         AppendScan(exam->instances.head, sheet);
         return sheet;
     }
+    static void AddFib(Scan* sheet, int section, int index, int type, std::u16string_view answer)
+    {
+        Fib* fib = NewFib();
+        fib->Section = section;
+        fib->Index = index;
+        fib->Type = type;
+        fib->Answer.assign(answer);
+        AppendScanFib(sheet, fib);
+    }
     void Sections(Exam* exam, std::initializer_list<int> counts)
     {
         while (exam->sections.head != nullptr) RemoveSection(exam, exam->sections.head);
@@ -425,12 +434,7 @@ TEST_F(OpticalExport, SchoolFilterNamesAndRecordLines)
     ali->Name.assign(u"Ali");
     ali->Last.assign(u"Abcdefghijklmnopqrst");
     Scan* sheet = AddSheet(fixture.exam, 12, 2, u"AB");
-    Fib* fib = NewFib();
-    fib->Section = 1;
-    fib->Index = 3;
-    fib->Type = 2;
-    fib->Answer.assign(u"XY");
-    AppendScanFib(sheet, fib);
+    AddFib(sheet, 1, 3, 2, u"XY");
     Scan* foreign = NewScan();
     foreign->SID = 999;
     AppendScan(fixture.exam->instances.head, foreign);
@@ -504,12 +508,7 @@ TEST_F(OpticalExport, CatalogueExportReadsBack)
 {
     // Exported from one database, read into another with the same roster.
     Scan* sheet = AddSheet(fixture.exam, 12, 3, U(std::string(20, 'A') + "B_C" + std::string(17, 'D') + "E"));
-    Fib* fib = NewFib();
-    fib->Section = 2;
-    fib->Index = 7;
-    fib->Type = 1;
-    fib->Answer.assign(u"42");
-    AppendScanFib(sheet, fib);
+    AddFib(sheet, 2, 7, 1, u"42");
     AddSheet(fixture.exam, 345, 1, u"ABCDE");
     int count = 0;
     const std::u16string text =
@@ -544,6 +543,78 @@ TEST_F(OpticalExport, CatalogueExportReadsBack)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Answer.utf8(), "42");
     EXPECT_EQ(back->Type, 1);
+}
+
+// A line break in a name or a fill-in answer would split the line and
+// could forge a line of another sitting: it goes out as a blank.
+TEST_F(OpticalExport, ControlCharactersInFieldsGoOutAsBlanks)
+{
+    Student* ali = FindStudentByNumber(lists, 12, 77);
+    ali->Name.assign(u"Al\r\n000077");
+    ali->Last.assign(u"K\tx\u2028y");
+    Scan* sheet = AddSheet(fixture.exam, 12, 1, u"A\nB");
+    AddFib(sheet, 1, 3, 2, u"X\r\n0000770043210000345 A");
+    Exam* own = fixture.ownExam;
+    FindStudentByNumber(lists, 345, 77)->NatID.assign(u"1234\n567890");
+    AddSheet(own, 345, 1, u"D");
+    int count = 0;
+    for (const std::u16string& text :
+         {BuildOpticalExportText(lists, u"", nullptr, fixture.exam, fixture.exam->instances.head, count),
+          BuildMyExamOpticalExportText(lists, u"", nullptr, own, own->instances.head, count)}) {
+        std::vector<std::u16string> lines;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find(u"\r\n", at);
+            ASSERT_NE(end, std::u16string::npos);
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        for (const std::u16string& line : lines)
+            EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char16_t c) { return c < u' ' || c == 0x2028; }), 0)
+                << Utf16ToUtf8(line);
+    }
+    const std::u16string catalogue =
+        BuildOpticalExportText(lists, u"", nullptr, fixture.exam, fixture.exam->instances.head, count);
+    EXPECT_NE(catalogue.find(u"Al  000077"), std::u16string::npos);
+    EXPECT_NE(catalogue.find(u"11032X  0000770043210000345 A\r\n"), std::u16string::npos);
+    EXPECT_EQ(std::count(catalogue.begin(), catalogue.end(), u'\n'), 2);
+}
+
+// Two pupils of one school with one number: their lines are set aside and
+// named, and reading the program's own export back changes no sheet.
+TEST_F(OpticalExport, ASharedNumberSetsItsLinesAside)
+{
+    Student* twin = NewStudent();
+    const Student* ali = FindStudentByNumber(lists, 12, 77);
+    twin->SID = 990;
+    twin->ZembrikID = 12;
+    twin->ScID = 77;
+    twin->CID = ali->CID;
+    twin->Name.assign(u"İkiz");
+    AppendStudent(lists, twin);
+    AddSheet(fixture.exam, 12, 1, U(std::string(60, 'A')));
+    Scan* twinSheet = NewScan();
+    twinSheet->SID = 990;
+    twinSheet->Set = 2;
+    twinSheet->Answers.assign(U(std::string(60, 'B')));
+    AppendScan(fixture.exam->instances.head, twinSheet);
+    AddSheet(fixture.exam, 345, 1, U(std::string(60, 'C')));
+    auto sheets = [&] {
+        std::vector<std::string> out;
+        for (const Scan* s = fixture.exam->instances.head->scans.head; s != nullptr; s = s->next)
+            out.push_back(std::to_string(s->SID) + ":" + std::to_string(s->Set) + ":" + s->Answers.utf8());
+        return out;
+    };
+    int count = 0;
+    const std::u16string text =
+        BuildOpticalExportText(lists, u"", nullptr, fixture.exam, fixture.exam->instances.head, count);
+    ASSERT_EQ(count, 3);
+    const std::vector<std::string> before = sheets();
+    test::TempWorkDir dir;
+    std::ofstream("export.txt", std::ios::binary) << EncodeCodePage(text, kOpticalCodePage);
+    const OpticalReadResult read = ReadCatalogueOpticalFile(lists, "export.txt", context);
+    EXPECT_EQ(read.sharedNumberLines, (std::vector<int>{1, 2}));
+    EXPECT_EQ(read.linesStored, 1);
+    EXPECT_EQ(sheets(), before);
 }
 
 TEST_F(OpticalExport, OwnExportReadsBack)

@@ -18,6 +18,7 @@
 #include "datagen/own_service_replies.h"
 #include "datagen/topic_trees.h"
 #include "model/database_load.h"
+#include "model/database_save.h"
 #include "model/download_merges.h"
 #include "model/language_file.h"
 #include "model/settings_records.h"
@@ -44,6 +45,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace zembrik {
 namespace {
@@ -83,6 +86,12 @@ struct OwnReplies {
         FreeDatabase(g);
     }
 };
+
+std::string Bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 const OwnReplies& Generated()
 {
@@ -359,6 +368,52 @@ TEST_F(OwnReload, TheOwnSchoolReplacesTheOwnLists)
     ASSERT_TRUE(ReadDatabaseXml(reread, db() / "ZembrikData.xml", window->secrets, {}).ok);
     EXPECT_EQ(reread.MyStudents.count, g.myStudents);
     FreeDatabase(reread);
+}
+
+// A reply that would cut the own students from 64 to one asks first: No
+// leaves the lists and the database file as they were, Yes replaces them
+// after a backup of the database.
+TEST_F(OwnReload, AReplyThatCutsTheOwnSchoolAsksFirstAndBacksUp)
+{
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml").ok);
+    ListRegistry one;
+    one.followsUseMySchoolInfo = false;
+    datagen::OwnRosterSchool(one, 5, 1);
+    svc.onGet("my_school_detail",
+              {test::XmlReply(datagen::MySchoolReply(one)), test::XmlReply(datagen::MySchoolReply(one))});
+    FreeDatabase(one);
+    datagen::OwnRosterSchool(Lists(), 3, 64);
+    const std::filesystem::path file = db() / "ZembrikData.xml";
+    ASSERT_TRUE(SaveDatabaseXml(Lists(), file, window->secrets, {}).ok);
+    const std::string before = Bytes(file);
+    const std::filesystem::path backups = window->state.folders.BackupFolder;
+    ASSERT_FALSE(backups.empty());
+
+    dialogs.answer(false);
+    EXPECT_EQ(reload().ReloadMySchool(), 4);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].question);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QStringLiteral("students: 64 now, 1 after")))
+        << dialogs.shown()[0].text.toStdString();
+    EXPECT_EQ(Lists().MyStudents.count, 64);
+    EXPECT_TRUE(Lists().DownloadedStudents.empty());
+    EXPECT_EQ(Bytes(file), before);
+    EXPECT_FALSE(std::filesystem::exists(backups) && !std::filesystem::is_empty(backups));
+
+    dialogs.answer(true);
+    EXPECT_EQ(reload().ReloadMySchool(), 1);
+    EXPECT_EQ(Lists().MyStudents.count, 1);
+    ASSERT_TRUE(std::filesystem::exists(backups));
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(backups)) {
+        ListRegistry copy;
+        copy.followsUseMySchoolInfo = false;
+        ASSERT_TRUE(ReadDatabaseXml(copy, entry.path(), window->secrets, {}).ok);
+        EXPECT_EQ(copy.MyStudents.count, 64);
+        FreeDatabase(copy);
+        ++copies;
+    }
+    EXPECT_EQ(copies, 1);
 }
 
 TEST_F(OwnReload, TheTopicTreesAfterTheMastersAnswer)

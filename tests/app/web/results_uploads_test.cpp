@@ -4,10 +4,17 @@
 
 #include "web/results_uploads.h"
 
+// GCC 12 reports short string literals copied into strings as overlapping
+// copies of huge sizes (a known false -Wrestrict).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include "app/platform/qt_app.h"
 #include "datagen/own_school.h"
 #include "datagen/own_service_replies.h"
 #include "model/language_file.h"
+#include "model/number_text.h"
 #include "model/record_copies.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -292,8 +299,10 @@ TEST_F(UploadsTest, OwnExamStampsItsCreatorOnTheFirstAcknowledgementOnly)
     const std::vector<Case> cases = {
         {"refused with a reason", Ack("<Reason>Kilitli sınav</Reason>"), false, 0, 0, u"Kilitli sınav"},
         {"refused without one", Ack("<Result>0</Result>"), false, 0, 0, u""},
-        {"no ids", Ack("<Result>1</Result>"), true, 0, 0, u""},
-        {"first acceptance", Ack("<Result>1</Result><GlobalID>900</GlobalID>"), true, 900, 42, u""},
+        {"no ids", Ack("<Result>1</Result>"), true, 0, 0,
+         Msg(40) + u" 3 " + Msg(41) + u" '" + Host() + u"'" + Msg(42) + u"."},
+        {"first acceptance", Ack("<Result>1</Result><GlobalID>900</GlobalID>"), true, 900, 42,
+         Msg(40) + u" 3 " + Msg(41) + u" '" + Host() + u"'" + Msg(42) + u"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -429,6 +438,39 @@ TEST_F(UploadsTest, SchoolUploadStoresTheServicesIdsAsTheyArrive)
     EXPECT_EQ(Status(), FormatUiText(Msg(68), {std::int64_t{records}, Host()}));
     ASSERT_GE(dialogs.shown().size(), 2u);
     EXPECT_TRUE(dialogs.shown().back().question);
+}
+
+// A service id that another record of the kind holds, or that the reply
+// already gave, is refused and named; the records keep their ids.
+TEST_F(UploadsTest, SchoolUploadRefusesAServiceIdAnotherRecordHolds)
+{
+    datagen::OwnDemoSchool(lists, 11);
+    chunkSize = 100000;
+    Student* a = lists.MyStudents.head;
+    Student* b = a->next;
+    Student* c = b->next;
+    for (Student* s = lists.MyStudents.head; s != nullptr; s = s->next) s->GbID = 0;
+    for (Class* k = lists.MyClasses.head; k != nullptr; k = k->next) k->GbID = 0;
+    c->next->GbID = 7000;
+    Class* cls = lists.MyClasses.head;
+    auto pair = [](const char* element, int lid, int gid) {
+        return "<" + std::string(element) + "><LID>" + std::to_string(lid) + "</LID><GID>" + std::to_string(gid) +
+               "</GID></" + element + ">";
+    };
+    // The class may share a number with a student: another kind.
+    const std::string body = pair("StudentIdInfo", a->SID, 9999) + pair("StudentIdInfo", b->SID, 9999) +
+                             pair("StudentIdInfo", c->SID, 7000) + pair("ClassIdInfo", cls->CID, 9999);
+    service.onPost("SchoolData", {XmlReply("<ZembrikSchoolData>" + body + "<Result>1</Result></ZembrikSchoolData>")});
+    dialogs.answer(true);
+    uploads->SendSchoolDataToInternetClick();
+    EXPECT_EQ(a->GbID, 9999);
+    EXPECT_EQ(b->GbID, 0);
+    EXPECT_EQ(c->GbID, 0);
+    EXPECT_EQ(cls->GbID, 9999);
+    const std::u16string status = Status();
+    EXPECT_NE(status.find(u"2 ids from the service were refused"), std::u16string::npos) << Utf16ToUtf8(status);
+    EXPECT_NE(status.find(u"students " + FormatIntU(b->SID) + u": 9999"), std::u16string::npos) << Utf16ToUtf8(status);
+    EXPECT_NE(status.find(u"students " + FormatIntU(c->SID) + u": 7000"), std::u16string::npos) << Utf16ToUtf8(status);
 }
 
 TEST_F(UploadsTest, SchoolDownloadAssignsUsersOnlyAfterASuccessfulReload)

@@ -151,9 +151,11 @@ TEST(ServiceDownload, RepliesTable)
         std::vector<std::string> expected{"Kept"};
         expected.insert(expected.end(), c.names.begin(), c.names.end());
         EXPECT_EQ(Names(lists), expected) << c.name;
+        // The stalled reply names the limit that ended it.
+        const std::u16string limit = c.name == "stalled" ? u" (the reply stopped coming)" : u"";
         if (c.statusText)
             EXPECT_EQ(out.statusText, u"'" + context.endpoint.ServiceHost.str() +
-                                          u"' could not be reached, or its reply could not be read.")
+                                          u"' could not be reached, or its reply could not be read." + limit)
                 << c.name;
         else
             EXPECT_TRUE(out.statusText.empty()) << c.name;
@@ -192,6 +194,32 @@ TEST(ServiceDownload, RefusedHostFailsWithTheHostInQuotes)
     EXPECT_EQ(out.result, DownloadResult::Failed);
     EXPECT_EQ(out.statusText,
               u"'" + context.endpoint.ServiceHost.str() + u"' could not be reached, or its reply could not be read");
+}
+
+// A reply that trickles on past the total deadline, or grows past the size
+// cap, fails with the limit in the status text and appends nothing.
+TEST(ServiceDownload, TheClientsLimitsEndADownloadAndSaySo)
+{
+    test::LoadEnglishTexts();
+    LoopbackService svc;
+    std::string many = "<ZembrikSchools><Schools>";
+    for (int i = 1; i <= 3000; ++i) many += SchoolXml(std::to_string(i), "Okul");
+    many += "</Schools></ZembrikSchools>";
+    svc.onGet("testschools", {Slow(many, 16, 50), test::XmlReply(many)});
+    DownloadContext context;
+    context.endpoint.ServiceHost.setUtf8(svc.host());
+    context.endpoint.ServicePath = u"qb/zembrik";
+    HttpClient client(HttpClientOptions{});
+    ListRegistry lists;
+    client.setLimits(800, 64 << 20);
+    const DownloadOutcome slow = RunDownload(client, SchoolsCommand(), context, lists);
+    EXPECT_EQ(slow.result, DownloadResult::Failed);
+    EXPECT_TRUE(slow.statusText.ends_with(u"(no reply within the time limit)")) << Utf16ToUtf8(slow.statusText);
+    client.setLimits(600000, 4096);
+    const DownloadOutcome big = RunDownload(client, SchoolsCommand(), context, lists);
+    EXPECT_EQ(big.result, DownloadResult::Failed);
+    EXPECT_TRUE(big.statusText.ends_with(u"(the reply is larger than the size limit)")) << Utf16ToUtf8(big.statusText);
+    EXPECT_TRUE(Names(lists).empty());
 }
 
 TEST(ServiceDownload, DebugCopyStaysDespiteAFailedParseUnderACleanName)

@@ -33,7 +33,8 @@ many = ",".join(str(1000 + i) for i in range(200))
 weights = ",".join("1.5" for _ in range(200))
 order = ",".join(str(200 - i) for i in range(200))
 
-# Cell kinds and reading rules; row 6 has no grade, so row 7 is never read.
+# Cell kinds and reading rules; row 6 has no grade and is skipped, row 8 is
+# blank and ends the table before row 9.
 book([header(),
       {0: 2.9, 1: 9, 2: "Adlı", 3: "Açıklama", 4: "a b ABCDE", 5: 3.7, 6: "2", 7: 4,
        8: "Türkçe", 9: 3, 12: "Fen", 13: 2, 36: 0.333333, 38: "0.333333", 44: 2.9},
@@ -42,7 +43,16 @@ book([header(),
       {0: "letters", 1: "U2", 4: "ABCDE" * 40,
        24: order, 27: 7, 28: many, 32: many, 52: weights},
       {0: 1, 4: "ABC"},
-      {0: 1, 1: 5, 4: "ABC"}], "kinds.xlsx")
+      {0: 1, 1: 5, 4: "ABC"},
+      {},
+      {0: 1, 1: 6, 4: "ABC"}], "kinds.xlsx")
+
+# Four exams, the booklet A key of row 2 and the grade of row 4 missing.
+book([header(),
+      {1: 5, 2: "Bir", 4: ""},
+      {1: 6, 2: "İki", 4: "AB"},
+      {1: "", 2: "Üç", 4: "ABC"},
+      {1: 8, 2: "Dört", 4: "ABCD"}], "missing_cells.xlsx")
 
 # A1 holds the grade title: column A gives every grade.
 book([header(), {0: 10, 1: "ignored", 4: "AB"}, {0: "Pre", 4: "ABC"}], "grade_in_a.xlsx", a1=TITLES[1])
@@ -50,7 +60,7 @@ book([header(), {0: 10, 1: "ignored", 4: "AB"}, {0: "Pre", 4: "ABC"}], "grade_in
 # No header: row 1 is an exam, and unnamed rows take their row numbers.
 book([{1: 5, 4: "AB"}, {1: 6, 4: "CD"}, {1: 7, 4: "E"}], "no_header.xlsx")
 
-# The titles of another language: row 1 is read as an exam.
+# The titles of another language: a header all the same.
 book([{n: "<%d>" % n for n in range(56)}, {1: 5, 4: "AB"}], "other_language.xlsx")
 
 # A sheet that stops at row 2: nothing to add.

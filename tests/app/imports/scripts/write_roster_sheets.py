@@ -56,10 +56,17 @@ book("left_headings.xlsx", {
     7: {1: 1, 2: 5, 3: "Ece", 4: "Tan", 5: "5A"},
 })
 
-# A class name whose characters before the last are not a whole number.
+# A class name whose section holds a digit.
 book("bad_class.xlsx", {
     1: {1: T(0), 2: "Okul"},
     3: {1: T(1), 2: T(2), 3: T(3), 4: T(4)},
     4: {1: 1, 2: "Ali", 3: "Kaya", 4: "9A"},
-    5: {1: 2, 2: "Veli", 3: "Tan", 4: "9-A"},
+    5: {1: 2, 2: "Veli", 3: "Tan", 4: "9A1"},
+})
+
+# An exam table picked by mistake: no roster heading anywhere.
+book("exam_table.xlsx", {
+    1: {1: "Sınıfı", 2: "Sınav Adı", 3: "Açıklama", 4: "A Kitapçığı"},
+    2: {1: "9", 2: "Deneme 1", 3: "Ekim", 4: "ABCDE"},
+    3: {1: "10", 2: "Deneme 2", 3: "Kasım", 4: "EDCBA"},
 })

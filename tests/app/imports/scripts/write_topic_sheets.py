@@ -36,7 +36,7 @@ TREE_HEADER = {1: T(23), 2: T(24), 3: T(11), 4: T(12), 5: T(13), 6: T(14), 7: T(
 
 # A tree table whose header stands in row 3 under two lines of notes; the
 # grade "5" gives code 7, a number 12.7 in the name column the name "12",
-# and the row with no grade ends the data.
+# the row with no grade is skipped and the blank row after it too.
 book("tree.xlsx", ([{1: "Konu ağacı"}, {2: "not"},
                     TREE_HEADER,
                     {1: 40, 2: "5", 3: "Sınıf", 4: "Matematik", 5: 9, 6: "kısa", 7: "T3", 9: "Sayılar"},
@@ -45,7 +45,8 @@ book("tree.xlsx", ([{1: "Konu ağacı"}, {2: "not"},
                     {1: 43, 2: "5", 3: "Sınıf", 4: "Fen", 7: "yok", 9: "Işık"},
                     {1: 44, 2: "5", 3: "Sınıf", 4: "", 7: "T3", 9: "Boş ders"},
                     {1: 45, 3: "Sınıf", 4: "Fen", 7: "T3", 9: "Okunmaz"},
-                    {1: 46, 2: "6", 3: "Sınıf", 4: "Fen", 7: "T3", 9: "Okunmaz"}], 1))
+                    {},
+                    {1: 46, 2: "5", 3: "Sınıf", 4: "Fen", 7: "T3", 9: "Kuvvet"}], 1))
 
 # A grade that begins with a digit but is not a whole number.
 book("tree_bad_grade.xlsx", ([TREE_HEADER,
