@@ -16,7 +16,6 @@ namespace {
 
 double SS(double x, double mean, double std) { return StandardScore(x, mean, std, 50.0, 10.0); }
 
-
 class SheetScorer {
 public:
     SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag, StatisticsRecycler& records)

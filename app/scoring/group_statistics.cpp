@@ -184,8 +184,8 @@ void GroupStatistics::buildPosition(int slot, int k)
             s.right += f.right;
             s.wrong += f.wrong;
             s.empty += f.empty;
-            ranks[i * 3 + g] = byTie ? s.rank.nextOfTie(tie[static_cast<std::size_t>(i)], method)
-                                     : s.rank.next(score, method);
+            ranks[i * 3 + g] =
+                byTie ? s.rank.nextOfTie(tie[static_cast<std::size_t>(i)], method) : s.rank.next(score, method);
         }
     }
     // Written back in the records' own order.

@@ -469,7 +469,8 @@ TEST(GenericEngine, CellsOfAnyIdKeepTheOrderTheyAreMet)
     using Cells = std::vector<std::array<int, 3>>; // id, right, blank
     auto topics = [](const auto& list) {
         Cells out;
-        for (const EvalTopic* c = list.head; c != nullptr; c = c->next) out.push_back({c->TopicID, c->NCorr, c->NEmpty});
+        for (const EvalTopic* c = list.head; c != nullptr; c = c->next)
+            out.push_back({c->TopicID, c->NCorr, c->NEmpty});
         return out;
     };
     auto subsects = [](const auto& list) {
@@ -481,7 +482,8 @@ TEST(GenericEngine, CellsOfAnyIdKeepTheOrderTheyAreMet)
     const EvalSect* second = Whole(f.instance, 2)->next;
     const EvalSect* blank = Whole(f.instance, 3)->next;
     EXPECT_EQ(topics(first->topics), (Cells{{kBig, 2, 0}, {-4, 1, 0}, {5, 2, 0}, {0, 1, 0}}));
-    EXPECT_EQ(topics(second->topics), (Cells{{5, 2, 0}, {kMax, 1, 0}, {-4, 1, 0}, {kBig, 1, 0}, {0, 1, 0}, {77, 1, 0}}));
+    EXPECT_EQ(topics(second->topics),
+              (Cells{{5, 2, 0}, {kMax, 1, 0}, {-4, 1, 0}, {kBig, 1, 0}, {0, 1, 0}, {77, 1, 0}}));
     EXPECT_EQ(topics(blank->topics), (Cells{{kBig, 0, 2}, {-4, 0, 1}, {5, 0, 2}, {0, 0, 1}}));
     EXPECT_EQ(subsects(first->subsects), (Cells{{kBig, 2, 0}, {3, 2, 0}, {9, 1, 0}}));
     EXPECT_EQ(subsects(second->subsects), (Cells{{9, 2, 0}, {kMax, 1, 0}, {3, 1, 0}, {kBig, 1, 0}, {4, 1, 0}}));
