@@ -8,6 +8,12 @@
 // "AnswerTextPass" is the floor: one plain pass over the same sheets' answer
 // texts against their booklets' keys. Run pinned to one core:
 //   taskset -c 3 build/bench/bench_scoring
+// Wall and CPU times swing on a loaded machine; instruction counts do not.
+// Under callgrind each repetition is a single run, the first one a first
+// evaluation and the others re-evaluations:
+//   valgrind --tool=callgrind --collect-atstart=no
+//     --toggle-collect='zembrik::EvaluateExamInstance*' build/bench/bench_scoring
+//     --benchmark_filter='BM_EvaluateSixSectionExam/' --benchmark_repetitions=3
 
 #include "datagen/datagen.h"
 #include "scoring/coefficient_files.h"

@@ -184,8 +184,8 @@ void GroupStatistics::buildPosition(int slot, int k)
             s.right += f.right;
             s.wrong += f.wrong;
             s.empty += f.empty;
-            ranks[i * 3 + g] = byTie ? s.rank.nextOfTie(tie[static_cast<std::size_t>(i)], method)
-                                     : s.rank.next(score, method);
+            ranks[i * 3 + g] =
+                byTie ? s.rank.nextOfTie(tie[static_cast<std::size_t>(i)], method) : s.rank.next(score, method);
         }
     }
     // Written back in the records' own order.
@@ -316,8 +316,12 @@ void GroupCellSums::addTo(Cells& cells, const EvalSect& r)
     if (topics_) {
         for (const EvalTopic* c = r.topics.head; c != nullptr; c = c->next) {
             EvalTopic* sum = nullptr;
+            // Ids are unique in a group's sums: the first match is the one.
             for (EvalTopic& t : cells.topics)
-                if (t.TopicID == c->TopicID) sum = &t;
+                if (t.TopicID == c->TopicID) {
+                    sum = &t;
+                    break;
+                }
             if (sum == nullptr) {
                 cells.topics.push_back(EvalTopic{});
                 sum = &cells.topics.back();
@@ -330,7 +334,10 @@ void GroupCellSums::addTo(Cells& cells, const EvalSect& r)
         for (const EvalSubSect* c = r.subsects.head; c != nullptr; c = c->next) {
             EvalSubSectSum* sum = nullptr;
             for (EvalSubSectSum& t : cells.subsects)
-                if (t.ID == c->ID) sum = &t;
+                if (t.ID == c->ID) {
+                    sum = &t;
+                    break;
+                }
             if (sum == nullptr) {
                 cells.subsects.push_back(EvalSubSectSum{});
                 sum = &cells.subsects.back();

@@ -112,8 +112,7 @@ bool HasScoreWeights(const Exam& exam)
     return false;
 }
 
-double WeightedEssayScore(const Exam& exam, const AnswerKey& key, const Section& section, int position,
-                          double fraction)
+double WeightedEssayScore(const Exam& exam, const AnswerKey& key, const Section& section, int position, double fraction)
 {
     double w = 0.0;
     const double v = QuestionValue(exam, key, section, position, w);

@@ -28,16 +28,24 @@ public:
     EvalGeneral* newEvalGeneral() { return generals_.take(); }
 
 private:
-    // Spare records chained through their own next links.
+    // Spare records chained through their own next links, handed out in the
+    // order the old lists held them: a run that makes its records in the
+    // order of the run before gets them back laid out in memory as that run
+    // had them, rather than block by block backwards.
     template <class T>
     struct Pool {
         T* head = nullptr;
+        T* tail = nullptr;
 
         void splice(ChildList<T>& list)
         {
             if (list.head != nullptr) {
-                list.tail->next = head;
-                head = list.head;
+                list.tail->next = nullptr;
+                if (tail != nullptr)
+                    tail->next = list.head;
+                else
+                    head = list.head;
+                tail = list.tail;
             }
             list = ChildList<T>{};
         }
@@ -46,6 +54,7 @@ private:
             if (head == nullptr) return new T{};
             T* record = head;
             head = record->next;
+            if (head == nullptr) tail = nullptr;
             *record = T{};
             return record;
         }

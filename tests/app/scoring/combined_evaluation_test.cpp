@@ -357,7 +357,8 @@ TEST(CombinedTytAyt, SplitTestsCountAsTheWholeTest)
         ASSERT_EQ(EvaluateCombinedTytAyt(c.combined, tyt, ayt, language, c.context), 1) << split;
         for (int i = 12; i < 15; ++i)
             EXPECT_GT(c.figures(1).CombScore[i], c.figures(2).CombScore[i] + 1.0) << split << " " << i;
-        for (int i = 12; i < 16; ++i) scores[split ? 1 : 0][static_cast<std::size_t>(i - 12)] = c.figures(2).CombScore[i];
+        for (int i = 12; i < 16; ++i)
+            scores[split ? 1 : 0][static_cast<std::size_t>(i - 12)] = c.figures(2).CombScore[i];
     }
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(scores[0][i], scores[1][i], 1e-9) << i;
 }

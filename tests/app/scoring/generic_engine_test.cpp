@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -433,6 +434,66 @@ TEST(GenericEngine, GroupCellsSumTheStudentsCells)
     EXPECT_TRUE(FindEvalGeneral(f.instance, 1, 0)->topics.empty()) << "the whole exam gets no cells";
 }
 
+// Cell ids of any size, negative ones too, booklets that meet them in other
+// orders, and a question cancelled in one booklet only: each record keeps its
+// cells in the order its booklet meets them, a group in the order its
+// students first brought them; a cancelled question makes no cell.
+TEST(GenericEngine, CellsOfAnyIdKeepTheOrderTheyAreMet)
+{
+    constexpr int kBig = 70000, kMax = 2147483647;
+    ScoringFixture f;
+    f.section(1, 7);
+    AnswerKey* a = f.key("ABCDAB*");
+    AnswerKey* b = f.key("ABCDABA");
+    const int topicsA[] = {kBig, -4, 5, kBig, 0, 5, 77};
+    const int topicsB[] = {5, kMax, -4, 5, kBig, 0, 77};
+    const int subsectsA[] = {kBig, 3, 0, kBig, 3, 9, 4};
+    const int subsectsB[] = {9, 9, kMax, 3, kBig, 0, 4};
+    for (AnswerKey* k : {a, b}) {
+        k->TEs = 1;
+        k->SEs = 1;
+    }
+    for (int i = 0; i < 7; ++i) {
+        a->Topics[i] = topicsA[i];
+        b->Topics[i] = topicsB[i];
+        a->Subsects[i] = subsectsA[i];
+        b->Subsects[i] = subsectsB[i];
+    }
+    f.addClass(10, 1);
+    f.sitter(1, 10, "ABCDABA");
+    f.student(2, 10);
+    f.sheet(2, "ABCDABA", 2);
+    f.sitter(3, 10, "_______");
+    EvaluateGenericInstance(f.exam, f.instance, 0, f.context);
+
+    using Cells = std::vector<std::array<int, 3>>; // id, right, blank
+    auto topics = [](const auto& list) {
+        Cells out;
+        for (const EvalTopic* c = list.head; c != nullptr; c = c->next)
+            out.push_back({c->TopicID, c->NCorr, c->NEmpty});
+        return out;
+    };
+    auto subsects = [](const auto& list) {
+        Cells out;
+        for (const auto* c = list.head; c != nullptr; c = c->next) out.push_back({c->ID, c->NCorr, c->NEmpty});
+        return out;
+    };
+    const EvalSect* first = Whole(f.instance, 1)->next;
+    const EvalSect* second = Whole(f.instance, 2)->next;
+    const EvalSect* blank = Whole(f.instance, 3)->next;
+    EXPECT_EQ(topics(first->topics), (Cells{{kBig, 2, 0}, {-4, 1, 0}, {5, 2, 0}, {0, 1, 0}}));
+    EXPECT_EQ(topics(second->topics),
+              (Cells{{5, 2, 0}, {kMax, 1, 0}, {-4, 1, 0}, {kBig, 1, 0}, {0, 1, 0}, {77, 1, 0}}));
+    EXPECT_EQ(topics(blank->topics), (Cells{{kBig, 0, 2}, {-4, 0, 1}, {5, 0, 2}, {0, 0, 1}}));
+    EXPECT_EQ(subsects(first->subsects), (Cells{{kBig, 2, 0}, {3, 2, 0}, {9, 1, 0}}));
+    EXPECT_EQ(subsects(second->subsects), (Cells{{9, 2, 0}, {kMax, 1, 0}, {3, 1, 0}, {kBig, 1, 0}, {4, 1, 0}}));
+
+    const EvalClass* cls = FindEvalClass(f.instance, 10, 1);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(topics(cls->topics), (Cells{{kBig, 3, 2}, {-4, 2, 1}, {5, 4, 2}, {0, 2, 1}, {kMax, 1, 0}, {77, 1, 0}}));
+    EXPECT_EQ(subsects(cls->subsects), (Cells{{kBig, 3, 2}, {3, 3, 2}, {9, 3, 1}, {kMax, 1, 0}, {4, 1, 0}}));
+}
+
 TEST(GenericEngine, GradeLevelCoefficientKindsScoreAgainstTheTables)
 {
     ScoringFixture f;
@@ -586,6 +647,47 @@ TEST(GenericEngine, AnotherRunGivesWhatAFreshRunGives)
     Build(five, 5);
     EvaluateExamInstance(five.exam, five.instance, 0, five.context);
     EXPECT_EQ(Flatten(grown.instance), Flatten(five.instance));
+}
+
+// The students' records of an instance with their cells, then the group
+// records, in list order.
+std::vector<const void*> Records(const ExamInstance* instance)
+{
+    std::vector<const void*> out;
+    auto cells = [&](const auto& list) {
+        for (const auto* c = list.head; c != nullptr; c = c->next) out.push_back(c);
+    };
+    for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
+        out.push_back(e);
+        for (const EvalSect* r = e->sections.head; r != nullptr; r = r->next) {
+            out.push_back(r);
+            cells(r->topics);
+            cells(r->subsects);
+        }
+    }
+    auto groups = [&](const auto& list) {
+        for (const auto* g = list.head; g != nullptr; g = g->next) out.push_back(g);
+    };
+    groups(instance->evalClasses);
+    groups(instance->evalSchools);
+    groups(instance->evalGenerals);
+    return out;
+}
+
+// A run over the same sheets takes back each record of the run before for
+// the same place, so the statistics keep the memory layout the first run
+// gave them rather than being shuffled by every run.
+TEST(GenericEngine, AnotherRunOverTheSameSheetsKeepsEachRecordInItsPlace)
+{
+    ScoringFixture f;
+    Build(f, 5);
+    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+    const std::vector<const void*> first = Records(f.instance);
+    const std::vector<double> figures = Flatten(f.instance);
+    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+    EXPECT_EQ(Records(f.instance), first);
+    EXPECT_EQ(Flatten(f.instance), figures);
+    EXPECT_GT(first.size(), 50u);
 }
 
 } // namespace

@@ -127,8 +127,7 @@ void WriteSamples(std::ostream& out, ListRegistry& lists, const ScoringContext& 
             out << (k == exam->answerKeys.head ? "" : ",") << "{\"set\":" << k->Set
                 << ",\"answers\":" << Quoted(k->Answers) << ",\"subsects\":"
                 << (k->SEs != 0 ? Array(k->Subsects, static_cast<std::size_t>(std::max(k->Len, 0))) : "[]")
-                << ",\"order\":" << Array(k->Order, static_cast<std::size_t>(std::max(k->Len, 0)))
-                << ",\"qweights\":"
+                << ",\"order\":" << Array(k->Order, static_cast<std::size_t>(std::max(k->Len, 0))) << ",\"qweights\":"
                 << (k->QWs != 0 ? Array(k->Qweights, static_cast<std::size_t>(std::max(k->Len, 0))) : "[]") << "}";
         out << "]";
         // An exam never sat, or of a kind not asked for, has no results to
