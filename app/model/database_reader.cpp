@@ -817,9 +817,9 @@ AnswerKey* DatabaseReader::readAnswerKey(const XMLElement* item)
     std::fill(k->Qweights + n, k->Qweights + kMaxKeyQuestions, 0.0);
     for (int i = 0; i < n; ++i)
         if (k->Order[i] < 0 || k->Order[i] >= n) {
-            WriteRunLog("Answer key of section " + std::to_string(k->Section) + ", booklet " +
-                        std::to_string(k->Set) + ": order entry " + std::to_string(i + 1) + " (" +
-                        std::to_string(k->Order[i]) + ") is outside 0.." + std::to_string(n - 1) + ", clamped");
+            WriteRunLog("Answer key of section " + std::to_string(k->Section) + ", booklet " + std::to_string(k->Set) +
+                        ": order entry " + std::to_string(i + 1) + " (" + std::to_string(k->Order[i]) +
+                        ") is outside 0.." + std::to_string(n - 1) + ", clamped");
             k->Order[i] = std::clamp(k->Order[i], 0, n - 1);
         }
     // The booklets follow an order read without its flag, and a save writes

@@ -3,13 +3,15 @@
 #include "common/heap_setup.h"
 
 #include "model/atomic_file.h"
-#include "model/store_xml.h"
 #include "model/run_log.h"
+#include "model/store_xml.h"
 #include "model/utf.h"
 #include "model/xml_line_writer.h"
 
 #include <cstdio>
-#include <unordered_set>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace zembrik {
 
@@ -146,19 +148,30 @@ StoreResult SaveTopicsXml(const ListRegistry& r, const std::filesystem::path& pa
 
 namespace {
 
+bool HasTypedNodes(const Topic* first)
+{
+    for (const Topic* node = first; node != nullptr; node = node->next)
+        if (!node->altType.empty() || HasTypedNodes(node->firstChild)) return true;
+    return false;
+}
+
 // A topic id names one topic: a later node with an id already met is
-// dropped with its sub-topics, and the run log names it.
-void DropRepeatedTopicIds(TopicTree* tree, Topic* first, std::unordered_set<int>& seen)
+// dropped with its sub-topics, and the run log names it. A course tree
+// numbers its grades, its courses and each item type apart, so there an id
+// is one of its level (untyped nodes) or of its type.
+void DropRepeatedTopicIds(TopicTree* tree, Topic* first, bool typed, std::set<std::pair<std::string, int>>& seen)
 {
     for (Topic* node = first; node != nullptr;) {
         Topic* next = node->next;
-        if (node->ID > 0 && !seen.insert(node->ID).second) {
+        std::string kind = Utf16ToUtf8(node->altType.view());
+        if (typed && kind.empty()) kind = "level " + std::to_string(node->Level);
+        if (node->ID > 0 && !seen.insert({std::move(kind), node->ID}).second) {
             WriteRunLog("Topic list " + std::to_string(tree->ItemID) + ": topic id " + std::to_string(node->ID) +
                         " appears again; the later topic \"" + Utf16ToUtf8(node->Desc.view()) +
                         "\" and its sub-topics were dropped");
             RemoveTopicNode(tree, node);
         } else {
-            DropRepeatedTopicIds(tree, node->firstChild, seen);
+            DropRepeatedTopicIds(tree, node->firstChild, typed, seen);
         }
         node = next;
     }
@@ -177,8 +190,8 @@ void ReadTreeElements(const tinyxml2::XMLDocument& doc, RecordList<TopicTree>& t
             throw;
         }
         if (tree->ItemID > maxItemId) maxItemId = tree->ItemID;
-        std::unordered_set<int> seen;
-        DropRepeatedTopicIds(tree, tree->firstRoot, seen);
+        std::set<std::pair<std::string, int>> seen;
+        DropRepeatedTopicIds(tree, tree->firstRoot, HasTypedNodes(tree->firstRoot), seen);
         LinkAtTail(trees, tree);
     }
 }

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <clocale>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <locale.h>

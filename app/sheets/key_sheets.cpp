@@ -11,6 +11,7 @@
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
@@ -135,11 +136,10 @@ std::u16string KeySheetCutText(const std::vector<KeySheetCut>& cuts)
     std::u16string text;
     const std::u16string line = GetText(kKeySheetCutText);
     for (const KeySheetCut& cut : cuts) {
-        QString one = toQString(line);
-        one.replace(QStringLiteral("%1"), QStringLiteral("%1–%2").arg(kKeySheetSectionSlots + 1).arg(cut.questions));
-        one.replace(QStringLiteral("%2"), QString::number(cut.section));
+        const std::u16string range =
+            QStringLiteral("%1–%2").arg(kKeySheetSectionSlots + 1).arg(cut.questions).toStdU16String();
         if (!text.empty()) text += u'\n';
-        text += one.toStdU16String();
+        text += FormatUiText(line, {range, QString::number(cut.section).toStdU16String()});
     }
     return text;
 }

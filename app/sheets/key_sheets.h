@@ -32,7 +32,7 @@ inline constexpr UiTextRef kKeySheetTitleText{"NoForm", "MiscItems", 25};
 inline constexpr UiTextRef kKeySheetNoExamTypeText{"NoForm", "Message", 26};
 inline constexpr UiTextRef kKeySheetProgressText{"NoForm", "Message", 51};
 inline constexpr UiTextRef kKeySheetSkippedText{"NoForm", "Message", 117};
-inline constexpr UiTextRef kKeySheetCutText{"NoForm", "Message", 125};
+inline constexpr UiTextRef kKeySheetCutText{"NoForm", "Message", 125, "ss"};
 
 // A section-laid key sheet has this many places a section.
 inline constexpr int kKeySheetSectionSlots = 20;

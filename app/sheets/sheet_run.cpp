@@ -10,6 +10,7 @@
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
@@ -149,10 +150,8 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
     // One viewer a run: a school of a thousand makes forty files.
     if (!in.opener || !in.opener->openFile(result.files.front())) Show(in, result, kNoViewerText, kNoViewerCaption, {});
     if (result.files.size() > 1) {
-        QString line = toQString(GetText(kSheetFilesWrittenText));
-        line.replace(QStringLiteral("%1"), QString::number(result.files.size()));
-        line.replace(QStringLiteral("%2"), toQString(in.logFolder.u16string()));
-        result.status = line.toStdU16String();
+        result.status = FormatUiText(GetText(kSheetFilesWrittenText),
+                                     {static_cast<std::int64_t>(result.files.size()), in.logFolder.u16string()});
         if (in.status) in.status(result.status);
     }
     // The preview keeps the last sheet, drawn once.

@@ -37,7 +37,7 @@ inline constexpr UiTextRef kSheetNoLayoutText{"NoForm", "Message", 113};
 inline constexpr UiTextRef kSheetNoPictureText{"NoForm", "Message", 114};
 inline constexpr UiTextRef kSheetWriteFailedText{"NoForm", "Message", 115};
 inline constexpr UiTextRef kSheetMisfitText{"NoForm", "Message", 116};
-inline constexpr UiTextRef kSheetFilesWrittenText{"NoForm", "Message", 126};
+inline constexpr UiTextRef kSheetFilesWrittenText{"NoForm", "Message", 126, "ds"};
 
 struct SheetRunInputs {
     SheetContext context; // the answer key included; null when the engine has none

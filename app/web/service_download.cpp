@@ -42,9 +42,9 @@ DownloadWalk WalkDownloadReply(const HttpReply& reply, const DownloadCommand& co
         const std::string plain = Utf16ToUtf8(DecryptText(reply.body));
         if (context.debugMode != 0 && !command.debugCopyName.empty()) {
             // A copy that cannot be written does not fail the download.
-            (void)WriteFileAtomically(
-                context.logFolder / DebugCopyName(command.debugCopyName, context.endpoint.ServiceHost.utf8()), plain,
-                NewFileAccess::OwnerOnly);
+            (void)WriteFileAtomically(context.logFolder /
+                                          DebugCopyName(command.debugCopyName, context.endpoint.ServiceHost.utf8()),
+                                      plain, NewFileAccess::OwnerOnly);
         }
         tinyxml2::XMLDocument doc;
         if (plain.empty() || doc.Parse(plain.data(), plain.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement())

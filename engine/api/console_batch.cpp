@@ -249,9 +249,10 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
                                o.verbose != 0, verifyCorners, logLine, processed);
             log.raw(logLine);
             if (engine->getSetAsideBytes() >= 0)
-                out << "\n" << setAsideNote(fs::path(image).filename().string(), engine->getSetAsideBytes(),
-                                             engine->getSettings().info().scannerFileK)
-                                .substr(2);
+                out << "\n"
+                    << setAsideNote(fs::path(image).filename().string(), engine->getSetAsideBytes(),
+                                    engine->getSettings().info().scannerFileK)
+                           .substr(2);
             const double average = window.add(start);
             if (average > 0) {
                 const std::string progress = progressText(processed, total, average, true);

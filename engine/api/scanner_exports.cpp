@@ -137,8 +137,7 @@ int settle_scanner_folder(const char* folder) noexcept
         return settled.filed + settled.putBack;
     } catch (const std::exception& e) {
         zembrik::engine::logLine(std::string("Scan folder not settled: ") + e.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     return -1;
 }
 

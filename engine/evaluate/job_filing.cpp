@@ -127,8 +127,8 @@ std::string journalPath(const std::string& claimed) { return claimed + kJournalT
 std::string journalText(const ClaimJournal& j)
 {
     std::string text = kJournalHead;
-    for (const std::string& field : {j.resultLog, std::to_string(j.offset), j.filedFrom, j.plain, j.dupTail,
-                                     std::to_string(j.count), j.line})
+    for (const std::string& field :
+         {j.resultLog, std::to_string(j.offset), j.filedFrom, j.plain, j.dupTail, std::to_string(j.count), j.line})
         text += std::to_string(field.size()) + ":" + field + "\n";
     return text;
 }
@@ -177,8 +177,8 @@ std::string candidateName(int k, int count, const std::string& plain, const std:
     return name;
 }
 
-std::string fileUnderFreeName(const std::string& from, const std::string& folder, int count,
-                              const std::string& plain, const std::string& dupTail)
+std::string fileUnderFreeName(const std::string& from, const std::string& folder, int count, const std::string& plain,
+                              const std::string& dupTail)
 {
     for (int k = 0;; ++k) {
         const std::string name = candidateName(k, count, plain, dupTail);
@@ -200,8 +200,7 @@ FolderSettled settleScanFolder(const std::string& folder)
     for (const fs::path& claim : claims) {
         const std::string claimed = claim.string();
         const std::string name = claim.filename().string();
-        const std::string scan =
-            (dir / name.substr(1, name.size() - 1 - std::string(kClaimTail).size())).string();
+        const std::string scan = (dir / name.substr(1, name.size() - 1 - std::string(kClaimTail).size())).string();
         const std::string journalFile = journalPath(claimed);
         bool ok = false;
         ClaimJournal j;

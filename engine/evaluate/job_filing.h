@@ -53,12 +53,12 @@ bool parseJournal(const std::string& text, ClaimJournal& journal);
 std::string candidateName(int k, int count, const std::string& plain, const std::string& dupTail);
 
 // Files `from` into `folder` under the first free candidate name; returns it.
-std::string fileUnderFreeName(const std::string& from, const std::string& folder, int count,
-                              const std::string& plain, const std::string& dupTail);
+std::string fileUnderFreeName(const std::string& from, const std::string& folder, int count, const std::string& plain,
+                              const std::string& dupTail);
 
 struct FolderSettled {
-    int filed = 0;     // claims whose line was written, now in success/
-    int putBack = 0;   // claims put back to be read again
+    int filed = 0;   // claims whose line was written, now in success/
+    int putBack = 0; // claims put back to be read again
     int temporaries = 0;
 };
 

@@ -121,8 +121,8 @@ int EvaluateScannerTrack::performJob(std::string path, const std::string& result
             // A file the size gate set aside is named in the result file, so
             // that no scan goes to junk/ unseen.
             if (setAsideBytes >= 0 && !preview && !resultLogPath.empty())
-                appendWhole(resultLogPath, setAsideNote(printable(stem + ext), setAsideBytes,
-                                                        settings.info().scannerFileK));
+                appendWhole(resultLogPath,
+                            setAsideNote(printable(stem + ext), setAsideBytes, settings.info().scannerFileK));
             if (verbose) {
                 if (fs::exists(path)) {
                     logLine += perspectiveDoneFlag == 0 ? "|ERROR_PERSCORR|" : "|ERROR|";

@@ -201,9 +201,9 @@ TEST(WeightTexts, OnlyAWholeNumberIsReadAsPoints)
         std::u16string text;
         bool read;
         double value;
-    } cases[] = {{u"12.5", true, 12.5}, {u" 7 ", true, 7.0},   {u"0", true, 0.0},    {u"12a.5", false, 0},
-                 {u"12.", true, 12.0},  {u"", false, 0},       {u"1e", false, 0},    {u"-5", false, 0},
-                 {u"1,5", false, 0},    {u"١٢", false, 0},     {u"inf", false, 0}};
+    } cases[] = {{u"12.5", true, 12.5}, {u" 7 ", true, 7.0}, {u"0", true, 0.0}, {u"12a.5", false, 0},
+                 {u"12.", true, 12.0},  {u"", false, 0},     {u"1e", false, 0}, {u"-5", false, 0},
+                 {u"1,5", false, 0},    {u"١٢", false, 0},   {u"inf", false, 0}};
     for (const Case& c : cases) {
         double value = -1.0;
         EXPECT_EQ(ReadPointsText(c.text, value), c.read);

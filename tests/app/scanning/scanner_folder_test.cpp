@@ -105,13 +105,22 @@ TEST(ScannerFolder, AutomaticReadingStoresEveryReadableSheetWithItsAnswers)
         EXPECT_EQ(sheet->Answers.utf8(), row->answers) << row->file;
         EXPECT_EQ(sheet->Set, row->booklet - 'A' + 1) << row->file;
     }
-    // The record holds a line per sheet.
-    const auto lines = [](const fs::path& file) {
+    // The record holds a line per sheet; "# " lines note the files the size
+    // limit set aside, and those are junk files, never a readable sheet.
+    const auto lines = [&truth](const fs::path& file) {
         std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
         int count = 0;
-        for (char c : text.str()) count += c == '\n';
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("# junk/", 0) != 0) {
+                ++count;
+                continue;
+            }
+            const std::string name = line.substr(7, line.find(':') - 7);
+            for (const auto& row : truth)
+                if (fs::path(row.file).filename() == name) {
+                    EXPECT_FALSE(row.readable) << line;
+                }
+        }
         return count;
     };
     EXPECT_EQ(lines(road.ResultLogPath), 30 - withoutCode);

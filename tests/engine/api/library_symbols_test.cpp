@@ -15,10 +15,10 @@ extern "C" int zembrik_c_header_check(void);
 
 namespace {
 
-// The function names the public header declares.
-std::set<std::string> headerFunctions()
+// The function names a public header declares.
+std::set<std::string> headerFunctions(const char* header = "zembrik_web_engine.h")
 {
-    std::ifstream in(std::string(ZEMBRIK_SOURCE_DIR) + "/engine/api/include/zembrik/zembrik_web_engine.h");
+    std::ifstream in(std::string(ZEMBRIK_SOURCE_DIR) + "/engine/api/include/zembrik/" + header);
     const std::regex declaration(R"(^ZEMBRIK_API [^(]*?\b(\w+)\()");
     std::set<std::string> names;
     std::string line;
@@ -70,9 +70,12 @@ TEST_F(Library, ExportsEveryHeaderFunctionByName)
 
 TEST(LibrarySymbols, ExportsExactlyTheHeadersFunctions)
 {
-    const std::set<std::string> header = headerFunctions();
-    ASSERT_FALSE(header.empty());
-    EXPECT_EQ(exportedSymbols(), header);
+    std::set<std::string> headers = headerFunctions();
+    ASSERT_FALSE(headers.empty());
+    const std::set<std::string> scanFolder = headerFunctions("zembrik_scan_folder.h");
+    ASSERT_FALSE(scanFolder.empty());
+    headers.insert(scanFolder.begin(), scanFolder.end());
+    EXPECT_EQ(exportedSymbols(), headers);
 }
 
 TEST_F(Library, KeepsItsInternalsHidden)

@@ -177,8 +177,7 @@ TEST_F(ConsoleRunTest, ReadingModeFilesEveryScanAsTheTruthPredicts)
             resultLines.push_back(l);
     ASSERT_FALSE(expectedNotes.empty());
     EXPECT_EQ(notes, expectedNotes);
-    for (const std::string& n : expectedNotes)
-        EXPECT_NE(run.out.find(n.substr(2)), std::string::npos) << run.out;
+    for (const std::string& n : expectedNotes) EXPECT_NE(run.out.find(n.substr(2)), std::string::npos) << run.out;
     ASSERT_EQ(resultLines.size(), static_cast<std::size_t>(successes));
     for (const std::string& l : resultLines) EXPECT_TRUE(filed.count(l.substr(0, 19))) << l;
     EXPECT_EQ(linesOf(fixes[0]).size(), static_cast<std::size_t>(corrections));

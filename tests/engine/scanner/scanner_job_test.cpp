@@ -164,8 +164,8 @@ protected:
             const std::string& resultLog = "result.txt")
     {
         Run r;
-        r.result = engine->performJob(path, resultLog, "correction.txt", r.output, r.barcode, counter, r.web,
-                                      preview, verbose, true, r.logLine, processed);
+        r.result = engine->performJob(path, resultLog, "correction.txt", r.output, r.barcode, counter, r.web, preview,
+                                      verbose, true, r.logLine, processed);
         return r;
     }
 
