@@ -187,12 +187,13 @@ TEST_F(DemoLogin, ShippedTextsFillBothWindowsAndTheDemoUserLogsInOffline)
 TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
 {
     // The sheet gives every section a field of 20: the exam's sections of
-    // 12, 10 and 8 questions start at questions 1, 21 and 41.
-    const std::string answers = "ABCDABCDABCD________BCDABCDABC__________CDABCDAB";
-    const std::string stored = "ABCDABCDABCD"
-                               "BCDABCDABC"
-                               "CDABCDAB";
-    const int numbers[] = {124, 125, 126, 127};
+    // 12, 10 and 8 questions start at questions 1, 21 and 41. The answers
+    // are booklet A's key, so the pupils' scores show they were read right.
+    const std::string answers = "BAAEDCBABABB________ABEECBCACE__________DCCEDABA";
+    const std::string stored = "BAAEDCBABABB"
+                               "ABEECBCACE"
+                               "DCCEDABA";
+    const int numbers[] = {124, 125, 127, 128};
     for (int lang = 0; lang < 2; ++lang) {
         const std::string code = lang == 0 ? "tr" : "en";
         std::filesystem::remove_all(dir.path() / "db" / "ZembrikData.xml");
@@ -256,16 +257,18 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
             EXPECT_EQ(read, wanted) << code << " " << n;
         }
         // The last file's result line, with no line saying it was not stored.
-        EXPECT_NE(reading.tab.memo.back().find(u"0127"), std::u16string::npos);
+        EXPECT_NE(reading.tab.memo.back().find(u"0128"), std::u16string::npos);
 
         // The Reading tab lists the middle school's pupils with their scores.
         main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ScansTab")));
         lists.SchoolSelect->setCurrentIndex(1);
         lists.SchoolSelectChange();
         QCoreApplication::processEvents();
-        bool listed = false;
-        for (const ListRow& row : lists.studentRows()) listed |= row.id == FindStudentByNumber(Lists(), 124, 1)->SID;
-        EXPECT_TRUE(listed) << code;
+        for (int n : numbers) {
+            bool listed = false;
+            for (const ListRow& row : lists.studentRows()) listed |= row.id == FindStudentByNumber(Lists(), n, 1)->SID;
+            EXPECT_TRUE(listed) << code << " " << n;
+        }
         Grab(main, "walk_reading_" + code);
         main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ScannersTab")));
         QCoreApplication::processEvents();
