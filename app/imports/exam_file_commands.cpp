@@ -240,8 +240,8 @@ int ExamFileCommands::ExportMyExamsToNativeExcel()
         return 3;
     }
     host_.showStatus(path + Text(kExamsWrittenText));
-    if (!AppFileOpener().openFile(written.path))
-        AppDialogs().showError(host_.parent, Text(kNoProgramOpensText), Text(kExamFileCaptionText));
+    OpenWrittenFile(AppFileOpener(), AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
+                    Text(kExamFileCaptionText));
     return 1;
 }
 

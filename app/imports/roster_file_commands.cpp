@@ -166,8 +166,8 @@ int RosterFileCommands::ExportMyStudentInfoToNativeExcel()
         return 3;
     }
     Show(PathText(written.path) + Text(kWrittenText));
-    if (!AppFileOpener().openFile(written.path))
-        AppDialogs().showError(host_.parent, Text(kNoProgramOpensText), Text(kExamFileCaptionText));
+    OpenWrittenFile(AppFileOpener(), AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
+                    Text(kExamFileCaptionText));
     return 1;
 }
 

@@ -174,8 +174,8 @@ int TopicFileCommands::ExportTopicTreeToNativeExcel(const TopicTree* tree)
         return 3;
     }
     Show(path + Text(kTopicTreeWrittenText));
-    if (!AppFileOpener().openFile(written.path))
-        AppDialogs().showError(host_.parent, Text(kNoProgramOpensText), Text(kExamFileCaptionText));
+    OpenWrittenFile(AppFileOpener(), AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
+                    Text(kExamFileCaptionText));
     return 1;
 }
 

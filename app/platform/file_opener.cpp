@@ -1,6 +1,9 @@
 #include "platform/file_opener.h"
 
+#include "platform/dialogs.h"
+
 #include <QDesktopServices>
+#include <QDir>
 
 namespace zembrik {
 namespace {
@@ -42,5 +45,18 @@ FileOpener& AppFileOpener()
 }
 
 void SetAppFileOpener(FileOpener* opener) { g_installed = opener; }
+
+QString NativePath(const std::filesystem::path& path)
+{
+    return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
+}
+
+bool OpenWrittenFile(FileOpener& opener, Dialogs& dialogs, QWidget* parent, const std::filesystem::path& file,
+                     const QString& noProgramText, const QString& caption)
+{
+    if (opener.openFile(file)) return true;
+    dialogs.showInformation(parent, noProgramText + QStringLiteral("\n\n") + NativePath(file), caption);
+    return false;
+}
 
 } // namespace zembrik

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+class QWidget;
+
 #include <filesystem>
 #include <vector>
 
@@ -44,5 +46,16 @@ protected:
 FileOpener& AppFileOpener();
 // Installs `opener` (not owned; null puts the desktop's back).
 void SetAppFileOpener(FileOpener* opener);
+
+class Dialogs;
+
+// Opens a file the program has just written. A file that no program opens
+// is still written: an information box gives `noProgramText` and the path.
+// False when it was not opened.
+bool OpenWrittenFile(FileOpener& opener, Dialogs& dialogs, QWidget* parent, const std::filesystem::path& file,
+                     const QString& noProgramText, const QString& caption);
+
+// The path as the user's system writes it.
+QString NativePath(const std::filesystem::path& path);
 
 } // namespace zembrik

@@ -22,11 +22,6 @@ void Status(const ExportEnv& env, const QString& text)
     if (env.showStatus) env.showStatus(text);
 }
 
-QString NativePath(const std::filesystem::path& path)
-{
-    return QDir::toNativeSeparators(QString::fromStdString(path.string()));
-}
-
 } // namespace
 
 std::filesystem::path ReportFilePath(const std::filesystem::path& folder, std::u16string_view title,

@@ -392,7 +392,10 @@ TEST_F(ExamFileCommandsTest, ExportWritesTheListedExamsAndOpensTheFile)
     opener.answer = false;
     EXPECT_EQ(Commands().ExportMyExamsToNativeExcel(), 1);
     ASSERT_FALSE(dialogs.shown().empty());
-    EXPECT_EQ(dialogs.shown().back().text, T(kNoProgramOpensText));
+    // A written file is a success: an information box says where it is.
+    EXPECT_TRUE(dialogs.shown().back().information);
+    EXPECT_TRUE(dialogs.shown().back().text.startsWith(T(kNoProgramOpensText)));
+    EXPECT_TRUE(dialogs.shown().back().text.endsWith(NativePath(fs::path(opener.opened.back().toLocalFile().toStdU16String()))));
 
     // A log folder that cannot take the file: the path and message 10, nothing opened.
     fs::remove_all(work.path() / "log");

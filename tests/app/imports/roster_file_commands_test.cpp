@@ -309,7 +309,10 @@ TEST_F(RosterFileCommandsTest, TheExportWritesTheLogFolderAndOpensTheFile)
     opener.answer = false;
     Commands().ExportMyStudentInfoToNativeExcelBtnClick();
     ASSERT_FALSE(dialogs.shown().empty());
-    EXPECT_EQ(dialogs.shown().back().text, T(kNoProgramOpensText));
+    // A written file is a success: an information box says where it is.
+    EXPECT_TRUE(dialogs.shown().back().information);
+    EXPECT_TRUE(dialogs.shown().back().text.startsWith(T(kNoProgramOpensText)));
+    EXPECT_TRUE(dialogs.shown().back().text.endsWith(NativePath(fs::path(opener.opened.back().toLocalFile().toStdU16String()))));
 }
 
 class SchoolFileTest : public RosterFileCommandsTest {

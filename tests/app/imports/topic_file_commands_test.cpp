@@ -290,12 +290,15 @@ TEST_P(TopicFileCommandsTest, ExportWritesOpensOrSaysWhyNot)
     EXPECT_TRUE(status.back().endsWith(toQString(GetText("NoForm", "Message", 10)) + "."))
         << status.back().toStdString();
 
-    // No program for the file: message 67.
+    // No program for the file: message 67 and the path, in an information box.
     fs::remove(dir.path() / "log");
     opener.answer = false;
     EXPECT_EQ(tab->fileCommands().ExportTopicTreeToNativeExcel(tree), 1);
     ASSERT_FALSE(dialogs.shown().empty());
-    EXPECT_EQ(dialogs.shown().back().text, toQString(GetText("NoForm", "Message", 67)));
+    EXPECT_TRUE(dialogs.shown().back().information);
+    EXPECT_TRUE(dialogs.shown().back().text.startsWith(toQString(GetText("NoForm", "Message", 67))));
+    EXPECT_TRUE(dialogs.shown().back().text.endsWith(
+        NativePath(fs::path(opener.opened.back().toLocalFile().toStdU16String()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, TopicFileCommandsTest, ::testing::Values("Language_tr.xml", "Language_en.xml"));
