@@ -395,7 +395,8 @@ TEST_F(ExamFileCommandsTest, ExportWritesTheListedExamsAndOpensTheFile)
     // A written file is a success: an information box says where it is.
     EXPECT_TRUE(dialogs.shown().back().information);
     EXPECT_TRUE(dialogs.shown().back().text.startsWith(T(kNoProgramOpensText)));
-    EXPECT_TRUE(dialogs.shown().back().text.endsWith(NativePath(fs::path(opener.opened.back().toLocalFile().toStdU16String()))));
+    EXPECT_TRUE(dialogs.shown().back().text.endsWith(
+        NativePath(fs::path(opener.opened.back().toLocalFile().toStdU16String()))));
 
     // A log folder that cannot take the file: the path and message 10, nothing opened.
     fs::remove_all(work.path() / "log");

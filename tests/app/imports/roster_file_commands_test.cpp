@@ -312,7 +312,8 @@ TEST_F(RosterFileCommandsTest, TheExportWritesTheLogFolderAndOpensTheFile)
     // A written file is a success: an information box says where it is.
     EXPECT_TRUE(dialogs.shown().back().information);
     EXPECT_TRUE(dialogs.shown().back().text.startsWith(T(kNoProgramOpensText)));
-    EXPECT_TRUE(dialogs.shown().back().text.endsWith(NativePath(fs::path(opener.opened.back().toLocalFile().toStdU16String()))));
+    EXPECT_TRUE(dialogs.shown().back().text.endsWith(
+        NativePath(fs::path(opener.opened.back().toLocalFile().toStdU16String()))));
 }
 
 class SchoolFileTest : public RosterFileCommandsTest {
