@@ -129,6 +129,28 @@ private:
     bool built_ = false;
 };
 
+// A sub-section stored without a question count (older files) keeps the
+// questions the booklets link to it, or its results would go missing; one no
+// booklet links to is dropped.
+void SettleUncountedSubSects(Exam* exam)
+{
+    for (Section* section = exam->sections.head; section != nullptr; section = section->next) {
+        for (SubSect* sub = section->subsections.head; sub != nullptr;) {
+            SubSect* next = sub->next;
+            if (sub->NumQS < 1) {
+                for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next) {
+                    const int* links = k->Subsects;
+                    const int linked =
+                        static_cast<int>(std::count(links, links + std::clamp(k->Len, 0, kMaxKeyQuestions), sub->ID));
+                    sub->NumQS = std::max(sub->NumQS, linked);
+                }
+                if (sub->NumQS < 1) RemoveSubSect(section, sub);
+            }
+            sub = next;
+        }
+    }
+}
+
 } // namespace
 
 struct DatabaseReader::MergeIndexes {
@@ -494,6 +516,7 @@ void DatabaseReader::readExam(const XMLElement* item, bool own)
     }
 
     if (present || exam->EID < 1) return;
+    SettleUncountedSubSects(exam);
     if (!merge && !own) {
         AnswerKey* bookletA = exam->answerKeys.head;
         if (bookletA != nullptr && bookletA->TEs != 0) {
@@ -855,7 +878,11 @@ Section* DatabaseReader::readSection(const XMLElement* item)
                 else if (Is(f, "Name"))
                     Text(f, sub->Name);
             }
-            if (sub->ID >= 1 && sub->NumQS >= 1) AppendSubSect(s.get(), sub.release());
+            // A count below 1 is settled from the booklets once the exam is read.
+            if (sub->ID >= 1) {
+                if (sub->NumQS < 1) sub->NumQS = 0;
+                AppendSubSect(s.get(), sub.release());
+            }
         }
     }
     if (s->SectionID < 1 || s->NumQS < 1) return nullptr;

@@ -311,6 +311,20 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
              EXPECT_EQ(e->fibs.head->Answer, u"yedi");
              EXPECT_EQ(e->answerKeys.count, 0);
          }},
+        {"a sub-section without a count takes the booklets' links; one nobody links to is dropped",
+         CatalogueExam("<Section><SectionID>1</SectionID><NumQS>4</NumQS>"
+                       "<SubSect><ID>7</ID><NumQS>0</NumQS></SubSect><SubSect><ID>8</ID><NumQS>0</NumQS></SubSect>"
+                       "<SubSect><ID>9</ID><NumQS>1</NumQS></SubSect></Section>\n" +
+                       Key(1, 4, "<SEs>1</SEs><Subsects>7,9,7,7,8</Subsects>") +
+                       Key(2, 4, "<SEs>1</SEs><Subsects>7,7,9,7</Subsects>")),
+         [](const ListRegistry& r) {
+             const Section* s = r.Exams.head->sections.head;
+             ASSERT_NE(s, nullptr);
+             std::vector<std::pair<int, int>> subs;
+             for (const SubSect* sub = s->subsections.head; sub != nullptr; sub = sub->next)
+                 subs.emplace_back(sub->ID, sub->NumQS);
+             EXPECT_EQ(subs, (std::vector<std::pair<int, int>>{{7, 3}, {9, 1}}));
+         }},
         {"sessions: the later of SsnCnt and SsnInfo group 1 wins, groups below 1 dropped",
          CatalogueExam("<SsnCnt>3</SsnCnt><Sessions><SsnInfo><SsnCnt>2</SsnCnt><SsnGrp>1</SsnGrp>"
                        "<Sections>5,6</Sections></SsnInfo><SsnInfo><SsnCnt>9</SsnCnt><SsnGrp>0</SsnGrp></SsnInfo>"
