@@ -4,6 +4,7 @@
 #include "model/number_text.h"
 #include "model/run_log.h"
 #include "model/utf.h"
+#include "model/xml_line_writer.h"
 
 #include <tinyxml2.h>
 
@@ -97,7 +98,9 @@ std::vector<int> SplitAllInts(std::u16string_view text)
     return values;
 }
 
-void Text(const XMLElement* e, auto& field) { field.setUtf8(Value(e)); }
+// As a save will write it, so that a load and a save give the same records
+// (a record's name also decides its place in a sorted list).
+void Text(const XMLElement* e, auto& field) { field = XmlSafeText(Utf8ToUtf16(Value(e))); }
 
 // The first record from the head for each id, as the list finders give it:
 // built at the first lookup, then kept up to date with the records added.
@@ -303,7 +306,7 @@ void DatabaseReader::readClass(const XMLElement* item, bool own)
         index->added(k.get());
     }
     if (own)
-        InsertMyClassSorted(r_, k.release());
+        InsertMyClassSorted(r_, k.release(), EqualKeys::Last);
     else
         AppendClass(r_, k.release());
 }
@@ -392,7 +395,7 @@ void DatabaseReader::readTeacher(const XMLElement* item, bool own)
         index->added(t.get());
     }
     if (own)
-        InsertMyTeacherSorted(r_, t.release());
+        InsertMyTeacherSorted(r_, t.release(), EqualKeys::Last);
     else
         AppendTeacher(r_, t.release());
 }

@@ -103,6 +103,34 @@ TEST_F(DatabaseLoadTest, OrderEntriesOutsideTheKeyAreClamped)
     EXPECT_EQ(std::vector<int>(key.Order, key.Order + 4), (std::vector<int>{2, 0, 2, 0}));
 }
 
+// Own teachers of one name and own classes of one grade and name keep the
+// file's order, and a name with a character the file cannot carry sorts as
+// it will be saved, so each load and save gives the same file.
+TEST_F(DatabaseLoadTest, SortedOwnRecordsKeepTheirOrderAcrossLoadsAndSaves)
+{
+    WriteDb("<MyClasses><Class><CID>{E:1}</CID><ClassName>9-A</ClassName><GradeID>{E:12}</GradeID></Class>"
+            "<Class><CID>{E:2}</CID><ClassName>9-A</ClassName><GradeID>{E:12}</GradeID></Class></MyClasses>\n"
+            "<MyTeachers><Teacher><TcID>{E:3}</TcID><Name>\x01hmet</Name></Teacher>"
+            "<Teacher><TcID>{E:4}</TcID><Name>Zehra</Name><CID>{E:1}</CID></Teacher>"
+            "<Teacher><TcID>{E:5}</TcID><Name>Zehra</Name><CID>{E:2}</CID></Teacher></MyTeachers>\n");
+    ListRegistry first;
+    ASSERT_TRUE(Load(first));
+    std::vector<int> teachers, classes;
+    for (const Teacher* t = first.MyTeachers.head; t != nullptr; t = t->next)
+        if (t->Name == std::u16string_view(u"Zehra")) teachers.push_back(t->TcID);
+    for (const Class* c = first.MyClasses.head; c != nullptr; c = c->next) classes.push_back(c->CID);
+    EXPECT_EQ(teachers, (std::vector<int>{4, 5}));
+    EXPECT_EQ(classes, (std::vector<int>{1, 2}));
+    ASSERT_NE(FindMyTeacher(first, 3), nullptr);
+    EXPECT_EQ(FindMyTeacher(first, 3)->Name, std::u16string_view(u"\uFFFDhmet"));
+
+    ASSERT_TRUE(SaveDatabaseXml(first, "first.xml", secrets, log.sink()));
+    ListRegistry second;
+    ASSERT_TRUE(ReadDatabaseXml(second, "first.xml", secrets, log.sink()));
+    ASSERT_TRUE(SaveDatabaseXml(second, "second.xml", secrets, log.sink()));
+    EXPECT_EQ(ReadBytes("first.xml"), ReadBytes("second.xml"));
+}
+
 TEST_F(DatabaseLoadTest, LongIncludeListsSurviveARoundTrip)
 {
     ListRegistry original;
