@@ -4,6 +4,7 @@
 #include "model/number_text.h"
 #include "model/run_log.h"
 #include "model/utf.h"
+#include "model/xml_line_writer.h"
 
 #include <tinyxml2.h>
 
@@ -97,7 +98,9 @@ std::vector<int> SplitAllInts(std::u16string_view text)
     return values;
 }
 
-void Text(const XMLElement* e, auto& field) { field.setUtf8(Value(e)); }
+// As a save will write it, so that a load and a save give the same records
+// (a record's name also decides its place in a sorted list).
+void Text(const XMLElement* e, auto& field) { field = XmlSafeText(Utf8ToUtf16(Value(e))); }
 
 // The first record from the head for each id, as the list finders give it:
 // built at the first lookup, then kept up to date with the records added.
@@ -128,6 +131,28 @@ private:
     std::unordered_map<int, T*> map_;
     bool built_ = false;
 };
+
+// A sub-section stored without a question count (older files) keeps the
+// questions the booklets link to it, or its results would go missing; one no
+// booklet links to is dropped.
+void SettleUncountedSubSects(Exam* exam)
+{
+    for (Section* section = exam->sections.head; section != nullptr; section = section->next) {
+        for (SubSect* sub = section->subsections.head; sub != nullptr;) {
+            SubSect* next = sub->next;
+            if (sub->NumQS < 1) {
+                for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next) {
+                    const int* links = k->Subsects;
+                    const int linked =
+                        static_cast<int>(std::count(links, links + std::clamp(k->Len, 0, kMaxKeyQuestions), sub->ID));
+                    sub->NumQS = std::max(sub->NumQS, linked);
+                }
+                if (sub->NumQS < 1) RemoveSubSect(section, sub);
+            }
+            sub = next;
+        }
+    }
+}
 
 } // namespace
 
@@ -281,7 +306,7 @@ void DatabaseReader::readClass(const XMLElement* item, bool own)
         index->added(k.get());
     }
     if (own)
-        InsertMyClassSorted(r_, k.release());
+        InsertMyClassSorted(r_, k.release(), EqualKeys::Last);
     else
         AppendClass(r_, k.release());
 }
@@ -370,7 +395,7 @@ void DatabaseReader::readTeacher(const XMLElement* item, bool own)
         index->added(t.get());
     }
     if (own)
-        InsertMyTeacherSorted(r_, t.release());
+        InsertMyTeacherSorted(r_, t.release(), EqualKeys::Last);
     else
         AppendTeacher(r_, t.release());
 }
@@ -494,6 +519,7 @@ void DatabaseReader::readExam(const XMLElement* item, bool own)
     }
 
     if (present || exam->EID < 1) return;
+    SettleUncountedSubSects(exam);
     if (!merge && !own) {
         AnswerKey* bookletA = exam->answerKeys.head;
         if (bookletA != nullptr && bookletA->TEs != 0) {
@@ -855,7 +881,11 @@ Section* DatabaseReader::readSection(const XMLElement* item)
                 else if (Is(f, "Name"))
                     Text(f, sub->Name);
             }
-            if (sub->ID >= 1 && sub->NumQS >= 1) AppendSubSect(s.get(), sub.release());
+            // A count below 1 is settled from the booklets once the exam is read.
+            if (sub->ID >= 1) {
+                if (sub->NumQS < 1) sub->NumQS = 0;
+                AppendSubSect(s.get(), sub.release());
+            }
         }
     }
     if (s->SectionID < 1 || s->NumQS < 1) return nullptr;

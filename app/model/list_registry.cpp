@@ -121,15 +121,17 @@ int CompareTextLocale(std::u16string_view a, std::u16string_view b)
 namespace {
 
 // Links x before the first record that does not sort before it (equal
-// keys: x goes first), at the tail when none. The list is in order (every
-// record came in here), so that place is found from the tail: right after
-// the last record that sorts before x. Records read in order, as a saved
-// file holds them, then cost one comparison each.
+// keys: x goes first), or with EqualKeys::Last after the last record that
+// does not sort after it; at the tail when none. The list is in order
+// (every record came in here), so that place is found from the tail.
+// Records read in order, as a saved file holds them, then cost one
+// comparison each.
 template <class L, class T, class Cmp>
-void InsertSorted(L& list, T* x, Cmp compare)
+void InsertSorted(L& list, T* x, EqualKeys equal, Cmp compare)
 {
+    const int stop = equal == EqualKeys::Last ? -1 : 0;
     T* c = list.tail;
-    while (c != nullptr && compare(*x, *c) <= 0) c = c->prev;
+    while (c != nullptr && compare(*x, *c) <= stop) c = c->prev;
     if (c == nullptr) {
         if (list.head == nullptr)
             LinkAtTail(list, x);
@@ -144,18 +146,18 @@ void InsertSorted(L& list, T* x, Cmp compare)
 
 } // namespace
 
-void InsertMyClassSorted(ListRegistry& r, Class* cls)
+void InsertMyClassSorted(ListRegistry& r, Class* cls, EqualKeys equal)
 {
-    InsertSorted(r.MyClasses, cls, [](const Class& x, const Class& c) {
+    InsertSorted(r.MyClasses, cls, equal, [](const Class& x, const Class& c) {
         if (x.GradeID != c.GradeID) return x.GradeID < c.GradeID ? -1 : 1;
         return CompareTextLocale(x.ClassName.view(), c.ClassName.view());
     });
     AliasMySchoolLists(r);
 }
 
-void InsertMyTeacherSorted(ListRegistry& r, Teacher* teacher)
+void InsertMyTeacherSorted(ListRegistry& r, Teacher* teacher, EqualKeys equal)
 {
-    InsertSorted(r.MyTeachers, teacher, [](const Teacher& x, const Teacher& c) {
+    InsertSorted(r.MyTeachers, teacher, equal, [](const Teacher& x, const Teacher& c) {
         int byName = CompareTextLocale(x.Name.view(), c.Name.view());
         if (byName != 0) return byName;
         return CompareTextLocale(x.Last.view(), c.Last.view());

@@ -85,13 +85,17 @@ void AppendDownloadedSchool(ListRegistry& r, School* school);
 void AppendMySchool(ListRegistry& r, School* school);
 void AppendClass(ListRegistry& r, Class* cls);
 void AppendDownloadedClass(ListRegistry& r, Class* cls);
-void InsertMyClassSorted(ListRegistry& r, Class* cls);
+// Where a record goes among records of an equal key: first (a new record),
+// or last (records read from a file, which then keep the file's order, so a
+// load and a save give the file back).
+enum class EqualKeys { First, Last };
+void InsertMyClassSorted(ListRegistry& r, Class* cls, EqualKeys equal = EqualKeys::First);
 void AppendStudent(ListRegistry& r, Student* student);
 void AppendDownloadedStudent(ListRegistry& r, Student* student);
 void AppendMyStudent(ListRegistry& r, Student* student);
 void AppendTeacher(ListRegistry& r, Teacher* teacher);
 void AppendDownloadedTeacher(ListRegistry& r, Teacher* teacher);
-void InsertMyTeacherSorted(ListRegistry& r, Teacher* teacher);
+void InsertMyTeacherSorted(ListRegistry& r, Teacher* teacher, EqualKeys equal = EqualKeys::First);
 void AppendUser(ListRegistry& r, User* user);
 
 void RemoveExam(ListRegistry& r, Exam* exam);

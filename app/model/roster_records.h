@@ -101,6 +101,9 @@ struct User {
     int SendMyExamResultsAuthorized = 0;
     WText<15> SchoolNo;
     WText<151> School;
+    // The service gave these rights, or their seal verified at the read: a
+    // save seals them again (see user_rights_seal.h). Never stored as such.
+    bool RightsTrusted = false;
     User* next = nullptr;
     User* prev = nullptr;
 };

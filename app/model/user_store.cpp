@@ -3,6 +3,7 @@
 #include "model/atomic_file.h"
 #include "model/number_text.h"
 #include "model/store_xml.h"
+#include "model/user_rights_seal.h"
 #include "model/xml_line_writer.h"
 
 #include <ctime>
@@ -55,6 +56,10 @@ public:
             out_.unsignedInteger("SavedAt", 3, savedAt);
             encInt("LoginTime", u->LoginTime);
             encInt("LoginDuration", u->LoginDuration);
+            // In the clear and last, so readers that do not know it pass
+            // over it and the cipher's key stream is the one they expect.
+            if (u->RightsTrusted && !UserRightsKey().empty())
+                out_.plain("Seal", 3, UserRightsSeal(*u, UserRightsKey()));
             out_.close("User", 2);
         }
         out_.close("Users", 1);
@@ -162,10 +167,14 @@ StoreResult ReadUsersXml(ListRegistry& r, const std::filesystem::path& path, con
                     FreeUser(user);
                     throw;
                 }
-                if (user->UserID < 1)
+                if (user->UserID < 1) {
                     FreeUser(user);
-                else
-                    AppendUser(r, user);
+                    continue;
+                }
+                const XMLElement* seal = item->FirstChildElement("Seal");
+                user->RightsTrusted = seal != nullptr && seal->GetText() != nullptr &&
+                                      UserRightsSealFits(*user, UserRightsKey(), seal->GetText());
+                AppendUser(r, user);
             }
         }
     } catch (const std::exception& e) {

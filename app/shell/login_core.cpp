@@ -2,6 +2,7 @@
 
 #include "model/password_hash.h"
 #include "model/ui_text_tables.h"
+#include "model/user_rights_seal.h"
 #include "model/utf.h"
 
 #include <tinyxml2.h>
@@ -202,6 +203,7 @@ OfflineOutcome CheckOfflineLogin(const ListRegistry& lists, std::u16string_view 
     const User* cached = FindUserByName(lists, userName);
     if (cached == nullptr || password.empty() || !VerifyPassword(password, cached->Password.view()))
         return OfflineOutcome::NoMatch;
+    if (!UserRightsKey().empty() && !cached->RightsTrusted) return OfflineOutcome::Unverified;
     current = *cached;
     current.next = nullptr;
     current.prev = nullptr;

@@ -60,7 +60,9 @@ std::string PercentEncode(std::u16string_view text);
 // trimmed and percent-encoded, so a '&' in a password cannot add a key.
 std::u16string BuildLoginQuery(std::u16string_view userName, std::u16string_view password, std::optional<int> userType);
 
-enum class OfflineOutcome { LoggedIn, Expired, NoMatch };
+// Unverified: under this run's rights key the cached record carries no seal
+// that fits (edited in, or cached before the key): one online login renews it.
+enum class OfflineOutcome { LoggedIn, Expired, NoMatch, Unverified };
 
 // Valid while LoginTime + LoginDuration days lies strictly after `now`,
 // computed in 64 bits.

@@ -11,6 +11,7 @@
 #include "model/settings_records.h"
 #include "model/template_stores.h"
 #include "model/ui_text_tables.h"
+#include "model/user_rights_seal.h"
 #include "model/user_store.h"
 #include "model/utf.h"
 
@@ -93,8 +94,16 @@ void LoginSession::ShowNoConnection() const
         env_.status(StatusMessage{kNoConnectionText, StatusLayout::QuotedHostThenText, {env_.ServiceHost}});
 }
 
+void LoginSession::LoadRightsKey()
+{
+    if (rightsKeyAsked_) return;
+    rightsKeyAsked_ = true;
+    SetUserRightsKey(LoadUserRightsKey(env_.rightsKeyring));
+}
+
 void LoginSession::LoadUsers()
 {
+    LoadRightsKey();
     const auto path = env_.paths.DbDir / "Users.xml";
     std::error_code ec;
     if (env_.paths.DbDir.empty() || !std::filesystem::exists(path, ec)) return;
@@ -108,6 +117,27 @@ void LoginSession::KeepPasswordHash(std::u16string_view password)
     std::u16string hash =
         env_.passwordIterations > 0 ? HashPassword(password, env_.passwordIterations) : HashPassword(password);
     CurrentUser.Password = hash;
+    // Only called once the service accepted the login: the rights it sent
+    // are sealed at the next save of the store.
+    CurrentUser.RightsTrusted = true;
+}
+
+void LoginSession::ResealCachedUser()
+{
+    if (UserRightsKey().empty() || !usersLoaded || env_.paths.DbDir.empty()) return;
+    User* stored = FindUser(Lists(), CurrentUser.UserID);
+    if (stored == nullptr || stored->RightsTrusted) return;
+    // The service's record takes the place of the one that did not verify,
+    // as the start-up merge does when it runs.
+    User* next = stored->next;
+    User* prev = stored->prev;
+    *stored = CurrentUser;
+    stored->next = next;
+    stored->prev = prev;
+    UserStoreOptions options;
+    options.serviceHostName = env_.ServiceHost;
+    if (env_.passwordIterations > 0) options.hashIterations = env_.passwordIterations;
+    (void)SaveUsersXml(Lists(), env_.paths.DbDir / "Users.xml", env_.secrets, options);
 }
 
 LoginSession::Asked LoginSession::AskService(std::u16string_view userName, std::u16string_view password,
@@ -179,8 +209,11 @@ LoginResult LoginSession::OnlineLogin(std::u16string_view userName, std::u16stri
 
     if (UserSettings.UpdateDataFromInternet != 0 && Adjustments.UseMySchoolInfo == 0 && env_.startReloadTemplatesThread)
         env_.startReloadTemplatesThread();
-    if (UserSettings.UpdateDataFromInternet != 0 && Adjustments.UseMySchoolInfo == 0 && !StartupDownloads())
-        return LoginResult::LoginDownloadFailed;
+    if (UserSettings.UpdateDataFromInternet != 0 && Adjustments.UseMySchoolInfo == 0) {
+        if (!StartupDownloads()) return LoginResult::LoginDownloadFailed;
+    } else {
+        ResealCachedUser();
+    }
 
     if (UserSettings.RememberSettings != 0 && !env_.paths.DbDir.empty()) {
         UserSettings.username = TrimmedText(userName);
@@ -256,6 +289,12 @@ bool LoginSession::StartupDownloads()
 
 OfflineOutcome LoginSession::OfflineLogin(std::u16string_view userName, std::u16string_view password)
 {
+    LoadRightsKey();
+    // Said where it matters, once a run: this login trusts the store as it is.
+    if (UserRightsKey().empty() && !noKeyringSaid_ && env_.status) {
+        noKeyringSaid_ = true;
+        env_.status(StatusMessage{kNoRightsKeyringText, StatusLayout::PathThenText, {}});
+    }
     return CheckOfflineLogin(Lists(), userName, password, Now(), CurrentUser);
 }
 
@@ -270,6 +309,7 @@ LoginResult LoginSession::BatchLogin(std::u16string_view userName, std::u16strin
     case Asked::Accepted:
         if (CurrentUser.ScannerAuthorized == 0 || CurrentUser.IsAdvancedUser == 0) return LoginResult::LoginRefused;
         KeepPasswordHash(password);
+        ResealCachedUser();
         return LoginResult::LoginOk;
     case Asked::Failed:
         break;

@@ -54,6 +54,9 @@ struct LoginEnvironment {
     StatusSink status;
     LoginTransport transport;
     SecretStore* keyring = nullptr;
+    // Holds the key that seals the cached users' rights; none: they are
+    // neither sealed nor checked.
+    SecretStore* rightsKeyring = nullptr;
     std::function<std::int64_t()> now;
     int passwordIterations = 0; // 0: the store's default cost
     int debugMode = 0;
@@ -107,7 +110,12 @@ private:
                      std::u16string& reason);
     void ShowNoConnection() const;
     std::int64_t Now() const;
+    // The keyring's key for the cached users' seals, asked once a run.
+    void LoadRightsKey();
     void LoadUsers();
+    // After an online login whose start-up merge does not run: a cached
+    // record of the user that did not verify is renewed from the service's.
+    void ResealCachedUser();
     // The password as the caller typed it, kept only as a hash.
     void KeepPasswordHash(std::u16string_view password);
     // The schools, the exams (or exam details) and their merge; false when
@@ -116,8 +124,11 @@ private:
     DownloadOutcome Download(const DownloadCommand& command, const DownloadContext& context);
 
     LoginEnvironment env_;
+    bool rightsKeyAsked_ = false;
+    bool noKeyringSaid_ = false;
 };
 
 inline constexpr UiTextRef kNoConnectionText{"NoForm", "Message", 10};
+inline constexpr UiTextRef kNoRightsKeyringText{"NoForm", "Message", 132};
 
 } // namespace zembrik

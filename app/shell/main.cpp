@@ -30,7 +30,9 @@ int RunInteractive(int argc, char* argv[])
         const std::filesystem::path work = std::filesystem::current_path(ec);
         zembrik::KeychainSecretStore keyring;
         // No transport: the dialog sends through its own LoginHTTP client.
+        zembrik::KeychainSecretStore rightsKeyring(QStringLiteral("Zembrik rights"));
         zembrik::SplashScreenForm splash(work, nullptr, &keyring);
+        splash.setRightsKeyring(&rightsKeyring);
         zembrik::MainWin mainWin(work);
         splash.setMainWin(&mainWin);
         mainWin.onClosed = [&splash] { splash.close(); };

@@ -496,7 +496,7 @@ void SplashScreenForm::LoginAttempt(Handler handler)
     std::u16string reason;
     LoginResult r = LoginResult::LoginNoConnection;
     bool requested = false;
-    bool expired = false;
+    bool expired = false, unverified = false;
     const bool tooLong = name.size() > kMaxLoginText || password.size() > kMaxLoginText;
     if (!name.empty() && !password.empty() && !tooLong) {
         requested = true;
@@ -515,6 +515,7 @@ void SplashScreenForm::LoginAttempt(Handler handler)
             const OfflineOutcome o = session_.OfflineLogin(name, password);
             if (o == OfflineOutcome::LoggedIn) session_.LoggedIn = 1;
             expired = o == OfflineOutcome::Expired;
+            unverified = o == OfflineOutcome::Unverified;
         }
     }
     if (mainWin_ != nullptr) mainWin_->databaseLoaded = session_.databaseLoaded;
@@ -527,6 +528,8 @@ void SplashScreenForm::LoginAttempt(Handler handler)
         QString message;
         if (expired)
             message = Text(kWrongInputExpired);
+        else if (unverified)
+            message = Text(kWrongInputUnverified);
         else if (requested && r == LoginResult::LoginRefused)
             message = Text(kWrongInputRefused) + QLatin1Char(' ') + toQString(reason);
         else if (requested && r == LoginResult::LoginDownloadFailed)

@@ -35,6 +35,8 @@ public:
     ~SplashScreenForm() override;
 
     void setMainWin(MainWin* mainWin);
+    // The keyring of the key that seals the cached users' rights.
+    void setRightsKeyring(SecretStore* keyring) { session_.environment().rightsKeyring = keyring; }
     LoginSession& session() { return session_; }
 
     // The start-up loads: settings, adjustments, language. False when no
@@ -116,6 +118,7 @@ inline constexpr UiTextRef kWrongInputRefused{"SplashScreenForm", "WrongInputLab
 inline constexpr UiTextRef kWrongInputDownload{"SplashScreenForm", "WrongInputLabel", 2};
 inline constexpr UiTextRef kWrongInputFailed{"SplashScreenForm", "WrongInputLabel", 3};
 inline constexpr UiTextRef kWrongInputLocked{"SplashScreenForm", "WrongInputLabel", 4};
+inline constexpr UiTextRef kWrongInputUnverified{"SplashScreenForm", "WrongInputLabel", 5};
 inline constexpr UiTextRef kLoggingInText{"NoForm", "Message", 11};
 
 } // namespace zembrik

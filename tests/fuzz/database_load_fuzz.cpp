@@ -1,6 +1,6 @@
 // The database file as it comes from disk, a backup or another installation:
 // the load must refuse it or take it whole, and whatever it takes must save
-// into a file that loads again.
+// into a file that loads again and saves the same.
 
 #include "fuzz_support.h"
 
@@ -38,6 +38,10 @@ void LoadAndReload(const std::filesystem::path& path, bool decipher)
     options.decipher = true;
     fuzz::Check(static_cast<bool>(ReadDatabaseXml(reloaded, again, secrets, nullptr, options)),
                 "a saved database loads again");
+    // Load, save, load, save: the two saves agree.
+    DatabaseSaveOptions save;
+    save.writeWhenEmpty = true;
+    fuzz::Check(BuildDatabaseXml(reloaded, secrets, nullptr, save) == text, "a saved database saves the same");
 }
 
 } // namespace

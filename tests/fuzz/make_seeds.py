@@ -148,3 +148,61 @@ put("generic_templates", "crash_label_kind.xml",
     generic(template(7, 55, 0, fields.replace('<LABEL id="7">', '<LABEL id="-7">'))))
 put("generic_templates", "unknown_mode.xml",
     generic(template(6, 54, 0, questions.replace('id="1">', 'id="-1">', 1) + questions)))
+
+# ---- Users.xml, the settings files, coefficient and pairing files -----------
+exec(compile((ROOT / "tests/fixtures/model/make_full_database.py").read_text(encoding="utf-8").split("C = RC4(KEY)")[0],
+             "make_full_database.py", "exec"))
+users_cipher = RC4(KEY.split("|")[0])
+user_fields = [("UserID", "7"), ("UserType", "8"), ("ScID", "11"), ("IsMasterUser", "0"),
+               ("ScannerAuthorized", "1"), ("LoginTime", "1700000000"), ("LoginDuration", "30")]
+lines = ['<?xml version="1.0" encoding="utf-8"?>', "<UsersDB>", "\t<Users>", "\t\t<User>",
+         "\t\t\t<UserName>demo</UserName>", "\t\t\t<Password></Password>"]
+lines += ["\t\t\t<%s>%s</%s>" % (n, users_cipher.enc(v), n) for n, v in user_fields]
+lines += ["\t\t\t<Seal>%s</Seal>" % ("0" * 64), "\t\t</User>", "\t</Users>", "</UsersDB>", ""]
+put("users_xml", "one_user.xml", "\n".join(lines))
+put("users_xml", "empty.xml", '<?xml version="1.0"?>\n<UsersDB><Users></Users></UsersDB>\n')
+
+put("settings_files", "adjustments.xml", b"\x00<?xml version=\"1.0\"?>\n<Ayarlar>\n\t<BrightRulerPos>40</BrightRulerPos>\n"
+    b"\t<DebugMode>0</DebugMode>\n</Ayarlar>\n")
+put("settings_files", "scanner_adjustments.xml", b"\x01<?xml version=\"1.0\"?>\n<Ayarlar>\n\t<ScannerKValue>60</ScannerKValue>\n"
+    b"\t<ScannerImagesDir>/home/okul/taramalar</ScannerImagesDir>\n\t<scannerFileK>110</scannerFileK>\n</Ayarlar>\n")
+put("settings_files", "user_settings.xml", b"\x02<?xml version=\"1.0\"?>\n<UserSettings>\n\t<RememberSettings>1</RememberSettings>\n"
+    b"\t<username>demo</username>\n\t<DefaultLanguage>tr</DefaultLanguage>\n</UserSettings>\n")
+
+put("coefficient_files", "sbs_data.xml", b"\x00<?xml version=\"1.0\"?>\n<data><row><INSTANCE_ID>1</INSTANCE_ID>"
+    b"<GRADE_ID>8</GRADE_ID><CRS_ID>3</CRS_ID><CRS_WEIGHT>4.5</CRS_WEIGHT></row></data>\n")
+put("coefficient_files", "maxima_root.xml", b"\x01<?xml version=\"1.0\"?>\n<ROOT><row><field name=\"INSTANCE_ID\">1</field>"
+    b"<field name=\"GRADE_ID\">8</field><field name=\"MAX_ASP\">500.25</field></row></ROOT>\n")
+
+put("pairing_file", "pairs.txt", "Soru\tKonu\r\n1\t14\r\n2\t21\r\n40\t7\r\n")
+put("pairing_file", "utf16.txt", b"\xff\xfe" + "Soru\tKonu\r\n3\t28\r\n".encode("utf-16-le"))
+
+# ---- optical-reader lines (first byte: the layout) ---------------------------
+def catalogue_line(number, booklet, answers):
+    return "%06d%06d00%04d %s%s%s\r\n" % (77, 4321, number, booklet, answers, "Ali           Kaya          ")
+put("optical_lines", "catalogue.txt", b"\x00" + (catalogue_line(12, "B", "A" * 20 + "B" * 20 + "C" * 20) +
+                                                  catalogue_line(345, "A", "D" * 40) + "x" * 30 + "\r\n").encode())
+put("optical_lines", "catalogue_selected.txt", b"\x01" + catalogue_line(345, "A", "E" * 40).encode())
+put("optical_lines", "own_exam.txt", b"\x02" + ("%011d%s%04d%s%s\r\n" % (0, "00077", 12, "B", "E" * 60) +
+                                               "%011d%s%04d%s%s" % (0, "00077", 345, "A", " " * 59 + "D")).encode("cp1254"))
+line2 = list(" " * 49)
+line2[7:11] = "0012"
+line2[39] = "D"
+line2[41:49] = "20261213"
+line2 = "".join(line2) + ("A" * 20).ljust(25) + ("B" * 20).ljust(25)
+put("optical_lines", "second_layout.txt", b"\x03\xff\xfe" + (line2.ljust(178) + "0007704321\r\n").encode("utf-16-le"))
+
+# ---- roster, topic and course texts -------------------------------------------
+put("roster_text", "roster_utf8.txt", (ROOT / "tests/fixtures/imports/roster_utf8.txt").read_bytes())
+put("roster_text", "roster_utf16le.txt", (ROOT / "tests/fixtures/imports/roster_utf16le_nomark.txt").read_bytes())
+
+def utf16(lines):
+    return b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le")
+tree_header = "[23]\t[24]\t[11]\t[12]\t[13]\t[14]\t[15]\t[16]\t[17]\t[18]"
+put("topic_texts", "tree.txt", b"\x00" + utf16([tree_header, "5\t5\tS\tM\t\t\tT3\t\tA", "6\t5\tS\tM\t\t\tT4\t\tB",
+                                                "\t9\tS\tF\t\t\tT3\t\tC"]))
+put("topic_texts", "tree_replace.txt", b"\x01" + utf16([tree_header, "5\t5\tS\tM\t\t\tT3\t\tA"]))
+put("topic_texts", "topic_list.txt", b"\x02" + utf16(["Konu listesi", "Sıra\t[13]\t[14]\t[15]\tx\t[16]\t[17]\t[18]",
+                                                     "a\t12\tkısa\tT3\t\t\tBir\t", "b\t13\t\tT4\t\t\tİki\t"]))
+put("topic_texts", "course_list.txt", b"\x03" + utf16(["Liste", "Sıra\t[24]\t[12]\tnot", "x\t9\tMatematik",
+                                                      "x\tHz\tHazırlık", "x\tU4\tDördüncü"]))

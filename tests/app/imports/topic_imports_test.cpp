@@ -17,6 +17,8 @@
 #include "platform/spreadsheet_reader.h"
 #include "platform/workbook.h"
 
+#include "support/topic_table_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,22 +29,7 @@
 namespace zembrik {
 namespace {
 
-TopicTableTexts Texts()
-{
-    TopicTableTexts t;
-    for (int n = 11; n <= 18; ++n) t.titles[static_cast<std::size_t>(n)] = u"[" + FormatIntU(n) + u"]";
-    for (int n = 19; n <= 22; ++n) t.titles[static_cast<std::size_t>(n)] = u"T" + FormatIntU(n - 16);
-    t.titles[23] = u"[23]";
-    t.titles[24] = u"[24]";
-    t.words = {u"Hz", u"Pre", u"U"};
-    t.titles[6] = t.words.preparatory;
-    t.titles[7] = t.words.universityPreparatory;
-    t.titles[8] = t.words.university;
-    for (std::size_t code = 0; code < t.gradeNames.size(); ++code)
-        t.gradeNames[code] = u"G" + FormatIntU(static_cast<int>(code));
-    t.otherGrade = u"Diğer";
-    return t;
-}
+TopicTableTexts Texts() { return test::BracketTopicTexts(); }
 
 struct TreeDeleter {
     void operator()(TopicTree* t) const { FreeTopicTree(t); }

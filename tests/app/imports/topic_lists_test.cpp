@@ -12,6 +12,8 @@
 #include "model/topic_trees.h"
 #include "model/utf.h"
 
+#include "support/topic_table_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -54,16 +56,7 @@ std::string Shape(const Topic* first, bool ids)
 
 Topic* Add(TopicTree* tree, Topic* parent, int id, int grade, std::u16string_view desc)
 {
-    Topic* n = NewTopicNode();
-    n->ID = id;
-    n->Grade = grade;
-    n->Desc = desc;
-    n->Level = parent == nullptr ? 1 : parent->Level + 1;
-    if (parent == nullptr)
-        AppendTopicRoot(tree, n);
-    else
-        AppendTopicChild(parent, n);
-    return n;
+    return test::AddTopicNode(tree, parent, id, grade, desc);
 }
 
 // "Sınıf" (grade 7) with the courses Matematik and Fen; ids up to 20.

@@ -103,6 +103,34 @@ TEST_F(DatabaseLoadTest, OrderEntriesOutsideTheKeyAreClamped)
     EXPECT_EQ(std::vector<int>(key.Order, key.Order + 4), (std::vector<int>{2, 0, 2, 0}));
 }
 
+// Own teachers of one name and own classes of one grade and name keep the
+// file's order, and a name with a character the file cannot carry sorts as
+// it will be saved, so each load and save gives the same file.
+TEST_F(DatabaseLoadTest, SortedOwnRecordsKeepTheirOrderAcrossLoadsAndSaves)
+{
+    WriteDb("<MyClasses><Class><CID>{E:1}</CID><ClassName>9-A</ClassName><GradeID>{E:12}</GradeID></Class>"
+            "<Class><CID>{E:2}</CID><ClassName>9-A</ClassName><GradeID>{E:12}</GradeID></Class></MyClasses>\n"
+            "<MyTeachers><Teacher><TcID>{E:3}</TcID><Name>\x01hmet</Name></Teacher>"
+            "<Teacher><TcID>{E:4}</TcID><Name>Zehra</Name><CID>{E:1}</CID></Teacher>"
+            "<Teacher><TcID>{E:5}</TcID><Name>Zehra</Name><CID>{E:2}</CID></Teacher></MyTeachers>\n");
+    ListRegistry first;
+    ASSERT_TRUE(Load(first));
+    std::vector<int> teachers, classes;
+    for (const Teacher* t = first.MyTeachers.head; t != nullptr; t = t->next)
+        if (t->Name == std::u16string_view(u"Zehra")) teachers.push_back(t->TcID);
+    for (const Class* c = first.MyClasses.head; c != nullptr; c = c->next) classes.push_back(c->CID);
+    EXPECT_EQ(teachers, (std::vector<int>{4, 5}));
+    EXPECT_EQ(classes, (std::vector<int>{1, 2}));
+    ASSERT_NE(FindMyTeacher(first, 3), nullptr);
+    EXPECT_EQ(FindMyTeacher(first, 3)->Name, std::u16string_view(u"\uFFFDhmet"));
+
+    ASSERT_TRUE(SaveDatabaseXml(first, "first.xml", secrets, log.sink()));
+    ListRegistry second;
+    ASSERT_TRUE(ReadDatabaseXml(second, "first.xml", secrets, log.sink()));
+    ASSERT_TRUE(SaveDatabaseXml(second, "second.xml", secrets, log.sink()));
+    EXPECT_EQ(ReadBytes("first.xml"), ReadBytes("second.xml"));
+}
+
 TEST_F(DatabaseLoadTest, LongIncludeListsSurviveARoundTrip)
 {
     ListRegistry original;
@@ -310,6 +338,20 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
              ASSERT_EQ(e->fibs.count, 1);
              EXPECT_EQ(e->fibs.head->Answer, u"yedi");
              EXPECT_EQ(e->answerKeys.count, 0);
+         }},
+        {"a sub-section without a count takes the booklets' links; one nobody links to is dropped",
+         CatalogueExam("<Section><SectionID>1</SectionID><NumQS>4</NumQS>"
+                       "<SubSect><ID>7</ID><NumQS>0</NumQS></SubSect><SubSect><ID>8</ID><NumQS>0</NumQS></SubSect>"
+                       "<SubSect><ID>9</ID><NumQS>1</NumQS></SubSect></Section>\n" +
+                       Key(1, 4, "<SEs>1</SEs><Subsects>7,9,7,7,8</Subsects>") +
+                       Key(2, 4, "<SEs>1</SEs><Subsects>7,7,9,7</Subsects>")),
+         [](const ListRegistry& r) {
+             const Section* s = r.Exams.head->sections.head;
+             ASSERT_NE(s, nullptr);
+             std::vector<std::pair<int, int>> subs;
+             for (const SubSect* sub = s->subsections.head; sub != nullptr; sub = sub->next)
+                 subs.emplace_back(sub->ID, sub->NumQS);
+             EXPECT_EQ(subs, (std::vector<std::pair<int, int>>{{7, 3}, {9, 1}}));
          }},
         {"sessions: the later of SsnCnt and SsnInfo group 1 wins, groups below 1 dropped",
          CatalogueExam("<SsnCnt>3</SsnCnt><Sessions><SsnInfo><SsnCnt>2</SsnCnt><SsnGrp>1</SsnGrp>"

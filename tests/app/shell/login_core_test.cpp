@@ -7,14 +7,19 @@
 #include "model/database_save.h"
 #include "model/list_registry.h"
 #include "model/password_hash.h"
+#include "model/settings_records.h"
 #include "model/ui_text_tables.h"
+#include "model/user_rights_seal.h"
+#include "model/user_store.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 namespace zembrik {
@@ -101,7 +106,11 @@ TEST(LoginQuery, ValuesAreTrimmedAndEncodedSoNoKeyCanBeAdded)
 class OfflineLogin : public ::testing::Test {
 protected:
     void SetUp() override { ClearUsers(Lists()); }
-    void TearDown() override { ClearUsers(Lists()); }
+    void TearDown() override
+    {
+        ClearUsers(Lists());
+        SetUserRightsKey({});
+    }
     static constexpr std::int64_t kNow = 1'800'000'000;
 };
 
@@ -147,6 +156,170 @@ TEST_F(OfflineLogin, ExpiresAtTheEndOfItsLastDayAndDoesNotOverflow)
     far.LoginTime = INT_MIN;
     far.LoginDuration = INT_MIN;
     EXPECT_FALSE(OfflineStillValid(far, kNow));
+}
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Users.xml edited with the program's own code, which anyone has (the store's
+// cipher key is common to every installation): under this installation's
+// rights key the edited record is refused offline, with or without the old
+// seal copied in; a sealed record passes; without a key the store is trusted
+// as before.
+TEST_F(OfflineLogin, RightsEditedIntoTheStoreAreRefusedAndSealedOnesPass)
+{
+    test::TempWorkDir dir;
+    const auto sealed = dir.path() / "Users.xml";
+    const std::string key(64, 'k');
+    UserStoreOptions fast;
+    fast.hashIterations = test::kFastIterations;
+    SetUserRightsKey(key);
+    AddCachedUser(u"demo", u"Demo.2026", static_cast<int>(kNow - 86400), 2);
+    ASSERT_TRUE(SaveUsersXml(Lists(), sealed, DefaultStoreSecrets(), fast));
+    const std::string text = FileText(sealed);
+    const std::size_t sealAt = text.find("<Seal>");
+    ASSERT_NE(sealAt, std::string::npos);
+    const std::string oldSeal = text.substr(sealAt, text.find("</Seal>") + 7 - sealAt);
+
+    User current{};
+    ASSERT_TRUE(ReadUsersXml(Lists(), sealed, DefaultStoreSecrets(), {}, fast));
+    EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", u"Demo.2026", kNow, current), OfflineOutcome::LoggedIn);
+
+    struct Edit {
+        const char* name;
+        std::function<void(User&)> change;
+        std::u16string password; // the one the editor then logs in with
+    } edits[] = {
+        {"master right", [](User& u) { u.IsMasterUser = 1; }, u"Demo.2026"},
+        {"longer period", [](User& u) { u.LoginDuration = 36500; }, u"Demo.2026"},
+        {"a password of the editor's", [](User& u) { u.Password = HashPassword(u"Mine.1", test::kFastIterations); },
+         u"Mine.1"},
+    };
+    for (const Edit& e : edits) {
+        SetUserRightsKey({});
+        ASSERT_TRUE(ReadUsersXml(Lists(), sealed, DefaultStoreSecrets(), {}, fast));
+        e.change(*Lists().Users.head);
+        const auto edited = dir.path() / "edited.xml";
+        ASSERT_TRUE(SaveUsersXml(Lists(), edited, DefaultStoreSecrets(), fast));
+        std::string withSeal = FileText(edited);
+        ASSERT_EQ(withSeal.find("<Seal>"), std::string::npos) << e.name;
+        withSeal.insert(withSeal.find("</User>"), oldSeal);
+        const auto copied = dir.path() / "copied.xml";
+        test::WriteText(copied, withSeal);
+
+        SetUserRightsKey(key);
+        for (const auto& file : {edited, copied}) {
+            ASSERT_TRUE(ReadUsersXml(Lists(), file, DefaultStoreSecrets(), {}, fast));
+            EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", e.password, kNow, current), OfflineOutcome::Unverified)
+                << e.name << " " << file.filename();
+        }
+        SetUserRightsKey({});
+        ASSERT_TRUE(ReadUsersXml(Lists(), edited, DefaultStoreSecrets(), {}, fast));
+        EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", e.password, kNow, current), OfflineOutcome::LoggedIn)
+            << e.name << ": without a key the store is trusted";
+    }
+}
+
+TEST(UserRightsKey, MadeOnceKeptInItsKeyringAndNoneWithoutOne)
+{
+    test::MemoryKeyring keyring;
+    const std::string first = LoadUserRightsKey(&keyring);
+    EXPECT_EQ(first.size(), 64u);
+    EXPECT_EQ(LoadUserRightsKey(&keyring), first);
+    EXPECT_EQ(keyring.secrets.size(), 1u);
+    test::MemoryKeyring other;
+    EXPECT_NE(LoadUserRightsKey(&other), first) << "a key of each installation's own";
+    EXPECT_EQ(LoadUserRightsKey(nullptr), "");
+}
+
+class RightsSeal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearUsers(Lists());
+        UserSettings = UserSettingsRecord{};
+        UserSettings.UpdateDataFromInternet = 0;
+    }
+    void TearDown() override
+    {
+        ClearUsers(Lists());
+        SetUserRightsKey({});
+        UserSettings = UserSettingsRecord{};
+    }
+    // Users.xml with "ayse" (the service's user 42) as a copy of the program
+    // without this installation's key writes it: unsealed.
+    void CacheUnsealedUser()
+    {
+        SetUserRightsKey({});
+        User* u = AddCachedUser(u"ayse", u"Gizli.1", 1'700'000'000, 36500);
+        u->UserID = 42;
+        u->IsMasterUser = 1;
+        UserStoreOptions fast;
+        fast.hashIterations = test::kFastIterations;
+        std::filesystem::create_directories(dir.path() / "db");
+        ASSERT_TRUE(SaveUsersXml(Lists(), dir.path() / "db" / "Users.xml", DefaultStoreSecrets(), fast));
+        ClearUsers(Lists());
+    }
+    std::unique_ptr<LoginSession> Session(SecretStore* rightsKeyring, bool reachable)
+    {
+        service.reachable = reachable;
+        service.xml = test::AcceptedReply();
+        LoginEnvironment env;
+        env.paths = LoginPathsFor(dir.path());
+        env.ServiceHost = u"svc.invalid";
+        env.now = [] { return std::int64_t{1'700'000'000 + 86'400}; }; // within the service's 30 days
+        env.transport = service.transport();
+        env.rightsKeyring = rightsKeyring;
+        env.passwordIterations = test::kFastIterations;
+        env.status = [this](const StatusMessage& m) { shown.push_back(m); };
+        return std::make_unique<LoginSession>(std::move(env));
+    }
+    int NoKeyringNotices() const
+    {
+        int n = 0;
+        for (const StatusMessage& m : shown) n += m.text.number == kNoRightsKeyringText.number;
+        return n;
+    }
+
+    test::TempWorkDir dir;
+    test::FakeService service;
+    std::vector<StatusMessage> shown;
+    std::u16string reason;
+};
+
+TEST_F(RightsSeal, WithoutAKeyringTheStoreIsTrustedAndThatIsSaidOnce)
+{
+    CacheUnsealedUser();
+    auto session = Session(nullptr, false);
+    EXPECT_EQ(session->OnlineLogin(u"ayse", u"Gizli.1", reason), LoginResult::LoginNoConnection);
+    EXPECT_EQ(session->OfflineLogin(u"ayse", u"Gizli.1"), OfflineOutcome::LoggedIn);
+    EXPECT_EQ(session->OfflineLogin(u"ayse", u"Gizli.1"), OfflineOutcome::LoggedIn);
+    EXPECT_EQ(NoKeyringNotices(), 1);
+}
+
+// A record that does not verify is refused offline until one online login
+// renews it from the service's record; then it passes offline.
+TEST_F(RightsSeal, OneOnlineLoginRenewsARecordThatDidNotVerify)
+{
+    CacheUnsealedUser();
+    test::MemoryKeyring rightsKeyring;
+    auto before = Session(&rightsKeyring, false);
+    EXPECT_EQ(before->OnlineLogin(u"ayse", u"Gizli.1", reason), LoginResult::LoginNoConnection);
+    EXPECT_EQ(before->OfflineLogin(u"ayse", u"Gizli.1"), OfflineOutcome::Unverified);
+
+    ClearUsers(Lists());
+    auto online = Session(&rightsKeyring, true);
+    ASSERT_EQ(online->OnlineLogin(u"ayse", u"Gizli.1", reason), LoginResult::LoginOk);
+
+    ClearUsers(Lists());
+    auto after = Session(&rightsKeyring, false);
+    EXPECT_EQ(after->OnlineLogin(u"ayse", u"Gizli.1", reason), LoginResult::LoginNoConnection);
+    EXPECT_EQ(after->OfflineLogin(u"ayse", u"Gizli.1"), OfflineOutcome::LoggedIn);
+    EXPECT_EQ(after->CurrentUser.IsMasterUser, 0) << "the service's rights, not the edited ones";
+    EXPECT_EQ(NoKeyringNotices(), 0);
 }
 
 TEST(UserTypeNames, BuiltInUntilTheLanguageFileNamesThemAndNoneOutsideTheTable)

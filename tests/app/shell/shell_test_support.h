@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace zembrik::test {
@@ -32,9 +33,33 @@ inline User* AddCachedUser(std::u16string_view name, std::u16string_view passwor
     u->LoginDuration = days;
     u->ScannerAuthorized = scanner;
     u->IsAdvancedUser = advanced;
+    // As an online login leaves it: a save under a rights key seals it.
+    u->RightsTrusted = true;
     AppendUser(Lists(), u);
     return u;
 }
+
+// A keyring in memory.
+class MemoryKeyring : public SecretStore {
+public:
+    SecretRead read(std::u16string_view account) override
+    {
+        auto it = secrets.find(std::u16string(account));
+        if (it == secrets.end()) return {SecretStatus::NotFound, {}};
+        return {SecretStatus::Ok, it->second};
+    }
+    SecretStatus write(std::u16string_view account, std::u16string_view secret) override
+    {
+        secrets[std::u16string(account)] = std::u16string(secret);
+        return SecretStatus::Ok;
+    }
+    SecretStatus remove(std::u16string_view account) override
+    {
+        secrets.erase(std::u16string(account));
+        return SecretStatus::Ok;
+    }
+    std::map<std::u16string, std::u16string> secrets;
+};
 
 // A transport that answers every request with `xml`, enciphered as the
 // service does, and keeps the URLs it was asked for.
@@ -81,7 +106,7 @@ inline std::string MarkerLanguageFile(const std::string& mark)
     for (int i = 0; i <= 8; ++i) s += "<Caption>" + mark + "-type" + std::to_string(i) + "</Caption>";
     s += "</Object></Form><Form><Name>SplashScreenForm</Name><Caption>" + mark +
          "-login</Caption><Object><Name>WrongInputLabel</Name>";
-    for (int i = 0; i <= 4; ++i) s += "<Caption>" + mark + "-wrong" + std::to_string(i) + "</Caption>";
+    for (int i = 0; i <= 5; ++i) s += "<Caption>" + mark + "-wrong" + std::to_string(i) + "</Caption>";
     s += "</Object><Object><Name>LoginBtn</Name><Type>TButton</Type><Caption>" + mark +
          "-loginbtn</Caption></Object></Form><Form><Name>mainWin</Name><Caption>" + mark +
          "-main</Caption><Object><Name>ExamsTab</Name><Type>TTabSheet</Type><Caption>" + mark +

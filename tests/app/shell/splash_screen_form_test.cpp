@@ -7,6 +7,7 @@
 
 #include "model/settings_files.h"
 #include "model/settings_records.h"
+#include "model/user_rights_seal.h"
 #include "model/user_store.h"
 #include "platform/dialogs.h"
 
@@ -33,26 +34,7 @@
 namespace zembrik {
 namespace {
 
-class FakeKeyring : public SecretStore {
-public:
-    SecretRead read(std::u16string_view account) override
-    {
-        auto it = secrets.find(std::u16string(account));
-        if (it == secrets.end()) return {SecretStatus::NotFound, {}};
-        return {SecretStatus::Ok, it->second};
-    }
-    SecretStatus write(std::u16string_view account, std::u16string_view secret) override
-    {
-        secrets[std::u16string(account)] = std::u16string(secret);
-        return SecretStatus::Ok;
-    }
-    SecretStatus remove(std::u16string_view account) override
-    {
-        secrets.erase(std::u16string(account));
-        return SecretStatus::Ok;
-    }
-    std::map<std::u16string, std::u16string> secrets;
-};
+using FakeKeyring = test::MemoryKeyring;
 
 class LoginDialog : public ::testing::Test {
 protected:
@@ -65,7 +47,9 @@ protected:
         const auto db = dir.path() / "db";
         test::WriteText(db / "Language_tr.xml", test::MarkerLanguageFile("TR"));
         test::WriteText(db / "Language_en.xml", test::MarkerLanguageFile("EN"));
-        // A cached user, valid for a long time.
+        // A cached user, valid for a long time, sealed under this
+        // installation's rights key as an online login leaves it.
+        SetUserRightsKey(LoadUserRightsKey(&rightsKeyring));
         test::AddCachedUser(u"demo", u"Demo.2026", 1'700'000'000, 36500);
         UserStoreOptions o;
         o.hashIterations = test::kFastIterations;
@@ -80,11 +64,13 @@ protected:
         ClearUsers(Lists());
         InstallTextTables(nullptr);
         UserSettings = UserSettingsRecord{};
+        SetUserRightsKey({});
     }
 
     void Make()
     {
         form = std::make_unique<SplashScreenForm>(dir.path(), service.transport(), &keyring);
+        form->setRightsKeyring(&rightsKeyring);
         form->session().environment().passwordIterations = test::kFastIterations;
         main = std::make_unique<MainWin>(dir.path());
         form->setMainWin(main.get());
@@ -112,6 +98,7 @@ protected:
     test::TempWorkDir dir;
     ScriptedDialogs dialogs;
     FakeKeyring keyring;
+    FakeKeyring rightsKeyring;
     test::FakeService service;
     std::unique_ptr<SplashScreenForm> form;
     std::unique_ptr<MainWin> main;
@@ -273,6 +260,29 @@ TEST_F(LoginDialog, RefusalShowsTheReasonAndExpiryItsOwnMessage)
     EXPECT_EQ(child<QLabel>("WrongInputLabel")->text(), QStringLiteral("TR-wrong0"));
 }
 
+// Users.xml edited by another copy of the program (it lacks this
+// installation's rights key): the offline login refuses the record and says
+// that one online login renews it.
+TEST_F(LoginDialog, AnEditedCachedUserIsRefusedOfflineWithItsOwnMessage)
+{
+    const auto users = dir.path() / "db" / "Users.xml";
+    const std::string key = UserRightsKey();
+    SetUserRightsKey({});
+    ASSERT_TRUE(ReadUsersXml(Lists(), users, DefaultStoreSecrets(), {}));
+    Lists().Users.head->IsMasterUser = 1;
+    UserStoreOptions o;
+    o.hashIterations = test::kFastIterations;
+    ASSERT_TRUE(SaveUsersXml(Lists(), users, DefaultStoreSecrets(), o));
+    ClearUsers(Lists());
+    SetUserRightsKey(key);
+
+    Make();
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    EXPECT_EQ(form->session().LoggedIn, 0);
+    EXPECT_EQ(child<QLabel>("WrongInputLabel")->text(), QStringLiteral("TR-wrong5"));
+}
+
 TEST_F(LoginDialog, LanguageSwitchLoadsTheFileAndRemembersTheCode)
 {
     Make();
@@ -352,6 +362,7 @@ TEST_F(LoginDialog, OwnClientWithABadProxyPortFallsBackOffline)
                     "<InternetConnections><Site>127.0.0.1:1</Site><ProxyEnabled>Enabled</ProxyEnabled>"
                     "<ProxyServer>127.0.0.1</ProxyServer><ProxyPort>80a</ProxyPort></InternetConnections>");
     form = std::make_unique<SplashScreenForm>(dir.path(), nullptr, &keyring);
+    form->setRightsKeyring(&rightsKeyring);
     form->session().environment().passwordIterations = test::kFastIterations;
     main = std::make_unique<MainWin>(dir.path());
     form->setMainWin(main.get());
