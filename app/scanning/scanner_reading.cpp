@@ -156,10 +156,12 @@ void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out
     tab.red = true;
     if (out.setAsideBytes >= 0) {
         // Not a failed read: the file is in junk/ and the limit is a setting.
-        const std::u16string line = FormatUiText(
-            Message(16), {PathText(job.image.filename()), static_cast<std::int64_t>(out.setAsideBytes), std::int64_t{out.setAsideLimitKiB}});
+        const std::u16string line =
+            FormatUiText(Message(16), {PathText(job.image.filename()), static_cast<std::int64_t>(out.setAsideBytes),
+                                       std::int64_t{out.setAsideLimitKiB}});
         tab.memo.push_back(line);
         if (!preview) ++runSetAside_;
+        if (job.consoleFlag) FlushConsoleNote();
         if (job.consoleFlag && host_.console) {
             std::string text(1, '\n');
             text += Utf16ToUtf8(line);
@@ -292,6 +294,7 @@ void ScannerReading::PrintProgress(bool finalLine)
     const int total = BatchFileCount > 0 ? BatchFileCount : runFileCount_;
     const std::string line = BatchProgressLine(run_, total, finalLine);
     if (running_.consoleFlag) {
+        FlushConsoleNote();
         if (host_.console) host_.console("Processed so far " + line + "\r");
         WriteRunLog("Processed so far " + line);
     }
@@ -323,7 +326,14 @@ void ScannerReading::OpenSearch(bool consoleFlag)
     if (static_cast<std::size_t>(passed.count) > std::min(passed.names.size(), kNamed)) names += u", \u2026";
     const std::u16string line = FormatUiText(Message(18), {std::int64_t{passed.count}, names});
     tab.memo.push_back(line);
-    if (consoleFlag && host_.console) host_.console(Utf16ToUtf8(line) + "\n");
+    // Batch mode prints it after its own opening lines.
+    if (consoleFlag) consoleNote_ = Utf16ToUtf8(line) + "\n";
+}
+
+void ScannerReading::FlushConsoleNote()
+{
+    if (!consoleNote_.empty() && host_.console) host_.console(consoleNote_);
+    consoleNote_.clear();
 }
 
 void ScannerReading::StartRecordIfOff()
@@ -347,6 +357,7 @@ int ScannerReading::StartBatchFolderReading()
     BatchFileCount = static_cast<int>(search_->count());
     const auto first = search_->next();
     if (!first) {
+        FlushConsoleNote();
         // Nothing to read: no result record is started, so no empty file is left.
         search_.reset();
         return BatchFileCount;

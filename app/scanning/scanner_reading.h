@@ -148,6 +148,7 @@ private:
     void StartRecordIfOff();
     // Opens the folder's search for a run and names the files it passes over.
     void OpenSearch(bool consoleFlag);
+    void FlushConsoleNote();
     long long Now() const;
     void Changed();
 
@@ -162,6 +163,8 @@ private:
     // Scans of the run the size limit set aside, and files it passed over.
     int runSetAside_ = 0;
     int runPassedOver_ = 0;
+    // The batch run's line on the files it passed over, not printed yet.
+    std::string consoleNote_;
     std::optional<ScanFolderSearch> search_;
     Running running_;
     std::thread worker_;

@@ -8,8 +8,8 @@
 
 #include "datagen/scan_fixture.h"
 #include "model/language_file.h"
-#include "model/ui_text_tables.h"
 #include "model/list_registry.h"
+#include "model/ui_text_tables.h"
 #include "sheetgen/scan_folder.h"
 #include "support/temp_dir.h"
 
@@ -137,10 +137,9 @@ TEST(ScannerFolder, AutomaticReadingStoresEveryReadableSheetWithItsAnswers)
     for (const auto& row : truth) passedOver += !IsScanImageName(row.file);
     ASSERT_GE(setAside, 1);
     InstallTextTables(nullptr);
-    EXPECT_NE(road.tab.progress.find(", set aside in junk (under the size limit): " + std::to_string(setAside)),
-              std::string::npos)
+    EXPECT_NE(road.tab.progress.find(", set aside (too small): " + std::to_string(setAside)), std::string::npos)
         << road.tab.progress;
-    EXPECT_NE(road.tab.progress.find(", passed over (not .jpg or .jpeg): " + std::to_string(passedOver)),
+    EXPECT_NE(road.tab.progress.find(", passed over (not .jpg/.jpeg): " + std::to_string(passedOver)),
               std::string::npos)
         << road.tab.progress;
 }

@@ -252,10 +252,8 @@ TEST_F(ScannerRoad, SetAsideAndPassedOverFilesAreNamedAndCountedInTheProgress)
                                  u"lower it).");
     EXPECT_TRUE(road->tab.image.empty());
     EXPECT_NE(road->tab.progress.find("Read: 1 of 2"), std::string::npos) << road->tab.progress;
-    EXPECT_NE(road->tab.progress.find(", set aside in junk (under the size limit): 1"), std::string::npos)
-        << road->tab.progress;
-    EXPECT_NE(road->tab.progress.find(", passed over (not .jpg or .jpeg): 3"), std::string::npos)
-        << road->tab.progress;
+    EXPECT_NE(road->tab.progress.find(", set aside (too small): 1"), std::string::npos) << road->tab.progress;
+    EXPECT_NE(road->tab.progress.find(", passed over (not .jpg/.jpeg): 3"), std::string::npos) << road->tab.progress;
 }
 
 TEST_F(ScannerRoad, RefusedFilesShowWhyInRed)

@@ -261,8 +261,8 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         }
         // The last file's result line, with no line saying it was not stored.
         EXPECT_NE(reading.tab.memo.back().find(u"0128"), std::u16string::npos);
-        EXPECT_TRUE(reading.tab.progress.ends_with(lang == 0 ? ", atlanan (.jpg ya da .jpeg olmayan): 1"
-                                                             : ", passed over (not .jpg or .jpeg): 1"))
+        EXPECT_TRUE(reading.tab.progress.ends_with(lang == 0 ? ", atlanan (.jpg/.jpeg değil): 1"
+                                                             : ", passed over (not .jpg/.jpeg): 1"))
             << reading.tab.progress;
 
         // The Reading tab lists the middle school's pupils with their scores.
