@@ -1,7 +1,10 @@
 #include "scanning/scanner_job.h"
 
+#include <zembrik/zembrik_scan_folder.h>
 #include <zembrik/zembrik_web_engine.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace zembrik {
@@ -28,7 +31,10 @@ ScannerJobOutput RunScannerJob(const ScannerJobInput& input)
     out.code = perform_scanner_job_whole_single_file(
         image.c_str(), text.data(), text.size(), barcode.data(), barcode.size(), result.c_str(), correction.c_str(),
         &out.sheetCounter, shown.data(), shown.size(), input.preview, input.perspective);
-    if (out.code != 0) return out;
+    if (out.code != 0) {
+        out.setAsideBytes = getScannerSetAsideBytes(&out.setAsideLimitKiB);
+        return out;
+    }
     out.text = text.data();
     out.shownImage = shown.data();
     if (out.text.empty()) return out;
@@ -41,6 +47,21 @@ ScannerJobOutput RunScannerJob(const ScannerJobInput& input)
     std::vector<char> field(kBuffer, '\0');
     r.answers = getParsedAnswersString(field.data(), field.size());
     r.examCode = getParsedExamCode(field.data(), field.size());
+    return out;
+}
+
+PassedOver PassedOverFiles(const std::filesystem::path& folder)
+{
+    std::vector<char> names(1 << 16, '\0');
+    PassedOver out;
+    out.count = std::max(0, count_passed_over_files(Utf8Path(folder).c_str(), names.data(), names.size()));
+    std::string_view list(names.data());
+    while (!list.empty()) {
+        const std::size_t end = list.find('\n');
+        const std::string_view name = list.substr(0, end);
+        out.names.emplace_back(std::u8string(name.begin(), name.end()));
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+    }
     return out;
 }
 

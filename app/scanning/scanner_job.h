@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zembrik {
 
@@ -27,9 +28,22 @@ struct ScannerJobOutput {
     std::string shownImage;
     ScannerParsedRead read;
     int sheetCounter = 0;
+    // A scan the size limit set aside in junk/ unread: its size, and the
+    // limit; -1 when the job set nothing aside.
+    long long setAsideBytes = -1;
+    int setAsideLimitKiB = 0;
 };
 
 // Paths cross as UTF-8.
 ScannerJobOutput RunScannerJob(const ScannerJobInput& input);
+
+// The files of a scan folder that a run passes over (no .jpg or .jpeg
+// scans), as the engine's console reader counts them; `names` may hold
+// fewer than `count` in a very full folder.
+struct PassedOver {
+    int count = 0;
+    std::vector<std::filesystem::path> names;
+};
+PassedOver PassedOverFiles(const std::filesystem::path& folder);
 
 } // namespace zembrik

@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -149,11 +150,25 @@ void ScannerReading::ShowGood(const ScannerJobOutput& out)
     CountScannerRead(run_, now);
 }
 
-void ScannerReading::ShowNotRead(const Running& job, bool preview)
+void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out, bool preview)
 {
     tab.memo.clear();
     tab.red = true;
-    if (!job.image.empty()) {
+    if (out.setAsideBytes >= 0) {
+        // Not a failed read: the file is in junk/ and the limit is a setting.
+        const std::u16string line =
+            FormatUiText(Message(16), {PathText(job.image.filename()), static_cast<std::int64_t>(out.setAsideBytes),
+                                       std::int64_t{out.setAsideLimitKiB}});
+        tab.memo.push_back(line);
+        if (!preview) ++runSetAside_;
+        if (job.consoleFlag) FlushConsoleNote();
+        if (job.consoleFlag && host_.console) {
+            std::string text(1, '\n');
+            text += Utf16ToUtf8(line);
+            host_.console(text += '\n');
+        }
+        tab.image.clear();
+    } else if (!job.image.empty()) {
         std::error_code ec;
         if (std::filesystem::exists(job.image, ec)) {
             tab.image = job.image;
@@ -204,7 +219,7 @@ void ScannerReading::ScannerEvaluationDone(const Running& job, const ScannerJobO
             ShowGood(out);
             tab.previewButtonsVisible = false;
         } else {
-            ShowNotRead(job, false);
+            ShowNotRead(job, out, false);
         }
     } catch (const std::exception&) {
         tab.memo.push_back(GetText("NoForm", "Message", 38));
@@ -241,7 +256,7 @@ void ScannerReading::ScannerPreviewDone(const Running& job, const ScannerJobOutp
         tab.previewButtonsVisible = true;
         tab.testModeEnabled = false;
     } else {
-        ShowNotRead(job, true);
+        ShowNotRead(job, out, true);
     }
     FinishJob(out);
     if (StopScanChain) {
@@ -279,6 +294,7 @@ void ScannerReading::PrintProgress(bool finalLine)
     const int total = BatchFileCount > 0 ? BatchFileCount : runFileCount_;
     const std::string line = BatchProgressLine(run_, total, finalLine);
     if (running_.consoleFlag) {
+        FlushConsoleNote();
         if (host_.console) host_.console("Processed so far " + line + "\r");
         WriteRunLog("Processed so far " + line);
     }
@@ -291,8 +307,33 @@ void ScannerReading::PrintProgress(bool finalLine)
         std::u16string progress =
             FormatUiText(Message(7), {std::int64_t{run_.ReadCount}, std::int64_t{total}, Utf8ToUtf16(clock)});
         if (runUnstored_ > 0) progress += FormatUiText(Message(12), {std::int64_t{runUnstored_}});
+        if (runSetAside_ > 0) progress += FormatUiText(Message(17), {std::int64_t{runSetAside_}});
+        if (runPassedOver_ > 0) progress += FormatUiText(Message(19), {std::int64_t{runPassedOver_}});
         tab.progress = Utf16ToUtf8(progress);
     }
+}
+
+void ScannerReading::OpenSearch(bool consoleFlag)
+{
+    search_.emplace(ScanFolder);
+    const PassedOver passed = PassedOverFiles(ScanFolder);
+    runPassedOver_ = passed.count;
+    if (passed.count == 0) return;
+    constexpr std::size_t kNamed = 10;
+    std::u16string names;
+    for (std::size_t i = 0; i < passed.names.size() && i < kNamed; ++i)
+        names += (i > 0 ? u", " : u"") + PathText(passed.names[i]);
+    if (static_cast<std::size_t>(passed.count) > std::min(passed.names.size(), kNamed)) names += u", \u2026";
+    const std::u16string line = FormatUiText(Message(18), {std::int64_t{passed.count}, names});
+    tab.memo.push_back(line);
+    // Batch mode prints it after its own opening lines.
+    if (consoleFlag) consoleNote_ = Utf16ToUtf8(line) + "\n";
+}
+
+void ScannerReading::FlushConsoleNote()
+{
+    if (!consoleNote_.empty() && host_.console) host_.console(consoleNote_);
+    consoleNote_.clear();
 }
 
 void ScannerReading::StartRecordIfOff()
@@ -311,10 +352,12 @@ int ScannerReading::StartBatchFolderReading()
         FolderReadingStopped = true;
         return 0;
     }
-    BatchFileCount = static_cast<int>(ScanFolderSearch(ScanFolder).count());
-    search_.emplace(ScanFolder);
+    runSetAside_ = 0;
+    OpenSearch(true);
+    BatchFileCount = static_cast<int>(search_->count());
     const auto first = search_->next();
     if (!first) {
+        FlushConsoleNote();
         // Nothing to read: no result record is started, so no empty file is left.
         search_.reset();
         return BatchFileCount;
@@ -348,9 +391,9 @@ void ScannerReading::StartBtnClick()
         StartScannerEvaluation(CurrentScanFile, true, false);
     };
     if (!search_) {
-        search_.emplace(ScanFolder);
+        OpenSearch(false);
         run_ = {};
-        runUnstored_ = 0;
+        runUnstored_ = runSetAside_ = 0;
         runFileCount_ = static_cast<int>(search_->count());
         const auto name = search_->next();
         if (!name) {
@@ -366,9 +409,9 @@ void ScannerReading::StartBtnClick()
     } else {
         search_.reset();
         if (host_.ask && host_.ask(19)) {
-            search_.emplace(ScanFolder);
+            OpenSearch(false);
             run_ = {};
-            runUnstored_ = 0;
+            runUnstored_ = runSetAside_ = 0;
             runFileCount_ = static_cast<int>(search_->count());
             if (const auto again = search_->next()) {
                 startFile(*again);
@@ -394,7 +437,7 @@ void ScannerReading::ManuelReadSuccessiveClick()
         StartScannerEvaluation(CurrentScanFile, false, false);
     };
     if (!search_) {
-        search_.emplace(ScanFolder);
+        OpenSearch(false);
         if (const auto name = search_->next())
             startFile(*name);
         else
@@ -407,7 +450,7 @@ void ScannerReading::ManuelReadSuccessiveClick()
         FolderReadingStopped = true;
         tab.startShowsPause = false;
         if (host_.ask && host_.ask(19)) {
-            search_.emplace(ScanFolder);
+            OpenSearch(false);
             if (const auto again = search_->next())
                 startFile(*again);
             else

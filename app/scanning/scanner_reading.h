@@ -138,7 +138,7 @@ private:
     void ScannerEvaluationDone(const Running& job, const ScannerJobOutput& out);
     void ScannerPreviewDone(const Running& job, const ScannerJobOutput& out);
     void ShowGood(const ScannerJobOutput& out);
-    void ShowNotRead(const Running& job, bool preview);
+    void ShowNotRead(const Running& job, const ScannerJobOutput& out, bool preview);
     void StoreSheet(const ScannerJobOutput& out);
     // A read that stored nothing: on the tab, in the result file and counted.
     void NameUnstored(ScannerStoreResult::Missing missing);
@@ -146,6 +146,9 @@ private:
     void EndOfRun(bool consoleFlag);
     void PrintProgress(bool finalLine);
     void StartRecordIfOff();
+    // Opens the folder's search for a run and names the files it passes over.
+    void OpenSearch(bool consoleFlag);
+    void FlushConsoleNote();
     long long Now() const;
     void Changed();
 
@@ -157,6 +160,11 @@ private:
     int runFileCount_ = 0;
     // Reads of the run that stored nothing.
     int runUnstored_ = 0;
+    // Scans of the run the size limit set aside, and files it passed over.
+    int runSetAside_ = 0;
+    int runPassedOver_ = 0;
+    // The batch run's line on the files it passed over, not printed yet.
+    std::string consoleNote_;
     std::optional<ScanFolderSearch> search_;
     Running running_;
     std::thread worker_;

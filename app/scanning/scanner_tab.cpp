@@ -174,6 +174,8 @@ void ScannerTab::Build()
     right->addLayout(preview);
 
     ProgressLabel = Named<QLabel>(page, "ScannerProgressLabel");
+    // The counts of set-aside and passed-over files make the line long.
+    ProgressLabel->setWordWrap(true);
     right->addWidget(ProgressLabel);
     ScannerResultsMemo = Named<QPlainTextEdit>(page, "ScannerResultsMemo");
     ScannerResultsMemo->setReadOnly(true);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <list>
 #include <memory>
@@ -44,22 +45,10 @@ void nothingToRead(std::ostream& out, const std::string& folder)
     out << "Dizinde islenecek herhangi bir dosya yoktur ... " << folder << "\n";
 }
 
-// Files of the folder that a scanner run does not read, but for our hidden
-// files and the text files the runs write.
-template <typename Take>
-void passedOver(std::ostream& out, const std::string& folder, Take take)
+void passedOver(std::ostream& out, const std::string& folder, const std::function<bool(const std::string&)>& isScan)
 {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        const std::string name = it->path().filename().string();
-        if (name[0] == '.' || it->path().extension() == ".txt" || take(it->path().generic_string())) continue;
-        names.push_back(name);
-    }
+    const std::vector<std::string> names = passedOverNames(folder, isScan);
     if (names.empty()) return;
-    std::sort(names.begin(), names.end());
     out << names.size() << " dosya atlandi (yalnizca .jpg ve .jpeg taramalar okunur):";
     for (std::size_t i = 0; i < names.size() && i < 10; ++i) out << " " << names[i];
     if (names.size() > 10) out << " ...";

@@ -8,9 +8,12 @@
 
 #include <zembrik/zembrik_scan_folder.h>
 
+#include <cctype>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 using zembrik::engine::barcode_info;
 using zembrik::engine::EvaluateScannerTrack;
@@ -147,6 +150,31 @@ long long getScannerSetAsideBytes(int* limitKiB) noexcept
     if (!engine) return -1;
     if (limitKiB) *limitKiB = engine->getSettings().info().scannerFileK;
     return engine->getSetAsideBytes();
+}
+
+int count_passed_over_files(const char* folder, char* names, size_t namesSize) noexcept
+{
+    if (names && namesSize > 0) names[0] = '\0';
+    if (!folder) return -1;
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) return -1;
+        const auto isScan = [](const std::string& path) {
+            std::string ext = std::filesystem::path(path).extension().string();
+            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return ext == ".jpg" || ext == ".jpeg";
+        };
+        const std::vector<std::string> found = zembrik::engine::passedOverNames(folder, isScan);
+        std::string list;
+        for (const std::string& name : found) {
+            if (!fits(list + name + "\n", namesSize)) break;
+            list += name + "\n";
+        }
+        if (names && namesSize > 0) std::memcpy(names, list.c_str(), list.size() + 1);
+        return static_cast<int>(found.size());
+    } catch (...) {
+        return -1;
+    }
 }
 
 char* getBarcodeText(char* dst, size_t dstSize) noexcept

@@ -78,6 +78,17 @@ double inkGrey(const pix_track* t)
     return sum / static_cast<double>(half);
 }
 
+// Most bubbles are blank: the median of their centres is the paper.
+template <typename Centres>
+double paperGrey(const Centres& centres)
+{
+    std::vector<int> greys;
+    for (const auto& c : centres) greys.push_back(c.darkest);
+    if (greys.empty()) return 255;
+    std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(greys.size() / 2), greys.end());
+    return greys[greys.size() / 2];
+}
+
 } // namespace
 
 pix_track* EvalImageProcessing::findCameraFrame()
@@ -304,6 +315,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             }
             // Cells holding a dark track that is no mark by its size or shape.
             std::vector<std::pair<int, int>> doubtful;
+            double paper = -1; // found once a mark needs it
             const int lastColumn = std::min(key->columnCount, kTableSize) - 1;
             const int lastRow = std::min(key->rowCount, kTableSize) - 1;
             for (pix_track* t = tracks.first; t;) {
@@ -313,7 +325,15 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                     const bool inGrid = columnMarkX[0] - 0.015 < c->centreX &&
                                         c->centreX < columnMarkX[lastColumn] + 0.015 &&
                                         rowMarkY[0] - 0.015 < c->centreY && c->centreY < rowMarkY[lastRow] + 0.015;
-                    const bool darkEnough = inkGrey(t) <= matchedMarkGrey * (1 + darkThresholdFactor);
+                    const double ink = inkGrey(t);
+                    bool darkEnough = ink <= matchedMarkGrey * (1 + darkThresholdFactor);
+                    if (!darkEnough) {
+                        // The same fraction taken of the contrast with the
+                        // paper: a camera's black is far from 0, and pencil
+                        // over the plain ratio may still stand out as clearly.
+                        if (paper < 0) paper = paperGrey(bubbleCentres(key));
+                        darkEnough = paper - ink >= (paper - matchedMarkGrey) / (1 + darkThresholdFactor);
+                    }
                     int noChoice = 0;
                     if (inGrid && !darkEnough) {
                         // A filled bubble too light to count: blank or marked
@@ -394,13 +414,10 @@ bool EvaluateZembrikTrack::markedCell(int column, int row) const
     return false;
 }
 
-bool EvaluateZembrikTrack::blankBubblesLookBlank(const answer_key* key) const
+std::vector<EvaluateZembrikTrack::BubbleCentre> EvaluateZembrikTrack::bubbleCentres(const answer_key* key) const
 {
-    // The darkest work pixel at the centre of every bubble that no mark was
-    // taken for, against the paper (most bubbles are blank) and the ink.
     const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
-    std::vector<int> darkest;
-    std::vector<char> marked;
+    std::vector<BubbleCentre> centres;
     for (const answer_key_item* item = key->firstItem; item; item = item->next)
         for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
             if (!isCellBubble(c->type) || c->gridX < 1 || c->gridX > columns || c->gridY < 1 || c->gridY > rows)
@@ -416,16 +433,20 @@ bool EvaluateZembrikTrack::blankBubblesLookBlank(const answer_key* key) const
                     const unsigned char* px = workImage.ptr<unsigned char>(yy) + 3 * static_cast<std::ptrdiff_t>(xx);
                     least = std::min(least, static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]));
                 }
-            darkest.push_back(least);
-            marked.push_back(markedCell(c->gridX, c->gridY) ? 1 : 0);
+            centres.push_back({c->gridX, c->gridY, least});
         }
-    if (darkest.empty()) return true;
-    std::vector<int> sorted = darkest;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double paper = sorted[sorted.size() / 2];
-    const double limit = (paper + matchedMarkGrey) / 2;
-    for (size_t i = 0; i < darkest.size(); ++i)
-        if (!marked[i] && darkest[i] < limit) return false;
+    return centres;
+}
+
+bool EvaluateZembrikTrack::blankBubblesLookBlank(const answer_key* key) const
+{
+    // The darkest pixel at the centre of every bubble that no mark was taken
+    // for, against the paper (most bubbles are blank) and the ink.
+    const std::vector<BubbleCentre> centres = bubbleCentres(key);
+    if (centres.empty()) return true;
+    const double limit = (paperGrey(centres) + matchedMarkGrey) / 2;
+    for (const BubbleCentre& c : centres)
+        if (c.darkest < limit && !markedCell(c.column, c.row)) return false;
     return true;
 }
 

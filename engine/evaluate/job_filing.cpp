@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -301,6 +302,22 @@ bool allDecimalDigits(const std::string& text)
     for (const char c : text)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+std::vector<std::string> passedOverNames(const std::string& folder,
+                                         const std::function<bool(const std::string&)>& isScan)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::string name = it->path().filename().string();
+        if (name[0] == '.' || it->path().extension() == ".txt" || isScan(it->path().generic_string())) continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace zembrik::engine

@@ -3,7 +3,9 @@
 // filed scan: names are claimed by renames that never replace, and a
 // result line reaches its log in one append.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zembrik::engine {
 
@@ -66,5 +68,12 @@ struct FolderSettled {
 // removes our stale temporary files there and in its side folders. Called
 // when a reading run over the folder starts.
 FolderSettled settleScanFolder(const std::string& folder);
+
+// The regular files of a scan folder that a reading run passes over, sorted
+// by name: those `isScan` (given the file's path) does not take, leaving out
+// our hidden files and the text files the runs write. Empty when the folder
+// cannot be listed.
+std::vector<std::string> passedOverNames(const std::string& folder,
+                                         const std::function<bool(const std::string&)>& isScan);
 
 } // namespace zembrik::engine

@@ -7,7 +7,9 @@
 #include "scanning/scanner_reading.h"
 
 #include "datagen/scan_fixture.h"
+#include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/ui_text_tables.h"
 #include "sheetgen/scan_folder.h"
 #include "support/temp_dir.h"
 
@@ -83,6 +85,7 @@ TEST(ScannerFolder, AutomaticReadingStoresEveryReadableSheetWithItsAnswers)
     host.dateTimeText = [](long long) { return std::u16string(u"now"); };
     ScannerReading road(host);
     road.ScanFolder = "scans";
+    ASSERT_TRUE(LoadLanguageFile(data / "db" / "Language_en.xml"));
     road.StartBtnClick();
     for (int i = 0; i < 100000 && !road.FolderReadingStopped; ++i) {
         ASSERT_TRUE(road.waitForIdle(60000));
@@ -125,6 +128,20 @@ TEST(ScannerFolder, AutomaticReadingStoresEveryReadableSheetWithItsAnswers)
     };
     EXPECT_EQ(lines(road.ResultLogPath), 30 - withoutCode);
     EXPECT_EQ(lines(road.CorrectionLogPath), withoutCode);
+
+    // What the size limit set aside and what was passed over (the truth
+    // file beside the scans among them) are counted on the progress line.
+    std::ifstream record(road.ResultLogPath);
+    int setAside = 0, passedOver = 1;
+    for (std::string line; std::getline(record, line);) setAside += line.rfind("# junk/", 0) == 0;
+    for (const auto& row : truth) passedOver += !IsScanImageName(row.file);
+    ASSERT_GE(setAside, 1);
+    InstallTextTables(nullptr);
+    EXPECT_NE(road.tab.progress.find(", set aside (too small): " + std::to_string(setAside)), std::string::npos)
+        << road.tab.progress;
+    EXPECT_NE(road.tab.progress.find(", passed over (not .jpg/.jpeg): " + std::to_string(passedOver)),
+              std::string::npos)
+        << road.tab.progress;
 }
 
 } // namespace

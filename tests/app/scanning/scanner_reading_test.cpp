@@ -29,8 +29,9 @@ namespace fs = std::filesystem;
 
 // Files named "s<number>.jpg" read as that student's sheet, "u<number>.jpg"
 // as a sheet that names no exam (instance id 0), "r*.jpg" are
-// refused, "gone*.jpg" are refused and moved away; with the gate closed the
-// job waits until it opens.
+// refused, "gone*.jpg" are refused and moved away, "t*.jpg" are set aside
+// in junk/ by the size limit; with the gate closed the job waits until it
+// opens.
 class FakeJob {
 public:
     ScannerJobOutput operator()(const ScannerJobInput& in)
@@ -46,6 +47,12 @@ public:
         out.sheetCounter = in.sheetCounter + 1;
         const std::string name = in.image.filename().string();
         if (name.starts_with("gone")) fs::remove(in.image);
+        if (name[0] == 't') {
+            fs::create_directory(in.image.parent_path() / "junk");
+            fs::rename(in.image, in.image.parent_path() / "junk" / name);
+            out.setAsideBytes = 900;
+            out.setAsideLimitKiB = 110;
+        }
         if (name[0] != 's' && name[0] != 'u') return out;
         out.code = 0;
         out.text = "read " + name;
@@ -221,6 +228,32 @@ TEST_F(ScannerRoad, ReadsThatStoreNothingAreNamedOnTheTabInTheRecordAndInTheProg
                       "u2.jpg: sınav bulunamadı, form kaydedilmedi.\n");
     EXPECT_NE(road->tab.progress.find("Okunan: 3 / 3"), std::string::npos) << road->tab.progress;
     EXPECT_NE(road->tab.progress.find(", kaydedilmeyen: 2"), std::string::npos) << road->tab.progress;
+}
+
+TEST_F(ScannerRoad, SetAsideAndPassedOverFilesAreNamedAndCountedInTheProgress)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    Files({"s1.jpg", "t1.jpg", "page.png", "scan.PNG", "b.tif", "notes.txt", ".hidden"});
+    job.close();
+    road->StartBtnClick();
+    ASSERT_FALSE(road->tab.memo.empty());
+    EXPECT_EQ(road->tab.memo.back(), u"3 files in the folder were passed over, for only .jpg and .jpeg scans are read: "
+                                     u"b.tif, page.png, scan.PNG");
+    job.open();
+    Settle();
+    InstallTextTables(nullptr);
+
+    EXPECT_EQ(job.inputs.size(), 2u);
+    EXPECT_EQ(stored, (std::vector<int>{1}));
+    EXPECT_TRUE(road->tab.red);
+    ASSERT_EQ(road->tab.memo.size(), 1u);
+    EXPECT_EQ(road->tab.memo[0], u"t1.jpg was set aside in the junk folder unread: at 900 bytes it is under the size "
+                                 u"limit of 110 KiB (scannerFileK in db/ScannerAdjustments.xml; the README says how to "
+                                 u"lower it).");
+    EXPECT_TRUE(road->tab.image.empty());
+    EXPECT_NE(road->tab.progress.find("Read: 1 of 2"), std::string::npos) << road->tab.progress;
+    EXPECT_NE(road->tab.progress.find(", set aside (too small): 1"), std::string::npos) << road->tab.progress;
+    EXPECT_NE(road->tab.progress.find(", passed over (not .jpg/.jpeg): 3"), std::string::npos) << road->tab.progress;
 }
 
 TEST_F(ScannerRoad, RefusedFilesShowWhyInRed)
@@ -422,8 +455,11 @@ TEST_F(ScannerRoad, BatchRunPrintsProgressAndEnds)
 
 TEST_F(ScannerRoad, BatchRunOverAnEmptyFolderLeavesReadingStopped)
 {
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_tr.xml"));
     Files({"notes.txt", "page.png"});
     EXPECT_EQ(road->StartBatchFolderReading(), 0);
+    InstallTextTables(nullptr);
+    EXPECT_EQ(console, "Klasördeki 1 dosya atlandı, çünkü yalnızca .jpg ve .jpeg taramalar okunur: page.png\n");
     EXPECT_TRUE(road->FolderReadingStopped);
     EXPECT_TRUE(job.inputs.empty());
     // No result record was started: the folder holds no empty result file.

@@ -1,5 +1,6 @@
-// Writes the scanner tab after a run, the tab in preview mode and the PDF
-// options dialog as PNG pictures in the shipped languages:
+// Writes the scanner tab after a run (its last scan set aside by the size
+// limit, a .png passed over), the tab in preview mode and the PDF options
+// dialog as PNG pictures in the shipped languages:
 // scanning_screenshots DATA_DB_FOLDER OUT_FOLDER.
 
 #include "scanning/scanner_tab.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
 
     for (const char* lang : {"tr", "en"}) {
         if (!LoadLanguageFile(db / (std::string("Language_") + lang + ".xml"))) return 1;
-        for (const char* name : {"Tarama_0001.jpg", "Tarama_0002.jpg", "bozuk.jpg"})
+        for (const char* name : {"Tarama_0001.jpg", "Tarama_0002.jpg", "bozuk.jpg", "kucuk.jpg", "sayfa.png"})
             std::ofstream(work / "scans" / name) << "x";
         AdjustmentInfo values{};
         values.ScannerBrightRulerPos = 50;
@@ -84,6 +85,11 @@ int main(int argc, char** argv)
             ScannerJobOutput out;
             const std::string name = in.image.filename().string();
             if (name.starts_with("bozuk")) return out;
+            if (name.starts_with("kucuk")) {
+                out.setAsideBytes = 95'000;
+                out.setAsideLimitKiB = 110;
+                return out;
+            }
             out.code = 0;
             out.text = "B40345ABCDE_EDCBAABCDE____ " + name;
             out.shownImage = picture.string();
@@ -93,6 +99,7 @@ int main(int argc, char** argv)
         window.show();
         tab.StartBtn->click();
         Settle(tab);
+        Save(&window, out / (std::string("scanner_tab_set_aside_") + lang + ".png"));
         // The last file was refused: show the good one again for the picture.
         tab.reading().LoadScanFile(work / "scans" / "Tarama_0002.jpg");
         Settle(tab);

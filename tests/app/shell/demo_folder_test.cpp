@@ -12,6 +12,7 @@
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "reports/frame_widget.h"
 #include "reports/reports_tab.h"
 #include "scanning/scanner_reading.h"
 #include "scanning/scanner_tab.h"
@@ -211,6 +212,8 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
             scan.degradations.noiseSigma = 3.0;
             scan.qrText = sheetgen::sheet::codeString(1, 1001, sheetgen::sheet::kTemplateId, n, 0);
             sheetgen::writeScan(dir.path() / "scanned" / ("demo_" + std::to_string(n) + ".jpg"), scan);
+            // The sheet generator's default output, which the tab passes over and says so.
+            if (n == numbers[0]) sheetgen::writeScan(dir.path() / "scanned" / "demo_extra.png", scan);
         }
 
         SplashScreenForm form(dir.path(), nullptr, nullptr);
@@ -258,6 +261,9 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         }
         // The last file's result line, with no line saying it was not stored.
         EXPECT_NE(reading.tab.memo.back().find(u"0128"), std::u16string::npos);
+        EXPECT_TRUE(reading.tab.progress.ends_with(lang == 0 ? ", atlanan (.jpg/.jpeg değil): 1"
+                                                             : ", passed over (not .jpg/.jpeg): 1"))
+            << reading.tab.progress;
 
         // The Reading tab lists the middle school's pupils with their scores.
         main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ScansTab")));
@@ -274,9 +280,36 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         QCoreApplication::processEvents();
         Grab(main, "walk_scanner_" + code);
         main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ReportsTab")));
-        main.reports().ReportTimerTimer();
+        ReportsController& reports = main.reports();
+        reports.ReportTimerTimer();
         QCoreApplication::processEvents();
         Grab(main, "walk_reports_" + code);
+
+        // The class score list of the pupils' class names each of them.
+        const Student* first = FindStudentByNumber(Lists(), numbers[0], 1);
+        ASSERT_TRUE(QueueReport(reports.spine, [&](ReportRequest& r) {
+            r.Kind = 4;
+            r.ExamID = exam->EID;
+            r.InstanceID = sitting->InstanceID;
+            r.MyExamID = 0;
+            r.SchoolSel = first->ScID;
+            r.ClassSel = first->CID;
+        })) << code;
+        reports.ReportTimerTimer();
+        QCoreApplication::processEvents();
+        std::u16string shown;
+        for (const ReportFrameWidget* frame : reports.ItemAnalysisReport->frames()) {
+            for (const FrameItem& item : frame->model().items) shown += item.caption + u'\n';
+            for (const GridModel& grid : frame->model().grids)
+                for (int row = 0; row < grid.rowCount(); ++row)
+                    for (int col = 0; col < grid.colCount(); ++col) (shown += grid.text(col, row)) += u'\n';
+        }
+        for (int n : numbers) {
+            const Student* pupil = FindStudentByNumber(Lists(), n, 1);
+            EXPECT_NE(shown.find(pupil->Name.str()), std::u16string::npos) << code << " " << n;
+            EXPECT_NE(shown.find(pupil->Last.str()), std::u16string::npos) << code << " " << n;
+        }
+        Grab(main, "walk_class_scores_" + code);
         Close(main);
     }
 }

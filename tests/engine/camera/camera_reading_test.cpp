@@ -440,6 +440,49 @@ std::string formCodeText(int formCode)
     return bits;
 }
 
+// Pencil frames of the accuracy run whose lightest marks lay just over the plain grey ratio at the
+// default slider (1.75 to 1.8 times the printed marks' grey) while standing out from the paper as
+// clearly as the slider asks: they read as marked.
+TEST_F(CameraReading, PencilJustOverTheGreyRatioReadsAtTheDefaultSlider)
+{
+    const struct {
+        int card;
+        std::uint64_t seed;
+        double rotate, perspective, noise;
+        const char* answers;
+        const char* student;
+    } frames[] = {
+        {66, 3879701329, -4.23, 0.03, 4, "B_DCCCDE__", "865"},
+        {66, 1410587234, 3.46, 0.03, 0, "__CEDCDBCD", "283"},
+        {40, 3262235566, -2.95, 0, 0, "ABBACBCACCAC_CBB__BCC_CACACC_AA_AAAAB_BB", "2167"},
+        {10, 2657750894, -5, 0, 0, "__CCC__C_BB_ACBBBBAAABC___BAC_", "9950"},
+        {46, 3367764924, -0.90, 0, 0, "BC_BC_C_BB_BCA__BBCAA_A_C__CBA_B_BCC_A_B", "7566"},
+        {27, 141244049, -2.44, 0, 4, "AABC_BBDBDAAD_C_DDB_B__DAACBDCDBAAD_ADB_", "4329"},
+    };
+    for (const auto& f : frames) {
+        std::string formCode;
+        CardFacts facts = kCard66; // the one card not in the family's table
+        if (f.card != kCard66.code) {
+            const sheetgen::CameraCard& card = sheetgen::cameraCard(f.card);
+            formCode = formCodeText(card.formCode);
+            facts = {card.code, card.questions, card.studentDigits, card.booklet, formCode.c_str()};
+        }
+        sheetgen::CameraRequest r;
+        r.card = f.card;
+        r.seed = f.seed;
+        r.pencil = true;
+        r.marks.answers = f.answers;
+        r.marks.student = f.student;
+        r.degradations.rotateDegrees = f.rotate;
+        r.degradations.perspective = f.perspective;
+        r.degradations.noiseSigma = f.noise;
+        std::string text;
+        SCOPED_TRACE(testing::Message() << "card " << f.card << " seed " << f.seed);
+        ASSERT_EQ(read(sheetgen::renderCameraFrame(r), f.card, text), 0);
+        EXPECT_EQ(text, expectedText(facts, r.marks));
+    }
+}
+
 class EveryCard : public CameraReading, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryCard, ReadsItsFramesAsMarked)

@@ -18,6 +18,12 @@ ZEMBRIK_API int settle_scanner_folder(const char* folder) ZEMBRIK_NOEXCEPT;
  * unread because it was under the size limit, and the limit in KiB into
  * `limitKiB` (when not null); -1 when the last job set nothing aside. */
 ZEMBRIK_API long long getScannerSetAsideBytes(int* limitKiB) ZEMBRIK_NOEXCEPT;
+/* Counts the files of a scan folder that a reading run passes over: every
+ * regular file but .jpg and .jpeg scans (in any case), hidden files and the
+ * runs' text files. Their names, sorted and one a line, go into `names`
+ * (when not null) as far as whole names fit. -1 when `folder` is no
+ * folder. */
+ZEMBRIK_API int count_passed_over_files(const char* folder, char* names, size_t namesSize) ZEMBRIK_NOEXCEPT;
 
 #ifdef __cplusplus
 }
