@@ -19,7 +19,7 @@ using test::ContextFor;
 using test::KeyBuilder;
 using test::MakeExam;
 
-constexpr SheetRect kFrameD{82, 310, 2317, 2900};
+constexpr SheetRect kFrameD{82, 338, 2317, 2898};
 constexpr SheetRect kFrameAt{81, 209, 2316, 3100};
 
 std::vector<SheetTextOp> Texts(const SheetCanvas& canvas)
