@@ -21,7 +21,7 @@ namespace zembrik {
 
 struct ListRegistry;
 
-inline constexpr SheetRect kHavremontFormMarkFrame{82, 310, 2317, 2900};
+inline constexpr SheetRect kHavremontFormMarkFrame{82, 338, 2317, 2898};
 
 // A downloaded name as a file of `folder`; none when the name is not one
 // plain file name (separators, "..", control characters, empty).

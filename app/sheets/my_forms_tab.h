@@ -26,7 +26,7 @@ struct MyFormModel {
 const std::vector<MyFormModel>& MyFormModels();
 // Null outside 1 to 10.
 const MyFormModel* FindMyFormModel(int entry);
-inline constexpr SheetRect kMyFormMarkFrame{82, 310, 2317, 2900};
+inline constexpr SheetRect kMyFormMarkFrame{82, 338, 2317, 2898};
 
 // The page of a my-forms run: the turned sheet on a landscape page, every
 // other two to a landscape page, the 'D' sheet alone on an upright page

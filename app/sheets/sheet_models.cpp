@@ -8,7 +8,7 @@
 namespace zembrik {
 
 namespace {
-constexpr SheetRect kFrameD{82, 310, 2317, 2900};
+constexpr SheetRect kFrameD{82, 338, 2317, 2898};
 constexpr SheetRect kFrameC{0, 0, 2146, 1233};
 
 constexpr std::array<SheetModel, kSheetModelCount> kModels{{

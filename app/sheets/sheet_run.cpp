@@ -30,13 +30,18 @@ std::u16string Number(int value)
     return std::u16string(s.begin(), s.end());
 }
 
+void ShowLine(const SheetRunInputs& in, SheetRunResult& result, const std::u16string& line, const UiTextRef& caption)
+{
+    result.message = line;
+    if (in.dialogs) in.dialogs->showError(in.parent, toQString(line), toQString(GetText(caption)));
+}
+
 void Show(const SheetRunInputs& in, SheetRunResult& result, const UiTextRef& text, const UiTextRef& caption,
           const std::u16string& tail)
 {
     std::u16string line = GetText(text);
     if (!tail.empty()) line += (line.empty() ? u"" : u" ") + tail;
-    result.message = line;
-    if (in.dialogs) in.dialogs->showError(in.parent, toQString(line), toQString(GetText(caption)));
+    ShowLine(in, result, line, caption);
 }
 
 const Exam* OwnFirst(const SheetContext& c) { return c.CurrentMyExam ? c.CurrentMyExam : c.CurrentExam; }
@@ -66,7 +71,11 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
     // A model chosen on another tab has no picture here: nothing to draw on.
     if ((!model && in.picture.empty()) || context.SheetFormType == kNoSheetModel) return result;
     const int n = static_cast<int>(in.studentIds.size());
-    if (n <= 0) return result;
+    // An exam without a sitting or pupils in the selection: said, not a button that does nothing.
+    if (n <= 0) {
+        Show(in, result, kSheetNoStudentsText, kSheetWarningCaption, {});
+        return result;
+    }
     if (!context.key) {
         Show(in, result, kSheetNoLayoutText, kSheetWarningCaption, Number(context.SheetFormType));
         return result;
@@ -109,7 +118,11 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
     }
     if (const Exam* exam = OwnFirst(context); exam && exam->fibs.head) {
         const int set = exam->fibs.head->Set;
-        if (set != 0 && set != 1) return result;
+        if (set != 0 && set != 1) {
+            ShowLine(in, result, FormatUiText(GetText(kSheetFillInSetText), {static_cast<std::int64_t>(set)}),
+                     kSheetWarningCaption);
+            return result;
+        }
     }
 
     const int batchSize = in.pagesPerFile > 0 ? in.pagesPerFile : BatchSizeFor(context.SheetFormType);

@@ -38,6 +38,8 @@ inline constexpr UiTextRef kSheetNoPictureText{"NoForm", "Message", 114};
 inline constexpr UiTextRef kSheetWriteFailedText{"NoForm", "Message", 115};
 inline constexpr UiTextRef kSheetMisfitText{"NoForm", "Message", 116};
 inline constexpr UiTextRef kSheetFilesWrittenText{"NoForm", "Message", 126, "ds"};
+inline constexpr UiTextRef kSheetNoStudentsText{"NoForm", "Message", 127};
+inline constexpr UiTextRef kSheetFillInSetText{"NoForm", "Message", 128, "d"};
 
 struct SheetRunInputs {
     SheetContext context; // the answer key included; null when the engine has none

@@ -92,7 +92,10 @@ TestDataResult GenerateTestData(const TestDataInputs& in)
     const SheetContext& context = in.context;
     if (context.SheetFormType == kNoSheetModel) return result;
     const int n = static_cast<int>(in.studentIds.size());
-    if (n <= 0) return result;
+    if (n <= 0) {
+        Show(in, result, kSheetNoStudentsText, {});
+        return result;
+    }
     if (!context.key) {
         Show(in, result, kSheetNoLayoutText, Number(context.SheetFormType));
         return result;

@@ -90,7 +90,8 @@ void EvalImageProcessing::setFormType(int code)
     formType = code;
     switch (code) {
     case 68:
-        rowMarkCount = 57;
+        // The sheet's rows reach the twentieth question of each block.
+        rowMarkCount = 58;
         break;
     case 64:
         rowMarkCount = 61;

@@ -302,7 +302,7 @@ TEST(LayoutTable, NumbersTheReaderReservesAreNotReused)
         if (k.keyNumber == scanner::kLayoutNumber) continue;
         // The school models are read by their row-mark strip with the reader's row count, and take
         // their columns from choices at fixed cells; they carry no timing items.
-        const std::map<int, int> stripRows = {{'D', 57}, {'@', 61}, {':', 56}, {'<', 58}};
+        const std::map<int, int> stripRows = {{'D', 58}, {'@', 61}, {':', 56}, {'<', 58}};
         if (stripRows.count(k.keyNumber) != 0) {
             EXPECT_EQ(k.rowCount, stripRows.at(k.keyNumber));
             for (const sheet::Cell& cell : stripColumnCells(stripForm(k.keyNumber)))

@@ -41,7 +41,7 @@ const std::vector<PrintPictureEntry>& printPictureTable()
 {
     // One entry per model of the forms list. The school models 'D' differ in their layout number
     // only; our one scanner sheet serves them all.
-    const cv::Rect d(82, 310, 2317, 2900);
+    const cv::Rect d(82, 338, 2317, 2898);
     static const std::vector<PrintPictureEntry> table = {
         {"1-3_6_1_A4P_300dpi.jpg", 68, d},
         {"1-3_6_1_300dpi.jpg", 67, {0, 0, 2146, 1233}},

@@ -8,13 +8,14 @@ namespace zembrik::sheetgen {
 
 const std::vector<StripForm>& stripForms()
 {
-    // 'D' and '@' take the printing's frames; at the grid's 50 px row pitch these hold the
-    // reader's row count plus one pitch above and below: timing row 1 of 'D' is grid row 3, that
-    // of '@' grid row 1. The '@' timing frame reaches further right, to the width its reader
-    // expects; the others keep the sheet's. ':' and '<' have no printed model: their frames follow from their marks.
+    // '@' takes the printing's frame; at the grid's 50 px row pitch it holds the reader's row
+    // count plus one pitch above and below, timing row 1 on grid row 1. The '@' timing frame
+    // reaches further right, to the width its reader expects; the others keep the sheet's. The
+    // other frames follow from their marks, and the printing takes that of 'D' (timing row 1 on
+    // grid row 3, the name's first letter; its 58 rows reach the questions' last row, 60).
     static const std::vector<StripForm> forms = [] {
         std::vector<StripForm> f = {
-            {68, 57, 43, 3, 82, 310, 2317, 2900, false},
+            {68, 58, 43, 3, 82, 0, 2317, 0, false},
             {64, 61, 41, 1, 81, 209, 2316, 3100, true, scanner::kFrameLeft + 2171},
             {58, 56, 40, 3, 82, 0, 2317, 0, false},
             {60, 58, 10, 2, 82, 0, 2317, 0, false},

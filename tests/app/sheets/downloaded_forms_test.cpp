@@ -376,7 +376,7 @@ TEST_F(DownloadedTabsTest, MakersModelsMatchTheFirstOfTheirName)
     maker_->HavremontFormSelect->setCurrentIndex(2);
     EXPECT_EQ(choice_.SheetFormType, 'D');
     EXPECT_EQ(choice_.SheetLayoutNo, 11);
-    EXPECT_EQ(choice_.HavremontFormMarkFrame, (SheetRect{82, 310, 2317, 2900}));
+    EXPECT_EQ(choice_.HavremontFormMarkFrame, (SheetRect{82, 338, 2317, 2898}));
     EXPECT_EQ(maker_->HavremontFormImagePreview->image().pixelColor(5, 5), QColor(Qt::lightGray));
     // Only the template choice sets the landscape flag.
     EXPECT_EQ(choice_.OurFormLandscape, 1);
@@ -397,7 +397,7 @@ TEST_F(DownloadedTabsTest, LastChoiceOnAnyTabWins)
     our_->OurFormSelect->setCurrentIndex(1);
     EXPECT_EQ(choice_.SheetFormType, 'F');
     EXPECT_EQ(choice_.SheetLayoutNo, 50);
-    EXPECT_EQ(choice_.HavremontFormMarkFrame, (SheetRect{82, 310, 2317, 2900}));
+    EXPECT_EQ(choice_.HavremontFormMarkFrame, (SheetRect{82, 338, 2317, 2898}));
 }
 
 // The maker's run writes nothing when its tab has no picture to fill: no

@@ -86,8 +86,8 @@ TEST_F(FormsTabTest, ChoosingAModelSetsCodeFrameLayoutAndPicture)
         SheetRect frame;
         int layout;
     };
-    for (const Row& r : {Row{7, 'D', {82, 310, 2317, 2900}, 3}, Row{21, '@', {81, 209, 2316, 3100}, 12},
-                         Row{23, 'D', {82, 310, 2317, 2900}, 11}, Row{6, 'D', {82, 310, 2317, 2900}, 2}}) {
+    for (const Row& r : {Row{7, 'D', {82, 338, 2317, 2898}, 3}, Row{21, '@', {81, 209, 2316, 3100}, 12},
+                         Row{23, 'D', {82, 338, 2317, 2898}, 11}, Row{6, 'D', {82, 338, 2317, 2898}, 2}}) {
         tab_->FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", r.entry));
         EXPECT_EQ(choice_.SheetFormType, r.code) << r.entry;
         EXPECT_EQ(choice_.SheetFrame, r.frame);

@@ -90,14 +90,14 @@ TEST_F(MyFormsTabTest, ChoicesSetTheSchoolCodeMaskAndFrame)
         tab_->MyFormSelect->setCurrentIndex(r.index);
         EXPECT_EQ(choice_.SheetFormType, 'D');
         EXPECT_EQ(choice_.SheetLayoutNo, r.mask);
-        EXPECT_EQ(choice_.MyFormMarkFrame, (SheetRect{82, 310, 2317, 2900}));
+        EXPECT_EQ(choice_.MyFormMarkFrame, (SheetRect{82, 338, 2317, 2898}));
         EXPECT_EQ(tab_->MyFormImagePreview->image().size(), QSize(2480, 3508));
     }
     // "---": no model, the blank picture; mask and frame stay.
     tab_->MyFormSelect->setCurrentIndex(0);
     EXPECT_EQ(choice_.SheetFormType, kNoSheetModel);
     EXPECT_EQ(choice_.SheetLayoutNo, 15);
-    EXPECT_EQ(choice_.MyFormMarkFrame, (SheetRect{82, 310, 2317, 2900}));
+    EXPECT_EQ(choice_.MyFormMarkFrame, (SheetRect{82, 338, 2317, 2898}));
     EXPECT_FALSE(tab_->MyFormImagePreview->image().isNull());
     EXPECT_LT(tab_->MyFormImagePreview->image().width(), 2480);
 }
@@ -131,8 +131,8 @@ TEST_F(MyFormsTabTest, BlankPdfOfTheChosenModelOrARefusal)
 }
 
 // The pre-filled run needs this tab's own model: with "---" here and a
-// code from another tab it refuses, naming the list; with no student it ends
-// silently, writing nothing.
+// code from another tab it refuses, naming the list; with no student it says
+// so, writing nothing.
 TEST_F(MyFormsTabTest, PreFilledRunNeedsTheTabsOwnModel)
 {
     tab_->MyFormSelect->setCurrentIndex(0);
@@ -145,8 +145,9 @@ TEST_F(MyFormsTabTest, PreFilledRunNeedsTheTabsOwnModel)
     tab_->MyFormSelect->setCurrentIndex(1);
     tab_->PDFMyFormBtnClick();
     EXPECT_TRUE(tab_->lastRun().files.empty());
-    EXPECT_TRUE(tab_->lastRun().message.empty());
-    EXPECT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(tab_->lastRun().message, GetText(kSheetNoStudentsText));
+    EXPECT_FALSE(tab_->lastRun().message.empty());
+    EXPECT_EQ(dialogs_.shown().size(), 2u);
     EXPECT_TRUE(opener_.opened.empty());
 }
 

@@ -2,6 +2,8 @@
 // files of the pre-filled sheets, the test-data pictures for developers,
 // and what both refuse when the tab has no template to fill.
 
+#include "sheet_fixtures.h"
+
 #include "sheets/downloaded_forms.h"
 #include "sheets/our_forms_tab.h"
 #include "sheets/pdf_opt_form.h"
@@ -210,6 +212,30 @@ TEST_F(OurFormsRunTest, RunsWithoutTheTabsTemplateWriteNothing)
             EXPECT_TRUE(dialogs_.shown().back().text.endsWith(QString::fromUtf8(r.named)))
                 << dialogs_.shown().back().text.toStdString();
         }
+}
+
+// An exam without a sitting, or a class with none of its pupils, gives the
+// collector no student: both buttons say so instead of ending unseen.
+TEST_F(OurFormsRunTest, ButtonsSayWhyNothingIsMadeWithoutStudents)
+{
+    const test::TurkishTexts texts;
+    OurFormsTabHost host = Host(&forms_);
+    host.collectStudentIds = [] { return std::vector<int>{}; };
+    OurFormsTab tab(host);
+    FillDownloadedFormSelects(nullptr, tab.OurFormSelect, TemplateFormVectors{{}, forms_});
+    tab.OurFormSelect->setCurrentIndex(1);
+    tab.showDialog = [](PdfOptForm&) { return true; };
+    const QString expected = QStringLiteral("Form hazırlanmadı: seçimde seçili sınava giren öğrenci yok.");
+    for (QPushButton* button : {tab.PDFOurFormBtn, tab.GenerateTestDataBtn}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const std::size_t before = dialogs_.shown().size();
+        button->click();
+        EXPECT_TRUE(LogEntries().empty());
+        ASSERT_EQ(dialogs_.shown().size(), before + 1);
+        EXPECT_TRUE(dialogs_.shown().back().text.startsWith(expected)) << dialogs_.shown().back().text.toStdString();
+    }
+    EXPECT_FALSE(tab.lastRun().message.empty());
+    EXPECT_FALSE(tab.lastTestData().message.empty());
 }
 
 TEST_F(OurFormsRunTest, TestDataButtonOnlyInDeveloperMode)

@@ -4,15 +4,31 @@
 #include "sheets/sheet_steps.h"
 
 #include "model/exam_records.h"
+#include "model/language_file.h"
 #include "model/roster_records.h"
+#include "model/ui_text_tables.h"
 
 #include <zembrik/zembrik_web_engine.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace zembrik::test {
+
+// The shipped Turkish texts for the length of a test: messages are checked as shown.
+struct TurkishTexts {
+    TurkishTexts()
+    {
+        std::shared_ptr<TextTableSet> set;
+        if (ParseLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_tr.xml", set).ok)
+            InstallTextTables(set);
+    }
+    ~TurkishTexts() { InstallTextTables(nullptr); }
+    TurkishTexts(const TurkishTexts&) = delete;
+    TurkishTexts& operator=(const TurkishTexts&) = delete;
+};
 
 // An answer key whose items and choices live as long as the builder.
 class KeyBuilder {

@@ -79,7 +79,7 @@ TEST(SheetGates, StyledElementsKeepTheirColourThroughBothReplays)
     Student student{};
     student.Name.setUtf8("Ada");
     student.Last.setUtf8("Kaya");
-    SheetContext c = test::ContextFor('D', SheetRect{82, 310, 2317, 2900}, 18);
+    SheetContext c = test::ContextFor('D', SheetRect{82, 338, 2317, 2898}, 18);
     c.gates = &gates;
     SheetCanvas canvas(2480, 3508);
     canvas.SetFontSize(26);
@@ -163,7 +163,7 @@ TEST(SheetGates, TheNumberFieldSkipsTheGatedBubbleOnly)
     ListRegistry lists;
     Change(lists, 18, 4, 4, 49, 49, 0); // column 3's digit 4
     const ChangeListGates gates(lists, 18);
-    SheetContext c = test::ContextFor('D', SheetRect{82, 310, 2317, 2900}, 18);
+    SheetContext c = test::ContextFor('D', SheetRect{82, 338, 2317, 2898}, 18);
     c.key = key.key();
     SheetNumberTexts texts;
     texts.StudentNumberText = u"0042";

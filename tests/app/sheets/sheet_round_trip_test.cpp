@@ -242,7 +242,7 @@ TEST_F(SheetRoundTrip, PagesOfTheSchoolAndTwoUpModels)
         bool twoUp;
         int pages;
     };
-    for (const Row& r : {Row{1, false, 4}, Row{2, true, 2}, Row{22, true, 2}}) {
+    for (const Row& r : {Row{1, false, 4}, Row{21, false, 4}, Row{2, true, 2}, Row{22, true, 2}}) {
         const SheetModel* model = FindSheetModel(r.entry);
         SCOPED_TRACE(model->code);
         SheetRunInputs in;
@@ -717,6 +717,57 @@ TEST_F(SheetRoundTrip, AnUnreadSchoolIsNoOtherSchool)
     // Set aside: its line went to the correction list.
     EXPECT_TRUE(fs::exists("correction.txt"));
     EXPECT_FALSE(fs::exists("result.txt"));
+}
+
+// The school sheet's printing layout holds all 120 rows: a pupil's sheet
+// printed, rendered at three scanner resolutions, filled with a letter on
+// every question where that layout places it, fed askew as a JPEG and read
+// by the scanner: all 120 answers read back, the twentieth of each block too.
+TEST_F(SheetRoundTrip, SchoolSheetLayoutFillsAndReadsAllItsRows)
+{
+    Prepare(1);
+    const SheetModel* model = FindSheetModel(1);
+    const answer_key* layout = returnAnswerKeyViaKeyNo(model->code);
+    ASSERT_NE(layout, nullptr);
+    std::string letters;
+    for (int i = 0; i < 120; ++i) letters += static_cast<char>('A' + (i * 3 + i / 5) % 5);
+    std::vector<std::pair<double, double>> places; // the chosen letter's centre of each question, in the frame
+    for (const answer_key_item* item = layout->firstItem; item; item = item->next) {
+        if (item->mode != KEY_MODE_QUESTION || item->number < 1 || item->number > 120) continue;
+        for (const answer_key_choice* c = item->firstChoice; c; c = c->next)
+            if (c->valueCode == letters[static_cast<std::size_t>(item->number - 1)] - 64)
+                places.emplace_back(c->centreX, c->centreY);
+    }
+    ASSERT_EQ(places.size(), 120u);
+    const SheetRunResult result = Run(1, roster_.studentIds, 1, false);
+    ASSERT_EQ(result.files.size(), 1u) << QString::fromStdU16String(result.message).toStdString();
+    for (const int dpi : {150, 200, 300}) {
+        SCOPED_TRACE(dpi);
+        const std::string stem = (dir_.path() / "pages" / Numbered("all%d", dpi)).string();
+        const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile '" +
+                                    result.files[0].string() + "' '" + stem + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        QImage page = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(page.isNull());
+        {
+            const double k = dpi / 300.0;
+            const SheetRect& f = model->frame;
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(25, 25, 25));
+            for (const auto& [cx, cy] : places)
+                painter.drawEllipse(QPointF((f.left + f.width * cx) * k, (f.top + f.height * cy) * k), 20 * k, 16 * k);
+        }
+        const QImage turned = page.transformed(QTransform().rotate(0.6), Qt::SmoothTransformation);
+        QImage paper(turned.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter(&paper).drawImage(0, 0, turned);
+        ASSERT_TRUE(paper.save(QString::fromStdString(stem + ".jpg"), "JPEG", 60));
+        EXPECT_EQ(ScannerJob(stem + ".jpg").result, THRESHOLD_READ);
+        char text[4096] = "";
+        EXPECT_EQ(std::string(getParsedAnswersString(text, sizeof text)).substr(0, 120), letters);
+    }
 }
 
 } // namespace

@@ -179,10 +179,13 @@ TEST_F(SheetRunTest, RunsThatEndBeforeAnyFile)
         std::u16string message; // empty: a silent end
     };
     const Row rows[] = {
-        {"no students", [](SheetRunInputs& in) { in.studentIds.clear(); }, u""},
+        {"no students", [](SheetRunInputs& in) { in.studentIds.clear(); },
+         u"Form hazırlanmadı: seçimde seçili sınava giren öğrenci yok. Uygulaması olan bir sınav ve öğrencileri olan "
+         u"bir okul ya da sınıf seçin."},
         {"model from another tab", [](SheetRunInputs& in) { in.formEntry = -1; }, u""},
         {"no model", [](SheetRunInputs& in) { in.context.SheetFormType = kNoSheetModel; }, u""},
-        {"fill-in of set 2", [&](SheetRunInputs& in) { in.context.CurrentExam = fillIn; }, u""},
+        {"fill-in of set 2", [&](SheetRunInputs& in) { in.context.CurrentExam = fillIn; },
+         u"Form hazırlanmadı: sınavın boşluk doldurma soruları 2. kitapçığa ait; bu formlarda o kitapçık yok."},
         {"no layout", [](SheetRunInputs& in) { in.context.key = nullptr; },
          u"Bu form için okuma düzeni yüklü değil. Düzen: 68"},
         {"no picture", [this](SheetRunInputs& in) { in.formsFolder = work_ / "missing"; },

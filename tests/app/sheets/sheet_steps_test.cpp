@@ -19,7 +19,7 @@ using test::ContextFor;
 using test::KeyBuilder;
 using test::MakeExam;
 
-constexpr SheetRect kFrameD{82, 310, 2317, 2900};
+constexpr SheetRect kFrameD{82, 338, 2317, 2898};
 constexpr SheetRect kFrameAt{81, 209, 2316, 3100};
 
 std::vector<SheetTextOp> Texts(const SheetCanvas& canvas)
@@ -228,7 +228,7 @@ TEST(SheetGeometry, ExamCodeDigitsOnDAndAt)
         SheetBox disc;
         int x, y;
     };
-    for (const Row& r : {Row{'D', kFrameD, {641, 1740, 681, 1780}, 319, 1238},
+    for (const Row& r : {Row{'D', kFrameD, {641, 1767, 681, 1807}, 319, 1238},
                          Row{'@', kFrameAt, {1739, 1800, 1779, 1840}, 1047, 172}}) {
         SheetContext c = ContextFor(r.code, r.frame);
         SheetCanvas canvas(r.code == '@' ? 3508 : 2480, r.code == '@' ? 2480 : 3508);

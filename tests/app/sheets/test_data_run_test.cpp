@@ -121,6 +121,7 @@ TEST_F(TestDataRun, QualityRisesUntilTheFilePassesTheGate)
 
 TEST_F(TestDataRun, RefusalsWriteNothing)
 {
+    const test::TurkishTexts texts;
     const fs::path picture = Picture(2480, 3508);
     struct Row {
         const char* what;
@@ -128,7 +129,7 @@ TEST_F(TestDataRun, RefusalsWriteNothing)
         bool shown;
     };
     const Row rows[] = {
-        {"no students", [](TestDataInputs& in) { in.studentIds.clear(); }, false},
+        {"no students", [](TestDataInputs& in) { in.studentIds.clear(); }, true},
         {"no model", [](TestDataInputs& in) { in.context.SheetFormType = kNoSheetModel; }, false},
         {"no layout", [](TestDataInputs& in) { in.context.key = nullptr; }, true},
         {"no picture", [&](TestDataInputs& in) { in.picture = dir_.path() / "missing.png"; }, true},

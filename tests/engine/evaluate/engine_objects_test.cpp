@@ -132,10 +132,10 @@ TEST(EngineObjects, FormTypeAndCandidates)
     QuietStderr quiet;
     EvaluateZembrikTrack e;
     e.setFormType('D');
-    EXPECT_EQ(e.getRowMarkCount(), 57);
+    EXPECT_EQ(e.getRowMarkCount(), 58);
     e.setFormType('G');
     EXPECT_EQ(e.getFormType(), 'G');
-    EXPECT_EQ(e.getRowMarkCount(), 57);
+    EXPECT_EQ(e.getRowMarkCount(), 58);
     e.setFormType(70);
     EXPECT_EQ(e.getRowMarkCount(), 63);
 
