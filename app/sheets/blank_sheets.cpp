@@ -196,7 +196,8 @@ BlankSheetResult WriteBlankSheetPdf(const BlankSheetInputs& in)
         return result;
     }
     result.file = path;
-    if (!in.opener || !in.opener->openFile(path)) Show(in, result, kNoViewerText, kNoViewerCaption, {});
+    const std::u16string unopened = OpenSheetFile(in.opener, in.dialogs, in.parent, path);
+    if (!unopened.empty()) result.message = unopened;
     return result;
 }
 

@@ -275,7 +275,8 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
         return result;
     }
     result.file = path;
-    if (!in.opener || !in.opener->openFile(path)) Show(in, result, kNoViewerText, kNoViewerCaption, {});
+    const std::u16string unopened = OpenSheetFile(in.opener, in.dialogs, in.parent, path);
+    if (!unopened.empty()) result.message = unopened;
     if (!result.cut.empty()) {
         // A scanned key sheet sets the key of the questions it shows only.
         result.message = result.cut;

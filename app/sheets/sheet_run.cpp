@@ -48,6 +48,14 @@ const Exam* OwnFirst(const SheetContext& c) { return c.CurrentMyExam ? c.Current
 
 } // namespace
 
+std::u16string OpenSheetFile(FileOpener* opener, Dialogs* dialogs, QWidget* parent, const std::filesystem::path& file)
+{
+    if (opener != nullptr && opener->openFile(file)) return {};
+    const QString text = toQString(GetText(kNoViewerText)) + QStringLiteral("\n\n") + NativePath(file);
+    if (dialogs != nullptr) dialogs->showInformation(parent, text, toQString(GetText(kNoViewerCaption)));
+    return text.toStdU16String();
+}
+
 std::u16string SheetCaption(const SheetRecords& records, const SheetContext& context)
 {
     std::u16string line;
@@ -161,7 +169,8 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         result.pagesPerFile.push_back(pages.PageSection + (pages.SheetsPlaced > 0 && context.options.doublePP));
     }
     // One viewer a run: a school of a thousand makes forty files.
-    if (!in.opener || !in.opener->openFile(result.files.front())) Show(in, result, kNoViewerText, kNoViewerCaption, {});
+    const std::u16string unopened = OpenSheetFile(in.opener, in.dialogs, in.parent, result.files.front());
+    if (!unopened.empty()) result.message = unopened;
     if (result.files.size() > 1) {
         result.status = FormatUiText(GetText(kSheetFilesWrittenText),
                                      {static_cast<std::int64_t>(result.files.size()), in.logFolder.u16string()});

@@ -76,6 +76,10 @@ struct SheetRunResult {
 
 SheetRunResult RunSheetBatches(const SheetRunInputs& inputs);
 
+// Opens a sheet file the run wrote. One that no viewer opens is still made:
+// an information box says where it is. Gives the text shown, else empty.
+std::u16string OpenSheetFile(FileOpener* opener, Dialogs* dialogs, QWidget* parent, const std::filesystem::path& file);
+
 // The caption line of a sheet on the captioned models.
 std::u16string SheetCaption(const SheetRecords& records, const SheetContext& context);
 

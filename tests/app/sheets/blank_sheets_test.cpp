@@ -255,7 +255,9 @@ TEST_F(BlankSheetRun, NamesCountersAndRefusals)
     opener_.answer = false;
     const BlankSheetResult unopened = WriteBlankSheetPdf(in);
     EXPECT_TRUE(fs::exists(unopened.file));
-    EXPECT_EQ(dialogs_.shown().size(), 2u);
+    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    EXPECT_TRUE(dialogs_.shown().back().information);
+    EXPECT_TRUE(dialogs_.shown().back().text.endsWith(NativePath(unopened.file)));
 }
 
 } // namespace

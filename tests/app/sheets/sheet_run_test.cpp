@@ -243,8 +243,11 @@ TEST_F(SheetRunTest, NoViewerShowsTheMessageOncePerRun)
     const SheetRunResult result = RunSheetBatches(in);
     EXPECT_EQ(result.files.size(), 2u);
     ASSERT_EQ(dialogs_.shown().size(), 1u);
-    EXPECT_EQ(dialogs_.shown()[0].text.toStdString(),
-              "PDF dosyasını açacak bir program bulunamadı; dosya log klasörüne yazıldı.");
+    // The sheets are made: an information box, not an error, names the first file.
+    EXPECT_TRUE(dialogs_.shown()[0].information);
+    EXPECT_EQ(dialogs_.shown()[0].text, QStringLiteral("PDF dosyasını açacak bir program bulunamadı; dosya log "
+                                                       "klasörüne yazıldı.\n\n") +
+                                            NativePath(result.files.front()));
     EXPECT_EQ(dialogs_.shown()[0].caption.toStdString(), "Onay");
 }
 
