@@ -59,7 +59,7 @@ struct Shot {
     // Scrolls so the frame of that class is at the top.
     void scrollTo(const char* className)
     {
-        for (ReportFrameWidget* f : page->frames())
+        for (ReportFrame* f : page->frames())
             if (f->model().className == className) {
                 page->verticalScrollBar()->setValue(f->model().y - 10);
                 return;
@@ -177,7 +177,7 @@ int main(int argc, char** argv)
             request.Kind = 14;
             Shot shot(1500, 900);
             shot.place(BuildYgsPageForRequest(ygs, request, 0));
-            for (ReportFrameWidget* f : shot.page->frames())
+            for (ReportFrame* f : shot.page->frames())
                 if (auto* combo = f->findChild<QComboBox*>(QStringLiteral("YGSScoreType"))) combo->setCurrentIndex(2);
             if (shot.history.cursor != nullptr) {
                 shot.page->clearPage();
