@@ -220,7 +220,8 @@ std::vector<PageFrame> BuildClassScoresPage(const ScoreListInputs& in, const Rep
     if (request.ClassSel > 0) {
         if (const Class* cls = FindClass(*in.lists, request.ClassSel))
             ShowClassScores(out, in, request, cls,
-                            CollectReportStudentIds(in.population, in.instance, request.SchoolSel, request.ClassSel), top);
+                            CollectReportStudentIds(in.population, in.instance, request.SchoolSel, request.ClassSel),
+                            top);
         return out;
     }
     bool first = true;
@@ -241,8 +242,8 @@ std::vector<PageFrame> BuildSchoolScoresPage(const ScoreListInputs& in, const Re
     if (in.exam->answerKeys.head == nullptr) return out;
     if (request.SchoolSel > 0) {
         if (const School* school = FindSchool(*in.lists, request.SchoolSel))
-            ShowSchoolScores(out, in, request, school, CollectReportStudentIds(in.population, in.instance, request.SchoolSel, 0),
-                             top);
+            ShowSchoolScores(out, in, request, school,
+                             CollectReportStudentIds(in.population, in.instance, request.SchoolSel, 0), top);
         return out;
     }
     bool first = true;

@@ -209,8 +209,7 @@ TEST(ReportPageHeight, FramesBeyondTheWidgetLimitAreReachedByScrolling)
         ASSERT_TRUE(f->isVisible()) << f->pageGeometry().y();
         EXPECT_FALSE(page.frames()[0]->isVisible());
         // On screen where the view shows its page position, wholly in view.
-        EXPECT_EQ(f->widget()->mapTo(page.viewport(), QPoint(0, 0)),
-                  QPoint(10, f->pageGeometry().y() - bar->value()));
+        EXPECT_EQ(f->widget()->mapTo(page.viewport(), QPoint(0, 0)), QPoint(10, f->pageGeometry().y() - bar->value()));
         EXPECT_TRUE(page.viewport()->rect().contains(f->widget()->geometry()));
     }
     QTest::keyClick(&page, Qt::Key_End);

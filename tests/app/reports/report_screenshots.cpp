@@ -224,7 +224,8 @@ int main(int argc, char** argv)
             const int count = CollectStudentExamResults(st, results, benchExam->Evaluation, Lists(), context);
             top += page->addFrame(FillStudentCard(top, 0, eval, s, st, instance, benchExam, false, {1, 1, 1, 1, 8},
                                                   {&results, count}))
-                       ->height() +
+                       ->pageGeometry()
+                       .height() +
                    50;
             ++placed;
         }

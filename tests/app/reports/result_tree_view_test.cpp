@@ -17,9 +17,9 @@
 #include "model/utf.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
-#include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
