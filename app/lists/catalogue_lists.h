@@ -164,6 +164,8 @@ private:
     void ClearReportRequests();
     void RefillClassSelect(int schoolId);
     int UserClassId() const { return user_.CID; }
+    // The student rows of the school and class under the current filters.
+    std::vector<ListRow> ListedStudents(int schoolId, int classId) const;
 
     ListsHost host_;
     User user_{};

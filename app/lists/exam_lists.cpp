@@ -202,6 +202,12 @@ void CatalogueLists::SheetAdded(const ExamInstance& instance)
     SetWanted(SaveDatabaseBtn, user_.SendExamResultsAuthorized != 0);
     SetWanted(SaveAllBtn, user_.SendExamResultsAuthorized != 0);
     ShowSittingCounts(host_.instanceGrid, instanceRows_, instance);
+    // A sheet of a student the roster leaves out of the exam lists them now,
+    // so the reading's row can be found and selected.
+    if (&instance != CurrentInstance || CurrentSchool == nullptr) return;
+    const int cls = CurrentClass != nullptr ? CurrentClass->CID : 0;
+    if (ListedStudents(CurrentSchool->ScID, cls).size() != studentRows_.size())
+        FillStudentList(CurrentSchool->ScID, cls);
 }
 
 void CatalogueLists::ApplyStudentGrade(int gradeId)

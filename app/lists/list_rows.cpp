@@ -5,6 +5,8 @@
 #include "model/record_copies.h"
 #include "platform/qt_text.h"
 
+#include <unordered_set>
+
 namespace zembrik {
 namespace {
 
@@ -69,16 +71,23 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
 {
     std::vector<ListRow> rows;
     if (f.school <= 0) return rows;
+    // Scoring counts every sheet of the sitting, so its students stay listed
+    // beside their results.
+    std::unordered_set<int> withSheet;
+    if (f.instance != nullptr)
+        for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next)
+            withSheet.insert(sheet->SID);
     // One class lookup per class, not per student.
     const Class* lastClass = nullptr;
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
         if (s->ScID != f.school) continue;
         if (f.cls > 0 && s->CID != f.cls) continue;
-        if (f.catalogueExam != nullptr) {
-            if (!StudentTakesExam(s, f.catalogueExam->EID)) continue;
-        } else if (f.myExam != nullptr) {
-            if (s->MyENA != 0 && !f.developerMode) continue;
-        }
+        bool rostered = true;
+        if (f.catalogueExam != nullptr)
+            rostered = StudentTakesExam(s, f.catalogueExam->EID);
+        else if (f.myExam != nullptr)
+            rostered = s->MyENA == 0 || f.developerMode;
+        if (!rostered && withSheet.count(s->SID) == 0) continue;
         if (f.userType == 4 && s->SID != f.userId) continue;
         if (f.userType == 5 && s->PUID != f.userId) continue;
         if (lastClass == nullptr || lastClass->CID != s->CID) lastClass = FindClass(lists, s->CID);

@@ -34,6 +34,9 @@ struct StudentListFilter {
     bool developerMode = false;
     int userType = 0;
     int userId = 0;
+    // The selected sitting: a student with a sheet in it is listed whatever
+    // the roster says of the exam.
+    const ExamInstance* instance = nullptr;
 };
 
 // Columns 0 to 10 (5 to 10 empty).

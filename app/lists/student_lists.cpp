@@ -46,6 +46,20 @@ QColor ColourOf(MarkColour c)
 
 } // namespace
 
+std::vector<ListRow> CatalogueLists::ListedStudents(int schoolId, int classId) const
+{
+    StudentListFilter f;
+    f.school = schoolId;
+    f.cls = classId;
+    f.grade = StudentGradeFilter;
+    f.catalogueExam = CurrentExam;
+    f.instance = CurrentExam != nullptr ? CurrentInstance : nullptr;
+    f.developerMode = developerMode_;
+    f.userType = user_.UserType;
+    f.userId = user_.UserID;
+    return StudentRows(Lists(), f);
+}
+
 void CatalogueLists::FillStudentList(int schoolId, int classId)
 {
     studentRows_.clear();
@@ -57,15 +71,7 @@ void CatalogueLists::FillStudentList(int schoolId, int classId)
     }
     CurrentSchool = FindSchool(Lists(), schoolId);
     CurrentClass = classId > 0 ? FindClass(Lists(), classId) : nullptr;
-    StudentListFilter f;
-    f.school = schoolId;
-    f.cls = classId;
-    f.grade = StudentGradeFilter;
-    f.catalogueExam = CurrentExam;
-    f.developerMode = developerMode_;
-    f.userType = user_.UserType;
-    f.userId = user_.UserID;
-    studentRows_ = StudentRows(Lists(), f);
+    studentRows_ = ListedStudents(schoolId, classId);
     StCount->setText(QString::number(studentRows_.size()));
     if (CurrentExam != nullptr && CurrentInstance != nullptr)
         ShowStudentScores(CurrentExam, CurrentInstance);

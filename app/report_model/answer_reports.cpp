@@ -46,9 +46,9 @@ ReportRequest Template(const AnswerReportInputs& in, int kind)
     return r;
 }
 
-std::vector<int> Students(const AnswerReportInputs& in, int schoolSel, int classSel)
+std::vector<int> Students(const AnswerReportInputs& in, const ExamInstance* instance, int schoolSel, int classSel)
 {
-    return CollectReportStudentIds(in.population, schoolSel, classSel);
+    return CollectReportStudentIds(in.population, instance, schoolSel, classSel);
 }
 
 // ---- item analysis
@@ -187,7 +187,7 @@ int ShowDifficulty(const AnswerReportInputs& in, AnswerReportPage& page, const E
 int DifficultyReport(const AnswerReportInputs& in, AnswerReportPage& page, Exam* exam, const ExamInstance* instance,
                      ReportRequest& request, int top, int booklet)
 {
-    const std::vector<int> students = Students(in, request.SchoolSel, request.ClassSel);
+    const std::vector<int> students = Students(in, instance, request.SchoolSel, request.ClassSel);
     ItemStatsTable table;
     if (!CountItemStats(exam, instance, booklet, students, table) || table.rows.empty()) return top;
     ComputeDifficulty(table);
@@ -234,7 +234,7 @@ AnswerReportPage BuildItemAnalysisReport(const AnswerReportInputs& in, Exam* exa
 {
     AnswerReportPage page;
     page.bottom = top;
-    const std::vector<int> students = Students(in, request.SchoolSel, request.ClassSel);
+    const std::vector<int> students = Students(in, instance, request.SchoolSel, request.ClassSel);
     auto one = [&](int booklet, int at) {
         ItemStatsTable table;
         if (!CountItemStats(exam, instance, booklet, students, table) || table.rows.empty()) return at;
@@ -255,7 +255,7 @@ AnswerReportPage BuildClassItemsReport(const AnswerReportInputs& in, Exam* exam,
     page.bottom = top;
     if (exam->answerKeys.head == nullptr) return page;
     if (request.ClassSel >= 1) {
-        const std::vector<int> students = Students(in, request.SchoolSel, request.ClassSel);
+        const std::vector<int> students = Students(in, instance, request.SchoolSel, request.ClassSel);
         ShowGroupLists(in, page, exam, instance, ListGroup::Class, request.ClassSel, students, 0, top);
         return page;
     }
@@ -263,7 +263,7 @@ AnswerReportPage BuildClassItemsReport(const AnswerReportInputs& in, Exam* exam,
     for (int id : ids) {
         const Class* cls = ClassById(*in.lists, id);
         if (cls == nullptr || (request.SchoolSel > 0 && cls->ScID != request.SchoolSel)) continue;
-        const std::vector<int> students = Students(in, request.SchoolSel, id);
+        const std::vector<int> students = Students(in, instance, request.SchoolSel, id);
         if (students.empty()) continue;
         top = ShowGroupLists(in, page, exam, instance, ListGroup::Class, id, students, 0, top) + 50;
     }
@@ -277,14 +277,14 @@ AnswerReportPage BuildSchoolItemsReport(const AnswerReportInputs& in, Exam* exam
     page.bottom = top;
     if (exam->answerKeys.head == nullptr) return page;
     if (request.SchoolSel > 0) {
-        const std::vector<int> students = Students(in, request.SchoolSel, 0);
+        const std::vector<int> students = Students(in, instance, request.SchoolSel, 0);
         ShowGroupLists(in, page, exam, instance, ListGroup::School, request.SchoolSel, students, 0, top);
         return page;
     }
     const std::vector<int> ids = request.SchoolSel == 0 ? in.schoolSelectIds : TickedIds(in);
     for (int id : ids) {
         if (SchoolById(*in.lists, id) == nullptr) continue;
-        const std::vector<int> students = Students(in, id, 0);
+        const std::vector<int> students = Students(in, instance, id, 0);
         if (students.empty()) continue;
         top = ShowGroupLists(in, page, exam, instance, ListGroup::School, id, students, 0, top) + 50;
     }

@@ -289,7 +289,7 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
     const School* school = request.SchoolSel > 0 ? FindSchool(lists, request.SchoolSel) : nullptr;
     const Class* cls = request.ClassSel > 0 ? FindClass(lists, request.ClassSel) : nullptr;
     const Teacher* teacher = request.TeacherID > 0 ? FindTeacher(lists, request.TeacherID) : nullptr;
-    const std::vector<int> ids = CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel);
+    const std::vector<int> ids = CollectReportStudentIds(in.population, instance, request.SchoolSel, request.ClassSel);
     if (ids.empty()) return page;
     const int kind = mapKind == TreeMapKind::Topics ? 23 : 24;
     const int userType = in.selections.context.userType;

@@ -84,7 +84,7 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
     if (request.StudentSel < 0) request.StudentSel = 0;
     const std::vector<ReportId> before = std::move(in.listedIds);
     in.listedIds.clear();
-    for (int id : CollectReportStudentIds(in.population, request.SchoolSel, 0)) {
+    for (int id : CollectReportStudentIds(in.population, instance, request.SchoolSel, 0)) {
         if (in.index->student(id) == nullptr || in.index->scan(id) == nullptr) continue;
         ReportId entry = in.listedIds.size() < before.size() ? before[in.listedIds.size()] : ReportId{};
         entry.id = id;

@@ -375,7 +375,8 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         const SummaryIndex index = IndexSummaryExams(lists, exams);
         const EvalIndex reportSheets(instance);
         const StudentIndex roster(lists);
-        const std::vector<int> students = CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel);
+        const std::vector<int> students =
+            CollectReportStudentIds(in.population, instance, request.SchoolSel, request.ClassSel);
         const ExamRankingIndex ranking(lists, ids, flags);
         for (int k = 0; k <= exam->sections.count; ++k) {
             const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);

@@ -224,7 +224,8 @@ int CollectAndShow(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
     const int n = KeyLength(*key);
     work.rows.resize(static_cast<std::size_t>(n));
     const std::vector<int> range = Range(question, n);
-    const std::vector<int> students = CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel);
+    const std::vector<int> students =
+        CollectReportStudentIds(in.population, instance, request.SchoolSel, request.ClassSel);
     Collect(in, exam, instance, *key, booklet, range, students, work);
 
     ReportRequest lines = PageTemplate(in.selections);

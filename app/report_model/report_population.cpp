@@ -11,19 +11,30 @@ namespace zembrik {
 
 namespace {
 
-bool Visible(const PopulationInputs& in, const Student* s, bool developerPassesOwn)
+// Sheets are made for whom the roster names; results list whoever has a
+// sheet, so a list's rows agree with the counts and ranks scoring made.
+bool Visible(const PopulationInputs& in, const Student* s, bool forms)
 {
+    if (!forms) return true;
     if (in.exam != nullptr) return in.developerMode || StudentTakesExam(s, in.exam->EID);
-    if (in.myExam != nullptr) return s->MyENA == 0 || (developerPassesOwn && in.developerMode);
+    if (in.myExam != nullptr) return s->MyENA == 0 || in.developerMode;
     return true;
 }
 
-std::vector<int> Collect(const PopulationInputs& in, int schoolSel, int classSel, bool forms)
+const ExamInstance* SittingOf(const Exam* exam, const ExamInstance* chosen)
+{
+    for (const ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
+        if (i == chosen) return i;
+    return exam->instances.head;
+}
+
+std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting, int schoolSel, int classSel,
+                         bool forms)
 {
     std::vector<int> out;
     const Exam* exam = in.exam != nullptr ? in.exam : in.myExam;
     if (exam == nullptr || exam->instances.head == nullptr) return out;
-    const ExamInstance* instance = exam->instances.head;
+    const ExamInstance* instance = SittingOf(exam, sitting);
     const ListRegistry& lists = *in.lists;
     if (in.currentSchool != nullptr && schoolSel > 0) {
         const RecordIndex index(lists, instance);
@@ -76,12 +87,18 @@ void ClassesOf(const ListRegistry& lists, int schoolId, int grade, std::vector<i
 
 std::vector<int> CollectReportStudentIds(const PopulationInputs& in, int schoolSel, int classSel)
 {
-    return Collect(in, schoolSel, classSel, false);
+    return Collect(in, in.instance, schoolSel, classSel, false);
+}
+
+std::vector<int> CollectReportStudentIds(const PopulationInputs& in, const ExamInstance* sitting, int schoolSel,
+                                         int classSel)
+{
+    return Collect(in, sitting, schoolSel, classSel, false);
 }
 
 std::vector<int> CollectFormStudentIds(const PopulationInputs& in, int schoolSel, int classSel)
 {
-    return Collect(in, schoolSel, classSel, true);
+    return Collect(in, in.instance, schoolSel, classSel, true);
 }
 
 std::vector<int> CollectSchoolClassIds(const PopulationInputs& in, int schoolId, int grade)

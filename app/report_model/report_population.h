@@ -13,19 +13,27 @@ struct PopulationInputs {
     const ListRegistry* lists = nullptr;
     const Exam* exam = nullptr;   // the current catalogue exam
     const Exam* myExam = nullptr; // the current own exam
+    // The selected sitting of that exam; nullptr (or one of another exam)
+    // stands for its first.
+    const ExamInstance* instance = nullptr;
     const School* currentSchool = nullptr;
     std::vector<int> studentListIds; // the student list's rows, in order
     std::vector<int> schoolIds;      // the schools beside the school selector, in order
     bool developerMode = false;
 };
 
-// Students with a sheet in the first instance of the current exam (the
-// catalogue exam first), by the school and class selectors: the student
+// Students with a sheet in the sitting (in.instance) of the current exam
+// (the catalogue exam first), by the school and class selectors: the student
 // list's order for one school, else school by school, class by class in
-// name order, student by student in number order.
+// name order, student by student in number order. Every sheet's student is
+// listed, whatever the roster says of the exam, as scoring counts them all.
 std::vector<int> CollectReportStudentIds(const PopulationInputs& in, int schoolSel, int classSel);
-// The same for the answer-sheet makers: in the student list a sheet is not
-// needed, and developer mode lets every own-exam student through.
+// The same for the sitting a report was asked for.
+std::vector<int> CollectReportStudentIds(const PopulationInputs& in, const ExamInstance* sitting, int schoolSel,
+                                         int classSel);
+// The same for the answer-sheet makers, who follow the roster: students the
+// roster leaves out of the exam are left out (developer mode lets them in),
+// and in the student list a sheet is not needed.
 std::vector<int> CollectFormStudentIds(const PopulationInputs& in, int schoolSel, int classSel);
 // Class ids of a school (0: every listed school) and grade (0: every grade),
 // sorted by name within each school.

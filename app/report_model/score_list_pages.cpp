@@ -220,14 +220,15 @@ std::vector<PageFrame> BuildClassScoresPage(const ScoreListInputs& in, const Rep
     if (request.ClassSel > 0) {
         if (const Class* cls = FindClass(*in.lists, request.ClassSel))
             ShowClassScores(out, in, request, cls,
-                            CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel), top);
+                            CollectReportStudentIds(in.population, in.instance, request.SchoolSel, request.ClassSel),
+                            top);
         return out;
     }
     bool first = true;
     for (int id : IdsOf(request.ClassSel, in)) {
         const Class* cls = FindClass(*in.lists, id);
         if (cls == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(in.population, request.SchoolSel, id);
+        const std::vector<int> students = CollectReportStudentIds(in.population, in.instance, request.SchoolSel, id);
         if (students.empty()) continue;
         top = ShowClassScores(out, in, request, cls, students, first ? top : top + 50);
         first = false;
@@ -241,15 +242,15 @@ std::vector<PageFrame> BuildSchoolScoresPage(const ScoreListInputs& in, const Re
     if (in.exam->answerKeys.head == nullptr) return out;
     if (request.SchoolSel > 0) {
         if (const School* school = FindSchool(*in.lists, request.SchoolSel))
-            ShowSchoolScores(out, in, request, school, CollectReportStudentIds(in.population, request.SchoolSel, 0),
-                             top);
+            ShowSchoolScores(out, in, request, school,
+                             CollectReportStudentIds(in.population, in.instance, request.SchoolSel, 0), top);
         return out;
     }
     bool first = true;
     for (int id : IdsOf(request.SchoolSel, in)) {
         const School* school = FindSchool(*in.lists, id);
         if (school == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(in.population, id, 0);
+        const std::vector<int> students = CollectReportStudentIds(in.population, in.instance, id, 0);
         if (students.empty()) continue;
         top = ShowSchoolScores(out, in, request, school, students, first ? top : top + 50);
         first = false;
@@ -289,7 +290,7 @@ std::vector<PageFrame> BuildInstitutionScoresPage(const ScoreListInputs& in, con
         }
     }
     page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, nullptr, in.exam));
-    const std::vector<int> students = CollectReportStudentIds(in.population, 0, 0);
+    const std::vector<int> students = CollectReportStudentIds(in.population, in.instance, 0, 0);
     StudentRows(page, in, templ, students, request.ScoreType, true, kScopeManySchools);
     const TreeFrameOptions to = TreeOptions(in);
     if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {

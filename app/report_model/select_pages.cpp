@@ -137,7 +137,8 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     PageBuilder b;
     const PageSelections& s = in.selections;
     const ListRegistry& lists = *in.population.lists;
-    const std::vector<int> candidates = CollectReportStudentIds(in.population, request.SchoolSel, request.ClassSel);
+    const std::vector<int> candidates =
+        CollectReportStudentIds(in.population, instance, request.SchoolSel, request.ClassSel);
     if (candidates.empty()) return std::move(b.page);
 
     const int sub = request.SubKind;

@@ -44,7 +44,7 @@ AnswerReportInputs InputsOf(const ReportsController& controller, const ReportsHo
 int Show(ReportsController& controller, BuildCall& call, AnswerReportPage page)
 {
     for (FrameModel& model : page.frames) {
-        ReportFrameWidget* frame = call.page->addFrame(std::move(model));
+        ReportFrame* frame = call.page->addFrame(std::move(model));
         WireAnswerReportFrame(controller, frame);
     }
     for (int n : page.messages) {
@@ -70,7 +70,7 @@ const std::set<std::string>& AnswerFrameClasses()
 
 } // namespace
 
-void WireAnswerReportFrame(ReportsController& controller, ReportFrameWidget* frame)
+void WireAnswerReportFrame(ReportsController& controller, ReportFrame* frame)
 {
     if (AnswerFrameClasses().count(frame->model().className) == 0) {
         controller.wireFrame(frame);

@@ -10,6 +10,6 @@ namespace zembrik {
 void RegisterAnswerReports(ReportsController& controller, const ReportsHost& host);
 
 // Gives a frame of these reports its clicks (others go to the controller).
-void WireAnswerReportFrame(ReportsController& controller, ReportFrameWidget* frame);
+void WireAnswerReportFrame(ReportsController& controller, ReportFrame* frame);
 
 } // namespace zembrik

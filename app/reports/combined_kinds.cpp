@@ -90,14 +90,14 @@ int CombinedReports::showFrames(BuildCall& call, std::vector<FrameModel> frames)
 {
     int bottom = call.start;
     for (FrameModel& f : frames) {
-        ReportFrameWidget* w = call.page->addFrame(std::move(f));
+        ReportFrame* w = call.page->addFrame(std::move(f));
         wire(w);
         bottom = w->pageGeometry().bottom() + 1;
     }
     return bottom;
 }
 
-void CombinedReports::wire(ReportFrameWidget* frame)
+void CombinedReports::wire(ReportFrame* frame)
 {
     const std::string cls = frame->model().className;
     if (IsCombinedChoiceRow(cls)) {
@@ -106,7 +106,7 @@ void CombinedReports::wire(ReportFrameWidget* frame)
             const bool tytAyt = frame->model().className == "TCombinedTYTAYTSelectFrame";
             std::vector<const FrameModel*> models;
             const auto& frames = controller_.ItemAnalysisReport->frames();
-            for (const ReportFrameWidget* w : frames) models.push_back(&w->model());
+            for (const ReportFrame* w : frames) models.push_back(&w->model());
             for (std::size_t i : ChoiceRowClicked(models, frame->model(), state.choices(tytAyt)))
                 frames[i]->setChecked("SelectedBox", false);
         };

@@ -22,7 +22,7 @@ public:
 private:
     CombinedInputs inputs() const;
     int showFrames(BuildCall& call, std::vector<FrameModel> frames);
-    void wire(ReportFrameWidget* frame);
+    void wire(ReportFrame* frame);
 
     ReportsController& controller_;
     ReportsHost host_;

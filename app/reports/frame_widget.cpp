@@ -16,12 +16,62 @@
 
 namespace zembrik {
 
-ReportFrameWidget::ReportFrameWidget(FrameModel model, QWidget* parent) : QWidget(parent), model_(std::move(model))
+bool ReportFrame::isVisible() const { return widget_ != nullptr && widget_->isVisible(); }
+
+void ReportFrame::clickLink(const std::string& name)
 {
-    setObjectName(QString::fromStdString(model_.objectName));
-    setGeometry(model_.x, model_.y, model_.w, model_.h);
+    const FrameItem* item = model_.item(name);
+    if (item == nullptr || !item->visible || !item->enabled) return;
+    if (onLink) onLink(item->name);
+}
+
+void ReportFrame::setChecked(const std::string& name, bool checked)
+{
+    if (widget_ != nullptr) {
+        widget_->setChecked(name, checked);
+        return;
+    }
+    FrameItem* item = model_.item(name);
+    if (item == nullptr || item->type != ControlType::CheckBox || item->checked == checked) return;
+    item->checked = checked;
+    if (onChange) onChange(name);
+}
+
+ReportFrameWidget::ReportFrameWidget(FrameModel model, QWidget* parent)
+    : QWidget(parent), own_(std::make_unique<ReportFrame>(std::move(model))), frame_(own_.get())
+{
+    build();
+}
+
+ReportFrameWidget::ReportFrameWidget(ReportFrame& frame, QWidget* parent) : QWidget(parent), frame_(&frame)
+{
+    frame_->widget_ = this;
+    build();
+    if (frame_->onWidget) frame_->onWidget(*this);
+}
+
+ReportFrameWidget::~ReportFrameWidget()
+{
+    if (!released_ && frame_->widget_ == this) frame_->widget_ = nullptr;
+}
+
+void ReportFrameWidget::release()
+{
+    if (released_) return;
+    released_ = true;
+    if (frame_->widget_ == this) frame_->widget_ = nullptr;
+    hide();
+    // Later: the widget may be in one of its own event handlers.
+    deleteLater();
+}
+
+void ReportFrameWidget::build()
+{
+    const FrameModel& m = frame_->model();
+    setObjectName(QString::fromStdString(m.objectName));
+    setGeometry(m.x, m.y, m.w, m.h);
     setMouseTracking(true);
-    for (const FrameItem& item : model_.items) {
+    for (const FrameItem& item : m.items) {
         const QString name = QString::fromStdString(item.name);
         if (item.type == ControlType::CheckBox) {
             auto* box = new QCheckBox(this);
@@ -32,8 +82,9 @@ ReportFrameWidget::ReportFrameWidget(FrameModel model, QWidget* parent) : QWidge
             box->setToolTip(toQString(item.hint));
             const std::string key = item.name;
             connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
-                if (FrameItem* i = model_.item(key)) i->checked = on;
-                if (onChange) onChange(key);
+                if (released_) return;
+                if (FrameItem* i = model().item(key)) i->checked = on;
+                if (frame_->onChange) frame_->onChange(key);
             });
         } else if (item.type == ControlType::ComboBox) {
             auto* combo = new QComboBox(this);
@@ -45,8 +96,9 @@ ReportFrameWidget::ReportFrameWidget(FrameModel model, QWidget* parent) : QWidge
             combo->setToolTip(toQString(item.hint));
             const std::string key = item.name;
             connect(combo, &QComboBox::currentIndexChanged, this, [this, key](int index) {
-                if (FrameItem* i = model_.item(key)) i->itemIndex = index;
-                if (onChange) onChange(key);
+                if (released_) return;
+                if (FrameItem* i = model().item(key)) i->itemIndex = index;
+                if (frame_->onChange) frame_->onChange(key);
             });
         }
     }
@@ -55,12 +107,12 @@ ReportFrameWidget::ReportFrameWidget(FrameModel model, QWidget* parent) : QWidge
 void ReportFrameWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    PaintFrame(p, model_, {true});
+    PaintFrame(p, model(), {true});
 }
 
 const FrameItem* ReportFrameWidget::itemAt(const QPoint& pos) const
 {
-    for (const FrameItem& item : model_.items) {
+    for (const FrameItem& item : model().items) {
         if (!item.visible || !item.enabled) continue;
         QRect r(item.x, item.y, item.w, item.h);
         if (item.alignTop) r = QRect(0, item.y, width(), item.h);
@@ -94,7 +146,7 @@ bool ReportFrameWidget::event(QEvent* event)
         const FrameItem* item = itemAt(help->pos());
         // A caption the frame cannot show whole is shown whole here.
         const QString tip =
-            item != nullptr && !item->hint.empty() ? toQString(item->hint) : CutTextAt(model_, help->pos());
+            item != nullptr && !item->hint.empty() ? toQString(item->hint) : CutTextAt(model(), help->pos());
         if (!tip.isEmpty())
             QToolTip::showText(help->globalPos(), tip, this);
         else
@@ -102,13 +154,6 @@ bool ReportFrameWidget::event(QEvent* event)
         return true;
     }
     return QWidget::event(event);
-}
-
-void ReportFrameWidget::clickLink(const std::string& name)
-{
-    const FrameItem* item = model_.item(name);
-    if (item == nullptr || !item->visible || !item->enabled) return;
-    if (onLink) onLink(item->name);
 }
 
 void ReportFrameWidget::setChecked(const std::string& name, bool checked)

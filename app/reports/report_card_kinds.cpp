@@ -80,15 +80,10 @@ int PlaceCardReportFrames(ReportsController& controller, ReportPage* page, Stack
     int bottom = frames.bottom;
     for (PageFrame& f : frames.frames) {
         std::shared_ptr<ResultTree> tree = std::move(f.tree);
-        ReportFrameWidget* w = page->addFrame(std::move(f.frame));
-        if (tree != nullptr) {
-            auto* view = new ResultTreeView(w, std::move(tree));
-            view->onDrillDown = [w, &controller](const CellTarget& t) {
-                const ReportRequest from = w->model().request;
-                QueueReport(controller.spine, [&](ReportRequest& r) { FillTreeDrillDown(from, t, r); });
-            };
-            continue;
-        }
+        const bool live = tree != nullptr;
+        ReportFrame* w =
+            page->addFrame(std::move(f.frame), live ? ResultTreeParts(std::move(tree), controller.spine) : nullptr);
+        if (live) continue;
         const auto open = [w, &controller](const std::string& item) {
             ReportRequest probe{};
             if (!DrillDown(w->model(), item, probe)) return;

@@ -28,22 +28,27 @@ ReportPage::Placement::~Placement()
     page_.showFramesNearView();
 }
 
-ReportFrameWidget* ReportPage::addFrame(FrameModel model)
+ReportPage::~ReportPage() { clearPage(); }
+
+ReportFrame* ReportPage::addFrame(FrameModel model, std::function<void(ReportFrameWidget&)> onWidget)
 {
-    auto* frame = new ReportFrameWidget(std::move(model), viewport());
-    frame->hide();
+    auto* frame = new ReportFrame(std::move(model));
+    frame->onWidget = std::move(onWidget);
     frames_.push_back(frame);
     const QRect r = frame->pageGeometry();
     needed_ = needed_.expandedTo(QSize(r.right() + 1, r.bottom() + 1));
     if (placements_ > 0) return frame;
     growPage();
-    place(frame, shownArea());
+    place(frame, areaAround(1), areaAround(3));
     return frame;
 }
 
 void ReportPage::clearPage()
 {
-    for (ReportFrameWidget* f : frames_) delete f;
+    for (ReportFrame* f : frames_) {
+        delete f->widget();
+        delete f;
+    }
     frames_.clear();
     needed_ = QSize(1, 1);
     page_ = QSize(1, 1);
@@ -69,36 +74,47 @@ void ReportPage::updateScrollBars()
 
 QPoint ReportPage::scrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
-QRect ReportPage::shownArea() const
+QRect ReportPage::areaAround(int screens) const
 {
     // Never less than this around the view, so a page not yet laid out on
     // screen still shows its top.
     constexpr int kMinMargin = 768;
     const QSize view = viewport()->size();
-    const int dx = std::max(view.width(), kMinMargin);
-    const int dy = std::max(view.height(), kMinMargin);
+    const int dx = screens * std::max(view.width(), kMinMargin);
+    const int dy = screens * std::max(view.height(), kMinMargin);
     return QRect(scrollPosition(), view).adjusted(-dx, -dy, dx, dy);
 }
 
-void ReportPage::place(ReportFrameWidget* frame, const QRect& area)
+void ReportPage::place(ReportFrame* frame, const QRect& shown, const QRect& kept)
 {
     const QRect r = frame->pageGeometry();
-    const bool near = r.intersects(area);
-    if (near) frame->move(r.topLeft() - scrollPosition());
-    if (near == frame->isHidden()) frame->setVisible(near);
+    ReportFrameWidget* w = frame->widget();
+    if (r.intersects(shown)) {
+        if (w == nullptr) w = new ReportFrameWidget(*frame, viewport());
+        w->move(r.topLeft() - scrollPosition());
+        if (w->isHidden()) w->show();
+        return;
+    }
+    if (w == nullptr) return;
+    // Kept a while hidden, so a frame at the edge of reach is not built
+    // again on every step of the scroll.
+    if (r.intersects(kept))
+        w->hide();
+    else
+        w->release();
 }
 
 void ReportPage::showFramesNearView()
 {
-    const QRect area = shownArea();
-    for (ReportFrameWidget* f : frames_) place(f, area);
+    const QRect shown = areaAround(1), kept = areaAround(3);
+    for (ReportFrame* f : frames_) place(f, shown, kept);
 }
 
 std::vector<const FrameModel*> ReportPage::models() const
 {
     std::vector<const FrameModel*> out;
     out.reserve(frames_.size());
-    for (const ReportFrameWidget* f : frames_) out.push_back(&f->model());
+    for (const ReportFrame* f : frames_) out.push_back(&f->model());
     return out;
 }
 

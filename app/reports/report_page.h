@@ -5,9 +5,10 @@
 //
 // The page is virtual: no widget is as tall as the page (Qt caps a widget
 // at 16,777,215 pixels, and a full report of thousands of students is
-// taller). The scroll bars span the whole page, and only the frames within
-// about a screen of the view are shown, placed in the viewport where the
-// view sees them; the rest stay hidden with their model and page position.
+// taller). The scroll bars span the whole page. Only the frames within about
+// a screen of the view have a widget, placed in the viewport where the view
+// sees them; a frame's widget is built when the frame comes that near and
+// dropped when it is far again, and the rest are models and page positions.
 
 #include "reports/frame_widget.h"
 
@@ -21,13 +22,15 @@ class ReportPage : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit ReportPage(QWidget* parent = nullptr);
+    ~ReportPage() override;
 
     // Places a frame at its model's position; the page grows to hold it
-    // (at once, or at the end of the placement in progress).
-    ReportFrameWidget* addFrame(FrameModel model);
+    // (at once, or at the end of the placement in progress). `onWidget`
+    // gives each widget built for the frame its live parts.
+    ReportFrame* addFrame(FrameModel model, std::function<void(ReportFrameWidget&)> onWidget = {});
     // Destroys every frame of the page.
     void clearPage();
-    const std::vector<ReportFrameWidget*>& frames() const { return frames_; }
+    const std::vector<ReportFrame*>& frames() const { return frames_; }
     std::vector<const FrameModel*> models() const;
     // The page's extent in pixels: the frames' right and bottom edges.
     QSize pageSize() const { return page_; }
@@ -62,13 +65,15 @@ protected:
 private:
     void growPage();
     void updateScrollBars();
-    // The page area whose frames are shown: the view and a screen around it.
-    QRect shownArea() const;
-    // Shows the frames near the view where the view sees them; hides the rest.
+    // The page area whose frames are shown: the view and `screens` screens
+    // around it.
+    QRect areaAround(int screens) const;
+    // Shows the frames near the view where the view sees them; hides the
+    // rest and drops the widgets of those far from it.
     void showFramesNearView();
-    void place(ReportFrameWidget* frame, const QRect& area);
+    void place(ReportFrame* frame, const QRect& shown, const QRect& kept);
 
-    std::vector<ReportFrameWidget*> frames_;
+    std::vector<ReportFrame*> frames_;
     int placements_ = 0;
     QSize needed_{1, 1};
     QSize page_{1, 1};

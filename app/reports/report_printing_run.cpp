@@ -70,7 +70,7 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
 std::vector<PrintFrame> PrintFramesOf(const ReportPage& page)
 {
     std::vector<PrintFrame> out;
-    for (const ReportFrameWidget* w : page.frames()) {
+    for (const ReportFrame* w : page.frames()) {
         const FrameModel& m = w->model();
         out.push_back({m.className, m.x, m.y, m.w, m.h});
     }

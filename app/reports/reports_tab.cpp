@@ -291,7 +291,7 @@ void ReportsController::ResetForLogout()
     ItemAnalysisReport->clearPage();
 }
 
-void ReportsController::wireFrame(ReportFrameWidget* frame)
+void ReportsController::wireFrame(ReportFrame* frame)
 {
     const std::string cls = frame->model().className;
     if (cls == "TRootReportFrame") {
@@ -341,7 +341,7 @@ int ReportsController::ShowReportCatalogue(BuildCall& call)
     const int schools = host_.schoolIds ? static_cast<int>(host_.schoolIds().size()) : 0;
     int bottom = call.start;
     for (FrameModel& row : BuildReportCatalogue(SelectionsOf(*host_.current, userType), schools)) {
-        ReportFrameWidget* frame = call.page->addFrame(std::move(row));
+        ReportFrame* frame = call.page->addFrame(std::move(row));
         wireFrame(frame);
         bottom = frame->pageGeometry().bottom() + 1;
     }
@@ -371,7 +371,7 @@ int ReportsController::ShowSelectList(BuildCall& call)
     spine.listedIds = std::move(page.listed);
     int bottom = call.start;
     for (FrameModel& f : page.frames) {
-        ReportFrameWidget* frame = call.page->addFrame(std::move(f));
+        ReportFrame* frame = call.page->addFrame(std::move(f));
         wireFrame(frame);
         bottom = frame->pageGeometry().bottom() + 1;
     }

@@ -75,7 +75,7 @@ public:
     bool building() const { return building_; }
 
     // The page's frames get their clicks through here.
-    void wireFrame(ReportFrameWidget* frame);
+    void wireFrame(ReportFrame* frame);
 
 public slots:
     void ReportTimerTimer();

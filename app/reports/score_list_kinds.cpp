@@ -24,21 +24,27 @@ void FillTreeDrillDown(const ReportRequest& from, const CellTarget& target, Repo
     to.NodeID = target.nodeId;
 }
 
+std::function<void(ReportFrameWidget&)> ResultTreeParts(std::shared_ptr<ResultTree> tree, ReportSpine& spine)
+{
+    return [tree = std::move(tree), &spine](ReportFrameWidget& widget) {
+        auto* view = new ResultTreeView(&widget, tree);
+        ReportFrame* frame = &widget.frame();
+        view->onDrillDown = [frame, &spine](const CellTarget& t) {
+            const ReportRequest from = frame->model().request;
+            QueueReport(spine, [&](ReportRequest& r) { FillTreeDrillDown(from, t, r); });
+        };
+    };
+}
+
 int PlaceReportFrames(ReportPage* page, std::vector<PageFrame> frames, ReportSpine& spine, int start)
 {
     int bottom = start;
     for (PageFrame& f : frames) {
         std::shared_ptr<ResultTree> tree = std::move(f.tree);
-        ReportFrameWidget* w = page->addFrame(std::move(f.frame));
+        const bool live = tree != nullptr;
+        ReportFrame* w = page->addFrame(std::move(f.frame), live ? ResultTreeParts(std::move(tree), spine) : nullptr);
         bottom = w->pageGeometry().bottom() + 1;
-        if (tree != nullptr) {
-            auto* view = new ResultTreeView(w, std::move(tree));
-            view->onDrillDown = [w, &spine](const CellTarget& t) {
-                const ReportRequest from = w->model().request;
-                QueueReport(spine, [&](ReportRequest& r) { FillTreeDrillDown(from, t, r); });
-            };
-            continue;
-        }
+        if (live) continue;
         const auto drill = [w, &spine](const std::string& item) {
             const auto fill = [&](ReportRequest& r) {
                 return ScoreListDrillDown(w->model(), item, r) || YgsDrillDown(w->model(), item, r);

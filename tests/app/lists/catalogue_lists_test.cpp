@@ -121,16 +121,22 @@ TEST_F(ListsTest, ChoosingSchoolExamAndStudentShowsScoresAndTheAnswerView)
     ASSERT_NE(l.CurrentInstance, nullptr);
     EXPECT_EQ(l.CurrentInstance->InstanceID, 2);
     EXPECT_EQ(main.grid("InstanceListGrid")->selectedRow(), 1);
-    // The exam's grade narrows the students to its classes, and only those
-    // who take the exam are listed.
+    // The exam's grade narrows the students to its classes, and those who
+    // take the exam are listed, and those with a sheet in the sitting
+    // whatever the roster says.
     EXPECT_EQ(l.StudentGradeFilter, 10);
-    std::size_t takers = 0;
+    std::size_t takers = 0, sheetsOnly = 0;
     for (const Student* s = Lists().Students.head; s != nullptr; s = s->next) {
         const Class* c = FindClass(Lists(), s->CID);
-        if (s->ScID == 1 && c != nullptr && c->GradeID == 10 && StudentTakesExam(s, 1)) ++takers;
+        if (s->ScID != 1 || c == nullptr || c->GradeID != 10) continue;
+        if (StudentTakesExam(s, 1))
+            ++takers;
+        else if (FindScan(l.CurrentInstance, s->SID) != nullptr)
+            ++sheetsOnly;
     }
     EXPECT_GT(takers, 6U);
-    EXPECT_EQ(l.studentRows().size(), takers);
+    EXPECT_GT(sheetsOnly, 0U) << "the data has sheets of students the roster leaves out";
+    EXPECT_EQ(l.studentRows().size(), takers + sheetsOnly);
     int scored = 0;
     for (const ListRow& r : l.studentRows()) scored += r.cells[10].isEmpty() ? 0 : 1;
     EXPECT_GT(scored, 6);
@@ -158,6 +164,38 @@ TEST_F(ListsTest, ChoosingSchoolExamAndStudentShowsScoresAndTheAnswerView)
     main.tabs()->setCurrentIndex(0);
     l.StartScanBtn->click();
     EXPECT_EQ(main.tabs()->currentWidget()->objectName(), QStringLiteral("ScansTab"));
+}
+
+// A reading stores a sheet for a student the roster leaves out of the
+// exam: the list takes them in, so their row can be selected.
+TEST_F(ListsTest, ASheetStoredForAStudentLeftOutListsThem)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    ASSERT_NE(l.CurrentInstance, nullptr);
+    // A listed student whose sheet is taken away (to be read again).
+    ASSERT_FALSE(l.studentRows().empty());
+    Student* outsider = FindStudent(Lists(), l.studentRows().front().id);
+    if (Scan* old = FindScan(l.CurrentInstance, outsider->SID)) RemoveScan(l.CurrentInstance, old);
+    FreeAll(outsider->includes, [](IncludeEntry* e) { delete e; });
+    IncludeEntry* none = NewIncludeEntry();
+    none->ExamID = -1;
+    AppendIncludeEntry(outsider, none);
+    l.ApplyStudentGrade(10);
+    const auto listed = [&] {
+        for (const ListRow& r : l.studentRows())
+            if (r.id == outsider->SID) return true;
+        return false;
+    };
+    ASSERT_FALSE(listed());
+    const std::size_t before = l.studentRows().size();
+    Scan* sheet = NewScan();
+    sheet->SID = outsider->SID;
+    AppendScan(l.CurrentInstance, sheet);
+    l.SheetAdded(*l.CurrentInstance);
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(l.studentRows().size(), before + 1);
 }
 
 TEST_F(ListsTest, SortingKeepsTheSelectedRecord)

@@ -137,6 +137,17 @@ TEST_F(ListRowsTest, StudentFilters)
     IncludeEntry* none = NewIncludeEntry();
     none->ExamID = -1;
     AppendIncludeEntry(FindStudent(lists, 13), none);
+    // The selected sitting has sheets of 13 and of 12 (another school); 10
+    // and 13 are left out of the own exam.
+    ExamInstance* sitting = NewExamInstance();
+    AppendExamInstance(exam, sitting);
+    for (int sid : {13, 12}) {
+        Scan* sheet = NewScan();
+        sheet->SID = sid;
+        AppendScan(sitting, sheet);
+    }
+    FindStudent(lists, 10)->MyENA = 1;
+    FindStudent(lists, 13)->MyENA = 1;
     struct Case {
         StudentListFilter filter;
         std::vector<int> ids;
@@ -146,6 +157,12 @@ TEST_F(ListRowsTest, StudentFilters)
         {{1, 1, 0, nullptr, nullptr, false, 8, 1}, {10, 13}},
         {{1, 0, 9, nullptr, nullptr, false, 8, 1}, {10, 13}},
         {{1, 0, 0, exam, nullptr, false, 8, 1}, {10, 11, 14}},
+        // A sheet in the sitting lists its student whatever the roster says.
+        {{1, 0, 0, exam, nullptr, false, 8, 1, sitting}, {10, 11, 13, 14}},
+        {{1, 1, 0, exam, nullptr, false, 8, 1, sitting}, {10, 13}},
+        {{1, 0, 0, nullptr, exam, false, 8, 1}, {11, 14}},
+        {{1, 0, 0, nullptr, exam, true, 8, 1}, {10, 11, 13, 14}},
+        {{1, 0, 0, nullptr, exam, false, 8, 1, sitting}, {11, 13, 14}},
         // A student sees only their own row; a parent their children.
         {{1, 0, 0, nullptr, nullptr, false, 4, 11}, {11}},
         {{1, 0, 0, nullptr, nullptr, false, 4, 12}, {}},

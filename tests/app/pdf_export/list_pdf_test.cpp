@@ -182,8 +182,8 @@ TEST_F(ListPdf, CatalogueAndSelectListAreWrittenAsPlainLists)
     EXPECT_EQ(t.rows()[2].cells[0].indent, Mm(8));
 
     // A catalogue row opens its select page.
-    ReportFrameWidget* row = nullptr;
-    for (ReportFrameWidget* f : reports->ItemAnalysisReport->frames())
+    ReportFrame* row = nullptr;
+    for (ReportFrame* f : reports->ItemAnalysisReport->frames())
         if (f->model().objectName == "R_911") row = f;
     ASSERT_NE(row, nullptr);
     row->clickLink("ReportNameText");

@@ -322,9 +322,9 @@ struct AnswerTab : AnswerDetail {
         });
         reports->ReportTimerTimer();
     }
-    ReportFrameWidget* first(const std::string& cls)
+    ReportFrame* first(const std::string& cls)
     {
-        for (ReportFrameWidget* f : reports->ItemAnalysisReport->frames())
+        for (ReportFrame* f : reports->ItemAnalysisReport->frames())
             if (f->model().className == cls) return f;
         return nullptr;
     }
@@ -373,8 +373,8 @@ TEST_F(AnswerTab, QuestionDetailOfEveryQuestionWithoutAClassAsksForOneAndLeavesT
 TEST_F(AnswerTab, HeaderClicksAndTheOrderChoiceQueueTheirReports)
 {
     open(16, 0, 1);
-    ReportFrameWidget* header = nullptr;
-    for (ReportFrameWidget* f : reports->ItemAnalysisReport->frames())
+    ReportFrame* header = nullptr;
+    for (ReportFrame* f : reports->ItemAnalysisReport->frames())
         if (f->model().className == "TSchoolTextFrame" && f->model().fields.SectionId == 2) header = f;
     ASSERT_NE(header, nullptr);
     int column = 1;
@@ -389,9 +389,10 @@ TEST_F(AnswerTab, HeaderClicksAndTheOrderChoiceQueueTheirReports)
     open(10, 0, 1, -1);
     // As the select page left it: the order choice's request lists the page's groups.
     reports->spine.listedIds = {{1, 1, 0}};
-    ReportFrameWidget* order = first("TQuestionDifficultyHeaderFrame");
+    ReportFrame* order = first("TQuestionDifficultyHeaderFrame");
     ASSERT_NE(order, nullptr);
-    auto* combo = order->findChild<QComboBox*>(QStringLiteral("OrderDiff"));
+    ASSERT_NE(order->widget(), nullptr);
+    auto* combo = order->widget()->findChild<QComboBox*>(QStringLiteral("OrderDiff"));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->focusPolicy() & Qt::TabFocus, Qt::TabFocus);

@@ -179,11 +179,12 @@ TEST_F(TabPages, DetailOrderComboWorksFromTheKeyboard)
         r.NodeID = node->ID;
         r.OrderOption = 0;
     });
-    ReportFrameWidget* header = nullptr;
-    for (ReportFrameWidget* f : reports->ItemAnalysisReport->frames())
+    ReportFrame* header = nullptr;
+    for (ReportFrame* f : reports->ItemAnalysisReport->frames())
         if (f->model().className == "TTopicDetailHeaderFrame") header = f;
     ASSERT_NE(header, nullptr);
-    auto* combo = header->findChild<QComboBox*>(QStringLiteral("OrderDiff"));
+    ASSERT_NE(header->widget(), nullptr);
+    auto* combo = header->widget()->findChild<QComboBox*>(QStringLiteral("OrderDiff"));
     ASSERT_NE(combo, nullptr);
     window.show();
     EXPECT_EQ(combo->currentIndex(), 0);

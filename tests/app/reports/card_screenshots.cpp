@@ -60,7 +60,7 @@ struct Shot {
     void scrollTo(const char* className, bool last = false)
     {
         int y = -1;
-        for (ReportFrameWidget* f : page->frames())
+        for (ReportFrame* f : page->frames())
             if (f->model().className == className) {
                 y = f->model().y;
                 if (!last) break;

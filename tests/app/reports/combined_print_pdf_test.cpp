@@ -35,7 +35,7 @@ TEST_F(CombinedFixture, APrintedCombinedCardShowsEveryColumn)
     ReportPage page;
     const FrameModel* shown = nullptr;
     for (FrameModel& f : frames) {
-        ReportFrameWidget* w = page.addFrame(std::move(f));
+        ReportFrame* w = page.addFrame(std::move(f));
         if (w->model().className == "TShowResultsSectionedCombinedFrm") shown = &w->model();
     }
     ASSERT_NE(shown, nullptr);

@@ -50,7 +50,7 @@ void Page(const std::vector<FrameModel>& frames, int w, int h, const std::filesy
     window.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     if (scrollToClass != nullptr)
-        for (ReportFrameWidget* f : page->frames())
+        for (ReportFrame* f : page->frames())
             if (f->model().className == scrollToClass) {
                 page->verticalScrollBar()->setValue(f->model().y - 10);
                 break;

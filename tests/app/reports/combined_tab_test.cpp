@@ -74,10 +74,10 @@ struct CombinedTab : CombinedFixture {
         });
         reports->ReportTimerTimer();
     }
-    std::vector<ReportFrameWidget*> ofClass(const std::string& cls) const
+    std::vector<ReportFrame*> ofClass(const std::string& cls) const
     {
-        std::vector<ReportFrameWidget*> out;
-        for (ReportFrameWidget* f : reports->ItemAnalysisReport->frames())
+        std::vector<ReportFrame*> out;
+        for (ReportFrame* f : reports->ItemAnalysisReport->frames())
             if (f->model().className == cls) out.push_back(f);
         return out;
     }
@@ -88,7 +88,7 @@ TEST_F(CombinedTab, TickingThroughWidgetsThenTheClosingRowOpensTheList)
     open(17, 18);
     const auto rows = ofClass("TCombinedYGSLYSSelectFrame");
     ASSERT_EQ(rows.size(), 7U);
-    for (ReportFrameWidget* row : rows)
+    for (ReportFrame* row : rows)
         if (row->model().item("SelectedBox")->visible) row->setChecked("SelectedBox", true);
     for (int v = 2; v <= 7; ++v) EXPECT_EQ(reports->combined->state.LysExamChoice.get(v), examOfKind(v)->EID) << v;
     rows.back()->clickLink("ReportNameText");
@@ -113,7 +113,7 @@ TEST_F(CombinedTab, TheScoreTypeSelectorRebuildsForTheChosenType)
     chooseAll();
     reports->combined->state.LysExamChoice = state.LysExamChoice;
     open(18, 0);
-    ReportFrameWidget* footer = ofClass("TCombinedYGSLYSFooterFrame").front();
+    ReportFrame* footer = ofClass("TCombinedYGSLYSFooterFrame").front();
     footer->model().item("LYSScoreType")->itemIndex = 4;
     footer->onChange("LYSScoreType");
     ASSERT_TRUE(pending);

@@ -106,27 +106,26 @@ TEST_F(MultiExamFixture, ExamsStandInDateOrderEverywhere)
     EXPECT_GT(rows, 5);
 }
 
-// A row is a student who sat the report's exam and whose Include list
-// takes it: a student with a sheet whose list leaves the exam out has none,
-// in every section alike.
-TEST_F(MultiExamFixture, StudentsWhoseIncludeListLeavesTheExamOutGetNoRow)
+// A row is a student with a sheet in the report's sitting, whether or not
+// their Include list takes the exam (scoring counts them all), in every
+// section alike.
+TEST_F(MultiExamFixture, StudentsWhoseIncludeListLeavesTheExamOutStillGetTheirRow)
 {
     const MultiExamPage page = build(in(), 0);
     std::map<int, std::set<int>> rows; // section, students
     for (const FrameModel& f : page.frames)
         if (f.className == "TCombinedExamSummaryFrame") rows[f.fields.SectionId].insert(f.fields.StudentId);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(dated[0]->sections.count + 1));
-    std::set<int> takers, leftOut;
+    std::set<int> sat;
+    bool leftOut = false;
     for (const Scan* sheet = dated[0]->instances.head->scans.head; sheet != nullptr; sheet = sheet->next) {
         const Student* st = FindStudent(Lists(), sheet->SID);
         if (st == nullptr) continue;
-        (StudentTakesExam(st, dated[0]->EID) ? takers : leftOut).insert(st->SID);
+        sat.insert(st->SID);
+        leftOut = leftOut || !StudentTakesExam(st, dated[0]->EID);
     }
-    ASSERT_FALSE(leftOut.empty()) << "the data has students whose Include list leaves the exam out";
-    for (const auto& [section, students] : rows) {
-        EXPECT_EQ(students, takers) << "section " << section;
-        for (int sid : leftOut) EXPECT_EQ(students.count(sid), 0U) << sid;
-    }
+    ASSERT_TRUE(leftOut) << "the data has students whose Include list leaves the exam out";
+    for (const auto& [section, students] : rows) EXPECT_EQ(students, sat) << "section " << section;
 }
 
 TEST_F(MultiExamFixture, RowCellsRedMarksAndChartPointsFollowTheRecords)

@@ -57,29 +57,39 @@ struct PageFixture : ::testing::Test {
         return QRect(QPoint(page.horizontalScrollBar()->value(), page.verticalScrollBar()->value()),
                      page.viewport()->size());
     }
-    // Every frame the view touches is shown; frames far from it are hidden.
+    // Every frame the view touches is shown; frames far from it are hidden
+    // and have no widget.
     void expectShownNearView(const std::string& where) const
     {
         const QRect seen = view();
         const int reach = 3 * std::max(seen.height(), 1000);
         const QRect far = seen.adjusted(0, -reach, 0, reach);
-        for (const ReportFrameWidget* f : page.frames()) {
+        for (const ReportFrame* f : page.frames()) {
             const QRect r = f->pageGeometry();
             if (r.intersects(seen)) {
                 EXPECT_TRUE(f->isVisible()) << where << " " << r.y();
                 // The widget stands where the view shows its page position.
-                EXPECT_EQ(f->pos(), r.topLeft() - page.scrollPosition()) << where << " " << r.y();
+                if (f->widget() != nullptr) {
+                    EXPECT_EQ(f->widget()->pos(), r.topLeft() - page.scrollPosition()) << where << " " << r.y();
+                }
             }
             if (!r.intersects(far)) {
                 EXPECT_FALSE(f->isVisible()) << where << " " << r.y();
+                EXPECT_EQ(f->widget(), nullptr) << where << " " << r.y();
             }
         }
     }
     int shownCount() const
     {
         int shown = 0;
-        for (const ReportFrameWidget* f : page.frames()) shown += f->isVisible() ? 1 : 0;
+        for (const ReportFrame* f : page.frames()) shown += f->isVisible() ? 1 : 0;
         return shown;
+    }
+    int widgetCount() const
+    {
+        // Dropped widgets go at the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return static_cast<int>(page.viewport()->findChildren<ReportFrameWidget*>().size());
     }
 };
 
@@ -106,6 +116,7 @@ TEST_F(PageFixture, ScrollingShowsTheFramesItReaches)
         s.move(page);
         expectShownNearView(s.name);
         EXPECT_LT(shownCount(), kFrames / 4) << s.name;
+        EXPECT_LT(widgetCount(), kFrames / 4) << s.name;
     }
     EXPECT_TRUE(page.frames().back()->isVisible());
     EXPECT_FALSE(page.frames().front()->isVisible());
@@ -113,9 +124,10 @@ TEST_F(PageFixture, ScrollingShowsTheFramesItReaches)
 
 TEST_F(PageFixture, AHiddenFrameKeepsItsPlaceAndItsControls)
 {
-    ReportFrameWidget* last = page.frames().back();
+    ReportFrame* last = page.frames().back();
     ASSERT_FALSE(last->isVisible());
-    EXPECT_EQ(last->objectName(), QStringLiteral("Row299"));
+    EXPECT_EQ(last->widget(), nullptr);
+    EXPECT_EQ(last->model().objectName, "Row299");
     EXPECT_EQ(last->pageGeometry(), QRect(10, (kFrames - 1) * kFrameHeight, 300, kFrameHeight));
     std::string changed;
     last->onChange = [&](const std::string& item) { changed = item; };
@@ -124,7 +136,7 @@ TEST_F(PageFixture, AHiddenFrameKeepsItsPlaceAndItsControls)
     EXPECT_TRUE(page.models().back()->item("SelectedBox")->checked);
     page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
     ASSERT_TRUE(last->isVisible());
-    auto* box = last->findChild<QCheckBox*>(QStringLiteral("SelectedBox"));
+    auto* box = last->widget()->findChild<QCheckBox*>(QStringLiteral("SelectedBox"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->isChecked());
@@ -133,7 +145,7 @@ TEST_F(PageFixture, AHiddenFrameKeepsItsPlaceAndItsControls)
 TEST_F(PageFixture, ATallerViewShowsMoreFrames)
 {
     const int before = shownCount();
-    ReportFrameWidget* lower = page.frames()[50]; // 5,000 px down
+    ReportFrame* lower = page.frames()[50]; // 5,000 px down
     ASSERT_FALSE(lower->isVisible());
     page.resize(400, 6000);
     ASSERT_GT(view().height(), 5000);
@@ -192,13 +204,13 @@ TEST(ReportPageHeight, FramesBeyondTheWidgetLimitAreReachedByScrolling)
     QScrollBar* bar = page.verticalScrollBar();
     EXPECT_EQ(bar->maximum(), 30'000'000 + kFrameHeight - page.viewport()->height());
     for (std::size_t i : {1u, 2u}) {
-        ReportFrameWidget* f = page.frames()[i];
+        ReportFrame* f = page.frames()[i];
         bar->setValue(f->pageGeometry().y() - 50);
         ASSERT_TRUE(f->isVisible()) << f->pageGeometry().y();
         EXPECT_FALSE(page.frames()[0]->isVisible());
         // On screen where the view shows its page position, wholly in view.
-        EXPECT_EQ(f->mapTo(page.viewport(), QPoint(0, 0)), QPoint(10, f->pageGeometry().y() - bar->value()));
-        EXPECT_TRUE(page.viewport()->rect().contains(f->geometry()));
+        EXPECT_EQ(f->widget()->mapTo(page.viewport(), QPoint(0, 0)), QPoint(10, f->pageGeometry().y() - bar->value()));
+        EXPECT_TRUE(page.viewport()->rect().contains(f->widget()->geometry()));
     }
     QTest::keyClick(&page, Qt::Key_End);
     EXPECT_TRUE(page.frames()[2]->isVisible());

@@ -176,9 +176,7 @@ TEST_F(Pages, DetailRowsByLevelAndStudentsBySuccessBothWays)
             std::vector<std::pair<double, int>> expected;
             for (const Scan* s = instance->scans.head; s != nullptr; s = s->next) {
                 const Student* who = FindStudent(Lists(), s->SID);
-                if (who == nullptr || who->ScID != cls->ScID || (c.byClass && who->CID != cls->CID) ||
-                    !StudentTakesExam(who, twice->EID))
-                    continue;
+                if (who == nullptr || who->ScID != cls->ScID || (c.byClass && who->CID != cls->CID)) continue;
                 RollUpList* up = RollUpTopicSubtreeForStudent(twice->topicMap, instance, who->SID, node->ID);
                 expected.emplace_back(EvalTopicSuccessRatio(*up->cells.head, twice->NumWPT), who->SID);
                 FreeRollUpList(up);
@@ -438,8 +436,7 @@ TEST_F(Pages, SchoolFullReportStacksItsPiecesAndRewritesSelectorsAndListedIds)
     std::vector<int> students;
     for (const Scan* s = twice->instances.head->scans.head; s != nullptr; s = s->next) {
         const Student* who = FindStudent(Lists(), s->SID);
-        if (who != nullptr && who->ScID == school->ScID && StudentTakesExam(who, twice->EID))
-            students.push_back(who->SID);
+        if (who != nullptr && who->ScID == school->ScID) students.push_back(who->SID);
     }
     std::vector<int> want = {11, 6};
     const int difficulty = twice->SUC != 0 ? twice->answerKeys.count : 1;

@@ -33,13 +33,14 @@ TEST_F(PopulationFixture, AllSchoolsComeBySchoolThenClassNameThenNumber)
 {
     const std::vector<int> ids = CollectReportStudentIds(in, 0, 0);
     ASSERT_FALSE(ids.empty());
-    // Independently: every sheet's known student of the exam's grade who
-    // takes the exam, ordered by (school position, class name, number).
+    // Independently: every sheet's known student of the exam's grade, whether
+    // the roster names them for the exam or not, ordered by (school position,
+    // class name, number).
     const ExamInstance* first = data.reportExam->instances.head;
     std::vector<std::tuple<std::size_t, std::u16string, int, int>> expected;
     for (const Scan* s = first->scans.head; s != nullptr; s = s->next) {
         const Student* st = FindStudent(Lists(), s->SID);
-        if (st == nullptr || !StudentTakesExam(st, data.reportExam->EID)) continue;
+        if (st == nullptr) continue;
         const Class* c = FindClass(Lists(), st->CID);
         if (c == nullptr || c->GradeID != data.reportExam->GradeID) continue;
         const auto school = std::find(in.schoolIds.begin(), in.schoolIds.end(), st->ScID) - in.schoolIds.begin();
@@ -83,14 +84,14 @@ TEST_F(PopulationFixture, OneSchoolFollowsTheStudentListOrder)
     std::vector<int> want;
     for (int id : in.studentListIds) {
         const Student* s = FindStudent(Lists(), id);
-        if (s->ScID == school->ScID && FindScan(data.instance, id) != nullptr &&
-            StudentTakesExam(s, data.reportExam->EID))
-            want.push_back(id);
+        if (s->ScID == school->ScID && FindScan(data.instance, id) != nullptr) want.push_back(id);
     }
     EXPECT_EQ(ids, want);
 }
 
-TEST_F(PopulationFixture, VisibilityOfExcludedStudents)
+// Reports list a sheet's student whatever the roster says; the sheet makers
+// follow the roster (developer mode lets everyone through).
+TEST_F(PopulationFixture, ExcludedStudentsWithASheetAreReportedButGetNoForm)
 {
     // A student of the exam's grade with a sheet who takes no exam.
     Student* st = nullptr;
@@ -103,22 +104,52 @@ TEST_F(PopulationFixture, VisibilityOfExcludedStudents)
     none->ExamID = -1;
     AppendIncludeEntry(st, none);
     auto has = [&](const std::vector<int>& ids) { return std::find(ids.begin(), ids.end(), st->SID) != ids.end(); };
-    EXPECT_FALSE(has(CollectReportStudentIds(in, 0, 0)));
-    in.developerMode = true;
-    EXPECT_TRUE(has(CollectReportStudentIds(in, 0, 0)));
+    in.currentSchool = FindSchool(Lists(), st->ScID);
+    in.studentListIds = {st->SID};
+    for (bool developer : {false, true}) {
+        in.developerMode = developer;
+        EXPECT_TRUE(has(CollectReportStudentIds(in, 0, 0))) << developer;
+        EXPECT_TRUE(has(CollectReportStudentIds(in, st->ScID, 0))) << developer;
+        EXPECT_EQ(has(CollectFormStudentIds(in, st->ScID, 0)), developer);
+    }
 
-    // An own exam: MyENA leaves the student out, the sheet makers keep it in
-    // developer mode.
+    // An own exam: MyENA leaves the student out of the sheet makers only.
     PopulationInputs own = in;
     own.exam = nullptr;
     own.myExam = data.reportExam;
-    own.currentSchool = FindSchool(Lists(), st->ScID);
-    own.studentListIds = {st->SID};
     st->MyENA = 1;
-    EXPECT_FALSE(has(CollectReportStudentIds(own, st->ScID, 0)));
-    EXPECT_TRUE(has(CollectFormStudentIds(own, st->ScID, 0)));
-    own.developerMode = false;
-    EXPECT_FALSE(has(CollectFormStudentIds(own, st->ScID, 0)));
+    for (bool developer : {false, true}) {
+        own.developerMode = developer;
+        EXPECT_TRUE(has(CollectReportStudentIds(own, 0, 0))) << developer;
+        EXPECT_TRUE(has(CollectReportStudentIds(own, st->ScID, 0))) << developer;
+        EXPECT_EQ(has(CollectFormStudentIds(own, st->ScID, 0)), developer);
+    }
+}
+
+// A later sitting's sheets decide who is listed for it, not the first's.
+TEST_F(PopulationFixture, TheSelectedSittingsSheetsAreRead)
+{
+    const std::vector<int> first = CollectReportStudentIds(in, 0, 0);
+    ASSERT_GT(first.size(), 1u);
+    ExamInstance* later = NewExamInstance();
+    later->InstanceID = 99;
+    AppendExamInstance(data.reportExam, later);
+    Scan* sheet = NewScan();
+    sheet->SID = first.back();
+    AppendScan(later, sheet);
+    const School* school = FindSchool(Lists(), FindStudent(Lists(), sheet->SID)->ScID);
+    in.instance = later;
+    EXPECT_EQ(CollectReportStudentIds(in, 0, 0), std::vector<int>{sheet->SID});
+    in.instance = nullptr;
+    EXPECT_EQ(CollectReportStudentIds(in, later, 0, 0), std::vector<int>{sheet->SID});
+    EXPECT_EQ(CollectReportStudentIds(in, 0, 0), first);
+    // One school through the student list alike.
+    in.currentSchool = school;
+    in.studentListIds = first;
+    EXPECT_EQ(CollectReportStudentIds(in, later, school->ScID, 0), std::vector<int>{sheet->SID});
+    // A sitting of another exam stands for the exam's first.
+    ExamInstance stranger;
+    EXPECT_EQ(CollectReportStudentIds(in, &stranger, 0, 0).size(), CollectReportStudentIds(in, 0, 0).size());
 }
 
 TEST(SectionOfQuestion, RunningNumbersMapToSectionAndPosition)

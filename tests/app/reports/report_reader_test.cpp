@@ -38,12 +38,13 @@ TEST(ReportReader, WalksAStudentPageThroughTheModels)
         info.id = st->SID;
         info.studentName = st->Name.str() + u" " + st->Last.str();
         info.studentNumber = u"0001";
-        top += page.addFrame(FillStReportsHdrFrm(top, 0, info, {3, data.reportExam}))->height();
+        top += page.addFrame(FillStReportsHdrFrm(top, 0, info, {3, data.reportExam}))->pageGeometry().height();
         StudentExamResults results;
         const int count = CollectStudentExamResults(st, results, data.reportExam->Evaluation, Lists(), data.context);
         top += page.addFrame(FillStudentCard(top, 0, eval, s, st, data.instance, data.reportExam, false, {},
                                              {&results, count}))
-                   ->height();
+                   ->pageGeometry()
+                   .height();
         top += 50;
         ++placed;
     }

@@ -178,7 +178,7 @@ int main(int argc, char** argv)
             main.tabs()->setCurrentWidget(reportsTab);
             main.reports().ReportTimerTimer();
             Save(&main, out / ("reports_catalogue" + suffix));
-            for (ReportFrameWidget* f : main.reports().ItemAnalysisReport->frames())
+            for (ReportFrame* f : main.reports().ItemAnalysisReport->frames())
                 if (f->model().objectName == "R_93") f->clickLink("ReportNameText");
             main.reports().ReportTimerTimer();
             const auto& rows = main.reports().ItemAnalysisReport->frames();
@@ -219,12 +219,13 @@ int main(int argc, char** argv)
             std::snprintf(number, sizeof number, "%04d", st->ZembrikID);
             info.studentNumber = QString::fromLatin1(number).toStdU16String();
             info.booklet = static_cast<char16_t>(u'A' + std::max(s->Set, 1) - 1);
-            top += page->addFrame(FillStReportsHdrFrm(top, 0, info, {8, benchExam}))->height();
+            top += page->addFrame(FillStReportsHdrFrm(top, 0, info, {8, benchExam}))->pageGeometry().height();
             StudentExamResults results;
             const int count = CollectStudentExamResults(st, results, benchExam->Evaluation, Lists(), context);
             top += page->addFrame(FillStudentCard(top, 0, eval, s, st, instance, benchExam, false, {1, 1, 1, 1, 8},
                                                   {&results, count}))
-                       ->height() +
+                       ->pageGeometry()
+                       .height() +
                    50;
             ++placed;
         }

@@ -85,9 +85,9 @@ struct TabFixture : ::testing::Test {
         reports->HomeBtnClick();
         reports->ReportTimerTimer();
     }
-    ReportFrameWidget* frameNamed(const std::string& name)
+    ReportFrame* frameNamed(const std::string& name)
     {
-        for (ReportFrameWidget* f : reports->ItemAnalysisReport->frames())
+        for (ReportFrame* f : reports->ItemAnalysisReport->frames())
             if (f->model().objectName == name) return f;
         return nullptr;
     }
@@ -99,7 +99,7 @@ TEST_F(TabFixture, HomeBuildsTheCatalogueAndARowClickQueuesItsReport)
     EXPECT_FALSE(pending);
     ASSERT_EQ(reports->ItemAnalysisReport->frames().size(), 16u);
     // Two schools: the school scores row opens their select page.
-    ReportFrameWidget* row = frameNamed("R_911");
+    ReportFrame* row = frameNamed("R_911");
     ASSERT_NE(row, nullptr);
     row->clickLink("ReportNameText");
     EXPECT_TRUE(pending);

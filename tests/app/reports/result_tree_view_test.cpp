@@ -18,6 +18,8 @@
 
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
@@ -67,9 +69,11 @@ struct ViewFixture : ::testing::Test {
         std::vector<PageFrame> frames;
         frames.push_back({std::move(t.frame), std::move(t.tree)});
         PlaceReportFrames(&page, std::move(frames), spine, 0);
-        return page.frames().back()->findChild<ResultTreeView*>();
+        const ReportFrameWidget* shown = page.frames().back()->widget();
+        return shown != nullptr ? shown->findChild<ResultTreeView*>() : nullptr;
     }
-    const FrameModel& model() const { return page.frames().back()->model(); }
+    // The tree frame, the first on the page.
+    const FrameModel& model() const { return page.frames().front()->model(); }
     int filledRows() const
     {
         const GridModel& g = *model().grid("TopicResultsGrid");
@@ -91,6 +95,39 @@ TEST_F(ViewFixture, TheSliderDrivesTheTreeAndTheGridFollowsOnce)
         EXPECT_EQ(view->itemOf(static_cast<int>(i))->isExpanded(), model().tree[i].expanded) << i;
     EXPECT_EQ(filledRows(), 2 + 4 + 8);
     EXPECT_FALSE(view->tree().RedrawOnExpand);
+}
+
+// Scrolled far off, the frame's widget is dropped; back in view, a new one
+// shows the depth and the expansion the old one left, and still opens the
+// detail reports.
+TEST_F(ViewFixture, ARebuiltTreeKeepsItsDepthAndExpansion)
+{
+    ResultTreeView* view = place(0);
+    ASSERT_NE(view, nullptr);
+    FrameModel far;
+    far.y = 200'000;
+    far.w = far.h = 10;
+    page.addFrame(std::move(far));
+    page.show();
+    view->slider()->setValue(2);
+    const std::vector<TreeNodeModel> nodes = model().tree;
+    ReportFrame* frame = page.frames().front();
+    QPointer<ReportFrameWidget> old = frame->widget();
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    EXPECT_EQ(frame->widget(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    page.verticalScrollBar()->setValue(0);
+    ASSERT_NE(frame->widget(), nullptr);
+    EXPECT_NE(frame->widget(), old.data());
+    view = frame->widget()->findChild<ResultTreeView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->slider()->value(), 2);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(view->itemOf(static_cast<int>(i))->isExpanded(), nodes[i].expanded) << i;
+    EXPECT_EQ(filledRows(), 2 + 4 + 8);
+    view->clickCell(1, 1);
+    EXPECT_TRUE(pending);
 }
 
 TEST_F(ViewFixture, AKeyInTheTreeCountsAsAClick)
@@ -115,7 +152,8 @@ TEST_F(ViewFixture, AKeyInTheTreeCountsAsAClick)
 TEST_F(ViewFixture, PercentagesShowTheHandAndQueueTheirDetailReport)
 {
     ResultTreeView* view = place(1);
-    ReportFrameWidget* frame = page.frames().back();
+    ReportFrameWidget* frame = page.frames().back()->widget();
+    ASSERT_NE(frame, nullptr);
     const GridModel& g = *model().grid("TopicResultsGrid");
     const QPoint cell(g.x + g.colWidths[0] + 5, g.y + g.rowHeights[0] + 5); // column 1, row 1
     int col = 0, row = 0;
@@ -187,7 +225,8 @@ TEST_F(ViewFixture, ListClicksAndTheScoreTypeChooserQueueTheirRequests)
     frames.push_back(
         {FillScoresAvrgFrame(70, 0, shown, colours::kWhite, nullptr, nullptr, instance, exam, {8, 0}), nullptr});
     PlaceReportFrames(&page, std::move(frames), spine, 0);
-    auto* combo = page.frames()[0]->findChild<QComboBox*>(QStringLiteral("YGSScoreType"));
+    ASSERT_NE(page.frames()[0]->widget(), nullptr);
+    auto* combo = page.frames()[0]->widget()->findChild<QComboBox*>(QStringLiteral("YGSScoreType"));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->currentText(), u"YGS-1");
     combo->setCurrentIndex(2);

@@ -59,7 +59,7 @@ struct Shot {
     // Scrolls so the frame of that class is at the top.
     void scrollTo(const char* className)
     {
-        for (ReportFrameWidget* f : page->frames())
+        for (ReportFrame* f : page->frames())
             if (f->model().className == className) {
                 page->verticalScrollBar()->setValue(f->model().y - 10);
                 return;
@@ -177,8 +177,10 @@ int main(int argc, char** argv)
             request.Kind = 14;
             Shot shot(1500, 900);
             shot.place(BuildYgsPageForRequest(ygs, request, 0));
-            for (ReportFrameWidget* f : shot.page->frames())
-                if (auto* combo = f->findChild<QComboBox*>(QStringLiteral("YGSScoreType"))) combo->setCurrentIndex(2);
+            for (ReportFrame* f : shot.page->frames())
+                if (f->widget() != nullptr)
+                    if (auto* combo = f->widget()->findChild<QComboBox*>(QStringLiteral("YGSScoreType")))
+                        combo->setCurrentIndex(2);
             if (shot.history.cursor != nullptr) {
                 shot.page->clearPage();
                 shot.place(BuildYgsPageForRequest(ygs, *shot.history.cursor, 0));
@@ -216,7 +218,7 @@ int main(int argc, char** argv)
                     return out / std::string(base).append(step).append(suffix);
                 };
                 Save(&shot.window, file("_depth0"));
-                auto* view = shot.page->frames().back()->findChild<ResultTreeView*>();
+                auto* view = shot.page->frames().back()->widget()->findChild<ResultTreeView*>();
                 QTreeWidget* widget = view->treeWidget();
                 QTreeWidgetItem* second = widget->topLevelItem(widget->topLevelItemCount() - 1);
                 // Opened by hand: a click in the tree, then the node and its first child.

@@ -9,12 +9,15 @@
 #include "report_model/score_lists.h"
 
 #include "model/exam_lookups.h"
+#include "model/record_copies.h"
 #include "model/utf.h"
 #include "scoring/instance_evaluation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace zembrik {
 namespace {
@@ -627,6 +630,58 @@ TEST_F(AveragesFixture, PagesStackTheirFramesInOrder)
     EXPECT_NE(rows[4]->background, rows[1]->background);
     EXPECT_EQ(all.back().frame.className, "TShowCoordCompTopicResultsFrm");
     EXPECT_EQ(all[all.size() - 2].frame.className, "TShowCoordCompSubsectResultsFrm");
+}
+
+// Every class of the reports' data (10A has a scored pupil whom the roster
+// leaves out of the exam): the class's participant count is its number of
+// rows, and the class ranks run from 1 with no gap but ties.
+TEST(ClassScoreList, ParticipantsMatchTheRowsAndRanksHaveNoGap)
+{
+    InstallMarkerTexts();
+    ReportData data = GenerateReportData();
+    ScoreListInputs in;
+    in.lists = &Lists();
+    in.exam = data.reportExam;
+    in.instance = data.instance;
+    in.userType = 8;
+    in.population.lists = &Lists();
+    in.population.exam = data.reportExam;
+    for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) in.population.schoolIds.push_back(s->ScID);
+    int checked = 0;
+    bool leftOutListed = false;
+    for (const Class* cls = Lists().Classes.head; cls != nullptr; cls = cls->next) {
+        if (cls->GradeID != data.reportExam->GradeID) continue;
+        ReportRequest request{};
+        request.Kind = 4;
+        request.ClassSel = cls->CID;
+        const std::vector<PageFrame> page = BuildClassScoresPage(in, request, 0);
+        std::u16string participants;
+        std::size_t rows = 0;
+        std::vector<int> ranks;
+        for (const PageFrame& f : page) {
+            const FrameModel& m = f.frame;
+            if (m.className == "TScoresAvrgFrame" && m.item("ItemNameTxt")->caption == cls->ClassName.str())
+                participants = m.item("Participants")->caption;
+            if (m.className != "TScoresFrame") continue;
+            const Student* st = FindStudent(Lists(), m.fields.StudentId);
+            leftOutListed = leftOutListed || !StudentTakesExam(st, data.reportExam->EID);
+            ++rows;
+            // "class-school-institution", or "-" for a sheet scored nothing.
+            const std::u16string rank(m.grid("ScoresGrid")->text(0, 1));
+            if (rank.size() > 1) ranks.push_back(std::stoi(Utf16ToUtf8(rank.substr(0, rank.find(u'-')))));
+        }
+        if (rows == 0) continue;
+        SCOPED_TRACE(cls->ClassName.utf8());
+        EXPECT_EQ(participants, Utf8ToUtf16(std::to_string(rows)));
+        std::sort(ranks.begin(), ranks.end());
+        for (std::size_t i = 0; i < ranks.size(); ++i)
+            EXPECT_TRUE(ranks[i] == static_cast<int>(i) + 1 || (i > 0 && ranks[i] == ranks[i - 1])) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1);
+    EXPECT_TRUE(leftOutListed) << "the data has a scored pupil the roster leaves out";
+    FreeReportData();
+    ClearTextTables();
 }
 
 } // namespace
