@@ -231,7 +231,7 @@ bool ServiceReload::StartReloadTopicsThread()
     const int generation = topicsGeneration_;
     const bool started =
         StartDownload(*TopicsHTTP, CourseTreeCommand(), Context(), Lists(), this,
-                      [this, generation](DownloadOutcome outcome) { OnReloadTopicsDone(outcome, generation); });
+                      [this, generation](const DownloadOutcome& outcome) { OnReloadTopicsDone(outcome, generation); });
     topicsThreadRunning_ = started;
     return true;
 }
