@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zembrik {
 
 namespace {
@@ -40,10 +42,17 @@ std::string RequestWorkbookFileName(std::u16string_view title, const std::tm& wh
     return name + ".xlsx";
 }
 
-std::vector<int> RequestSchoolIds(const RequestPdfContext& context, int selector)
+void ForEachRequestSchool(const RequestPdfContext& context, int selector,
+                          const std::function<void(int, const std::vector<int>&)>& write)
 {
-    if (selector > 0) return {selector};
-    return selector < 0 ? context.tickedIds : context.listedIds;
+    const std::vector<int> ids =
+        selector > 0 ? std::vector<int>{selector} : selector < 0 ? context.tickedIds : context.listedIds;
+    for (int id : ids) {
+        if (FindSchool(*context.population.lists, id) == nullptr) continue;
+        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
+        if (students.empty() && selector <= 0) continue;
+        write(id, students);
+    }
 }
 
 ExportOutcome WriteRequestWorkbook(const RequestPdfContext& context, const std::vector<const FrameModel*>& frames,
@@ -57,15 +66,7 @@ ExportOutcome WriteRequestWorkbook(const RequestPdfContext& context, const std::
     if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
     ExportOutcome out;
     out.path = context.reportFolder / std::filesystem::u8path(fileName);
-    try {
-        ExcelRun run(env, out.path);
-        body(run, frames);
-        if (run.book->sheetCount() == 0) run.book->addWorksheet();
-        run.save();
-        out.written = true;
-    } catch (const std::exception& e) {
-        out.error = e.what();
-    }
+    WriteExcelFile(env, frames, body, out);
     FinishExport(env, out, kWorkbookNoProgram, FailureText());
     return out;
 }
@@ -75,17 +76,13 @@ std::vector<ExportOutcome> MakeSchoolScoresWorkbooks(const RequestPdfContext& co
 {
     std::vector<ExportOutcome> files;
     if (exam->answerKeys.head == nullptr) return files;
-    const ListRegistry& lists = *context.population.lists;
     const std::u16string title = GetText("NoForm", "ReportItems", 12);
-    for (int id : RequestSchoolIds(context, request.SchoolSel)) {
-        if (FindSchool(lists, id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
-        if (students.empty() && request.SchoolSel <= 0) continue;
+    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
         const std::vector<FrameModel> frames = SchoolScoresFrames(context, exam, instance, id, students, request);
         files.push_back(WriteRequestWorkbook(context, Walk(frames),
                                              RequestWorkbookFileName(title, RequestNow(context), id),
                                              WriteSchoolScores));
-    }
+    });
     return files;
 }
 
@@ -115,13 +112,9 @@ std::vector<ExportOutcome> MakeSchoolItemAnalysisWorkbooks(const RequestPdfConte
 {
     std::vector<ExportOutcome> files;
     if (exam->answerKeys.head == nullptr) return files;
-    const ListRegistry& lists = *context.population.lists;
     const std::u16string title = GetText("NoForm", "ReportItems", 26);
-    for (int id : RequestSchoolIds(context, request.SchoolSel)) {
-        if (FindSchool(lists, id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
-        if (students.empty() && request.SchoolSel <= 0) continue;
-        const int sets = exam->SUC != 0 ? exam->answerKeys.count : 0;
+    const int sets = exam->SUC != 0 ? exam->answerKeys.count : 0;
+    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
         for (int set = sets == 0 ? 0 : 1; set <= sets; ++set) {
             const std::vector<FrameModel> frames = SchoolItemFrames(context, exam, instance, id, students, set);
             // A set without its key gives no file.
@@ -131,7 +124,7 @@ std::vector<ExportOutcome> MakeSchoolItemAnalysisWorkbooks(const RequestPdfConte
                                                  RequestWorkbookFileName(title, RequestNow(context), id, setPart),
                                                  WriteSchoolItemAnalysis));
         }
-    }
+    });
     return files;
 }
 

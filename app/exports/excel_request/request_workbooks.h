@@ -9,6 +9,7 @@
 #include "exports/excel_screen/excel_export_frame.h"
 #include "exports/pdf_request/request_pdf_run.h"
 
+#include <functional>
 #include <vector>
 
 namespace zembrik {
@@ -23,9 +24,12 @@ ExportOutcome WriteRequestWorkbook(const RequestPdfContext& context, const std::
 std::string RequestWorkbookFileName(std::u16string_view title, const std::tm& when, std::optional<int> id = {},
                                     std::optional<int> set = {});
 
-// The schools a request's school selector picks: itself above 0, else the
-// ticked (below 0) or listed (0) schools of the last select page.
-std::vector<int> RequestSchoolIds(const RequestPdfContext& context, int selector);
+// Calls `write` with each school a request's school selector picks and its
+// students: the school itself above 0, even without students; else the
+// ticked (below 0) or listed (0) schools of the last select page that
+// exist and have students.
+void ForEachRequestSchool(const RequestPdfContext& context, int selector,
+                          const std::function<void(int, const std::vector<int>&)>& write);
 
 // Nothing for an exam without an answer key. A school picked alone gets its
 // file even without students; in a list such a school is passed over.

@@ -94,10 +94,7 @@ std::vector<ExportOutcome> MakeSMSListWorkbooks(const RequestPdfContext& context
     if (exam->answerKeys.head == nullptr) return files;
     const ListRegistry& lists = *context.population.lists;
     const std::u16string title = GetText("NoForm", "ReportItems", 44);
-    for (int id : RequestSchoolIds(context, request.SchoolSel)) {
-        if (FindSchool(lists, id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
-        if (students.empty() && request.SchoolSel <= 0) continue;
+    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
         const std::vector<int> ordered = SMSListOrder(context, instance, students, request.ScoreType);
         const auto body = [&](ExcelRun& run, const std::vector<const FrameModel*>&) {
             Worksheet& sheet = run.addSheet();
@@ -107,7 +104,7 @@ std::vector<ExportOutcome> MakeSMSListWorkbooks(const RequestPdfContext& context
         };
         files.push_back(
             WriteRequestWorkbook(context, {}, RequestWorkbookFileName(title, RequestNow(context), id), body));
-    }
+    });
     return files;
 }
 

@@ -57,6 +57,14 @@ ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
     out.path =
         ReportFilePath(env.reportFolder, GetText("NoForm", "ReportItems", titleEntry), ExportLocalTime(env), ".xlsx");
     StartExport(env);
+    WriteExcelFile(env, frames, body, out);
+    FinishExport(env, out, kWorkbookNoProgram);
+    return out;
+}
+
+void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames,
+                    const ExcelExportBody& body, ExportOutcome& out)
+{
     try {
         ExcelRun run(env, out.path);
         body(run, frames);
@@ -67,8 +75,6 @@ ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
     } catch (const std::exception& e) {
         out.error = e.what();
     }
-    FinishExport(env, out, kWorkbookNoProgram);
-    return out;
 }
 
 std::uint32_t SheetColor(FrameColor c)

@@ -98,6 +98,11 @@ using ExcelExportBody = std::function<void(ExcelRun&, const std::vector<const Fr
 ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
                                   const std::vector<const FrameModel*>& frames, const ExcelExportBody& body);
 
+// Runs `body` over the frames into a new workbook saved at out.path:
+// out.written, or out.error with the reason and no file.
+void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames,
+                    const ExcelExportBody& body, ExportOutcome& out);
+
 // ---- reading the frames ----
 
 // A frame colour as the workbook takes it (0xRRGGBB).
