@@ -2,9 +2,9 @@
 
 #include "exports/common/export_env.h"
 #include "exports/excel_combined/combined_excel_exports.h"
+#include "exports/excel_institution/report_workbooks.h"
 #include "exports/excel_request/request_workbooks.h"
 #include "exports/excel_request/sms_list_workbook.h"
-#include "exports/excel_institution/report_workbooks.h"
 #include "exports/excel_screen/analysis_excel.h"
 #include "exports/excel_screen/catalogue_excel.h"
 #include "exports/excel_screen/class_scores_excel.h"
@@ -243,8 +243,8 @@ void RegisterRequestPdfs(ReportsController& controller)
 
 void RegisterRequestWorkbooks(ReportsController& controller)
 {
-    using Builder = std::vector<ExportOutcome> (*)(const RequestPdfContext&, Exam*, ExamInstance*,
-                                                   const ReportRequest&);
+    using Builder =
+        std::vector<ExportOutcome> (*)(const RequestPdfContext&, Exam*, ExamInstance*, const ReportRequest&);
     const auto entry = [&controller](Builder build) {
         return [&controller, build](BuildCall& call) {
             RunWithStatus(
@@ -259,7 +259,8 @@ void RegisterRequestWorkbooks(ReportsController& controller)
         return [&controller, kind, build](BuildCall& call) {
             if (call.target.exam->Evaluation != 2)
                 build(call);
-            else if (const std::function<int(BuildCall&)>& screen = controller.kinds[static_cast<std::size_t>(kind)].build)
+            else if (const std::function<int(BuildCall&)>& screen =
+                         controller.kinds[static_cast<std::size_t>(kind)].build)
                 screen(call);
         };
     };

@@ -45,8 +45,9 @@ std::string RequestWorkbookFileName(std::u16string_view title, const std::tm& wh
 void ForEachRequestSchool(const RequestPdfContext& context, int selector,
                           const std::function<void(int, const std::vector<int>&)>& write)
 {
-    const std::vector<int> ids =
-        selector > 0 ? std::vector<int>{selector} : selector < 0 ? context.tickedIds : context.listedIds;
+    const std::vector<int> ids = selector > 0   ? std::vector<int>{selector}
+                                 : selector < 0 ? context.tickedIds
+                                                : context.listedIds;
     for (int id : ids) {
         if (FindSchool(*context.population.lists, id) == nullptr) continue;
         const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
@@ -79,15 +80,14 @@ std::vector<ExportOutcome> MakeSchoolScoresWorkbooks(const RequestPdfContext& co
     const std::u16string title = GetText("NoForm", "ReportItems", 12);
     ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
         const std::vector<FrameModel> frames = SchoolScoresFrames(context, exam, instance, id, students, request);
-        files.push_back(WriteRequestWorkbook(context, Walk(frames),
-                                             RequestWorkbookFileName(title, RequestNow(context), id),
-                                             WriteSchoolScores));
+        files.push_back(WriteRequestWorkbook(
+            context, Walk(frames), RequestWorkbookFileName(title, RequestNow(context), id), WriteSchoolScores));
     });
     return files;
 }
 
-std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& context, Exam* exam,
-                                                   ExamInstance* instance, const ReportRequest& request)
+std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                                                   const ReportRequest& request)
 {
     if (exam->answerKeys.head == nullptr) return {};
     ScoreListInputs in;

@@ -35,8 +35,8 @@ void ForEachRequestSchool(const RequestPdfContext& context, int selector,
 // file even without students; in a list such a school is passed over.
 std::vector<ExportOutcome> MakeSchoolScoresWorkbooks(const RequestPdfContext& context, Exam* exam,
                                                      ExamInstance* instance, const ReportRequest& request);
-std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& context, Exam* exam,
-                                                   ExamInstance* instance, const ReportRequest& request);
+std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                                                   const ReportRequest& request);
 std::vector<ExportOutcome> MakeSchoolItemAnalysisWorkbooks(const RequestPdfContext& context, Exam* exam,
                                                            ExamInstance* instance, const ReportRequest& request);
 

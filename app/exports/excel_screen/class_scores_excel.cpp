@@ -272,15 +272,9 @@ void WriteScoreList(ExcelRun& run, const std::vector<const FrameModel*>& frames,
 
 } // namespace
 
-void WriteSchoolScores(ExcelRun& run, const std::vector<const FrameModel*>& frames)
-{
-    WriteScoreList(run, frames, 11);
-}
+void WriteSchoolScores(ExcelRun& run, const std::vector<const FrameModel*>& frames) { WriteScoreList(run, frames, 11); }
 
-void WriteCoordScores(ExcelRun& run, const std::vector<const FrameModel*>& frames)
-{
-    WriteScoreList(run, frames, 14);
-}
+void WriteCoordScores(ExcelRun& run, const std::vector<const FrameModel*>& frames) { WriteScoreList(run, frames, 14); }
 
 ExcelExportOutcome ExportSchoolScoresToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)
 {

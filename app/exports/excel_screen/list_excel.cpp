@@ -175,8 +175,7 @@ void WriteSchoolItemAnalysis(ExcelRun& run, const std::vector<const FrameModel*>
 {
     const ExcelKindLayout layout = SectionTitleLayout(16, 16, 0, false);
     for (const FrameModel* f : frames) {
-        if (f->className == "TReportsHdrFrm")
-            OpenTitleSheet(run, *f, layout);
+        if (f->className == "TReportsHdrFrm") OpenTitleSheet(run, *f, layout);
         // The page always opens with a title block; rows before one have no sheet.
         else if (run.sheet == nullptr)
             continue;

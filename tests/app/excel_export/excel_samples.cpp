@@ -142,7 +142,8 @@ int main(int argc, char** argv)
         Keep(ExportClassScoresToExcel(env, Models(BuildClassScoresPage(list, r, 0))), out / ("class_scores" + suffix));
         list.userType = 8;
         r.Kind = 14;
-        Keep(ExportCoordScoresToExcel(env, Models(BuildInstitutionScoresPage(list, r, 0))), out / ("coord_scores" + suffix));
+        Keep(ExportCoordScoresToExcel(env, Models(BuildInstitutionScoresPage(list, r, 0))),
+             out / ("coord_scores" + suffix));
 
         // Workbooks of queued requests, for the first school.
         RequestPdfContext request;

@@ -243,7 +243,7 @@ TEST_F(WorkbookFile, RowsTakeTheHeightOfTheirWrappedTexts)
     s.column(1).setColumnWidth(8);
     s.column(6).setColumnWidth(40);
     s.cell(1, 1).setText(u"24.00 [0.00]").setWrapText(true);
-    s.cell(2, 1).setText(u"24.00 [0.00]");                     // not wrapped
+    s.cell(2, 1).setText(u"24.00 [0.00]");                      // not wrapped
     s.cell(3, 6).setText(u"PUAN (ORTALAMA)").setWrapText(true); // fits its width
     // Three rows of a merged block share the lines; the last row grows.
     s.range(4, 1, 6, 1).merge().setWrapText(true);
@@ -259,7 +259,9 @@ TEST_F(WorkbookFile, RowsTakeTheHeightOfTheirWrappedTexts)
     ASSERT_FALSE(dump.isEmpty()) << "openpyxl could not read the file";
     const QJsonObject sh = dump["sheets"].toArray()[0].toObject();
     const QJsonObject heights = sh["heights"].toObject();
-    const auto height = [&](int r) { return heights.contains(QString::number(r)) ? heights[QString::number(r)].toDouble() : 15.0; };
+    const auto height = [&](int r) {
+        return heights.contains(QString::number(r)) ? heights[QString::number(r)].toDouble() : 15.0;
+    };
     // Two lines of 10 pt need more than 24 pt; three would need 36.
     EXPECT_GE(height(1), 24);
     EXPECT_LT(height(1), 36);

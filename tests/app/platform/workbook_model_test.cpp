@@ -143,7 +143,7 @@ TEST(WorkbookSheetNames, PlainNamesReplaceForbiddenCharactersAndKeepBlanks)
         {u"9/A: Sayısal", u"9_A_ Sayısal"},
         {u"[Fen]*?\\", u"_Fen____"},
         {u" 10-B  Alt Bölümler", u" 10-B  Alt Bölümler"}, // leading and doubled blanks stay
-        {u"'a'", u"Sheet1"},                             // still refused: the name stays
+        {u"'a'", u"Sheet1"},                              // still refused: the name stays
         {std::u16string(32, u'x'), u"Sheet1"},
     };
     for (const Case& c : cases) {

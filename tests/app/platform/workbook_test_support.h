@@ -70,8 +70,8 @@ inline std::string Quoted(const std::filesystem::path& p)
 // pictures), quick enough for whole reports.
 inline QJsonObject IndependentDump(const std::filesystem::path& file, bool valuesOnly = false)
 {
-    CommandResult r = RunCommand(Python() + " " + Script("xlsx_dump.py") + " " + Quoted(file) +
-                                 (valuesOnly ? " --values" : ""));
+    CommandResult r =
+        RunCommand(Python() + " " + Script("xlsx_dump.py") + " " + Quoted(file) + (valuesOnly ? " --values" : ""));
     if (r.exitCode != 0) return {};
     return QJsonDocument::fromJson(QByteArray::fromStdString(r.output)).object();
 }

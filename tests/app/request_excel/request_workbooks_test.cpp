@@ -146,7 +146,8 @@ TEST_F(RequestWorkbooks, CatalogueLinksWriteTheirWorkbooksWhichOpenElsewhere)
         for (int sid : students) EXPECT_TRUE(shown.count(Number(sid))) << sid;
         if (c.kind != 14) continue;
         // The coordinator's band: the sections and subsections and 11 more.
-        const QString a1 = QStringLiteral("A1:") + ColumnName(ScoreLessonCount(data.reportExam) + 11) + QStringLiteral("1");
+        const QString a1 =
+            QStringLiteral("A1:") + ColumnName(ScoreLessonCount(data.reportExam) + 11) + QStringLiteral("1");
         bool merged = false;
         for (const auto& m : first["merges"].toArray()) merged |= m.toString() == a1;
         EXPECT_TRUE(merged) << a1.toStdString();
@@ -238,7 +239,8 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
         WriteSMSListSheet(s, Lists(), exam, data.instance, ids);
         const auto text = [&](int r, int col) {
             const CellValue v = s.value(r, col);
-            return std::holds_alternative<std::string>(v) ? QString::fromStdString(std::get<std::string>(v)) : QString();
+            return std::holds_alternative<std::string>(v) ? QString::fromStdString(std::get<std::string>(v))
+                                                          : QString();
         };
         // Titles: on the national format the six scores stand where the score would.
         for (int n = 0; n <= 16; ++n) EXPECT_EQ(text(1, n + 1), Mark("NoForm", "ExcelColumnsForSMSList", n));
