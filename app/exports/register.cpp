@@ -3,6 +3,8 @@
 #include "exports/common/export_env.h"
 #include "exports/excel_combined/combined_excel_exports.h"
 #include "exports/excel_institution/report_workbooks.h"
+#include "exports/excel_request/request_workbooks.h"
+#include "exports/excel_request/sms_list_workbook.h"
 #include "exports/excel_screen/analysis_excel.h"
 #include "exports/excel_screen/catalogue_excel.h"
 #include "exports/excel_screen/class_scores_excel.h"
@@ -92,6 +94,8 @@ std::vector<ExportSlot> ExcelScreenSlots(ReportsController& controller)
     add(9, ExportSelectListToExcel);
     add(10, ExportQuestionDifficultyToExcel);
     add(11, ExportSchoolScoresToExcel, ExamFormat::Plain);
+    add(14, ExportCoordScoresToExcel, ExamFormat::Plain);
+    add(16, ExportSchoolItemAnalysisToExcel);
     return table;
 }
 
@@ -237,6 +241,39 @@ void RegisterRequestPdfs(ReportsController& controller)
     });
 }
 
+void RegisterRequestWorkbooks(ReportsController& controller)
+{
+    using Builder =
+        std::vector<ExportOutcome> (*)(const RequestPdfContext&, Exam*, ExamInstance*, const ReportRequest&);
+    const auto entry = [&controller](Builder build) {
+        return [&controller, build](BuildCall& call) {
+            RunWithStatus(
+                controller.host(),
+                [&](RequestPdfContext& c) { build(c, call.target.exam, call.target.instance, *call.request); },
+                RequestPdfContextOf(controller, controller.host()));
+        };
+    };
+    // The four-test national format has score lists of its own: a request
+    // for its workbook shows the list on screen, as before.
+    const auto plainOnly = [&controller](int kind, std::function<void(BuildCall&)> build) {
+        return [&controller, kind, build](BuildCall& call) {
+            if (call.target.exam->Evaluation != 2)
+                build(call);
+            else if (const std::function<int(BuildCall&)>& screen =
+                         controller.kinds[static_cast<std::size_t>(kind)].build)
+                screen(call);
+        };
+    };
+    controller.kinds[11].buildExcel = plainOnly(11, entry(MakeSchoolScoresWorkbooks));
+    controller.kinds[14].buildExcel = plainOnly(14, entry(MakeCoordScoresWorkbook));
+    controller.kinds[16].buildExcel = entry(MakeSchoolItemAnalysisWorkbooks);
+    // The SMS list is a workbook whatever the request's flags say.
+    controller.kinds[25].build = [run = entry(MakeSMSListWorkbooks)](BuildCall& call) {
+        run(call);
+        return call.start;
+    };
+}
+
 } // namespace
 
 void FillExportSlots(ReportKindTable& kinds, const std::vector<ExportSlot>& table,
@@ -304,6 +341,7 @@ void RegisterReportExports(ReportsController& controller)
     FillExportSlots(controller.kinds, ReportExportSlots(controller),
                     [&controller] { return CurrentExamOf(controller.host()); });
     RegisterRequestPdfs(controller);
+    RegisterRequestWorkbooks(controller);
 }
 
 } // namespace zembrik

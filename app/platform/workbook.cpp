@@ -206,6 +206,14 @@ bool Worksheet::setName(std::u16string_view name)
     return true;
 }
 
+bool Worksheet::setPlainName(std::u16string_view name)
+{
+    std::u16string plain(name);
+    for (char16_t& c : plain)
+        if (std::u16string_view(u"[]:*?/\\").find(c) != std::u16string_view::npos) c = u'_';
+    return setName(plain);
+}
+
 Range Worksheet::cell(int row, int col)
 {
     CheckCell(row, col);
@@ -466,6 +474,78 @@ float Worksheet::measure(Cell& cell)
     }
     cell.widthPx = static_cast<float>(book_->measurer().widthPx(cell.style, book_->styles().style(cell.style), shown));
     return cell.widthPx;
+}
+
+namespace {
+
+// Lines a text takes when wrapped at blanks into `widthPx`; a word wider
+// than the width breaks inside, as the spreadsheet programs break it.
+int WrappedLines(TextMeasurer& m, StyleId id, const CellStyle& style, const QString& text, double widthPx)
+{
+    const auto px = [&](const QString& t) { return m.widthPx(id, style, t.toStdString()); };
+    const double room = std::max(widthPx, 1.0);
+    const auto linesOf = [&](const QString& line) { return std::max(1, static_cast<int>(std::ceil(px(line) / room))); };
+    int lines = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (line.isEmpty() || px(longer) <= room) {
+                line = longer;
+                continue;
+            }
+            lines += linesOf(line);
+            line = word;
+        }
+        lines += linesOf(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::map<int, double> Worksheet::rowHeightsForFile() const
+{
+    constexpr double kDefaultColumnWidth = 8.43;
+    constexpr double kDigitPx = 7.0;
+    constexpr double kCellPaddingPx = 7.0; // as autofit leaves around a text
+    constexpr double kLineSpacing = 1.25;  // of the font size, in points
+    constexpr double kRowPaddingPt = 2.5;
+    std::map<int, double> heights = rowHeights_;
+    const double standard = defaultRowHeight_.value_or(15.0);
+    const auto heightOf = [&](int r) {
+        auto it = heights.find(r);
+        return it != heights.end() ? it->second : standard;
+    };
+    const auto columnPx = [&](int c) {
+        std::optional<double> w = sheetColumnWidth_;
+        if (auto it = columns_.find(c); it != columns_.end() && it->second.width) w = it->second.width;
+        return w.value_or(kDefaultColumnWidth) * kDigitPx;
+    };
+    TextMeasurer& measurer = *book_->measurer_;
+    for (const auto& [r, row] : rows_) {
+        for (const auto& [c, cell] : row) {
+            const auto* text = std::get_if<std::string>(&cell.value);
+            const CellStyle& style = book_->styles().style(cell.style);
+            if (text == nullptr || !style.wrap) continue;
+            CellArea block{r, c, r, c};
+            bool hidden = false;
+            for (const CellArea& m : merges_) {
+                if (!m.contains(r, c)) continue;
+                hidden = m.firstRow != r || m.firstCol != c;
+                block = m;
+            }
+            if (hidden) continue;
+            double widthPx = -kCellPaddingPx;
+            for (int k = block.firstCol; k <= block.lastCol; ++k) widthPx += columnPx(k);
+            const int lines = WrappedLines(measurer, cell.style, style, QString::fromStdString(*text), widthPx);
+            const double needed = lines * style.fontSize * kLineSpacing + kRowPaddingPt;
+            double has = 0;
+            for (int k = block.firstRow; k <= block.lastRow; ++k) has += heightOf(k);
+            if (needed > has) heights[block.lastRow] = std::min(kMaxRowHeight, heightOf(block.lastRow) + needed - has);
+        }
+    }
+    return heights;
 }
 
 void Worksheet::autofit(const Range& range)

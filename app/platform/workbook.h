@@ -134,6 +134,9 @@ public:
     // none, one with [ ] : * ? / \, an apostrophe at either end, or the name
     // of another sheet of the workbook in any case.
     bool setName(std::u16string_view name);
+    // setName after each character a sheet name may not hold ([ ] : * ? / \)
+    // became "_": names made of class and student names keep them apart.
+    bool setPlainName(std::u16string_view name);
 
     Range cell(int row, int col);
     Range range(int row1, int col1, int row2, int col2); // corners in either order
@@ -179,6 +182,10 @@ public:
     };
     const std::map<int, Column>& columns() const { return columns_; }
     const std::map<int, double>& rowHeights() const { return rowHeights_; }
+    // rowHeights() with each row raised to what its wrapped texts need in
+    // their column (or merged block) widths, so no text runs over the next
+    // row; a text in a block of several rows grows the block's last row.
+    std::map<int, double> rowHeightsForFile() const;
     StyleId sheetStyle() const { return sheetStyle_; }
     std::optional<double> sheetColumnWidth() const { return sheetColumnWidth_; }
 

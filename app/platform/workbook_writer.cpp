@@ -185,7 +185,7 @@ std::string Writer::writeSheet(const Worksheet& sheet)
 
     writeColumns(ws, sheet);
     if (sheet.defaultRowHeight()) worksheet_set_default_row(ws, *sheet.defaultRowHeight(), LXW_FALSE);
-    for (const auto& [r, height] : sheet.rowHeights()) {
+    for (const auto& [r, height] : sheet.rowHeightsForFile()) {
         worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), height, nullptr);
     }
 

@@ -95,7 +95,7 @@ Worksheet& ExcelExportContext::AddWorksheet(std::optional<std::u16string_view> n
     row = 1;
     Worksheet& added = book->addWorksheet();
     sheet = &added;
-    if (name) added.setName(*name);
+    if (name) added.setPlainName(*name);
     return added;
 }
 

@@ -75,7 +75,7 @@ void WriteTitleBlock(ExcelExportContext& ctx, const FrameModel& frame, TitleVari
     if (v == TitleVariant::ExamSummary && frame.fields.ColumnCount > 0) ctx.lastCol = frame.fields.ColumnCount;
     ctx.AddWorksheet(std::nullopt);
     if (v == TitleVariant::CombinedCards) ctx.lastCol = 39;
-    if (const std::optional<std::u16string> name = SheetName(ctx, frame, v)) ctx.sheet->setName(*name);
+    if (const std::optional<std::u16string> name = SheetName(ctx, frame, v)) ctx.sheet->setPlainName(*name);
     ctx.SheetDefaults(10.0, 15.0);
     if (v != TitleVariant::TopicDetail) {
         PageMargins& m = ctx.sheet->margins();

@@ -46,7 +46,7 @@ void WriteCombinedTitle(SheetExport& x, const FrameModel& frame)
     x.row = 1;
     Worksheet& s = x.book->addWorksheet();
     x.sheet = &s;
-    s.setName(ShownText(frame, "SchoolClassName"));
+    s.setPlainName(ShownText(frame, "SchoolClassName"));
     SheetFontSetUp(s, 10, 15);
     PageMargins(s, 0.6, 0.8, 0.1);
     s.range(1, x.firstCol, 1, x.lastCol).setBold(true).merge().setFontSize(12).setHorizontalAlignment(kAlignCentre);

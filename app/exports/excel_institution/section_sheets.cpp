@@ -65,13 +65,13 @@ void WriteSectionHeaderSheet(SheetExport& x, const FrameModel& frame)
     x.sheet = &sheet;
     const std::u16string examName = ShownText(frame, "ExamName");
     const std::u16string schoolClass = ShownText(frame, "SchoolClassName");
-    // A name the workbook refuses leaves the sheet its own name.
+    // Forbidden characters become "_"; a name still refused leaves the sheet its own.
     if (kind == 14) {
-        sheet.setName(schoolClass);
+        sheet.setPlainName(schoolClass);
     } else if (kind == 6) {
-        if (const auto part = ClassPartOf(schoolClass)) sheet.setName(examName + u" " + *part);
+        if (const auto part = ClassPartOf(schoolClass)) sheet.setPlainName(examName + u" " + *part);
     } else {
-        sheet.setName(examName);
+        sheet.setPlainName(examName);
     }
     SheetFontSetUp(sheet, 10, 15);
     if (kind == 14) {

@@ -243,18 +243,25 @@ void WriteClassScores(ExcelRun& run, const std::vector<const FrameModel*>& frame
     }
 }
 
-void WriteSchoolScores(ExcelRun& run, const std::vector<const FrameModel*>& frames)
+namespace {
+
+// The school list (11) and the coordinator list (14) differ in their last
+// column and in the comparison frames they know.
+void WriteScoreList(ExcelRun& run, const std::vector<const FrameModel*>& frames, int kind)
 {
     // Without an exam the lists still get one lesson column.
     const int lessons = run.env.exam != nullptr ? ScoreLessonCount(run.env.exam) : 1;
-    const ExcelKindLayout layout = SectionTitleLayout(11, 11, lessons, false);
+    const ExcelKindLayout layout = SectionTitleLayout(kind, kind, lessons, false);
+    const std::string_view comparisons[] = {
+        kind == 14 ? "TShowCoordCompTopicResultsFrm" : "TShowSchoolCompTopicResultsFrm",
+        kind == 14 ? "TShowCoordCompSubsectResultsFrm" : "TShowSchoolCompSubsectResultsFrm"};
     for (const FrameModel* f : frames) {
         const std::string& cls = f->className;
         if (cls == "TReportsHdrFrm") {
             OpenTitleSheet(run, *f, layout);
             continue;
         }
-        if (cls == "TShowSchoolCompTopicResultsFrm" || cls == "TShowSchoolCompSubsectResultsFrm") {
+        if (cls == comparisons[0] || cls == comparisons[1]) {
             WriteGroupComparisonFrame(run, *f);
             continue;
         }
@@ -263,9 +270,20 @@ void WriteSchoolScores(ExcelRun& run, const std::vector<const FrameModel*>& fram
     }
 }
 
+} // namespace
+
+void WriteSchoolScores(ExcelRun& run, const std::vector<const FrameModel*>& frames) { WriteScoreList(run, frames, 11); }
+
+void WriteCoordScores(ExcelRun& run, const std::vector<const FrameModel*>& frames) { WriteScoreList(run, frames, 14); }
+
 ExcelExportOutcome ExportSchoolScoresToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)
 {
     return RunExcelExport(env, 12, frames, WriteSchoolScores);
+}
+
+ExcelExportOutcome ExportCoordScoresToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)
+{
+    return RunExcelExport(env, 24, frames, WriteCoordScores);
 }
 
 ExcelExportOutcome ExportClassScoresToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)

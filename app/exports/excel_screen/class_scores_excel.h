@@ -36,4 +36,10 @@ ExcelExportOutcome ExportClassScoresToExcel(const ExcelExportEnv& env, const std
 void WriteSchoolScores(ExcelRun& run, const std::vector<const FrameModel*>& frames);
 ExcelExportOutcome ExportSchoolScoresToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames);
 
+// The coordinator score list (kind 14): the school list's writers with three
+// more columns (school and class beside each student) and the comparison
+// frames across schools.
+void WriteCoordScores(ExcelRun& run, const std::vector<const FrameModel*>& frames);
+ExcelExportOutcome ExportCoordScoresToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames);
+
 } // namespace zembrik

@@ -58,6 +58,14 @@ ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
     out.path =
         ReportFilePath(env.reportFolder, GetText("NoForm", "ReportItems", titleEntry), ExportLocalTime(env), ".xlsx");
     StartExport(env);
+    WriteExcelFile(env, frames, body, out);
+    FinishExport(env, out, kWorkbookNoProgram);
+    return out;
+}
+
+void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames,
+                    const ExcelExportBody& body, ExportOutcome& out)
+{
     try {
         ExcelRun run(env, out.path);
         body(run, frames);
@@ -68,8 +76,6 @@ ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
     } catch (const std::exception& e) {
         out.error = e.what();
     }
-    FinishExport(env, out, kWorkbookNoProgram);
-    return out;
 }
 
 std::uint32_t SheetColor(FrameColor c)
@@ -121,7 +127,7 @@ void WriteMergedText(Worksheet& sheet, int row, int col1, int col2, std::u16stri
     sheet.cell(row, col1).setText(text);
 }
 
-void NameSheet(Worksheet& sheet, std::u16string_view name) { sheet.setName(name); }
+void NameSheet(Worksheet& sheet, std::u16string_view name) { sheet.setPlainName(name); }
 
 void SetUpSheetFont(Worksheet& sheet, double size, double rowHeight)
 {
@@ -316,7 +322,11 @@ void OpenTitleSheet(ExcelRun& run, const FrameModel& title, const ExcelKindLayou
 {
     Worksheet& sheet = run.addSheet();
     run.lastColumn = layout.lastColumn;
-    if (const std::optional<std::u16string> name = TitleSheetName(run, layout.nameRule, title)) NameSheet(sheet, *name);
+    if (std::optional<std::u16string> name = TitleSheetName(run, layout.nameRule, title)) {
+        // "-" stands for no school or class; the sheet says what it is instead.
+        if (!name->empty() && name->find_first_not_of(u'-') == std::u16string::npos) name = CaptionOf(title, "Header");
+        NameSheet(sheet, *name);
+    }
     SetUpSheetFont(sheet, kSheetFontSize, kSheetRowHeight);
     SetMargins(sheet, layout.margins);
     for (const auto& [col, width] : layout.columnWidths) sheet.column(col).setColumnWidth(width);

@@ -98,6 +98,11 @@ using ExcelExportBody = std::function<void(ExcelRun&, const std::vector<const Fr
 ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
                                   const std::vector<const FrameModel*>& frames, const ExcelExportBody& body);
 
+// Runs `body` over the frames into a new workbook saved at out.path:
+// out.written, or out.error with the reason and no file.
+void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames,
+                    const ExcelExportBody& body, ExportOutcome& out);
+
 // ---- reading the frames ----
 
 // A frame colour as the workbook takes it (0xRRGGBB).
@@ -118,7 +123,8 @@ std::u16string BeforeFirstSlash(std::u16string_view text);
 Range MergedBlock(Worksheet& sheet, int row1, int col1, int row2, int col2);
 // Text into the block's first cell after merging it.
 void WriteMergedText(Worksheet& sheet, int row, int col1, int col2, std::u16string_view text);
-// Names the sheet; a name the workbook refuses leaves the one it has.
+// Names the sheet, characters a sheet name may not hold replaced; a name
+// the workbook still refuses leaves the one it has.
 void NameSheet(Worksheet& sheet, std::u16string_view name);
 // The whole sheet's font (Verdana of `size`, black) and default row height.
 void SetUpSheetFont(Worksheet& sheet, double size, double rowHeight);

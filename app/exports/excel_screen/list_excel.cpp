@@ -7,42 +7,61 @@ namespace zembrik {
 
 namespace {
 
-void WriteBlockHead(ExcelRun& run, const FrameModel& f)
+// The class page numbers its students in column 1; the school page puts
+// the class there and everything else one column to the right.
+enum class AnswerPage { Class, School };
+
+int FirstQuestionColumn(AnswerPage page) { return page == AnswerPage::Class ? 4 : 5; }
+
+void WriteBlockHead(ExcelRun& run, const FrameModel& f, AnswerPage page)
 {
     Worksheet& s = *run.sheet;
+    const int q = FirstQuestionColumn(page);
+    const int last = q + 24;
     int r = ++run.row;
-    s.range(r, 1, r, 28).setBold(true);
-    s.cell(r, 1).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "StNoText"));
-    WriteMergedText(s, r, 2, 3, CaptionOf(f, "StudentNameText"));
-    WriteMergedText(s, r, 4, 28, CaptionOf(f, "SectNameText"));
+    s.range(r, 1, r, last).setBold(true);
+    int col = 1;
+    if (page == AnswerPage::School)
+        s.cell(r, col++).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "ClassNameText"));
+    s.cell(r, col).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "StNoText"));
+    WriteMergedText(s, r, col + 1, col + 2, CaptionOf(f, "StudentNameText"));
+    WriteMergedText(s, r, q, last, CaptionOf(f, "SectNameText"));
     r = ++run.row;
-    s.range(r, 4, r, 28).setBold(true).setFontSize(8).setShrinkToFit(true).setHorizontalAlignment(kAlignCentre);
+    s.range(r, q, r, last).setBold(true).setFontSize(8).setShrinkToFit(true).setHorizontalAlignment(kAlignCentre);
     // Only the first 25 labels of a block are ever shown.
     for (int i = 1; i <= 25; ++i) {
         const FrameItem* number = f.item("QL" + std::to_string(i));
         if (number != nullptr && number->visible && !number->caption.empty())
-            s.cell(r, 3 + i).setInteger(LeadingInteger(number->caption));
+            s.cell(r, q + i - 1).setInteger(LeadingInteger(number->caption));
     }
     r = ++run.row;
     for (int i = 1; i <= 25; ++i) {
         const FrameItem* key = f.item("QA" + std::to_string(i));
         if (key != nullptr && key->visible && !key->caption.empty())
-            s.cell(r, 3 + i).setHorizontalAlignment(kAlignCentre).setText(key->caption);
+            s.cell(r, q + i - 1).setHorizontalAlignment(kAlignCentre).setText(key->caption);
     }
     ++run.row;
 }
 
-void WriteAnswerRow(ExcelRun& run, const FrameModel& f)
+void WriteAnswerRow(ExcelRun& run, const FrameModel& f, AnswerPage page)
 {
     Worksheet& s = *run.sheet;
     const int r = run.row;
-    s.cell(r, 1).setBold(true).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "StNoText"));
-    WriteMergedText(s, r, 2, 3, CaptionOf(f, "StudentNameText"));
+    const int q = FirstQuestionColumn(page);
+    int col = 1;
+    if (page == AnswerPage::School)
+        s.cell(r, col++).setBold(true).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "ClassNameText"));
+    s.cell(r, col).setBold(true).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "StNoText"));
+    if (page == AnswerPage::School) {
+        s.column(1).autofitColumns();
+        s.column(2).autofitColumns();
+    }
+    WriteMergedText(s, r, col + 1, col + 2, CaptionOf(f, "StudentNameText"));
     if (const GridModel* g = f.grid("ScoresGrid")) {
         for (int c = 0; c < g->colCount(); ++c) {
             const FrameCell* cell = g->find(c, 0);
             const FrameColor brush = cell != nullptr && cell->hasBackground ? cell->background : colours::kWhite;
-            s.cell(r, c + 4)
+            s.cell(r, c + q)
                 .setHorizontalAlignment(kAlignCentre)
                 .setText(g->text(c, 0))
                 .setBorder(true)
@@ -146,9 +165,24 @@ void WriteClassItemAnalysis(ExcelRun& run, const std::vector<const FrameModel*>&
         else if (run.sheet == nullptr)
             continue;
         else if (f->className == "TClassTextFrame")
-            WriteBlockHead(run, *f);
+            WriteBlockHead(run, *f, AnswerPage::Class);
         else if (f->className == "TClassItemsFrame2")
-            WriteAnswerRow(run, *f);
+            WriteAnswerRow(run, *f, AnswerPage::Class);
+    }
+}
+
+void WriteSchoolItemAnalysis(ExcelRun& run, const std::vector<const FrameModel*>& frames)
+{
+    const ExcelKindLayout layout = SectionTitleLayout(16, 16, 0, false);
+    for (const FrameModel* f : frames) {
+        if (f->className == "TReportsHdrFrm") OpenTitleSheet(run, *f, layout);
+        // The page always opens with a title block; rows before one have no sheet.
+        else if (run.sheet == nullptr)
+            continue;
+        else if (f->className == "TSchoolTextFrame")
+            WriteBlockHead(run, *f, AnswerPage::School);
+        else if (f->className == "TSchoolItemsFrame2")
+            WriteAnswerRow(run, *f, AnswerPage::School);
     }
 }
 
@@ -185,6 +219,12 @@ ExcelExportOutcome ExportClassItemAnalysisToExcel(const ExcelExportEnv& env,
                                                   const std::vector<const FrameModel*>& frames)
 {
     return RunExcelExport(env, 2, frames, WriteClassItemAnalysis);
+}
+
+ExcelExportOutcome ExportSchoolItemAnalysisToExcel(const ExcelExportEnv& env,
+                                                   const std::vector<const FrameModel*>& frames)
+{
+    return RunExcelExport(env, 26, frames, WriteSchoolItemAnalysis);
 }
 
 ExcelExportOutcome ExportQuestionDetailToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)

@@ -217,8 +217,8 @@ TEST_F(ExcelFrame, TitleBlockNamesItsSheetByTheExportersRule)
         ASSERT_EQ(r.book->sheetCount(), 1U);
         EXPECT_EQ(r.book->sheet(0).name(), c.name);
     }
-    // The combined titles take the whole school and class; one with "/" is
-    // refused and a repeated name keeps the default.
+    // The combined titles take the whole school and class, a "/" in it as
+    // "_"; a repeated name keeps the default.
     FrameModel summary = ReportTitle(u"Okul/9-A");
     summary.className = "TCombinedYGSLYSReportsHdrFrm";
     FrameModel plain = ReportTitle(u"Merkez");
@@ -226,9 +226,9 @@ TEST_F(ExcelFrame, TitleBlockNamesItsSheetByTheExportersRule)
     const std::vector<FrameModel> page = {summary, plain, plain};
     const CombinedExcelResult r = ExportCombinedExamSummaryToExcel(Pointers(page), harness.host());
     ASSERT_EQ(r.book->sheetCount(), 3U);
-    EXPECT_EQ(r.book->sheet(0).name(), u"Sheet1");
+    EXPECT_EQ(r.book->sheet(0).name(), u"Okul_9-A");
     EXPECT_EQ(r.book->sheet(1).name(), u"Merkez");
-    EXPECT_EQ(r.book->sheet(2).name(), u"Sheet2");
+    EXPECT_EQ(r.book->sheet(2).name(), u"Sheet1");
 }
 
 TEST_F(ExcelFrame, ComparisonTitleSpansTheExamsSectionsAndShowsTheScoreType)

@@ -248,13 +248,13 @@ TEST_F(YgsExports, ScoreListsOfOtherExamsGoToTheirOwnExporterInEitherRegistratio
         for (int k : {4, 11}) press(k);
         EXPECT_EQ(others, (std::vector<int>{4, 11}));
         EXPECT_EQ(files(), 0);
-        // Kind 14 has no exporter for these exams.
+        // Kind 14 goes to the coordinator list's exporter for these exams.
         press(14);
-        EXPECT_EQ(others.size(), 2U);
+        EXPECT_EQ(others, (std::vector<int>{4, 11, 14}));
         // An own exam in the national format wins over the catalogue exam.
         current.CurrentMyExam = exam;
         press(11);
-        EXPECT_EQ(others.size(), 2U);
+        EXPECT_EQ(others.size(), 3U);
         EXPECT_EQ(files(), 1);
         EXPECT_EQ(opener.opened.size(), openedBefore + 1);
         // The kinds of this family alone go straight to their exporters.

@@ -1,6 +1,7 @@
 // The analysis and list pages as workbooks: item analysis halves and
 // gauge pictures, exam statistics, question difficulty rows, class answer
-// lists with their answer colours, and the question detail's text lines.
+// lists with their answer colours (the school's with the class first and a
+// sheet per title block), and the question detail's text lines.
 // Pages come from the generated answer-report data.
 
 #include "excel_fixture.h"
@@ -212,6 +213,78 @@ TEST_F(AnalysisExcel, ClassAnswerListsKeepTheAnswerColoursWithBorders)
         EXPECT_EQ(test::TextAt(s, 9, c + 4), g.text(c, 0));
     }
     EXPECT_GE(fills.size(), 2u); // right and wrong answers at least
+}
+
+TEST_F(AnalysisExcel, SchoolPagePutsTheClassFirstAndTheQuestionsFromColumnFive)
+{
+    AnswerReportInputs in = InputsFor(d.mapped, d.mappedInstance);
+    ReportRequest request{};
+    const AnswerReportPage page = BuildSchoolItemsReport(in, d.mapped, d.mappedInstance, request, 0);
+    const std::vector<const FrameModel*> titles = OfClass(page.frames, "TReportsHdrFrm");
+    const std::vector<const FrameModel*> heads = OfClass(page.frames, "TSchoolTextFrame");
+    const std::vector<const FrameModel*> rows = OfClass(page.frames, "TSchoolItemsFrame2");
+    ASSERT_FALSE(titles.empty());
+    ASSERT_FALSE(heads.empty());
+    ASSERT_FALSE(rows.empty());
+    ExcelRun run(env, "unused.xlsx");
+    WriteSchoolItemAnalysis(run, models(page));
+    ASSERT_EQ(run.book->sheetCount(), titles.size());
+    const Worksheet& s = run.book->sheet(0);
+    EXPECT_EQ(s.name(), CaptionOf(*titles[0], "SchoolClassName"));
+    EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, 29));
+    EXPECT_EQ(s.columnWidth(5), 2);
+    EXPECT_EQ(s.columnWidth(29), 2);
+
+    // The title block takes rows 1-4; the first chunk leaves row 5 empty.
+    const FrameModel& head = *heads[0];
+    EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(head, "ClassNameText"));
+    EXPECT_EQ(test::TextAt(s, 6, 2), CaptionOf(head, "StNoText"));
+    EXPECT_TRUE(test::IsMerged(s, 6, 3, 6, 4));
+    EXPECT_EQ(test::TextAt(s, 6, 3), CaptionOf(head, "StudentNameText"));
+    EXPECT_TRUE(test::IsMerged(s, 6, 5, 6, 29));
+    EXPECT_EQ(test::TextAt(s, 6, 5), CaptionOf(head, "SectNameText"));
+    EXPECT_TRUE(s.style(6, 29).bold);
+    for (int i = 1; i <= 25; ++i) {
+        const FrameItem* ql = head.item("QL" + std::to_string(i));
+        const FrameItem* qa = head.item("QA" + std::to_string(i));
+        const bool shown = ql->visible && !ql->caption.empty();
+        EXPECT_EQ(s.value(7, 4 + i), shown ? CellValue(LeadingInteger(ql->caption)) : CellValue{}) << i;
+        EXPECT_EQ(test::TextAt(s, 8, 4 + i), qa->visible ? qa->caption : u"") << i;
+    }
+    EXPECT_EQ(s.value(7, 4), CellValue{}); // nothing of a question left of column 5
+
+    const FrameModel& row = *rows[0];
+    const GridModel& g = *row.grid("ScoresGrid");
+    EXPECT_EQ(test::TextAt(s, 9, 1), CaptionOf(row, "ClassNameText"));
+    EXPECT_EQ(test::TextAt(s, 9, 2), CaptionOf(row, "StNoText"));
+    EXPECT_TRUE(s.style(9, 1).bold);
+    EXPECT_TRUE(s.style(9, 2).bold);
+    EXPECT_TRUE(test::IsMerged(s, 9, 3, 9, 4));
+    EXPECT_EQ(test::TextAt(s, 9, 3), CaptionOf(row, "StudentNameText"));
+    for (int c = 0; c < g.colCount(); ++c) {
+        EXPECT_EQ(test::TextAt(s, 9, 5 + c), g.text(c, 0)) << c;
+        EXPECT_TRUE(s.style(9, 5 + c).border) << c;
+    }
+    // The number column fits the widest student number.
+    ASSERT_TRUE(s.columnWidth(2).has_value());
+}
+
+TEST_F(AnalysisExcel, EachTitleBlockOpensItsSheetFromRowOne)
+{
+    AnswerReportInputs in = InputsFor(d.mapped, d.mappedInstance);
+    ReportRequest request{};
+    const AnswerReportPage page = BuildSchoolItemsReport(in, d.mapped, d.mappedInstance, request, 0);
+    const std::vector<const FrameModel*> titles = OfClass(page.frames, "TReportsHdrFrm");
+    ASSERT_GE(titles.size(), 2u) << "the data should give two schools";
+    ExcelRun run(env, "unused.xlsx");
+    WriteSchoolItemAnalysis(run, models(page));
+    ASSERT_EQ(run.book->sheetCount(), titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const Worksheet& s = run.book->sheet(i);
+        EXPECT_EQ(test::TextAt(s, 1, 1).substr(0, CaptionOf(*titles[i], "Header").size()),
+                  CaptionOf(*titles[i], "Header"));
+        EXPECT_EQ(test::TextAt(s, 4, 3), CaptionOf(*titles[i], "SchoolClassName"));
+    }
 }
 
 TEST_F(AnalysisExcel, QuestionDetailLinesOnOneSheet)

@@ -414,5 +414,43 @@ TEST_F(ClassScoresExcel, ComparisonSheetsOfClassesAndOfSchools)
     }
 }
 
+TEST_F(ClassScoresExcel, BandReachesThreeColumnsFurtherAndComparisonsAreTheSchools)
+{
+    in.userType = 8;
+    ReportRequest request{};
+    request.Kind = 14;
+    const std::vector<PageFrame> page = BuildInstitutionScoresPage(in, request, 0);
+    std::vector<FrameModel> frames;
+    for (const PageFrame& f : page) frames.push_back(f.frame);
+    int coordinator = 0;
+    for (const FrameModel& f : frames) coordinator += f.className.rfind("TShowCoordComp", 0) == 0 ? 1 : 0;
+    ASSERT_EQ(coordinator, 2);
+    // A school comparison frame on the page is passed over.
+    FrameModel stray = frames.back();
+    stray.className = "TShowSchoolCompTopicResultsFrm";
+    frames.push_back(stray);
+
+    const int g = ScoreLessonCount(exam);
+    ExcelRun run(env, "unused.xlsx");
+    std::vector<const FrameModel*> models;
+    for (const FrameModel& f : frames) models.push_back(&f);
+    WriteCoordScores(run, models);
+    ASSERT_EQ(run.book->sheetCount(), 3u);
+    const Worksheet& s = run.book->sheet(0);
+    EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, g + 11));
+    EXPECT_TRUE(test::IsMerged(s, 3, 3, 3, g + 6));
+    EXPECT_TRUE(test::IsMerged(s, 4, g + 9, 4, g + 11));
+    // The averages keep their columns (lessons from 8); the students' rows
+    // have the school and class before them.
+    const FrameModel* footer = nullptr;
+    for (const FrameModel& f : frames)
+        if (f.className == "TScoresFooterFrame") footer = &f;
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(*footer, "StudentNameText"));
+    EXPECT_TRUE(test::IsMerged(s, 6, 8, 6, g + 8));
+    EXPECT_EQ(run.book->sheet(1).name(), test::Mark("NoForm", "MiscItems", 36));
+    EXPECT_EQ(run.book->sheet(2).name(), test::Mark("NoForm", "MiscItems", 24));
+}
+
 } // namespace
 } // namespace zembrik

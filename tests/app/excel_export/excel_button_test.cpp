@@ -89,8 +89,8 @@ struct ExcelButton : ::testing::Test {
 
 TEST_F(ExcelButton, KindsReachTheirExportersAndTheFileOpens)
 {
-    const std::pair<int, int> titles[] = {{1, 0}, {2, 2}, {3, 8},  {4, 10}, {5, 14},
-                                          {6, 4}, {7, 6}, {8, 20}, {9, 22}, {10, 16}};
+    const std::pair<int, int> titles[] = {{1, 0}, {2, 2},  {3, 8},  {4, 10},  {5, 14},  {6, 4},
+                                          {7, 6}, {8, 20}, {9, 22}, {10, 16}, {14, 24}, {16, 26}};
     for (const auto& [kind, entry] : titles) {
         SCOPED_TRACE(kind);
         reports->ItemAnalysisReport->clearPage();

@@ -210,11 +210,11 @@ TEST_F(ExportRun, TitleSheetRowsNamesAndSetUp)
     EXPECT_EQ(run.sheet->name(), u"Sheet1");
     EXPECT_EQ(run.sheetNamePart, u" 9-A");
     EXPECT_EQ(test::TextAt(*run.sheet, 1, 1), test::Mark("NoForm", "ReportItems", 10) + u" (Puan Türü: X)");
-    // A name another sheet has, or one with a forbidden character, is refused.
+    // A name another sheet has is refused; a forbidden character becomes "_".
     OpenTitleSheet(run, Title(4, u"Okul / 9-A", false), TitleKindLayout(4, 13));
     EXPECT_EQ(run.sheet->name(), u"Sheet2");
     OpenTitleSheet(run, Title(4, u"Okul / 9/B", false), TitleKindLayout(4, 13));
-    EXPECT_EQ(run.sheet->name(), u"Sheet3");
+    EXPECT_EQ(run.sheet->name(), u" 9_B");
 
     // Other kinds' names and blocks.
     OpenTitleSheet(run, Title(6, u"Okul / 10-C", false), TitleKindLayout(6));

@@ -2,6 +2,8 @@
 // a look by eye (convert them to PDF with a spreadsheet program):
 // excel_samples DATA_DB_FOLDER OUT_FOLDER.
 
+#include "exports/excel_request/request_workbooks.h"
+#include "exports/excel_request/sms_list_workbook.h"
 #include "exports/excel_screen/analysis_excel.h"
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/list_excel.h"
@@ -138,6 +140,27 @@ int main(int argc, char** argv)
         r.ClassSel = Lists().Classes.head->CID;
         env.exam = trees;
         Keep(ExportClassScoresToExcel(env, Models(BuildClassScoresPage(list, r, 0))), out / ("class_scores" + suffix));
+        list.userType = 8;
+        r.Kind = 14;
+        Keep(ExportCoordScoresToExcel(env, Models(BuildInstitutionScoresPage(list, r, 0))),
+             out / ("coord_scores" + suffix));
+
+        // Workbooks of queued requests, for the first school.
+        RequestPdfContext request;
+        request.reportFolder = out;
+        request.options = env.options;
+        request.userType = 8;
+        request.population = list.population;
+        request.listedIds = list.population.schoolIds;
+        ReportRequest school{};
+        school.SchoolSel = Lists().Schools.head->ScID;
+        const auto keepAll = [&](const std::vector<ExportOutcome>& files, const std::string& name) {
+            for (std::size_t i = 0; i < files.size(); ++i)
+                Keep(files[i], out / (name + (i == 0 ? std::string() : std::to_string(i)) + suffix));
+        };
+        keepAll(MakeSchoolScoresWorkbooks(request, trees, trees->instances.head, school), "request_school_scores");
+        keepAll(MakeCoordScoresWorkbook(request, trees, trees->instances.head, school), "request_coord_scores");
+        keepAll(MakeSMSListWorkbooks(request, trees, trees->instances.head, school), "request_sms_list");
 
         // The answer reports of the answers exam.
         FreeDatabase(Lists());
@@ -170,6 +193,16 @@ int main(int argc, char** argv)
              out / ("difficulty" + suffix));
         Keep(ExportClassItemAnalysisToExcel(env, Models(BuildClassItemsReport(a, answers, at, q, 0))),
              out / ("class_items" + suffix));
+        Keep(ExportSchoolItemAnalysisToExcel(env, Models(BuildSchoolItemsReport(a, answers, at, q, 0))),
+             out / ("school_items" + suffix));
+        RequestPdfContext items;
+        items.reportFolder = out;
+        items.population = a.population;
+        ReportRequest one{};
+        one.SchoolSel = q.SchoolSel;
+        const std::vector<ExportOutcome> files = MakeSchoolItemAnalysisWorkbooks(items, answers, at, one);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            Keep(files[i], out / ("request_school_items" + std::to_string(i) + suffix));
     }
     FreeDatabase(Lists());
     SetAppFileOpener(nullptr);

@@ -148,12 +148,13 @@ TEST(SectionSheets, RefusedNamesLeaveTheSheetsOwnName)
     Workbook book;
     SheetExport x = test::ExportInto(book, false);
     WriteSectionHeaderSheet(x, Header(6, u"Deneme", u"Kurum"));            // no slash
-    WriteSectionHeaderSheet(x, Header(10, u"A:B"));                        // a character not allowed
+    WriteSectionHeaderSheet(x, Header(10, u"A:B"));                        // a character not allowed: "_"
     WriteSectionHeaderSheet(x, Header(10, u"Tekrar"));                     //
     WriteSectionHeaderSheet(x, Header(10, u"Tekrar"));                     // taken
     WriteSectionHeaderSheet(x, Header(14, u"", std::u16string(32, u'x'))); // too long
     ASSERT_EQ(book.sheetCount(), 5u);
-    for (std::size_t k : {0u, 1u, 3u, 4u}) EXPECT_TRUE(book.sheet(k).name().starts_with(u"Sheet")) << k;
+    for (std::size_t k : {0u, 3u, 4u}) EXPECT_TRUE(book.sheet(k).name().starts_with(u"Sheet")) << k;
+    EXPECT_EQ(book.sheet(1).name(), u"A_B");
     EXPECT_EQ(book.sheet(2).name(), u"Tekrar");
 }
 

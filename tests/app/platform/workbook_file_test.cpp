@@ -233,6 +233,47 @@ TEST_F(WorkbookFile, LooksLayoutAndNamesAsAnIndependentReaderSeesThem)
     EXPECT_EQ(sh["selection"].toString(), "C9");
 }
 
+// A wrapped text takes the height of its lines, so it does not run over
+// the next row; an unwrapped one or one that fits keeps the row's height.
+TEST_F(WorkbookFile, RowsTakeTheHeightOfTheirWrappedTexts)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    s.allCells().setFontName(u"Verdana").setFontSize(10).setRowHeight(15);
+    s.column(1).setColumnWidth(8);
+    s.column(6).setColumnWidth(40);
+    s.cell(1, 1).setText(u"24.00 [0.00]").setWrapText(true);
+    s.cell(2, 1).setText(u"24.00 [0.00]");                      // not wrapped
+    s.cell(3, 6).setText(u"PUAN (ORTALAMA)").setWrapText(true); // fits its width
+    // Three rows of a merged block share the lines; the last row grows.
+    s.range(4, 1, 6, 1).merge().setWrapText(true);
+    s.cell(4, 1).setText(u"Okul Sıra / Toplam - Genel Sıra / Toplam - Okul Sıra / Toplam");
+    // Across merged columns the text has their whole width.
+    s.range(7, 1, 7, 6).merge().setWrapText(true);
+    s.cell(7, 1).setText(u"Okul Sıra / Toplam - Genel Sıra / Toplam");
+    s.cell(8, 1).setText(u"kalın").setWrapText(true);
+    s.range(8, 1, 8, 1).setRowHeight(40); // a row set higher stays so
+    ASSERT_TRUE(book.save("wrapped.xlsx"));
+
+    const QJsonObject dump = IndependentDump(dir.path() / "wrapped.xlsx");
+    ASSERT_FALSE(dump.isEmpty()) << "openpyxl could not read the file";
+    const QJsonObject sh = dump["sheets"].toArray()[0].toObject();
+    const QJsonObject heights = sh["heights"].toObject();
+    const auto height = [&](int r) {
+        return heights.contains(QString::number(r)) ? heights[QString::number(r)].toDouble() : 15.0;
+    };
+    // Two lines of 10 pt need more than 24 pt; three would need 36.
+    EXPECT_GE(height(1), 24);
+    EXPECT_LT(height(1), 36);
+    EXPECT_EQ(height(2), 15);
+    EXPECT_EQ(height(3), 15);
+    EXPECT_EQ(height(4), 15);
+    EXPECT_EQ(height(5), 15);
+    EXPECT_GT(height(4) + height(5) + height(6), 6 * 12.0);
+    EXPECT_EQ(height(7), 15);
+    EXPECT_EQ(height(8), 40);
+}
+
 TEST_F(WorkbookFile, PicturesSitAtTheSelectedCellAtTheirPixelSize)
 {
     QImage image(40, 20, QImage::Format_RGB32);

@@ -134,6 +134,33 @@ TEST(WorkbookSheetNames, RefusedNamesLeaveTheNameAsItWas)
     EXPECT_EQ(book.addWorksheet().name(), u"Sheet4");
 }
 
+TEST(WorkbookSheetNames, PlainNamesReplaceForbiddenCharactersAndKeepBlanks)
+{
+    struct Case {
+        std::u16string given, named;
+    };
+    const Case cases[] = {
+        {u"9/A: Sayısal", u"9_A_ Sayısal"},
+        {u"[Fen]*?\\", u"_Fen____"},
+        {u" 10-B  Alt Bölümler", u" 10-B  Alt Bölümler"}, // leading and doubled blanks stay
+        {u"'a'", u"Sheet1"},                              // still refused: the name stays
+        {std::u16string(32, u'x'), u"Sheet1"},
+    };
+    for (const Case& c : cases) {
+        Workbook book;
+        Worksheet& sheet = book.addWorksheet();
+        const bool named = sheet.setPlainName(c.given);
+        EXPECT_EQ(named, c.named != u"Sheet1");
+        EXPECT_EQ(sheet.name(), c.named);
+    }
+    // Two names that differ only in forbidden characters stay apart as far
+    // as their cleaned forms do.
+    Workbook book;
+    ASSERT_TRUE(book.addWorksheet().setPlainName(u"9/A Konular"));
+    EXPECT_FALSE(book.addWorksheet().setPlainName(u"9:A Konular"));
+    EXPECT_TRUE(book.addWorksheet().setPlainName(u"9:A Alt Bölümler"));
+}
+
 TEST(WorkbookSheetNames, RenamingFreesItsDefaultNameForTheNextSheet)
 {
     struct Case {

@@ -5,6 +5,7 @@
 #include "platform/xlsx_package.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace zembrik::test {
 
@@ -64,11 +66,28 @@ inline std::string Quoted(const std::filesystem::path& p)
 }
 
 // What openpyxl, zipfile and PIL see in an .xlsx file; empty on failure.
-inline QJsonObject IndependentDump(const std::filesystem::path& file)
+// `valuesOnly`: cells with their values alone (no looks, text widths or
+// pictures), quick enough for whole reports.
+inline QJsonObject IndependentDump(const std::filesystem::path& file, bool valuesOnly = false)
 {
-    CommandResult r = RunCommand(Python() + " " + Script("xlsx_dump.py") + " " + Quoted(file));
+    CommandResult r =
+        RunCommand(Python() + " " + Script("xlsx_dump.py") + " " + Quoted(file) + (valuesOnly ? " --values" : ""));
     if (r.exitCode != 0) return {};
     return QJsonDocument::fromJson(QByteArray::fromStdString(r.output)).object();
+}
+
+// IndependentDump(file, true) of each file, in one interpreter run; empty
+// on failure.
+inline QJsonArray IndependentValueDumps(const std::vector<std::filesystem::path>& files)
+{
+    std::string command = Python() + " " + Script("xlsx_dump.py") + " --values --many";
+    for (const auto& f : files) {
+        command += ' ';
+        command += Quoted(f);
+    }
+    CommandResult r = RunCommand(command);
+    if (r.exitCode != 0) return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.output)).array();
 }
 
 inline std::string ReadFile(const std::filesystem::path& path)

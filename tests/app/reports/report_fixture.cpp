@@ -67,6 +67,7 @@ std::shared_ptr<TextTableSet> InstallMarkerTexts()
     const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
                                                {"NoForm", "MiscItems", 44},
                                                {"NoForm", "Message", 90},
+                                               {"NoForm", "ExcelColumnsForSMSList", 24},
                                                {"SelectItemReport", "ListColumn", 22},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43}});
     auto set = TextsFromXml(xml);

@@ -98,11 +98,19 @@ def pictures(path):
     return out
 
 
-def main(path):
+def value_dump(c):
+    return {"row": c.row, "col": c.column, "value": c.value if isinstance(c.value, (int, float, str)) else str(c.value)}
+
+
+def dump(path, values_only=False):
+    """values_only: cell values, names, merges and sizes alone, for large files."""
     wb = openpyxl.load_workbook(path)
-    result = {"active": wb.index(wb.active), "sheets": [], "pictures": pictures(path)}
+    result = {"active": wb.index(wb.active), "sheets": [], "pictures": [] if values_only else pictures(path)}
     for ws in wb.worksheets:
-        cells = [cell_dump(c) for row in ws.iter_rows() for c in row if c.value is not None or c.has_style]
+        if values_only:
+            cells = [value_dump(c) for row in ws.iter_rows() for c in row if c.value is not None]
+        else:
+            cells = [cell_dump(c) for row in ws.iter_rows() for c in row if c.value is not None or c.has_style]
         widths = [{"min": d.min, "max": d.max, "width": d.width}
                   for d in ws.column_dimensions.values() if d.customWidth]
         heights = {str(r): d.ht for r, d in ws.row_dimensions.items() if d.ht is not None}
@@ -116,8 +124,12 @@ def main(path):
             "margins": [m.left, m.top, m.right, m.bottom],
             "selection": selection,
         })
-    json.dump(result, sys.stdout, ensure_ascii=False)
+    return result
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    # --many: a list, one dump per path, for one interpreter start.
+    flags = [a for a in sys.argv[1:] if a.startswith("--")]
+    paths = [a for a in sys.argv[1:] if not a.startswith("--")]
+    dumps = [dump(p, "--values" in flags) for p in paths]
+    json.dump(dumps if "--many" in flags else dumps[0], sys.stdout, ensure_ascii=False)

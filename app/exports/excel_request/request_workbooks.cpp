@@ -1,0 +1,131 @@
+#include "exports/excel_request/request_workbooks.h"
+
+#include "exports/excel_screen/class_scores_excel.h"
+#include "exports/excel_screen/list_excel.h"
+#include "exports/pdf_request/school_item_pdfs.h"
+#include "exports/pdf_request/school_score_pdfs.h"
+
+#include "model/current_selections.h"
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+#include "report_model/score_list_pages.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace zembrik {
+
+namespace {
+
+const std::u16string& FailureText()
+{
+    static const std::u16string text = GetText("NoForm", "Message", 87);
+    return text;
+}
+
+std::vector<const FrameModel*> Walk(const std::vector<FrameModel>& frames)
+{
+    std::vector<const FrameModel*> out;
+    out.reserve(frames.size());
+    for (const FrameModel& f : frames) out.push_back(&f);
+    return out;
+}
+
+} // namespace
+
+std::string RequestWorkbookFileName(std::u16string_view title, const std::tm& when, std::optional<int> id,
+                                    std::optional<int> set)
+{
+    std::string name = RequestPdfFileName(title, when, id, set);
+    name.resize(name.size() - std::string_view(".pdf").size());
+    return name + ".xlsx";
+}
+
+void ForEachRequestSchool(const RequestPdfContext& context, int selector,
+                          const std::function<void(int, const std::vector<int>&)>& write)
+{
+    const std::vector<int> ids = selector > 0   ? std::vector<int>{selector}
+                                 : selector < 0 ? context.tickedIds
+                                                : context.listedIds;
+    for (int id : ids) {
+        if (FindSchool(*context.population.lists, id) == nullptr) continue;
+        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
+        if (students.empty() && selector <= 0) continue;
+        write(id, students);
+    }
+}
+
+ExportOutcome WriteRequestWorkbook(const RequestPdfContext& context, const std::vector<const FrameModel*>& frames,
+                                   const std::string& fileName, const ExcelExportBody& body)
+{
+    ExportEnv env;
+    env.reportFolder = context.reportFolder;
+    env.exam = context.currentExam();
+    env.userType = context.userType;
+    env.options = context.options;
+    if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
+    ExportOutcome out;
+    out.path = context.reportFolder / std::filesystem::u8path(fileName);
+    WriteExcelFile(env, frames, body, out);
+    FinishExport(env, out, kWorkbookNoProgram, FailureText());
+    return out;
+}
+
+std::vector<ExportOutcome> MakeSchoolScoresWorkbooks(const RequestPdfContext& context, Exam* exam,
+                                                     ExamInstance* instance, const ReportRequest& request)
+{
+    std::vector<ExportOutcome> files;
+    if (exam->answerKeys.head == nullptr) return files;
+    const std::u16string title = GetText("NoForm", "ReportItems", 12);
+    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
+        const std::vector<FrameModel> frames = SchoolScoresFrames(context, exam, instance, id, students, request);
+        files.push_back(WriteRequestWorkbook(
+            context, Walk(frames), RequestWorkbookFileName(title, RequestNow(context), id), WriteSchoolScores));
+    });
+    return files;
+}
+
+std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                                                   const ReportRequest& request)
+{
+    if (exam->answerKeys.head == nullptr) return {};
+    ScoreListInputs in;
+    in.lists = context.population.lists;
+    in.exam = exam;
+    in.instance = instance;
+    in.ownExam = context.current != nullptr && context.current->CurrentMyExam == exam;
+    in.userType = context.userType;
+    in.options = context.options;
+    in.population = context.population;
+    in.tickedIds = context.tickedIds;
+    in.listedIds = context.listedIds;
+    std::vector<FrameModel> frames;
+    for (PageFrame& f : BuildInstitutionScoresPage(in, request, 0)) frames.push_back(std::move(f.frame));
+    const std::u16string title = GetText("NoForm", "ReportItems", 24);
+    return {WriteRequestWorkbook(context, Walk(frames), RequestWorkbookFileName(title, RequestNow(context)),
+                                 WriteCoordScores)};
+}
+
+std::vector<ExportOutcome> MakeSchoolItemAnalysisWorkbooks(const RequestPdfContext& context, Exam* exam,
+                                                           ExamInstance* instance, const ReportRequest& request)
+{
+    std::vector<ExportOutcome> files;
+    if (exam->answerKeys.head == nullptr) return files;
+    const std::u16string title = GetText("NoForm", "ReportItems", 26);
+    const int sets = exam->SUC != 0 ? exam->answerKeys.count : 0;
+    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
+        for (int set = sets == 0 ? 0 : 1; set <= sets; ++set) {
+            const std::vector<FrameModel> frames = SchoolItemFrames(context, exam, instance, id, students, set);
+            // A set without its key gives no file.
+            if (frames.empty()) continue;
+            const std::optional<int> setPart = set > 0 ? std::optional<int>(set) : std::nullopt;
+            files.push_back(WriteRequestWorkbook(context, Walk(frames),
+                                                 RequestWorkbookFileName(title, RequestNow(context), id, setPart),
+                                                 WriteSchoolItemAnalysis));
+        }
+    });
+    return files;
+}
+
+} // namespace zembrik
