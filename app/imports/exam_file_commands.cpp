@@ -6,7 +6,6 @@
 #include "imports/own_exam_clearing.h"
 #include "imports/semicolon_exams.h"
 
-#include "lists/wait_cursor.h"
 #include "model/list_registry.h"
 #include "model/number_text.h"
 #include "model/ui_text_format.h"
@@ -15,6 +14,7 @@
 #include "platform/file_dialog_filter.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
+#include "platform/wait_cursor.h"
 
 #include <QWidget>
 

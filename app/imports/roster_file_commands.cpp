@@ -4,7 +4,6 @@
 #include "imports/my_school_file.h"
 #include "imports/roster_table.h"
 
-#include "lists/wait_cursor.h"
 #include "model/database_save.h"
 #include "model/my_school_users.h"
 #include "model/ui_text_format.h"
@@ -13,6 +12,7 @@
 #include "platform/file_dialog_filter.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
+#include "platform/wait_cursor.h"
 
 #include <QWidget>
 

@@ -4,7 +4,6 @@
 #include "imports/topic_list_import.h"
 #include "imports/topic_tree_table.h"
 
-#include "lists/wait_cursor.h"
 #include "model/number_text.h"
 #include "model/topic_trees.h"
 #include "model/ui_text_format.h"
@@ -13,6 +12,7 @@
 #include "platform/file_dialog_filter.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
+#include "platform/wait_cursor.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "lists/list_grid_helpers.h"
 #include "lists/list_lookups.h"
 #include "lists/list_rows.h"
-#include "lists/wait_cursor.h"
+#include "platform/wait_cursor.h"
 
 #include "model/list_registry.h"
 #include "model/settings_records.h"
@@ -13,7 +13,7 @@
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/qt_text.h"
-#include "shell/main_win_state.h"
+#include "session/main_win_state.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "lists/list_grid_helpers.h"
 #include "lists/list_lookups.h"
 #include "lists/list_rows.h"
-#include "lists/wait_cursor.h"
+#include "platform/wait_cursor.h"
 
 #include "model/list_registry.h"
 #include "model/lookup_texts.h"
@@ -16,7 +16,7 @@
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "shell/main_win_state.h"
+#include "session/main_win_state.h"
 
 #include <QComboBox>
 #include <QDateTime>

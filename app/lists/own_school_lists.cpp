@@ -5,7 +5,7 @@
 #include "lists/catalogue_lists.h"
 #include "lists/list_lookups.h"
 #include "lists/own_school_rows.h"
-#include "lists/wait_cursor.h"
+#include "platform/wait_cursor.h"
 
 #include "imports/roster_file_commands.h"
 #include "model/list_registry.h"
@@ -15,7 +15,7 @@
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "shell/main_win_state.h"
+#include "session/main_win_state.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "lists/list_grid_helpers.h"
 #include "lists/list_lookups.h"
 #include "lists/list_rows.h"
-#include "lists/wait_cursor.h"
+#include "platform/wait_cursor.h"
 
 #include "model/list_registry.h"
 #include "model/ui_text_tables.h"

@@ -1,14 +1,15 @@
 #include "platform/workbook.h"
 
 #include "model/utf.h"
+#include "platform/png_encoder.h"
 #include "platform/text_measurer.h"
 
-#include <QBuffer>
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace zembrik {
 
@@ -48,24 +49,6 @@ QString Folded(std::u16string_view name)
 std::u16string ToU16(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
-}
-
-// PNG without its pixel-density chunk, so the picture shows at 96 dpi.
-QByteArray WithoutDensity(const QByteArray& png)
-{
-    constexpr int kSignature = 8;
-    if (png.size() < kSignature) return png;
-    QByteArray out = png.left(kSignature);
-    int at = kSignature;
-    while (at + 12 <= png.size()) {
-        auto u = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
-        std::uint32_t length = u(at) << 24 | u(at + 1) << 16 | u(at + 2) << 8 | u(at + 3);
-        if (length > static_cast<std::uint32_t>(png.size() - at - 12)) return png;
-        const int total = 12 + static_cast<int>(length);
-        if (png.mid(at + 4, 4) != "pHYs") out.append(png.constData() + at, total);
-        at += total;
-    }
-    return out;
 }
 
 } // namespace
@@ -542,30 +525,27 @@ void Worksheet::autofit(const Range& range)
     }
 }
 
-std::size_t Worksheet::addPicture(const QImage& image, bool transparentCorner)
+std::size_t Worksheet::addPicture(QImage image, bool transparentCorner)
 {
     if (image.isNull()) throw WorkbookError("the picture is empty");
-    QImage picture = image;
     if (transparentCorner) {
-        picture = image.convertToFormat(QImage::Format_ARGB32);
-        const QRgb corner = picture.pixel(0, 0);
-        for (int y = 0; y < picture.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            for (int x = 0; x < picture.width(); ++x) {
+        // In place when the caller handed the only copy over.
+        image.convertTo(QImage::Format_ARGB32);
+        const QRgb corner = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
                 if (line[x] == corner) line[x] = qRgba(0, 0, 0, 0);
             }
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "PNG")) throw WorkbookError("the picture cannot be encoded");
     SheetPicture added;
     added.row = selectedRow_;
     added.col = selectedCol_;
-    added.png = WithoutDensity(png);
-    added.pixelWidth = picture.width();
-    added.pixelHeight = picture.height();
+    added.pixelWidth = image.width();
+    added.pixelHeight = image.height();
+    added.png = EncodePng(std::move(image));
+    if (added.png.isEmpty()) throw WorkbookError("the picture cannot be encoded");
     pictures_.push_back(std::move(added));
     return pictures_.size() - 1;
 }

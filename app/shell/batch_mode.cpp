@@ -1,7 +1,7 @@
 #include "shell/batch_mode.h"
 
+#include "session/main_win_state.h"
 #include "shell/batch_args.h"
-#include "shell/main_win_state.h"
 
 #include "model/run_log.h"
 #include "model/settings_records.h"

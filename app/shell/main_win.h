@@ -3,9 +3,9 @@
 // creation, show, resize and close. The lists' contents and most handlers
 // come with their own windows.
 
+#include "session/main_win_state.h"
 #include "shell/main_win_hooks.h"
 #include "shell/main_win_scanner.h"
-#include "shell/main_win_state.h"
 #include "shell/user_rights.h"
 
 #include "model/store_secrets.h"

@@ -4,7 +4,6 @@
 
 #include "lists/own_exam_lists.h"
 #include "lists/own_school_lists.h"
-#include "lists/wait_cursor.h"
 #include "model/own_exam_merges.h"
 #include "model/own_school_merge.h"
 #include "model/settings_records.h"
@@ -15,6 +14,7 @@
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
 #include "platform/http_client.h"
+#include "platform/wait_cursor.h"
 #include "topics/topics_tab.h"
 #include "web/own_data_commands.h"
 #include "web/own_school_reply.h"

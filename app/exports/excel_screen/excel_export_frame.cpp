@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace zembrik {
 
@@ -136,10 +137,10 @@ void SetMargins(Worksheet& sheet, const SheetMargins& m)
     if (m.bottom) p.bottom = *m.bottom;
 }
 
-std::size_t PlacePicture(Worksheet& sheet, int row, int col, const QImage& image)
+std::size_t PlacePicture(Worksheet& sheet, int row, int col, QImage image)
 {
     sheet.cell(row, col).select();
-    return sheet.addPicture(image, true);
+    return sheet.addPicture(std::move(image), true);
 }
 
 QImage FrameSnapshot(const FrameModel& frame, int x, int y, int w, int h)
@@ -355,8 +356,8 @@ void WriteTreeNodeCells(Worksheet& sheet, int row, const TreeNodeModel& node, co
     const int col = level >= 0 && level <= 6 ? level + 1 : 1;
     sheet.cell(row, col).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
     sheet.cell(row, col).select();
-    const QImage picture = icon ? icon(node.icon) : QImage();
-    if (!picture.isNull()) sheet.addPicture(picture, true);
+    QImage picture = icon ? icon(node.icon) : QImage();
+    if (!picture.isNull()) sheet.addPicture(std::move(picture), true);
 }
 
 } // namespace zembrik

@@ -131,7 +131,7 @@ void SetMargins(Worksheet& sheet, const SheetMargins& m);
 
 // Places a picture at (row, col): the cell is selected and the picture's
 // top-left pixel colour becomes see-through. Returns its index.
-std::size_t PlacePicture(Worksheet& sheet, int row, int col, const QImage& image);
+std::size_t PlacePicture(Worksheet& sheet, int row, int col, QImage image);
 
 // A part of a frame as it paints itself (the part clipped to the frame).
 QImage FrameSnapshot(const FrameModel& frame, int x, int y, int w, int h);

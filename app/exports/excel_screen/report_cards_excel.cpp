@@ -6,6 +6,8 @@
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
+#include <utility>
+
 namespace zembrik {
 
 namespace {
@@ -159,8 +161,8 @@ void WriteCard(ExcelRun& run, const FrameModel& f, const CardLook& look)
         MergedBlock(s, r, 1, r, kLastColumn).setBold(true).setVerticalAlignment(kAlignCentre);
         s.cell(r, 1).setText(GetText(kForm, "ListColumn", 14));
         ++r;
-        const QImage picture = PaintChart(*chart, QSize(chart->w, chart->h));
-        if (!picture.isNull()) s.setPictureWidth(PlacePicture(s, r, 1, picture), kCardChartWidthPoints);
+        QImage picture = PaintChart(*chart, QSize(chart->w, chart->h));
+        if (!picture.isNull()) s.setPictureWidth(PlacePicture(s, r, 1, std::move(picture)), kCardChartWidthPoints);
     }
     run.row = r;
     s.usedRange().setVerticalAlignment(kAlignCentre);

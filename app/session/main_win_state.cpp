@@ -1,4 +1,4 @@
-#include "shell/main_win_state.h"
+#include "session/main_win_state.h"
 
 #include "model/settings_files.h"
 
