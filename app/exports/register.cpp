@@ -1,6 +1,7 @@
 #include "exports/register.h"
 
 #include "exports/common/export_env.h"
+#include "exports/common/export_worker.h"
 #include "exports/excel_combined/combined_excel_exports.h"
 #include "exports/excel_institution/report_workbooks.h"
 #include "exports/excel_request/request_workbooks.h"
@@ -11,6 +12,7 @@
 #include "exports/excel_screen/list_excel.h"
 #include "exports/excel_screen/report_cards_excel.h"
 #include "exports/pdf_combined/combined_pdf_exports.h"
+#include "exports/pdf_request/bundle_drivers.h"
 #include "exports/pdf_request/report_card_pdf.h"
 #include "exports/pdf_request/school_item_pdfs.h"
 #include "exports/pdf_request/school_score_pdfs.h"
@@ -29,6 +31,7 @@
 #include "platform/qt_text.h"
 
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -170,6 +173,7 @@ void ExportPdf(ReportsController& controller, const PdfExporter& exporter)
     context.currentExam = env.exam;
     context.userType = env.userType;
     context.options = env.options;
+    context.dialogParent = host.tabPage;
     const PdfExportOutcome out =
         ExportReportPdf(exporter, controller.ItemAnalysisReport->models(), context, [&host](const std::u16string& t) {
             if (host.showStatus) host.showStatus(toQString(t));
@@ -202,22 +206,48 @@ std::vector<int> IdsOf(const std::vector<ReportId>& rows)
 }
 
 // The busy text while the files are made; a failure's text stays after.
+// The files are made on a worker behind a progress dialog with Cancel: the
+// worker only reads the records and writes the files, and what it has to
+// tell (status texts, the finish steps that open the file or show a box)
+// waits for the UI thread.
 void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfContext&)>& run,
                    RequestPdfContext context)
 {
+    std::mutex guard;
+    std::u16string failure;
     bool failed = false;
-    context.status = [&host, &failed](const std::u16string& text) {
+    bool onUi = false; // the worker has ended: texts show at once
+    context.status = [&](const std::u16string& text) {
+        const std::lock_guard<std::mutex> lock(guard);
         failed = true;
-        if (host.showStatus) host.showStatus(toQString(text));
+        failure = text;
+        if (onUi && host.showStatus) host.showStatus(toQString(text));
     };
-    if (host.showStatus) host.showStatus(toQString(GetText("NoForm", "Message", 51)));
-    run(context);
+    std::vector<std::function<void()>> finishes;
+    ExportProgress progress;
+    context.finishes = &finishes;
+    context.progress = &progress;
+    const QString busy = toQString(GetText("NoForm", "Message", 51));
+    if (host.showStatus) host.showStatus(busy);
+    try {
+        RunExportWork(host.tabPage, busy, progress, [&] { run(context); });
+    } catch (const ExportCancelled&) {
+        // Cancel ends the run before its file is written: nothing to open.
+        if (host.showStatus) host.showStatus({});
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        onUi = true;
+        if (failed && host.showStatus) host.showStatus(toQString(failure));
+    }
+    for (const std::function<void()>& finish : finishes) finish();
     if (!failed && host.showStatus) host.showStatus({});
 }
 
 void RegisterRequestPdfs(ReportsController& controller)
 {
-    using Builder = void (*)(RequestPdfContext&, const ReportTarget&, const ReportRequest&);
+    using Builder = void (*)(RequestPdfContext&, const ReportTarget&, ReportRequest&);
     auto entry = [&controller](Builder build) {
         return [&controller, build](BuildCall& call) {
             const ScoringContext scoring = controller.scoringContext();
@@ -227,18 +257,46 @@ void RegisterRequestPdfs(ReportsController& controller)
                 controller.host(), [&](RequestPdfContext& c) { build(c, call.target, *call.request); }, context);
         };
     };
-    controller.kinds[11].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, const ReportRequest& r) {
+    controller.kinds[11].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, ReportRequest& r) {
         if (t.exam->Evaluation == 2)
             MakeYGSScoresPDFs(c, t.exam, t.instance, r);
         else
             MakeSchoolScoresPDFs(c, t.exam, t.instance, r);
     });
-    controller.kinds[16].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, const ReportRequest& r) {
+    controller.kinds[16].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, ReportRequest& r) {
         MakeSchoolItemAnalysisPDFs(c, t.exam, t.instance, r);
     });
-    controller.kinds[3].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, const ReportRequest& r) {
+    controller.kinds[3].buildPdf = entry([](RequestPdfContext& c, const ReportTarget& t, ReportRequest& r) {
         MakeStudentReportsPDF(c, t.exam, t.instance, t.own, r);
     });
+    // The bundles leave their card students listed, as the screen's full
+    // reports do.
+    auto bundle = [&controller](bool school) {
+        return [&controller, school](BuildCall& call) {
+            const ScoringContext scoring = controller.scoringContext();
+            RequestPdfContext context = RequestPdfContextOf(controller, controller.host());
+            context.scoring = &scoring;
+            std::vector<int> listed;
+            bool built = false;
+            RunWithStatus(
+                controller.host(),
+                [&](RequestPdfContext& c) {
+                    const ReportTarget& t = call.target;
+                    if (school)
+                        MakeSchoolBundlePDF(c, t.exam, t.instance, t.own, *call.request);
+                    else
+                        MakeCoordBundlePDF(c, t.exam, t.instance, t.own, *call.request);
+                    listed = c.listedIds;
+                    built = true;
+                },
+                context);
+            if (!built) return;
+            controller.spine.listedIds.clear();
+            for (int id : listed) controller.spine.listedIds.push_back({id});
+        };
+    };
+    controller.kinds[12].buildPdf = bundle(true);
+    controller.kinds[15].buildPdf = bundle(false);
 }
 
 void RegisterRequestWorkbooks(ReportsController& controller)
@@ -315,6 +373,8 @@ RequestPdfContext RequestPdfContextOf(const ReportsController& controller, const
     c.tickedIds = IdsOf(controller.spine.tickedIds);
     c.listedIds = IdsOf(controller.spine.listedIds);
     if (host.schoolIds) c.schoolSelectIds = host.schoolIds();
+    if (host.classIds) c.classSelectIds = host.classIds();
+    c.classSelectEntries = host.classSelectEntries ? host.classSelectEntries() : 0;
     c.population.lists = &Lists();
     if (host.current != nullptr) {
         c.population.exam = host.current->CurrentExam;

@@ -108,7 +108,9 @@ void AddBundleSectionTitle(const FrameModel& header, PdfExportState& state)
     info->border = -1;
     info->padding = MmPadding(0.5, 2, 0.5, 2);
     const std::string statsLink = Utf8(GetText("NoForm", "ReportItems", 4));
-    const std::string listLink = Utf8(GetText("NoForm", "ReportItems", 24));
+    // The school and class lead to the bundle's own score list: the school's
+    // in the school bundle, the institution's otherwise.
+    const std::string listLink = Utf8(GetText("NoForm", "ReportItems", state.kind == 12 ? 12 : 24));
     CellAt(*info, 0, 0).AddText(Caption(header, "StaticText1"), f.PdfCaptionFont);
     CellAt(*info, 1, 0).AddText(Caption(header, "ExamName"), f.PdfNavyFont, pdf::Align::Left, statsLink);
     CellAt(*info, 2, 0).AddText(Caption(header, "StaticText3"), f.PdfCaptionFont);

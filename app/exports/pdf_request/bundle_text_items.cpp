@@ -1,3 +1,4 @@
+#include "exports/common/export_worker.h"
 #include "exports/pdf_request/bundle_text_items.h"
 
 #include "exports/pdf_request/school_item_pdfs.h"
@@ -147,7 +148,9 @@ int AddBundleTextItems(PdfExportState& state, const RequestPdfContext& context, 
         if (students.empty() && request.SchoolSel <= 0) continue;
         try {
             AddBundleSchoolTextItems(state, context, exam, instance, students, id);
-        } catch (const std::exception&) {
+        } catch (const ExportCancelled&) {
+            throw;
+} catch (const std::exception&) {
             // That school's section ends where it failed; the next follows.
             if (context.status) context.status(GetText("NoForm", "Message", 87));
         }

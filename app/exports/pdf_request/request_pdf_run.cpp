@@ -1,5 +1,6 @@
 #include "exports/pdf_request/request_pdf_run.h"
 
+#include "exports/common/export_worker.h"
 #include "exports/pdf_screen/title_block.h"
 
 #include "platform/dialogs.h"
@@ -81,6 +82,18 @@ std::tm RequestNow(const RequestPdfContext& context)
     return ExportLocalTime(env);
 }
 
+void FinishRequestPdf(const RequestPdfContext& context, const ExportEnv& env, RequestPdfOutcome& outcome,
+                      const std::u16string& failureText)
+{
+    if (context.finishes == nullptr) {
+        FinishExport(env, outcome, kPdfNoProgram, failureText);
+        return;
+    }
+    context.finishes->push_back([env, outcome, failureText]() mutable {
+        FinishExport(env, outcome, kPdfNoProgram, failureText);
+    });
+}
+
 RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                   const RequestPdfContext& context, const std::string& fileName,
                                   const std::u16string& failureText)
@@ -97,15 +110,19 @@ RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector
         build.currentExam = context.currentExam();
         build.options = context.options;
         build.userType = context.userType;
+        if (context.progress != nullptr) build.beforeFrame = [p = context.progress] { p->Check(); };
+        if (context.progress != nullptr) context.progress->Check();
         const BuiltPdf built = BuildReportPdf(exporter, frames, build);
         const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
         if (!written) throw PdfExportError(written.error);
         outcome.written = true;
+    } catch (const ExportCancelled&) {
+        throw;
     } catch (const std::exception& e) {
         // The document goes with the failed run: the next report starts empty.
         outcome.error = e.what();
     }
-    FinishExport(env, outcome, kPdfNoProgram, failureText);
+    FinishRequestPdf(context, env, outcome, failureText);
     return outcome;
 }
 

@@ -23,6 +23,7 @@ namespace zembrik {
 
 struct CurrentSelections;
 struct ScoringContext;
+class ExportProgress;
 
 // The window as the request builders see it.
 struct RequestPdfContext {
@@ -32,11 +33,18 @@ struct RequestPdfContext {
     int userType = 0;
     std::vector<int> tickedIds, listedIds; // the last select page's rows
     std::vector<int> schoolSelectIds;      // the school selector's schools
+    std::vector<int> classSelectIds;       // the class selector's classes
+    int classSelectEntries = 0;
     PopulationInputs population;
     // For the cards' charts over the student's exams; null: no chart points.
     const ScoringContext* scoring = nullptr;
     std::function<std::tm()> now; // local time; the clock when unset
     std::function<void(const std::u16string&)> status;
+    // Set when the build runs behind a progress dialog: checked between
+    // frames and sections, and the finish steps (which open the file and
+    // may show boxes) are queued here for the UI thread instead of run.
+    ExportProgress* progress = nullptr;
+    std::vector<std::function<void()>>* finishes = nullptr;
 
     // The current own exam, else the current catalogue exam.
     const Exam* currentExam() const;
@@ -66,6 +74,10 @@ using RequestPdfOutcome = ExportOutcome;
 RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                   const RequestPdfContext& context, const std::string& fileName,
                                   const std::u16string& failureText);
+
+// FinishExport now, or queued on the context's finishes.
+void FinishRequestPdf(const RequestPdfContext& context, const ExportEnv& env, RequestPdfOutcome& outcome,
+                      const std::u16string& failureText);
 
 // The local time of the context.
 std::tm RequestNow(const RequestPdfContext& context);

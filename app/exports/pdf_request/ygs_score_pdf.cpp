@@ -1,3 +1,4 @@
+#include "exports/common/export_worker.h"
 #include "exports/pdf_request/ygs_score_pdf.h"
 
 #include "exports/pdf_screen/comparison_tables.h"
@@ -322,7 +323,9 @@ std::vector<RequestPdfOutcome> MakeYGSScoresPDFs(const RequestPdfContext& contex
         if (school == nullptr) continue;
         try {
             if (auto file = MakeYGSScoresPDF(context, exam, instance, request, *school)) files.push_back(*file);
-        } catch (const std::exception&) {
+        } catch (const ExportCancelled&) {
+            throw;
+} catch (const std::exception&) {
             if (context.status) context.status(GetText("NoForm", "Message", 87));
         }
     }

@@ -1,5 +1,7 @@
 #include "exports/pdf_screen/pdf_export_frame.h"
 
+#include "exports/common/export_worker.h"
+
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/pdf_writer.h"
@@ -116,6 +118,7 @@ BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const Fra
     if (exporter.begin != nullptr) exporter.begin(FrameModel{}, state);
     for (const FrameModel* frame : frames) {
         if (frame == nullptr) continue;
+        if (context.beforeFrame) context.beforeFrame();
         for (const FrameRule& rule : exporter.rules) {
             if (rule.className != frame->className) continue;
             rule.convert(*frame, state);
@@ -139,11 +142,20 @@ PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<
     outcome.path = ReportFilePath(context.reportFolder, GetText("NoForm", "ReportItems", exporter.titleEntry),
                                   ExportLocalTime(env), ".pdf");
     StartExport(env);
+    ExportProgress progress;
+    PdfExportContext worker = context;
+    worker.beforeFrame = [&progress] { progress.Check(); };
     try {
-        BuiltPdf built = BuildReportPdf(exporter, frames, context);
-        const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
-        if (!written) throw PdfExportError(written.error);
-        outcome.written = true;
+        RunExportWork(context.dialogParent, toQString(GetText("NoForm", "Message", 51)), progress, [&] {
+            BuiltPdf built = BuildReportPdf(exporter, frames, worker);
+            progress.Check();
+            const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
+            if (!written) throw PdfExportError(written.error);
+            outcome.written = true;
+        });
+    } catch (const ExportCancelled&) {
+        if (env.showStatus) env.showStatus({});
+        return outcome;
     } catch (const std::exception& e) {
         outcome.error = e.what();
     }

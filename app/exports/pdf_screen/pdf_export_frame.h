@@ -145,6 +145,9 @@ struct PdfExportContext {
     ReportOptionValues options;
     int userType = 0;
     std::function<std::tm()> now; // local time; the clock when unset
+    // Called before each frame; a long export's cancel check throws here.
+    std::function<void()> beforeFrame;
+    QWidget* dialogParent = nullptr; // of the progress dialog
 };
 
 // What an export built, before anything is written: the document and the
@@ -159,9 +162,9 @@ BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const Fra
 
 using PdfExportOutcome = ExportOutcome;
 
-// The whole export: names the file by the title and the time, builds,
-// writes into the report folder and ends in FinishExport; a failure writes
-// nothing.
+// The whole export: names the file by the title and the time, builds and
+// writes into the report folder on a worker behind a progress dialog, and
+// ends in FinishExport; a failure or Cancel writes nothing.
 PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                  const PdfExportContext& context,
                                  const std::function<void(const std::u16string&)>& status);

@@ -23,6 +23,10 @@ FontSizes::~FontSizes()
 
 std::string StudentRowAnchor(int studentId) { return Joined({"school_report_", std::to_string(studentId)}); }
 std::string ReportCardAnchor(int studentId) { return Joined({"grade_report_", std::to_string(studentId)}); }
+std::string SchoolItemsLink(std::u16string_view schoolName)
+{
+    return Joined({Utf8(GetText("NoForm", "ReportItems", 26)), Utf8(schoolName)});
+}
 
 namespace {
 
@@ -187,8 +191,14 @@ void AddScoreAveragesRow(const FrameModel& frame, PdfExportState& state)
     const int n = state.scoreColumns;
     const double values = state.landscape ? 210 : 110;
     const std::string name = Caption(frame, "ItemNameTxt");
-    // Level 0 is a class's row.
-    if (state.bundle && frame.fields.ItemType == 0) {
+    // Level 0 is a class's row, 1 a school's; the institution's bundle
+    // leads from a school to its text items, the school's from a class.
+    if (state.bundle && state.kind == 15 && frame.fields.ItemType == 1) {
+        const FrameItem* item = frame.item("ItemNameTxt");
+        CellAt(table, 0, r)
+            .AddText(name, f.PdfNavyBoldFont, pdf::Align::Left,
+                     SchoolItemsLink(item != nullptr ? item->caption : u""));
+    } else if (state.bundle && state.kind != 15 && frame.fields.ItemType == 0) {
         const FrameItem* item = frame.item("ItemNameTxt");
         CellAt(table, 0, r)
             .AddText(name, f.PdfNavyBoldFont, pdf::Align::Left,
@@ -250,10 +260,18 @@ void AddScoreStudentRow(const FrameModel& frame, PdfExportState& state)
     const StudentColumns cols = StudentColumnsOf(frame, state.landscape);
     const int id = frame.fields.StudentId;
     int col = 0;
-    if (cols.school)
-        CellAt(table, col++, r).AddText(Caption(frame, "SchoolNameText"), f.PdfCaptionFont, pdf::Align::Left);
+    if (cols.school) {
+        pdf::RenderCell& cell = CellAt(table, col++, r);
+        if (state.bundle && state.kind == 15) {
+            const FrameItem* item = frame.item("SchoolNameText");
+            cell.AddText(Caption(frame, "SchoolNameText"), f.PdfNavyFont, pdf::Align::Left,
+                         SchoolItemsLink(item != nullptr ? item->caption : u""));
+        } else {
+            cell.AddText(Caption(frame, "SchoolNameText"), f.PdfCaptionFont, pdf::Align::Left);
+        }
+    }
     if (cols.klass) {
-        if (state.bundle) {
+        if (state.bundle && state.kind != 15) {
             const FrameItem* item = frame.item("ClassNameText");
             CellAt(table, col++, r)
                 .AddText(Caption(frame, "ClassNameText"), f.PdfNavyFont, pdf::Align::Center,

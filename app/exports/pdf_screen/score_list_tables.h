@@ -18,6 +18,8 @@ void AddScoreStudentRow(const FrameModel& frame, PdfExportState& state);      //
 // student's report card.
 std::string StudentRowAnchor(int studentId);
 std::string ReportCardAnchor(int studentId);
+// The institution bundle's link from a school's name to its text items.
+std::string SchoolItemsLink(std::u16string_view schoolName);
 
 // Sets the given fonts to `size` and gives each its size back when it goes.
 class FontSizes {

@@ -1,0 +1,53 @@
+#pragma once
+// Long exports run their walk over the models on a worker thread while the
+// window shows a progress dialog with Cancel. The worker never touches a
+// widget: whatever it must tell the user it hands back for the UI thread.
+//
+// Usage:
+//
+//     ExportProgress progress;
+//     RunExportWork(parent, label, progress, [&] {
+//         for (...) { progress.Check(); ...one frame or section... }
+//     });
+//     if (progress.Cancelled()) ...nothing was written...
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
+class QWidget;
+
+namespace zembrik {
+
+// Thrown by Check once Cancel was pressed; the walk unwinds before any
+// file is written.
+struct ExportCancelled : std::runtime_error {
+    ExportCancelled() : std::runtime_error("export cancelled") {}
+};
+
+class ExportProgress {
+public:
+    void Cancel() { cancelled_ = true; }
+    bool Cancelled() const { return cancelled_; }
+    // Between frames or sections: counts one step, throws ExportCancelled
+    // when Cancel was pressed.
+    void Check();
+    int Steps() const { return steps_; }
+    // Called on the worker at each step (tests cancel from here).
+    std::function<void(ExportProgress&)> onStep;
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::atomic<int> steps_{0};
+};
+
+// Runs `work` on a worker thread and returns when it ends, rethrowing what
+// it threw. Meanwhile the UI thread keeps painting and, once the work has
+// taken a second, shows a window-modal QProgressDialog whose Cancel sets
+// the progress's flag. Without a QApplication (batch mode, tools) the work runs in place.
+void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progress,
+                   const std::function<void()>& work);
+
+} // namespace zembrik

@@ -1,0 +1,284 @@
+#include "exports/pdf_request/bundle_drivers.h"
+
+#include "exports/common/export_worker.h"
+#include "exports/pdf_request/bundle_report_cards.h"
+#include "exports/pdf_request/bundle_text_items.h"
+#include "exports/pdf_screen/comparison_tables.h"
+#include "exports/pdf_screen/pdf_exports.h"
+
+#include "report_model/answer_reports.h"
+#include "report_model/record_index.h"
+#include "report_model/report_card_inputs.h"
+#include "report_model/score_list_pages.h"
+#include "report_model/ygs_lists.h"
+
+#include "model/current_selections.h"
+#include "model/list_registry.h"
+#include "model/ui_text_tables.h"
+#include "platform/pdf_writer.h"
+
+namespace zembrik {
+
+namespace {
+
+void Step(const RequestPdfContext& context)
+{
+    if (context.progress != nullptr) context.progress->Check();
+}
+
+ReportInputs InputsOf(const RequestPdfContext& context, const ExamInstance* instance)
+{
+    ReportInputs in;
+    in.lists = &Lists();
+    PageSelections& p = in.selections;
+    p.context = {context.userType, context.currentExam()};
+    if (const CurrentSelections* s = context.current) {
+        p.exam = s->CurrentExam;
+        p.instance = s->CurrentInstance;
+        p.myExam = s->CurrentMyExam;
+        p.myInstance = s->CurrentMyInstance;
+        p.school = s->CurrentSchool;
+        p.cls = s->CurrentClass;
+        p.teacher = s->CurrentTeacher;
+    }
+    in.population = context.population;
+    in.options = context.options;
+    in.scoring = context.scoring;
+    in.classSelectIds = context.classSelectIds;
+    in.schoolSelectIds = context.schoolSelectIds;
+    in.classSelectEntries = context.classSelectEntries;
+    for (int id : context.tickedIds) in.tickedIds.push_back({id});
+    for (int id : context.listedIds) in.listedIds.push_back({id});
+    in.index = IndexFor(nullptr, Lists(), instance);
+    return in;
+}
+
+// The frames the class full report's export converts, plus the
+// institution's comparisons; title blocks are the bundle's own.
+const std::vector<FrameRule>& BundleRules()
+{
+    static const std::vector<FrameRule> rules = [] {
+        std::vector<FrameRule> r = ReportPdfExporter(12)->rules;
+        r.push_back({"TShowCoordCompTopicResultsFrm", AddComparisonTable});
+        r.push_back({"TShowCoordCompSubsectResultsFrm", AddComparisonTable});
+        return r;
+    }();
+    return rules;
+}
+
+void Convert(const FrameModel& frame, PdfExportState& state, bool institutionTitles)
+{
+    if (institutionTitles && frame.className == "TReportsHdrFrm") {
+        AddBundleSectionTitle(frame, state);
+        return;
+    }
+    for (const FrameRule& rule : BundleRules())
+        if (rule.className == frame.className) {
+            rule.convert(frame, state);
+            return;
+        }
+}
+
+void Walk(const std::vector<PageFrame>& frames, PdfExportState& state, const RequestPdfContext& context,
+          bool institutionTitles)
+{
+    for (const PageFrame& f : frames) {
+        Step(context);
+        Convert(f.frame, state, institutionTitles);
+    }
+}
+
+void Walk(const std::vector<FrameModel>& frames, PdfExportState& state, const RequestPdfContext& context)
+{
+    for (const FrameModel& f : frames) {
+        Step(context);
+        Convert(f, state, false);
+    }
+}
+
+// A section that fails leaves what it placed and says so; the bundle goes
+// on with the next.
+template <typename Section>
+void Guarded(const RequestPdfContext& context, Section section)
+{
+    try {
+        section();
+    } catch (const ExportCancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        if (context.status) context.status(GetText("NoForm", "Message", 87));
+    }
+}
+
+BuiltBundle Begin(const RequestPdfContext& context, const Exam& exam, const ExamInstance& instance, bool school)
+{
+    BuiltBundle b;
+    b.title = GetText("NoForm", "ReportItems", school ? 18 : 28);
+    PdfExportState& s = b.state;
+    s.kind = school ? 12 : 15;
+    s.fonts = pdf::CreatePdfFonts();
+    s.scoreColumns = ScoreColumnCount(context.currentExam());
+    s.userType = context.userType;
+    s.currentExam = context.currentExam();
+    s.options = context.options;
+    s.landscape = BundleLandscape(context, exam, instance, school);
+    pdf::PageSetup page;
+    if (s.landscape) std::swap(page.widthMm, page.heightMm);
+    b.document = std::make_unique<pdf::PdfDocument>(page);
+    s.document = b.document.get();
+    BeginBundleDocument(s);
+    return b;
+}
+
+// The students whose cards follow: those of the request's school with a
+// record and an answer sheet, in the population's order.
+std::vector<int> CardStudents(const RequestPdfContext& context, ExamInstance* instance, int schoolSel)
+{
+    std::vector<int> ids;
+    for (int id : CollectReportStudentIds(context.population, schoolSel, 0))
+        if (FindStudent(Lists(), id) != nullptr && FindScan(instance, id) != nullptr) ids.push_back(id);
+    return ids;
+}
+
+void Cards(BuiltBundle& b, RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+           ReportRequest& request)
+{
+    if (request.StudentSel < 0) request.StudentSel = 0;
+    b.listedIds = CardStudents(context, instance, request.SchoolSel);
+    context.listedIds = b.listedIds;
+    Guarded(context, [&] { AddBundleReportCards(b.state, context, exam, instance, own, request); });
+}
+
+RequestPdfOutcome Write(BuiltBundle built, const RequestPdfContext& context)
+{
+    ExportEnv env;
+    env.reportFolder = context.reportFolder;
+    env.exam = context.currentExam();
+    if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
+    RequestPdfOutcome outcome;
+    outcome.path = context.reportFolder / std::filesystem::u8path(RequestPdfFileName(built.title, RequestNow(context)));
+    try {
+        Step(context);
+        const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
+        if (!written) throw PdfExportError(written.error);
+        outcome.written = true;
+    } catch (const ExportCancelled&) {
+        throw;
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+    }
+    FinishRequestPdf(context, env, outcome, GetText("NoForm", "Message", 37));
+    return outcome;
+}
+
+template <typename Build>
+RequestPdfOutcome Make(RequestPdfContext& context, Build build)
+{
+    BuiltBundle built;
+    try {
+        built = build();
+    } catch (const ExportCancelled&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Nothing is written when the bundle cannot be built.
+        ExportEnv env;
+        env.reportFolder = context.reportFolder;
+        env.exam = context.currentExam();
+        if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
+        RequestPdfOutcome outcome;
+        outcome.error = e.what();
+        FinishRequestPdf(context, env, outcome, GetText("NoForm", "Message", 37));
+        return outcome;
+    }
+    return Write(std::move(built), context);
+}
+
+} // namespace
+
+bool BundleLandscape(const RequestPdfContext& context, const Exam& exam, const ExamInstance& instance, bool school)
+{
+    const ListRegistry& lists = Lists();
+    int groups = 0;
+    if (school) {
+        for (const EvalClass* c = instance.evalClasses.head; c != nullptr; c = c->next)
+            if (c->SectionID == 0 && FindClass(lists, c->CID) != nullptr) ++groups;
+    } else {
+        for (const EvalSchool* s = instance.evalSchools.head; s != nullptr; s = s->next)
+            if (s->SectionID == 0 && FindSchool(lists, s->ScID) != nullptr) ++groups;
+    }
+    const AnswerKey* key = exam.answerKeys.head;
+    const bool analyses = key != nullptr && ((key->TEs != 0 && context.options.showSubjectAnalysis > 0) ||
+                                             (key->SEs != 0 && context.options.showSubsects > 0));
+    if (groups > 5 && analyses) return true;
+    const Exam* current = context.currentExam();
+    if (current != nullptr && current->Evaluation == 2) return true;
+    // The score lists need the wide page from seven columns on.
+    return exam.Evaluation != 2 && ScoreColumnCount(current) >= 7;
+}
+
+BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                             ReportRequest& request)
+{
+    BuiltBundle b = Begin(context, *exam, *instance, false);
+    PdfExportState& s = b.state;
+    ReportInputs in = InputsOf(context, instance);
+    if (exam->answerKeys.head != nullptr)
+        Guarded(context, [&] {
+            const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
+            Walk(exam->Evaluation == 2 ? BuildYgsScoresPage(scores, request, nullptr, nullptr, 0)
+                                       : BuildInstitutionScoresPage(scores, request, 0),
+                 s, context, true);
+        });
+    Step(context);
+    Guarded(context, [&] { AddBundleExamStats(s, context, exam, instance, request); });
+    Step(context);
+    Guarded(context, [&] { AddBundleQuestionDifficulty(s, context, exam, instance, request); });
+    if (!context.classSelectIds.empty() && request.ClassSel < 0) request.ClassSel = 0;
+    Step(context);
+    AddBundleTextItems(s, context, exam, instance, request);
+    Cards(b, context, exam, instance, own, request);
+    return b;
+}
+
+BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                              ReportRequest& request)
+{
+    BuiltBundle b = Begin(context, *exam, *instance, true);
+    PdfExportState& s = b.state;
+    ReportInputs in = InputsOf(context, instance);
+    if (exam->answerKeys.head != nullptr)
+        Guarded(context, [&] {
+            const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
+            const School* school = request.SchoolSel > 0 ? FindSchool(Lists(), request.SchoolSel) : nullptr;
+            Walk(exam->Evaluation == 2 ? BuildYgsScoresPage(scores, request, school, nullptr, 0)
+                                       : BuildSchoolScoresPage(scores, request, 0),
+                 s, context, false);
+        });
+    Step(context);
+    Guarded(context, [&] { AddBundleExamStats(s, context, exam, instance, request); });
+    Step(context);
+    Guarded(context, [&] { AddBundleQuestionDifficulty(s, context, exam, instance, request); });
+    if (in.classSelectEntries >= 1 && request.ClassSel < 0) request.ClassSel = 0;
+    Step(context);
+    Guarded(context, [&] {
+        AnswerReportInputs answers = AnswerInputsOf(in);
+        answers.tickedIds.clear();
+        Walk(BuildClassItemsReport(answers, exam, instance, request, 0).frames, s, context);
+    });
+    Cards(b, context, exam, instance, own, request);
+    return b;
+}
+
+RequestPdfOutcome MakeCoordBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                                     ReportRequest& request)
+{
+    return Make(context, [&] { return BuildCoordBundle(context, exam, instance, own, request); });
+}
+
+RequestPdfOutcome MakeSchoolBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                                      ReportRequest& request)
+{
+    return Make(context, [&] { return BuildSchoolBundle(context, exam, instance, own, request); });
+}
+
+} // namespace zembrik
