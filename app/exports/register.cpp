@@ -380,6 +380,8 @@ RequestPdfContext RequestPdfContextOf(const ReportsController& controller, const
         c.population.exam = host.current->CurrentExam;
         c.population.myExam = host.current->CurrentMyExam;
         c.population.currentSchool = host.current->CurrentSchool;
+        // The exports list the sitting the screen shows, not the exam's first.
+        c.population.instance = host.current->CurrentInstance;
     }
     if (host.studentListIds) c.population.studentListIds = host.studentListIds();
     c.population.schoolIds = c.schoolSelectIds;

@@ -17,8 +17,7 @@ void ExportProgress::Check()
     if (cancelled_) throw ExportCancelled();
 }
 
-void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progress,
-                   const std::function<void()>& work)
+void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progress, const std::function<void()>& work)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         work();

@@ -47,7 +47,6 @@ private:
 // it threw. Meanwhile the UI thread keeps painting and, once the work has
 // taken a second, shows a window-modal QProgressDialog whose Cancel sets
 // the progress's flag. Without a QApplication (batch mode, tools) the work runs in place.
-void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progress,
-                   const std::function<void()>& work);
+void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progress, const std::function<void()>& work);
 
 } // namespace zembrik

@@ -47,10 +47,10 @@ void AddResultRules(std::vector<FrameRule>& rules)
 
 void AddYgsRules(std::vector<FrameRule>& rules)
 {
-    rules.push_back({"TYGSFooterFrame", AddYgsAveragesCaption});
-    rules.push_back({"TYGSAvrgFrame", AddYgsAveragesRow});
-    rules.push_back({"TYGSHeaderFrame", AddYgsStudentCaption});
-    rules.push_back({"TYGSFrame", AddYgsStudentRow});
+    rules.push_back({"TYGSFooterFrame", combined_pdf::AddYgsAveragesCaption});
+    rules.push_back({"TYGSAvrgFrame", combined_pdf::AddYgsAveragesRow});
+    rules.push_back({"TYGSHeaderFrame", combined_pdf::AddYgsStudentCaption});
+    rules.push_back({"TYGSFrame", combined_pdf::AddYgsStudentRow});
 }
 
 PdfExporter Exporter(int kind, int titleEntry, std::vector<FrameRule> rules)

@@ -145,6 +145,8 @@ std::vector<std::string> YgsColumnStems(bool allTwenty)
     return stems;
 }
 
+namespace combined_pdf {
+
 void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state)
 {
     const Variant& v = VariantOf(state);
@@ -262,5 +264,7 @@ void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state)
     RowAt(table, r).bgColor = name == nullptr || GreyRow(name->background) ? kShadeGrey : kShadeWhite;
     ++state.averagesRow;
 }
+
+} // namespace combined_pdf
 
 } // namespace zembrik

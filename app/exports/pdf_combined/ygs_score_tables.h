@@ -10,10 +10,16 @@
 
 namespace zembrik {
 
+// A namespace of their own: the class full report's tables of the same names
+// would otherwise stand in for these at link time.
+namespace combined_pdf {
+
 void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state); // TYGSFooterFrame
 void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state);     // TYGSAvrgFrame
 void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state);  // TYGSHeaderFrame
 void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state);      // TYGSFrame
+
+} // namespace combined_pdf
 
 // The score columns' item stems in list order ("YGS_1" ... "Sect_0").
 std::vector<std::string> YgsColumnStems(bool allTwenty);

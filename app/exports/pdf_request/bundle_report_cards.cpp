@@ -1,5 +1,5 @@
-#include "exports/common/export_worker.h"
 #include "exports/pdf_request/bundle_report_cards.h"
+#include "exports/common/export_worker.h"
 
 #include "exports/pdf_request/report_card_pdf.h"
 
@@ -39,12 +39,18 @@ void AddBundleCardTitle(const FrameModel& header, PdfExportState& state)
             std::string link;
         };
         const Cell cells[] = {
-            {0, 0, "StaticText1", {}},   {1, 0, "ExamName", Utf8(GetText("NoForm", "ReportItems", 4))},
-            {2, 0, "StaticText3", {}},   {3, 0, "ExamDate", {}},
-            {0, 1, "StaticText2", {}},   {1, 1, "SchoolClassName", Utf8(GetText("NoForm", "ReportItems", state.kind == 12 ? 12 : 24))},
-            {2, 1, "StaticText4", {}},   {3, 1, "TeacherName", {}},
-            {0, 2, "StaticText9", {}},   {1, 2, "StudentName", StudentRowAnchor(sid)},
-            {2, 2, "StudentSetLbl", {}}, {3, 2, "StudentSet", {}}};
+            {0, 0, "StaticText1", {}},
+            {1, 0, "ExamName", Utf8(GetText("NoForm", "ReportItems", 4))},
+            {2, 0, "StaticText3", {}},
+            {3, 0, "ExamDate", {}},
+            {0, 1, "StaticText2", {}},
+            {1, 1, "SchoolClassName", Utf8(GetText("NoForm", "ReportItems", state.kind == 12 ? 12 : 24))},
+            {2, 1, "StaticText4", {}},
+            {3, 1, "TeacherName", {}},
+            {0, 2, "StaticText9", {}},
+            {1, 2, "StudentName", StudentRowAnchor(sid)},
+            {2, 2, "StudentSetLbl", {}},
+            {3, 2, "StudentSet", {}}};
         for (const Cell& c : cells) {
             pdf::RenderCell& cell = CellAt(*student, c.col, c.row);
             if (c.col % 2 == 0)
@@ -74,7 +80,7 @@ int AddBundleReportCards(PdfExportState& state, const RequestPdfContext& context
                 AddTreeResults(frame, state);
             } catch (const ExportCancelled&) {
                 throw;
-} catch (const std::exception&) {
+            } catch (const std::exception&) {
                 if (context.status) context.status(GetText("NoForm", "Message", 37));
             }
         }

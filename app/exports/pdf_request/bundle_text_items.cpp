@@ -1,5 +1,5 @@
-#include "exports/common/export_worker.h"
 #include "exports/pdf_request/bundle_text_items.h"
+#include "exports/common/export_worker.h"
 
 #include "exports/pdf_request/school_item_pdfs.h"
 
@@ -150,7 +150,7 @@ int AddBundleTextItems(PdfExportState& state, const RequestPdfContext& context, 
             AddBundleSchoolTextItems(state, context, exam, instance, students, id);
         } catch (const ExportCancelled&) {
             throw;
-} catch (const std::exception&) {
+        } catch (const std::exception&) {
             // That school's section ends where it failed; the next follows.
             if (context.status) context.status(GetText("NoForm", "Message", 87));
         }

@@ -89,9 +89,8 @@ void FinishRequestPdf(const RequestPdfContext& context, const ExportEnv& env, Re
         FinishExport(env, outcome, kPdfNoProgram, failureText);
         return;
     }
-    context.finishes->push_back([env, outcome, failureText]() mutable {
-        FinishExport(env, outcome, kPdfNoProgram, failureText);
-    });
+    context.finishes->push_back(
+        [env, outcome, failureText]() mutable { FinishExport(env, outcome, kPdfNoProgram, failureText); });
 }
 
 RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,

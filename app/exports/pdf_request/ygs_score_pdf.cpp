@@ -1,5 +1,5 @@
-#include "exports/common/export_worker.h"
 #include "exports/pdf_request/ygs_score_pdf.h"
+#include "exports/common/export_worker.h"
 
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/title_block.h"
@@ -325,7 +325,7 @@ std::vector<RequestPdfOutcome> MakeYGSScoresPDFs(const RequestPdfContext& contex
             if (auto file = MakeYGSScoresPDF(context, exam, instance, request, *school)) files.push_back(*file);
         } catch (const ExportCancelled&) {
             throw;
-} catch (const std::exception&) {
+        } catch (const std::exception&) {
             if (context.status) context.status(GetText("NoForm", "Message", 87));
         }
     }

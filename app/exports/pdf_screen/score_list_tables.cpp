@@ -196,8 +196,7 @@ void AddScoreAveragesRow(const FrameModel& frame, PdfExportState& state)
     if (state.bundle && state.kind == 15 && frame.fields.ItemType == 1) {
         const FrameItem* item = frame.item("ItemNameTxt");
         CellAt(table, 0, r)
-            .AddText(name, f.PdfNavyBoldFont, pdf::Align::Left,
-                     SchoolItemsLink(item != nullptr ? item->caption : u""));
+            .AddText(name, f.PdfNavyBoldFont, pdf::Align::Left, SchoolItemsLink(item != nullptr ? item->caption : u""));
     } else if (state.bundle && state.kind != 15 && frame.fields.ItemType == 0) {
         const FrameItem* item = frame.item("ItemNameTxt");
         CellAt(table, 0, r)

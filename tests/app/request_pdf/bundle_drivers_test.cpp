@@ -100,7 +100,8 @@ TEST_F(BundleDrivers, CatalogueLinkWritesOneBundleThatQpdfAcceptsWithEverySectio
         BuildPdf(c.kind, [&](ReportRequest& r) { r.SchoolSel = c.kind == 12 ? school->ScID : 0; });
         const auto files = Written();
         ASSERT_EQ(files.size(), 1u);
-        EXPECT_TRUE(files[0].filename().string().starts_with("NoForm_ReportItems_" + std::to_string(c.titleEntry) + "_"))
+        EXPECT_TRUE(
+            files[0].filename().string().starts_with("NoForm_ReportItems_" + std::to_string(c.titleEntry) + "_"))
             << files[0];
         EXPECT_EQ(opener.opened.size(), 1u);
         // Nothing goes on the report page.

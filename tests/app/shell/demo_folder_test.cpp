@@ -298,7 +298,7 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         reports.ReportTimerTimer();
         QCoreApplication::processEvents();
         std::u16string shown;
-        for (const ReportFrameWidget* frame : reports.ItemAnalysisReport->frames()) {
+        for (const ReportFrame* frame : reports.ItemAnalysisReport->frames()) {
             for (const FrameItem& item : frame->model().items) shown += item.caption + u'\n';
             for (const GridModel& grid : frame->model().grids)
                 for (int row = 0; row < grid.rowCount(); ++row)
