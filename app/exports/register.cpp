@@ -210,8 +210,11 @@ std::vector<int> IdsOf(const std::vector<ReportId>& rows)
 // worker only reads the records and writes the files, and what it has to
 // tell (status texts, the finish steps that open the file or show a box)
 // waits for the UI thread.
+// The workbook writers draw their pictures with the widget layer's style and
+// end in their own boxes, so they stay on the window's thread (`onWorker`
+// false), without the dialog.
 void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfContext&)>& run,
-                   RequestPdfContext context)
+                   RequestPdfContext context, bool onWorker = true)
 {
     std::mutex guard;
     std::u16string failure;
@@ -225,10 +228,16 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
     };
     std::vector<std::function<void()>> finishes;
     ExportProgress progress;
-    context.finishes = &finishes;
-    context.progress = &progress;
     const QString busy = toQString(GetText("NoForm", "Message", 51));
     if (host.showStatus) host.showStatus(busy);
+    if (!onWorker) {
+        onUi = true;
+        run(context);
+        if (!failed && host.showStatus) host.showStatus({});
+        return;
+    }
+    context.finishes = &finishes;
+    context.progress = &progress;
     try {
         RunExportWork(host.tabPage, busy, progress, [&] { run(context); });
     } catch (const ExportCancelled&) {
@@ -308,7 +317,7 @@ void RegisterRequestWorkbooks(ReportsController& controller)
             RunWithStatus(
                 controller.host(),
                 [&](RequestPdfContext& c) { build(c, call.target.exam, call.target.instance, *call.request); },
-                RequestPdfContextOf(controller, controller.host()));
+                RequestPdfContextOf(controller, controller.host()), false);
         };
     };
     // The four-test national format has score lists of its own: a request

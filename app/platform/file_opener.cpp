@@ -2,8 +2,10 @@
 
 #include "platform/dialogs.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QThread>
 
 namespace zembrik {
 namespace {
@@ -34,6 +36,8 @@ bool DesktopFileOpener::openUrl(const QUrl& url) { return QDesktopServices::open
 
 bool RecordingFileOpener::openUrl(const QUrl& url)
 {
+    if (QCoreApplication::instance() == nullptr || QThread::currentThread() != QCoreApplication::instance()->thread())
+        askedOffTheWindowThread = true;
     opened.push_back(url);
     return answer;
 }

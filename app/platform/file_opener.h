@@ -37,6 +37,9 @@ class RecordingFileOpener : public FileOpener {
 public:
     std::vector<QUrl> opened;
     bool answer = true;
+    // Set when asked from a thread other than the application's: opening
+    // a file is the window's business.
+    bool askedOffTheWindowThread = false;
 
 protected:
     bool openUrl(const QUrl& url) override;

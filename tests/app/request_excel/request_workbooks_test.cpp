@@ -109,6 +109,8 @@ TEST_F(RequestWorkbooks, CatalogueLinksWriteTheirWorkbooksWhichOpenElsewhere)
         const auto files = Written();
         ASSERT_GE(files.size(), 1u);
         EXPECT_EQ(opener.opened.size(), opened + files.size());
+        // The workbook writers end in boxes of their own: never from a worker.
+        EXPECT_FALSE(opener.askedOffTheWindowThread);
         EXPECT_TRUE(Models().empty());
         ASSERT_GE(statuses.size(), 2u);
         EXPECT_EQ(statuses.front(), Mark("NoForm", "Message", 51));
