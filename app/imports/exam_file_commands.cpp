@@ -240,7 +240,7 @@ int ExamFileCommands::ExportMyExamsToNativeExcel()
         return 3;
     }
     host_.showStatus(path + Text(kExamsWrittenText));
-    OpenWrittenFile(AppFileOpener(), AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
+    OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
                     Text(kExamFileCaptionText));
     return 1;
 }

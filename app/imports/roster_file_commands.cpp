@@ -166,7 +166,7 @@ int RosterFileCommands::ExportMyStudentInfoToNativeExcel()
         return 3;
     }
     Show(PathText(written.path) + Text(kWrittenText));
-    OpenWrittenFile(AppFileOpener(), AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
+    OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
                     Text(kExamFileCaptionText));
     return 1;
 }

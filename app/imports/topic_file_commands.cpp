@@ -174,7 +174,7 @@ int TopicFileCommands::ExportTopicTreeToNativeExcel(const TopicTree* tree)
         return 3;
     }
     Show(path + Text(kTopicTreeWrittenText));
-    OpenWrittenFile(AppFileOpener(), AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
+    OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
                     Text(kExamFileCaptionText));
     return 1;
 }

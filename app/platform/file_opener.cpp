@@ -55,12 +55,13 @@ QString NativePath(const std::filesystem::path& path)
     return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
 }
 
-bool OpenWrittenFile(FileOpener& opener, Dialogs& dialogs, QWidget* parent, const std::filesystem::path& file,
-                     const QString& noProgramText, const QString& caption)
+QString OpenWrittenFile(FileOpener* opener, Dialogs* dialogs, QWidget* parent, const std::filesystem::path& file,
+                        const QString& noProgramText, const QString& caption)
 {
-    if (opener.openFile(file)) return true;
-    dialogs.showInformation(parent, noProgramText + QStringLiteral("\n\n") + NativePath(file), caption);
-    return false;
+    if (opener != nullptr && opener->openFile(file)) return {};
+    const QString text = noProgramText + QStringLiteral("\n\n") + NativePath(file);
+    if (dialogs != nullptr) dialogs->showInformation(parent, text, caption);
+    return text;
 }
 
 } // namespace zembrik

@@ -53,10 +53,11 @@ void SetAppFileOpener(FileOpener* opener);
 class Dialogs;
 
 // Opens a file the program has just written. A file that no program opens
-// is still written: an information box gives `noProgramText` and the path.
-// False when it was not opened.
-bool OpenWrittenFile(FileOpener& opener, Dialogs& dialogs, QWidget* parent, const std::filesystem::path& file,
-                     const QString& noProgramText, const QString& caption);
+// (or with no opener) is still written: an information box, when there are
+// dialogs, gives `noProgramText` and the path. Gives the text of that box,
+// empty when the file was opened.
+QString OpenWrittenFile(FileOpener* opener, Dialogs* dialogs, QWidget* parent, const std::filesystem::path& file,
+                        const QString& noProgramText, const QString& caption);
 
 // The path as the user's system writes it.
 QString NativePath(const std::filesystem::path& path);

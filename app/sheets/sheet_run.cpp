@@ -50,10 +50,9 @@ const Exam* OwnFirst(const SheetContext& c) { return c.CurrentMyExam ? c.Current
 
 std::u16string OpenSheetFile(FileOpener* opener, Dialogs* dialogs, QWidget* parent, const std::filesystem::path& file)
 {
-    if (opener != nullptr && opener->openFile(file)) return {};
-    const QString text = toQString(GetText(kNoViewerText)) + QStringLiteral("\n\n") + NativePath(file);
-    if (dialogs != nullptr) dialogs->showInformation(parent, text, toQString(GetText(kNoViewerCaption)));
-    return text.toStdU16String();
+    return OpenWrittenFile(opener, dialogs, parent, file, toQString(GetText(kNoViewerText)),
+                           toQString(GetText(kNoViewerCaption)))
+        .toStdU16String();
 }
 
 std::u16string SheetCaption(const SheetRecords& records, const SheetContext& context)
