@@ -50,10 +50,18 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder)
         const std::string name = it->path().filename().string();
         if (!IsOurTemporaryName(name)) continue;
         std::error_code statError;
-        if (!it->is_regular_file(statError) || statError) continue;
+        const auto status = it->symlink_status(statError);
+        const bool file = std::filesystem::is_regular_file(status);
+        // A writer that needs several files (the workbook library) keeps them
+        // in one folder of our temporary name.
+        const bool folder = std::filesystem::is_directory(status);
+        if (statError || (!file && !folder)) continue;
         auto written = it->last_write_time(statError);
         if (statError || now - written < kStaleAfter) continue;
-        std::filesystem::remove(it->path(), statError);
+        if (folder)
+            std::filesystem::remove_all(it->path(), statError);
+        else
+            std::filesystem::remove(it->path(), statError);
     }
 }
 

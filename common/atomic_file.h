@@ -29,7 +29,8 @@ enum class NewFileAccess {
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
                                NewFileAccess access = NewFileAccess::Everyone);
 
-// Removes the temporary files of interrupted writes in `folder` that are a
+// Removes the temporary files (and temporary folders of writers that need
+// several files) of interrupted writes in `folder` that are a
 // few minutes old (younger ones may belong to a running writer).
 void RemoveStaleTemporaries(const std::filesystem::path& folder);
 

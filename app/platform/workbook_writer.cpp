@@ -43,32 +43,37 @@ private:
     locale_t old_ = LC_GLOBAL_LOCALE;
 };
 
-// The library's file lies beside the target under our temporary name, so
-// that a write killed half-way leaves nothing the stale sweep misses.
-class PrivateTempFile {
+// The library writes its file and, through its own temporary files, each
+// sheet's XML; all of it goes into one folder beside the target under our
+// temporary name, so that a write killed half-way leaves nothing the stale
+// sweep misses (the library's own temporaries would otherwise be left in
+// $TMPDIR under names nothing sweeps).
+class PrivateTempFolder {
 public:
-    explicit PrivateTempFile(const std::filesystem::path& target)
+    explicit PrivateTempFolder(const std::filesystem::path& target)
     {
-        path_ = TemporaryPattern(target).string();
-        int fd = ::mkostemp(path_.data(), O_CLOEXEC);
-        if (fd < 0) {
-            path_.clear();
+        folder_ = TemporaryPattern(target).string();
+        if (!::mkdtemp(folder_.data())) {
+            folder_.clear();
             return;
         }
-        ::close(fd);
+        file_ = folder_ + "/book.xlsx";
     }
-    ~PrivateTempFile()
+    ~PrivateTempFolder()
     {
-        if (!path_.empty()) ::unlink(path_.c_str());
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
-    PrivateTempFile(const PrivateTempFile&) = delete;
-    PrivateTempFile& operator=(const PrivateTempFile&) = delete;
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
 
-    bool ok() const { return !path_.empty(); }
-    const std::string& path() const { return path_; }
+    bool ok() const { return !folder_.empty(); }
+    const std::string& folder() const { return folder_; }
+    const std::string& file() const { return file_; }
 
 private:
-    std::string path_;
+    std::string folder_;
+    std::string file_;
 };
 
 lxw_color_t Color(std::uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; }
@@ -271,10 +276,13 @@ std::string Writer::writeSheet(const Worksheet& sheet)
     return {};
 }
 
-std::string WriteWorkbook(const Workbook& book, const std::string& path)
+std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp)
 {
     CLocaleScope cLocale;
-    lxw_workbook* out = workbook_new(path.c_str());
+    lxw_workbook_options options{};
+    std::string tmpdir = temp.folder();
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* out = workbook_new_opt(temp.file().c_str(), &options);
     if (!out) return "the workbook cannot be started";
     Writer writer(book, out);
     std::string error;
@@ -292,11 +300,11 @@ std::string WriteWorkbook(const Workbook& book, const std::string& path)
 FileWriteResult Workbook::save(const std::filesystem::path& path) const
 {
     auto failure = [&](const std::string& why) { return FileWriteResult{false, path.string() + ": " + why}; };
-    PrivateTempFile temp(path);
-    if (!temp.ok()) return failure("no temporary file can be made");
-    if (std::string error = WriteWorkbook(*this, temp.path()); !error.empty()) return failure(error);
+    PrivateTempFolder temp(path);
+    if (!temp.ok()) return failure("no temporary folder can be made");
+    if (std::string error = WriteWorkbook(*this, temp); !error.empty()) return failure(error);
 
-    std::ifstream in(temp.path(), std::ios::binary);
+    std::ifstream in(temp.file(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) return failure("the written workbook cannot be read back");
     FileWriteResult written = WriteWholeFile(path, bytes);

@@ -424,8 +424,13 @@ TEST_F(WorkbookFile, ASaveKilledHalfWayLeavesOnlyASweptTemporary)
     }
     bool seen = false;
     for (int i = 0; i < 20000 && !seen; ++i) {
-        for (const fs::path& folder : {dir.path() / "tmp", dir.path() / "out"})
-            for (const auto& e : fs::directory_iterator(folder)) seen = seen || e.file_size() > 0;
+        for (const fs::path& folder : {dir.path() / "tmp", dir.path() / "out"}) {
+            std::error_code ec; // the writer adds and removes files meanwhile
+            for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+                std::error_code sizeError;
+                seen = seen || (it->is_regular_file(sizeError) && it->file_size(sizeError) > 0 && !sizeError);
+            }
+        }
         if (!seen) ::usleep(500);
     }
     ::kill(child, SIGKILL);
@@ -433,7 +438,7 @@ TEST_F(WorkbookFile, ASaveKilledHalfWayLeavesOnlyASweptTemporary)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(seen);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it could be killed";
-    EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+    for (const auto& e : fs::directory_iterator(dir.path() / "tmp")) ADD_FAILURE() << "left in the temporary folder: " << e.path();
     std::vector<fs::path> left;
     for (const auto& e : fs::directory_iterator(dir.path() / "out")) left.push_back(e.path());
     ASSERT_EQ(left.size(), 1u);
