@@ -76,7 +76,7 @@ protected:
 
 TEST_F(ScannerTables, TimingStripIsTheMedianXAndTheModalWidthOfTheLeftEdgeMarks)
 {
-    engine->setFormType(68); // 57 timing rows
+    engine->setFormType(68); // the strip is found from the marks' x and width, whatever their count
     const int W = 290, H = 410;
     for (int k = 0; k < 57; ++k) addTrack(k % 2 ? 12.2 : 11.8, 40 + 6 * k, k < 40 ? 5 : 6, 30);
     addTrack(12, 0.07 * H, 9, 30); // on the band's edge: no candidate
