@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QTransform>
 
 #include <opencv2/imgproc.hpp>
 
@@ -145,6 +147,8 @@ protected:
     {
         fs::create_directories("templates");
         fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/templates/templeyt.tmt", "templates/templeyt.tmt");
+        fs::create_directories("db");
+        fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db/GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
         initialize_scanner_handle();
     }
     void TearDown() override
@@ -342,6 +346,57 @@ TEST_F(KeySheetRun, LongSectionsReadBackAsTheirKey)
     ASSERT_EQ(key.size(), 60u);
     // Booklet, digit count and four digits come first.
     EXPECT_EQ(std::string(text).substr(6, 120), QString::fromStdU16String(key).toStdString() + std::string(60, '_'));
+}
+
+// The school sheet's key sheet of sections of 30, 24 and 22 questions,
+// rendered at three scanner resolutions, fed askew and kept as a plain JPEG:
+// the scanner reads it, every printed mark is the key's letter of its
+// question, and the sheet names no school and no pupil.
+TEST_F(KeySheetRun, SchoolSheetKeyReadsBackThroughTheScanner)
+{
+    std::string letters;
+    for (int i = 0; i < 76; ++i) letters += static_cast<char>('A' + (i * 3 + i / 4) % 5);
+    Exam* exam = KeyedExam(lists_, 4, {30, 24, 22}, letters.c_str(), "Uzun bölümler");
+    exam->IID = 4567;
+    KeySheetInputs in = Inputs(1, true);
+    in.examIds = {4};
+    const KeySheetResult result = WriteKeySheetPdf(in);
+    ASSERT_FALSE(result.file.empty()) << QString::fromStdU16String(result.message).toStdString();
+    ASSERT_EQ(result.sheets, 1);
+    std::string expected =
+        QString::fromStdU16String(KeySheetAnswerText(*FindKeySheetPicture(in.code), *exam)).toStdString();
+    ASSERT_EQ(expected, letters.substr(0, 20) + letters.substr(30, 20) + letters.substr(54, 20));
+    expected.resize(120, ' ');
+    for (const int dpi : {150, 200, 300}) {
+        SCOPED_TRACE(dpi);
+        const std::string stem = (dir_.path() / ("key" + std::to_string(dpi))).string();
+        const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile '" +
+                                    result.file.string() + "' '" + stem + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const QImage page = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(page.isNull());
+        const QImage turned = page.transformed(QTransform().rotate(0.6), Qt::SmoothTransformation);
+        QImage paper(turned.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter(&paper).drawImage(0, 0, turned);
+        ASSERT_TRUE(paper.save(QString::fromStdString(stem + ".jpg"), "JPEG", 60));
+
+        char output[4096] = "", barcode[64] = "", web[500] = "";
+        int counter = 0;
+        ASSERT_EQ(perform_scanner_job_whole_single_file((stem + ".jpg").c_str(), output, sizeof output, barcode,
+                                                        sizeof barcode, "result.txt", "correction.txt", &counter, web,
+                                                        sizeof web, false, true),
+                  THRESHOLD_READ);
+        char answers[4096] = "";
+        EXPECT_EQ(std::string(getParsedAnswersString(answers, sizeof answers)).substr(0, 120), expected);
+        EXPECT_EQ(getParsedSchoolId(), -1);
+        EXPECT_LT(getParsedStudentNumber(), 0);
+        EXPECT_EQ(getParsedInstanceId(), 4567);
+        EXPECT_EQ(getParsedMaskId(), 1);
+    }
+    // Set aside for a person to look at, never filed as a pupil's sheet.
+    EXPECT_TRUE(fs::exists("correction.txt"));
+    EXPECT_FALSE(fs::exists("result.txt"));
 }
 
 } // namespace
