@@ -330,22 +330,48 @@ TEST_F(KeySheetRun, LongSectionsReadBackAsTheirKey)
     ASSERT_FALSE(dialogs_.shown().empty());
     EXPECT_EQ(dialogs_.shown().front().text.toStdU16String(), result.cut);
 
-    const QImage grey = result.lastSheet.convertToFormat(QImage::Format_Grayscale8);
-    const cv::Mat card(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
-                       static_cast<std::size_t>(grey.bytesPerLine()));
-    cv::RNG rng(49);
-    const cv::Mat view =
-        sheetgen::placeFrameInCameraView(card, cv::Rect2d(0, 0, card.cols, card.rows), 0.5, 0, rng, nullptr, true);
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
-    initialize_zembrik_handle();
-    char text[1024] = "";
-    ASSERT_EQ(evaluate_zembrik_image(bgr.data, bgr.cols, bgr.rows, in.code, 0, nullptr, text, sizeof text), 0);
-    release_zembrik_handle();
     const std::u16string key = KeySheetAnswerText(*FindKeySheetPicture(in.code), *exam);
-    ASSERT_EQ(key.size(), 60u);
-    // Booklet, digit count and four digits come first.
-    EXPECT_EQ(std::string(text).substr(6, 120), QString::fromStdU16String(key).toStdString() + std::string(60, '_'));
+    ASSERT_EQ(QString::fromStdU16String(key).toStdString(),
+              letters.substr(0, 20) + letters.substr(30, 20) + letters.substr(54, 20));
+    initialize_zembrik_handle();
+    // The run's preview, and its PDF rendered at three resolutions.
+    for (const int dpi : {0, 150, 200, 300}) {
+        SCOPED_TRACE(dpi);
+        QImage grey = result.lastSheet.convertToFormat(QImage::Format_Grayscale8);
+        if (dpi > 0) {
+            const std::string stem = (dir_.path() / ("card" + std::to_string(dpi))).string();
+            const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile '" +
+                                        result.file.string() + "' '" + stem + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            grey = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_Grayscale8);
+            ASSERT_FALSE(grey.isNull());
+        }
+        const cv::Mat page(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
+                           static_cast<std::size_t>(grey.bytesPerLine()));
+        // The card is the page's largest dark outline: its thick frame.
+        cv::Mat ink;
+        cv::threshold(page, ink, 128, 255, cv::THRESH_BINARY_INV);
+        std::vector<std::vector<cv::Point>> outlines;
+        cv::findContours(ink, outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        cv::Rect card;
+        for (const auto& outline : outlines)
+            if (const cv::Rect r = cv::boundingRect(outline); r.area() > card.area()) card = r;
+        ASSERT_GT(card.width, grey.width() / 2);
+        cv::RNG rng(49 + dpi);
+        cv::Mat view = sheetgen::placeFrameInCameraView(page, cv::Rect2d(card), 0.5, 0, rng, nullptr, true);
+        // A little sensor noise.
+        cv::Mat noise(view.size(), CV_16SC1);
+        rng.fill(noise, cv::RNG::NORMAL, 0, 4);
+        cv::add(view, noise, view, cv::noArray(), CV_8U);
+        cv::Mat bgr;
+        cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
+        char text[1024] = "";
+        ASSERT_EQ(evaluate_zembrik_image(bgr.data, bgr.cols, bgr.rows, in.code, 0, nullptr, text, sizeof text), 0);
+        // Booklet, digit count and four digits come first.
+        EXPECT_EQ(std::string(text).substr(6, 120),
+                  QString::fromStdU16String(key).toStdString() + std::string(60, '_'));
+    }
+    release_zembrik_handle();
 }
 
 // The school sheet's key sheet of sections of 30, 24 and 22 questions,
