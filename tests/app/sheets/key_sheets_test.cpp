@@ -374,6 +374,46 @@ TEST_F(KeySheetRun, LongSectionsReadBackAsTheirKey)
     release_zembrik_handle();
 }
 
+// The exam code a school sheet's key sheet carries: the exam's instance,
+// zeros for one longer than its six digits, and the picture's layout; the
+// school's columns stay empty, and the other models get no code.
+TEST_F(KeySheetRun, SchoolSheetKeyCarriesItsExamCode)
+{
+    const SheetModel* model = FindSheetModel(1);
+    const answer_key* layout = returnAnswerKeyViaKeyNo(model->code);
+    ASSERT_NE(layout, nullptr);
+    Exam* exam = KeyedExam(lists_, 3, {20}, "ABCDE", "Deneme");
+    struct Row {
+        int code, iid;
+        const char* marked; // the digit of each exam-code column, blank for none
+    };
+    for (const Row& r :
+         {Row{'D', 4567, "      00456701"}, Row{'D', 1234567, "      00000001"}, Row{19, 4567, "              "}}) {
+        SCOPED_TRACE(r.iid);
+        exam->IID = r.iid;
+        SheetCanvas canvas(2480, 3508);
+        MarkKeySheetExamCode(canvas, *FindKeySheetPicture(r.code), *layout, model->frame, 1.0, *exam);
+        std::string marked(14, ' ');
+        int discs = 0;
+        for (const SheetOp& op : canvas.recording().ops) {
+            const auto* d = std::get_if<SheetDiscOp>(&op);
+            if (!d) continue;
+            ++discs;
+            const int x = (d->box.left + d->box.right) / 2, y = (d->box.top + d->box.bottom) / 2;
+            for (const answer_key_item* item = layout->firstItem; item; item = item->next)
+                for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+                    const int cx = static_cast<int>(model->frame.left + 0.5 + model->frame.width * c->centreX);
+                    const int cy = static_cast<int>(model->frame.top + 0.5 + model->frame.height * c->centreY);
+                    if (c->type == 11 && c->itemNumber >= 1 && c->itemNumber <= 14 && std::abs(cx - x) <= 1 &&
+                        std::abs(cy - y) <= 1)
+                        marked[static_cast<std::size_t>(c->itemNumber - 1)] = static_cast<char>(c->valueCode + 42);
+                }
+        }
+        EXPECT_EQ(marked, r.marked);
+        EXPECT_EQ(discs, r.code == 'D' ? 8 : 0);
+    }
+}
+
 // The school sheet's key sheet of sections of 30, 24 and 22 questions,
 // rendered at three scanner resolutions, fed askew and kept as a plain JPEG:
 // the scanner reads it, every printed mark is the key's letter of its
