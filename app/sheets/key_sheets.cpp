@@ -1,6 +1,7 @@
 #include "sheets/key_sheets.h"
 
 #include "sheets/sheet_run.h"
+#include "sheets/sheet_steps.h"
 
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -15,6 +16,7 @@
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -96,7 +98,7 @@ const std::vector<KeySheetPicture>& KeySheetPictures()
         {66, "ZMB-D10DTT_300dpi.jpg", "ZMB-D10DTT_72dpi.jpg", true, -1, -1, 318, 1664, false},
         {67, "ZMB-D120_300dpi.jpg", "ZMB-D120_72dpi.jpg", true, -1, -1, 318, 1664, true},
         // The school sheet fills its page: one a page, the exam's name where a pupil's sheet has it.
-        {'D', "1-3_6_1_A4P_300dpi.jpg", "1-3_6_1_A4P_72dpi.jpg", false, -1, -1, 894, 1872, true},
+        {'D', "1-3_6_1_A4P_300dpi.jpg", "1-3_6_1_A4P_72dpi.jpg", false, -1, -1, 894, 1872, true, 1},
     };
     return rows;
 }
@@ -157,6 +159,26 @@ void MarkKeyAnswers(SheetCanvas& canvas, const answer_key& layout, const SheetRe
             canvas.SetBrushColor(kSheetBlack);
             canvas.Ellipse({Trunc(x - 20 * s), Trunc(y - 20 * s), Trunc(x + 20 * s), Trunc(y + 20 * s)});
         }
+}
+
+void MarkKeySheetExamCode(SheetCanvas& canvas, const KeySheetPicture& row, const answer_key& layout,
+                          const SheetRect& frame, double s, const Exam& exam)
+{
+    if (!IsSchoolModel(row.code) || !FitsSheetDigits(row.layoutNo, 2)) return;
+    SheetContext c;
+    c.SheetFormType = row.code;
+    c.frame = frame;
+    c.SheetScale = s;
+    c.fonts = FontSizesFor(row.code);
+    c.fonts.DigitFontSize = std::max(1, static_cast<int>(std::lround(c.fonts.DigitFontSize * s)));
+    SheetNumberTexts texts;
+    // Without a readable school a key sheet is never filed for a pupil.
+    texts.ExamCodeText = std::u16string(6, u' ') + SheetDigits(FitsSheetDigits(exam.IID, 6) ? exam.IID : 0, 6) +
+                         SheetDigits(row.layoutNo, 2);
+    texts.ExamCodeMade = true;
+    for (const answer_key_item* item = layout.firstItem; item; item = item->next)
+        for (const answer_key_choice* choice = item->firstChoice; choice; choice = choice->next)
+            MarkExamCodeField(canvas, c, texts, *choice);
 }
 
 SheetPageFormat KeySheetPageFormat(const KeySheetPicture& row, bool twoPerPage)
@@ -223,6 +245,7 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
         canvas.TextOut(Trunc(row->infoX * s), Trunc(row->infoY * s), exam->Info.view());
         std::vector<KeySheetCut> cuts;
         MarkKeyAnswers(canvas, *in.layout, in.frame, s, KeySheetAnswerText(*row, *exam, &cuts));
+        MarkKeySheetExamCode(canvas, *row, *in.layout, in.frame, s, *exam);
         if (!cuts.empty()) {
             if (!result.cut.empty()) result.cut += u'\n';
             result.cut += exam->Info.str();

@@ -45,6 +45,7 @@ struct KeySheetPicture {
     int titleX = -1, titleY = -1; // none when negative
     int infoX = 0, infoY = 0;
     bool bySections = false; // the key laid out 20 questions a section
+    int layoutNo = 0;        // the school sheets' layout digits of the picture
 };
 // The picture row of a form-type code; null for the codes without one.
 const KeySheetPicture* FindKeySheetPicture(int code);
@@ -68,6 +69,12 @@ std::u16string KeySheetCutText(const std::vector<KeySheetCut>& cuts);
 // it, as a black disc of radius 20 s around its centre in `frame`.
 void MarkKeyAnswers(SheetCanvas& canvas, const answer_key& layout, const SheetRect& frame, double s,
                     std::u16string_view key);
+
+// On the school sheets, the exam code's bubbles the reader takes the layout
+// from: the exam's instance (zeros when it has more than six digits) and
+// the picture's layout number; the school's columns stay empty.
+void MarkKeySheetExamCode(SheetCanvas& canvas, const KeySheetPicture& row, const answer_key& layout,
+                          const SheetRect& frame, double s, const Exam& exam);
 
 SheetPageFormat KeySheetPageFormat(const KeySheetPicture& row, bool twoPerPage);
 

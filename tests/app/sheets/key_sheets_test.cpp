@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QTransform>
 
 #include <opencv2/imgproc.hpp>
 
@@ -145,6 +147,8 @@ protected:
     {
         fs::create_directories("templates");
         fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/templates/templeyt.tmt", "templates/templeyt.tmt");
+        fs::create_directories("db");
+        fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db/GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
         initialize_scanner_handle();
     }
     void TearDown() override
@@ -326,22 +330,139 @@ TEST_F(KeySheetRun, LongSectionsReadBackAsTheirKey)
     ASSERT_FALSE(dialogs_.shown().empty());
     EXPECT_EQ(dialogs_.shown().front().text.toStdU16String(), result.cut);
 
-    const QImage grey = result.lastSheet.convertToFormat(QImage::Format_Grayscale8);
-    const cv::Mat card(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
-                       static_cast<std::size_t>(grey.bytesPerLine()));
-    cv::RNG rng(49);
-    const cv::Mat view =
-        sheetgen::placeFrameInCameraView(card, cv::Rect2d(0, 0, card.cols, card.rows), 0.5, 0, rng, nullptr, true);
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
-    initialize_zembrik_handle();
-    char text[1024] = "";
-    ASSERT_EQ(evaluate_zembrik_image(bgr.data, bgr.cols, bgr.rows, in.code, 0, nullptr, text, sizeof text), 0);
-    release_zembrik_handle();
     const std::u16string key = KeySheetAnswerText(*FindKeySheetPicture(in.code), *exam);
-    ASSERT_EQ(key.size(), 60u);
-    // Booklet, digit count and four digits come first.
-    EXPECT_EQ(std::string(text).substr(6, 120), QString::fromStdU16String(key).toStdString() + std::string(60, '_'));
+    ASSERT_EQ(QString::fromStdU16String(key).toStdString(),
+              letters.substr(0, 20) + letters.substr(30, 20) + letters.substr(54, 20));
+    initialize_zembrik_handle();
+    // The run's preview, and its PDF rendered at three resolutions.
+    for (const int dpi : {0, 150, 200, 300}) {
+        SCOPED_TRACE(dpi);
+        QImage grey = result.lastSheet.convertToFormat(QImage::Format_Grayscale8);
+        if (dpi > 0) {
+            const std::string stem = (dir_.path() / ("card" + std::to_string(dpi))).string();
+            const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile '" +
+                                        result.file.string() + "' '" + stem + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            grey = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_Grayscale8);
+            ASSERT_FALSE(grey.isNull());
+        }
+        const cv::Mat page(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
+                           static_cast<std::size_t>(grey.bytesPerLine()));
+        // The card is the page's largest dark outline: its thick frame.
+        cv::Mat ink;
+        cv::threshold(page, ink, 128, 255, cv::THRESH_BINARY_INV);
+        std::vector<std::vector<cv::Point>> outlines;
+        cv::findContours(ink, outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        cv::Rect card;
+        for (const auto& outline : outlines)
+            if (const cv::Rect r = cv::boundingRect(outline); r.area() > card.area()) card = r;
+        ASSERT_GT(card.width, grey.width() / 2);
+        cv::RNG rng(49 + dpi);
+        cv::Mat view = sheetgen::placeFrameInCameraView(page, cv::Rect2d(card), 0.5, 0, rng, nullptr, true);
+        // A little sensor noise.
+        cv::Mat noise(view.size(), CV_16SC1);
+        rng.fill(noise, cv::RNG::NORMAL, 0, 4);
+        cv::add(view, noise, view, cv::noArray(), CV_8U);
+        cv::Mat bgr;
+        cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
+        char text[1024] = "";
+        ASSERT_EQ(evaluate_zembrik_image(bgr.data, bgr.cols, bgr.rows, in.code, 0, nullptr, text, sizeof text), 0);
+        // Booklet, digit count and four digits come first.
+        EXPECT_EQ(std::string(text).substr(6, 120),
+                  QString::fromStdU16String(key).toStdString() + std::string(60, '_'));
+    }
+    release_zembrik_handle();
+}
+
+// The exam code a school sheet's key sheet carries: the exam's instance,
+// zeros for one longer than its six digits, and the picture's layout; the
+// school's columns stay empty, and the other models get no code.
+TEST_F(KeySheetRun, SchoolSheetKeyCarriesItsExamCode)
+{
+    const SheetModel* model = FindSheetModel(1);
+    const answer_key* layout = returnAnswerKeyViaKeyNo(model->code);
+    ASSERT_NE(layout, nullptr);
+    Exam* exam = KeyedExam(lists_, 3, {20}, "ABCDE", "Deneme");
+    struct Row {
+        int code, iid;
+        const char* marked; // the digit of each exam-code column, blank for none
+    };
+    for (const Row& r :
+         {Row{'D', 4567, "      00456701"}, Row{'D', 1234567, "      00000001"}, Row{19, 4567, "              "}}) {
+        SCOPED_TRACE(r.iid);
+        exam->IID = r.iid;
+        SheetCanvas canvas(2480, 3508);
+        MarkKeySheetExamCode(canvas, *FindKeySheetPicture(r.code), *layout, model->frame, 1.0, *exam);
+        std::string marked(14, ' ');
+        int discs = 0;
+        for (const SheetOp& op : canvas.recording().ops) {
+            const auto* d = std::get_if<SheetDiscOp>(&op);
+            if (!d) continue;
+            ++discs;
+            const int x = (d->box.left + d->box.right) / 2, y = (d->box.top + d->box.bottom) / 2;
+            for (const answer_key_item* item = layout->firstItem; item; item = item->next)
+                for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+                    const int cx = static_cast<int>(model->frame.left + 0.5 + model->frame.width * c->centreX);
+                    const int cy = static_cast<int>(model->frame.top + 0.5 + model->frame.height * c->centreY);
+                    if (c->type == 11 && c->itemNumber >= 1 && c->itemNumber <= 14 && std::abs(cx - x) <= 1 &&
+                        std::abs(cy - y) <= 1)
+                        marked[static_cast<std::size_t>(c->itemNumber - 1)] = static_cast<char>(c->valueCode + 42);
+                }
+        }
+        EXPECT_EQ(marked, r.marked);
+        EXPECT_EQ(discs, r.code == 'D' ? 8 : 0);
+    }
+}
+
+// The school sheet's key sheet of sections of 30, 24 and 22 questions,
+// rendered at three scanner resolutions, fed askew and kept as a plain JPEG:
+// the scanner reads it, every printed mark is the key's letter of its
+// question, and the sheet names no school and no pupil.
+TEST_F(KeySheetRun, SchoolSheetKeyReadsBackThroughTheScanner)
+{
+    std::string letters;
+    for (int i = 0; i < 76; ++i) letters += static_cast<char>('A' + (i * 3 + i / 4) % 5);
+    Exam* exam = KeyedExam(lists_, 4, {30, 24, 22}, letters.c_str(), "Uzun bölümler");
+    exam->IID = 4567;
+    KeySheetInputs in = Inputs(1, true);
+    in.examIds = {4};
+    const KeySheetResult result = WriteKeySheetPdf(in);
+    ASSERT_FALSE(result.file.empty()) << QString::fromStdU16String(result.message).toStdString();
+    ASSERT_EQ(result.sheets, 1);
+    std::string expected =
+        QString::fromStdU16String(KeySheetAnswerText(*FindKeySheetPicture(in.code), *exam)).toStdString();
+    ASSERT_EQ(expected, letters.substr(0, 20) + letters.substr(30, 20) + letters.substr(54, 20));
+    expected.resize(120, ' ');
+    for (const int dpi : {150, 200, 300}) {
+        SCOPED_TRACE(dpi);
+        const std::string stem = (dir_.path() / ("key" + std::to_string(dpi))).string();
+        const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile '" +
+                                    result.file.string() + "' '" + stem + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const QImage page = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(page.isNull());
+        const QImage turned = page.transformed(QTransform().rotate(0.6), Qt::SmoothTransformation);
+        QImage paper(turned.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter(&paper).drawImage(0, 0, turned);
+        ASSERT_TRUE(paper.save(QString::fromStdString(stem + ".jpg"), "JPEG", 60));
+
+        char output[4096] = "", barcode[64] = "", web[500] = "";
+        int counter = 0;
+        ASSERT_EQ(perform_scanner_job_whole_single_file((stem + ".jpg").c_str(), output, sizeof output, barcode,
+                                                        sizeof barcode, "result.txt", "correction.txt", &counter, web,
+                                                        sizeof web, false, true),
+                  THRESHOLD_READ);
+        char answers[4096] = "";
+        EXPECT_EQ(std::string(getParsedAnswersString(answers, sizeof answers)).substr(0, 120), expected);
+        EXPECT_EQ(getParsedSchoolId(), -1);
+        EXPECT_LT(getParsedStudentNumber(), 0);
+        EXPECT_EQ(getParsedInstanceId(), 4567);
+        EXPECT_EQ(getParsedMaskId(), 1);
+    }
+    // Set aside for a person to look at, never filed as a pupil's sheet.
+    EXPECT_TRUE(fs::exists("correction.txt"));
+    EXPECT_FALSE(fs::exists("result.txt"));
 }
 
 } // namespace
