@@ -1,6 +1,6 @@
-// Workbook exports behind the progress dialog: they stay on the window's
-// thread, Cancel between their steps leaves no file and opens nothing, and a
-// run that is not cancelled writes and opens its file as before.
+// Workbook exports and printing behind the progress dialog: they stay on the
+// window's thread, Cancel between their steps leaves no file and opens
+// nothing, and a run that is not cancelled writes and opens its file as before.
 
 #include "../reports/card_fixture.h"
 
@@ -10,6 +10,7 @@
 #include "exports/excel_screen/school_bundle_excel.h"
 #include "exports/register.h"
 #include "report_model/full_reports.h"
+#include "reports/report_printing_run.h"
 #include "reports/reports_tab.h"
 
 #include "model/current_selections.h"
@@ -17,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -209,6 +211,29 @@ TEST_F(Progress, ARequestWorkbookCancelledWritesNothing)
     EXPECT_FALSE(FilesUnder(log).empty());
     EXPECT_FALSE(opener.opened.empty());
     EXPECT_FALSE(opener.askedOffTheWindowThread);
+}
+
+TEST_F(Progress, PrintingCancelledLeavesNoFile)
+{
+    show(11);
+    const std::filesystem::path pdf = log / "printed.pdf";
+    std::filesystem::create_directories(log);
+    reports->printing->runDialog = [&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    const std::shared_ptr<bool> dialog = cancelAtFirstStep();
+    reports->printing->PrintBtnClick();
+    EXPECT_TRUE(*dialog);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(reports->printing->pagesPrinted, 0);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_TRUE(statuses.back().isEmpty());
+
+    reports->printing->PrintBtnClick();
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_GT(reports->printing->pagesPrinted, 0);
 }
 
 } // namespace
