@@ -184,10 +184,12 @@ std::vector<ExportSlot> ExcelInstitutionSlots(ReportsController& controller)
 {
     const auto run = [&controller](bool combined) {
         return [&controller, combined] {
-            ExcelOnWindow(controller.host(), [&controller, combined] { ExportInstitutionWorkbook(controller, combined); });
+            ExcelOnWindow(controller.host(),
+                          [&controller, combined] { ExportInstitutionWorkbook(controller, combined); });
         };
     };
-    return {{15, ExportButton::Excel, ExamFormat::Any, run(false)}, {18, ExportButton::Excel, ExamFormat::Any, run(true)}};
+    return {{15, ExportButton::Excel, ExamFormat::Any, run(false)},
+            {18, ExportButton::Excel, ExamFormat::Any, run(true)}};
 }
 
 void ExportPdf(ReportsController& controller, const PdfExporter& exporter)

@@ -113,8 +113,8 @@ void WriteSchoolBundle(ExcelRun& run, const std::vector<const FrameModel*>& fram
         while (end < frames.size() && IsStudentClass(frames[end]->className) &&
                frames[end]->className != "TStReportsHdrFrm")
             ++end;
-        WriteStudentReports(run, {frames.begin() + static_cast<std::ptrdiff_t>(i),
-                                  frames.begin() + static_cast<std::ptrdiff_t>(end)});
+        WriteStudentReports(
+            run, {frames.begin() + static_cast<std::ptrdiff_t>(i), frames.begin() + static_cast<std::ptrdiff_t>(end)});
         i = end;
     }
 }

@@ -111,14 +111,14 @@ struct Progress : CardData {
         return found;
     }
 
-    ExcelExportEnv env() const
+    ExcelExportEnv env()
     {
         ExcelExportEnv e;
         e.reportFolder = log;
         e.exam = twice;
-        e.opener = const_cast<RecordingFileOpener*>(&opener);
-        e.dialogs = const_cast<ScriptedDialogs*>(&dialogs);
-        e.showStatus = [s = const_cast<std::vector<QString>*>(&statuses)](const QString& t) { s->push_back(t); };
+        e.opener = &opener;
+        e.dialogs = &dialogs;
+        e.showStatus = [this](const QString& t) { statuses.push_back(t); };
         return e;
     }
 };
@@ -159,8 +159,8 @@ TEST_F(Progress, CancelAtAnyStepOfTheWalkWritesAndOpensNothing)
             if (p.Steps() == at) p.Cancel();
         };
         ExcelExportOutcome out;
-        EXPECT_NO_THROW(
-            RunExportOnWindow(tab, QStringLiteral("busy"), progress, [&] { out = ExportSchoolBundleToExcel(env(), frames); }));
+        EXPECT_NO_THROW(RunExportOnWindow(tab, QStringLiteral("busy"), progress,
+                                          [&] { out = ExportSchoolBundleToExcel(env(), frames); }));
         EXPECT_TRUE(progress.Cancelled()) << at;
         EXPECT_FALSE(out.written) << at;
         EXPECT_FALSE(out.failed) << at;

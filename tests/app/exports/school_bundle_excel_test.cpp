@@ -49,7 +49,7 @@ struct Bundle : CardData {
         return BuildSchoolFullReport(in, exam, exam->instances.head, false, request);
     }
 
-    ExcelExportEnv env(const Exam* exam) const
+    ExcelExportEnv env(const Exam* exam)
     {
         ExcelExportEnv e;
         e.reportFolder = log;
@@ -61,8 +61,8 @@ struct Bundle : CardData {
             t.tm_mday = 14;
             return t;
         };
-        e.opener = const_cast<RecordingFileOpener*>(&opener);
-        e.dialogs = const_cast<ScriptedDialogs*>(&dialogs);
+        e.opener = &opener;
+        e.dialogs = &dialogs;
         return e;
     }
 };
