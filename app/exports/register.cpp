@@ -11,6 +11,7 @@
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/list_excel.h"
 #include "exports/excel_screen/report_cards_excel.h"
+#include "exports/excel_screen/school_bundle_excel.h"
 #include "exports/pdf_combined/combined_pdf_exports.h"
 #include "exports/pdf_request/bundle_drivers.h"
 #include "exports/pdf_request/report_card_pdf.h"
@@ -76,14 +77,32 @@ void Ended(ReportsController& controller, const ExportOutcome& out)
     if (out.failed || !out.opened) controller.keepExportStatus = true;
 }
 
+QString BusyText() { return toQString(GetText("NoForm", "Message", 51)); }
+
+// The workbook writers draw their pictures with the widget layer's style and
+// end in their own boxes, so they run on the window's thread; the progress
+// dialog paints and takes Cancel between their frames or sheets. Cancel ends
+// the run before the file is saved: nothing is written or opened.
+void ExcelOnWindow(const ReportsHost& host, const std::function<void()>& run)
+{
+    ExportProgress progress;
+    try {
+        RunExportOnWindow(host.tabPage, BusyText(), progress, run);
+    } catch (const ExportCancelled&) {
+        if (host.showStatus) host.showStatus({});
+    }
+}
+
 std::vector<ExportSlot> ExcelScreenSlots(ReportsController& controller)
 {
     using Exporter = ExcelExportOutcome (*)(const ExcelExportEnv&, const std::vector<const FrameModel*>&);
     std::vector<ExportSlot> table;
     const auto add = [&](int kind, Exporter exporter, ExamFormat format = ExamFormat::Any) {
         table.push_back({kind, ExportButton::Excel, format, [&controller, exporter] {
-                             Ended(controller,
-                                   exporter(EnvOf(controller.host()), controller.ItemAnalysisReport->models()));
+                             ExcelOnWindow(controller.host(), [&controller, exporter] {
+                                 Ended(controller,
+                                       exporter(EnvOf(controller.host()), controller.ItemAnalysisReport->models()));
+                             });
                          }});
     };
     add(1, ExportItemAnalysisToExcel);
@@ -97,6 +116,7 @@ std::vector<ExportSlot> ExcelScreenSlots(ReportsController& controller)
     add(9, ExportSelectListToExcel);
     add(10, ExportQuestionDifficultyToExcel);
     add(11, ExportSchoolScoresToExcel, ExamFormat::Plain);
+    add(12, ExportSchoolBundleToExcel);
     add(14, ExportCoordScoresToExcel, ExamFormat::Plain);
     add(16, ExportSchoolItemAnalysisToExcel);
     return table;
@@ -126,8 +146,10 @@ std::vector<ExportSlot> ExcelCombinedSlots(ReportsController& controller)
     std::vector<ExportSlot> table;
     const auto add = [&](int kind, Exporter exporter, ExamFormat format = ExamFormat::Any) {
         table.push_back({kind, ExportButton::Excel, format, [&controller, exporter] {
-                             Ended(controller, exporter(controller.ItemAnalysisReport->models(),
-                                                        CombinedHostOf(controller.host())));
+                             ExcelOnWindow(controller.host(), [&controller, exporter] {
+                                 Ended(controller, exporter(controller.ItemAnalysisReport->models(),
+                                                            CombinedHostOf(controller.host())));
+                             });
                          }});
     };
     add(19, ExportYGSScoresToExcel);
@@ -160,8 +182,14 @@ void ExportInstitutionWorkbook(ReportsController& controller, bool combined)
 
 std::vector<ExportSlot> ExcelInstitutionSlots(ReportsController& controller)
 {
-    return {{15, ExportButton::Excel, ExamFormat::Any, [&controller] { ExportInstitutionWorkbook(controller, false); }},
-            {18, ExportButton::Excel, ExamFormat::Any, [&controller] { ExportInstitutionWorkbook(controller, true); }}};
+    const auto run = [&controller](bool combined) {
+        return [&controller, combined] {
+            ExcelOnWindow(controller.host(),
+                          [&controller, combined] { ExportInstitutionWorkbook(controller, combined); });
+        };
+    };
+    return {{15, ExportButton::Excel, ExamFormat::Any, run(false)},
+            {18, ExportButton::Excel, ExamFormat::Any, run(true)}};
 }
 
 void ExportPdf(ReportsController& controller, const PdfExporter& exporter)
@@ -210,9 +238,8 @@ std::vector<int> IdsOf(const std::vector<ReportId>& rows)
 // worker only reads the records and writes the files, and what it has to
 // tell (status texts, the finish steps that open the file or show a box)
 // waits for the UI thread.
-// The workbook writers draw their pictures with the widget layer's style and
-// end in their own boxes, so they stay on the window's thread (`onWorker`
-// false), without the dialog.
+// The workbook writers stay on the window's thread (`onWorker` false), the
+// dialog kept alive by their steps (as ExcelOnWindow).
 void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfContext&)>& run,
                    RequestPdfContext context, bool onWorker = true)
 {
@@ -228,11 +255,16 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
     };
     std::vector<std::function<void()>> finishes;
     ExportProgress progress;
-    const QString busy = toQString(GetText("NoForm", "Message", 51));
+    const QString busy = BusyText();
     if (host.showStatus) host.showStatus(busy);
     if (!onWorker) {
         onUi = true;
-        run(context);
+        try {
+            RunExportOnWindow(host.tabPage, busy, progress, [&] { run(context); });
+        } catch (const ExportCancelled&) {
+            if (host.showStatus) host.showStatus({});
+            return;
+        }
         if (!failed && host.showStatus) host.showStatus({});
         return;
     }

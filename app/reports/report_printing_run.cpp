@@ -1,5 +1,6 @@
 #include "reports/report_printing_run.h"
 
+#include "exports/common/export_worker.h"
 #include "report_render/frame_painter.h"
 
 #include "model/ui_text_format.h"
@@ -7,6 +8,7 @@
 #include "platform/print_dialog.h"
 #include "platform/qt_text.h"
 
+#include <QFile>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPrinter>
@@ -163,11 +165,27 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
     const int copies = std::max(printer.copyCount(), 1);
     // The copies are made here; the driver prints each page once.
     printer.setCopyCount(1);
-    const int message = PrintPageOnPrinter(printer, *controller_.ItemAnalysisReport, routine, copies, [this](int page) {
-        if (host_.showStatus)
-            host_.showStatus(toQString(FormatUiText(GetText("NoForm", "PrintMessages", 0), {std::int64_t{page}})));
-        pagesPrinted = page;
+    // Painting goes through the widget style, so the pages are drawn on the
+    // window's thread; the progress dialog paints and takes Cancel as each
+    // page begins.
+    ExportProgress progress;
+    int message = 0;
+    RunExportOnWindow(host_.tabPage, toQString(GetText("NoForm", "Message", 51)), progress, [&] {
+        message = PrintPageOnPrinter(printer, *controller_.ItemAnalysisReport, routine, copies, [this](int page) {
+            ExportStep();
+            if (host_.showStatus)
+                host_.showStatus(toQString(FormatUiText(GetText("NoForm", "PrintMessages", 0), {std::int64_t{page}})));
+            pagesPrinted = page;
+        });
     });
+    if (progress.Cancelled()) {
+        // The run was aborted; a file printer's half-written file goes too.
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            QFile::remove(printer.outputFileName());
+        pagesPrinted = 0;
+        if (host_.showStatus) host_.showStatus({});
+        return;
+    }
     if (message != 0 && host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", message)));
 }
 

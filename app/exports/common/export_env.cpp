@@ -1,5 +1,7 @@
 #include "exports/common/export_env.h"
 
+#include "exports/common/export_worker.h"
+
 #include "model/file_names.h"
 #include "model/run_log.h"
 #include "model/ui_text_tables.h"
@@ -51,6 +53,13 @@ void StartExport(const ExportEnv& env) { Status(env, toQString(GetText("NoForm",
 void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef& noProgram,
                   std::u16string_view failureText)
 {
+    // Cancel ended the walk before its file was saved: nothing to tell or open.
+    if (ExportCancelledHere() && !outcome.written) {
+        outcome.failed = false;
+        outcome.opened = false;
+        Status(env, {});
+        return;
+    }
     Dialogs& dialogs = env.dialogs != nullptr ? *env.dialogs : AppDialogs();
     const QString caption = toQString(GetText("NoForm", "MessageHdr", 0));
     if (!outcome.written) {

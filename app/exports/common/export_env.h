@@ -75,7 +75,8 @@ std::tm ExportLocalTime(const ExportEnv& env);
 // The busy text ("NoForm","Message",51) while the file is written.
 void StartExport(const ExportEnv& env);
 
-// Ends an export. Not written: `failed` is set, the failure text (by
+// Ends an export. Cancelled (ExportCancelledHere) and not written: the
+// status text is cleared, nothing else. Not written: `failed` is set, the failure text (by
 // default ("NoForm","Message",37)) goes on the status bar, an error box
 // gives it with the file's path and the reason, and the run log keeps
 // both. Written: the file is opened; when no program takes it, the status

@@ -1,14 +1,68 @@
 #include "exports/common/export_worker.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
 
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace zembrik {
+
+namespace {
+
+// The export running on this thread, and how its dialog gets to paint.
+struct RunningExport {
+    ExportProgress* progress = nullptr;
+    std::function<void()> pump;
+};
+thread_local RunningExport* tRunning = nullptr;
+
+struct RunningScope {
+    RunningExport state;
+    RunningExport* outer;
+    explicit RunningScope(ExportProgress& p, std::function<void()> pump = {})
+        : state{&p, std::move(pump)}, outer(tRunning)
+    {
+        tRunning = &state;
+    }
+    ~RunningScope() { tRunning = outer; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
+
+void SetUpDialog(QProgressDialog& dialog, ExportProgress& progress)
+{
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(1000);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    QObject::connect(&dialog, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
+    // One value starts the dialog's own show timer; another would restart it.
+    dialog.setValue(0);
+}
+
+// Until the dialog shows, clicks and keys wait: the walk reads models the
+// window could otherwise change. Once shown, it blocks the window itself.
+QEventLoop::ProcessEventsFlags PumpFlags(const QProgressDialog& dialog)
+{
+    return dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+}
+
+} // namespace
+
+void ExportStep()
+{
+    RunningExport* running = tRunning;
+    if (running == nullptr) return;
+    if (running->pump) running->pump();
+    running->progress->Check();
+}
+
+bool ExportCancelledHere() { return tRunning != nullptr && tRunning->progress->Cancelled(); }
 
 void ExportProgress::Check()
 {
@@ -27,33 +81,43 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
     std::atomic<bool> done{false};
     std::exception_ptr failure;
     QProgressDialog dialog(label, QProgressDialog::tr("Cancel"), 0, 0, parent);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(1000);
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    QObject::connect(&dialog, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
-    // One value starts the dialog's own show timer; another would restart it.
-    dialog.setValue(0);
+    SetUpDialog(dialog, progress);
     std::thread worker([&] {
         try {
+            const RunningScope running(progress);
             work();
         } catch (...) {
             failure = std::current_exception();
         }
         done = true;
     });
-    // Until the dialog shows, clicks and keys wait: the walk reads models the
-    // window could otherwise change. Once shown, it blocks the window itself.
     QTimer tick;
     tick.start(50);
-    while (!done) {
-        const QEventLoop::ProcessEventsFlags flags =
-            dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-        loop.processEvents(flags | QEventLoop::WaitForMoreEvents);
-    }
+    while (!done) loop.processEvents(PumpFlags(dialog) | QEventLoop::WaitForMoreEvents);
     worker.join();
     dialog.reset();
     if (failure) std::rethrow_exception(failure);
+}
+
+void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& progress,
+                       const std::function<void()>& work)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        const RunningScope running(progress);
+        work();
+        return;
+    }
+    QProgressDialog dialog(label, QProgressDialog::tr("Cancel"), 0, 0, parent);
+    SetUpDialog(dialog, progress);
+    QElapsedTimer sincePump;
+    // Steps come far more often than the screen needs a frame.
+    const RunningScope running(progress, [&dialog, &sincePump] {
+        if (sincePump.isValid() && sincePump.elapsed() < 30) return;
+        QCoreApplication::processEvents(PumpFlags(dialog));
+        sincePump.start();
+    });
+    work();
+    dialog.reset();
 }
 
 } // namespace zembrik

@@ -49,4 +49,20 @@ private:
 // the progress's flag. Without a QApplication (batch mode, tools) the work runs in place.
 void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progress, const std::function<void()>& work);
 
+// Runs `work` on the window's thread behind the same dialog, for writers
+// that draw with the widget style or end in a box. The dialog paints and
+// takes Cancel only at ExportStep, so a walk calls it between frames or
+// sheets. Without a QApplication the work runs as it is.
+void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& progress,
+                       const std::function<void()>& work);
+
+// A step of the export running on this thread (either kind above): lets the
+// dialog paint, counts the step and throws ExportCancelled once Cancel was
+// pressed. Outside such a run it does nothing.
+void ExportStep();
+
+// Whether Cancel was pressed in the export running on this thread: its
+// finish then neither tells nor opens anything.
+bool ExportCancelledHere();
+
 } // namespace zembrik

@@ -1,5 +1,7 @@
 #include "exports/excel_combined/excel_export_context.h"
 
+#include "exports/common/export_worker.h"
+
 #include "model/file_names.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -156,6 +158,7 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
         std::error_code ec;
         std::filesystem::create_directories(host.outputFolder, ec);
         for (const FrameModel* frame : frames) {
+            ExportStep();
             for (const FrameClassWriter& w : setup.writers) {
                 if (frame->className != w.className) continue;
                 // A row before any title frame has no worksheet to go to.

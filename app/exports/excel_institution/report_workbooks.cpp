@@ -1,5 +1,7 @@
 #include "exports/excel_institution/report_workbooks.h"
 
+#include "exports/common/export_worker.h"
+
 #include "exports/excel_institution/combined_frames.h"
 #include "exports/excel_institution/coord_frames.h"
 #include "exports/excel_institution/picture_frames.h"
@@ -59,6 +61,7 @@ void Walk(SheetExport& x, const std::vector<const FrameModel*>& frames, const Cl
 {
     for (const FrameModel* frame : frames) {
         if (frame == nullptr) continue;
+        ExportStep();
         for (const ClassWriter& w : table) {
             if (w.className != frame->className) continue;
             if (w.addsSheet || x.sheet != nullptr) w.write(x, *frame);

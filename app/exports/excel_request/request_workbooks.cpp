@@ -1,5 +1,7 @@
 #include "exports/excel_request/request_workbooks.h"
 
+#include "exports/common/export_worker.h"
+
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/list_excel.h"
 #include "exports/pdf_request/school_item_pdfs.h"
@@ -49,6 +51,7 @@ void ForEachRequestSchool(const RequestPdfContext& context, int selector,
                                  : selector < 0 ? context.tickedIds
                                                 : context.listedIds;
     for (int id : ids) {
+        ExportStep();
         if (FindSchool(*context.population.lists, id) == nullptr) continue;
         const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
         if (students.empty() && selector <= 0) continue;

@@ -1,5 +1,7 @@
 #include "exports/excel_screen/excel_export_frame.h"
 
+#include "exports/common/export_worker.h"
+
 #include "report_render/frame_painter.h"
 #include "report_render/tree_icons.h"
 
@@ -38,6 +40,7 @@ ExcelRun::ExcelRun(const ExcelExportEnv& e, std::filesystem::path p)
 
 Worksheet& ExcelRun::addSheet()
 {
+    ExportStep();
     sheet = &book->addWorksheet();
     row = 1;
     return *sheet;

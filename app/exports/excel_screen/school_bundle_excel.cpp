@@ -1,0 +1,127 @@
+#include "exports/excel_screen/school_bundle_excel.h"
+
+#include "exports/common/export_worker.h"
+#include "exports/excel_institution/ygs_frames.h"
+#include "exports/excel_screen/analysis_excel.h"
+#include "exports/excel_screen/class_scores_excel.h"
+#include "exports/excel_screen/group_comparison_sheets.h"
+#include "exports/excel_screen/list_excel.h"
+#include "exports/excel_screen/report_cards_excel.h"
+
+#include "model/exam_records.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+namespace zembrik {
+
+namespace {
+
+constexpr int kTitleEntry = 18;
+
+bool IsOneOf(std::string_view cls, std::initializer_list<std::string_view> names)
+{
+    for (std::string_view n : names)
+        if (cls == n) return true;
+    return false;
+}
+
+// A student's title block, card and result trees.
+bool IsStudentClass(std::string_view cls)
+{
+    return IsOneOf(cls, {"TStReportsHdrFrm", "TShowResultsSectionedFrm", "TShowResultsSectionedYGSFrm",
+                         "TShowTopicResultsFrm", "TShowSubsectResultsFrm"});
+}
+
+// The four-test national list's writers are the institution report's.
+void WriteNationalFrame(ExcelRun& run, const FrameModel& f, void (*write)(SheetExport&, const FrameModel&))
+{
+    SheetExport x;
+    x.book = run.book.get();
+    x.path = run.path;
+    x.sheet = run.sheet;
+    x.row = run.row;
+    x.firstCol = 1;
+    x.lastCol = run.lastColumn;
+    x.exam = run.env.exam;
+    x.allowPercentageNets = run.env.allowPercentageNets;
+    write(x, f);
+    run.row = x.row;
+}
+
+// Hands a non-student frame to its writer; a frame of no known class is passed over.
+void WriteSectionFrame(ExcelRun& run, const FrameModel& f, int lessons)
+{
+    const std::string& cls = f.className;
+    if (IsOneOf(cls, {"TShowSchoolCompTopicResultsFrm", "TShowSchoolCompSubsectResultsFrm"})) {
+        WriteGroupComparisonFrame(run, f);
+        return;
+    }
+    // Rows need the sheet of a title block.
+    if (run.sheet == nullptr) return;
+    const std::vector<const FrameModel*> one{&f};
+    if (cls == "TScoresFooterFrame")
+        WriteScoresFooterFrame(run, f, lessons);
+    else if (cls == "TScoresAvrgFrame")
+        WriteScoresAvrgFrame(run, f, lessons);
+    else if (cls == "TScoresHeaderFrame")
+        WriteScoresHeaderFrame(run, f, lessons);
+    else if (cls == "TScoresFrame")
+        WriteScoresFrame(run, f, lessons);
+    else if (cls == "TYGSFooterFrame")
+        WriteNationalFrame(run, f, WriteYgsFooter);
+    else if (cls == "TYGSAvrgFrame")
+        WriteNationalFrame(run, f, WriteYgsAverages);
+    else if (cls == "TYGSHeaderFrame")
+        WriteNationalFrame(run, f, WriteYgsHeader);
+    else if (cls == "TYGSFrame")
+        WriteNationalFrame(run, f, WriteYgsRow);
+    else if (IsOneOf(cls, {"TClassTextFrame", "TClassItemsFrame2"}))
+        WriteClassItemAnalysis(run, one);
+    else if (IsOneOf(cls, {"TQuestionDifficultyHeaderFrame", "TQuestionDifficultyFrame"}))
+        WriteQuestionDifficulty(run, one);
+    else if (cls == "TExamStatsFrame")
+        WriteExamStats(run, one);
+}
+
+} // namespace
+
+void WriteSchoolBundle(ExcelRun& run, const std::vector<const FrameModel*>& frames)
+{
+    const Exam* exam = run.env.exam;
+    const bool national = exam != nullptr && exam->Evaluation == 2;
+    // Sections plus subsections of the score list; one column without an exam.
+    int lessons = 1;
+    for (std::size_t i = 0; i < frames.size();) {
+        ExportStep();
+        const FrameModel& f = *frames[i];
+        if (f.className == "TReportsHdrFrm") {
+            if (f.fields.Kind == 11 && exam != nullptr) lessons = ScoreLessonCount(exam);
+            OpenTitleSheet(run, f, SectionTitleLayout(12, f.fields.Kind, lessons, national));
+            ++i;
+            continue;
+        }
+        if (!IsStudentClass(f.className)) {
+            WriteSectionFrame(run, f, lessons);
+            ++i;
+            continue;
+        }
+        // One student at a time: the card's writer names the trees' sheets
+        // after the title block before them.
+        std::size_t end = i + 1;
+        while (end < frames.size() && IsStudentClass(frames[end]->className) &&
+               frames[end]->className != "TStReportsHdrFrm")
+            ++end;
+        WriteStudentReports(
+            run, {frames.begin() + static_cast<std::ptrdiff_t>(i), frames.begin() + static_cast<std::ptrdiff_t>(end)});
+        i = end;
+    }
+}
+
+ExcelExportOutcome ExportSchoolBundleToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)
+{
+    return RunExcelExport(env, kTitleEntry, frames, WriteSchoolBundle);
+}
+
+} // namespace zembrik

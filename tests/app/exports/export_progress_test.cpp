@@ -1,0 +1,240 @@
+// Workbook exports and printing behind the progress dialog: they stay on the
+// window's thread, Cancel between their steps leaves no file and opens
+// nothing, and a run that is not cancelled writes and opens its file as before.
+
+#include "../reports/card_fixture.h"
+
+#include "app/platform/qt_app.h"
+
+#include "exports/common/export_worker.h"
+#include "exports/excel_screen/school_bundle_excel.h"
+#include "exports/register.h"
+#include "report_model/full_reports.h"
+#include "reports/report_printing_run.h"
+#include "reports/reports_tab.h"
+
+#include "model/current_selections.h"
+#include "model/settings_files.h"
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace zembrik {
+namespace {
+
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (e.is_regular_file()) out.push_back(e.path());
+    return out;
+}
+
+struct Progress : CardData {
+    test::QtApp app;
+    QTemporaryDir dir;
+    std::filesystem::path log;
+    RecordingFileOpener opener;
+    ScriptedDialogs dialogs;
+    std::vector<QString> statuses;
+    bool pending = false;
+    CurrentSelections current;
+    AdjustmentInfo adjustments{};
+    QWidget window;
+    QWidget* tab = nullptr;
+    std::unique_ptr<ReportsController> reports;
+
+    void SetUp() override
+    {
+        CardData::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        log = std::filesystem::path(dir.path().toStdString()) / "log";
+        SetAppFileOpener(&opener);
+        SetAppDialogs(&dialogs);
+        SetDefaultAdjustments(adjustments);
+        current.CurrentExam = twice;
+        current.CurrentInstance = twice->instances.head;
+        tab = new QWidget(&window);
+        tab->resize(1000, 700);
+        ReportsHost host;
+        host.pending = &pending;
+        host.current = &current;
+        host.adjustments = &adjustments;
+        host.logFolder = log;
+        host.tabPage = tab;
+        host.showStatus = [this](const QString& s) { statuses.push_back(s); };
+        host.userType = [] { return 8; };
+        host.schoolIds = [this] { return schoolIds(); };
+        reports = std::make_unique<ReportsController>(host);
+        RegisterReportExports(*reports);
+    }
+    void TearDown() override
+    {
+        reports.reset();
+        SetAppFileOpener(nullptr);
+        SetAppDialogs(nullptr);
+        CardData::TearDown();
+    }
+
+    void show(int kind, bool excelFile = false)
+    {
+        QueueReport(reports->spine, [&](ReportRequest& r) {
+            r.Kind = static_cast<std::int8_t>(kind);
+            r.ExamID = twice->EID;
+            r.InstanceID = twice->instances.head->InstanceID;
+            r.MyExamID = 0;
+            r.SchoolSel = Lists().Schools.head->ScID;
+            r.ExcelFlag = excelFile ? 1 : 0;
+        });
+        reports->ReportTimerTimer();
+    }
+
+    // As soon as the run lets events through, presses the progress dialog's
+    // Cancel; tells whether a dialog was there to press.
+    std::shared_ptr<bool> cancelAtFirstStep()
+    {
+        auto found = std::make_shared<bool>(false);
+        QTimer::singleShot(0, tab, [this, found] {
+            auto* d = tab->findChild<QProgressDialog*>();
+            auto* button = d != nullptr ? d->findChild<QPushButton*>() : nullptr;
+            if (button != nullptr) {
+                *found = true;
+                button->click();
+            }
+        });
+        return found;
+    }
+
+    ExcelExportEnv env()
+    {
+        ExcelExportEnv e;
+        e.reportFolder = log;
+        e.exam = twice;
+        e.opener = &opener;
+        e.dialogs = &dialogs;
+        e.showStatus = [this](const QString& t) { statuses.push_back(t); };
+        return e;
+    }
+};
+
+std::vector<const FrameModel*> Models(const StackedPage& page)
+{
+    std::vector<const FrameModel*> out;
+    for (const PageFrame& f : page.frames) out.push_back(&f.frame);
+    return out;
+}
+
+TEST_F(Progress, CancelAtAnyStepOfTheWalkWritesAndOpensNothing)
+{
+    ReportInputs in = inputs(twice);
+    ReportRequest request{};
+    request.Kind = 12;
+    request.SchoolSel = Lists().Schools.head->ScID;
+    const StackedPage page = BuildSchoolFullReport(in, twice, twice->instances.head, false, request);
+    const std::vector<const FrameModel*> frames = Models(page);
+
+    // Uncancelled: the file, opened on the window's thread, and a step per frame.
+    ExportProgress whole;
+    ExcelExportOutcome done;
+    RunExportOnWindow(tab, QStringLiteral("busy"), whole, [&] { done = ExportSchoolBundleToExcel(env(), frames); });
+    ASSERT_TRUE(done.written) << done.error;
+    EXPECT_EQ(FilesUnder(log).size(), 1u);
+    EXPECT_EQ(opener.opened.size(), 1u);
+    EXPECT_FALSE(opener.askedOffTheWindowThread);
+    const int steps = whole.Steps();
+    EXPECT_GE(steps, static_cast<int>(frames.size()));
+
+    for (const int at : {1, steps / 2, steps}) {
+        std::filesystem::remove_all(log);
+        opener.opened.clear();
+        statuses.clear();
+        ExportProgress progress;
+        progress.onStep = [at](ExportProgress& p) {
+            if (p.Steps() == at) p.Cancel();
+        };
+        ExcelExportOutcome out;
+        EXPECT_NO_THROW(RunExportOnWindow(tab, QStringLiteral("busy"), progress,
+                                          [&] { out = ExportSchoolBundleToExcel(env(), frames); }));
+        EXPECT_TRUE(progress.Cancelled()) << at;
+        EXPECT_FALSE(out.written) << at;
+        EXPECT_FALSE(out.failed) << at;
+        EXPECT_TRUE(FilesUnder(log).empty()) << at;
+        EXPECT_TRUE(opener.opened.empty()) << at;
+        EXPECT_TRUE(dialogs.shown().empty()) << at;
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_TRUE(statuses.back().isEmpty()) << at;
+    }
+}
+
+TEST_F(Progress, TheExcelButtonRunsBehindTheDialogAndItsCancelStopsTheFile)
+{
+    for (const int kind : {12, 6}) {
+        SCOPED_TRACE(kind);
+        show(kind);
+        ASSERT_FALSE(reports->ItemAnalysisReport->models().empty());
+        std::filesystem::remove_all(log);
+        opener.opened.clear();
+        statuses.clear();
+        const std::shared_ptr<bool> dialog = cancelAtFirstStep();
+        reports->ExcelButtonClick();
+        EXPECT_TRUE(*dialog);
+        EXPECT_TRUE(FilesUnder(log).empty());
+        EXPECT_TRUE(opener.opened.empty());
+        EXPECT_TRUE(dialogs.shown().empty());
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_TRUE(statuses.back().isEmpty());
+
+        reports->ExcelButtonClick();
+        EXPECT_EQ(FilesUnder(log).size(), 1u);
+        ASSERT_EQ(opener.opened.size(), 1u);
+        EXPECT_FALSE(opener.askedOffTheWindowThread);
+        EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
+    }
+}
+
+TEST_F(Progress, ARequestWorkbookCancelledWritesNothing)
+{
+    const std::shared_ptr<bool> dialog = cancelAtFirstStep();
+    show(11, true);
+    EXPECT_TRUE(*dialog);
+    EXPECT_TRUE(FilesUnder(log).empty());
+    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    show(11, true);
+    EXPECT_FALSE(FilesUnder(log).empty());
+    EXPECT_FALSE(opener.opened.empty());
+    EXPECT_FALSE(opener.askedOffTheWindowThread);
+}
+
+TEST_F(Progress, PrintingCancelledLeavesNoFile)
+{
+    show(11);
+    const std::filesystem::path pdf = log / "printed.pdf";
+    std::filesystem::create_directories(log);
+    reports->printing->runDialog = [&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    const std::shared_ptr<bool> dialog = cancelAtFirstStep();
+    reports->printing->PrintBtnClick();
+    EXPECT_TRUE(*dialog);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(reports->printing->pagesPrinted, 0);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_TRUE(statuses.back().isEmpty());
+
+    reports->printing->PrintBtnClick();
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_GT(reports->printing->pagesPrinted, 0);
+}
+
+} // namespace
+} // namespace zembrik
