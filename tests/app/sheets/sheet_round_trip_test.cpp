@@ -640,7 +640,8 @@ TEST_F(SheetRoundTrip, SchoolAndExamCodeReadFromTheMarksWhenTheQrCodeIsCovered)
         int entry, dpi, page; // page 1 or 2 of the run
         bool covered;
     };
-    const Row rows[] = {{1, 150, 1, true}, {1, 300, 2, false}, {21, 200, 2, true}, {21, 300, 1, true}};
+    const Row rows[] = {
+        {1, 150, 1, true}, {1, 300, 2, false}, {21, 150, 1, false}, {21, 200, 2, true}, {21, 300, 1, true}};
     std::map<int, fs::path> files;
     for (const int entry : {1, 21}) {
         const SheetRunResult result = Run(entry, roster_.studentIds, 1, false);
