@@ -197,6 +197,9 @@ public:
         Font font;                                   // size in points
         std::optional<double> clipWidth, clipHeight; // pixels
         std::optional<Rgb> background;
+        // Degrees counter-clockwise about (x, y); the clip and background
+        // turn with the text. 90 reads upward.
+        double turn = 0;
     };
     using Op = std::variant<Shape, Pixel, Picture, Text>;
 

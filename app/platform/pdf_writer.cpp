@@ -13,6 +13,8 @@ namespace zembrik::pdf {
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // Tag attributes are parsed by cairo; numbers must not follow the locale.
 std::string Num(double v)
 {
@@ -122,7 +124,7 @@ private:
                     cairo_save(cr_);
                     cairo_translate(cr_, (shape->x + shape->w / 2) * s, (shape->y + shape->h / 2) * s);
                     cairo_scale(cr_, shape->w * s / 2, shape->h * s / 2);
-                    cairo_arc(cr_, 0, 0, 1, 0, 2 * 3.14159265358979323846);
+                    cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
                     cairo_restore(cr_);
                 } else {
                     cairo_rectangle(cr_, shape->x * s, shape->y * s, shape->w * s, shape->h * s);
@@ -165,21 +167,22 @@ private:
         pango_layout_set_text(layout, text.text.data(), static_cast<int>(text.text.size()));
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
-        const double x = text.x * s, y = text.y * s;
         const double w = text.clipWidth ? *text.clipWidth * s : static_cast<double>(logical.width) / PANGO_SCALE;
         const double h = text.clipHeight ? *text.clipHeight * s : static_cast<double>(logical.height) / PANGO_SCALE;
         cairo_save(cr_);
+        cairo_translate(cr_, text.x * s, text.y * s);
+        if (text.turn != 0) cairo_rotate(cr_, -text.turn * kPi / 180);
         if (text.background) {
             SetColour(cr_, *text.background);
-            cairo_rectangle(cr_, x, y, w, h);
+            cairo_rectangle(cr_, 0, 0, w, h);
             cairo_fill(cr_);
         }
         if (text.clipWidth || text.clipHeight) {
-            cairo_rectangle(cr_, x, y, w, h);
+            cairo_rectangle(cr_, 0, 0, w, h);
             cairo_clip(cr_);
         }
         SetColour(cr_, text.font.color);
-        cairo_move_to(cr_, x, y);
+        cairo_move_to(cr_, 0, 0);
         pango_cairo_show_layout(cr_, layout);
         cairo_restore(cr_);
         g_object_unref(layout);

@@ -3,6 +3,7 @@
 #include "sheets/downloaded_forms.h"
 
 #include "model/exam_records.h"
+#include "model/roster_records.h"
 #include "scoring/scanner_sheet.h"
 
 #include <cmath>
@@ -70,6 +71,34 @@ void DrawExamTexts(SheetCanvas& canvas, const SheetContext& c)
         if (c.options.session == 2) title += u" (2. Oturum)";
     }
     TextAt(canvas, c, x, y, title);
+}
+
+// The maker's '@' sheet stands upright on its picture, with its names, class
+// and school lines at places of its own; the names of the others are the
+// school sheet's.
+void DrawNameTexts(SheetCanvas& canvas, const SheetContext& c, const SheetRecords& records)
+{
+    if (c.SheetFormType != '@') {
+        DrawStudentCaptions(canvas, c, records);
+        return;
+    }
+    if (!records.student) return;
+    TextAt(canvas, c, 627, 730, records.student->Name.view());
+    TextAt(canvas, c, 1405, 730, records.student->Last.view());
+    canvas.SetBrushColor(kSheetWhite);
+    TextAt(canvas, c, 426, 352, records.cls ? records.cls->ClassName.view() : std::u16string_view(u"-"));
+    canvas.SetBrushColor(kSheetWhite);
+    static constexpr SheetBox kLines[] = {{371, 125, 826, 322}, {252, 200, 826, 322}, {252, 275, 826, 322}};
+    const std::vector<std::u16string> lines =
+        SchoolLines(records.school ? records.school->Name.view() : std::u16string_view(u"-"), c.SheetFormType);
+    const double k = c.SheetScale;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const SheetBox& b = kLines[i];
+        const SheetBox box{Trunc(k * b.left), Trunc(k * b.top), Trunc(k * b.right), Trunc(k * b.bottom)};
+        canvas.SetBrushClear();
+        canvas.TextRect(box, box.left, box.top, lines[i]);
+    }
 }
 
 SheetPoint Point(const SheetContext& c, const answer_key_choice& choice, int height, bool landscape)
@@ -180,7 +209,7 @@ SheetNumberTexts DrawHavremontSheet(SheetCanvas& canvas, const SheetContext& c, 
     DrawSheetQrCodes(canvas, c, records, texts);
     const int code = c.SheetFormType;
     canvas.SetFontSize(c.fonts.HeaderFontSize);
-    if (code == '@' || code == 'D') DrawStudentCaptions(canvas, c, records);
+    if (code == '@' || code == 'D') DrawNameTexts(canvas, c, records);
     canvas.SetBrushColor(kSheetWhite);
     DrawExamTexts(canvas, c);
     canvas.SetFontSize(c.fonts.LargeFontSize);

@@ -45,13 +45,14 @@ void SheetCanvas::TextOut(int x, int y, std::u16string_view text)
 {
     if (text.empty()) return;
     recording_.ops.push_back(
-        SheetTextOp{x, y, std::u16string(text), fontSize_, Background(), std::nullopt, fontColor_});
+        SheetTextOp{x, y, std::u16string(text), fontSize_, Background(), std::nullopt, fontColor_, textsTurned_});
 }
 
 void SheetCanvas::TextRect(const SheetBox& box, int x, int y, std::u16string_view text)
 {
     if (text.empty() || box.right <= box.left || box.bottom <= box.top) return;
-    recording_.ops.push_back(SheetTextOp{x, y, std::u16string(text), fontSize_, Background(), box, fontColor_});
+    recording_.ops.push_back(
+        SheetTextOp{x, y, std::u16string(text), fontSize_, Background(), box, fontColor_, textsTurned_});
 }
 
 std::u16string SheetCanvas::FitText(const SheetBox& box, std::u16string_view text, int minPoints)
@@ -140,6 +141,10 @@ void PaintSheet(const SheetRecording& recording, QImage& picture)
             const QFontMetrics metrics(font);
             const QString s = toQString(text->text);
             painter.save();
+            if (text->turned) {
+                painter.translate(0, recording.height);
+                painter.rotate(-90);
+            }
             if (text->clip)
                 painter.setClipRect(QRect(QPoint(text->clip->left, text->clip->top),
                                           QPoint(text->clip->right - 1, text->clip->bottom - 1)));
@@ -180,11 +185,15 @@ std::shared_ptr<const pdf::Drawing> SheetDrawing(const SheetRecording& recording
                                            static_cast<double>(recording.height), templ});
     for (const SheetOp& op : recording.ops) {
         if (const auto* text = std::get_if<SheetTextOp>(&op)) {
+            // The sheet's own width and height: a turned sheet stands on the picture's height.
+            const int width = text->turned ? recording.height : recording.width;
+            const int height = text->turned ? recording.width : recording.height;
             // The picture ends where the canvas ends: nothing is drawn past it.
-            if (text->x >= recording.width || text->y >= recording.height) continue;
+            if (text->x >= width || text->y >= height) continue;
             pdf::Drawing::Text t;
-            t.x = text->x;
-            t.y = text->y;
+            t.x = text->turned ? text->y : text->x;
+            t.y = text->turned ? recording.height - text->x : text->y;
+            t.turn = text->turned ? 90 : 0;
             t.text = Utf16ToUtf8(text->text);
             t.font.face = kSheetFontFace;
             t.font.size = SheetFontPixels(text->sizePt) * scale;
@@ -197,8 +206,8 @@ std::shared_ptr<const pdf::Drawing> SheetDrawing(const SheetRecording& recording
                 drawing->Add(std::move(t));
                 continue;
             }
-            const int right = text->clip ? std::min(text->clip->right, recording.width) : recording.width;
-            const int bottom = text->clip ? std::min(text->clip->bottom, recording.height) : recording.height;
+            const int right = text->clip ? std::min(text->clip->right, width) : width;
+            const int bottom = text->clip ? std::min(text->clip->bottom, height) : height;
             t.clipWidth = std::max(0, right - text->x);
             t.clipHeight = std::max(0, bottom - text->y);
             drawing->Add(std::move(t));

@@ -48,6 +48,10 @@ struct SheetTextOp {
     std::optional<SheetColor> background; // the cell behind the letters
     std::optional<SheetBox> clip;
     SheetColor color = kSheetGrey;
+    // x, y and clip are in the upright sheet, which lies a quarter turn
+    // counter-clockwise on the picture: (x, y) is the picture's (y, height -
+    // x), and the text reads upward.
+    bool turned = false;
 };
 // A filled disc in the box, outlined one pixel black.
 struct SheetDiscOp {
@@ -90,6 +94,10 @@ public:
     // The colour of the texts from here on; grey until set.
     void SetFontColor(SheetColor color) { fontColor_ = color; }
     SheetColor fontColor() const { return fontColor_; }
+    // Texts from here on are placed on the upright sheet of a turned
+    // picture (see SheetTextOp::turned); other operations stay on the picture.
+    void SetTextsTurned(bool turned) { textsTurned_ = turned; }
+    bool textsTurned() const { return textsTurned_; }
     bool brushClear() const { return brushClear_; }
     SheetColor brushColor() const { return brushColor_; }
 
@@ -117,6 +125,7 @@ private:
     bool brushClear_ = false;
     int fontSize_ = 8;
     SheetColor fontColor_ = kSheetGrey;
+    bool textsTurned_ = false;
 };
 
 // Paints the recording onto `picture` (the template's copy at the same

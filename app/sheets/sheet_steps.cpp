@@ -39,6 +39,25 @@ void ClearText(SheetCanvas& canvas, int x, int y, std::u16string_view text)
     canvas.TextOut(x, y, text);
 }
 
+// The '@' sheet is the 'D' sheet lying a quarter turn counter-clockwise on a
+// landscape picture: its texts take the 'D' sheet's places and turn with it.
+int TextPlacesOf(int code) { return code == '@' ? 'D' : code; }
+
+class TurnedTexts {
+public:
+    TurnedTexts(SheetCanvas& canvas, const SheetContext& c) : canvas_(canvas), before_(canvas.textsTurned())
+    {
+        if (c.SheetFormType == '@') canvas.SetTextsTurned(true);
+    }
+    ~TurnedTexts() { canvas_.SetTextsTurned(before_); }
+    TurnedTexts(const TurnedTexts&) = delete;
+    TurnedTexts& operator=(const TurnedTexts&) = delete;
+
+private:
+    SheetCanvas& canvas_;
+    bool before_;
+};
+
 } // namespace
 
 int QrSessionDigit(const PdfFormOptions& options)
@@ -133,8 +152,10 @@ void DrawSheetQrCodes(SheetCanvas& canvas, const SheetContext& context, const Sh
     const std::u16string text = SheetQrText(context, records);
     if (text.empty()) return;
     const QImage modules = MakeQrBitmap(text, static_cast<char>(code), code == '@');
-    // Used as they stand: both models draw at 300 dpi.
-    const SheetBox box = code == 'D' ? SheetBox{380, 920, 580, 1120} : SheetBox{560, 450, 810, 700};
+    // Used as they stand: both models draw at 300 dpi. '@' holds the 'D' sheet's square turned.
+    constexpr SheetBox d{380, 920, 580, 1120};
+    const int h = canvas.height();
+    const SheetBox box = code == 'D' ? d : SheetBox{d.top, h - d.right, d.bottom, h - d.left};
     canvas.StretchCode(modules, box);
 }
 
@@ -199,13 +220,12 @@ void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const Sheet
     const std::u16string cls = records.cls ? records.cls->ClassName.str() : u"-";
     const std::u16string school = records.school ? records.school->Name.str() : u"-";
     if (IsQuietModel(code)) return;
+    const TurnedTexts turned(canvas, c);
+    const int places = TextPlacesOf(code);
 
     const bool wide = code == 19 || code == 21 || code == '$';
     if (const LabelGate gate(canvas, c, kSheetLabelStudent); gate.shown()) {
-        if (code == '@') {
-            ClearText(canvas, Sc(c, 627), Sc(c, 730), first);
-            ClearText(canvas, Sc(c, 1405), Sc(c, 730), last);
-        } else if (code == 'D') {
+        if (places == 'D') {
             // Each name stays in its own box: the first name before the last, the last inside the page.
             const int min = SheetMinimumFontSize(c.SheetScale);
             canvas.SetBrushClear();
@@ -217,9 +237,7 @@ void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const Sheet
     }
     canvas.SetBrushColor(kSheetWhite);
     if (const LabelGate gate(canvas, c, kSheetLabelClass); gate.shown()) {
-        if (code == '@')
-            ClearText(canvas, Sc(c, 426), Sc(c, 352), cls);
-        else if (code == 'D')
+        if (places == 'D')
             ClearText(canvas, Sc(c, 352), Sc(c, 560), cls);
         else
             ClearText(canvas, Sc(c, 470), Sc(c, wide ? 326 : 185), cls);
@@ -228,7 +246,7 @@ void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const Sheet
 
     const LabelGate schoolGate(canvas, c, kSheetLabelSchool);
     if (!schoolGate.shown()) return;
-    if (code == 'D') {
+    if (places == 'D') {
         // Four lines of 75 px above the class line; what the last cannot hold ends in an ellipsis.
         static constexpr SheetBox kD[] = {
             {300, 275, 736, 350}, {181, 350, 736, 425}, {181, 425, 736, 500}, {181, 500, 736, 560}};
@@ -251,16 +269,6 @@ void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const Sheet
             canvas.FitText(box, line, min);
             rest = line.size() < rest.size() ? rest.substr(line.size() + 1) : std::u16string_view();
         }
-    } else if (code == '@') {
-        static constexpr SheetBox kAt[] = {{371, 125, 826, 322}, {252, 200, 826, 322}, {252, 275, 826, 322}};
-        const std::vector<std::u16string> lines = SchoolLines(school, code);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].empty()) continue;
-            const SheetBox& b = kAt[i];
-            const SheetBox box = Sc(c, b.left, b.top, b.right, b.bottom);
-            canvas.SetBrushClear();
-            canvas.TextRect(box, box.left, box.top, lines[i]);
-        }
     } else {
         ClearText(canvas, Sc(c, 470), Sc(c, wide ? 424 : 305), school);
     }
@@ -268,7 +276,7 @@ void DrawStudentCaptions(SheetCanvas& canvas, const SheetContext& c, const Sheet
 
 namespace {
 
-enum class SectionRow { COwn, CCatalogue, FourOwn, At, DOwn, DCatalogue };
+enum class SectionRow { COwn, CCatalogue, FourOwn, DOwn, DCatalogue };
 
 void DrawSectionRow(SheetCanvas& canvas, const SheetContext& c, const Exam& exam, SectionRow row)
 {
@@ -288,10 +296,6 @@ void DrawSectionRow(SheetCanvas& canvas, const SheetContext& c, const Exam& exam
         case SectionRow::FourOwn:
             box = {360 + 290 * i, 92, 608 + 290 * i, 131};
             x = box.left, y = 92;
-            break;
-        case SectionRow::At:
-            box = {2115 + 305 * i, 177, 2390 + 300 * i, 214};
-            x = box.left, y = 177;
             break;
         case SectionRow::DOwn:
             box = {465 + 305 * i, 2120, 705 + 305 * i, 2162};
@@ -321,7 +325,7 @@ void DrawExamCaptions(SheetCanvas& canvas, const SheetContext& c)
     const bool none = c.options.notSessioned;
     auto titleAt = [&](int x, int y) { ClearText(canvas, Sc(c, x), Sc(c, y), title); };
 
-    switch (const int code = c.SheetFormType) {
+    switch (c.SheetFormType) {
     case 17:
     case 23:
     case 24:
@@ -348,11 +352,9 @@ void DrawExamCaptions(SheetCanvas& canvas, const SheetContext& c)
         return;
     case '@':
     case 'D':
-        if (none) {
+        if (const TurnedTexts turned(canvas, c); none) {
             const LabelGate gate(canvas, c, kSheetLabelSections);
-            if (gate.shown())
-                DrawSectionRow(canvas, c, *exam,
-                               code == '@' ? SectionRow::At : (own ? SectionRow::DOwn : SectionRow::DCatalogue));
+            if (gate.shown()) DrawSectionRow(canvas, c, *exam, own ? SectionRow::DOwn : SectionRow::DCatalogue);
         } else {
             const LabelGate gate(canvas, c, kSheetLabelExamTitle);
             if (!gate.shown()) return;
@@ -364,7 +366,9 @@ void DrawExamCaptions(SheetCanvas& canvas, const SheetContext& c)
                 else if (c.options.session == 2)
                     session += u" (2. Oturum)";
             }
-            ClearText(canvas, Sc(c, code == '@' ? 252 : 894), Sc(c, code == '@' ? 37 : 1872), session);
+            // Up to the sheet's edge; past it the title shrinks, then ends in an ellipsis.
+            canvas.SetBrushClear();
+            canvas.FitText(Sc(c, 894, 1872, 2440, 1947), session, SheetMinimumFontSize(c.SheetScale));
         }
         return;
     default:
@@ -407,11 +411,9 @@ WriteIn WriteInPlace(int code, int k)
         return {kWide[i], 607, false, false};
     case '4':
         return {90 + 50 * i, 130, true, false};
-    case '@':
-        if (k == 6) return {};
-        return {1894 + 50 * i, 222, true, false};
     case 'C':
         return {60 + 50 * i, 323, true, k == 2};
+    case '@':
     case 'D':
         if (k >= 5) return {};
         return {220 + 50 * i, 2390, true, false};
@@ -450,6 +452,7 @@ void MarkStudentNumberDigit(SheetCanvas& canvas, const SheetContext& c, const Sh
         FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height()));
         canvas.SetBrushColor(kSheetWhite);
         const WriteIn place = WriteInPlace(c.SheetFormType, k);
+        const TurnedTexts turned(canvas, c);
         if (place.x >= 0) {
             if (place.digitSize) canvas.SetFontSize(c.fonts.DigitFontSize);
             if (!place.white) canvas.SetBrushClear();
@@ -472,8 +475,8 @@ void MarkExamCodeField(SheetCanvas& canvas, const SheetContext& c, const SheetNu
         canvas.SetBrushColor(kSheetWhite);
         canvas.SetFontSize(c.fonts.DigitFontSize);
         canvas.SetBrushClear();
-        const int x = code == '@' ? 897 + 50 * (k - 1) : 169 + 50 * (k - 1);
-        canvas.TextOut(Sc(c, x), Sc(c, code == '@' ? 172 : 1238), std::u16string(1, digit));
+        const TurnedTexts turned(canvas, c);
+        canvas.TextOut(Sc(c, 169 + 50 * (k - 1)), Sc(c, 1238), std::u16string(1, digit));
         return;
     }
 }
@@ -486,17 +489,11 @@ SheetBox SessionNameBox(int code, int n)
     switch (code) {
     case 'C':
         return cBox(n);
-    case 'D':
-        return {465 + 300 * n, 2120, 705 + 300 * n, 2162};
     case '4':
         if (n >= 4) return cBox(n);
         return {360 + 290 * n, 92, 612 + 290 * n, 126};
-    default: { // '@'
-        if (n >= 4) return cBox(n);
-        static constexpr int kLeft[] = {2115, 2420, 2725, 3030};
-        static constexpr int kRight[] = {2390, 2690, 2990, 3290};
-        return {kLeft[n], 177, kRight[n], 214};
-    }
+    default: // 'D', and '@' turned
+        return {465 + 300 * n, 2120, 705 + 300 * n, 2162};
     }
 }
 
@@ -519,6 +516,7 @@ void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_k
     canvas.SetBrushColor(kSheetWhite);
     const SheetColor colour = canvas.fontColor();
     if (style) canvas.SetFontColor(style->color);
+    const TurnedTexts turned(canvas, c);
     int n = 0;
     for (const Section* s = exam->sections.head; s && n <= 5; s = s->next) {
         if (s->SectionID < first || s->SectionID > last) continue;

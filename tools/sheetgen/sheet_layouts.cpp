@@ -104,37 +104,20 @@ std::vector<CropArea> cropAreas()
 
 std::vector<PrintPlace> printingPlaces()
 {
-    // Boxes reach as far as the printed texts can: a 26-point name line is about 45 px high.
+    // Boxes reach as far as the printed texts can: a 26-point name line is about 45 px high. The
+    // '@' model prints on the same places of the sheet it holds a quarter turn on its picture.
     std::vector<PrintPlace> places = {
         {"D: QR code", 380, 920, 580, 1120},
         {"D: first name", 1130, 170, 1840, 215},
         {"D: last name", 1850, 170, 2450, 215},
         {"D: class", 352, 560, 1000, 605},
-        {"D: school lines", 181, 275, 736, 525},
-        {"D: exam title", 894, 1872, 2300, 1917},
+        {"D: school lines", 181, 275, 736, 560},
+        {"D: exam title", 894, 1872, 2440, 1917},
         {"D: section names", 465, 2120, 2230, 2162},
         {"D: student number digits 1-4", 220, 2390, 400, 2430},
         {"D: student number digits 5-6", 504, 488, 640, 528},
         {"D: sheet code digits", 169, 1238, 845, 1278},
     };
-    // The '@' model holds the sheet a quarter turn counter-clockwise on a landscape picture 2480 px
-    // high: its box (l, t, r, b) covers (2480 - b, l, 2480 - t, r) of the upright sheet.
-    struct Box {
-        const char* what;
-        double l, t, r, b;
-    };
-    const Box turned[] = {
-        {"@: QR code", 560, 450, 810, 700},
-        {"@: names", 627, 730, 2200, 775},
-        {"@: class", 426, 352, 1000, 397},
-        {"@: school lines", 252, 125, 826, 322},
-        {"@: exam title", 252, 37, 1500, 82},
-        {"@: section names", 2115, 177, 3290, 214},
-        {"@: student number digits 1-5", 1894, 222, 2120, 262},
-        {"@: student number digit 6", 608, 488, 640, 528},
-        {"@: sheet code digits", 897, 172, 1572, 212},
-    };
-    for (const Box& b : turned) places.push_back({b.what, 2480 - b.b, b.l, 2480 - b.t, b.r});
     for (const LabelArea& a : labelAreas())
         places.push_back({"template label area", double(a.x), double(a.y), double(a.x + a.w), double(a.y + a.h)});
     return places;

@@ -495,6 +495,38 @@ TEST(PdfWriter, DrawingsPaintTheirShapesAtTheirScale)
     EXPECT_NE(text.text.find("Ad Soyad"), std::string::npos) << text.text;
 }
 
+TEST(PdfWriter, TurnedTextsTurnWithTheirBoxAndStayText)
+{
+    zembrik::test::TempWorkDir dir;
+    PdfDocument doc;
+    auto drawing = std::make_shared<Drawing>(200, 100, 0.5); // 400 x 200 pixels
+    Drawing::Text turned{40, 180, "Gülşen Öztürk", TextFont(8), 120.0, 30.0, Rgb{255, 255, 0}};
+    turned.turn = 90;
+    drawing->Add(turned);
+    doc.Section(0).cell->AddParagraph().AddItem(0, 0, drawing);
+    Write(doc, "turned.pdf");
+    const QImage page = RenderFirstPage("turned.pdf");
+    ASSERT_FALSE(page.isNull());
+    const int x = static_cast<int>(std::ceil(kMargin)), y = static_cast<int>(std::ceil(kMargin));
+    auto count = [&](int x0, int y0, int x1, int y1, auto&& test) {
+        int n = 0;
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px) n += test(page.pixelColor(x + px, y + py));
+        return n;
+    };
+    auto yellow = [](QColor c) { return c.blue() < 60 && c.red() > 200 && c.green() > 200; };
+    auto ink = [](QColor c) { return c.lightness() < 120; };
+    auto painted = [&](QColor c) { return yellow(c) || ink(c); };
+    // Standing up from (20, 90) pt: 15 pt across, 60 pt up; nothing where it would lie flat.
+    EXPECT_EQ(count(21, 31, 34, 89, painted), 13 * 58);
+    EXPECT_GT(count(21, 31, 34, 89, ink), 20);
+    EXPECT_EQ(count(36, 85, 80, 100, painted), 0);
+    const Output text = Shell("pdftotext -raw turned.pdf -");
+    EXPECT_NE(text.text.find("Gülşen"), std::string::npos) << text.text;
+    const Output fonts = Shell("pdffonts turned.pdf");
+    EXPECT_NE(fonts.text.find("DejaVuSans"), std::string::npos) << fonts.text;
+}
+
 TEST(PdfWriter, AShapeAfterATextIsNotJoinedToIt)
 {
     zembrik::test::TempWorkDir dir;

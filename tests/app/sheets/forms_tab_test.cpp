@@ -3,13 +3,19 @@
 #include "app/platform/qt_app.h"
 #include "sheets/pdf_opt_form.h"
 
+#include "datagen/sheet_rosters.h"
 #include "model/current_selections.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/roster_records.h"
 #include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
 #include "platform/text_applier.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <zembrik/zembrik_web_engine.h>
 
 #include <cstdlib>
 
@@ -268,6 +274,90 @@ TEST(PdfOptions, ShiftTextsInHundredthsOfAMillimetre)
     EXPECT_EQ(PdfOptForm::ShiftOfText("2.35"), 235);
     EXPECT_EQ(PdfOptForm::ShiftOfText("abc"), 0);
     EXPECT_EQ(PdfOptForm::ShiftOfText(""), 0);
+}
+
+// A run of the tab's turned model with long Turkish names: the preview shows
+// the last pupil's sheet with the names turned in their labelled box, and
+// nothing where they once stood flat. With ZEMBRIK_SHEET_SCREENS set, the
+// tab is saved there in both languages, and the run's file beside it.
+TEST(FormsTabRun, TurnedModelsPreviewShowsTheNamesTurnedInTheirBox)
+{
+    test::QtApp app;
+    test::TempWorkDir dir;
+    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+    for (const char* folder : {"templates", "db", "log"}) fs::create_directories(folder);
+    fs::copy_file(data / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
+    initialize_scanner_handle();
+    ListRegistry lists;
+    const datagen::SheetRoster roster = datagen::SheetSchool(lists, 61, 321, 2);
+    roster.school->Name.setUtf8(
+        "Şehit Piyade Astsubay Üstçavuş Mehmet Ali Karaoğlanoğlu Mesleki ve Teknik Anadolu Lisesi Bilim ve Sanat "
+        "Merkezi Müdürlüğü");
+    Student* last = FindStudent(lists, roster.studentIds.back());
+    last->Name.setUtf8("Ayşegül Nurcihan");
+    last->Last.setUtf8("Büyükşehirlioğulları Çağlayangillerden");
+    CurrentSelections current;
+    current.CurrentSchool = roster.school;
+    current.CurrentExam = datagen::SheetExam(lists, 62, 4567, 3, 0);
+    ScriptedDialogs dialogs;
+    RecordingFileOpener opener;
+    SetAppDialogs(&dialogs);
+    SetAppFileOpener(&opener);
+
+    for (const char* file : {"Language_tr.xml", "Language_en.xml"}) {
+        SCOPED_TRACE(file);
+        std::shared_ptr<TextTableSet> set;
+        ASSERT_TRUE(ParseLanguageFile(data / "db" / file, set).ok);
+        InstallTextTables(set);
+        QWidget page;
+        SheetChoice choice;
+        FormsTabHost host;
+        host.page = &page;
+        host.choice = &choice;
+        host.current = &current;
+        host.lists = &lists;
+        host.formsFolder = data / "forms";
+        host.logFolder = dir.path() / "log";
+        host.collectStudentIds = [&roster] { return roster.studentIds; };
+        host.now = [] { return RunMoment{2026, 12, 14, 17, 0, 0}; };
+        FormsTab tab(host);
+        ApplyFormTexts(*set, &page, "mainWin", {}, false);
+        tab.FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 21));
+        ASSERT_EQ(choice.SheetFormType, '@');
+        const QImage blank = tab.FormImagePreview->image().convertToFormat(QImage::Format_Grayscale8);
+        tab.showDialog = [](PdfOptForm&) { return true; };
+        tab.PDFFormBtnClick();
+        ASSERT_EQ(tab.lastRun().files.size(), 1u) << QString::fromStdU16String(tab.lastRun().message).toStdString();
+        const QImage shown = tab.FormImagePreview->image().convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_EQ(shown.size(), blank.size());
+        // Pixels the run darkened inside a box of the picture.
+        auto inked = [&](QRect box) {
+            int n = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    n += qGray(shown.pixel(x, y)) + 60 < qGray(blank.pixel(x, y));
+            return n;
+        };
+        // The names' line of the sheet, (1130, 170)-(2440, 215), lies turned at the picture's left edge.
+        EXPECT_GT(inked(QRect(QPoint(170, 2480 - 2440), QPoint(215, 2480 - 1130))), 500);
+        // Where the names stood flat before, and the top band the code digits took.
+        EXPECT_EQ(inked(QRect(QPoint(627, 730), QPoint(2200, 775))), 0);
+        EXPECT_EQ(inked(QRect(QPoint(897, 160), QPoint(1600, 215))), 0);
+        if (const char* keep = std::getenv("ZEMBRIK_SHEET_SCREENS")) {
+            page.resize(1280, 860);
+            page.show();
+            QApplication::processEvents();
+            page.grab().save(
+                QString::fromStdString(std::string(keep) + "/forms_tab_at_" + std::string(file).substr(9, 2) + ".png"));
+            fs::copy_file(tab.lastRun().files[0], fs::path(keep) / "forms_tab_at.pdf",
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+    InstallTextTables(nullptr);
+    SetAppFileOpener(nullptr);
+    SetAppDialogs(nullptr);
+    release_scanner_handle();
+    FreeDatabase(lists);
 }
 
 } // namespace

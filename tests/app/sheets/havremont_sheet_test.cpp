@@ -170,6 +170,24 @@ TEST_F(HavremontDrawing, LandscapeTemplateTurnsTheBubblesOnly)
     EXPECT_TRUE(first);
 }
 
+// The maker's '@' picture stands upright: its names keep their own places,
+// unturned, unlike the school sheet's turned '@'.
+TEST_F(HavremontDrawing, MakersAtSheetKeepsItsUprightNamePlaces)
+{
+    context_.SheetFormType = '@';
+    SheetCanvas canvas(2480, 3508);
+    DrawHavremontSheet(canvas, context_, Records(), false);
+    std::vector<std::pair<std::u16string, SheetPoint>> texts;
+    for (const SheetTextOp& t : Ops(canvas).texts) {
+        EXPECT_FALSE(t.turned);
+        if (t.sizePt != 22) texts.push_back({t.text, {t.x, t.y}});
+    }
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0].second, (SheetPoint{627, 730}));
+    EXPECT_EQ(texts[1].second, (SheetPoint{1405, 730}));
+    EXPECT_EQ(texts[2], (std::pair<std::u16string, SheetPoint>{u"-", {426, 352}}));
+}
+
 TEST_F(HavremontDrawing, ExamCodeAndSessionNeedTheDSheetAndAnExam)
 {
     test::ExamPtr exam = test::MakeExam({1, 2, 3}, 4567, 3);

@@ -128,6 +128,59 @@ TEST_F(SheetCanvasTest, PdfTextsStopAtThePicturesEdge)
     EXPECT_NEAR(cell.font.size, 35 * 0.24, 1e-9);
 }
 
+// A turned sheet's text is placed on the upright sheet and lands on the
+// picture a quarter turn counter-clockwise, reading upward, in the preview
+// and in the PDF alike.
+TEST_F(SheetCanvasTest, TurnedTextsLandOnThePictureTurned)
+{
+    SheetCanvas canvas(600, 400); // the upright sheet is 400 wide and 600 high
+    canvas.SetFontSize(26);
+    canvas.SetBrushClear();
+    canvas.SetFontColor(kSheetBlack);
+    canvas.SetTextsTurned(true);
+    canvas.TextRect({100, 50, 300, 100}, 100, 50, u"Şükrü Ağaoğlu Çelik");
+    canvas.TextOut(380, 500, u"kenar"); // runs past the sheet's right edge
+    canvas.SetTextsTurned(false);
+    canvas.TextOut(500, 350, u"düz");
+    const auto& ops = canvas.recording().ops;
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_TRUE(std::get<SheetTextOp>(ops[0]).turned);
+    EXPECT_FALSE(std::get<SheetTextOp>(ops[2]).turned);
+
+    // The box (100, 50)-(300, 100) of the sheet is (50, 100)-(100, 300) of the picture.
+    QImage picture(600, 400, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    PaintSheet(canvas.recording(), picture);
+    QRect ink;
+    for (int y = 0; y < 330; ++y)
+        for (int x = 0; x < 450; ++x)
+            if (qGray(picture.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+    EXPECT_GE(ink.left(), 50);
+    EXPECT_LE(ink.right(), 99);
+    EXPECT_GE(ink.top(), 100);
+    EXPECT_LE(ink.bottom(), 299);
+    EXPECT_GT(ink.height(), 150); // cut at the box's end, so it fills its length
+    EXPECT_LT(ink.width(), 45);   // one line across
+
+    const auto drawing = SheetDrawing(canvas.recording(), nullptr, 600);
+    ASSERT_EQ(drawing->ops().size(), 3u);
+    const auto& boxed = std::get<pdf::Drawing::Text>(drawing->ops()[0]);
+    EXPECT_EQ(boxed.turn, 90);
+    EXPECT_EQ(boxed.x, 50);
+    EXPECT_EQ(boxed.y, 300);
+    EXPECT_EQ(boxed.clipWidth, 200);
+    EXPECT_EQ(boxed.clipHeight, 50);
+    const auto& edge = std::get<pdf::Drawing::Text>(drawing->ops()[1]);
+    EXPECT_EQ(edge.x, 500);
+    EXPECT_EQ(edge.y, 20);
+    EXPECT_EQ(edge.clipWidth, 20);   // to the sheet's right edge, the picture's top
+    EXPECT_EQ(edge.clipHeight, 100); // to its bottom, the picture's right
+    const auto& flat = std::get<pdf::Drawing::Text>(drawing->ops()[2]);
+    EXPECT_EQ(flat.turn, 0);
+    EXPECT_EQ(flat.x, 500);
+    EXPECT_EQ(flat.y, 350);
+}
+
 std::vector<pdf::Placement> PlacedSheets(pdf::LaidOutDocument& laid, const std::vector<pdf::Item>& items)
 {
     std::vector<pdf::Placement> out;

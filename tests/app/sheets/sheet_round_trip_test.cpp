@@ -19,6 +19,7 @@
 #include "scanning/scanner_reading.h"
 #include "scanning/scanner_sheet_store.h"
 #include "sheetgen/sheet_geometry.h"
+#include "sheetgen/sheet_renderer.h"
 #include "sheetgen/strip_forms.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +28,7 @@
 #include <zembrik/zembrik_web_engine.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -158,6 +160,9 @@ protected:
 TEST_F(SheetRoundTrip, PrintedSheetsOfBothSchoolModelsReadBackForTheirStudents)
 {
     Prepare(3);
+    // Long texts shrink and turn with the sheet; none may spoil a mark's reading.
+    FindStudent(lists_, roster_.studentIds[0])->Last.setUtf8("Büyükşehirlioğulları Çağlayangillerden");
+    school_->Name.setUtf8("Şehit Piyade Astsubay Üstçavuş Mehmet Ali Karaoğlanoğlu Mesleki ve Teknik Anadolu Lisesi");
     struct Row {
         int entry;
         int session;
@@ -635,7 +640,8 @@ TEST_F(SheetRoundTrip, SchoolAndExamCodeReadFromTheMarksWhenTheQrCodeIsCovered)
         int entry, dpi, page; // page 1 or 2 of the run
         bool covered;
     };
-    const Row rows[] = {{1, 150, 1, true}, {1, 300, 2, false}, {21, 200, 2, true}, {21, 300, 1, true}};
+    const Row rows[] = {
+        {1, 150, 1, true}, {1, 300, 2, false}, {21, 150, 1, false}, {21, 200, 2, true}, {21, 300, 1, true}};
     std::map<int, fs::path> files;
     for (const int entry : {1, 21}) {
         const SheetRunResult result = Run(entry, roster_.studentIds, 1, false);
@@ -767,6 +773,150 @@ TEST_F(SheetRoundTrip, SchoolSheetLayoutFillsAndReadsAllItsRows)
         EXPECT_EQ(ScannerJob(stem + ".jpg").result, THRESHOLD_READ);
         char text[4096] = "";
         EXPECT_EQ(std::string(getParsedAnswersString(text, sizeof text)).substr(0, 120), letters);
+    }
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// The '@' picture holds the scanner sheet a quarter turn counter-clockwise:
+// the sheet's point (x, y) is the picture's (y, 2480 - x).
+QRectF Turned(const QRectF& upright)
+{
+    return QRectF(QPointF(upright.top(), 2480 - upright.right()), QPointF(upright.bottom(), 2480 - upright.left()));
+}
+
+// What a text op can cover on the picture: its advance and line height from
+// its corner, cut at its box.
+QRectF TextOnPicture(const SheetTextOp& op)
+{
+    QFont font(QString::fromLatin1(kSheetFontFace));
+    font.setPixelSize(SheetFontPixels(op.sizePt));
+    const QFontMetrics metrics(font);
+    QRectF r(op.x, op.y, metrics.horizontalAdvance(QString::fromStdU16String(op.text)), metrics.height());
+    if (op.clip) r &= QRectF(QPointF(op.clip->left, op.clip->top), QPointF(op.clip->right, op.clip->bottom));
+    return op.turned ? Turned(r) : r;
+}
+
+QRectF PrintPlace(std::string_view what)
+{
+    for (const sheetgen::sheet::PrintPlace& p : sheetgen::sheet::printingPlaces())
+        if (what == p.what) return QRectF(QPointF(p.left, p.top), QPointF(p.right, p.bottom));
+    ADD_FAILURE() << "no printing place " << what;
+    return {};
+}
+
+QRectF WriteInBox(sheetgen::sheet::Cell cell)
+{
+    const sheetgen::PagePoint c = sheetgen::scannerInkPoint(sheetgen::scanner::cellCentre(cell.column, cell.row));
+    return QRectF(c.x - 22, c.y - 22, 44, 44);
+}
+
+// Every text of an '@' page with long Turkish names stands turned in the
+// labelled place of its field on the picture, clear of the other fields and
+// of the answer frame, and the code and number write-in boxes carry their
+// digits.
+TEST_F(SheetRoundTrip, TextsOfTheTurnedSheetStandInTheirLabelledBoxes)
+{
+    Prepare(1);
+    Student* student = FindStudent(lists_, roster_.studentIds[0]);
+    student->Name.setUtf8("Ayşegül Nurcihan");
+    student->Last.setUtf8("Büyükşehirlioğulları Çağlayangillerden Karaosmanoğlu");
+    school_->Name.setUtf8("Şehit Piyade Astsubay Üstçavuş Mehmet Ali Karaoğlanoğlu Mesleki ve Teknik Anadolu Lisesi "
+                          "Bilim ve Sanat Merkezi Müdürlüğü");
+    exam_->ExamName.setUtf8("Ölçme ve Değerlendirme Merkezi Türkiye Geneli Deneme Sınavı Birinci Dönem Sonu");
+    const SheetModel* model = FindSheetModel(21);
+    ASSERT_EQ(model->code, '@');
+    SheetContext c;
+    c.SheetFormType = model->code;
+    c.SheetLayoutNo = model->layoutNo;
+    c.frame = model->frame;
+    c.fonts = FontSizesFor(model->code);
+    c.options.session = 1;
+    c.CurrentSchool = school_;
+    c.CurrentExam = exam_;
+    c.key = returnAnswerKeyViaKeyNo(model->code);
+    ASSERT_NE(c.key, nullptr);
+    SheetCanvas canvas(3508, 2480);
+    PrepareSheetCanvas(canvas, c);
+    const SheetRecords records = SheetRecordsOf(&lists_, student->SID);
+    const SheetNumberTexts texts = DrawSheet(canvas, c, records);
+    ASSERT_EQ(texts.ExamCodeText.size(), 14u);
+    ASSERT_EQ(texts.StudentNumberText.size(), 4u);
+
+    namespace sheet = sheetgen::sheet;
+    struct Placed {
+        std::u16string text;
+        std::string field;
+        QRectF box;
+    };
+    std::vector<Placed> placed;
+    std::u16string codeDigits(14, u'?'), numberDigits(4, u'?');
+    const std::u16string first = student->Name.str(), last = student->Last.str(), cls = records.cls->ClassName.str();
+    for (const SheetOp& op : canvas.recording().ops) {
+        const auto* t = std::get_if<SheetTextOp>(&op);
+        if (!t) continue;
+        const std::string shown = QString::fromStdU16String(t->text).toStdString();
+        SCOPED_TRACE(shown);
+        EXPECT_TRUE(t->turned);
+        const QRectF box = TextOnPicture(*t);
+        if (t->sizePt == c.fonts.DigitFontSize && t->text.size() == 1) {
+            // A digit in the write-in box of its column, on the sheet turned.
+            const QPointF centre = box.center();
+            std::string field;
+            for (int k = 0; k < 14; ++k) {
+                const sheet::Cell cell = k < 6 ? sheet::schoolWriteInCell(k) : sheet::binaryWriteInCell(k - 6);
+                if (!Turned(WriteInBox(cell)).contains(centre)) continue;
+                codeDigits[static_cast<std::size_t>(k)] = t->text[0];
+                field = "code box " + std::to_string(k);
+            }
+            for (int k = 0; k < 4; ++k) {
+                if (!Turned(WriteInBox(sheet::studentWriteInCell(k))).contains(centre)) continue;
+                numberDigits[static_cast<std::size_t>(k)] = t->text[0];
+                field = "number box " + std::to_string(k);
+            }
+            EXPECT_FALSE(field.empty()) << "a digit outside every write-in box";
+            placed.push_back({t->text, field, box});
+            continue;
+        }
+        std::string field = "D: school lines";
+        if (t->text == first)
+            field = "D: first name";
+        else if (t->text.ends_with(u"…") && last.starts_with(t->text.substr(0, t->text.size() - 1)))
+            field = "D: last name";
+        else if (t->text == cls)
+            field = "D: class";
+        else if (t->text.starts_with(u"Ölçme"))
+            field = "D: exam title";
+        else if (t->sizePt == c.fonts.SmallFontSize)
+            field = "D: section names";
+        EXPECT_TRUE(Turned(PrintPlace(field)).contains(box)) << field;
+        // Names shrink no further than a pupil reads; the section names have their own small size.
+        if (field != "D: section names") {
+            EXPECT_GE(t->sizePt, SheetMinimumFontSize(1.0));
+        }
+        placed.push_back({t->text, field, box});
+    }
+    EXPECT_EQ(codeDigits, texts.ExamCodeText);
+    EXPECT_EQ(numberDigits, texts.StudentNumberText);
+    // The long names shrank to the smallest size and lost their ends to an ellipsis.
+    int ellipses = 0;
+    for (const Placed& p : placed) ellipses += p.text.ends_with(u"…");
+    EXPECT_GE(ellipses, 2);
+    const cv::Rect2d f = sheetgen::scannerFrameEdges(sheetgen::stripForm('@').timingFrameRight);
+    const QRectF frame = Turned(QRectF(f.x, f.y, f.width, f.height));
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(QString::fromStdU16String(placed[i].text).toStdString());
+        EXPECT_FALSE(placed[i].box.intersects(frame) && !frame.adjusted(16, 16, -16, -16).contains(placed[i].box))
+            << "on the answer frame";
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            if (placed[i].field == placed[j].field) continue;
+            EXPECT_FALSE(placed[i].box.intersects(placed[j].box))
+                << "overlaps " << QString::fromStdU16String(placed[j].text).toStdString();
+        }
     }
 }
 

@@ -229,7 +229,7 @@ TEST(SheetGeometry, ExamCodeDigitsOnDAndAt)
         int x, y;
     };
     for (const Row& r : {Row{'D', kFrameD, {641, 1767, 681, 1807}, 319, 1238},
-                         Row{'@', kFrameAt, {1739, 1800, 1779, 1840}, 1047, 172}}) {
+                         Row{'@', kFrameAt, {1739, 1800, 1779, 1840}, 319, 1238}}) {
         SheetContext c = ContextFor(r.code, r.frame);
         SheetCanvas canvas(r.code == '@' ? 3508 : 2480, r.code == '@' ? 2480 : 3508);
         MarkExamCodeField(canvas, c, texts, one);
@@ -243,6 +243,8 @@ TEST(SheetGeometry, ExamCodeDigitsOnDAndAt)
         EXPECT_EQ(t[0].y, r.y);
         EXPECT_EQ(t[0].sizePt, 22);
         EXPECT_FALSE(t[0].background);
+        // '@' writes in the 'D' sheet's box, turned with the sheet.
+        EXPECT_EQ(t[0].turned, r.code == '@');
     }
     // Other models and sheets without a code get nothing.
     SheetContext c = ContextFor('C', {0, 0, 2146, 1233});
@@ -266,7 +268,7 @@ TEST(SheetGeometry, StudentNumberWriteInPlaces)
     const Row rows[] = {
         {'C', {60, 110, 160, 210, 260, 310}, 323, true, {false, true, false, false, false, false}},
         {'4', {90, 140, 190, 240, 290, 340}, 130, true, {false, false, false, false, false, false}},
-        {'@', {1894, 1944, 1994, 2044, 2094, -1}, 222, true, {false, false, false, false, false, false}},
+        {'@', {220, 270, 320, 370, -1, -1}, 2390, true, {false, false, false, false, false, false}},
         {'D', {220, 270, 320, 370, -1, -1}, 2390, true, {false, false, false, false, false, false}},
         {19, {90, 190, 296, 400, 504, 608}, 607, false, {false, false, false, false, false, false}},
         {'/', {90, 190, 296, 400, 504, 608}, 488, false, {false, true, false, true, true, false}},
@@ -297,6 +299,7 @@ TEST(SheetGeometry, StudentNumberWriteInPlaces)
             EXPECT_EQ(t[0].text, std::u16string(1, static_cast<char16_t>('0' + k)));
             EXPECT_EQ(t[0].sizePt, r.digitSize ? c.fonts.DigitFontSize : c.fonts.LargeFontSize);
             EXPECT_EQ(t[0].background.has_value(), r.white[static_cast<std::size_t>(k - 1)]) << k;
+            EXPECT_EQ(t[0].turned, r.code == '@');
         }
     }
 }
@@ -335,11 +338,10 @@ TEST(SheetCaptions, IdentityTextsByModel)
           {u"9-A", {352, 560}},
           {u"Atatürk Anadolu Lisesi", {300, 275}}}},
         {'@',
-         {{u"Gülşen", {627, 730}},
-          {u"Öztürk", {1405, 730}},
-          {u"9-A", {426, 352}},
-          {u"Atatürk Anadolu ", {371, 125}},
-          {u"Lisesi ", {252, 200}}}},
+         {{u"Gülşen", {1130, 170}},
+          {u"Öztürk", {1850, 170}},
+          {u"9-A", {352, 560}},
+          {u"Atatürk Anadolu Lisesi", {300, 275}}}},
         {'C', {}},
         {'4', {}},
     };
@@ -355,6 +357,7 @@ TEST(SheetCaptions, IdentityTextsByModel)
             EXPECT_EQ(t[i].text, r.texts[i].first);
             EXPECT_EQ((SheetPoint{t[i].x, t[i].y}), r.texts[i].second) << i;
             EXPECT_FALSE(t[i].background) << i;
+            EXPECT_EQ(t[i].turned, r.code == '@') << i;
         }
     }
     // Missing class and school records read "-".
@@ -454,8 +457,8 @@ TEST(SheetCaptions, ExamTitlesAndSectionRows)
         {"D session 1 of 3", 'D', true, false, 1, 3, {{u"Deneme (1. Oturum)", {894, 1872}}}},
         {"D session 2 of 2", 'D', false, false, 2, 2, {{u"Deneme (2. Oturum)", {894, 1872}}}},
         {"D session 1 of code 1", 'D', true, false, 1, 1, {{u"Deneme", {894, 1872}}}},
-        {"@ session 3", '@', true, false, 3, 3, {{u"Deneme", {252, 37}}}},
-        {"@ none", '@', true, true, 0, 3, {{u"S1", {2115, 177}}, {u"S2", {2420, 177}}}},
+        {"@ session 3", '@', true, false, 3, 3, {{u"Deneme", {894, 1872}}}},
+        {"@ none", '@', true, true, 0, 3, {{u"S1", {465, 2120}}, {u"S2", {770, 2120}}}},
         {"D own none", 'D', true, true, 0, 0, {{u"S1", {465, 2120}}, {u"S2", {770, 2120}}}},
         {"D catalogue none", 'D', false, true, 0, 0, {{u"S1", {465, 2120}}, {u"S2", {765, 2120}}}},
         {"C catalogue none",
@@ -488,6 +491,7 @@ TEST(SheetCaptions, ExamTitlesAndSectionRows)
         for (std::size_t i = 0; i < t.size(); ++i) {
             EXPECT_EQ(t[i].text, r.texts[i].first) << i;
             EXPECT_EQ((SheetPoint{t[i].x, t[i].y}), r.texts[i].second) << i;
+            EXPECT_EQ(t[i].turned, r.code == '@') << i;
         }
     }
     // No exam: nothing.
@@ -522,16 +526,16 @@ TEST(SheetSessions, BubbleOfTheChosenSessionAndItsSectionNames)
           {u"S5", {1665, 2120, 1905, 2162}},
           {u"S6", {1965, 2120, 2205, 2162}}},
          1},
-        {"@ five names: the fifth in the C row",
+        {"@ five names, turned as the 'D' sheet's",
          '@',
          1,
          false,
          {1, 2, 3, 4, 5},
-         {{u"S1", {2115, 177, 2390, 214}},
-          {u"S2", {2420, 177, 2690, 214}},
-          {u"S3", {2725, 177, 2990, 214}},
-          {u"S4", {3030, 177, 3290, 214}},
-          {u"S5", {1533, 70, 1760, 118}}},
+         {{u"S1", {465, 2120, 705, 2162}},
+          {u"S2", {765, 2120, 1005, 2162}},
+          {u"S3", {1065, 2120, 1305, 2162}},
+          {u"S4", {1365, 2120, 1605, 2162}},
+          {u"S5", {1665, 2120, 1905, 2162}}},
          1},
         {"not sessioned", 'D', 0, true, {1, 2}, {}, 0},
         {"no session ticked", 'C', 0, false, {1, 2}, {}, 0},
@@ -555,6 +559,7 @@ TEST(SheetSessions, BubbleOfTheChosenSessionAndItsSectionNames)
             ASSERT_TRUE(t[i].clip);
             EXPECT_EQ(*t[i].clip, r.names[i].second) << i;
             EXPECT_EQ(t[i].sizePt, 18);
+            EXPECT_EQ(t[i].turned, r.code == '@') << i;
         }
     }
 }
