@@ -58,7 +58,7 @@ void enterWorkFolder()
     done = true;
 }
 
-enum class Variant { Qr, NoQr, NoQr150, Colour, Turned, Code128, Ean13, DataMatrix, Pdf417 };
+enum class Variant { Qr, Qr150, NoQr, NoQr150, Colour, Turned, Code128, Ean13, DataMatrix, Pdf417 };
 
 std::vector<char> sheetBytes(Variant variant)
 {
@@ -68,11 +68,12 @@ std::vector<char> sheetBytes(Variant variant)
     request.marks.booklet = 'B';
     request.marks.session = 1;
     request.marks.instanceId = 4321;
-    request.dpi = variant == Variant::NoQr150 ? 150 : 300;
+    request.dpi = variant == Variant::NoQr150 || variant == Variant::Qr150 ? 150 : 300;
     request.degradations.rotateDegrees = 0.7;
     request.degradations.jpegQuality = 90;
     const std::string code = sheetgen::sheet::codeString(1, 4321, sheetgen::sheet::kTemplateId, 4071, 1);
-    if (variant == Variant::Qr || variant == Variant::Colour || variant == Variant::Turned) request.qrText = code;
+    if (variant == Variant::Qr || variant == Variant::Qr150 || variant == Variant::Colour || variant == Variant::Turned)
+        request.qrText = code;
     request.upsideDown = variant == Variant::Turned;
     const std::map<Variant, sheetgen::Symbology> others = {{Variant::Code128, sheetgen::Symbology::Code128},
                                                            {Variant::Ean13, sheetgen::Symbology::Ean13},
@@ -159,6 +160,8 @@ BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, qr_150dpi, Variant::Qr150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, qr_150dpi, Variant::Qr150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
