@@ -13,7 +13,6 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -128,6 +127,15 @@ std::uint32_t inkBits(const unsigned char* p, int threshold)
 #endif
 }
 
+// Set bits of a window row; std::popcount becomes a library call where the
+// build does not assume the instruction.
+int bitCount(std::uint32_t v)
+{
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 bool denseWindow(const cv::Mat& grey)
 {
     const int cols = grey.cols / kCell, rows = grey.rows / kCell;
@@ -164,9 +172,9 @@ bool denseWindow(const cv::Mat& grey)
             std::uint32_t above = 0;
             for (int y = 0; y < kWindow; ++y) {
                 const std::uint32_t ink = inkBits(grey.ptr<unsigned char>(cy * kCell + y) + cx * kCell, threshold);
-                dark += std::popcount(ink);
-                rowEdges += std::popcount((ink ^ (ink >> 1)) & (kWindowBits >> 1));
-                if (y > 0) columnEdges += std::popcount(ink ^ above);
+                dark += bitCount(ink);
+                rowEdges += bitCount((ink ^ (ink >> 1)) & (kWindowBits >> 1));
+                if (y > 0) columnEdges += bitCount(ink ^ above);
                 above = ink;
             }
             if (dark < area / 5 || dark > area * 4 / 5) continue;
