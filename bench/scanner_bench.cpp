@@ -1,9 +1,10 @@
 // One scanned 300-dpi A4 JPEG read by the scanner engine from file to
 // answers (evaluate_scanner_image's work), beside the plain decode of the
-// same file to grey; with a QR code, without any code (also at 150 dpi), as
-// a colour JPEG, upside down, and with each of the other symbologies. The
-// file is put back outside the timing, since a reading may rewrite it. Run
-// on one core (taskset -c N); OpenCV threads are set to 1.
+// same file to grey; with a QR code and without any code (both also at 150
+// dpi), as a colour JPEG, upside down, and with each of the other
+// symbologies; and the barcode step alone. The file is put back outside the
+// timing, since a reading may rewrite it. Run on one core (taskset -c N);
+// OpenCV threads are set to 1.
 //
 // bench_scanner --accuracy N reads N seeded degraded sheets instead and
 // prints right / rejected / wrong per degradation; --outputs N prints each
@@ -14,6 +15,7 @@
 #include "scan_accuracy.h"
 
 #include "analysis/image_file.h"
+#include "evaluate/barcode_info.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
@@ -156,7 +158,25 @@ void writePage(benchmark::State& state)
     state.counters["written"] = written;
 }
 
+// The barcode step alone on the half-size page the reading hands it: what
+// a page without any code costs beyond the reading of one with a QR code.
+void barcodeStep(benchmark::State& state, Variant variant)
+{
+    enterWorkFolder();
+    putBack("step.jpg", sheetBytes(variant));
+    const cv::Mat page = cv::imread("step.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
+    std::string text;
+    for (auto _ : state) {
+        zembrik::engine::barcode_info barcode;
+        text = barcode.readFromPicture("step.jpg", page, 0.5);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["read"] = !text.empty();
+}
+
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
