@@ -1,9 +1,10 @@
 // One scanned 300-dpi A4 JPEG read by the scanner engine from file to
 // answers (evaluate_scanner_image's work), beside the plain decode of the
-// same file to grey; with a QR code, without any code (also at 150 dpi), as
-// a colour JPEG, upside down, and with each of the other symbologies. The
-// file is put back outside the timing, since a reading may rewrite it. Run
-// on one core (taskset -c N); OpenCV threads are set to 1.
+// same file to grey; with a QR code and without any code (both also at 150
+// dpi), as a colour JPEG, upside down, and with each of the other
+// symbologies; and the barcode step alone. The file is put back outside the
+// timing, since a reading may rewrite it. Run on one core (taskset -c N);
+// OpenCV threads are set to 1.
 //
 // bench_scanner --accuracy N reads N seeded degraded sheets instead and
 // prints right / rejected / wrong per degradation; --outputs N prints each
@@ -14,6 +15,7 @@
 #include "scan_accuracy.h"
 
 #include "analysis/image_file.h"
+#include "evaluate/barcode_info.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
@@ -58,7 +60,7 @@ void enterWorkFolder()
     done = true;
 }
 
-enum class Variant { Qr, NoQr, NoQr150, Colour, Turned, Code128, Ean13, DataMatrix, Pdf417 };
+enum class Variant { Qr, Qr150, NoQr, NoQr150, Colour, Turned, Code128, Ean13, DataMatrix, Pdf417 };
 
 std::vector<char> sheetBytes(Variant variant)
 {
@@ -68,11 +70,12 @@ std::vector<char> sheetBytes(Variant variant)
     request.marks.booklet = 'B';
     request.marks.session = 1;
     request.marks.instanceId = 4321;
-    request.dpi = variant == Variant::NoQr150 ? 150 : 300;
+    request.dpi = variant == Variant::NoQr150 || variant == Variant::Qr150 ? 150 : 300;
     request.degradations.rotateDegrees = 0.7;
     request.degradations.jpegQuality = 90;
     const std::string code = sheetgen::sheet::codeString(1, 4321, sheetgen::sheet::kTemplateId, 4071, 1);
-    if (variant == Variant::Qr || variant == Variant::Colour || variant == Variant::Turned) request.qrText = code;
+    if (variant == Variant::Qr || variant == Variant::Qr150 || variant == Variant::Colour || variant == Variant::Turned)
+        request.qrText = code;
     request.upsideDown = variant == Variant::Turned;
     const std::map<Variant, sheetgen::Symbology> others = {{Variant::Code128, sheetgen::Symbology::Code128},
                                                            {Variant::Ean13, sheetgen::Symbology::Ean13},
@@ -155,10 +158,30 @@ void writePage(benchmark::State& state)
     state.counters["written"] = written;
 }
 
+// The barcode step alone on the half-size page the reading hands it: what
+// a page without any code costs beyond the reading of one with a QR code.
+void barcodeStep(benchmark::State& state, Variant variant)
+{
+    enterWorkFolder();
+    putBack("step.jpg", sheetBytes(variant));
+    const cv::Mat page = cv::imread("step.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
+    std::string text;
+    for (auto _ : state) {
+        zembrik::engine::barcode_info barcode;
+        text = barcode.readFromPicture("step.jpg", page, 0.5);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["read"] = !text.empty();
+}
+
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, qr_150dpi, Variant::Qr150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, qr_150dpi, Variant::Qr150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);

@@ -29,7 +29,8 @@ struct barcode_info {
     std::string readFromFile(const std::string& path);
     // The same from a picture of the file already in memory (grey or BGR),
     // `scale` times the file's size; a code not found there is looked for
-    // in the file itself unless the picture is the file at full size.
+    // in the file itself unless the picture is the file at full size or
+    // shows nothing like a symbol.
     std::string readFromPicture(const std::string& path, const cv::Mat& picture, double scale);
     std::string decodeFile(const std::string& path, std::string& outText, double& x, double& y, bool& outUpsideDown);
     // Loads and decodes each file; "-" reads standard input. The view is

@@ -12,13 +12,19 @@
 #include <opencv2/imgproc.hpp>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zembrik::engine {
 
@@ -68,13 +74,9 @@ ZXing::Results decodeView(const ZXing::ImageView& view, const ZXing::DecodeHints
 // against one threshold for the whole page (Otsu's, from the page's own
 // histogram), for a fraction of the cost of the reader's local thresholds;
 // only a page where that finds none is searched the full way.
-ZXing::Results quickQrRead(const cv::Mat& picture)
+ZXing::Results quickQrRead(const cv::Mat& grey)
 {
-    cv::Mat grey, ink;
-    if (picture.channels() == 3)
-        cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-    else
-        grey = picture;
+    cv::Mat ink;
     cv::threshold(grey, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
@@ -83,6 +85,110 @@ ZXing::Results quickQrRead(const cv::Mat& picture)
     hints.setTryDownscale(false);
     hints.setMaxNumberOfSymbols(1);
     return decodeView(ZXing::ImageView(ink.data, ink.cols, ink.rows, ZXing::ImageFormat::Lum), hints);
+}
+
+// Every symbol, linear or matrix, dark on light or light on dark, is a patch
+// of narrow runs at full ink contrast: in a window of kWindow pixels across
+// it, a row (bars upright) or a column (bars lying) crosses a module edge
+// every few pixels, and ink and paper each cover a good share. Marks,
+// bubbles, rules and most print of a form make wider runs or fainter ones,
+// so a page without such a window is taken to hold no symbol and the full
+// search (every format, both ways, at half and full size) is spared. The
+// test is loose on purpose: dense print only costs the search. Windows
+// overlap by half, so a small symbol lies mostly inside one of them.
+constexpr int kCell = 12;
+constexpr int kWindow = 2 * kCell;
+constexpr int kMinContrast = 40;
+// Edges per window row or column, in tenths: a run of 5 px or less on
+// average. Modules up to about 2.5 px are seen on the picture itself, wider
+// ones on its half-size copy.
+constexpr int kEdgesPerLine10 = 45;
+
+constexpr std::uint32_t kWindowBits = (1u << kWindow) - 1;
+
+// Bit x set where pixel x of a window row is darker than the threshold.
+std::uint32_t inkBits(const unsigned char* p, int threshold)
+{
+#if defined(__SSE2__)
+    // Two overlapping loads of 16 cover the 24 pixels.
+    const __m128i t = _mm_set1_epi8(static_cast<char>(threshold));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kWindow - 16));
+    // p < t exactly where max(p, t) differs from p.
+    const auto lighter = [&](__m128i v) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, t), v)));
+    };
+    const std::uint32_t notInk = lighter(a) | (lighter(b) << (kWindow - 16));
+    return ~notInk & kWindowBits;
+#else
+    std::uint32_t bits = 0;
+    for (int x = 0; x < kWindow; ++x) bits |= static_cast<std::uint32_t>(p[x] < threshold) << x;
+    return bits;
+#endif
+}
+
+// Set bits of a window row; std::popcount becomes a library call where the
+// build does not assume the instruction.
+int bitCount(std::uint32_t v)
+{
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
+bool denseWindow(const cv::Mat& grey)
+{
+    const int cols = grey.cols / kCell, rows = grey.rows / kCell;
+    if (cols < 2 || rows < 2) return false;
+    // Darkest and lightest value of each cell.
+    std::vector<unsigned char> low(static_cast<size_t>(cols) * rows), high(low.size());
+    std::vector<unsigned char> rowLow(grey.cols), rowHigh(grey.cols);
+    for (int cy = 0; cy < rows; ++cy) {
+        std::fill(rowLow.begin(), rowLow.end(), 255);
+        std::fill(rowHigh.begin(), rowHigh.end(), 0);
+        for (int y = cy * kCell; y < (cy + 1) * kCell; ++y) {
+            const unsigned char* p = grey.ptr<unsigned char>(y);
+            for (int x = 0; x < grey.cols; ++x) {
+                rowLow[x] = std::min(rowLow[x], p[x]);
+                rowHigh[x] = std::max(rowHigh[x], p[x]);
+            }
+        }
+        for (int cx = 0; cx < cols; ++cx) {
+            const auto first = rowLow.begin() + cx * kCell;
+            low[cy * cols + cx] = *std::min_element(first, first + kCell);
+            const auto firstHigh = rowHigh.begin() + cx * kCell;
+            high[cy * cols + cx] = *std::max_element(firstHigh, firstHigh + kCell);
+        }
+    }
+    constexpr int area = kWindow * kWindow;
+    for (int cy = 0; cy + 1 < rows; ++cy)
+        for (int cx = 0; cx + 1 < cols; ++cx) {
+            const size_t i = static_cast<size_t>(cy) * cols + cx;
+            const int darkest = std::min({low[i], low[i + 1], low[i + cols], low[i + cols + 1]});
+            const int lightest = std::max({high[i], high[i + 1], high[i + cols], high[i + cols + 1]});
+            if (lightest - darkest < kMinContrast) continue;
+            const int threshold = (darkest + lightest) / 2;
+            int dark = 0, rowEdges = 0, columnEdges = 0;
+            std::uint32_t above = 0;
+            for (int y = 0; y < kWindow; ++y) {
+                const std::uint32_t ink = inkBits(grey.ptr<unsigned char>(cy * kCell + y) + cx * kCell, threshold);
+                dark += bitCount(ink);
+                rowEdges += bitCount((ink ^ (ink >> 1)) & (kWindowBits >> 1));
+                if (y > 0) columnEdges += bitCount(ink ^ above);
+                above = ink;
+            }
+            if (dark < area / 5 || dark > area * 4 / 5) continue;
+            if (std::max(rowEdges, columnEdges) * 10 >= kEdgesPerLine10 * kWindow) return true;
+        }
+    return false;
+}
+
+bool mayHoldSymbol(const cv::Mat& grey)
+{
+    if (denseWindow(grey)) return true;
+    cv::Mat half;
+    cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
+    return denseWindow(half);
 }
 
 // The reader has no inverted try: a light-on-dark code is read from an
@@ -203,13 +309,20 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     // channels a little differently, which a black-on-white code does not
     // feel.
     const ZXing::ImageView view = viewOf(picture.data, picture.cols, picture.rows, channels);
-    ZXing::Results found = quickQrRead(picture);
-    if (found.empty()) found = decodeView(view, scannerHints());
-    if (found.empty()) found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
+    cv::Mat grey;
+    if (channels == 3)
+        cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    else
+        grey = picture;
+    ZXing::Results found = quickQrRead(grey);
+    const bool searched = found.empty() && mayHoldSymbol(grey);
+    if (searched) found = decodeView(view, scannerHints());
+    if (searched && found.empty())
+        found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
     if (found.empty()) {
-        if (scale < 1) return readFromFile(path);
-        imageWidth = picture.cols;
-        imageHeight = picture.rows;
+        if (searched && scale < 1) return readFromFile(path);
+        imageWidth = static_cast<int>(std::lround(picture.cols / scale));
+        imageHeight = static_cast<int>(std::lround(picture.rows / scale));
         positions.emplace_back(0.0f, 0.0f);
         return text;
     }

@@ -80,10 +80,14 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     // A grey JPEG is decoded to its one channel, which the barcode search,
     // the work images and the straightening read alone; its colour copy (the
     // channel three times) is made only when a picture is written or handed
-    // out.
+    // out. A grey scan no larger than the picture is decoded to grey at full
+    // size too.
     if (jpegComponentCount(path) == 1) {
         grey = cv::imread(path, cv::IMREAD_REDUCED_GRAYSCALE_2);
-        if (grey.empty() || std::max(grey.rows, grey.cols) * 2 <= kFormRows) grey.release();
+        if (!grey.empty() && std::max(grey.rows, grey.cols) * 2 <= kFormRows) {
+            scale = 1;
+            grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+        }
     }
     if (grey.empty()) {
         picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using zembrik::engine::EvaluateScannerTrack;
@@ -61,6 +63,45 @@ TEST_F(ScannerReading, SeededSheetsReadRightOrAreRefused)
     }
     for (const auto& [kind, t] : tally)
         std::printf("%-12s right %d rejected %d wrong %d\n", kind.c_str(), t.right, t.rejected, t.wrong);
+}
+
+// Sheets that carry a Code 128, EAN-13, DataMatrix or PDF417 code in place
+// of the QR code, picked from the symbology set: each symbology at both
+// resolutions, turned and inverted, among them light-on-dark PDF417 codes
+// that only the full-size inverted search reads, and a Code 128 of wide
+// modules. Every one is read with its text; a PDF417 code upright or turned
+// by half on the page tells the page's way up.
+TEST_F(ScannerReading, CodesOfEverySymbologyAreReadWithTheirTextAndWayUp)
+{
+    const char* kinds[] = {
+        "code128 qr-place turn0 page-up plain 300dpi",     "code128 middle-right turn90 page-down inverted 150dpi",
+        "ean13 low turn180 page-up inverted 300dpi",       "datamatrix low turn90 page-up inverted 300dpi",
+        "datamatrix low turn270 page-down inverted 150dpi", "pdf417 qr-place turn0 page-down inverted 300dpi",
+        "pdf417 middle-right turn180 page-up inverted 300dpi",
+    };
+    const auto all = zembrik::test::symbologyCases(0, 20261214);
+    std::vector<zembrik::test::ScanCase> cases;
+    for (const char* kind : kinds) {
+        const auto found = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.kind == kind; });
+        ASSERT_NE(found, all.end()) << kind;
+        cases.push_back(*found);
+    }
+    zembrik::test::ScanCase wide = cases.front();
+    wide.request.code.moduleSize = 8;
+    wide.request.code.centre = {1240, 3100};
+    wide.kind = "code128 of 8-pixel modules";
+    cases.push_back(wide);
+
+    for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        const auto read = zembrik::test::readCode(*engine, "codes", c, i);
+        EXPECT_EQ(read.text, c.request.code.text);
+        const int turn = (c.request.code.quarterTurns * 90 + (c.request.upsideDown ? 180 : 0)) % 360;
+        if (c.request.code.symbology == zembrik::sheetgen::Symbology::Pdf417 && turn % 180 == 0) {
+            EXPECT_EQ(read.upsideDown, turn == 180);
+        }
+    }
 }
 
 } // namespace
