@@ -5,7 +5,7 @@
 
 #include "export_readback.h"
 
-#include "../reports/card_fixture.h"
+#include "app/support/card_fixture.h"
 
 #include "exports/excel_combined/combined_excel_exports.h"
 

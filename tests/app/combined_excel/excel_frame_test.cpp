@@ -4,7 +4,7 @@
 
 #include "export_readback.h"
 
-#include "../reports/report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "exports/excel_combined/combined_excel_exports.h"
 #include "exports/excel_combined/frame_writers.h"

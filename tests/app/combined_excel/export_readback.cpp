@@ -1,6 +1,6 @@
 #include "export_readback.h"
 
-#include "../reports/report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "model/ui_text_tables.h"
 #include "model/utf.h"

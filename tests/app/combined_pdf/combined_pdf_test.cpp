@@ -2,12 +2,12 @@
 // the documents read back as render tables, on hand-made frames where a
 // small case shows the point and on generated, scored data otherwise.
 
-#include "../pdf_export/pdf_probe.h"
-#include "../pdf_export/pdf_tab_fixture.h"
-#include "../reports/card_fixture.h"
-#include "../reports/combined_fixture.h"
-#include "../reports/report_fixture.h"
 #include "app/platform/qt_app.h"
+#include "app/support/card_fixture.h"
+#include "app/support/combined_fixture.h"
+#include "app/support/pdf_probe.h"
+#include "app/support/pdf_tab_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "exports/pdf_combined/combined_pdf_exports.h"
 #include "exports/pdf_combined/combined_result_tables.h"

@@ -6,8 +6,8 @@
 
 #include "excel_fixture.h"
 
-#include "../reports/answer_fixture.h"
 #include "app/platform/qt_app.h"
+#include "app/support/answer_fixture.h"
 
 #include "exports/excel_screen/analysis_excel.h"
 #include "exports/excel_screen/list_excel.h"

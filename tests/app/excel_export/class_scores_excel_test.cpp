@@ -5,8 +5,8 @@
 
 #include "excel_fixture.h"
 
-#include "../reports/report_fixture.h"
 #include "app/platform/qt_app.h"
+#include "app/support/report_fixture.h"
 
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/group_comparison_sheets.h"

@@ -1,6 +1,6 @@
 #include "excel_fixture.h"
 
-#include "../reports/report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "model/language_file.h"
 #include "model/utf.h"

@@ -5,8 +5,8 @@
 
 #include "excel_fixture.h"
 
-#include "../reports/card_fixture.h"
 #include "app/platform/qt_app.h"
+#include "app/support/card_fixture.h"
 
 #include "exports/excel_screen/report_cards_excel.h"
 #include "exports/excel_screen/result_tree_sheets.h"

@@ -4,8 +4,8 @@
 
 #include "excel_fixture.h"
 
-#include "../reports/report_fixture.h"
 #include "app/platform/qt_app.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/report_frames.h"
 

@@ -1,7 +1,7 @@
 // The Excel button of a shown institution full report and the combined
 // workbook's file: written to the log folder, read back, opened or not.
 
-#include "../reports/report_fixture.h"
+#include "app/support/report_fixture.h"
 #include "sheet_fixtures.h"
 
 #include "app/platform/qt_app.h"

@@ -2,8 +2,8 @@
 // kinds whose frames it stacks (class item analysis, question difficulty,
 // exam statistics, report cards), exported from the parts of its page.
 
-#include "pdf_probe.h"
-#include "pdf_tab_fixture.h"
+#include "app/support/pdf_probe.h"
+#include "app/support/pdf_tab_fixture.h"
 
 #include "exports/pdf_screen/item_analysis_tables.h"
 #include "exports/pdf_screen/pdf_exports.h"

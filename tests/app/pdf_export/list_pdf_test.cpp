@@ -2,8 +2,8 @@
 // summary, the report catalogue and the selection list through the PDF
 // exporters, read back from the document.
 
-#include "pdf_probe.h"
-#include "pdf_tab_fixture.h"
+#include "app/support/pdf_probe.h"
+#include "app/support/pdf_tab_fixture.h"
 
 #include "exports/pdf_screen/item_pair_tables.h"
 #include "exports/pdf_screen/pdf_exports.h"

@@ -1,9 +1,9 @@
 // The export frame: file names, the score column count, the walk's rule
 // dispatch and the title block in both of its forms.
 
-#include "pdf_probe.h"
+#include "app/support/pdf_probe.h"
 
-#include "../reports/report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "exports/pdf_screen/pdf_export_frame.h"
 #include "exports/pdf_screen/title_block.h"

@@ -2,7 +2,7 @@
 // its report cards with a real language file, for a look by eye.
 // pdf_samples <Language_xx.xml> <output folder>
 
-#include "pdf_tab_fixture.h"
+#include "app/support/pdf_tab_fixture.h"
 
 #include "exports/pdf_screen/pdf_exports.h"
 

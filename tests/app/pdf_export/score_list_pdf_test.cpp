@@ -2,8 +2,8 @@
 // read back from the document, the orientation, the font sizes of each
 // variant, and the file in the report folder.
 
-#include "pdf_probe.h"
-#include "pdf_tab_fixture.h"
+#include "app/support/pdf_probe.h"
+#include "app/support/pdf_tab_fixture.h"
 
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/pdf_exports.h"

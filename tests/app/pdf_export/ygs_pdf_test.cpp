@@ -1,9 +1,9 @@
 // The YGS-format score list tables of the class full report, from frames
 // filled over the generated data.
 
-#include "pdf_probe.h"
+#include "app/support/pdf_probe.h"
 
-#include "../reports/report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"

@@ -2,7 +2,7 @@
 // difficulty page with its orders, bars and groups, the exam statistics,
 // the question detail's groups and messages, and every drill-down.
 
-#include "answer_fixture.h"
+#include "app/support/answer_fixture.h"
 
 #include "report_model/answer_list_frames.h"
 #include "report_model/difficulty_frames.h"

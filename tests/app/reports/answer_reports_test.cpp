@@ -3,7 +3,7 @@
 // and header clicks, the difficulty page, the exam statistics and the
 // question detail, each recounted from the generated answer strings.
 
-#include "answer_fixture.h"
+#include "app/support/answer_fixture.h"
 
 #include "report_model/answer_list_frames.h"
 #include "report_model/difficulty_frames.h"

@@ -1,7 +1,7 @@
 // The display rules the report frames share: column scope, colours against
 // a parent level, gauges, the overall user's rows, numbers and names.
 
-#include "../model/turkish_locale.h"
+#include "app/model/turkish_locale.h"
 
 #include "report_model/frame_rules.h"
 

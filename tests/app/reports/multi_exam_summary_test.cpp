@@ -3,7 +3,7 @@
 // header and rows, the cells against the records, red cells and chart
 // points, and the selectors and scopes.
 
-#include "combined_fixture.h"
+#include "app/support/combined_fixture.h"
 
 #include "report_model/multi_exam_summary.h"
 

@@ -2,7 +2,7 @@
 // maps, the card's layouts and values against the statistics records, the
 // chart over exams of every format.
 
-#include "card_fixture.h"
+#include "app/support/card_fixture.h"
 
 #include "report_model/report_cards.h"
 #include "report_model/ygs_card.h"

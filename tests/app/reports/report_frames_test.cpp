@@ -1,7 +1,7 @@
 // The small frames' models: catalogue rows, select pages, title blocks, text
 // lines and the language hook, on generated data and marker texts.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"

@@ -3,7 +3,7 @@
 // order, colours, widths, every click's request, the groups a page covers
 // and the selectors and listed ids the full reports rewrite.
 
-#include "card_fixture.h"
+#include "app/support/card_fixture.h"
 
 #include "report_model/comparison_reports.h"
 #include "report_model/detail_reports.h"

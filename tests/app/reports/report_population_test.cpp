@@ -1,6 +1,6 @@
 // Which students, classes and sections a report covers.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/report_population.h"
 

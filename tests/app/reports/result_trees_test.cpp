@@ -2,7 +2,7 @@
 // the depth control, the grid kept in step with the visible nodes, the
 // colours against the parent level and the cells' detail requests.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/frame_rules.h"
 #include "report_model/result_trees.h"

@@ -2,7 +2,7 @@
 // scope shifts, the number formats of rows and averages, red marks, the
 // students' order and the pages' frame order and colours.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/frame_rules.h"
 #include "report_model/score_list_pages.h"

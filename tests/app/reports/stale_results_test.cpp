@@ -2,7 +2,7 @@
 // generated data, only the shown instance evaluated, as the Reports tab
 // leaves it) show the same as reports built after evaluating everything.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/exam_summary.h"
 #include "report_model/full_reports.h"

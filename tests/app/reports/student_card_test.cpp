@@ -2,8 +2,8 @@
 // breakdown against independently counted figures, the options, the chart
 // window and the grids' growth.
 
-#include "../model/turkish_locale.h"
-#include "report_fixture.h"
+#include "app/model/turkish_locale.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/student_card.h"
 

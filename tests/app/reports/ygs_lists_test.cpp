@@ -3,7 +3,7 @@
 // student rows' columns, the averages with their whole-number penalty, and
 // the page's group order.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/frame_rules.h"
 #include "report_model/score_lists.h"

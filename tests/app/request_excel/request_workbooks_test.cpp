@@ -3,8 +3,8 @@
 // each write their files, which independent readers open; the SMS list's
 // rows, titles, number forms and order; and the failure path.
 
-#include "../request_pdf/request_pdf_fixture.h"
 #include "app/platform/workbook_test_support.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/excel_request/request_workbooks.h"
 #include "exports/excel_request/sms_list_workbook.h"

@@ -2,7 +2,7 @@
 // written, passes qpdf, holds its sections' texts, and its links reach
 // their anchors; Cancel leaves no file.
 
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/common/export_worker.h"
 #include "exports/pdf_request/bundle_drivers.h"

@@ -1,7 +1,7 @@
 // The bundle's report cards: each card's title is the anchor its score-list
 // row leads to, and its student name, exam and school lead back.
 
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/pdf_request/bundle_report_cards.h"
 

@@ -2,7 +2,7 @@
 // language file, for a look by eye.
 // bundle_samples <Language_xx.xml> <output folder>
 
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/pdf_request/bundle_drivers.h"
 

@@ -2,7 +2,7 @@
 // title block with its anchor and links, the exam statistics and the
 // question difficulty rows with their anchors.
 
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/pdf_request/bundle_sections.h"
 

@@ -2,7 +2,7 @@
 // question cells that are anchors and lead to their difficulty rows, and
 // student names that lead to the cards.
 
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/pdf_request/bundle_text_items.h"
 

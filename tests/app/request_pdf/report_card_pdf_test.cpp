@@ -1,7 +1,7 @@
 // Report cards straight to PDF: one file of the selected students' cards in
 // the selection's order, each card on pages of its own.
 
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/pdf_request/report_card_pdf.h"
 

@@ -2,7 +2,7 @@
 // key set, blocks of 25 questions with their numbers and key letters, and
 // the students' coloured marks read back from the document.
 
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/pdf_request/school_item_pdfs.h"
 

@@ -2,7 +2,7 @@
 // averages and ranked students read back from the document, and the
 // failure and no-program paths.
 
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/pdf_request/school_score_pdfs.h"
 

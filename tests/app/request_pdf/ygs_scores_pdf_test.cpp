@@ -1,7 +1,7 @@
 // Score lists of four-test format exams straight to PDF: one landscape file
 // per school, averages and students ranked by the request's score type.
 
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "exports/pdf_request/ygs_score_pdf.h"
 

@@ -1,4 +1,4 @@
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "model/language_file.h"
 #include "model/utf.h"

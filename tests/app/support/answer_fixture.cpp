@@ -1,4 +1,4 @@
-#include "answer_fixture.h"
+#include "app/support/answer_fixture.h"
 
 #include "model/utf.h"
 

@@ -1,4 +1,4 @@
-#include "lists_fixture.h"
+#include "app/support/lists_fixture.h"
 
 namespace zembrik::test {
 

@@ -1,4 +1,4 @@
-#include "request_pdf_fixture.h"
+#include "app/support/request_pdf_fixture.h"
 
 #include "model/list_registry.h"
 

@@ -1,4 +1,4 @@
-#include "combined_fixture.h"
+#include "app/support/combined_fixture.h"
 
 #include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"

@@ -3,7 +3,7 @@
 // a temporary directory, a recording file opener and scripted message
 // boxes: builds a request's page and presses the PDF button.
 
-#include "../reports/report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "app/platform/qt_app.h"
 

@@ -2,8 +2,8 @@
 // The Reports tab over the generated data, queueing requests that carry the
 // PDF flag, with the builders' context for reading documents back.
 
-#include "../pdf_export/pdf_probe.h"
-#include "../pdf_export/pdf_tab_fixture.h"
+#include "app/support/pdf_probe.h"
+#include "app/support/pdf_tab_fixture.h"
 
 #include "exports/pdf_request/request_pdf_run.h"
 #include "exports/register.h"

@@ -1,4 +1,4 @@
-#include "pdf_probe.h"
+#include "app/support/pdf_probe.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "pdf_tab_fixture.h"
+#include "app/support/pdf_tab_fixture.h"
 
 #include "model/settings_files.h"
 

@@ -4,7 +4,7 @@
 // when the window's current exam is one of them; a text set with format
 // texts for the question detail's groups.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/answer_reports.h"
 

@@ -4,7 +4,7 @@
 // nothing), scored with the shipped coefficient files, and the inputs the
 // builders read.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/report_card_inputs.h"
 #include "scoring/coefficient_files.h"

@@ -1,4 +1,4 @@
-#include "card_fixture.h"
+#include "app/support/card_fixture.h"
 
 #include "scoring/instance_evaluation.h"
 

@@ -3,7 +3,7 @@
 // Lists(), every sitting scored with the shipped coefficient files, and
 // marker texts for the forms these reports read.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/combined_reports.h"
 #include "scoring/coefficient_tables.h"
