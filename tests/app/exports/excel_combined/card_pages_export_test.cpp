@@ -52,7 +52,7 @@ void ExpectTreeRows(Readback& file, int sheetIndex, const Worksheet& sheet, cons
         SCOPED_TRACE("row " + std::to_string(r));
         if (node.level <= 6) {
             EXPECT_EQ(file.text(sheetIndex, r, node.level + 2), node.text);
-            EXPECT_TRUE(MergedAs(sheet, r, node.level + 2, r, 8) || node.level == 6);
+            EXPECT_TRUE(Merged(sheet, r, node.level + 2, r, 8) || node.level == 6);
         }
         if (grid.text(0, g).empty())
             EXPECT_TRUE(file.empty(sheetIndex, r, 9));
@@ -99,16 +99,16 @@ TEST_F(CardExports, ClassAgainstSchoolFramesGetSheetsNamedWithTheClass)
     Readback file(r.path);
     ASSERT_EQ(file.sheets(), 3);
     EXPECT_EQ(file.name(0), prefix);
-    EXPECT_EQ(file.name(1), prefix + ExportMarker("NoForm", "MiscItems", 36));
-    EXPECT_EQ(file.name(2), prefix + ExportMarker("NoForm", "MiscItems", 24));
+    EXPECT_EQ(file.name(1), prefix + Mark("NoForm", "MiscItems", 36));
+    EXPECT_EQ(file.name(2), prefix + Mark("NoForm", "MiscItems", 24));
     for (int s : {1, 2}) {
         SCOPED_TRACE(s);
         const FrameModel& frame = page.frames[static_cast<std::size_t>(s)].frame;
         const char* form = s == 1 ? "ShowSubsectResultsFrm" : "ShowTopicResultsFrm";
-        EXPECT_EQ(file.text(s, 1, 1), ExportMarker(form, "ListColumn", 7));
-        EXPECT_EQ(file.text(s, 1, 9), ExportMarker(form, "ListColumn", 0));
-        EXPECT_EQ(file.text(s, 1, 10), ExportMarker(form, "ListColumn", 5));
-        EXPECT_EQ(file.text(s, 1, 11), ExportMarker(form, "ListColumn", 6));
+        EXPECT_EQ(file.text(s, 1, 1), Mark(form, "ListColumn", 7));
+        EXPECT_EQ(file.text(s, 1, 9), Mark(form, "ListColumn", 0));
+        EXPECT_EQ(file.text(s, 1, 10), Mark(form, "ListColumn", 5));
+        EXPECT_EQ(file.text(s, 1, 11), Mark(form, "ListColumn", 6));
         EXPECT_TRUE(file.empty(s, 1, 12)); // no general column for this user
         const Worksheet& sheet = r.book->sheet(static_cast<std::size_t>(s));
         EXPECT_TRUE(sheet.style(1, 11).bold);
@@ -135,17 +135,17 @@ TEST_F(CardExports, CoordinatorFramesHaveTwoTitleRowsWithTheGridsOwnTitles)
     const std::u16string schoolClass = page.frames[0].frame.item("SchoolClassName")->caption;
     ASSERT_NE(schoolClass.find(u'/'), std::u16string::npos);
     EXPECT_EQ(file.name(0), schoolClass.substr(schoolClass.find(u'/') + 1));
-    EXPECT_EQ(file.name(1), ExportMarker("NoForm", "MiscItems", 36));
-    EXPECT_EQ(file.name(2), ExportMarker("NoForm", "MiscItems", 24));
+    EXPECT_EQ(file.name(1), Mark("NoForm", "MiscItems", 36));
+    EXPECT_EQ(file.name(2), Mark("NoForm", "MiscItems", 24));
     for (int s : {1, 2}) {
         const FrameModel& frame = page.frames[static_cast<std::size_t>(s)].frame;
         const GridModel& grid = frame.grids.front();
         const Worksheet& sheet = r.book->sheet(static_cast<std::size_t>(s));
-        EXPECT_TRUE(MergedAs(sheet, 1, 1, 2, 8));
+        EXPECT_TRUE(Merged(sheet, 1, 1, 2, 8));
         ASSERT_GT(grid.colCount(), 2);
         for (int c = 1; c < grid.colCount(); ++c) {
             EXPECT_EQ(file.text(s, 1, c + 9), grid.text(c, 0));
-            EXPECT_TRUE(MergedAs(sheet, 1, c + 9, 2, c + 9));
+            EXPECT_TRUE(Merged(sheet, 1, c + 9, 2, c + 9));
         }
         EXPECT_EQ(sheet.columnWidth(8), 33.0); // no fitting in this variant
         EXPECT_FALSE(sheet.columnWidth(10).has_value());
@@ -165,7 +165,7 @@ TEST_F(CardExports, SchoolComparisonHasOneTitleRowAndFitsItsColumns)
     for (int s : {1, 2}) {
         const FrameModel& frame = page.frames[static_cast<std::size_t>(s)].frame;
         const Worksheet& sheet = r.book->sheet(static_cast<std::size_t>(s));
-        EXPECT_TRUE(MergedAs(sheet, 1, 1, 1, 8));
+        EXPECT_TRUE(Merged(sheet, 1, 1, 1, 8));
         EXPECT_EQ(file.text(s, 1, 10), frame.grids.front().text(1, 0));
         EXPECT_TRUE(sheet.columnWidth(10).has_value()); // fitted
         ExpectTreeRows(file, s, sheet, frame, 2);
@@ -212,7 +212,7 @@ TEST_F(CardExports, TopicDetailWritesLinesGroupsAndStudentsWithGauges)
         ASSERT_EQ(file.sheets(), 1);
         const Worksheet& sheet = r.book->sheet(0);
         EXPECT_EQ(sheet.columnWidth(11), 16.71);
-        EXPECT_TRUE(MergedAs(sheet, 1, 1, 1, 12));
+        EXPECT_TRUE(Merged(sheet, 1, 1, 1, 12));
         // Rows in page order: title rows 1-4, then each frame where the
         // writers put it.
         int row = 5;
@@ -222,7 +222,7 @@ TEST_F(CardExports, TopicDetailWritesLinesGroupsAndStudentsWithGauges)
             if (f.className == "TTextItemFrm") {
                 row += f.item("FrameText")->font.pixelSize >= 16 ? 2 : 1;
                 EXPECT_EQ(file.text(0, row, 1), f.item("FrameText")->caption);
-                EXPECT_TRUE(MergedAs(sheet, row, 1, row, 12));
+                EXPECT_TRUE(Merged(sheet, row, 1, row, 12));
                 EXPECT_EQ(sheet.style(row, 1).bold,
                           f.item("FrameText")->font.bold && !f.item("FrameText")->font.italic);
                 ++row;
@@ -234,7 +234,7 @@ TEST_F(CardExports, TopicDetailWritesLinesGroupsAndStudentsWithGauges)
                 ++row;
             } else if (f.className == "TTopicItemDetailFrame") {
                 EXPECT_EQ(file.text(0, row, 1), f.item("ItemNameText")->caption);
-                EXPECT_TRUE(MergedAs(sheet, row, 1, row, 7));
+                EXPECT_TRUE(Merged(sheet, row, 1, row, 7));
                 EXPECT_NEAR(file.number(0, row, 8), std::stod(Utf16ToUtf8(f.item("NCorr")->caption)), 1e-9);
                 EXPECT_NEAR(file.number(0, row, 12), std::stod(Utf16ToUtf8(f.item("TDiffTxt")->caption)), 1e-9);
                 ++gauges;

@@ -47,7 +47,7 @@ TEST_F(CombinedExports, TytAytStatisticsAndStudentListFollowTheScreen)
     Readback file(r.path);
     ASSERT_EQ(file.sheets(), 1); // the cards after the list are not this export's
     const Worksheet& sheet = r.book->sheet(0);
-    EXPECT_TRUE(MergedAs(sheet, 4, 14, 4, 16)); // the teacher as wide as the date
+    EXPECT_TRUE(Merged(sheet, 4, 14, 4, 16)); // the teacher as wide as the date
     const char* types[] = {"SAY", "SOZ", "EA", "DIL"};
     int row = 6, students = 0, averages = 0;
     for (const FrameModel& f : page.frames) {
@@ -58,7 +58,7 @@ TEST_F(CombinedExports, TytAytStatisticsAndStudentListFollowTheScreen)
             EXPECT_EQ(file.text(0, row, 6), f.item("ScoreTypeHeaderText")->caption + u" [" +
                                                 f.item("SelectScoreTypeLbl")->caption + u" : " +
                                                 combo.items.at(static_cast<std::size_t>(combo.itemIndex)) + u" ]");
-            EXPECT_TRUE(MergedAs(sheet, row, 6, row, 12));
+            EXPECT_TRUE(Merged(sheet, row, 6, row, 12));
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(file.text(0, row + 1, 6 + k), f.item(std::string(types[k]) + "_Text")->caption);
             row += 2;
@@ -82,7 +82,7 @@ TEST_F(CombinedExports, TytAytStatisticsAndStudentListFollowTheScreen)
         } else if (f.className == "TCombinedTYTAYTHeaderFrame") {
             ++row;
             EXPECT_EQ(file.text(0, row, 7), f.item("StudentNameText")->caption);
-            EXPECT_TRUE(MergedAs(sheet, row, 7, row + 1, 8));
+            EXPECT_TRUE(Merged(sheet, row, 7, row + 1, 8));
             EXPECT_EQ(file.text(0, row + 1, 12), f.item("DIL_Text")->caption);
             row += 2;
         } else if (f.className == "TCombinedTYTAYTFrame") {
@@ -198,7 +198,7 @@ TEST_F(SummaryExports, BlocksSectionSheetsAndAChartPerStudent)
     Readback file(r.path);
     const int last = page.frames[0].fields.ColumnCount;
     ASSERT_GT(last, 0);
-    EXPECT_TRUE(MergedAs(r.book->sheet(0), 1, 1, 1, last));
+    EXPECT_TRUE(Merged(r.book->sheet(0), 1, 1, 1, last));
 
     int sheetIndex = 0, row = 6, charts = 0, headers = 0;
     std::vector<int> chartsPerSheet(1, 0);
@@ -216,7 +216,7 @@ TEST_F(SummaryExports, BlocksSectionSheetsAndAChartPerStudent)
             EXPECT_EQ(file.text(sheetIndex, row, 1), f.item("SchoolNameText")->caption);
             EXPECT_EQ(file.text(sheetIndex, row, 8), f.item("TrendGraphs")->caption);
             EXPECT_EQ(file.text(sheetIndex, row, 14), f.grid("ScoresGrid")->text(0, 0));
-            EXPECT_TRUE(MergedAs(r.book->sheet(static_cast<std::size_t>(sheetIndex)), row, 14, row, 16));
+            EXPECT_TRUE(Merged(r.book->sheet(static_cast<std::size_t>(sheetIndex)), row, 14, row, 16));
             EXPECT_EQ(file.text(sheetIndex, row + 1, 16), f.grid("SubHeaderGrid")->text(2, 0));
             row += 2;
         } else if (f.className == "TCombinedExamSummaryFrame") {

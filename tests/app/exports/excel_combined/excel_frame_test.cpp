@@ -102,13 +102,13 @@ TEST_F(ExcelFrame, AnEmptyPageStillWritesAndOpensTheFile)
 {
     const CombinedExcelResult r = ExportComparisonToExcel({}, harness.host());
     ASSERT_FALSE(r.failed);
-    EXPECT_EQ(r.path, harness.dir.path() / "log" /
-                          (Utf16ToUtf8(ExportMarker("NoForm", "ReportItems", 38)) + "_20260304_050607.xlsx"));
+    EXPECT_EQ(r.path,
+              harness.dir.path() / "log" / (Utf16ToUtf8(Mark("NoForm", "ReportItems", 38)) + "_20260304_050607.xlsx"));
     EXPECT_TRUE(std::filesystem::is_regular_file(r.path));
     ASSERT_EQ(harness.opener.opened.size(), 1U);
     EXPECT_EQ(harness.opener.opened[0].toLocalFile().toStdString(), std::filesystem::absolute(r.path).string());
     EXPECT_TRUE(harness.dialogs.shown().empty());
-    EXPECT_EQ(harness.statuses, std::vector<std::u16string>{ExportMarker("NoForm", "Message", 51)});
+    EXPECT_EQ(harness.statuses, std::vector<std::u16string>{Mark("NoForm", "Message", 51)});
 }
 
 TEST_F(ExcelFrame, WithoutAnOpenerTheUserIsToldAndTheFileStays)
@@ -122,10 +122,9 @@ TEST_F(ExcelFrame, WithoutAnOpenerTheUserIsToldAndTheFileStays)
     ASSERT_EQ(harness.dialogs.shown().size(), 1U);
     // A written file is no failure: the box informs and gives the path.
     EXPECT_TRUE(harness.dialogs.shown()[0].information);
-    EXPECT_TRUE(
-        harness.dialogs.shown()[0].text.startsWith(QString::fromStdU16String(ExportMarker("NoForm", "Message", 67))));
+    EXPECT_TRUE(harness.dialogs.shown()[0].text.startsWith(QString::fromStdU16String(Mark("NoForm", "Message", 67))));
     EXPECT_TRUE(harness.dialogs.shown()[0].text.contains(QString::fromStdString(r.path.string())));
-    EXPECT_EQ(harness.dialogs.shown()[0].caption.toStdU16String(), ExportMarker("NoForm", "MessageHdr", 0));
+    EXPECT_EQ(harness.dialogs.shown()[0].caption.toStdU16String(), Mark("NoForm", "MessageHdr", 0));
 }
 
 TEST_F(ExcelFrame, AFileThatCannotBeWrittenIsAFailureNotAMissingProgram)
@@ -138,8 +137,8 @@ TEST_F(ExcelFrame, AFileThatCannotBeWrittenIsAFailureNotAMissingProgram)
     const std::vector<FrameModel> page = {ReportTitle(u"Okul / 9-A")};
     const CombinedExcelResult r = ExportComparisonToExcel(Pointers(page), harness.host());
     EXPECT_TRUE(r.failed);
-    EXPECT_EQ(harness.statuses, (std::vector<std::u16string>{ExportMarker("NoForm", "Message", 51),
-                                                             ExportMarker("NoForm", "Message", 37)}));
+    EXPECT_EQ(harness.statuses,
+              (std::vector<std::u16string>{Mark("NoForm", "Message", 51), Mark("NoForm", "Message", 37)}));
     EXPECT_TRUE(harness.opener.opened.empty());
     // The error box gives the file and the reason.
     ASSERT_EQ(harness.dialogs.shown().size(), 1U);
@@ -238,12 +237,12 @@ TEST_F(ExcelFrame, ComparisonTitleSpansTheExamsSectionsAndShowsTheScoreType)
     const CombinedExcelResult r = ExportComparisonToExcel(Pointers(page), harness.host());
     ASSERT_FALSE(r.failed);
     const Worksheet& sheet = r.book->sheet(0);
-    EXPECT_TRUE(MergedAs(sheet, 1, 1, 1, 15));
+    EXPECT_TRUE(Merged(sheet, 1, 1, 1, 15));
     EXPECT_TRUE(sheet.style(1, 1).bold);
     EXPECT_EQ(sheet.style(1, 1).fontSize, 12.0);
-    EXPECT_TRUE(MergedAs(sheet, 3, 3, 3, 10));  // exam name
-    EXPECT_TRUE(MergedAs(sheet, 3, 11, 3, 12)); // date label
-    EXPECT_TRUE(MergedAs(sheet, 3, 13, 3, 15)); // date
+    EXPECT_TRUE(Merged(sheet, 3, 3, 3, 10));  // exam name
+    EXPECT_TRUE(Merged(sheet, 3, 11, 3, 12)); // date label
+    EXPECT_TRUE(Merged(sheet, 3, 13, 3, 15)); // date
     EXPECT_EQ(sheet.style(3, 11).horizontal, HorizontalAlignment::Right);
     EXPECT_EQ(sheet.style(5, 5).fontName, "Verdana");
     EXPECT_DOUBLE_EQ(sheet.margins().left, 0.14);
@@ -256,7 +255,7 @@ TEST_F(ExcelFrame, ComparisonTitleSpansTheExamsSectionsAndShowsTheScoreType)
     harness.examSections = -1;
     const std::vector<FrameModel> bare = {ReportTitle(u"Okul / 9-A")};
     const CombinedExcelResult none = ExportComparisonToExcel(Pointers(bare), harness.host());
-    EXPECT_TRUE(MergedAs(none.book->sheet(0), 1, 1, 1, 12));
+    EXPECT_TRUE(Merged(none.book->sheet(0), 1, 1, 1, 12));
     EXPECT_EQ(Readback(none.path).text(0, 1, 1), u"Karşılaştırma");
 }
 
@@ -266,8 +265,8 @@ TEST_F(ExcelFrame, ReportCardTitleWidensTheSpanAndAddsTheStudentRow)
     const CombinedExcelResult r = ExportCombinedStudentResultsToExcel(Pointers(page), harness.host());
     ASSERT_FALSE(r.failed);
     const Worksheet& sheet = r.book->sheet(0);
-    EXPECT_TRUE(MergedAs(sheet, 1, 1, 1, 39));
-    EXPECT_TRUE(MergedAs(sheet, 5, 12, 5, 39));
+    EXPECT_TRUE(Merged(sheet, 1, 1, 1, 39));
+    EXPECT_TRUE(Merged(sheet, 5, 12, 5, 39));
     EXPECT_EQ(sheet.columnWidth(4), 2.0);
     EXPECT_EQ(sheet.columnWidth(39), 2.0);
     EXPECT_FALSE(sheet.columnWidth(3).has_value());
@@ -337,7 +336,7 @@ TEST_F(ExcelFrame, TextLinesByTheirFontAndGroupRowsOnATenColumnPage)
     ASSERT_FALSE(r.failed);
     const Worksheet& sheet = r.book->sheet(0);
     Readback file(r.path);
-    EXPECT_TRUE(MergedAs(sheet, 1, 1, 1, 10)); // no student rows: ten columns
+    EXPECT_TRUE(Merged(sheet, 1, 1, 1, 10)); // no student rows: ten columns
     EXPECT_EQ(sheet.columnWidth(9), 16.71);
     // A 12-point line leaves two empty rows, a 10-point line one; only bold
     // alone stays bold, and no line keeps its colour.
@@ -349,7 +348,7 @@ TEST_F(ExcelFrame, TextLinesByTheirFontAndGroupRowsOnATenColumnPage)
     for (const Row& w : {Row{7, true, 12.0}, Row{9, false, 10.0}, Row{11, false, 10.0}}) {
         SCOPED_TRACE(w.row);
         EXPECT_EQ(file.text(0, w.row, 1), u"Sayılar [12]");
-        EXPECT_TRUE(MergedAs(sheet, w.row, 1, w.row, 10));
+        EXPECT_TRUE(Merged(sheet, w.row, 1, w.row, 10));
         EXPECT_EQ(sheet.style(w.row, 1).bold, w.bold);
         EXPECT_EQ(sheet.style(w.row, 1).fontSize, w.size);
         EXPECT_EQ(sheet.style(w.row, 1).fontColor, 0U);
@@ -359,7 +358,7 @@ TEST_F(ExcelFrame, TextLinesByTheirFontAndGroupRowsOnATenColumnPage)
     EXPECT_EQ(file.text(0, 13, 9), u"Başarım");
     EXPECT_TRUE(sheet.style(13, 10).bold);
     EXPECT_EQ(file.text(0, 14, 1), u"Merkez Okulu");
-    EXPECT_TRUE(MergedAs(sheet, 14, 1, 14, 5));
+    EXPECT_TRUE(Merged(sheet, 14, 1, 14, 5));
     EXPECT_EQ(file.number(0, 14, 6), 45.0);
     EXPECT_EQ(file.number(0, 14, 8), 25.0);
     EXPECT_DOUBLE_EQ(file.number(0, 14, 10), 66.67);
@@ -422,15 +421,15 @@ TEST_F(ExcelFrame, SummaryBandsMoveLeftForOneClassAndZerosStayEmpty)
     // Header one row below the title block, then the row frame.
     EXPECT_EQ(file.text(0, 7, 1), u"No");
     EXPECT_EQ(file.text(0, 7, 2), u"Adı");
-    EXPECT_TRUE(MergedAs(sheet, 7, 2, 8, 3));
+    EXPECT_TRUE(Merged(sheet, 7, 2, 8, 3));
     EXPECT_EQ(file.text(0, 7, 4), u"Grafik");
-    EXPECT_TRUE(MergedAs(sheet, 7, 4, 8, 9));
+    EXPECT_TRUE(Merged(sheet, 7, 4, 8, 9));
     EXPECT_EQ(file.text(0, 7, 10), u"Deneme 1");
-    EXPECT_TRUE(MergedAs(sheet, 7, 10, 7, 12));
+    EXPECT_TRUE(Merged(sheet, 7, 10, 7, 12));
     EXPECT_EQ(file.text(0, 8, 12), u"S2");
     EXPECT_EQ(file.text(0, 9, 1), u"17");
-    EXPECT_TRUE(MergedAs(sheet, 9, 1, 13, 1));
-    EXPECT_TRUE(MergedAs(sheet, 9, 4, 13, 9)); // the chart band stays empty
+    EXPECT_TRUE(Merged(sheet, 9, 1, 13, 1));
+    EXPECT_TRUE(Merged(sheet, 9, 4, 13, 9)); // the chart band stays empty
     EXPECT_TRUE(sheet.pictures().empty());
     EXPECT_EQ(file.number(0, 9, 10), 12.5);
     EXPECT_TRUE(file.empty(0, 9, 11)); // "-"

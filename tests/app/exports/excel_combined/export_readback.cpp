@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <limits>
 
 namespace zembrik::combined_excel {
 
@@ -43,26 +42,6 @@ ExportHarness::~ExportHarness()
                                    std::filesystem::copy_options::overwrite_existing, ec);
 }
 
-Readback::Readback(const std::filesystem::path& path)
-{
-    SpreadsheetOpenResult opened = OpenSpreadsheet(path);
-    EXPECT_TRUE(opened.error.empty()) << opened.error;
-    reader_ = std::move(opened.reader);
-}
-
-std::u16string Readback::text(int sheet, int row, int col)
-{
-    const ReadCell c = cell(sheet, row, col);
-    EXPECT_NE(c.kind, ReadCell::Kind::Number) << "(" << row << ", " << col << ") holds a number";
-    return c.text;
-}
-
-double Readback::number(int sheet, int row, int col)
-{
-    const ReadCell c = cell(sheet, row, col);
-    return c.kind == ReadCell::Kind::Number ? c.number : std::numeric_limits<double>::quiet_NaN();
-}
-
 void InstallExportMarkers()
 {
     // For a look by eye in a real language (the marker checks then fail).
@@ -87,11 +66,6 @@ void InstallExportMarkers()
     InstallTextTables(TextsFromXml(xml));
 }
 
-std::u16string ExportMarker(const char* form, const char* object, int n)
-{
-    return Utf8ToUtf16(std::string(form) + "." + object + "." + std::to_string(n));
-}
-
 std::vector<const FrameModel*> Pointers(const std::vector<FrameModel>& frames)
 {
     std::vector<const FrameModel*> out;
@@ -104,13 +78,6 @@ std::vector<const FrameModel*> Pointers(const std::vector<PageFrame>& frames)
     std::vector<const FrameModel*> out;
     for (const PageFrame& f : frames) out.push_back(&f.frame);
     return out;
-}
-
-bool MergedAs(const Worksheet& sheet, int r1, int c1, int r2, int c2)
-{
-    for (const CellArea& a : sheet.merges())
-        if (a == CellArea{r1, c1, r2, c2}) return true;
-    return false;
 }
 
 } // namespace zembrik::combined_excel

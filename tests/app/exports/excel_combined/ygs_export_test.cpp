@@ -138,7 +138,7 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
             const FrameItem& combo = *f.item("YGSScoreType");
             EXPECT_EQ(file.text(0, row, 1), f.item("SelectScoreTypeLbl")->caption + u" : " +
                                                 combo.items.at(static_cast<std::size_t>(combo.itemIndex)));
-            EXPECT_TRUE(MergedAs(sheet, row + 1, 1, row + 2, 4));
+            EXPECT_TRUE(Merged(sheet, row + 1, 1, row + 2, 4));
             EXPECT_TRUE(sheet.style(row + 2, 28).bold);
             for (int k = 0; k < 20; ++k)
                 EXPECT_EQ(file.text(0, row + 2, 6 + k), f.item(std::string(kValues[k]) + "_Text")->caption);
@@ -161,7 +161,7 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
         } else if (f.className == "TYGSHeaderFrame") {
             ++row;
             EXPECT_EQ(file.text(0, row, 7), f.item("StudentNameText")->caption);
-            EXPECT_TRUE(MergedAs(sheet, row, 7, row + 2, 8));
+            EXPECT_TRUE(Merged(sheet, row, 7, row + 2, 8));
             for (int k = 0; k < 20; ++k)
                 EXPECT_EQ(file.text(0, row + 2, 9 + k), f.item(std::string(kValues[k]) + "_Text")->caption);
             row += 3;
@@ -183,13 +183,13 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
     // The comparison sheets follow; each finishes the sheet before it.
     ASSERT_EQ(trees, (std::vector<std::string>{"TShowCSSubsectResultsFrm", "TShowCSTopicResultsFrm"}));
     ASSERT_EQ(file.sheets(), 3);
-    EXPECT_EQ(file.name(1), prefix + ExportMarker("NoForm", "MiscItems", 36));
-    EXPECT_EQ(file.name(2), prefix + ExportMarker("NoForm", "MiscItems", 24));
+    EXPECT_EQ(file.name(1), prefix + Mark("NoForm", "MiscItems", 36));
+    EXPECT_EQ(file.name(2), prefix + Mark("NoForm", "MiscItems", 24));
     EXPECT_EQ(sheet.style(6, 1).vertical, VerticalAlignment::Center);
     EXPECT_EQ(r.book->sheet(1).style(2, 9).vertical, VerticalAlignment::Center);
     EXPECT_EQ(r.book->sheet(2).style(2, 9).vertical, VerticalAlignment::Top);
     // The user of type 8 sees the general column.
-    EXPECT_EQ(file.text(1, 1, 12), ExportMarker("ShowSubsectResultsFrm", "ListColumn", 8));
+    EXPECT_EQ(file.text(1, 1, 12), Mark("ShowSubsectResultsFrm", "ListColumn", 8));
 }
 
 TEST_F(YgsExports, ScoreListsOfOtherExamsGoToTheirOwnExporterInEitherRegistrationOrder)

@@ -1,9 +1,5 @@
 #include "sheet_fixtures.h"
 
-#include "model/utf.h"
-
-#include <algorithm>
-
 namespace zembrik::test {
 
 FrameModel MakeFrame(const char* cls, std::initializer_list<Caption> captions)
@@ -58,39 +54,6 @@ SheetExport ExportInto(Workbook& book, bool withSheet)
     x.book = &book;
     if (withSheet) x.sheet = &book.addWorksheet();
     return x;
-}
-
-std::u16string TextAt(const Worksheet& sheet, int row, int col)
-{
-    const CellValue v = sheet.value(row, col);
-    if (const auto* s = std::get_if<std::string>(&v)) return Utf8ToUtf16(*s);
-    return {};
-}
-
-bool IsEmpty(const Worksheet& sheet, int row, int col)
-{
-    return std::holds_alternative<std::monostate>(sheet.value(row, col));
-}
-
-std::optional<std::int32_t> IntAt(const Worksheet& sheet, int row, int col)
-{
-    const CellValue v = sheet.value(row, col);
-    if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
-    return std::nullopt;
-}
-
-std::optional<double> RealAt(const Worksheet& sheet, int row, int col)
-{
-    const CellValue v = sheet.value(row, col);
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    return std::nullopt;
-}
-
-bool Merged(const Worksheet& sheet, int r1, int c1, int r2, int c2)
-{
-    const CellArea want{r1, c1, r2, c2};
-    const auto& m = sheet.merges();
-    return std::find(m.begin(), m.end(), want) != m.end();
 }
 
 } // namespace zembrik::test

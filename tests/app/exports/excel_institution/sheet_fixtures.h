@@ -1,6 +1,8 @@
 #pragma once
 // Small hand-made frames and readers of the sheets they are written into.
 
+#include "app/support/sheet_readback.h"
+
 #include "exports/excel_institution/export_state.h"
 
 #include <initializer_list>
@@ -20,12 +22,5 @@ void SetCell(FrameModel& frame, const char* grid, int col, int row, std::u16stri
 
 // An export into `book` with one sheet already current at row 1.
 SheetExport ExportInto(Workbook& book, bool withSheet = true);
-
-// What a cell holds, for comparisons.
-std::u16string TextAt(const Worksheet& sheet, int row, int col);
-bool IsEmpty(const Worksheet& sheet, int row, int col);
-std::optional<std::int32_t> IntAt(const Worksheet& sheet, int row, int col);
-std::optional<double> RealAt(const Worksheet& sheet, int row, int col);
-bool Merged(const Worksheet& sheet, int r1, int c1, int r2, int c2);
 
 } // namespace zembrik::test

@@ -72,7 +72,7 @@ TEST_F(AnalysisExcel, ItemAnalysisFillsHalvesInPairsWithGaugePictures)
     // First item left on rows 6-11, second right on the same rows, third left from row 13.
     EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(*items[0], "QNumText"));
     EXPECT_TRUE(s.style(6, 1).bold);
-    EXPECT_TRUE(test::IsMerged(s, 6, 1, 6, 7));
+    EXPECT_TRUE(test::Merged(s, 6, 1, 6, 7));
     EXPECT_EQ(test::TextAt(s, 6, 8), CaptionOf(*second, "QNumText"));
     EXPECT_EQ(test::TextAt(s, 13, 1), CaptionOf(*items[2], "QNumText"));
     EXPECT_EQ(s.rowHeight(8), 69);
@@ -104,7 +104,7 @@ TEST_F(AnalysisExcel, ExamStatisticsAsNumbersBesideTheDistribution)
     WriteExamStats(run, models(page));
     const Worksheet& s = run.book->sheet(0);
     EXPECT_EQ(test::TextAt(s, 6, 6), CaptionOf(stats, "StaticText1"));
-    EXPECT_TRUE(test::IsMerged(s, 6, 6, 6, 9));
+    EXPECT_TRUE(test::Merged(s, 6, 6, 6, 9));
     EXPECT_EQ(test::TextAt(s, 8, 1), CaptionOf(stats, "StatsLabel"));
     EXPECT_EQ(test::TextAt(s, 8, 3), CaptionOf(stats, "ValueLabel"));
     EXPECT_EQ(s.value(9, 3), CellValue(LeadingInteger(CaptionOf(stats, "NumScan"))));
@@ -185,7 +185,7 @@ TEST_F(AnalysisExcel, ClassAnswerListsKeepTheAnswerColoursWithBorders)
     const Worksheet& s = run.book->sheet(0);
     const FrameModel& head = *heads[0];
     EXPECT_EQ(test::TextAt(s, 6, 4), CaptionOf(head, "SectNameText"));
-    EXPECT_TRUE(test::IsMerged(s, 6, 4, 6, 28));
+    EXPECT_TRUE(test::Merged(s, 6, 4, 6, 28));
     for (int i = 1; i <= 25; ++i) {
         const FrameItem* ql = head.item("QL" + std::to_string(i));
         const FrameItem* qa = head.item("QA" + std::to_string(i));
@@ -231,7 +231,7 @@ TEST_F(AnalysisExcel, SchoolPagePutsTheClassFirstAndTheQuestionsFromColumnFive)
     ASSERT_EQ(run.book->sheetCount(), titles.size());
     const Worksheet& s = run.book->sheet(0);
     EXPECT_EQ(s.name(), CaptionOf(*titles[0], "SchoolClassName"));
-    EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, 29));
+    EXPECT_TRUE(test::Merged(s, 1, 1, 1, 29));
     EXPECT_EQ(s.columnWidth(5), 2);
     EXPECT_EQ(s.columnWidth(29), 2);
 
@@ -239,9 +239,9 @@ TEST_F(AnalysisExcel, SchoolPagePutsTheClassFirstAndTheQuestionsFromColumnFive)
     const FrameModel& head = *heads[0];
     EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(head, "ClassNameText"));
     EXPECT_EQ(test::TextAt(s, 6, 2), CaptionOf(head, "StNoText"));
-    EXPECT_TRUE(test::IsMerged(s, 6, 3, 6, 4));
+    EXPECT_TRUE(test::Merged(s, 6, 3, 6, 4));
     EXPECT_EQ(test::TextAt(s, 6, 3), CaptionOf(head, "StudentNameText"));
-    EXPECT_TRUE(test::IsMerged(s, 6, 5, 6, 29));
+    EXPECT_TRUE(test::Merged(s, 6, 5, 6, 29));
     EXPECT_EQ(test::TextAt(s, 6, 5), CaptionOf(head, "SectNameText"));
     EXPECT_TRUE(s.style(6, 29).bold);
     for (int i = 1; i <= 25; ++i) {
@@ -259,7 +259,7 @@ TEST_F(AnalysisExcel, SchoolPagePutsTheClassFirstAndTheQuestionsFromColumnFive)
     EXPECT_EQ(test::TextAt(s, 9, 2), CaptionOf(row, "StNoText"));
     EXPECT_TRUE(s.style(9, 1).bold);
     EXPECT_TRUE(s.style(9, 2).bold);
-    EXPECT_TRUE(test::IsMerged(s, 9, 3, 9, 4));
+    EXPECT_TRUE(test::Merged(s, 9, 3, 9, 4));
     EXPECT_EQ(test::TextAt(s, 9, 3), CaptionOf(row, "StudentNameText"));
     for (int c = 0; c < g.colCount(); ++c) {
         EXPECT_EQ(test::TextAt(s, 9, 5 + c), g.text(c, 0)) << c;
@@ -321,7 +321,7 @@ TEST_F(AnalysisExcel, QuestionDetailLinesOnOneSheet)
     EXPECT_EQ(test::TextAt(s, 7, 1), u"Başlık");
     EXPECT_EQ(s.style(7, 1).fontSize, 12);
     EXPECT_TRUE(s.style(7, 1).bold);
-    EXPECT_TRUE(test::IsMerged(s, 7, 1, 7, 10));
+    EXPECT_TRUE(test::Merged(s, 7, 1, 7, 10));
     EXPECT_EQ(test::TextAt(s, 8, 1), u"düz");
     EXPECT_FALSE(s.style(8, 1).bold);
     EXPECT_EQ(test::TextAt(s, 9, 1), u"bağlantı");

@@ -98,14 +98,14 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
     ASSERT_GE(book.sheetCount(), 3u);
     const Worksheet& s = book.sheet(0);
     EXPECT_EQ(s.name(), std::u16string(u" ") + cls->ClassName.str());
-    EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, n));
-    EXPECT_TRUE(test::IsMerged(s, 4, n - 2, 4, n));
+    EXPECT_TRUE(test::Merged(s, 1, 1, 1, n));
+    EXPECT_TRUE(test::Merged(s, 4, n - 2, 4, n));
 
     // Statistics captions: rows 6-8.
     const FrameModel& footer = *First(frames, "TScoresFooterFrame");
-    EXPECT_TRUE(test::IsMerged(s, 6, 1, 8, 4));
-    EXPECT_TRUE(test::IsMerged(s, 6, 5, 8, 5));
-    EXPECT_TRUE(test::IsMerged(s, 6, 8, 6, n));
+    EXPECT_TRUE(test::Merged(s, 6, 1, 8, 4));
+    EXPECT_TRUE(test::Merged(s, 6, 5, 8, 5));
+    EXPECT_TRUE(test::Merged(s, 6, 8, 6, n));
     EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(footer, "StudentNameText"));
     EXPECT_EQ(test::TextAt(s, 6, 5), CaptionOf(footer, "Participants")); // as text here
     EXPECT_EQ(test::TextAt(s, 7, 8), CaptionOf(footer, "BasicLessonsExp"));
@@ -139,8 +139,8 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
     const FrameModel& header = *First(frames, "TScoresHeaderFrame");
     const int h = r + 1;
     EXPECT_EQ(test::TextAt(s, h, 1), CaptionOf(header, "StNoText"));
-    EXPECT_TRUE(test::IsMerged(s, h, 2, h + 2, 3));
-    EXPECT_TRUE(test::IsMerged(s, h, 6, h, 6 + g));
+    EXPECT_TRUE(test::Merged(s, h, 2, h + 2, 3));
+    EXPECT_TRUE(test::Merged(s, h, 6, h, 6 + g));
     EXPECT_EQ(test::TextAt(s, h + 2, 4), CaptionOf(header, "Score_Text"));
     EXPECT_EQ(test::TextAt(s, h + 2, 6), header.grid("ScoresGrid")->text(0, 0));
 
@@ -192,8 +192,8 @@ TEST_F(ClassScoresExcel, BracketedNetsStayTextAndPercentagesTakeAThirdRow)
     int r = 6 + 3 + 2 * 2 + 1 + 3;
     EXPECT_EQ(test::TextAt(s, r, 6), u"12.50 [1.00]");
     EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 7), 12.5);
-    EXPECT_TRUE(test::IsMerged(s, r, 1, r + 2, 1));
-    EXPECT_TRUE(test::IsMerged(s, r + 2, 4, r + 2, 5));
+    EXPECT_TRUE(test::Merged(s, r, 1, r + 2, 1));
+    EXPECT_TRUE(test::Merged(s, r + 2, 4, r + 2, 5));
     EXPECT_EQ(s.value(r + 2, 4), CellValue{});
     for (int k = 1; k < grid.colCount(); ++k) EXPECT_EQ(test::TextAt(s, r + 2, 5 + k), grid.text(k, 2));
     // The next student three rows lower.
@@ -233,7 +233,7 @@ TEST_F(ClassScoresExcel, TreeSheetsShowTheVisibleNodesBesideTheirFigures)
                 const int r = static_cast<int>(i) + 2, u = nodes[i].gridRow;
                 const TreeNodeModel& node = *nodes[i].node;
                 EXPECT_EQ(test::TextAt(s, r, node.level + 2), node.text);
-                EXPECT_TRUE(test::IsMerged(s, r, node.level + 2, r, 8));
+                EXPECT_TRUE(test::Merged(s, r, node.level + 2, r, 8));
                 if (node.icon >= 0) ++pictures;
                 if (grid.text(0, u).empty()) {
                     EXPECT_EQ(s.value(r, 9), CellValue{});
@@ -307,7 +307,7 @@ TEST_F(ClassScoresExcel, WritersFollowTheShownNameColumnsAndTheBandWidth)
     Worksheet& s = run.addSheet();
     run.lastColumn = g + 11;
     WriteScoresFooterFrame(run, *First(frames, "TScoresFooterFrame"), g);
-    EXPECT_TRUE(test::IsMerged(s, 1, 8, 1, g + 8));
+    EXPECT_TRUE(test::Merged(s, 1, 8, 1, g + 8));
     EXPECT_TRUE(s.style(2, g + 11).bold);
     EXPECT_EQ(run.row, 4);
     WriteScoresAvrgFrame(run, *First(frames, "TScoresAvrgFrame"), g);
@@ -316,7 +316,7 @@ TEST_F(ClassScoresExcel, WritersFollowTheShownNameColumnsAndTheBandWidth)
     EXPECT_EQ(run.row, 10);
     EXPECT_EQ(test::TextAt(s, 7, 1), CaptionOf(header, "ClassNameText"));
     EXPECT_EQ(test::TextAt(s, 7, 2), CaptionOf(header, "StNoText"));
-    EXPECT_TRUE(test::IsMerged(s, 7, 7, 7, 7 + g));
+    EXPECT_TRUE(test::Merged(s, 7, 7, 7, 7 + g));
     WriteScoresFrame(run, student, g);
     EXPECT_EQ(test::TextAt(s, 10, 1), CaptionOf(student, "ClassNameText"));
     EXPECT_EQ(s.value(10, 2), CellValue(LeadingInteger(CaptionOf(student, "StNoText"))));
@@ -347,11 +347,11 @@ TEST_F(ClassScoresExcel, SchoolListSheetPerSchoolWithItsBlocks)
     std::u16string header = CaptionOf(title, "Header");
     if (ItemVisible(title, "ScoreTypeText")) header += std::u16string(u" [") + CaptionOf(title, "ScoreTypeText");
     EXPECT_EQ(test::TextAt(s, 1, 1), header);
-    EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, g + 8));
-    EXPECT_TRUE(test::IsMerged(s, 4, g + 6, 4, g + 8));
+    EXPECT_TRUE(test::Merged(s, 1, 1, 1, g + 8));
+    EXPECT_TRUE(test::Merged(s, 4, g + 6, 4, g + 8));
     // The averages block right below the title block, from row 6.
     EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(*First(frames, "TScoresFooterFrame"), "StudentNameText"));
-    EXPECT_TRUE(test::IsMerged(s, 6, 8, 6, g + 8));
+    EXPECT_TRUE(test::Merged(s, 6, 8, 6, g + 8));
 }
 
 TEST_F(ClassScoresExcel, ComparisonSheetsOfClassesAndOfSchools)
@@ -384,8 +384,8 @@ TEST_F(ClassScoresExcel, ComparisonSheetsOfClassesAndOfSchools)
             EXPECT_TRUE(s.style(1, n + 8).bold);
             for (int u = 1; u < n; ++u) EXPECT_EQ(test::TextAt(s, 1, 9 + u), grid.text(u, 0));
             const int first = coordinator ? 3 : 2;
-            EXPECT_EQ(test::IsMerged(s, 1, 10, 2, 10), coordinator);
-            EXPECT_TRUE(test::IsMerged(s, 1, 1, coordinator ? 2 : 1, 8));
+            EXPECT_EQ(test::Merged(s, 1, 10, 2, 10), coordinator);
+            EXPECT_TRUE(test::Merged(s, 1, 1, coordinator ? 2 : 1, 8));
             const std::vector<VisibleNode> nodes = VisibleNodesOf(frame);
             ASSERT_FALSE(nodes.empty());
             std::size_t pictures = 0;
@@ -437,9 +437,9 @@ TEST_F(ClassScoresExcel, BandReachesThreeColumnsFurtherAndComparisonsAreTheSchoo
     WriteCoordScores(run, models);
     ASSERT_EQ(run.book->sheetCount(), 3u);
     const Worksheet& s = run.book->sheet(0);
-    EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, g + 11));
-    EXPECT_TRUE(test::IsMerged(s, 3, 3, 3, g + 6));
-    EXPECT_TRUE(test::IsMerged(s, 4, g + 9, 4, g + 11));
+    EXPECT_TRUE(test::Merged(s, 1, 1, 1, g + 11));
+    EXPECT_TRUE(test::Merged(s, 3, 3, 3, g + 6));
+    EXPECT_TRUE(test::Merged(s, 4, g + 9, 4, g + 11));
     // The averages keep their columns (lessons from 8); the students' rows
     // have the school and class before them.
     const FrameModel* footer = nullptr;
@@ -447,7 +447,7 @@ TEST_F(ClassScoresExcel, BandReachesThreeColumnsFurtherAndComparisonsAreTheSchoo
         if (f.className == "TScoresFooterFrame") footer = &f;
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(*footer, "StudentNameText"));
-    EXPECT_TRUE(test::IsMerged(s, 6, 8, 6, g + 8));
+    EXPECT_TRUE(test::Merged(s, 6, 8, 6, g + 8));
     EXPECT_EQ(run.book->sheet(1).name(), test::Mark("NoForm", "MiscItems", 36));
     EXPECT_EQ(run.book->sheet(2).name(), test::Mark("NoForm", "MiscItems", 24));
 }

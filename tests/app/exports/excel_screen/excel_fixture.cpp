@@ -12,11 +12,6 @@
 
 namespace zembrik::test {
 
-std::u16string Mark(const char* form, const char* object, int n)
-{
-    return Utf8ToUtf16(std::string(form) + "." + object + "." + std::to_string(n));
-}
-
 std::shared_ptr<TextTableSet> InstallExcelMarkerTexts()
 {
     const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
@@ -45,37 +40,6 @@ ScratchFolder::~ScratchFolder()
 {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
-}
-
-std::u16string TextAt(const Worksheet& sheet, int row, int col)
-{
-    const CellValue v = sheet.value(row, col);
-    if (const auto* s = std::get_if<std::string>(&v)) return Utf8ToUtf16(*s);
-    return {};
-}
-
-double NumberAt(const Worksheet& sheet, int row, int col)
-{
-    const CellValue v = sheet.value(row, col);
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
-    ADD_FAILURE() << "no number at " << row << "," << col;
-    return -1e300;
-}
-
-bool IsMerged(const Worksheet& sheet, int row1, int col1, int row2, int col2)
-{
-    const CellArea want{row1, col1, row2, col2};
-    for (const CellArea& a : sheet.merges())
-        if (a == want) return true;
-    return false;
-}
-
-int SheetIndex(const Workbook& book, std::u16string_view name)
-{
-    for (std::size_t i = 0; i < book.sheetCount(); ++i)
-        if (book.sheet(i).name() == name) return static_cast<int>(i);
-    return -1;
 }
 
 } // namespace zembrik::test

@@ -4,10 +4,11 @@
 // text the exports read, a scratch report folder, and reading a written
 // workbook back.
 
+#include "app/support/sheet_readback.h"
+
 #include "exports/excel_screen/excel_export_frame.h"
 
 #include "model/ui_text_tables.h"
-#include "platform/spreadsheet_reader.h"
 
 #include <filesystem>
 #include <memory>
@@ -17,7 +18,6 @@ namespace zembrik::test {
 
 // Installs the marker set and returns it.
 std::shared_ptr<TextTableSet> InstallExcelMarkerTexts();
-std::u16string Mark(const char* form, const char* object, int n);
 
 // A fresh folder under the temp folder, removed with the holder.
 struct ScratchFolder {
@@ -34,12 +34,5 @@ std::vector<const FrameModel*> ModelsOf(const Frames& frames)
     for (const auto& f : frames) out.push_back(&f.frame);
     return out;
 }
-
-// A written cell's text (empty for none) and number.
-std::u16string TextAt(const Worksheet& sheet, int row, int col);
-double NumberAt(const Worksheet& sheet, int row, int col);
-bool IsMerged(const Worksheet& sheet, int row1, int col1, int row2, int col2);
-// The sheet index by name; -1 when none.
-int SheetIndex(const Workbook& book, std::u16string_view name);
 
 } // namespace zembrik::test

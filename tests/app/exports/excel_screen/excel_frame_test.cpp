@@ -181,13 +181,13 @@ TEST_F(ExportRun, TitleSheetRowsNamesAndSetUp)
     EXPECT_EQ(s.name(), u" 9-A");
     EXPECT_EQ(run.sheetNamePart, u" 9-A");
     EXPECT_EQ(run.row, 6);
-    EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, 13));
+    EXPECT_TRUE(test::Merged(s, 1, 1, 1, 13));
     EXPECT_EQ(test::TextAt(s, 1, 1), test::Mark("NoForm", "ReportItems", 10)); // no trailing blank
     EXPECT_TRUE(s.style(1, 1).bold);
     EXPECT_EQ(s.style(1, 1).fontSize, 12);
     EXPECT_EQ(s.style(1, 1).horizontal, HorizontalAlignment::Center);
     for (const auto& [r, c1, c2] : {std::tuple{3, 1, 2}, {3, 3, 8}, {3, 9, 10}, {3, 11, 13}, {4, 1, 2}, {4, 11, 13}})
-        EXPECT_TRUE(test::IsMerged(s, r, c1, r, c2)) << r << " " << c1;
+        EXPECT_TRUE(test::Merged(s, r, c1, r, c2)) << r << " " << c1;
     EXPECT_EQ(test::TextAt(s, 3, 3), u"Deneme 1");
     EXPECT_EQ(test::TextAt(s, 3, 11), u"01.02.2026");
     EXPECT_EQ(test::TextAt(s, 4, 3), u"Merkez Okulu / 9-A");
@@ -220,9 +220,9 @@ TEST_F(ExportRun, TitleSheetRowsNamesAndSetUp)
     OpenTitleSheet(run, Title(6, u"Okul / 10-C", false), TitleKindLayout(6));
     EXPECT_EQ(run.sheet->name(), u"Deneme 1  10-C");
     EXPECT_EQ(run.row, 5);
-    EXPECT_TRUE(test::IsMerged(*run.sheet, 3, 8, 3, 10));
+    EXPECT_TRUE(test::Merged(*run.sheet, 3, 8, 3, 10));
     OpenTitleSheet(run, Title(10, u"Okul / 11-D", false), TitleKindLayout(10));
-    EXPECT_FALSE(test::IsMerged(*run.sheet, 3, 1, 3, 1));
+    EXPECT_FALSE(test::Merged(*run.sheet, 3, 1, 3, 1));
     EXPECT_EQ(test::TextAt(*run.sheet, 3, 1), CaptionOf(Title(10, u"", false), "StaticText1"));
     EXPECT_EQ(run.sheet->columnWidth(9), 16.71);
 }
@@ -257,18 +257,18 @@ TEST_F(ExportRun, SectionTitleBlocksByExporterAndHeaderKind)
         const Worksheet& s = *run.sheet;
         EXPECT_EQ(s.name(), c.name);
         EXPECT_EQ(test::TextAt(s, 1, 1), test::Mark("NoForm", "ReportItems", 10) + c.title);
-        EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, c.last));
+        EXPECT_TRUE(test::Merged(s, 1, 1, 1, c.last));
         EXPECT_EQ(run.row, c.next);
         EXPECT_EQ(test::TextAt(s, 3, c.bands[1]), u"Deneme 1");
         EXPECT_EQ(test::TextAt(s, 4, c.bands[2]), CaptionOf(Title(4, u"", false), "StaticText4"));
         EXPECT_TRUE(s.style(4, c.bands[2]).bold);
-        EXPECT_TRUE(test::IsMerged(s, 3, c.bands[2], 3, c.bands[3]));
-        EXPECT_TRUE(test::IsMerged(s, 4, c.bands[4], 4, c.last));
+        EXPECT_TRUE(test::Merged(s, 3, c.bands[2], 3, c.bands[3]));
+        EXPECT_TRUE(test::Merged(s, 4, c.bands[4], 4, c.last));
         EXPECT_TRUE(s.style(3, 1).bold);
         if (c.bands[1] == 2) {
-            EXPECT_FALSE(test::IsMerged(s, 3, 1, 3, 1));
+            EXPECT_FALSE(test::Merged(s, 3, 1, 3, 1));
         } else {
-            EXPECT_TRUE(test::IsMerged(s, 3, 1, 3, 2));
+            EXPECT_TRUE(test::Merged(s, 3, 1, 3, 2));
         }
     }
     // The item analysis of a school widens its question columns.

@@ -81,9 +81,9 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
     EXPECT_EQ(s.name(), studentPart + std::u16string(u" ") + *AfterFirstSlash(CaptionOf(title, "SchoolClassName")));
     EXPECT_EQ(test::TextAt(s, 1, 1),
               CaptionOf(title, "Header") + std::u16string(u" ") + CaptionOf(title, "ScoreTypeText"));
-    EXPECT_TRUE(test::IsMerged(s, 1, 1, 1, 39));
-    EXPECT_TRUE(test::IsMerged(s, 5, 3, 5, 17));
-    EXPECT_TRUE(test::IsMerged(s, 5, 22, 5, 39));
+    EXPECT_TRUE(test::Merged(s, 1, 1, 1, 39));
+    EXPECT_TRUE(test::Merged(s, 5, 3, 5, 17));
+    EXPECT_TRUE(test::Merged(s, 5, 22, 5, 39));
     EXPECT_EQ(test::TextAt(s, 5, 1), CaptionOf(title, "StaticText9"));
     EXPECT_EQ(test::TextAt(s, 5, 18), CaptionOf(title, "StudentSetLbl"));
     EXPECT_EQ(test::TextAt(s, 5, 22), CaptionOf(title, "StudentSet"));
@@ -104,7 +104,7 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
     for (int u = 1; u < answers.rowCount(); ++u) {
         if (answers.text(0, u).empty()) continue;
         ++blocks;
-        EXPECT_TRUE(test::IsMerged(s, r, 1, r + 1, 3));
+        EXPECT_TRUE(test::Merged(s, r, 1, r + 1, 3));
         EXPECT_EQ(test::TextAt(s, r, 1), answers.text(0, u));
         EXPECT_EQ(s.style(r + 1, 35).fill, blocks % 2 == 1 ? kCardOddBand : kCardEvenBand);
         for (int k = 1; k <= 25; ++k)
@@ -122,7 +122,7 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
     EXPECT_EQ(test::TextAt(s, r, 1), test::Mark("ShowResultsSectionedFrm", "ListColumn", 12));
     int c = 4;
     for (const std::u16string& name : card.fields.ShownSections) {
-        EXPECT_TRUE(test::IsMerged(s, r, c, r, c + 3));
+        EXPECT_TRUE(test::Merged(s, r, c, r, c + 3));
         EXPECT_EQ(test::TextAt(s, r, c), name);
         c += 4;
     }
@@ -170,7 +170,7 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
 
     // The chart 411.02 points wide under its heading.
     EXPECT_EQ(test::TextAt(s, r, 1), test::Mark("ShowResultsSectionedFrm", "ListColumn", 14));
-    EXPECT_TRUE(test::IsMerged(s, r, 1, r, 39));
+    EXPECT_TRUE(test::Merged(s, r, 1, r, 39));
     ASSERT_EQ(s.pictures().size(), 1u);
     const SheetPicture& chart = s.pictures()[0];
     EXPECT_EQ(chart.row, r + 1);
@@ -234,7 +234,7 @@ TEST_F(CardsExcel, NationalCardWritesNumbersInWiderClosingBlocks)
     ASSERT_LT(r, 200);
     EXPECT_EQ(s.rowHeight(r), 27.75);
     const int closing = 4 + 4 * static_cast<int>(card.fields.ShownSections.size());
-    EXPECT_TRUE(test::IsMerged(s, r, closing, r, closing + 5));
+    EXPECT_TRUE(test::Merged(s, r, closing, r, closing + 5));
     const GridModel& items = *card.grid("ItemBreakDownGrid");
     int w = 1;
     while (w < items.rowCount() && items.text(0, w).empty()) ++w;
@@ -245,7 +245,7 @@ TEST_F(CardsExcel, NationalCardWritesNumbersInWiderClosingBlocks)
         if (items.text(k, w).empty()) continue;
         EXPECT_DOUBLE_EQ(test::NumberAt(s, row, col), LeadingReal(items.text(k, w)));
         if (k == items.colCount() - 1) {
-            EXPECT_TRUE(test::IsMerged(s, row, col, row, col + 5));
+            EXPECT_TRUE(test::Merged(s, row, col, row, col + 5));
         }
         col += 4;
     }
