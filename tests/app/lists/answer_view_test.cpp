@@ -1,6 +1,6 @@
 #include "lists/answer_view.h"
 
-#include "lists_fixture.h"
+#include "app/support/lists_fixture.h"
 
 #include "model/roster_records.h"
 

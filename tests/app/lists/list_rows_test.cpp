@@ -1,6 +1,6 @@
 #include "lists/list_rows.h"
 
-#include "lists_fixture.h"
+#include "app/support/lists_fixture.h"
 
 #include "model/lookup_texts.h"
 

@@ -1,7 +1,7 @@
 #include "lists/camera_form_types.h"
 #include "lists/own_exam_rows.h"
 
-#include "lists_fixture.h"
+#include "app/support/lists_fixture.h"
 
 #include "model/list_registry.h"
 

@@ -1,6 +1,6 @@
 #include "lists/row_scoring.h"
 
-#include "lists_fixture.h"
+#include "app/support/lists_fixture.h"
 
 #include <gtest/gtest.h>
 

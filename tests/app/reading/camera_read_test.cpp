@@ -2,7 +2,7 @@
 #include "reading/camera_sheet_merge.h"
 #include "reading/key_capture.h"
 
-#include "../lists/lists_fixture.h"
+#include "app/support/lists_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "reading/camera_result_text.h"
 
-#include "../lists/lists_fixture.h"
+#include "app/support/lists_fixture.h"
 
 #include <gtest/gtest.h>
 

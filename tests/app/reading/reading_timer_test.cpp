@@ -2,7 +2,7 @@
 
 #include "model/list_registry.h"
 
-#include "../lists/lists_fixture.h"
+#include "app/support/lists_fixture.h"
 
 #include <gtest/gtest.h>
 

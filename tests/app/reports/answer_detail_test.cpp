@@ -2,7 +2,7 @@
 // of the answer reports' frames; the reports through the Reports tab with
 // scripted message boxes; and a built page read back through the models.
 
-#include "answer_fixture.h"
+#include "app/support/answer_fixture.h"
 
 #include "app/platform/qt_app.h"
 

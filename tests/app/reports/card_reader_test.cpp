@@ -3,7 +3,7 @@
 // order, what each section shows), and the detail page's order combo works
 // from the keyboard.
 
-#include "card_fixture.h"
+#include "app/support/card_fixture.h"
 
 #include "app/platform/qt_app.h"
 

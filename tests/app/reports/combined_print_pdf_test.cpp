@@ -1,7 +1,7 @@
 // Printing the combined card to a PDF file: its last column (the third
 // language test) reaches the paper, as text.
 
-#include "combined_fixture.h"
+#include "app/support/combined_fixture.h"
 #include "print_probe.h"
 
 #include "app/platform/qt_app.h"

@@ -5,7 +5,7 @@
 // and averages' cells (the YGS/LYS row grid drawn without cell lines), and
 // the combined cards.
 
-#include "combined_fixture.h"
+#include "app/support/combined_fixture.h"
 
 #include "report_model/combined_frames.h"
 #include "report_render/frame_painter.h"

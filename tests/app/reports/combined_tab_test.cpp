@@ -4,7 +4,7 @@
 // printer at 300 and 600 dots per inch; a cancelled dialog prints nothing;
 // Ctrl+P prints and does nothing without a printer.
 
-#include "combined_fixture.h"
+#include "app/support/combined_fixture.h"
 
 #include "app/platform/qt_app.h"
 

@@ -1,7 +1,7 @@
 // Printing to a PDF file: every column of the page on screen reaches the
 // paper, as text, for the score lists and the report card.
 
-#include "card_fixture.h"
+#include "app/support/card_fixture.h"
 #include "print_probe.h"
 
 #include "app/platform/qt_app.h"

@@ -2,7 +2,7 @@
 // page through the frame models alone: classes, names, positions, captions,
 // cells with their fonts and colours, and what the painter draws.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "app/platform/qt_app.h"
 

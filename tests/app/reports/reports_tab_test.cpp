@@ -2,7 +2,7 @@
 // catalogue and select pages built through it, navigation keys, the wheel
 // and the options dialog.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "app/platform/qt_app.h"
 

@@ -2,7 +2,7 @@
 // keys drive the tree, the grid follows, percentages show the hand and
 // queue their detail report; a reader walks the visible nodes and rows.
 
-#include "report_fixture.h"
+#include "app/support/report_fixture.h"
 
 #include "report_model/score_lists.h"
 

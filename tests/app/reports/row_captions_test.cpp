@@ -1,7 +1,7 @@
 // The student rows of every list keep the student's number apart from the
 // name, and a caption the frame cannot show whole shows whole in its tool tip.
 
-#include "combined_fixture.h"
+#include "app/support/combined_fixture.h"
 
 #include "app/platform/qt_app.h"
 

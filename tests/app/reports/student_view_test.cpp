@@ -3,7 +3,7 @@
 // the picture by the 70 and 35 thresholds; the sentence with or without
 // the booklet letter by the exam's booklet count.
 
-#include "../lists/lists_fixture.h"
+#include "app/support/lists_fixture.h"
 
 #include "app/platform/qt_app.h"
 

@@ -18,7 +18,7 @@
 #include "web/service_endpoint.h"
 #include "web/stats_sender.h"
 
-#include "../platform/qt_app.h"
+#include "app/platform/qt_app.h"
 
 #include <QAction>
 #include <QCoreApplication>

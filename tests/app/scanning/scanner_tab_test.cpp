@@ -9,7 +9,7 @@
 #include "platform/folder_dialog.h"
 #include "support/temp_dir.h"
 
-#include "../platform/qt_app.h"
+#include "app/platform/qt_app.h"
 
 #include <QCheckBox>
 #include <QLabel>

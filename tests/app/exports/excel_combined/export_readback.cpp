@@ -1,0 +1,83 @@
+#include "export_readback.h"
+
+#include "app/support/report_fixture.h"
+
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+#include "platform/qt_text.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace zembrik::combined_excel {
+
+CombinedExcelHost ExportHarness::host()
+{
+    CombinedExcelHost h;
+    h.outputFolder = dir.path() / "log";
+    h.localTime.tm_year = 2026 - 1900;
+    h.localTime.tm_mon = 2;
+    h.localTime.tm_mday = 4;
+    h.localTime.tm_hour = 5;
+    h.localTime.tm_min = 6;
+    h.localTime.tm_sec = 7;
+    h.showStatus = [this](const std::u16string& t) { statuses.push_back(t); };
+    h.sectionName = sectionName;
+    h.examSections = examSections;
+    h.opener = &opener;
+    h.dialogs = &dialogs;
+    return h;
+}
+
+ExportHarness::~ExportHarness()
+{
+    const char* keep = std::getenv("ZEMBRIK_EXPORT_SAMPLES");
+    const std::filesystem::path log = dir.path() / "log";
+    std::error_code ec;
+    if (keep == nullptr || !std::filesystem::is_directory(log, ec)) return;
+    for (const auto& e : std::filesystem::directory_iterator(log, ec))
+        std::filesystem::copy_file(e.path(), std::filesystem::path(keep) / e.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+void InstallExportMarkers()
+{
+    // For a look by eye in a real language (the marker checks then fail).
+    if (const char* language = std::getenv("ZEMBRIK_EXPORT_LANGUAGE")) {
+        std::ifstream in(language, std::ios::binary);
+        InstallTextTables(TextsFromXml(std::string(std::istreambuf_iterator<char>(in), {})));
+        return;
+    }
+    const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
+                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "Message", 90},
+                                               {"NoForm", "MessageHdr", 2},
+                                               {"NoForm", "ErrorConditions", 4},
+                                               {"SelectItemReport", "ListColumn", 30},
+                                               {"ShowResultsSectionedFrm", "ListColumn", 43},
+                                               {"ShowResultsSectionedCombinedFrm", "ListColumn", 26},
+                                               {"ShowResultsSectionedCombinedTYTAYTFrm", "ListColumn", 15},
+                                               {"TCombinedExamSummaryHeaderFrame", "ListColumn", 3},
+                                               {"ShowTopicResultsFrm", "ListColumn", 10},
+                                               {"ShowSubsectResultsFrm", "ListColumn", 10}},
+                                              '.');
+    InstallTextTables(TextsFromXml(xml));
+}
+
+std::vector<const FrameModel*> Pointers(const std::vector<FrameModel>& frames)
+{
+    std::vector<const FrameModel*> out;
+    for (const FrameModel& f : frames) out.push_back(&f);
+    return out;
+}
+
+std::vector<const FrameModel*> Pointers(const std::vector<PageFrame>& frames)
+{
+    std::vector<const FrameModel*> out;
+    for (const PageFrame& f : frames) out.push_back(&f.frame);
+    return out;
+}
+
+} // namespace zembrik::combined_excel

@@ -1,0 +1,280 @@
+// The Excel button of a shown institution full report and the combined
+// workbook's file: written to the log folder, read back, opened or not.
+
+#include "app/support/report_fixture.h"
+#include "sheet_fixtures.h"
+
+#include "app/platform/qt_app.h"
+
+#include "exports/excel_institution/cell_steps.h"
+#include "exports/excel_institution/report_workbooks.h"
+
+#include "exports/register.h"
+#include "model/settings_files.h"
+#include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "platform/spreadsheet_reader.h"
+#include "reports/reports_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace zembrik {
+namespace {
+
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) out.push_back(e.path());
+    return out;
+}
+
+struct ExportButton : ::testing::Test {
+    test::QtApp app;
+    ReportData data;
+    std::shared_ptr<TextTableSet> texts;
+    bool pending = false;
+    CurrentSelections current;
+    AdjustmentInfo adjustments{};
+    QWidget window;
+    std::unique_ptr<ReportsController> reports;
+    std::vector<QString> statuses;
+    QTemporaryDir dir;
+    std::filesystem::path log;
+    RecordingFileOpener opener;
+    ScriptedDialogs dialogs;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        log = std::filesystem::path(dir.path().toStdString()) / "log";
+        texts = InstallMarkerTexts();
+        data = GenerateReportData();
+        ASSERT_NE(data.instance, nullptr);
+        SetDefaultAdjustments(adjustments);
+        adjustments.showSubsects = 1;
+        adjustments.showSubjectAnalysis = 1;
+        SetAppFileOpener(&opener);
+        SetAppDialogs(&dialogs);
+        current.CurrentExam = data.reportExam;
+        current.CurrentInstance = data.instance;
+        auto* tab = new QWidget(&window);
+        tab->resize(1000, 700);
+        ReportsHost host;
+        host.pending = &pending;
+        host.current = &current;
+        host.adjustments = &adjustments;
+        host.logFolder = log;
+        host.tabPage = tab;
+        host.showStatus = [this](const QString& s) { statuses.push_back(s); };
+        host.userType = [] { return 8; };
+        host.schoolIds = [] {
+            std::vector<int> ids;
+            for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) ids.push_back(s->ScID);
+            return ids;
+        };
+        reports = std::make_unique<ReportsController>(host);
+        RegisterReportExports(*reports);
+    }
+    void TearDown() override
+    {
+        reports.reset();
+        SetAppFileOpener(nullptr);
+        SetAppDialogs(nullptr);
+        FreeReportData();
+        ClearTextTables();
+    }
+    void show(int kind)
+    {
+        QueueReport(reports->spine, [this, kind](ReportRequest& r) {
+            r.Kind = kind;
+            r.ExamID = data.reportExam->EID;
+            r.InstanceID = data.instance->InstanceID;
+            r.MyExamID = 0;
+        });
+        reports->ReportTimerTimer();
+    }
+    std::vector<const FrameModel*> page() const { return reports->ItemAnalysisReport->models(); }
+};
+
+TEST_F(ExportButton, InstitutionReportBecomesOneSheetPerSectionAndComparison)
+{
+    show(15);
+    const std::vector<const FrameModel*> frames = page();
+    ASSERT_FALSE(frames.empty());
+    std::vector<const FrameModel*> sheetStarts;
+    for (const FrameModel* f : frames)
+        if (f->className == "TReportsHdrFrm" || f->className.starts_with("TShowCoordComp")) sheetStarts.push_back(f);
+    ASSERT_GE(sheetStarts.size(), 3u);
+
+    statuses.clear();
+    reports->ExcelButtonClick();
+    const std::vector<std::filesystem::path> files = FilesIn(log);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_TRUE(name.starts_with("NoForm_ReportItems_28_")) << name;
+    EXPECT_TRUE(name.ends_with(".xlsx")) << name;
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0].toLocalFile().toStdString(), files[0].string());
+    EXPECT_TRUE(dialogs.shown().empty());
+    // The busy text, as every export shows it, then the button's own clearing.
+    EXPECT_EQ(statuses, (std::vector<QString>{QString::fromStdU16String(Marker("NoForm", "Message", 51)), QString()}));
+
+    SpreadsheetOpenResult read = OpenSpreadsheet(files[0]);
+    ASSERT_TRUE(read.reader) << read.error;
+    SpreadsheetReader& r = *read.reader;
+    ASSERT_EQ(r.sheetCount(), static_cast<int>(sheetStarts.size()));
+    // Each section's sheet starts with its title; each comparison with its
+    // column titles; each difficulty row stands in column 10 of its sheet.
+    int sheet = -1;
+    int row = 0;
+    for (const FrameModel* f : frames) {
+        if (f->className == "TReportsHdrFrm") {
+            ++sheet;
+            ASSERT_TRUE(r.openSheet(sheet).empty());
+            EXPECT_EQ(r.cell(sheet, 1, 1).text, f->item("Header")->caption) << sheet;
+            const int valueCol = f->fields.Kind == 10 ? 2 : 3;
+            EXPECT_EQ(r.cell(sheet, 4, valueCol).text, f->item("SchoolClassName")->caption) << sheet;
+            row = f->fields.Kind == 14 ? 6 : 5;
+        } else if (f->className.starts_with("TShowCoordComp")) {
+            ++sheet;
+            ASSERT_TRUE(r.openSheet(sheet).empty());
+            const GridModel& g = f->grids.front();
+            EXPECT_EQ(r.cell(sheet, 1, 9 + g.colCount() - 1).text, g.text(g.colCount() - 1, 0)) << sheet;
+        } else if (f->className == "TQuestionDifficultyHeaderFrame") {
+            row += 2;
+        } else if (f->className == "TQuestionDifficultyFrame") {
+            EXPECT_EQ(r.cell(sheet, row, 10).text, f->item("QDiffTxt")->caption) << row;
+            ++row;
+        } else if (f->className == "TScoresFrame") {
+            ASSERT_EQ(sheet, 0);
+        }
+    }
+    EXPECT_EQ(sheet + 1, r.sheetCount());
+}
+
+TEST_F(ExportButton, StudentRowsCarryTheirNumbersAndScores)
+{
+    show(15);
+    SheetExport x;
+    Workbook book;
+    x.book = &book;
+    x.exam = data.reportExam;
+    WalkInstitutionFrames(x, page());
+    const Worksheet& s = book.sheet(0);
+    // Find the student table by walking the frames as they stack.
+    int students = 0;
+    int row = 6;
+    int firstLesson = 0, numberCol = 0;
+    for (const FrameModel* f : page()) {
+        if (f->className == "TReportsHdrFrm" && f->fields.Kind != 14) break;
+        if (f->className == "TScoresFooterFrame") row += 3;
+        if (f->className == "TScoresAvrgFrame") {
+            EXPECT_EQ(test::TextAt(s, row, 1), f->item("ItemNameTxt")->caption);
+            row += 2;
+        }
+        if (f->className == "TScoresHeaderFrame") {
+            row += 4;
+            const int hidden =
+                (f->item("SchoolNameText")->visible ? 0 : 4) + (f->item("ClassNameText")->visible ? 0 : 1);
+            numberCol = 6 - hidden;
+            firstLesson = 11 - hidden;
+        }
+        if (f->className == "TScoresFrame") {
+            EXPECT_EQ(test::IntAt(s, row, numberCol), LeadingInteger(f->item("StNoText")->caption)) << row;
+            const GridModel& g = f->grids.front();
+            if (g.text(1, 0).find(u'[') == std::u16string_view::npos) {
+                EXPECT_EQ(test::RealAt(s, row, firstLesson), LeadingReal(g.text(1, 0))) << row;
+            }
+            EXPECT_EQ(test::TextAt(s, row + 1, firstLesson), g.text(1, 1)) << row;
+            row += 2;
+            ++students;
+        }
+    }
+    EXPECT_GT(students, 0);
+}
+
+TEST_F(ExportButton, NoProgramForTheFileLeavesItInTheLogFolder)
+{
+    show(15);
+    opener.answer = false;
+    reports->ExcelButtonClick();
+    ASSERT_EQ(FilesIn(log).size(), 1u);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    // A written file is no failure: the box informs and gives the path.
+    EXPECT_TRUE(dialogs.shown()[0].information);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QString::fromStdU16String(Marker("NoForm", "Message", 67))));
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromStdString(FilesIn(log)[0].string())));
+}
+
+TEST_F(ExportButton, AFailedWriteShowsTheFailureTextAndOpensNothing)
+{
+    {
+        std::ofstream blocker(log); // a file where the folder should be
+    }
+    show(15);
+    reports->ExcelButtonClick();
+    EXPECT_TRUE(opener.opened.empty());
+    // The error box gives the file and the reason.
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_FALSE(dialogs.shown()[0].information);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromStdString(log.string())));
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), QString::fromStdU16String(Marker("NoForm", "Message", 37))),
+              statuses.end());
+}
+
+TEST_F(ExportButton, BothKindsHaveTheirExporter)
+{
+    for (int kind : {15, 18}) EXPECT_TRUE(reports->kinds[static_cast<std::size_t>(kind)].exportExcel) << kind;
+}
+
+TEST(CombinedWorkbook, IsNamedAfterItsOwnTitleAndReadsBack)
+{
+    test::QtApp app;
+    InstallMarkerTexts();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<FrameModel> frames;
+    frames.push_back(
+        test::MakeFrame("TCombinedYGSLYSReportsHdrFrm", {{"Header", u"Birleşik"}, {"SchoolClassName", u"Okul A"}}));
+    FrameModel row = test::MakeFrame("TCombinedYGSLYSFrame", {{"StNoText", u"15"}});
+    test::SetCell(row, "ScoresGrid", 0, 0, u"301.500");
+    test::SetCell(row, "ScoresGrid", 0, 1, u"1-4");
+    frames.push_back(row);
+    frames.push_back(test::MakeFrame("TCombinedYGSLYSReportsHdrFrm", {{"SchoolClassName", u"Okul B"}}));
+    ReportWorkbookInputs in;
+    for (const FrameModel& f : frames) in.frames.push_back(&f);
+    in.logFolder = std::filesystem::path(dir.path().toStdString()) / "log";
+    in.localTime.tm_year = 124;
+    in.localTime.tm_mon = 2;
+    in.localTime.tm_mday = 5;
+    const ReportWorkbookResult out = WriteCombinedYgsLysWorkbook(in);
+    ASSERT_TRUE(out.written) << out.error;
+    EXPECT_EQ(out.path.filename(), "NoForm_ReportItems_30_20240305_000000.xlsx");
+    SpreadsheetOpenResult read = OpenSpreadsheet(out.path);
+    ASSERT_TRUE(read.reader) << read.error;
+    ASSERT_EQ(read.reader->sheetCount(), 2);
+    EXPECT_EQ(read.reader->sheetName(0), u"Okul A");
+    EXPECT_EQ(read.reader->sheetName(1), u"Okul B");
+    EXPECT_EQ(read.reader->cell(0, 1, 1).text, u"Birleşik");
+    EXPECT_EQ(read.reader->cell(0, 6, 6).text, u"15");
+    EXPECT_EQ(read.reader->cell(0, 6, 9).number, 301.5);
+    EXPECT_EQ(read.reader->cell(0, 7, 9).text, u"1-4");
+
+    // An empty page still gives a workbook.
+    in.frames.clear();
+    in.localTime.tm_sec = 1;
+    const ReportWorkbookResult empty = WriteInstitutionWorkbook(in);
+    ASSERT_TRUE(empty.written) << empty.error;
+    EXPECT_EQ(empty.sheets, 0u);
+    EXPECT_TRUE(std::filesystem::exists(empty.path));
+    ClearTextTables();
+}
+
+} // namespace
+} // namespace zembrik

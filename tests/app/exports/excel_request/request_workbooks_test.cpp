@@ -1,0 +1,281 @@
+// Workbooks written straight from queued requests: the catalogue's XLS links
+// of the school, coordinator and item-analysis lists and the SMS list row
+// each write their files, which independent readers open; the SMS list's
+// rows, titles, number forms and order; and the failure path.
+
+#include "app/platform/workbook_test_support.h"
+#include "app/support/request_pdf_fixture.h"
+
+#include "exports/excel_request/request_workbooks.h"
+#include "exports/excel_request/sms_list_workbook.h"
+#include "exports/excel_screen/class_scores_excel.h"
+
+#include "model/exam_records.h"
+#include "model/list_registry.h"
+#include "model/text_helpers.h"
+#include "model/utf.h"
+#include "platform/qt_text.h"
+#include "platform/workbook.h"
+#include "report_model/report_population.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace zembrik {
+namespace {
+
+using test::RequestPdfTab;
+
+QJsonValue Value(const QJsonObject& sheet, int row, int col)
+{
+    for (const auto& v : sheet["cells"].toArray()) {
+        const QJsonObject c = v.toObject();
+        if (c["row"].toInt() == row && c["col"].toInt() == col) return c["value"];
+    }
+    return {};
+}
+
+// Every value of the sheet as it reads, numbers as whole numbers.
+std::set<QString> Shown(const QJsonObject& sheet)
+{
+    std::set<QString> out;
+    for (const auto& v : sheet["cells"].toArray()) {
+        const QJsonValue value = v.toObject()["value"];
+        out.insert(value.isDouble() ? QString::number(static_cast<long long>(value.toDouble())) : value.toString());
+    }
+    return out;
+}
+
+// "A" for 1, "AA" for 27.
+QString ColumnName(int col)
+{
+    QString name;
+    for (; col > 0; col = (col - 1) / 26) name.prepend(QChar(u'A' + (col - 1) % 26));
+    return name;
+}
+
+QString Mark(const char* form, const char* object, int n) { return toQString(Marker(form, object, n)); }
+
+struct RequestWorkbooks : RequestPdfTab {
+    void BuildExcel(int kind, const std::function<void(ReportRequest&)>& fill = {})
+    {
+        BuildPdf(kind, [&](ReportRequest& r) {
+            r.PdfFlag = 0;
+            r.ExcelFlag = 1;
+            if (fill) fill(r);
+        });
+    }
+    // The evaluated students of a school, by the collection's order.
+    std::vector<int> Evaluated(const School& school) const
+    {
+        std::vector<int> out;
+        for (int sid : CollectReportStudentIds(Context().population, school.ScID, 0))
+            if (FindScan(data.instance, sid) != nullptr && FindEval(data.instance, sid) != nullptr) out.push_back(sid);
+        return out;
+    }
+    QString Number(int sid) const { return QString::number(FindStudent(Lists(), sid)->ZembrikID); }
+};
+
+TEST_F(RequestWorkbooks, CatalogueLinksWriteTheirWorkbooksWhichOpenElsewhere)
+{
+    const School* school = SchoolWithStudents();
+    ASSERT_NE(school, nullptr);
+    const std::vector<int> students = Evaluated(*school);
+    ASSERT_GE(students.size(), 2u);
+    std::string id(1, '_');
+    id += std::to_string(school->ScID);
+    struct Case {
+        int kind;
+        int title;
+        bool perSchool;
+        bool excelFlag;
+    };
+    const Case cases[] = {{11, 12, true, true}, {14, 24, false, true}, {16, 26, true, true}, {25, 44, true, false}};
+    // Each kind's first file, kept aside for one reading by openpyxl.
+    std::vector<std::filesystem::path> kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        statuses.clear();
+        userType = c.kind == 14 ? 8 : 3; // the coordinator's list is theirs alone
+        const std::size_t opened = opener.opened.size();
+        BuildExcel(c.kind, [&](ReportRequest& r) {
+            r.SchoolSel = school->ScID;
+            r.ExcelFlag = c.excelFlag ? 1 : 0;
+        });
+        const auto files = Written();
+        ASSERT_GE(files.size(), 1u);
+        EXPECT_EQ(opener.opened.size(), opened + files.size());
+        // The workbook writers end in boxes of their own: never from a worker.
+        EXPECT_FALSE(opener.askedOffTheWindowThread);
+        EXPECT_TRUE(Models().empty());
+        ASSERT_GE(statuses.size(), 2u);
+        EXPECT_EQ(statuses.front(), Mark("NoForm", "Message", 51));
+        EXPECT_TRUE(statuses.back().isEmpty());
+        const std::string name = files[0].filename().string();
+        std::string prefix = "NoForm_ReportItems_";
+        prefix += std::to_string(c.title);
+        prefix += '_';
+        EXPECT_TRUE(name.starts_with(prefix)) << name;
+        EXPECT_TRUE(name.ends_with(".xlsx")) << name;
+        // The school's id follows the time stamp (and comes before a set).
+        const std::size_t at = name.find(id, prefix.size() + 15);
+        const bool named = at != std::string::npos && (name[at + id.size()] == '.' || name[at + id.size()] == '_');
+        EXPECT_EQ(named, c.perSchool) << name;
+        std::string keptName = std::to_string(c.kind);
+        keptName += ".xlsx";
+        kept.push_back(work / keptName);
+        std::filesystem::rename(files[0], kept.back());
+        for (const auto& f : Written()) std::filesystem::remove(f);
+    }
+
+    const QJsonArray dumps = test::IndependentValueDumps(kept);
+    ASSERT_EQ(dumps.size(), static_cast<qsizetype>(std::size(cases))) << "openpyxl could not read them";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        const QJsonObject first = dumps[static_cast<qsizetype>(i)].toObject()["sheets"].toArray()[0].toObject();
+        const std::set<QString> shown = Shown(first);
+        if (c.kind == 25) {
+            for (int n = 0; n <= 17; ++n)
+                EXPECT_EQ(Value(first, 1, n + 1).toString(), Mark("NoForm", "ExcelColumnsForSMSList", n));
+        } else {
+            EXPECT_TRUE(Value(first, 1, 1).toString().startsWith(Mark("NoForm", "ReportItems", c.title)));
+        }
+        for (int sid : students) EXPECT_TRUE(shown.count(Number(sid))) << sid;
+        if (c.kind != 14) continue;
+        // The coordinator's band: the sections and subsections and 11 more.
+        const QString a1 =
+            QStringLiteral("A1:") + ColumnName(ScoreLessonCount(data.reportExam) + 11) + QStringLiteral("1");
+        bool merged = false;
+        for (const auto& m : first["merges"].toArray()) merged |= m.toString() == a1;
+        EXPECT_TRUE(merged) << a1.toStdString();
+        // Students of every school are listed.
+        for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
+            for (int sid : Evaluated(*s)) EXPECT_TRUE(shown.count(Number(sid))) << sid;
+    }
+}
+
+TEST_F(RequestWorkbooks, APickedSchoolWithoutStudentsStillGetsItsFile)
+{
+    School* empty = NewSchool();
+    empty->ScID = 4711;
+    empty->Name.assign(u"Boş Okul");
+    AppendSchool(Lists(), empty);
+    for (int kind : {11, 16, 25}) {
+        SCOPED_TRACE(kind);
+        BuildExcel(kind, [&](ReportRequest& r) { r.SchoolSel = empty->ScID; });
+    }
+    const auto files = Written();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(test::IndependentValueDumps(files).size(), 3);
+}
+
+TEST_F(RequestWorkbooks, AWorkbookThatCannotBeWrittenSaysSoAndOpensNothing)
+{
+    std::filesystem::remove_all(log);
+    std::ofstream(log) << "not a folder";
+    const School* school = SchoolWithStudents();
+    BuildExcel(11, [&](ReportRequest& r) { r.SchoolSel = school->ScID; });
+    EXPECT_TRUE(opener.opened.empty());
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), Mark("NoForm", "Message", 87));
+    std::filesystem::remove(log);
+    std::filesystem::create_directories(log);
+}
+
+TEST_F(RequestWorkbooks, SMSListOrdersByTheScoreHighestFirst)
+{
+    const School* school = SchoolWithStudents();
+    // No current school and score type 0: by the first score.
+    BuildExcel(25, [&](ReportRequest& r) {
+        r.SchoolSel = school->ScID;
+        r.ExcelFlag = 0;
+    });
+    ASSERT_EQ(Written().size(), 1u);
+    const QJsonObject sheet = test::IndependentDump(Written()[0], true)["sheets"].toArray()[0].toObject();
+    std::vector<double> scores;
+    for (int r = 2; Value(sheet, r, 3).isDouble(); ++r)
+        scores.push_back(Value(sheet, r, 18).toString().trimmed().toDouble());
+    EXPECT_EQ(scores.size(), Evaluated(*school).size());
+    ASSERT_GE(scores.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(scores.rbegin(), scores.rend()));
+    EXPECT_GT(scores.front(), scores.back());
+}
+
+// One row per student with a sheet and a roster record; the figures come
+// from the whole-exam record, their forms from the exam's scoring.
+TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
+{
+    const School* school = SchoolWithStudents();
+    std::vector<int> ids = Evaluated(*school);
+    ASSERT_GE(ids.size(), 3u);
+    ids.resize(3);
+    Student* phones = FindStudent(Lists(), ids[0]);
+    phones->SMSID.assign(u"(0532) 111 22-33");
+    phones->PSMSID.assign(u"");
+    Student* classless = FindStudent(Lists(), ids[1]);
+    classless->CID = 987654;
+    EvalSect& none = *FindEval(data.instance, ids[2])->sections.head;
+    none.Correct = none.Wrong = none.Empty = 0;
+    none.Score[0] = 123.456;
+    for (int k = 1; k < kScoreTypes; ++k) none.Score[k] = 10.0 * k + 0.5;
+    ids.insert(ids.begin() + 1, 424242); // no roster record, no sheet: no row
+
+    Exam& exam = *data.reportExam;
+    const std::int8_t evaluation = exam.Evaluation;
+    struct Case {
+        std::int8_t evaluation;
+        QString firstScore;
+        bool sixScores;
+    };
+    for (const Case& c : {Case{0, "123.46", false}, Case{1, "123.4560", false}, Case{8, "123.4560", false},
+                          Case{3, "123.456", false}, Case{2, "123.456", true}}) {
+        SCOPED_TRACE(int{c.evaluation});
+        exam.Evaluation = c.evaluation;
+        Workbook book;
+        Worksheet& s = book.addWorksheet();
+        WriteSMSListSheet(s, Lists(), exam, data.instance, ids);
+        const auto text = [&](int r, int col) {
+            const CellValue v = s.value(r, col);
+            return std::holds_alternative<std::string>(v) ? QString::fromStdString(std::get<std::string>(v))
+                                                          : QString();
+        };
+        // Titles: on the national format the six scores stand where the score would.
+        for (int n = 0; n <= 16; ++n) EXPECT_EQ(text(1, n + 1), Mark("NoForm", "ExcelColumnsForSMSList", n));
+        EXPECT_EQ(text(1, 18), Mark("NoForm", "ExcelColumnsForSMSList", c.sixScores ? 18 : 17));
+        EXPECT_EQ(text(1, 23), c.sixScores ? Mark("NoForm", "ExcelColumnsForSMSList", 23) : QString());
+        EXPECT_TRUE(s.style(1, 24).bold);
+
+        EXPECT_EQ(text(2, 6), "05321112233");
+        EXPECT_EQ(s.value(2, 9), CellValue{});
+        EXPECT_EQ(text(2, 1), toQString(StripBracketPrefix(school->Name.view())));
+        EXPECT_EQ(s.value(2, 3), CellValue(std::int32_t{phones->ZembrikID}));
+        const EvalSect& figures = *FindEval(data.instance, ids[0])->sections.head;
+        const int questions = figures.Correct + figures.Wrong + figures.Empty;
+        ASSERT_GT(questions, 0);
+        EXPECT_EQ(s.value(2, 12), CellValue(std::int32_t{questions}));
+        EXPECT_EQ(s.value(2, 13), CellValue(std::int32_t{figures.Correct}));
+        EXPECT_EQ(s.value(2, 16), CellValue(figures.Net));
+        EXPECT_NEAR(text(2, 17).toDouble(), figures.Net * 100 / questions, 0.006);
+        EXPECT_EQ(text(2, 10), toQString(exam.Info.view()));
+        // The unknown student left no row: the class-less one is next.
+        EXPECT_EQ(text(3, 2), QString());
+        EXPECT_EQ(s.value(3, 3), CellValue(std::int32_t{classless->ZembrikID}));
+        EXPECT_EQ(text(3, 4), toQString(classless->Name.view()));
+        // No questions: no success rate, the rest written.
+        EXPECT_EQ(s.value(4, 12), CellValue(std::int32_t{0}));
+        EXPECT_EQ(s.value(4, 17), CellValue{});
+        EXPECT_EQ(text(4, 18).trimmed(), c.firstScore);
+        EXPECT_EQ(text(4, 19).trimmed(), c.sixScores ? QString("10.500") : QString());
+        EXPECT_EQ(text(4, 23).trimmed(), c.sixScores ? QString("50.500") : QString());
+        EXPECT_EQ(s.value(5, 1), CellValue{});
+    }
+    exam.Evaluation = evaluation;
+}
+
+} // namespace
+} // namespace zembrik

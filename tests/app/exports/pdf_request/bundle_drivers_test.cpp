@@ -1,0 +1,195 @@
+// The full-report bundles a catalogue PDF link asks for: the file is
+// written, passes qpdf, holds its sections' texts, and its links reach
+// their anchors; Cancel leaves no file.
+
+#include "app/support/request_pdf_fixture.h"
+
+#include "exports/common/export_worker.h"
+#include "exports/pdf_request/bundle_drivers.h"
+#include "exports/pdf_screen/score_list_tables.h"
+
+#include "platform/pdf_layout.h"
+
+#include "model/list_registry.h"
+#include "model/utf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+namespace zembrik {
+namespace {
+
+using test::RequestPdfTab;
+
+std::string Shell(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    status = pclose(pipe);
+    return out;
+}
+
+// Every link target the document's cells and runs carry.
+void CollectLinks(const pdf::RenderCell& cell, std::set<std::string>& links)
+{
+    if (!cell.linkTarget.empty()) links.insert(cell.linkTarget);
+    for (const auto& block : cell.blocks()) {
+        if (const auto* text = std::get_if<pdf::TextBlock>(&block)) {
+            for (const pdf::TextRun& run : text->runs)
+                if (!run.link.empty()) links.insert(run.link);
+        } else {
+            CollectLinks(*std::get<std::unique_ptr<pdf::RenderCell>>(block), links);
+        }
+    }
+    for (const pdf::PlacedItem& placed : cell.items())
+        if (const auto* table = std::get_if<std::shared_ptr<pdf::RenderTable>>(&placed.item))
+            for (const pdf::RenderRow& row : (*table)->rows())
+                for (const pdf::RenderCell& c : row.cells) CollectLinks(c, links);
+}
+
+struct BundleDrivers : RequestPdfTab {
+    ReportRequest Request(int kind) const
+    {
+        ReportRequest r{};
+        r.Kind = static_cast<std::int8_t>(kind);
+        r.ExamID = data.reportExam->EID;
+        r.InstanceID = data.instance->InstanceID;
+        r.PdfFlag = 1;
+        return r;
+    }
+    // The class selector lists the school's classes, as the window does.
+    RequestPdfContext ContextFor(int schoolSel) const
+    {
+        RequestPdfContext c = Context();
+        for (const Class* k = Lists().Classes.head; k != nullptr; k = k->next)
+            if (k->ScID == schoolSel) c.classSelectIds.push_back(k->CID);
+        c.classSelectEntries = static_cast<int>(c.classSelectIds.size());
+        return c;
+    }
+    BuiltBundle Built(int kind, int schoolSel)
+    {
+        RequestPdfContext c = ContextFor(schoolSel);
+        ReportRequest r = Request(kind);
+        r.SchoolSel = schoolSel;
+        return kind == 12 ? BuildSchoolBundle(c, data.reportExam, data.instance, false, r)
+                          : BuildCoordBundle(c, data.reportExam, data.instance, false, r);
+    }
+};
+
+TEST_F(BundleDrivers, CatalogueLinkWritesOneBundleThatQpdfAcceptsWithEverySection)
+{
+    const School* school = SchoolWithStudents();
+    ASSERT_NE(school, nullptr);
+    struct Case {
+        int kind, titleEntry, scoreTitleEntry;
+    };
+    for (const Case c : {Case{12, 18, 12}, Case{15, 28, 24}}) {
+        SCOPED_TRACE(c.kind);
+        for (const auto& f : Written()) std::filesystem::remove(f);
+        opener.opened.clear();
+        // The institution's reports are the coordinators'.
+        userType = c.kind == 15 ? 8 : 3;
+        BuildPdf(c.kind, [&](ReportRequest& r) { r.SchoolSel = c.kind == 12 ? school->ScID : 0; });
+        const auto files = Written();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(
+            files[0].filename().string().starts_with("NoForm_ReportItems_" + std::to_string(c.titleEntry) + "_"))
+            << files[0];
+        EXPECT_EQ(opener.opened.size(), 1u);
+        // Nothing goes on the report page.
+        EXPECT_TRUE(Models().empty());
+        int status = 0;
+        const std::string check = Shell("qpdf --check '" + files[0].string() + "'", status);
+        EXPECT_EQ(status, 0) << check;
+        const std::string text = test::PdfText(files[0]);
+        for (int entry : {c.scoreTitleEntry, 4, 16, 8})
+            EXPECT_NE(text.find(Utf8(Marker("NoForm", "ReportItems", entry))), std::string::npos) << entry;
+        // The cards are those of the listed students.
+        EXPECT_FALSE(reports->spine.listedIds.empty());
+        const Student* first = FindStudent(Lists(), reports->spine.listedIds.front().id);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(text.find(std::to_string(first->ZembrikID)), std::string::npos);
+    }
+}
+
+TEST_F(BundleDrivers, LinksReachTheirAnchorsBothWays)
+{
+    const School* school = SchoolWithStudents();
+    ASSERT_NE(school, nullptr);
+    struct Case {
+        int kind, schoolSel;
+    };
+    for (const Case c : {Case{12, school->ScID}, Case{15, 0}}) {
+        SCOPED_TRACE(c.kind);
+        const BuiltBundle built = Built(c.kind, c.schoolSel);
+        std::set<std::string> links;
+        for (const pdf::RenderCell& s : built.document->sections()) CollectLinks(s, links);
+        const pdf::LayoutResult laid = pdf::LayOut(*built.document);
+        ASSERT_TRUE(laid) << laid.error;
+        std::set<std::string> lost;
+        for (const std::string& l : links)
+            if (!laid.document->DestinationOf(l)) lost.insert(l);
+        std::string names;
+        for (const std::string& l : lost) names += l + "\n";
+        EXPECT_TRUE(lost.empty()) << names;
+        // Each card and its list row point at each other; a question's
+        // difficulty row and its answer column too.
+        ASSERT_FALSE(built.listedIds.empty());
+        for (int id : built.listedIds) {
+            EXPECT_EQ(links.count(ReportCardAnchor(id)), 1u) << id;
+            EXPECT_EQ(links.count(StudentRowAnchor(id)), 1u) << id;
+        }
+        EXPECT_EQ(links.count("qDiff_1"), 1u);
+        EXPECT_EQ(links.count("cItems_1"), 1u);
+        // The institution's list leads from each school to its answer lists.
+        if (c.kind == 15) {
+            int schools = 0;
+            for (const std::string& l : links)
+                if (l.starts_with(Utf8(Marker("NoForm", "ReportItems", 26)))) ++schools;
+            EXPECT_GT(schools, 0);
+        }
+    }
+}
+
+TEST_F(BundleDrivers, CancelMidWayLeavesNoFile)
+{
+    const School* school = SchoolWithStudents();
+    ASSERT_NE(school, nullptr);
+    for (int kind : {12, 15}) {
+        SCOPED_TRACE(kind);
+        ExportProgress progress;
+        int steps = 0;
+        progress.onStep = [&steps](ExportProgress& p) {
+            if (++steps == 40) p.Cancel();
+        };
+        RequestPdfContext c = ContextFor(school->ScID);
+        c.progress = &progress;
+        std::vector<std::function<void()>> finishes;
+        c.finishes = &finishes;
+        ReportRequest r = Request(kind);
+        r.SchoolSel = kind == 12 ? school->ScID : 0;
+        EXPECT_THROW(kind == 12 ? MakeSchoolBundlePDF(c, data.reportExam, data.instance, false, r)
+                                : MakeCoordBundlePDF(c, data.reportExam, data.instance, false, r),
+                     ExportCancelled);
+        EXPECT_EQ(steps, 40);
+        EXPECT_TRUE(finishes.empty());
+        EXPECT_TRUE(Written().empty());
+        EXPECT_TRUE(opener.opened.empty());
+    }
+    // Cancelled through the worker the timer uses: no file, nothing opened,
+    // and the next request builds.
+    ExportProgress progress;
+    progress.Cancel();
+    EXPECT_THROW(RunExportWork(&window, QString(), progress, [&] { progress.Check(); }), ExportCancelled);
+}
+
+} // namespace
+} // namespace zembrik

@@ -1,0 +1,163 @@
+// Score lists of four-test format exams straight to PDF: one landscape file
+// per school, averages and students ranked by the request's score type.
+
+#include "app/support/request_pdf_fixture.h"
+
+#include "exports/pdf_request/ygs_score_pdf.h"
+
+#include "report_model/frame_rules.h"
+
+#include "model/list_registry.h"
+#include "model/utf.h"
+#include "scoring/coefficient_files.h"
+#include "scoring/instance_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace zembrik {
+namespace {
+
+using test::RequestPdfTab;
+
+struct YgsScoresPdf : RequestPdfTab {
+    CoefficientTables tables;
+    Exam* exam = nullptr;
+    ExamInstance* instance = nullptr;
+    std::vector<FrameModel> frames;
+
+    void SetUp() override
+    {
+        RequestPdfTab::SetUp();
+        data = GenerateReportData(datagen::Preset::ReportTrees);
+        ASSERT_TRUE(LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables)
+                        .failures.empty());
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
+        ASSERT_NE(exam, nullptr);
+        ASSERT_EQ(exam->Evaluation, 2);
+        instance = exam->instances.head;
+        data.context.tables = &tables;
+        EvaluateExamInstance(exam, instance, 0, data.context);
+        current.CurrentExam = exam;
+        current.CurrentInstance = instance;
+    }
+    BuiltPdf BuiltFor(const School& school, int scoreType)
+    {
+        ReportRequest request{};
+        request.Kind = 11;
+        request.ScoreType = scoreType;
+        frames = YgsScoresFrames(Context(), exam, instance, school, YgsSchoolStudentIds(*instance, school), request);
+        std::vector<const FrameModel*> walk;
+        for (const FrameModel& f : frames) walk.push_back(&f);
+        PdfExportContext pc;
+        pc.currentExam = exam;
+        return BuildReportPdf(YgsScoresExporter(), walk, pc);
+    }
+    void Request(int schoolSel)
+    {
+        Build([&](ReportRequest& r) {
+            r.Kind = 11;
+            r.ExamID = exam->EID;
+            r.InstanceID = instance->InstanceID;
+            r.MyExamID = r.MyInstanceID = r.TeacherID = 0;
+            r.ScoreType = 0;
+            r.SchoolSel = schoolSel;
+            r.PdfFlag = 1;
+        });
+    }
+};
+
+TEST_F(YgsScoresPdf, EachPickedSchoolGetsALandscapeFile)
+{
+    const School* a = Lists().Schools.head;
+    ASSERT_NE(a, nullptr);
+    const School* b = a->next;
+    ASSERT_NE(b, nullptr);
+    Request(a->ScID);
+    ASSERT_EQ(Written().size(), 1u);
+    EXPECT_TRUE(Written()[0].filename().string().starts_with("NoForm_ReportItems_32_"));
+    std::filesystem::remove(Written()[0]);
+    reports->spine.tickedIds = {{b->ScID, 1, 0}, {987654, 1, 0}, {a->ScID, 1, 0}};
+    Request(-1);
+    EXPECT_EQ(Written().size(), 2u);
+    EXPECT_EQ(opener.opened.size(), 3u);
+    // Without a key nothing is written.
+    for (const auto& f : Written()) std::filesystem::remove(f);
+    AnswerKey* keys = exam->answerKeys.head;
+    exam->answerKeys.head = nullptr;
+    Request(a->ScID);
+    exam->answerKeys.head = keys;
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(YgsScoresPdf, AveragesAndStudentsComeHighestFirst)
+{
+    const School* school = Lists().Schools.head;
+    ASSERT_NE(school, nullptr);
+    for (int type : {3, 8}) {
+        userType = type;
+        const int k = 1;
+        const BuiltPdf built = BuiltFor(*school, k);
+        const pdf::PdfDocument& doc = *built.document;
+        EXPECT_EQ(doc.page().widthMm, 297);
+        // The page shows the title block's title; the file takes its own.
+        EXPECT_EQ(test::Text(doc.header()).substr(0, 21), Utf8(Marker("NoForm", "ReportItems", 12)));
+        const auto tables = test::Tables(doc.sections()[0]);
+        ASSERT_EQ(tables.size(), 3u);
+        EXPECT_EQ(tables[0]->widths(), (std::vector<double>{85, 481, 85, 255}));
+        EXPECT_EQ(test::FirstRun(*tables[0], 1, 0)->font.size, 5);
+
+        // Legend: the chosen score type, then the averages.
+        const pdf::RenderTable& averages = *tables[1];
+        EXPECT_NE(test::Text(averages, 0, 0).find(" : YGS-2 \n"), std::string::npos);
+        EXPECT_EQ(averages.rows()[0].bgColor, kShadeCaption);
+        std::vector<std::pair<double, std::string>> classes;
+        for (const EvalClass* c = instance->evalClasses.head; c != nullptr; c = c->next) {
+            const Class* cls = c->SectionID == 0 ? FindClass(Lists(), c->CID) : nullptr;
+            if (cls != nullptr && cls->ScID == school->ScID && c->AvrTypeScores[k] > 0)
+                classes.emplace_back(c->AvrTypeScores[k], cls->ClassName.utf8());
+        }
+        ASSERT_GE(classes.size(), 2u);
+        std::stable_sort(classes.begin(), classes.end(),
+                         [](const auto& x, const auto& y) { return x.first > y.first; });
+        const int general = type == 8 ? 1 : 0;
+        ASSERT_EQ(averages.rows().size(), 1 + general + 1 + classes.size());
+        if (general == 1) {
+            EXPECT_EQ(test::Text(averages, 0, 1), Utf8(Marker("NoForm", "MiscItems", 26)));
+        }
+        EXPECT_EQ(test::Text(averages, 0, 1 + general), Utf8(SchoolDisplayName(school->Name.view())));
+        for (std::size_t i = 0; i < classes.size(); ++i)
+            EXPECT_EQ(test::Text(averages, 0, static_cast<int>(2 + general + i)), classes[i].second);
+        auto values = test::Nested(averages, 2, 1 + general);
+        ASSERT_NE(values, nullptr);
+        ASSERT_EQ(values->widths().size(), 20u);
+        EXPECT_EQ(values->widths()[0], 28);
+        EXPECT_EQ(values->widths()[6], 39);
+        EXPECT_EQ(test::FirstRun(*values, 0, 1)->font.size, 2);
+
+        // Students of the school with results, by their second score.
+        const pdf::RenderTable& students = *tables[2];
+        const std::vector<int> ids = YgsSchoolStudentIds(*instance, *school);
+        ASSERT_EQ(students.rows().size(), ids.size() + 1);
+        double previous = 1e300;
+        int r = 0;
+        for (const FrameModel& f : frames) {
+            if (f.className != "TYGSFrame") continue;
+            ++r;
+            const double score = FindEval(instance, f.request.StudentSel)->sections.head->Score[k];
+            EXPECT_LE(score, previous);
+            previous = score;
+            EXPECT_EQ(test::Text(students, 2, r), Utf8(f.item("StNoText")->caption));
+            EXPECT_EQ(students.rows()[static_cast<std::size_t>(r)].bgColor, r % 2 == 1 ? kShadeWhite : kShadeGrey);
+        }
+        EXPECT_EQ(static_cast<std::size_t>(r), ids.size());
+        auto row = test::Nested(students, 4, 1);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->widths()[6], 32);
+    }
+}
+
+} // namespace
+} // namespace zembrik

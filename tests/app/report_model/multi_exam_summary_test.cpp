@@ -1,0 +1,275 @@
+// The multi-exam summary over three generated exams sat on 1 January,
+// 1 February and 1 March: the list's order by date, the column groups of
+// header and rows, the cells against the records, red cells and chart
+// points, and the selectors and scopes.
+
+#include "app/support/combined_fixture.h"
+
+#include "report_model/multi_exam_summary.h"
+
+#include "model/exam_lookups.h"
+#include "model/record_copies.h"
+#include "model/utf.h"
+
+#include <map>
+#include <set>
+
+namespace zembrik {
+namespace {
+
+struct MultiExamFixture : CombinedFixture {
+    std::vector<Exam*> dated; // in the order made: March, January, February
+
+    void SetUp() override
+    {
+        CombinedFixture::SetUp();
+        for (std::string_view info : datagen::kDatedExamInfo)
+            for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+                if (e->Info.utf8() == info) dated.push_back(e);
+        ASSERT_EQ(dated.size(), 3U);
+    }
+
+    MultiExamInputs in() const
+    {
+        MultiExamInputs m;
+        m.lists = &Lists();
+        m.population = inputs().population;
+        m.population.exam = dated[0];
+        for (const Exam* e : dated) m.listedIds.push_back({e->EID, 0, 0});
+        return m;
+    }
+
+    MultiExamPage build(const MultiExamInputs& m, int groupSel, const School* school = nullptr,
+                        const Class* cls = nullptr) const
+    {
+        ReportRequest r{};
+        r.Kind = 21;
+        r.GroupSel = groupSel;
+        return BuildMultiExamSummaryReport(m, dated[0], dated[0]->instances.head, school, cls, r);
+    }
+};
+
+double Number(std::u16string_view text) { return std::stod(Utf16ToUtf8(text)); }
+
+TEST_F(MultiExamFixture, SelectorsThatListNoExamBuildNothing)
+{
+    EXPECT_TRUE(build(in(), 1).frames.empty());
+    EXPECT_TRUE(build(in(), -1).frames.empty()); // nothing ticked
+    MultiExamInputs ticked = in();
+    ticked.tickedIds = {ticked.listedIds[1]};
+    EXPECT_FALSE(build(ticked, -1).frames.empty());
+}
+
+TEST_F(MultiExamFixture, ExamsStandInDateOrderEverywhere)
+{
+    const MultiExamPage page = build(in(), 0);
+    ASSERT_FALSE(page.failed);
+    ASSERT_FALSE(page.frames.empty());
+    const FrameModel& title = page.frames[0];
+    EXPECT_EQ(title.className, "TCombinedYGSLYSReportsHdrFrm");
+    // January, February, March.
+    const std::vector<const Exam*> byDate = {dated[1], dated[2], dated[0]};
+    std::u16string text;
+    for (const Exam* e : byDate) text += e->Info.str() + u" ";
+    EXPECT_EQ(title.item("ExamName")->caption, text);
+    EXPECT_EQ(title.fields.ColumnCount, 3 * 3 + 13);
+    EXPECT_EQ(title.item("ExamDate")->caption, u"-");
+    // A header per section (the whole exam first), each followed by rows.
+    std::vector<int> sections;
+    for (const FrameModel& f : page.frames)
+        if (f.className == "TCombinedExamSummaryHeaderFrame") {
+            sections.push_back(f.fields.SectionId);
+            const GridModel& g = *f.grid("ScoresGrid");
+            ASSERT_EQ(g.colCount(), 3);
+            for (int k = 0; k < 3; ++k) {
+                std::u16string expect = byDate[static_cast<std::size_t>(k)]->ExamName.str();
+                if (f.fields.SectionId > 0)
+                    expect +=
+                        u" -- " + FindSectionById(byDate[static_cast<std::size_t>(k)], f.fields.SectionId)->Name.str();
+                EXPECT_EQ(g.text(k, 0), expect);
+            }
+            EXPECT_EQ(f.grid("SubHeaderGrid")->colCount(), 9);
+            EXPECT_EQ(f.grid("SubHeaderGrid")->text(4, 0), Marker("TCombinedExamSummaryHeaderFrame", "ListColumn", 1));
+        }
+    EXPECT_EQ(sections, (std::vector<int>{0, 1, 2, 3, 4}));
+    // Rows of a section run from the highest average to the lowest.
+    int rows = 0;
+    for (const FrameModel& f : page.frames) {
+        if (f.className != "TCombinedExamSummaryFrame" || f.fields.SectionId != 0) continue;
+        ++rows;
+        const ChartSeries& student = *const_cast<FrameModel&>(f).chart("Chart1")->find("Series3");
+        for (const ChartPoint& p : student.points) {
+            const Exam* e = byDate[static_cast<std::size_t>(p.x)];
+            EXPECT_EQ(p.label, e->ExamName.str().substr(0, 25));
+        }
+    }
+    EXPECT_GT(rows, 5);
+}
+
+// A row is a student with a sheet in the report's sitting, whether or not
+// their Include list takes the exam (scoring counts them all), in every
+// section alike.
+TEST_F(MultiExamFixture, StudentsWhoseIncludeListLeavesTheExamOutStillGetTheirRow)
+{
+    const MultiExamPage page = build(in(), 0);
+    std::map<int, std::set<int>> rows; // section, students
+    for (const FrameModel& f : page.frames)
+        if (f.className == "TCombinedExamSummaryFrame") rows[f.fields.SectionId].insert(f.fields.StudentId);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(dated[0]->sections.count + 1));
+    std::set<int> sat;
+    bool leftOut = false;
+    for (const Scan* sheet = dated[0]->instances.head->scans.head; sheet != nullptr; sheet = sheet->next) {
+        const Student* st = FindStudent(Lists(), sheet->SID);
+        if (st == nullptr) continue;
+        sat.insert(st->SID);
+        leftOut = leftOut || !StudentTakesExam(st, dated[0]->EID);
+    }
+    ASSERT_TRUE(leftOut) << "the data has students whose Include list leaves the exam out";
+    for (const auto& [section, students] : rows) EXPECT_EQ(students, sat) << "section " << section;
+}
+
+TEST_F(MultiExamFixture, RowCellsRedMarksAndChartPointsFollowTheRecords)
+{
+    const std::vector<SummaryExam> exams = {{dated[1]->EID, 0}, {dated[2]->EID, 0}, {dated[0]->EID, 0}};
+    int reds = 0, checked = 0;
+    for (int userType : {0, 8})
+        for (const Eval* e = dated[0]->instances.head->evals.head; e != nullptr; e = e->next) {
+            const Student& st = *FindStudent(Lists(), e->SID);
+            FrameModel row =
+                FillCombinedExamSummaryFrame(Lists(), exams, st, colours::kWhite, {}, 0, 0, 2, 0, userType);
+            const GridModel& g = *row.grid("ScoresGrid");
+            ASSERT_EQ(g.colCount(), 9);
+            ChartModel& chart = *row.chart("Chart1");
+            EXPECT_EQ(chart.find("Series4")->active, userType == 8);
+            for (int k = 0; k < 3; ++k) {
+                const Exam* exam = FindExam(Lists(), exams[static_cast<std::size_t>(k)].id);
+                const ExamInstance* inst = exam->instances.head;
+                const Eval* sheet = FindEval(inst, st.SID);
+                if (sheet == nullptr) {
+                    EXPECT_TRUE(g.text(3 * k, 0).empty());
+                    continue;
+                }
+                const EvalSect& mine = *sheet->sections.head;
+                const EvalClass* cls = FindEvalClass(inst, st.CID, 0);
+                const EvalSchool* school = FindEvalSchool(inst, st.ScID, 0);
+                const EvalGeneral* general = FindEvalGeneral(inst, 1, 0);
+                ASSERT_TRUE(cls && school && general);
+                const int total = mine.Correct + mine.Wrong + mine.Empty + mine.OpenCount;
+                if (mine.Score > 0) {
+                    EXPECT_NEAR(Number(g.text(3 * k, 0)), mine.Score, 0.0005);
+                } else {
+                    EXPECT_EQ(Utf16ToUtf8(g.text(3 * k, 0)), "-");
+                }
+                EXPECT_NEAR(Number(g.text(3 * k + 1, 0)), mine.Net, 0.005);
+                EXPECT_NEAR(Number(g.text(3 * k + 2, 0)), mine.Net * 100 / total, 0.005);
+                EXPECT_EQ(Utf16ToUtf8(g.text(3 * k + 1, 1)), std::to_string(mine.Correct) + "-" +
+                                                                 std::to_string(mine.Wrong) + "-" +
+                                                                 std::to_string(mine.Empty));
+                EXPECT_NEAR(Number(g.text(3 * k, 2)), cls->AvrScore, 0.0005);
+                EXPECT_EQ(g.text(3 * k, 4).empty(), userType != 8);
+                struct Red {
+                    int col, row;
+                    bool expect;
+                };
+                for (const Red& r :
+                     {Red{3 * k, 0, mine.Score < cls->AvrScore}, Red{3 * k, 2, cls->AvrScore < school->AvrScore},
+                      Red{3 * k, 3, school->AvrScore < general->AvrScore}, Red{3 * k + 2, 0, mine.Net < cls->AvrNet},
+                      Red{3 * k + 2, 2, cls->AvrNet < school->AvrNet},
+                      Red{3 * k + 2, 3, school->AvrNet < general->AvrNet}, Red{3 * k + 1, 0, false}}) {
+                    EXPECT_EQ(g.colorOf(r.col, r.row) == colours::kRed, r.expect);
+                    reds += r.expect ? 1 : 0;
+                }
+                const auto& points = chart.find("Series3")->points;
+                const auto at = std::find_if(points.begin(), points.end(),
+                                             [&](const ChartPoint& p) { return p.x == static_cast<double>(k); });
+                ASSERT_NE(at, points.end());
+                EXPECT_NEAR(at->value, mine.Net * 100 / total, 1e-9);
+                ++checked;
+            }
+        }
+    EXPECT_GT(checked, 10);
+    EXPECT_GT(reds, 0);
+}
+
+TEST_F(MultiExamFixture, ColumnGroupsStayAlignedWhenAnExamDoesNotResolve)
+{
+    const std::vector<SummaryExam> exams = {{dated[1]->EID, 0}, {4242, 0}, {dated[0]->EID, 0}};
+    const FrameModel header =
+        FillCombinedExamSummaryHeaderFrame(Lists(), nullptr, nullptr, exams, colours::kInfoBk, {}, 0, 0, nullptr);
+    EXPECT_EQ(header.grid("ScoresGrid")->colCount(), 2);
+    EXPECT_EQ(header.grid("ScoresGrid")->text(1, 0), dated[0]->ExamName.str());
+    EXPECT_EQ(header.grid("SubHeaderGrid")->colCount(), 6);
+    const Student& st = *FindStudent(Lists(), dated[0]->instances.head->evals.head->SID);
+    FrameModel row = FillCombinedExamSummaryFrame(Lists(), exams, st, colours::kWhite, {}, 0, 0, 2, 0, 0);
+    EXPECT_EQ(row.grid("ScoresGrid")->colCount(), 6);
+    EXPECT_FALSE(row.grid("ScoresGrid")->text(3, 0).empty());
+    // The chart keeps the exam's list position.
+    bool atTwo = false;
+    for (const ChartPoint& p : row.chart("Chart1")->find("Series3")->points) atTwo |= p.x == 2.0;
+    EXPECT_TRUE(atTwo);
+    // Header and row grids cover the same width per group.
+    EXPECT_EQ(header.grid("ScoresGrid")->w, row.grid("ScoresGrid")->w);
+}
+
+TEST_F(MultiExamFixture, NoQuestionsGiveADashAndAZeroScoreStillCompares)
+{
+    Eval* e = FindEval(dated[0]->instances.head, dated[0]->instances.head->evals.head->SID);
+    EvalSect& whole = *e->sections.head;
+    whole.Correct = whole.Wrong = whole.Empty = whole.OpenCount = 0;
+    whole.Score = 0.0;
+    const Student& st = *FindStudent(Lists(), e->SID);
+    const std::vector<SummaryExam> exams = {{dated[0]->EID, 0}};
+    FrameModel row = FillCombinedExamSummaryFrame(Lists(), exams, st, colours::kWhite, {}, 0, 0, 2, 0, 0);
+    const GridModel& g = *row.grid("ScoresGrid");
+    EXPECT_EQ(g.text(0, 0), u"-");
+    EXPECT_EQ(g.text(0, 1), u"-");
+    EXPECT_EQ(g.text(2, 0), u"-");
+    EXPECT_EQ(g.text(2, 2), u"-");
+    EXPECT_EQ(g.colorOf(0, 0), colours::kRed); // 0 is below the class average
+    EXPECT_TRUE(row.chart("Chart1")->find("Series3")->points.empty());
+}
+
+TEST_F(MultiExamFixture, ScopesHideNamesAndLinks)
+{
+    const Class* cls = Lists().Classes.head;
+    const School* school = FindSchool(Lists(), cls->ScID);
+    struct Case {
+        const School* school;
+        const Class* cls;
+        bool schoolShown, classShown;
+        int columns;
+    };
+    for (const Case& c : {Case{nullptr, nullptr, true, true, 22}, Case{school, nullptr, false, true, 19},
+                          Case{school, cls, false, false, 18}}) {
+        const MultiExamPage page = build(in(), 0, c.school, c.cls);
+        ASSERT_FALSE(page.frames.empty());
+        EXPECT_EQ(page.frames[0].fields.ColumnCount, c.columns);
+        for (const FrameModel& f : page.frames) {
+            if (f.className != "TCombinedExamSummaryFrame" && f.className != "TCombinedExamSummaryHeaderFrame")
+                continue;
+            EXPECT_EQ(f.item("SchoolNameText")->visible, c.schoolShown);
+            EXPECT_EQ(f.item("ClassNameText")->visible, c.classShown);
+            if (f.className != "TCombinedExamSummaryFrame") continue;
+            ReportRequest out{};
+            EXPECT_EQ(MultiExamDrillDown(f, "SchoolNameText", out), c.schoolShown);
+            EXPECT_EQ(MultiExamDrillDown(f, "ClassNameText", out), c.classShown);
+            if (c.classShown) {
+                EXPECT_EQ(out.Kind, 21);
+                EXPECT_EQ(out.ClassSel, f.fields.ItemId);
+                EXPECT_EQ(out.SchoolSel, f.fields.ItemExtra);
+            }
+        }
+    }
+}
+
+TEST_F(MultiExamFixture, AnExamWithoutASittingStopsTheStacking)
+{
+    MultiExamInputs m = in();
+    m.listedIds.push_back({Lists().Exams.tail->EID, 0, 0}); // the 11th-grade YGS, never sat
+    const MultiExamPage page = build(m, 0);
+    EXPECT_TRUE(page.failed);
+    EXPECT_TRUE(page.frames.empty());
+}
+
+} // namespace
+} // namespace zembrik

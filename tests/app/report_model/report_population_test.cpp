@@ -1,0 +1,188 @@
+// Which students, classes and sections a report covers.
+
+#include "app/support/report_fixture.h"
+
+#include "report_model/report_population.h"
+
+#include "model/record_copies.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+namespace zembrik {
+namespace {
+
+struct PopulationFixture : ::testing::Test {
+    ReportData data;
+    PopulationInputs in;
+    void SetUp() override
+    {
+        data = GenerateReportData();
+        ASSERT_NE(data.reportExam, nullptr);
+        in.lists = &Lists();
+        in.exam = data.reportExam;
+        for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) in.schoolIds.push_back(s->ScID);
+    }
+    void TearDown() override { FreeReportData(); }
+};
+
+TEST_F(PopulationFixture, AllSchoolsComeBySchoolThenClassNameThenNumber)
+{
+    const std::vector<int> ids = CollectReportStudentIds(in, 0, 0);
+    ASSERT_FALSE(ids.empty());
+    // Independently: every sheet's known student of the exam's grade, whether
+    // the roster names them for the exam or not, ordered by (school position,
+    // class name, number).
+    const ExamInstance* first = data.reportExam->instances.head;
+    std::vector<std::tuple<std::size_t, std::u16string, int, int>> expected;
+    for (const Scan* s = first->scans.head; s != nullptr; s = s->next) {
+        const Student* st = FindStudent(Lists(), s->SID);
+        if (st == nullptr) continue;
+        const Class* c = FindClass(Lists(), st->CID);
+        if (c == nullptr || c->GradeID != data.reportExam->GradeID) continue;
+        const auto school = std::find(in.schoolIds.begin(), in.schoolIds.end(), st->ScID) - in.schoolIds.begin();
+        expected.emplace_back(static_cast<std::size_t>(school), c->ClassName.str(), st->ZembrikID, st->SID);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+               std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+    });
+    std::vector<int> want;
+    want.reserve(expected.size());
+    for (const auto& e : expected) want.push_back(std::get<3>(e));
+    EXPECT_EQ(ids, want);
+}
+
+TEST_F(PopulationFixture, ClassesSortByCodePointsAndGradeZeroTakesEveryGrade)
+{
+    const std::vector<int> all = CollectSchoolClassIds(in, in.schoolIds[0], 0);
+    std::vector<std::u16string> names;
+    names.reserve(all.size());
+    for (int id : all) names.push_back(FindClass(Lists(), id)->ClassName.str());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"10A", u"10B", u"9A"}));
+    const std::vector<int> tenth = CollectSchoolClassIds(in, in.schoolIds[0], 13);
+    EXPECT_EQ(tenth.size(), 2u);
+    // With no school list the current school's classes count.
+    PopulationInputs alone = in;
+    alone.schoolIds.clear();
+    EXPECT_TRUE(CollectSchoolClassIds(alone, 0, 0).empty());
+    alone.currentSchool = FindSchool(Lists(), in.schoolIds[1]);
+    EXPECT_EQ(CollectSchoolClassIds(alone, 999, 0).size(), 3u);
+}
+
+TEST_F(PopulationFixture, OneSchoolFollowsTheStudentListOrder)
+{
+    const School* school = FindSchool(Lists(), in.schoolIds[1]);
+    in.currentSchool = school;
+    // The list as the Scans tab shows it: every student, newest first.
+    for (const Student* s = Lists().Students.tail; s != nullptr; s = s->prev) in.studentListIds.push_back(s->SID);
+    const std::vector<int> ids = CollectReportStudentIds(in, school->ScID, 0);
+    ASSERT_FALSE(ids.empty());
+    std::vector<int> want;
+    for (int id : in.studentListIds) {
+        const Student* s = FindStudent(Lists(), id);
+        if (s->ScID == school->ScID && FindScan(data.instance, id) != nullptr) want.push_back(id);
+    }
+    EXPECT_EQ(ids, want);
+}
+
+// Reports list a sheet's student whatever the roster says; the sheet makers
+// follow the roster (developer mode lets everyone through).
+TEST_F(PopulationFixture, ExcludedStudentsWithASheetAreReportedButGetNoForm)
+{
+    // A student of the exam's grade with a sheet who takes no exam.
+    Student* st = nullptr;
+    for (const Scan* s = data.instance->scans.head; s != nullptr && st == nullptr; s = s->next)
+        if (Student* cand = FindStudent(Lists(), s->SID); cand != nullptr)
+            if (const Class* c = FindClass(Lists(), cand->CID); c && c->GradeID == data.reportExam->GradeID) st = cand;
+    ASSERT_NE(st, nullptr);
+    FreeAll(st->includes, [](IncludeEntry* e) { delete e; });
+    IncludeEntry* none = NewIncludeEntry();
+    none->ExamID = -1;
+    AppendIncludeEntry(st, none);
+    auto has = [&](const std::vector<int>& ids) { return std::find(ids.begin(), ids.end(), st->SID) != ids.end(); };
+    in.currentSchool = FindSchool(Lists(), st->ScID);
+    in.studentListIds = {st->SID};
+    for (bool developer : {false, true}) {
+        in.developerMode = developer;
+        EXPECT_TRUE(has(CollectReportStudentIds(in, 0, 0))) << developer;
+        EXPECT_TRUE(has(CollectReportStudentIds(in, st->ScID, 0))) << developer;
+        EXPECT_EQ(has(CollectFormStudentIds(in, st->ScID, 0)), developer);
+    }
+
+    // An own exam: MyENA leaves the student out of the sheet makers only.
+    PopulationInputs own = in;
+    own.exam = nullptr;
+    own.myExam = data.reportExam;
+    st->MyENA = 1;
+    for (bool developer : {false, true}) {
+        own.developerMode = developer;
+        EXPECT_TRUE(has(CollectReportStudentIds(own, 0, 0))) << developer;
+        EXPECT_TRUE(has(CollectReportStudentIds(own, st->ScID, 0))) << developer;
+        EXPECT_EQ(has(CollectFormStudentIds(own, st->ScID, 0)), developer);
+    }
+}
+
+// A later sitting's sheets decide who is listed for it, not the first's.
+TEST_F(PopulationFixture, TheSelectedSittingsSheetsAreRead)
+{
+    const std::vector<int> first = CollectReportStudentIds(in, 0, 0);
+    ASSERT_GT(first.size(), 1u);
+    ExamInstance* later = NewExamInstance();
+    later->InstanceID = 99;
+    AppendExamInstance(data.reportExam, later);
+    Scan* sheet = NewScan();
+    sheet->SID = first.back();
+    AppendScan(later, sheet);
+    const School* school = FindSchool(Lists(), FindStudent(Lists(), sheet->SID)->ScID);
+    in.instance = later;
+    EXPECT_EQ(CollectReportStudentIds(in, 0, 0), std::vector<int>{sheet->SID});
+    in.instance = nullptr;
+    EXPECT_EQ(CollectReportStudentIds(in, later, 0, 0), std::vector<int>{sheet->SID});
+    EXPECT_EQ(CollectReportStudentIds(in, 0, 0), first);
+    // One school through the student list alike.
+    in.currentSchool = school;
+    in.studentListIds = first;
+    EXPECT_EQ(CollectReportStudentIds(in, later, school->ScID, 0), std::vector<int>{sheet->SID});
+    // A sitting of another exam stands for the exam's first.
+    ExamInstance stranger;
+    EXPECT_EQ(CollectReportStudentIds(in, &stranger, 0, 0).size(), CollectReportStudentIds(in, 0, 0).size());
+}
+
+TEST(SectionOfQuestion, RunningNumbersMapToSectionAndPosition)
+{
+    Exam exam;
+    int id = 1;
+    for (int n : {20, 15, 10}) {
+        Section* s = NewSection();
+        s->SectionID = id++;
+        s->NumQS = n;
+        char name[8];
+        std::snprintf(name, sizeof name, "B%d", s->SectionID);
+        s->Name.setUtf8(name);
+        AppendSection(&exam, s);
+    }
+    PopulationInputs in;
+    in.myExam = &exam;
+    struct Case {
+        int n;
+        bool found;
+        int section, index;
+    };
+    const Case cases[] = {{1, true, 1, 1},   {20, true, 1, 20}, {21, true, 2, 1},
+                          {45, true, 3, 10}, {46, false, 0, 0}, {0, false, 0, 0}};
+    for (const Case& c : cases) {
+        const QuestionSection q = FindSectionOfQuestion(in, c.n);
+        EXPECT_EQ(q.found, c.found) << c.n;
+        EXPECT_EQ(q.sectionId, c.section) << c.n;
+        EXPECT_EQ(q.index, c.index) << c.n;
+    }
+    EXPECT_EQ(FindSectionOfQuestion(in, 21).name, u"B2");
+    FreeAll(exam.sections, FreeSection);
+}
+
+} // namespace
+} // namespace zembrik

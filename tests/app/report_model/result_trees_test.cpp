@@ -1,0 +1,495 @@
+// The result trees on generated, scored data: build order and row counts,
+// the depth control, the grid kept in step with the visible nodes, the
+// colours against the parent level and the cells' detail requests.
+
+#include "app/support/report_fixture.h"
+
+#include "report_model/frame_rules.h"
+#include "report_model/result_trees.h"
+
+#include "model/exam_lookups.h"
+#include "model/utf.h"
+#include "scoring/rollups.h"
+#include "scoring/statistics_formulas.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zembrik {
+namespace {
+
+// Marker texts for the trees' own forms, plus the label of question nodes.
+std::shared_ptr<TextTableSet> InstallTreeTexts()
+{
+    std::string xml = "<Zembrik><Language>";
+    for (const char* form : {"ShowSubsectResultsFrm", "ShowTopicResultsFrm"}) {
+        xml += std::string("<Form><Encoding>utf-8</Encoding><Name>") + form + "</Name><Caption/>";
+        xml += "<Object><Name>ListColumn</Name>";
+        for (int n = 0; n < 10; ++n) xml += "<Caption>" + std::string(form) + "/" + std::to_string(n) + "</Caption>";
+        xml += "</Object></Form>";
+    }
+    xml += "<Form><Encoding>utf-8</Encoding><Name>NoForm</Name><Caption/><Object><Name>MiscItems</Name>";
+    for (int n = 0; n < 30; ++n)
+        xml += n == 20 ? "<Caption>Soru</Caption>" : "<Caption>misc" + std::to_string(n) + "</Caption>";
+    xml += "</Object></Form></Language></Zembrik>";
+    auto set = TextsFromXml(xml);
+    InstallTextTables(set);
+    return set;
+}
+
+Exam* ExamByInfo(std::string_view info)
+{
+    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        if (e->Info.utf8() == info) return e;
+    return nullptr;
+}
+
+std::u16string Pct(double ratio) { return FrameNumber(100.0 * ratio, 4, 2); }
+
+struct TreeFixture : ::testing::Test {
+    ReportData data;
+    std::shared_ptr<TextTableSet> texts;
+    Exam* exam = nullptr;
+    ExamInstance* instance = nullptr;
+
+    void SetUp() override
+    {
+        texts = InstallTreeTexts();
+        data = GenerateReportData(datagen::Preset::ReportTrees);
+        exam = ExamByInfo(datagen::kTreeExamInfo);
+        ASSERT_NE(exam, nullptr);
+        instance = exam->instances.head;
+        ASSERT_NE(instance, nullptr);
+    }
+    void TearDown() override
+    {
+        FreeReportData();
+        ClearTextTables();
+    }
+    const School* school(int i) const
+    {
+        const School* s = Lists().Schools.head;
+        for (; s != nullptr && i > 0; --i) s = s->next;
+        return s;
+    }
+    const Class* classOf(const School* s) const
+    {
+        for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next)
+            if (c->ScID == s->ScID) return c;
+        return nullptr;
+    }
+    Scan* sheet() const
+    {
+        for (Scan* s = instance->scans.head; s != nullptr; s = s->next)
+            if (FindEval(instance, s->SID) != nullptr && FindStudent(Lists(), s->SID) != nullptr) return s;
+        return nullptr;
+    }
+    ResultTreeFrame coordinator(TreeMapKind k, int depth, int userType = 8)
+    {
+        return FillCoordinatorResultTree(k, Lists(), exam, instance, 1, request(), 0, 0, depth, {userType, 1});
+    }
+    static ReportRequest request()
+    {
+        ReportRequest r{};
+        r.Kind = 3;
+        r.Session = 0;
+        r.StudentSel = 17;
+        r.TeacherID = 5;
+        r.ExamID = 40;
+        r.InstanceID = 41;
+        r.ScoreType = 2;
+        return r;
+    }
+};
+
+int VisibleCount(const FrameModel& f)
+{
+    int n = 0;
+    for (bool v : VisibleTreeNodes(f)) n += v ? 1 : 0;
+    return n;
+}
+
+const GridModel& GridOf(const ResultTreeFrame& t) { return *t.frame.grid(t.tree->gridName()); }
+
+// Questions of booklet A linked to an id, counted from the key itself.
+int LinkedQuestions(const Exam* exam, int id, bool topics)
+{
+    const AnswerKey* a = exam->answerKeys.head;
+    int n = 0;
+    for (int i = 0; i < KeyLength(*a); ++i) n += (topics ? a->Topics[i] : a->Subsects[i]) == id ? 1 : 0;
+    return n;
+}
+
+TEST_F(TreeFixture, SubsectionTreeHoldsSectionsSubsectionsAndTheirQuestionsInBuildOrder)
+{
+    ResultTreeFrame t = coordinator(TreeMapKind::Subsections, 2);
+    const FrameModel& f = t.frame;
+    // Independent count: every section and subsection, and each subsection's linked questions.
+    int expected = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        ++expected;
+        for (const SubSect* sub = s->subsections.head; sub != nullptr; sub = sub->next)
+            expected += 1 + LinkedQuestions(exam, sub->ID, false);
+    }
+    ASSERT_EQ(static_cast<int>(f.tree.size()), expected);
+    EXPECT_EQ(GridOf(t).rowCount(), expected + 1);
+    // Pre-order: a subsection's questions follow it directly, ascending, and
+    // their numbers are node data, not text.
+    for (std::size_t i = 0; i < f.tree.size(); ++i) {
+        const TreeNodeModel& n = f.tree[i];
+        if (n.questionNumbers.empty()) continue;
+        ASSERT_GT(i, 0u);
+        const TreeNodeModel& before = f.tree[i - 1];
+        EXPECT_EQ(n.level, 2);
+        EXPECT_EQ(n.icon, 7);
+        if (before.questionNumbers.empty()) {
+            EXPECT_EQ(before.level, 1);
+            EXPECT_EQ(QuestionsOfSubSect(exam, before.id, 1).front(), n.questionNumbers[0]);
+        } else {
+            EXPECT_LT(before.questionNumbers[0], n.questionNumbers[0]);
+        }
+        QuestionPlace place;
+        SectionOfQuestion(exam, n.questionNumbers[0], place);
+        // The comparison frames write the label and number together.
+        EXPECT_EQ(n.text, u"Soru" + Utf8ToUtf16(std::to_string(n.questionNumbers[0])) + u" ( " + place.sectionName +
+                              u" " + Utf8ToUtf16(std::to_string(place.number)) + u" )");
+    }
+    EXPECT_EQ(f.tree.front().icon, 3);
+    EXPECT_EQ(f.tree.front().text, exam->sections.head->Name.str() + u" [40]");
+    EXPECT_EQ(f.tree[1].icon, 3) << "test 1 has no subsections, the next node is test 2";
+}
+
+TEST_F(TreeFixture, TopicTreeHasSevenLevelsAndQuestionsBeforeChildNodes)
+{
+    ResultTreeFrame t = coordinator(TreeMapKind::Topics, 7);
+    const FrameModel& f = t.frame;
+    ASSERT_FALSE(f.tree.empty());
+    int maxLevel = 0, mapNodes = 0, questions = 0;
+    for (std::size_t i = 0; i < f.tree.size(); ++i) {
+        const TreeNodeModel& n = f.tree[i];
+        const bool question = !n.questionNumbers.empty();
+        if (!question) {
+            maxLevel = std::max(maxLevel, n.level);
+            ++mapNodes;
+            // Its questions come right after it, before any child node.
+            const int linked = n.level >= 1 ? LinkedQuestions(exam, n.id, true) : 0;
+            for (int q = 1; q <= linked; ++q)
+                ASSERT_FALSE(f.tree[i + static_cast<std::size_t>(q)].questionNumbers.empty());
+            questions += linked;
+            const std::size_t next = i + static_cast<std::size_t>(linked) + 1;
+            const bool children = next < f.tree.size() && f.tree[next].level > n.level;
+            if (n.level >= 2) {
+                EXPECT_EQ(n.icon, children ? 5 : 2) << i;
+            }
+        }
+    }
+    EXPECT_EQ(maxLevel, 6);
+    EXPECT_EQ(mapNodes, 46);
+    // Every linked question of booklet A appears once.
+    int linked = 0;
+    const AnswerKey* a = exam->answerKeys.head;
+    for (int i = 0; i < KeyLength(*a); ++i) linked += a->Topics[i] != 0 ? 1 : 0;
+    EXPECT_GT(linked, 150);
+    EXPECT_EQ(questions, linked);
+    EXPECT_EQ(static_cast<int>(f.tree.size()), 46 + linked);
+}
+
+TEST_F(TreeFixture, DepthShowsLevelsAndTheGridFollowsTheVisibleNodes)
+{
+    struct Case {
+        int depth;
+        int visibleSubsect, visibleTopic;
+    };
+    // Subsections: 4 tests, 9 subsections, 120 questions under them.
+    // Topics: 2 roots, 4, 8 and 8 on each deeper level; depth d shows d + 1 levels plus
+    // the questions of open nodes of level 2 and below.
+    ResultTreeFrame sub = coordinator(TreeMapKind::Subsections, 0);
+    ResultTreeFrame top = coordinator(TreeMapKind::Topics, 0);
+    const auto visibleAt = [](ResultTreeFrame& t, int d) {
+        t.tree->TrackBarChange(t.frame, d);
+        return VisibleCount(t.frame);
+    };
+    const int allSub = static_cast<int>(sub.frame.tree.size());
+    const int allTop = static_cast<int>(top.frame.tree.size());
+    for (const Case& c : {Case{0, 4, 2}, Case{1, 13, 6}, Case{-3, 4, 2}, Case{2, allSub, 6 + 8 + 0},
+                          Case{7, allSub, allTop}, Case{12, allSub, allTop}}) {
+        SCOPED_TRACE(c.depth);
+        if (c.depth == 2) {
+            // Depth 2 on the topic tree: the level-2 nodes' questions open too.
+            int expected = 0;
+            for (const TreeNodeModel& n : top.frame.tree)
+                expected += n.level <= 2 && (n.questionNumbers.empty() || n.level == 2) ? 1 : 0;
+            EXPECT_EQ(visibleAt(top, 2), expected);
+        } else {
+            EXPECT_EQ(visibleAt(top, c.depth), c.visibleTopic);
+        }
+        EXPECT_EQ(visibleAt(sub, c.depth), c.visibleSubsect);
+        for (ResultTreeFrame* t : {&sub, &top}) {
+            const int visible = VisibleCount(t->frame);
+            const GridModel& g = GridOf(*t);
+            // Rows 1..visible hold the visible nodes; map rows carry their count.
+            const std::vector<bool> vis = VisibleTreeNodes(t->frame);
+            int row = 1;
+            for (std::size_t i = 0; i < t->frame.tree.size(); ++i) {
+                if (!vis[i]) continue;
+                const TreeNodeModel& n = t->frame.tree[i];
+                if (n.questionNumbers.empty())
+                    EXPECT_EQ(g.text(0, row),
+                              n.text.substr(n.text.rfind(u'[') + 1, n.text.size() - n.text.rfind(u'[') - 2));
+                else
+                    EXPECT_TRUE(g.text(0, row).empty());
+                ++row;
+            }
+            for (int r = visible + 1; r < g.rowCount(); ++r) EXPECT_TRUE(g.text(0, r).empty()) << r;
+            EXPECT_EQ(t->frame.item("TrackBar1")->itemIndex, std::clamp(c.depth, 0, t->tree->maxDepth));
+        }
+    }
+}
+
+TEST_F(TreeFixture, ExpansionRedrawsOnlyAfterAClickInTheTree)
+{
+    ResultTreeFrame t = coordinator(TreeMapKind::Topics, 0);
+    FrameModel& f = t.frame;
+    const GridModel before = GridOf(t);
+    // A root expanded before any click: the tree changes, the grid does not.
+    t.tree->NodeExpansionChanged(f, 0, true);
+    EXPECT_EQ(VisibleCount(f), 4);
+    EXPECT_EQ(GridOf(t).text(0, 2), before.text(0, 2));
+    EXPECT_TRUE(GridOf(t).text(0, 4).empty());
+    // After a click every expand or collapse redraws at once.
+    t.tree->TreeClick();
+    t.tree->NodeExpansionChanged(f, 0, false);
+    t.tree->NodeExpansionChanged(f, 0, true);
+    const std::vector<bool> vis = VisibleTreeNodes(f);
+    int row = 1;
+    for (std::size_t i = 0; i < f.tree.size(); ++i)
+        if (vis[i]) {
+            EXPECT_FALSE(GridOf(t).text(0, row).empty()) << row;
+            ++row;
+        }
+    EXPECT_EQ(row - 1, 4);
+    // A depth change clears the flag again.
+    t.tree->TrackBarChange(f, 1);
+    EXPECT_FALSE(t.tree->RedrawOnExpand);
+}
+
+TEST_F(TreeFixture, SchoolPercentagesAreRedOnlyStrictlyBelowTheGeneralOne)
+{
+    ResultTreeFrame t = coordinator(TreeMapKind::Subsections, 2);
+    const GridModel& g = GridOf(t);
+    const ExamTreeMap* map = exam->sectionMap;
+    ASSERT_NE(map, nullptr);
+    std::vector<const School*> schools;
+    for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next)
+        if (r->SectionID == 0) schools.push_back(FindSchool(Lists(), r->ScID));
+    ASSERT_EQ(g.colCount(), static_cast<int>(schools.size()) + 2);
+    RollUpList* general = RollUpSubsectsForGeneral(map, instance, 1);
+    std::vector<RollUpList*> perSchool;
+    perSchool.reserve(schools.size());
+    for (const School* s : schools) perSchool.push_back(RollUpSubsectsForSchool(map, instance, s->ScID));
+    // Walk the map nodes (rows with a count) against the roll-ups in pre-order.
+    const std::vector<bool> vis = VisibleTreeNodes(t.frame);
+    int row = 1, reds = 0;
+    const EvalTopic* gc = general->cells.head;
+    std::vector<const EvalTopic*> sc;
+    sc.reserve(perSchool.size());
+    for (RollUpList* l : perSchool) sc.push_back(l->cells.head);
+    for (std::size_t i = 0; i < t.frame.tree.size(); ++i) {
+        const bool map_node = t.frame.tree[i].questionNumbers.empty();
+        if (vis[i] && map_node) {
+            const double gr = EvalTopicSuccessRatio(*gc, exam->NumWPT);
+            EXPECT_EQ(g.text(static_cast<int>(schools.size()) + 1, row), Pct(gr));
+            for (std::size_t k = 0; k < schools.size(); ++k) {
+                const double r = EvalTopicSuccessRatio(*sc[k], exam->NumWPT);
+                const int col = static_cast<int>(k) + 1;
+                EXPECT_EQ(g.text(col, row), Pct(r));
+                EXPECT_EQ(g.colorOf(col, row), r < gr ? colours::kRed : colours::kBlack);
+                reds += r < gr ? 1 : 0;
+            }
+        }
+        if (vis[i]) ++row;
+        if (map_node) {
+            gc = gc->next;
+            for (auto& c : sc) c = c->next;
+        }
+    }
+    EXPECT_GT(reds, 0);
+    FreeRollUpList(general);
+    for (RollUpList* l : perSchool) FreeRollUpList(l);
+}
+
+TEST_F(TreeFixture, CellsResolveToTheDetailReportOfTheirColumn)
+{
+    ResultTreeFrame t = coordinator(TreeMapKind::Topics, 7);
+    const GridModel& g = GridOf(t);
+    const int n = g.colCount() - 2;
+    ASSERT_GE(n, 2);
+    // Row 1 is the first root; row 2 its first child (level 1).
+    const int nodeRow = 2;
+    const int nodeId = t.frame.tree[1].id;
+    int questionRow = 0;
+    const std::vector<bool> vis = VisibleTreeNodes(t.frame);
+    for (std::size_t i = 0, row = 0; i < t.frame.tree.size(); ++i)
+        if (vis[i] && ++row && !t.frame.tree[i].questionNumbers.empty() && questionRow == 0)
+            questionRow = static_cast<int>(row);
+    ASSERT_GT(questionRow, 0);
+    const School* firstSchool = FindSchool(Lists(), instance->evalSchools.head->ScID);
+    struct Case {
+        int col, row;
+        bool found;
+        int classSel, schoolSel;
+    };
+    for (const Case& c : {Case{0, nodeRow, false, 0, 0}, Case{1, nodeRow, true, 0, firstSchool->ScID},
+                          Case{n + 1, nodeRow, true, 0, 0}, Case{n + 2, nodeRow, false, 0, 0},
+                          Case{1, questionRow, false, 0, 0}, Case{1, g.rowCount() + 3, false, 0, 0}}) {
+        SCOPED_TRACE(c.col * 1000 + c.row);
+        const CellTarget target = t.tree->ResolveCell(t.frame, c.col, c.row);
+        EXPECT_EQ(target.found, c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(target.kind, 23);
+        EXPECT_EQ(target.classSel, c.classSel);
+        EXPECT_EQ(target.schoolSel, c.schoolSel);
+        EXPECT_EQ(target.nodeId, nodeId);
+    }
+}
+
+TEST_F(TreeFixture, ClassAndSchoolFrameColumnsFollowTheUserType)
+{
+    const School* s = school(1);
+    const Class* c = classOf(s);
+    ASSERT_NE(c, nullptr);
+    struct Case {
+        int userType;
+        int cols;
+    };
+    for (const Case& k : {Case{8, 4}, Case{2, 3}}) {
+        SCOPED_TRACE(k.userType);
+        ResultTreeFrame t = FillClassSchoolResultTree(TreeMapKind::Subsections, Lists(), exam, instance, c, s,
+                                                      request(), 0, 0, 2, {k.userType, 1});
+        const GridModel& g = GridOf(t);
+        EXPECT_EQ(g.colCount(), k.cols);
+        EXPECT_EQ(g.text(1, 0), u"ShowSubsectResultsFrm/5");
+        EXPECT_EQ(g.text(2, 0), u"ShowSubsectResultsFrm/6");
+        const CellTarget cls = t.tree->ResolveCell(t.frame, 1, 1);
+        EXPECT_TRUE(cls.found);
+        EXPECT_EQ(cls.kind, 24);
+        EXPECT_EQ(cls.classSel, c->CID);
+        EXPECT_EQ(cls.schoolSel, s->ScID);
+        const CellTarget sch = t.tree->ResolveCell(t.frame, 2, 1);
+        EXPECT_EQ(sch.classSel, 0);
+        EXPECT_EQ(sch.schoolSel, s->ScID);
+        EXPECT_EQ(t.tree->ResolveCell(t.frame, 3, 1).found, k.userType == 8);
+        // The school column is never red without the general column.
+        for (int r = 1; r < g.rowCount() && k.userType != 8; ++r) EXPECT_NE(g.colorOf(2, r), colours::kRed) << r;
+        EXPECT_EQ(t.frame.objectName,
+                  "STR_" + std::to_string(exam->EID) + "_" + std::to_string(c->CID) + "_" + std::to_string(s->ScID));
+    }
+    // Without a class its column stays empty and opens nothing.
+    ResultTreeFrame noClass =
+        FillClassSchoolResultTree(TreeMapKind::Topics, Lists(), exam, instance, nullptr, s, request(), 0, 0, 7, {8, 1});
+    EXPECT_TRUE(GridOf(noClass).text(1, 0).empty());
+    EXPECT_TRUE(GridOf(noClass).text(1, 1).empty());
+    EXPECT_FALSE(noClass.tree->ResolveCell(noClass.frame, 1, 1).found);
+    EXPECT_EQ(noClass.frame.objectName, "STRSUBJECT_" + std::to_string(exam->EID) + "_" + std::to_string(s->ScID));
+}
+
+TEST_F(TreeFixture, SchoolComparisonHasAColumnPerClassAndNamesThatDiffer)
+{
+    const School* s = school(0);
+    ResultTreeFrame a =
+        FillSchoolComparisonTree(TreeMapKind::Subsections, Lists(), exam, instance, s, request(), 0, 0, 1, {2, 1});
+    ResultTreeFrame b =
+        FillSchoolComparisonTree(TreeMapKind::Subsections, Lists(), exam, instance, s, request(), 0, 0, 1, {8, 1});
+    EXPECT_NE(a.frame.objectName, b.frame.objectName);
+    int classes = 0;
+    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next)
+        if (r->SectionID == 0 && FindClass(Lists(), r->CID)->ScID == s->ScID) ++classes;
+    ASSERT_EQ(classes, 2);
+    EXPECT_EQ(GridOf(a).colCount(), classes + 2);
+    EXPECT_EQ(GridOf(b).colCount(), classes + 3);
+    EXPECT_EQ(GridOf(a).text(classes + 1, 0), u"ShowSubsectResultsFrm/6");
+    EXPECT_EQ(GridOf(b).text(classes + 2, 0), u"ShowSubsectResultsFrm/8");
+    // A non-administrator's school column is never red.
+    for (int r = 1; r < GridOf(a).rowCount(); ++r) EXPECT_NE(GridOf(a).colorOf(classes + 1, r), colours::kRed);
+    const CellTarget schoolCell = b.tree->ResolveCell(b.frame, classes + 1, 1);
+    EXPECT_EQ(schoolCell.classSel, 0);
+    EXPECT_EQ(schoolCell.schoolSel, s->ScID);
+    const CellTarget general = b.tree->ResolveCell(b.frame, classes + 2, 1);
+    EXPECT_TRUE(general.found);
+    EXPECT_EQ(general.schoolSel, 0);
+}
+
+TEST_F(TreeFixture, StudentFrameMarksQuestionsAndHonoursTheSuccessOption)
+{
+    Scan* sh = sheet();
+    ASSERT_NE(sh, nullptr);
+    const Student* st = FindStudent(Lists(), sh->SID);
+    for (int userType : {8, 3}) {
+        for (int show : {1, 0}) {
+            SCOPED_TRACE(userType * 10 + show);
+            ResultTreeFrame t = FillStudentResultTree(TreeMapKind::Subsections, Lists(), exam, instance, st, sh, 0, 0,
+                                                      2, {userType, show});
+            const GridModel& g = GridOf(t);
+            EXPECT_EQ(g.colCount(), userType == 8 ? 9 : 8);
+            EXPECT_EQ(g.text(6, 0).empty(), show != 1);
+            const std::vector<bool> vis = VisibleTreeNodes(t.frame);
+            const AnswerKey* key = exam->answerKeys.head;
+            while (key != nullptr && key->Set != sh->Set) key = key->next;
+            ASSERT_NE(key, nullptr);
+            int row = 0, marked = 0;
+            for (std::size_t i = 0; i < t.frame.tree.size(); ++i) {
+                if (!vis[i]) continue;
+                ++row;
+                const TreeNodeModel& n = t.frame.tree[i];
+                if (n.questionNumbers.empty()) {
+                    EXPECT_FALSE(g.text(5, row).empty());
+                    EXPECT_EQ(g.text(6, row).empty(), show != 1);
+                    continue;
+                }
+                const int q = n.questionNumbers[0] - 1;
+                // The items are booklet A's questions, found through the key's order.
+                const int j = KeyOrderAt(*key, q);
+                if (FindFibQuestionByNumber(exam, j) != nullptr || FindEssayQuestionByNumber(exam, j) != nullptr)
+                    continue;
+                const char16_t k = key->Answers.view()[static_cast<std::size_t>(q)];
+                const char16_t a = sh->Answers.view()[static_cast<std::size_t>(q)];
+                if (k == u'*') {
+                    for (int c = 1; c <= 4; ++c) EXPECT_TRUE(g.text(c, row).empty());
+                    continue;
+                }
+                const int col = a == u'_' ? 3 : a == k ? 1 : 2;
+                EXPECT_FALSE(g.text(col, row).empty()) << q;
+                ++marked;
+            }
+            EXPECT_GT(marked, 50);
+        }
+    }
+}
+
+TEST_F(TreeFixture, FramesKeepTheirNodesWhenALaterFrameRebuildsTheMap)
+{
+    ResultTreeFrame first = coordinator(TreeMapKind::Topics, 7);
+    const GridModel before = GridOf(first);
+    const std::vector<TreeNodeModel> nodes = first.frame.tree;
+    ResultTreeFrame second = coordinator(TreeMapKind::Topics, 3);
+    first.tree->TrackBarChange(first.frame, 7);
+    ASSERT_EQ(first.frame.tree.size(), nodes.size());
+    for (int r = 0; r < before.rowCount(); ++r)
+        for (int c = 0; c < before.colCount(); ++c) EXPECT_EQ(GridOf(first).text(c, r), before.text(c, r));
+}
+
+TEST_F(TreeFixture, WithoutAMapTheFrameStaysEmpty)
+{
+    exam->ATTID = 0;
+    ResultTreeFrame t = coordinator(TreeMapKind::Topics, 3);
+    EXPECT_TRUE(t.frame.tree.empty());
+    EXPECT_EQ(GridOf(t).rowCount(), 0);
+    EXPECT_EQ(t.frame.h, 835);
+    EXPECT_FALSE(t.tree->ResolveCell(t.frame, 1, 1).found);
+    t.tree->TrackBarChange(t.frame, 2);
+    EXPECT_TRUE(t.frame.tree.empty());
+}
+
+} // namespace
+} // namespace zembrik

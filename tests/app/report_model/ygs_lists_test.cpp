@@ -1,0 +1,294 @@
+// The four-test national score list on an exam scored by the national
+// engine with the shipped coefficient files: chooser and captions, the
+// student rows' columns, the averages with their whole-number penalty, and
+// the page's group order.
+
+#include "app/support/report_fixture.h"
+
+#include "report_model/frame_rules.h"
+#include "report_model/score_lists.h"
+#include "report_model/ygs_lists.h"
+
+#include "model/exam_lookups.h"
+#include "model/utf.h"
+#include "scoring/coefficient_files.h"
+#include "scoring/instance_evaluation.h"
+#include "scoring/statistics_formulas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace zembrik {
+namespace {
+
+std::u16string Printf(const char* format, int a, int b, int c = 0, int d = 0)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return Utf8ToUtf16(text);
+}
+
+struct YgsFixture : ::testing::Test {
+    ReportData data;
+    CoefficientTables tables;
+    Exam* exam = nullptr;
+    ExamInstance* instance = nullptr;
+
+    void SetUp() override
+    {
+        InstallMarkerTexts();
+        data = GenerateReportData(datagen::Preset::ReportTrees);
+        const CoefficientFilesResult loaded =
+            LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
+        ASSERT_TRUE(loaded.failures.empty());
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
+        ASSERT_NE(exam, nullptr);
+        ASSERT_EQ(exam->Evaluation, 2);
+        instance = exam->instances.head;
+        data.context.tables = &tables;
+        EvaluateExamInstance(exam, instance, 0, data.context);
+        ASSERT_NE(FindEvalGeneral(instance, 1, 0), nullptr);
+    }
+    void TearDown() override
+    {
+        FreeReportData();
+        ClearTextTables();
+    }
+    const EvalSect* whole(const Eval* e) const { return e->sections.head; }
+};
+
+TEST_F(YgsFixture, FooterAndHeaderNamesChooserAndSubsectionCaptions)
+{
+    const School* school = Lists().Schools.head;
+    const Class* cls = Lists().Classes.head;
+    struct Case {
+        const Class* c;
+        const School* s;
+        std::string footer, header;
+    };
+    for (const Case& k :
+         {Case{cls, school, "CF" + std::to_string(cls->CID), "YGSReportS" + std::to_string(cls->CID)},
+          Case{nullptr, school, "CF" + std::to_string(school->ScID), "YGSReportS" + std::to_string(school->ScID)},
+          Case{cls, nullptr, "CF" + std::to_string(cls->CID), "YGSReportS1"},
+          Case{nullptr, nullptr, "CF1", "YGSReportS1"}}) {
+        SCOPED_TRACE(k.footer);
+        EXPECT_EQ(FillYGSFooterFrame(11, 2, 0, 0, {}, colours::kInfoBk, k.c, k.s, exam).objectName, k.footer);
+        EXPECT_EQ(FillYGSHeaderFrame(11, 0, 0, {}, colours::kInfoBk, k.c, k.s, exam).objectName, k.header);
+    }
+    const FrameModel footer = FillYGSFooterFrame(11, 2, 0, 0, {}, colours::kInfoBk, nullptr, school, exam);
+    const FrameItem& combo = *footer.item("YGSScoreType");
+    EXPECT_EQ(combo.type, ControlType::ComboBox);
+    ASSERT_EQ(combo.items.size(), 6u);
+    EXPECT_EQ(combo.items[2], u"YGS-3");
+    EXPECT_EQ(combo.itemIndex, 2);
+    const FrameModel header = FillYGSHeaderFrame(11, 0, 0, {}, colours::kInfoBk, nullptr, school, exam);
+    struct Sub {
+        const char* place;
+        int section, id;
+    };
+    for (const Sub& s :
+         {Sub{"Sect_2_Sub_1_Text", 2, 201}, Sub{"Sect_3_Sub_2_Text", 3, 302}, Sub{"Sect_4_Sub_3_Text", 4, 403}}) {
+        const SubSect* sub = FindSubSect(FindSectionById(exam, s.section), s.id);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(footer.item(s.place)->caption,
+                  sub->Name.str() + u" [" + Utf8ToUtf16(std::to_string(sub->NumQS)) + u"]");
+        EXPECT_EQ(header.item(s.place)->caption, sub->Name.str());
+    }
+}
+
+TEST_F(YgsFixture, ChoosingAScoreTypeAsksForTheSameListAgain)
+{
+    ReportRequest shown{};
+    shown.Kind = 11;
+    shown.SchoolSel = 4;
+    shown.ClassSel = -1;
+    shown.StudentSel = 9;
+    shown.TeacherID = 2;
+    shown.ExamID = exam->EID;
+    shown.InstanceID = instance->InstanceID;
+    shown.OrderOption = 2;
+    shown.ScoreType = 1;
+    FrameModel footer = FillYGSFooterFrame(11, 1, 0, 0, shown, colours::kInfoBk, nullptr, nullptr, exam);
+    footer.item("YGSScoreType")->itemIndex = 3; // the user picks "YGS-4"
+    ReportRequest r{};
+    ASSERT_TRUE(YgsDrillDown(footer, "YGSScoreType", r));
+    EXPECT_EQ(r.Kind, 11);
+    EXPECT_EQ(r.ScoreType, 3);
+    EXPECT_EQ(r.OrderOption, 0);
+    EXPECT_EQ(r.SchoolSel, 4);
+    EXPECT_EQ(r.ClassSel, -1);
+    EXPECT_EQ(r.StudentSel, 9);
+    EXPECT_EQ(r.TeacherID, 2);
+    EXPECT_EQ(r.ExamID, exam->EID);
+}
+
+TEST_F(YgsFixture, RowsHoldSixScoreTypesThenTestsSubsectionsAndTheWholeExam)
+{
+    const Eval* eval = nullptr;
+    for (const Eval* e = instance->evals.head; e != nullptr && eval == nullptr; e = e->next)
+        if (whole(e)->Score[0] > 0 && FindStudent(Lists(), e->SID) != nullptr) eval = e;
+    ASSERT_NE(eval, nullptr);
+    const Student* st = FindStudent(Lists(), eval->SID);
+    for (int userType : {8, 3}) {
+        SCOPED_TRACE(userType);
+        const FrameModel f = FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, userType);
+        const GridModel& g = *f.grid("ScoresGrid");
+        ASSERT_EQ(g.colCount(), 20);
+        const EvalSect& w = *whole(eval);
+        for (int k = 0; k < 6; ++k) {
+            if (w.Score[k] <= 0) {
+                EXPECT_EQ(g.text(k, 0), u"-");
+                continue;
+            }
+            EXPECT_EQ(g.text(k, 0), FixedNumber(w.Score[k], 6, 3, true));
+            EXPECT_EQ(g.text(k, 1), userType == 8 ? Printf("%d-%d-%d", w.ClassTypeOrders[k], w.SchoolTypeOrders[k],
+                                                           w.GeneralTypeOrders[k])
+                                                  : Printf("%d-%d", w.ClassTypeOrders[k], w.SchoolTypeOrders[k]));
+        }
+        // The standard shape: test 1 at 6, test 2 at 7 with 201-204 at 8-11, test 3 at 12, test 4 at 15.
+        const EvalSect* test2 = FindEvalSectFrom(w.next, 2);
+        ASSERT_NE(test2, nullptr);
+        EXPECT_EQ(g.text(7, 0), FixedNumber(test2->Net, 5, 2));
+        const EvalSubSect* c201 = FindEvalSectSubSect(test2, 201);
+        ASSERT_NE(c201, nullptr);
+        EXPECT_EQ(g.text(8, 0), FixedNumber(EvalSubSectSuccessRatio(*c201, exam->NumWPT), 5, 2));
+        EXPECT_EQ(g.text(8, 1), Printf("%d-%d-%d", c201->NCorr, c201->NWrong, c201->NEmpty));
+        EXPECT_EQ(g.text(15, 0), FixedNumber(FindEvalSectFrom(w.next, 4)->Net, 5, 2));
+        EXPECT_EQ(g.text(19, 0), FixedNumber(w.Net, 5, 2));
+        EXPECT_EQ(g.text(19, 1), Printf("%d-%d-%d", w.Correct, w.Wrong, w.Empty));
+    }
+    // Another subsection in test 2 would need a 21st column: the row stops at 20.
+    SubSect* extra = NewSubSect();
+    extra->ID = 205;
+    extra->NumQS = 1;
+    AppendSubSect(FindSectionById(exam, 2), extra);
+    EvalSubSect* cell = NewEvalSubSect();
+    cell->ID = 205;
+    cell->NCorr = 1;
+    AppendEvalSectSubSect(FindEvalSectFrom(whole(eval)->next, 2), cell);
+    const FrameModel wide = FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, 8);
+    EXPECT_EQ(wide.grid("ScoresGrid")->colCount(), 20);
+    EXPECT_EQ(wide.grid("ScoresGrid")->text(12, 0), u" 1.00") << "the extra place shifts the later tests";
+    EXPECT_NE(FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, 8).objectName, wide.objectName);
+}
+
+TEST_F(YgsFixture, AveragesUseAWholeNumberPenaltyAndMarkStrictlyLowerGroups)
+{
+    ASSERT_EQ(exam->NumWPT, 4);
+    const EvalGeneral* test2 = FindEvalGeneral(instance, 1, 2);
+    ASSERT_NE(test2, nullptr);
+    const FrameModel all = FillYGSAvrgFrame(0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, 8);
+    for (int id : {201, 202, 203, 204}) {
+        const EvalSubSectSum* c = FindEvalGeneralSubSect(test2, id);
+        ASSERT_NE(c, nullptr);
+        const int n = c->NCorr + c->NWrong + c->NEmpty;
+        ASSERT_GT(n, 0);
+        const int numQs = FindSubSect(FindSectionById(exam, 2), id)->NumQS;
+        const int penalty = c->NWrong / 4; // whole wrong answers of four only
+        const double net = numQs * (c->NCorr - penalty) / static_cast<double>(n);
+        char place[32];
+        std::snprintf(place, sizeof place, "Sect_2_Sub_%d_Text", id - 200);
+        EXPECT_EQ(all.item(place)->caption, FixedNumber(net, 5, 2)) << id;
+    }
+    EXPECT_EQ(all.item("YGS_1_Order")->caption, u"");
+    EXPECT_EQ(all.item("Participants")->caption,
+              Utf8ToUtf16(std::to_string(FindEvalGeneral(instance, 1, 0)->TotalParts)));
+    int reds = 0;
+    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0) continue;
+        const Class* cls = FindClass(Lists(), r->CID);
+        const EvalSchool* school = FindEvalSchool(instance, cls->ScID, 0);
+        for (int userType : {8, 3}) {
+            const FrameModel f = FillYGSAvrgFrame(0, 0, {}, colours::kWhite, cls, nullptr, instance, exam, userType);
+            for (int k = 0; k < 6; ++k) {
+                char name[16];
+                std::snprintf(name, sizeof name, "YGS_%d_Text", k + 1);
+                const bool below = r->AvrTypeScores[k] < school->AvrTypeScores[k];
+                EXPECT_EQ(f.item(name)->color, below ? colours::kRed : colours::kBlack);
+                reds += below ? 1 : 0;
+            }
+            EXPECT_EQ(f.item("YGS_1_Order")->caption,
+                      userType == 8 ? Printf("%d/%d-%d/%d", r->SchoolTypeOrders[0], school->TotalClassParts,
+                                             r->GeneralTypeOrders[0], FindEvalGeneral(instance, 1, 0)->TotalClassParts)
+                                    : Printf("%d / %d", r->SchoolTypeOrders[0], school->TotalClassParts));
+        }
+    }
+    EXPECT_GT(reds, 0);
+    // A subsection cell that counted nothing shows a dash, not a division by zero.
+    EvalSubSectSum* c = FindEvalGeneralSubSect(test2, 202);
+    c->NCorr = c->NWrong = c->NEmpty = 0;
+    const FrameModel empty = FillYGSAvrgFrame(0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, 8);
+    EXPECT_EQ(empty.item("Sect_2_Sub_2_Text")->caption, u"-");
+    // School rows: "-" as orders for a teacher.
+    const FrameModel school =
+        FillYGSAvrgFrame(0, 0, {}, colours::kWhite, nullptr, Lists().Schools.head, instance, exam, 3);
+    EXPECT_EQ(school.item("YGS_1_Order")->caption, u"-");
+    ReportRequest r{};
+    ASSERT_TRUE(YgsDrillDown(school, "ItemNameTxt", r));
+    EXPECT_EQ(r.Kind, 11);
+    EXPECT_EQ(r.ClassSel, 0);
+    EXPECT_EQ(r.SchoolSel, Lists().Schools.head->ScID);
+}
+
+TEST_F(YgsFixture, PageOrdersGroupsAndStudentsByTheChosenType)
+{
+    ScoreListInputs in;
+    in.lists = &Lists();
+    in.exam = exam;
+    in.instance = instance;
+    in.options.showSubsects = 1;
+    in.options.showSubjectAnalysis = 1;
+    ReportRequest request{};
+    request.Kind = 14;
+    request.ScoreType = 2;
+    for (int userType : {8, 3}) {
+        SCOPED_TRACE(userType);
+        in.userType = userType;
+        const std::vector<PageFrame> page = BuildYgsScoresPage(in, request, nullptr, nullptr, 0);
+        ASSERT_GT(page.size(), 4u);
+        EXPECT_EQ(page[0].frame.className, "TReportsHdrFrm");
+        EXPECT_EQ(page[1].frame.className, "TYGSFooterFrame");
+        EXPECT_EQ(page[1].frame.item("YGSScoreType")->itemIndex, 2);
+        std::size_t i = 2;
+        if (userType == 8) {
+            EXPECT_EQ(page[i++].frame.fields.ItemType, 2);
+        }
+        // Schools by their third average, each followed by its classes by theirs.
+        double lastSchool = 1e300;
+        int schools = 0;
+        for (; i < page.size() && page[i].frame.className == "TYGSAvrgFrame"; ++i) {
+            const FrameModel& f = page[i].frame;
+            if (f.fields.ItemType == 1) {
+                const double v = FindEvalSchool(instance, f.fields.ItemExtra, 0)->AvrTypeScores[2];
+                EXPECT_LE(v, lastSchool);
+                lastSchool = v;
+                ++schools;
+            } else {
+                ASSERT_EQ(f.fields.ItemType, 0);
+                EXPECT_EQ(f.background, page[i - 1].frame.background);
+            }
+        }
+        EXPECT_EQ(schools, 3);
+        ASSERT_LT(i, page.size());
+        EXPECT_EQ(page[i].frame.className, "TYGSHeaderFrame");
+        double last = 1e300;
+        int rows = 0;
+        for (++i; i < page.size() && page[i].frame.className == "TYGSFrame"; ++i, ++rows) {
+            const double v = FindEval(instance, page[i].frame.fields.StudentId)->sections.head->Score[2];
+            EXPECT_LE(v, last);
+            last = v;
+            EXPECT_EQ(page[i].frame.request.StudentSel, page[i].frame.fields.StudentId);
+        }
+        EXPECT_EQ(rows, instance->evals.count);
+        // Only the administrator's institution list has the coordinator views.
+        EXPECT_EQ(page.size() - i, userType == 8 ? 2u : 0u);
+        if (userType == 8) {
+            EXPECT_EQ(page.back().frame.className, "TShowCoordCompTopicResultsFrm");
+        }
+    }
+}
+
+} // namespace
+} // namespace zembrik

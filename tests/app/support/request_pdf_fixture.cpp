@@ -1,0 +1,61 @@
+#include "app/support/request_pdf_fixture.h"
+
+#include "model/list_registry.h"
+
+namespace zembrik::test {
+
+void RequestPdfTab::BuildPdf(int kind, const std::function<void(ReportRequest&)>& fill)
+{
+    Build([&](ReportRequest& r) {
+        r.Kind = static_cast<std::int8_t>(kind);
+        r.ExamID = data.reportExam->EID;
+        r.InstanceID = data.instance->InstanceID;
+        r.MyExamID = 0;
+        r.MyInstanceID = 0;
+        r.TeacherID = 0;
+        r.ScoreType = 0;
+        r.PdfFlag = 1;
+        fill(r);
+    });
+}
+
+RequestPdfContext RequestPdfTab::Context() const
+{
+    ReportsHost host;
+    host.current = const_cast<CurrentSelections*>(&current);
+    host.adjustments = const_cast<AdjustmentInfo*>(&adjustments);
+    host.dbFolder = work / "db";
+    const int type = userType;
+    host.userType = [type] { return type; };
+    host.schoolIds = [] {
+        std::vector<int> ids;
+        for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) ids.push_back(s->ScID);
+        return ids;
+    };
+    return RequestPdfContextOf(*reports, host);
+}
+
+std::vector<std::string> RequestPdfTab::WrittenTexts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& f : Written()) texts.push_back(PdfText(f));
+    return texts;
+}
+
+const School* RequestPdfTab::SchoolWithStudents() const
+{
+    const RequestPdfContext c = Context();
+    for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
+        if (!CollectReportStudentIds(c.population, s->ScID, 0).empty()) return s;
+    return nullptr;
+}
+
+const School* RequestPdfTab::SchoolWithoutStudents() const
+{
+    const RequestPdfContext c = Context();
+    for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
+        if (CollectReportStudentIds(c.population, s->ScID, 0).empty()) return s;
+    return nullptr;
+}
+
+} // namespace zembrik::test

@@ -1,0 +1,29 @@
+#pragma once
+// The Reports tab over the generated data, queueing requests that carry the
+// PDF flag, with the builders' context for reading documents back.
+
+#include "app/support/pdf_probe.h"
+#include "app/support/pdf_tab_fixture.h"
+
+#include "exports/pdf_request/request_pdf_run.h"
+#include "exports/register.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zembrik::test {
+
+struct RequestPdfTab : PdfTab {
+    // Queues a PDF request on the report exam and runs the timer once.
+    void BuildPdf(int kind, const std::function<void(ReportRequest&)>& fill);
+    // The builders' context as the timer would make it now.
+    RequestPdfContext Context() const;
+    // The texts of the written files, in name order.
+    std::vector<std::string> WrittenTexts() const;
+    // A school with students in the instance, and one without.
+    const School* SchoolWithStudents() const;
+    const School* SchoolWithoutStudents() const;
+};
+
+} // namespace zembrik::test
