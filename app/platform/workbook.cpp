@@ -612,9 +612,10 @@ std::size_t Worksheet::addPicture(QImage image, bool transparentCorner)
         // In place when the caller handed the only copy over.
         image.convertTo(QImage::Format_ARGB32);
         const QRgb corner = image.pixel(0, 0);
+        const int w = image.width();
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
+            for (int x = 0; x < w; ++x) {
                 if (line[x] == corner) line[x] = qRgba(0, 0, 0, 0);
             }
         }
