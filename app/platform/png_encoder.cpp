@@ -174,62 +174,64 @@ private:
     const FixedCodes& codes_;
 };
 
-// The filtered rows' zlib stream: every row with filter "none".
-void WriteImageData(const QImage& image, bool alpha, QByteArray& out)
+// The filtered rows' zlib stream: every row with filter "none". `pixels`
+// gives each row as the file holds it (see EncodePng).
+template <typename Pixels>
+void WriteImageData(int w, int h, bool alpha, Pixels pixels, QByteArray& out)
 {
-    const int w = image.width();
-    const int h = image.height();
     const std::size_t channels = alpha ? 4 : 3;
     const std::size_t stride = 1 + channels * static_cast<std::size_t>(w);
     const bool rowCopies = stride <= kMaxDistance;
     const Code pixelBack = FixedCodes::distance(static_cast<int>(channels));
     const Code rowBack = rowCopies ? FixedCodes::distance(static_cast<int>(stride)) : Code{};
-    const QRgb mask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu; // an opaque picture's alpha is not written
     const auto lineBytes = static_cast<std::size_t>(w) * sizeof(QRgb);
 
+    std::vector<QRgb> line(static_cast<std::size_t>(w)), up(static_cast<std::size_t>(w));
     // Each row as the stream holds it: its filter byte (0, none), then the pixels.
     std::vector<std::uint8_t> above(stride, 0), row(stride, 0);
     DeflateWriter deflate;
     std::uint32_t adler = 1;
-    const QRgb* up = nullptr;
-    for (int y = 0; y < h; ++y, up = reinterpret_cast<const QRgb*>(image.constScanLine(y - 1))) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int y = 0; y < h; ++y) {
+        pixels(y, line.data());
         deflate.room(stride);
-        if (rowCopies && up != nullptr && std::memcmp(line, up, lineBytes) == 0) {
+        if (rowCopies && y > 0 && std::memcmp(line.data(), up.data(), lineBytes) == 0) {
             adler = libdeflate_adler32(adler, above.data(), stride);
             deflate.copy(stride, rowBack); // the filter byte and the whole row
             continue;
         }
         std::uint8_t* d = row.data() + 1;
         for (int x = 0; x < w; ++x, d += channels) {
-            const QRgb c = line[x];
+            const QRgb c = line[static_cast<std::size_t>(x)];
             d[0] = static_cast<std::uint8_t>(qRed(c));
             d[1] = static_cast<std::uint8_t>(qGreen(c));
             d[2] = static_cast<std::uint8_t>(qBlue(c));
             if (alpha) d[3] = static_cast<std::uint8_t>(qAlpha(c));
         }
         adler = libdeflate_adler32(adler, row.data(), stride);
-        const bool canLookUp = rowCopies && up != nullptr;
+        const bool canLookUp = rowCopies && y > 0;
+        const QRgb* p = line.data();
+        const QRgb* u = up.data();
         deflate.literal(0);
         int x = 0;
         while (x < w) {
             // A run of the pixel before, or of the pixels above, whichever is longer.
             int left = 0, top = 0;
             if (x > 0)
-                while (x + left < w && ((line[x + left] ^ line[x - 1]) & mask) == 0) ++left;
+                while (x + left < w && p[x + left] == p[x - 1]) ++left;
             if (canLookUp)
-                while (x + top < w && ((line[x + top] ^ up[x + top]) & mask) == 0) ++top;
+                while (x + top < w && p[x + top] == u[x + top]) ++top;
             const int run = std::max(left, top);
             if (run > 0) {
                 deflate.copy(static_cast<std::size_t>(run) * channels, left >= top ? pixelBack : rowBack);
                 x += run;
             } else {
-                const std::uint8_t* p = row.data() + 1 + static_cast<std::size_t>(x) * channels;
-                for (std::size_t k = 0; k < channels; ++k) deflate.literal(p[k]);
+                const std::uint8_t* bytes = row.data() + 1 + static_cast<std::size_t>(x) * channels;
+                for (std::size_t k = 0; k < channels; ++k) deflate.literal(bytes[k]);
                 ++x;
             }
         }
         std::swap(row, above);
+        std::swap(line, up);
     }
     deflate.finish(adler, out);
 }
@@ -260,23 +262,44 @@ void CloseChunk(QByteArray& out, qsizetype lengthAt)
 
 } // namespace
 
-QByteArray EncodePng(QImage image)
+QByteArray EncodePng(const QImage& image, bool transparentCorner)
 {
     if (image.isNull()) return {};
-    const bool alpha = image.hasAlphaChannel();
-    // In place when the caller handed the only copy over.
-    image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const bool alpha = transparentCorner || image.hasAlphaChannel();
+    // Pictures are read where they lie (a painter's canvas can be shared and
+    // drawn on again); other layouts are converted once.
+    QImage converted;
+    const QImage* source = &image;
+    if (image.format() != QImage::Format_ARGB32 && (alpha || image.format() != QImage::Format_RGB32)) {
+        converted = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        source = &converted;
+    }
+    // An opaque layout's pixels are opaque whatever their fourth byte holds.
+    const QRgb opaque = source->format() == QImage::Format_RGB32 ? 0xFF000000u : 0u;
+    const QRgb corner = source->pixel(0, 0) | opaque;
+    const int w = source->width();
+    auto pixels = [&](int y, QRgb* into) {
+        const auto* line = reinterpret_cast<const QRgb*>(source->constScanLine(y));
+        if (transparentCorner) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = line[x] | opaque;
+                into[x] = c == corner ? qRgba(0, 0, 0, 0) : c;
+            }
+        } else {
+            for (int x = 0; x < w; ++x) into[x] = line[x] | opaque;
+        }
+    };
 
     QByteArray out;
     out.append("\x89PNG\r\n\x1a\n", 8);
     qsizetype chunk = OpenChunk(out, "IHDR");
-    PutU32(out, static_cast<std::uint32_t>(image.width()));
-    PutU32(out, static_cast<std::uint32_t>(image.height()));
+    PutU32(out, static_cast<std::uint32_t>(w));
+    PutU32(out, static_cast<std::uint32_t>(source->height()));
     const char header[5] = {8, static_cast<char>(alpha ? 6 : 2), 0, 0, 0}; // 8 bits, RGBA or RGB, no interlace
     out.append(header, 5);
     CloseChunk(out, chunk);
     chunk = OpenChunk(out, "IDAT");
-    WriteImageData(image, alpha, out);
+    WriteImageData(w, source->height(), alpha, pixels, out);
     CloseChunk(out, chunk);
     chunk = OpenChunk(out, "IEND");
     CloseChunk(out, chunk);

@@ -605,27 +605,15 @@ void Worksheet::autofit(const Range& range)
     }
 }
 
-std::size_t Worksheet::addPicture(QImage image, bool transparentCorner)
+std::size_t Worksheet::addPicture(const QImage& image, bool transparentCorner)
 {
     if (image.isNull()) throw WorkbookError("the picture is empty");
-    if (transparentCorner) {
-        // In place when the caller handed the only copy over.
-        image.convertTo(QImage::Format_ARGB32);
-        const QRgb corner = image.pixel(0, 0);
-        const int w = image.width();
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                if (line[x] == corner) line[x] = qRgba(0, 0, 0, 0);
-            }
-        }
-    }
     SheetPicture added;
     added.row = selectedRow_;
     added.col = selectedCol_;
     added.pixelWidth = image.width();
     added.pixelHeight = image.height();
-    added.png = EncodePng(std::move(image));
+    added.png = EncodePng(image, transparentCorner);
     if (added.png.isEmpty()) throw WorkbookError("the picture cannot be encoded");
     pictures_.push_back(std::move(added));
     return pictures_.size() - 1;

@@ -96,6 +96,28 @@ TEST(PngEncoder, AnOpaquePictureIgnoresTheAlphaBytesItHolds)
         for (int x = 0; x < image.width(); ++x) EXPECT_EQ(back.pixel(x, y) & 0xFFFFFFu, image.pixel(x, y) & 0xFFFFFFu);
 }
 
+// Every pixel of the top-left pixel's colour comes back see-through, and
+// only those, whatever layout the picture is held in.
+TEST(PngEncoder, TheCornerColourBecomesSeeThrough)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGB888}) {
+        QImage image(30, 6, QImage::Format_ARGB32);
+        image.fill(qRgb(255, 255, 255));
+        for (int x = 5; x < 25; ++x) image.setPixel(x, 2, qRgb(0, 0, 0));
+        image.setPixel(7, 4, qRgb(254, 255, 255));
+        image = image.convertToFormat(format);
+        const QImage back = QImage::fromData(EncodePng(image, true), "PNG").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(back.isNull()) << format;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb in = image.pixel(x, y);
+                const QRgb expected = in == image.pixel(0, 0) ? qRgba(0, 0, 0, 0) : in;
+                ASSERT_EQ(back.pixel(x, y), expected) << format << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(PngEncoder, ANullImageGivesNoBytes) { EXPECT_TRUE(EncodePng(QImage()).isEmpty()); }
 
 } // namespace
