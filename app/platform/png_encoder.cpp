@@ -270,8 +270,8 @@ QByteArray EncodePng(const QImage& image, bool transparentCorner)
     // drawn on again); other layouts are converted once.
     QImage converted;
     const QImage* source = &image;
-    if (image.format() != QImage::Format_ARGB32 && (alpha || image.format() != QImage::Format_RGB32)) {
-        converted = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32) {
+        converted = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         source = &converted;
     }
     // An opaque layout's pixels are opaque whatever their fourth byte holds.
