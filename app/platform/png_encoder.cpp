@@ -18,10 +18,12 @@ namespace {
 // (to the pixel before or the row above) and codes the rest with the fixed
 // code table, in one pass over the pixels.
 
-// Deflate's bit stream: codes packed from the least significant bit, into a
-// buffer the caller keeps large enough (see room()).
+// Deflate's bit stream: codes packed from the least significant bit, after
+// what `bytes` holds, into room the caller makes (see room()).
 class BitWriter {
 public:
+    explicit BitWriter(std::vector<std::uint8_t>& bytes) : bytes_(bytes), size_(bytes.size()) {}
+
     void put(std::uint32_t bits, int count)
     {
         acc_ |= static_cast<std::uint64_t>(bits) << filled_;
@@ -50,12 +52,16 @@ public:
     {
         if (bytes_.size() - size_ < bytes + 8) bytes_.resize(std::max(bytes_.size() * 2, size_ + bytes + 8));
     }
-    const std::uint8_t* data() const { return bytes_.data(); }
-    std::size_t size() const { return size_; }
+    // Ends the stream: what was written stays, the spare room goes.
+    void close()
+    {
+        align();
+        bytes_.resize(size_);
+    }
 
 private:
-    std::vector<std::uint8_t> bytes_;
-    std::size_t size_ = 0;
+    std::vector<std::uint8_t>& bytes_;
+    std::size_t size_;
     std::uint64_t acc_ = 0;
     int filled_ = 0;
 };
@@ -129,7 +135,7 @@ constexpr int kMaxDistance = 32768;
 
 class DeflateWriter {
 public:
-    DeflateWriter() : codes_(Codes())
+    explicit DeflateWriter(std::vector<std::uint8_t>& out) : bits_(out), codes_(Codes())
     {
         bits_.room(16);
         bits_.put(0x78, 8); // deflate, 32 KiB window,
@@ -158,15 +164,14 @@ public:
             count -= piece;
         }
     }
-    void finish(std::uint32_t adler, QByteArray& out)
+    void finish(std::uint32_t adler)
     {
         bits_.room(16);
         const Code& end = codes_.endOfBlock();
         bits_.put(end.bits, end.length);
         bits_.align();
         for (int shift = 24; shift >= 0; shift -= 8) bits_.put((adler >> shift) & 0xFFu, 8);
-        bits_.align();
-        out.append(reinterpret_cast<const char*>(bits_.data()), static_cast<qsizetype>(bits_.size()));
+        bits_.close();
     }
 
 private:
@@ -174,10 +179,17 @@ private:
     const FixedCodes& codes_;
 };
 
+// Buffers kept from picture to picture: an export encodes one per student,
+// and fresh ones cost more than the encoding.
+struct Scratch {
+    std::vector<QRgb> line, up;
+    std::vector<std::uint8_t> row, above, out;
+};
+
 // The filtered rows' zlib stream: every row with filter "none". `pixels`
 // gives each row as the file holds it (see EncodePng).
 template <typename Pixels>
-void WriteImageData(int w, int h, bool alpha, Pixels pixels, QByteArray& out)
+void WriteImageData(int w, int h, bool alpha, Pixels pixels, Scratch& scratch)
 {
     const std::size_t channels = alpha ? 4 : 3;
     const std::size_t stride = 1 + channels * static_cast<std::size_t>(w);
@@ -186,10 +198,16 @@ void WriteImageData(int w, int h, bool alpha, Pixels pixels, QByteArray& out)
     const Code rowBack = rowCopies ? FixedCodes::distance(static_cast<int>(stride)) : Code{};
     const auto lineBytes = static_cast<std::size_t>(w) * sizeof(QRgb);
 
-    std::vector<QRgb> line(static_cast<std::size_t>(w)), up(static_cast<std::size_t>(w));
+    std::vector<QRgb>& line = scratch.line;
+    std::vector<QRgb>& up = scratch.up;
+    line.resize(static_cast<std::size_t>(w));
+    up.resize(static_cast<std::size_t>(w));
     // Each row as the stream holds it: its filter byte (0, none), then the pixels.
-    std::vector<std::uint8_t> above(stride, 0), row(stride, 0);
-    DeflateWriter deflate;
+    std::vector<std::uint8_t>& row = scratch.row;
+    std::vector<std::uint8_t>& above = scratch.above;
+    row.assign(stride, 0);
+    above.assign(stride, 0);
+    DeflateWriter deflate(scratch.out);
     std::uint32_t adler = 1;
     for (int y = 0; y < h; ++y) {
         pixels(y, line.data());
@@ -233,31 +251,29 @@ void WriteImageData(int w, int h, bool alpha, Pixels pixels, QByteArray& out)
         std::swap(row, above);
         std::swap(line, up);
     }
-    deflate.finish(adler, out);
+    deflate.finish(adler);
 }
 
-void PutU32(QByteArray& out, std::uint32_t v)
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
-    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    out.append(bytes, 4);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 // A chunk is opened with a length to be filled in and closed with its CRC.
-qsizetype OpenChunk(QByteArray& out, const char* type)
+std::size_t OpenChunk(std::vector<std::uint8_t>& out, const char* type)
 {
-    const qsizetype at = out.size();
+    const std::size_t at = out.size();
     PutU32(out, 0);
-    out.append(type, 4);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(type[i]));
     return at;
 }
 
-void CloseChunk(QByteArray& out, qsizetype lengthAt)
+void CloseChunk(std::vector<std::uint8_t>& out, std::size_t lengthAt)
 {
-    const qsizetype typeAt = lengthAt + 4;
+    const std::size_t typeAt = lengthAt + 4;
     const auto length = static_cast<std::uint32_t>(out.size() - typeAt - 4);
-    for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<char>(length >> (24 - 8 * i));
-    PutU32(out, libdeflate_crc32(0, out.constData() + typeAt, static_cast<std::size_t>(out.size() - typeAt)));
+    for (int i = 0; i < 4; ++i) out[lengthAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    PutU32(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
 }
 
 } // namespace
@@ -290,20 +306,22 @@ QByteArray EncodePng(const QImage& image, bool transparentCorner)
         }
     };
 
-    QByteArray out;
-    out.append("\x89PNG\r\n\x1a\n", 8);
-    qsizetype chunk = OpenChunk(out, "IHDR");
+    thread_local Scratch scratch;
+    std::vector<std::uint8_t>& out = scratch.out;
+    out.clear();
+    // The signature, then the header: 8 bits, RGBA or RGB, no interlace.
+    for (const int b : {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}) out.push_back(static_cast<std::uint8_t>(b));
+    std::size_t chunk = OpenChunk(out, "IHDR");
     PutU32(out, static_cast<std::uint32_t>(w));
     PutU32(out, static_cast<std::uint32_t>(source->height()));
-    const char header[5] = {8, static_cast<char>(alpha ? 6 : 2), 0, 0, 0}; // 8 bits, RGBA or RGB, no interlace
-    out.append(header, 5);
+    for (const int b : {8, alpha ? 6 : 2, 0, 0, 0}) out.push_back(static_cast<std::uint8_t>(b));
     CloseChunk(out, chunk);
     chunk = OpenChunk(out, "IDAT");
-    WriteImageData(w, source->height(), alpha, pixels, out);
+    WriteImageData(w, source->height(), alpha, pixels, scratch);
     CloseChunk(out, chunk);
     chunk = OpenChunk(out, "IEND");
     CloseChunk(out, chunk);
-    return out;
+    return QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(out.size()));
 }
 
 } // namespace zembrik

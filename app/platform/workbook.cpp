@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -294,14 +295,22 @@ template <typename Change>
 void Worksheet::restyle(const Range& range, Change change)
 {
     StyleTable& styles = book_->styles();
+    // A range mostly holds a few looks: a short list before the table spares
+    // an allocation per call, and exports make hundreds of calls per sheet.
+    std::array<std::pair<StyleId, StyleId>, 8> recent{};
+    std::size_t recentCount = 0;
     std::unordered_map<StyleId, StyleId> memo;
     auto restyled = [&](StyleId id) {
-        auto it = memo.find(id);
-        if (it != memo.end()) return it->second;
+        for (std::size_t i = 0; i < recentCount; ++i)
+            if (recent[i].first == id) return recent[i].second;
+        if (auto it = memo.find(id); it != memo.end()) return it->second;
         CellStyle s = styles.style(id);
         change(s);
-        StyleId next = styles.intern(s);
-        memo.emplace(id, next);
+        const StyleId next = styles.intern(s);
+        if (recentCount < recent.size())
+            recent[recentCount++] = {id, next};
+        else
+            memo.emplace(id, next);
         return next;
     };
     auto restyleCell = [&](int r, int c, Cell& cell) {
