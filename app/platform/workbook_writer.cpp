@@ -95,10 +95,15 @@ private:
 
 lxw_format* Writer::format(StyleId id)
 {
-    const CellStyle& s = book_.styles().style(id);
-    if (s == CellStyle{}) return nullptr;
+    // Asked once per cell: the answer, none for the default look included,
+    // is kept per look.
     auto it = formats_.find(id);
     if (it != formats_.end()) return it->second;
+    const CellStyle& s = book_.styles().style(id);
+    if (s == CellStyle{}) {
+        formats_.emplace(id, nullptr);
+        return nullptr;
+    }
     lxw_format* f = workbook_add_format(out_);
     if (s.fontName != kDefaultFontName) format_set_font_name(f, s.fontName.c_str());
     if (s.fontSize != kDefaultFontSize) format_set_font_size(f, s.fontSize);
