@@ -96,7 +96,8 @@ void BM_CardsExport(benchmark::State& state)
         std::filesystem::copy_file(shared->folder / "cards.xlsx",
                                    std::filesystem::path(keep) / ("cards_" + std::to_string(state.range(0)) + ".xlsx"),
                                    std::filesystem::copy_options::overwrite_existing);
-    state.counters["cards"] = static_cast<double>(frames.size() / 2);
+    const std::size_t cards = frames.size() / 2; // a title block and a card each
+    state.counters["cards"] = static_cast<double>(cards);
     state.counters["file_kib"] = static_cast<double>(bytes) / 1024.0;
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
@@ -114,7 +115,8 @@ void BM_CardsSaveOnce(benchmark::State& state)
         const FileWriteResult r = scratch.book->save(run.path);
         if (!r.ok) state.SkipWithError(r.error.c_str());
     }
-    state.counters["cards"] = static_cast<double>(frames.size() / 2);
+    const std::size_t cards = frames.size() / 2; // a title block and a card each
+    state.counters["cards"] = static_cast<double>(cards);
 }
 BENCHMARK(BM_CardsSaveOnce)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -125,7 +127,8 @@ void BM_CardChartPicture(benchmark::State& state)
     ChartModel chart = *shared->frames[1].chart("Chart1");
     for (std::size_t s = 0; s < chart.series.size(); ++s)
         for (int e = 0; e < 3; ++e)
-            chart.series[s].points.push_back({double(e), 40.0 + 10.0 * e + 7.0 * double(s), u"Sınav " + std::u16string(1, char16_t(u'1' + e))});
+            chart.series[s].points.push_back(
+                {double(e), 40.0 + 10.0 * e + 7.0 * double(s), u"Sınav " + std::u16string(1, char16_t(u'1' + e))});
     Workbook book;
     std::size_t bytes = 0;
     for (auto _ : state) {

@@ -111,8 +111,8 @@ public:
 
     static Code distance(int d)
     {
-        static constexpr int kBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                          33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+        static constexpr int kBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                          33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                           1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
         int i = 29;
         while (kBase[i] > d) --i;
@@ -272,7 +272,8 @@ void CloseChunk(std::vector<std::uint8_t>& out, std::size_t lengthAt)
 {
     const std::size_t typeAt = lengthAt + 4;
     const auto length = static_cast<std::uint32_t>(out.size() - typeAt - 4);
-    for (int i = 0; i < 4; ++i) out[lengthAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[lengthAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
     PutU32(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
 }
 

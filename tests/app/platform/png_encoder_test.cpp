@@ -68,8 +68,8 @@ TEST(PngEncoder, RunsAndRepeatedRowsComeBackPixelForPixel)
 {
     const struct {
         int w, h, kind;
-    } cases[] = {{1, 1, 0}, {1, 40, 0}, {86, 5, 0}, {129, 5, 0}, {300, 30, 0}, {300, 30, 1}, {57, 23, 2}, {700, 4, 3},
-                 {8192, 3, 0}, {8192, 3, 1}, {8200, 2, 3}, {11000, 2, 0}};
+    } cases[] = {{1, 1, 0},   {1, 40, 0},  {86, 5, 0},   {129, 5, 0},  {300, 30, 0}, {300, 30, 1},
+                 {57, 23, 2}, {700, 4, 3}, {8192, 3, 0}, {8192, 3, 1}, {8200, 2, 3}, {11000, 2, 0}};
     for (const auto& c : cases) {
         for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32}) {
             const QImage image = Built(c.w, c.h, c.kind).convertToFormat(format);
@@ -88,7 +88,8 @@ TEST(PngEncoder, AnOpaquePictureIgnoresTheAlphaBytesItHolds)
     QImage image(40, 3, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] = (x % 3 == 0 ? 0x12u : 0xFEu) << 24 | (x < 20 ? 0x336699u : 0x996633u);
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = (x % 3 == 0 ? 0x12u : 0xFEu) << 24 | (x < 20 ? 0x336699u : 0x996633u);
     }
     const QImage back = QImage::fromData(EncodePng(image), "PNG").convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(back.isNull());
