@@ -68,8 +68,8 @@ TEST(PngEncoder, RunsAndRepeatedRowsComeBackPixelForPixel)
 {
     const struct {
         int w, h, kind;
-    } cases[] = {{1, 1, 0},   {1, 40, 0},  {86, 5, 0},   {129, 5, 0},  {300, 30, 0}, {300, 30, 1},
-                 {57, 23, 2}, {700, 4, 3}, {8192, 3, 0}, {8192, 3, 1}, {8200, 2, 3}, {11000, 2, 0}};
+    } cases[] = {{1, 1, 0},   {1, 40, 0},   {86, 5, 0},   {129, 5, 0},  {300, 30, 0}, {300, 30, 1},  {57, 23, 2},
+                 {700, 4, 3}, {8191, 3, 1}, {8192, 3, 0}, {8192, 3, 1}, {8200, 2, 3}, {10922, 3, 1}, {11000, 2, 0}};
     for (const auto& c : cases) {
         for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32}) {
             const QImage image = Built(c.w, c.h, c.kind).convertToFormat(format);
