@@ -438,7 +438,8 @@ TEST_F(WorkbookFile, ASaveKilledHalfWayLeavesOnlyASweptTemporary)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(seen);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it could be killed";
-    for (const auto& e : fs::directory_iterator(dir.path() / "tmp")) ADD_FAILURE() << "left in the temporary folder: " << e.path();
+    for (const auto& e : fs::directory_iterator(dir.path() / "tmp"))
+        ADD_FAILURE() << "left in the temporary folder: " << e.path();
     std::vector<fs::path> left;
     for (const auto& e : fs::directory_iterator(dir.path() / "out")) left.push_back(e.path());
     ASSERT_EQ(left.size(), 1u);
