@@ -1,10 +1,13 @@
 // The report cards' Excel export over generated, scored students: the
 // whole export (sheets written, the file saved) for 100, 400 and 1,000
-// cards, and one save of the finished workbook alone.
+// cards, one save of the finished workbook alone, and one card's chart
+// painted and placed as a picture. Run pinned:
+// taskset -c 6 ./bench_excel_export --benchmark_filter=CardsExport/1000
 
 #include "exports/excel_screen/report_cards_excel.h"
 #include "report_model/report_frames.h"
 #include "report_model/student_card.h"
+#include "report_render/frame_painter.h"
 
 #include "bench/peak_memory.h"
 #include "datagen/datagen.h"
@@ -16,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -87,7 +91,13 @@ void BM_CardsExport(benchmark::State& state)
         run.save();
         bytes = std::filesystem::file_size(run.path);
     }
-    state.counters["cards"] = static_cast<double>(frames.size() / 2);
+    // For comparing the written workbooks of two builds.
+    if (const char* keep = std::getenv("ZEMBRIK_BENCH_KEEP"))
+        std::filesystem::copy_file(shared->folder / "cards.xlsx",
+                                   std::filesystem::path(keep) / ("cards_" + std::to_string(state.range(0)) + ".xlsx"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::size_t cards = frames.size() / 2; // a title block and a card each
+    state.counters["cards"] = static_cast<double>(cards);
     state.counters["file_kib"] = static_cast<double>(bytes) / 1024.0;
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
@@ -105,9 +115,30 @@ void BM_CardsSaveOnce(benchmark::State& state)
         const FileWriteResult r = scratch.book->save(run.path);
         if (!r.ok) state.SkipWithError(r.error.c_str());
     }
-    state.counters["cards"] = static_cast<double>(frames.size() / 2);
+    const std::size_t cards = frames.size() / 2; // a title block and a card each
+    state.counters["cards"] = static_cast<double>(cards);
 }
 BENCHMARK(BM_CardsSaveOnce)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A card's chart with three exams' bars (the generated cards have no
+// earlier exams, so their charts are empty).
+void BM_CardChartPicture(benchmark::State& state)
+{
+    ChartModel chart = *shared->frames[1].chart("Chart1");
+    for (std::size_t s = 0; s < chart.series.size(); ++s)
+        for (int e = 0; e < 3; ++e)
+            chart.series[s].points.push_back(
+                {double(e), 40.0 + 10.0 * e + 7.0 * double(s), u"Sınav " + std::u16string(1, char16_t(u'1' + e))});
+    Workbook book;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        Worksheet& s = book.sheetCount() > 0 ? book.sheet(0) : book.addWorksheet();
+        const std::size_t index = s.addPicture(PaintChart(chart, QSize(chart.w, chart.h)), true);
+        bytes = static_cast<std::size_t>(s.pictures()[index].png.size());
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CardChartPicture)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -7,8 +7,10 @@
 
 namespace zembrik {
 
-// Eight bits a channel: RGBA when the image has an alpha channel, RGB
-// otherwise. An empty array when the image is null or cannot be encoded.
-QByteArray EncodePng(QImage image);
+// Eight bits a channel: RGBA when the image has an alpha channel or
+// `transparentCorner` is set, RGB otherwise. With `transparentCorner`, every
+// pixel of the top-left pixel's colour is written see-through (0, 0, 0, 0).
+// The image itself is left as it is. An empty array when the image is null.
+QByteArray EncodePng(const QImage& image, bool transparentCorner = false);
 
 } // namespace zembrik

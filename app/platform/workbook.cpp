@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -294,14 +295,22 @@ template <typename Change>
 void Worksheet::restyle(const Range& range, Change change)
 {
     StyleTable& styles = book_->styles();
+    // A range mostly holds a few looks: a short list before the table spares
+    // an allocation per call, and exports make hundreds of calls per sheet.
+    std::array<std::pair<StyleId, StyleId>, 8> recent{};
+    std::size_t recentCount = 0;
     std::unordered_map<StyleId, StyleId> memo;
     auto restyled = [&](StyleId id) {
-        auto it = memo.find(id);
-        if (it != memo.end()) return it->second;
+        for (std::size_t i = 0; i < recentCount; ++i)
+            if (recent[i].first == id) return recent[i].second;
+        if (auto it = memo.find(id); it != memo.end()) return it->second;
         CellStyle s = styles.style(id);
         change(s);
-        StyleId next = styles.intern(s);
-        memo.emplace(id, next);
+        const StyleId next = styles.intern(s);
+        if (recentCount < recent.size())
+            recent[recentCount++] = {id, next};
+        else
+            memo.emplace(id, next);
         return next;
     };
     auto restyleCell = [&](int r, int c, Cell& cell) {
@@ -605,26 +614,15 @@ void Worksheet::autofit(const Range& range)
     }
 }
 
-std::size_t Worksheet::addPicture(QImage image, bool transparentCorner)
+std::size_t Worksheet::addPicture(const QImage& image, bool transparentCorner)
 {
     if (image.isNull()) throw WorkbookError("the picture is empty");
-    if (transparentCorner) {
-        // In place when the caller handed the only copy over.
-        image.convertTo(QImage::Format_ARGB32);
-        const QRgb corner = image.pixel(0, 0);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                if (line[x] == corner) line[x] = qRgba(0, 0, 0, 0);
-            }
-        }
-    }
     SheetPicture added;
     added.row = selectedRow_;
     added.col = selectedCol_;
     added.pixelWidth = image.width();
     added.pixelHeight = image.height();
-    added.png = EncodePng(std::move(image));
+    added.png = EncodePng(image, transparentCorner);
     if (added.png.isEmpty()) throw WorkbookError("the picture cannot be encoded");
     pictures_.push_back(std::move(added));
     return pictures_.size() - 1;

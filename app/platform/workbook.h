@@ -161,8 +161,9 @@ public:
 
     // At the selected cell, shown at its pixel size at 96 dpi. With
     // `transparentCorner`, every pixel of the top-left pixel's colour becomes
-    // see-through. Returns the picture's index.
-    std::size_t addPicture(QImage image, bool transparentCorner);
+    // see-through (the image itself is left as it is). Returns the picture's
+    // index.
+    std::size_t addPicture(const QImage& image, bool transparentCorner);
     // The height follows the width.
     void setPictureWidth(std::size_t index, double points);
     const std::vector<SheetPicture>& pictures() const { return pictures_; }

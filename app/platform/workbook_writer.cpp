@@ -95,10 +95,15 @@ private:
 
 lxw_format* Writer::format(StyleId id)
 {
-    const CellStyle& s = book_.styles().style(id);
-    if (s == CellStyle{}) return nullptr;
+    // Asked once per cell: the answer, none for the default look included,
+    // is kept per look.
     auto it = formats_.find(id);
     if (it != formats_.end()) return it->second;
+    const CellStyle& s = book_.styles().style(id);
+    if (s == CellStyle{}) {
+        formats_.emplace(id, nullptr);
+        return nullptr;
+    }
     lxw_format* f = workbook_add_format(out_);
     if (s.fontName != kDefaultFontName) format_set_font_name(f, s.fontName.c_str());
     if (s.fontSize != kDefaultFontSize) format_set_font_size(f, s.fontSize);
@@ -205,38 +210,46 @@ std::string Writer::writeSheet(const Worksheet& sheet)
         if (column != sheet.columns().end() && column->second.style) return *column->second.style;
         return sheet.sheetStyle();
     };
+    // Each merge with the format the library pads its area with.
+    std::vector<std::pair<CellArea, lxw_format*>> byFirstRow;
+    byFirstRow.reserve(merges.size());
     for (const CellArea& m : merges) {
+        lxw_format* f = format(styleAt(m.firstRow, m.firstCol));
         lxw_error e =
             worksheet_merge_range(ws, static_cast<lxw_row_t>(m.firstRow - 1), static_cast<lxw_col_t>(m.firstCol - 1),
-                                  static_cast<lxw_row_t>(m.lastRow - 1), static_cast<lxw_col_t>(m.lastCol - 1), "",
-                                  format(styleAt(m.firstRow, m.firstCol)));
+                                  static_cast<lxw_row_t>(m.lastRow - 1), static_cast<lxw_col_t>(m.lastCol - 1), "", f);
         if (e != LXW_NO_ERROR) return std::string("a merge cannot be written: ") + lxw_strerror(e);
+        byFirstRow.emplace_back(m, f);
     }
     // Merges by their first row, so each row checks only those over it.
-    std::vector<CellArea> byFirstRow(merges.begin(), merges.end());
     std::sort(byFirstRow.begin(), byFirstRow.end(),
-              [](const CellArea& a, const CellArea& b) { return a.firstRow < b.firstRow; });
+              [](const auto& a, const auto& b) { return a.first.firstRow < b.first.firstRow; });
     std::size_t nextMerge = 0;
-    std::vector<CellArea> overRow;
-    auto hiddenByMerge = [&](int r, int c) {
-        for (const CellArea& m : overRow) {
-            if (m.firstCol <= c && c <= m.lastCol && (r != m.firstRow || c != m.firstCol)) return true;
+    std::vector<std::pair<CellArea, lxw_format*>> overRow;
+    // The merge that hides the cell, if any.
+    auto hidingMerge = [&](int r, int c) -> const std::pair<CellArea, lxw_format*>* {
+        for (const auto& m : overRow) {
+            const CellArea& a = m.first;
+            if (a.firstCol <= c && c <= a.lastCol && (r != a.firstRow || c != a.firstCol)) return &m;
         }
-        return false;
+        return nullptr;
     };
 
     for (const auto& [r, row] : sheet.rows()) {
         const auto wr = static_cast<lxw_row_t>(r - 1);
-        while (nextMerge < byFirstRow.size() && byFirstRow[nextMerge].firstRow <= r) {
+        while (nextMerge < byFirstRow.size() && byFirstRow[nextMerge].first.firstRow <= r) {
             overRow.push_back(byFirstRow[nextMerge++]);
         }
-        std::erase_if(overRow, [rowNo = r](const CellArea& m) { return m.lastRow < rowNo; });
+        std::erase_if(overRow, [rowNo = r](const auto& m) { return m.first.lastRow < rowNo; });
         for (const auto& [c, cell] : row) {
             const auto wc = static_cast<lxw_col_t>(c - 1);
             lxw_format* f = format(cell.style);
             lxw_error e = LXW_NO_ERROR;
-            // A cell under a merged area keeps only its format.
-            const bool hidden = !overRow.empty() && hiddenByMerge(r, c);
+            // A cell under a merged area keeps only its format; the merge
+            // already padded it with the merge's.
+            const auto* hiding = overRow.empty() ? nullptr : hidingMerge(r, c);
+            if (hiding != nullptr && hiding->second == f) continue;
+            const bool hidden = hiding != nullptr;
             const auto* text = hidden ? nullptr : std::get_if<std::string>(&cell.value);
             const auto* i = hidden ? nullptr : std::get_if<std::int32_t>(&cell.value);
             const auto* d = hidden ? nullptr : std::get_if<double>(&cell.value);

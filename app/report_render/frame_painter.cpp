@@ -165,10 +165,10 @@ void PaintGrid(QPainter& p, const GridModel& g)
 
 } // namespace
 
-QImage PaintChart(const ChartModel& chart, QSize size)
+void PaintChart(const ChartModel& chart, QSize size, QImage& image)
 {
     if (!size.isValid()) size = QSize(chart.w, chart.h);
-    QImage image(size, QImage::Format_RGB32);
+    if (image.size() != size || image.format() != QImage::Format_RGB32) image = QImage(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -216,7 +216,7 @@ QImage PaintChart(const ChartModel& chart, QSize size)
             if (std::find(xs.begin(), xs.end(), pt.x) == xs.end()) xs.push_back(pt.x);
         }
     std::sort(xs.begin(), xs.end());
-    if (xs.empty() || shown.empty()) return image;
+    if (xs.empty() || shown.empty()) return;
     top = top <= 0 ? 1 : top * 1.1;
     const double slot = static_cast<double>(plot.width()) / static_cast<double>(xs.size());
     const double barW = std::max(2.0, (slot - 8) / static_cast<double>(shown.size()));
@@ -244,6 +244,12 @@ QImage PaintChart(const ChartModel& chart, QSize size)
         p.drawText(QRect(static_cast<int>(left), plot.bottom() + 2, static_cast<int>(slot) - 8, 24),
                    Qt::AlignHCenter | Qt::TextWordWrap, label);
     }
+}
+
+QImage PaintChart(const ChartModel& chart, QSize size)
+{
+    QImage image;
+    PaintChart(chart, size, image);
     return image;
 }
 

@@ -27,6 +27,9 @@ void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& option
 
 // A chart drawn as bars per series, at the chart's own size unless given.
 QImage PaintChart(const ChartModel& chart, QSize size = {});
+// The same into `canvas`, whose pixels are reused when it already has the
+// size: an export that draws a chart per student spares a fresh picture each.
+void PaintChart(const ChartModel& chart, QSize size, QImage& canvas);
 QImage PaintGauge(const GaugeModel& gauge, QSize size = {});
 
 // The whole text of the caption or grid cell at `pos` (frame coordinates)

@@ -104,7 +104,7 @@ int WriteValueRows(Worksheet& s, int r, const GridModel& g, bool orders, const C
     return r;
 }
 
-void WriteCard(ExcelRun& run, const FrameModel& f, const CardLook& look)
+void WriteCard(ExcelRun& run, const FrameModel& f, const CardLook& look, QImage& chartCanvas)
 {
     Worksheet& s = *run.sheet;
     int r = run.row;
@@ -161,8 +161,8 @@ void WriteCard(ExcelRun& run, const FrameModel& f, const CardLook& look)
         MergedBlock(s, r, 1, r, kLastColumn).setBold(true).setVerticalAlignment(kAlignCentre);
         s.cell(r, 1).setText(GetText(kForm, "ListColumn", 14));
         ++r;
-        QImage picture = PaintChart(*chart, QSize(chart->w, chart->h));
-        if (!picture.isNull()) s.setPictureWidth(PlacePicture(s, r, 1, std::move(picture)), kCardChartWidthPoints);
+        PaintChart(*chart, QSize(chart->w, chart->h), chartCanvas);
+        if (!chartCanvas.isNull()) s.setPictureWidth(PlacePicture(s, r, 1, chartCanvas), kCardChartWidthPoints);
     }
     run.row = r;
     s.usedRange().setVerticalAlignment(kAlignCentre);
@@ -170,6 +170,7 @@ void WriteCard(ExcelRun& run, const FrameModel& f, const CardLook& look)
 
 struct CardRun {
     std::u16string studentPart;
+    QImage chartCanvas; // drawn on again for each card
 };
 
 void OpenCardSheet(ExcelRun& run, CardRun& cards, const FrameModel& title)
@@ -219,9 +220,9 @@ void WriteStudentReports(ExcelRun& run, const std::vector<const FrameModel*>& fr
         else if (run.sheet == nullptr)
             continue; // a card needs its title block's sheet
         else if (cls == "TShowResultsSectionedFrm")
-            WriteCard(run, *f, CardLook{false});
+            WriteCard(run, *f, CardLook{false}, cards.chartCanvas);
         else if (cls == "TShowResultsSectionedYGSFrm")
-            WriteCard(run, *f, CardLook{true});
+            WriteCard(run, *f, CardLook{true}, cards.chartCanvas);
     }
 }
 
