@@ -2,7 +2,7 @@
 // window's thread, Cancel between their steps leaves no file and opens
 // nothing, and a run that is not cancelled writes and opens its file as before.
 
-#include "../reports/card_fixture.h"
+#include "app/support/card_fixture.h"
 
 #include "app/platform/qt_app.h"
 

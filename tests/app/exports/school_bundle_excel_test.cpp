@@ -1,7 +1,7 @@
 // The full report of a school as one workbook: written from the generated
 // report data, read back from the file, and the failing write.
 
-#include "../reports/card_fixture.h"
+#include "app/support/card_fixture.h"
 
 #include "app/platform/qt_app.h"
 

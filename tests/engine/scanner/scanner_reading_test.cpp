@@ -74,9 +74,9 @@ TEST_F(ScannerReading, SeededSheetsReadRightOrAreRefused)
 TEST_F(ScannerReading, CodesOfEverySymbologyAreReadWithTheirTextAndWayUp)
 {
     const char* kinds[] = {
-        "code128 qr-place turn0 page-up plain 300dpi",     "code128 middle-right turn90 page-down inverted 150dpi",
-        "ean13 low turn180 page-up inverted 300dpi",       "datamatrix low turn90 page-up inverted 300dpi",
-        "datamatrix low turn270 page-down inverted 150dpi", "pdf417 qr-place turn0 page-down inverted 300dpi",
+        "code128 qr-place turn0 page-up plain 300dpi",         "code128 middle-right turn90 page-down inverted 150dpi",
+        "ean13 low turn180 page-up inverted 300dpi",           "datamatrix low turn90 page-up inverted 300dpi",
+        "datamatrix low turn270 page-down inverted 150dpi",    "pdf417 qr-place turn0 page-down inverted 300dpi",
         "pdf417 middle-right turn180 page-up inverted 300dpi",
     };
     const auto all = zembrik::test::symbologyCases(0, 20261214);
