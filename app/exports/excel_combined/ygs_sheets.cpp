@@ -31,7 +31,7 @@ void WriteValuePair(ExcelExportContext& ctx, int r, int c, bool score, std::u16s
     };
     ctx.cell(r, c).setFontColor(SheetColour(colour)).setHorizontalAlignment(kAlignCentre);
     if (score) {
-        const double v = LeadingNumber(value);
+        const double v = LeadingReal(value);
         if (v <= 0) return;
         ctx.number(r, c, v);
         lower();
@@ -39,7 +39,7 @@ void WriteValuePair(ExcelExportContext& ctx, int r, int c, bool score, std::u16s
     }
     if (value.empty()) return;
     if (StartsWithDigit(value))
-        ctx.number(r, c, LeadingNumber(value));
+        ctx.number(r, c, LeadingReal(value));
     else
         ctx.text(r, c, value);
     lower();
@@ -50,7 +50,7 @@ void WriteColumnCaptions(ExcelExportContext& ctx, const FrameModel& frame, int r
     for (std::size_t k = 0; k < kValueNames.size(); ++k) {
         const int c = firstColumn + static_cast<int>(k);
         ctx.cell(r, c).setHorizontalAlignment(kAlignCentre);
-        ctx.text(r, c, Caption(frame, Named(kValueNames[k], "_Text")));
+        ctx.text(r, c, CaptionOf(frame, Named(kValueNames[k], "_Text")));
     }
 }
 
@@ -58,13 +58,13 @@ void WriteColumnCaptions(ExcelExportContext& ctx, const FrameModel& frame, int r
 void WriteIdentity(ExcelExportContext& ctx, const FrameModel& frame, int r, int rows)
 {
     const int last = r + rows - 1;
-    ctx.mergedText(r, 1, last, 4, Caption(frame, "SchoolNameText"));
+    ctx.mergedText(r, 1, last, 4, CaptionOf(frame, "SchoolNameText"));
     ctx.cell(r, 1).setVerticalAlignment(kAlignCentre);
-    ctx.mergedText(r, 5, last, 5, Caption(frame, "ClassNameText"));
+    ctx.mergedText(r, 5, last, 5, CaptionOf(frame, "ClassNameText"));
     ctx.cell(r, 5).setVerticalAlignment(kAlignCentre).setHorizontalAlignment(kAlignCentre);
-    ctx.mergedText(r, 6, last, 6, Caption(frame, "StNoText"));
+    ctx.mergedText(r, 6, last, 6, CaptionOf(frame, "StNoText"));
     ctx.cell(r, 6).setVerticalAlignment(kAlignCentre).setHorizontalAlignment(kAlignCentre);
-    ctx.mergedText(r, 7, last, 8, Caption(frame, "StudentNameText"));
+    ctx.mergedText(r, 7, last, 8, CaptionOf(frame, "StudentNameText"));
     ctx.cell(r, 7).setVerticalAlignment(kAlignCentre);
 }
 
@@ -74,20 +74,20 @@ void WriteYgsFooterFrame(ExcelExportContext& ctx, const FrameModel& frame)
 {
     const int r = ctx.row;
     ctx.block(r, 1, r + 2, 28).setBold(true).setWrapText(true);
-    const std::u16string prompt = Caption(frame, "SelectScoreTypeLbl") + u" : " + ComboText(frame, "YGSScoreType");
+    const std::u16string prompt = CaptionOf(frame, "SelectScoreTypeLbl") + u" : " + ComboText(frame, "YGSScoreType");
     ctx.mergedText(r, 1, r, 4, prompt);
     ctx.cell(r, 1).setVerticalAlignment(kAlignCentre);
-    ctx.mergedText(r, 6, r, 11, Caption(frame, "ScoreTypeHeaderText"));
+    ctx.mergedText(r, 6, r, 11, CaptionOf(frame, "ScoreTypeHeaderText"));
     ctx.cell(r, 6).setHorizontalAlignment(kAlignCentre);
-    ctx.mergedText(r, 12, r, 25, Caption(frame, "BasicLessonsText"));
+    ctx.mergedText(r, 12, r, 25, CaptionOf(frame, "BasicLessonsText"));
     ctx.cell(r, 12).setHorizontalAlignment(kAlignCentre);
-    ctx.mergedText(r + 1, 1, r + 2, 4, Caption(frame, "StudentNameText"));
+    ctx.mergedText(r + 1, 1, r + 2, 4, CaptionOf(frame, "StudentNameText"));
     ctx.cell(r + 1, 1).setVerticalAlignment(kAlignCentre);
-    ctx.mergedText(r + 1, 5, r + 2, 5, Caption(frame, "Participants"));
+    ctx.mergedText(r + 1, 5, r + 2, 5, CaptionOf(frame, "Participants"));
     ctx.cell(r + 1, 5).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
-    ctx.mergedText(r + 1, 6, r + 1, 11, Caption(frame, "ScoreTypeExp"));
+    ctx.mergedText(r + 1, 6, r + 1, 11, CaptionOf(frame, "ScoreTypeExp"));
     ctx.cell(r + 1, 6).setHorizontalAlignment(kAlignCentre);
-    ctx.mergedText(r + 1, 12, r + 1, 25, Caption(frame, "BasicLessonsExp"));
+    ctx.mergedText(r + 1, 12, r + 1, 25, CaptionOf(frame, "BasicLessonsExp"));
     ctx.cell(r + 1, 12).setHorizontalAlignment(kAlignCentre);
     WriteColumnCaptions(ctx, frame, r + 2, 6);
     ctx.row += 3;
@@ -97,16 +97,16 @@ void WriteYgsAvrgFrame(ExcelExportContext& ctx, const FrameModel& frame)
 {
     const int r = ctx.row;
     ctx.block(r, 1, r + 1, ctx.lastCol).setBold(true).setWrapText(true);
-    ctx.mergedText(r, 1, r + 1, 4, Caption(frame, "ItemNameTxt"));
+    ctx.mergedText(r, 1, r + 1, 4, CaptionOf(frame, "ItemNameTxt"));
     ctx.cell(r, 1).setVerticalAlignment(kAlignCentre);
     ctx.block(r, 5, r + 1, 5).merge();
     ctx.cell(r, 5).setVerticalAlignment(kAlignCentre).setHorizontalAlignment(kAlignCentre);
-    if (const int participants = LeadingInteger(Caption(frame, "Participants")); participants != 0)
+    if (const int participants = LeadingInteger(CaptionOf(frame, "Participants")); participants != 0)
         ctx.integer(r, 5, participants);
     for (std::size_t k = 0; k < kValueNames.size(); ++k) {
         const std::string value = Named(kValueNames[k], "_Text");
-        WriteValuePair(ctx, r, 6 + static_cast<int>(k), static_cast<int>(k) < kScoreColumns, Caption(frame, value),
-                       ItemColour(frame, value), Caption(frame, Named(kValueNames[k], "_Order")), false);
+        WriteValuePair(ctx, r, 6 + static_cast<int>(k), static_cast<int>(k) < kScoreColumns, CaptionOf(frame, value),
+                       ItemColour(frame, value), CaptionOf(frame, Named(kValueNames[k], "_Order")), false);
     }
     ctx.row += 2;
 }
@@ -118,7 +118,7 @@ void WriteYgsHeaderFrame(ExcelExportContext& ctx, const FrameModel& frame)
     ctx.block(r, 1, r + 2, 28).setBold(true).setWrapText(true);
     WriteIdentity(ctx, frame, r, 3);
     auto group = [&](int row, int c1, int c2, const char* item) {
-        ctx.mergedText(row, c1, row, c2, Caption(frame, item));
+        ctx.mergedText(row, c1, row, c2, CaptionOf(frame, item));
         ctx.cell(row, c1).setVerticalAlignment(kAlignCentre).setHorizontalAlignment(kAlignCentre);
     };
     group(r, 9, 14, "ScoreTypeHeaderText");

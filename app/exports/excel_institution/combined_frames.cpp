@@ -47,8 +47,8 @@ void WriteCombinedTitle(SheetExport& x, const FrameModel& frame)
     Worksheet& s = x.book->addWorksheet();
     x.sheet = &s;
     s.setPlainName(ShownText(frame, "SchoolClassName"));
-    SheetFontSetUp(s, 10, 15);
-    PageMargins(s, 0.6, 0.8, 0.1);
+    SetUpSheetFont(s, 10, 15);
+    SetMargins(s, {0.6, 0.8, 0.1, std::nullopt});
     s.range(1, x.firstCol, 1, x.lastCol).setBold(true).merge().setFontSize(12).setHorizontalAlignment(kAlignCentre);
     LabelCell(s, 1, 1, ShownText(frame, "Header"), CellAs::Text);
     x.row = 3;
@@ -90,7 +90,7 @@ void WriteCombinedAverages(SheetExport& x, const FrameModel& frame)
     MergedLabelBlock(s, r, 1, r + 1, 4, ShownText(frame, "ItemNameTxt"), CellAs::Text, Centred(false, true));
     MergedLabelBlock(s, r, 5, r + 1, 5, ShownText(frame, "Participants"), CellAs::Integer, Centred(true, true));
     for (int i = 0; i < 12; ++i)
-        ScoreCell(s, r, 6 + i, ItemColour(frame, Field(i, "_Text")), ShownText(frame, Field(i, "_Text")),
+        ScoreCell(s, r, 6 + i, ItemSheetColour(frame, Field(i, "_Text")), ShownText(frame, Field(i, "_Text")),
                   ShownText(frame, Field(i, "_Order")));
     x.row = r + 2;
 }

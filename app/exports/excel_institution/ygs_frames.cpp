@@ -86,10 +86,10 @@ void WriteYgsAverages(SheetExport& x, const FrameModel& frame)
         s.cell(r, 5).setInteger(parts);
     int col = 6;
     for (int k = 1; k <= 6; ++k, ++col)
-        ValueCell(s, r, col, ItemColour(frame, TypeLabel(k, "_Text")), ShownText(frame, TypeLabel(k, "_Text")),
+        ValueCell(s, r, col, ItemSheetColour(frame, TypeLabel(k, "_Text")), ShownText(frame, TypeLabel(k, "_Text")),
                   ShownText(frame, TypeLabel(k, "_Order")), ValueAs::PositiveReal);
     for (int k : {1, 2, 3, 4, 0})
-        ValueCell(s, r, col++, ItemColour(frame, TestLabel(k, "_Text")), ShownText(frame, TestLabel(k, "_Text")),
+        ValueCell(s, r, col++, ItemSheetColour(frame, TestLabel(k, "_Text")), ShownText(frame, TestLabel(k, "_Text")),
                   ShownText(frame, TestLabel(k, "_Order")), ValueAs::NumberOrText);
     x.row = r + 2;
 }

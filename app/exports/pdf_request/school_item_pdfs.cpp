@@ -1,5 +1,6 @@
 #include "exports/pdf_request/school_item_pdfs.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
 
@@ -97,7 +98,9 @@ PdfExporter MakeExporter()
     PdfExporter e;
     e.kind = 16;
     e.titleEntry = 26;
-    e.rules = {{"TReportsHdrFrm", AddTitle}, {"TSchoolTextFrame", AddBlock}, {"TSchoolItemsFrame2", AddRow}};
+    e.rules = {{frame_class::kReportsHdrFrm, AddTitle},
+               {frame_class::kSchoolTextFrame, AddBlock},
+               {frame_class::kSchoolItemsFrame2, AddRow}};
     return e;
 }
 

@@ -1,5 +1,6 @@
 #include "exports/pdf_request/ygs_score_pdf.h"
 #include "exports/common/export_worker.h"
+#include "exports/common/frame_classes.h"
 
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/title_block.h"
@@ -177,13 +178,13 @@ PdfExporter MakeExporter()
     PdfExporter e;
     e.kind = 11;
     e.titleEntry = 32;
-    e.rules = {{"TReportsHdrFrm", AddTitle},
-               {"TYGSFooterFrame", AddLegend},
-               {"TYGSAvrgFrame", AddAverage},
-               {"TYGSHeaderFrame", AddStudentHeading},
-               {"TYGSFrame", AddStudent},
-               {"TShowSchoolCompSubsectResultsFrm", AddComparisonTable},
-               {"TShowSchoolCompTopicResultsFrm", AddComparisonTable}};
+    e.rules = {{frame_class::kReportsHdrFrm, AddTitle},
+               {frame_class::kYGSFooterFrame, AddLegend},
+               {frame_class::kYGSAvrgFrame, AddAverage},
+               {frame_class::kYGSHeaderFrame, AddStudentHeading},
+               {frame_class::kYGSFrame, AddStudent},
+               {frame_class::kShowSchoolCompSubsectResultsFrm, AddComparisonTable},
+               {frame_class::kShowSchoolCompTopicResultsFrm, AddComparisonTable}};
     e.landscape = [](const auto&, const PdfExportState&) { return true; };
     return e;
 }

@@ -1,3 +1,4 @@
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/frame_pictures.h"
 #include "exports/pdf_screen/report_card_pages.h"
 #include "exports/pdf_screen/title_block.h"
@@ -109,7 +110,7 @@ void SectionHeadings(pdf::RenderTable& t, const FrameModel& frame, PdfExportStat
 
 void AddReportCardResults(const FrameModel& frame, PdfExportState& state)
 {
-    const bool ygs = frame.className == "TShowResultsSectionedYGSFrm";
+    const bool ygs = frame.className == frame_class::kShowResultsSectionedYGSFrm;
     const bool plainAlone = !ygs && !state.bundle;
     const int v = static_cast<int>(frame.fields.ShownSections.size());
     const double labelSize = plainAlone ? 5 : 7;

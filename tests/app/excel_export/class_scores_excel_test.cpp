@@ -126,7 +126,7 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
         EXPECT_EQ(test::TextAt(s, r + 1, 6), grid.text(0, 1));
         for (int k = 1; k <= g + 1; ++k) {
             EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 7 + k), LeadingReal(grid.text(k, 0)));
-            EXPECT_EQ(s.style(r, 7 + k).fontColor, SheetColor(grid.colorOf(k, 0)));
+            EXPECT_EQ(s.style(r, 7 + k).fontColor, SheetColour(grid.colorOf(k, 0)));
             EXPECT_EQ(test::TextAt(s, r + 1, 7 + k), grid.text(k, 1));
             EXPECT_EQ(s.style(r + 1, 7 + k).fontSize, 8);
         }
@@ -241,7 +241,7 @@ TEST_F(ClassScoresExcel, TreeSheetsShowTheVisibleNodesBesideTheirFigures)
                     EXPECT_EQ(s.value(r, 9), CellValue(LeadingInteger(grid.text(0, u))));
                 }
                 for (int k = 1; k < w; ++k) {
-                    EXPECT_EQ(s.style(r, 9 + k).fontColor, SheetColor(grid.colorOf(k, u)));
+                    EXPECT_EQ(s.style(r, 9 + k).fontColor, SheetColour(grid.colorOf(k, u)));
                     if (!grid.text(k, u).empty()) {
                         EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 9 + k), LeadingReal(grid.text(k, u)));
                     }
@@ -397,7 +397,7 @@ TEST_F(ClassScoresExcel, ComparisonSheetsOfClassesAndOfSchools)
                     EXPECT_EQ(s.value(r, 9), CellValue(LeadingInteger(grid.text(0, k))));
                 }
                 for (int c = 1; c < n; ++c) {
-                    EXPECT_EQ(s.style(r, 9 + c).fontColor, SheetColor(grid.colorOf(c, k)));
+                    EXPECT_EQ(s.style(r, 9 + c).fontColor, SheetColour(grid.colorOf(c, k)));
                     EXPECT_EQ(s.style(r, 9 + c).horizontal, HorizontalAlignment::Right);
                     if (grid.text(c, k).empty()) {
                         EXPECT_EQ(s.value(r, 9 + c), CellValue{});

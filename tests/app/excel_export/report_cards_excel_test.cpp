@@ -110,7 +110,7 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
         for (int k = 1; k <= 25; ++k)
             for (int i = 0; i < 2; ++i) {
                 EXPECT_EQ(test::TextAt(s, r + i, k + 3), answers.text(k, u + i));
-                EXPECT_EQ(s.style(r + i, k + 3).fontColor, SheetColor(answers.colorOf(k, u + i)));
+                EXPECT_EQ(s.style(r + i, k + 3).fontColor, SheetColour(answers.colorOf(k, u + i)));
             }
         r += 2;
     }
@@ -146,7 +146,7 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
                 w < 6 ? (w < static_cast<int>(items.rowColorSet.size()) && items.rowColorSet[w] ? items.rowColor[w]
                                                                                                 : items.color)
                       : items.colorOf(k, w);
-            EXPECT_EQ(s.style(r, col).fontColor, SheetColor(want));
+            EXPECT_EQ(s.style(r, col).fontColor, SheetColour(want));
             col += 4;
         }
     }
@@ -353,12 +353,12 @@ TEST_F(CardsExcel, ResultTreeSheetCountsPercentagesAndIcons)
                         EXPECT_EQ(s.style(r, k + 9).horizontal, HorizontalAlignment::Right);
                     }
                     if (!text.empty() || k > countsLast) {
-                        EXPECT_EQ(s.style(r, k + 9).fontColor, SheetColor(grid.colorOf(k, u)));
+                        EXPECT_EQ(s.style(r, k + 9).fontColor, SheetColour(grid.colorOf(k, u)));
                     }
                 }
             }
             EXPECT_EQ(test::TextAt(s, 2, 10), u"-");
-            EXPECT_EQ(s.style(2, 10).fontColor, SheetColor(colours::kTeal));
+            EXPECT_EQ(s.style(2, 10).fontColor, SheetColour(colours::kTeal));
             EXPECT_EQ(s.pictures().size(), pictures);
             EXPECT_GT(nodes.size(), 1u);
         }
