@@ -47,14 +47,6 @@ void AddResultRules(std::vector<FrameRule>& rules)
     for (std::string_view c : kCoordComparisons) rules.push_back({c, AddComparisonResults});
 }
 
-void AddYgsRules(std::vector<FrameRule>& rules)
-{
-    rules.push_back({frame_class::kYGSFooterFrame, combined_pdf::AddYgsAveragesCaption});
-    rules.push_back({frame_class::kYGSAvrgFrame, combined_pdf::AddYgsAveragesRow});
-    rules.push_back({frame_class::kYGSHeaderFrame, combined_pdf::AddYgsStudentCaption});
-    rules.push_back({frame_class::kYGSFrame, combined_pdf::AddYgsStudentRow});
-}
-
 PdfExporter Exporter(int kind, int titleEntry, std::vector<FrameRule> rules)
 {
     PdfExporter e;
