@@ -9,6 +9,7 @@
 #include "exports/pdf_combined/full_report_tables.h"
 #include "exports/pdf_combined/topic_detail_tables.h"
 #include "exports/pdf_combined/ygs_score_tables.h"
+#include "exports/pdf_screen/score_list_tables.h"
 
 #include "model/current_selections.h"
 #include "model/exam_records.h"
@@ -62,10 +63,10 @@ std::array<PdfExporter, kExportKinds> MakeExporters()
 
     std::vector<FrameRule> full{{frame_class::kReportsHdrFrm, AddTitleTableBlock}};
     AddYgsRules(full);
-    full.push_back({frame_class::kScoresFooterFrame, AddFullScoreAveragesCaption});
-    full.push_back({frame_class::kScoresAvrgFrame, AddFullScoreAveragesRow});
-    full.push_back({frame_class::kScoresHeaderFrame, AddFullScoreStudentCaption});
-    full.push_back({frame_class::kScoresFrame, AddFullScoreStudentRow});
+    full.push_back({frame_class::kScoresFooterFrame, AddScoreAveragesCaption});
+    full.push_back({frame_class::kScoresAvrgFrame, AddScoreAveragesRow});
+    full.push_back({frame_class::kScoresHeaderFrame, AddScoreStudentCaption});
+    full.push_back({frame_class::kScoresFrame, AddScoreStudentRow});
     full.push_back({frame_class::kQuestionDifficultyHeaderFrame, AddFullDifficultyCaption});
     full.push_back({frame_class::kQuestionDifficultyFrame, AddFullDifficultyRow});
     full.push_back({frame_class::kExamStatsFrame, AddFullExamStats});
