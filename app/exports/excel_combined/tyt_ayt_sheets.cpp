@@ -1,5 +1,7 @@
 #include "exports/excel_combined/frame_writers.h"
 
+#include "exports/common/ygs_sheet_rows.h"
+
 #include <array>
 
 namespace zembrik::combined_excel {
@@ -8,18 +10,6 @@ namespace {
 constexpr std::array<const char*, 4> kTypes = {"SAY", "SOZ", "EA", "DIL"};
 
 std::string Named(const char* type, const char* suffix) { return std::string(type) + suffix; }
-
-// A score and, only when it is positive, the order or ranks under it.
-void WriteScore(ExcelExportContext& ctx, int r, int c, std::u16string_view score, FrameColor colour,
-                std::u16string_view below)
-{
-    ctx.cell(r, c).setFontColor(SheetColour(colour)).setHorizontalAlignment(kAlignCentre);
-    const double v = LeadingReal(score);
-    if (v <= 0) return;
-    ctx.number(r, c, v);
-    ctx.cell(r + 1, c).setHorizontalAlignment(kAlignCentre).setFontSize(8);
-    ctx.text(r + 1, c, below);
-}
 
 void MergedCentred(ExcelExportContext& ctx, int r1, int c1, int r2, int c2, std::u16string_view value, bool across)
 {
@@ -61,8 +51,8 @@ void WriteTytAytAvrgFrame(ExcelExportContext& ctx, const FrameModel& frame)
     ctx.integer(r, 5, LeadingInteger(CaptionOf(frame, "Participants")));
     for (std::size_t k = 0; k < kTypes.size(); ++k) {
         const std::string score = Named(kTypes[k], "_Text");
-        WriteScore(ctx, r, 6 + static_cast<int>(k), CaptionOf(frame, score), ItemColour(frame, score),
-                   CaptionOf(frame, Named(kTypes[k], "_Order")));
+        WriteValueOverText(*ctx.sheet, r, 6 + static_cast<int>(k), true, ItemSheetColour(frame, score),
+                           CaptionOf(frame, score), CaptionOf(frame, Named(kTypes[k], "_Order")));
     }
     ctx.row += 2;
 }
@@ -97,7 +87,9 @@ void WriteTytAytFrame(ExcelExportContext& ctx, const FrameModel& frame)
     static const GridModel kNoGrid;
     const GridModel* found = frame.grid("ScoresGrid");
     const GridModel& grid = found != nullptr ? *found : kNoGrid;
-    for (int i = 0; i < 4; ++i) WriteScore(ctx, r, 9 + i, grid.text(i, 0), grid.colorOf(i, 0), grid.text(i, 1));
+    for (int i = 0; i < 4; ++i)
+        WriteValueOverText(*ctx.sheet, r, 9 + i, true, SheetColour(grid.colorOf(i, 0)), grid.text(i, 0),
+                           grid.text(i, 1));
     ctx.row += 2;
 }
 
