@@ -23,7 +23,7 @@ std::optional<std::u16string> SheetName(ExcelExportContext& ctx, const FrameMode
     switch (v) {
     case TitleVariant::YgsScores:
     case TitleVariant::Comparison: {
-        const std::optional<std::u16string> cls = AfterSlash(schoolClass);
+        std::optional<std::u16string> cls = AfterSlash(schoolClass);
         if (cls) {
             ctx.sheetPrefix = *cls;
             return cls;
@@ -32,7 +32,7 @@ std::optional<std::u16string> SheetName(ExcelExportContext& ctx, const FrameMode
         return std::nullopt;
     }
     case TitleVariant::CombinedCards: {
-        const std::optional<std::u16string> cls = AfterSlash(schoolClass);
+        std::optional<std::u16string> cls = AfterSlash(schoolClass);
         if (!cls) return std::nullopt;
         const std::u16string student = CaptionOf(frame, "StudentName");
         const std::size_t slash = student.find(u'/');

@@ -15,15 +15,7 @@ namespace {
 
 constexpr const char* kChoices[] = {"A", "B", "C", "D", "E"};
 
-std::shared_ptr<pdf::RenderTable> Table(std::vector<double> widthsMm)
-{
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    return t;
-}
+std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm) { return HeadedTable(widthsMm); }
 
 // A choice label in its own font and colour at the plain font's size.
 void WriteChoice(pdf::RenderTable& t, int col, int row, const FrameModel& frame, const std::string& name, double size)

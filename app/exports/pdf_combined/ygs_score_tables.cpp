@@ -16,12 +16,12 @@ namespace {
 // subsection counts (the first eleven without an exam).
 std::vector<int> TestColumns(const PdfExportState& state)
 {
-    std::vector<int> columns;
-    for (int c = 0; c < 11; ++c) columns.push_back(c);
+    std::vector<int> columns(11);
+    for (int c = 0; c < 11; ++c) columns[static_cast<std::size_t>(c)] = c;
     if (state.currentExam == nullptr) return columns;
     int col = 6, tests = 0;
     for (const Section* s = state.currentExam->sections.head; s != nullptr && tests < 4; s = s->next, ++tests) {
-        columns[static_cast<std::size_t>(6 + tests)] = std::min(col, 19);
+        columns[6 + static_cast<std::size_t>(tests)] = std::min(col, 19);
         col += 1 + s->subsections.count;
     }
     if (tests == 4) columns[10] = std::min(col, 19);

@@ -21,13 +21,7 @@ namespace {
 
 std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm, pdf::Padding padding)
 {
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    t->padding = padding;
-    return t;
+    return HeadedTable(widthsMm, padding);
 }
 
 void AddBlock(const FrameModel& frame, PdfExportState& state)

@@ -205,6 +205,7 @@ std::vector<RequestPdfOutcome> MakeSchoolItemAnalysisPDFs(const RequestPdfContex
             // A set without its key gives no file.
             if (frames.empty()) continue;
             std::vector<const FrameModel*> walk;
+            walk.reserve(frames.size());
             for (const FrameModel& f : frames) walk.push_back(&f);
             // Each set's file keeps its own name.
             const std::optional<int> setPart = set > 0 ? std::optional<int>(set) : std::nullopt;

@@ -126,6 +126,7 @@ std::vector<RequestPdfOutcome> MakeSchoolScoresPDFs(const RequestPdfContext& con
         if (students.empty() && request.SchoolSel <= 0) continue;
         const std::vector<FrameModel> frames = SchoolScoresFrames(context, exam, instance, id, students, request);
         std::vector<const FrameModel*> walk;
+        walk.reserve(frames.size());
         for (const FrameModel& f : frames) walk.push_back(&f);
         files.push_back(WriteRequestPdf(SchoolScoresExporter(), walk, context,
                                         RequestPdfFileName(title, RequestNow(context), id),

@@ -75,6 +75,7 @@ std::vector<int> ByValue(std::vector<Ranked> list)
 {
     std::stable_sort(list.begin(), list.end(), [](const Ranked& a, const Ranked& b) { return a.value > b.value; });
     std::vector<int> ids;
+    ids.reserve(list.size());
     for (const Ranked& r : list) ids.push_back(r.id);
     return ids;
 }
@@ -179,6 +180,7 @@ std::optional<RequestPdfOutcome> MakeYGSScoresPDF(const RequestPdfContext& conte
     const std::vector<FrameModel> frames =
         YgsScoresFrames(context, exam, instance, school, YgsSchoolStudentIds(*instance, school), request);
     std::vector<const FrameModel*> walk;
+    walk.reserve(frames.size());
     for (const FrameModel& f : frames) walk.push_back(&f);
     // The school's id keeps the files of one request apart.
     return WriteRequestPdf(YgsScoresExporter(), walk, context,

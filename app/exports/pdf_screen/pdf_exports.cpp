@@ -45,19 +45,7 @@ constexpr std::string_view kSchoolComparisons[] = {frame_class::kShowSchoolCompT
 constexpr std::string_view kCoordComparisons[] = {frame_class::kShowCoordCompTopicResultsFrm,
                                                   frame_class::kShowCoordCompSubsectResultsFrm};
 
-// The bundle prints its first row once and repeats nothing on its pages;
-// a landscape bundle keeps the empty repeated rows and starts below them.
-void BeginBundle(const FrameModel&, PdfExportState& state)
-{
-    state.bundle = true;
-    if (state.landscape) {
-        state.section = -1;
-        return;
-    }
-    state.document->hasHeader = false;
-    state.document->hasFooter = false;
-    state.section = -2;
-}
+void BeginBundle(const FrameModel&, PdfExportState& state) { BeginBundleDocument(state); }
 
 std::vector<FrameRule> ScoreListRules(std::initializer_list<std::string_view> comparisons)
 {

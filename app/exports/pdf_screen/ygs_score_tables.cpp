@@ -9,16 +9,7 @@ namespace zembrik {
 
 namespace {
 
-std::shared_ptr<pdf::RenderTable> Dressed(const std::vector<double>& widthsMm)
-{
-    std::vector<double> points;
-    points.reserve(widthsMm.size());
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    return t;
-}
+std::shared_ptr<pdf::RenderTable> Dressed(const std::vector<double>& widthsMm) { return HeadedTable(widthsMm); }
 
 int RestColumns(const YgsTableLayout& l) { return l.allTwenty ? 14 : 5; }
 
@@ -68,20 +59,6 @@ std::shared_ptr<pdf::RenderTable> ColumnCaptions(const FrameModel& frame, const 
         CellAt(*t, static_cast<int>(c), 0)
             .AddText(Caption(frame, stems[first + c] + "_Text"), font, pdf::Align::Center);
     return t;
-}
-
-void PlaceSpaced(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table)
-{
-    pdf::RenderCell& section = state.Section();
-    section.AddParagraph().AddText("\r\r", state.fonts.PdfCaptionFont, pdf::Align::Left);
-    PlaceItem(section, table);
-    state.listTable = std::move(table);
-}
-
-pdf::RenderTable& ListTable(PdfExportState& state)
-{
-    if (state.listTable == nullptr) throw PdfExportError("A score row without its heading");
-    return *state.listTable;
 }
 
 // The chosen score type: the combo's text, else its chosen item.
@@ -199,7 +176,8 @@ void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const
     }
     PlaceItem(CellAt(*table, 2, 0), caption);
     RowAt(*table, 0).bgColor = kShadeCaption;
-    PlaceSpaced(state, table);
+    PlaceSpacedTable(state, table);
+    state.listTable = table;
     state.averagesRow = 1;
 }
 
@@ -207,7 +185,7 @@ void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state, const Ygs
 {
     pdf::PdfFontSet& f = state.fonts;
     Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
-    pdf::RenderTable& table = ListTable(state);
+    pdf::RenderTable& table = OpenListTable(state);
     const int r = state.averagesRow;
     const FrameItem* name = frame.item("ItemNameTxt");
     CellAt(table, 0, r)
@@ -245,7 +223,8 @@ void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state, const 
                              ScoreColumnsMm(l.typeListMm, l.restListMm, RestColumns(l)), f.PdfCaptionFont));
     PlaceItem(CellAt(*list, 4, 0), caption);
     RowAt(*list, 0).bgColor = kShadeCaption;
-    PlaceSpaced(state, list);
+    PlaceSpacedTable(state, list);
+    state.listTable = list;
     state.studentRow = 1;
 }
 
@@ -255,7 +234,7 @@ void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state, const YgsT
     Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
     std::optional<Sizes> navy;
     if (l.linked) navy.emplace(l, l.rowSizesKept, std::initializer_list<pdf::Font*>{&f.PdfNavyFont});
-    pdf::RenderTable& list = ListTable(state);
+    pdf::RenderTable& list = OpenListTable(state);
     const int r = state.studentRow;
     const int id = frame.fields.StudentId;
     CellAt(list, 0, r).AddText(Caption(frame, "SchoolNameText"), f.PdfBoldFont, pdf::Align::Left);

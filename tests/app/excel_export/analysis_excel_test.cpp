@@ -66,6 +66,7 @@ TEST_F(AnalysisExcel, ItemAnalysisFillsHalvesInPairsWithGaugePictures)
     second->item("SA")->color = colours::kMaroon;
     ExcelRun run(env, "unused.xlsx");
     std::vector<const FrameModel*> ms;
+    ms.reserve(frames.size());
     for (const FrameModel& f : frames) ms.push_back(&f);
     WriteItemAnalysis(run, ms);
     const Worksheet& s = run.book->sheet(0);
@@ -310,6 +311,7 @@ TEST_F(AnalysisExcel, QuestionDetailLinesOnOneSheet)
     frames.push_back(FillReportsHdrFrm(info, 0, 0, {}));
     line(u"kalın", 11, 1, 0);
     std::vector<const FrameModel*> ms;
+    ms.reserve(frames.size());
     for (const FrameModel& f : frames) ms.push_back(&f);
     ExcelRun run(env, "unused.xlsx");
     WriteQuestionDetail(run, ms);

@@ -421,6 +421,7 @@ TEST_F(ClassScoresExcel, BandReachesThreeColumnsFurtherAndComparisonsAreTheSchoo
     request.Kind = 14;
     const std::vector<PageFrame> page = BuildInstitutionScoresPage(in, request, 0);
     std::vector<FrameModel> frames;
+    frames.reserve(page.size() + 1);
     for (const PageFrame& f : page) frames.push_back(f.frame);
     int coordinator = 0;
     for (const FrameModel& f : frames) coordinator += f.className.rfind("TShowCoordComp", 0) == 0 ? 1 : 0;
@@ -433,6 +434,7 @@ TEST_F(ClassScoresExcel, BandReachesThreeColumnsFurtherAndComparisonsAreTheSchoo
     const int g = ScoreLessonCount(exam);
     ExcelRun run(env, "unused.xlsx");
     std::vector<const FrameModel*> models;
+    models.reserve(frames.size());
     for (const FrameModel& f : frames) models.push_back(&f);
     WriteCoordScores(run, models);
     ASSERT_EQ(run.book->sheetCount(), 3u);

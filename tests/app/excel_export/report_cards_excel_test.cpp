@@ -265,10 +265,12 @@ FrameModel CardTitle(int id, std::u16string student, std::u16string schoolClass)
 TEST_F(CardsExcel, ManyCardsGoToOneFileWrittenAtTheEnd)
 {
     std::vector<FrameModel> titles;
+    titles.reserve(12);
     for (int i = 0; i < 12; ++i)
         titles.push_back(
             CardTitle(i, std::u16string(u"Öğrenci ") + std::u16string(1, char16_t(u'A' + i)), u"Okul / 9-A"));
     std::vector<const FrameModel*> frames;
+    frames.reserve(titles.size());
     for (const FrameModel& t : titles) frames.push_back(&t);
     env.opener = nullptr;
     RecordingFileOpener opener;
