@@ -26,7 +26,7 @@ void WriteCardTable(ExcelExportContext& ctx, const FrameModel& frame, const char
             band.setFillColor(i % 2 == 1 ? kOddBand : kEvenBand);
         for (int j = 0; j < grid->colCount(); ++j) {
             if (i == 0 && j == 0) {
-                ctx.text(r, 1, Caption(frame, titleItem));
+                ctx.text(r, 1, CaptionOf(frame, titleItem));
                 continue;
             }
             const std::u16string_view t = grid->text(j, i);
@@ -41,7 +41,7 @@ void WriteCardTable(ExcelExportContext& ctx, const FrameModel& frame, const char
                 ctx.text(r, j + 2, t);
                 continue;
             }
-            const double v = LeadingNumber(t);
+            const double v = LeadingReal(t);
             if (!positiveOnly || v > 0) ctx.number(r, j + 2, v);
         }
         ctx.row = r + 1;

@@ -1,5 +1,6 @@
 #include "exports/excel_combined/combined_excel_exports.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/excel_combined/frame_writers.h"
 
 #include "model/exam_lookups.h"
@@ -33,8 +34,8 @@ FrameClassWriter Sheet(const char* cls, void (*write)(ExcelExportContext&, const
 
 std::vector<FrameClassWriter> CoordinatorSheets()
 {
-    return {Sheet("TShowCoordCompTopicResultsFrm", WriteComparisonFrameSheet, false),
-            Sheet("TShowCoordCompSubsectResultsFrm", WriteComparisonFrameSheet, false)};
+    return {Sheet(frame_class::kShowCoordCompTopicResultsFrm, WriteComparisonFrameSheet, false),
+            Sheet(frame_class::kShowCoordCompSubsectResultsFrm, WriteComparisonFrameSheet, false)};
 }
 
 } // namespace
@@ -42,17 +43,17 @@ std::vector<FrameClassWriter> CoordinatorSheets()
 CombinedExcelResult ExportYGSScoresToExcel(const std::vector<const FrameModel*>& frames, const CombinedExcelHost& host)
 {
     ExporterSetup s{Title(32), 28, {}};
-    s.writers = {Title("TReportsHdrFrm", TitleVariant::YgsScores),
-                 Rows("TYGSFooterFrame", WriteYgsFooterFrame),
-                 Rows("TYGSAvrgFrame", WriteYgsAvrgFrame),
-                 Rows("TYGSHeaderFrame", WriteYgsHeaderFrame),
-                 Rows("TYGSFrame", WriteYgsFrame),
-                 Sheet("TShowSchoolCompTopicResultsFrm", WriteComparisonFrameSheet, true),
-                 Sheet("TShowSchoolCompSubsectResultsFrm", WriteComparisonFrameSheet, true),
-                 Sheet("TShowCoordCompTopicResultsFrm", WriteComparisonFrameSheet, true),
-                 Sheet("TShowCoordCompSubsectResultsFrm", WriteComparisonFrameSheet, true),
-                 Sheet("TShowCSTopicResultsFrm", WriteClassSchoolFrameSheet, true),
-                 Sheet("TShowCSSubsectResultsFrm", WriteClassSchoolFrameSheet, true)};
+    s.writers = {Title(frame_class::kReportsHdrFrm, TitleVariant::YgsScores),
+                 Rows(frame_class::kYGSFooterFrame, WriteYgsFooterFrame),
+                 Rows(frame_class::kYGSAvrgFrame, WriteYgsAvrgFrame),
+                 Rows(frame_class::kYGSHeaderFrame, WriteYgsHeaderFrame),
+                 Rows(frame_class::kYGSFrame, WriteYgsFrame),
+                 Sheet(frame_class::kShowSchoolCompTopicResultsFrm, WriteComparisonFrameSheet, true),
+                 Sheet(frame_class::kShowSchoolCompSubsectResultsFrm, WriteComparisonFrameSheet, true),
+                 Sheet(frame_class::kShowCoordCompTopicResultsFrm, WriteComparisonFrameSheet, true),
+                 Sheet(frame_class::kShowCoordCompSubsectResultsFrm, WriteComparisonFrameSheet, true),
+                 Sheet(frame_class::kShowCSTopicResultsFrm, WriteClassSchoolFrameSheet, true),
+                 Sheet(frame_class::kShowCSSubsectResultsFrm, WriteClassSchoolFrameSheet, true)};
     return RunCombinedExport(frames, s, host);
 }
 
@@ -60,9 +61,9 @@ CombinedExcelResult ExportCombinedStudentResultsToExcel(const std::vector<const 
                                                         const CombinedExcelHost& host)
 {
     ExporterSetup s{Title(8), 14, {}};
-    s.writers = {Title("TStReportsHdrFrm", TitleVariant::CombinedCards),
-                 Rows("TShowResultsSectionedCombinedFrm", WriteCombinedCard),
-                 Rows("TShowResultsSectionedCombinedTYTAYTFrm", WriteCombinedCard)};
+    s.writers = {Title(frame_class::kStReportsHdrFrm, TitleVariant::CombinedCards),
+                 Rows(frame_class::kShowResultsSectionedCombinedFrm, WriteCombinedCard),
+                 Rows(frame_class::kShowResultsSectionedCombinedTYTAYTFrm, WriteCombinedCard)};
     return RunCombinedExport(frames, s, host);
 }
 
@@ -70,9 +71,9 @@ CombinedExcelResult ExportCombinedExamSummaryToExcel(const std::vector<const Fra
                                                      const CombinedExcelHost& host)
 {
     ExporterSetup s{Title(34), 20, {}};
-    s.writers = {Title("TCombinedYGSLYSReportsHdrFrm", TitleVariant::ExamSummary),
-                 Rows("TCombinedExamSummaryHeaderFrame", WriteExamSummaryHeaderFrame),
-                 Rows("TCombinedExamSummaryFrame", WriteExamSummaryFrame)};
+    s.writers = {Title(frame_class::kCombinedYGSLYSReportsHdrFrm, TitleVariant::ExamSummary),
+                 Rows(frame_class::kCombinedExamSummaryHeaderFrame, WriteExamSummaryHeaderFrame),
+                 Rows(frame_class::kCombinedExamSummaryFrame, WriteExamSummaryFrame)};
     for (FrameClassWriter& w : CoordinatorSheets()) s.writers.push_back(std::move(w));
     return RunCombinedExport(frames, s, host);
 }
@@ -81,12 +82,12 @@ CombinedExcelResult ExportComparisonToExcel(const std::vector<const FrameModel*>
 {
     ExporterSetup s{Title(38), std::max(host.examSections, 1) + 11, {}};
     if (host.examSections == 0) s.lastColumn = 11;
-    s.writers = {Title("TReportsHdrFrm", TitleVariant::Comparison)};
+    s.writers = {Title(frame_class::kReportsHdrFrm, TitleVariant::Comparison)};
     for (FrameClassWriter& w : CoordinatorSheets()) s.writers.push_back(std::move(w));
-    s.writers.push_back(Sheet("TShowSchoolCompTopicResultsFrm", WriteComparisonFrameSheet, false));
-    s.writers.push_back(Sheet("TShowSchoolCompSubsectResultsFrm", WriteComparisonFrameSheet, false));
-    s.writers.push_back(Sheet("TShowCSTopicResultsFrm", WriteClassSchoolFrameSheet, false));
-    s.writers.push_back(Sheet("TShowCSSubsectResultsFrm", WriteClassSchoolFrameSheet, false));
+    s.writers.push_back(Sheet(frame_class::kShowSchoolCompTopicResultsFrm, WriteComparisonFrameSheet, false));
+    s.writers.push_back(Sheet(frame_class::kShowSchoolCompSubsectResultsFrm, WriteComparisonFrameSheet, false));
+    s.writers.push_back(Sheet(frame_class::kShowCSTopicResultsFrm, WriteClassSchoolFrameSheet, false));
+    s.writers.push_back(Sheet(frame_class::kShowCSSubsectResultsFrm, WriteClassSchoolFrameSheet, false));
     return RunCombinedExport(frames, s, host);
 }
 
@@ -94,10 +95,12 @@ CombinedExcelResult ExportTopicDetailToExcel(const std::vector<const FrameModel*
                                              const CombinedExcelHost& host)
 {
     ExporterSetup s{Title(40), TopicDetailLastColumn(frames), {}};
-    s.writers = {
-        Title("TReportsHdrFrm", TitleVariant::TopicDetail),          Rows("TTextItemFrm", WriteTextItemFrame),
-        Rows("TTopicItemDetailHeaderFrame", WriteTopicDetailHeader), Rows("TTopicItemDetailFrame", WriteTopicDetailRow),
-        Rows("TTopicDetailHeaderFrame", WriteTopicDetailHeader),     Rows("TTopicDetailFrame", WriteTopicDetailRow)};
+    s.writers = {Title(frame_class::kReportsHdrFrm, TitleVariant::TopicDetail),
+                 Rows(frame_class::kTextItemFrm, WriteTextItemFrame),
+                 Rows(frame_class::kTopicItemDetailHeaderFrame, WriteTopicDetailHeader),
+                 Rows(frame_class::kTopicItemDetailFrame, WriteTopicDetailRow),
+                 Rows(frame_class::kTopicDetailHeaderFrame, WriteTopicDetailHeader),
+                 Rows(frame_class::kTopicDetailFrame, WriteTopicDetailRow)};
     return RunCombinedExport(frames, s, host);
 }
 
@@ -105,11 +108,11 @@ CombinedExcelResult ExportCombinedTYTAYTToExcel(const std::vector<const FrameMod
                                                 const CombinedExcelHost& host)
 {
     ExporterSetup s{Title(30), 12, {}};
-    s.writers = {Title("TCombinedTYTAYTReportsHdrFrm", TitleVariant::TytAyt),
-                 Rows("TCombinedTYTAYTFooterFrame", WriteTytAytFooterFrame),
-                 Rows("TCombinedTYTAYTAvrgFrame", WriteTytAytAvrgFrame),
-                 Rows("TCombinedTYTAYTHeaderFrame", WriteTytAytHeaderFrame),
-                 Rows("TCombinedTYTAYTFrame", WriteTytAytFrame)};
+    s.writers = {Title(frame_class::kCombinedTYTAYTReportsHdrFrm, TitleVariant::TytAyt),
+                 Rows(frame_class::kCombinedTYTAYTFooterFrame, WriteTytAytFooterFrame),
+                 Rows(frame_class::kCombinedTYTAYTAvrgFrame, WriteTytAytAvrgFrame),
+                 Rows(frame_class::kCombinedTYTAYTHeaderFrame, WriteTytAytHeaderFrame),
+                 Rows(frame_class::kCombinedTYTAYTFrame, WriteTytAytFrame)};
     for (FrameClassWriter& w : CoordinatorSheets()) s.writers.push_back(std::move(w));
     return RunCombinedExport(frames, s, host);
 }

@@ -57,7 +57,7 @@ void WriteNodeRows(ExcelExportContext& ctx, const FrameModel& frame, const GridM
         for (int c = 1; c < columns; ++c) {
             ctx.cell(r, c + 9).setFontColor(SheetColour(grid.colorOf(c, g))).setHorizontalAlignment(kAlignRight);
             if (const std::u16string_view value = grid.text(c, g); !value.empty())
-                ctx.number(r, c + 9, LeadingNumber(value));
+                ctx.number(r, c + 9, LeadingReal(value));
         }
         ++g;
         ctx.row = r + 1;
@@ -79,7 +79,7 @@ void WriteComparisonFrameSheet(ExcelExportContext& ctx, const FrameModel& frame,
     const int columns = grid.colCount();
     const std::u16string name = SheetText(frame);
     ctx.AddWorksheet(std::u16string_view(name));
-    ctx.SheetDefaults(8.0, 14.0);
+    SetUpSheetFont(*ctx.sheet, 8.0, 14.0);
     for (int c = 1; c <= 7; ++c) ctx.sheet->column(c).setColumnWidth(2.1);
     ctx.sheet->column(8).setColumnWidth(33);
     PageMargins& m = ctx.sheet->margins();
@@ -114,7 +114,7 @@ void WriteClassSchoolFrameSheet(ExcelExportContext& ctx, const FrameModel& frame
     const int n = grid.colCount();
     const std::u16string name = ctx.sheetPrefix + SheetText(frame);
     ctx.AddWorksheet(std::u16string_view(name));
-    ctx.SheetDefaults(8.0, 15.0);
+    SetUpSheetFont(*ctx.sheet, 8.0, 15.0);
     for (int c = 1; c <= n + 5; ++c) ctx.sheet->column(c).setColumnWidth(2.1);
     ctx.sheet->column(8).setColumnWidth(33);
 

@@ -24,22 +24,22 @@ int WriteIdentityBands(ExcelExportContext& ctx, const FrameModel& frame, int r, 
     if (ItemVisible(frame, "SchoolNameText")) {
         ctx.block(r, m, last, m + 2).merge();
         ctx.cell(r, m).setVerticalAlignment(kAlignCentre);
-        ctx.text(r, m, Caption(frame, "SchoolNameText"));
+        ctx.text(r, m, CaptionOf(frame, "SchoolNameText"));
         m += 3;
     }
     if (ItemVisible(frame, "ClassNameText")) {
         ctx.block(r, m, last, m).merge();
         ctx.cell(r, m).setVerticalAlignment(kAlignCentre).setHorizontalAlignment(kAlignCentre);
-        ctx.text(r, m, Caption(frame, "ClassNameText"));
+        ctx.text(r, m, CaptionOf(frame, "ClassNameText"));
         m += 1;
     }
     ctx.block(r, m, last, m).merge();
     ctx.cell(r, m).setVerticalAlignment(kAlignCentre).setHorizontalAlignment(kAlignCentre);
-    ctx.text(r, m, Caption(frame, "StNoText"));
+    ctx.text(r, m, CaptionOf(frame, "StNoText"));
     m += 1;
     ctx.block(r, m, last, m + 1).merge();
     ctx.cell(r, m).setVerticalAlignment(kAlignCentre);
-    ctx.text(r, m, Caption(frame, "StudentNameText"));
+    ctx.text(r, m, CaptionOf(frame, "StudentNameText"));
     return m + 2;
 }
 
@@ -58,7 +58,7 @@ void WriteExamSummaryHeaderFrame(ExcelExportContext& ctx, const FrameModel& fram
     int m = WriteIdentityBands(ctx, frame, r, 2);
     ctx.block(r, m, r + 1, m + 5).merge();
     ctx.cell(r, m).setVerticalAlignment(kAlignCentre);
-    ctx.text(r, m, Caption(frame, "TrendGraphs"));
+    ctx.text(r, m, CaptionOf(frame, "TrendGraphs"));
     m += 6;
     const GridModel& titles = GridOf(frame, "ScoresGrid");
     for (int k = 0; k < titles.colCount(); ++k) {
@@ -94,7 +94,7 @@ void WriteExamSummaryFrame(ExcelExportContext& ctx, const FrameModel& frame)
             if (i == 1) {
                 ctx.cell(r + i, m + j).setFontSize(8);
                 ctx.text(r + i, m + j, grid.text(j, i));
-            } else if (const double v = LeadingNumber(grid.text(j, i)); v != 0) {
+            } else if (const double v = LeadingReal(grid.text(j, i)); v != 0) {
                 ctx.number(r + i, m + j, v);
             }
         }

@@ -9,84 +9,11 @@
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
 
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <system_error>
 
 namespace zembrik::combined_excel {
-
-std::uint32_t SheetColour(FrameColor c)
-{
-    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
-}
-
-namespace {
-
-// The ASCII part of a text from `from` on, up to the first other unit.
-std::string AsciiPrefix(std::u16string_view text, std::size_t from)
-{
-    std::string out;
-    for (std::size_t i = from; i < text.size() && text[i] < 0x80; ++i) out.push_back(static_cast<char>(text[i]));
-    return out;
-}
-
-std::size_t SkipBlanks(std::u16string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n')) ++i;
-    return i;
-}
-
-} // namespace
-
-int LeadingInteger(std::u16string_view text)
-{
-    std::size_t i = SkipBlanks(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i] - u'0');
-        if (value > 2147483648LL) value = 2147483648LL; // saturates rather than wraps
-    }
-    if (negative) value = -value;
-    if (value > 2147483647LL) value = 2147483647LL;
-    return static_cast<int>(value);
-}
-
-double LeadingNumber(std::u16string_view text)
-{
-    std::size_t i = SkipBlanks(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    const std::string rest = AsciiPrefix(text, i);
-    // Only a digit or a point may start the number: "inf" and "nan" are names.
-    if (rest.empty() || !(rest[0] == '.' || (rest[0] >= '0' && rest[0] <= '9'))) return 0.0;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end == rest.data()) return 0.0;
-    return negative ? -value : value;
-}
-
-std::u16string Caption(const FrameModel& frame, std::string_view item)
-{
-    const FrameItem* i = frame.item(item);
-    return i != nullptr ? i->caption : std::u16string();
-}
-
-FrameColor ItemColour(const FrameModel& frame, std::string_view item)
-{
-    const FrameItem* i = frame.item(item);
-    return i != nullptr ? i->color : colours::kBlack;
-}
-
-std::u16string ComboText(const FrameModel& frame, std::string_view item)
-{
-    const FrameItem* i = frame.item(item);
-    if (i == nullptr || i->itemIndex < 0 || i->itemIndex >= static_cast<int>(i->items.size())) return {};
-    return i->items[static_cast<std::size_t>(i->itemIndex)];
-}
 
 ExcelExportContext::ExcelExportContext(const CombinedExcelHost& h, std::filesystem::path p, int lastColumn)
     : host(h), book(std::make_shared<Workbook>()), path(std::move(p)), lastCol(lastColumn)
@@ -101,11 +28,6 @@ Worksheet& ExcelExportContext::AddWorksheet(std::optional<std::u16string_view> n
     return added;
 }
 
-void ExcelExportContext::SheetDefaults(double size, double rowHeight)
-{
-    sheet->allCells().setFontName(u"Verdana").setFontSize(size).setFontColor(0).setRowHeight(rowHeight);
-}
-
 void ExcelExportContext::mergedText(int r1, int c1, int r2, int c2, std::u16string_view value)
 {
     block(r1, c1, r2, c2).merge();
@@ -116,10 +38,8 @@ void ExcelExportContext::PlaceBitmapOnSheet(int r, int c, const QImage& image, b
                                             std::optional<double> widthPoints)
 {
     if (centreCell) cell(r, c).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
-    cell(r, c).select();
-    if (image.isNull()) return;
-    const std::size_t index = sheet->addPicture(image, true);
-    if (widthPoints) sheet->setPictureWidth(index, *widthPoints);
+    const std::optional<std::size_t> index = PictureAt(*sheet, r, c, image);
+    if (index && widthPoints) sheet->setPictureWidth(*index, *widthPoints);
 }
 
 void ExcelExportContext::FinishSheetLayout(Worksheet& target, int verticalAlignment, bool autofit)

@@ -5,6 +5,8 @@
 // Frames are read from their models exactly as the page shows them.
 
 #include "exports/common/export_env.h"
+#include "exports/common/sheet_cells.h"
+#include "model/leading_number.h"
 
 #include "platform/workbook.h"
 #include "report_model/frame_model.h"
@@ -47,26 +49,6 @@ struct CombinedExcelResult : ExportOutcome {
     std::shared_ptr<const Workbook> book; // as written
 };
 
-// Windows-style sheet alignment codes the writers pass on.
-inline constexpr int kAlignCentre = -4108;
-inline constexpr int kAlignLeft = -4131;
-inline constexpr int kAlignRight = -4152;
-inline constexpr int kAlignTop = -4160;
-
-// A frame colour as the workbook takes it (0xRRGGBB).
-std::uint32_t SheetColour(FrameColor c);
-
-// The leading whole number of a text (blanks and a sign allowed; 0 when
-// none) and its leading decimal number with a point (0 when none).
-int LeadingInteger(std::u16string_view text);
-double LeadingNumber(std::u16string_view text);
-
-// A frame's caption, empty when it has no such item.
-std::u16string Caption(const FrameModel& frame, std::string_view item);
-FrameColor ItemColour(const FrameModel& frame, std::string_view item);
-// The text a combo box shows: its chosen item, empty without one.
-std::u16string ComboText(const FrameModel& frame, std::string_view item);
-
 class ExcelExportContext {
 public:
     ExcelExportContext(const CombinedExcelHost& host, std::filesystem::path path, int lastColumn);
@@ -83,8 +65,6 @@ public:
     // Adds a worksheet at the end, makes it current and puts the row cursor
     // on 1; a refused name leaves the sheet its own.
     Worksheet& AddWorksheet(std::optional<std::u16string_view> name);
-    // Whole-sheet Verdana in black at `size` points, rows `rowHeight` high.
-    void SheetDefaults(double size, double rowHeight);
 
     Range cell(int r, int c) { return sheet->cell(r, c); }
     Range block(int r1, int c1, int r2, int c2) { return sheet->range(r1, c1, r2, c2); }

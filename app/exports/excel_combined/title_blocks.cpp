@@ -19,11 +19,11 @@ std::optional<std::u16string> AfterSlash(const std::u16string& text)
 
 std::optional<std::u16string> SheetName(ExcelExportContext& ctx, const FrameModel& frame, TitleVariant v)
 {
-    const std::u16string schoolClass = Caption(frame, "SchoolClassName");
+    const std::u16string schoolClass = CaptionOf(frame, "SchoolClassName");
     switch (v) {
     case TitleVariant::YgsScores:
     case TitleVariant::Comparison: {
-        const std::optional<std::u16string> cls = AfterSlash(schoolClass);
+        std::optional<std::u16string> cls = AfterSlash(schoolClass);
         if (cls) {
             ctx.sheetPrefix = *cls;
             return cls;
@@ -32,9 +32,9 @@ std::optional<std::u16string> SheetName(ExcelExportContext& ctx, const FrameMode
         return std::nullopt;
     }
     case TitleVariant::CombinedCards: {
-        const std::optional<std::u16string> cls = AfterSlash(schoolClass);
+        std::optional<std::u16string> cls = AfterSlash(schoolClass);
         if (!cls) return std::nullopt;
-        const std::u16string student = Caption(frame, "StudentName");
+        const std::u16string student = CaptionOf(frame, "StudentName");
         const std::size_t slash = student.find(u'/');
         const std::u16string name = slash == std::u16string::npos ? std::u16string() : student.substr(0, slash);
         return name + u" " + *cls;
@@ -43,7 +43,7 @@ std::optional<std::u16string> SheetName(ExcelExportContext& ctx, const FrameMode
     case TitleVariant::TytAyt:
         return schoolClass;
     case TitleVariant::TopicDetail:
-        return Caption(frame, "ExamName");
+        return CaptionOf(frame, "ExamName");
     }
     return std::nullopt;
 }
@@ -76,7 +76,7 @@ void WriteTitleBlock(ExcelExportContext& ctx, const FrameModel& frame, TitleVari
     ctx.AddWorksheet(std::nullopt);
     if (v == TitleVariant::CombinedCards) ctx.lastCol = 39;
     if (const std::optional<std::u16string> name = SheetName(ctx, frame, v)) ctx.sheet->setPlainName(*name);
-    ctx.SheetDefaults(10.0, 15.0);
+    SetUpSheetFont(*ctx.sheet, 10.0, 15.0);
     if (v != TitleVariant::TopicDetail) {
         PageMargins& m = ctx.sheet->margins();
         m.left = v == TitleVariant::Comparison ? 0.14 : 0.6;
@@ -89,9 +89,9 @@ void WriteTitleBlock(ExcelExportContext& ctx, const FrameModel& frame, TitleVari
 
     const int last = ctx.lastCol;
     ctx.block(1, 1, 1, last).setBold(true).merge().setFontSize(12.0).setHorizontalAlignment(kAlignCentre);
-    std::u16string title = Caption(frame, "Header");
+    std::u16string title = CaptionOf(frame, "Header");
     const bool withScoreType = v != TitleVariant::ExamSummary && v != TitleVariant::TytAyt;
-    if (withScoreType && ItemVisible(frame, "ScoreTypeText")) title += u" " + Caption(frame, "ScoreTypeText");
+    if (withScoreType && ItemVisible(frame, "ScoreTypeText")) title += u" " + CaptionOf(frame, "ScoreTypeText");
     ctx.text(1, 1, title);
     ctx.row += 2;
 
@@ -105,12 +105,12 @@ void WriteTitleBlock(ExcelExportContext& ctx, const FrameModel& frame, TitleVari
         const ColumnBlocks b = BlocksOf(v, last, r);
         const auto& f = rows[i];
         ctx.cell(r, 1).setBold(true);
-        ctx.mergedText(r, b.label1First, r, b.label1Last, Caption(frame, f[0]));
-        ctx.mergedText(r, b.value1First, r, b.value1Last, Caption(frame, f[1]));
+        ctx.mergedText(r, b.label1First, r, b.label1Last, CaptionOf(frame, f[0]));
+        ctx.mergedText(r, b.value1First, r, b.value1Last, CaptionOf(frame, f[1]));
         ctx.block(r, b.label2First, r, b.label2Last).merge();
         ctx.cell(r, b.label2First).setBold(true).setHorizontalAlignment(kAlignRight);
-        ctx.text(r, b.label2First, Caption(frame, f[2]));
-        ctx.mergedText(r, b.value2First, r, b.value2Last, Caption(frame, f[3]));
+        ctx.text(r, b.label2First, CaptionOf(frame, f[2]));
+        ctx.mergedText(r, b.value2First, r, b.value2Last, CaptionOf(frame, f[3]));
         if (i + 1 < rows.size()) ctx.row = r + 1;
     }
     ctx.row += v == TitleVariant::TopicDetail ? 1 : 2;

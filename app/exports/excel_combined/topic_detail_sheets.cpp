@@ -1,5 +1,6 @@
 #include "exports/excel_combined/frame_writers.h"
 
+#include "exports/common/frame_classes.h"
 #include "report_render/frame_painter.h"
 
 namespace zembrik::combined_excel {
@@ -17,24 +18,24 @@ void WriteStudentColumns(ExcelExportContext& ctx, const FrameModel& frame, int r
     const bool school = ItemVisible(frame, "SchoolNameText");
     const bool cls = ItemVisible(frame, "ClassNameText");
     if (school && cls) {
-        ctx.mergedText(r, 1, r, 3, Caption(frame, "SchoolNameText"));
-        ctx.text(r, 4, Caption(frame, "ClassNameText"));
-        ctx.text(r, 5, Caption(frame, "StNoText"));
-        ctx.mergedText(r, 6, r, nameLast, Caption(frame, "StudentNameText"));
+        ctx.mergedText(r, 1, r, 3, CaptionOf(frame, "SchoolNameText"));
+        ctx.text(r, 4, CaptionOf(frame, "ClassNameText"));
+        ctx.text(r, 5, CaptionOf(frame, "StNoText"));
+        ctx.mergedText(r, 6, r, nameLast, CaptionOf(frame, "StudentNameText"));
     } else if (cls) {
-        ctx.mergedText(r, 1, r, 2, Caption(frame, "ClassNameText"));
-        ctx.mergedText(r, 3, r, 4, Caption(frame, "StNoText"));
-        ctx.mergedText(r, 5, r, nameLast, Caption(frame, "StudentNameText"));
+        ctx.mergedText(r, 1, r, 2, CaptionOf(frame, "ClassNameText"));
+        ctx.mergedText(r, 3, r, 4, CaptionOf(frame, "StNoText"));
+        ctx.mergedText(r, 5, r, nameLast, CaptionOf(frame, "StudentNameText"));
     } else {
-        ctx.mergedText(r, 1, r, 2, Caption(frame, "StNoText"));
-        ctx.mergedText(r, 3, r, nameLast, Caption(frame, "StudentNameText"));
+        ctx.mergedText(r, 1, r, 2, CaptionOf(frame, "StNoText"));
+        ctx.mergedText(r, 3, r, nameLast, CaptionOf(frame, "StudentNameText"));
     }
 }
 
 void WriteLeadingColumns(ExcelExportContext& ctx, const FrameModel& frame, int r)
 {
     if (IsGroupFrame(frame))
-        ctx.mergedText(r, 1, r, ctx.lastCol - 5, Caption(frame, "ItemNameText"));
+        ctx.mergedText(r, 1, r, ctx.lastCol - 5, CaptionOf(frame, "ItemNameText"));
     else
         WriteStudentColumns(ctx, frame, r);
 }
@@ -52,7 +53,7 @@ QImage GaugeSnapshot(const FrameModel& frame)
 int TopicDetailLastColumn(const std::vector<const FrameModel*>& frames)
 {
     for (const FrameModel* f : frames)
-        if (f->className == "TTopicDetailFrame") return 12;
+        if (f->className == frame_class::kTopicDetailFrame) return 12;
     return 10;
 }
 
@@ -66,7 +67,7 @@ void WriteTextItemFrame(ExcelExportContext& ctx, const FrameModel& frame)
     const int r = ctx.row;
     ctx.block(r, 1, r, ctx.lastCol).merge();
     ctx.cell(r, 1).setBold(font.bold && !font.italic).setFontSize(size);
-    ctx.text(r, 1, Caption(frame, "FrameText"));
+    ctx.text(r, 1, CaptionOf(frame, "FrameText"));
     ctx.row += 1;
 }
 
@@ -81,12 +82,12 @@ void WriteTopicDetailHeader(ExcelExportContext& ctx, const FrameModel& frame)
     for (int k = 0; k < 3; ++k) {
         const int c = last - 4 + k;
         ctx.cell(r, c).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(ItemColour(frame, values[k])));
-        ctx.text(r, c, Caption(frame, values[k]));
+        ctx.text(r, c, CaptionOf(frame, values[k]));
     }
     ctx.cell(r, last - 1).setHorizontalAlignment(kAlignCentre);
-    ctx.text(r, last - 1, Caption(frame, "TSuccess"));
+    ctx.text(r, last - 1, CaptionOf(frame, "TSuccess"));
     ctx.cell(r, last).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(ItemColour(frame, "TDiffTxt")));
-    ctx.text(r, last, Caption(frame, "TDiffTxt"));
+    ctx.text(r, last, CaptionOf(frame, "TDiffTxt"));
     ctx.row += 1;
 }
 
@@ -99,11 +100,11 @@ void WriteTopicDetailRow(ExcelExportContext& ctx, const FrameModel& frame)
     for (int k = 0; k < 3; ++k) {
         const int c = last - 4 + k;
         ctx.cell(r, c).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(ItemColour(frame, values[k])));
-        ctx.number(r, c, LeadingNumber(Caption(frame, values[k])));
+        ctx.number(r, c, LeadingReal(CaptionOf(frame, values[k])));
     }
     ctx.cell(r, last - 1).setHorizontalAlignment(kAlignCentre);
     ctx.cell(r, last).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(ItemColour(frame, "TDiffTxt")));
-    ctx.number(r, last, LeadingNumber(Caption(frame, "TDiffTxt")));
+    ctx.number(r, last, LeadingReal(CaptionOf(frame, "TDiffTxt")));
     ctx.PlaceBitmapOnSheet(r, last - 1, GaugeSnapshot(frame), true);
     ctx.row += 1;
 }

@@ -1,5 +1,7 @@
 #include "exports/excel_combined/frame_writers.h"
 
+#include "exports/common/ygs_sheet_rows.h"
+
 #include <array>
 
 namespace zembrik::combined_excel {
@@ -8,18 +10,6 @@ namespace {
 constexpr std::array<const char*, 4> kTypes = {"SAY", "SOZ", "EA", "DIL"};
 
 std::string Named(const char* type, const char* suffix) { return std::string(type) + suffix; }
-
-// A score and, only when it is positive, the order or ranks under it.
-void WriteScore(ExcelExportContext& ctx, int r, int c, std::u16string_view score, FrameColor colour,
-                std::u16string_view below)
-{
-    ctx.cell(r, c).setFontColor(SheetColour(colour)).setHorizontalAlignment(kAlignCentre);
-    const double v = LeadingNumber(score);
-    if (v <= 0) return;
-    ctx.number(r, c, v);
-    ctx.cell(r + 1, c).setHorizontalAlignment(kAlignCentre).setFontSize(8);
-    ctx.text(r + 1, c, below);
-}
 
 void MergedCentred(ExcelExportContext& ctx, int r1, int c1, int r2, int c2, std::u16string_view value, bool across)
 {
@@ -35,18 +25,18 @@ void WriteTytAytFooterFrame(ExcelExportContext& ctx, const FrameModel& frame)
 {
     const int r = ctx.row;
     ctx.block(r, 1, r + 1, ctx.lastCol).setBold(true).setWrapText(true);
-    MergedCentred(ctx, r, 1, r + 1, 4, Caption(frame, "StudentNameText"), false);
-    MergedCentred(ctx, r, 5, r + 1, 5, Caption(frame, "Participants"), true);
+    MergedCentred(ctx, r, 1, r + 1, 4, CaptionOf(frame, "StudentNameText"), false);
+    MergedCentred(ctx, r, 5, r + 1, 5, CaptionOf(frame, "Participants"), true);
     ctx.block(r, 6, r, ctx.lastCol).merge();
     ctx.cell(r, 6).setHorizontalAlignment(kAlignCentre);
     ctx.text(r, 6,
-             Caption(frame, "ScoreTypeHeaderText") + u" [" + Caption(frame, "SelectScoreTypeLbl") + u" : " +
+             CaptionOf(frame, "ScoreTypeHeaderText") + u" [" + CaptionOf(frame, "SelectScoreTypeLbl") + u" : " +
                  ComboText(frame, "AYTScoreType") + u" ]");
     ctx.row += 1;
     for (std::size_t k = 0; k < kTypes.size(); ++k) {
         const int c = 6 + static_cast<int>(k);
         ctx.cell(r + 1, c).setHorizontalAlignment(kAlignCentre);
-        ctx.text(r + 1, c, Caption(frame, Named(kTypes[k], "_Text")));
+        ctx.text(r + 1, c, CaptionOf(frame, Named(kTypes[k], "_Text")));
     }
     ctx.row += 1;
 }
@@ -55,14 +45,14 @@ void WriteTytAytAvrgFrame(ExcelExportContext& ctx, const FrameModel& frame)
 {
     const int r = ctx.row;
     ctx.block(r, 1, r + 1, ctx.lastCol).setBold(true).setWrapText(true);
-    MergedCentred(ctx, r, 1, r + 1, 4, Caption(frame, "ItemNameTxt"), false);
+    MergedCentred(ctx, r, 1, r + 1, 4, CaptionOf(frame, "ItemNameTxt"), false);
     ctx.block(r, 5, r + 1, 5).merge();
     ctx.cell(r, 5).setVerticalAlignment(kAlignCentre).setHorizontalAlignment(kAlignCentre);
-    ctx.integer(r, 5, LeadingInteger(Caption(frame, "Participants")));
+    ctx.integer(r, 5, LeadingInteger(CaptionOf(frame, "Participants")));
     for (std::size_t k = 0; k < kTypes.size(); ++k) {
         const std::string score = Named(kTypes[k], "_Text");
-        WriteScore(ctx, r, 6 + static_cast<int>(k), Caption(frame, score), ItemColour(frame, score),
-                   Caption(frame, Named(kTypes[k], "_Order")));
+        WriteValueOverText(*ctx.sheet, r, 6 + static_cast<int>(k), true, ItemSheetColour(frame, score),
+                           CaptionOf(frame, score), CaptionOf(frame, Named(kTypes[k], "_Order")));
     }
     ctx.row += 2;
 }
@@ -72,16 +62,16 @@ void WriteTytAytHeaderFrame(ExcelExportContext& ctx, const FrameModel& frame)
     ctx.row += 1;
     const int r = ctx.row;
     ctx.block(r, 1, r + 1, ctx.lastCol).setBold(true).setWrapText(true);
-    MergedCentred(ctx, r, 1, r + 1, 4, Caption(frame, "SchoolNameText"), false);
-    MergedCentred(ctx, r, 5, r + 1, 5, Caption(frame, "ClassNameText"), true);
-    MergedCentred(ctx, r, 6, r + 1, 6, Caption(frame, "StNoText"), true);
-    MergedCentred(ctx, r, 7, r + 1, 8, Caption(frame, "StudentNameText"), false);
-    MergedCentred(ctx, r, 9, r, 12, Caption(frame, "ScoreTypeHeaderText"), true);
+    MergedCentred(ctx, r, 1, r + 1, 4, CaptionOf(frame, "SchoolNameText"), false);
+    MergedCentred(ctx, r, 5, r + 1, 5, CaptionOf(frame, "ClassNameText"), true);
+    MergedCentred(ctx, r, 6, r + 1, 6, CaptionOf(frame, "StNoText"), true);
+    MergedCentred(ctx, r, 7, r + 1, 8, CaptionOf(frame, "StudentNameText"), false);
+    MergedCentred(ctx, r, 9, r, 12, CaptionOf(frame, "ScoreTypeHeaderText"), true);
     ctx.row += 1;
     for (std::size_t k = 0; k < kTypes.size(); ++k) {
         const int c = 9 + static_cast<int>(k);
         ctx.cell(r + 1, c).setHorizontalAlignment(kAlignCentre);
-        ctx.text(r + 1, c, Caption(frame, Named(kTypes[k], "_Text")));
+        ctx.text(r + 1, c, CaptionOf(frame, Named(kTypes[k], "_Text")));
     }
     ctx.row += 1;
 }
@@ -90,14 +80,16 @@ void WriteTytAytFrame(ExcelExportContext& ctx, const FrameModel& frame)
 {
     const int r = ctx.row;
     ctx.block(r, 1, r + 1, ctx.lastCol).setWrapText(true);
-    MergedCentred(ctx, r, 1, r + 1, 4, Caption(frame, "SchoolNameText"), false);
-    MergedCentred(ctx, r, 5, r + 1, 5, Caption(frame, "ClassNameText"), true);
-    MergedCentred(ctx, r, 6, r + 1, 6, Caption(frame, "StNoText"), true);
-    MergedCentred(ctx, r, 7, r + 1, 8, Caption(frame, "StudentNameText"), false);
+    MergedCentred(ctx, r, 1, r + 1, 4, CaptionOf(frame, "SchoolNameText"), false);
+    MergedCentred(ctx, r, 5, r + 1, 5, CaptionOf(frame, "ClassNameText"), true);
+    MergedCentred(ctx, r, 6, r + 1, 6, CaptionOf(frame, "StNoText"), true);
+    MergedCentred(ctx, r, 7, r + 1, 8, CaptionOf(frame, "StudentNameText"), false);
     static const GridModel kNoGrid;
     const GridModel* found = frame.grid("ScoresGrid");
     const GridModel& grid = found != nullptr ? *found : kNoGrid;
-    for (int i = 0; i < 4; ++i) WriteScore(ctx, r, 9 + i, grid.text(i, 0), grid.colorOf(i, 0), grid.text(i, 1));
+    for (int i = 0; i < 4; ++i)
+        WriteValueOverText(*ctx.sheet, r, 9 + i, true, SheetColour(grid.colorOf(i, 0)), grid.text(i, 0),
+                           grid.text(i, 1));
     ctx.row += 2;
 }
 

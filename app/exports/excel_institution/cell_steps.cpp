@@ -7,25 +7,6 @@
 
 namespace zembrik {
 
-std::uint32_t SheetColour(FrameColor c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
-
-std::u16string ShownText(const FrameModel& frame, std::string_view item)
-{
-    const FrameItem* i = frame.item(item);
-    if (i == nullptr) return {};
-    if (i->type == ControlType::ComboBox) {
-        if (i->itemIndex >= 0 && i->itemIndex < static_cast<int>(i->items.size()))
-            return i->items[static_cast<std::size_t>(i->itemIndex)];
-    }
-    return i->caption;
-}
-
-std::uint32_t ItemColour(const FrameModel& frame, std::string_view item)
-{
-    const FrameItem* i = frame.item(item);
-    return i != nullptr ? SheetColour(i->color) : 0;
-}
-
 void ApplyLook(Worksheet& sheet, int row, int col, const CellLook& look)
 {
     if (!look.bold && !look.horizontal && !look.vertical && !look.wrap && !look.size && !look.colour) return;
@@ -78,18 +59,6 @@ void StudentLabelBlocks(Worksheet& s, int r1, int r2, const FrameModel& frame)
     MergedLabelBlock(s, r1, 7, r2, 8, ShownText(frame, "StudentNameText"), CellAs::Text, Centred(false, true));
 }
 
-void SheetFontSetUp(Worksheet& sheet, double size, double height)
-{
-    sheet.allCells().setFontName(u"Verdana").setFontSize(size).setFontColor(0).setRowHeight(height);
-}
-
-void PageMargins(Worksheet& sheet, double left, double top, double right)
-{
-    sheet.margins().left = left;
-    sheet.margins().top = top;
-    sheet.margins().right = right;
-}
-
 void BlockStyle(Worksheet& sheet, int r1, int r2, int firstCol, int lastCol, bool bold, bool wrap)
 {
     Range block = sheet.range(r1, firstCol, r2, lastCol);
@@ -104,12 +73,6 @@ void StyledGridCell(Worksheet& sheet, int row, int col, const GridModel& grid, i
     const std::u16string_view text = grid.text(gridCol, gridRow);
     if (skipEmpty && text.empty()) return;
     LabelCell(sheet, row, col, text, as);
-}
-
-void PictureAt(Worksheet& sheet, int row, int col, const QImage& image)
-{
-    sheet.cell(row, col).select();
-    if (!image.isNull()) sheet.addPicture(image, true);
 }
 
 } // namespace zembrik

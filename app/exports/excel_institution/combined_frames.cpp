@@ -1,5 +1,6 @@
 #include "exports/excel_institution/combined_frames.h"
 
+#include "exports/common/ygs_sheet_rows.h"
 #include "exports/excel_institution/cell_steps.h"
 
 #include <array>
@@ -14,22 +15,6 @@ constexpr std::array<const char*, 12> kTypes = {"MF_1", "MF_2", "MF_3", "MF_4", 
                                                 "TM_3", "TS_1", "TS_2", "DIL_1", "DIL_2", "DIL_3"};
 
 std::string Field(int i, const char* suffix) { return std::string(kTypes[static_cast<std::size_t>(i)]) + suffix; }
-
-// A score with the order text under it, written only for a score above 0.
-void ScoreCell(Worksheet& s, int row, int col, std::uint32_t colour, std::u16string_view value,
-               std::u16string_view lower)
-{
-    CellLook look = Centred(true, false);
-    look.colour = colour;
-    ApplyLook(s, row, col, look);
-    const double v = LeadingReal(value);
-    if (!(v > 0.0)) return;
-    s.cell(row, col).setNumber(v);
-    CellLook small = Centred(true, false);
-    small.size = 8;
-    ApplyLook(s, row + 1, col, small);
-    LabelCell(s, row + 1, col, lower, CellAs::Text);
-}
 
 void Captions(Worksheet& s, int row, int firstCol, const FrameModel& frame)
 {
@@ -47,8 +32,8 @@ void WriteCombinedTitle(SheetExport& x, const FrameModel& frame)
     Worksheet& s = x.book->addWorksheet();
     x.sheet = &s;
     s.setPlainName(ShownText(frame, "SchoolClassName"));
-    SheetFontSetUp(s, 10, 15);
-    PageMargins(s, 0.6, 0.8, 0.1);
+    SetUpSheetFont(s, 10, 15);
+    SetMargins(s, {0.6, 0.8, 0.1, std::nullopt});
     s.range(1, x.firstCol, 1, x.lastCol).setBold(true).merge().setFontSize(12).setHorizontalAlignment(kAlignCentre);
     LabelCell(s, 1, 1, ShownText(frame, "Header"), CellAs::Text);
     x.row = 3;
@@ -90,8 +75,8 @@ void WriteCombinedAverages(SheetExport& x, const FrameModel& frame)
     MergedLabelBlock(s, r, 1, r + 1, 4, ShownText(frame, "ItemNameTxt"), CellAs::Text, Centred(false, true));
     MergedLabelBlock(s, r, 5, r + 1, 5, ShownText(frame, "Participants"), CellAs::Integer, Centred(true, true));
     for (int i = 0; i < 12; ++i)
-        ScoreCell(s, r, 6 + i, ItemColour(frame, Field(i, "_Text")), ShownText(frame, Field(i, "_Text")),
-                  ShownText(frame, Field(i, "_Order")));
+        WriteValueOverText(s, r, 6 + i, true, ItemSheetColour(frame, Field(i, "_Text")),
+                           ShownText(frame, Field(i, "_Text")), ShownText(frame, Field(i, "_Order")));
     x.row = r + 2;
 }
 
@@ -116,7 +101,7 @@ void WriteCombinedRow(SheetExport& x, const FrameModel& frame)
     const GridModel* found = frame.grid("ScoresGrid");
     const GridModel& grid = found != nullptr ? *found : kNone;
     for (int i = 0; i < 12; ++i)
-        ScoreCell(s, r, 9 + i, SheetColour(grid.colorOf(i, 0)), grid.text(i, 0), grid.text(i, 1));
+        WriteValueOverText(s, r, 9 + i, true, SheetColour(grid.colorOf(i, 0)), grid.text(i, 0), grid.text(i, 1));
     x.row = r + 2;
 }
 

@@ -1,5 +1,6 @@
 #include "exports/excel_institution/coord_frames.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/excel_institution/cell_steps.h"
 
 #include "report_model/result_trees.h"
@@ -22,7 +23,7 @@ constexpr UiTextRef kSubsectCount{"ShowSubsectResultsFrm", "ListColumn", 0};
 
 void WriteCoordComparison(SheetExport& x, const FrameModel& frame)
 {
-    const bool topics = frame.className == "TShowCoordCompTopicResultsFrm";
+    const bool topics = frame.className == frame_class::kShowCoordCompTopicResultsFrm;
     static const GridModel kNone;
     const GridModel* found = frame.grid(topics ? "TopicResultsGrid" : "SubsectResultsGrid");
     const GridModel& grid = found != nullptr ? *found : kNone;
@@ -33,10 +34,10 @@ void WriteCoordComparison(SheetExport& x, const FrameModel& frame)
     // The entry leads with a blank for the names it ends; alone it needs none.
     s.setName(Trimmed(GetText(topics ? kTopicSheet : kSubsectSheet)));
     int r = 1;
-    SheetFontSetUp(s, 8.0, 14);
+    SetUpSheetFont(s, 8.0, 14);
     for (int c = 1; c <= 8; ++c) s.column(c).setColumnWidth(2.1);
     s.column(8).setColumnWidth(33);
-    PageMargins(s, 0.45, 0.8, 0.1);
+    SetMargins(s, {0.45, 0.8, 0.1, std::nullopt});
 
     s.range(r, 1, r, cols + 8).setBold(true);
     MergedLabelBlock(s, r, 1, r + 1, 8, GetText(topics ? kTopicTitle : kSubsectTitle), CellAs::Text);

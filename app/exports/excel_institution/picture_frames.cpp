@@ -39,7 +39,7 @@ void WriteDifficultyHeader(SheetExport& x, const FrameModel& frame)
         LabelCell(s, t, col, ShownText(frame, name), CellAs::Text);
         ++col;
     }
-    s.cell(t, 8).setFontColor(ItemColour(frame, "NumE"));
+    s.cell(t, 8).setFontColor(ItemSheetColour(frame, "NumE"));
     x.row = t + 1;
 }
 

@@ -1,7 +1,7 @@
 #include "exports/excel_institution/report_workbooks.h"
 
 #include "exports/common/export_worker.h"
-
+#include "exports/common/frame_classes.h"
 #include "exports/excel_institution/combined_frames.h"
 #include "exports/excel_institution/coord_frames.h"
 #include "exports/excel_institution/picture_frames.h"
@@ -32,28 +32,28 @@ struct ClassWriter {
 };
 
 constexpr ClassWriter kInstitutionWriters[] = {
-    {"TReportsHdrFrm", WriteSectionHeaderSheet, true},
-    {"TScoresFooterFrame", WriteScoresFooter, false},
-    {"TScoresAvrgFrame", WriteScoresAverages, false},
-    {"TScoresHeaderFrame", WriteScoresHeader, false},
-    {"TScoresFrame", WriteScoresRow, false},
-    {"TYGSFooterFrame", WriteYgsFooter, false},
-    {"TYGSAvrgFrame", WriteYgsAverages, false},
-    {"TYGSHeaderFrame", WriteYgsHeader, false},
-    {"TYGSFrame", WriteYgsRow, false},
-    {"TQuestionDifficultyHeaderFrame", WriteDifficultyHeader, false},
-    {"TQuestionDifficultyFrame", WriteDifficultyRow, false},
-    {"TExamStatsFrame", WriteExamStats, false},
-    {"TShowCoordCompTopicResultsFrm", WriteCoordComparison, true},
-    {"TShowCoordCompSubsectResultsFrm", WriteCoordComparison, true},
+    {frame_class::kReportsHdrFrm, WriteSectionHeaderSheet, true},
+    {frame_class::kScoresFooterFrame, WriteScoresFooter, false},
+    {frame_class::kScoresAvrgFrame, WriteScoresAverages, false},
+    {frame_class::kScoresHeaderFrame, WriteScoresHeader, false},
+    {frame_class::kScoresFrame, WriteScoresRow, false},
+    {frame_class::kYGSFooterFrame, WriteYgsFooter, false},
+    {frame_class::kYGSAvrgFrame, WriteYgsAverages, false},
+    {frame_class::kYGSHeaderFrame, WriteYgsHeader, false},
+    {frame_class::kYGSFrame, WriteYgsRow, false},
+    {frame_class::kQuestionDifficultyHeaderFrame, WriteDifficultyHeader, false},
+    {frame_class::kQuestionDifficultyFrame, WriteDifficultyRow, false},
+    {frame_class::kExamStatsFrame, WriteExamStats, false},
+    {frame_class::kShowCoordCompTopicResultsFrm, WriteCoordComparison, true},
+    {frame_class::kShowCoordCompSubsectResultsFrm, WriteCoordComparison, true},
 };
 
 constexpr ClassWriter kCombinedWriters[] = {
-    {"TCombinedYGSLYSReportsHdrFrm", WriteCombinedTitle, true},
-    {"TCombinedYGSLYSFooterFrame", WriteCombinedAveragesHeading, false},
-    {"TCombinedYGSLYSAvrgFrame", WriteCombinedAverages, false},
-    {"TCombinedYGSLYSHeaderFrame", WriteCombinedHeader, false},
-    {"TCombinedYGSLYSFrame", WriteCombinedRow, false},
+    {frame_class::kCombinedYGSLYSReportsHdrFrm, WriteCombinedTitle, true},
+    {frame_class::kCombinedYGSLYSFooterFrame, WriteCombinedAveragesHeading, false},
+    {frame_class::kCombinedYGSLYSAvrgFrame, WriteCombinedAverages, false},
+    {frame_class::kCombinedYGSLYSHeaderFrame, WriteCombinedHeader, false},
+    {frame_class::kCombinedYGSLYSFrame, WriteCombinedRow, false},
 };
 
 template <std::size_t N>

@@ -73,11 +73,11 @@ void WriteSectionHeaderSheet(SheetExport& x, const FrameModel& frame)
     } else {
         sheet.setPlainName(examName);
     }
-    SheetFontSetUp(sheet, 10, 15);
+    SetUpSheetFont(sheet, 10, 15);
     if (kind == 14) {
-        PageMargins(sheet, 0.6, 0.8, 0.1);
+        SetMargins(sheet, {0.6, 0.8, 0.1, std::nullopt});
     } else if (kind == 6) {
-        PageMargins(sheet, 0.4, 0.8, 0.14);
+        SetMargins(sheet, {0.4, 0.8, 0.14, std::nullopt});
     } else {
         sheet.column(1).setColumnWidth(12.3);
         sheet.column(2).setColumnWidth(18);

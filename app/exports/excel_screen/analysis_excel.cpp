@@ -1,5 +1,7 @@
 #include "exports/excel_screen/analysis_excel.h"
 
+#include "exports/common/frame_classes.h"
+
 namespace zembrik {
 
 namespace {
@@ -23,7 +25,7 @@ void WriteItemsFrame(ExcelRun& run, const FrameModel& f, int& items)
     s.cell(b + 1, c + 1).setText(CaptionOf(f, "QNumText")).setBold(true);
     s.cell(b + 3, c + 2).setRowHeight(69);
     // The six gauges' area of the frame.
-    PlacePicture(s, b + 3, c + 2, FrameSnapshot(f, 69, 27, 256, 89));
+    PictureAt(s, b + 3, c + 2, FrameSnapshot(f, 69, 27, 256, 89));
     enum class Form { Text, Count, Percent };
     const struct {
         const char* label;
@@ -41,7 +43,7 @@ void WriteItemsFrame(ExcelRun& run, const FrameModel& f, int& items)
             // The C, D and E columns are hidden for a two-choice item.
             if (label == nullptr || (i >= 2 && i <= 4 && !label->visible)) continue;
             Range cell = s.cell(r, c + 2 + i);
-            cell.setFontColor(SheetColor(label->color));
+            cell.setFontColor(SheetColour(label->color));
             if (row.form == Form::Text)
                 cell.setText(label->caption);
             else if (row.form == Form::Count)
@@ -66,7 +68,7 @@ void WriteStatsFrame(ExcelRun& run, const FrameModel& f)
     s.cell(b + 3, 1).setHorizontalAlignment(kAlignLeft).setBold(true).setText(CaptionOf(f, "StatsLabel"));
     s.cell(b + 3, 3).setBold(true).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "ValueLabel"));
     // The band counts, gauges and limits of the distribution.
-    PlacePicture(s, b + 3, 6, FrameSnapshot(f, 426, 35, 284, 175));
+    PictureAt(s, b + 3, 6, FrameSnapshot(f, 426, 35, 284, 175));
     const struct {
         const char *label, *value;
         bool integer;
@@ -100,7 +102,7 @@ void WriteDifficultyHeader(ExcelRun& run, const FrameModel& f)
     int col = 3;
     for (const char* name : names) s.cell(r, col++).setText(CaptionOf(f, name)).setHorizontalAlignment(kAlignCentre);
     // The E caption can be greyed for exams of fewer choices.
-    if (const FrameItem* e = f.item("NumE")) s.cell(r, 8).setFontColor(SheetColor(e->color));
+    if (const FrameItem* e = f.item("NumE")) s.cell(r, 8).setFontColor(SheetColour(e->color));
     ++run.row;
 }
 
@@ -125,7 +127,7 @@ void WriteDifficultyRow(ExcelRun& run, const FrameModel& f)
     for (const GaugeModel& g : f.gauges) {
         if (g.name != "QDiff") continue;
         s.cell(r, 9).setVerticalAlignment(kAlignCentre);
-        PlacePicture(s, r, 9, FrameSnapshot(f, g.x, g.y, g.w, g.h));
+        PictureAt(s, r, 9, FrameSnapshot(f, g.x, g.y, g.w, g.h));
         break;
     }
     ++run.row;
@@ -138,9 +140,9 @@ void WriteItemAnalysis(ExcelRun& run, const std::vector<const FrameModel*>& fram
     const ExcelKindLayout layout = TitleKindLayout(1);
     int items = 0; // runs over the whole export: its parity picks the half
     for (const FrameModel* f : frames) {
-        if (f->className == "TReportsHdrFrm")
+        if (f->className == frame_class::kReportsHdrFrm)
             OpenTitleSheet(run, *f, layout);
-        else if (f->className == "TItemsFrame" && run.sheet != nullptr)
+        else if (f->className == frame_class::kItemsFrame && run.sheet != nullptr)
             WriteItemsFrame(run, *f, items);
     }
 }
@@ -149,9 +151,9 @@ void WriteExamStats(ExcelRun& run, const std::vector<const FrameModel*>& frames)
 {
     const ExcelKindLayout layout = TitleKindLayout(6);
     for (const FrameModel* f : frames) {
-        if (f->className == "TReportsHdrFrm")
+        if (f->className == frame_class::kReportsHdrFrm)
             OpenTitleSheet(run, *f, layout);
-        else if (f->className == "TExamStatsFrame" && run.sheet != nullptr)
+        else if (f->className == frame_class::kExamStatsFrame && run.sheet != nullptr)
             WriteStatsFrame(run, *f);
     }
 }
@@ -160,13 +162,13 @@ void WriteQuestionDifficulty(ExcelRun& run, const std::vector<const FrameModel*>
 {
     const ExcelKindLayout layout = TitleKindLayout(10);
     for (const FrameModel* f : frames) {
-        if (f->className == "TReportsHdrFrm")
+        if (f->className == frame_class::kReportsHdrFrm)
             OpenTitleSheet(run, *f, layout);
         else if (run.sheet == nullptr)
             continue;
-        else if (f->className == "TQuestionDifficultyHeaderFrame")
+        else if (f->className == frame_class::kQuestionDifficultyHeaderFrame)
             WriteDifficultyHeader(run, *f);
-        else if (f->className == "TQuestionDifficultyFrame")
+        else if (f->className == frame_class::kQuestionDifficultyFrame)
             WriteDifficultyRow(run, *f);
     }
 }

@@ -1,5 +1,7 @@
 #include "exports/excel_screen/catalogue_excel.h"
 
+#include "exports/common/frame_classes.h"
+
 namespace zembrik {
 
 namespace {
@@ -19,7 +21,7 @@ void OpenListSheet(ExcelRun& run)
 void WriteReportCatalogue(ExcelRun& run, const std::vector<const FrameModel*>& frames)
 {
     for (const FrameModel* f : frames) {
-        if (f->className != "TRootReportFrame") continue;
+        if (f->className != frame_class::kRootReportFrame) continue;
         if (run.sheet == nullptr) {
             OpenListSheet(run);
             run.sheet->column(1).setColumnWidth(3);
@@ -32,7 +34,7 @@ void WriteReportCatalogue(ExcelRun& run, const std::vector<const FrameModel*>& f
 void WriteSelectList(ExcelRun& run, const std::vector<const FrameModel*>& frames)
 {
     for (const FrameModel* f : frames) {
-        if (f->className != "TSelectItemFrame") continue;
+        if (f->className != frame_class::kSelectItemFrame) continue;
         OpenListSheet(run);
         if (const FrameItem* label = f->item("ReportNameText")) CopyLabelToCell(*run.sheet, *label, run.row, 1);
         ++run.row;

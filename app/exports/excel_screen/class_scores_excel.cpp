@@ -1,5 +1,6 @@
 #include "exports/excel_screen/class_scores_excel.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/excel_screen/group_comparison_sheets.h"
 
 #include "model/exam_records.h"
@@ -57,15 +58,15 @@ void WriteScoresAvrgFrame(ExcelRun& run, const FrameModel& f, int lessons)
     s.cell(r, 1).setText(CaptionOf(f, "ItemNameTxt"));
     MergedBlock(s, r, 5, r + 1, 5).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
     s.cell(r, 5).setInteger(LeadingInteger(CaptionOf(f, "Participants")));
-    MergedBlock(s, r, 6, r, 7).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColor(g.colorOf(0, 0)));
+    MergedBlock(s, r, 6, r, 7).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(0, 0)));
     s.cell(r, 6).setNumber(LeadingReal(g.text(0, 0)));
-    MergedBlock(s, r + 1, 6, r + 1, 7).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColor(g.colorOf(0, 1)));
+    MergedBlock(s, r + 1, 6, r + 1, 7).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(0, 1)));
     s.cell(r + 1, 6).setText(g.text(0, 1));
     for (int k = 1; k <= lessons + 1; ++k) {
         s.cell(r, 7 + k)
             .setNumber(LeadingReal(g.text(k, 0)))
             .setHorizontalAlignment(kAlignCentre)
-            .setFontColor(SheetColor(g.colorOf(k, 0)));
+            .setFontColor(SheetColour(g.colorOf(k, 0)));
         s.cell(r + 1, 7 + k).setText(g.text(k, 1)).setHorizontalAlignment(kAlignCentre).setFontSize(8);
     }
     run.row += 2;
@@ -139,7 +140,7 @@ void WriteScoresFrame(ExcelRun& run, const FrameModel& f, int lessons)
         s.cell(r, col).setInteger(LeadingInteger(CaptionOf(f, "StNoText")));
     });
     c += 2;
-    MergedBlock(s, r, c, r, c + 1).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColor(g.colorOf(0, 0)));
+    MergedBlock(s, r, c, r, c + 1).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(0, 0)));
     s.cell(r, c).setNumber(LeadingReal(g.text(0, 0)));
     MergedBlock(s, r + 1, c, r + 1, c + 1).setHorizontalAlignment(kAlignCentre).setFontSize(8);
     s.cell(r + 1, c).setText(g.text(0, 1));
@@ -152,7 +153,7 @@ void WriteScoresFrame(ExcelRun& run, const FrameModel& f, int lessons)
             top.setText(net);
         else
             top.setNumber(LeadingReal(net));
-        top.setHorizontalAlignment(kAlignCentre).setFontColor(SheetColor(g.colorOf(k, 0)));
+        top.setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(k, 0)));
         s.cell(r + 1, col).setText(g.text(k, 1)).setHorizontalAlignment(kAlignCentre).setFontSize(8);
         if (percentages) s.cell(r + 2, col).setText(g.text(k, 2)).setHorizontalAlignment(kAlignCentre).setFontSize(8);
     }
@@ -169,7 +170,7 @@ int ScoreLessonCount(const Exam* exam)
 
 void WriteClassSchoolTreeSheet(ExcelRun& run, const FrameModel& frame)
 {
-    const bool topics = frame.className == "TShowCSTopicResultsFrm";
+    const bool topics = frame.className == frame_class::kShowCSTopicResultsFrm;
     const char* form = topics ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";
     const GridModel* found = frame.grid(topics ? "TopicResultsGrid" : "SubsectResultsGrid");
     static const GridModel none;
@@ -196,7 +197,7 @@ void WriteClassSchoolTreeSheet(ExcelRun& run, const FrameModel& frame)
         if (!g.text(0, u).empty()) count.setInteger(LeadingInteger(g.text(0, u)));
         for (int k = 1; k <= w - 1; ++k) {
             Range cell = s.cell(run.row, 9 + k);
-            cell.setFontColor(SheetColor(g.colorOf(k, u))).setHorizontalAlignment(kAlignRight);
+            cell.setFontColor(SheetColour(g.colorOf(k, u))).setHorizontalAlignment(kAlignRight);
             if (!g.text(k, u).empty()) cell.setNumber(LeadingReal(g.text(k, u)));
         }
         ++run.row;
@@ -211,13 +212,13 @@ namespace {
 void WriteScoreRowsFrame(ExcelRun& run, const FrameModel& f, int lessons)
 {
     const std::string& cls = f.className;
-    if (cls == "TScoresFooterFrame")
+    if (cls == frame_class::kScoresFooterFrame)
         WriteScoresFooterFrame(run, f, lessons);
-    else if (cls == "TScoresAvrgFrame")
+    else if (cls == frame_class::kScoresAvrgFrame)
         WriteScoresAvrgFrame(run, f, lessons);
-    else if (cls == "TScoresHeaderFrame")
+    else if (cls == frame_class::kScoresHeaderFrame)
         WriteScoresHeaderFrame(run, f, lessons);
-    else if (cls == "TScoresFrame")
+    else if (cls == frame_class::kScoresFrame)
         WriteScoresFrame(run, f, lessons);
 }
 
@@ -229,11 +230,11 @@ void WriteClassScores(ExcelRun& run, const std::vector<const FrameModel*>& frame
     const ExcelKindLayout layout = TitleKindLayout(4, lessons + 8);
     for (const FrameModel* f : frames) {
         const std::string& cls = f->className;
-        if (cls == "TReportsHdrFrm") {
+        if (cls == frame_class::kReportsHdrFrm) {
             OpenTitleSheet(run, *f, layout);
             continue;
         }
-        if (cls == "TShowCSTopicResultsFrm" || cls == "TShowCSSubsectResultsFrm") {
+        if (cls == frame_class::kShowCSTopicResultsFrm || cls == frame_class::kShowCSSubsectResultsFrm) {
             WriteClassSchoolTreeSheet(run, *f);
             continue;
         }
@@ -253,11 +254,11 @@ void WriteScoreList(ExcelRun& run, const std::vector<const FrameModel*>& frames,
     const int lessons = run.env.exam != nullptr ? ScoreLessonCount(run.env.exam) : 1;
     const ExcelKindLayout layout = SectionTitleLayout(kind, kind, lessons, false);
     const std::string_view comparisons[] = {
-        kind == 14 ? "TShowCoordCompTopicResultsFrm" : "TShowSchoolCompTopicResultsFrm",
-        kind == 14 ? "TShowCoordCompSubsectResultsFrm" : "TShowSchoolCompSubsectResultsFrm"};
+        kind == 14 ? frame_class::kShowCoordCompTopicResultsFrm : frame_class::kShowSchoolCompTopicResultsFrm,
+        kind == 14 ? frame_class::kShowCoordCompSubsectResultsFrm : frame_class::kShowSchoolCompSubsectResultsFrm};
     for (const FrameModel* f : frames) {
         const std::string& cls = f->className;
-        if (cls == "TReportsHdrFrm") {
+        if (cls == frame_class::kReportsHdrFrm) {
             OpenTitleSheet(run, *f, layout);
             continue;
         }

@@ -81,11 +81,6 @@ void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameMode
     }
 }
 
-std::uint32_t SheetColor(FrameColor c)
-{
-    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
-}
-
 bool IsWholeNumber(std::u16string_view text)
 {
     std::size_t a = 0, b = text.size();
@@ -96,12 +91,6 @@ bool IsWholeNumber(std::u16string_view text)
     for (std::size_t i = a; i < b; ++i)
         if (text[i] < u'0' || text[i] > u'9') return false;
     return b - a <= 9;
-}
-
-std::u16string CaptionOf(const FrameModel& frame, std::string_view item)
-{
-    const FrameItem* i = frame.item(item);
-    return i != nullptr ? i->caption : std::u16string();
 }
 
 std::optional<std::u16string> AfterFirstSlash(std::u16string_view text)
@@ -131,26 +120,6 @@ void WriteMergedText(Worksheet& sheet, int row, int col1, int col2, std::u16stri
 }
 
 void NameSheet(Worksheet& sheet, std::u16string_view name) { sheet.setPlainName(name); }
-
-void SetUpSheetFont(Worksheet& sheet, double size, double rowHeight)
-{
-    sheet.allCells().setFontName(u"Verdana").setFontSize(size).setFontColor(0).setRowHeight(rowHeight);
-}
-
-void SetMargins(Worksheet& sheet, const SheetMargins& m)
-{
-    PageMargins& p = sheet.margins();
-    if (m.left) p.left = *m.left;
-    if (m.top) p.top = *m.top;
-    if (m.right) p.right = *m.right;
-    if (m.bottom) p.bottom = *m.bottom;
-}
-
-std::size_t PlacePicture(Worksheet& sheet, int row, int col, QImage image)
-{
-    sheet.cell(row, col).select();
-    return sheet.addPicture(std::move(image), true);
-}
 
 QImage FrameSnapshot(const FrameModel& frame, int x, int y, int w, int h)
 {
@@ -368,9 +337,7 @@ void WriteTreeNodeCells(Worksheet& sheet, int row, const TreeNodeModel& node, co
     if (node.icon < 0) return;
     const int col = level >= 0 && level <= 6 ? level + 1 : 1;
     sheet.cell(row, col).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
-    sheet.cell(row, col).select();
-    QImage picture = icon ? icon(node.icon) : QImage();
-    if (!picture.isNull()) sheet.addPicture(std::move(picture), true);
+    PictureAt(sheet, row, col, icon ? icon(node.icon) : QImage());
 }
 
 } // namespace zembrik

@@ -15,7 +15,7 @@
 //     void WriteMyKind(ExcelRun& run, const std::vector<const FrameModel*>& frames)
 //     {
 //         for (const FrameModel* f : frames)
-//             if (f->className == "TReportsHdrFrm") OpenTitleSheet(run, *f, TitleKindLayout(kind));
+//             if (f->className == frame_class::kReportsHdrFrm) OpenTitleSheet(run, *f, TitleKindLayout(kind));
 //             else if (run.sheet != nullptr) ... write rows from run.row on, advance run.row ...
 //     }
 //     ExcelExportOutcome ExportMyKind(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)
@@ -31,6 +31,7 @@
 // without a frame the exporter knows gives a workbook of one empty sheet.
 
 #include "exports/common/export_env.h"
+#include "exports/common/sheet_cells.h"
 
 #include "model/leading_number.h"
 #include "platform/workbook.h"
@@ -58,12 +59,6 @@ namespace zembrik {
 struct Exam;
 class FileOpener;
 class Dialogs;
-
-// The spreadsheet's alignment constants the writers pass on.
-inline constexpr int kAlignCentre = -4108;
-inline constexpr int kAlignRight = -4152;
-inline constexpr int kAlignLeft = -4131;
-inline constexpr int kAlignTop = -4160;
 
 // What an export reads of the window at the moment of the click.
 using ExcelExportEnv = ExportEnv;
@@ -105,13 +100,8 @@ void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameMode
 
 // ---- reading the frames ----
 
-// A frame colour as the workbook takes it (0xRRGGBB).
-std::uint32_t SheetColor(FrameColor c);
 // Whether the text is a whole number and nothing else (blanks around allowed).
 bool IsWholeNumber(std::u16string_view text);
-// The caption of a frame's item; empty when the frame has none of that name.
-std::u16string CaptionOf(const FrameModel& frame, std::string_view item);
-// Whether the item exists and is visible.
 // The text after the first "/" (kept as it stands), or none without a "/".
 std::optional<std::u16string> AfterFirstSlash(std::u16string_view text);
 // The text before the first "/"; empty without a "/".
@@ -126,19 +116,6 @@ void WriteMergedText(Worksheet& sheet, int row, int col1, int col2, std::u16stri
 // Names the sheet, characters a sheet name may not hold replaced; a name
 // the workbook still refuses leaves the one it has.
 void NameSheet(Worksheet& sheet, std::u16string_view name);
-// The whole sheet's font (Verdana of `size`, black) and default row height.
-void SetUpSheetFont(Worksheet& sheet, double size, double rowHeight);
-
-// Page margins in inches; an empty one keeps the workbook's default.
-struct SheetMargins {
-    std::optional<double> left, top, right, bottom;
-};
-void SetMargins(Worksheet& sheet, const SheetMargins& m);
-
-// Places a picture at (row, col): the cell is selected and the picture's
-// top-left pixel colour becomes see-through. Returns its index.
-std::size_t PlacePicture(Worksheet& sheet, int row, int col, QImage image);
-
 // A part of a frame as it paints itself (the part clipped to the frame).
 QImage FrameSnapshot(const FrameModel& frame, int x, int y, int w, int h);
 

@@ -1,5 +1,6 @@
 #include "exports/excel_screen/group_comparison_sheets.h"
 
+#include "exports/common/frame_classes.h"
 #include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
 
@@ -9,20 +10,20 @@ namespace {
 
 bool IsTopicFrame(std::string_view c)
 {
-    return c == "TShowSchoolCompTopicResultsFrm" || c == "TShowCoordCompTopicResultsFrm";
+    return c == frame_class::kShowSchoolCompTopicResultsFrm || c == frame_class::kShowCoordCompTopicResultsFrm;
 }
 
 bool IsCoordinatorFrame(std::string_view c)
 {
-    return c == "TShowCoordCompTopicResultsFrm" || c == "TShowCoordCompSubsectResultsFrm";
+    return c == frame_class::kShowCoordCompTopicResultsFrm || c == frame_class::kShowCoordCompSubsectResultsFrm;
 }
 
 } // namespace
 
 bool IsGroupComparisonClass(std::string_view c)
 {
-    return c == "TShowSchoolCompTopicResultsFrm" || c == "TShowSchoolCompSubsectResultsFrm" ||
-           c == "TShowCoordCompTopicResultsFrm" || c == "TShowCoordCompSubsectResultsFrm";
+    return c == frame_class::kShowSchoolCompTopicResultsFrm || c == frame_class::kShowSchoolCompSubsectResultsFrm ||
+           c == frame_class::kShowCoordCompTopicResultsFrm || c == frame_class::kShowCoordCompSubsectResultsFrm;
 }
 
 void WriteGroupComparisonFrame(ExcelRun& run, const FrameModel& frame)
@@ -67,7 +68,7 @@ void WriteGroupComparisonFrame(ExcelRun& run, const FrameModel& frame)
         if (!g.text(0, k).empty()) count.setInteger(LeadingInteger(g.text(0, k)));
         for (int c = 1; c < n; ++c) {
             Range cell = s.cell(r, 9 + c);
-            cell.setFontColor(SheetColor(g.colorOf(c, k))).setHorizontalAlignment(kAlignRight);
+            cell.setFontColor(SheetColour(g.colorOf(c, k))).setHorizontalAlignment(kAlignRight);
             if (!g.text(c, k).empty()) cell.setNumber(LeadingReal(g.text(c, k)));
         }
         ++run.row;

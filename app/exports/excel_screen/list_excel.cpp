@@ -1,5 +1,7 @@
 #include "exports/excel_screen/list_excel.h"
 
+#include "exports/common/frame_classes.h"
+
 #include <cmath>
 #include <string>
 
@@ -65,7 +67,7 @@ void WriteAnswerRow(ExcelRun& run, const FrameModel& f, AnswerPage page)
                 .setHorizontalAlignment(kAlignCentre)
                 .setText(g->text(c, 0))
                 .setBorder(true)
-                .setFillColor(SheetColor(brush));
+                .setFillColor(SheetColour(brush));
         }
     }
     ++run.row;
@@ -160,13 +162,13 @@ void WriteClassItemAnalysis(ExcelRun& run, const std::vector<const FrameModel*>&
 {
     const ExcelKindLayout layout = TitleKindLayout(2);
     for (const FrameModel* f : frames) {
-        if (f->className == "TReportsHdrFrm")
+        if (f->className == frame_class::kReportsHdrFrm)
             OpenTitleSheet(run, *f, layout);
         else if (run.sheet == nullptr)
             continue;
-        else if (f->className == "TClassTextFrame")
+        else if (f->className == frame_class::kClassTextFrame)
             WriteBlockHead(run, *f, AnswerPage::Class);
-        else if (f->className == "TClassItemsFrame2")
+        else if (f->className == frame_class::kClassItemsFrame2)
             WriteAnswerRow(run, *f, AnswerPage::Class);
     }
 }
@@ -175,13 +177,13 @@ void WriteSchoolItemAnalysis(ExcelRun& run, const std::vector<const FrameModel*>
 {
     const ExcelKindLayout layout = SectionTitleLayout(16, 16, 0, false);
     for (const FrameModel* f : frames) {
-        if (f->className == "TReportsHdrFrm") OpenTitleSheet(run, *f, layout);
+        if (f->className == frame_class::kReportsHdrFrm) OpenTitleSheet(run, *f, layout);
         // The page always opens with a title block; rows before one have no sheet.
         else if (run.sheet == nullptr)
             continue;
-        else if (f->className == "TSchoolTextFrame")
+        else if (f->className == frame_class::kSchoolTextFrame)
             WriteBlockHead(run, *f, AnswerPage::School);
-        else if (f->className == "TSchoolItemsFrame2")
+        else if (f->className == frame_class::kSchoolItemsFrame2)
             WriteAnswerRow(run, *f, AnswerPage::School);
     }
 }
@@ -191,10 +193,10 @@ void WriteQuestionDetail(ExcelRun& run, const std::vector<const FrameModel*>& fr
     const ExcelKindLayout layout = TitleKindLayout(5);
     int titles = 0;
     for (const FrameModel* f : frames) {
-        if (f->className == "TReportsHdrFrm") {
+        if (f->className == frame_class::kReportsHdrFrm) {
             // Later title blocks go on the first sheet's rows, without a head.
             if (titles++ == 0) OpenTitleSheet(run, *f, layout);
-        } else if (f->className == "TTextItemFrm" && run.sheet != nullptr) {
+        } else if (f->className == frame_class::kTextItemFrm && run.sheet != nullptr) {
             WriteTextLine(run, *f);
         }
     }
@@ -204,13 +206,13 @@ void WriteStudentExamSummary(ExcelRun& run, const std::vector<const FrameModel*>
 {
     const int last = run.env.userType == 8 ? 11 : 10;
     for (const FrameModel* f : frames) {
-        if (f->className == "TStExamSummaryHdrFrm")
+        if (f->className == frame_class::kStExamSummaryHdrFrm)
             OpenSummarySheet(run, *f, last);
         else if (run.sheet == nullptr)
             continue;
-        else if (f->className == "TStudentExamSummaryHeaderFrame")
+        else if (f->className == frame_class::kStudentExamSummaryHeaderFrame)
             WriteSummaryCaptions(run, *f);
-        else if (f->className == "TStudentExamSummaryFrame")
+        else if (f->className == frame_class::kStudentExamSummaryFrame)
             WriteSummaryRow(run, *f);
     }
 }

@@ -1,5 +1,6 @@
 #include "exports/excel_screen/report_cards_excel.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/excel_screen/result_tree_sheets.h"
 #include "report_render/frame_painter.h"
 
@@ -74,7 +75,7 @@ int WriteValueRows(Worksheet& s, int r, const GridModel& g, bool orders, const C
         } else {
             s.range(r, 4, r, kLastColumn).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
         }
-        const std::uint32_t rowColour = SheetColor(RowColor(g, w));
+        const std::uint32_t rowColour = SheetColour(RowColor(g, w));
         MergedBlock(s, r, 1, r, 3).setBold(true).setFontColor(rowColour);
         s.cell(r, 1).setText(g.text(0, w));
         s.range(r, 1, r, kLastColumn).setFillColor(Band(written));
@@ -92,7 +93,7 @@ int WriteValueRows(Worksheet& s, int r, const GridModel& g, bool orders, const C
             if (orders) {
                 first.setNumber(LeadingReal(text));
             } else {
-                first.setFontColor(w < rowColoured ? rowColour : SheetColor(g.colorOf(k, w)));
+                first.setFontColor(w < rowColoured ? rowColour : SheetColour(g.colorOf(k, w)));
                 if (look.ygs)
                     first.setNumber(LeadingReal(text));
                 else
@@ -133,7 +134,7 @@ void WriteCard(ExcelRun& run, const FrameModel& f, const CardLook& look, QImage&
                 s.cell(row, k + 3)
                     .setBold(true)
                     .setFontName(Utf8ToUtf16(font.family))
-                    .setFontColor(SheetColor(answers.colorOf(k, gridRow)))
+                    .setFontColor(SheetColour(answers.colorOf(k, gridRow)))
                     .setFontSize(8)
                     .setText(answers.text(k, gridRow));
             }
@@ -162,7 +163,7 @@ void WriteCard(ExcelRun& run, const FrameModel& f, const CardLook& look, QImage&
         s.cell(r, 1).setText(GetText(kForm, "ListColumn", 14));
         ++r;
         PaintChart(*chart, QSize(chart->w, chart->h), chartCanvas);
-        if (!chartCanvas.isNull()) s.setPictureWidth(PlacePicture(s, r, 1, chartCanvas), kCardChartWidthPoints);
+        if (const auto index = PictureAt(s, r, 1, chartCanvas)) s.setPictureWidth(*index, kCardChartWidthPoints);
     }
     run.row = r;
     s.usedRange().setVerticalAlignment(kAlignCentre);
@@ -213,15 +214,15 @@ void WriteStudentReports(ExcelRun& run, const std::vector<const FrameModel*>& fr
     CardRun cards;
     for (const FrameModel* f : frames) {
         const std::string& cls = f->className;
-        if (cls == "TStReportsHdrFrm")
+        if (cls == frame_class::kStReportsHdrFrm)
             OpenCardSheet(run, cards, *f);
-        else if (cls == "TShowTopicResultsFrm" || cls == "TShowSubsectResultsFrm")
+        else if (cls == frame_class::kShowTopicResultsFrm || cls == frame_class::kShowSubsectResultsFrm)
             WriteResultTreeSheet(run, *f, cards.studentPart);
         else if (run.sheet == nullptr)
             continue; // a card needs its title block's sheet
-        else if (cls == "TShowResultsSectionedFrm")
+        else if (cls == frame_class::kShowResultsSectionedFrm)
             WriteCard(run, *f, CardLook{false}, cards.chartCanvas);
-        else if (cls == "TShowResultsSectionedYGSFrm")
+        else if (cls == frame_class::kShowResultsSectionedYGSFrm)
             WriteCard(run, *f, CardLook{true}, cards.chartCanvas);
     }
 }

@@ -1,5 +1,6 @@
 #include "exports/excel_screen/result_tree_sheets.h"
 
+#include "exports/common/frame_classes.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
@@ -9,7 +10,7 @@ QImage StudentTreeIcon(int index) { return index >= 1 && index <= 7 ? TreeIconIm
 
 void WriteResultTreeSheet(ExcelRun& run, const FrameModel& frame, std::u16string_view studentPart)
 {
-    const bool topics = frame.className == "TShowTopicResultsFrm";
+    const bool topics = frame.className == frame_class::kShowTopicResultsFrm;
     const char* form = topics ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";
     static const GridModel none;
     const GridModel* found = frame.grid(topics ? "TopicResultsGrid" : "SubsectResultsGrid");
@@ -47,7 +48,7 @@ void WriteResultTreeSheet(ExcelRun& run, const FrameModel& frame, std::u16string
             const std::u16string_view text = g.text(k, u);
             if (text.empty()) continue;
             const FontSpec font = g.fontOf(k, u);
-            cell.setFontName(Utf8ToUtf16(font.family)).setFontColor(SheetColor(g.colorOf(k, u)));
+            cell.setFontName(Utf8ToUtf16(font.family)).setFontColor(SheetColour(g.colorOf(k, u)));
             if (IsWholeNumber(text))
                 cell.setInteger(LeadingInteger(text));
             else
@@ -55,7 +56,7 @@ void WriteResultTreeSheet(ExcelRun& run, const FrameModel& frame, std::u16string
         }
         for (int k = lastCount + 1; k < cols; ++k) {
             Range cell = s.cell(r, k + 9);
-            cell.setFontColor(SheetColor(g.colorOf(k, u))).setHorizontalAlignment(kAlignRight);
+            cell.setFontColor(SheetColour(g.colorOf(k, u))).setHorizontalAlignment(kAlignRight);
             if (!g.text(k, u).empty()) cell.setNumber(LeadingReal(g.text(k, u)));
         }
         ++run.row;

@@ -3,12 +3,13 @@
 // the tree's visible nodes one per row, indented by level with their icons,
 // and the grid's counts and percentages beside them.
 
+#include "exports/common/frame_classes.h"
 #include "exports/excel_screen/excel_export_frame.h"
 
 namespace zembrik {
 
-// Appends the sheet (it stays the current one) for a "TShowSubsectResultsFrm"
-// or "TShowTopicResultsFrm" frame, named `studentPart` and the kind's suffix.
+// Appends the sheet (it stays the current one) for a frame_class::kShowSubsectResultsFrm
+// or frame_class::kShowTopicResultsFrm frame, named `studentPart` and the kind's suffix.
 void WriteResultTreeSheet(ExcelRun& run, const FrameModel& frame, std::u16string_view studentPart);
 
 // The student trees' node pictures: icons 1 to 7, none for the others.

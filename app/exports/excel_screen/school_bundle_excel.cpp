@@ -1,6 +1,7 @@
 #include "exports/excel_screen/school_bundle_excel.h"
 
 #include "exports/common/export_worker.h"
+#include "exports/common/frame_classes.h"
 #include "exports/excel_institution/ygs_frames.h"
 #include "exports/excel_screen/analysis_excel.h"
 #include "exports/excel_screen/class_scores_excel.h"
@@ -30,8 +31,9 @@ bool IsOneOf(std::string_view cls, std::initializer_list<std::string_view> names
 // A student's title block, card and result trees.
 bool IsStudentClass(std::string_view cls)
 {
-    return IsOneOf(cls, {"TStReportsHdrFrm", "TShowResultsSectionedFrm", "TShowResultsSectionedYGSFrm",
-                         "TShowTopicResultsFrm", "TShowSubsectResultsFrm"});
+    return IsOneOf(cls, {frame_class::kStReportsHdrFrm, frame_class::kShowResultsSectionedFrm,
+                         frame_class::kShowResultsSectionedYGSFrm, frame_class::kShowTopicResultsFrm,
+                         frame_class::kShowSubsectResultsFrm});
 }
 
 // The four-test national list's writers are the institution report's.
@@ -54,7 +56,7 @@ void WriteNationalFrame(ExcelRun& run, const FrameModel& f, void (*write)(SheetE
 void WriteSectionFrame(ExcelRun& run, const FrameModel& f, int lessons)
 {
     const std::string& cls = f.className;
-    if (IsOneOf(cls, {"TShowSchoolCompTopicResultsFrm", "TShowSchoolCompSubsectResultsFrm"})) {
+    if (IsOneOf(cls, {frame_class::kShowSchoolCompTopicResultsFrm, frame_class::kShowSchoolCompSubsectResultsFrm})) {
         WriteGroupComparisonFrame(run, f);
         return;
     }
@@ -96,7 +98,7 @@ void WriteSchoolBundle(ExcelRun& run, const std::vector<const FrameModel*>& fram
     for (std::size_t i = 0; i < frames.size();) {
         ExportStep();
         const FrameModel& f = *frames[i];
-        if (f.className == "TReportsHdrFrm") {
+        if (f.className == frame_class::kReportsHdrFrm) {
             if (f.fields.Kind == 11 && exam != nullptr) lessons = ScoreLessonCount(exam);
             OpenTitleSheet(run, f, SectionTitleLayout(12, f.fields.Kind, lessons, national));
             ++i;
@@ -111,7 +113,7 @@ void WriteSchoolBundle(ExcelRun& run, const std::vector<const FrameModel*>& fram
         // after the title block before them.
         std::size_t end = i + 1;
         while (end < frames.size() && IsStudentClass(frames[end]->className) &&
-               frames[end]->className != "TStReportsHdrFrm")
+               frames[end]->className != frame_class::kStReportsHdrFrm)
             ++end;
         WriteStudentReports(
             run, {frames.begin() + static_cast<std::ptrdiff_t>(i), frames.begin() + static_cast<std::ptrdiff_t>(end)});

@@ -1,5 +1,6 @@
 #include "exports/pdf_combined/combined_card_tables.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/result_tree_tables.h"
 #include "exports/pdf_screen/title_block.h"
 
@@ -48,7 +49,7 @@ void CopyGrid(pdf::RenderTable& t, const FrameModel& frame, std::string_view gri
 
 void AddCombinedCard(const FrameModel& frame, PdfExportState& state)
 {
-    const bool ygsLys = frame.className == "TShowResultsSectionedCombinedFrm";
+    const bool ygsLys = frame.className == frame_class::kShowResultsSectionedCombinedFrm;
     pdf::RenderCell& section = state.Section();
     auto emptyLine = [&] { section.AddParagraph().AddText("\r", state.fonts.PdfCaptionFont, pdf::Align::Left); };
     emptyLine();

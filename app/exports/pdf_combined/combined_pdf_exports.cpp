@@ -1,5 +1,6 @@
 #include "exports/pdf_combined/combined_pdf_exports.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_combined/combined_card_tables.h"
 #include "exports/pdf_combined/combined_result_tables.h"
 #include "exports/pdf_combined/combined_score_tables.h"
@@ -8,6 +9,7 @@
 #include "exports/pdf_combined/full_report_tables.h"
 #include "exports/pdf_combined/topic_detail_tables.h"
 #include "exports/pdf_combined/ygs_score_tables.h"
+#include "exports/pdf_screen/score_list_tables.h"
 
 #include "model/current_selections.h"
 #include "model/exam_records.h"
@@ -19,9 +21,10 @@ namespace zembrik {
 
 namespace {
 
-constexpr std::string_view kSchoolComparisons[] = {"TShowSchoolCompTopicResultsFrm",
-                                                   "TShowSchoolCompSubsectResultsFrm"};
-constexpr std::string_view kCoordComparisons[] = {"TShowCoordCompTopicResultsFrm", "TShowCoordCompSubsectResultsFrm"};
+constexpr std::string_view kSchoolComparisons[] = {frame_class::kShowSchoolCompTopicResultsFrm,
+                                                   frame_class::kShowSchoolCompSubsectResultsFrm};
+constexpr std::string_view kCoordComparisons[] = {frame_class::kShowCoordCompTopicResultsFrm,
+                                                  frame_class::kShowCoordCompSubsectResultsFrm};
 
 // Whether a frame of one of `classes` has a results grid of at least
 // `columns` columns.
@@ -39,18 +42,10 @@ bool Always(const std::vector<const FrameModel*>&, const PdfExportState&) { retu
 
 void AddResultRules(std::vector<FrameRule>& rules)
 {
-    rules.push_back({"TShowCSTopicResultsFrm", AddClassSchoolResults});
-    rules.push_back({"TShowCSSubsectResultsFrm", AddClassSchoolResults});
+    rules.push_back({frame_class::kShowCSTopicResultsFrm, AddClassSchoolResults});
+    rules.push_back({frame_class::kShowCSSubsectResultsFrm, AddClassSchoolResults});
     for (std::string_view c : kSchoolComparisons) rules.push_back({c, AddComparisonResults});
     for (std::string_view c : kCoordComparisons) rules.push_back({c, AddComparisonResults});
-}
-
-void AddYgsRules(std::vector<FrameRule>& rules)
-{
-    rules.push_back({"TYGSFooterFrame", combined_pdf::AddYgsAveragesCaption});
-    rules.push_back({"TYGSAvrgFrame", combined_pdf::AddYgsAveragesRow});
-    rules.push_back({"TYGSHeaderFrame", combined_pdf::AddYgsStudentCaption});
-    rules.push_back({"TYGSFrame", combined_pdf::AddYgsStudentRow});
 }
 
 PdfExporter Exporter(int kind, int titleEntry, std::vector<FrameRule> rules)
@@ -66,49 +61,49 @@ std::array<PdfExporter, kExportKinds> MakeExporters()
 {
     std::array<PdfExporter, kExportKinds> all{};
 
-    std::vector<FrameRule> full{{"TReportsHdrFrm", AddTitleTableBlock}};
+    std::vector<FrameRule> full{{frame_class::kReportsHdrFrm, AddTitleTableBlock}};
     AddYgsRules(full);
-    full.push_back({"TScoresFooterFrame", AddFullScoreAveragesCaption});
-    full.push_back({"TScoresAvrgFrame", AddFullScoreAveragesRow});
-    full.push_back({"TScoresHeaderFrame", AddFullScoreStudentCaption});
-    full.push_back({"TScoresFrame", AddFullScoreStudentRow});
-    full.push_back({"TQuestionDifficultyHeaderFrame", AddFullDifficultyCaption});
-    full.push_back({"TQuestionDifficultyFrame", AddFullDifficultyRow});
-    full.push_back({"TExamStatsFrame", AddFullExamStats});
+    full.push_back({frame_class::kScoresFooterFrame, AddScoreAveragesCaption});
+    full.push_back({frame_class::kScoresAvrgFrame, AddScoreAveragesRow});
+    full.push_back({frame_class::kScoresHeaderFrame, AddScoreStudentCaption});
+    full.push_back({frame_class::kScoresFrame, AddScoreStudentRow});
+    full.push_back({frame_class::kQuestionDifficultyHeaderFrame, AddFullDifficultyCaption});
+    full.push_back({frame_class::kQuestionDifficultyFrame, AddFullDifficultyRow});
+    full.push_back({frame_class::kExamStatsFrame, AddFullExamStats});
     AddResultRules(full);
     all[15] = Exporter(15, 28, std::move(full));
     all[15].landscape = Always;
 
-    std::vector<FrameRule> ygsLysRules{{"TCombinedYGSLYSReportsHdrFrm", AddTitleTableBlock},
-                                       {"TCombinedYGSLYSFooterFrame", AddCombinedAveragesCaption},
-                                       {"TCombinedYGSLYSAvrgFrame", AddCombinedAveragesRow},
-                                       {"TCombinedYGSLYSHeaderFrame", AddCombinedStudentCaption},
-                                       {"TCombinedYGSLYSFrame", AddCombinedStudentRow},
-                                       {"TStReportsHdrFrm", AddCardTitleBlock},
-                                       {"TShowResultsSectionedCombinedFrm", AddCombinedCard}};
+    std::vector<FrameRule> ygsLysRules{{frame_class::kCombinedYGSLYSReportsHdrFrm, AddTitleTableBlock},
+                                       {frame_class::kCombinedYGSLYSFooterFrame, AddCombinedAveragesCaption},
+                                       {frame_class::kCombinedYGSLYSAvrgFrame, AddCombinedAveragesRow},
+                                       {frame_class::kCombinedYGSLYSHeaderFrame, AddCombinedStudentCaption},
+                                       {frame_class::kCombinedYGSLYSFrame, AddCombinedStudentRow},
+                                       {frame_class::kStReportsHdrFrm, AddCardTitleBlock},
+                                       {frame_class::kShowResultsSectionedCombinedFrm, AddCombinedCard}};
     AddResultRules(ygsLysRules);
     all[18] = Exporter(18, 30, std::move(ygsLysRules));
     all[18].landscape = Always;
 
-    std::vector<FrameRule> ygs{{"TReportsHdrFrm", AddHeaderTitleBlock}};
+    std::vector<FrameRule> ygs{{frame_class::kReportsHdrFrm, AddHeaderTitleBlock}};
     AddYgsRules(ygs);
     AddResultRules(ygs);
     all[19] = Exporter(19, 32, std::move(ygs));
     all[19].landscape = Always;
 
     all[20] = Exporter(20, 8,
-                       {{"TStReportsHdrFrm", AddHeaderTitleBlock},
-                        {"TShowResultsSectionedCombinedFrm", AddCombinedCard},
-                        {"TShowResultsSectionedCombinedTYTAYTFrm", AddCombinedCard}});
+                       {{frame_class::kStReportsHdrFrm, AddHeaderTitleBlock},
+                        {frame_class::kShowResultsSectionedCombinedFrm, AddCombinedCard},
+                        {frame_class::kShowResultsSectionedCombinedTYTAYTFrm, AddCombinedCard}});
 
-    std::vector<FrameRule> summary{{"TCombinedYGSLYSReportsHdrFrm", AddTitleTableBlock},
-                                   {"TCombinedExamSummaryHeaderFrame", AddExamSummaryCaption},
-                                   {"TCombinedExamSummaryFrame", AddExamSummaryRow}};
+    std::vector<FrameRule> summary{{frame_class::kCombinedYGSLYSReportsHdrFrm, AddTitleTableBlock},
+                                   {frame_class::kCombinedExamSummaryHeaderFrame, AddExamSummaryCaption},
+                                   {frame_class::kCombinedExamSummaryFrame, AddExamSummaryRow}};
     AddResultRules(summary);
     all[21] = Exporter(21, 34, std::move(summary));
     all[21].landscape = Always;
 
-    std::vector<FrameRule> comparison{{"TReportsHdrFrm", AddHeaderTitleBlock}};
+    std::vector<FrameRule> comparison{{frame_class::kReportsHdrFrm, AddHeaderTitleBlock}};
     AddResultRules(comparison);
     all[22] = Exporter(22, 38, std::move(comparison));
     all[22].landscape = [](const auto& frames, const PdfExportState&) {
@@ -116,21 +111,22 @@ std::array<PdfExporter, kExportKinds> MakeExporters()
     };
 
     for (int kind : {23, 24})
-        all[static_cast<std::size_t>(kind)] = Exporter(kind, 40,
-                                                       {{"TReportsHdrFrm", AddHeaderTitleBlock},
-                                                        {"TTextItemFrm", AddDetailTitle},
-                                                        {"TTopicItemDetailHeaderFrame", AddDetailGroupCaption},
-                                                        {"TTopicItemDetailFrame", AddDetailGroupRow},
-                                                        {"TTopicDetailHeaderFrame", AddDetailStudentCaption},
-                                                        {"TTopicDetailFrame", AddDetailStudentRow}});
+        all[static_cast<std::size_t>(kind)] =
+            Exporter(kind, 40,
+                     {{frame_class::kReportsHdrFrm, AddHeaderTitleBlock},
+                      {frame_class::kTextItemFrm, AddDetailTitle},
+                      {frame_class::kTopicItemDetailHeaderFrame, AddDetailGroupCaption},
+                      {frame_class::kTopicItemDetailFrame, AddDetailGroupRow},
+                      {frame_class::kTopicDetailHeaderFrame, AddDetailStudentCaption},
+                      {frame_class::kTopicDetailFrame, AddDetailStudentRow}});
 
-    std::vector<FrameRule> tytAyt{{"TCombinedTYTAYTReportsHdrFrm", AddTitleTableBlock},
-                                  {"TCombinedTYTAYTFooterFrame", AddCombinedAveragesCaption},
-                                  {"TCombinedTYTAYTAvrgFrame", AddCombinedAveragesRow},
-                                  {"TCombinedTYTAYTHeaderFrame", AddCombinedStudentCaption},
-                                  {"TCombinedTYTAYTFrame", AddCombinedStudentRow},
-                                  {"TStReportsHdrFrm", AddCardTitleBlock},
-                                  {"TShowResultsSectionedCombinedTYTAYTFrm", AddCombinedCard}};
+    std::vector<FrameRule> tytAyt{{frame_class::kCombinedTYTAYTReportsHdrFrm, AddTitleTableBlock},
+                                  {frame_class::kCombinedTYTAYTFooterFrame, AddCombinedAveragesCaption},
+                                  {frame_class::kCombinedTYTAYTAvrgFrame, AddCombinedAveragesRow},
+                                  {frame_class::kCombinedTYTAYTHeaderFrame, AddCombinedStudentCaption},
+                                  {frame_class::kCombinedTYTAYTFrame, AddCombinedStudentRow},
+                                  {frame_class::kStReportsHdrFrm, AddCardTitleBlock},
+                                  {frame_class::kShowResultsSectionedCombinedTYTAYTFrm, AddCombinedCard}};
     AddResultRules(tytAyt);
     all[26] = Exporter(26, 30, std::move(tytAyt));
     all[26].landscape = [](const auto& frames, const PdfExportState&) {

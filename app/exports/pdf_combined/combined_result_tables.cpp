@@ -31,15 +31,9 @@ pdf::RenderCell& OpenSection(PdfExportState& state)
     return state.Section();
 }
 
-std::shared_ptr<pdf::RenderTable> ResultTable(std::vector<double> widthsMm)
+std::shared_ptr<pdf::RenderTable> ResultTable(const std::vector<double>& widthsMm)
 {
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    t->padding = MmPadding(1, 0.5, 1, 0.5);
-    return t;
+    return HeadedTable(widthsMm, MmPadding(1, 0.5, 1, 0.5));
 }
 
 pdf::Font HeadingFont(const PdfExportState& state)
@@ -112,7 +106,7 @@ void AddComparisonResults(const FrameModel& frame, PdfExportState& state)
     std::vector<double> widths{100};
     const int share = n > 0 ? (state.landscape ? 190 : 100) / n : 0;
     widths.insert(widths.end(), static_cast<std::size_t>(n), share);
-    auto t = ResultTable(std::move(widths));
+    auto t = ResultTable(widths);
 
     const pdf::Font heading = HeadingFont(state);
     CellAt(*t, 0, 0).AddText(Utf8(GetText(FormOf(frame), "ListColumn", 7)), heading, pdf::Align::Left);

@@ -20,15 +20,9 @@ const std::vector<std::string>& Stems(const PdfExportState& state)
 // The score area's width: the newer exams' list is narrower on a portrait page.
 bool Wide(const PdfExportState& state) { return state.kind == 18 || state.landscape; }
 
-std::shared_ptr<pdf::RenderTable> Table(std::vector<double> widthsMm, bool padded)
+std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm, bool padded)
 {
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    if (padded) t->padding = MmPadding(0.5, 1.5, 0.5, 1.5);
-    return t;
+    return HeadedTable(widthsMm, padded ? MmPadding(0.5, 1.5, 0.5, 1.5) : pdf::Padding{});
 }
 
 std::vector<double> Shares(double totalMm, std::size_t n) { return std::vector<double>(n, totalMm / n); }
@@ -44,19 +38,6 @@ std::shared_ptr<pdf::RenderTable> ScoreTitles(const FrameModel& frame, const Pdf
         CellAt(*t, static_cast<int>(c), 0)
             .AddText(Caption(frame, stems[c] + "_Text"), state.fonts.PdfCaptionFont, pdf::Align::Center);
     return t;
-}
-
-void AppendSpaced(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table)
-{
-    pdf::RenderCell& section = state.Section();
-    section.AddParagraph().AddText("\r\r", state.fonts.PdfCaptionFont, pdf::Align::Left);
-    PlaceItem(section, std::move(table));
-}
-
-pdf::RenderTable& OpenTable(PdfExportState& state)
-{
-    if (state.listTable == nullptr) throw PdfExportError("A score row without its heading");
-    return *state.listTable;
 }
 
 std::u16string ChosenType(const FrameModel& frame, std::string_view combo)
@@ -88,7 +69,7 @@ void AddCombinedAveragesCaption(const FrameModel& frame, PdfExportState& state)
     PlaceItem(CellAt(*type, 0, 1), ScoreTitles(frame, state, area));
     PlaceItem(CellAt(*table, 2, 0), type);
     RowAt(*table, 0).bgColor = kShadeCaption;
-    AppendSpaced(state, table);
+    PlaceSpacedTable(state, table);
     state.listTable = table;
     state.averagesRow = 1;
 }
@@ -97,7 +78,7 @@ void AddCombinedAveragesRow(const FrameModel& frame, PdfExportState& state)
 {
     pdf::PdfFontSet& f = state.fonts;
     f.PdfBoldFont.size = 5;
-    pdf::RenderTable& table = OpenTable(state);
+    pdf::RenderTable& table = OpenListTable(state);
     const int r = state.averagesRow;
     CellAt(table, 0, r).AddText(Caption(frame, "ItemNameTxt"), f.PdfBoldFont, pdf::Align::Left);
     CellAt(table, 1, r).AddText(Caption(frame, "Participants"), f.PdfBoldFont, pdf::Align::Center);
@@ -135,7 +116,7 @@ void AddCombinedStudentCaption(const FrameModel& frame, PdfExportState& state)
     PlaceItem(CellAt(*type, 0, 1), ScoreTitles(frame, state, area));
     PlaceItem(CellAt(*table, 4, 0), type);
     RowAt(*table, 0).bgColor = kShadeCaption;
-    AppendSpaced(state, table);
+    PlaceSpacedTable(state, table);
     state.listTable = table;
     state.studentRow = 1;
 }
@@ -146,7 +127,7 @@ void AddCombinedStudentRow(const FrameModel& frame, PdfExportState& state)
     f.PdfBoldFont.size = 5;
     pdf::Font navy = f.PdfNavyFont;
     navy.size = 5;
-    pdf::RenderTable& table = OpenTable(state);
+    pdf::RenderTable& table = OpenListTable(state);
     const int r = state.studentRow;
     // The row's own student; the request's selector when the row lacks it.
     const int student = frame.fields.StudentId != 0 ? frame.fields.StudentId : frame.request.StudentSel;

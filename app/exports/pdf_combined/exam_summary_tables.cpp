@@ -22,15 +22,7 @@ Layout LayoutOf(const FrameModel& frame)
     return {{8, 24, 50, 206}, 3, 206};
 }
 
-std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm)
-{
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    return t;
-}
+std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm) { return HeadedTable(widthsMm); }
 
 // One column per grid column, sharing the area.
 std::shared_ptr<pdf::RenderTable> GridShares(const GridModel* grid, double areaMm)

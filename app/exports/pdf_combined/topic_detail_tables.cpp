@@ -7,15 +7,9 @@ namespace zembrik {
 
 namespace {
 
-std::shared_ptr<pdf::RenderTable> DetailTable(std::vector<double> widthsMm, double sideMm, double topMm)
+std::shared_ptr<pdf::RenderTable> DetailTable(const std::vector<double>& widthsMm, double sideMm, double topMm)
 {
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    t->padding = MmPadding(sideMm, topMm, sideMm, topMm);
-    return t;
+    return HeadedTable(widthsMm, MmPadding(sideMm, topMm, sideMm, topMm));
 }
 
 void AppendAfterEmptyLine(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table)

@@ -1,6 +1,7 @@
 #include "exports/pdf_request/bundle_drivers.h"
 
 #include "exports/common/export_worker.h"
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_request/bundle_report_cards.h"
 #include "exports/pdf_request/bundle_text_items.h"
 #include "exports/pdf_screen/comparison_tables.h"
@@ -59,8 +60,8 @@ const std::vector<FrameRule>& BundleRules()
 {
     static const std::vector<FrameRule> rules = [] {
         std::vector<FrameRule> r = ReportPdfExporter(12)->rules;
-        r.push_back({"TShowCoordCompTopicResultsFrm", AddComparisonTable});
-        r.push_back({"TShowCoordCompSubsectResultsFrm", AddComparisonTable});
+        r.push_back({frame_class::kShowCoordCompTopicResultsFrm, AddComparisonTable});
+        r.push_back({frame_class::kShowCoordCompSubsectResultsFrm, AddComparisonTable});
         return r;
     }();
     return rules;
@@ -68,7 +69,7 @@ const std::vector<FrameRule>& BundleRules()
 
 void Convert(const FrameModel& frame, PdfExportState& state, bool institutionTitles)
 {
-    if (institutionTitles && frame.className == "TReportsHdrFrm") {
+    if (institutionTitles && frame.className == frame_class::kReportsHdrFrm) {
         AddBundleSectionTitle(frame, state);
         return;
     }

@@ -1,5 +1,6 @@
 #include "exports/pdf_request/bundle_report_cards.h"
 #include "exports/common/export_worker.h"
+#include "exports/common/frame_classes.h"
 
 #include "exports/pdf_request/report_card_pdf.h"
 
@@ -70,11 +71,11 @@ int AddBundleReportCards(PdfExportState& state, const RequestPdfContext& context
 {
     for (const FrameModel& frame : StudentReportFrames(context, exam, instance, own, request)) {
         const std::string& cls = frame.className;
-        if (cls == "TStReportsHdrFrm") {
+        if (cls == frame_class::kStReportsHdrFrm) {
             AddBundleCardTitle(frame, state);
-        } else if (cls == "TShowResultsSectionedFrm" || cls == "TShowResultsSectionedYGSFrm") {
+        } else if (cls == frame_class::kShowResultsSectionedFrm || cls == frame_class::kShowResultsSectionedYGSFrm) {
             AddReportCardResults(frame, state);
-        } else if (cls == "TShowSubsectResultsFrm" || cls == "TShowTopicResultsFrm") {
+        } else if (cls == frame_class::kShowSubsectResultsFrm || cls == frame_class::kShowTopicResultsFrm) {
             // A tree that cannot be laid out leaves only its own block out.
             try {
                 AddTreeResults(frame, state);

@@ -76,18 +76,6 @@ int DifficultyPass(PdfExportState& state, const RequestPdfContext& context, Exam
 
 } // namespace
 
-void BeginBundleDocument(PdfExportState& state)
-{
-    state.bundle = true;
-    if (state.landscape) {
-        state.section = -1;
-        return;
-    }
-    state.document->hasHeader = false;
-    state.document->hasFooter = false;
-    state.section = -2;
-}
-
 void AddBundleSectionTitle(const FrameModel& header, PdfExportState& state)
 {
     ++state.section;

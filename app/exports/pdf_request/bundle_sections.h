@@ -13,11 +13,6 @@
 
 namespace zembrik {
 
-// A fresh bundle: no repeated header and footer rows, so the first block
-// fills the first row; a landscape page keeps its empty rows and the first
-// block goes below them.
-void BeginBundleDocument(PdfExportState& state);
-
 // A section's title block: the title (an anchor for the exam statistics
 // and the score lists' titles), the exam text linked to the exam
 // statistics, the school and class linked to the institution's score list.

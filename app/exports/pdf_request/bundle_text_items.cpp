@@ -1,5 +1,6 @@
 #include "exports/pdf_request/bundle_text_items.h"
 #include "exports/common/export_worker.h"
+#include "exports/common/frame_classes.h"
 
 #include "exports/pdf_request/school_item_pdfs.h"
 
@@ -20,13 +21,7 @@ namespace {
 
 std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm, pdf::Padding padding)
 {
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    t->padding = padding;
-    return t;
+    return HeadedTable(widthsMm, padding);
 }
 
 void AddBlock(const FrameModel& frame, PdfExportState& state)
@@ -110,11 +105,11 @@ int SchoolSection(PdfExportState& state, const RequestPdfContext& context, Exam*
         frames.push_back(FillReportsHdrFrm(info, 0, 0, {context.userType, context.currentExam()}));
     }
     for (const FrameModel& frame : frames) {
-        if (frame.className == "TReportsHdrFrm")
+        if (frame.className == frame_class::kReportsHdrFrm)
             AddBundleSectionTitle(frame, state);
-        else if (frame.className == "TSchoolTextFrame")
+        else if (frame.className == frame_class::kSchoolTextFrame)
             AddBlock(frame, state);
-        else if (frame.className == "TSchoolItemsFrame2")
+        else if (frame.className == frame_class::kSchoolItemsFrame2)
             AddRow(frame, state);
     }
     return state.section;

@@ -1,5 +1,6 @@
 #include "exports/pdf_request/school_item_pdfs.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
 
@@ -97,7 +98,9 @@ PdfExporter MakeExporter()
     PdfExporter e;
     e.kind = 16;
     e.titleEntry = 26;
-    e.rules = {{"TReportsHdrFrm", AddTitle}, {"TSchoolTextFrame", AddBlock}, {"TSchoolItemsFrame2", AddRow}};
+    e.rules = {{frame_class::kReportsHdrFrm, AddTitle},
+               {frame_class::kSchoolTextFrame, AddBlock},
+               {frame_class::kSchoolItemsFrame2, AddRow}};
     return e;
 }
 
@@ -202,6 +205,7 @@ std::vector<RequestPdfOutcome> MakeSchoolItemAnalysisPDFs(const RequestPdfContex
             // A set without its key gives no file.
             if (frames.empty()) continue;
             std::vector<const FrameModel*> walk;
+            walk.reserve(frames.size());
             for (const FrameModel& f : frames) walk.push_back(&f);
             // Each set's file keeps its own name.
             const std::optional<int> setPart = set > 0 ? std::optional<int>(set) : std::nullopt;

@@ -1,5 +1,6 @@
 #include "exports/pdf_request/school_score_pdfs.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
@@ -32,13 +33,13 @@ PdfExporter MakeExporter()
     PdfExporter e;
     e.kind = 11;
     e.titleEntry = 12;
-    e.rules = {{"TReportsHdrFrm", AddTitle},
-               {"TScoresFooterFrame", AddScoreAveragesCaption},
-               {"TScoresAvrgFrame", AddScoreAveragesRow},
-               {"TScoresHeaderFrame", AddScoreStudentCaption},
-               {"TScoresFrame", AddScoreStudentRow},
-               {"TShowSchoolCompSubsectResultsFrm", AddComparisonTable},
-               {"TShowSchoolCompTopicResultsFrm", AddComparisonTable}};
+    e.rules = {{frame_class::kReportsHdrFrm, AddTitle},
+               {frame_class::kScoresFooterFrame, AddScoreAveragesCaption},
+               {frame_class::kScoresAvrgFrame, AddScoreAveragesRow},
+               {frame_class::kScoresHeaderFrame, AddScoreStudentCaption},
+               {frame_class::kScoresFrame, AddScoreStudentRow},
+               {frame_class::kShowSchoolCompSubsectResultsFrm, AddComparisonTable},
+               {frame_class::kShowSchoolCompTopicResultsFrm, AddComparisonTable}};
     e.landscape = [](const auto&, const PdfExportState& s) { return s.scoreColumns > 5; };
     return e;
 }
@@ -125,6 +126,7 @@ std::vector<RequestPdfOutcome> MakeSchoolScoresPDFs(const RequestPdfContext& con
         if (students.empty() && request.SchoolSel <= 0) continue;
         const std::vector<FrameModel> frames = SchoolScoresFrames(context, exam, instance, id, students, request);
         std::vector<const FrameModel*> walk;
+        walk.reserve(frames.size());
         for (const FrameModel& f : frames) walk.push_back(&f);
         files.push_back(WriteRequestPdf(SchoolScoresExporter(), walk, context,
                                         RequestPdfFileName(title, RequestNow(context), id),

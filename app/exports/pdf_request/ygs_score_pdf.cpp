@@ -1,8 +1,10 @@
 #include "exports/pdf_request/ygs_score_pdf.h"
 #include "exports/common/export_worker.h"
+#include "exports/common/frame_classes.h"
 
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/title_block.h"
+#include "exports/pdf_screen/ygs_score_tables.h"
 
 #include "report_model/frame_rules.h"
 #include "report_model/report_frames.h"
@@ -19,171 +21,46 @@ namespace zembrik {
 
 namespace {
 
-// The 20 score columns: six score types, the four tests with their
-// subsections, the whole exam.
-constexpr const char* kColumns[20] = {"YGS_1",        "YGS_2",        "YGS_3",        "YGS_4",        "YGS_5",
-                                      "YGS_6",        "Sect_1",       "Sect_2",       "Sect_2_Sub_1", "Sect_2_Sub_2",
-                                      "Sect_2_Sub_3", "Sect_2_Sub_4", "Sect_3",       "Sect_3_Sub_1", "Sect_3_Sub_2",
-                                      "Sect_4",       "Sect_4_Sub_1", "Sect_4_Sub_2", "Sect_4_Sub_3", "Sect_0"};
-
-std::string Control(int column, const char* suffix) { return std::string(kColumns[column]).append(suffix); }
-
-std::shared_ptr<pdf::RenderTable> Table(std::vector<double> widthsMm, pdf::Padding padding = {})
-{
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    t->padding = padding;
-    return t;
-}
-
-// Columns `from` to `to` of the 20, the six score types 10 mm each, the
-// others each a fourteenth of `lessonsMm`.
-std::shared_ptr<pdf::RenderTable> ScoreTable(int from, int to, double lessonsMm)
-{
-    std::vector<double> widths;
-    for (int c = from; c <= to; ++c) widths.push_back(c < 6 ? 10 : lessonsMm / 14);
-    return Table(std::move(widths));
-}
-
-std::shared_ptr<pdf::RenderTable> Headings(const FrameModel& frame, const pdf::Font& font, int from, int to,
-                                           double lessonsMm)
-{
-    auto t = ScoreTable(from, to, lessonsMm);
-    for (int c = from; c <= to; ++c)
-        CellAt(*t, c - from, 0).AddText(Caption(frame, Control(c, "_Text")), font, pdf::Align::Center);
-    return t;
-}
-
-// The score types and lessons over their explanations.
-std::shared_ptr<pdf::RenderTable> GroupCaption(const FrameModel& frame, const pdf::Font& font, double lessonsMm)
-{
-    auto t = Table({60, lessonsMm});
-    CellAt(*t, 0, 0).AddText(Caption(frame, "ScoreTypeHeaderText"), font, pdf::Align::Center);
-    CellAt(*t, 1, 0).AddText(Caption(frame, "BasicLessonsText"), font, pdf::Align::Center);
-    CellAt(*t, 0, 1).AddText(Caption(frame, "ScoreTypeExp"), font, pdf::Align::Center);
-    CellAt(*t, 1, 1).AddText(Caption(frame, "BasicLessonsExp"), font, pdf::Align::Center);
-    return t;
-}
-
-void Place(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table)
-{
-    pdf::RenderCell& section = state.Section();
-    section.AddParagraph().AddText("\r\r", state.fonts.PdfCaptionFont, pdf::Align::Left);
-    PlaceItem(section, table);
-    state.listTable = std::move(table);
-}
-
 void AddTitle(const FrameModel& frame, PdfExportState& state)
 {
     state.fonts.PdfCaptionFont.size = state.fonts.PdfTextFont.size = 5;
     AddRequestTitleBlock(frame, state, {30, 170, 30, 90}, MmPadding(0.5, 12.5, 0.5, 3));
 }
 
-void AddLegend(const FrameModel& frame, PdfExportState& state)
+// Twenty small columns; the rows give their type size back, the headings keep theirs.
+YgsTableLayout RequestYgsLayout()
 {
-    pdf::PdfFontSet& f = state.fonts;
-    f.PdfCaptionFont.size = f.PdfTextFont.size = 3;
-    auto table = Table({25, 10, 60, 195}, MmPadding(0.5, 1.5, 0.5, 1.5));
-    std::string chosen;
-    if (const FrameItem* combo = frame.item("YGSScoreType");
-        combo != nullptr && combo->itemIndex >= 0 && combo->itemIndex < static_cast<int>(combo->items.size()))
-        chosen = Utf8(combo->items[static_cast<std::size_t>(combo->itemIndex)]);
-    CellAt(*table, 0, 0)
-        .AddText(
-            Joined({Caption(frame, "SelectScoreTypeLbl"), " : ", chosen, " \n", Caption(frame, "StudentNameText")}),
-            f.PdfCaptionFont, pdf::Align::Left);
-    CellAt(*table, 1, 0).AddText(Caption(frame, "Participants"), f.PdfCaptionFont, pdf::Align::Left);
-    auto group = GroupCaption(frame, f.PdfCaptionFont, 195);
-    group->padding = {};
-    PlaceItem(CellAt(*group, 0, 2), Headings(frame, f.PdfCaptionFont, 0, 5, 195));
-    PlaceItem(CellAt(*group, 1, 2), Headings(frame, f.PdfCaptionFont, 6, 19, 195));
-    PlaceItem(CellAt(*table, 2, 0), group);
-    RowAt(*table, 0).bgColor = kShadeCaption;
-    Place(state, table);
-    state.averagesRow = 1;
+    YgsTableLayout l = AllTwentyYgsLayout();
+    l.rowSizesKept = false;
+    return l;
 }
 
-void AddAverage(const FrameModel& frame, PdfExportState& state)
+void AddLegend(const FrameModel& frame, PdfExportState& state)
 {
-    if (state.listTable == nullptr) throw PdfExportError("An average row without its legend");
-    pdf::RenderTable& table = *state.listTable;
-    const int r = state.averagesRow++;
-    pdf::Font bold = state.fonts.PdfBoldFont;
-    bold.size = 3;
-    CellAt(table, 0, r).AddText(Caption(frame, "ItemNameTxt"), bold, pdf::Align::Left);
-    CellAt(table, 1, r).AddText(Caption(frame, "Participants"), bold, pdf::Align::Center);
-    auto values = ScoreTable(0, 19, 195);
-    for (int c = 0; c < 20; ++c) {
-        pdf::Font coloured = bold;
-        const FrameItem* text = frame.item(Control(c, "_Text"));
-        if (c < 19 && text != nullptr) coloured.color = ToRgb(text->color);
-        CellAt(*values, c, 0).AddText(Caption(frame, Control(c, "_Text")), coloured, pdf::Align::Center);
-    }
-    pdf::Font small = bold;
-    small.size = 2;
-    for (int c = 0; c < 20; ++c)
-        CellAt(*values, c, 1).AddText(Caption(frame, Control(c, "_Order")), small, pdf::Align::Center);
-    PlaceItem(CellAt(table, 2, r), values);
-    // The rows take the shade their frames were given.
-    const FrameItem* name = frame.item("ItemNameTxt");
-    RowAt(table, r).bgColor = name != nullptr && name->background != colours::kWhite ? kShadeGrey : kShadeWhite;
+    AddYgsAveragesCaption(frame, state, RequestYgsLayout());
 }
+
+void AddAverage(const FrameModel& frame, PdfExportState& state) { AddYgsAveragesRow(frame, state, RequestYgsLayout()); }
 
 void AddStudentHeading(const FrameModel& frame, PdfExportState& state)
 {
-    pdf::PdfFontSet& f = state.fonts;
-    f.PdfCaptionFont.size = f.PdfTextFont.size = 3;
-    auto table = Table({40, 5, 5, 20, 60, 160}, MmPadding(0.5, 1.5, 0.5, 1.5));
-    CellAt(*table, 0, 0).AddText(Caption(frame, "SchoolNameText"), f.PdfCaptionFont, pdf::Align::Left);
-    CellAt(*table, 1, 0).AddText(Caption(frame, "ClassNameText"), f.PdfCaptionFont, pdf::Align::Center);
-    CellAt(*table, 2, 0).AddText(Caption(frame, "StNoText"), f.PdfCaptionFont, pdf::Align::Center);
-    CellAt(*table, 3, 0).AddText(Caption(frame, "StudentNameText"), f.PdfCaptionFont, pdf::Align::Left);
-    auto group = GroupCaption(frame, f.PdfCaptionFont, 160);
-    PlaceItem(CellAt(*group, 0, 2), Headings(frame, f.PdfCaptionFont, 0, 19, 160));
-    PlaceItem(CellAt(*table, 4, 0), group);
-    RowAt(*table, 0).bgColor = kShadeCaption;
-    Place(state, table);
-    state.studentRow = 1;
+    AddYgsStudentCaption(frame, state, RequestYgsLayout());
 }
 
-void AddStudent(const FrameModel& frame, PdfExportState& state)
-{
-    if (state.listTable == nullptr) throw PdfExportError("A student row without its heading");
-    pdf::RenderTable& table = *state.listTable;
-    const int r = state.studentRow++;
-    pdf::Font bold = state.fonts.PdfBoldFont;
-    bold.size = 3;
-    CellAt(table, 0, r).AddText(Caption(frame, "SchoolNameText"), bold, pdf::Align::Left);
-    CellAt(table, 1, r).AddText(Caption(frame, "ClassNameText"), bold, pdf::Align::Center);
-    CellAt(table, 2, r).AddText(Caption(frame, "StNoText"), bold, pdf::Align::Right);
-    CellAt(table, 3, r).AddText(Caption(frame, "StudentNameText"), bold, pdf::Align::Left);
-    auto values = ScoreTable(0, 19, 160);
-    if (const GridModel* g = frame.grid("ScoresGrid"))
-        for (int c = 0; c < 20; ++c) {
-            pdf::Font coloured = bold;
-            coloured.color = ToRgb(g->colorOf(c, 0));
-            CellAt(*values, c, 0).AddText(Utf8(g->text(c, 0)), coloured, pdf::Align::Center);
-            CellAt(*values, c, 1).AddText(Utf8(g->text(c, 1)), bold, pdf::Align::Center);
-        }
-    PlaceItem(CellAt(table, 4, r), values);
-    RowAt(table, r).bgColor = r % 2 == 1 ? kShadeWhite : kShadeGrey;
-}
+void AddStudent(const FrameModel& frame, PdfExportState& state) { AddYgsStudentRow(frame, state, RequestYgsLayout()); }
 
 PdfExporter MakeExporter()
 {
     PdfExporter e;
     e.kind = 11;
     e.titleEntry = 32;
-    e.rules = {{"TReportsHdrFrm", AddTitle},
-               {"TYGSFooterFrame", AddLegend},
-               {"TYGSAvrgFrame", AddAverage},
-               {"TYGSHeaderFrame", AddStudentHeading},
-               {"TYGSFrame", AddStudent},
-               {"TShowSchoolCompSubsectResultsFrm", AddComparisonTable},
-               {"TShowSchoolCompTopicResultsFrm", AddComparisonTable}};
+    e.rules = {{frame_class::kReportsHdrFrm, AddTitle},
+               {frame_class::kYGSFooterFrame, AddLegend},
+               {frame_class::kYGSAvrgFrame, AddAverage},
+               {frame_class::kYGSHeaderFrame, AddStudentHeading},
+               {frame_class::kYGSFrame, AddStudent},
+               {frame_class::kShowSchoolCompSubsectResultsFrm, AddComparisonTable},
+               {frame_class::kShowSchoolCompTopicResultsFrm, AddComparisonTable}};
     e.landscape = [](const auto&, const PdfExportState&) { return true; };
     return e;
 }
@@ -198,6 +75,7 @@ std::vector<int> ByValue(std::vector<Ranked> list)
 {
     std::stable_sort(list.begin(), list.end(), [](const Ranked& a, const Ranked& b) { return a.value > b.value; });
     std::vector<int> ids;
+    ids.reserve(list.size());
     for (const Ranked& r : list) ids.push_back(r.id);
     return ids;
 }
@@ -302,6 +180,7 @@ std::optional<RequestPdfOutcome> MakeYGSScoresPDF(const RequestPdfContext& conte
     const std::vector<FrameModel> frames =
         YgsScoresFrames(context, exam, instance, school, YgsSchoolStudentIds(*instance, school), request);
     std::vector<const FrameModel*> walk;
+    walk.reserve(frames.size());
     for (const FrameModel& f : frames) walk.push_back(&f);
     // The school's id keeps the files of one request apart.
     return WriteRequestPdf(YgsScoresExporter(), walk, context,

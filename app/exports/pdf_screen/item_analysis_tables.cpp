@@ -32,13 +32,7 @@ BlockWidths WidthsOf(bool school, const PdfExportState& state)
 
 std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm, double padMm)
 {
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    t->padding = MmPadding(padMm, padMm, padMm, padMm);
-    return t;
+    return HeadedTable(widthsMm, MmPadding(padMm, padMm, padMm, padMm));
 }
 
 const AnswerKey* KeyFor(const Exam* exam, int booklet)

@@ -12,13 +12,11 @@ namespace zembrik {
 
 namespace {
 
-std::shared_ptr<pdf::RenderTable> Table(std::vector<double> widthsMm, pdf::Padding padding)
+std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm, pdf::Padding padding)
 {
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->padding = padding;
+    // The pairs' tables repeat no heading row on a new page.
+    auto t = HeadedTable(widthsMm, padding);
+    t->hasHeader = false;
     return t;
 }
 

@@ -19,8 +19,21 @@ namespace zembrik {
 std::shared_ptr<pdf::RenderTable> MmTable(std::initializer_list<double> widthsMm)
 {
     std::vector<double> points;
+    points.reserve(widthsMm.size());
     for (double w : widthsMm) points.push_back(Mm(w));
     return std::make_shared<pdf::RenderTable>(std::move(points));
+}
+
+std::shared_ptr<pdf::RenderTable> HeadedTable(const std::vector<double>& widthsMm, pdf::Padding padding)
+{
+    std::vector<double> points;
+    points.reserve(widthsMm.size());
+    for (double w : widthsMm) points.push_back(Mm(w));
+    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
+    t->border = -1;
+    t->hasHeader = true;
+    t->padding = padding;
+    return t;
 }
 
 pdf::RenderCell& CellAt(pdf::RenderTable& table, int column, int row)
@@ -127,6 +140,31 @@ BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const Fra
     }
     if (exporter.end != nullptr) exporter.end(FrameModel{}, state);
     return built;
+}
+
+void PlaceSpacedTable(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table)
+{
+    pdf::RenderCell& section = state.Section();
+    section.AddParagraph().AddText("\r\r", state.fonts.PdfCaptionFont, pdf::Align::Left);
+    PlaceItem(section, std::move(table));
+}
+
+pdf::RenderTable& OpenListTable(const PdfExportState& state)
+{
+    if (state.listTable == nullptr) throw PdfExportError("A score row without its heading");
+    return *state.listTable;
+}
+
+void BeginBundleDocument(PdfExportState& state)
+{
+    state.bundle = true;
+    if (state.landscape) {
+        state.section = -1;
+        return;
+    }
+    state.document->hasHeader = false;
+    state.document->hasFooter = false;
+    state.section = -2;
 }
 
 PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,

@@ -51,6 +51,9 @@ struct PdfExportError : std::runtime_error {
 inline int Mm(double mm) { return pdf::MmToPoints(mm); }
 // A table of column widths in millimetres (each truncated to points).
 std::shared_ptr<pdf::RenderTable> MmTable(std::initializer_list<double> widthsMm);
+// A table of widths in millimetres without rules, its first row repeated
+// on new pages.
+std::shared_ptr<pdf::RenderTable> HeadedTable(const std::vector<double>& widthsMm, pdf::Padding padding = {});
 // The cell, or PdfExportError "Cell indexes (c,r) out of bounds".
 pdf::RenderCell& CellAt(pdf::RenderTable& table, int column, int row);
 pdf::RenderRow& RowAt(pdf::RenderTable& table, int row);
@@ -161,6 +164,16 @@ BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const Fra
                         const PdfExportContext& context);
 
 using PdfExportOutcome = ExportOutcome;
+
+// Two empty lines in the current section, then the table.
+void PlaceSpacedTable(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table);
+// The list table a heading opened; a row without one is an error.
+pdf::RenderTable& OpenListTable(const PdfExportState& state);
+
+// A fresh bundle: no repeated header and footer rows, so the first block
+// fills the first row; a landscape page keeps its empty rows and the first
+// block goes below them.
+void BeginBundleDocument(PdfExportState& state);
 
 // The whole export: names the file by the title and the time, builds and
 // writes into the report folder on a worker behind a progress dialog, and

@@ -1,5 +1,6 @@
 #include "exports/pdf_screen/pdf_exports.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/catalogue_lists.h"
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/difficulty_tables.h"
@@ -39,36 +40,26 @@ bool WideComparison(const std::vector<const FrameModel*>& frames, std::initializ
     return false;
 }
 
-constexpr std::string_view kSchoolComparisons[] = {"TShowSchoolCompTopicResultsFrm",
-                                                   "TShowSchoolCompSubsectResultsFrm"};
-constexpr std::string_view kCoordComparisons[] = {"TShowCoordCompTopicResultsFrm", "TShowCoordCompSubsectResultsFrm"};
+constexpr std::string_view kSchoolComparisons[] = {frame_class::kShowSchoolCompTopicResultsFrm,
+                                                   frame_class::kShowSchoolCompSubsectResultsFrm};
+constexpr std::string_view kCoordComparisons[] = {frame_class::kShowCoordCompTopicResultsFrm,
+                                                  frame_class::kShowCoordCompSubsectResultsFrm};
 
-// The bundle prints its first row once and repeats nothing on its pages;
-// a landscape bundle keeps the empty repeated rows and starts below them.
-void BeginBundle(const FrameModel&, PdfExportState& state)
-{
-    state.bundle = true;
-    if (state.landscape) {
-        state.section = -1;
-        return;
-    }
-    state.document->hasHeader = false;
-    state.document->hasFooter = false;
-    state.section = -2;
-}
+void BeginBundle(const FrameModel&, PdfExportState& state) { BeginBundleDocument(state); }
 
 std::vector<FrameRule> ScoreListRules(std::initializer_list<std::string_view> comparisons)
 {
-    std::vector<FrameRule> rules = {{"TReportsHdrFrm", AddReportTitleBlock},
-                                    {"TScoresFooterFrame", AddScoreAveragesCaption},
-                                    {"TScoresAvrgFrame", AddScoreAveragesRow},
-                                    {"TScoresHeaderFrame", AddScoreStudentCaption},
-                                    {"TScoresFrame", AddScoreStudentRow}};
+    std::vector<FrameRule> rules = {{frame_class::kReportsHdrFrm, AddReportTitleBlock},
+                                    {frame_class::kScoresFooterFrame, AddScoreAveragesCaption},
+                                    {frame_class::kScoresAvrgFrame, AddScoreAveragesRow},
+                                    {frame_class::kScoresHeaderFrame, AddScoreStudentCaption},
+                                    {frame_class::kScoresFrame, AddScoreStudentRow}};
     for (std::string_view c : comparisons) rules.push_back({c, AddComparisonTable});
     return rules;
 }
 
-constexpr std::string_view kClassSchool[] = {"TShowCSTopicResultsFrm", "TShowCSSubsectResultsFrm"};
+constexpr std::string_view kClassSchool[] = {frame_class::kShowCSTopicResultsFrm,
+                                             frame_class::kShowCSSubsectResultsFrm};
 
 std::array<PdfExporter, kExportKinds> MakeExporters()
 {
@@ -96,56 +87,68 @@ std::array<PdfExporter, kExportKinds> MakeExporters()
 
     all[2] = {2,
               2,
-              {{"TReportsHdrFrm", AddReportTitleBlock},
-               {"TClassTextFrame", AddItemBlockCaption},
-               {"TClassItemsFrame2", AddItemStudentRow}},
+              {{frame_class::kReportsHdrFrm, AddReportTitleBlock},
+               {frame_class::kClassTextFrame, AddItemBlockCaption},
+               {frame_class::kClassItemsFrame2, AddItemStudentRow}},
               nullptr,
               nullptr,
               nullptr};
     all[16] = {16,
                26,
-               {{"TReportsHdrFrm", AddReportTitleBlock},
-                {"TSchoolTextFrame", AddItemBlockCaption},
-                {"TSchoolItemsFrame2", AddItemStudentRow}},
+               {{frame_class::kReportsHdrFrm, AddReportTitleBlock},
+                {frame_class::kSchoolTextFrame, AddItemBlockCaption},
+                {frame_class::kSchoolItemsFrame2, AddItemStudentRow}},
                nullptr,
                nullptr,
                nullptr};
-    all[6] = {6,       4,       {{"TReportsHdrFrm", AddReportTitleBlock}, {"TExamStatsFrame", AddExamStats}},
-              nullptr, nullptr, nullptr};
+    all[6] = {6,
+              4,
+              {{frame_class::kReportsHdrFrm, AddReportTitleBlock}, {frame_class::kExamStatsFrame, AddExamStats}},
+              nullptr,
+              nullptr,
+              nullptr};
     all[10] = {10,
                16,
-               {{"TReportsHdrFrm", AddReportTitleBlock},
-                {"TQuestionDifficultyHeaderFrame", AddDifficultyCaption},
-                {"TQuestionDifficultyFrame", AddDifficultyRow}},
+               {{frame_class::kReportsHdrFrm, AddReportTitleBlock},
+                {frame_class::kQuestionDifficultyHeaderFrame, AddDifficultyCaption},
+                {frame_class::kQuestionDifficultyFrame, AddDifficultyRow}},
                nullptr,
                nullptr,
                nullptr};
-    all[1] = {1,       0,       {{"TReportsHdrFrm", AddReportTitleBlock}, {"TItemsFrame", AddItemPairColumn}},
-              nullptr, nullptr, nullptr};
-    all[5] = {5,       14,      {{"TReportsHdrFrm", AddDetailTitleBlock}, {"TTextItemFrm", AddQuestionDetailLine}},
-              nullptr, nullptr, nullptr};
+    all[1] = {1,
+              0,
+              {{frame_class::kReportsHdrFrm, AddReportTitleBlock}, {frame_class::kItemsFrame, AddItemPairColumn}},
+              nullptr,
+              nullptr,
+              nullptr};
+    all[5] = {5,
+              14,
+              {{frame_class::kReportsHdrFrm, AddDetailTitleBlock}, {frame_class::kTextItemFrm, AddQuestionDetailLine}},
+              nullptr,
+              nullptr,
+              nullptr};
     all[8] = {8,
               20,
-              {{"TRootReportHeaderFrame", SkipFrame}, {"TRootReportFrame", AddCatalogueRow}},
+              {{frame_class::kRootReportHeaderFrame, SkipFrame}, {frame_class::kRootReportFrame, AddCatalogueRow}},
               nullptr,
               BeginCatalogue,
               nullptr};
-    all[9] = {9, 22, {{"TSelectItemFrame", AddSelectRow}}, nullptr, BeginSelectList, nullptr};
+    all[9] = {9, 22, {{frame_class::kSelectItemFrame, AddSelectRow}}, nullptr, BeginSelectList, nullptr};
     all[7] = {7,
               6,
-              {{"TStExamSummaryHdrFrm", AddStudentSummaryTitle},
-               {"TStudentExamSummaryHeaderFrame", AddStudentSummaryCaption},
-               {"TStudentExamSummaryFrame", AddStudentSummaryRow}},
+              {{frame_class::kStExamSummaryHdrFrm, AddStudentSummaryTitle},
+               {frame_class::kStudentExamSummaryHeaderFrame, AddStudentSummaryCaption},
+               {frame_class::kStudentExamSummaryFrame, AddStudentSummaryRow}},
               nullptr,
               nullptr,
               nullptr};
     all[3] = {3,
               8,
-              {{"TStReportsHdrFrm", AddReportCardHeader},
-               {"TShowResultsSectionedFrm", AddReportCardResults},
-               {"TShowResultsSectionedYGSFrm", AddReportCardResults},
-               {"TShowTopicResultsFrm", AddTreeResults},
-               {"TShowSubsectResultsFrm", AddTreeResults}},
+              {{frame_class::kStReportsHdrFrm, AddReportCardHeader},
+               {frame_class::kShowResultsSectionedFrm, AddReportCardResults},
+               {frame_class::kShowResultsSectionedYGSFrm, AddReportCardResults},
+               {frame_class::kShowTopicResultsFrm, AddTreeResults},
+               {frame_class::kShowSubsectResultsFrm, AddTreeResults}},
               nullptr,
               nullptr,
               FinishReportCard};
@@ -153,26 +156,26 @@ std::array<PdfExporter, kExportKinds> MakeExporters()
     auto& bundle = all[12];
     bundle = {12,
               18,
-              {{"TReportsHdrFrm", AddReportTitleBlock},
-               {"TScoresFooterFrame", AddScoreAveragesCaption},
-               {"TScoresAvrgFrame", AddScoreAveragesRow},
-               {"TScoresHeaderFrame", AddScoreStudentCaption},
-               {"TScoresFrame", AddScoreStudentRow},
-               {"TYGSFooterFrame", AddYgsAveragesCaption},
-               {"TYGSAvrgFrame", AddYgsAveragesRow},
-               {"TYGSHeaderFrame", AddYgsStudentCaption},
-               {"TYGSFrame", AddYgsStudentRow},
-               {"TClassTextFrame", AddItemBlockCaption},
-               {"TClassItemsFrame2", AddItemStudentRow},
-               {"TQuestionDifficultyHeaderFrame", AddDifficultyCaption},
-               {"TQuestionDifficultyFrame", AddDifficultyRow},
-               {"TItemsFrame", AddItemPairColumn},
-               {"TExamStatsFrame", AddExamStats},
-               {"TStReportsHdrFrm", AddReportCardHeader},
-               {"TShowResultsSectionedFrm", AddReportCardResults},
-               {"TShowResultsSectionedYGSFrm", AddReportCardResults},
-               {"TShowTopicResultsFrm", AddTreeResults},
-               {"TShowSubsectResultsFrm", AddTreeResults},
+              {{frame_class::kReportsHdrFrm, AddReportTitleBlock},
+               {frame_class::kScoresFooterFrame, AddScoreAveragesCaption},
+               {frame_class::kScoresAvrgFrame, AddScoreAveragesRow},
+               {frame_class::kScoresHeaderFrame, AddScoreStudentCaption},
+               {frame_class::kScoresFrame, AddScoreStudentRow},
+               {frame_class::kYGSFooterFrame, AddYgsAveragesCaption},
+               {frame_class::kYGSAvrgFrame, AddYgsAveragesRow},
+               {frame_class::kYGSHeaderFrame, AddYgsStudentCaption},
+               {frame_class::kYGSFrame, AddYgsStudentRow},
+               {frame_class::kClassTextFrame, AddItemBlockCaption},
+               {frame_class::kClassItemsFrame2, AddItemStudentRow},
+               {frame_class::kQuestionDifficultyHeaderFrame, AddDifficultyCaption},
+               {frame_class::kQuestionDifficultyFrame, AddDifficultyRow},
+               {frame_class::kItemsFrame, AddItemPairColumn},
+               {frame_class::kExamStatsFrame, AddExamStats},
+               {frame_class::kStReportsHdrFrm, AddReportCardHeader},
+               {frame_class::kShowResultsSectionedFrm, AddReportCardResults},
+               {frame_class::kShowResultsSectionedYGSFrm, AddReportCardResults},
+               {frame_class::kShowTopicResultsFrm, AddTreeResults},
+               {frame_class::kShowSubsectResultsFrm, AddTreeResults},
                {kClassSchool[0], AddComparisonTable},
                {kClassSchool[1], AddComparisonTable},
                {kSchoolComparisons[0], AddComparisonTable},

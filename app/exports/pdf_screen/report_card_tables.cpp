@@ -1,3 +1,4 @@
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/frame_pictures.h"
 #include "exports/pdf_screen/report_card_pages.h"
 #include "exports/pdf_screen/title_block.h"
@@ -40,15 +41,9 @@ pdf::Font RowFont(const GridModel& g, int r)
 
 pdf::PlatformColor Shade(int index) { return index % 2 == 1 ? kShadeWhite : kShadeGrey; }
 
-std::shared_ptr<pdf::RenderTable> Table(std::vector<double> widthsMm, pdf::Padding padding)
+std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm, pdf::Padding padding)
 {
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    t->padding = padding;
-    return t;
+    return HeadedTable(widthsMm, padding);
 }
 
 std::shared_ptr<pdf::RenderTable> Strip()
@@ -109,7 +104,7 @@ void SectionHeadings(pdf::RenderTable& t, const FrameModel& frame, PdfExportStat
 
 void AddReportCardResults(const FrameModel& frame, PdfExportState& state)
 {
-    const bool ygs = frame.className == "TShowResultsSectionedYGSFrm";
+    const bool ygs = frame.className == frame_class::kShowResultsSectionedYGSFrm;
     const bool plainAlone = !ygs && !state.bundle;
     const int v = static_cast<int>(frame.fields.ShownSections.size());
     const double labelSize = plainAlone ? 5 : 7;
@@ -123,7 +118,7 @@ void AddReportCardResults(const FrameModel& frame, PdfExportState& state)
     if (ygs)
         widths = {22, 27, 27, 29, 28, 28, 28};
     else
-        widths.assign(static_cast<std::size_t>(v + 2), static_cast<int>(200 / (v + 2)));
+        widths.assign(static_cast<std::size_t>(v) + 2, static_cast<int>(200 / (v + 2)));
     auto breakdown = Table(widths, MmPadding(1, 1.5, 1, 1.5));
     SectionHeadings(*breakdown, frame, state, 12, labelSize);
     const int cellRow = state.options.AllowPercentageNets != 0 ? 7 : 6;

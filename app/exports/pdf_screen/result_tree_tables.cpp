@@ -1,5 +1,6 @@
 #include "exports/pdf_screen/result_tree_tables.h"
 
+#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/report_card_pages.h"
 #include "exports/pdf_screen/title_block.h"
 
@@ -118,7 +119,7 @@ void AddTreeResults(const FrameModel& frame, PdfExportState& state)
     // An exam without that map shows an empty frame; it has nothing to give.
     if (frame.tree.empty()) return;
     const std::string_view form =
-        frame.className == "TShowTopicResultsFrm" ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";
+        frame.className == frame_class::kShowTopicResultsFrm ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";
     auto table = BuildTreeResultsTable(frame, form, state);
     if (state.bundle) {
         ++state.section;

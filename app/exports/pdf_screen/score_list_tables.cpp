@@ -106,19 +106,6 @@ void ValueRow(pdf::RenderTable& t, const FrameModel& frame, int row, int n, pdf:
     for (int c = 1; c <= n + 1; ++c) CellAt(t, c, row).AddText(GridText(frame, c, row), rest, pdf::Align::Center);
 }
 
-void AddSpacedTable(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table)
-{
-    pdf::RenderCell& section = state.Section();
-    section.AddParagraph().AddText("\r\r", state.fonts.PdfCaptionFont, pdf::Align::Left);
-    PlaceItem(section, std::move(table));
-}
-
-pdf::RenderTable& ListTable(PdfExportState& state)
-{
-    if (state.listTable == nullptr) throw PdfExportError("A score row without its heading");
-    return *state.listTable;
-}
-
 struct StudentColumns {
     bool school = false, klass = false;
     std::vector<double> widthsMm;
@@ -148,11 +135,7 @@ StudentColumns StudentColumnsOf(const FrameModel& frame, bool landscape)
 
 std::shared_ptr<pdf::RenderTable> OuterTable(const std::vector<double>& widthsMm)
 {
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = Nested(std::move(points));
-    t->padding = MmPadding(0.5, 1.5, 0.5, 1.5);
-    return t;
+    return HeadedTable(widthsMm, MmPadding(0.5, 1.5, 0.5, 1.5));
 }
 
 } // namespace
@@ -176,7 +159,7 @@ void AddScoreAveragesCaption(const FrameModel& frame, PdfExportState& state)
     PlaceItem(CellAt(*group, 0, 2), columns);
     PlaceItem(CellAt(*table, 2, 0), group);
     RowAt(*table, 0).bgColor = kShadeCaption;
-    AddSpacedTable(state, table);
+    PlaceSpacedTable(state, table);
     state.listTable = table;
     state.averagesRow = 1;
 }
@@ -186,7 +169,7 @@ void AddScoreAveragesRow(const FrameModel& frame, PdfExportState& state)
     pdf::PdfFontSet& f = state.fonts;
     ScopedSizes sizes(state, {&f.PdfBoldFont, &f.PdfTextFont, &f.PdfCaptionFont, &f.PdfNavyFont, &f.PdfNavyBoldFont},
                       5);
-    pdf::RenderTable& table = ListTable(state);
+    pdf::RenderTable& table = OpenListTable(state);
     const int r = state.averagesRow;
     const int n = state.scoreColumns;
     const double values = state.landscape ? 210 : 110;
@@ -244,7 +227,7 @@ void AddScoreStudentCaption(const FrameModel& frame, PdfExportState& state)
     PlaceItem(CellAt(*group, 1, 2), columns);
     PlaceItem(CellAt(*table, col, 0), group);
     RowAt(*table, 0).bgColor = kShadeCaption;
-    AddSpacedTable(state, table);
+    PlaceSpacedTable(state, table);
     state.listTable = table;
     state.studentRow = 1;
 }
@@ -253,7 +236,7 @@ void AddScoreStudentRow(const FrameModel& frame, PdfExportState& state)
 {
     pdf::PdfFontSet& f = state.fonts;
     ScopedSizes sizes(state, {&f.PdfBoldFont, &f.PdfCaptionFont, &f.PdfTextFont, &f.PdfNavyFont}, 5);
-    pdf::RenderTable& table = ListTable(state);
+    pdf::RenderTable& table = OpenListTable(state);
     const int r = state.studentRow;
     const int n = state.scoreColumns;
     const StudentColumns cols = StudentColumnsOf(frame, state.landscape);

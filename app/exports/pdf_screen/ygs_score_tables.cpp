@@ -3,56 +3,45 @@
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
 
-#include <cstdio>
+#include <optional>
 
 namespace zembrik {
 
 namespace {
 
-std::string Numbered(const char* format, int n)
+std::shared_ptr<pdf::RenderTable> Dressed(const std::vector<double>& widthsMm) { return HeadedTable(widthsMm); }
+
+int RestColumns(const YgsTableLayout& l) { return l.allTwenty ? 14 : 5; }
+
+std::vector<double> ScoreColumnsMm(double typeMm, double restMm, int rest, bool types = true, bool others = true)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
+    std::vector<double> w;
+    if (types) w.insert(w.end(), 6, typeMm);
+    if (others) w.insert(w.end(), static_cast<std::size_t>(rest), restMm);
+    return w;
 }
 
-// The eleven caption labels: YGS_1_Text ... YGS_6_Text, Sect_1_Text ...
-// Sect_4_Text, Sect_0_Text (or their _Order twins).
-std::vector<std::string> ScoreLabels(const char* suffix)
-{
-    std::vector<std::string> names;
-    for (int k = 1; k <= 6; ++k) names.push_back(Joined({Numbered("YGS_%d_", k), suffix}));
-    for (int s : {1, 2, 3, 4, 0}) names.push_back(Joined({Numbered("Sect_%d_", s), suffix}));
-    return names;
-}
+// Sets the fonts to the layout's size, for good or for this frame only.
+class Sizes {
+public:
+    Sizes(const YgsTableLayout& l, bool kept, std::initializer_list<pdf::Font*> fonts)
+    {
+        if (kept) {
+            for (pdf::Font* f : fonts) f->size = l.size;
+        } else {
+            kept_.emplace(fonts, l.size);
+        }
+    }
 
-std::shared_ptr<pdf::RenderTable> Nested(std::vector<double> widthsMm)
-{
-    std::vector<double> points;
-    for (double w : widthsMm) points.push_back(Mm(w));
-    auto t = std::make_shared<pdf::RenderTable>(std::move(points));
-    t->border = -1;
-    t->hasHeader = true;
-    return t;
-}
+private:
+    std::optional<FontSizes> kept_;
+};
 
-std::shared_ptr<pdf::RenderTable> ScoreColumns(double typeMm, double sectionMm)
+// Score type and lessons over their explanations.
+std::shared_ptr<pdf::RenderTable> GroupCaption(const FrameModel& frame, const std::vector<double>& widthsMm,
+                                               const pdf::Font& font)
 {
-    std::vector<double> widths(6, typeMm);
-    widths.insert(widths.end(), 5, sectionMm);
-    return Nested(widths);
-}
-
-std::shared_ptr<pdf::RenderTable> Outer(std::vector<double> widthsMm)
-{
-    auto t = Nested(std::move(widthsMm));
-    t->padding = MmPadding(0.5, 1.5, 0.5, 1.5);
-    return t;
-}
-
-std::shared_ptr<pdf::RenderTable> GroupCaption(const FrameModel& frame, const pdf::Font& font, double a, double b)
-{
-    auto t = Nested({a, b});
+    auto t = Dressed(widthsMm);
     CellAt(*t, 0, 0).AddText(Caption(frame, "ScoreTypeHeaderText"), font, pdf::Align::Center);
     CellAt(*t, 1, 0).AddText(Caption(frame, "BasicLessonsText"), font, pdf::Align::Center);
     CellAt(*t, 0, 1).AddText(Caption(frame, "ScoreTypeExp"), font, pdf::Align::Center);
@@ -60,130 +49,242 @@ std::shared_ptr<pdf::RenderTable> GroupCaption(const FrameModel& frame, const pd
     return t;
 }
 
-void PlaceSpaced(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table)
+// One caption a column of `stems` from `first` on, in one row.
+std::shared_ptr<pdf::RenderTable> ColumnCaptions(const FrameModel& frame, const std::vector<std::string>& stems,
+                                                 std::size_t first, const std::vector<double>& widthsMm,
+                                                 const pdf::Font& font)
 {
-    pdf::RenderCell& section = state.Section();
-    section.AddParagraph().AddText("\r\r", state.fonts.PdfCaptionFont, pdf::Align::Left);
-    PlaceItem(section, table);
-    state.listTable = std::move(table);
+    auto t = Dressed(widthsMm);
+    for (std::size_t c = 0; c < widthsMm.size() && first + c < stems.size(); ++c)
+        CellAt(*t, static_cast<int>(c), 0)
+            .AddText(Caption(frame, stems[first + c] + "_Text"), font, pdf::Align::Center);
+    return t;
 }
 
-pdf::RenderTable& ListTable(PdfExportState& state)
+// The chosen score type: the combo's text, else its chosen item.
+std::string ChosenScoreType(const FrameModel& frame)
 {
-    if (state.listTable == nullptr) throw PdfExportError("A score row without its heading");
-    return *state.listTable;
+    const FrameItem* chooser = frame.item("YGSScoreType");
+    if (chooser == nullptr) return {};
+    if (!chooser->caption.empty()) return Utf8(chooser->caption);
+    const auto index = static_cast<std::size_t>(chooser->itemIndex);
+    return chooser->itemIndex >= 0 && index < chooser->items.size() ? Utf8(chooser->items[index]) : std::string();
+}
+
+// The screen shades a row with the button face, a system colour, or black.
+bool GreyRow(const FrameItem* name)
+{
+    return name == nullptr || name->background == colours::kBtnFace || name->background == colours::kBlack;
+}
+
+void StudentColumns(const FrameModel& frame, pdf::RenderTable& list, const pdf::Font& font)
+{
+    CellAt(list, 0, 0).AddText(Caption(frame, "SchoolNameText"), font, pdf::Align::Left);
+    CellAt(list, 1, 0).AddText(Caption(frame, "ClassNameText"), font, pdf::Align::Center);
+    CellAt(list, 2, 0).AddText(Caption(frame, "StNoText"), font, pdf::Align::Center);
+    CellAt(list, 3, 0).AddText(Caption(frame, "StudentNameText"), font, pdf::Align::Left);
+}
+
+YgsTableLayout ClassReportLayout()
+{
+    YgsTableLayout l = ElevenColumnYgsLayout();
+    l.linked = true;
+    l.rowColumns.assign(std::begin(kYgsRowColumns), std::end(kYgsRowColumns));
+    return l;
 }
 
 } // namespace
 
-void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state)
+YgsTableLayout AllTwentyYgsLayout()
+{
+    YgsTableLayout l;
+    l.allTwenty = true;
+    l.size = 3;
+    l.listMm = {40, 5, 5, 20, 60, 160};
+    l.listCaptionMm = {60, 160};
+    l.averagesMm = {25, 10, 60, 195};
+    l.averagesCaptionMm = {60, 195};
+    l.typeListMm = 10;
+    l.restListMm = 160.0 / 14;
+    l.typeAveragesMm = 10;
+    l.restAveragesMm = 195.0 / 14;
+    for (int c = 0; c < 20; ++c) l.rowColumns.push_back(c);
+    return l;
+}
+
+YgsTableLayout ElevenColumnYgsLayout()
+{
+    YgsTableLayout l;
+    l.allTwenty = false;
+    l.size = 5;
+    l.listMm = {50, 10, 10, 30, 100, 90};
+    l.listCaptionMm = {100, 90};
+    l.averagesMm = {50, 10, 120, 110};
+    l.averagesCaptionMm = {120, 110};
+    l.typeListMm = 100.0 / 6;
+    l.restListMm = 18;
+    l.typeAveragesMm = 20;
+    l.restAveragesMm = 22;
+    for (int c = 0; c < 11; ++c) l.rowColumns.push_back(c);
+    return l;
+}
+
+std::vector<std::string> YgsColumnStems(bool allTwenty)
+{
+    std::vector<std::string> stems;
+    for (int k = 1; k <= 6; ++k) stems.push_back("YGS_" + std::to_string(k));
+    if (!allTwenty) {
+        for (int s = 1; s <= 4; ++s) stems.push_back("Sect_" + std::to_string(s));
+        stems.push_back("Sect_0");
+        return stems;
+    }
+    const int subsections[] = {0, 4, 2, 3};
+    for (int s = 1; s <= 4; ++s) {
+        stems.push_back("Sect_" + std::to_string(s));
+        for (int k = 1; k <= subsections[s - 1]; ++k)
+            stems.push_back("Sect_" + std::to_string(s) + "_Sub_" + std::to_string(k));
+    }
+    stems.push_back("Sect_0");
+    return stems;
+}
+
+void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& l)
 {
     pdf::PdfFontSet& f = state.fonts;
-    f.PdfCaptionFont.size = f.PdfTextFont.size = 5;
-    auto table = Outer({50, 10, 120, 110});
-    std::string type;
-    if (const FrameItem* combo = frame.item("YGSScoreType"))
-        if (combo->itemIndex >= 0 && combo->itemIndex < static_cast<int>(combo->items.size()))
-            type = Utf8(combo->items[static_cast<std::size_t>(combo->itemIndex)]);
+    Sizes sizes(l, l.headingSizesKept, {&f.PdfCaptionFont, &f.PdfTextFont});
+    auto table = Dressed(l.averagesMm);
+    table->padding = MmPadding(0.5, 1.5, 0.5, 1.5);
     CellAt(*table, 0, 0)
-        .AddText(Joined({Caption(frame, "SelectScoreTypeLbl"), " : ", type, " \n", Caption(frame, "StudentNameText")}),
+        .AddText(Joined({Caption(frame, "SelectScoreTypeLbl"), " : ", ChosenScoreType(frame), " \n",
+                         Caption(frame, "StudentNameText")}),
                  f.PdfCaptionFont, pdf::Align::Left);
     CellAt(*table, 1, 0).AddText(Caption(frame, "Participants"), f.PdfCaptionFont, pdf::Align::Left);
-    auto group = GroupCaption(frame, f.PdfCaptionFont, 120, 110);
-    auto columns = ScoreColumns(20, 22);
-    const auto labels = ScoreLabels("Text");
-    for (int c = 0; c < 11; ++c)
-        CellAt(*columns, c, 0)
-            .AddText(Caption(frame, labels[static_cast<std::size_t>(c)]), f.PdfCaptionFont, pdf::Align::Center);
-    PlaceItem(CellAt(*group, 0, 2), columns);
-    PlaceItem(CellAt(*table, 2, 0), group);
+    auto caption = GroupCaption(frame, l.averagesCaptionMm, f.PdfCaptionFont);
+    const std::vector<std::string> stems = YgsColumnStems(l.allTwenty);
+    if (l.allTwenty) {
+        // The score types and the lessons each under their own half.
+        PlaceItem(
+            CellAt(*caption, 0, 2),
+            ColumnCaptions(frame, stems, 0, ScoreColumnsMm(l.typeAveragesMm, 0, 0, true, false), f.PdfCaptionFont));
+        PlaceItem(CellAt(*caption, 1, 2),
+                  ColumnCaptions(frame, stems, 6, ScoreColumnsMm(0, l.restAveragesMm, RestColumns(l), false, true),
+                                 f.PdfCaptionFont));
+    } else {
+        PlaceItem(CellAt(*caption, 0, 2),
+                  ColumnCaptions(frame, stems, 0, ScoreColumnsMm(l.typeAveragesMm, l.restAveragesMm, RestColumns(l)),
+                                 f.PdfCaptionFont));
+    }
+    PlaceItem(CellAt(*table, 2, 0), caption);
     RowAt(*table, 0).bgColor = kShadeCaption;
-    PlaceSpaced(state, table);
+    PlaceSpacedTable(state, table);
+    state.listTable = table;
     state.averagesRow = 1;
 }
 
-void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state)
+void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& l)
 {
     pdf::PdfFontSet& f = state.fonts;
-    f.PdfBoldFont.size = 5;
-    pdf::RenderTable& table = ListTable(state);
+    Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
+    pdf::RenderTable& table = OpenListTable(state);
     const int r = state.averagesRow;
     const FrameItem* name = frame.item("ItemNameTxt");
     CellAt(table, 0, r)
         .AddText(Caption(frame, "ItemNameTxt"), f.PdfBoldFont, pdf::Align::Left,
-                 ClassAnalysisLink(name != nullptr ? name->caption : u""));
+                 l.linked ? ClassAnalysisLink(name != nullptr ? name->caption : u"") : std::string());
     CellAt(table, 1, r).AddText(Caption(frame, "Participants"), f.PdfBoldFont, pdf::Align::Center);
-    auto values = ScoreColumns(20, 22);
-    const auto texts = ScoreLabels("Text");
-    const auto orders = ScoreLabels("Order");
-    for (int c = 0; c < 11; ++c) {
-        pdf::Font font = f.PdfBoldFont;
+    auto scores = Dressed(ScoreColumnsMm(l.typeAveragesMm, l.restAveragesMm, RestColumns(l)));
+    const std::vector<std::string> stems = YgsColumnStems(l.allTwenty);
+    for (std::size_t c = 0; c < stems.size(); ++c) {
+        pdf::Font value = f.PdfBoldFont;
+        const FrameItem* item = frame.item(stems[c] + "_Text");
         // The total keeps the font's own colour.
-        const FrameItem* label = frame.item(texts[static_cast<std::size_t>(c)]);
-        if (c < 10 && label != nullptr) font.color = ToRgb(label->color);
-        CellAt(*values, c, 0).AddText(Caption(frame, texts[static_cast<std::size_t>(c)]), font, pdf::Align::Center);
-        CellAt(*values, c, 1)
-            .AddText(Caption(frame, orders[static_cast<std::size_t>(c)]), f.PdfBoldFont, pdf::Align::Center);
+        if (item != nullptr && c + 1 < stems.size()) value.color = ToRgb(item->color);
+        CellAt(*scores, static_cast<int>(c), 0).AddText(Caption(frame, stems[c] + "_Text"), value, pdf::Align::Center);
     }
-    PlaceItem(CellAt(table, 2, r), values);
-    // The screen shades a row with the button face, a system colour.
-    const bool system = name == nullptr || name->background == colours::kBtnFace || name->background == colours::kBlack;
-    RowAt(table, r).bgColor = system ? kShadeGrey : kShadeWhite;
+    pdf::Font order = f.PdfBoldFont;
+    if (l.allTwenty) order.size = 2;
+    for (std::size_t c = 0; c < stems.size(); ++c)
+        CellAt(*scores, static_cast<int>(c), 1).AddText(Caption(frame, stems[c] + "_Order"), order, pdf::Align::Center);
+    PlaceItem(CellAt(table, 2, r), scores);
+    RowAt(table, r).bgColor = GreyRow(name) ? kShadeGrey : kShadeWhite;
     ++state.averagesRow;
+}
+
+void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& l)
+{
+    pdf::PdfFontSet& f = state.fonts;
+    Sizes sizes(l, l.headingSizesKept, {&f.PdfCaptionFont, &f.PdfTextFont});
+    auto list = Dressed(l.listMm);
+    list->padding = MmPadding(0.5, 1.5, 0.5, 1.5);
+    StudentColumns(frame, *list, f.PdfCaptionFont);
+    auto caption = GroupCaption(frame, l.listCaptionMm, f.PdfCaptionFont);
+    PlaceItem(CellAt(*caption, 0, 2),
+              ColumnCaptions(frame, YgsColumnStems(l.allTwenty), 0,
+                             ScoreColumnsMm(l.typeListMm, l.restListMm, RestColumns(l)), f.PdfCaptionFont));
+    PlaceItem(CellAt(*list, 4, 0), caption);
+    RowAt(*list, 0).bgColor = kShadeCaption;
+    PlaceSpacedTable(state, list);
+    state.listTable = list;
+    state.studentRow = 1;
+}
+
+void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& l)
+{
+    pdf::PdfFontSet& f = state.fonts;
+    Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
+    std::optional<Sizes> navy;
+    if (l.linked) navy.emplace(l, l.rowSizesKept, std::initializer_list<pdf::Font*>{&f.PdfNavyFont});
+    pdf::RenderTable& list = OpenListTable(state);
+    const int r = state.studentRow;
+    const int id = frame.fields.StudentId;
+    CellAt(list, 0, r).AddText(Caption(frame, "SchoolNameText"), f.PdfBoldFont, pdf::Align::Left);
+    const FrameItem* cls = frame.item("ClassNameText");
+    CellAt(list, 1, r)
+        .AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center,
+                 l.linked ? ClassAnalysisLink(cls != nullptr ? cls->caption : u"") : std::string());
+    pdf::RenderCell& number = CellAt(list, 2, r);
+    number.AddText(Caption(frame, "StNoText"), f.PdfBoldFont, pdf::Align::Right);
+    if (l.linked) {
+        number.linkName = StudentRowAnchor(id);
+        CellAt(list, 3, r)
+            .AddText(Caption(frame, "StudentNameText"), f.PdfNavyFont, pdf::Align::Left, ReportCardAnchor(id));
+    } else {
+        CellAt(list, 3, r).AddText(Caption(frame, "StudentNameText"), f.PdfBoldFont, pdf::Align::Left);
+    }
+    auto scores = Dressed(ScoreColumnsMm(l.typeListMm, l.restListMm, RestColumns(l)));
+    if (const GridModel* g = frame.grid("ScoresGrid")) {
+        for (std::size_t c = 0; c < l.rowColumns.size(); ++c) {
+            const int col = l.rowColumns[c];
+            pdf::Font top = f.PdfBoldFont;
+            top.color = ToRgb(g->colorOf(col, 0));
+            const int cell = static_cast<int>(c);
+            CellAt(*scores, cell, 0).AddText(Utf8(g->text(col, 0)), top, pdf::Align::Center);
+            CellAt(*scores, cell, 1).AddText(Utf8(g->text(col, 1)), f.PdfBoldFont, pdf::Align::Center);
+        }
+    }
+    PlaceItem(CellAt(list, 4, r), scores);
+    RowAt(list, r).bgColor = r % 2 == 1 ? kShadeWhite : kShadeGrey;
+    ++state.studentRow;
+}
+
+void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state)
+{
+    AddYgsAveragesCaption(frame, state, ClassReportLayout());
+}
+
+void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state)
+{
+    AddYgsAveragesRow(frame, state, ClassReportLayout());
 }
 
 void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state)
 {
-    pdf::PdfFontSet& f = state.fonts;
-    f.PdfCaptionFont.size = f.PdfTextFont.size = 5;
-    auto table = Outer({50, 10, 10, 30, 100, 90});
-    CellAt(*table, 0, 0).AddText(Caption(frame, "SchoolNameText"), f.PdfCaptionFont, pdf::Align::Left);
-    CellAt(*table, 1, 0).AddText(Caption(frame, "ClassNameText"), f.PdfCaptionFont, pdf::Align::Center);
-    CellAt(*table, 2, 0).AddText(Caption(frame, "StNoText"), f.PdfCaptionFont, pdf::Align::Center);
-    CellAt(*table, 3, 0).AddText(Caption(frame, "StudentNameText"), f.PdfCaptionFont, pdf::Align::Left);
-    auto group = GroupCaption(frame, f.PdfCaptionFont, 100, 90);
-    auto columns = ScoreColumns(100.0 / 6, 18);
-    const auto labels = ScoreLabels("Text");
-    for (int c = 0; c < 11; ++c)
-        CellAt(*columns, c, 0)
-            .AddText(Caption(frame, labels[static_cast<std::size_t>(c)]), f.PdfCaptionFont, pdf::Align::Center);
-    PlaceItem(CellAt(*group, 0, 2), columns);
-    PlaceItem(CellAt(*table, 4, 0), group);
-    RowAt(*table, 0).bgColor = kShadeCaption;
-    PlaceSpaced(state, table);
-    state.studentRow = 1;
+    AddYgsStudentCaption(frame, state, ClassReportLayout());
 }
 
 void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state)
 {
-    pdf::PdfFontSet& f = state.fonts;
-    f.PdfBoldFont.size = f.PdfNavyFont.size = 5;
-    pdf::RenderTable& table = ListTable(state);
-    const int r = state.studentRow;
-    const int id = frame.fields.StudentId;
-    const FrameItem* cls = frame.item("ClassNameText");
-    CellAt(table, 0, r).AddText(Caption(frame, "SchoolNameText"), f.PdfBoldFont, pdf::Align::Left);
-    CellAt(table, 1, r)
-        .AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center,
-                 ClassAnalysisLink(cls != nullptr ? cls->caption : u""));
-    pdf::RenderCell& number = CellAt(table, 2, r);
-    number.AddText(Caption(frame, "StNoText"), f.PdfBoldFont, pdf::Align::Right);
-    number.linkName = StudentRowAnchor(id);
-    CellAt(table, 3, r)
-        .AddText(Caption(frame, "StudentNameText"), f.PdfNavyFont, pdf::Align::Left, ReportCardAnchor(id));
-    auto scores = ScoreColumns(100.0 / 6, 18);
-    if (const GridModel* g = frame.grid("ScoresGrid")) {
-        for (int c = 0; c < 11; ++c) {
-            const int source = kYgsRowColumns[c];
-            pdf::Font first = f.PdfBoldFont;
-            first.color = ToRgb(g->colorOf(source, 0));
-            CellAt(*scores, c, 0).AddText(Utf8(g->text(source, 0)), first, pdf::Align::Center);
-            CellAt(*scores, c, 1).AddText(Utf8(g->text(source, 1)), f.PdfBoldFont, pdf::Align::Center);
-        }
-    }
-    PlaceItem(CellAt(table, 4, r), scores);
-    RowAt(table, r).bgColor = r % 2 == 1 ? kShadeWhite : kShadeGrey;
-    ++state.studentRow;
+    AddYgsStudentRow(frame, state, ClassReportLayout());
 }
 
 } // namespace zembrik

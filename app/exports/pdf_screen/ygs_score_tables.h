@@ -1,12 +1,46 @@
 #pragma once
-// The YGS-format score list of the class full report in a PDF: the same two
-// tables as the ordinary score list, on fixed columns for the six score
-// types, the four sections and the total, with the bundle's links.
+// The four-test national score list in a PDF: the averages heading and its
+// rows make one table, the students' heading and its rows another. Every
+// family writes these tables through the functions below; what differs
+// between them (all twenty score columns or eleven, widths, type sizes,
+// links) is their layout.
 
 #include "exports/pdf_screen/pdf_export_frame.h"
 
 namespace zembrik {
 
+struct YgsTableLayout {
+    // All twenty score columns, or the six score types, the four tests and
+    // the total.
+    bool allTwenty = true;
+    double size = 3;
+    std::vector<double> listMm, listCaptionMm, averagesMm, averagesCaptionMm;
+    double typeListMm = 0, restListMm = 0, typeAveragesMm = 0, restAveragesMm = 0;
+    // Whether the sizes a heading or a row sets stay in force for what
+    // follows, or are given back after the frame.
+    bool headingSizesKept = true;
+    bool rowSizesKept = true;
+    // The class full report's links: class names to the class analyses,
+    // student rows as anchors and student names to the report cards.
+    bool linked = false;
+    // The grid column of each score column in a student row.
+    std::vector<int> rowColumns;
+};
+
+// The two layouts the families start from: twenty small columns on a
+// landscape page, and eleven wider ones.
+YgsTableLayout AllTwentyYgsLayout();
+YgsTableLayout ElevenColumnYgsLayout();
+
+// The score columns' item stems in list order ("YGS_1" ... "Sect_0").
+std::vector<std::string> YgsColumnStems(bool allTwenty);
+
+void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& layout);
+void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& layout);
+void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& layout);
+void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& layout);
+
+// The class full report's tables: eleven columns, linked.
 void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state); // TYGSFooterFrame
 void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state);     // TYGSAvrgFrame
 void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state);  // TYGSHeaderFrame

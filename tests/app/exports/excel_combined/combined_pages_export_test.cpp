@@ -37,7 +37,7 @@ struct CombinedExports : CombinedFixture {
     }
 };
 
-double Num(std::u16string_view t) { return LeadingNumber(t); }
+double Num(std::u16string_view t) { return LeadingReal(t); }
 
 TEST_F(CombinedExports, TytAytStatisticsAndStudentListFollowTheScreen)
 {

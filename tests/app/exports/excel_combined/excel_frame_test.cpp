@@ -76,7 +76,7 @@ TEST(CaptionNumbers, LeadingNumbersAndIntegers)
         {u"012.345", 12.345}, {u"17", 17},    {u"-", 0},      {u"  -1.50", -1.5}, {u" 7.25", 7.25},
         {u"45.250", 45.25},   {u"1e2x", 100}, {u"3 / 12", 3}, {u"abc", 0},        {u"", 0},
         {u"inf", 0},          {u"-.5", -0.5}, {u"+2.5", 2.5}, {u"12,5", 12.0},    {u"١٢", 0}};
-    for (const auto& [text, want] : numbers) EXPECT_DOUBLE_EQ(LeadingNumber(text), want) << Utf16ToUtf8(text);
+    for (const auto& [text, want] : numbers) EXPECT_DOUBLE_EQ(LeadingReal(text), want) << Utf16ToUtf8(text);
     const std::pair<std::u16string, int> integers[] = {{u" 27", 27}, {u"-3x", -3},  {u"+4", 4},
                                                        {u"x", 0},    {u"12.9", 12}, {u"99999999999", 2147483647}};
     for (const auto& [text, want] : integers) EXPECT_EQ(LeadingInteger(text), want) << Utf16ToUtf8(text);

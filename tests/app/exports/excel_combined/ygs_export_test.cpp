@@ -87,7 +87,7 @@ void ExpectValue(Readback& file, int r, int c, bool score, std::u16string_view v
     std::snprintf(where, sizeof where, "(%d, %d) ", r, c);
     SCOPED_TRACE(where + Utf16ToUtf8(value));
     if (score) {
-        const double v = LeadingNumber(value);
+        const double v = LeadingReal(value);
         if (v > 0) {
             EXPECT_NEAR(file.number(0, r, c), v, 1e-9);
             EXPECT_EQ(file.text(0, r + 1, c), below);
@@ -101,7 +101,7 @@ void ExpectValue(Readback& file, int r, int c, bool score, std::u16string_view v
         EXPECT_TRUE(file.empty(0, r, c));
         EXPECT_TRUE(file.empty(0, r + 1, c));
     } else if (StartsWithDigit(value)) {
-        EXPECT_NEAR(file.number(0, r, c), LeadingNumber(value), 1e-9);
+        EXPECT_NEAR(file.number(0, r, c), LeadingReal(value), 1e-9);
         EXPECT_EQ(file.text(0, r + 1, c), below);
     } else {
         EXPECT_EQ(file.text(0, r, c), value);

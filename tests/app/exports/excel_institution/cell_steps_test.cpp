@@ -31,8 +31,8 @@ TEST(ShownText, IsTheChosenItemOfAComboAndTheCaptionOfAnythingElse)
     EXPECT_EQ(ShownText(f, "Types"), u"not shown");
     EXPECT_EQ(ShownText(f, "Missing"), u"");
     f.item("Label")->color = colours::kRed;
-    EXPECT_EQ(ItemColour(f, "Label"), 0xFF0000u);
-    EXPECT_EQ(ItemColour(f, "Missing"), 0u);
+    EXPECT_EQ(ItemSheetColour(f, "Label"), 0xFF0000u);
+    EXPECT_EQ(ItemSheetColour(f, "Missing"), 0u);
     EXPECT_EQ(SheetColour(FrameColor{0x12, 0x34, 0x56}), 0x123456u);
 }
 
@@ -75,7 +75,7 @@ TEST(CellSteps, MergedBlocksCarryTheirLookAndValueOnTheTopLeftCell)
     EXPECT_EQ(st.fontSize, 8);
     EXPECT_EQ(st.fontColor, 0xFF0000u);
 
-    SheetFontSetUp(s, 10, 15);
+    SetUpSheetFont(s, 10, 15);
     LabelCell(s, 6, 1, u"x", CellAs::Text);
     EXPECT_EQ(s.style(6, 1).fontName, "Verdana");
     EXPECT_EQ(s.style(6, 1).fontSize, 10);

@@ -66,6 +66,7 @@ TEST_F(AnalysisExcel, ItemAnalysisFillsHalvesInPairsWithGaugePictures)
     second->item("SA")->color = colours::kMaroon;
     ExcelRun run(env, "unused.xlsx");
     std::vector<const FrameModel*> ms;
+    ms.reserve(frames.size());
     for (const FrameModel& f : frames) ms.push_back(&f);
     WriteItemAnalysis(run, ms);
     const Worksheet& s = run.book->sheet(0);
@@ -80,7 +81,7 @@ TEST_F(AnalysisExcel, ItemAnalysisFillsHalvesInPairsWithGaugePictures)
     EXPECT_EQ(test::TextAt(s, 9, 2), CaptionOf(*items[0], "TA"));
     EXPECT_EQ(s.value(10, 2), CellValue(LeadingInteger(CaptionOf(*items[0], "SA"))));
     EXPECT_EQ(s.value(10, 9), CellValue(std::int32_t{LeadingInteger(CaptionOf(*second, "SA"))}));
-    EXPECT_EQ(s.style(10, 9).fontColor, SheetColor(colours::kMaroon));
+    EXPECT_EQ(s.style(10, 9).fontColor, SheetColour(colours::kMaroon));
     EXPECT_EQ(s.value(11, 9), CellValue(std::int32_t{37}));
     for (int c = 11; c <= 13; ++c)
         for (int r = 9; r <= 11; ++r) EXPECT_EQ(s.value(r, c), CellValue{}) << r << "," << c;
@@ -143,7 +144,7 @@ TEST_F(AnalysisExcel, DifficultyRowsCountsBoldAnswerAndGauge)
     const Worksheet& s = run.book->sheet(0);
     EXPECT_EQ(test::TextAt(s, 6, 1), CaptionOf(header, "OuestionsText"));
     EXPECT_EQ(test::TextAt(s, 6, 8), CaptionOf(header, "NumE"));
-    EXPECT_EQ(s.style(6, 8).fontColor, SheetColor(header.item("NumE")->color));
+    EXPECT_EQ(s.style(6, 8).fontColor, SheetColour(header.item("NumE")->color));
     EXPECT_EQ(s.style(6, 7).fontColor, 0u);
     for (int i = 0; i < 2; ++i) {
         const FrameModel& f = *rows[static_cast<std::size_t>(i)];
@@ -208,7 +209,7 @@ TEST_F(AnalysisExcel, ClassAnswerListsKeepTheAnswerColoursWithBorders)
         EXPECT_TRUE(st.border);
         ASSERT_TRUE(st.fill.has_value());
         const FrameCell* cell = g.find(c, 0);
-        EXPECT_EQ(*st.fill, SheetColor(cell != nullptr && cell->hasBackground ? cell->background : colours::kWhite));
+        EXPECT_EQ(*st.fill, SheetColour(cell != nullptr && cell->hasBackground ? cell->background : colours::kWhite));
         fills.insert(*st.fill);
         EXPECT_EQ(test::TextAt(s, 9, c + 4), g.text(c, 0));
     }
@@ -310,6 +311,7 @@ TEST_F(AnalysisExcel, QuestionDetailLinesOnOneSheet)
     frames.push_back(FillReportsHdrFrm(info, 0, 0, {}));
     line(u"kalın", 11, 1, 0);
     std::vector<const FrameModel*> ms;
+    ms.reserve(frames.size());
     for (const FrameModel& f : frames) ms.push_back(&f);
     ExcelRun run(env, "unused.xlsx");
     WriteQuestionDetail(run, ms);

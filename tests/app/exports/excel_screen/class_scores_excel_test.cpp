@@ -126,7 +126,7 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
         EXPECT_EQ(test::TextAt(s, r + 1, 6), grid.text(0, 1));
         for (int k = 1; k <= g + 1; ++k) {
             EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 7 + k), LeadingReal(grid.text(k, 0)));
-            EXPECT_EQ(s.style(r, 7 + k).fontColor, SheetColor(grid.colorOf(k, 0)));
+            EXPECT_EQ(s.style(r, 7 + k).fontColor, SheetColour(grid.colorOf(k, 0)));
             EXPECT_EQ(test::TextAt(s, r + 1, 7 + k), grid.text(k, 1));
             EXPECT_EQ(s.style(r + 1, 7 + k).fontSize, 8);
         }
@@ -241,7 +241,7 @@ TEST_F(ClassScoresExcel, TreeSheetsShowTheVisibleNodesBesideTheirFigures)
                     EXPECT_EQ(s.value(r, 9), CellValue(LeadingInteger(grid.text(0, u))));
                 }
                 for (int k = 1; k < w; ++k) {
-                    EXPECT_EQ(s.style(r, 9 + k).fontColor, SheetColor(grid.colorOf(k, u)));
+                    EXPECT_EQ(s.style(r, 9 + k).fontColor, SheetColour(grid.colorOf(k, u)));
                     if (!grid.text(k, u).empty()) {
                         EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 9 + k), LeadingReal(grid.text(k, u)));
                     }
@@ -397,7 +397,7 @@ TEST_F(ClassScoresExcel, ComparisonSheetsOfClassesAndOfSchools)
                     EXPECT_EQ(s.value(r, 9), CellValue(LeadingInteger(grid.text(0, k))));
                 }
                 for (int c = 1; c < n; ++c) {
-                    EXPECT_EQ(s.style(r, 9 + c).fontColor, SheetColor(grid.colorOf(c, k)));
+                    EXPECT_EQ(s.style(r, 9 + c).fontColor, SheetColour(grid.colorOf(c, k)));
                     EXPECT_EQ(s.style(r, 9 + c).horizontal, HorizontalAlignment::Right);
                     if (grid.text(c, k).empty()) {
                         EXPECT_EQ(s.value(r, 9 + c), CellValue{});
@@ -421,6 +421,7 @@ TEST_F(ClassScoresExcel, BandReachesThreeColumnsFurtherAndComparisonsAreTheSchoo
     request.Kind = 14;
     const std::vector<PageFrame> page = BuildInstitutionScoresPage(in, request, 0);
     std::vector<FrameModel> frames;
+    frames.reserve(page.size() + 1);
     for (const PageFrame& f : page) frames.push_back(f.frame);
     int coordinator = 0;
     for (const FrameModel& f : frames) coordinator += f.className.rfind("TShowCoordComp", 0) == 0 ? 1 : 0;
@@ -433,6 +434,7 @@ TEST_F(ClassScoresExcel, BandReachesThreeColumnsFurtherAndComparisonsAreTheSchoo
     const int g = ScoreLessonCount(exam);
     ExcelRun run(env, "unused.xlsx");
     std::vector<const FrameModel*> models;
+    models.reserve(frames.size());
     for (const FrameModel& f : frames) models.push_back(&f);
     WriteCoordScores(run, models);
     ASSERT_EQ(run.book->sheetCount(), 3u);

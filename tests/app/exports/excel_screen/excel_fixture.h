@@ -31,6 +31,7 @@ template <typename Frames>
 std::vector<const FrameModel*> ModelsOf(const Frames& frames)
 {
     std::vector<const FrameModel*> out;
+    out.reserve(frames.size());
     for (const auto& f : frames) out.push_back(&f.frame);
     return out;
 }

@@ -110,7 +110,7 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
         for (int k = 1; k <= 25; ++k)
             for (int i = 0; i < 2; ++i) {
                 EXPECT_EQ(test::TextAt(s, r + i, k + 3), answers.text(k, u + i));
-                EXPECT_EQ(s.style(r + i, k + 3).fontColor, SheetColor(answers.colorOf(k, u + i)));
+                EXPECT_EQ(s.style(r + i, k + 3).fontColor, SheetColour(answers.colorOf(k, u + i)));
             }
         r += 2;
     }
@@ -146,7 +146,7 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
                 w < 6 ? (w < static_cast<int>(items.rowColorSet.size()) && items.rowColorSet[w] ? items.rowColor[w]
                                                                                                 : items.color)
                       : items.colorOf(k, w);
-            EXPECT_EQ(s.style(r, col).fontColor, SheetColor(want));
+            EXPECT_EQ(s.style(r, col).fontColor, SheetColour(want));
             col += 4;
         }
     }
@@ -265,10 +265,12 @@ FrameModel CardTitle(int id, std::u16string student, std::u16string schoolClass)
 TEST_F(CardsExcel, ManyCardsGoToOneFileWrittenAtTheEnd)
 {
     std::vector<FrameModel> titles;
+    titles.reserve(12);
     for (int i = 0; i < 12; ++i)
         titles.push_back(
             CardTitle(i, std::u16string(u"Öğrenci ") + std::u16string(1, char16_t(u'A' + i)), u"Okul / 9-A"));
     std::vector<const FrameModel*> frames;
+    frames.reserve(titles.size());
     for (const FrameModel& t : titles) frames.push_back(&t);
     env.opener = nullptr;
     RecordingFileOpener opener;
@@ -353,12 +355,12 @@ TEST_F(CardsExcel, ResultTreeSheetCountsPercentagesAndIcons)
                         EXPECT_EQ(s.style(r, k + 9).horizontal, HorizontalAlignment::Right);
                     }
                     if (!text.empty() || k > countsLast) {
-                        EXPECT_EQ(s.style(r, k + 9).fontColor, SheetColor(grid.colorOf(k, u)));
+                        EXPECT_EQ(s.style(r, k + 9).fontColor, SheetColour(grid.colorOf(k, u)));
                     }
                 }
             }
             EXPECT_EQ(test::TextAt(s, 2, 10), u"-");
-            EXPECT_EQ(s.style(2, 10).fontColor, SheetColor(colours::kTeal));
+            EXPECT_EQ(s.style(2, 10).fontColor, SheetColour(colours::kTeal));
             EXPECT_EQ(s.pictures().size(), pictures);
             EXPECT_GT(nodes.size(), 1u);
         }

@@ -1,0 +1,52 @@
+#pragma once
+// The worksheet steps every Excel family takes the same way: colours and
+// alignments as the workbook takes them, the texts of a frame's items, the
+// sheet's font and margins, and a picture at a cell.
+
+#include "platform/workbook.h"
+#include "report_model/frame_model.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zembrik {
+
+// The spreadsheet's alignment codes the writers pass on.
+inline constexpr int kAlignCentre = -4108;
+inline constexpr int kAlignRight = -4152;
+inline constexpr int kAlignLeft = -4131;
+inline constexpr int kAlignTop = -4160;
+
+// A frame colour as the workbook takes it (0xRRGGBB).
+std::uint32_t SheetColour(FrameColor c);
+
+// The caption of a frame's item; empty when the frame has none of that name.
+std::u16string CaptionOf(const FrameModel& frame, std::string_view item);
+// The chosen item of a combo box; empty without one.
+std::u16string ComboText(const FrameModel& frame, std::string_view item);
+// What an item shows: a combo box its chosen item, anything else (or a
+// combo box with nothing chosen) its caption.
+std::u16string ShownText(const FrameModel& frame, std::string_view item);
+// The font colour of an item; black when the frame has no such item.
+FrameColor ItemColour(const FrameModel& frame, std::string_view item);
+std::uint32_t ItemSheetColour(const FrameModel& frame, std::string_view item);
+
+// The whole sheet's font (Verdana of `size`, black) and default row height.
+void SetUpSheetFont(Worksheet& sheet, double size, double rowHeight);
+
+// Page margins in inches; an empty one keeps the workbook's default.
+struct SheetMargins {
+    std::optional<double> left, top, right, bottom;
+};
+void SetMargins(Worksheet& sheet, const SheetMargins& m);
+
+// Selects (row, col) and places the picture there, its top-left pixel's
+// colour see-through. A null image places none.
+std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, QImage image);
+
+} // namespace zembrik
