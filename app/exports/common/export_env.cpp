@@ -53,6 +53,7 @@ void StartExport(const ExportEnv& env) { Status(env, toQString(GetText("NoForm",
 void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef& noProgram,
                   std::u16string_view failureText)
 {
+    EndExportProgress();
     // Cancel ended the walk before its file was saved: nothing to tell or open.
     if (ExportCancelledHere() && !outcome.written) {
         outcome.failed = false;

@@ -18,14 +18,15 @@ namespace {
 struct RunningExport {
     ExportProgress* progress = nullptr;
     std::function<void()> pump;
+    std::function<void()> close;
 };
 thread_local RunningExport* tRunning = nullptr;
 
 struct RunningScope {
     RunningExport state;
     RunningExport* outer;
-    explicit RunningScope(ExportProgress& p, std::function<void()> pump = {})
-        : state{&p, std::move(pump)}, outer(tRunning)
+    explicit RunningScope(ExportProgress& p, std::function<void()> pump = {}, std::function<void()> close = {})
+        : state{&p, std::move(pump), std::move(close)}, outer(tRunning)
     {
         tRunning = &state;
     }
@@ -63,6 +64,14 @@ void ExportStep()
 }
 
 bool ExportCancelledHere() { return tRunning != nullptr && tRunning->progress->Cancelled(); }
+
+void EndExportProgress()
+{
+    RunningExport* running = tRunning;
+    if (running == nullptr || !running->close) return;
+    running->close();
+    running->pump = nullptr; // nothing is left to paint or cancel
+}
 
 void ExportProgress::Check()
 {
@@ -111,11 +120,19 @@ void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& pr
     SetUpDialog(dialog, progress);
     QElapsedTimer sincePump;
     // Steps come far more often than the screen needs a frame.
-    const RunningScope running(progress, [&dialog, &sincePump] {
-        if (sincePump.isValid() && sincePump.elapsed() < 30) return;
-        QCoreApplication::processEvents(PumpFlags(dialog));
-        sincePump.start();
-    });
+    const RunningScope running(
+        progress,
+        [&dialog, &sincePump] {
+            if (sincePump.isValid() && sincePump.elapsed() < 30) return;
+            QCoreApplication::processEvents(PumpFlags(dialog));
+            sincePump.start();
+        },
+        // The finish step's box must not open under the dialog, whose
+        // window-modality would take its clicks.
+        [&dialog] {
+            dialog.reset(); // also stops the timer that would show it later
+            dialog.hide();
+        });
     work();
     dialog.reset();
 }

@@ -65,4 +65,8 @@ void ExportStep();
 // finish then neither tells nor opens anything.
 bool ExportCancelledHere();
 
+// The export running on this thread has done its work: its dialog closes
+// before the finish step shows its box. Outside such a run it does nothing.
+void EndExportProgress();
+
 } // namespace zembrik

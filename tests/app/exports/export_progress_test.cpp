@@ -198,6 +198,38 @@ TEST_F(Progress, TheExcelButtonRunsBehindTheDialogAndItsCancelStopsTheFile)
     }
 }
 
+// The finish box of a run whose dialog has shown opens with the dialog gone:
+// under it, the window-modal dialog took the box's clicks.
+TEST_F(Progress, TheFinishBoxOpensOnlyOnceTheDialogIsGone)
+{
+    struct WatchingDialogs : ScriptedDialogs {
+        QWidget* tab = nullptr;
+        int shownUnderTheDialog = 0;
+        void showInformation(QWidget* parent, const QString& text, const QString& caption) override
+        {
+            for (const QProgressDialog* d : tab->findChildren<QProgressDialog*>())
+                if (d->isVisible()) ++shownUnderTheDialog;
+            ScriptedDialogs::showInformation(parent, text, caption);
+        }
+    } watching;
+    watching.tab = tab;
+    SetAppDialogs(&watching);
+    opener.answer = false; // no program opens the file: the box says where it is
+    show(12);
+    ASSERT_FALSE(reports->ItemAnalysisReport->models().empty());
+    std::filesystem::remove_all(log);
+    // As if the run had taken long enough for the dialog to show.
+    QTimer::singleShot(0, tab, [this] {
+        if (auto* d = tab->findChild<QProgressDialog*>()) d->show();
+    });
+    reports->ExcelButtonClick();
+    SetAppDialogs(&dialogs);
+    ASSERT_EQ(watching.shown().size(), 1u);
+    EXPECT_TRUE(watching.shown().front().information);
+    EXPECT_EQ(watching.shownUnderTheDialog, 0);
+    EXPECT_EQ(FilesUnder(log).size(), 1u);
+}
+
 TEST_F(Progress, ARequestWorkbookCancelledWritesNothing)
 {
     const std::shared_ptr<bool> dialog = cancelAtFirstStep();
