@@ -36,6 +36,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace zembrik {
 
@@ -355,7 +356,7 @@ void RegisterRequestWorkbooks(ReportsController& controller)
     // The four-test national format has score lists of its own: a request
     // for its workbook shows the list on screen, as before.
     const auto plainOnly = [&controller](int kind, std::function<void(BuildCall&)> build) {
-        return [&controller, kind, build](BuildCall& call) {
+        return [&controller, kind, build = std::move(build)](BuildCall& call) {
             if (call.target.exam->Evaluation != 2)
                 build(call);
             else if (const std::function<int(BuildCall&)>& screen =
