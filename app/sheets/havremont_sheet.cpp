@@ -205,7 +205,7 @@ SheetNumberTexts DrawHavremontSheet(SheetCanvas& canvas, const SheetContext& c, 
 {
     canvas.SetFontSize(c.fonts.HeaderFontSize);
     canvas.SetBrushColor(kSheetWhite);
-    const SheetNumberTexts texts = MakeSheetNumberTexts(c, records);
+    SheetNumberTexts texts = MakeSheetNumberTexts(c, records);
     DrawSheetQrCodes(canvas, c, records, texts);
     const int code = c.SheetFormType;
     canvas.SetFontSize(c.fonts.HeaderFontSize);

@@ -534,7 +534,7 @@ SheetNumberTexts DrawSheet(SheetCanvas& canvas, const SheetContext& context, con
 {
     canvas.SetFontSize(context.fonts.HeaderFontSize);
     canvas.SetBrushColor(kSheetWhite);
-    const SheetNumberTexts texts = MakeSheetNumberTexts(context, records);
+    SheetNumberTexts texts = MakeSheetNumberTexts(context, records);
     DrawSheetQrCodes(canvas, context, records, texts);
     DrawStudentCaptions(canvas, context, records);
     DrawExamCaptions(canvas, context);

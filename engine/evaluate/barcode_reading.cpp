@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -154,9 +155,9 @@ bool denseWindow(const cv::Mat& grey)
             }
         }
         for (int cx = 0; cx < cols; ++cx) {
-            const auto first = rowLow.begin() + cx * kCell;
+            const auto first = rowLow.begin() + static_cast<std::ptrdiff_t>(cx) * kCell;
             low[cy * cols + cx] = *std::min_element(first, first + kCell);
-            const auto firstHigh = rowHigh.begin() + cx * kCell;
+            const auto firstHigh = rowHigh.begin() + static_cast<std::ptrdiff_t>(cx) * kCell;
             high[cy * cols + cx] = *std::max_element(firstHigh, firstHigh + kCell);
         }
     }
@@ -171,7 +172,8 @@ bool denseWindow(const cv::Mat& grey)
             int dark = 0, rowEdges = 0, columnEdges = 0;
             std::uint32_t above = 0;
             for (int y = 0; y < kWindow; ++y) {
-                const std::uint32_t ink = inkBits(grey.ptr<unsigned char>(cy * kCell + y) + cx * kCell, threshold);
+                const std::uint32_t ink = inkBits(
+                    grey.ptr<unsigned char>(cy * kCell + y) + static_cast<std::ptrdiff_t>(cx) * kCell, threshold);
                 dark += bitCount(ink);
                 rowEdges += bitCount((ink ^ (ink >> 1)) & (kWindowBits >> 1));
                 if (y > 0) columnEdges += bitCount(ink ^ above);

@@ -56,11 +56,11 @@ void SetMargins(Worksheet& sheet, const SheetMargins& m)
     if (m.bottom) p.bottom = *m.bottom;
 }
 
-std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, QImage image)
+std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const QImage& image)
 {
     sheet.cell(row, col).select();
     if (image.isNull()) return std::nullopt;
-    return sheet.addPicture(std::move(image), true);
+    return sheet.addPicture(image, true);
 }
 
 } // namespace zembrik

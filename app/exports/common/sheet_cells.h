@@ -47,6 +47,6 @@ void SetMargins(Worksheet& sheet, const SheetMargins& m);
 
 // Selects (row, col) and places the picture there, its top-left pixel's
 // colour see-through. A null image places none.
-std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, QImage image);
+std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const QImage& image);
 
 } // namespace zembrik

@@ -23,6 +23,7 @@ namespace {
 std::vector<const FrameModel*> Pointers(const std::vector<FrameModel>& frames)
 {
     std::vector<const FrameModel*> out;
+    out.reserve(frames.size());
     for (const FrameModel& f : frames) out.push_back(&f);
     return out;
 }

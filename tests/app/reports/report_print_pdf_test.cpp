@@ -67,8 +67,7 @@ TEST_F(PrintedPages, EveryColumnOfTheListsAndTheCardIsOnThePaper)
             frames = BuildSchoolScoresPage(scores, request, 0);
         } else {
             request.StudentSel = st->SID;
-            ReportInputs card = in;
-            frames = BuildStudentCardReport(card, twice, twice->instances.head, false, request, 0).frames;
+            frames = BuildStudentCardReport(in, twice, twice->instances.head, false, request, 0).frames;
         }
         ReportPage page;
         PlaceReportFrames(&page, std::move(frames), spine, 0);

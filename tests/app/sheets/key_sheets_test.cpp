@@ -273,7 +273,7 @@ TEST_F(KeySheetRun, PagesAndRefusals)
 
     const std::size_t opened = opener_.opened.size();
     // The landscape school model and generic templates have no key-sheet picture.
-    for (int code : {'@', 'F'}) {
+    for (const unsigned char code : {'@', 'F'}) {
         KeySheetInputs in = Inputs(1, true);
         in.code = code;
         in.examIds = {1};
