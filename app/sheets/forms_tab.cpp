@@ -138,7 +138,7 @@ void FormsTab::PDFFormBtnClick()
     PdfOptState state = PDFOptForm->state();
     ApplyPdfPresets(state, choice.SheetFormType, runExam);
     PDFOptForm->setState(state);
-    PDFOptForm->FormShow(host_.econoX ? *host_.econoX : 0, host_.econoY ? *host_.econoY : 0);
+    ShowStoredShift();
     const bool ok = showDialog ? showDialog(*PDFOptForm) : PDFOptForm->exec() == QDialog::Accepted;
     if (!ok) return;
     guard.Busy();
@@ -165,6 +165,13 @@ void FormsTab::PDFFormBtnClick()
     if (!lastRun_.lastSheet.isNull()) FormImagePreview->setImage(lastRun_.lastSheet);
 }
 
+// The dialog's shift fields show the stored shift, which Enter there stores
+// again: never the fields' starting text.
+void FormsTab::ShowStoredShift()
+{
+    PDFOptForm->FormShow(host_.econoX ? *host_.econoX : 0, host_.econoY ? *host_.econoY : 0);
+}
+
 void FormsTab::BlankFormPDFBtnClick()
 {
     RunGuard guard(host_.showStatus);
@@ -173,6 +180,7 @@ void FormsTab::BlankFormPDFBtnClick()
     PdfOptState state = PDFOptForm->state();
     ApplyBlankPresets(state, SheetTab::Forms, choice.SheetFormType);
     PDFOptForm->setState(state);
+    ShowStoredShift();
     const bool ok = showDialog ? showDialog(*PDFOptForm) : PDFOptForm->exec() == QDialog::Accepted;
     if (!ok) return;
     guard.Busy();
@@ -216,6 +224,7 @@ void FormsTab::KeyFormPDFBtnClick()
     PdfOptState state = PDFOptForm->state();
     state.CopyCountEnabled = false;
     PDFOptForm->setState(state);
+    ShowStoredShift();
     const bool ok = showDialog ? showDialog(*PDFOptForm) : PDFOptForm->exec() == QDialog::Accepted;
     if (!ok) return;
     guard.Busy();

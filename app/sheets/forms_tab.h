@@ -94,6 +94,8 @@ public:
     bool lastMarksSaved() const { return lastMarksSaved_; }
 
 private:
+    void ShowStoredShift();
+
     FormsTabHost host_;
     SheetRunResult lastRun_;
     BlankSheetResult lastBlank_;

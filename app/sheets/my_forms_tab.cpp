@@ -142,6 +142,7 @@ void MyFormsTab::MyFormPDFBtnClick()
     PdfOptState state = host_.dialog->state();
     ApplyBlankPresets(state, SheetTab::MyForms, choice.SheetFormType);
     host_.dialog->setState(state);
+    host_.dialog->FormShow(host_.econoX ? *host_.econoX : 0, host_.econoY ? *host_.econoY : 0);
     const bool ok = showDialog ? showDialog(*host_.dialog) : host_.dialog->exec() == QDialog::Accepted;
     if (!ok) return;
     guard.Busy();

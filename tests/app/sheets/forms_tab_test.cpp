@@ -52,6 +52,8 @@ protected:
         host.lists = &lists_;
         host.formsFolder = fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms";
         host.logFolder = fs::temp_directory_path();
+        host.econoX = &shiftX_;
+        host.econoY = &shiftY_;
         host.showStatus = [this](const QString& text) { statuses_.push_back(text); };
         host.collectStudentIds = [this] {
             ++collected_;
@@ -75,6 +77,7 @@ protected:
     test::QtApp app_;
     QWidget page_;
     SheetChoice choice_;
+    int shiftX_ = 0, shiftY_ = 0; // the stored print shift, in hundredths of a millimetre
     CurrentSelections current_;
     ListRegistry lists_;
     std::vector<QString> statuses_;
@@ -153,6 +156,31 @@ TEST_F(FormsTabTest, SchoolModelPresetsAndACancelLeaveThemOnTheDialog)
     EXPECT_TRUE(statuses_.back().isEmpty());
     EXPECT_TRUE(dialog.Sessions[0]->isChecked());
     EXPECT_FALSE(dialog.DoublePP->isEnabled());
+}
+
+// Every run of the dialog shows the stored shift: one that showed the
+// dialog's own starting text stored it for every later sheet when Enter was
+// pressed in the field.
+TEST_F(FormsTabTest, EveryRunShowsTheStoredShift)
+{
+    Load(Language());
+    tab_->FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 1));
+    shiftX_ = 250;
+    shiftY_ = -120;
+    using Click = void (FormsTab::*)();
+    for (const Click click :
+         {&FormsTab::KeyFormPDFBtnClick, &FormsTab::BlankFormPDFBtnClick, &FormsTab::PDFFormBtnClick}) {
+        PdfOptForm& dialog = *tab_->PDFOptForm;
+        dialog.XDeltaEdit->setText(QStringLiteral("-11.5"));
+        dialog.YDeltaEdit->setText(QStringLiteral("-11.5"));
+        QString shown;
+        tab_->showDialog = [&](PdfOptForm& d) {
+            shown = d.XDeltaEdit->text().trimmed() + u' ' + d.YDeltaEdit->text().trimmed();
+            return false;
+        };
+        ((*tab_).*click)();
+        EXPECT_EQ(shown, QStringLiteral("2.5 -1.2"));
+    }
 }
 
 // The shipped texts reach the tab and the dialog in both languages. With
