@@ -131,7 +131,7 @@ void FormsTab::PDFFormBtnClick()
 {
     RunGuard guard(host_.showStatus);
     const SheetChoice& choice = *host_.choice;
-    if (choice.SheetFormType == kNoSheetModel) return;
+    if (!ModelChosen(choice)) return;
     const CurrentSelections& current = *host_.current;
     const Exam* runExam = current.CurrentMyExam ? current.CurrentMyExam : current.CurrentExam;
 
@@ -165,6 +165,14 @@ void FormsTab::PDFFormBtnClick()
     if (!lastRun_.lastSheet.isNull()) FormImagePreview->setImage(lastRun_.lastSheet);
 }
 
+// A button pressed before a form is chosen says so.
+bool FormsTab::ModelChosen(const SheetChoice& choice) const
+{
+    if (choice.SheetFormType != kNoSheetModel) return true;
+    AppDialogs().showError(host_.page, toQString(GetText(kChooseAFormText)), toQString(GetText(kNoViewerCaption)));
+    return false;
+}
+
 // The dialog's shift fields show the stored shift, which Enter there stores
 // again: never the fields' starting text.
 void FormsTab::ShowStoredShift()
@@ -176,7 +184,7 @@ void FormsTab::BlankFormPDFBtnClick()
 {
     RunGuard guard(host_.showStatus);
     const SheetChoice& choice = *host_.choice;
-    if (choice.SheetFormType == kNoSheetModel) return;
+    if (!ModelChosen(choice)) return;
     PdfOptState state = PDFOptForm->state();
     ApplyBlankPresets(state, SheetTab::Forms, choice.SheetFormType);
     PDFOptForm->setState(state);
@@ -214,7 +222,7 @@ void FormsTab::KeyFormPDFBtnClick()
 {
     RunGuard guard(host_.showStatus);
     const SheetChoice& choice = *host_.choice;
-    if (choice.SheetFormType == kNoSheetModel) return;
+    if (!ModelChosen(choice)) return;
     if (host_.examFiltersChosen && !host_.examFiltersChosen()) {
         AppDialogs().showError(host_.page, toQString(GetText(kKeySheetNoExamTypeText)),
                                toQString(GetText(kNoViewerCaption)));

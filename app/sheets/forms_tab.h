@@ -22,6 +22,8 @@ struct CurrentSelections;
 struct ListRegistry;
 class PdfOptForm;
 
+inline constexpr UiTextRef kChooseAFormText{"NoForm", "Message", 133};
+
 // Shows a picture whole, shrunk to fit when larger than the view.
 class SheetPreview : public QWidget {
     Q_OBJECT
@@ -95,6 +97,7 @@ public:
 
 private:
     void ShowStoredShift();
+    bool ModelChosen(const SheetChoice& choice) const;
 
     FormsTabHost host_;
     SheetRunResult lastRun_;

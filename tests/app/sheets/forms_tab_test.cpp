@@ -115,18 +115,31 @@ TEST_F(FormsTabTest, ChoosingAModelSetsCodeFrameLayoutAndPicture)
     EXPECT_EQ(choice_.SheetLayoutNo, 2); // frame and layout stay
 }
 
-TEST_F(FormsTabTest, NoModelNoDialogAndTheStatusIsEmptied)
+// Without a model no dialog opens and nothing is made, and each button says
+// a form must be chosen first.
+TEST_F(FormsTabTest, NoModelNoDialogAndTheButtonSaysWhy)
 {
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
     int shown = 0;
     tab_->showDialog = [&](PdfOptForm&) {
         ++shown;
         return true;
     };
-    tab_->PDFFormBtnClick();
+    using Click = void (FormsTab::*)();
+    for (const Click click :
+         {&FormsTab::PDFFormBtnClick, &FormsTab::BlankFormPDFBtnClick, &FormsTab::KeyFormPDFBtnClick}) {
+        statuses_.clear();
+        ((*tab_).*click)();
+        ASSERT_EQ(statuses_.size(), 1u);
+        EXPECT_TRUE(statuses_.back().isEmpty());
+    }
+    SetAppDialogs(nullptr);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(collected_, 0);
-    ASSERT_EQ(statuses_.size(), 1u);
-    EXPECT_TRUE(statuses_.back().isEmpty());
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    for (const ScriptedDialogs::Shown& box : dialogs.shown())
+        EXPECT_EQ(box.text, QString::fromStdU16String(GetText(kChooseAFormText)));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
