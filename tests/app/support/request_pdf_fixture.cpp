@@ -2,6 +2,8 @@
 
 #include "model/list_registry.h"
 
+#include <utility>
+
 namespace zembrik::test {
 
 void RequestPdfTab::BuildPdf(int kind, const std::function<void(ReportRequest&)>& fill)
@@ -56,6 +58,26 @@ const School* RequestPdfTab::SchoolWithoutStudents() const
     for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
         if (CollectReportStudentIds(c.population, s->ScID, 0).empty()) return s;
     return nullptr;
+}
+
+void BundleDocumentTab::Start(bool landscape)
+{
+    pdf::PageSetup page;
+    if (landscape) std::swap(page.widthMm, page.heightMm);
+    doc = std::make_unique<pdf::PdfDocument>(page);
+    state = PdfExportState{};
+    state.document = doc.get();
+    state.fonts = pdf::CreatePdfFonts();
+    state.landscape = landscape;
+    BeginBundleDocument(state);
+}
+
+std::shared_ptr<pdf::RenderTable> BundleDocumentTab::Outer(int index)
+{
+    const pdf::CellLookup cell = doc->Section(index);
+    if (!cell) return nullptr;
+    const auto tables = Tables(*cell.cell);
+    return tables.empty() ? nullptr : tables.front();
 }
 
 } // namespace zembrik::test

@@ -6,9 +6,11 @@
 #include "app/support/pdf_tab_fixture.h"
 
 #include "exports/pdf_request/request_pdf_run.h"
+#include "exports/pdf_screen/pdf_export_frame.h"
 #include "exports/register.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,16 @@ struct RequestPdfTab : PdfTab {
     // A school with students in the instance, and one without.
     const School* SchoolWithStudents() const;
     const School* SchoolWithoutStudents() const;
+};
+
+// A bundle document begun in place, for the tests of its sections.
+struct BundleDocumentTab : RequestPdfTab {
+    std::unique_ptr<pdf::PdfDocument> doc;
+    PdfExportState state;
+
+    void Start(bool landscape);
+    // The outer table the section `index` holds.
+    std::shared_ptr<pdf::RenderTable> Outer(int index);
 };
 
 } // namespace zembrik::test

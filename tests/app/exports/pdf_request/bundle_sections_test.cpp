@@ -17,31 +17,7 @@
 namespace zembrik {
 namespace {
 
-using test::RequestPdfTab;
-
-struct BundleSections : RequestPdfTab {
-    std::unique_ptr<pdf::PdfDocument> doc;
-    PdfExportState state;
-
-    void Start(bool landscape)
-    {
-        pdf::PageSetup page;
-        if (landscape) std::swap(page.widthMm, page.heightMm);
-        doc = std::make_unique<pdf::PdfDocument>(page);
-        state = PdfExportState{};
-        state.document = doc.get();
-        state.fonts = pdf::CreatePdfFonts();
-        state.landscape = landscape;
-        BeginBundleDocument(state);
-    }
-    // The outer table the section `index` holds.
-    std::shared_ptr<pdf::RenderTable> Outer(int index)
-    {
-        const pdf::CellLookup cell = doc->Section(index);
-        if (!cell) return nullptr;
-        const auto tables = test::Tables(*cell.cell);
-        return tables.empty() ? nullptr : tables.front();
-    }
+struct BundleSections : test::BundleDocumentTab {
     ReportRequest RequestFor(int schoolSel, int classSel, int order = 2)
     {
         ReportRequest r{};
