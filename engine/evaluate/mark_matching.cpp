@@ -48,10 +48,16 @@ double aspectOf(const pix_track* t)
 
 bool isPrintedMark(int type)
 {
-    return type == 2 || type == 4 || type == 6 || type == 8 || type == 10 || type == 12 || type == 13;
+    return type == CHOICE_TYPE_PRINTED_2 || type == CHOICE_TYPE_PRINTED_4 || type == CHOICE_TYPE_PRINTED_6 ||
+           type == CHOICE_TYPE_PRINTED_8 || type == CHOICE_TYPE_PRINTED_10 || type == CHOICE_TYPE_ROW_TIMING ||
+           type == CHOICE_TYPE_COLUMN_TIMING;
 }
 
-bool isBubble(int type) { return type == 3 || type == 5 || type == 7 || type == 9 || type == 11 || type == 18; }
+bool isBubble(int type)
+{
+    return type == CHOICE_TYPE_QUESTION || type == CHOICE_TYPE_NUMBER || type == CHOICE_TYPE_SET ||
+           type == CHOICE_TYPE_MODE_4 || type == CHOICE_TYPE_BINARY || type == CHOICE_TYPE_SESSION;
+}
 
 } // namespace
 
@@ -96,7 +102,7 @@ int EvalImageProcessing::matchTrackToChoice(pix_track* t, const answer_key* key)
                 AnswerKeyDB::copyChoice(t->choice, c);
                 result = type;
             } else if (isBubble(type)) {
-                const double least = type == 3 ? kBubbleFillMin : kMarkFillMin;
+                const double least = type == CHOICE_TYPE_QUESTION ? kBubbleFillMin : kMarkFillMin;
                 const double fill = fillOf(t, c);
                 if (least < fill && fill < kFillMax) {
                     AnswerKeyDB::copyChoice(t->choice, c);
@@ -251,17 +257,19 @@ int EvalImageProcessing::matchTrackToCell(pix_track* t, const answer_key* key, i
     }
     const int type = c->type;
     if (type == 1) return 1;
-    if (type == 2 || type == 4 || type == 6 || type == 8 || type == 10) {
+    if (type == CHOICE_TYPE_PRINTED_2 || type == CHOICE_TYPE_PRINTED_4 || type == CHOICE_TYPE_PRINTED_6 ||
+        type == CHOICE_TYPE_PRINTED_8 || type == CHOICE_TYPE_PRINTED_10) {
         AnswerKeyDB::copyChoice(t->choice, c);
         return type;
     }
-    if (type == 12 || type == 13) return type;
+    if (type == CHOICE_TYPE_ROW_TIMING || type == CHOICE_TYPE_COLUMN_TIMING) return type;
     double fillMax, aspectLimit, sizeLimit;
-    if (type == 3 || type == 5 || type == 9 || type == 11 || type == 14) {
+    if (type == CHOICE_TYPE_QUESTION || type == CHOICE_TYPE_NUMBER || type == CHOICE_TYPE_MODE_4 ||
+        type == CHOICE_TYPE_BINARY || type == CHOICE_TYPE_LETTER) {
         fillMax = kCellFillMax;
         aspectLimit = kCellAspectLimit;
         sizeLimit = kCellSizeLimit;
-    } else if (type == 7 || type == 18) {
+    } else if (type == CHOICE_TYPE_SET || type == CHOICE_TYPE_SESSION) {
         fillMax = kSessionFillMax;
         aspectLimit = kSessionAspectLimit;
         sizeLimit = kSessionSizeLimit;

@@ -203,7 +203,10 @@ void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, 
         TracksDB::computeEdgeDistances(frameTrack, t);
         int rejected = 0;
         const int type = layouts.answerKeys().matchNumberMark(t, key, rejected, columnMarkX, rowMarkY);
-        if (!((type == 5 || type == 11 || type == 18) && t->pixelCount > shiftVoteMinPixels) || !t->choice) continue;
+        if (!((type == CHOICE_TYPE_NUMBER || type == CHOICE_TYPE_BINARY || type == CHOICE_TYPE_SESSION) &&
+              t->pixelCount > shiftVoteMinPixels) ||
+            !t->choice)
+            continue;
         const int gx = t->choice->gridX, gy = t->choice->gridY;
         if (gx < 1 || gx > columns || gy < 1 || gy > rows) continue;
         int cx = 0, cy = 0;
