@@ -49,6 +49,8 @@ PdfOptForm::PdfOptForm(QWidget* parent) : QDialog(parent)
     auto* pageGroup = new QButtonGroup(this);
     pageGroup->addButton(SinglePP);
     pageGroup->addButton(DoublePP);
+    // One per page is what a run prints when nothing is ticked; the dialog says so.
+    SinglePP->setChecked(true);
     pages->addWidget(SinglePP);
     pages->addWidget(DoublePP);
     layout->addLayout(pages);

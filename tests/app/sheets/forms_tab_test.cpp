@@ -174,7 +174,8 @@ TEST_F(FormsTabTest, SchoolModelPresetsAndACancelLeaveThemOnTheDialog)
 // Every run of the dialog shows the stored shift: one that showed the
 // dialog's own starting text stored it for every later sheet when Enter was
 // pressed in the field.
-TEST_F(FormsTabTest, EveryRunShowsTheStoredShift)
+// The key run comes first, on a dialog no other run has preset.
+TEST_F(FormsTabTest, EveryRunShowsTheStoredShiftAndAPageLayout)
 {
     Load(Language());
     tab_->FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 1));
@@ -187,12 +188,15 @@ TEST_F(FormsTabTest, EveryRunShowsTheStoredShift)
         dialog.XDeltaEdit->setText(QStringLiteral("-11.5"));
         dialog.YDeltaEdit->setText(QStringLiteral("-11.5"));
         QString shown;
+        bool layoutTicked = false;
         tab_->showDialog = [&](PdfOptForm& d) {
             shown = d.XDeltaEdit->text().trimmed() + u' ' + d.YDeltaEdit->text().trimmed();
+            layoutTicked = d.SinglePP->isChecked() != d.DoublePP->isChecked();
             return false;
         };
         ((*tab_).*click)();
         EXPECT_EQ(shown, QStringLiteral("2.5 -1.2"));
+        EXPECT_TRUE(layoutTicked);
     }
 }
 
