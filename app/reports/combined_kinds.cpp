@@ -73,6 +73,7 @@ CombinedInputs CombinedReports::inputs() const
     in.population.lists = &Lists();
     in.population.exam = s.CurrentExam;
     in.population.myExam = s.CurrentMyExam;
+    in.population.instance = s.CurrentExam != nullptr ? s.CurrentInstance : s.CurrentMyInstance;
     in.population.currentSchool = s.CurrentSchool;
     if (host_.studentListIds) in.population.studentListIds = host_.studentListIds();
     if (host_.schoolIds) in.population.schoolIds = host_.schoolIds();

@@ -108,6 +108,18 @@ TEST_F(CombinedTab, TickingThroughWidgetsThenTheClosingRowOpensTheList)
     EXPECT_EQ(cards.front()->model().fields.StudentId, sid);
 }
 
+// The choice page asks whether the selected sitting has sheets, not the first.
+TEST_F(CombinedTab, TheChoicePageListsTheExamsForASecondSittingWithTheSheets)
+{
+    ExamInstance* second = NewExamInstance();
+    second->InstanceID = ygs->instances.tail->InstanceID + 1;
+    std::swap(second->scans, ygs->instances.head->scans);
+    AppendExamInstance(ygs, second);
+    current.CurrentInstance = second;
+    open(17, 18);
+    EXPECT_EQ(ofClass("TCombinedYGSLYSSelectFrame").size(), 7U);
+}
+
 TEST_F(CombinedTab, TheScoreTypeSelectorRebuildsForTheChosenType)
 {
     chooseAll();
