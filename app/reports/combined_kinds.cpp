@@ -107,6 +107,7 @@ void CombinedReports::wire(ReportFrame* frame)
             const bool tytAyt = frame->model().className == "TCombinedTYTAYTSelectFrame";
             std::vector<const FrameModel*> models;
             const auto& frames = controller_.ItemAnalysisReport->frames();
+            models.reserve(frames.size());
             for (const ReportFrame* w : frames) models.push_back(&w->model());
             for (std::size_t i : ChoiceRowClicked(models, frame->model(), state.choices(tytAyt)))
                 frames[i]->setChecked("SelectedBox", false);
