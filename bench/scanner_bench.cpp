@@ -137,7 +137,8 @@ void decodeGrey(benchmark::State& state, Variant variant)
 // The two steps every skewed 300-dpi sheet pays before any reading: the
 // decode to the half-size page the reading works on, and writing the
 // straightened page back over the file. Together they set how close a
-// reading can come to the plain decode.
+// reading can come to the plain decode. A 150-dpi sheet pays the same
+// write-back on a page of the same size.
 void decodeHalf(benchmark::State& state)
 {
     enterWorkFolder();
@@ -156,6 +157,21 @@ void writePage(benchmark::State& state)
     bool written = true;
     for (auto _ : state) written = written && zembrik::engine::saveGreyAsColourOver("page.jpg", page);
     state.counters["written"] = written;
+}
+
+// The coding of that page alone, without the file: most of the write-back.
+void encodePage(benchmark::State& state)
+{
+    enterWorkFolder();
+    putBack("page.jpg", sheetBytes(Variant::Qr));
+    const cv::Mat page = cv::imread("page.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
+    std::vector<unsigned char> bytes;
+    bool encoded = true;
+    for (auto _ : state) {
+        encoded = encoded && zembrik::engine::encodeGreyAsColour(".jpg", page, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["encoded"] = encoded;
 }
 
 // The barcode step alone on the half-size page the reading hands it: what
@@ -178,6 +194,7 @@ BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(encodePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr_150dpi, Variant::Qr150)->Unit(benchmark::kMillisecond);

@@ -26,6 +26,16 @@ bool encodeGreyAsColour(const std::string& extension, const cv::Mat& grey, std::
 // OpenCV shows it turned, other readers as stored.
 bool exifTurnsPicture(const std::string& path);
 
+// A JPEG file's frame header: its colour components and stored size, all 0
+// when the file is no JPEG or the header cannot be found (the height also
+// when the file gives it only after the first scan).
+struct JpegFrame {
+    int components = 0;
+    int width = 0;
+    int height = 0;
+};
+JpegFrame jpegFrame(const std::string& path);
+
 // The number of colour components of a JPEG file's frame, 0 when the file
 // is no JPEG or its frame header cannot be found.
 int jpegComponentCount(const std::string& path);

@@ -74,24 +74,29 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     if (size < 0) return THRESHOLD_REJECTED;
 
     // The reading works on a 1240 x 1754 picture: a larger scan is decoded
-    // straight to half size, which costs a fraction of the full decode.
+    // straight to half size, which costs a fraction of the full decode. A
+    // JPEG's header tells its size, so a scan no larger than the picture is
+    // decoded once, at full size; without the size the half-size decode
+    // tells it.
     double scale = 0.5;
     cv::Mat picture, grey;
+    const JpegFrame frame = jpegFrame(path);
+    const bool small = frame.width > 0 && frame.height > 0 && std::max(frame.width, frame.height) <= kFormRows;
+    const auto fitsWhole = [](const cv::Mat& half) { return std::max(half.rows, half.cols) * 2 <= kFormRows; };
     // A grey JPEG is decoded to its one channel, which the barcode search,
     // the work images and the straightening read alone; its colour copy (the
     // channel three times) is made only when a picture is written or handed
-    // out. A grey scan no larger than the picture is decoded to grey at full
-    // size too.
-    if (jpegComponentCount(path) == 1) {
-        grey = cv::imread(path, cv::IMREAD_REDUCED_GRAYSCALE_2);
-        if (!grey.empty() && std::max(grey.rows, grey.cols) * 2 <= kFormRows) {
+    // out.
+    if (frame.components == 1) {
+        if (!small) grey = cv::imread(path, cv::IMREAD_REDUCED_GRAYSCALE_2);
+        if (small || (!grey.empty() && fitsWhole(grey))) {
             scale = 1;
             grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
         }
     }
     if (grey.empty()) {
-        picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);
-        if (picture.empty() || std::max(picture.rows, picture.cols) * 2 <= kFormRows) {
+        if (!small) picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);
+        if (small || picture.empty() || fitsWhole(picture)) {
             scale = 1;
             picture = cv::imread(path, cv::IMREAD_COLOR);
         }

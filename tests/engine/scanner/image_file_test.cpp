@@ -77,12 +77,13 @@ TEST(ExifOrientation, OnlyATurnOrMirrorCounts)
     EXPECT_FALSE(zembrik::engine::exifTurnsPicture("missing.jpg"));
 }
 
-TEST(JpegComponents, TheFrameHeaderTellsGreyFromColour)
+TEST(JpegComponents, TheFrameHeaderTellsGreyFromColourAndTheStoredSize)
 {
     zembrik::test::TempWorkDir dir;
+    // Wider than high, and past one byte, so a swapped or cut size shows.
     const auto encoded = [](int type) {
         std::vector<unsigned char> bytes;
-        cv::imencode(".jpg", cv::Mat(16, 16, type, cv::Scalar::all(120)), bytes);
+        cv::imencode(".jpg", cv::Mat(24, 300, type, cv::Scalar::all(120)), bytes);
         return bytes;
     };
     std::vector<unsigned char> withExif = jpegWithOrientation(6, true);
@@ -95,21 +96,26 @@ TEST(JpegComponents, TheFrameHeaderTellsGreyFromColour)
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
-        int components;
+        int components, width, height;
     };
     const Case cases[] = {
-        {"grey", encoded(CV_8UC1), 1},
-        {"colour", encoded(CV_8UC3), 3},
-        {"colour behind an EXIF segment", withExif, 3},
-        {"grey, progressive", progressive, 1},
-        {"PNG", png, 0},
-        {"cut before the frame", headerOnly, 0},
+        {"grey", encoded(CV_8UC1), 1, 300, 24},
+        {"colour", encoded(CV_8UC3), 3, 300, 24},
+        // The stored size: an EXIF turn is the decoder's business.
+        {"colour behind an EXIF segment", withExif, 3, 8, 8},
+        {"grey, progressive", progressive, 1, 16, 16},
+        {"PNG", png, 0, 0, 0},
+        {"cut before the frame", headerOnly, 0, 0, 0},
     };
     for (const Case& c : cases) {
         {
             std::ofstream out("probe.jpg", std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
         }
+        const zembrik::engine::JpegFrame frame = zembrik::engine::jpegFrame("probe.jpg");
+        EXPECT_EQ(frame.components, c.components) << c.what;
+        EXPECT_EQ(frame.width, c.width) << c.what;
+        EXPECT_EQ(frame.height, c.height) << c.what;
         EXPECT_EQ(zembrik::engine::jpegComponentCount("probe.jpg"), c.components) << c.what;
     }
     EXPECT_EQ(zembrik::engine::jpegComponentCount("missing.jpg"), 0);
