@@ -217,4 +217,22 @@ TEST_F(BarcodeFile, PicturesReadWhateverRoadFindsTheCode)
     }
 }
 
+// A washed-out scan: the code, the marks and the print all faint together,
+// down to under 20 grey levels between ink and paper, which the quick look's
+// one threshold for the page still separates: the "may hold a symbol" check,
+// which wants more contrast, must not stand before the quick look.
+TEST_F(BarcodeFile, FaintPicturesReadTheirCode)
+{
+    const std::string code = zembrik::sheetgen::sheet::codeString(123456, 42, 50, 407, 1);
+    const cv::Mat upright = cv::imread(writeSheet("up.png", code, false, 1.0), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(upright.empty());
+    for (const double ink : {0.5, 0.15, 0.07}) {
+        SCOPED_TRACE(ink);
+        cv::Mat faint;
+        upright.convertTo(faint, CV_8U, ink, 255 * (1 - ink));
+        barcode_info b;
+        EXPECT_EQ(b.readFromPicture((dir.path() / "unread.png").string(), faint, 1.0), code);
+    }
+}
+
 } // namespace
