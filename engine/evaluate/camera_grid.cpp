@@ -380,17 +380,12 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     horizontal(top);
     for (int j = 0; j < r; ++j) horizontal(j == r - 1 ? bottom : (R[j] + R[j + 1]) / 2);
 
-    // Second search with the lines cut out, from a raster of the lines.
+    // Second search with the lines cut out, from a raster of the lines. A
+    // pixel on a line lies in its box, so each line is drawn on its own; the
+    // search reads the raster only inside the band.
     std::vector<unsigned char> cut(static_cast<size_t>(cols) * rows, 0);
-    for (const th_region* g = regions.first; g; g = g->next) {
-        if (g->type != 1 && g->type != 2) continue;
-        const int gx1 = std::max(b.x1, std::min(g->x1, g->x2)), gx2 = std::min(b.x2 - 1, std::max(g->x1, g->x2));
-        const int gy1 = std::max(b.y1, std::min(g->y1, g->y2)), gy2 = std::min(b.y2 - 1, std::max(g->y1, g->y2));
-        for (int y = gy1; y <= gy2; ++y)
-            for (int x = gx1; x <= gx2; ++x)
-                if (!cut[static_cast<size_t>(y) * cols + x] && regions.findRegionOnLine(x, y, g->type))
-                    cut[static_cast<size_t>(y) * cols + x] = 1;
-    }
+    for (const th_region* g = regions.first; g; g = g->next)
+        if (g->type == 1 || g->type == 2) RegionsDB::markLine(g, cut.data(), cols, rows);
     plots.clear();
     tracks.reset();
     return search(&cut);
