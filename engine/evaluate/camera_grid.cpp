@@ -260,7 +260,7 @@ bool countsWithoutMatching(int keyNumber)
 } // namespace
 
 pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, int cols, int rows, int x1, int x2,
-                                                 int y1, int y2, bool refine, int& outFormType)
+                                                 int y1, int y2, bool refine, int& outFormType, bool bandSearched)
 {
     if (!pixels || cols <= 0 || rows <= 0) return nullptr;
     double threshold = 150;
@@ -283,7 +283,8 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
         return selectMergedFrame(pixels, cols, rows, threshold);
     };
-    if (!search(nullptr)) return nullptr;
+    // Below 700 rows both searches take the same threshold from the band.
+    if (!(bandSearched && refine && rows < 700 && frameTrack) && !search(nullptr)) return nullptr;
     tracks.dropTracksOutsideFrame(cols, rows, frameTrack);
 
     // Which layout the marks follow.
