@@ -9,7 +9,33 @@ namespace zembrik::engine {
 
 namespace {
 
-int greyOf(const unsigned char* px) { return static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]); }
+// Each channel's weighted values, summed in the same order as the products
+// themselves: the same doubles, without three products a pixel.
+struct GreyWeights {
+    double red[256], green[256], blue[256];
+    GreyWeights()
+    {
+        for (int v = 0; v < 256; ++v) {
+            red[v] = 0.212671 * v;
+            green[v] = 0.71516 * v;
+            blue[v] = 0.072169 * v;
+        }
+    }
+};
+const GreyWeights kGreyWeights;
+
+int greyOf(const unsigned char* px)
+{
+    return static_cast<int>(kGreyWeights.red[px[2]] + kGreyWeights.green[px[1]] + kGreyWeights.blue[px[0]]);
+}
+
+// The least whole grey not below `threshold`: a grey is under the threshold
+// exactly when it is under this.
+int greysBelow(double threshold)
+{
+    if (threshold > 255) return 256;
+    return threshold > -1 ? static_cast<int>(std::ceil(threshold)) : -1;
+}
 
 struct Band {
     int x1, x2, y1, y2;
@@ -30,16 +56,17 @@ struct BandGreys {
     BandGreys(const unsigned char* pixels, int cols, const Band& b) : band(b)
     {
         if (b.x2 <= b.x1 || b.y2 <= b.y1) return;
-        greys.reserve(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1));
+        greys.resize(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1));
+        unsigned char* out = greys.data();
         for (int y = b.y1; y < b.y2; ++y) {
             const unsigned char* row = pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3;
-            for (int x = b.x1; x < b.x2; ++x, row += 3) greys.push_back(static_cast<unsigned char>(greyOf(row)));
+            for (int x = b.x1; x < b.x2; ++x, row += 3) *out++ = static_cast<unsigned char>(greyOf(row));
         }
     }
-    int at(int x, int y) const
+    // The greys of row y, from the band's first column.
+    const unsigned char* row(int y) const
     {
-        return greys[static_cast<size_t>(y - band.y1) * static_cast<size_t>(band.x2 - band.x1) +
-                     static_cast<size_t>(x - band.x1)];
+        return greys.data() + static_cast<size_t>(y - band.y1) * static_cast<size_t>(band.x2 - band.x1);
     }
 
     // Mean and population deviation of the greys of `inner`, a part of the
@@ -49,8 +76,10 @@ struct BandGreys {
         mean = deviation = 0;
         if (inner.x2 <= inner.x1 || inner.y2 <= inner.y1) return false;
         long long histogram[256] = {};
-        for (int y = inner.y1; y < inner.y2; ++y)
-            for (int x = inner.x1; x < inner.x2; ++x) ++histogram[at(x, y)];
+        for (int y = inner.y1; y < inner.y2; ++y) {
+            const unsigned char* g = row(y) + (inner.x1 - band.x1);
+            for (int x = inner.x1; x < inner.x2; ++x) ++histogram[*g++];
+        }
         const double n = static_cast<double>(inner.x2 - inner.x1) * (inner.y2 - inner.y1);
         double sum = 0;
         for (int v = 0; v < 256; ++v) sum += static_cast<double>(histogram[v]) * v;
@@ -235,14 +264,18 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         if (s < minBandDeviation) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
-    for (int y = b.y1; y < b.y2; ++y)
+    const int below = greysBelow(threshold);
+    const int most = maxBandPixels * workScale * workScale;
+    for (int y = b.y1; y < b.y2; ++y) {
+        const unsigned char* row = greys.row(y);
         for (int x = b.x1; x < b.x2; ++x) {
-            const int g = greys.at(x, y);
-            if (g < threshold) {
-                if (plots.count >= maxBandPixels * workScale * workScale) return nullptr;
+            const int g = row[x - b.x1];
+            if (g < below) {
+                if (plots.count >= most) return nullptr;
                 plots.addPlot(x, y, g);
             }
         }
+    }
     tracks.groupAndMergePixels4(plots);
     pix_track* frame = selectFrameTrack(cols, rows);
     if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
@@ -272,12 +305,15 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
     auto search = [&](const std::vector<unsigned char>* cut) {
-        for (int y = b.y1; y < b.y2; ++y)
+        const int below = greysBelow(threshold);
+        for (int y = b.y1; y < b.y2; ++y) {
+            const unsigned char* row = greys.row(y);
+            const unsigned char* cutRow = cut ? cut->data() + static_cast<size_t>(y) * cols : nullptr;
             for (int x = b.x1; x < b.x2; ++x) {
-                if (cut && (*cut)[static_cast<size_t>(y) * cols + x]) continue;
-                const int g = greys.at(x, y);
-                if (g < threshold) plots.addPlot(x, y, g);
+                const int g = row[x - b.x1];
+                if (g < below && !(cutRow && cutRow[x])) plots.addPlot(x, y, g);
             }
+        }
         tracks.groupAndMergePixels4(plots);
         pix_track* frame = selectFrameTrack(cols, rows);
         if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
