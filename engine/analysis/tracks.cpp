@@ -176,7 +176,9 @@ void TracksDB::addPixel(pix_track* track, pix_plot* pixel)
     ++track->pixelCount;
 }
 
-int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
+namespace {
+
+int unlinkPixel(pix_track* track, pix_plot* pixel)
 {
     if (pixel->prev)
         pixel->prev->next = pixel->next;
@@ -186,8 +188,28 @@ int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
         pixel->next->prev = pixel->prev;
     else
         track->lastPixel = pixel->prev;
-    delete pixel;
     return --track->pixelCount;
+}
+
+} // namespace
+
+int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
+{
+    const int left = unlinkPixel(track, pixel);
+    delete pixel;
+    return left;
+}
+
+int TracksDB::releasePixel(pix_track* track, pix_plot* pixel)
+{
+    const int left = unlinkPixel(track, pixel);
+    if (pool_) {
+        pixel->next = nullptr;
+        pool_->givePixels(pixel);
+    } else {
+        delete pixel;
+    }
+    return left;
 }
 
 template <bool Eight>

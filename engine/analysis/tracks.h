@@ -86,6 +86,8 @@ public:
 
     static void addPixel(pix_track* track, pix_plot* pixel);
     static int removePixel(pix_track* track, pix_plot* pixel);
+    // removePixel, the pixel's record going back to the pool when there is one.
+    int releasePixel(pix_track* track, pix_plot* pixel);
     bool attachPixel4(pix_plot* pixel);
     bool attachPixel8(pix_plot* pixel);
     int groupPixels4(PlotsDB& plots);

@@ -310,7 +310,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                 pix_track* next = t->next;
                 for (pix_plot* p = t->firstPixel; p;) {
                     pix_plot* pn = p->next;
-                    if (!pointInPolygon(4, points, p->x, p->y)) TracksDB::removePixel(t, p);
+                    if (!pointInPolygon(4, points, p->x, p->y)) tracks.releasePixel(t, p);
                     p = pn;
                 }
                 if (t->pixelCount > minMatchPixels) {
