@@ -78,6 +78,17 @@ void RecordPool::givePixels(pix_plot* first)
     deleteChain(first);
 }
 
+void RecordPool::givePixels(pix_plot* first, pix_plot* last, int count)
+{
+    if (!first || !last || last->next || count <= 0 || pixelCount_ + count > kMostSparePixels) {
+        givePixels(first);
+        return;
+    }
+    last->next = pixels_;
+    pixels_ = first;
+    pixelCount_ += count;
+}
+
 void RecordPool::giveTrack(pix_track* track)
 {
     if (!track) return;
@@ -137,7 +148,7 @@ void TracksDB::releaseRecord(pix_track* record)
         Database::releaseRecord(record);
         return;
     }
-    pool_->givePixels(record->firstPixel);
+    pool_->givePixels(record->firstPixel, record->lastPixel, record->pixelCount);
     deleteChain(record->choice);
     pool_->giveTrack(record);
 }

@@ -171,14 +171,14 @@ bool EvalImageProcessing::strictFrameShape(pix_track* t, int, int rows) { return
 
 bool EvalImageProcessing::looseFrameShape(pix_track* t, int, int rows) { return t && frameShape(t, rows, false); }
 
-pix_track* EvalImageProcessing::selectFrameTrack(int cols, int rows)
+pix_track* EvalImageProcessing::selectFrameTrack(int cols, int rows, bool statsFresh)
 {
     if (cols > 700) minTrackSize = 1;
     pix_track* best = nullptr;
     int bestCount = 0;
     for (pix_track* t = tracks.first; t;) {
         pix_track* next = t->next;
-        TracksDB::computeTrackStats(t);
+        if (!statsFresh) TracksDB::computeTrackStats(t);
         if (t->pixelCount > bestCount && t->width > 0.3 * cols && t->height > 0.2 * rows &&
             frameShape(t, rows, true, 40.0 * workScale)) {
             best = t;
@@ -277,7 +277,7 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         }
     }
     tracks.groupAndMergePixels4(plots);
-    pix_track* frame = selectFrameTrack(cols, rows);
+    pix_track* frame = selectFrameTrack(cols, rows, tracks.statsFresh());
     if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
     return selectMergedFrame(pixels, cols, rows, threshold);
 }
@@ -315,7 +315,7 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
             }
         }
         tracks.groupAndMergePixels4(plots);
-        pix_track* frame = selectFrameTrack(cols, rows);
+        pix_track* frame = selectFrameTrack(cols, rows, tracks.statsFresh());
         if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
         return selectMergedFrame(pixels, cols, rows, threshold);
     };

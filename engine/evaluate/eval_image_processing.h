@@ -115,7 +115,8 @@ public:
     // findFrameInBand over this very band, which its first search repeats.
     pix_track* locateCameraGrid(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,
                                 bool refine, int& outFormType, bool bandSearched = false);
-    pix_track* selectFrameTrack(int cols, int rows);
+    // `statsFresh`: every track's statistics are already computeTrackStats'.
+    pix_track* selectFrameTrack(int cols, int rows, bool statsFresh = false);
     pix_track* mergeTallTracksAndSelect(int cols, int rows);
     // The frame after every touching track is merged, when the usual choice
     // failed; null when nothing merged or still no frame.

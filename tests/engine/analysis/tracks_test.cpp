@@ -559,6 +559,16 @@ TEST(Tracks, PoolLeavesALentTrackAndKeepsWithinBounds)
     plots.clear();
     EXPECT_GT(pool.sparePixels(), 4);
     EXPECT_LT(pool.sparePixels(), 300 * 300);
+
+    // So are a track's, given back whole.
+    RecordPool second;
+    TracksDB big;
+    big.setPool(&second);
+    addBlob(big, square(0, 0, 100), 40);
+    addBlob(big, square(200, 0, 300), 40);
+    big.reset();
+    EXPECT_GE(second.sparePixels(), 100 * 100);
+    EXPECT_LT(second.sparePixels(), 300 * 300);
 }
 
 TEST(Tracks, ReleasedPixelsLeaveTheTrackWholeAndGoToThePool)
