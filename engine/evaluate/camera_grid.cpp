@@ -9,25 +9,7 @@ namespace zembrik::engine {
 
 namespace {
 
-// Each channel's weighted values, summed in the same order as the products
-// themselves: the same doubles, without three products a pixel.
-struct GreyWeights {
-    double red[256], green[256], blue[256];
-    GreyWeights()
-    {
-        for (int v = 0; v < 256; ++v) {
-            red[v] = 0.212671 * v;
-            green[v] = 0.71516 * v;
-            blue[v] = 0.072169 * v;
-        }
-    }
-};
-const GreyWeights kGreyWeights;
-
-int greyOf(const unsigned char* px)
-{
-    return static_cast<int>(kGreyWeights.red[px[2]] + kGreyWeights.green[px[1]] + kGreyWeights.blue[px[0]]);
-}
+int greyOf(const unsigned char* px) { return static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]); }
 
 // The least whole grey not below `threshold`: a grey is under the threshold
 // exactly when it is under this.
@@ -57,6 +39,7 @@ struct BandGreys {
     {
         if (b.x2 <= b.x1 || b.y2 <= b.y1) return;
         greys.resize(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1));
+        // Written in place, not appended, so that the loop runs vectorised.
         unsigned char* out = greys.data();
         for (int y = b.y1; y < b.y2; ++y) {
             const unsigned char* row = pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3;
