@@ -90,7 +90,11 @@ int TracksDB::groupAndMerge(PlotsDB& plots)
         // The merge always asks for a 4-neighbour pair.
         for (const std::ptrdiff_t d : four) {
             const int other = label[static_cast<size_t>(at + d)];
-            if (other >= 0 && other != newest) touching.emplace_back(std::min(other, newest), std::max(other, newest));
+            if (other < 0 || other == newest) continue;
+            // Neighbouring pixels mostly repeat the last pair; the sort below
+            // drops any other repeat.
+            const std::pair<int, int> pair(std::min(other, newest), std::max(other, newest));
+            if (touching.empty() || touching.back() != pair) touching.push_back(pair);
         }
     }
     for (const std::ptrdiff_t at : b.cells) label[static_cast<size_t>(at)] = -1;

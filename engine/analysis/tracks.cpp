@@ -78,6 +78,17 @@ void RecordPool::givePixels(pix_plot* first)
     deleteChain(first);
 }
 
+void RecordPool::givePixels(pix_plot* first, pix_plot* last, int count)
+{
+    if (!first || !last || last->next || count <= 0 || pixelCount_ + count > kMostSparePixels) {
+        givePixels(first);
+        return;
+    }
+    last->next = pixels_;
+    pixels_ = first;
+    pixelCount_ += count;
+}
+
 void RecordPool::giveTrack(pix_track* track)
 {
     if (!track) return;
@@ -137,7 +148,7 @@ void TracksDB::releaseRecord(pix_track* record)
         Database::releaseRecord(record);
         return;
     }
-    pool_->givePixels(record->firstPixel);
+    pool_->givePixels(record->firstPixel, record->lastPixel, record->pixelCount);
     deleteChain(record->choice);
     pool_->giveTrack(record);
 }
@@ -176,7 +187,9 @@ void TracksDB::addPixel(pix_track* track, pix_plot* pixel)
     ++track->pixelCount;
 }
 
-int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
+namespace {
+
+int unlinkPixel(pix_track* track, pix_plot* pixel)
 {
     if (pixel->prev)
         pixel->prev->next = pixel->next;
@@ -186,8 +199,28 @@ int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
         pixel->next->prev = pixel->prev;
     else
         track->lastPixel = pixel->prev;
-    delete pixel;
     return --track->pixelCount;
+}
+
+} // namespace
+
+int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
+{
+    const int left = unlinkPixel(track, pixel);
+    delete pixel;
+    return left;
+}
+
+int TracksDB::releasePixel(pix_track* track, pix_plot* pixel)
+{
+    const int left = unlinkPixel(track, pixel);
+    if (pool_) {
+        pixel->next = nullptr;
+        pool_->givePixels(pixel);
+    } else {
+        delete pixel;
+    }
+    return left;
 }
 
 template <bool Eight>

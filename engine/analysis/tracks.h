@@ -29,6 +29,9 @@ public:
     // pixels or choice), for later, as far as the spares stay within
     // bounds; the rest is freed.
     void givePixels(pix_plot* first);
+    // The same for a chain whose last record and length are known: taken
+    // whole, without a walk, when the bounds allow it.
+    void givePixels(pix_plot* first, pix_plot* last, int count);
     void giveTrack(pix_track* track);
     int sparePixels() const { return pixelCount_; }
     int spareTracks() const { return trackCount_; }
@@ -86,6 +89,8 @@ public:
 
     static void addPixel(pix_track* track, pix_plot* pixel);
     static int removePixel(pix_track* track, pix_plot* pixel);
+    // removePixel, the pixel's record going back to the pool when there is one.
+    int releasePixel(pix_track* track, pix_plot* pixel);
     bool attachPixel4(pix_plot* pixel);
     bool attachPixel8(pix_plot* pixel);
     int groupPixels4(PlotsDB& plots);
@@ -94,6 +99,9 @@ public:
     // ids and pixel order, in time linear in the pixels.
     int groupAndMergePixels4(PlotsDB& plots);
     int groupAndMergePixels8(PlotsDB& plots);
+    // Whether the last groupAndMerge left every track's statistics as
+    // computeTrackStats gives them; true only until pixels change.
+    bool statsFresh() const { return statsFresh_; }
     // groupAndMergePixels8 followed by removeNoiseTracks.
     int groupMergeAndRemoveNoise8(PlotsDB& plots);
 

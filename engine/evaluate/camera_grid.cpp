@@ -11,6 +11,14 @@ namespace {
 
 int greyOf(const unsigned char* px) { return static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]); }
 
+// The least whole grey not below `threshold`: a grey is under the threshold
+// exactly when it is under this.
+int greysBelow(double threshold)
+{
+    if (threshold > 255) return 256;
+    return threshold > -1 ? static_cast<int>(std::ceil(threshold)) : -1;
+}
+
 struct Band {
     int x1, x2, y1, y2;
 };
@@ -30,16 +38,18 @@ struct BandGreys {
     BandGreys(const unsigned char* pixels, int cols, const Band& b) : band(b)
     {
         if (b.x2 <= b.x1 || b.y2 <= b.y1) return;
-        greys.reserve(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1));
+        greys.resize(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1));
+        // Written in place, not appended, so that the loop runs vectorised.
+        unsigned char* out = greys.data();
         for (int y = b.y1; y < b.y2; ++y) {
             const unsigned char* row = pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3;
-            for (int x = b.x1; x < b.x2; ++x, row += 3) greys.push_back(static_cast<unsigned char>(greyOf(row)));
+            for (int x = b.x1; x < b.x2; ++x, row += 3) *out++ = static_cast<unsigned char>(greyOf(row));
         }
     }
-    int at(int x, int y) const
+    // The greys of row y, from the band's first column.
+    const unsigned char* row(int y) const
     {
-        return greys[static_cast<size_t>(y - band.y1) * static_cast<size_t>(band.x2 - band.x1) +
-                     static_cast<size_t>(x - band.x1)];
+        return greys.data() + static_cast<size_t>(y - band.y1) * static_cast<size_t>(band.x2 - band.x1);
     }
 
     // Mean and population deviation of the greys of `inner`, a part of the
@@ -49,8 +59,10 @@ struct BandGreys {
         mean = deviation = 0;
         if (inner.x2 <= inner.x1 || inner.y2 <= inner.y1) return false;
         long long histogram[256] = {};
-        for (int y = inner.y1; y < inner.y2; ++y)
-            for (int x = inner.x1; x < inner.x2; ++x) ++histogram[at(x, y)];
+        for (int y = inner.y1; y < inner.y2; ++y) {
+            const unsigned char* g = row(y) + (inner.x1 - band.x1);
+            for (int x = inner.x1; x < inner.x2; ++x) ++histogram[*g++];
+        }
         const double n = static_cast<double>(inner.x2 - inner.x1) * (inner.y2 - inner.y1);
         double sum = 0;
         for (int v = 0; v < 256; ++v) sum += static_cast<double>(histogram[v]) * v;
@@ -142,14 +154,14 @@ bool EvalImageProcessing::strictFrameShape(pix_track* t, int, int rows) { return
 
 bool EvalImageProcessing::looseFrameShape(pix_track* t, int, int rows) { return t && frameShape(t, rows, false); }
 
-pix_track* EvalImageProcessing::selectFrameTrack(int cols, int rows)
+pix_track* EvalImageProcessing::selectFrameTrack(int cols, int rows, bool statsFresh)
 {
     if (cols > 700) minTrackSize = 1;
     pix_track* best = nullptr;
     int bestCount = 0;
     for (pix_track* t = tracks.first; t;) {
         pix_track* next = t->next;
-        TracksDB::computeTrackStats(t);
+        if (!statsFresh) TracksDB::computeTrackStats(t);
         if (t->pixelCount > bestCount && t->width > 0.3 * cols && t->height > 0.2 * rows &&
             frameShape(t, rows, true, 40.0 * workScale)) {
             best = t;
@@ -235,16 +247,20 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         if (s < minBandDeviation) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
-    for (int y = b.y1; y < b.y2; ++y)
+    const int below = greysBelow(threshold);
+    const int most = maxBandPixels * workScale * workScale;
+    for (int y = b.y1; y < b.y2; ++y) {
+        const unsigned char* row = greys.row(y);
         for (int x = b.x1; x < b.x2; ++x) {
-            const int g = greys.at(x, y);
-            if (g < threshold) {
-                if (plots.count >= maxBandPixels * workScale * workScale) return nullptr;
+            const int g = row[x - b.x1];
+            if (g < below) {
+                if (plots.count >= most) return nullptr;
                 plots.addPlot(x, y, g);
             }
         }
+    }
     tracks.groupAndMergePixels4(plots);
-    pix_track* frame = selectFrameTrack(cols, rows);
+    pix_track* frame = selectFrameTrack(cols, rows, tracks.statsFresh());
     if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
     return selectMergedFrame(pixels, cols, rows, threshold);
 }
@@ -260,7 +276,7 @@ bool countsWithoutMatching(int keyNumber)
 } // namespace
 
 pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, int cols, int rows, int x1, int x2,
-                                                 int y1, int y2, bool refine, int& outFormType)
+                                                 int y1, int y2, bool refine, int& outFormType, bool bandSearched)
 {
     if (!pixels || cols <= 0 || rows <= 0) return nullptr;
     double threshold = 150;
@@ -272,18 +288,22 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
     auto search = [&](const std::vector<unsigned char>* cut) {
-        for (int y = b.y1; y < b.y2; ++y)
+        const int below = greysBelow(threshold);
+        for (int y = b.y1; y < b.y2; ++y) {
+            const unsigned char* row = greys.row(y);
+            const unsigned char* cutRow = cut ? cut->data() + static_cast<size_t>(y) * cols : nullptr;
             for (int x = b.x1; x < b.x2; ++x) {
-                if (cut && (*cut)[static_cast<size_t>(y) * cols + x]) continue;
-                const int g = greys.at(x, y);
-                if (g < threshold) plots.addPlot(x, y, g);
+                const int g = row[x - b.x1];
+                if (g < below && !(cutRow && cutRow[x])) plots.addPlot(x, y, g);
             }
+        }
         tracks.groupAndMergePixels4(plots);
-        pix_track* frame = selectFrameTrack(cols, rows);
+        pix_track* frame = selectFrameTrack(cols, rows, tracks.statsFresh());
         if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
         return selectMergedFrame(pixels, cols, rows, threshold);
     };
-    if (!search(nullptr)) return nullptr;
+    // Below 700 rows both searches take the same threshold from the band.
+    if (!(bandSearched && refine && rows < 700 && frameTrack) && !search(nullptr)) return nullptr;
     tracks.dropTracksOutsideFrame(cols, rows, frameTrack);
 
     // Which layout the marks follow.
@@ -380,17 +400,12 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     horizontal(top);
     for (int j = 0; j < r; ++j) horizontal(j == r - 1 ? bottom : (R[j] + R[j + 1]) / 2);
 
-    // Second search with the lines cut out, from a raster of the lines.
+    // Second search with the lines cut out, from a raster of the lines. A
+    // pixel on a line lies in its box, so each line is drawn on its own; the
+    // search reads the raster only inside the band.
     std::vector<unsigned char> cut(static_cast<size_t>(cols) * rows, 0);
-    for (const th_region* g = regions.first; g; g = g->next) {
-        if (g->type != 1 && g->type != 2) continue;
-        const int gx1 = std::max(b.x1, std::min(g->x1, g->x2)), gx2 = std::min(b.x2 - 1, std::max(g->x1, g->x2));
-        const int gy1 = std::max(b.y1, std::min(g->y1, g->y2)), gy2 = std::min(b.y2 - 1, std::max(g->y1, g->y2));
-        for (int y = gy1; y <= gy2; ++y)
-            for (int x = gx1; x <= gx2; ++x)
-                if (!cut[static_cast<size_t>(y) * cols + x] && regions.findRegionOnLine(x, y, g->type))
-                    cut[static_cast<size_t>(y) * cols + x] = 1;
-    }
+    for (const th_region* g = regions.first; g; g = g->next)
+        if (g->type == 1 || g->type == 2) RegionsDB::markLine(g, cut.data(), cols, rows);
     plots.clear();
     tracks.reset();
     return search(&cut);

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -150,6 +151,7 @@ pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool c
 {
     const int cols = workImage.cols;
     const int rows = workImage.rows;
+    std::array<int, 4> searchedBand = {-1, -1, -1, -1};
     if (correct) {
         // Work-image pixels to picture pixels by the two images' sizes.
         const float fx = static_cast<float>(image.cols) / cols;
@@ -191,15 +193,21 @@ pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool c
         tracks.reset();
         frame = findFrameInBand(workImage.data, cols, rows, x1, x2, y1, y2, true);
         if (!frame) return nullptr;
+        searchedBand = {x1, x2, y1, y2};
     }
     const int x1 = truncToInt(std::min(frame->topLeftX, frame->bottomLeftX));
     const int x2 = truncToInt(std::max(frame->topRightX, frame->bottomRightX));
     const int y1 = truncToInt(std::min(frame->topLeftY, frame->topRightY));
     const int y2 = truncToInt(std::max(frame->bottomLeftY, frame->bottomRightY));
-    plots.clear();
-    tracks.reset();
+    // The straightened frame mostly spans the band it was searched in: the
+    // grid's first search would find the same tracks again.
+    const bool searched = searchedBand == std::array<int, 4>{x1, x2, y1, y2};
+    if (!searched) {
+        plots.clear();
+        tracks.reset();
+    }
     int unused = 0;
-    return locateCameraGrid(workImage.data, cols, rows, x1, x2, y1, y2, true, unused);
+    return locateCameraGrid(workImage.data, cols, rows, x1, x2, y1, y2, true, unused, searched);
 }
 
 int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int count, const int* candidates,
@@ -302,7 +310,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                 pix_track* next = t->next;
                 for (pix_plot* p = t->firstPixel; p;) {
                     pix_plot* pn = p->next;
-                    if (!pointInPolygon(4, points, p->x, p->y)) TracksDB::removePixel(t, p);
+                    if (!pointInPolygon(4, points, p->x, p->y)) tracks.releasePixel(t, p);
                     p = pn;
                 }
                 if (t->pixelCount > minMatchPixels) {

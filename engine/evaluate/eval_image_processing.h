@@ -111,9 +111,12 @@ public:
     static bool looseFrameShape(pix_track* track, int columns, int rows);
     pix_track* findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,
                                bool refine);
+    // `bandSearched`: the tracks and frame are already those of a refined
+    // findFrameInBand over this very band, which its first search repeats.
     pix_track* locateCameraGrid(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,
-                                bool refine, int& outFormType);
-    pix_track* selectFrameTrack(int cols, int rows);
+                                bool refine, int& outFormType, bool bandSearched = false);
+    // `statsFresh`: every track's statistics are already computeTrackStats'.
+    pix_track* selectFrameTrack(int cols, int rows, bool statsFresh = false);
     pix_track* mergeTallTracksAndSelect(int cols, int rows);
     // The frame after every touching track is merged, when the usual choice
     // failed; null when nothing merged or still no frame.

@@ -559,6 +559,42 @@ TEST(Tracks, PoolLeavesALentTrackAndKeepsWithinBounds)
     plots.clear();
     EXPECT_GT(pool.sparePixels(), 4);
     EXPECT_LT(pool.sparePixels(), 300 * 300);
+
+    // So are a track's, given back whole.
+    RecordPool second;
+    TracksDB big;
+    big.setPool(&second);
+    addBlob(big, square(0, 0, 100), 40);
+    addBlob(big, square(200, 0, 300), 40);
+    big.reset();
+    EXPECT_GE(second.sparePixels(), 100 * 100);
+    EXPECT_LT(second.sparePixels(), 300 * 300);
+}
+
+TEST(Tracks, ReleasedPixelsLeaveTheTrackWholeAndGoToThePool)
+{
+    RecordPool pool;
+    TracksDB tracks;
+    tracks.setPool(&pool);
+    pix_track* t = addBlob(tracks, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 40);
+    // First, middle and last pixel.
+    EXPECT_EQ(tracks.releasePixel(t, t->firstPixel), 4);
+    EXPECT_EQ(tracks.releasePixel(t, t->firstPixel->next), 3);
+    EXPECT_EQ(tracks.releasePixel(t, t->lastPixel), 2);
+    EXPECT_EQ(pool.sparePixels(), 3);
+    Pixels forward, backward;
+    for (const pix_plot* p = t->firstPixel; p; p = p->next) forward.emplace_back(p->x, p->y);
+    for (const pix_plot* p = t->lastPixel; p; p = p->prev) backward.emplace_back(p->x, p->y);
+    EXPECT_EQ(forward, (Pixels{{1, 0}, {3, 0}}));
+    EXPECT_EQ(backward, (Pixels{{3, 0}, {1, 0}}));
+    EXPECT_EQ(t->firstPixel->prev, nullptr);
+
+    // Without a pool the record is freed.
+    TracksDB plain;
+    pix_track* u = addBlob(plain, {{0, 0}, {1, 0}}, 40);
+    EXPECT_EQ(plain.releasePixel(u, u->lastPixel), 1);
+    EXPECT_EQ(u->firstPixel, u->lastPixel);
+    EXPECT_EQ(u->lastPixel->next, nullptr);
 }
 
 TEST(Tracks, AdoptTakesTheTracksAndTheIdsToCome)
