@@ -84,6 +84,7 @@ template <typename Centres>
 double paperGrey(const Centres& centres)
 {
     std::vector<int> greys;
+    greys.reserve(centres.size());
     for (const auto& c : centres) greys.push_back(c.darkest);
     if (greys.empty()) return 255;
     std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(greys.size() / 2), greys.end());
