@@ -56,9 +56,10 @@ int BookletOfLetter(char letter);
 
 // Stores the read. Without a school, an exam or a student nothing changes
 // and `student` (or `exam`) stays null; `missing` names a missing exam or
-// student. A sheet whose answers end all blank
-// is removed. Every store, change or removal stamps the instance's
-// LastModified; a new sheet also marks the instance unsent.
+// student. A sheet whose answers end all blank is removed; an all-blank
+// read leaves a sheet that holds answers as it was. Every store, change or
+// removal stamps the instance's LastModified; a new sheet also marks the
+// instance unsent.
 ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead& read,
                                     const ScannerStoreContext& context);
 

@@ -77,16 +77,33 @@ TEST_F(ScannerStore, AChangedSheetIsStampedButKeepsTheSendState)
     EXPECT_EQ(instance->scans.count, 1);
 }
 
-TEST_F(ScannerStore, AnAllBlankReadRemovesTheSheetAndStampsTheInstance)
+TEST_F(ScannerStore, AnAllBlankReadStoresNoSheetAndStampsTheInstance)
 {
     ExamInstance* instance = fixture.exam->instances.head;
-    ASSERT_NE(StoreScannerRead(lists, Read(345, "AB"), context).sheet, nullptr);
     context.now = kNow + 5;
     const ScannerStoreResult r = StoreScannerRead(lists, Read(345, std::string(40, ' ')), context);
     EXPECT_TRUE(r.removed);
     EXPECT_EQ(r.sheet, nullptr);
     EXPECT_EQ(FindScan(instance, r.student->SID), nullptr);
     EXPECT_EQ(instance->LastModified, kNow + 5);
+}
+
+// A stray blank page read after the pupil's own sheet: the answers stay.
+TEST_F(ScannerStore, AnAllBlankReadLeavesASheetWithAnswersAsItWas)
+{
+    ExamInstance* instance = fixture.exam->instances.head;
+    ASSERT_NE(StoreScannerRead(lists, Read(345, "AB"), context).sheet, nullptr);
+    context.now = kNow + 5;
+    for (const std::string& blank : {std::string(40, ' '), std::string(40, '_'), std::string()}) {
+        const ScannerStoreResult r = StoreScannerRead(lists, Read(345, blank, 'B'), context);
+        EXPECT_FALSE(r.removed);
+        ASSERT_NE(r.sheet, nullptr);
+        EXPECT_EQ(r.sheet, FindScan(instance, r.student->SID));
+        EXPECT_EQ(r.sheet->Answers.utf8().substr(0, 3), "AB_");
+        EXPECT_EQ(r.sheet->Set, 1);
+    }
+    EXPECT_EQ(instance->LastModified, kNow);
+    EXPECT_EQ(instance->scans.count, 1);
 }
 
 TEST_F(ScannerStore, ReadsThatNameNothingKnownStoreNothing)
