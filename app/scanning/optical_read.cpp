@@ -143,6 +143,13 @@ void RemoveWhenBlank(SheetPlace& place, bool condition)
     }
 }
 
+// A line that leaves every answer blank is a stray sheet read for a pupil
+// whose own was read before: it must not blank or remove those answers.
+bool KeepsEarlierAnswers(const SheetPlace& place, bool lineBlank)
+{
+    return lineBlank && !place.isNew && !AllBlank(place.sheet->Answers.view());
+}
+
 void ReadFibLine(Scan* sheet, std::u16string_view content, std::size_t sectionAt)
 {
     const int section = Number(content, sectionAt, 1);
@@ -160,7 +167,23 @@ void ReadFibLine(Scan* sheet, std::u16string_view content, std::size_t sectionAt
     fib->Answer.assign(content.substr(from, 10));
 }
 
+// Whether the part's answer fields of a catalogue line are all blank.
 // `fixedWidth` 0: fields by the width table; else every field that wide.
+bool CatalogueFieldsBlank(Exam* exam, std::u16string_view content, int part, int fixedWidth)
+{
+    int first = 1, last = exam->sections.count;
+    GetSessionSectionRange(exam, part, 1, first, last);
+    std::size_t at = 20;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        if (s->SectionID < first || s->SectionID > last) continue;
+        for (int p = 0; p < s->NumQS; ++p)
+            if (Stored(At(content, at + static_cast<std::size_t>(p))) != u'_') return false;
+        at += static_cast<std::size_t>(fixedWidth > 0 ? fixedWidth : ScannerFieldWidth(exam->Evaluation, s->SectionID));
+    }
+    return true;
+}
+
+// `fixedWidth` as above.
 void ReadCatalogueAnswers(Exam* exam, Scan* sheet, bool isNew, std::u16string_view content, int part, int fixedWidth)
 {
     int first = 1, last = exam->sections.count;
@@ -255,11 +278,12 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
             continue;
         }
         SheetPlace place = FindOrMakeSheet(instance, student);
+        const int fixed = selected ? (line.size() >= 210 ? 40 : 20) : 0;
+        if (!fibLine && KeepsEarlierAnswers(place, CatalogueFieldsBlank(exam, content, part, fixed))) continue;
         place.sheet->ECode.assign(content.substr(0, std::min<std::size_t>(14, content.size())));
         if (fibLine) {
             ReadFibLine(place.sheet, content, 19);
         } else {
-            const int fixed = selected ? (line.size() >= 210 ? 40 : 20) : 0;
             ReadCatalogueAnswers(exam, place.sheet, place.isNew, content, part, fixed);
             RemoveWhenBlank(place, AllBlank(place.sheet->Answers.view()));
         }
@@ -302,14 +326,15 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
         if (fibLine) {
             ReadFibLine(place.sheet, content, 21);
         } else {
-            int booklet = BookletOf(At(content, 20));
-            if (myExam->answerKeys.count < booklet) booklet = 0;
-            place.sheet->Set = booklet;
             std::u16string answers;
             std::size_t at = 21;
             for (const Section* s = myExam->sections.head; s != nullptr; s = s->next)
                 for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, at++));
             if (answers.size() > 200) answers.resize(200);
+            if (KeepsEarlierAnswers(place, AllBlank(answers))) continue;
+            int booklet = BookletOf(At(content, 20));
+            if (myExam->answerKeys.count < booklet) booklet = 0;
+            place.sheet->Set = booklet;
             place.sheet->Answers.assign(answers);
             RemoveWhenBlank(place, AllBlank(answers) && booklet == 0);
         }
@@ -339,16 +364,17 @@ void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& l
         const Student* student = PupilOfLine(pupils, Number(content, 7, 4), schoolId, lineNumber, result);
         if (student == nullptr) continue;
         SheetPlace place = FindOrMakeSheet(instance, student);
-        Scan* sheet = place.sheet;
-        sheet->ECode.assign(content.substr(178, 10));
-        if (At(content, 41) != u' ') sheet->BDate.assign(content.substr(41, 8));
-        const int booklet = BookletOf(At(content, 39));
-        sheet->Set = booklet;
         std::u16string answers;
         std::size_t field = 49;
         for (const Section* s = exam->sections.head; s != nullptr; s = s->next, field += 25)
             for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, field + static_cast<std::size_t>(p)));
         if (answers.size() > 200) answers.resize(200);
+        if (KeepsEarlierAnswers(place, AllBlank(answers))) continue;
+        Scan* sheet = place.sheet;
+        sheet->ECode.assign(content.substr(178, 10));
+        if (At(content, 41) != u' ') sheet->BDate.assign(content.substr(41, 8));
+        const int booklet = BookletOf(At(content, 39));
+        sheet->Set = booklet;
         sheet->Answers.assign(answers);
         RemoveWhenBlank(place, AllBlank(answers) && booklet == 0);
         Stamp(place, context, result);

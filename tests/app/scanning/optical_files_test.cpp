@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace zembrik {
 namespace {
@@ -150,12 +152,13 @@ TEST_F(Optical, CatalogueBookletsAndBlankLines)
     // (A line of 39 characters or less would be a fill-in line.)
     ReadCatalogueOpticalLines(lists, {CatalogueLine(345, ' ', 'B', Pad("AB", 40))}, context, nullptr, nullptr, result);
     EXPECT_EQ(SheetOf(fixture.exam, 345)->Set, 0);
-    // Fields of spaces remove the sheet that holds nothing else.
+    // Fields of spaces for a pupil without a sheet store none.
+    RemoveScan(fixture.exam->instances.head, SheetOf(fixture.exam, 345));
     context.now = kNow + 9;
     ReadCatalogueOpticalLines(lists, {CatalogueLine(345, ' ', 'A', std::string(60, ' '))}, context, nullptr, nullptr,
                               result);
     EXPECT_EQ(SheetOf(fixture.exam, 345), nullptr);
-    EXPECT_EQ(fixture.exam->instances.head->LastModified, kNow + 9) << "a removal stamps the instance";
+    EXPECT_EQ(fixture.exam->instances.head->LastModified, kNow + 9) << "the read stamps the instance";
 }
 
 // Booklet B holds each section's questions in reverse; booklet A, as stored,
@@ -275,7 +278,9 @@ TEST_F(Optical, OwnExamLinesAndTheirStop)
     EXPECT_EQ(Answers(own, 12), std::string(60, 'A'));
     EXPECT_EQ(Answers(own, 345), std::string(59, '_') + "D");
 
-    // An unknown school stops it too; a blank line with booklet 0 removes.
+    // An unknown school stops it too; a blank line with booklet 0 stores no
+    // sheet for a pupil without one.
+    RemoveScan(own->instances.head, SheetOf(own, 12));
     OpticalReadResult unknown;
     ReadMyExamOpticalLines(lists, {OwnLine("00077", 12, ' ', std::string(60, ' ')), OwnLine("00078", 12, 'A', "A")},
                            context, own, unknown);
@@ -328,6 +333,58 @@ TEST_F(Optical, SecondLayoutReadsUtf16Lines)
     EXPECT_TRUE(fromFile.opened);
     EXPECT_EQ(Answers(fixture.exam, 345).substr(0, 3), "DD_");
     EXPECT_FALSE(ReadOpticalFile2(lists, "missing.txt", context).opened);
+}
+
+// A blank sheet read after a pupil's own is a stray: in every layout its
+// line leaves the earlier answers, booklet and stamp as they were.
+TEST_F(Optical, ABlankLineKeepsAnEarlierSheet)
+{
+    fixture.exam->IID = 4321; // the second layout's five-digit code
+    Exam* own = fixture.ownExam;
+    const std::string blank60(60, ' ');
+    struct Case {
+        const char* name;
+        Exam* exam;
+        std::function<void(const std::u16string&)> read;
+        std::u16string answered, blank;
+    };
+    const std::vector<Case> cases = {
+        {"catalogue", fixture.exam,
+         [&](const std::u16string& l) { ReadCatalogueOpticalLines(lists, {l}, context, nullptr, nullptr, result); },
+         CatalogueLine(12, ' ', 'B', std::string(60, 'D')), CatalogueLine(12, ' ', 'C', blank60)},
+        {"catalogue, part 1", fixture.exam,
+         [&](const std::u16string& l) { ReadCatalogueOpticalLines(lists, {l}, context, nullptr, nullptr, result); },
+         CatalogueLine(12, '1', 'B', std::string(60, 'D')), CatalogueLine(12, '1', ' ', blank60)},
+        {"selected exam", fixture.exam,
+         [&](const std::u16string& l) {
+             ReadCatalogueOpticalLines(lists, {l}, context, fixture.exam, fixture.school, result);
+         },
+         CatalogueLine(12, ' ', 'B', std::string(60, 'D')), CatalogueLine(12, ' ', ' ', blank60 + "Ali Kaya")},
+        {"own exam", own, [&](const std::u16string& l) { ReadMyExamOpticalLines(lists, {l}, context, own, result); },
+         OwnLine("00077", 12, 'B', std::string(60, 'D')), OwnLine("00077", 12, ' ', std::string(60, '_'))},
+        {"second layout", fixture.exam,
+         [&](const std::u16string& l) { ReadOpticalLines2(lists, {l}, context, result); },
+         Line2(12, 'B', "20261213", {std::string(20, 'D'), std::string(20, 'D'), std::string(20, 'D')}, "0007704321"),
+         Line2(12, 'C', "20270101", {}, "0007704321")},
+    };
+    for (const Case& c : cases) {
+        context.now = kNow;
+        c.read(c.answered);
+        const Scan* before = SheetOf(c.exam, 12);
+        ASSERT_NE(before, nullptr) << c.name;
+        const std::string answers = before->Answers.utf8();
+        ASSERT_NE(answers.find('D'), std::string::npos) << c.name;
+        const int stored = result.linesStored;
+        context.now = kNow + 60;
+        c.read(c.blank);
+        const Scan* after = SheetOf(c.exam, 12);
+        ASSERT_EQ(after, before) << c.name << ": the sheet stays";
+        EXPECT_EQ(after->Answers.utf8(), answers) << c.name;
+        EXPECT_EQ(after->Set, 2) << c.name;
+        EXPECT_EQ(c.exam->instances.head->LastModified, kNow) << c.name << ": nothing changed, nothing stamped";
+        EXPECT_EQ(result.linesStored, stored) << c.name;
+        RemoveScan(c.exam->instances.head, const_cast<Scan*>(after));
+    }
 }
 
 // The export's columns.
