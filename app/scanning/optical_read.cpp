@@ -145,9 +145,11 @@ void RemoveWhenBlank(SheetPlace& place, bool condition)
 
 // A line that leaves every answer blank is a stray sheet read for a pupil
 // whose own was read before: it must not blank or remove those answers.
-bool KeepsEarlierAnswers(const SheetPlace& place, bool lineBlank)
+bool KeepsEarlierAnswers(const SheetPlace& place, bool lineBlank, OpticalReadResult& result)
 {
-    return lineBlank && !place.isNew && !AllBlank(place.sheet->Answers.view());
+    const bool keep = lineBlank && !place.isNew && !AllBlank(place.sheet->Answers.view());
+    if (keep) ++result.blankKept;
+    return keep;
 }
 
 void ReadFibLine(Scan* sheet, std::u16string_view content, std::size_t sectionAt)
@@ -279,7 +281,7 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
         }
         SheetPlace place = FindOrMakeSheet(instance, student);
         const int fixed = selected ? (line.size() >= 210 ? 40 : 20) : 0;
-        if (!fibLine && KeepsEarlierAnswers(place, CatalogueFieldsBlank(exam, content, part, fixed))) continue;
+        if (!fibLine && KeepsEarlierAnswers(place, CatalogueFieldsBlank(exam, content, part, fixed), result)) continue;
         place.sheet->ECode.assign(content.substr(0, std::min<std::size_t>(14, content.size())));
         if (fibLine) {
             ReadFibLine(place.sheet, content, 19);
@@ -331,7 +333,7 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
             for (const Section* s = myExam->sections.head; s != nullptr; s = s->next)
                 for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, at++));
             if (answers.size() > 200) answers.resize(200);
-            if (KeepsEarlierAnswers(place, AllBlank(answers))) continue;
+            if (KeepsEarlierAnswers(place, AllBlank(answers), result)) continue;
             int booklet = BookletOf(At(content, 20));
             if (myExam->answerKeys.count < booklet) booklet = 0;
             place.sheet->Set = booklet;
@@ -369,7 +371,7 @@ void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& l
         for (const Section* s = exam->sections.head; s != nullptr; s = s->next, field += 25)
             for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, field + static_cast<std::size_t>(p)));
         if (answers.size() > 200) answers.resize(200);
-        if (KeepsEarlierAnswers(place, AllBlank(answers))) continue;
+        if (KeepsEarlierAnswers(place, AllBlank(answers), result)) continue;
         Scan* sheet = place.sheet;
         sheet->ECode.assign(content.substr(178, 10));
         if (At(content, 41) != u' ') sheet->BDate.assign(content.substr(41, 8));

@@ -33,10 +33,12 @@ struct OpticalReadResult {
     bool stopped = false;
     int linesStored = 0;
     // Lines set aside, by why: no such exam or school, no such student, a
-    // student of another grade than the selected exam's.
+    // student of another grade than the selected exam's, a blank line for a
+    // pupil whose earlier answers it would have wiped.
     int noExam = 0;
     int noStudent = 0;
     int otherGrade = 0;
+    int blankKept = 0;
     // The exam and school the file's last line named (both known), for the
     // row selection after the file.
     Exam* lastExam = nullptr;

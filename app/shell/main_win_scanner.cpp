@@ -107,10 +107,11 @@ void AfterOpticalFile(MainWin& w, const std::filesystem::path& file, const Optic
         w.ShowStatus(toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 8), {name})));
         return;
     }
-    const std::int64_t setAside = r.noExam + r.noStudent + r.otherGrade + std::ssize(r.sharedNumberLines);
-    QString status = toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 15),
-                                            {name, std::int64_t{r.linesStored}, setAside, std::int64_t{r.noExam},
-                                             std::int64_t{r.noStudent}, std::int64_t{r.otherGrade}}));
+    const std::int64_t setAside = r.noExam + r.noStudent + r.otherGrade + r.blankKept + std::ssize(r.sharedNumberLines);
+    QString status =
+        toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 15),
+                               {name, std::int64_t{r.linesStored}, setAside, std::int64_t{r.noExam},
+                                std::int64_t{r.noStudent}, std::int64_t{r.otherGrade}, std::int64_t{r.blankKept}}));
     // Lines whose number names several pupils are named one by one.
     if (!r.sharedNumberLines.empty())
         status += QStringLiteral(" ") + toQString(SharedNumberLinesText(name, r.sharedNumberLines));

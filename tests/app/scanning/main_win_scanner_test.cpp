@@ -90,8 +90,22 @@ TEST_F(MainWinScannerTest, MenuReadsAnOpticalFileAndNamesOneThatStoresNothing)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->Answers.utf8(), std::string(60, 'B'));
     EXPECT_EQ(w.statusBar1()->currentMessage(),
-              QStringLiteral("good.txt: 1 satır kaydedildi, 0 satır kaydedilmedi (sınav ya da okul bulunamadı: 0, "
-                             "öğrenci bulunamadı: 0, sınıf düzeyi sınava uymadı: 0)."));
+              QStringLiteral(
+                  "good.txt: 1 satır kaydedildi, 0 satır kaydedilmedi (sınav ya da okul bulunamadı: 0, "
+                  "öğrenci bulunamadı: 0, sınıf düzeyi sınava uymadı: 0, boş satır, önceki cevaplar korundu: 0)."));
+
+    // A blank sheet read later for the same pupil keeps the answers, and the
+    // line is named as set aside.
+    const fs::path stray = dir.path() / "optik" / "stray.txt";
+    std::ofstream(stray) << "000077004321000012 A" << std::string(60, ' ') << "\r\n";
+    dialogs.chooseFile(QString::fromStdString(stray.string()));
+    Action(w, "OpticalRead")->trigger();
+    EXPECT_EQ(FindScan(fixture.exam->instances.head, s->SID), sheet);
+    EXPECT_EQ(sheet->Answers.utf8(), std::string(60, 'B'));
+    EXPECT_EQ(w.statusBar1()->currentMessage(),
+              QStringLiteral("stray.txt: 0 satır kaydedildi, 1 satır kaydedilmedi (sınav ya da okul bulunamadı: 0, "
+                             "öğrenci bulunamadı: 0, sınıf düzeyi sınava uymadı: 0, boş satır, önceki cevaplar "
+                             "korundu: 1)."));
 
     dialogs.chooseFile(QString::fromStdString(empty.string()));
     Action(w, "OpticRead2")->trigger();
@@ -111,8 +125,9 @@ TEST_F(MainWinScannerTest, MenuReadsAnOpticalFileAndNamesOneThatStoresNothing)
     dialogs.chooseFile(QString::fromStdString(strangers.string()));
     Action(w, "ReadOpticForSelected")->trigger();
     EXPECT_EQ(w.statusBar1()->currentMessage(),
-              QStringLiteral("strangers.txt: 0 satır kaydedildi, 2 satır kaydedilmedi (sınav ya da okul bulunamadı: 0, "
-                             "öğrenci bulunamadı: 2, sınıf düzeyi sınava uymadı: 0)."));
+              QStringLiteral(
+                  "strangers.txt: 0 satır kaydedildi, 2 satır kaydedilmedi (sınav ya da okul bulunamadı: 0, "
+                  "öğrenci bulunamadı: 2, sınıf düzeyi sınava uymadı: 0, boş satır, önceki cevaplar korundu: 0)."));
 }
 
 TEST_F(MainWinScannerTest, ExportWritesThePlainNamedFileAtomicallyAndOpensIt)

@@ -383,6 +383,8 @@ TEST_F(Optical, ABlankLineKeepsAnEarlierSheet)
         EXPECT_EQ(after->Set, 2) << c.name;
         EXPECT_EQ(c.exam->instances.head->LastModified, kNow) << c.name << ": nothing changed, nothing stamped";
         EXPECT_EQ(result.linesStored, stored) << c.name;
+        EXPECT_EQ(result.blankKept, 1) << c.name << ": the line is counted as set aside";
+        result = {};
         RemoveScan(c.exam->instances.head, const_cast<Scan*>(after));
     }
 }
