@@ -217,6 +217,19 @@ void ClearInstanceStatistics(ExamInstance* instance)
     FreeAll(instance->evalGenerals, FreeEvalGeneral);
 }
 
+ExamInstance* SittingForRead(Exam* exam, ExamInstance* selected, std::uint32_t now, std::u16string_view timeText)
+{
+    for (ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
+        if (i == selected) return i;
+    if (exam->instances.head != nullptr) return exam->instances.head;
+    ExamInstance* instance = NewExamInstance();
+    instance->InstanceID = 1;
+    instance->ITS.assign(timeText);
+    instance->CTS = now;
+    AppendExamInstance(exam, instance);
+    return instance;
+}
+
 ExamInstance* FindExamInstance(const Exam* exam, int instanceId)
 {
     return FindFirst(exam->instances, [&](const ExamInstance& r) { return r.InstanceID == instanceId; });

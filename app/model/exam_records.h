@@ -442,6 +442,10 @@ void AppendEvalSchoolSubSect(EvalSchool* record, EvalSubSectSum* cell);
 void AppendEvalClassSubSect(EvalClass* record, EvalSubSectSum* cell);
 void ClearInstanceStatistics(ExamInstance* instance);
 
+// The sitting a read sheet goes to: `selected` when it is one of the exam's,
+// else the exam's first; an exam without any gets a new one, made at `now`.
+ExamInstance* SittingForRead(Exam* exam, ExamInstance* selected, std::uint32_t now, std::u16string_view timeText);
+
 // Finders: first match from the head, null when none.
 ExamInstance* FindExamInstance(const Exam* exam, int instanceId);
 SsnInfo* FindSession(const Exam* exam, int group);

@@ -44,17 +44,6 @@ bool AllBlank(std::u16string_view answers)
 // A blank (' ', or past the line's end) is stored as '_'.
 char16_t Stored(char16_t c) { return c == u' ' ? u'_' : c; }
 
-ExamInstance* FirstInstance(Exam* exam, const OpticalReadContext& context)
-{
-    if (exam->instances.head != nullptr) return exam->instances.head;
-    ExamInstance* instance = NewExamInstance();
-    instance->InstanceID = exam->instances.tail != nullptr ? exam->instances.tail->InstanceID + 1 : 1;
-    instance->ITS.assign(context.instanceTimeText);
-    instance->CTS = context.now;
-    AppendExamInstance(exam, instance);
-    return instance;
-}
-
 bool GradeMatches(const ListRegistry& lists, const Student* student, const Exam* exam)
 {
     const Class* cls = FindClass(lists, student->CID);
@@ -272,7 +261,7 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
         const bool fibLine = IsDigit(At(content, 15)) && line.size() <= 39;
         if (!fibLine) part = PartOf(At(content, 18), part);
 
-        ExamInstance* instance = FirstInstance(exam, context);
+        ExamInstance* instance = SittingForRead(exam, context.selectedInstance, context.now, context.instanceTimeText);
         const Student* student = PupilOfLine(pupils, Number(content, 14, 4), schoolId, lineNumber, result);
         if (student == nullptr) continue;
         if (selected && !GradeMatches(lists, student, exam)) {
@@ -317,7 +306,8 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
         }
         result.lastExam = myExam;
         result.lastSchool = school;
-        ExamInstance* instance = FirstInstance(myExam, context);
+        ExamInstance* instance =
+            SittingForRead(myExam, context.selectedMyInstance, context.now, context.instanceTimeText);
         const Student* student = PupilOfLine(pupils, Number(content, 16, 4), schoolId, lineNumber, result);
         if (student == nullptr) continue;
         if (!GradeMatches(lists, student, myExam)) {
@@ -362,7 +352,7 @@ void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& l
             ++result.noExam;
             continue;
         }
-        ExamInstance* instance = FirstInstance(exam, context);
+        ExamInstance* instance = SittingForRead(exam, context.selectedInstance, context.now, context.instanceTimeText);
         const Student* student = PupilOfLine(pupils, Number(content, 7, 4), schoolId, lineNumber, result);
         if (student == nullptr) continue;
         SheetPlace place = FindOrMakeSheet(instance, student);

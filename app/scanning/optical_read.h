@@ -25,6 +25,10 @@ struct OpticalReadContext {
     std::u16string instanceTimeText;
     // The own-exam files' single-byte code page.
     const char* codePage = nullptr;
+    // The sittings selected in the window: an exam's lines go to its
+    // selected sitting, else to its first.
+    ExamInstance* selectedInstance = nullptr;
+    ExamInstance* selectedMyInstance = nullptr;
 };
 
 struct OpticalReadResult {

@@ -14,13 +14,6 @@ std::u16string Bounded(const std::string& utf8, std::size_t most)
     return text;
 }
 
-bool HasInstance(const Exam* exam, const ExamInstance* instance)
-{
-    for (const ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
-        if (i == instance) return true;
-    return false;
-}
-
 bool AllBlankAnswers(const Scan* sheet)
 {
     for (char16_t c : sheet->Answers.view())
@@ -62,14 +55,7 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
     result.exam = exam;
 
     ExamInstance* selected = result.ownExam ? context.currentMyInstance : context.currentInstance;
-    ExamInstance* instance = selected != nullptr && HasInstance(exam, selected) ? selected : exam->instances.head;
-    if (instance == nullptr) {
-        instance = NewExamInstance();
-        instance->InstanceID = exam->instances.tail != nullptr ? exam->instances.tail->InstanceID + 1 : 1;
-        instance->ITS.assign(context.instanceTimeText);
-        instance->CTS = context.now;
-        AppendExamInstance(exam, instance);
-    }
+    ExamInstance* instance = SittingForRead(exam, selected, context.now, context.instanceTimeText);
     result.instance = instance;
 
     Student* student = FindStudentByNumber(lists, read.studentNumber, read.schoolId);

@@ -64,9 +64,11 @@ QString PathQString(const std::filesystem::path& path)
 
 QString Message(int n) { return toQString(GetText("NoForm", "Message", n)); }
 
-OpticalReadContext ReadContext()
+OpticalReadContext ReadContext(const MainWin& w)
 {
     OpticalReadContext c;
+    c.selectedInstance = w.state.current.CurrentInstance;
+    c.selectedMyInstance = w.state.current.CurrentMyInstance;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     c.now = static_cast<std::uint32_t>(now);
     c.instanceTimeText = toU16(DateCellText(now));
@@ -122,14 +124,14 @@ void OpticalReadClick(MainWin& w)
 {
     const auto file = ChooseOpticalFile(w);
     if (file.empty()) return;
-    AfterOpticalFile(w, file, ReadCatalogueOpticalFile(Lists(), file, ReadContext()), false);
+    AfterOpticalFile(w, file, ReadCatalogueOpticalFile(Lists(), file, ReadContext(w)), false);
 }
 
 void OpticRead2Click(MainWin& w)
 {
     const auto file = ChooseOpticalFile(w);
     if (file.empty()) return;
-    AfterOpticalFile(w, file, ReadOpticalFile2(Lists(), file, ReadContext()), false);
+    AfterOpticalFile(w, file, ReadOpticalFile2(Lists(), file, ReadContext(w)), false);
 }
 
 bool SelectionMissing(MainWin& w, bool ownExamEnough)
@@ -151,7 +153,7 @@ void ReadOpticForSelectedClick(MainWin& w)
     if (file.empty()) return;
     const CurrentSelections& c = w.state.current;
     Exam* exam = c.CurrentExam != nullptr ? c.CurrentExam : c.CurrentMyExam;
-    AfterOpticalFile(w, file, ReadCatalogueOpticalFile(Lists(), file, ReadContext(), exam, c.CurrentSchool),
+    AfterOpticalFile(w, file, ReadCatalogueOpticalFile(Lists(), file, ReadContext(w), exam, c.CurrentSchool),
                      c.CurrentExam == nullptr);
 }
 
@@ -160,7 +162,8 @@ void ReadOpticForSelectedMyExamClick(MainWin& w)
     if (SelectionMissing(w, true)) return;
     const auto file = ChooseOpticalFile(w);
     if (file.empty() || w.state.current.CurrentMyExam == nullptr) return;
-    AfterOpticalFile(w, file, ReadMyExamOpticalFile(Lists(), file, ReadContext(), w.state.current.CurrentMyExam), true);
+    AfterOpticalFile(w, file, ReadMyExamOpticalFile(Lists(), file, ReadContext(w), w.state.current.CurrentMyExam),
+                     true);
 }
 
 void ExportOptical(MainWin& w, bool ownExam)

@@ -389,6 +389,61 @@ TEST_F(Optical, ABlankLineKeepsAnEarlierSheet)
     }
 }
 
+// An exam of two sittings: its lines go to the sitting selected in the
+// window, as the scanner's sheets do; a sitting of another exam selects
+// nothing, and the lines go to the exam's first.
+TEST_F(Optical, LinesGoToTheSelectedSitting)
+{
+    fixture.exam->IID = 4321;
+    Exam* own = fixture.ownExam;
+    for (Exam* exam : {fixture.exam, own}) {
+        if (exam->instances.head == nullptr) SittingForRead(exam, nullptr, kNow, u"first");
+        ExamInstance* second = NewExamInstance();
+        second->InstanceID = exam->instances.tail->InstanceID + 1;
+        AppendExamInstance(exam, second);
+    }
+    ExamInstance* catalogueSecond = fixture.exam->instances.tail;
+    ExamInstance* ownSecond = own->instances.tail;
+    struct Case {
+        const char* name;
+        Exam* exam;
+        std::function<void()> read;
+    };
+    const std::string d60(60, 'D');
+    const std::vector<Case> cases = {
+        {"catalogue", fixture.exam,
+         [&] {
+             ReadCatalogueOpticalLines(lists, {CatalogueLine(12, ' ', 'B', d60)}, context, nullptr, nullptr, result);
+         }},
+        {"selected exam", fixture.exam,
+         [&] {
+             ReadCatalogueOpticalLines(lists, {CatalogueLine(12, ' ', 'B', d60)}, context, fixture.exam, fixture.school,
+                                       result);
+         }},
+        {"own exam", own,
+         [&] { ReadMyExamOpticalLines(lists, {OwnLine("00077", 12, 'B', d60)}, context, own, result); }},
+        {"second layout", fixture.exam,
+         [&] { ReadOpticalLines2(lists, {Line2(12, 'B', "20261213", {"DD"}, "0007704321")}, context, result); }},
+    };
+    const Student* pupil = FindStudentByNumber(lists, 12, 77);
+    for (const Case& c : cases) {
+        ExamInstance* second = c.exam == own ? ownSecond : catalogueSecond;
+        for (const bool selectSecond : {true, false}) {
+            // The other exam's sitting stands selected in the second round.
+            context.selectedInstance = selectSecond ? catalogueSecond : nullptr;
+            context.selectedMyInstance = selectSecond ? ownSecond : catalogueSecond;
+            if (!selectSecond) context.selectedInstance = ownSecond;
+            c.read();
+            ExamInstance* expected = selectSecond ? second : c.exam->instances.head;
+            ExamInstance* other = selectSecond ? c.exam->instances.head : second;
+            Scan* sheet = FindScan(expected, pupil->SID);
+            EXPECT_NE(sheet, nullptr) << c.name << (selectSecond ? ": selected sitting" : ": first sitting");
+            EXPECT_EQ(FindScan(other, pupil->SID), nullptr) << c.name;
+            if (sheet != nullptr) RemoveScan(expected, sheet);
+        }
+    }
+}
+
 // The export's columns.
 class OpticalExport : public Optical {
 protected:
