@@ -212,8 +212,9 @@ void ReadCatalogueAnswers(Exam* exam, Scan* sheet, bool isNew, std::u16string_vi
         if (inRange(s)) {
             for (int p = 0; p < s->NumQS; ++p) {
                 const int q = convert ? MapQuestionToBooklet(exam, s->SectionID, offset + p, booklet, sheet->Set) : p;
-                const std::size_t target = static_cast<std::size_t>(offset + q);
-                if (target >= 200) continue;
+                const int question = offset + q;
+                if (question < 0 || question >= 200) continue;
+                const auto target = static_cast<std::size_t>(question);
                 if (answers.size() <= target) answers.resize(target + 1, u'\0');
                 answers[target] = Stored(At(content, at + static_cast<std::size_t>(p)));
             }
