@@ -1,8 +1,8 @@
 // One scanned 300-dpi A4 JPEG read by the scanner engine from file to
 // answers (evaluate_scanner_image's work), beside the plain decode of the
 // same file to grey; with a QR code and without any code (both also at 150
-// dpi), as a colour JPEG, upside down, and with each of the other
-// symbologies; and the barcode step alone. The file is put back outside the
+// dpi, and without a code also lying straight), as a colour JPEG, upside
+// down, and with each of the other symbologies; and the barcode step alone. The file is put back outside the
 // timing, since a reading may rewrite it. Run on one core (taskset -c N);
 // OpenCV threads are set to 1.
 //
@@ -60,7 +60,20 @@ void enterWorkFolder()
     done = true;
 }
 
-enum class Variant { Qr, Qr150, NoQr, NoQr150, Colour, Turned, Code128, Ean13, DataMatrix, Pdf417 };
+enum class Variant {
+    Qr,
+    Qr150,
+    NoQr,
+    NoQr150,
+    NoQrStraight,
+    NoQrStraight150,
+    Colour,
+    Turned,
+    Code128,
+    Ean13,
+    DataMatrix,
+    Pdf417
+};
 
 std::vector<char> sheetBytes(Variant variant)
 {
@@ -70,8 +83,12 @@ std::vector<char> sheetBytes(Variant variant)
     request.marks.booklet = 'B';
     request.marks.session = 1;
     request.marks.instanceId = 4321;
-    request.dpi = variant == Variant::NoQr150 || variant == Variant::Qr150 ? 150 : 300;
-    request.degradations.rotateDegrees = 0.7;
+    request.dpi =
+        variant == Variant::NoQr150 || variant == Variant::Qr150 || variant == Variant::NoQrStraight150 ? 150 : 300;
+    // A straight sheet's corners lie where the layout puts them, so its page
+    // is neither straightened nor written back.
+    const bool straight = variant == Variant::NoQrStraight || variant == Variant::NoQrStraight150;
+    request.degradations.rotateDegrees = straight ? 0 : 0.7;
     request.degradations.jpegQuality = 90;
     const std::string code = sheetgen::sheet::codeString(1, 4321, sheetgen::sheet::kTemplateId, 4071, 1);
     if (variant == Variant::Qr || variant == Variant::Qr150 || variant == Variant::Colour || variant == Variant::Turned)
@@ -122,6 +139,7 @@ void readSheet(benchmark::State& state, Variant variant)
         benchmark::DoNotOptimize(output.data());
     }
     state.counters["result"] = result;
+    state.counters["straightened"] = engine.getPerspectiveCorrectedFlag();
 }
 
 void decodeGrey(benchmark::State& state, Variant variant)
@@ -193,6 +211,8 @@ void barcodeStep(benchmark::State& state, Variant variant)
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, code128, Variant::Code128)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, datamatrix, Variant::DataMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
@@ -203,6 +223,10 @@ BENCHMARK_CAPTURE(decodeGrey, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(readSheet, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, no_qr_straight, Variant::NoQrStraight)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, no_qr_straight, Variant::NoQrStraight)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, no_qr_straight_150dpi, Variant::NoQrStraight150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, no_qr_straight_150dpi, Variant::NoQrStraight150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, turned, Variant::Turned)->Unit(benchmark::kMillisecond);
