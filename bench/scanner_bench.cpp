@@ -192,17 +192,20 @@ void encodePage(benchmark::State& state)
     state.counters["encoded"] = encoded;
 }
 
-// The barcode step alone on the half-size page the reading hands it: what
-// a page without any code costs beyond the reading of one with a QR code.
+// The barcode step alone on the page the reading hands it (half size, or a
+// 150-dpi page whole): what a page without any code costs beyond the
+// reading of one with a QR code.
 void barcodeStep(benchmark::State& state, Variant variant)
 {
     enterWorkFolder();
     putBack("step.jpg", sheetBytes(variant));
-    const cv::Mat page = cv::imread("step.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
+    // A 150-dpi page is read at its own size.
+    const bool whole = variant == Variant::NoQr150;
+    const cv::Mat page = cv::imread("step.jpg", whole ? cv::IMREAD_GRAYSCALE : cv::IMREAD_REDUCED_GRAYSCALE_2);
     std::string text;
     for (auto _ : state) {
         zembrik::engine::barcode_info barcode;
-        text = barcode.readFromPicture("step.jpg", page, 0.5);
+        text = barcode.readFromPicture("step.jpg", page, whole ? 1 : 0.5);
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["read"] = !text.empty();
@@ -211,6 +214,7 @@ void barcodeStep(benchmark::State& state, Variant variant)
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, code128, Variant::Code128)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, datamatrix, Variant::DataMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
