@@ -140,6 +140,8 @@ void readSheet(benchmark::State& state, Variant variant)
     }
     state.counters["result"] = result;
     state.counters["straightened"] = engine.getPerspectiveCorrectedFlag();
+    // A sheet whose code is not read pays every search there is.
+    state.counters["read"] = !barcode.empty();
 }
 
 void decodeGrey(benchmark::State& state, Variant variant)
