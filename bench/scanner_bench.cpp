@@ -1,8 +1,8 @@
 // One scanned 300-dpi A4 JPEG read by the scanner engine from file to
 // answers (evaluate_scanner_image's work), beside the plain decode of the
 // same file to grey; with a QR code and without any code (both also at 150
-// dpi), as a colour JPEG, upside down, and with each of the other
-// symbologies; and the barcode step alone. The file is put back outside the
+// dpi, and without a code also lying straight), as a colour JPEG, upside
+// down, and with each of the other symbologies; and the barcode step alone. The file is put back outside the
 // timing, since a reading may rewrite it. Run on one core (taskset -c N);
 // OpenCV threads are set to 1.
 //
@@ -60,7 +60,20 @@ void enterWorkFolder()
     done = true;
 }
 
-enum class Variant { Qr, Qr150, NoQr, NoQr150, Colour, Turned, Code128, Ean13, DataMatrix, Pdf417 };
+enum class Variant {
+    Qr,
+    Qr150,
+    NoQr,
+    NoQr150,
+    NoQrStraight,
+    NoQrStraight150,
+    Colour,
+    Turned,
+    Code128,
+    Ean13,
+    DataMatrix,
+    Pdf417
+};
 
 std::vector<char> sheetBytes(Variant variant)
 {
@@ -70,8 +83,12 @@ std::vector<char> sheetBytes(Variant variant)
     request.marks.booklet = 'B';
     request.marks.session = 1;
     request.marks.instanceId = 4321;
-    request.dpi = variant == Variant::NoQr150 || variant == Variant::Qr150 ? 150 : 300;
-    request.degradations.rotateDegrees = 0.7;
+    request.dpi =
+        variant == Variant::NoQr150 || variant == Variant::Qr150 || variant == Variant::NoQrStraight150 ? 150 : 300;
+    // A straight sheet's corners lie where the layout puts them, so its page
+    // is neither straightened nor written back.
+    const bool straight = variant == Variant::NoQrStraight || variant == Variant::NoQrStraight150;
+    request.degradations.rotateDegrees = straight ? 0 : 0.7;
     request.degradations.jpegQuality = 90;
     const std::string code = sheetgen::sheet::codeString(1, 4321, sheetgen::sheet::kTemplateId, 4071, 1);
     if (variant == Variant::Qr || variant == Variant::Qr150 || variant == Variant::Colour || variant == Variant::Turned)
@@ -122,6 +139,9 @@ void readSheet(benchmark::State& state, Variant variant)
         benchmark::DoNotOptimize(output.data());
     }
     state.counters["result"] = result;
+    state.counters["straightened"] = engine.getPerspectiveCorrectedFlag();
+    // A sheet whose code is not read pays every search there is.
+    state.counters["read"] = !barcode.empty();
 }
 
 void decodeGrey(benchmark::State& state, Variant variant)
@@ -174,17 +194,20 @@ void encodePage(benchmark::State& state)
     state.counters["encoded"] = encoded;
 }
 
-// The barcode step alone on the half-size page the reading hands it: what
-// a page without any code costs beyond the reading of one with a QR code.
+// The barcode step alone on the page the reading hands it (half size, or a
+// 150-dpi page whole): what a page without any code costs beyond the
+// reading of one with a QR code.
 void barcodeStep(benchmark::State& state, Variant variant)
 {
     enterWorkFolder();
     putBack("step.jpg", sheetBytes(variant));
-    const cv::Mat page = cv::imread("step.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
+    // A 150-dpi page is read at its own size.
+    const bool whole = variant == Variant::NoQr150;
+    const cv::Mat page = cv::imread("step.jpg", whole ? cv::IMREAD_GRAYSCALE : cv::IMREAD_REDUCED_GRAYSCALE_2);
     std::string text;
     for (auto _ : state) {
         zembrik::engine::barcode_info barcode;
-        text = barcode.readFromPicture("step.jpg", page, 0.5);
+        text = barcode.readFromPicture("step.jpg", page, whole ? 1 : 0.5);
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["read"] = !text.empty();
@@ -193,6 +216,9 @@ void barcodeStep(benchmark::State& state, Variant variant)
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, code128, Variant::Code128)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, datamatrix, Variant::DataMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
@@ -203,6 +229,10 @@ BENCHMARK_CAPTURE(decodeGrey, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(readSheet, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, no_qr_straight, Variant::NoQrStraight)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, no_qr_straight, Variant::NoQrStraight)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, no_qr_straight_150dpi, Variant::NoQrStraight150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, no_qr_straight_150dpi, Variant::NoQrStraight150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, turned, Variant::Turned)->Unit(benchmark::kMillisecond);

@@ -194,17 +194,31 @@ bool mayHoldSymbol(const cv::Mat& grey)
 }
 
 // The reader has no inverted try: a light-on-dark code is read from an
-// inverted grey copy when the picture itself gives nothing.
+// inverted grey copy when the picture itself gives nothing. A grey picture
+// the caller no longer needs (`spare`) takes the copy itself, which spares
+// a page-sized allocation; the copy is never cleared first, as every pixel
+// is written.
 ZXing::Results decodeInverted(const unsigned char* pixels, int width, int height, int channels, int rotation,
-                              const ZXing::DecodeHints& hints)
+                              const ZXing::DecodeHints& hints, unsigned char* spare = nullptr)
 {
-    std::vector<unsigned char> grey(static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < grey.size(); ++i) {
-        const unsigned char* p = pixels + i * channels;
-        const int value = channels <= 2 ? p[0] : (p[0] * 54 + p[1] * 183 + p[2] * 19) >> 8;
-        grey[i] = static_cast<unsigned char>(255 - value);
+    const size_t count = static_cast<size_t>(width) * height;
+    std::unique_ptr<unsigned char[]> own;
+    unsigned char* grey = channels == 1 ? spare : nullptr;
+    if (!grey) {
+        own.reset(new unsigned char[count]);
+        grey = own.get();
     }
-    ZXing::ImageView inverted(grey.data(), width, height, ZXing::ImageFormat::Lum);
+    if (channels == 1) {
+        cv::bitwise_not(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(pixels)),
+                        cv::Mat(height, width, CV_8UC1, grey));
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned char* p = pixels + i * channels;
+            const int value = channels == 2 ? p[0] : (p[0] * 54 + p[1] * 183 + p[2] * 19) >> 8;
+            grey[i] = static_cast<unsigned char>(255 - value);
+        }
+    }
+    ZXing::ImageView inverted(grey, width, height, ZXing::ImageFormat::Lum);
     if (rotation == 90 || rotation == 180 || rotation == 270) inverted = inverted.rotated(rotation);
     return decodeView(inverted, hints);
 }
@@ -259,7 +273,7 @@ std::vector<ZXing::Result> barcode_info::readBarcodes(const std::vector<std::str
         }
         imageWidth = width;
         imageHeight = height;
-        const unsigned char* data = jpeg.empty() ? pixels.get() : jpeg.data;
+        unsigned char* data = jpeg.empty() ? pixels.get() : jpeg.data;
         if (!data) {
             const char* reason = stbi_failure_reason();
             logLine("Failed to read image: " + path + " (" + (reason ? reason : "") + ")");
@@ -269,7 +283,7 @@ std::vector<ZXing::Result> barcode_info::readBarcodes(const std::vector<std::str
         ZXing::ImageView view = viewOf(data, width, height, channels);
         if (rotation == 90 || rotation == 180 || rotation == 270) view = view.rotated(rotation);
         ZXing::Results found = decodeView(view, hints);
-        if (found.empty()) found = decodeInverted(data, width, height, channels, rotation, hints);
+        if (found.empty()) found = decodeInverted(data, width, height, channels, rotation, hints, data);
         for (auto& r : found) results.push_back(std::move(r));
     }
     return results;

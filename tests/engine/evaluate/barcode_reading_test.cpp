@@ -145,16 +145,18 @@ TEST_F(BarcodeFile, InvertedTwoAndFourChannelPicturesRead)
     cv::Mat inverted = 255 - grey;
     cv::imwrite((dir.path() / "inverted.png").string(), inverted);
 
-    cv::Mat alpha(grey.size(), CV_8UC1, cv::Scalar(255));
-    cv::Mat greyAlpha;
-    cv::merge(std::vector<cv::Mat>{grey, alpha}, greyAlpha);
-    ASSERT_NE(stbi_write_png((dir.path() / "greyalpha.png").string().c_str(), greyAlpha.cols, greyAlpha.rows, 2,
-                             greyAlpha.data, static_cast<int>(greyAlpha.step)),
-              0);
-
-    cv::Mat bgra;
-    cv::cvtColor(grey, bgra, cv::COLOR_GRAY2BGRA);
-    cv::imwrite((dir.path() / "bgra.png").string(), bgra);
+    // Each way, so that the inverted search sees two and four channels too.
+    const cv::Mat alpha(grey.size(), CV_8UC1, cv::Scalar(255));
+    for (const auto& [prefix, picture] : {std::pair<std::string, cv::Mat>{"", grey}, {"inverted", inverted}}) {
+        cv::Mat greyAlpha;
+        cv::merge(std::vector<cv::Mat>{picture, alpha}, greyAlpha);
+        ASSERT_NE(stbi_write_png((dir.path() / (prefix + "greyalpha.png")).string().c_str(), greyAlpha.cols,
+                                 greyAlpha.rows, 2, greyAlpha.data, static_cast<int>(greyAlpha.step)),
+                  0);
+        cv::Mat bgra;
+        cv::cvtColor(picture, bgra, cv::COLOR_GRAY2BGRA);
+        cv::imwrite((dir.path() / (prefix + "bgra.png")).string(), bgra);
+    }
 
     // JPEGs take the faster decoder: grey, colour, and colour inverted.
     cv::Mat colour, invertedColour;
@@ -164,7 +166,8 @@ TEST_F(BarcodeFile, InvertedTwoAndFourChannelPicturesRead)
     cv::imwrite((dir.path() / "colour.jpg").string(), colour, {cv::IMWRITE_JPEG_QUALITY, 90});
     cv::imwrite((dir.path() / "inverted.jpg").string(), invertedColour, {cv::IMWRITE_JPEG_QUALITY, 90});
 
-    for (const char* name : {"inverted.png", "greyalpha.png", "bgra.png", "grey.jpg", "colour.jpg", "inverted.jpg"}) {
+    for (const char* name : {"inverted.png", "greyalpha.png", "bgra.png", "invertedgreyalpha.png", "invertedbgra.png",
+                             "grey.jpg", "colour.jpg", "inverted.jpg"}) {
         SCOPED_TRACE(name);
         barcode_info b;
         EXPECT_EQ(b.readFromFile((dir.path() / name).string()), code);
