@@ -247,6 +247,7 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         if (s < minBandDeviation) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
+    frameThreshold = threshold;
     const int below = greysBelow(threshold);
     const int most = maxBandPixels * workScale * workScale;
     for (int y = b.y1; y < b.y2; ++y) {

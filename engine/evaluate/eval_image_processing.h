@@ -141,6 +141,10 @@ public:
     bool needsFinerGrid(const answer_key* key, const pix_track* frame) const;
     // Tracks, frame, regions and work image back to the usual scale.
     void returnToBaseScale();
+    // `frame`, found on the usual work image under the dark `threshold`,
+    // onto the current finer one: each corner becomes the outermost pixel
+    // darker than that near its scaled place.
+    void carryFrameToWorkScale(pix_track* frame, double threshold) const;
     static int fineScale();
 
     // Tracks, timing marks and grid lines of a scanned sheet (scanner_tracks.cpp,
@@ -229,6 +233,8 @@ protected:
     // runs; look-ups fall back to walking the layout otherwise.
     ChoiceCellIndex cellIndex;
     int workScale = 1;
+    // The dark threshold of the last frame search.
+    double frameThreshold = 110;
     double bandFactorA = 1.2;
     double bandFactorB = 1.0;
     int minTrackSize = 1;
