@@ -97,12 +97,14 @@ pix_track* EvalImageProcessing::findCameraFrame()
 {
     const int cols = workImage.cols;
     const int rows = workImage.rows;
+    frameSearchInset = false;
     pix_track* frame = findFrameInBand(workImage.data, cols, rows, 0, cols, 0, rows, false);
     if (!frame) {
         tracks.reset();
         plots.clear();
         const int inset = 10 * workScale;
         frame = findFrameInBand(workImage.data, cols, rows, inset, cols - inset, inset, rows - inset, false);
+        frameSearchInset = frame != nullptr;
     }
     return frame;
 }
@@ -117,7 +119,7 @@ pix_track* EvalImageProcessing::prepareCameraImage(bool correct)
     // What the finer image starts from; the usual image's own reading
     // straightens it and moves the frame.
     const pix_track found = *frame;
-    const double foundThreshold = frameThreshold;
+    const bool foundInset = frameSearchInset;
 
     // Layouts whose timing rows stand too close for this work image are
     // located on the finer one: at once for a fixed layout, and for
@@ -137,7 +139,7 @@ pix_track* EvalImageProcessing::prepareCameraImage(bool correct)
         *frameTrack = found;
         frameTrack->next = next;
         frameTrack->prev = prev;
-        carryFrameToWorkScale(frameTrack, foundThreshold);
+        carryFrameToWorkScale(frameTrack, foundInset);
         return straightenAndLocateGrid(frameTrack, correct);
     };
     if (formType != FORM_TYPE_NONE) {

@@ -50,7 +50,7 @@ void shrinkTrack(pix_track* t, int scale)
 
 } // namespace
 
-void EvalImageProcessing::carryFrameToWorkScale(pix_track* t, double threshold) const
+void EvalImageProcessing::carryFrameToWorkScale(pix_track* t, bool inset) const
 {
     const int scale = workScale;
     auto up = [scale](double v) { return (v + 0.5) * scale - 0.5; };
@@ -64,6 +64,8 @@ void EvalImageProcessing::carryFrameToWorkScale(pix_track* t, double threshold) 
     // as a search of the fine image would have found it.
     const int reach = 2 * scale;
     const int cols = workImage.cols, rows = workImage.rows;
+    const int in = inset ? 10 * scale : 0;
+    const double threshold = frameSearchThreshold(workImage.data, cols, rows, in, cols - in, in, rows - in);
     auto settle = [&](double& cx, double& cy, int sx, int sy) {
         const int x0 = static_cast<int>(std::lround(up(cx))), y0 = static_cast<int>(std::lround(up(cy)));
         int best = 0;
