@@ -264,6 +264,7 @@ double EvalImageProcessing::frameSearchThreshold(const unsigned char* pixels, in
 pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1,
                                                 int y2, bool refine)
 {
+    searchedGreys.clear();
     if (!pixels || cols <= 0 || rows <= 0) return nullptr;
     double threshold = 110;
     const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
@@ -274,7 +275,6 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         if (s < minBandDeviation) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
-    searchedGreys.clear();
     const int below = greysBelow(threshold);
     const int most = maxBandPixels * workScale * workScale;
     for (int y = b.y1; y < b.y2; ++y) {
