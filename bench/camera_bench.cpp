@@ -4,9 +4,10 @@
 // (BM_Card/<code>). Run on one core
 // (taskset) for figures comparable to the goal.
 //
-// bench_camera --accuracy N [pencil] [card] reads N seeded frames of every card instead (turns of -5 to 5
-// degrees, tilt, noise and blur mixed), prints one line per frame with its result and text, and a
-// tally per card of frames read right, refused and read wrong; it fails when any frame reads wrong.
+// bench_camera --accuracy N [pencil] [card] [salt S] reads N seeded frames of every card instead (turns of
+// -5 to 5 degrees, tilt, noise and blur mixed), prints one line per frame with its result and text, and a
+// tally per card of frames read right, refused and read wrong; it fails when any frame reads wrong. A salt
+// other than 0 draws other seeds and marks, so a run can check frames no earlier run has seen.
 
 #include "evaluate/evaluate_zembrik_track.h"
 #include "sheetgen/scan_request.h"
@@ -134,7 +135,7 @@ std::string expectedText(const sheetgen::CameraCard& card, const sheetgen::Sheet
     return text + "o";
 }
 
-int accuracyRun(int count, bool pencil, int only)
+int accuracyRun(int count, bool pencil, int only, std::uint64_t salt)
 {
     enterDataFolder();
     std::vector<sheetgen::CameraCard> cards = {
@@ -147,7 +148,7 @@ int accuracyRun(int count, bool pencil, int only)
     for (const sheetgen::CameraCard& card : cards) {
         if (only >= 0 && card.code != only) continue;
         zembrik::engine::EvaluateZembrikTrack engine;
-        cv::RNG rng(static_cast<std::uint64_t>(card.code) * 104729 + 17);
+        cv::RNG rng(static_cast<std::uint64_t>(card.code) * 104729 + 17 + salt * 0x9E3779B97F4A7C15ULL);
         int right = 0, refused = 0, wrong = 0;
         for (int i = 0; i < count; ++i) {
             sheetgen::CameraRequest r;
@@ -193,9 +194,14 @@ int accuracyRun(int count, bool pencil, int only)
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--accuracy") == 0) {
+        std::uint64_t salt = 0;
+        if (argc >= 5 && std::strcmp(argv[argc - 2], "salt") == 0) {
+            salt = std::strtoull(argv[argc - 1], nullptr, 10);
+            argc -= 2;
+        }
         const bool pencil = argc >= 4 && std::strcmp(argv[3], "pencil") == 0;
         const int card = argc >= 4 + pencil ? std::atoi(argv[3 + pencil]) : -1;
-        return accuracyRun(std::atoi(argv[2]), pencil, card);
+        return accuracyRun(std::atoi(argv[2]), pencil, card, salt);
     }
     // Every card type, degraded as above, each reported on its own.
     std::vector<sheetgen::CameraCard> cards = sheetgen::cameraCards();

@@ -1,8 +1,10 @@
 #include "evaluate/eval_image_processing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace zembrik::engine {
@@ -35,6 +37,8 @@ struct BandGreys {
     Band band;
     std::vector<unsigned char> greys;
 
+    // Greys a search of the same band computed before.
+    BandGreys(const Band& b, std::vector<unsigned char>&& kept) : band(b), greys(std::move(kept)) {}
     BandGreys(const unsigned char* pixels, int cols, const Band& b) : band(b)
     {
         if (b.x2 <= b.x1 || b.y2 <= b.y1) return;
@@ -234,13 +238,37 @@ pix_track* EvalImageProcessing::selectMergedFrame(const unsigned char* pixels, i
     return frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale) ? frame : nullptr;
 }
 
+double EvalImageProcessing::frameSearchThreshold(const unsigned char* pixels, int cols, int rows, int x1, int x2,
+                                                 int y1, int y2) const
+{
+    if (rows >= 700) return 110;
+    const Band b = clampBand(cols, rows, x1, x2, y1, y2, false);
+    if (b.x2 <= b.x1 || b.y2 <= b.y1) return -1;
+    // Counted straight from the pixels: the same histogram as BandGreys',
+    // without keeping the greys.
+    long long histogram[256] = {};
+    for (int y = b.y1; y < b.y2; ++y) {
+        const unsigned char* px = pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3;
+        for (int x = b.x1; x < b.x2; ++x, px += 3) ++histogram[greyOf(px)];
+    }
+    const double n = static_cast<double>(b.x2 - b.x1) * (b.y2 - b.y1);
+    double sum = 0;
+    for (int v = 0; v < 256; ++v) sum += static_cast<double>(histogram[v]) * v;
+    const double mean = sum / n;
+    double squares = 0;
+    for (int v = 0; v < 256; ++v)
+        if (histogram[v]) squares += static_cast<double>(histogram[v]) * (v - mean) * (v - mean);
+    return mean - std::sqrt(squares / n) * bandFactorA;
+}
+
 pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1,
                                                 int y2, bool refine)
 {
+    searchedGreys.clear();
     if (!pixels || cols <= 0 || rows <= 0) return nullptr;
     double threshold = 110;
     const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
-    const BandGreys greys(pixels, cols, b);
+    BandGreys greys(pixels, cols, b);
     if (rows < 700) {
         double m = 0, s = 0;
         if (!greys.statistics(clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
@@ -261,8 +289,14 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
     }
     tracks.groupAndMergePixels4(plots);
     pix_track* frame = selectFrameTrack(cols, rows, tracks.statsFresh());
-    if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
-    return selectMergedFrame(pixels, cols, rows, threshold);
+    if (!(frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)))
+        frame = selectMergedFrame(pixels, cols, rows, threshold);
+    if (frame && refine && rows < 700) {
+        searchedGreys = std::move(greys.greys);
+        searchedGreysBand = {b.x1, b.x2, b.y1, b.y2};
+        searchedGreysThreshold = threshold;
+    }
+    return frame;
 }
 
 namespace {
@@ -281,8 +315,16 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     if (!pixels || cols <= 0 || rows <= 0) return nullptr;
     double threshold = 150;
     const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
-    const BandGreys greys(pixels, cols, b);
-    if (rows < 700) {
+    // Below 700 rows both searches take the same threshold from the band.
+    const bool searched = bandSearched && refine && rows < 700 && frameTrack;
+    // The frame search of this band read its greys already.
+    const bool kept = searched && !searchedGreys.empty() &&
+                      searchedGreysBand == std::array<int, 4>{b.x1, b.x2, b.y1, b.y2};
+    const BandGreys greys = kept ? BandGreys(b, std::move(searchedGreys)) : BandGreys(pixels, cols, b);
+    searchedGreys.clear();
+    if (kept) {
+        threshold = searchedGreysThreshold;
+    } else if (rows < 700) {
         double m = 0, s = 0;
         if (!greys.statistics(clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
@@ -302,8 +344,7 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
         return selectMergedFrame(pixels, cols, rows, threshold);
     };
-    // Below 700 rows both searches take the same threshold from the band.
-    if (!(bandSearched && refine && rows < 700 && frameTrack) && !search(nullptr)) return nullptr;
+    if (!searched && !search(nullptr)) return nullptr;
     tracks.dropTracksOutsideFrame(cols, rows, frameTrack);
 
     // Which layout the marks follow.

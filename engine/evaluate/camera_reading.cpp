@@ -97,12 +97,14 @@ pix_track* EvalImageProcessing::findCameraFrame()
 {
     const int cols = workImage.cols;
     const int rows = workImage.rows;
+    frameSearchInset = false;
     pix_track* frame = findFrameInBand(workImage.data, cols, rows, 0, cols, 0, rows, false);
     if (!frame) {
         tracks.reset();
         plots.clear();
         const int inset = 10 * workScale;
         frame = findFrameInBand(workImage.data, cols, rows, inset, cols - inset, inset, rows - inset, false);
+        frameSearchInset = frame != nullptr;
     }
     return frame;
 }
@@ -114,18 +116,31 @@ pix_track* EvalImageProcessing::prepareCameraImage(bool correct)
     if (workImage.empty() || workImage.type() != CV_8UC3) return nullptr;
     pix_track* frame = findCameraFrame();
     if (!frame) return nullptr;
+    // What the finer image starts from; the usual image's own reading
+    // straightens it and moves the frame.
+    const pix_track found = *frame;
+    const bool foundInset = frameSearchInset;
 
     // Layouts whose timing rows stand too close for this work image are
     // located on the finer one: at once for a fixed layout, and for
     // candidates only after the usual search found none of them.
     const cv::Mat picture = image;
+    // The frame found here is carried to the finer image, its corners put
+    // back on the fine pixels, rather than looked for again: a search of the
+    // whole fine image costs more than the rest of the reading.
     auto onFinerImage = [&] {
         plots.clear();
         tracks.reset();
         image = picture;
         setWorkScale(fineScale());
-        pix_track* fine = findCameraFrame();
-        return fine ? straightenAndLocateGrid(fine, correct) : nullptr;
+        if (!frameTrack && !(frameTrack = tracks.createRecord())) return static_cast<pix_track*>(nullptr);
+        pix_track* const next = frameTrack->next;
+        pix_track* const prev = frameTrack->prev;
+        *frameTrack = found;
+        frameTrack->next = next;
+        frameTrack->prev = prev;
+        carryFrameToWorkScale(frameTrack, foundInset);
+        return straightenAndLocateGrid(frameTrack, correct);
     };
     if (formType != FORM_TYPE_NONE) {
         if (needsFinerGrid(getAnswerKeys().findKey(formType), frame)) return onFinerImage();

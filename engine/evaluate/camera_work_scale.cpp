@@ -2,7 +2,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zembrik::engine {
 
@@ -47,6 +49,61 @@ void shrinkTrack(pix_track* t, int scale)
 }
 
 } // namespace
+
+void EvalImageProcessing::carryFrameToWorkScale(pix_track* t, bool inset) const
+{
+    const int scale = workScale;
+    auto up = [scale](double v) { return (v + 0.5) * scale - 0.5; };
+    t->pixelCount *= scale * scale;
+    t->meanX = up(t->meanX);
+    t->meanY = up(t->meanY);
+    t->centreX = up(t->centreX);
+    t->centreY = up(t->centreY);
+    // A scaled corner stands up to a fine pixel or two inside or outside
+    // the frame's line; the straightening needs it on the line's outer edge,
+    // as a search of the fine image would have found it.
+    const int reach = 2 * scale;
+    const int cols = workImage.cols, rows = workImage.rows;
+    const int in = inset ? 10 * scale : 0;
+    const double threshold = frameSearchThreshold(workImage.data, cols, rows, in, cols - in, in, rows - in);
+    auto settle = [&](double& cx, double& cy, int sx, int sy) {
+        const int x0 = static_cast<int>(std::lround(up(cx))), y0 = static_cast<int>(std::lround(up(cy)));
+        int best = 0;
+        bool found = false;
+        for (int y = std::max(0, y0 - reach); y <= std::min(rows - 1, y0 + reach); ++y) {
+            const unsigned char* px = workImage.ptr<unsigned char>(y);
+            for (int x = std::max(0, x0 - reach); x <= std::min(cols - 1, x0 + reach); ++x) {
+                const unsigned char* p = px + 3 * static_cast<std::ptrdiff_t>(x);
+                const int grey = static_cast<int>(0.212671 * p[2] + 0.71516 * p[1] + 0.072169 * p[0]);
+                const int score = sx * x + sy * y;
+                if (grey < threshold && (!found || score >= best)) {
+                    best = score;
+                    found = true;
+                    cx = x;
+                    cy = y;
+                }
+            }
+        }
+        if (!found) {
+            cx = up(cx);
+            cy = up(cy);
+        }
+    };
+    settle(t->topLeftX, t->topLeftY, -1, -1);
+    settle(t->topRightX, t->topRightY, 1, -1);
+    settle(t->bottomLeftX, t->bottomLeftY, -1, 1);
+    settle(t->bottomRightX, t->bottomRightY, 1, 1);
+    const double top = std::hypot(t->topRightX - t->topLeftX, t->topRightY - t->topLeftY);
+    const double left = std::hypot(t->topLeftX - t->bottomLeftX, t->topLeftY - t->bottomLeftY);
+    const double bottom = std::hypot(t->bottomLeftX - t->bottomRightX, t->bottomLeftY - t->bottomRightY);
+    const double right = std::hypot(t->topRightX - t->bottomRightX, t->topRightY - t->bottomRightY);
+    t->width = (top + bottom) / 2;
+    t->height = (left + right) / 2;
+    t->distTop = left;
+    t->distLeft = top;
+    t->distBottom = right;
+    t->distRight = bottom;
+}
 
 void EvalImageProcessing::setWorkScale(int scale)
 {

@@ -14,6 +14,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ public:
     static bool looseFrameShape(pix_track* track, int columns, int rows);
     pix_track* findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,
                                bool refine);
+    // The dark threshold of an unrefined findFrameInBand over the band.
+    double frameSearchThreshold(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1,
+                                int y2) const;
     // `bandSearched`: the tracks and frame are already those of a refined
     // findFrameInBand over this very band, which its first search repeats.
     pix_track* locateCameraGrid(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,
@@ -141,6 +145,11 @@ public:
     bool needsFinerGrid(const answer_key* key, const pix_track* frame) const;
     // Tracks, frame, regions and work image back to the usual scale.
     void returnToBaseScale();
+    // `frame`, found on the usual work image (`inset`: by findCameraFrame's
+    // second search), onto the current finer one: each corner becomes the
+    // outermost pixel near its scaled place that the same search of the fine
+    // image would take for dark.
+    void carryFrameToWorkScale(pix_track* frame, bool inset) const;
     static int fineScale();
 
     // Tracks, timing marks and grid lines of a scanned sheet (scanner_tracks.cpp,
@@ -229,6 +238,14 @@ protected:
     // runs; look-ups fall back to walking the layout otherwise.
     ChoiceCellIndex cellIndex;
     int workScale = 1;
+    // Whether findCameraFrame found its frame only 10 pixels in from the edges.
+    bool frameSearchInset = false;
+    // The greys of the band a refined frame search last found its frame in,
+    // that band (x1, x2, y1, y2) and its threshold: the grid's search of the
+    // same band reads them again.
+    std::vector<unsigned char> searchedGreys;
+    std::array<int, 4> searchedGreysBand = {};
+    double searchedGreysThreshold = 0;
     double bandFactorA = 1.2;
     double bandFactorB = 1.0;
     int minTrackSize = 1;

@@ -1,6 +1,7 @@
 // Camera frames of our cards, rendered by the sheet generator, read back to
 // the marks the generator put in.
 
+#include "engine/support/engine_probe.h"
 #include "evaluate/evaluate_zembrik_track.h"
 #include "sheetgen/camera_cards.h"
 #include "sheetgen/degradations.h"
@@ -20,6 +21,8 @@
 
 namespace fs = std::filesystem;
 namespace sheetgen = zembrik::sheetgen;
+using zembrik::engine::EngineProbe;
+using zembrik::engine::EvalImageProcessing;
 using zembrik::engine::EvaluateZembrikTrack;
 
 namespace {
@@ -607,6 +610,64 @@ TEST_F(CameraReading, FortyRowCardReadsAndItsResultsStayInWorkImagePixels)
         const int x = static_cast<int>(std::trunc(t->meanX + 0.5) * 2 - 4);
         const int y = static_cast<int>(std::trunc(t->meanY + 0.5) * 2 - 4);
         EXPECT_EQ(overlay.at<cv::Vec3b>(y, x), cv::Vec3b(0, 255, 0)) << t->meanX << "," << t->meanY;
+    }
+}
+
+// The 40-row cards take their frame from the usual work image onto the fine one instead of
+// searching the fine one again: it must stand exactly where that search finds it, or the
+// straightened card and every mark on it move. Turned, tilted, noisy and blurred frames.
+TEST_F(CameraReading, FrameCarriedToTheFineImageStandsWhereTheFineSearchFindsIt)
+{
+    struct Case {
+        int card;
+        std::uint64_t seed;
+        double turn, tilt, noise, blur;
+    };
+    for (const Case& c : {Case{52, 101, -4.6, 0.03, 4, 1}, Case{33, 102, 2.9, 0.03, 4, 1},
+                          Case{32, 103, -1.2, 0.03, 0, 1}, Case{33, 104, 4.8, 0, 4, 0},
+                          Case{52, 105, 0.4, 0.03, 0, 0}}) {
+        const sheetgen::CameraCard& card = sheetgen::cameraCard(c.card);
+        sheetgen::CameraRequest request;
+        request.card = c.card;
+        request.seed = c.seed;
+        for (int q = 0; q < 40; ++q) request.marks.answers += static_cast<char>('A' + (q * 7 + c.card) % 5 % card.choices);
+        request.marks.student = std::to_string(1000 + c.seed * 37 % 9000).substr(0, card.studentDigits);
+        if (card.booklet) request.marks.booklet = 'C';
+        request.degradations.rotateDegrees = c.turn;
+        request.degradations.perspective = c.tilt;
+        request.degradations.noiseSigma = c.noise;
+        request.degradations.blurSigma = c.blur;
+        const cv::Mat frame = sheetgen::renderCameraFrame(request);
+        SCOPED_TRACE(c.seed);
+
+        EvaluateZembrikTrack probe;
+        probe.setImage(frame);
+        probe.setWorkScale(1);
+        const pix_track* coarse = probe.findCameraFrame();
+        ASSERT_NE(coarse, nullptr);
+        pix_track carried = *coarse;
+        const bool inset = EngineProbe::frameSearchInset(probe);
+        probe.setWorkScale(EvalImageProcessing::fineScale());
+        probe.carryFrameToWorkScale(&carried, inset);
+        probe.getPlots().clear();
+        probe.getTracks().reset();
+        const pix_track* fine = probe.findCameraFrame();
+        ASSERT_NE(fine, nullptr);
+        const double got[8] = {carried.topLeftX,    carried.topLeftY,    carried.topRightX,    carried.topRightY,
+                               carried.bottomLeftX, carried.bottomLeftY, carried.bottomRightX, carried.bottomRightY};
+        const double want[8] = {fine->topLeftX,    fine->topLeftY,    fine->topRightX,    fine->topRightY,
+                                fine->bottomLeftX, fine->bottomLeftY, fine->bottomRightX, fine->bottomRightY};
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], want[i]) << "coordinate " << i;
+        EXPECT_DOUBLE_EQ(carried.width, fine->width);
+        EXPECT_DOUBLE_EQ(carried.height, fine->height);
+
+        // And the card reads through it.
+        std::string formCode;
+        for (int b = 4; b >= 0; --b) formCode += static_cast<char>('0' + ((card.formCode >> b) & 1));
+        const CardFacts facts{c.card, card.questions, card.studentDigits, card.booklet, formCode.c_str()};
+        std::string text;
+        ASSERT_EQ(read(frame, c.card, text), 0);
+        EXPECT_EQ(text, expectedText(facts, request.marks));
     }
 }
 

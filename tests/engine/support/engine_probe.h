@@ -8,6 +8,7 @@ namespace zembrik::engine {
 
 struct EngineProbe {
     static pix_track*& frameTrack(EvalImageProcessing& e) { return e.frameTrack; }
+    static bool frameSearchInset(const EvalImageProcessing& e) { return e.frameSearchInset; }
     static double* columnMarkX(EvalImageProcessing& e) { return e.columnMarkX; }
     static const cv::Mat& workImage(const EvalImageProcessing& e) { return e.workImage; }
     static double* rowMarkY(EvalImageProcessing& e) { return e.rowMarkY; }
