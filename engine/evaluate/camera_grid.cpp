@@ -318,8 +318,8 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     // Below 700 rows both searches take the same threshold from the band.
     const bool searched = bandSearched && refine && rows < 700 && frameTrack;
     // The frame search of this band read its greys already.
-    const bool kept = searched && !searchedGreys.empty() &&
-                      searchedGreysBand == std::array<int, 4>{b.x1, b.x2, b.y1, b.y2};
+    const bool kept =
+        searched && !searchedGreys.empty() && searchedGreysBand == std::array<int, 4>{b.x1, b.x2, b.y1, b.y2};
     const BandGreys greys = kept ? BandGreys(b, std::move(searchedGreys)) : BandGreys(pixels, cols, b);
     searchedGreys.clear();
     if (kept) {

@@ -113,8 +113,7 @@ public:
     pix_track* findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,
                                bool refine);
     // The dark threshold of an unrefined findFrameInBand over the band.
-    double frameSearchThreshold(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1,
-                                int y2) const;
+    double frameSearchThreshold(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2) const;
     // `bandSearched`: the tracks and frame are already those of a refined
     // findFrameInBand over this very band, which its first search repeats.
     pix_track* locateCameraGrid(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,

@@ -623,14 +623,15 @@ TEST_F(CameraReading, FrameCarriedToTheFineImageStandsWhereTheFineSearchFindsIt)
         std::uint64_t seed;
         double turn, tilt, noise, blur;
     };
-    for (const Case& c : {Case{52, 101, -4.6, 0.03, 4, 1}, Case{33, 102, 2.9, 0.03, 4, 1},
-                          Case{32, 103, -1.2, 0.03, 0, 1}, Case{33, 104, 4.8, 0, 4, 0},
-                          Case{52, 105, 0.4, 0.03, 0, 0}}) {
+    for (const Case& c :
+         {Case{52, 101, -4.6, 0.03, 4, 1}, Case{33, 102, 2.9, 0.03, 4, 1}, Case{32, 103, -1.2, 0.03, 0, 1},
+          Case{33, 104, 4.8, 0, 4, 0}, Case{52, 105, 0.4, 0.03, 0, 0}}) {
         const sheetgen::CameraCard& card = sheetgen::cameraCard(c.card);
         sheetgen::CameraRequest request;
         request.card = c.card;
         request.seed = c.seed;
-        for (int q = 0; q < 40; ++q) request.marks.answers += static_cast<char>('A' + (q * 7 + c.card) % 5 % card.choices);
+        for (int q = 0; q < 40; ++q)
+            request.marks.answers += static_cast<char>('A' + (q * 7 + c.card) % 5 % card.choices);
         request.marks.student = std::to_string(1000 + c.seed * 37 % 9000).substr(0, card.studentDigits);
         if (card.booklet) request.marks.booklet = 'C';
         request.degradations.rotateDegrees = c.turn;
