@@ -201,11 +201,9 @@ bool mayHoldSymbol(const cv::Mat& grey)
 // The reader's search over a whole form page can miss a symbol it reads at
 // once from a crop around it (a DataMatrix among the print, a light-on-dark
 // PDF417): the places where the page looked like a symbol are grouped into
-// regions, windows a few cells apart joining one, each widened by a margin
-// for the quiet zone. The regions with the most dense windows come first,
-// and only a few are tried.
+// regions, windows a few cells apart joining one. The regions with the most
+// dense windows come first, and only a few are tried.
 constexpr int kRegionGapCells = 2;
-constexpr int kRegionMarginCells = 3;
 constexpr int kMaxRegions = 4;
 
 std::vector<cv::Rect> symbolRegions(const cv::Mat& grey)
@@ -245,43 +243,52 @@ std::vector<cv::Rect> symbolRegions(const cv::Mat& grey)
     std::stable_sort(regions.begin(), regions.end(),
                      [](const Region& a, const Region& b) { return a.denseCells > b.denseCells; });
     if (regions.size() > static_cast<size_t>(kMaxRegions)) regions.resize(kMaxRegions);
-    // The dilation already widened each region by the gap; the margin adds
-    // the rest.
-    const int grow = kRegionMarginCells - kRegionGapCells;
     std::vector<cv::Rect> boxes;
-    for (const Region& r : regions) {
-        const cv::Rect box((r.box.x - grow) * kCell, (r.box.y - grow) * kCell, (r.box.width + 2 * grow) * kCell,
-                           (r.box.height + 2 * grow) * kCell);
-        boxes.push_back(box & cv::Rect(0, 0, grey.cols, grey.rows));
-    }
+    for (const Region& r : regions)
+        boxes.emplace_back(r.box.x * kCell, r.box.y * kCell, r.box.width * kCell, r.box.height * kCell);
     return boxes;
 }
 
-// Where the page looks like a symbol its modules are only about two
-// pixels wide, at the edge of what the reader's detectors take: a region
-// is read enlarged, which costs little as regions are small.
+// Each region is cropped twice: with a margin for the quiet zone, and
+// widened on every side by its own longer side, as only part of a symbol
+// may pass the window test (an oblong one may show a single dense window at
+// one end) while a wider crop takes in more of the form's print. Where the
+// page looks like a symbol its modules are only about two pixels wide, at
+// the edge of what the reader's detectors take, so a crop the reader finds
+// nothing in as it is is read again enlarged; crops are small, so all of
+// this costs little beside the search of the whole page.
+constexpr int kQuietZone = kCell;
 constexpr int kRegionZoom = 2;
 
 struct RegionRead {
     ZXing::Results found;
-    cv::Rect region;
+    cv::Rect crop;
+    int zoom = 1;
 };
 
-// The first symbol found in a region of the grey picture, plain or
-// inverted; its corners are on the region enlarged kRegionZoom times.
+// The first symbol found around a region of the grey picture, plain or
+// inverted; its corners are on `crop` enlarged `zoom` times.
 RegionRead decodeRegions(const cv::Mat& grey)
 {
+    const cv::Rect page(0, 0, grey.cols, grey.rows);
     for (const cv::Rect& region : symbolRegions(grey)) {
-        cv::Mat zoomed;
-        cv::resize(grey(region), zoomed, cv::Size(), kRegionZoom, kRegionZoom, cv::INTER_LINEAR);
-        ZXing::Results found =
-            decodeView(ZXing::ImageView(zoomed.data, zoomed.cols, zoomed.rows, ZXing::ImageFormat::Lum), scannerHints());
-        if (found.empty()) {
-            cv::bitwise_not(zoomed, zoomed);
-            found = decodeView(ZXing::ImageView(zoomed.data, zoomed.cols, zoomed.rows, ZXing::ImageFormat::Lum),
-                               scannerHints());
+        for (const int margin : {kQuietZone, std::max(region.width, region.height)}) {
+            const cv::Rect crop = (region + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) & page;
+            for (const int zoom : {1, kRegionZoom}) {
+                cv::Mat pixels;
+                if (zoom == 1)
+                    pixels = grey(crop).clone();
+                else
+                    cv::resize(grey(crop), pixels, cv::Size(), zoom, zoom, cv::INTER_LINEAR);
+                const ZXing::ImageView view(pixels.data, pixels.cols, pixels.rows, ZXing::ImageFormat::Lum);
+                ZXing::Results found = decodeView(view, scannerHints());
+                if (found.empty()) {
+                    cv::bitwise_not(pixels, pixels);
+                    found = decodeView(view, scannerHints());
+                }
+                if (!found.empty()) return {std::move(found), crop, zoom};
+            }
         }
-        if (!found.empty()) return {std::move(found), region};
     }
     return {};
 }
@@ -434,8 +441,8 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     if (searched && found.empty()) {
         RegionRead near = decodeRegions(grey);
         found = std::move(near.found);
-        offset = cv::Point2d(near.region.x, near.region.y);
-        zoom = kRegionZoom;
+        offset = cv::Point2d(near.crop.x, near.crop.y);
+        zoom = near.zoom;
     }
     if (found.empty()) {
         if (searched && scale < 1) return readFromFile(path);
