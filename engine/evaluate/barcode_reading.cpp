@@ -503,4 +503,3 @@ int barcode_info::studentNumber() const { return barcodeField(text, 14, 4); }
 int barcode_info::session() const { return barcodeField(text, 18, 1); }
 
 } // namespace zembrik::engine
-
