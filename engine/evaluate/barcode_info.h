@@ -28,9 +28,10 @@ struct barcode_info {
     // upside-down flag; returns a copy of the text.
     std::string readFromFile(const std::string& path);
     // The same from a picture of the file already in memory (grey or BGR),
-    // `scale` times the file's size; a code not found there is looked for
-    // in the file itself unless the picture is the file at full size or
-    // shows nothing like a symbol.
+    // `scale` times the file's size; a code not found on the whole picture
+    // is looked for around the places that look like a symbol, then in the
+    // file itself unless the picture is the file at full size or shows
+    // nothing like a symbol.
     std::string readFromPicture(const std::string& path, const cv::Mat& picture, double scale);
     std::string decodeFile(const std::string& path, std::string& outText, double& x, double& y, bool& outUpsideDown);
     // Loads and decodes each file; "-" reads standard input. The view is

@@ -137,7 +137,9 @@ int bitCount(std::uint32_t v)
     return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
-bool denseWindow(const cv::Mat& grey)
+// With `found`, every window that passes is added to it (as a rectangle of
+// `grey`) instead of the test stopping at the first.
+bool denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr)
 {
     const int cols = grey.cols / kCell, rows = grey.rows / kCell;
     if (cols < 2 || rows < 2) return false;
@@ -180,9 +182,12 @@ bool denseWindow(const cv::Mat& grey)
                 above = ink;
             }
             if (dark < area / 5 || dark > area * 4 / 5) continue;
-            if (std::max(rowEdges, columnEdges) * 10 >= kEdgesPerLine10 * kWindow) return true;
+            if (std::max(rowEdges, columnEdges) * 10 >= kEdgesPerLine10 * kWindow) {
+                if (!found) return true;
+                found->emplace_back(cx * kCell, cy * kCell, kWindow, kWindow);
+            }
         }
-    return false;
+    return found && !found->empty();
 }
 
 bool mayHoldSymbol(const cv::Mat& grey)
@@ -191,6 +196,101 @@ bool mayHoldSymbol(const cv::Mat& grey)
     cv::Mat half;
     cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
     return denseWindow(half);
+}
+
+// The reader's search over a whole form page can miss a symbol it reads at
+// once from a crop around it (a DataMatrix among the print, a light-on-dark
+// PDF417): the places where the page looked like a symbol are grouped into
+// regions, windows a few cells apart joining one. The regions with the most
+// dense windows come first, and only a few are tried.
+constexpr int kRegionGapCells = 2;
+constexpr int kMaxRegions = 4;
+
+std::vector<cv::Rect> symbolRegions(const cv::Mat& grey)
+{
+    std::vector<cv::Rect> windows;
+    denseWindow(grey, &windows);
+    cv::Mat half;
+    cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
+    std::vector<cv::Rect> halfWindows;
+    denseWindow(half, &halfWindows);
+    for (const cv::Rect& w : halfWindows) windows.emplace_back(w.x * 2, w.y * 2, w.width * 2, w.height * 2);
+    if (windows.empty()) return {};
+
+    // One cell of the mask per kCell x kCell pixels of the picture.
+    const cv::Size cells((grey.cols + kCell - 1) / kCell, (grey.rows + kCell - 1) / kCell);
+    cv::Mat dense = cv::Mat::zeros(cells, CV_8UC1);
+    for (const cv::Rect& w : windows)
+        dense(cv::Rect(w.x / kCell, w.y / kCell, w.width / kCell, w.height / kCell) & cv::Rect(cv::Point(), cells)) =
+            255;
+    cv::Mat joined;
+    cv::dilate(dense, joined, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * kRegionGapCells + 1,
+                                                                                  2 * kRegionGapCells + 1)));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+    struct Region {
+        cv::Rect box;
+        int denseCells;
+    };
+    std::vector<Region> regions;
+    for (int label = 1; label < count; ++label)
+        regions.push_back({cv::Rect(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+                                    stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT)),
+                           0});
+    for (int y = 0; y < cells.height; ++y)
+        for (int x = 0; x < cells.width; ++x)
+            if (dense.at<unsigned char>(y, x)) ++regions[labels.at<int>(y, x) - 1].denseCells;
+    std::stable_sort(regions.begin(), regions.end(),
+                     [](const Region& a, const Region& b) { return a.denseCells > b.denseCells; });
+    if (regions.size() > static_cast<size_t>(kMaxRegions)) regions.resize(kMaxRegions);
+    std::vector<cv::Rect> boxes;
+    for (const Region& r : regions)
+        boxes.emplace_back(r.box.x * kCell, r.box.y * kCell, r.box.width * kCell, r.box.height * kCell);
+    return boxes;
+}
+
+// Each region is cropped twice: with a margin for the quiet zone, and
+// widened on every side by its own longer side, as only part of a symbol
+// may pass the window test (an oblong one may show a single dense window at
+// one end) while a wider crop takes in more of the form's print. Where the
+// page looks like a symbol its modules are only about two pixels wide, at
+// the edge of what the reader's detectors take, so a crop the reader finds
+// nothing in as it is is read again enlarged; crops are small, so all of
+// this costs little beside the search of the whole page.
+constexpr int kQuietZone = kCell;
+constexpr int kRegionZoom = 2;
+
+struct RegionRead {
+    ZXing::Results found;
+    cv::Rect crop;
+    int zoom = 1;
+};
+
+// The first symbol found around a region of the grey picture, plain or
+// inverted; its corners are on `crop` enlarged `zoom` times.
+RegionRead decodeRegions(const cv::Mat& grey)
+{
+    const cv::Rect page(0, 0, grey.cols, grey.rows);
+    for (const cv::Rect& region : symbolRegions(grey)) {
+        for (const int margin : {kQuietZone, std::max(region.width, region.height)}) {
+            const cv::Rect crop = (region + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) & page;
+            for (const int zoom : {1, kRegionZoom}) {
+                cv::Mat pixels;
+                if (zoom == 1)
+                    pixels = grey(crop).clone();
+                else
+                    cv::resize(grey(crop), pixels, cv::Size(), zoom, zoom, cv::INTER_LINEAR);
+                const ZXing::ImageView view(pixels.data, pixels.cols, pixels.rows, ZXing::ImageFormat::Lum);
+                ZXing::Results found = decodeView(view, scannerHints());
+                if (found.empty()) {
+                    cv::bitwise_not(pixels, pixels);
+                    found = decodeView(view, scannerHints());
+                }
+                if (!found.empty()) return {std::move(found), crop, zoom};
+            }
+        }
+    }
+    return {};
 }
 
 // The reader has no inverted try: a light-on-dark code is read from an
@@ -335,6 +435,15 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     if (searched) found = decodeView(view, scannerHints());
     if (searched && found.empty())
         found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
+    // Corners on the picture are offset + corner / zoom.
+    cv::Point2d offset(0, 0);
+    double zoom = 1;
+    if (searched && found.empty()) {
+        RegionRead near = decodeRegions(grey);
+        found = std::move(near.found);
+        offset = cv::Point2d(near.crop.x, near.crop.y);
+        zoom = near.zoom;
+    }
     if (found.empty()) {
         if (searched && scale < 1) return readFromFile(path);
         imageWidth = static_cast<int>(std::lround(picture.cols / scale));
@@ -345,7 +454,9 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     imageWidth = static_cast<int>(std::lround(picture.cols / scale));
     imageHeight = static_cast<int>(std::lround(picture.rows / scale));
     const ZXing::Result& first = found.front();
-    const ZXing::Position& c = first.position();
+    cv::Point2d c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = offset + cv::Point2d(first.position()[i].x, first.position()[i].y) / zoom;
     double x = c[0].x, y = c[0].y;
     text = first.text();
     if (!text.empty() && static_cast<unsigned char>(text[0]) >= 1 && static_cast<unsigned char>(text[0]) <= 127) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +102,32 @@ TEST_F(ScannerReading, CodesOfEverySymbologyAreReadWithTheirTextAndWayUp)
         if (c.request.code.symbology == zembrik::sheetgen::Symbology::Pdf417 && turn % 180 == 0) {
             EXPECT_EQ(read.upsideDown, turn == 180);
         }
+    }
+}
+
+// Codes of the symbology set that the reader's search over the whole page
+// misses, though nothing is wrong with them: DataMatrix codes among the
+// form's print and light-on-dark PDF417 codes. Each is read with its text
+// and the way up its corners give: a code turned by a quarter or three
+// quarters tells the page's way up as one whose top lies left or right.
+TEST_F(ScannerReading, CodesTheWholePageSearchMissesAreReadNearWhereThePageLooksLikeOne)
+{
+    const char* kinds[] = {
+        "datamatrix qr-place turn0 page-up plain 150dpi",       "datamatrix qr-place turn0 page-up plain 300dpi",
+        "datamatrix middle-right turn0 page-down plain 300dpi", "datamatrix low turn180 page-up plain 300dpi",
+        "datamatrix middle-right turn270 page-up inverted 150dpi", "datamatrix low turn90 page-up plain 150dpi",
+        "pdf417 middle-right turn0 page-up inverted 150dpi",    "pdf417 low turn0 page-down inverted 300dpi",
+    };
+    const auto all = zembrik::test::symbologyCases(0, 20261214);
+    for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i) {
+        const auto found = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.kind == kinds[i]; });
+        ASSERT_NE(found, all.end()) << kinds[i];
+        const auto& c = *found;
+        SCOPED_TRACE(c.kind);
+        const auto read = zembrik::test::readCode(*engine, "missed", c, i);
+        EXPECT_EQ(read.text, c.request.code.text);
+        const int turn = (c.request.code.quarterTurns * 90 + (c.request.upsideDown ? 180 : 0)) % 360;
+        EXPECT_EQ(read.upsideDown, turn >= 180);
     }
 }
 
