@@ -224,8 +224,8 @@ std::vector<cv::Rect> symbolRegions(const cv::Mat& grey)
         dense(cv::Rect(w.x / kCell, w.y / kCell, w.width / kCell, w.height / kCell) & cv::Rect(cv::Point(), cells)) =
             255;
     cv::Mat joined;
-    cv::dilate(dense, joined, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * kRegionGapCells + 1,
-                                                                                  2 * kRegionGapCells + 1)));
+    cv::dilate(dense, joined,
+               cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * kRegionGapCells + 1, 2 * kRegionGapCells + 1)));
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
     struct Region {
@@ -455,8 +455,7 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     imageHeight = static_cast<int>(std::lround(picture.rows / scale));
     const ZXing::Result& first = found.front();
     cv::Point2d c[4];
-    for (int i = 0; i < 4; ++i)
-        c[i] = offset + cv::Point2d(first.position()[i].x, first.position()[i].y) / zoom;
+    for (int i = 0; i < 4; ++i) c[i] = offset + cv::Point2d(first.position()[i].x, first.position()[i].y) / zoom;
     double x = c[0].x, y = c[0].y;
     text = first.text();
     if (!text.empty() && static_cast<unsigned char>(text[0]) >= 1 && static_cast<unsigned char>(text[0]) <= 127) {

@@ -113,10 +113,10 @@ TEST_F(ScannerReading, CodesOfEverySymbologyAreReadWithTheirTextAndWayUp)
 TEST_F(ScannerReading, CodesTheWholePageSearchMissesAreReadNearWhereThePageLooksLikeOne)
 {
     const char* kinds[] = {
-        "datamatrix qr-place turn0 page-up plain 150dpi",       "datamatrix qr-place turn0 page-up plain 300dpi",
-        "datamatrix middle-right turn0 page-down plain 300dpi", "datamatrix low turn180 page-up plain 300dpi",
+        "datamatrix qr-place turn0 page-up plain 150dpi",          "datamatrix qr-place turn0 page-up plain 300dpi",
+        "datamatrix middle-right turn0 page-down plain 300dpi",    "datamatrix low turn180 page-up plain 300dpi",
         "datamatrix middle-right turn270 page-up inverted 150dpi", "datamatrix low turn90 page-up plain 150dpi",
-        "pdf417 middle-right turn0 page-up inverted 150dpi",    "pdf417 low turn0 page-down inverted 300dpi",
+        "pdf417 middle-right turn0 page-up inverted 150dpi",       "pdf417 low turn0 page-down inverted 300dpi",
     };
     const auto all = zembrik::test::symbologyCases(0, 20261214);
     for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i) {
