@@ -244,6 +244,7 @@ std::vector<cv::Rect> symbolRegions(const cv::Mat& grey)
                      [](const Region& a, const Region& b) { return a.denseCells > b.denseCells; });
     if (regions.size() > static_cast<size_t>(kMaxRegions)) regions.resize(kMaxRegions);
     std::vector<cv::Rect> boxes;
+    boxes.reserve(regions.size());
     for (const Region& r : regions)
         boxes.emplace_back(r.box.x * kCell, r.box.y * kCell, r.box.width * kCell, r.box.height * kCell);
     return boxes;
