@@ -434,20 +434,13 @@ bool CornerSearch::frameShape(pix_track* t, bool both) const
         if (d <= bestDiff) bestDiff = d, t->bottomLeftX = p->x, t->bottomLeftY = p->y;
         if (d >= worstDiff) worstDiff = d, t->topRightX = p->x, t->topRightY = p->y;
     }
-    const double top = std::hypot(t->topLeftX - t->topRightX, t->topLeftY - t->topRightY);
-    const double left = std::hypot(t->topLeftX - t->bottomLeftX, t->topLeftY - t->bottomLeftY);
-    const double bottom = std::hypot(t->bottomLeftX - t->bottomRightX, t->bottomLeftY - t->bottomRightY);
-    const double right = std::hypot(t->topRightX - t->bottomRightX, t->topRightY - t->bottomRightY);
+    const TracksDB::FrameEdges edges = TracksDB::frameEdges(t);
+    const auto [top, left, bottom, right] = edges;
     const auto inHeight = [&](double v) { return v > frameHeightMin && v < frameHeightMax; };
     const auto inWidth = [&](double v) { return v > frameWidthMin && v < frameWidthMax; };
     if (!(inHeight(left) && inHeight(right))) return false;
     if (both && !(inWidth(top) && inWidth(bottom))) return false;
-    t->width = (top + bottom) / 2;
-    t->height = (left + right) / 2;
-    t->distTop = left;
-    t->distLeft = top;
-    t->distBottom = right;
-    t->distRight = bottom;
+    TracksDB::setFrameExtent(t, edges);
     return true;
 }
 

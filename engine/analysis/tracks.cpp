@@ -399,6 +399,24 @@ int TracksDB::removeNoise(bool statsFresh)
     return count;
 }
 
+TracksDB::FrameEdges TracksDB::frameEdges(const pix_track* t)
+{
+    return {std::hypot(t->topLeftX - t->topRightX, t->topLeftY - t->topRightY),
+            std::hypot(t->topLeftX - t->bottomLeftX, t->topLeftY - t->bottomLeftY),
+            std::hypot(t->bottomLeftX - t->bottomRightX, t->bottomLeftY - t->bottomRightY),
+            std::hypot(t->topRightX - t->bottomRightX, t->topRightY - t->bottomRightY)};
+}
+
+void TracksDB::setFrameExtent(pix_track* t, const FrameEdges& e)
+{
+    t->width = (e.top + e.bottom) / 2;
+    t->height = (e.left + e.right) / 2;
+    t->distTop = e.left;
+    t->distLeft = e.top;
+    t->distBottom = e.right;
+    t->distRight = e.bottom;
+}
+
 void TracksDB::computeEdgeDistances(const pix_track* f, pix_track* t)
 {
     if (!f || !t) return;

@@ -118,6 +118,14 @@ public:
     int mergeAllTouching4(int columns, int rows);
 
     static void computeEdgeDistances(const pix_track* frame, pix_track* track);
+    // A frame's four edge lengths, from its corners.
+    struct FrameEdges {
+        double top, left, bottom, right;
+    };
+    static FrameEdges frameEdges(const pix_track* frame);
+    // Sets a frame's size (the mean of opposite edges) and its edge
+    // distances from its edge lengths.
+    static void setFrameExtent(pix_track* frame, const FrameEdges& edges);
     static bool isOutsideFrame(const pix_track* track, const pix_track* frame);
     int dropTracksOutsideFrame(int imageWidth, int imageHeight, const pix_track* frame);
     // Maps fractions (a across, b down) of the frame to a work-image pixel.

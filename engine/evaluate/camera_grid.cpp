@@ -111,12 +111,7 @@ bool frameShape(pix_track* t, int rows, bool strict, double limit = 40)
     const bool ok = strict ? std::fabs(top - bottom) < limit && std::fabs(left - right) < limit
                            : (left + right) / 6 > std::fabs(left - right);
     if (!ok) return false;
-    t->width = (top + bottom) / 2;
-    t->height = (left + right) / 2;
-    t->distTop = left;
-    t->distLeft = top;
-    t->distBottom = right;
-    t->distRight = bottom;
+    TracksDB::setFrameExtent(t, {top, left, bottom, right});
     return true;
 }
 

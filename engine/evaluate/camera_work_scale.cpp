@@ -93,16 +93,7 @@ void EvalImageProcessing::carryFrameToWorkScale(pix_track* t, bool inset) const
     settle(t->topRightX, t->topRightY, 1, -1);
     settle(t->bottomLeftX, t->bottomLeftY, -1, 1);
     settle(t->bottomRightX, t->bottomRightY, 1, 1);
-    const double top = std::hypot(t->topRightX - t->topLeftX, t->topRightY - t->topLeftY);
-    const double left = std::hypot(t->topLeftX - t->bottomLeftX, t->topLeftY - t->bottomLeftY);
-    const double bottom = std::hypot(t->bottomLeftX - t->bottomRightX, t->bottomLeftY - t->bottomRightY);
-    const double right = std::hypot(t->topRightX - t->bottomRightX, t->topRightY - t->bottomRightY);
-    t->width = (top + bottom) / 2;
-    t->height = (left + right) / 2;
-    t->distTop = left;
-    t->distLeft = top;
-    t->distBottom = right;
-    t->distRight = bottom;
+    TracksDB::setFrameExtent(t, TracksDB::frameEdges(t));
 }
 
 void EvalImageProcessing::setWorkScale(int scale)
