@@ -106,7 +106,10 @@ void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool n
     };
 
     if (Scan* stored = FindScan(instance, sid)) {
-        const bool changed = MergeCameraRead(exam, stored, read, first, last);
+        // A blank card over a pupil's answers changes nothing, as a read
+        // that matches them does.
+        const bool changed =
+            !BlankReadKeepsSheet(stored, read.answers) && MergeCameraRead(exam, stored, read, first, last);
         if (newSheet) feedback_.PlayBlipSound();
         feedback_.SetGauge(true);
         if (changed || newSheet) {

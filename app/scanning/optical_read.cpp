@@ -132,11 +132,10 @@ void RemoveWhenBlank(SheetPlace& place, bool condition)
     }
 }
 
-// A line that leaves every answer blank is a stray sheet read for a pupil
-// whose own was read before: it must not blank or remove those answers.
-bool KeepsEarlierAnswers(const SheetPlace& place, bool lineBlank, OpticalReadResult& result)
+// A blank line for a pupil whose sheet holds answers is set aside, counted.
+bool KeepsEarlierAnswers(const SheetPlace& place, std::u16string_view lineAnswers, OpticalReadResult& result)
 {
-    const bool keep = lineBlank && !place.isNew && !AllBlank(place.sheet->Answers.view());
+    const bool keep = !place.isNew && BlankReadKeepsSheet(place.sheet, lineAnswers);
     if (keep) ++result.blankKept;
     return keep;
 }
@@ -158,20 +157,20 @@ void ReadFibLine(Scan* sheet, std::u16string_view content, std::size_t sectionAt
     fib->Answer.assign(content.substr(from, 10));
 }
 
-// Whether the part's answer fields of a catalogue line are all blank.
+// The answers a catalogue line gives for its part's sections, as read.
 // `fixedWidth` 0: fields by the width table; else every field that wide.
-bool CatalogueFieldsBlank(Exam* exam, std::u16string_view content, int part, int fixedWidth)
+std::u16string CatalogueFieldAnswers(Exam* exam, std::u16string_view content, int part, int fixedWidth)
 {
     int first = 1, last = exam->sections.count;
     GetSessionSectionRange(exam, part, 1, first, last);
+    std::u16string answers;
     std::size_t at = 20;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
         if (s->SectionID < first || s->SectionID > last) continue;
-        for (int p = 0; p < s->NumQS; ++p)
-            if (Stored(At(content, at + static_cast<std::size_t>(p))) != u'_') return false;
+        for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, at + static_cast<std::size_t>(p)));
         at += static_cast<std::size_t>(fixedWidth > 0 ? fixedWidth : ScannerFieldWidth(exam->Evaluation, s->SectionID));
     }
-    return true;
+    return answers;
 }
 
 // `fixedWidth` as above.
@@ -271,7 +270,7 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
         }
         SheetPlace place = FindOrMakeSheet(instance, student);
         const int fixed = selected ? (line.size() >= 210 ? 40 : 20) : 0;
-        if (!fibLine && KeepsEarlierAnswers(place, CatalogueFieldsBlank(exam, content, part, fixed), result)) continue;
+        if (!fibLine && KeepsEarlierAnswers(place, CatalogueFieldAnswers(exam, content, part, fixed), result)) continue;
         place.sheet->ECode.assign(content.substr(0, std::min<std::size_t>(14, content.size())));
         if (fibLine) {
             ReadFibLine(place.sheet, content, 19);
@@ -324,7 +323,7 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
             for (const Section* s = myExam->sections.head; s != nullptr; s = s->next)
                 for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, at++));
             if (answers.size() > 200) answers.resize(200);
-            if (KeepsEarlierAnswers(place, AllBlank(answers), result)) continue;
+            if (KeepsEarlierAnswers(place, answers, result)) continue;
             int booklet = BookletOf(At(content, 20));
             if (myExam->answerKeys.count < booklet) booklet = 0;
             place.sheet->Set = booklet;
@@ -362,7 +361,7 @@ void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& l
         for (const Section* s = exam->sections.head; s != nullptr; s = s->next, field += 25)
             for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, field + static_cast<std::size_t>(p)));
         if (answers.size() > 200) answers.resize(200);
-        if (KeepsEarlierAnswers(place, AllBlank(answers), result)) continue;
+        if (KeepsEarlierAnswers(place, answers, result)) continue;
         Scan* sheet = place.sheet;
         sheet->ECode.assign(content.substr(178, 10));
         if (At(content, 41) != u' ') sheet->BDate.assign(content.substr(41, 8));

@@ -21,13 +21,6 @@ bool AllBlankAnswers(const Scan* sheet)
     return true;
 }
 
-bool BlankRead(std::u16string_view answers)
-{
-    for (char16_t c : answers)
-        if (c != u' ' && c != u'_') return false;
-    return true;
-}
-
 } // namespace
 
 int BookletOfLetter(char letter) { return letter >= 'A' && letter <= 'D' ? letter - 'A' + 1 : 0; }
@@ -67,9 +60,7 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
 
     Scan* sheet = FindScan(instance, student->SID);
     const bool existed = sheet != nullptr;
-    // A blank page read for a pupil who has answers is a stray sheet, not the
-    // pupil's work: it must not blank or remove what was read before.
-    if (existed && BlankRead(answers) && !AllBlankAnswers(sheet)) {
+    if (BlankReadKeepsSheet(sheet, answers)) {
         result.sheet = sheet;
         return result;
     }

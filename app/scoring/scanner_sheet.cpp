@@ -31,6 +31,14 @@ char16_t FieldCharacter(std::u16string_view text, std::size_t fieldStart, int wi
 
 } // namespace
 
+bool BlankReadKeepsSheet(const Scan* stored, std::u16string_view readAnswers)
+{
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'_'; };
+    if (stored == nullptr || !std::all_of(readAnswers.begin(), readAnswers.end(), blank)) return false;
+    const std::u16string_view held = stored->Answers.view();
+    return !std::all_of(held.begin(), held.end(), blank);
+}
+
 int SessionOfPartCharacter(char16_t part)
 {
     if (part >= u'1' && part <= u'6') return part - u'0';

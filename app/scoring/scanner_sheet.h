@@ -13,6 +13,11 @@ namespace zembrik {
 // to '6' that session, '?' -1 (no readable mark), anything else 0.
 int SessionOfPartCharacter(char16_t part);
 
+// Whether a read whose answers are all blank (' ' or '_') must leave the
+// stored sheet as it is: a blank page read for a pupil who has answers is a
+// stray sheet, not the pupil's work, and must not blank or remove them.
+bool BlankReadKeepsSheet(const Scan* stored, std::u16string_view readAnswers);
+
 // Characters a section's field takes in a read's answer text.
 int ScannerFieldWidth(int evaluation, int sectionId);
 

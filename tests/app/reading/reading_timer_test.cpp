@@ -201,6 +201,23 @@ TEST_F(ReadingTimerTest, BlankSheetFollowsTheAnswer)
     EXPECT_EQ(FindScan(instance, 2)->Answers.view(), u"_____");
 }
 
+// A blank card shown after a pupil's own leaves the stored answers, green
+// and silent, as a card that reads the same does.
+TEST_F(ReadingTimerTest, ABlankCardKeepsAPupilsAnswers)
+{
+    Confirm(Read(101, u"ABCDE"));
+    Scan* s = FindScan(instance, 1);
+    ASSERT_NE(s, nullptr);
+    feedback.events.clear();
+    context.now = 1700000100;
+    Confirm(Read(101, u"_____", 2));
+    EXPECT_EQ(FindScan(instance, 1), s);
+    EXPECT_EQ(s->Answers.view(), u"ABCDE");
+    EXPECT_EQ(s->Set, 1);
+    EXPECT_EQ(instance->LastModified, 1700000000u) << "nothing changed, nothing stamped";
+    EXPECT_EQ(feedback.events, (std::vector<std::string>{"green"}));
+}
+
 TEST_F(ReadingTimerTest, NothingHappensOutsideTheReadingConditions)
 {
     context.readingTabActive = false;
