@@ -25,6 +25,18 @@ struct Band {
     int x1, x2, y1, y2;
 };
 
+// Mean and population deviation of `n` greys counted in `histogram`.
+void histogramStatistics(const long long (&histogram)[256], double n, double& mean, double& deviation)
+{
+    double sum = 0;
+    for (int v = 0; v < 256; ++v) sum += static_cast<double>(histogram[v]) * v;
+    mean = sum / n;
+    double squares = 0;
+    for (int v = 0; v < 256; ++v)
+        if (histogram[v]) squares += static_cast<double>(histogram[v]) * (v - mean) * (v - mean);
+    deviation = std::sqrt(squares / n);
+}
+
 // The band inside the picture, widened by one pixel each side when asked.
 Band clampBand(int cols, int rows, int x1, int x2, int y1, int y2, bool widen)
 {
@@ -67,14 +79,8 @@ struct BandGreys {
             const unsigned char* g = row(y) + (inner.x1 - band.x1);
             for (int x = inner.x1; x < inner.x2; ++x) ++histogram[*g++];
         }
-        const double n = static_cast<double>(inner.x2 - inner.x1) * (inner.y2 - inner.y1);
-        double sum = 0;
-        for (int v = 0; v < 256; ++v) sum += static_cast<double>(histogram[v]) * v;
-        mean = sum / n;
-        double squares = 0;
-        for (int v = 0; v < 256; ++v)
-            if (histogram[v]) squares += static_cast<double>(histogram[v]) * (v - mean) * (v - mean);
-        deviation = std::sqrt(squares / n);
+        histogramStatistics(histogram, static_cast<double>(inner.x2 - inner.x1) * (inner.y2 - inner.y1), mean,
+                            deviation);
         return true;
     }
 };
@@ -246,14 +252,9 @@ double EvalImageProcessing::frameSearchThreshold(const unsigned char* pixels, in
         const unsigned char* px = pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3;
         for (int x = b.x1; x < b.x2; ++x, px += 3) ++histogram[greyOf(px)];
     }
-    const double n = static_cast<double>(b.x2 - b.x1) * (b.y2 - b.y1);
-    double sum = 0;
-    for (int v = 0; v < 256; ++v) sum += static_cast<double>(histogram[v]) * v;
-    const double mean = sum / n;
-    double squares = 0;
-    for (int v = 0; v < 256; ++v)
-        if (histogram[v]) squares += static_cast<double>(histogram[v]) * (v - mean) * (v - mean);
-    return mean - std::sqrt(squares / n) * bandFactorA;
+    double mean = 0, deviation = 0;
+    histogramStatistics(histogram, static_cast<double>(b.x2 - b.x1) * (b.y2 - b.y1), mean, deviation);
+    return mean - deviation * bandFactorA;
 }
 
 pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1,
