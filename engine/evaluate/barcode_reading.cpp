@@ -138,15 +138,18 @@ int bitCount(std::uint32_t v)
 }
 
 // With `found`, every window that passes is added to it (as a rectangle of
-// `grey`) instead of the test stopping at the first.
-bool denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr)
+// `grey`) instead of the test stopping at the first. `strongest`, when given,
+// is raised to the largest contrast of a window looked at.
+bool denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr, int* strongest = nullptr)
 {
     const int cols = grey.cols / kCell, rows = grey.rows / kCell;
     if (cols < 2 || rows < 2) return false;
-    // Darkest and lightest value of each cell.
-    std::vector<unsigned char> low(static_cast<size_t>(cols) * rows), high(low.size());
+    // Darkest and lightest value of each cell of two rows of cells, the one
+    // a window row starts on and the one below: a page with a symbol near its
+    // top is not scanned to its foot.
+    std::vector<unsigned char> low(2 * static_cast<size_t>(cols)), high(low.size());
     std::vector<unsigned char> rowLow(grey.cols), rowHigh(grey.cols);
-    for (int cy = 0; cy < rows; ++cy) {
+    const auto cellRow = [&](int cy, unsigned char* lowCells, unsigned char* highCells) {
         std::fill(rowLow.begin(), rowLow.end(), 255);
         std::fill(rowHigh.begin(), rowHigh.end(), 0);
         for (int y = cy * kCell; y < (cy + 1) * kCell; ++y) {
@@ -158,17 +161,25 @@ bool denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr)
         }
         for (int cx = 0; cx < cols; ++cx) {
             const auto first = rowLow.begin() + static_cast<std::ptrdiff_t>(cx) * kCell;
-            low[cy * cols + cx] = *std::min_element(first, first + kCell);
+            lowCells[cx] = *std::min_element(first, first + kCell);
             const auto firstHigh = rowHigh.begin() + static_cast<std::ptrdiff_t>(cx) * kCell;
-            high[cy * cols + cx] = *std::max_element(firstHigh, firstHigh + kCell);
+            highCells[cx] = *std::max_element(firstHigh, firstHigh + kCell);
         }
-    }
+    };
+    unsigned char* lowTop = low.data();
+    unsigned char* lowBelow = low.data() + cols;
+    unsigned char* highTop = high.data();
+    unsigned char* highBelow = high.data() + cols;
+    cellRow(0, lowBelow, highBelow);
     constexpr int area = kWindow * kWindow;
-    for (int cy = 0; cy + 1 < rows; ++cy)
+    for (int cy = 0; cy + 1 < rows; ++cy) {
+        std::swap(lowTop, lowBelow);
+        std::swap(highTop, highBelow);
+        cellRow(cy + 1, lowBelow, highBelow);
         for (int cx = 0; cx + 1 < cols; ++cx) {
-            const size_t i = static_cast<size_t>(cy) * cols + cx;
-            const int darkest = std::min({low[i], low[i + 1], low[i + cols], low[i + cols + 1]});
-            const int lightest = std::max({high[i], high[i + 1], high[i + cols], high[i + cols + 1]});
+            const int darkest = std::min({lowTop[cx], lowTop[cx + 1], lowBelow[cx], lowBelow[cx + 1]});
+            const int lightest = std::max({highTop[cx], highTop[cx + 1], highBelow[cx], highBelow[cx + 1]});
+            if (strongest) *strongest = std::max(*strongest, lightest - darkest);
             if (lightest - darkest < kMinContrast) continue;
             const int threshold = (darkest + lightest) / 2;
             int dark = 0, rowEdges = 0, columnEdges = 0;
@@ -187,15 +198,47 @@ bool denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr)
                 found->emplace_back(cx * kCell, cy * kCell, kWindow, kWindow);
             }
         }
+    }
     return found && !found->empty();
 }
 
-bool mayHoldSymbol(const cv::Mat& grey)
+// Whether the picture, or its half-size copy, holds a dense window
+// (`mayHold`), and whether the quick QR look is worth its cost. Modules up to
+// about 2.5 px are seen on the picture itself, up to 5 px on the half-size
+// copy and up to 10 px on a quarter-size one, which only the quick look
+// heeds. The window test wants a contrast that a washed-out scan does not
+// reach: where no window of the page has twice that (a symbol printed in the
+// form's ink, a little blurred, would still pass), the test is blind and the
+// quick look runs.
+struct SymbolLook {
+    bool mayHold = false;
+    bool quickLook = true;
+};
+
+// Each pixel the rounded mean of a 2 x 2 block; an odd last row or column
+// is left out. OpenCV's area resize takes a slow general path as soon as a
+// side is odd.
+cv::Mat halveBlocks(const cv::Mat& grey)
 {
-    if (denseWindow(grey)) return true;
+    cv::Mat half(grey.rows / 2, grey.cols / 2, CV_8UC1);
+    for (int y = 0; y < half.rows; ++y) {
+        const unsigned char* a = grey.ptr<unsigned char>(2 * y);
+        const unsigned char* b = grey.ptr<unsigned char>(2 * y + 1);
+        unsigned char* out = half.ptr<unsigned char>(y);
+        for (int x = 0; x < half.cols; ++x)
+            out[x] = static_cast<unsigned char>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
+    }
+    return half;
+}
+
+SymbolLook lookForSymbol(const cv::Mat& grey)
+{
+    int strongest = 0;
+    if (denseWindow(grey, nullptr, &strongest)) return {true, true};
     cv::Mat half;
     cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
-    return denseWindow(half);
+    if (denseWindow(half)) return {true, true};
+    return {false, strongest < 2 * kMinContrast || denseWindow(halveBlocks(half))};
 }
 
 // The reader's search over a whole form page can miss a symbol it reads at
@@ -431,8 +474,12 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
         cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
     else
         grey = picture;
-    ZXing::Results found = quickQrRead(grey);
-    const bool searched = found.empty() && mayHoldSymbol(grey);
+    // A page where nothing looks like a symbol, even at a quarter of its size
+    // (a QR code of wide modules), is spared the quick QR look too; the full
+    // search stays for pages that look so at full or half size.
+    const SymbolLook look = lookForSymbol(grey);
+    ZXing::Results found = look.quickLook ? quickQrRead(grey) : ZXing::Results{};
+    const bool searched = found.empty() && look.mayHold;
     if (searched) found = decodeView(view, scannerHints());
     if (searched && found.empty())
         found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());

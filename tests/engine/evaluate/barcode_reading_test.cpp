@@ -223,7 +223,7 @@ TEST_F(BarcodeFile, PicturesReadWhateverRoadFindsTheCode)
 // A washed-out scan: the code, the marks and the print all faint together,
 // down to under 20 grey levels between ink and paper, which the quick look's
 // one threshold for the page still separates: the "may hold a symbol" check,
-// which wants more contrast, must not stand before the quick look.
+// which wants more contrast, must not keep the quick look from such a page.
 TEST_F(BarcodeFile, FaintPicturesReadTheirCode)
 {
     const std::string code = zembrik::sheetgen::sheet::codeString(123456, 42, 50, 407, 1);
@@ -235,6 +235,24 @@ TEST_F(BarcodeFile, FaintPicturesReadTheirCode)
         upright.convertTo(faint, CV_8U, ink, 255 * (1 - ink));
         barcode_info b;
         EXPECT_EQ(b.readFromPicture((dir.path() / "unread.png").string(), faint, 1.0), code);
+    }
+}
+
+// A page is spared the quick QR look only when nothing on it looks like a
+// symbol; a code of wide modules (a large print, a fine scan) must still
+// look like one.
+TEST_F(BarcodeFile, CodesOfWideModulesRead)
+{
+    const std::string code = zembrik::sheetgen::sheet::codeString(123456, 42, 50, 407, 1);
+    const cv::Mat page = cv::imread(writeSheet("up.png", code, false), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(page.empty());
+    for (const int zoom : {2, 3, 4}) {
+        SCOPED_TRACE(zoom);
+        cv::Mat wide;
+        cv::resize(page, wide, cv::Size(), zoom, zoom, cv::INTER_LINEAR);
+        barcode_info b;
+        EXPECT_EQ(b.readFromPicture((dir.path() / "unread.png").string(), wide, 1.0), code);
+        EXPECT_FALSE(b.upsideDown);
     }
 }
 
