@@ -112,13 +112,20 @@ void PlotsDB::releaseRecord(pix_plot* record)
     pool_->givePixels(record);
 }
 
-bool PlotsDB::addPlot(int x, int y, int grey)
+pix_plot* PlotsDB::newPlot(int x, int y, int grey)
 {
     pix_plot* p = pool_ ? pool_->takePixel() : createRecord();
-    if (!p) return false;
+    if (!p) return nullptr;
     p->x = x;
     p->y = y;
     p->grey = grey;
+    return p;
+}
+
+bool PlotsDB::addPlot(int x, int y, int grey)
+{
+    pix_plot* p = newPlot(x, y, grey);
+    if (!p) return false;
     add(p);
     return true;
 }

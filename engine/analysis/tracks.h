@@ -50,6 +50,9 @@ public:
     ~PlotsDB() override { clear(); }
     // Appends a dark pixel; false when memory is exhausted.
     bool addPlot(int x, int y, int grey);
+    // A pixel record as addPlot makes it, not on the list; null when memory
+    // is exhausted.
+    pix_plot* newPlot(int x, int y, int grey);
     // Records come from and go back to `pool` (which outlives the list),
     // or the heap when it is null.
     void setPool(RecordPool* pool) { pool_ = pool; }
@@ -68,6 +71,19 @@ public:
     // Sets to 1 every pixel of a `columns` x `rows` raster (one byte each,
     // row after row) for which onLine holds, without testing the others.
     static void markLine(const th_region* region, unsigned char* raster, int columns, int rows);
+};
+
+// The dark pixels of a band of a grey raster: those under `below` that are
+// not set in `cut`.
+struct DarkBand {
+    // The band's greys, row after row, (x2 - x1) a row.
+    const unsigned char* greys = nullptr;
+    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    int below = 0;
+    // Null, or a raster of the whole image (`cutColumns` a row) whose set
+    // bytes are left out.
+    const unsigned char* cut = nullptr;
+    int cutColumns = 0;
 };
 
 class TracksDB final : public Database<pix_track> {
@@ -99,6 +115,12 @@ public:
     // ids and pixel order, in time linear in the pixels.
     int groupAndMergePixels4(PlotsDB& plots);
     int groupAndMergePixels8(PlotsDB& plots);
+    // groupAndMergePixels4 of the band's dark pixels appended row by row to
+    // `plots`, each row left to right, with records from the pool `plots`
+    // takes them from. With `most` >= 0, more dark pixels than `most` in the
+    // list stop it: false, `plots` holding the first pixels up to `most` and
+    // nothing grouped, as appending them one by one with that check would.
+    bool groupAndMergeBand4(const DarkBand& band, PlotsDB& plots, int most = -1);
     // Whether the last groupAndMerge left every track's statistics as
     // computeTrackStats gives them; true only until pixels change.
     bool statsFresh() const { return statsFresh_; }
@@ -166,6 +188,8 @@ private:
     struct GroupBuffers {
         std::vector<int> label;
         bool labelDirty = false;
+        // Labels of two raster rows, for a band's pixels.
+        std::vector<int> rowLabels;
         std::vector<std::ptrdiff_t> cells;
         std::vector<PixelGroup> groups;
         std::vector<std::pair<int, int>> touching;
@@ -184,6 +208,14 @@ private:
     int groupPixels(PlotsDB& plots);
     template <bool Eight>
     int groupAndMerge(PlotsDB& plots);
+    // Appends one pixel record to a group and sums it in.
+    static void joinGroup(PixelGroup& group, pix_plot* pixel);
+    // Groups the dark pixels of a band straight from its raster, for an
+    // empty list; false when there are more than `most` (most >= 0) or memory
+    // ran out, with nothing left grouped.
+    bool groupBand(const DarkBand& band, PlotsDB& plots, int most);
+    // Merges buffers_.groups by buffers_.touching and lists the tracks.
+    int mergeGroups();
     pix_track* findChoiceTrack(int type, int itemNumber, int valueCode) const;
 };
 
