@@ -189,7 +189,7 @@ int TracksDB::mergeGroups()
         PixelGroup& g = groups[static_cast<size_t>(a)];
         pix_track* t = createRecord();
         if (!t) {
-            deleteChain(g.first);
+            releasePixels(pool_, g.first);
             continue;
         }
         t->id = firstId + a;

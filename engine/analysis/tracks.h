@@ -13,8 +13,13 @@ namespace zembrik::engine {
 
 // Spare pixel and track records of one reader. Each search frees the
 // tracks of the last one as it makes about as many again, so their records
-// are handed on instead of going back to the heap. Every record stays a heap
-// record of its own, which any list may still free.
+// are handed on instead of going back to the heap. Pixel records come first
+// from a block the pool owns, in address order: a search walks its pixels in
+// the order it made them, and records scattered over the heap made that walk
+// the dearest part of a reading. Whenever every block record is back, the
+// block is handed out from its start again. Block records must never be
+// deleted: every pixel record is freed through releasePixels, which knows the
+// blocks. Track records, and pixel records beyond the block, are heap records.
 class RecordPool final {
 public:
     RecordPool() = default;
@@ -29,19 +34,32 @@ public:
     // pixels or choice), for later, as far as the spares stay within
     // bounds; the rest is freed.
     void givePixels(pix_plot* first);
-    // The same for a chain whose last record and length are known: taken
-    // whole, without a walk, when the bounds allow it.
-    void givePixels(pix_plot* first, pix_plot* last, int count);
     void giveTrack(pix_track* track);
-    int sparePixels() const { return pixelCount_; }
+    int sparePixels() const { return blockSpare_ + pixelCount_; }
     int spareTracks() const { return trackCount_; }
+    // Whether the record is one of the pool's block.
+    bool holds(const pix_plot* p) const { return block_ && p >= block_ && p < block_ + kBlockPixels; }
 
 private:
+    friend void releasePixels(RecordPool* pool, pix_plot* first);
+    static constexpr int kBlockPixels = 1 << 16;
+    bool makeBlock();
+
+    pix_plot* block_ = nullptr;
+    int blockUsed_ = 0;  // handed out since the block last started again
+    int blockOut_ = 0;   // handed out and not given back
+    int blockSpare_ = 0; // given back, on blockFree_
+    pix_plot* blockFree_ = nullptr;
     pix_plot* pixels_ = nullptr;
     pix_track* tracks_ = nullptr;
     int pixelCount_ = 0;
     int trackCount_ = 0;
 };
+
+// Frees the pixel records from `first` on (linked by next): a pool's block
+// records go back to their pool, heap records to `pool` (when given) within
+// its bounds or to the heap.
+void releasePixels(RecordPool* pool, pix_plot* first);
 
 class PlotsDB final : public Database<pix_plot> {
 public:
