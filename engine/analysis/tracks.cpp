@@ -86,7 +86,7 @@ bool RecordPool::makeBlock()
     return true;
 }
 
-pix_plot* RecordPool::takePixel()
+pix_plot* RecordPool::takeSparePixel()
 {
     pix_plot* p = nullptr;
     if (blockOut_ == 0) {
@@ -186,16 +186,6 @@ void PlotsDB::releaseRecord(pix_plot* record)
     }
     record->next = nullptr;
     releasePixels(pool_, record);
-}
-
-pix_plot* PlotsDB::newPlot(int x, int y, int grey)
-{
-    pix_plot* p = pool_ ? pool_->takePixel() : createRecord();
-    if (!p) return nullptr;
-    p->x = x;
-    p->y = y;
-    p->grey = grey;
-    return p;
 }
 
 bool PlotsDB::addPlot(int x, int y, int grey)

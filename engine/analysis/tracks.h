@@ -28,7 +28,17 @@ public:
     ~RecordPool();
 
     // A zero-filled record, spare or new; null when memory is exhausted.
-    pix_plot* takePixel();
+    pix_plot* takePixel()
+    {
+        // Mostly the next one of the block, while a search takes its pixels.
+        if (blockOut_ > 0 && blockUsed_ < kBlockPixels) {
+            pix_plot* p = block_ + blockUsed_++;
+            ++blockOut_;
+            *p = pix_plot{};
+            return p;
+        }
+        return takeSparePixel();
+    }
     pix_track* takeTrack();
     // Keeps the pixels from `first` (linked by next), or the track (without
     // pixels or choice), for later, as far as the spares stay within
@@ -44,6 +54,7 @@ private:
     friend void releasePixels(RecordPool* pool, pix_plot* first);
     static constexpr int kBlockPixels = 1 << 16;
     bool makeBlock();
+    pix_plot* takeSparePixel();
 
     pix_plot* block_ = nullptr;
     int blockUsed_ = 0;  // handed out since the block last started again
@@ -70,7 +81,15 @@ public:
     bool addPlot(int x, int y, int grey);
     // A pixel record as addPlot makes it, not on the list; null when memory
     // is exhausted.
-    pix_plot* newPlot(int x, int y, int grey);
+    pix_plot* newPlot(int x, int y, int grey)
+    {
+        pix_plot* p = pool_ ? pool_->takePixel() : createRecord();
+        if (!p) return nullptr;
+        p->x = x;
+        p->y = y;
+        p->grey = grey;
+        return p;
+    }
     // Records come from and go back to `pool` (which outlives the list),
     // or the heap when it is null.
     void setPool(RecordPool* pool) { pool_ = pool; }

@@ -180,6 +180,22 @@ TEST(BandGrouping, NoiseAndDrawingsGroupAsTheirPixelList)
         s.cut = gridCut(90, 70);
         expectSame(s, "cut noise " + std::to_string(density));
     }
+    // Bounds at and past the ends of the grey scale, and bands narrower than
+    // the sixteen greys the search skips at a time.
+    for (const int below : {-3, 0, 1, 255, 256, 400}) {
+        Scene s;
+        s.greys = noise(50, 20, 0.3, below + 10);
+        s.band = {3, 2, 40, 15};
+        s.below = below;
+        expectSame(s, "below " + std::to_string(below));
+    }
+    for (const int width : {1, 5, 15, 16, 17, 33}) {
+        Scene s;
+        s.greys = noise(40, 20, 0.5, width);
+        s.band = {2, 1, width, 17};
+        s.below = 100;
+        expectSame(s, "width " + std::to_string(width));
+    }
     // Shapes the one merging pass leaves in pieces: a comb, a spiral, a
     // staircase, and a shape touching every edge of the band.
     Scene s;
