@@ -131,6 +131,12 @@ const FreeWay kFreeWays[] = {
 
 TEST(RecordPool, EveryWayOfFreeingGivesBlockRecordsBackToTheirPool)
 {
+    {
+        // The list of pools with a block is made once a process, with the
+        // first block.
+        RecordPool first;
+        first.givePixels(first.takePixel());
+    }
     const zembrik::test::AllocationCount before;
     for (const FreeWay& way : kFreeWays) {
         RecordPool pool;
