@@ -25,6 +25,10 @@ void deleteChain(T* head)
     }
 }
 
+// Pixel records may sit in a record pool's block: they are freed by
+// releasePixels (tracks.h), never deleted here.
+void deleteChain(pix_plot* head);
+void releaseOwned(pix_plot* record);
 // Records that own further memory; every other record is one allocation.
 void releaseOwned(answer_key* key);
 void releaseOwned(pix_track* track);

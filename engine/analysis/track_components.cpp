@@ -11,7 +11,30 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zembrik::engine {
+
+inline void TracksDB::joinGroup(PixelGroup& g, pix_plot* p)
+{
+    p->next = nullptr;
+    p->prev = g.last;
+    if (g.last)
+        g.last->next = p;
+    else
+        g.first = p;
+    g.last = p;
+    ++g.count;
+    g.grey += p->grey;
+    g.sumX += p->x;
+    g.sumY += p->y;
+    g.minX = std::min(g.minX, p->x);
+    g.maxX = std::max(g.maxX, p->x);
+    g.minY = std::min(g.minY, p->y);
+    g.maxY = std::max(g.maxY, p->y);
+}
 
 template <bool Eight>
 int TracksDB::groupAndMerge(PlotsDB& plots)
@@ -68,22 +91,7 @@ int TracksDB::groupAndMerge(PlotsDB& plots)
             newest = static_cast<int>(groups.size());
             groups.emplace_back();
         }
-        PixelGroup& g = groups[static_cast<size_t>(newest)];
-        p->next = nullptr;
-        p->prev = g.last;
-        if (g.last)
-            g.last->next = p;
-        else
-            g.first = p;
-        g.last = p;
-        ++g.count;
-        g.grey += p->grey;
-        g.sumX += p->x;
-        g.sumY += p->y;
-        g.minX = std::min(g.minX, p->x);
-        g.maxX = std::max(g.maxX, p->x);
-        g.minY = std::min(g.minY, p->y);
-        g.maxY = std::max(g.maxY, p->y);
+        joinGroup(groups[static_cast<size_t>(newest)], p);
         int& here = label[static_cast<size_t>(at)];
         if (here < 0) b.cells.push_back(at);
         here = std::max(here, newest);
@@ -100,6 +108,14 @@ int TracksDB::groupAndMerge(PlotsDB& plots)
     for (const std::ptrdiff_t at : b.cells) label[static_cast<size_t>(at)] = -1;
     b.labelDirty = false;
 
+    return mergeGroups();
+}
+
+int TracksDB::mergeGroups()
+{
+    GroupBuffers& b = buffers_;
+    std::vector<PixelGroup>& groups = b.groups;
+    std::vector<std::pair<int, int>>& touching = b.touching;
     const int n = static_cast<int>(groups.size());
     std::sort(touching.begin(), touching.end());
     touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
@@ -177,7 +193,7 @@ int TracksDB::groupAndMerge(PlotsDB& plots)
         PixelGroup& g = groups[static_cast<size_t>(a)];
         pix_track* t = createRecord();
         if (!t) {
-            deleteChain(g.first);
+            releasePixels(pool_, g.first);
             continue;
         }
         t->id = firstId + a;
@@ -201,6 +217,107 @@ int TracksDB::groupAndMerge(PlotsDB& plots)
     nextId = firstId + n;
     statsFresh_ = n >= 2;
     return count;
+}
+
+namespace {
+
+// The first of greys[i, w) not above `lightest`, or w.
+int nextDark(const unsigned char* greys, int i, int w, unsigned char lightest)
+{
+#if defined(__SSE2__)
+    // Most of a band is paper: sixteen greys at a time.
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(lightest));
+    for (; i + 16 <= w; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(greys + i));
+        if (const int dark = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)))
+            return i + __builtin_ctz(static_cast<unsigned>(dark));
+    }
+#endif
+    while (i < w && greys[i] > lightest) ++i;
+    return i;
+}
+
+} // namespace
+
+bool TracksDB::groupBand(const DarkBand& band, PlotsDB& plots, int most)
+{
+    GroupBuffers& b = buffers_;
+    std::vector<PixelGroup>& groups = b.groups;
+    std::vector<std::pair<int, int>>& touching = b.touching;
+    groups.clear();
+    touching.clear();
+    const int w = band.x2 - band.x1;
+    if (w <= 0 || band.y2 <= band.y1 || band.below <= 0) return true;
+    const auto lightest = static_cast<unsigned char>(std::min(band.below, 256) - 1);
+    const int x1 = band.x1;
+    // In scan order only the pixels left and above are labelled already, so
+    // two rows hold all the raster the grouping looks at. Each row starts
+    // with a -1 for the column left of the band.
+    b.rowLabels.assign(2 * (static_cast<size_t>(w) + 1), -1);
+    int* above = b.rowLabels.data();
+    int* here = above + w + 1;
+    int made = 0;
+    for (int y = band.y1; y < band.y2; ++y) {
+        const unsigned char* greys = band.greys + static_cast<size_t>(y - band.y1) * static_cast<size_t>(w);
+        const unsigned char* cut =
+            band.cut ? band.cut + static_cast<std::ptrdiff_t>(y) * band.cutColumns + x1 : nullptr;
+        std::fill(here + 1, here + w + 1, -1);
+        for (int i = nextDark(greys, 0, w, lightest); i < w; i = nextDark(greys, i + 1, w, lightest)) {
+            if (cut && cut[i]) continue;
+            if (most >= 0 && made >= most) {
+                for (PixelGroup& g : groups)
+                    for (pix_plot* p = g.first; p;) {
+                        pix_plot* next = p->next;
+                        plots.releaseRecord(p);
+                        p = next;
+                    }
+                groups.clear();
+                touching.clear();
+                return false;
+            }
+            // A pixel without a record is left out, as addPlot leaves it.
+            pix_plot* p = plots.newPlot(x1 + i, y, greys[i]);
+            if (!p) continue;
+            ++made;
+            const int left = here[i], up = above[i + 1];
+            int label = std::max(left, up);
+            if (label < 0) {
+                label = static_cast<int>(groups.size());
+                groups.emplace_back();
+            } else if (left >= 0 && up >= 0 && left != up) {
+                const std::pair<int, int> pair(std::min(left, up), label);
+                if (touching.empty() || touching.back() != pair) touching.push_back(pair);
+            }
+            joinGroup(groups[static_cast<size_t>(label)], p);
+            here[i + 1] = label;
+        }
+        std::swap(above, here);
+    }
+    return true;
+}
+
+bool TracksDB::groupAndMergeBand4(const DarkBand& band, PlotsDB& plots, int most)
+{
+    if (count == 0 && plots.isEmpty()) {
+        if (groupBand(band, plots, most)) {
+            mergeGroups();
+            return true;
+        }
+    }
+    // Tracks or pixels already there, or too many pixels: one by one.
+    const int w = band.x2 - band.x1;
+    for (int y = band.y1; y < band.y2 && w > 0; ++y) {
+        const unsigned char* greys = band.greys + static_cast<size_t>(y - band.y1) * static_cast<size_t>(w);
+        const unsigned char* cut =
+            band.cut ? band.cut + static_cast<std::ptrdiff_t>(y) * band.cutColumns + band.x1 : nullptr;
+        for (int i = 0; i < w; ++i)
+            if (greys[i] < band.below && !(cut && cut[i])) {
+                if (most >= 0 && plots.count >= most) return false;
+                plots.addPlot(band.x1 + i, y, greys[i]);
+            }
+    }
+    groupAndMergePixels4(plots);
+    return true;
 }
 
 int TracksDB::groupAndMergePixels4(PlotsDB& plots) { return groupAndMerge<false>(plots); }

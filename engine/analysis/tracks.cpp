@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -40,18 +41,75 @@ constexpr int kMostSparePixels = 1 << 16;
 constexpr int kMostSpareTracks = 1 << 13;
 } // namespace
 
+namespace {
+
+// The pools that own a block, for the frees that do not know the pool of a
+// record. Readers of different threads each have their own pool.
+std::mutex& blockPoolsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<RecordPool*>& blockPools()
+{
+    static std::vector<RecordPool*> pools;
+    return pools;
+}
+
+} // namespace
+
 RecordPool::~RecordPool()
 {
-    deleteChain(pixels_);
+    if (block_) {
+        const std::lock_guard<std::mutex> guard(blockPoolsLock());
+        std::vector<RecordPool*>& pools = blockPools();
+        pools.erase(std::remove(pools.begin(), pools.end(), this), pools.end());
+    }
+    delete[] block_;
+    // Only heap records are kept on the spare list.
+    while (pixels_) {
+        pix_plot* next = pixels_->next;
+        delete pixels_;
+        pixels_ = next;
+    }
     deleteChain(tracks_);
 }
 
-pix_plot* RecordPool::takePixel()
+bool RecordPool::makeBlock()
 {
-    pix_plot* p = pixels_;
-    if (!p) return new (std::nothrow) pix_plot();
-    pixels_ = p->next;
-    --pixelCount_;
+    // Left unfilled: its pages are only taken as records are handed out.
+    block_ = new (std::nothrow) pix_plot[kBlockPixels];
+    if (!block_) return false;
+    const std::lock_guard<std::mutex> guard(blockPoolsLock());
+    blockPools().push_back(this);
+    return true;
+}
+
+pix_plot* RecordPool::takeSparePixel()
+{
+    pix_plot* p = nullptr;
+    if (blockOut_ == 0) {
+        blockUsed_ = 0;
+        blockFree_ = nullptr;
+        blockSpare_ = 0;
+    }
+    if (blockUsed_ < kBlockPixels && (block_ || makeBlock())) {
+        p = block_ + blockUsed_++;
+    } else if (blockFree_) {
+        p = blockFree_;
+        blockFree_ = p->next;
+        --blockSpare_;
+    }
+    if (p) {
+        ++blockOut_;
+    } else if (pixels_) {
+        p = pixels_;
+        pixels_ = p->next;
+        --pixelCount_;
+    } else {
+        return new (std::nothrow) pix_plot();
+    }
     *p = pix_plot{};
     return p;
 }
@@ -66,27 +124,45 @@ pix_track* RecordPool::takeTrack()
     return t;
 }
 
-void RecordPool::givePixels(pix_plot* first)
+void RecordPool::givePixels(pix_plot* first) { releasePixels(this, first); }
+
+void releasePixels(RecordPool* pool, pix_plot* first)
 {
-    while (first && pixelCount_ < kMostSparePixels) {
+    std::unique_lock<std::mutex> guard(blockPoolsLock(), std::defer_lock);
+    while (first) {
         pix_plot* next = first->next;
-        first->next = pixels_;
-        pixels_ = first;
-        ++pixelCount_;
+        RecordPool* owner = pool && pool->holds(first) ? pool : nullptr;
+        if (!owner) {
+            if (!guard.owns_lock()) guard.lock();
+            for (RecordPool* other : blockPools())
+                if (other->holds(first)) {
+                    owner = other;
+                    break;
+                }
+        }
+        if (owner) {
+            first->next = owner->blockFree_;
+            owner->blockFree_ = first;
+            ++owner->blockSpare_;
+            --owner->blockOut_;
+        } else if (pool && pool->blockSpare_ + pool->pixelCount_ < kMostSparePixels) {
+            first->next = pool->pixels_;
+            pool->pixels_ = first;
+            ++pool->pixelCount_;
+        } else {
+            delete first;
+        }
         first = next;
     }
-    deleteChain(first);
 }
 
-void RecordPool::givePixels(pix_plot* first, pix_plot* last, int count)
+void deleteChain(pix_plot* head) { releasePixels(nullptr, head); }
+
+void releaseOwned(pix_plot* record)
 {
-    if (!first || !last || last->next || count <= 0 || pixelCount_ + count > kMostSparePixels) {
-        givePixels(first);
-        return;
-    }
-    last->next = pixels_;
-    pixels_ = first;
-    pixelCount_ += count;
+    if (!record) return;
+    record->next = nullptr;
+    releasePixels(nullptr, record);
 }
 
 void RecordPool::giveTrack(pix_track* track)
@@ -109,16 +185,13 @@ void PlotsDB::releaseRecord(pix_plot* record)
         return;
     }
     record->next = nullptr;
-    pool_->givePixels(record);
+    releasePixels(pool_, record);
 }
 
 bool PlotsDB::addPlot(int x, int y, int grey)
 {
-    pix_plot* p = pool_ ? pool_->takePixel() : createRecord();
+    pix_plot* p = newPlot(x, y, grey);
     if (!p) return false;
-    p->x = x;
-    p->y = y;
-    p->grey = grey;
     add(p);
     return true;
 }
@@ -136,7 +209,7 @@ pix_track* TracksDB::createRecord()
 void releaseOwned(pix_track* track)
 {
     if (!track) return;
-    deleteChain(track->firstPixel);
+    releasePixels(nullptr, track->firstPixel);
     deleteChain(track->choice);
     delete track;
 }
@@ -148,7 +221,7 @@ void TracksDB::releaseRecord(pix_track* record)
         Database::releaseRecord(record);
         return;
     }
-    pool_->givePixels(record->firstPixel, record->lastPixel, record->pixelCount);
+    releasePixels(pool_, record->firstPixel);
     deleteChain(record->choice);
     pool_->giveTrack(record);
 }
@@ -207,19 +280,16 @@ int unlinkPixel(pix_track* track, pix_plot* pixel)
 int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
 {
     const int left = unlinkPixel(track, pixel);
-    delete pixel;
+    pixel->next = nullptr;
+    releasePixels(nullptr, pixel);
     return left;
 }
 
 int TracksDB::releasePixel(pix_track* track, pix_plot* pixel)
 {
     const int left = unlinkPixel(track, pixel);
-    if (pool_) {
-        pixel->next = nullptr;
-        pool_->givePixels(pixel);
-    } else {
-        delete pixel;
-    }
+    pixel->next = nullptr;
+    releasePixels(pool_, pixel);
     return left;
 }
 
@@ -249,7 +319,7 @@ int TracksDB::groupPixels(PlotsDB& plots)
         if (attachPixel<Eight>(p)) continue;
         pix_track* t = createRecord();
         if (!t) {
-            delete p;
+            releasePixels(pool_, p);
             continue;
         }
         addPixel(t, p);

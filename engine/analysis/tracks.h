@@ -13,8 +13,13 @@ namespace zembrik::engine {
 
 // Spare pixel and track records of one reader. Each search frees the
 // tracks of the last one as it makes about as many again, so their records
-// are handed on instead of going back to the heap. Every record stays a heap
-// record of its own, which any list may still free.
+// are handed on instead of going back to the heap. Pixel records come first
+// from a block the pool owns, in address order: a search walks its pixels in
+// the order it made them, and records scattered over the heap made that walk
+// the dearest part of a reading. Whenever every block record is back, the
+// block is handed out from its start again. Block records must never be
+// deleted: every pixel record is freed through releasePixels, which knows the
+// blocks. Track records, and pixel records beyond the block, are heap records.
 class RecordPool final {
 public:
     RecordPool() = default;
@@ -23,25 +28,49 @@ public:
     ~RecordPool();
 
     // A zero-filled record, spare or new; null when memory is exhausted.
-    pix_plot* takePixel();
+    pix_plot* takePixel()
+    {
+        // Mostly the next one of the block, while a search takes its pixels.
+        if (blockOut_ > 0 && blockUsed_ < kBlockPixels) {
+            pix_plot* p = block_ + blockUsed_++;
+            ++blockOut_;
+            *p = pix_plot{};
+            return p;
+        }
+        return takeSparePixel();
+    }
     pix_track* takeTrack();
     // Keeps the pixels from `first` (linked by next), or the track (without
     // pixels or choice), for later, as far as the spares stay within
     // bounds; the rest is freed.
     void givePixels(pix_plot* first);
-    // The same for a chain whose last record and length are known: taken
-    // whole, without a walk, when the bounds allow it.
-    void givePixels(pix_plot* first, pix_plot* last, int count);
     void giveTrack(pix_track* track);
-    int sparePixels() const { return pixelCount_; }
+    int sparePixels() const { return blockSpare_ + pixelCount_; }
     int spareTracks() const { return trackCount_; }
+    // Whether the record is one of the pool's block.
+    bool holds(const pix_plot* p) const { return block_ && p >= block_ && p < block_ + kBlockPixels; }
 
 private:
+    friend void releasePixels(RecordPool* pool, pix_plot* first);
+    static constexpr int kBlockPixels = 1 << 16;
+    bool makeBlock();
+    pix_plot* takeSparePixel();
+
+    pix_plot* block_ = nullptr;
+    int blockUsed_ = 0;  // handed out since the block last started again
+    int blockOut_ = 0;   // handed out and not given back
+    int blockSpare_ = 0; // given back, on blockFree_
+    pix_plot* blockFree_ = nullptr;
     pix_plot* pixels_ = nullptr;
     pix_track* tracks_ = nullptr;
     int pixelCount_ = 0;
     int trackCount_ = 0;
 };
+
+// Frees the pixel records from `first` on (linked by next): a pool's block
+// records go back to their pool, heap records to `pool` (when given) within
+// its bounds or to the heap.
+void releasePixels(RecordPool* pool, pix_plot* first);
 
 class PlotsDB final : public Database<pix_plot> {
 public:
@@ -50,6 +79,17 @@ public:
     ~PlotsDB() override { clear(); }
     // Appends a dark pixel; false when memory is exhausted.
     bool addPlot(int x, int y, int grey);
+    // A pixel record as addPlot makes it, not on the list; null when memory
+    // is exhausted.
+    pix_plot* newPlot(int x, int y, int grey)
+    {
+        pix_plot* p = pool_ ? pool_->takePixel() : createRecord();
+        if (!p) return nullptr;
+        p->x = x;
+        p->y = y;
+        p->grey = grey;
+        return p;
+    }
     // Records come from and go back to `pool` (which outlives the list),
     // or the heap when it is null.
     void setPool(RecordPool* pool) { pool_ = pool; }
@@ -68,6 +108,19 @@ public:
     // Sets to 1 every pixel of a `columns` x `rows` raster (one byte each,
     // row after row) for which onLine holds, without testing the others.
     static void markLine(const th_region* region, unsigned char* raster, int columns, int rows);
+};
+
+// The dark pixels of a band of a grey raster: those under `below` that are
+// not set in `cut`.
+struct DarkBand {
+    // The band's greys, row after row, (x2 - x1) a row.
+    const unsigned char* greys = nullptr;
+    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    int below = 0;
+    // Null, or a raster of the whole image (`cutColumns` a row) whose set
+    // bytes are left out.
+    const unsigned char* cut = nullptr;
+    int cutColumns = 0;
 };
 
 class TracksDB final : public Database<pix_track> {
@@ -99,6 +152,12 @@ public:
     // ids and pixel order, in time linear in the pixels.
     int groupAndMergePixels4(PlotsDB& plots);
     int groupAndMergePixels8(PlotsDB& plots);
+    // groupAndMergePixels4 of the band's dark pixels appended row by row to
+    // `plots`, each row left to right, with records from the pool `plots`
+    // takes them from. With `most` >= 0, more dark pixels than `most` in the
+    // list stop it: false, `plots` holding the first pixels up to `most` and
+    // nothing grouped, as appending them one by one with that check would.
+    bool groupAndMergeBand4(const DarkBand& band, PlotsDB& plots, int most = -1);
     // Whether the last groupAndMerge left every track's statistics as
     // computeTrackStats gives them; true only until pixels change.
     bool statsFresh() const { return statsFresh_; }
@@ -166,6 +225,8 @@ private:
     struct GroupBuffers {
         std::vector<int> label;
         bool labelDirty = false;
+        // Labels of two raster rows, for a band's pixels.
+        std::vector<int> rowLabels;
         std::vector<std::ptrdiff_t> cells;
         std::vector<PixelGroup> groups;
         std::vector<std::pair<int, int>> touching;
@@ -184,6 +245,14 @@ private:
     int groupPixels(PlotsDB& plots);
     template <bool Eight>
     int groupAndMerge(PlotsDB& plots);
+    // Appends one pixel record to a group and sums it in.
+    static void joinGroup(PixelGroup& group, pix_plot* pixel);
+    // Groups the dark pixels of a band straight from its raster, for an
+    // empty list; false when there are more than `most` (most >= 0) or memory
+    // ran out, with nothing left grouped.
+    bool groupBand(const DarkBand& band, PlotsDB& plots, int most);
+    // Merges buffers_.groups by buffers_.touching and lists the tracks.
+    int mergeGroups();
     pix_track* findChoiceTrack(int type, int itemNumber, int valueCode) const;
 };
 

@@ -271,19 +271,10 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         if (s < minBandDeviation) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
-    const int below = greysBelow(threshold);
     const int most = maxBandPixels * workScale * workScale;
-    for (int y = b.y1; y < b.y2; ++y) {
-        const unsigned char* row = greys.row(y);
-        for (int x = b.x1; x < b.x2; ++x) {
-            const int g = row[x - b.x1];
-            if (g < below) {
-                if (plots.count >= most) return nullptr;
-                plots.addPlot(x, y, g);
-            }
-        }
-    }
-    tracks.groupAndMergePixels4(plots);
+    if (!tracks.groupAndMergeBand4({greys.greys.data(), b.x1, b.x2, b.y1, b.y2, greysBelow(threshold)}, plots,
+                                   std::max(most, 0)))
+        return nullptr;
     pix_track* frame = selectFrameTrack(cols, rows, tracks.statsFresh());
     if (!(frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)))
         frame = selectMergedFrame(pixels, cols, rows, threshold);
@@ -326,16 +317,9 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
     auto search = [&](const std::vector<unsigned char>* cut) {
-        const int below = greysBelow(threshold);
-        for (int y = b.y1; y < b.y2; ++y) {
-            const unsigned char* row = greys.row(y);
-            const unsigned char* cutRow = cut ? cut->data() + static_cast<size_t>(y) * cols : nullptr;
-            for (int x = b.x1; x < b.x2; ++x) {
-                const int g = row[x - b.x1];
-                if (g < below && !(cutRow && cutRow[x])) plots.addPlot(x, y, g);
-            }
-        }
-        tracks.groupAndMergePixels4(plots);
+        tracks.groupAndMergeBand4({greys.greys.data(), b.x1, b.x2, b.y1, b.y2, greysBelow(threshold),
+                                   cut ? cut->data() : nullptr, cols},
+                                  plots);
         pix_track* frame = selectFrameTrack(cols, rows, tracks.statsFresh());
         if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
         return selectMergedFrame(pixels, cols, rows, threshold);
