@@ -1,7 +1,9 @@
 #include "evaluate/evaluate_zembrik_track.h"
 
 #include "analysis/form_geometry.h"
+#include "analysis/perspective_warp.h"
 #include "analysis/polygon.h"
+#include "evaluate/bgr_greys.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -195,8 +197,7 @@ pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool c
                 const cv::Mat m = cv::getPerspectiveTransform(source, target, cv::DECOMP_LU);
                 const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, -bx1, 0, 1, -by1, 0, 0, 1);
                 cv::Mat part = straight(cv::Rect(bx1, by1, bx2 - bx1, by2 - by1));
-                cv::warpPerspective(image, part, shift * m, part.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                                    cv::Scalar(255, 255, 255, 0));
+                warpPerspectiveOnWhiteInto(image, shift * m, part);
             }
             image = straight;
         }
@@ -455,7 +456,7 @@ std::vector<EvaluateZembrikTrack::BubbleCentre> EvaluateZembrikTrack::bubbleCent
             for (int yy = std::max(0, y - r); yy <= std::min(workImage.rows - 1, y + r); ++yy)
                 for (int xx = std::max(0, x - r); xx <= std::min(workImage.cols - 1, x + r); ++xx) {
                     const unsigned char* px = workImage.ptr<unsigned char>(yy) + 3 * static_cast<std::ptrdiff_t>(xx);
-                    least = std::min(least, static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]));
+                    least = std::min(least, greyOfBgr(px));
                 }
             centres.push_back({c->gridX, c->gridY, least});
         }

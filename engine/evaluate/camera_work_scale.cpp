@@ -1,5 +1,7 @@
 #include "evaluate/eval_image_processing.h"
 
+#include "evaluate/bgr_greys.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -74,7 +76,7 @@ void EvalImageProcessing::carryFrameToWorkScale(pix_track* t, bool inset) const
             const unsigned char* px = workImage.ptr<unsigned char>(y);
             for (int x = std::max(0, x0 - reach); x <= std::min(cols - 1, x0 + reach); ++x) {
                 const unsigned char* p = px + 3 * static_cast<std::ptrdiff_t>(x);
-                const int grey = static_cast<int>(0.212671 * p[2] + 0.71516 * p[1] + 0.072169 * p[0]);
+                const int grey = greyOfBgr(p);
                 const int score = sx * x + sy * y;
                 if (grey < threshold && (!found || score >= best)) {
                     best = score;

@@ -217,6 +217,35 @@ TEST(PerspectiveWarp, GivesOpenCvsPixelsAtVectorAndBlockEdges)
     }
 }
 
+// A colour picture straightened into a view of a copy of itself, as a
+// camera reading straightens only the card's box: every vector width gives
+// OpenCV's pixels there, and the copy keeps its own pixels around the view.
+TEST(PerspectiveWarp, WritesColourIntoAViewWithOpenCvsPixels)
+{
+    cv::Mat colour(480, 640, CV_8UC3);
+    cv::RNG(12).fill(colour, cv::RNG::UNIFORM, 0, 256);
+    const cv::Rect box(37, 21, 541, 433);
+    const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
+    cv::RNG rng(13);
+    for (const double spread : {0.01, 0.06}) {
+        const cv::Mat forward = shift * jitteredTransform(rng, colour.cols, colour.rows, spread);
+        cv::Mat expected = colour.clone();
+        cv::Mat expectedView = expected(box);
+        const int threads = cv::getNumThreads();
+        cv::setNumThreads(1);
+        cv::warpPerspective(colour, expectedView, forward, box.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                            cv::Scalar(255, 255, 255, 0));
+        cv::setNumThreads(threads);
+        for (const WarpInstructions set : instructionSets()) {
+            cv::Mat straight = colour.clone();
+            cv::Mat view = straight(box);
+            zembrik::engine::warpPerspectiveOnWhiteInto(colour, forward, view, set);
+            EXPECT_EQ(view.data, straight.ptr(box.y, box.x)) << nameOf(set);
+            EXPECT_EQ(differingPixels(straight, expected), 0) << "spread " << spread << " " << nameOf(set);
+        }
+    }
+}
+
 // Transforms whose denominator reaches zero inside the output (positions
 // beyond any int, infinite or undefined there) and one that cannot be
 // inverted.
