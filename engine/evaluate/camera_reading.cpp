@@ -192,16 +192,25 @@ pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool c
             const int by1 = std::max(0, truncToInt(std::floor(target[0].y - margin)));
             const int bx2 = std::min(image.cols, truncToInt(std::ceil(target[3].x + margin)));
             const int by2 = std::min(image.rows, truncToInt(std::ceil(target[3].y + margin)));
-            cv::Mat straight = image.clone();
+            cv::Mat straight;
             if (bx2 > bx1 && by2 > by1) {
+                // The warp writes every pixel of the box; only the desk round it is copied.
+                straight.create(image.size(), image.type());
+                const cv::Rect box(bx1, by1, bx2 - bx1, by2 - by1);
+                for (const cv::Rect& desk :
+                     {cv::Rect(0, 0, image.cols, by1), cv::Rect(0, by2, image.cols, image.rows - by2),
+                      cv::Rect(0, by1, bx1, box.height), cv::Rect(bx2, by1, image.cols - bx2, box.height)})
+                    if (!desk.empty()) image(desk).copyTo(straight(desk));
                 const cv::Mat m = cv::getPerspectiveTransform(source, target, cv::DECOMP_LU);
                 const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, -bx1, 0, 1, -by1, 0, 0, 1);
-                cv::Mat part = straight(cv::Rect(bx1, by1, bx2 - bx1, by2 - by1));
+                cv::Mat part = straight(box);
                 warpPerspectiveOnWhiteInto(image, shift * m, part);
+            } else {
+                straight = image.clone();
             }
             image = straight;
         }
-        cv::resize(image, workImage, cv::Size(cols, rows), 0, 0, cv::INTER_LINEAR);
+        fitWorkImage(cv::Size(cols, rows));
         const int x1 = truncToInt(std::min(target[0].x, target[2].x) / fx);
         const int x2 = truncToInt(std::max(target[1].x, target[3].x) / fx);
         const int y1 = truncToInt(std::min(target[0].y, target[1].y) / fy);

@@ -101,8 +101,20 @@ void EvalImageProcessing::carryFrameToWorkScale(pix_track* t, bool inset) const
 void EvalImageProcessing::setWorkScale(int scale)
 {
     workScale = scale < 1 ? 1 : scale;
-    if (!image.empty() && mode == kCameraMode)
-        cv::resize(image, workImage, cv::Size(320 * workScale, 240 * workScale), 0, 0, cv::INTER_LINEAR);
+    if (!image.empty() && mode == kCameraMode) fitWorkImage(cv::Size(320 * workScale, 240 * workScale));
+}
+
+void EvalImageProcessing::fitWorkImage(cv::Size size)
+{
+    // A picture of the work image's size would only be copied: it is shared,
+    // as nothing writes into either. A work image that shares its pixels
+    // (or does not own them) is let go before a resize writes into it.
+    if (image.size() == size) {
+        workImage = image;
+        return;
+    }
+    if (!workImage.u || workImage.u->refcount > 1) workImage.release();
+    cv::resize(image, workImage, size, 0, 0, cv::INTER_LINEAR);
 }
 
 double EvalImageProcessing::timingRowPitch(const answer_key* key, const pix_track* frame)
