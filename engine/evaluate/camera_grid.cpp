@@ -346,6 +346,7 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     // Which layout the marks follow.
     auto passes = [&](answer_key* key) {
         if (!key) return false;
+        const ScopedCellIndex cells(cellIndex, key);
         resetMarkArrays(key);
         if (key->keyNumber > 6) findTimingItems(key);
         markMeanGrey = 0;

@@ -297,6 +297,8 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
     text.clear();
     const answer_key* key = getAnswerKeys().findKey(code);
     if (!key) return THRESHOLD_NO_LAYOUT;
+    // Every track is matched to a cell, some more than once.
+    const ScopedCellIndex cells(cellIndex, key);
     resetMarkArrays(const_cast<answer_key*>(key));
     findTimingItems(key);
     matchedMarkGrey = 0;
@@ -382,7 +384,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                             tracks.remove(t);
                         else if (t->pixelCount >= kDoubtfulPixels * workScale * workScale &&
                                  findGridCell(key, t, column, row))
-                            if (const answer_key_choice* on = AnswerKeyDB::findChoiceAtCell(key, column, row);
+                            if (const answer_key_choice* on = cellIndex.find(key, column, row);
                                 on && isCellBubble(on->type))
                                 doubtful.emplace_back(column, row);
                     }
@@ -534,7 +536,7 @@ void EvaluateZembrikTrack::dropSmallGridTracks(const answer_key* key)
         if (!stays) {
             const bool inGrid =
                 c->centreX <= columnMarkX[columns - 1] && c->centreY <= rowMarkY[rows - 1] && dx < 0.015 && dy < 0.015;
-            if (!(inGrid && AnswerKeyDB::findChoiceAtCell(key, nearColumn + 1, nearRow + 1))) tracks.remove(t);
+            if (!(inGrid && cellIndex.find(key, nearColumn + 1, nearRow + 1))) tracks.remove(t);
         }
         t = next;
     }
