@@ -1,5 +1,7 @@
 #include "analysis/perspective_warp.h"
 
+#include "analysis/exact_vectors.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -213,20 +215,8 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
     return i;
 }
 
-// A fused multiply-add rounds once where OpenCV rounds twice, and AVX-512
-// brings them; GCC 12 takes the undefined vectors inside its AVX-512
-// intrinsics for uninitialised variables.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#else
-#pragma GCC push_options
-#pragma GCC optimize("fp-contract=off")
-#endif
-#pragma GCC diagnostic push
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#pragma GCC diagnostic ignored "-Wuninitialized"
+// OpenCV rounds each product and sum; AVX-512 brings fused ones.
+ZEMBRIK_EXACT_VECTORS_BEGIN
 #define ZEMBRIK_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi2")))
 
 // Fixed-point source positions of one block row, eight at a time, filled
@@ -421,10 +411,7 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
 }
 
 #undef ZEMBRIK_AVX512_TARGET
-#pragma GCC diagnostic pop
-#if !defined(__clang__)
-#pragma GCC pop_options
-#endif
+ZEMBRIK_EXACT_VECTORS_END
 
 WarpInstructions availableInstructions()
 {

@@ -1,5 +1,7 @@
 #include "evaluate/bgr_greys.h"
 
+#include "analysis/exact_vectors.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -13,20 +15,8 @@ namespace zembrik::engine {
 namespace {
 
 #if defined(ZEMBRIK_GREYS_VECTORS)
-// A fused multiply-add would round once where the scalar sum rounds twice.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#else
-#pragma GCC push_options
-#pragma GCC optimize("fp-contract=off")
-#endif
-// GCC 12 takes the undefined vectors inside its AVX-512 intrinsics for
-// uninitialised variables.
-#pragma GCC diagnostic push
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#pragma GCC diagnostic ignored "-Wuninitialized"
+// The doubles of greyOfBgr, one for one.
+ZEMBRIK_EXACT_VECTORS_BEGIN
 
 // Eight pixels (24 bytes) as their blue, green and red bytes, eight each,
 // in the low halves of three vectors. Reads exactly those 24 bytes.
@@ -88,10 +78,7 @@ __attribute__((target("avx2,ssse3"))) std::size_t greysAvx2(const unsigned char*
     return i;
 }
 
-#pragma GCC diagnostic pop
-#if !defined(__clang__)
-#pragma GCC pop_options
-#endif
+ZEMBRIK_EXACT_VECTORS_END
 
 GreyInstructions availableInstructions()
 {
