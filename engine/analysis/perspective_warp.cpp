@@ -339,13 +339,19 @@ ZEMBRIK_AVX512_TARGET void sampleMixedAvx512(const cv::Mat& src, const int* xs, 
 // case, all sixteen close together well inside the picture, reads a window
 // of four rows by 32 columns around the first one's place; the others are
 // noted in `others` and done after the row by sampleMixedAvx512 (a call
-// inside the loop would cost the loop its constants).
+// inside the loop would cost the loop its constants). `Steep`: the row
+// climbs or falls a source row or more every sixteen pixels (a turned
+// picture), when the window starts at the sixteen's least row instead.
+template <bool Steep>
 ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, const int* ys, int count,
                                            unsigned char* out, int* others)
 {
     // The window's corner lies 8 columns left of and one row above the
-    // first pixel's; every pixel must then fall in its first 31 columns and
-    // first three rows (its neighbours in the next column and row).
+    // first pixel's (steep: at the lesser row of the first and the last,
+    // which along a row of the output is the least of all sixteen but where
+    // the transform's denominator changes sign); every pixel must then fall
+    // in its first 31 columns and first three rows (its neighbours in the
+    // next column and row).
     __m512i spanX = _mm512_set1_epi32(30), spanY = _mm512_set1_epi32(2);
     // Each lane's low byte copied to its four bytes, and to bytes 0 and 2.
     __m512i everyByte = _mm512_set4_epi32(0x0c0c0c0c, 0x08080808, 0x04040404, 0x00000000);
@@ -375,7 +381,8 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
         const __m512i fx = _mm512_loadu_si512(xs + i), fy = _mm512_loadu_si512(ys + i);
         const __m512i sx = _mm512_srai_epi32(fx, kFractionBits), sy = _mm512_srai_epi32(fy, kFractionBits);
         const int left = _mm_cvtsi128_si32(_mm512_castsi512_si128(sx)) - 8;
-        const int top = _mm_cvtsi128_si32(_mm512_castsi512_si128(sy)) - 1;
+        const int top =
+            Steep ? std::min(ys[i], ys[i + 15]) >> kFractionBits : _mm_cvtsi128_si32(_mm512_castsi512_si128(sy)) - 1;
         const __m512i column = _mm512_sub_epi32(sx, _mm512_set1_epi32(left));
         const __m512i row = _mm512_sub_epi32(sy, _mm512_set1_epi32(top));
         // A window on the picture holding every pixel's neighbours: then
@@ -501,7 +508,12 @@ public:
         const int width = size_.width;
 #if defined(ZEMBRIK_WARP_AVX2)
         if (use_ == WarpInstructions::Avx512) {
-            sampleRowAvx512(plane, xs, ys, width, out, others_.data());
+            // Source rows climbed over the row, against its sixteens.
+            const long long climb = std::llabs(static_cast<long long>(ys[width - 1]) - ys[0]);
+            if (climb * 16 >= static_cast<long long>(width) * kSteps)
+                sampleRowAvx512<true>(plane, xs, ys, width, out, others_.data());
+            else
+                sampleRowAvx512<false>(plane, xs, ys, width, out, others_.data());
             return;
         }
 #endif

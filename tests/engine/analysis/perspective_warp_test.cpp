@@ -194,6 +194,7 @@ TEST(PerspectiveWarp, GivesOpenCvsPixelsAtVectorAndBlockEdges)
         {"quarter", 1.0, 90.0, 0, false, 0, 0},          {"shrunk", 0.2, 1.0, 0, false, 0.1, 0.1},
         {"enlarged", 3.0, -1.0, 2e-5, false, -0.1, 0.2}, {"mirrored", 1.0, 0.5, 0, true, 0, 0},
         {"half off", 1.0, 0.7, 0, false, 0.5, -0.3},     {"far off", 1.0, 0, 0, false, 3.0, 2.0},
+        {"steep", 1.0, 5.0, 1e-5, false, 0, 0},          {"steep back", 1.0, -5.0, 0, true, 0, 0},
     };
     cv::RNG rng(20261214);
     for (const Shape& shape : shapes) {
