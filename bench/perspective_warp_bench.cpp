@@ -6,6 +6,7 @@
 
 #include "analysis/perspective_warp.h"
 
+#include "sheetgen/camera_cards.h"
 #include "sheetgen/scan_request.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +89,53 @@ void openCv(benchmark::State& state, double off)
     }
 }
 
+// A 640 x 480 colour camera frame of a card turned by 4 degrees and tilted,
+// straightened as a camera reading does.
+const cv::Mat& cameraFrame()
+{
+    static const cv::Mat picture = [] {
+        zembrik::sheetgen::CameraRequest request;
+        request.card = 52;
+        request.seed = 2;
+        request.degradations.rotateDegrees = -4;
+        request.degradations.perspective = 0.03;
+        return zembrik::sheetgen::renderCameraFrame(request);
+    }();
+    return picture;
+}
+
+cv::Mat cameraStraightening()
+{
+    const std::vector<cv::Point2f> from{{118, 64}, {530, 92}, {96, 380}, {512, 410}};
+    const std::vector<cv::Point2f> to{{118, 64}, {530, 64}, {118, 380}, {530, 380}};
+    return cv::getPerspectiveTransform(from, to, cv::DECOMP_LU);
+}
+
+void oursColour(benchmark::State& state)
+{
+    const cv::Mat& picture = cameraFrame();
+    const cv::Mat forward = cameraStraightening();
+    for (auto _ : state) {
+        cv::Mat out = zembrik::engine::warpPerspectiveOnWhite(picture, forward, picture.size());
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
+void openCvColour(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat& picture = cameraFrame();
+    const cv::Mat forward = cameraStraightening();
+    for (auto _ : state) {
+        cv::Mat out;
+        cv::warpPerspective(picture, out, forward, picture.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                            cv::Scalar(255, 255, 255, 0));
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
+BENCHMARK(oursColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(openCvColour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ours, skew, 0.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(openCv, skew, 0.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ours, half_off, 0.5)->Unit(benchmark::kMillisecond);

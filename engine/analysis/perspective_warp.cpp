@@ -1,5 +1,7 @@
 #include "analysis/perspective_warp.h"
 
+#include "analysis/exact_vectors.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -213,20 +215,8 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
     return i;
 }
 
-// A fused multiply-add rounds once where OpenCV rounds twice, and AVX-512
-// brings them; GCC 12 takes the undefined vectors inside its AVX-512
-// intrinsics for uninitialised variables.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#else
-#pragma GCC push_options
-#pragma GCC optimize("fp-contract=off")
-#endif
-#pragma GCC diagnostic push
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#pragma GCC diagnostic ignored "-Wuninitialized"
+// OpenCV rounds each product and sum; AVX-512 brings fused ones.
+ZEMBRIK_EXACT_VECTORS_BEGIN
 #define ZEMBRIK_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi2")))
 
 // Fixed-point source positions of one block row, eight at a time, filled
@@ -349,13 +339,19 @@ ZEMBRIK_AVX512_TARGET void sampleMixedAvx512(const cv::Mat& src, const int* xs, 
 // case, all sixteen close together well inside the picture, reads a window
 // of four rows by 32 columns around the first one's place; the others are
 // noted in `others` and done after the row by sampleMixedAvx512 (a call
-// inside the loop would cost the loop its constants).
+// inside the loop would cost the loop its constants). `Steep`: the row
+// climbs or falls a source row or more every sixteen pixels (a turned
+// picture), when the window starts at the sixteen's least row instead.
+template <bool Steep>
 ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, const int* ys, int count,
                                            unsigned char* out, int* others)
 {
     // The window's corner lies 8 columns left of and one row above the
-    // first pixel's; every pixel must then fall in its first 31 columns and
-    // first three rows (its neighbours in the next column and row).
+    // first pixel's (steep: at the lesser row of the first and the last,
+    // which along a row of the output is the least of all sixteen but where
+    // the transform's denominator changes sign); every pixel must then fall
+    // in its first 31 columns and first three rows (its neighbours in the
+    // next column and row).
     __m512i spanX = _mm512_set1_epi32(30), spanY = _mm512_set1_epi32(2);
     // Each lane's low byte copied to its four bytes, and to bytes 0 and 2.
     __m512i everyByte = _mm512_set4_epi32(0x0c0c0c0c, 0x08080808, 0x04040404, 0x00000000);
@@ -385,7 +381,8 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
         const __m512i fx = _mm512_loadu_si512(xs + i), fy = _mm512_loadu_si512(ys + i);
         const __m512i sx = _mm512_srai_epi32(fx, kFractionBits), sy = _mm512_srai_epi32(fy, kFractionBits);
         const int left = _mm_cvtsi128_si32(_mm512_castsi512_si128(sx)) - 8;
-        const int top = _mm_cvtsi128_si32(_mm512_castsi512_si128(sy)) - 1;
+        const int top =
+            Steep ? std::min(ys[i], ys[i + 15]) >> kFractionBits : _mm_cvtsi128_si32(_mm512_castsi512_si128(sy)) - 1;
         const __m512i column = _mm512_sub_epi32(sx, _mm512_set1_epi32(left));
         const __m512i row = _mm512_sub_epi32(sy, _mm512_set1_epi32(top));
         // A window on the picture holding every pixel's neighbours: then
@@ -421,10 +418,7 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
 }
 
 #undef ZEMBRIK_AVX512_TARGET
-#pragma GCC diagnostic pop
-#if !defined(__clang__)
-#pragma GCC pop_options
-#endif
+ZEMBRIK_EXACT_VECTORS_END
 
 WarpInstructions availableInstructions()
 {
@@ -443,6 +437,113 @@ WarpInstructions availableInstructions() { return WarpInstructions::Sse2; }
 
 } // namespace
 
+namespace {
+
+// The warp's source positions, row after row, and their sampling from one
+// plane: a three-channel picture shares one set of positions among its
+// planes, as OpenCV's warp does.
+class Warp {
+public:
+    Warp(const cv::Mat& picture, const cv::Mat& forward, cv::Size size, WarpInstructions widest) : size_(size)
+    {
+        cv::Mat matrix;
+        forward.convertTo(matrix, CV_64F);
+        cv::invert(matrix, inverse_);
+        m_ = inverse_.ptr<double>();
+        // OpenCV's block width: the positions are computed from each block's
+        // left edge, which decides the last bit of their rounding. (Its block
+        // height does not matter: each row starts from its own y.)
+        blockCols_ = std::min(kBlock * kBlock / std::min(kBlock / 2, size.height), size.width);
+        // OpenCV keeps positions as shorts, clamped; only samplePixel clamps,
+        // so a picture that large (or with offsets past an int) is sampled by
+        // it alone.
+        vectors_ = picture.cols < SHRT_MAX && picture.rows < SHRT_MAX &&
+                   picture.step * static_cast<std::size_t>(picture.rows) < static_cast<std::size_t>(INT_MAX);
+        use_ = vectors_ ? std::min(widest, availableInstructions()) : WarpInstructions::Sse2;
+        // Room for whole vectors past the row's end.
+        const std::size_t length = static_cast<std::size_t>(size.width) + 16;
+        xs_.resize(length);
+        ys_.resize(length);
+        others_.resize(length / 16);
+#if defined(ZEMBRIK_WARP_AVX2)
+        // m[0] * i, m[3] * i and m[6] * i for every column of a block, padded
+        // to whole vectors.
+        products_.assign(3 * kLength, 0.0);
+        for (int i = 0; i < blockCols_; ++i) {
+            products_[i] = m_[0] * i;
+            products_[kLength + i] = m_[3] * i;
+            products_[2 * kLength + i] = m_[6] * i;
+        }
+#endif
+    }
+
+    // The positions of output row y.
+    void positions(int y)
+    {
+        int* xs = xs_.data();
+        int* ys = ys_.data();
+        for (int x = 0; x < size_.width; x += blockCols_) {
+            const int cols = std::min(blockCols_, size_.width - x);
+#if defined(ZEMBRIK_WARP_AVX2)
+            const double* along[3] = {products_.data(), products_.data() + kLength, products_.data() + 2 * kLength};
+            // Each block's padding is overwritten by the next.
+            if (use_ == WarpInstructions::Avx512) {
+                blockRowAvx512(m_, along, x, y, cols, xs + x, ys + x);
+                continue;
+            }
+            if (use_ == WarpInstructions::Avx2) {
+                blockRowAvx2(m_, along, x, y, cols, xs + x, ys + x);
+                continue;
+            }
+#endif
+            blockRow(m_, x, y, cols, xs + x, ys + x);
+        }
+    }
+
+    // One plane's pixels at the positions of the row, into `out`.
+    void sample(const cv::Mat& plane, unsigned char* out)
+    {
+        const int* xs = xs_.data();
+        const int* ys = ys_.data();
+        const int width = size_.width;
+#if defined(ZEMBRIK_WARP_AVX2)
+        if (use_ == WarpInstructions::Avx512) {
+            // Source rows climbed over the row, against its sixteens.
+            const long long climb = std::llabs(static_cast<long long>(ys[width - 1]) - ys[0]);
+            if (climb * 16 >= static_cast<long long>(width) * kSteps)
+                sampleRowAvx512<true>(plane, xs, ys, width, out, others_.data());
+            else
+                sampleRowAvx512<false>(plane, xs, ys, width, out, others_.data());
+            return;
+        }
+#endif
+        // Vectors while the pixels lie inside, a few one by one where they
+        // do not, then vectors again.
+        for (int i = 0; i < width;) {
+            if (vectors_) {
+#if defined(ZEMBRIK_WARP_AVX2)
+                if (use_ == WarpInstructions::Avx2) i += sampleInsideAvx2(plane, xs + i, ys + i, width - i, out + i);
+#endif
+                i += sampleInside(plane, xs + i, ys + i, width - i, out + i);
+            }
+            for (const int stop = std::min(width, i + 8); i < stop; ++i) out[i] = samplePixel(plane, xs[i], ys[i]);
+        }
+    }
+
+private:
+    static constexpr int kLength = kBlock * kBlock + 16;
+    cv::Size size_;
+    cv::Mat inverse_;
+    const double* m_ = nullptr;
+    int blockCols_ = 0;
+    bool vectors_ = false;
+    WarpInstructions use_ = WarpInstructions::Sse2;
+    std::vector<int> xs_, ys_, others_;
+    std::vector<double> products_;
+};
+
+} // namespace
+
 WarpInstructions widestWarpInstructions() { return availableInstructions(); }
 
 cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, cv::Size size)
@@ -452,95 +553,42 @@ cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, c
 
 cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, cv::Size size, WarpInstructions widest)
 {
-    if (picture.type() == CV_8UC3 && !picture.empty() && !size.empty()) {
-        // OpenCV samples each channel on its own with the same weights, and
-        // white is 255 in every channel.
-        std::vector<cv::Mat> planes;
-        cv::split(picture, planes);
-        for (cv::Mat& plane : planes) plane = warpPerspectiveOnWhite(plane, forward, size, widest);
-        cv::Mat output;
-        cv::merge(planes, output);
-        return output;
-    }
-    if (picture.type() != CV_8UC1 || picture.empty() || size.empty()) {
-        cv::Mat output;
+    cv::Mat output;
+    if (!size.empty()) output.create(size, picture.type());
+    warpPerspectiveOnWhiteInto(picture, forward, output, widest);
+    return output;
+}
+
+void warpPerspectiveOnWhiteInto(const cv::Mat& picture, const cv::Mat& forward, cv::Mat& output,
+                                WarpInstructions widest)
+{
+    const cv::Size size = output.size();
+    const bool ours = (picture.type() == CV_8UC1 || picture.type() == CV_8UC3) && output.type() == picture.type();
+    if (!ours || picture.empty() || size.empty()) {
         cv::warpPerspective(picture, output, forward, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                             cv::Scalar(255, 255, 255, 0));
-        return output;
+        return;
     }
-    cv::Mat matrix, inverse;
-    forward.convertTo(matrix, CV_64F);
-    cv::invert(matrix, inverse);
-    const double* m = inverse.ptr<double>();
-    cv::Mat output(size, CV_8UC1);
-    // OpenCV's block width: the positions are computed from each block's
-    // left edge, which decides the last bit of their rounding. (Its block
-    // height does not matter: each row starts from its own y.)
-    const int blockCols = std::min(kBlock * kBlock / std::min(kBlock / 2, size.height), size.width);
-    // OpenCV keeps positions as shorts, clamped; only samplePixel clamps, so
-    // a picture that large (or with offsets past an int) is sampled by it
-    // alone.
-    const bool vectors = picture.cols < SHRT_MAX && picture.rows < SHRT_MAX &&
-                         picture.step * static_cast<std::size_t>(picture.rows) < static_cast<std::size_t>(INT_MAX);
-    const WarpInstructions use = vectors ? std::min(widest, availableInstructions()) : WarpInstructions::Sse2;
-#if defined(ZEMBRIK_WARP_AVX2)
-    // m[0] * i, m[3] * i and m[6] * i for every column of a block, padded
-    // to whole vectors.
-    constexpr int kLength = kBlock * kBlock + 16;
-    std::vector<double> products(3 * kLength, 0.0);
-    const double* along[3] = {products.data(), products.data() + kLength, products.data() + 2 * kLength};
-    for (int i = 0; i < blockCols; ++i) {
-        products[i] = m[0] * i;
-        products[kLength + i] = m[3] * i;
-        products[2 * kLength + i] = m[6] * i;
-    }
-    if (use == WarpInstructions::Avx512) {
-        // A whole output row at a time, block by block (each block's
-        // padding is overwritten by the next), so that the picture is read
-        // row after row as it lies in memory: a block's height at a time
-        // kept the loads waiting on the cache.
-        const std::size_t length = static_cast<std::size_t>(size.width) + 16;
-        std::vector<int> rowXs(length), rowYs(length), others(length / 16);
+    Warp warp(picture, forward, size, widest);
+    if (picture.channels() == 1) {
+        // Row after row, so that the picture is read as it lies in memory: a
+        // block's height at a time kept the loads waiting on the cache.
         for (int y = 0; y < size.height; ++y) {
-            for (int x = 0; x < size.width; x += blockCols)
-                blockRowAvx512(m, along, x, y, std::min(blockCols, size.width - x), rowXs.data() + x, rowYs.data() + x);
-            sampleRowAvx512(picture, rowXs.data(), rowYs.data(), size.width, output.ptr<unsigned char>(y),
-                            others.data());
+            warp.positions(y);
+            warp.sample(picture, output.ptr<unsigned char>(y));
         }
-        return output;
+        return;
     }
-#endif
-    // Row after row as well, each row's positions first.
-    std::vector<int> rowXs(static_cast<std::size_t>(size.width) + 4), rowYs(static_cast<std::size_t>(size.width) + 4);
+    // OpenCV samples each channel with the same weights, and white is 255 in
+    // every channel.
+    cv::Mat planes[3], warped[3];
+    cv::split(picture, planes);
+    for (cv::Mat& w : warped) w.create(size, CV_8UC1);
     for (int y = 0; y < size.height; ++y) {
-        int* xs = rowXs.data();
-        int* ys = rowYs.data();
-        for (int x = 0; x < size.width; x += blockCols) {
-            const int cols = std::min(blockCols, size.width - x);
-#if defined(ZEMBRIK_WARP_AVX2)
-            if (use == WarpInstructions::Avx2) {
-                blockRowAvx2(m, along, x, y, cols, xs + x, ys + x);
-                continue;
-            }
-#endif
-            blockRow(m, x, y, cols, xs + x, ys + x);
-        }
-        unsigned char* out = output.ptr<unsigned char>(y);
-        // Vectors while the pixels lie inside, a few one by one where they
-        // do not, then vectors again.
-        for (int i = 0; i < size.width;) {
-            if (vectors) {
-#if defined(ZEMBRIK_WARP_AVX2)
-                if (use == WarpInstructions::Avx2)
-                    i += sampleInsideAvx2(picture, xs + i, ys + i, size.width - i, out + i);
-#endif
-                i += sampleInside(picture, xs + i, ys + i, size.width - i, out + i);
-            }
-            for (const int stop = std::min(size.width, i + 8); i < stop; ++i)
-                out[i] = samplePixel(picture, xs[i], ys[i]);
-        }
+        warp.positions(y);
+        for (int c = 0; c < 3; ++c) warp.sample(planes[c], warped[c].ptr<unsigned char>(y));
     }
-    return output;
+    cv::merge(warped, 3, output);
 }
 
 } // namespace zembrik::engine

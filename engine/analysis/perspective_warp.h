@@ -20,6 +20,11 @@ enum class WarpInstructions { Sse2, Avx2, Avx512 };
 // processor has).
 cv::Mat warpPerspectiveOnWhite(const cv::Mat& picture, const cv::Mat& forward, cv::Size size, WarpInstructions widest);
 
+// The same warp into `output`, whose size and type (that of `picture`) it
+// keeps: a view into a larger picture is written in place.
+void warpPerspectiveOnWhiteInto(const cv::Mat& picture, const cv::Mat& forward, cv::Mat& output,
+                                WarpInstructions widest = WarpInstructions::Avx512);
+
 // The widest vectors this processor lets the warp use.
 WarpInstructions widestWarpInstructions();
 

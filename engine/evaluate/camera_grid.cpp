@@ -1,5 +1,7 @@
 #include "evaluate/eval_image_processing.h"
 
+#include "evaluate/bgr_greys.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,8 +12,6 @@
 namespace zembrik::engine {
 
 namespace {
-
-int greyOf(const unsigned char* px) { return static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]); }
 
 // The least whole grey not below `threshold`: a grey is under the threshold
 // exactly when it is under this.
@@ -54,13 +54,11 @@ struct BandGreys {
     BandGreys(const unsigned char* pixels, int cols, const Band& b) : band(b)
     {
         if (b.x2 <= b.x1 || b.y2 <= b.y1) return;
-        greys.resize(static_cast<size_t>(b.x2 - b.x1) * (b.y2 - b.y1));
-        // Written in place, not appended, so that the loop runs vectorised.
-        unsigned char* out = greys.data();
-        for (int y = b.y1; y < b.y2; ++y) {
-            const unsigned char* row = pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3;
-            for (int x = b.x1; x < b.x2; ++x, row += 3) *out++ = static_cast<unsigned char>(greyOf(row));
-        }
+        const size_t width = static_cast<size_t>(b.x2 - b.x1);
+        greys.resize(width * (b.y2 - b.y1));
+        for (int y = b.y1; y < b.y2; ++y)
+            greysOfBgr(pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3, width,
+                       greys.data() + (y - b.y1) * width);
     }
     // The greys of row y, from the band's first column.
     const unsigned char* row(int y) const
@@ -74,11 +72,11 @@ struct BandGreys {
     {
         mean = deviation = 0;
         if (inner.x2 <= inner.x1 || inner.y2 <= inner.y1) return false;
-        long long histogram[256] = {};
-        for (int y = inner.y1; y < inner.y2; ++y) {
-            const unsigned char* g = row(y) + (inner.x1 - band.x1);
-            for (int x = inner.x1; x < inner.x2; ++x) ++histogram[*g++];
-        }
+        GreyCounts counts;
+        for (int y = inner.y1; y < inner.y2; ++y)
+            counts.add(row(y) + (inner.x1 - band.x1), static_cast<size_t>(inner.x2 - inner.x1));
+        long long histogram[256];
+        counts.total(histogram);
         histogramStatistics(histogram, static_cast<double>(inner.x2 - inner.x1) * (inner.y2 - inner.y1), mean,
                             deviation);
         return true;
@@ -133,7 +131,7 @@ bool edgesLieOnDarkPixels(const unsigned char* pixels, int cols, int rows, const
         const int cx = static_cast<int>(std::lround(fx)), cy = static_cast<int>(std::lround(fy));
         for (int y = std::max(0, cy - reach); y <= std::min(rows - 1, cy + reach); ++y)
             for (int x = std::max(0, cx - reach); x <= std::min(cols - 1, cx + reach); ++x)
-                if (greyOf(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3) < threshold) return true;
+                if (greyOfBgr(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x) * 3) < threshold) return true;
         return false;
     };
     const double edges[4][4] = {
@@ -245,13 +243,15 @@ double EvalImageProcessing::frameSearchThreshold(const unsigned char* pixels, in
     if (rows >= 700) return 110;
     const Band b = clampBand(cols, rows, x1, x2, y1, y2, false);
     if (b.x2 <= b.x1 || b.y2 <= b.y1) return -1;
-    // Counted straight from the pixels: the same histogram as BandGreys',
-    // without keeping the greys.
-    long long histogram[256] = {};
+    // The same histogram as BandGreys', one row of greys kept at a time.
+    GreyCounts counts;
+    std::vector<unsigned char> greys(static_cast<size_t>(b.x2 - b.x1));
     for (int y = b.y1; y < b.y2; ++y) {
-        const unsigned char* px = pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3;
-        for (int x = b.x1; x < b.x2; ++x, px += 3) ++histogram[greyOf(px)];
+        greysOfBgr(pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3, greys.size(), greys.data());
+        counts.add(greys.data(), greys.size());
     }
+    long long histogram[256];
+    counts.total(histogram);
     double mean = 0, deviation = 0;
     histogramStatistics(histogram, static_cast<double>(b.x2 - b.x1) * (b.y2 - b.y1), mean, deviation);
     return mean - deviation * bandFactorA;
@@ -330,6 +330,7 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     // Which layout the marks follow.
     auto passes = [&](answer_key* key) {
         if (!key) return false;
+        const ScopedCellIndex cells(cellIndex, key);
         resetMarkArrays(key);
         if (key->keyNumber > 6) findTimingItems(key);
         markMeanGrey = 0;

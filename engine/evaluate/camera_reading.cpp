@@ -1,7 +1,9 @@
 #include "evaluate/evaluate_zembrik_track.h"
 
 #include "analysis/form_geometry.h"
+#include "analysis/perspective_warp.h"
 #include "analysis/polygon.h"
+#include "evaluate/bgr_greys.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -190,17 +192,25 @@ pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool c
             const int by1 = std::max(0, truncToInt(std::floor(target[0].y - margin)));
             const int bx2 = std::min(image.cols, truncToInt(std::ceil(target[3].x + margin)));
             const int by2 = std::min(image.rows, truncToInt(std::ceil(target[3].y + margin)));
-            cv::Mat straight = image.clone();
+            cv::Mat straight;
             if (bx2 > bx1 && by2 > by1) {
+                // The warp writes every pixel of the box; only the desk round it is copied.
+                straight.create(image.size(), image.type());
+                const cv::Rect box(bx1, by1, bx2 - bx1, by2 - by1);
+                for (const cv::Rect& desk :
+                     {cv::Rect(0, 0, image.cols, by1), cv::Rect(0, by2, image.cols, image.rows - by2),
+                      cv::Rect(0, by1, bx1, box.height), cv::Rect(bx2, by1, image.cols - bx2, box.height)})
+                    if (!desk.empty()) image(desk).copyTo(straight(desk));
                 const cv::Mat m = cv::getPerspectiveTransform(source, target, cv::DECOMP_LU);
                 const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, -bx1, 0, 1, -by1, 0, 0, 1);
-                cv::Mat part = straight(cv::Rect(bx1, by1, bx2 - bx1, by2 - by1));
-                cv::warpPerspective(image, part, shift * m, part.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                                    cv::Scalar(255, 255, 255, 0));
+                cv::Mat part = straight(box);
+                warpPerspectiveOnWhiteInto(image, shift * m, part);
+            } else {
+                straight = image.clone();
             }
             image = straight;
         }
-        cv::resize(image, workImage, cv::Size(cols, rows), 0, 0, cv::INTER_LINEAR);
+        fitWorkImage(cv::Size(cols, rows));
         const int x1 = truncToInt(std::min(target[0].x, target[2].x) / fx);
         const int x2 = truncToInt(std::max(target[1].x, target[3].x) / fx);
         const int y1 = truncToInt(std::min(target[0].y, target[1].y) / fy);
@@ -287,6 +297,8 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
     text.clear();
     const answer_key* key = getAnswerKeys().findKey(code);
     if (!key) return THRESHOLD_NO_LAYOUT;
+    // Every track is matched to a cell, some more than once.
+    const ScopedCellIndex cells(cellIndex, key);
     resetMarkArrays(const_cast<answer_key*>(key));
     findTimingItems(key);
     matchedMarkGrey = 0;
@@ -372,7 +384,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                             tracks.remove(t);
                         else if (t->pixelCount >= kDoubtfulPixels * workScale * workScale &&
                                  findGridCell(key, t, column, row))
-                            if (const answer_key_choice* on = AnswerKeyDB::findChoiceAtCell(key, column, row);
+                            if (const answer_key_choice* on = cellIndex.find(key, column, row);
                                 on && isCellBubble(on->type))
                                 doubtful.emplace_back(column, row);
                     }
@@ -455,7 +467,7 @@ std::vector<EvaluateZembrikTrack::BubbleCentre> EvaluateZembrikTrack::bubbleCent
             for (int yy = std::max(0, y - r); yy <= std::min(workImage.rows - 1, y + r); ++yy)
                 for (int xx = std::max(0, x - r); xx <= std::min(workImage.cols - 1, x + r); ++xx) {
                     const unsigned char* px = workImage.ptr<unsigned char>(yy) + 3 * static_cast<std::ptrdiff_t>(xx);
-                    least = std::min(least, static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]));
+                    least = std::min(least, greyOfBgr(px));
                 }
             centres.push_back({c->gridX, c->gridY, least});
         }
@@ -524,7 +536,7 @@ void EvaluateZembrikTrack::dropSmallGridTracks(const answer_key* key)
         if (!stays) {
             const bool inGrid =
                 c->centreX <= columnMarkX[columns - 1] && c->centreY <= rowMarkY[rows - 1] && dx < 0.015 && dy < 0.015;
-            if (!(inGrid && AnswerKeyDB::findChoiceAtCell(key, nearColumn + 1, nearRow + 1))) tracks.remove(t);
+            if (!(inGrid && cellIndex.find(key, nearColumn + 1, nearRow + 1))) tracks.remove(t);
         }
         t = next;
     }

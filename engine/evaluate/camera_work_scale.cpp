@@ -1,5 +1,7 @@
 #include "evaluate/eval_image_processing.h"
 
+#include "evaluate/bgr_greys.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -74,7 +76,7 @@ void EvalImageProcessing::carryFrameToWorkScale(pix_track* t, bool inset) const
             const unsigned char* px = workImage.ptr<unsigned char>(y);
             for (int x = std::max(0, x0 - reach); x <= std::min(cols - 1, x0 + reach); ++x) {
                 const unsigned char* p = px + 3 * static_cast<std::ptrdiff_t>(x);
-                const int grey = static_cast<int>(0.212671 * p[2] + 0.71516 * p[1] + 0.072169 * p[0]);
+                const int grey = greyOfBgr(p);
                 const int score = sx * x + sy * y;
                 if (grey < threshold && (!found || score >= best)) {
                     best = score;
@@ -99,8 +101,20 @@ void EvalImageProcessing::carryFrameToWorkScale(pix_track* t, bool inset) const
 void EvalImageProcessing::setWorkScale(int scale)
 {
     workScale = scale < 1 ? 1 : scale;
-    if (!image.empty() && mode == kCameraMode)
-        cv::resize(image, workImage, cv::Size(320 * workScale, 240 * workScale), 0, 0, cv::INTER_LINEAR);
+    if (!image.empty() && mode == kCameraMode) fitWorkImage(cv::Size(320 * workScale, 240 * workScale));
+}
+
+void EvalImageProcessing::fitWorkImage(cv::Size size)
+{
+    // A picture of the work image's size would only be copied: it is shared,
+    // as nothing writes into either. A work image that shares its pixels
+    // (or does not own them) is let go before a resize writes into it.
+    if (image.size() == size) {
+        workImage = image;
+        return;
+    }
+    if (!workImage.u || workImage.u->refcount > 1) workImage.release();
+    cv::resize(image, workImage, size, 0, 0, cv::INTER_LINEAR);
 }
 
 double EvalImageProcessing::timingRowPitch(const answer_key* key, const pix_track* frame)

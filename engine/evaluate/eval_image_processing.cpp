@@ -128,7 +128,10 @@ void EvalImageProcessing::setImage(const cv::Mat& picture)
         workImage = cv::Mat();
         return;
     }
-    cv::resize(image, workImage, workSize(), 0, 0, cv::INTER_LINEAR);
+    if (mode == kCameraMode)
+        fitWorkImage(workSize());
+    else
+        cv::resize(image, workImage, workSize(), 0, 0, cv::INTER_LINEAR);
 }
 
 cv::Size EvalImageProcessing::workSize() const

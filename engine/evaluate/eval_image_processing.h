@@ -144,6 +144,8 @@ public:
     bool needsFinerGrid(const answer_key* key, const pix_track* frame) const;
     // Tracks, frame, regions and work image back to the usual scale.
     void returnToBaseScale();
+    // The work image of `size` from the picture.
+    void fitWorkImage(cv::Size size);
     // `frame`, found on the usual work image (`inset`: by findCameraFrame's
     // second search), onto the current finer one: each corner becomes the
     // outermost pixel near its scaled place that the same search of the fine

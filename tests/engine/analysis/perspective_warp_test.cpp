@@ -194,6 +194,7 @@ TEST(PerspectiveWarp, GivesOpenCvsPixelsAtVectorAndBlockEdges)
         {"quarter", 1.0, 90.0, 0, false, 0, 0},          {"shrunk", 0.2, 1.0, 0, false, 0.1, 0.1},
         {"enlarged", 3.0, -1.0, 2e-5, false, -0.1, 0.2}, {"mirrored", 1.0, 0.5, 0, true, 0, 0},
         {"half off", 1.0, 0.7, 0, false, 0.5, -0.3},     {"far off", 1.0, 0, 0, false, 3.0, 2.0},
+        {"steep", 1.0, 5.0, 1e-5, false, 0, 0},          {"steep back", 1.0, -5.0, 0, true, 0, 0},
     };
     cv::RNG rng(20261214);
     for (const Shape& shape : shapes) {
@@ -213,6 +214,35 @@ TEST(PerspectiveWarp, GivesOpenCvsPixelsAtVectorAndBlockEdges)
                 EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(picture, forward, shape.out, set), expected), 0)
                     << shape.cols << "x" << shape.rows << " to " << shape.out.width << "x" << shape.out.height << " "
                     << move.name << " " << nameOf(set);
+        }
+    }
+}
+
+// A colour picture straightened into a view of a copy of itself, as a
+// camera reading straightens only the card's box: every vector width gives
+// OpenCV's pixels there, and the copy keeps its own pixels around the view.
+TEST(PerspectiveWarp, WritesColourIntoAViewWithOpenCvsPixels)
+{
+    cv::Mat colour(480, 640, CV_8UC3);
+    cv::RNG(12).fill(colour, cv::RNG::UNIFORM, 0, 256);
+    const cv::Rect box(37, 21, 541, 433);
+    const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
+    cv::RNG rng(13);
+    for (const double spread : {0.01, 0.06}) {
+        const cv::Mat forward = shift * jitteredTransform(rng, colour.cols, colour.rows, spread);
+        cv::Mat expected = colour.clone();
+        cv::Mat expectedView = expected(box);
+        const int threads = cv::getNumThreads();
+        cv::setNumThreads(1);
+        cv::warpPerspective(colour, expectedView, forward, box.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                            cv::Scalar(255, 255, 255, 0));
+        cv::setNumThreads(threads);
+        for (const WarpInstructions set : instructionSets()) {
+            cv::Mat straight = colour.clone();
+            cv::Mat view = straight(box);
+            zembrik::engine::warpPerspectiveOnWhiteInto(colour, forward, view, set);
+            EXPECT_EQ(view.data, straight.ptr(box.y, box.x)) << nameOf(set);
+            EXPECT_EQ(differingPixels(straight, expected), 0) << "spread " << spread << " " << nameOf(set);
         }
     }
 }

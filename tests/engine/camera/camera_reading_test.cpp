@@ -666,9 +666,12 @@ TEST_F(CameraReading, FrameCarriedToTheFineImageStandsWhereTheFineSearchFindsIt)
         std::string formCode;
         for (int b = 4; b >= 0; --b) formCode += static_cast<char>('0' + ((card.formCode >> b) & 1));
         const CardFacts facts{c.card, card.questions, card.studentDigits, card.booklet, formCode.c_str()};
+        // The fine work image shares the frame's pixels: the frame is read, never written.
+        const cv::Mat untouched = frame.clone();
         std::string text;
         ASSERT_EQ(read(frame, c.card, text), 0);
         EXPECT_EQ(text, expectedText(facts, request.marks));
+        EXPECT_EQ(cv::norm(frame, untouched, cv::NORM_INF), 0);
     }
 }
 

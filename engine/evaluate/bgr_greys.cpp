@@ -1,0 +1,133 @@
+#include "evaluate/bgr_greys.h"
+
+#include "analysis/exact_vectors.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZEMBRIK_GREYS_VECTORS 1
+#endif
+
+namespace zembrik::engine {
+
+namespace {
+
+#if defined(ZEMBRIK_GREYS_VECTORS)
+// The doubles of greyOfBgr, one for one.
+ZEMBRIK_EXACT_VECTORS_BEGIN
+
+// Eight pixels (24 bytes) as their blue, green and red bytes, eight each,
+// in the low halves of three vectors. Reads exactly those 24 bytes.
+__attribute__((target("ssse3"))) inline void splitEight(const unsigned char* p, __m128i& b, __m128i& g, __m128i& r)
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    // Bytes 0-15 come from `low`, 16-23 from `high`; -1 gives a zero.
+    b = _mm_or_si128(
+        _mm_shuffle_epi8(low, _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        _mm_shuffle_epi8(high, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, -1, -1, -1, -1, -1, -1, -1, -1)));
+    g = _mm_or_si128(
+        _mm_shuffle_epi8(low, _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        _mm_shuffle_epi8(high, _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, -1, -1, -1, -1, -1, -1, -1, -1)));
+    r = _mm_or_si128(
+        _mm_shuffle_epi8(low, _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        _mm_shuffle_epi8(high, _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, -1, -1, -1, -1, -1, -1, -1, -1)));
+}
+
+__attribute__((target("avx512f,avx512vl,ssse3"))) std::size_t greysAvx512(const unsigned char* bgr, std::size_t count,
+                                                                          unsigned char* out)
+{
+    const __m512d wr = _mm512_set1_pd(0.212671), wg = _mm512_set1_pd(0.71516), wb = _mm512_set1_pd(0.072169);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m128i b, g, r;
+        splitEight(bgr + 3 * i, b, g, r);
+        const __m512d rd = _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(r));
+        const __m512d gd = _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(g));
+        const __m512d bd = _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(b));
+        const __m512d sum =
+            _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(wr, rd), _mm512_mul_pd(wg, gd)), _mm512_mul_pd(wb, bd));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(sum)));
+    }
+    return i;
+}
+
+__attribute__((target("avx2,ssse3"))) std::size_t greysAvx2(const unsigned char* bgr, std::size_t count,
+                                                            unsigned char* out)
+{
+    const __m256d wr = _mm256_set1_pd(0.212671), wg = _mm256_set1_pd(0.71516), wb = _mm256_set1_pd(0.072169);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m128i b, g, r;
+        splitEight(bgr + 3 * i, b, g, r);
+        const __m256i r32 = _mm256_cvtepu8_epi32(r), g32 = _mm256_cvtepu8_epi32(g), b32 = _mm256_cvtepu8_epi32(b);
+        // Four pixels to a vector of doubles: the low and high halves.
+        const __m256d low =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(wr, _mm256_cvtepi32_pd(_mm256_castsi256_si128(r32))),
+                                        _mm256_mul_pd(wg, _mm256_cvtepi32_pd(_mm256_castsi256_si128(g32)))),
+                          _mm256_mul_pd(wb, _mm256_cvtepi32_pd(_mm256_castsi256_si128(b32))));
+        const __m256d high =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(wr, _mm256_cvtepi32_pd(_mm256_extracti128_si256(r32, 1))),
+                                        _mm256_mul_pd(wg, _mm256_cvtepi32_pd(_mm256_extracti128_si256(g32, 1)))),
+                          _mm256_mul_pd(wb, _mm256_cvtepi32_pd(_mm256_extracti128_si256(b32, 1))));
+        const __m128i words = _mm_packs_epi32(_mm256_cvttpd_epi32(low), _mm256_cvttpd_epi32(high));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+    }
+    return i;
+}
+
+ZEMBRIK_EXACT_VECTORS_END
+
+GreyInstructions availableInstructions()
+{
+    static const GreyInstructions widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
+                                               ? GreyInstructions::Avx512
+                                           : __builtin_cpu_supports("avx2") ? GreyInstructions::Avx2
+                                                                            : GreyInstructions::Scalar;
+    return widest;
+}
+#endif
+
+} // namespace
+
+void greysOfBgr(const unsigned char* bgr, std::size_t count, unsigned char* out, GreyInstructions widest)
+{
+    std::size_t i = 0;
+#if defined(ZEMBRIK_GREYS_VECTORS)
+    switch (std::min(widest, availableInstructions())) {
+    case GreyInstructions::Avx512:
+        i = greysAvx512(bgr, count, out);
+        break;
+    case GreyInstructions::Avx2:
+        i = greysAvx2(bgr, count, out);
+        break;
+    case GreyInstructions::Scalar:
+        break;
+    }
+#else
+    (void)widest;
+#endif
+    for (; i < count; ++i) out[i] = static_cast<unsigned char>(greyOfBgr(bgr + 3 * i));
+}
+
+void GreyCounts::add(const unsigned char* greys, std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        ++tables_[0][greys[i]];
+        ++tables_[1][greys[i + 1]];
+        ++tables_[2][greys[i + 2]];
+        ++tables_[3][greys[i + 3]];
+    }
+    for (; i < count; ++i) ++tables_[0][greys[i]];
+}
+
+void GreyCounts::total(long long (&histogram)[256]) const
+{
+    for (int v = 0; v < 256; ++v)
+        histogram[v] = static_cast<long long>(tables_[0][v]) + tables_[1][v] + tables_[2][v] + tables_[3][v];
+}
+
+} // namespace zembrik::engine

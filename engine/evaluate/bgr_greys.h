@@ -1,0 +1,38 @@
+#pragma once
+// The greys of blue-green-red pixels as the camera reading weighs them, and
+// their histogram, many at a time.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zembrik::engine {
+
+// The grey of one pixel: the weighted sum in double, cut to a whole number.
+inline int greyOfBgr(const unsigned char* px)
+{
+    return static_cast<int>(0.212671 * px[2] + 0.71516 * px[1] + 0.072169 * px[0]);
+}
+
+// Vector widths, narrowest first; each gives the same greys.
+enum class GreyInstructions { Scalar, Avx2, Avx512 };
+
+// greyOfBgr of `count` pixels, into `out`: the same doubles, added in the
+// same order, eight pixels at a time with no wider vectors than `widest`
+// (nor wider than the processor has).
+void greysOfBgr(const unsigned char* bgr, std::size_t count, unsigned char* out,
+                GreyInstructions widest = GreyInstructions::Avx512);
+
+// How often each grey occurs among the greys added, counted into four
+// tables by turns: a run of one grey (the paper) would otherwise wait on each
+// count before the next.
+class GreyCounts {
+public:
+    void add(const unsigned char* greys, std::size_t count);
+    // The count of each grey.
+    void total(long long (&histogram)[256]) const;
+
+private:
+    std::uint32_t tables_[4][256] = {};
+};
+
+} // namespace zembrik::engine
