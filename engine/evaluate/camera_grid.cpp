@@ -317,9 +317,9 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
     auto search = [&](const std::vector<unsigned char>* cut) {
-        tracks.groupAndMergeBand4({greys.greys.data(), b.x1, b.x2, b.y1, b.y2, greysBelow(threshold),
-                                   cut ? cut->data() : nullptr, cols},
-                                  plots);
+        tracks.groupAndMergeBand4(
+            {greys.greys.data(), b.x1, b.x2, b.y1, b.y2, greysBelow(threshold), cut ? cut->data() : nullptr, cols},
+            plots);
         pix_track* frame = selectFrameTrack(cols, rows, tracks.statsFresh());
         if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
         return selectMergedFrame(pixels, cols, rows, threshold);
