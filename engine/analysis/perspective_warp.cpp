@@ -468,7 +468,7 @@ public:
 #if defined(ZEMBRIK_WARP_AVX2)
         // m[0] * i, m[3] * i and m[6] * i for every column of a block, padded
         // to whole vectors.
-        products_.assign(3 * kLength, 0.0);
+        products_.assign(static_cast<std::size_t>(3 * kLength), 0.0);
         for (int i = 0; i < blockCols_; ++i) {
             products_[i] = m_[0] * i;
             products_[kLength + i] = m_[3] * i;
@@ -531,7 +531,7 @@ public:
     }
 
 private:
-    static constexpr int kLength = kBlock * kBlock + 16;
+    static constexpr std::ptrdiff_t kLength = kBlock * kBlock + 16;
     cv::Size size_;
     cv::Mat inverse_;
     const double* m_ = nullptr;

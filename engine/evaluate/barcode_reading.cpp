@@ -225,7 +225,7 @@ cv::Mat halveBlocks(const cv::Mat& grey)
         const unsigned char* a = grey.ptr<unsigned char>(2 * y);
         const unsigned char* b = grey.ptr<unsigned char>(2 * y + 1);
         unsigned char* out = half.ptr<unsigned char>(y);
-        for (int x = 0; x < half.cols; ++x)
+        for (std::ptrdiff_t x = 0; x < half.cols; ++x)
             out[x] = static_cast<unsigned char>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
     }
     return half;

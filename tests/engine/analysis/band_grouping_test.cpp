@@ -4,6 +4,7 @@
 // frames, with and without a cut raster and a record pool.
 
 #include "analysis/tracks.h"
+#include "engine/analysis/track_facts.h"
 #include "engine/support/allocation_count.h"
 #include "sheetgen/scan_request.h"
 
@@ -22,17 +23,8 @@ namespace sheetgen = zembrik::sheetgen;
 
 namespace {
 
-struct Pixel {
-    int x, y, grey;
-    bool operator==(const Pixel&) const = default;
-};
-
-struct TrackFacts {
-    int id, pixelCount;
-    double meanGrey, meanX, meanY, width, height, centreX, centreY;
-    std::vector<Pixel> pixels;
-    bool operator==(const TrackFacts&) const = default;
-};
+using zembrik::engine::track_test::Pixel;
+using zembrik::engine::track_test::TrackFacts;
 
 struct Outcome {
     bool grouped;
@@ -47,19 +39,13 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o)
 {
     out << (o.grouped ? "grouped, " : "not grouped, ") << o.tracks.size() << " tracks, " << o.listed.size()
         << " listed, next id " << o.nextId << (o.statsFresh ? ", fresh" : "") << ":";
-    for (const TrackFacts& t : o.tracks) out << " [" << t.id << ": " << t.pixelCount << " px]";
+    zembrik::engine::track_test::printTracks(out, o.tracks);
     return out;
 }
 
 Outcome outcomeOf(bool grouped, const TracksDB& tracks, const PlotsDB& plots)
 {
-    Outcome o{grouped, {}, {}, tracks.nextId, tracks.statsFresh()};
-    for (const pix_track* t = tracks.first; t; t = t->next) {
-        TrackFacts f{t->id,    t->pixelCount, t->meanGrey, t->meanX,   t->meanY,
-                     t->width, t->height,     t->centreX,  t->centreY, {}};
-        for (const pix_plot* p = t->firstPixel; p; p = p->next) f.pixels.push_back({p->x, p->y, p->grey});
-        o.tracks.push_back(std::move(f));
-    }
+    Outcome o{grouped, zembrik::engine::track_test::trackFacts(tracks), {}, tracks.nextId, tracks.statsFresh()};
     for (const pix_plot* p = plots.first; p; p = p->next) o.listed.push_back({p->x, p->y, p->grey});
     return o;
 }
@@ -67,11 +53,11 @@ Outcome outcomeOf(bool grouped, const TracksDB& tracks, const PlotsDB& plots)
 // A grey image with a band to group in, and what may already lie on the
 // lists before the grouping.
 struct Scene {
-    cv::Mat greys;        // the whole image, one byte a pixel
-    cv::Rect band;        // inside it
-    int below = 0;        // dark under this
-    cv::Mat cut;          // empty, or the image's size: set bytes are left out
-    int most = -1;        // the limit on listed pixels, -1 for none
+    cv::Mat greys; // the whole image, one byte a pixel
+    cv::Rect band; // inside it
+    int below = 0; // dark under this
+    cv::Mat cut;   // empty, or the image's size: set bytes are left out
+    int most = -1; // the limit on listed pixels, -1 for none
     bool trackAlready = false;
     bool pixelAlready = false;
 };
@@ -155,8 +141,8 @@ cv::Mat noise(int cols, int rows, double density, int seed)
     cv::Mat greys(rows, cols, CV_8UC1);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x)
-            greys.at<unsigned char>(y, x) =
-                static_cast<unsigned char>(rng.uniform(0.0, 1.0) < density ? rng.uniform(0, 100) : rng.uniform(100, 256));
+            greys.at<unsigned char>(y, x) = static_cast<unsigned char>(
+                rng.uniform(0.0, 1.0) < density ? rng.uniform(0, 100) : rng.uniform(100, 256));
     return greys;
 }
 
@@ -295,8 +281,8 @@ TEST(BandGrouping, CameraFramesGroupAsTheirPixelList)
         double rotate, noise;
         bool small;
     };
-    for (const Case& c : {Case{52, 3, 2, 0, false}, Case{33, 4, -3, 6, false}, Case{32, 5, 4, 3, true},
-                          Case{15, 6, -2, 8, true}}) {
+    for (const Case& c :
+         {Case{52, 3, 2, 0, false}, Case{33, 4, -3, 6, false}, Case{32, 5, 4, 3, true}, Case{15, 6, -2, 8, true}}) {
         Scene s = cameraScene(c.card, c.seed, c.rotate, c.noise, c.small);
         const Outcome expected = oneByOne(s, nullptr);
         ASSERT_GT(expected.tracks.size(), 20u) << c.card;

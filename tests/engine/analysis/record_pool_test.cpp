@@ -18,6 +18,7 @@ namespace {
 std::vector<pix_plot*> take(RecordPool& pool, int n)
 {
     std::vector<pix_plot*> out;
+    out.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) out.push_back(pool.takePixel());
     return out;
 }

@@ -3,6 +3,7 @@
 // noise and on the dark pixels of camera frames.
 
 #include "analysis/tracks.h"
+#include "engine/analysis/track_facts.h"
 #include "sheetgen/scan_request.h"
 
 #include <opencv2/imgproc.hpp>
@@ -21,17 +22,8 @@ namespace sheetgen = zembrik::sheetgen;
 
 namespace {
 
-struct Pixel {
-    int x, y, grey;
-    bool operator==(const Pixel&) const = default;
-};
-
-struct TrackFacts {
-    int id, pixelCount;
-    double meanGrey, meanX, meanY, width, height, centreX, centreY;
-    std::vector<Pixel> pixels;
-    bool operator==(const TrackFacts&) const = default;
-};
+using zembrik::engine::track_test::Pixel;
+using zembrik::engine::track_test::TrackFacts;
 
 struct Outcome {
     std::vector<TrackFacts> tracks;
@@ -42,19 +34,13 @@ struct Outcome {
 std::ostream& operator<<(std::ostream& out, const Outcome& o)
 {
     out << o.tracks.size() << " tracks, next id " << o.nextId << ":";
-    for (const TrackFacts& t : o.tracks) out << " [" << t.id << ": " << t.pixelCount << " px]";
+    zembrik::engine::track_test::printTracks(out, o.tracks);
     return out;
 }
 
 Outcome outcomeOf(const TracksDB& tracks)
 {
-    Outcome o{{}, tracks.nextId};
-    for (const pix_track* t = tracks.first; t; t = t->next) {
-        TrackFacts f{t->id,    t->pixelCount, t->meanGrey, t->meanX,   t->meanY,
-                     t->width, t->height,     t->centreX,  t->centreY, {}};
-        for (const pix_plot* p = t->firstPixel; p; p = p->next) f.pixels.push_back({p->x, p->y, p->grey});
-        o.tracks.push_back(std::move(f));
-    }
+    Outcome o{zembrik::engine::track_test::trackFacts(tracks), tracks.nextId};
     return o;
 }
 

@@ -18,7 +18,7 @@ namespace {
 // the sum in double falls just under a whole grey for some.
 TEST(BgrGreys, EveryColourGetsTheScalarGreyAtEveryWidth)
 {
-    std::vector<unsigned char> pixels(3 * 65536);
+    std::vector<unsigned char> pixels(std::size_t{3} * 65536);
     std::vector<unsigned char> expected(65536), got(65536);
     for (const GreyInstructions set : {GreyInstructions::Scalar, GreyInstructions::Avx2, GreyInstructions::Avx512}) {
         int wrong = 0;
