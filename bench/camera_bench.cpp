@@ -23,7 +23,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "sheetgen/camera_cards.h"
 
@@ -33,17 +36,31 @@ namespace sheetgen = zembrik::sheetgen;
 namespace {
 
 // The engine reads its layouts from the working directory.
+fs::path dataFolder;
+
+// A folder of each run's own: runs started together would otherwise copy the
+// template file over one another as they read it.
 void enterDataFolder()
 {
     static bool done = false;
     if (done) return;
-    const fs::path work = fs::temp_directory_path() / "zembrik_camera_bench";
+    const fs::path work = fs::temp_directory_path() / ("zembrik_camera_bench_" + std::to_string(::getpid()));
+    dataFolder = work;
     fs::create_directories(work / "templates");
     fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/templates/templeyt.tmt", work / "templates/templeyt.tmt",
                   fs::copy_options::overwrite_existing);
     fs::current_path(work);
     cv::setNumThreads(1);
     done = true;
+}
+
+int leaveDataFolder(int code)
+{
+    if (dataFolder.empty()) return code;
+    std::error_code ignored;
+    fs::current_path(fs::temp_directory_path(), ignored);
+    fs::remove_all(dataFolder, ignored);
+    return code;
 }
 
 cv::Mat cardFrame(bool degraded, int card = 66, std::uint64_t seed = 1)
@@ -201,7 +218,7 @@ int main(int argc, char** argv)
         }
         const bool pencil = argc >= 4 && std::strcmp(argv[3], "pencil") == 0;
         const int card = argc >= 4 + pencil ? std::atoi(argv[3 + pencil]) : -1;
-        return accuracyRun(std::atoi(argv[2]), pencil, card, salt);
+        return leaveDataFolder(accuracyRun(std::atoi(argv[2]), pencil, card, salt));
     }
     // Every card type, degraded as above, each reported on its own.
     std::vector<sheetgen::CameraCard> cards = sheetgen::cameraCards();
@@ -216,5 +233,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return leaveDataFolder(0);
 }
