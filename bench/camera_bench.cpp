@@ -23,11 +23,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include <unistd.h>
-
+#include "run_folder.h"
 #include "sheetgen/camera_cards.h"
 
 namespace fs = std::filesystem;
@@ -36,31 +34,18 @@ namespace sheetgen = zembrik::sheetgen;
 namespace {
 
 // The engine reads its layouts from the working directory.
-fs::path dataFolder;
-
-// A folder of each run's own: runs started together would otherwise copy the
-// template file over one another as they read it.
+// Runs started together would otherwise copy the template file over one
+// another as they read it.
 void enterDataFolder()
 {
+    static const zembrik::bench::RunFolder work("zembrik_camera_bench");
     static bool done = false;
     if (done) return;
-    const fs::path work = fs::temp_directory_path() / ("zembrik_camera_bench_" + std::to_string(::getpid()));
-    dataFolder = work;
-    fs::create_directories(work / "templates");
-    fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/templates/templeyt.tmt", work / "templates/templeyt.tmt",
+    fs::create_directories(work.path() / "templates");
+    fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/templates/templeyt.tmt", work.path() / "templates/templeyt.tmt",
                   fs::copy_options::overwrite_existing);
-    fs::current_path(work);
     cv::setNumThreads(1);
     done = true;
-}
-
-int leaveDataFolder(int code)
-{
-    if (dataFolder.empty()) return code;
-    std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
-    fs::remove_all(dataFolder, ignored);
-    return code;
 }
 
 cv::Mat cardFrame(bool degraded, int card = 66, std::uint64_t seed = 1)
@@ -218,7 +203,7 @@ int main(int argc, char** argv)
         }
         const bool pencil = argc >= 4 && std::strcmp(argv[3], "pencil") == 0;
         const int card = argc >= 4 + pencil ? std::atoi(argv[3 + pencil]) : -1;
-        return leaveDataFolder(accuracyRun(std::atoi(argv[2]), pencil, card, salt));
+        return accuracyRun(std::atoi(argv[2]), pencil, card, salt);
     }
     // Every card type, degraded as above, each reported on its own.
     std::vector<sheetgen::CameraCard> cards = sheetgen::cameraCards();
@@ -233,5 +218,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return leaveDataFolder(0);
+    return 0;
 }

@@ -12,6 +12,7 @@
 // compare two builds sheet by sheet; --symbologies N (0: all) prints the
 // code read from each sheet of the symbology set.
 
+#include "run_folder.h"
 #include "scan_accuracy.h"
 
 #include "analysis/image_file.h"
@@ -37,24 +38,16 @@
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 namespace sheetgen = zembrik::sheetgen;
 
 namespace {
 
-fs::path workFolder;
-
 void enterWorkFolder()
 {
+    static const zembrik::bench::RunFolder work("zembrik_scanner_bench");
     static bool done = false;
     if (done) return;
-    const fs::path work = fs::temp_directory_path() / ("zembrik_scanner_bench_" + std::to_string(::getpid()));
-    workFolder = work;
-    fs::remove_all(work);
-    fs::create_directories(work);
-    fs::current_path(work);
     zembrik::test::prepareWorkFolder(fs::path(ZEMBRIK_SOURCE_DIR) / "data");
     cv::setNumThreads(1);
     done = true;
@@ -321,26 +314,15 @@ int symbologiesRun(int count)
     return 0;
 }
 
-// The work folder goes once the run is over, whichever run it was.
-int leavingWorkFolder(int code)
-{
-    if (workFolder.empty()) return code;
-    std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
-    fs::remove_all(workFolder, ignored);
-    return code;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--accuracy") == 0) return leavingWorkFolder(accuracyRun(std::atoi(argv[2])));
-    if (argc == 3 && std::strcmp(argv[1], "--outputs") == 0) return leavingWorkFolder(outputsRun(std::atoi(argv[2])));
-    if (argc == 3 && std::strcmp(argv[1], "--symbologies") == 0)
-        return leavingWorkFolder(symbologiesRun(std::atoi(argv[2])));
+    if (argc == 3 && std::strcmp(argv[1], "--accuracy") == 0) return accuracyRun(std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--outputs") == 0) return outputsRun(std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--symbologies") == 0) return symbologiesRun(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return leavingWorkFolder(0);
+    return 0;
 }

@@ -5,6 +5,7 @@
 // and crop encodes, the file copies and moves). The folder is restored from
 // pristine copies outside the timing. Run pinned: taskset -c N.
 
+#include "run_folder.h"
 #include "scan_accuracy.h"
 
 #include "analysis/file_utils.h"
@@ -20,7 +21,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,17 +45,13 @@ struct Folder {
     std::vector<std::string> names;
 };
 
-fs::path workRoot;
-
 const Folder& folder()
 {
     static Folder f = [] {
         Folder f;
-        const fs::path root = fs::temp_directory_path() / ("zembrik_job_bench_" + std::to_string(::getpid()));
-        workRoot = root;
-        fs::remove_all(root);
-        fs::create_directories(root);
-        fs::current_path(root);
+        // The scans and the work folder go once the run is over.
+        static const zembrik::bench::RunFolder work("zembrik_job_bench");
+        const fs::path& root = work.path();
         zembrik::test::prepareWorkFolder(fs::path(ZEMBRIK_SOURCE_DIR) / "data");
         cv::setNumThreads(1);
         sheetgen::FolderRequest r;
@@ -258,11 +254,5 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The scans and the work folder go once the run is over.
-    if (!workRoot.empty()) {
-        std::error_code ignored;
-        fs::current_path(fs::temp_directory_path(), ignored);
-        fs::remove_all(workRoot, ignored);
-    }
     return 0;
 }
