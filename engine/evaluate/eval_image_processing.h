@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,16 @@ public:
     // from the row marks.
     void measureGridShift(const answer_key* key, int cols, int rows, const unsigned char* pixels,
                           const std::vector<cv::Point2f>* corners = nullptr);
+    // The dark tracks, at their own threshold, of the boxes of the layout's
+    // fields of `itemModes` on the frame; false when it has none of them.
+    bool collectFieldMarks(const answer_key* key, std::initializer_list<int> itemModes, int cols, int rows,
+                           const unsigned char* pixels);
+    // The columns laid out from the corners moved onto the marks of the
+    // sheet's bubble fields, when they stand off by a share of a pitch that
+    // grows across the sheet (a timing frame of another width than the
+    // grid's); setupFormTimelines keeps the move for the reading.
+    void fitGridColumns(const answer_key* key, int cols, int rows, const unsigned char* pixels);
+    double fittedColumn(double x) const { return x + gridFitOffset + gridFitSlope * x; }
     void writeGridLines(const answer_key* key, int rows);
     int setupFormTimelines(answer_key* key);
     int removeFaintSmallTracks();
@@ -218,6 +229,9 @@ protected:
     double timelineShiftX = 0;
     double timelineShiftY = 0;
     double timelineShiftWeight = 0.4;
+    // The fit of the columns to the marks (fitGridColumns): x + offset + slope x.
+    double gridFitOffset = 0;
+    double gridFitSlope = 0;
     double markMeanGrey = 0;
     double minBandDeviation = 0;
     int maxBandPixels = 0;
