@@ -202,6 +202,28 @@ protected:
     // Engines are destroyed through their own class, never through this one.
     ~EvalImageProcessing();
 
+    // The bubbles of a reading's grid (bubble_centres.cpp).
+    static bool isCellBubble(int type);
+    // Whether a taken mark lies on the grid cell.
+    bool markedCell(int column, int row) const;
+    // The darkest work pixel and the mean grey at the centre of every
+    // bubble of the grid (of the name's letters too when `letters`), with
+    // its cell.
+    struct BubbleCentre {
+        int column = 0, row = 0, darkest = 255, mean = 255;
+    };
+    std::vector<BubbleCentre> bubbleCentres(const answer_key* key, bool letters = true) const;
+    // Most bubbles are blank: the median of their centres is the paper.
+    static double paperGrey(const std::vector<BubbleCentre>& centres);
+    // False when a bubble (of bubbleCentres) without a taken mark is dark at
+    // its centre, past half way from the paper to `inkGrey`: a mark lost on
+    // the way, or one the grid put in a neighbouring cell, which would read
+    // wrong.
+    bool blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters = true) const;
+    // False when a bubble a mark was taken for is, on the mean, lighter at
+    // its centre than half way from the paper to `inkGrey`.
+    bool markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters = true) const;
+
     std::string imagePath;
     mutable cv::Mat image;
     cv::Mat greyImage;
