@@ -163,6 +163,7 @@ int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRou
 
 void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
 {
+    const ReportsController::PageInUse inUse(controller_);
     pagesPrinted = 0;
     QPrinter& printer = *ReportPrintDialog;
     printer.setCopyCount(1);

@@ -214,6 +214,35 @@ TEST_F(CombinedTab, WithoutAnInstalledPrinterEachPrintWritesAPdfFileOfItsOwn)
     EXPECT_TRUE(statuses.back().endsWith(offered[1])) << statuses.back().toStdString();
 }
 
+// The progress dialog lets the report timer tick while a print reads the
+// page: a selection change that empties the history must not clear the
+// page under it; the next tick after the print does.
+TEST_F(CombinedTab, TheTimerLeavesThePageAloneWhileItIsPrinted)
+{
+    open(17, 18);
+    const std::size_t shown = reports->ItemAnalysisReport->frames().size();
+    ASSERT_GT(shown, 0u);
+    QTemporaryDir dir;
+    ReportPrinting& printing = *reports->printing;
+    printing.ReportPrintDialog = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    std::size_t duringPrint = 0;
+    printing.runDialog = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("held.pdf")));
+        EXPECT_TRUE(reports->exporting());
+        ResetReports(reports->spine);
+        reports->ReportTimerTimer();
+        duringPrint = reports->ItemAnalysisReport->frames().size();
+        return true;
+    };
+    printing.PrintBtnClick();
+    EXPECT_EQ(duringPrint, shown);
+    EXPECT_EQ(printing.pagesPrinted, 1);
+    EXPECT_FALSE(reports->exporting());
+    reports->ReportTimerTimer();
+    EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
+}
+
 TEST_F(CombinedTab, CtrlPPrintsThePageAndWithoutAPrinterTheButtonIsOff)
 {
     ReportPrinting& printing = *reports->printing;
