@@ -4,6 +4,8 @@
 #include "exports/common/export_worker.h"
 #include "report_render/frame_painter.h"
 
+#include "report_model/result_trees.h"
+
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/print_dialog.h"
@@ -87,7 +89,7 @@ std::vector<PrintFrame> PrintFramesOf(const ReportPage& page)
     std::vector<PrintFrame> out;
     for (const ReportFrame* w : page.frames()) {
         const FrameModel& m = w->model();
-        out.push_back({m.className, m.x, m.y, m.w, m.h});
+        out.push_back({m.className, m.x, m.y, m.w, ShownFrameHeight(m)});
     }
     return out;
 }
