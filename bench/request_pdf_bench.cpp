@@ -76,6 +76,7 @@ void BM_ReportCardsToPdf(benchmark::State& state)
     for (auto _ : state) {
         const std::vector<FrameModel> frames = StudentReportFrames(d.context, d.exam, d.instance, false, d.request);
         std::vector<const FrameModel*> walk;
+        walk.reserve(frames.size());
         for (const FrameModel& f : frames) walk.push_back(&f);
         PdfExportContext build;
         build.currentExam = d.exam;
