@@ -234,10 +234,21 @@ TEST_F(ExamEditorTest, EditingAStoredExamReplacesItOnlyOnApply)
         EXPECT_EQ(editor->SetEdits[1]->text(), "BADC");
         Type(editor->ExamNameEdit, "X");
         Type(editor->SetEdits[0], "E", false);
-        if (closeBox)
-            editor->close();
-        else
-            editor->CancelMyExamBtn->click();
+        // Typed changes are asked about; "Cancel" keeps the editor, "No" drops them.
+        const std::size_t asked = dialogs.shown().size();
+        for (bool drop : {false, true}) {
+            if (drop)
+                dialogs.answer(false);
+            else
+                dialogs.answerCancel();
+            if (closeBox)
+                editor->close();
+            else
+                editor->CancelMyExamBtn->click();
+            EXPECT_EQ(editor->isVisible(), !drop);
+        }
+        ASSERT_EQ(dialogs.shown().size(), asked + 2);
+        EXPECT_TRUE(dialogs.shown().back().question);
         EXPECT_EQ(stored->Info.view(), u"Stored");
         EXPECT_EQ(stored->answerKeys.head->Answers.view(), u"ABCD");
         EXPECT_FALSE(host.examEditorOpen);
@@ -284,6 +295,7 @@ TEST_F(ExamEditorTest, ClosingTheEditorClosesItsDialogs)
     // A second press replaces the dialog of its kind.
     editor->FibQuestionsEdit->click();
     EXPECT_NE(editor->subDialog(MyExamEditForm::FibSlot), opened[1]);
+    dialogs.answer(false); // the fill-in items made for the dialog are dropped
     editor->close();
     for (MyExamEditForm::Slot s : {MyExamEditForm::SetSlot, MyExamEditForm::FibSlot, MyExamEditForm::EssaySlot})
         EXPECT_FALSE(editor->subDialog(s)->isVisible());
@@ -320,6 +332,7 @@ TEST_F(ExamEditorTest, RefusedStoresSayWhyAndStoreNothing)
     EXPECT_TRUE(orders->isVisible());
     EXPECT_FALSE(orders->ApplyMySetBtn->isEnabled());
     EXPECT_EQ(lists.MyExams.count, 1);
+    dialogs.answer(false);
     editor->close();
 
     // A section of more than 160 questions is named.
@@ -329,8 +342,8 @@ TEST_F(ExamEditorTest, RefusedStoresSayWhyAndStoreNothing)
     Type(editor->SectionQ[0], "161");
     EXPECT_EQ(editor->SectionQ[1]->text(), "9");
     editor->NewMyExamBtn->click();
-    ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_EQ(dialogs.shown()[1].text, "[long [Sec] 1]");
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[2].text, "[long [Sec] 1]");
     EXPECT_EQ(lists.MyExams.count, 1);
 
     // The evaluation kind needs its section count; kind 2 wants four.
