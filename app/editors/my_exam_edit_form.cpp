@@ -200,13 +200,17 @@ void MyExamEditForm::BuildControls()
         connect(SectS[i], &QLineEdit::textEdited, this, [this, n] { SectSChange(n); });
         SetRowActive(n, false, true);
     }
-    sections->addWidget(NewLabel(this, "TotalQCaption", QStringLiteral("Soru :")), kEditorSections + 2, 1,
-                        Qt::AlignRight);
-    sections->addWidget(TotalQLbl, kEditorSections + 2, 2);
+    // The sum of the counts stands just before the key's length.
     CountSumCaption = NewLabel(this, "CountSumCaption", toQString(GetText(kCountSumCaption)));
     CountSumLbl = NewLabel(this, "CountSumLbl", QString());
-    sections->addWidget(CountSumCaption, kEditorSections + 2, 3, 1, 2, Qt::AlignRight);
-    sections->addWidget(CountSumLbl, kEditorSections + 2, 5);
+    auto* totals = new QHBoxLayout;
+    totals->addStretch();
+    totals->addWidget(CountSumCaption);
+    totals->addWidget(CountSumLbl);
+    totals->addSpacing(24);
+    totals->addWidget(NewLabel(this, "TotalQCaption", QStringLiteral("Soru :")));
+    sections->addLayout(totals, kEditorSections + 2, 1);
+    sections->addWidget(TotalQLbl, kEditorSections + 2, 2);
     sections->setColumnStretch(1, 1);
     sections->setRowStretch(kEditorSections + 3, 1);
 
