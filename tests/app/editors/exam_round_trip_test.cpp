@@ -14,8 +14,8 @@
 #include "editors/my_subsection_edit_form.h"
 #include "editors/my_topic_edit_form.h"
 
-#include "app/model/topic_fixtures.h"
 #include "app/platform/qt_app.h"
+#include "editor_topic_tree.h"
 #include "model/database_load.h"
 #include "model/database_save.h"
 #include "model/store_secrets.h"
@@ -35,8 +35,6 @@
 
 namespace zembrik {
 namespace {
-
-using test::Outline;
 
 void Type(QLineEdit* edit, const QString& text, bool enter = true)
 {
@@ -74,19 +72,8 @@ protected:
     void SetUp() override
     {
         EditorWindowTest::SetUp();
-        TopicTree* t = test::MakeTree(
-            5, {Outline{1,
-                        u"8. Sınıf",
-                        {Outline{2,
-                                 u"Matematik",
-                                 {Outline{3,
-                                          u"Üslü İfadeler",
-                                          {Outline{4, u"Bilimsel gösterim"}, Outline{7, u"Negatif üsler"}}}}}}}});
-        t->ItemName = u"Müfredat";
-        t->firstRoot->Grade = 10;
-        t->firstRoot->firstChild->Grade = 10;
-        AppendTopicTree(lists, t);
-        host.currentTopicTreeId = [] { return 5; };
+        test::AddCurriculumTree(lists);
+        host.currentTopicTreeId = [] { return test::kCurriculumTreeId; };
     }
     void TearDown() override
     {
