@@ -53,7 +53,7 @@ SaveCheck ValidateExamForSave(const Exam& exam)
         }
     const AnswerKey* a = exam.answerKeys.head;
     if (a != nullptr) {
-        int sum = 0;
+        std::vector<int> counts;
         for (const Section* s = exam.sections.head; s != nullptr; s = s->next) {
             // The weights editor could never share a section of no questions.
             if (s->NumQS <= 0) {
@@ -61,13 +61,15 @@ SaveCheck ValidateExamForSave(const Exam& exam)
                 out.sectionId = s->SectionID;
                 return out;
             }
-            sum += s->NumQS;
+            counts.push_back(s->NumQS);
         }
-        if (sum != KeyLength(*a) && exam.sections.tail != nullptr) {
+        // The figure the editor shows beside the key while counts are typed.
+        const CountSum sum = SumOfCounts(counts, KeyLength(*a));
+        if (!sum.matches && exam.sections.tail != nullptr) {
             out.kind = SaveCheck::CountsDoNotFitKey;
             // The last section takes the remainder of the key.
             out.sectionId = exam.sections.tail->SectionID;
-            out.found = sum;
+            out.found = sum.sum;
             out.expected = KeyLength(*a);
             return out;
         }
