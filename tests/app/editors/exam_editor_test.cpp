@@ -472,11 +472,16 @@ TEST_F(ExamEditorTest, ClosingOverChangesAsksAndStoresOnYes)
     editor->ExamWeightsBtn->click();
     weights = qobject_cast<MyExamWeightsEditForm*>(editor->subDialog(MyExamEditForm::WeightsSlot));
     weights->AllQsSameCheck->click();
+    // Pressing the button again asks the open dialog first; staying keeps it.
+    dialogs.answerCancel();
+    editor->ExamWeightsBtn->click();
+    EXPECT_EQ(editor->subDialog(MyExamEditForm::WeightsSlot), weights);
+    EXPECT_TRUE(weights->isVisible());
     dialogs.answer(false); // the exam editor's question; the weights go with it
     editor->close();
     EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(weights->isVisible());
-    EXPECT_EQ(dialogs.shown().size(), before + 3);
+    EXPECT_EQ(dialogs.shown().size(), before + 4);
 }
 
 TEST_F(ExamEditorTest, ClosingTheEditorClosesItsDialogs)
