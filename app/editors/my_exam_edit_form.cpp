@@ -392,6 +392,8 @@ void MyExamEditForm::OpenExam(const Exam* exam)
         if (k->Set > 1) letters = toQString(CleanOtherBookletKey(k->Answers.view()).text);
         SetEdits[static_cast<std::size_t>(k->Set - 1)]->setText(letters);
     }
+    // The key's length, beside which the sum of the counts shows, as while typing.
+    if (const AnswerKey* a = FindKeyOfSet(w, 1)) TotalQLbl->setText(QString::number(KeyLength(*a)));
     NoWrongsPerTrue->setCurrentIndex(w->NumWPT == 0 ? 0 : w->NumWPT - 1);
 }
 

@@ -338,6 +338,30 @@ TEST_F(ExamEditorTest, StoredCountsAddUpToTheKeyAndTheSumShowsWhileTyping)
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
+TEST_F(ExamEditorTest, AStoredExamWhoseCountsDoNotFitItsKeyIsShownAndRefusedUntilMended)
+{
+    // As an older store left it: 4 + 10 + 5 against a 25-letter key.
+    Exam* stored = test::MakeExam({4, 10, 5}, toU16(kKey.toUpper())).release();
+    stored->EID = lists.NextMyExamId++;
+    stored->Info = u"Old";
+    AppendMyExam(lists, stored);
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    EXPECT_EQ(editor->TotalQLbl->text(), "25");
+    EXPECT_EQ(editor->CountSumLbl->text(), "19");
+    EXPECT_EQ(editor->CountSumLbl->palette().color(QPalette::WindowText), QColor(Qt::red));
+    editor->ApplyMyExamBtn->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "[sum 19 25 S3]");
+    EXPECT_EQ(editor->focusWidget(), editor->SectionQ[2]);
+    EXPECT_EQ(Counts(stored), (std::vector<int>{4, 10, 5}));
+    // A count taken over with Enter spreads the key again; then it stores.
+    Retype(editor->SectionQ[0], "4");
+    EXPECT_EQ(editor->SectionQ[2]->text(), "11");
+    editor->ApplyMyExamBtn->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Counts(stored), (std::vector<int>{4, 10, 11}));
+}
+
 TEST_F(ExamEditorTest, ANewExamKeepsTheOneSessionItShows)
 {
     MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner_);
