@@ -80,8 +80,13 @@ QString SkippedNote(const ExamImport& read, const ExamTableTexts& texts, bool sh
                                                   static_cast<std::int64_t>(read.skipped.size())});
     for (std::size_t i = 0; i < read.skipped.size(); ++i) {
         const SkippedExamRow& row = read.skipped[i];
-        const std::u16string reason = GetText(row.title == 1 ? kGradeEmptyText : kKeyAEmptyText);
         note += QLatin1String(i == 0 ? " " : "; ");
+        if (row.title < 0) {
+            note +=
+                Format(sheet ? kRowNoteText : kLineFaultText, {std::int64_t{row.row}, GetText(kBlankRowInTableText)});
+            continue;
+        }
+        const std::u16string reason = GetText(row.title == 1 ? kGradeEmptyText : kKeyAEmptyText);
         if (sheet)
             note += Format(kSheetRowFaultText, {std::int64_t{row.row}, row.column, reason});
         else
@@ -150,7 +155,7 @@ int ExamFileCommands::LoadMyExamsFromNativeExcel(const QString& fileName)
         return 0;
     }
     skippedNote_ = SkippedNote(read, texts, true);
-    return AppendImportedExams(Lists(), read.exams);
+    return AppendUnlessHeld(read.exams);
 }
 
 int ExamFileCommands::LoadMyExamsFromUnicodeText(const QString& fileName)
@@ -162,7 +167,24 @@ int ExamFileCommands::LoadMyExamsFromUnicodeText(const QString& fileName)
         return 0;
     }
     skippedNote_ = SkippedNote(read, texts, false);
-    return AppendImportedExams(Lists(), read.exams);
+    return AppendUnlessHeld(read.exams);
+}
+
+int ExamFileCommands::AppendUnlessHeld(std::vector<ExamPtr>& exams)
+{
+    // Exams whose names My Exams already hold are copies only when the
+    // user says so; else they are left out and named.
+    const std::vector<std::u16string> held = HeldExamNames(Lists(), exams);
+    if (!held.empty()) {
+        std::u16string names;
+        for (const std::u16string& name : held) names += (names.empty() ? u"" : u", ") + name;
+        if (!AppDialogs().askYesNo(host_.parent, Format(kHeldExamsQuestionText, {names}), Text(kExamFileCaptionText))) {
+            DropHeldExams(Lists(), exams);
+            const QString leftOut = Format(kHeldExamsLeftOutText, {names});
+            skippedNote_ = skippedNote_.isEmpty() ? leftOut.trimmed() : skippedNote_ + leftOut;
+        }
+    }
+    return AppendImportedExams(Lists(), exams);
 }
 
 int ExamFileCommands::CreateMyExamsFromCSV(const QString& fileName)

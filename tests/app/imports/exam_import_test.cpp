@@ -69,12 +69,17 @@ TEST_F(ExamSheetImportTest, CellKindsAndTheTableEnd)
     const ExamImport read = Read("kinds.xlsx");
     ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem) << " row " << read.row << " title " << read.title
                            << " fault " << static_cast<int>(read.rowProblem) << " " << read.readerError;
-    ASSERT_EQ(read.exams.size(), 5U); // row 6 without a grade is skipped, blank row 8 ends the table
-    ASSERT_EQ(read.skipped.size(), 1U);
+    // Row 6 without a grade is skipped, and blank row 8 is passed over: row 9
+    // is read. Both are named.
+    ASSERT_EQ(read.exams.size(), 6U);
+    ASSERT_EQ(read.skipped.size(), 2U);
     EXPECT_EQ(read.skipped[0].row, 6);
     EXPECT_EQ(read.skipped[0].title, 1);
     EXPECT_EQ(read.skipped[0].column, u"B");
+    EXPECT_EQ(read.skipped[1].row, 8);
+    EXPECT_EQ(read.skipped[1].title, -1);
     EXPECT_EQ(read.exams[4]->GradeID, 7);
+    EXPECT_EQ(read.exams[5]->GradeID, 8);
     const Exam& first = *read.exams[0];
     EXPECT_EQ(first.MyType, 2);
     EXPECT_EQ(first.GradeID, 12);
@@ -228,7 +233,7 @@ TEST(ExamTextImportTest, HeaderSearchAndLineForms)
         {"columns reordered", TextHeader(turned) + u"\n" + turnedRow + u"\n", true, 1, 12},
         {"an empty grade skips its line", TextHeader(straight) + u"\n" + row + u"\n2\t\tx\t\tAB\n" + row + u"\n", false,
          2, 12},
-        {"a blank line ends", TextHeader(straight) + u"\n" + row + u"\n\t\t\n" + row + u"\n", false, 1, 12},
+        {"a blank line is passed over", TextHeader(straight) + u"\n" + row + u"\n\t\t\n" + row + u"\n", false, 2, 12},
     };
     for (const Case& c : cases) {
         const ExamImport read = ReadExamTextLines(SplitUtf16Lines(Utf16(c.text, c.bom)).lines, Texts());
@@ -239,7 +244,9 @@ TEST(ExamTextImportTest, HeaderSearchAndLineForms)
         EXPECT_EQ(read.exams[0]->ExamName, std::u16string_view(u"Ad")) << c.what;
     }
 
-    // Without title 0 the search reads all 20 lines; the data begin at line 21.
+    // Without title 0 the header line is still found by the grade, name,
+    // description and key titles: the lines after it are data, and those
+    // without a key are skipped and named.
     std::vector<int> noType(straight.begin() + 1, straight.end());
     std::u16string late = TextHeader(noType) + u"\n";
     for (int i = 2; i <= 20; ++i) late += u"9\t5\tskipped\t\tAB\n";
@@ -247,6 +254,7 @@ TEST(ExamTextImportTest, HeaderSearchAndLineForms)
     const ExamImport lateRead = ReadExamTextLines(SplitUtf16Lines(Utf16(late, false)).lines, Texts());
     ASSERT_EQ(lateRead.exams.size(), 1U);
     EXPECT_EQ(lateRead.exams[0]->ExamName, std::u16string_view(u"Exam-021"));
+    EXPECT_EQ(lateRead.skipped.size(), 19U);
 
     const ExamImport none = ReadExamTextLines(SplitUtf16Lines(Utf16(u"a\tb\n1\t2\n", false)).lines, Texts());
     EXPECT_EQ(none.problem, ImportProblem::NoHeader);
