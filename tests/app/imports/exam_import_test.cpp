@@ -10,10 +10,14 @@
 #include "support/temp_dir.h"
 
 #include "model/number_text.h"
+#include "model/utf.h"
+#include "platform/workbook.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <array>
+#include <filesystem>
 #include <fstream>
 
 namespace zembrik {
@@ -319,6 +323,138 @@ TEST(ExamTextImportTest, AppendedExamsTakeTheNextIds)
     EXPECT_EQ(lists.MyExams.tail->EID, 8);
     EXPECT_EQ(lists.NextMyExamId, 9);
     ClearMyExams(lists);
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+using fs_path = std::filesystem::path;
+
+// A sheet of `rows` (cells by column from 1) written with the program's own
+// workbook layer.
+fs_path WriteSheet(const fs_path& path, const std::vector<std::vector<std::u16string>>& rows)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].empty()) s.cell(static_cast<int>(r) + 1, static_cast<int>(c) + 1).setText(rows[r][c]);
+    EXPECT_TRUE(book.save(path).ok);
+    return path;
+}
+
+std::vector<std::u16string> TitleRow(const std::array<std::u16string, kExamSheetColumns>& titles)
+{
+    return {titles.begin(), titles.end()};
+}
+
+std::vector<std::u16string> ExamRow(std::u16string grade, std::u16string name, std::u16string key)
+{
+    return {u"1", std::move(grade), std::move(name), u"", std::move(key)};
+}
+
+// Titles stand below a banner line, in either language and as typed; a
+// blank row between exams is passed over and named. Nothing of the banner
+// or the titles becomes an exam.
+TEST(ExamSheetTitles, BannerLinesTitlesAsTypedAndBlankRows)
+{
+    test::TempWorkDir dir;
+    const ExamTableTexts texts = Texts();
+    auto typed = texts.titles;
+    typed[2] = u"[ 2 ]"; // blanks and case are no part of a title
+    std::array<std::u16string, kExamSheetColumns> gradeFirst = texts.titles;
+    std::swap(gradeFirst[0], gradeFirst[1]);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::u16string>> rows;
+        int blankRow; // 0: none
+        bool gradeFromA;
+    };
+    const std::vector<std::u16string> banner{u"2026 Deneme Sınavları"};
+    const std::vector<Case> cases{
+        {"banner, titles, a blank row", {banner, TitleRow(texts.titles), ExamRow(u"5", u"D1", u"AB"), {},
+                                          ExamRow(u"6", u"D2", u"ABC"), ExamRow(u"7", u"D3", u"ABCD")}, 4, false},
+        {"two banner lines, the other language's titles", {banner, {u"Ekim"}, TitleRow(texts.otherTitles[0]),
+                                          ExamRow(u"5", u"D1", u"AB"), ExamRow(u"6", u"D2", u"ABC"),
+                                          ExamRow(u"7", u"D3", u"ABCD")}, 0, false},
+        {"titles typed otherwise", {banner, TitleRow(typed), ExamRow(u"5", u"D1", u"AB"), ExamRow(u"6", u"D2", u"ABC"),
+                                     {}, {}, ExamRow(u"7", u"D3", u"ABCD")}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExamImport read = ReadExamSheet(WriteSheet(dir.path() / "exams.xlsx", c.rows), texts);
+        ASSERT_TRUE(read.ok()) << read.row;
+        std::vector<std::u16string> names;
+        for (const ExamPtr& e : read.exams) names.emplace_back(e->ExamName.view());
+        EXPECT_EQ(names, (std::vector<std::u16string>{u"D1", u"D2", u"D3"}));
+        ASSERT_EQ(read.exams.size(), 3U);
+        EXPECT_EQ(read.exams[0]->GradeID, 7);
+        if (c.blankRow != 0) {
+            ASSERT_EQ(read.skipped.size(), 1U);
+            EXPECT_EQ(read.skipped[0].row, c.blankRow);
+            EXPECT_EQ(read.skipped[0].title, -1);
+        } else if (std::string(c.what) == "titles typed otherwise") {
+            // Two blank rows, named once the third exam follows them.
+            ASSERT_EQ(read.skipped.size(), 2U);
+            EXPECT_EQ(read.skipped[0].row, 5);
+        } else {
+            EXPECT_TRUE(read.skipped.empty());
+        }
+    }
+}
+
+// Each byte form a spreadsheet program or an editor saves a text table in
+// gives the same table, whatever the import.
+TEST(TextTables, EveryFormOfTheTextReadsAlike)
+{
+    const std::u16string header = TextHeader({0, 1, 2, 3, 4});
+    const std::u16string text = header + u"\r\n2\t9\tÇağrı Işık Şubat\tÖğle\tABCD\r\n";
+    // Windows-1254 for the few letters used here.
+    std::string cp1254;
+    for (char16_t c : text) {
+        switch (c) {
+        case u'Ç': cp1254 += '\xC7'; break;
+        case u'ğ': cp1254 += '\xF0'; break;
+        case u'ı': cp1254 += '\xFD'; break;
+        case u'I': cp1254 += 'I'; break;
+        case u'ş': cp1254 += '\xFE'; break;
+        case u'Ş': cp1254 += '\xDE'; break;
+        case u'Ö': cp1254 += '\xD6'; break;
+        default: cp1254 += static_cast<char>(c); break;
+        }
+    }
+    const std::string utf8 = Utf16ToUtf8(text);
+    std::string utf16be("\xFE\xFF", 2);
+    for (char16_t c : text) {
+        utf16be += static_cast<char>(c >> 8);
+        utf16be += static_cast<char>(c & 0xFF);
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } forms[] = {{"UTF-16LE with its mark", Utf16(text, true)},
+                 {"UTF-16LE without a mark", Utf16(text, false)},
+                 {"UTF-16BE with its mark", utf16be},
+                 {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8},
+                 {"UTF-8", utf8},
+                 {"Windows-1254", cp1254}};
+    test::TempWorkDir dir;
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.what);
+        const fs_path path = dir.path() / "exams.txt";
+        std::ofstream(path, std::ios::binary) << f.bytes;
+        const ExamImport read = ReadExamTextTable(path, Texts());
+        ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem);
+        ASSERT_EQ(read.exams.size(), 1U);
+        EXPECT_EQ(read.exams[0]->ExamName, std::u16string_view(u"Çağrı Işık Şubat"));
+        EXPECT_EQ(read.exams[0]->Info, std::u16string_view(u"Öğle"));
+        const Utf16Lines lines = ReadUtf16Lines(path);
+        ASSERT_EQ(lines.lines.size(), 2U);
+        EXPECT_EQ(lines.lines[1], u"2\t9\tÇağrı Işık Şubat\tÖğle\tABCD\r");
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #endif
 
 #include "app/platform/qt_app.h"
+#include "app/support/edited_sheet.h"
 #include "support/temp_dir.h"
 
 #include "datagen/datagen.h"
@@ -436,32 +437,6 @@ public:
     }
 };
 
-// The roster sheet of `from` with the rows after `cutAfter` left out (0:
-// none), a blank row after `blankAfter` and the cell of `retitle` worded
-// anew: a teacher's own edit of the exported workbook.
-fs::path EditedRosterSheet(const fs::path& from, const fs::path& to, int blankAfter, int cutAfter,
-                           std::pair<std::u16string, std::u16string> retitle)
-{
-    SpreadsheetOpenResult opened = OpenSpreadsheet(from);
-    EXPECT_TRUE(opened.reader);
-    SpreadsheetReader& r = *opened.reader;
-    const int sheet = r.activeSheet();
-    EXPECT_EQ(r.openSheet(sheet), "");
-    Workbook book;
-    Worksheet& out = book.addWorksheet();
-    const SheetExtent extent = r.extent(sheet);
-    for (int row = 1; row <= extent.rows && (cutAfter == 0 || row <= cutAfter); ++row)
-        for (int col = 1; col <= extent.cols; ++col) {
-            const ReadCell c = r.cell(sheet, row, col);
-            const int to = blankAfter > 0 && row > blankAfter ? row + 1 : row;
-            if (c.kind == ReadCell::Kind::Number) out.cell(to, col).setInteger(static_cast<int>(c.number));
-            if (c.kind == ReadCell::Kind::Text)
-                out.cell(to, col).setText(c.text == retitle.first ? retitle.second : c.text);
-        }
-    EXPECT_TRUE(book.save(to).ok);
-    return to;
-}
-
 // A teacher's roster sheet with a blank row and a title worded otherwise
 // keeps every student; a sheet that would drop students is refused and
 // says which. Pictures of the question and the status in both languages.
@@ -491,7 +466,7 @@ TEST_F(RosterFileCommandsTest, AGappedRetitledRosterKeepsEveryStudentAndALossIsR
         ASSERT_TRUE(LoadLanguageFile(kData / "db" / (std::string("Language_") + lang + ".xml")).ok);
         w.ApplyTexts();
         const fs::path gapped =
-            EditedRosterSheet(exported, work.path() / "in" / (std::string("gapped_") + lang + ".xlsx"),
+            test::EditedSheet(exported, work.path() / "in" / (std::string("gapped_") + lang + ".xlsx"),
                               firstStudentRow + 19, 0, {u"Öğrenci Numarası", u"Öğrenci No"});
         shown.chooseFile(Q(gapped));
         shown.answer(true);
@@ -510,7 +485,7 @@ TEST_F(RosterFileCommandsTest, AGappedRetitledRosterKeepsEveryStudentAndALossIsR
 
         // The first 20 students only: refused, and no question.
         const std::size_t asked = shown.shown().size();
-        const fs::path cut = EditedRosterSheet(exported, work.path() / "in" / (std::string("cut_") + lang + ".xlsx"), 0,
+        const fs::path cut = test::EditedSheet(exported, work.path() / "in" / (std::string("cut_") + lang + ".xlsx"), 0,
                                                firstStudentRow + 19, {});
         shown.chooseFile(Q(cut));
         Commands().LoadSchoolInfoFromExcelBtnClick();
