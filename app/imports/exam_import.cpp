@@ -202,6 +202,7 @@ ExamImport ReadExamTextLines(const std::vector<std::u16string>& lines, const Exa
     const TitleTexts titles = ExamTitles(texts, kExamTextColumns);
     std::vector<int> wanted(kExamTextColumns);
     for (int n = 0; n < kExamTextColumns; ++n) wanted[static_cast<std::size_t>(n)] = n;
+    const TitleColumnFinder finder(titles, wanted);
     std::vector<int> columns;
     std::size_t next = 0;
     for (; next < lines.size() && next < kHeaderSearchLines; ++next) {
@@ -213,7 +214,7 @@ ExamImport ReadExamTextLines(const std::vector<std::u16string>& lines, const Exa
             if (tab == std::u16string::npos) break;
             start = tab + 1;
         }
-        std::vector<int> found = FindTitleColumns(cells, titles, wanted);
+        std::vector<int> found = finder.find(cells);
         if (found[1] >= 0 && found[2] >= 0 && found[3] >= 0 && found[4] >= 0) {
             columns = std::move(found);
             ++next;

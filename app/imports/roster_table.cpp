@@ -161,6 +161,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
     int studentCols[4] = {0, 0, 0, 0}; // number, first name, last name, class
     constexpr int kTeacherTitles[] = {1, 2, 3, 4};
     constexpr int kStudentTitles[] = {5, 6, 7, 8, 9};
+    const TitleColumnFinder teacherTitles(titles, kTeacherTitles), studentTitles(titles, kStudentTitles);
     for (int row = 1; row <= std::min(extent.rows, kSearchRows) && teacherRow == 0; ++row) {
         const std::vector<std::u16string> cells = rowTexts(row);
         if (schoolRow == 0)
@@ -171,7 +172,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
                     break;
                 }
         if (row == schoolRow) continue;
-        const std::vector<int> found = FindTitleColumns(cells, titles, kTeacherTitles);
+        const std::vector<int> found = teacherTitles.find(cells);
         if (found[1] >= 0 && found[2] >= 0 && found[3] >= 0) {
             teacherRow = row;
             for (int k = 0; k < 3; ++k) teacherCols[k] = found[static_cast<std::size_t>(k) + 1] + 1;
@@ -180,7 +181,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
     const int studentFrom = teacherRow != 0 ? teacherRow + 1 : schoolRow != 0 ? schoolRow + 1 : 1;
     for (int row = studentFrom; row <= extent.rows && row < studentFrom + kStudentSearchRows * 10 && studentRow == 0;
          ++row) {
-        const std::vector<int> found = FindTitleColumns(rowTexts(row), titles, kStudentTitles);
+        const std::vector<int> found = studentTitles.find(rowTexts(row));
         if (std::all_of(found.begin() + 1, found.end(), [](int c) { return c >= 0; })) {
             studentRow = row;
             for (int k = 0; k < 4; ++k) studentCols[k] = found[static_cast<std::size_t>(k) + 1] + 1;
@@ -335,6 +336,7 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
     std::unordered_map<int, bool> numbers;
     constexpr int kTeacherTitles[] = {1, 2, 3, 4};
     constexpr int kStudentTitles[] = {5, 6, 7, 8, 9};
+    const TitleColumnFinder teacherTitles(titles, kTeacherTitles), studentTitles(titles, kStudentTitles);
     auto fields = [](const std::u16string& line) {
         std::vector<std::u16string> cells;
         std::size_t start = 0;
@@ -381,15 +383,14 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
             }
             continue;
         }
-        if (const std::vector<int> t = FindTitleColumns(cells, titles, kTeacherTitles);
-            t[1] >= 0 && t[2] >= 0 && t[3] >= 0) {
+        if (const std::vector<int> t = teacherTitles.find(cells); t[1] >= 0 && t[2] >= 0 && t[3] >= 0) {
             std::copy(t.begin() + 1, t.end(), teacherFields);
             section = Section::Teachers;
             out.teacherTable = true;
             blanks.clear();
             continue;
         }
-        if (const std::vector<int> t = FindTitleColumns(cells, titles, kStudentTitles);
+        if (const std::vector<int> t = studentTitles.find(cells);
             std::all_of(t.begin() + 1, t.end(), [](int c) { return c >= 0; })) {
             std::copy(t.begin() + 1, t.end(), studentFields);
             section = Section::Students;

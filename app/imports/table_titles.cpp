@@ -69,11 +69,20 @@ std::vector<std::u16string> Words(std::u16string_view text)
     return words;
 }
 
-std::u16string Joined(std::span<const std::u16string> words)
+// The words run together are the same text.
+bool SameJoined(std::span<const std::u16string> a, std::span<const std::u16string> b)
 {
-    std::u16string out;
-    for (const auto& w : words) out += w;
-    return out;
+    std::size_t lengthA = 0, lengthB = 0;
+    for (const auto& w : a) lengthA += w.size();
+    for (const auto& w : b) lengthB += w.size();
+    if (lengthA != lengthB) return false;
+    std::size_t wa = 0, ia = 0, wb = 0, ib = 0;
+    for (std::size_t n = 0; n < lengthA; ++n) {
+        while (ia == a[wa].size()) ++wa, ia = 0;
+        while (ib == b[wb].size()) ++wb, ib = 0;
+        if (a[wa][ia++] != b[wb][ib++]) return false;
+    }
+    return true;
 }
 
 std::size_t Distance(const std::u16string& a, const std::u16string& b)
@@ -117,7 +126,7 @@ bool CloseWords(const std::u16string& cell, const std::u16string& title)
 TitleMatch MatchWords(std::span<const std::u16string> cell, const std::vector<std::u16string>& title)
 {
     if (title.empty() || cell.empty()) return TitleMatch::None;
-    if (Joined(cell) == Joined(title)) return TitleMatch::Same;
+    if (SameJoined(cell, title)) return TitleMatch::Same;
     if (cell.size() != title.size()) return TitleMatch::None;
     for (std::size_t i = 0; i < cell.size(); ++i)
         if (!CloseWords(cell[i], title[i])) return TitleMatch::None;
@@ -177,21 +186,29 @@ TitleMatch MatchTitleCell(std::u16string_view cell, const std::vector<std::u16st
 std::vector<int> FindTitleColumns(const std::vector<std::u16string>& cells, const TitleTexts& titles,
                                   std::span<const int> wanted)
 {
-    std::vector<int> columns(wanted.size(), -1);
-    // Each title's words in each language, once.
-    std::vector<std::vector<std::vector<std::u16string>>> titleWords(wanted.size());
+    return TitleColumnFinder(titles, wanted).find(cells);
+}
+
+TitleColumnFinder::TitleColumnFinder(const TitleTexts& titles, std::span<const int> wanted) : titleWords_(wanted.size())
+{
     for (std::size_t k = 0; k < wanted.size(); ++k) {
         const auto n = static_cast<std::size_t>(wanted[k]);
         if (n < titles.size())
-            for (const auto& text : titles[n]) titleWords[k].push_back(Words(text));
+            for (const auto& text : titles[n]) titleWords_[k].push_back(Words(text));
     }
+}
+
+std::vector<int> TitleColumnFinder::find(const std::vector<std::u16string>& cells) const
+{
+    const auto& titleWords = titleWords_;
+    std::vector<int> columns(titleWords.size(), -1);
     for (TitleMatch pass : {TitleMatch::Same, TitleMatch::Close}) {
         for (std::size_t c = 0; c < cells.size(); ++c) {
             if (cells[c].empty()) continue;
             const std::vector<std::u16string> words = Words(cells[c]);
             // Every title this cell holds, longest first where two overlap.
             std::vector<Found> found;
-            for (std::size_t k = 0; k < wanted.size(); ++k) {
+            for (std::size_t k = 0; k < titleWords.size(); ++k) {
                 if (columns[k] >= 0) continue;
                 for (const auto& tw : titleWords[k]) {
                     if (tw.empty()) continue;
@@ -229,7 +246,7 @@ std::vector<int> FindTitleColumns(const std::vector<std::u16string>& cells, cons
     }
     // A merge that kept only its first cell's text leaves one title out
     // between two that stand a column apart from its place.
-    for (std::size_t k = 1; k + 1 < wanted.size(); ++k) {
+    for (std::size_t k = 1; k + 1 < titleWords.size(); ++k) {
         if (columns[k] >= 0 || columns[k - 1] < 0 || columns[k + 1] != columns[k - 1] + 2) continue;
         const auto between = static_cast<std::size_t>(columns[k - 1] + 1);
         if (between >= cells.size() || cells[between].empty()) columns[k] = static_cast<int>(between);

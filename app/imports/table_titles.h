@@ -45,4 +45,15 @@ TitleMatch MatchTitleCell(std::u16string_view cell, const std::vector<std::u16st
 std::vector<int> FindTitleColumns(const std::vector<std::u16string>& cells, const TitleTexts& titles,
                                   std::span<const int> wanted);
 
+// FindTitleColumns for many rows: the titles' words are taken apart once.
+class TitleColumnFinder {
+public:
+    TitleColumnFinder(const TitleTexts& titles, std::span<const int> wanted);
+    std::vector<int> find(const std::vector<std::u16string>& cells) const;
+
+private:
+    // By wanted title, by language: the title's words.
+    std::vector<std::vector<std::vector<std::u16string>>> titleWords_;
+};
+
 } // namespace zembrik

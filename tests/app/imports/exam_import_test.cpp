@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -375,13 +375,34 @@ TEST(ExamSheetTitles, BannerLinesTitlesAsTypedAndBlankRows)
     };
     const std::vector<std::u16string> banner{u"2026 Deneme Sınavları"};
     const std::vector<Case> cases{
-        {"banner, titles, a blank row", {banner, TitleRow(texts.titles), ExamRow(u"5", u"D1", u"AB"), {},
-                                          ExamRow(u"6", u"D2", u"ABC"), ExamRow(u"7", u"D3", u"ABCD")}, 4, false},
-        {"two banner lines, the other language's titles", {banner, {u"Ekim"}, TitleRow(texts.otherTitles[0]),
-                                          ExamRow(u"5", u"D1", u"AB"), ExamRow(u"6", u"D2", u"ABC"),
-                                          ExamRow(u"7", u"D3", u"ABCD")}, 0, false},
-        {"titles typed otherwise", {banner, TitleRow(typed), ExamRow(u"5", u"D1", u"AB"), ExamRow(u"6", u"D2", u"ABC"),
-                                     {}, {}, ExamRow(u"7", u"D3", u"ABCD")}, 0, false},
+        {"banner, titles, a blank row",
+         {banner,
+          TitleRow(texts.titles),
+          ExamRow(u"5", u"D1", u"AB"),
+          {},
+          ExamRow(u"6", u"D2", u"ABC"),
+          ExamRow(u"7", u"D3", u"ABCD")},
+         4,
+         false},
+        {"two banner lines, the other language's titles",
+         {banner,
+          {u"Ekim"},
+          TitleRow(texts.otherTitles[0]),
+          ExamRow(u"5", u"D1", u"AB"),
+          ExamRow(u"6", u"D2", u"ABC"),
+          ExamRow(u"7", u"D3", u"ABCD")},
+         0,
+         false},
+        {"titles typed otherwise",
+         {banner,
+          TitleRow(typed),
+          ExamRow(u"5", u"D1", u"AB"),
+          ExamRow(u"6", u"D2", u"ABC"),
+          {},
+          {},
+          ExamRow(u"7", u"D3", u"ABCD")},
+         0,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,14 +437,30 @@ TEST(TextTables, EveryFormOfTheTextReadsAlike)
     std::string cp1254;
     for (char16_t c : text) {
         switch (c) {
-        case u'Ç': cp1254 += '\xC7'; break;
-        case u'ğ': cp1254 += '\xF0'; break;
-        case u'ı': cp1254 += '\xFD'; break;
-        case u'I': cp1254 += 'I'; break;
-        case u'ş': cp1254 += '\xFE'; break;
-        case u'Ş': cp1254 += '\xDE'; break;
-        case u'Ö': cp1254 += '\xD6'; break;
-        default: cp1254 += static_cast<char>(c); break;
+        case u'Ç':
+            cp1254 += '\xC7';
+            break;
+        case u'ğ':
+            cp1254 += '\xF0';
+            break;
+        case u'ı':
+            cp1254 += '\xFD';
+            break;
+        case u'I':
+            cp1254 += 'I';
+            break;
+        case u'ş':
+            cp1254 += '\xFE';
+            break;
+        case u'Ş':
+            cp1254 += '\xDE';
+            break;
+        case u'Ö':
+            cp1254 += '\xD6';
+            break;
+        default:
+            cp1254 += static_cast<char>(c);
+            break;
         }
     }
     const std::string utf8 = Utf16ToUtf8(text);

@@ -11,8 +11,8 @@
 #include "imports/exam_file_texts.h"
 #include "imports/roster_file_commands.h"
 #include "imports/roster_table.h"
-#include "lists/own_school_lists.h"
 #include "lists/catalogue_lists.h"
+#include "lists/own_school_lists.h"
 #include "model/database_load.h"
 #include "model/database_save.h"
 #include "model/settings_records.h"
@@ -23,9 +23,9 @@
 #include "reports/reports_tab.h"
 #include "scanning/scanner_reading.h"
 #include "scanning/scanner_tab.h"
-#include "shell/database_menu.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
+#include "shell/database_menu.h"
 #include "web/service_endpoint.h"
 
 #include <QAbstractButton>
@@ -187,14 +187,13 @@ protected:
         ASSERT_GT(numbers.size(), 20U);
         std::tm t{};
         t.tm_year = 126;
-        const RosterExport exported =
-            WriteRosterWorkbook(Lists(), LoadRosterTexts(), u"okulum", dir.path() / "log", t);
+        const RosterExport exported = WriteRosterWorkbook(Lists(), LoadRosterTexts(), u"okulum", dir.path() / "log", t);
         ASSERT_TRUE(exported.written) << exported.error;
         // The blank row after the tenth student: the export's school row, a
         // row, the teacher titles and rows, a row, the student titles.
         const int blankAfter = 3 + teachers + 2 + 10;
-        const auto gapped = test::EditedSheet(exported.path, dir.path() / "log" / ("okulum_" + code + ".xlsx"),
-                                              blankAfter, 0, {});
+        const auto gapped =
+            test::EditedSheet(exported.path, dir.path() / "log" / ("okulum_" + code + ".xlsx"), blankAfter, 0, {});
         dialogs.chooseFile(path(gapped));
         dialogs.answer(true);
         main.ownSchoolLists().fileCommands().LoadSchoolInfoFromExcelBtnClick();
