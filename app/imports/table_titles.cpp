@@ -17,35 +17,12 @@ char16_t Fold(char16_t c)
 {
     if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c - u'A' + u'a');
     if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) return c;
-    switch (c) {
-    case u'İ':
-    case u'ı':
-    case u'Î':
-    case u'î':
-        return u'i';
-    case u'Ş':
-    case u'ş':
-        return u's';
-    case u'Ğ':
-    case u'ğ':
-        return u'g';
-    case u'Ü':
-    case u'ü':
-    case u'Û':
-    case u'û':
-        return u'u';
-    case u'Ö':
-    case u'ö':
-        return u'o';
-    case u'Ç':
-    case u'ç':
-        return u'c';
-    case u'Â':
-    case u'â':
-        return u'a';
-    default:
-        break;
-    }
+    // The Turkish letters and the circumflexed vowels, each beside its
+    // plain letter.
+    constexpr std::u16string_view kMarked = u"İıÎîŞşĞğÜüÛûÖöÇçÂâ";
+    constexpr std::u16string_view kPlain = u"iiiissgguuuuooccaa";
+    static_assert(kMarked.size() == kPlain.size());
+    if (const std::size_t at = kMarked.find(c); at != std::u16string_view::npos) return kPlain[at];
     if (c < 0x80) return 0;
     return ToLowerInvariant(c);
 }

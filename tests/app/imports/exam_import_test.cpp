@@ -365,44 +365,19 @@ TEST(ExamSheetTitles, BannerLinesTitlesAsTypedAndBlankRows)
     const ExamTableTexts texts = Texts();
     auto typed = texts.titles;
     typed[2] = u"[ 2 ]"; // blanks and case are no part of a title
-    std::array<std::u16string, kExamSheetColumns> gradeFirst = texts.titles;
-    std::swap(gradeFirst[0], gradeFirst[1]);
     struct Case {
         const char* what;
         std::vector<std::vector<std::u16string>> rows;
-        int blankRow; // 0: none
-        bool gradeFromA;
+        std::vector<int> blankRows; // named once an exam follows them
     };
-    const std::vector<std::u16string> banner{u"2026 Deneme Sınavları"};
+    const std::vector<std::u16string> banner{u"2026 Deneme Sınavları"}, month{u"Ekim"};
+    const auto d1 = ExamRow(u"5", u"D1", u"AB"), d2 = ExamRow(u"6", u"D2", u"ABC"), d3 = ExamRow(u"7", u"D3", u"ABCD");
     const std::vector<Case> cases{
-        {"banner, titles, a blank row",
-         {banner,
-          TitleRow(texts.titles),
-          ExamRow(u"5", u"D1", u"AB"),
-          {},
-          ExamRow(u"6", u"D2", u"ABC"),
-          ExamRow(u"7", u"D3", u"ABCD")},
-         4,
-         false},
+        {"banner, titles, a blank row", {banner, TitleRow(texts.titles), d1, {}, d2, d3}, {4}},
         {"two banner lines, the other language's titles",
-         {banner,
-          {u"Ekim"},
-          TitleRow(texts.otherTitles[0]),
-          ExamRow(u"5", u"D1", u"AB"),
-          ExamRow(u"6", u"D2", u"ABC"),
-          ExamRow(u"7", u"D3", u"ABCD")},
-         0,
-         false},
-        {"titles typed otherwise",
-         {banner,
-          TitleRow(typed),
-          ExamRow(u"5", u"D1", u"AB"),
-          ExamRow(u"6", u"D2", u"ABC"),
-          {},
-          {},
-          ExamRow(u"7", u"D3", u"ABCD")},
-         0,
-         false},
+         {banner, month, TitleRow(texts.otherTitles[0]), d1, d2, d3},
+         {}},
+        {"titles typed otherwise", {banner, TitleRow(typed), d1, d2, {}, {}, d3}, {5, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,17 +388,12 @@ TEST(ExamSheetTitles, BannerLinesTitlesAsTypedAndBlankRows)
         EXPECT_EQ(names, (std::vector<std::u16string>{u"D1", u"D2", u"D3"}));
         ASSERT_EQ(read.exams.size(), 3U);
         EXPECT_EQ(read.exams[0]->GradeID, 7);
-        if (c.blankRow != 0) {
-            ASSERT_EQ(read.skipped.size(), 1U);
-            EXPECT_EQ(read.skipped[0].row, c.blankRow);
-            EXPECT_EQ(read.skipped[0].title, -1);
-        } else if (std::string(c.what) == "titles typed otherwise") {
-            // Two blank rows, named once the third exam follows them.
-            ASSERT_EQ(read.skipped.size(), 2U);
-            EXPECT_EQ(read.skipped[0].row, 5);
-        } else {
-            EXPECT_TRUE(read.skipped.empty());
+        std::vector<int> blanks;
+        for (const SkippedExamRow& row : read.skipped) {
+            EXPECT_EQ(row.title, -1);
+            blanks.push_back(row.row);
         }
+        EXPECT_EQ(blanks, c.blankRows);
     }
 }
 
