@@ -95,7 +95,8 @@ bool CloseWords(const std::u16string& cell, const std::u16string& title)
     const auto& shorter = cell.size() < title.size() ? cell : title;
     const auto& longer = cell.size() < title.size() ? title : cell;
     if (longer.size() >= 3 && longer.starts_with(shorter)) return true;
-    if (shorter.size() < 4) return false;
+    // The distance is at least the difference of the lengths.
+    if (shorter.size() < 4 || longer.size() - shorter.size() > 2) return false;
     return Distance(cell, title) <= (shorter.size() >= 8 ? 2u : 1u);
 }
 
