@@ -86,7 +86,9 @@ QString SkippedNote(const ExamImport& read, const ExamTableTexts& texts, bool sh
                 Format(sheet ? kRowNoteText : kLineFaultText, {std::int64_t{row.row}, GetText(kBlankRowInTableText)});
             continue;
         }
-        const std::u16string reason = GetText(row.title == 1 ? kGradeEmptyText : kKeyAEmptyText);
+        const std::u16string reason = GetText(row.formula      ? kFormulaCellText
+                                              : row.title == 1 ? kGradeEmptyText
+                                                               : kKeyAEmptyText);
         if (sheet)
             note += Format(kSheetRowFaultText, {std::int64_t{row.row}, row.column, reason});
         else

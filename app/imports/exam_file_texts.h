@@ -43,5 +43,7 @@ inline constexpr UiTextRef kRowNoteText{"NoForm", "ImportDetails", 38, "ds"};
 // those left out after No.
 inline constexpr UiTextRef kHeldExamsQuestionText{"NoForm", "ImportSafetyTexts", 8, "s"};
 inline constexpr UiTextRef kHeldExamsLeftOutText{"NoForm", "ImportSafetyTexts", 9, "s"};
+// Why a row with a formula the .xls reader cannot give was skipped.
+inline constexpr UiTextRef kFormulaCellText{"NoForm", "ImportSafetyTexts", 11};
 
 } // namespace zembrik

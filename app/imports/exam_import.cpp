@@ -159,16 +159,25 @@ ExamImport ReadExamSheet(SpreadsheetReader& reader, const ExamTableTexts& texts)
     BlankRows blanks(out.skipped);
     for (int row = header + 1; row <= extent.rows; ++row) {
         ExamRowTexts fields;
+        int formula = -1; // the first title whose cell is a formula without its value
         for (int title = 0; title < kExamSheetColumns; ++title) {
             const int column = title == 1 ? gradeColumn : title + 1;
-            fields[static_cast<std::size_t>(title)] = CellText(reader.cell(sheet, row, column), title);
+            const ReadCell cell = reader.cell(sheet, row, column);
+            if (cell.formula && formula < 0) formula = title;
+            fields[static_cast<std::size_t>(title)] = CellText(cell, title);
         }
         fields[1] = std::u16string(TrimGradeText(fields[1]));
-        if (AllEmpty(fields)) {
+        if (AllEmpty(fields) && formula < 0) {
             blanks.blank(row);
             continue;
         }
         blanks.data();
+        // Read as empty, the formula's cell would give the exam a wrong or
+        // default value without a word.
+        if (formula >= 0) {
+            out.skipped.push_back({row, ColumnLetters(formula == 1 ? gradeColumn : formula + 1), formula, true});
+            continue;
+        }
         if (const int missing = MissingTitle(fields); missing >= 0) {
             out.skipped.push_back({row, ColumnLetters(missing == 1 ? gradeColumn : missing + 1), missing});
             continue;

@@ -25,12 +25,14 @@ enum class ImportProblem {
 };
 
 // A row that holds something but lacks its grade (title 1) or its booklet A
-// key (title 4), or a blank row with rows after it (title -1): skipped, and
-// named to the user.
+// key (title 4), or holds a formula the reader cannot give (an .xls), or a
+// blank row with rows after it (title -1): skipped, and named to the user.
 struct SkippedExamRow {
     int row = 0; // sheet row or text line, from 1
     std::u16string column;
     int title = 0;
+    // The cell of `title` holds a formula whose value the reader cannot give.
+    bool formula = false;
 };
 
 struct ExamImport {

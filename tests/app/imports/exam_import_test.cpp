@@ -154,6 +154,24 @@ TEST_F(ExamSheetImportTest, HeaderTests)
     EXPECT_EQ(Key(*old.exams[0], 2)->Answers, std::u16string_view(u"BADC"));
 }
 
+// The .xls reader cannot give a formula's value: the row is skipped and its
+// cell named, where it once took a default name or a count of 0.
+TEST_F(ExamSheetImportTest, XlsFormulaCellsNameTheirRow)
+{
+    const ExamImport read = Read("formulas.xls");
+    ASSERT_TRUE(read.ok()) << read.readerError;
+    std::vector<std::u16string> names;
+    for (const ExamPtr& e : read.exams) names.emplace_back(e->ExamName.view());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Düz", u"Düz 2"}));
+    ASSERT_EQ(read.skipped.size(), 2U);
+    EXPECT_EQ(read.skipped[0].row, 3);
+    EXPECT_EQ(read.skipped[0].column, u"C");
+    EXPECT_TRUE(read.skipped[0].formula);
+    EXPECT_EQ(read.skipped[1].row, 5);
+    EXPECT_EQ(read.skipped[1].column, u"J");
+    EXPECT_TRUE(read.skipped[1].formula);
+}
+
 // A row lacking a required cell is skipped and named; the rows after it count.
 TEST_F(ExamSheetImportTest, RowsWithoutGradeOrKeyAreSkippedNotTheEnd)
 {
