@@ -504,6 +504,34 @@ TEST_F(RosterFileCommandsTest, AGappedRetitledRosterKeepsEveryStudentAndALossIsR
     SetAppDialogs(&dialogs);
 }
 
+// A pupil's row written twice: the first is taken, the number named.
+TEST_F(RosterFileCommandsTest, ARepeatedNumberIsNamed)
+{
+    Window();
+    const std::vector<std::string> before = Students(Lists());
+    auto title = [](int n) { return Utf16ToUtf8(GetText("NoForm", "ExcelColumnsForMySchool", n)); };
+    auto className = [](const Student* s) { return Utf16ToUtf8(FindMyClass(Lists(), s->CID)->ClassName.view()); };
+    std::string text = title(1) + "\t" + title(2) + "\t" + title(3) + "\t" + title(4) + "\n";
+    for (const Teacher* t = Lists().MyTeachers.head; t != nullptr; t = t->next)
+        text += "1\t" + Utf16ToUtf8(t->Name.view()) + "\t" + Utf16ToUtf8(t->Last.view()) + "\t\n";
+    text += title(5) + "\t" + title(6) + "\t" + title(7) + "\t" + title(8) + "\t" + title(9) + "\n";
+    const Student* first = Lists().MyStudents.head;
+    const int repeated = first->ZembrikID;
+    for (const Student* x = first; x != nullptr; x = x->next) {
+        const std::string line = "1\t" + std::to_string(x->ZembrikID) + "\t" + Utf16ToUtf8(x->Name.view()) + "\t" +
+                                 Utf16ToUtf8(x->Last.view()) + "\t" + className(x) + "\n";
+        text += line;
+        if (x == first) text += "2\t" + std::to_string(x->ZembrikID) + "\tİkinci\tSatır\t" + className(x) + "\n";
+    }
+    const QString name = Q(WriteText("repeated.txt", text));
+    dialogs.chooseFile(name);
+    dialogs.answer(true);
+    Commands().LoadSchoolInfoFromTextBtnClick();
+    EXPECT_EQ(Students(Lists()), before);
+    EXPECT_EQ(Status(), name + T(kExamFileLoadedText) +
+                            toQString(FormatUiText(GetText(kRepeatedNumbersText), {FormatIntU(repeated)})));
+}
+
 // The tab is hidden by the rights; shown here to look at it after an import.
 TEST_F(RosterFileCommandsTest, TheMySchoolTabAfterARosterImportInBothLanguages)
 {
