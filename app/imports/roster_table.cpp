@@ -55,10 +55,20 @@ std::unique_ptr<ListRegistry> ScratchRegistry()
 
 bool IsText(const ReadCell& c) { return c.kind == ReadCell::Kind::Text; }
 
+// The table keeps a class's teacher only as the teacher's class: each
+// class takes the first teacher of its own again, so a round trip keeps it.
+void LinkClassTeachers(ListRegistry& staged)
+{
+    for (Class* c = staged.MyClasses.head; c != nullptr; c = c->next)
+        for (const Teacher* t = staged.MyTeachers.head; t != nullptr && c->TcID == 0; t = t->next)
+            if (t->CID == c->CID) c->TcID = t->TcID;
+}
+
 // A file that gave no row at all is no roster: replacing by it would empty
 // the own school.
 RosterImport RefusedWhenEmpty(RosterImport out)
 {
+    LinkClassTeachers(*out.staged);
     const ListRegistry& r = *out.staged;
     if (out.ok() && r.MyClasses.count == 0 && r.MyTeachers.count == 0 && r.MyStudents.count == 0)
         out.problem = RosterProblem::NoRoster;

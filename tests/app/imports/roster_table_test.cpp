@@ -181,6 +181,20 @@ std::vector<std::string> Classes(const ListRegistry& r)
     return out;
 }
 
+// "class: first last" of each class's own teacher.
+std::vector<std::string> ClassTeachers(const ListRegistry& r)
+{
+    std::vector<std::string> out;
+    for (const Class* c = r.MyClasses.head; c != nullptr; c = c->next) {
+        std::string line = Utf16ToUtf8(c->ClassName.view()) + ":";
+        for (const Teacher* t = r.MyTeachers.head; t != nullptr; t = t->next)
+            if (c->TcID != 0 && t->TcID == c->TcID)
+                line += " " + Utf16ToUtf8(t->Name.view()) + " " + Utf16ToUtf8(t->Last.view());
+        out.push_back(line);
+    }
+    return out;
+}
+
 // The demo's own school, whose class names read "5-A", comes back whole from
 // its own export, as a workbook and as text.
 TEST(RosterTable, TheDemoRosterRoundTrips)
@@ -199,6 +213,7 @@ TEST(RosterTable, TheDemoRosterRoundTrips)
         EXPECT_EQ(Sorted(Teachers(*read.staged)), Sorted(Teachers(demo, true)));
         EXPECT_EQ(Students(*read.staged), Students(demo, true));
         EXPECT_EQ(read.schoolName, demo.MySchools.head->Name.view());
+        EXPECT_EQ(ClassTeachers(*read.staged), ClassTeachers(demo));
     }
 }
 

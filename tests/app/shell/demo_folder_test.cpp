@@ -273,6 +273,9 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         const std::string code = lang == 0 ? "tr" : "en";
         std::filesystem::remove_all(dir.path() / "db" / "ZembrikData.xml");
         std::filesystem::copy_file(kData / "db" / "ZembrikData.xml", dir.path() / "db" / "ZembrikData.xml");
+        // The roster load of the last round moved every user to the own school.
+        std::filesystem::copy_file(kData / "db" / "Users.xml", dir.path() / "db" / "Users.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove_all(dir.path() / "scanned");
         std::filesystem::create_directories(dir.path() / "scanned");
         for (int n : numbers) {
