@@ -534,21 +534,46 @@ RosterReplaceResult ReplaceMySchoolRoster(ListRegistry& live, RosterImport& read
 {
     RosterReplaceResult result;
     ListRegistry& staged = *read.staged;
-    // Students whose number school 1 had keep their ids.
-    std::unordered_map<int, const Student*> known;
+    // Students whose number school 1 had keep their ids, and what the table
+    // does not hold: national and SMS numbers, parents, exams taken.
+    std::unordered_map<int, Student*> known;
     int largest = 0;
-    for (const Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
+    for (Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
         largest = std::max(largest, s->SID);
         if (s->ScID == 1) known.emplace(s->ZembrikID, s);
     }
     for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next) {
-        if (auto it = known.find(s->ZembrikID); it != known.end()) {
-            s->SID = it->second->SID;
-            s->GbID = it->second->GbID;
-            ++result.studentsKept;
-        } else {
+        auto it = known.find(s->ZembrikID);
+        if (it == known.end()) {
             s->SID = 0;
+            continue;
         }
+        Student& was = *it->second;
+        s->SID = was.SID;
+        s->GbID = was.GbID;
+        s->PUID = was.PUID;
+        s->Username = was.Username;
+        s->NatID = was.NatID;
+        s->SMSID = was.SMSID;
+        s->PName = was.PName;
+        s->PLast = was.PLast;
+        s->PSMSID = was.PSMSID;
+        s->MyENA = was.MyENA;
+        std::swap(s->includes, was.includes);
+        known.erase(it); // a number read twice takes the record once
+        ++result.studentsKept;
+    }
+    // Teachers by their name: the service id, display name and user name.
+    std::unordered_map<std::u16string, Teacher*> teachers;
+    for (Teacher* t = live.MyTeachers.head; t != nullptr; t = t->next)
+        teachers.emplace(Upper(t->Name.str()) + u'\t' + Upper(t->Last.str()), t);
+    for (Teacher* t = staged.MyTeachers.head; t != nullptr; t = t->next) {
+        auto it = teachers.find(Upper(t->Name.str()) + u'\t' + Upper(t->Last.str()));
+        if (it == teachers.end()) continue;
+        t->GbID = it->second->GbID;
+        t->DName = it->second->DName;
+        t->Username = it->second->Username;
+        teachers.erase(it);
     }
     for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next)
         if (s->SID == 0) s->SID = largest < INT_MAX ? ++largest : INT_MAX;

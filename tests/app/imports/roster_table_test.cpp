@@ -414,11 +414,23 @@ TEST(RosterReplace, KnownStudentsKeepTheirIds)
         s->GbID = 5000 + s->SID;
         ids[s->ZembrikID] = {s->SID, s->GbID};
         largest = std::max(largest, s->SID);
+        // What the table does not hold.
+        s->NatID = FormatIntU(10000000000LL + s->ZembrikID);
+        s->PSMSID = u"5551234567";
+        s->PName = u"Veli";
+        IncludeEntry* none = NewIncludeEntry();
+        none->ExamID = -1;
+        AppendIncludeEntry(s, none);
     }
+    Teacher* teacher = live.MyTeachers.head;
+    ASSERT_NE(teacher, nullptr);
+    teacher->GbID = 77;
+    teacher->DName = u"Müdür Yardımcısı";
     // The roster as a file sees it, in another order, one student gone and one new.
     const Student* gone = live.MyStudents.head;
     const int goneNumber = gone->ZembrikID;
-    std::string text = "[S0]\tYeni Ad\n[S5]\t[S6]\t[S7]\t[S8]\t[S9]\n";
+    std::string text = "[S0]\tYeni Ad\n[S1]\t[S2]\t[S3]\t[S4]\n1\t" + Utf16ToUtf8(teacher->Name.view()) + "\t" +
+                       Utf16ToUtf8(teacher->Last.view()) + "\t\n[S5]\t[S6]\t[S7]\t[S8]\t[S9]\n";
     std::vector<const Student*> order;
     for (const Student* s = live.MyStudents.tail; s != nullptr; s = s->prev)
         if (s != gone) order.push_back(s);
@@ -442,7 +454,16 @@ TEST(RosterReplace, KnownStudentsKeepTheirIds)
         EXPECT_EQ(s->SID, ids[s->ZembrikID].first);
         EXPECT_EQ(s->GbID, ids[s->ZembrikID].second);
         EXPECT_NE(ClassOf(live, s->CID), "-");
+        EXPECT_EQ(s->NatID.str(), FormatIntU(10000000000LL + s->ZembrikID));
+        EXPECT_EQ(s->PSMSID, std::u16string_view(u"5551234567"));
+        EXPECT_EQ(s->PName, std::u16string_view(u"Veli"));
+        ASSERT_EQ(s->includes.count, 1);
+        EXPECT_EQ(s->includes.head->ExamID, -1);
     }
+    bool teacherKept = false;
+    for (const Teacher* t = live.MyTeachers.head; t != nullptr; t = t->next)
+        teacherKept |= t->GbID == 77 && t->DName == std::u16string_view(u"Müdür Yardımcısı");
+    EXPECT_TRUE(teacherKept);
     EXPECT_EQ(live.NextMyStudentId, largest + 2);
     EXPECT_EQ(FindMyStudentByNumber(live, goneNumber, 1), nullptr);
 }
