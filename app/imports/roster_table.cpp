@@ -563,6 +563,35 @@ RosterReplaceResult ReplaceMySchoolRoster(ListRegistry& live, RosterImport& read
         known.erase(it); // a number read twice takes the record once
         ++result.studentsKept;
     }
+    // Classes by their name keep their id and service id; the others take
+    // ids above every one in use, and the students and teachers follow.
+    std::unordered_map<std::u16string, const Class*> classes;
+    int largestClass = 0;
+    for (const Class* c = live.MyClasses.head; c != nullptr; c = c->next) {
+        classes.emplace(Upper(c->ClassName.str()), c);
+        largestClass = std::max(largestClass, c->CID);
+    }
+    for (const Class* c = staged.MyClasses.head; c != nullptr; c = c->next)
+        largestClass = std::max(largestClass, c->CID);
+    std::unordered_map<int, int> classIds; // staged id to kept id
+    std::vector<Class*> fresh;
+    for (Class* c = staged.MyClasses.head; c != nullptr; c = c->next) {
+        if (auto it = classes.find(Upper(c->ClassName.str())); it != classes.end()) {
+            classIds[c->CID] = it->second->CID;
+            c->GbID = it->second->GbID;
+            classes.erase(it);
+        } else {
+            fresh.push_back(c);
+        }
+    }
+    for (Class* c : fresh) classIds[c->CID] = largestClass < INT_MAX ? ++largestClass : INT_MAX;
+    for (Class* c = staged.MyClasses.head; c != nullptr; c = c->next) c->CID = classIds[c->CID];
+    for (Teacher* t = staged.MyTeachers.head; t != nullptr; t = t->next)
+        if (t->CID != 0) t->CID = classIds[t->CID];
+    for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next)
+        if (s->CID != 0) s->CID = classIds[s->CID];
+    staged.NextMyClassId = largestClass < INT_MAX ? largestClass + 1 : INT_MAX;
+
     // Teachers by their name: the service id, display name and user name.
     std::unordered_map<std::u16string, Teacher*> teachers;
     for (Teacher* t = live.MyTeachers.head; t != nullptr; t = t->next)

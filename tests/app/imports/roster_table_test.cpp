@@ -409,12 +409,14 @@ TEST(RosterReplace, KnownStudentsKeepTheirIds)
     live.followsUseMySchoolInfo = false;
     datagen::OwnRosterSchool(live, 3, 60);
     std::map<int, std::pair<int, int>> ids; // number -> SID, GbID
+    std::map<int, int> classOf;             // number -> CID
     int largest = 0;
     for (Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
         s->GbID = 5000 + s->SID;
         ids[s->ZembrikID] = {s->SID, s->GbID};
         largest = std::max(largest, s->SID);
         // What the table does not hold.
+        classOf[s->ZembrikID] = s->CID;
         s->NatID = FormatIntU(10000000000LL + s->ZembrikID);
         s->PSMSID = u"5551234567";
         s->PName = u"Veli";
@@ -454,6 +456,7 @@ TEST(RosterReplace, KnownStudentsKeepTheirIds)
         EXPECT_EQ(s->SID, ids[s->ZembrikID].first);
         EXPECT_EQ(s->GbID, ids[s->ZembrikID].second);
         EXPECT_NE(ClassOf(live, s->CID), "-");
+        EXPECT_EQ(s->CID, classOf[s->ZembrikID]) << "a class of a name held keeps its id";
         EXPECT_EQ(s->NatID.str(), FormatIntU(10000000000LL + s->ZembrikID));
         EXPECT_EQ(s->PSMSID, std::u16string_view(u"5551234567"));
         EXPECT_EQ(s->PName, std::u16string_view(u"Veli"));
