@@ -16,6 +16,8 @@
 #include "platform/qt_text.h"
 #include "platform/wait_cursor.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace zembrik {
@@ -180,7 +182,13 @@ int ExamFileCommands::AppendUnlessHeld(std::vector<ExamPtr>& exams)
     if (!held.empty()) {
         std::u16string names;
         for (const std::u16string& name : held) names += (names.empty() ? u"" : u", ") + name;
-        if (!AppDialogs().askYesNo(host_.parent, Format(kHeldExamsQuestionText, {names}), Text(kExamFileCaptionText))) {
+        // The command's hourglass gives way to the pointer while it asks.
+        const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+        const bool copies =
+            AppDialogs().askYesNo(host_.parent, Format(kHeldExamsQuestionText, {names}), Text(kExamFileCaptionText));
+        if (gui) QGuiApplication::restoreOverrideCursor();
+        if (!copies) {
             DropHeldExams(Lists(), exams);
             const QString leftOut = Format(kHeldExamsLeftOutText, {names});
             skippedNote_ = skippedNote_.isEmpty() ? leftOut.trimmed() : skippedNote_ + leftOut;
