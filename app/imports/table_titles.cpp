@@ -132,6 +132,7 @@ std::vector<std::vector<std::u16string>> OtherLanguageTitles(const std::filesyst
         std::shared_ptr<TextTableSet> set;
         if (!ParseLanguageFile(entry.path(), set).ok || set == nullptr) continue;
         std::vector<std::u16string> titles;
+        titles.reserve(static_cast<std::size_t>(count));
         for (int n = 0; n < count; ++n) titles.emplace_back(set->GetText("NoForm", object, n));
         if (titles != loaded) out.push_back(std::move(titles));
     }
@@ -141,6 +142,7 @@ std::vector<std::vector<std::u16string>> OtherLanguageTitles(const std::filesyst
 TitleTexts LoadTitleTexts(std::string_view object, int count, const std::filesystem::path& dbFolder)
 {
     std::vector<std::u16string> loaded;
+    loaded.reserve(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) loaded.push_back(GetText("NoForm", object, n));
     TitleTexts out(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) out[static_cast<std::size_t>(n)].push_back(loaded[static_cast<std::size_t>(n)]);
@@ -226,7 +228,7 @@ std::vector<int> TitleColumnFinder::find(const std::vector<std::u16string>& cell
     // between two that stand a column apart from its place.
     for (std::size_t k = 1; k + 1 < titleWords.size(); ++k) {
         if (columns[k] >= 0 || columns[k - 1] < 0 || columns[k + 1] != columns[k - 1] + 2) continue;
-        const auto between = static_cast<std::size_t>(columns[k - 1] + 1);
+        const std::size_t between = static_cast<std::size_t>(columns[k - 1]) + 1;
         if (between >= cells.size() || cells[between].empty()) columns[k] = static_cast<int>(between);
     }
     return columns;

@@ -29,6 +29,7 @@ int Utf16WithoutMark(std::string_view bytes)
 std::optional<std::u16string> Convert(std::string_view bytes, const char* from)
 {
     iconv_t cd = iconv_open("UTF-16LE", from);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's own failure value
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     std::string out(bytes.size() * 4 + 4, '\0');
     char* in = const_cast<char*>(bytes.data());

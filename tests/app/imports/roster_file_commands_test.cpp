@@ -159,7 +159,7 @@ protected:
     }
     fs::path WriteText(const char* name, const std::string& utf8)
     {
-        const fs::path path = work.path() / "in" / name;
+        fs::path path = work.path() / "in" / name;
         std::ofstream(path, std::ios::binary) << utf8;
         return path;
     }

@@ -538,7 +538,7 @@ fs::path WriteShapedSheet(const fs::path& folder, const RosterShape& shape, cons
         if (shape.repeatFirst && x == from.MyStudents.head) put(x);
         if (n == shape.blankAfter) ++row;
     }
-    const fs::path path = folder / (std::string(shape.what) + ".xlsx");
+    fs::path path = folder / (std::string(shape.what) + ".xlsx");
     EXPECT_TRUE(book.save(path).ok) << shape.what;
     return path;
 }
