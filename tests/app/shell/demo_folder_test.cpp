@@ -2,12 +2,19 @@
 #include "shell/splash_screen_form.h"
 
 #include "app/platform/qt_app.h"
+#include "app/support/edited_sheet.h"
 #include "support/temp_dir.h"
 
 #include "datagen/datagen.h"
 #include "datagen/demo_topics.h"
 #include "datagen/demo_user.h"
+#include "imports/exam_file_texts.h"
+#include "imports/roster_file_commands.h"
+#include "imports/roster_table.h"
 #include "lists/catalogue_lists.h"
+#include "lists/own_school_lists.h"
+#include "model/database_load.h"
+#include "model/database_save.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
@@ -18,6 +25,7 @@
 #include "scanning/scanner_tab.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
+#include "shell/database_menu.h"
 #include "web/service_endpoint.h"
 
 #include <QAbstractButton>
@@ -27,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -34,6 +43,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace zembrik {
@@ -136,6 +146,70 @@ protected:
         ClearUsers(Lists());
     }
 
+    // The walk's two slips: Database → Load of the topic tree file, which is
+    // refused, and the own roster loaded back from a sheet with a blank row,
+    // which keeps every student. A database file loads, keeping a copy of
+    // the one it replaces.
+    void SlipsThatLoseNothing(MainWin& main, const std::string& code)
+    {
+        auto status = [&] { return main.statusBar1()->currentMessage(); };
+        auto text = [](const UiTextRef& ref) { return QString::fromStdU16String(GetText(ref)); };
+        auto path = [](const std::filesystem::path& p) { return QString::fromStdU16String(p.u16string()); };
+        const std::string before = BuildDatabaseXml(Lists(), main.secrets, {});
+        const auto topics = dir.path() / "db" / "Topics.xml";
+        dialogs.chooseFile(path(topics));
+        dialogs.answer(true);
+        main.databaseMenu()->item("LoadDataBase")->trigger();
+        EXPECT_EQ(BuildDatabaseXml(Lists(), main.secrets, {}), before) << code;
+        EXPECT_EQ(status(), path(topics) + text(kNotDatabaseText)) << code;
+        Grab(main, "walk_load_topics_" + code);
+
+        const auto copy = dir.path() / "database_copy.xml";
+        std::filesystem::copy_file(dir.path() / "db" / "ZembrikData.xml", copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all(dir.path() / "backup");
+        std::filesystem::create_directories(dir.path() / "backup");
+        dialogs.chooseFile(path(copy));
+        dialogs.answer(true);
+        main.databaseMenu()->item("LoadDataBase")->trigger();
+        EXPECT_EQ(BuildDatabaseXml(Lists(), main.secrets, {}), before) << code;
+        std::vector<std::filesystem::path> backups;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "backup")) backups.push_back(e.path());
+        ASSERT_EQ(backups.size(), 1U) << code;
+        EXPECT_EQ(status(), path(copy) + text(kDatabaseLoadedText) + QLatin1Char(' ') + text(kLoadBackupWrittenText) +
+                                QLatin1Char(' ') + path(backups[0]))
+            << code;
+        Grab(main, "walk_load_database_" + code);
+
+        std::set<int> numbers;
+        for (const Student* s = Lists().MyStudents.head; s != nullptr; s = s->next) numbers.insert(s->ZembrikID);
+        const int teachers = Lists().MyTeachers.count;
+        ASSERT_GT(numbers.size(), 20U);
+        std::tm t{};
+        t.tm_year = 126;
+        const RosterExport exported = WriteRosterWorkbook(Lists(), LoadRosterTexts(), u"okulum", dir.path() / "log", t);
+        ASSERT_TRUE(exported.written) << exported.error;
+        // The blank row after the tenth student: the export's school row, a
+        // row, the teacher titles and rows, a row, the student titles.
+        const int blankAfter = 3 + teachers + 2 + 10;
+        const auto gapped =
+            test::EditedSheet(exported.path, dir.path() / "log" / ("okulum_" + code + ".xlsx"), blankAfter, 0, {});
+        dialogs.chooseFile(path(gapped));
+        dialogs.answer(true);
+        main.ownSchoolLists().fileCommands().LoadSchoolInfoFromExcelBtnClick();
+        std::set<int> after;
+        for (const Student* s = Lists().MyStudents.head; s != nullptr; s = s->next) after.insert(s->ZembrikID);
+        EXPECT_EQ(after, numbers) << code;
+        EXPECT_EQ(Lists().MyTeachers.count, teachers) << code;
+        EXPECT_TRUE(status().startsWith(path(gapped) + text(kExamFileLoadedText))) << status().toStdString();
+        EXPECT_TRUE(status().endsWith(QString::number(blankAfter + 1) + QLatin1Char('.'))) << status().toStdString();
+        QWidget* own = main.findChild<QWidget*>(QStringLiteral("MySchoolTab"));
+        main.tabs()->setTabVisible(main.tabs()->indexOf(own), true);
+        main.tabs()->setCurrentWidget(own);
+        QCoreApplication::processEvents();
+        Grab(main, "walk_roster_blank_row_" + code);
+    }
+
     test::QtApp app;
     test::TempWorkDir dir;
     ScriptedDialogs dialogs;
@@ -199,6 +273,9 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         const std::string code = lang == 0 ? "tr" : "en";
         std::filesystem::remove_all(dir.path() / "db" / "ZembrikData.xml");
         std::filesystem::copy_file(kData / "db" / "ZembrikData.xml", dir.path() / "db" / "ZembrikData.xml");
+        // The roster load of the last round moved every user to the own school.
+        std::filesystem::copy_file(kData / "db" / "Users.xml", dir.path() / "db" / "Users.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove_all(dir.path() / "scanned");
         std::filesystem::create_directories(dir.path() / "scanned");
         for (int n : numbers) {
@@ -226,6 +303,7 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         TypeAndLogIn(form);
         ASSERT_EQ(form.session().LoggedIn, 1) << code;
         main.resize(1280, 900);
+        SlipsThatLoseNothing(main, code);
 
         Exam* exam = FindExamByInstanceId(Lists(), 1001);
         ASSERT_NE(exam, nullptr);
