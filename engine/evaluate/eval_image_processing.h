@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,9 +196,9 @@ protected:
     mutable cv::Mat image;
     cv::Mat greyImage;
     cv::Mat workImage;
-    // Spare records of plots and tracks; declared first, so it outlives
-    // both.
-    RecordPool recordPool;
+    // Spare records of plots and tracks, shared with the lists that take
+    // from it.
+    std::shared_ptr<RecordPool> recordPool = std::make_shared<RecordPool>();
     PlotsDB plots;
     TracksDB tracks;
     // The colour mask's trial collection, kept for its working buffers.
