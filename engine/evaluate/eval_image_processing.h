@@ -242,6 +242,8 @@ protected:
     int workScale = 1;
     // Whether findCameraFrame found its frame only 10 pixels in from the edges.
     bool frameSearchInset = false;
+    // Whether the last prepareCameraImage found a card's frame, grid or not.
+    bool cameraFrameFound = false;
     // The greys of the band a refined frame search last found its frame in,
     // that band (x1, x2, y1, y2) and its threshold: the grid's search of the
     // same band reads them again.

@@ -29,7 +29,8 @@ public:
 
     // Reads one frame (camera_reading.cpp): 0 read, 5 layout missing or the
     // marks do not fit it, 8 no grid in either turn. `formType` >= 0 fixes
-    // the layout; else the `count` codes of `candidates` are tried.
+    // the layout; else the `count` codes of `candidates` are tried, the
+    // layout of the last card read first.
     int evaluateImage(const cv::Mat& picture, int formType, int count, const int* candidates, std::string& text);
     int readForm(int code, std::string& text);
     void dropSmallGridTracks(const answer_key* key);
@@ -41,6 +42,9 @@ public:
 private:
     friend struct EngineProbe;
 
+    // evaluateImage's reading with the layout or candidates as set, in both
+    // turns; `cardInView` is set when a card's frame was found but no grid.
+    int readFrame(const cv::Mat& picture, std::string& text, bool& cardInView);
     // Whether a taken mark lies on the grid cell.
     bool markedCell(int column, int row) const;
     // False when a bubble without a taken mark is dark at its centre: a mark
