@@ -177,6 +177,7 @@ int mixedRun(int rounds)
     enterDataFolder();
     const std::vector<sheetgen::CameraCard> cards = familyCards();
     std::vector<int> candidates;
+    candidates.reserve(cards.size());
     for (const sheetgen::CameraCard& c : cards) candidates.push_back(c.code);
     const int n = static_cast<int>(candidates.size());
     zembrik::engine::EvaluateZembrikTrack session;

@@ -55,8 +55,8 @@ namespace {
 constexpr int kBlockPixels = RecordPool::kBlockPixels;
 
 // Every block, for the frees that do not know the pool of a record. Readers
-// of different threads each have their own pool. Made once and never
-// destroyed: blocks are freed by handles destroyed at exit, in any order
+// of different threads each have their own pool. Built in place once and
+// never destroyed: pools die with the handles destroyed at exit, in any order
 // after it.
 struct BlockRegistry {
     std::mutex lock;
@@ -65,7 +65,8 @@ struct BlockRegistry {
 
 BlockRegistry& blockRegistry()
 {
-    static BlockRegistry* const registry = new BlockRegistry;
+    alignas(BlockRegistry) static unsigned char storage[sizeof(BlockRegistry)];
+    static BlockRegistry* const registry = new (storage) BlockRegistry;
     return *registry;
 }
 
