@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -219,6 +220,7 @@ TEST_F(ScannerJob, ReadSheetIsFiledUnderItsCode)
 TEST_F(ScannerJob, RepeatedCodesNeverReplaceAFiledScan)
 {
     std::vector<std::string> successTags;
+    std::map<std::string, std::string> firstCrops;
     // The counter restarts between the third and the fourth sheet, as when
     // the operator stops and starts recording.
     for (int i = 0; i < 4; ++i) {
@@ -228,7 +230,16 @@ TEST_F(ScannerJob, RepeatedCodesNeverReplaceAFiledScan)
         const Run r = job("scans/s.jpg");
         ASSERT_EQ(r.result, 0) << i << r.logLine;
         successTags.push_back(r.logLine.substr(r.logLine.rfind("|SUCCESS")));
+        if (i == 0)
+            for (const std::string& c : namesIn("scans/crops")) firstCrops[c] = readAll("scans/crops/" + c);
     }
+    // Each sheet's crops bear its name in success/; the first sheet's stay
+    // as it left them.
+    ASSERT_EQ(firstCrops.size(), 6u);
+    std::map<std::string, int> cropsByPrefix;
+    for (const std::string& c : namesIn("scans/crops")) ++cropsByPrefix[c.substr(0, c.find(qrCode))];
+    EXPECT_EQ(cropsByPrefix, (std::map<std::string, int>{{"", 6}, {"dup_1_", 6}, {"dup_2_", 6}, {"dup_1_2_", 6}}));
+    for (const auto& [name, bytes] : firstCrops) EXPECT_EQ(readAll("scans/crops/" + name), bytes) << name;
     EXPECT_EQ(successTags, (std::vector<std::string>{"|SUCCESS|/success/" + qrCode + "_r.jpg",
                                                      "|SUCCESS_DUP|/success/dup_1_" + qrCode + ".jpg",
                                                      "|SUCCESS_DUP|/success/dup_2_" + qrCode + ".jpg",
