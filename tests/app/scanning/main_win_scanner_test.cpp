@@ -130,6 +130,108 @@ TEST_F(MainWinScannerTest, MenuReadsAnOpticalFileAndNamesOneThatStoresNothing)
                   "öğrenci bulunamadı: 2, sınıf düzeyi sınava uymadı: 0, boş satır, önceki cevaplar korundu: 0)."));
 }
 
+// The sittings of the fixture's exam: its first, and a second one added.
+std::pair<ExamInstance*, ExamInstance*> TwoSittings(Exam* exam)
+{
+    ExamInstance* second = NewExamInstance();
+    second->InstanceID = 2;
+    second->ITS = u"20.11.2023";
+    AppendExamInstance(exam, second);
+    return {exam->instances.head, second};
+}
+
+// Makes the exam's row current with `sitting` selected, as the teacher does
+// on the Exams tab; null: no exam selected at all.
+void SelectSitting(MainWin& w, Exam* exam, ExamInstance* sitting)
+{
+    User user{};
+    user.UserType = 8;
+    w.FillListsAfterLogin(user, nullptr);
+    CatalogueLists& lists = w.catalogueLists();
+    lists.FillExamListGrid();
+    if (sitting == nullptr) return;
+    int row = 0;
+    for (std::size_t i = 0; i < lists.examRows().size(); ++i)
+        if (lists.examRows()[i].id == exam->EID) row = static_cast<int>(i) + 1;
+    ASSERT_GT(row, 0);
+    w.state.current.CurrentInstance = sitting;
+    lists.ExamListGridSelectCell(row);
+    ASSERT_EQ(w.state.current.CurrentExam, exam);
+    ASSERT_EQ(w.state.current.CurrentInstance, sitting);
+}
+
+// One scanner run over two sheets of one exam: both land in the sitting the
+// teacher had selected when the run started (the exam's first when none
+// is), though the row followed after the first sheet is the exam's.
+TEST_F(MainWinScannerTest, OneRunPutsOneExamsSheetsIntoOneSitting)
+{
+    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+    fs::create_directories(dir.path() / "templates");
+    fs::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
+    fs::copy_file(data / "db" / "GenericTemplatesData.xml", dir.path() / "db" / "GenericTemplatesData.xml");
+    sheetgen::FolderRequest request;
+    request.count = 2;
+    request.rejects = 0;
+    request.schoolId = 77;
+    request.instanceId = 4321;
+    request.jpeg = true;
+    request.dpi = 300;
+    request.seed = 5;
+    const auto truth = sheetgen::folderTruth(request);
+    for (const int selected : {0, 2, 1}) {
+        FreeDatabase(Lists());
+        datagen::ScanFixtureRequest r;
+        r.schoolId = 77;
+        r.instanceId = 4321;
+        for (const auto& row : truth) r.numbers.push_back(row.student);
+        fixture = datagen::MakeScanFixture(Lists(), r);
+        const auto [first, second] = TwoSittings(fixture.exam);
+        fs::remove_all(dir.path() / "scanned");
+        sheetgen::writeScanFolder(dir.path() / "scanned", request);
+
+        MainWin w(dir.path());
+        SelectSitting(w, fixture.exam, selected == 0 ? nullptr : selected == 1 ? first : second);
+        ExamInstance* target = selected == 2 ? second : first;
+        ExamInstance* other = selected == 2 ? first : second;
+        ScannerReading& road = w.scanner().tab->reading();
+        road.StartBtnClick();
+        for (int i = 0; i < 100 && !road.FolderReadingStopped; ++i) {
+            ASSERT_TRUE(road.waitForIdle(60000));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(road.FolderReadingStopped);
+        EXPECT_EQ(target->scans.count, 2) << "selected sitting " << selected;
+        EXPECT_EQ(other->scans.count, 0) << "selected sitting " << selected;
+        // The lists show the sitting the sheets went to.
+        EXPECT_EQ(w.state.current.CurrentExam, fixture.exam) << selected;
+        EXPECT_EQ(w.state.current.CurrentInstance, target) << selected;
+    }
+}
+
+// Optical-reader files go to the selected sitting, and reading one leaves
+// that sitting selected: a second file goes there too.
+TEST_F(MainWinScannerTest, AnOpticalFileKeepsTheSelectedSitting)
+{
+    const auto [first, second] = TwoSittings(fixture.exam);
+    for (ExamInstance* chosen : {first, second}) {
+        for (ExamInstance* i : {first, second})
+            while (i->scans.head != nullptr) RemoveScan(i, i->scans.head);
+        MainWin w(dir.path());
+        SelectSitting(w, fixture.exam, chosen);
+        const Student* s = FindStudentByNumber(Lists(), 12, 77);
+        for (const char answer : {'B', 'C'}) {
+            const fs::path file = dir.path() / "optik" / (std::string(1, answer) + ".txt");
+            std::ofstream(file) << "000077004321000012 A" << std::string(60, answer) << "\r\n";
+            dialogs.chooseFile(QString::fromStdString(file.string()));
+            Action(w, "OpticalRead")->trigger();
+            EXPECT_EQ(w.state.current.CurrentInstance, chosen) << answer;
+        }
+        ASSERT_NE(FindScan(chosen, s->SID), nullptr);
+        EXPECT_EQ(FindScan(chosen, s->SID)->Answers.utf8(), std::string(60, 'C'));
+        EXPECT_EQ(FindScan(chosen == first ? second : first, s->SID), nullptr) << "the other sitting is left alone";
+    }
+}
+
 TEST_F(MainWinScannerTest, ExportWritesThePlainNamedFileAtomicallyAndOpensIt)
 {
     MainWin w(dir.path());
