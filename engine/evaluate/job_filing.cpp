@@ -119,11 +119,16 @@ constexpr std::uintmax_t kJournalLimit = 1 << 16;
 // claim itself or its kept copy, the filed names bare names. Empty when it
 // is sound, else why not.
 std::string journalFault(const ClaimJournal& j, const fs::path& dir, const std::string& claimed,
-                         const std::string& scan)
+                         const std::string& scan, const std::vector<std::string>& resultFiles)
 {
     const fs::path result(j.resultLog);
-    if (!sameFolder(result.parent_path(), dir) || result.extension() != ".txt" || !plainFile(result))
-        return "result file outside the folder or not a plain text file";
+    const bool callers = std::any_of(resultFiles.begin(), resultFiles.end(), [&](const std::string& own) {
+        std::error_code ec;
+        return fs::equivalent(own, result, ec) && !ec;
+    });
+    if (!callers && (!sameFolder(result.parent_path(), dir) || result.extension() != ".txt"))
+        return "result file outside the folder";
+    if (!plainFile(result)) return "result file not a plain file";
     const fs::path from(j.filedFrom);
     const fs::path kept = dir / "original_temp" / fs::path(scan).filename();
     const bool isClaim = from.filename() == fs::path(claimed).filename() && sameFolder(from.parent_path(), dir);
@@ -236,7 +241,7 @@ std::string fileUnderFreeName(const std::string& from, const std::string& folder
     }
 }
 
-FolderSettled settleScanFolder(const std::string& folder)
+FolderSettled settleScanFolder(const std::string& folder, const std::vector<std::string>& resultFiles)
 {
     FolderSettled settled;
     const fs::path dir(folder.empty() ? std::string(".") : folder);
@@ -276,7 +281,7 @@ FolderSettled settleScanFolder(const std::string& folder)
             else if (!parseJournal(readWhole(journalFile, ok), j) || !ok)
                 fault = "journal unreadable";
             else
-                fault = journalFault(j, dir, claimed, scan);
+                fault = journalFault(j, dir, claimed, scan, resultFiles);
             journaled = fault.empty();
             if (!journaled) logLine("Scan folder: " + journalFile + " refused (" + fault + "); the scan is read again");
         }

@@ -325,7 +325,8 @@ TEST(ScanFolderSettling, PlantedJournalsMoveNothingFromOutsideTheFolder)
         const char* name;
         std::string resultLog, filedFrom, plain;
         bool linkedJournal = false;
-        bool filed = false; // else the claim is put back as the scan
+        bool filed = false;      // else the claim is put back as the scan
+        bool callersOwn = false; // the result file is the caller's record
     } cases[] = {
         {"outside copy to file", root + "/scans/r.txt", root + "/outside/secret.jpg", "x.jpg"},
         {"filed name climbs out", root + "/scans/r.txt", root + "/scans/.a.jpg.zbclaim", "../../escaped.jpg"},
@@ -333,6 +334,8 @@ TEST(ScanFolderSettling, PlantedJournalsMoveNothingFromOutsideTheFolder)
         {"result file outside", root + "/outside/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg"},
         {"journal is a link", root + "/scans/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg", true},
         {"sound journal", root + "/scans/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg", false, true},
+        {"the caller's own record outside", root + "/outside/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg", false,
+         true, true},
     };
     for (const Case& c : cases) {
         fs::remove_all("scans");
@@ -353,7 +356,8 @@ TEST(ScanFolderSettling, PlantedJournalsMoveNothingFromOutsideTheFolder)
         } else {
             std::ofstream("scans/.a.jpg.zbclaim.line") << zembrik::engine::journalText(j);
         }
-        const zembrik::engine::FolderSettled settled = zembrik::engine::settleScanFolder("scans");
+        const zembrik::engine::FolderSettled settled = zembrik::engine::settleScanFolder(
+            "scans", c.callersOwn ? std::vector<std::string>{"outside/r.txt"} : std::vector<std::string>{});
         EXPECT_EQ(readAll("outside/secret.jpg"), "secret") << c.name;
         EXPECT_FALSE(fs::exists("escaped.jpg")) << c.name;
         EXPECT_FALSE(fs::exists("scans/.a.jpg.zbclaim")) << c.name;
