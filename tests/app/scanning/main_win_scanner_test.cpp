@@ -4,6 +4,7 @@
 
 #include "datagen/scan_fixture.h"
 #include "lists/catalogue_lists.h"
+#include "lists/own_exam_lists.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/ui_text_tables.h"
@@ -130,6 +131,29 @@ TEST_F(MainWinScannerTest, MenuReadsAnOpticalFileAndNamesOneThatStoresNothing)
                   "öğrenci bulunamadı: 2, sınıf düzeyi sınava uymadı: 0, boş satır, önceki cevaplar korundu: 0)."));
 }
 
+// The files the scanner engine reads in the working folder.
+void CopyReadingFiles(const fs::path& work)
+{
+    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+    fs::create_directories(work / "templates");
+    fs::copy_file(data / "templates" / "templeyt.tmt", work / "templates" / "templeyt.tmt",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(data / "db" / "GenericTemplatesData.xml", work / "db" / "GenericTemplatesData.xml",
+                  fs::copy_options::overwrite_existing);
+}
+
+// Reads the scan folder automatically to its end.
+void ReadFolder(MainWin& w)
+{
+    ScannerReading& road = w.scanner().tab->reading();
+    road.StartBtnClick();
+    for (int i = 0; i < 100 && !road.FolderReadingStopped; ++i) {
+        ASSERT_TRUE(road.waitForIdle(60000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(road.FolderReadingStopped);
+}
+
 // The sittings of the fixture's exam: its first, and a second one added.
 std::pair<ExamInstance*, ExamInstance*> TwoSittings(Exam* exam)
 {
@@ -165,10 +189,7 @@ void SelectSitting(MainWin& w, Exam* exam, ExamInstance* sitting)
 // is), though the row followed after the first sheet is the exam's.
 TEST_F(MainWinScannerTest, OneRunPutsOneExamsSheetsIntoOneSitting)
 {
-    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
-    fs::create_directories(dir.path() / "templates");
-    fs::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
-    fs::copy_file(data / "db" / "GenericTemplatesData.xml", dir.path() / "db" / "GenericTemplatesData.xml");
+    CopyReadingFiles(dir.path());
     sheetgen::FolderRequest request;
     request.count = 2;
     request.rejects = 0;
@@ -193,19 +214,69 @@ TEST_F(MainWinScannerTest, OneRunPutsOneExamsSheetsIntoOneSitting)
         SelectSitting(w, fixture.exam, selected == 0 ? nullptr : selected == 1 ? first : second);
         ExamInstance* target = selected == 2 ? second : first;
         ExamInstance* other = selected == 2 ? first : second;
-        ScannerReading& road = w.scanner().tab->reading();
-        road.StartBtnClick();
-        for (int i = 0; i < 100 && !road.FolderReadingStopped; ++i) {
-            ASSERT_TRUE(road.waitForIdle(60000));
-            QCoreApplication::processEvents();
-        }
-        ASSERT_TRUE(road.FolderReadingStopped);
+        ReadFolder(w);
         EXPECT_EQ(target->scans.count, 2) << "selected sitting " << selected;
         EXPECT_EQ(other->scans.count, 0) << "selected sitting " << selected;
         // The lists show the sitting the sheets went to.
         EXPECT_EQ(w.state.current.CurrentExam, fixture.exam) << selected;
         EXPECT_EQ(w.state.current.CurrentInstance, target) << selected;
     }
+}
+
+// A folder of a catalogue exam's sheet and then an own exam's (its
+// instance id no catalogue exam's): following the first sheet makes the
+// catalogue exam current, yet the second still goes to the own exam that
+// was selected when the run started.
+TEST_F(MainWinScannerTest, AMixedFolderLooksEachSheetsExamUpOnItsOwn)
+{
+    CopyReadingFiles(dir.path());
+    sheetgen::FolderRequest catalogue;
+    catalogue.count = 1;
+    catalogue.rejects = 0;
+    catalogue.schoolId = 77;
+    catalogue.instanceId = 4321;
+    catalogue.jpeg = true;
+    catalogue.dpi = 300;
+    catalogue.seed = 7;
+    sheetgen::FolderRequest own = catalogue;
+    own.instanceId = 999;
+    own.seed = 8;
+    FreeDatabase(Lists());
+    datagen::ScanFixtureRequest r;
+    r.schoolId = 77;
+    r.instanceId = 4321;
+    const std::string first = sheetgen::folderTruth(catalogue)[0].student;
+    const std::string second = sheetgen::folderTruth(own)[0].student;
+    ASSERT_NE(first, second);
+    r.numbers = {first, second};
+    fixture = datagen::MakeScanFixture(Lists(), r);
+    // The file names put the catalogue sheet first.
+    fs::create_directories(dir.path() / "scanned");
+    for (const auto& [request, name] : {std::pair{catalogue, "a.jpg"}, std::pair{own, "b.jpg"}}) {
+        const auto written = sheetgen::writeScanFolder(dir.path() / "made", request);
+        for (const fs::path& file : written)
+            if (file.extension() == ".jpg") fs::rename(file, dir.path() / "scanned" / name);
+        fs::remove_all(dir.path() / "made");
+    }
+
+    MainWin w(dir.path());
+    SelectSitting(w, fixture.exam, nullptr);
+    OwnExamLists& ownLists = w.ownExamLists();
+    ownLists.FillMyExamListGrid();
+    int row = 0;
+    for (std::size_t i = 0; i < ownLists.examRows().size(); ++i)
+        if (ownLists.examRows()[i].id == fixture.ownExam->EID) row = static_cast<int>(i) + 1;
+    ASSERT_GT(row, 0);
+    ownLists.MyExamListGridSelectCell(row);
+    ASSERT_EQ(w.state.current.CurrentMyExam, fixture.ownExam);
+    ReadFolder(w);
+
+    const Student* a = FindStudentByNumber(Lists(), std::stoi(first), 77);
+    const Student* b = FindStudentByNumber(Lists(), std::stoi(second), 77);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_NE(FindScan(fixture.exam->instances.head, a->SID), nullptr);
+    ASSERT_NE(fixture.ownExam->instances.head, nullptr) << "the own exam's sheet was set aside";
+    EXPECT_NE(FindScan(fixture.ownExam->instances.head, b->SID), nullptr);
 }
 
 // Optical-reader files go to the selected sitting, and reading one leaves
