@@ -142,6 +142,20 @@ void CopyReadingFiles(const fs::path& work)
                   fs::copy_options::overwrite_existing);
 }
 
+// JPEG scans of school 77 at 300 dpi, every one readable.
+sheetgen::FolderRequest Scans(int count, int instanceId, std::uint64_t seed)
+{
+    sheetgen::FolderRequest request;
+    request.count = count;
+    request.rejects = 0;
+    request.schoolId = 77;
+    request.instanceId = instanceId;
+    request.jpeg = true;
+    request.dpi = 300;
+    request.seed = seed;
+    return request;
+}
+
 // Reads the scan folder automatically to its end.
 void ReadFolder(MainWin& w)
 {
@@ -190,14 +204,7 @@ void SelectSitting(MainWin& w, Exam* exam, ExamInstance* sitting)
 TEST_F(MainWinScannerTest, OneRunPutsOneExamsSheetsIntoOneSitting)
 {
     CopyReadingFiles(dir.path());
-    sheetgen::FolderRequest request;
-    request.count = 2;
-    request.rejects = 0;
-    request.schoolId = 77;
-    request.instanceId = 4321;
-    request.jpeg = true;
-    request.dpi = 300;
-    request.seed = 5;
+    const sheetgen::FolderRequest request = Scans(2, 4321, 5);
     const auto truth = sheetgen::folderTruth(request);
     for (const int selected : {0, 2, 1}) {
         FreeDatabase(Lists());
@@ -230,17 +237,8 @@ TEST_F(MainWinScannerTest, OneRunPutsOneExamsSheetsIntoOneSitting)
 TEST_F(MainWinScannerTest, AMixedFolderLooksEachSheetsExamUpOnItsOwn)
 {
     CopyReadingFiles(dir.path());
-    sheetgen::FolderRequest catalogue;
-    catalogue.count = 1;
-    catalogue.rejects = 0;
-    catalogue.schoolId = 77;
-    catalogue.instanceId = 4321;
-    catalogue.jpeg = true;
-    catalogue.dpi = 300;
-    catalogue.seed = 7;
-    sheetgen::FolderRequest own = catalogue;
-    own.instanceId = 999;
-    own.seed = 8;
+    const sheetgen::FolderRequest catalogue = Scans(1, 4321, 7);
+    const sheetgen::FolderRequest own = Scans(1, 999, 8);
     FreeDatabase(Lists());
     datagen::ScanFixtureRequest r;
     r.schoolId = 77;
