@@ -294,7 +294,8 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         int lines = 0;
         for (const std::u16string& line : reading.tab.memo) lines += line.starts_with(u"A40");
         std::string memo;
-        for (const std::u16string& line : reading.tab.memo) memo += QString::fromStdU16String(line).toStdString() + "\n";
+        for (const std::u16string& line : reading.tab.memo)
+            memo += QString::fromStdU16String(line).toStdString() + "\n";
         EXPECT_EQ(lines, 4) << memo;
         // The Reading tab shows the sitting the sheets went to.
         EXPECT_EQ(main.state.current.CurrentInstance, sitting);
