@@ -160,7 +160,7 @@ void ScannerReading::ShowGood(const ScannerJobOutput& out)
 
 void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out, bool preview)
 {
-    if (!job.continueFlag || preview) tab.memo.clear();
+    if (!job.continueFlag || preview) tab.ClearMemo();
     tab.red = true;
     if (out.setAsideBytes >= 0) {
         // Not a failed read: the file is in junk/ and the limit is a setting.
@@ -233,7 +233,7 @@ void ScannerReading::ScannerEvaluationDone(const Running& job, const ScannerJobO
     try {
         if (!out.text.empty()) {
             // A folder run keeps every line of its own on the tab.
-            if (!job.continueFlag) tab.memo.clear();
+            if (!job.continueFlag) tab.ClearMemo();
             tab.memo.push_back(Utf8ToUtf16(out.text));
             ShowGood(out);
             tab.previewButtonsVisible = false;
@@ -269,7 +269,7 @@ void ScannerReading::ScannerPreviewDone(const Running& job, const ScannerJobOutp
 {
     tab.perspectiveEnabled = true;
     if (!out.text.empty()) {
-        tab.memo.clear();
+        tab.ClearMemo();
         tab.memo.push_back(Utf8ToUtf16(out.text));
         tab.memo.push_back(Message(4) + PathText(job.image) + Message(5));
         ShowGood(out);
@@ -282,7 +282,7 @@ void ScannerReading::ScannerPreviewDone(const Running& job, const ScannerJobOutp
     if (StopScanChain) {
         tab.previewButtonsVisible = false;
         tab.testModeEnabled = true;
-        tab.memo.clear();
+        tab.ClearMemo();
         tab.image.clear();
         StopScanChain = false;
     } else {
@@ -360,7 +360,7 @@ void ScannerReading::OpenSearch(bool consoleFlag)
 
 void ScannerReading::StartFolderRun(bool consoleFlag)
 {
-    tab.memo.clear();
+    tab.ClearMemo();
     run_ = {};
     runUnstored_ = runSetAside_ = 0;
     runListedBefore_.clear();

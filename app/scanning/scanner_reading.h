@@ -31,7 +31,14 @@ struct ListRegistry;
 
 // What the scanner tab shows; `changed` tells it to draw again.
 struct ScannerTabState {
+    // Lines are only added, or all cleared; `memoClears` counts the clears.
     std::vector<std::u16string> memo;
+    int memoClears = 0;
+    void ClearMemo()
+    {
+        memo.clear();
+        ++memoClears;
+    }
     bool red = false;
     // The picture shown; empty: blank.
     std::filesystem::path image;
