@@ -365,7 +365,11 @@ void ScannerReading::StartFolderRun(bool consoleFlag)
     runUnstored_ = runSetAside_ = 0;
     runListedBefore_.clear();
     TakeRunTarget();
-    NewResultRecord();
+    // A record started by hand that holds nothing yet is this run's own.
+    std::error_code ec;
+    if (!ResultLogOn || ResultLogPath.empty() || std::filesystem::file_size(ResultLogPath, ec) != 0 || ec ||
+        std::filesystem::exists(CorrectionLogPath, ec))
+        NewResultRecord();
     OpenSearch(consoleFlag);
     runFileCount_ = static_cast<int>(search_->count());
 }

@@ -261,12 +261,22 @@ TEST_F(ScannerRoad, EachRunHasItsOwnResultFilesAndKeepsAllItsLinesOnTheTab)
     Files({"s8888.jpg"});
     road->StartBtnClick();
     Settle();
-    InstallTextTables(nullptr);
     EXPECT_NE(road->ResultLogPath, first);
     EXPECT_NE(road->CorrectionLogPath.filename(), first.filename());
     EXPECT_EQ(text(first), firstText) << "the first run's file is left as it was";
     EXPECT_EQ(text(road->ResultLogPath), "s8888.jpg: student not found, the sheet was not stored.\n");
     EXPECT_EQ(road->tab.memo.front(), u"read s8888.jpg");
+
+    // A record started by hand that holds nothing yet is the next run's own.
+    road->StartTextRecordClick();
+    road->StartTextRecordClick();
+    const fs::path byHand = road->ResultLogPath;
+    fs::remove("scans/s8888.jpg");
+    Files({"s7777.jpg"});
+    road->StartBtnClick();
+    Settle();
+    EXPECT_EQ(road->ResultLogPath, byHand);
+    EXPECT_EQ(text(byHand), "s7777.jpg: student not found, the sheet was not stored.\n");
 
     // Two records started within one second get names of their own.
     std::tm t{};
@@ -278,6 +288,7 @@ TEST_F(ScannerRoad, EachRunHasItsOwnResultFilesAndKeepsAllItsLinesOnTheTab)
     EXPECT_EQ(once.result.filename(), "TaramaSonucu_20260101000000.txt");
     EXPECT_EQ(twice.result.filename(), "TaramaSonucu_20260101000000_2.txt");
     EXPECT_EQ(twice.correction.filename().string(), "TaramaSonucu_d\xC3\xBCzeltilmeli_20260101000000_2.txt");
+    InstallTextTables(nullptr);
 }
 
 TEST_F(ScannerRoad, ASheetOnTheCorrectionListIsNotListedAgainUntilItChangesOrIsAskedFor)
