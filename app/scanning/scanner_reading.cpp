@@ -91,9 +91,10 @@ bool ScannerReading::StartScannerEvaluation(const std::filesystem::path& path, b
     if (ScannerThread && (ScannerThreadsRunning != 0 || Closing)) return false;
     if (Closing) return false;
 
-    // A file read on its own is a run of its own; a folder run took its
-    // target when it started.
-    if (!continueFlag) TakeRunTarget();
+    // A file read on its own (a scanned page, the preview) is a run of its
+    // own; a folder run, automatic or one by one, took its target when it
+    // opened the folder.
+    if (!continueFlag && !search_) TakeRunTarget();
     running_ = Running{path, continueFlag, consoleFlag, tab.testModeChecked};
     ScannerJobInput input;
     input.image = path;
@@ -524,6 +525,7 @@ void ScannerReading::ManuelReadSuccessiveClick()
         StartScannerEvaluation(CurrentScanFile, false, false);
     };
     if (!search_) {
+        TakeRunTarget();
         OpenSearch(false);
         if (const auto name = NextRunFile())
             startFile(*name);
@@ -538,6 +540,7 @@ void ScannerReading::ManuelReadSuccessiveClick()
         tab.startShowsPause = false;
         if (host_.ask && host_.ask(19)) {
             leftInFolder_.clear();
+            TakeRunTarget();
             OpenSearch(false);
             if (const auto again = NextRunFile())
                 startFile(*again);
@@ -552,6 +555,8 @@ void ScannerReading::LoadScanFile(const std::filesystem::path& chosen)
 {
     CurrentScanFile = chosen;
     tab.perspectiveChecked = true;
+    // A chosen file goes by the selection of the moment, a paused run's too.
+    TakeRunTarget();
     StartRecordIfOff();
     StartScannerEvaluation(CurrentScanFile, false, false);
     Changed();

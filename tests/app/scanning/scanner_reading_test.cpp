@@ -327,6 +327,43 @@ TEST_F(ScannerRoad, ASheetOnTheCorrectionListIsNotListedAgainUntilItChangesOrIsA
     InstallTextTables(nullptr);
 }
 
+TEST_F(ScannerRoad, AFolderReadOneByOneKeepsTheOwnExamItStartedWith)
+{
+    // As the window does: following a catalogue sheet makes its exam
+    // current, and the own exam stops being current.
+    ScannerReadingHost host;
+    host.lists = &lists;
+    host.current = &current;
+    host.dateTimeText = [](long long) { return std::u16string(u"now"); };
+    host.sheetStored = [this](const ScannerStoreResult& s) {
+        if (!s.ownExam) current.CurrentMyExam = nullptr;
+    };
+    host.job = [this](const ScannerJobInput& in) { return job(in); };
+    for (const bool oneByOne : {true, false}) {
+        ScannerReading reading(host);
+        reading.ScanFolder = "scans";
+        current.CurrentMyExam = fixture.ownExam;
+        Files({"s1.jpg", "u2.jpg"});
+        if (oneByOne) {
+            reading.ManuelReadSuccessiveClick();
+            ASSERT_TRUE(reading.waitForIdle(5000));
+            QCoreApplication::processEvents();
+            reading.ManuelReadSuccessiveClick();
+        } else {
+            reading.StartBtnClick();
+        }
+        for (int i = 0; i < 100 && (reading.ScannerThread || !reading.FolderReadingStopped); ++i) {
+            ASSERT_TRUE(reading.waitForIdle(5000));
+            QCoreApplication::processEvents();
+            if (oneByOne && !reading.ScannerThread) break;
+        }
+        ASSERT_NE(fixture.ownExam->instances.head, nullptr) << oneByOne;
+        EXPECT_NE(FindScan(fixture.ownExam->instances.head, FindStudentByNumber(lists, 2, 77)->SID), nullptr)
+            << oneByOne;
+        FreeAll(fixture.ownExam->instances, FreeExamInstance);
+    }
+}
+
 TEST_F(ScannerRoad, EveryRunSettlesTheClaimsAKilledRunLeft)
 {
     // A killed run claimed s4.jpg and wrote no journal: its line never
