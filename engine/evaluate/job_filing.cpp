@@ -312,6 +312,19 @@ FolderSettled settleScanFolder(const std::string& folder, const std::vector<std:
             !fs::exists(fs::symlink_status(path.substr(0, path.size() - std::string(kJournalTail).size()), typeError)))
             orphans.push_back(it->path());
     }
+    // So is the half-written journal of a claim that is gone: a run killed
+    // while writing it. A live writer's claim is still there.
+    const std::string journalTemporary = std::string(kClaimTail) + kJournalTail + ".zbtmp-";
+    std::error_code tempError;
+    for (fs::directory_iterator it(dir, tempError), end; !tempError && it != end; it.increment(tempError)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t at = name.find(journalTemporary);
+        std::error_code typeError;
+        if (name.size() > 2 && name[0] == '.' && name[1] == '.' && at != std::string::npos &&
+            it->symlink_status(typeError).type() == fs::file_type::regular &&
+            !fs::exists(fs::symlink_status(dir / name.substr(1, at - 1 + std::string(kClaimTail).size()), typeError)))
+            orphans.push_back(it->path());
+    }
     for (const fs::path& orphan : orphans) fs::remove(orphan);
     sweepTemporaries(dir, settled);
     std::error_code subError;

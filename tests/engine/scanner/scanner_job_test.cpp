@@ -303,6 +303,8 @@ TEST(ScanFolderSweep, TemporariesOfDeadWritersGoWhenARunStarts)
         {"scans/.new.txt.zbtmp-AbC123", true},
         {"scans/.claim_x_a.jpg", true},
         {"scans/a.jpg", true},
+        // The journal a killed run was writing when its claim is gone.
+        {"scans/..gone.jpg.zbclaim.line.zbtmp-AbC123", false},
     };
     for (const auto& c : cases) std::ofstream(c.path) << "x";
     fs::last_write_time("scans/.old.txt.zbtmp-AbC123", fs::file_time_type::clock::now() - std::chrono::hours(1));
