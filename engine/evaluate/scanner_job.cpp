@@ -41,8 +41,9 @@ std::string printable(std::string text)
 
 std::string setAsideNote(const std::string& name, long long bytes, int limitK)
 {
-    return "# junk/" + name + ": " + std::to_string(bytes) + " bayt, boyut siniri " + std::to_string(limitK) +
-           " KiB (scannerFileK) altinda; okunmadi\n";
+    // UTF-8, as the program's own lines in the same file.
+    return "# junk/" + name + ": " + std::to_string(bytes) + " bayt, boyut s\u0131n\u0131r\u0131 " +
+           std::to_string(limitK) + " KiB (scannerFileK) alt\u0131nda; okunmad\u0131\n";
 }
 
 namespace {
