@@ -2,8 +2,8 @@
 // Printing of the report on screen as a plain placement: the page's frames
 // are walked in creation order, each listed class placed by its rule onto
 // printer pages at s = 3 f printer pixels per screen pixel, less when the
-// page is narrower than the widest frame, but never so little that the
-// type falls below 7 pt: then the frames wider than the paper are printed
+// page is narrower than the widest frame, but never below the scale that
+// keeps the type at 7 pt: then the frames wider than the paper are printed
 // in column bands on following pages, as a spreadsheet prints, each band
 // led by the frame's key columns (number, name). A print target
 // receives page breaks and the frames' destination rectangles; the Qt
@@ -97,8 +97,8 @@ double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& fr
 // on paper of 300 f dots per inch (0 when no type is known).
 double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f);
 
-// The column bands of a frame at scale `s` on a page `pageWidth` wide: the
-// whole frame (one band, from 0 to its width) when it fits; otherwise bands
+// The column bands of a frame at scale `s` on paper `room` printer pixels
+// wide between the margins: the whole frame (one band, from 0 to its width) when it fits; otherwise bands
 // ending at its cuts, all but the first led by the key columns in
 // `keyRoom` screen pixels (the widest key of the page's banded frames).
 std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int room, int keyRoom);
