@@ -142,14 +142,19 @@ TEST_F(PrintedPages, WideClassListPrintsEveryColumnReadablyInBandsWithTheKey)
                 if (pdf.words[j].page == pdf.words[i].page && pdf.words[j].text.rfind(lead, 0) == 0) {
                     found = true;
                     listPages.insert(pdf.words[i].page);
-                    // pdftotext gives a DejaVu Sans word a box 1.42 times its type.
-                    EXPECT_GE(pdf.words[i].height / 1.42, 6.95) << Utf16ToUtf8(caption);
                 }
         }
         EXPECT_TRUE(found) << Utf16ToUtf8(caption);
     }
     // The list needs more than one band, and every band page names the pupils.
     EXPECT_GE(listPages.size(), 2U);
+    // Everything on them is 7 pt or more: pdftotext boxes a DejaVu Sans word
+    // by the font's ascent and descent, 1.164 times its type.
+    for (const PdfWord& w : pdf.words) {
+        if (listPages.count(w.page) > 0) {
+            EXPECT_GE(w.height / 1.164, 6.95) << w.text << " on page " << w.page;
+        }
+    }
     for (const int p : listPages)
         for (const std::u16string& name : names) {
             const std::string first = words(name).front();
