@@ -59,7 +59,7 @@ LoginTransport BlockingHttpTransport(HttpClient& client)
 {
     return [&client](const std::string& url) -> TransportReply {
         try {
-            PrepareHttpClient(client, Lists().CurrentInternetSettings, 600000);
+            PrepareHttpClient(client, Lists().CurrentInternetSettings, CurrentServiceEndpoint().limits);
         } catch (const WebError& e) {
             return {false, {}, e.what()};
         }
@@ -103,6 +103,7 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     statistics.endpoint.ServiceHost = login.ServiceHost;
     statistics.endpoint.ServicePath = login.ServicePath;
     statistics.endpoint.Scheme = login.Scheme;
+    statistics.endpoint.limits = CurrentServiceEndpoint().limits;
     statistics.logFolder = state.folders.LogFolder;
     statistics.clock = env.clock;
     LoginSession session(std::move(login));

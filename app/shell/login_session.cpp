@@ -252,6 +252,7 @@ bool LoginSession::StartupDownloads()
     context.endpoint.ServiceHost = env_.ServiceHost;
     context.endpoint.ServicePath = env_.ServicePath;
     context.endpoint.Scheme = env_.Scheme;
+    context.endpoint.limits = CurrentServiceEndpoint().limits;
     context.sessionId = CurrentUser.SessionID.str();
     if (const InternetSettings* s = Lists().CurrentInternetSettings) context.proxy = *s;
     context.logFolder = env_.paths.LogDir;

@@ -353,6 +353,26 @@ TEST(TemplateStores, FragmentCheck)
         {"<x><!-- a -- b --></x>", false},
         {"<x><!-- fine --></x>", true},
         {"<x a=\"&quot;&#x41;&#66;\">&lt;&gt;&apos;</x>", true},
+        // Control characters and broken UTF-8, which tinyxml2 also takes.
+        {"<x>a\x01b</x>", false},
+        {"<x a=\"\x1f\"/>", false},
+        {"<x>\x7f \t\r\n</x>", true},
+        {"<x>\xC3\x96z\xC3\xBC</x>", true},
+        {"<x>\xC3</x>", false},
+        {"<x>\xC0\xAF</x>", false},
+        {"<x>\xED\xA0\x80</x>", false},
+        {"<x>\xEF\xBF\xBE</x>", false},
+        // Prefixes a namespace-aware reader cannot bind.
+        {"<p:x/>", false},
+        {"<x p:a=\"1\"/>", false},
+        {"<p:x xmlns:p=\"urn:a\"><p:y q:b=\"2\"/></p:x>", false},
+        {"<p:x xmlns:p=\"urn:a\"><p:y p:b=\"2\"/></p:x>", true},
+        {"<x xmlns=\"urn:d\" xml:lang=\"tr\"/>", true},
+        {"<y><p:x xmlns:p=\"urn:a\"/><p:z/></y>", false},
+        {"<x xmlns:p=\"\"/>", false},
+        {"<x:/>", false},
+        {"<a:b:c xmlns:a=\"urn:a\"/>", false},
+        {"<x xmlns:p=\"urn:a\" xmlns:q=\"urn:a\" p:a=\"1\" q:a=\"2\"/>", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsWellFormedFragment(c.markup), c.ok) << c.markup;
 
