@@ -545,7 +545,8 @@ bool NamesAreBound(const XMLElement* element, std::vector<std::pair<std::string,
         const std::string_view uri = a->Value();
         // An empty name for a prefix, or "xmlns" and "xml" bound elsewhere,
         // are errors to such a reader.
-        if (uri.empty() || prefix == "xmlns" || (prefix == "xml") != (uri == "http://www.w3.org/XML/1998/namespace"))
+        if (prefix.empty() || prefix.find(':') != std::string_view::npos || uri.empty() || prefix == "xmlns" ||
+            (prefix == "xml") != (uri == "http://www.w3.org/XML/1998/namespace"))
             return false;
         scope.emplace_back(prefix, uri);
     }

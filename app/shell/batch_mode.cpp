@@ -88,6 +88,7 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     LoginEnvironment login;
     login.paths = LoginPathsFor(env.workFolder);
     login.transport = env.transport;
+    login.rightsKeyring = env.rightsKeyring;
     login.ServiceHost = env.serviceHost;
     login.ServicePath = env.servicePath;
     if (env.serviceHost.empty()) {

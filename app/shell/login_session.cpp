@@ -98,7 +98,7 @@ void LoginSession::LoadRightsKey()
 {
     if (rightsKeyAsked_) return;
     rightsKeyAsked_ = true;
-    SetUserRightsKey(LoadUserRightsKey(env_.rightsKeyring));
+    SetUserRightsKey(LoadUserRightsKey(env_.rightsKeyring), env_.rightsKeyring);
 }
 
 void LoginSession::LoadUsers()
@@ -120,6 +120,7 @@ void LoginSession::KeepPasswordHash(std::u16string_view password)
     // Only called once the service accepted the login: the rights it sent
     // are sealed at the next save of the store.
     CurrentUser.RightsTrusted = true;
+    CurrentUser.Seal.clear();
 }
 
 void LoginSession::ResealCachedUser()

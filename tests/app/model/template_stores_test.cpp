@@ -370,6 +370,7 @@ TEST(TemplateStores, FragmentCheck)
         {"<x xmlns=\"urn:d\" xml:lang=\"tr\"/>", true},
         {"<y><p:x xmlns:p=\"urn:a\"/><p:z/></y>", false},
         {"<x xmlns:p=\"\"/>", false},
+        {"<x xmlns:=\"urn:a\"/>", false},
         {"<x:/>", false},
         {"<a:b:c xmlns:a=\"urn:a\"/>", false},
         {"<x xmlns:p=\"urn:a\" xmlns:q=\"urn:a\" p:a=\"1\" q:a=\"2\"/>", false},
