@@ -217,6 +217,11 @@ TEST_F(DemoLogin, RepeatedTopicIdsAreToldOnTheStatusBar)
         EXPECT_TRUE(shown.endsWith(toQString(GetText(kTopicsRepeatedIdsKeptText)))) << shown.toStdString();
         // 59 of the 60 topics: the repeated one is merged, its sub-topics kept.
         EXPECT_EQ(CountTopicNodes(Lists().TopicTrees.head), 59) << code;
+        QWidget* tab = main.findChild<QWidget*>(QStringLiteral("TopicsTab"));
+        main.tabs()->setCurrentWidget(tab);
+        tab->findChild<QSlider*>(QStringLiteral("TopicShowLevel"))->setValue(4);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main.statusBar1()->currentMessage(), shown) << code;
         Grab(main, "topics_repeated_ids_" + code);
         Close(main);
         for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "db"))
