@@ -36,6 +36,19 @@ std::vector<std::string> Nodes(const TopicTree* t)
     return out;
 }
 
+// December 2026, local time.
+std::time_t LocalTime(int day, int hour, int minute)
+{
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
 class TopicStore : public ::testing::Test {
 protected:
     void TearDown() override { ClearTopicTrees(r); }
@@ -181,14 +194,8 @@ TEST_F(TopicStore, ARepeatedTopicIdKeepsItsSubTopicsUnderTheFirst)
                              "</TopicListItem><TopicListItem><ItemID>2</ItemID><Topic><ID>5</ID><Desc>d</Desc></Topic>"
                              "</TopicListItem></Topics>";
     WriteAll(dir.path() / "Topics.xml", text);
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 15;
-    t.tm_hour = 4;
-    t.tm_isdst = -1;
     TopicsLoadOptions options;
-    options.now = std::mktime(&t);
+    options.now = LocalTime(15, 4, 0);
     ASSERT_TRUE(OpenRunLog(dir.path()));
     const TopicsLoadResult loaded = LoadTopicsXml(r, dir.path() / "Topics.xml", Sink(), options);
     CloseRunLog();
@@ -306,15 +313,8 @@ TEST_F(TopicStore, AnUnreadableFileChangesNothingIsReportedAndMovedAside)
     };
     AppendTopicTree(r, test::MakeTree(4, {{1, u"live"}}));
     r.NextTopicTreeId = 5;
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 13;
-    t.tm_hour = 15;
-    t.tm_min = 30;
-    t.tm_isdst = -1;
     TopicsLoadOptions options;
-    options.now = std::mktime(&t);
+    options.now = LocalTime(13, 15, 30);
     int n = 0;
     for (const char* text : cases) {
         SCOPED_TRACE(text);

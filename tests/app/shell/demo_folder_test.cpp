@@ -125,6 +125,14 @@ protected:
         InstallTextTables(nullptr);
         UserSettings = UserSettingsRecord{};
     }
+    // The login dialog beside the main window, shown in language `lang`.
+    static void ShowLogin(SplashScreenForm& form, MainWin& main, int lang)
+    {
+        form.setMainWin(&main);
+        ASSERT_TRUE(form.FormShow());
+        form.LangSelectChange(lang);
+        form.show();
+    }
     // The demo user's name and password typed and the login pressed.
     static void TypeAndLogIn(SplashScreenForm& form)
     {
@@ -154,10 +162,7 @@ TEST_F(DemoLogin, ShippedTextsFillBothWindowsAndTheDemoUserLogsInOffline)
         const std::string code = lang == 0 ? "tr" : "en";
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin main(dir.path());
-        form.setMainWin(&main);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
-        form.show();
+        ShowLogin(form, main, lang);
         for (const auto& [name, text] : ShownTexts(form))
             EXPECT_FALSE(text.isEmpty()) << code << " " << name.toStdString();
         Grab(form, "login_" + code);
@@ -206,10 +211,7 @@ TEST_F(DemoLogin, RepeatedTopicIdsAreToldOnTheStatusBar)
         std::ofstream(topics, std::ios::trunc) << text;
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin main(dir.path());
-        form.setMainWin(&main);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
-        form.show();
+        ShowLogin(form, main, lang);
         TypeAndLogIn(form);
         ASSERT_EQ(form.session().LoggedIn, 1) << code;
         const QString shown = main.statusBar1()->currentMessage();
@@ -239,7 +241,16 @@ TEST_F(DemoLogin, TheDemoUserLogsInOnADesktopWithAWorkingKeyring)
     test::MemoryKeyring rightsKeyring;
     (void)LoadUserRightsKey(&rightsKeyring); // an earlier run made the key
     const auto users = dir.path() / "db" / "Users.xml";
-    for (int run = 0; run < 2; ++run) {
+    // Runs 0 and 1 log in; before run 2 the seal that run 0 made is taken off.
+    for (int run = 0; run < 3; ++run) {
+        if (run == 2) {
+            std::ifstream in(users);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            const std::size_t seal = text.find("<Seal>");
+            ASSERT_NE(seal, std::string::npos);
+            text.erase(seal, text.find("</Seal>") + 7 - seal);
+            std::ofstream(users, std::ios::trunc) << text;
+        }
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         form.setRightsKeyring(&rightsKeyring);
         MainWin main(dir.path());
@@ -247,29 +258,16 @@ TEST_F(DemoLogin, TheDemoUserLogsInOnADesktopWithAWorkingKeyring)
         ASSERT_TRUE(form.FormShow());
         form.show();
         TypeAndLogIn(form);
-        EXPECT_EQ(form.session().LoggedIn, 1) << "run " << run;
-        EXPECT_EQ(form.session().CurrentUser.IsMasterUser, 1) << "run " << run;
+        EXPECT_EQ(form.session().LoggedIn, run < 2 ? 1 : 0) << "run " << run;
+        if (run < 2) {
+            EXPECT_EQ(form.session().CurrentUser.IsMasterUser, 1) << "run " << run;
+        }
         // The first run's save seals the store under this installation's key.
         if (run == 0) {
             ASSERT_TRUE(SaveUsersXml(Lists(), users, DefaultStoreSecrets()));
         }
         Close(main);
     }
-    std::ifstream in(users);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::size_t seal = text.find("<Seal>");
-    ASSERT_NE(seal, std::string::npos);
-    text.erase(seal, text.find("</Seal>") + 7 - seal);
-    std::ofstream(users, std::ios::trunc) << text;
-    SplashScreenForm form(dir.path(), nullptr, nullptr);
-    form.setRightsKeyring(&rightsKeyring);
-    MainWin main(dir.path());
-    form.setMainWin(&main);
-    ASSERT_TRUE(form.FormShow());
-    form.show();
-    TypeAndLogIn(form);
-    EXPECT_EQ(form.session().LoggedIn, 0) << "a seal taken off a store sealed here";
-    Close(main);
     SetUserRightsKey({});
 }
 

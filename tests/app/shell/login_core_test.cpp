@@ -187,10 +187,16 @@ TEST_F(OfflineLogin, RightsEditedIntoTheStoreAreRefusedAndSealedOnesPass)
     User current{};
     ASSERT_TRUE(ReadUsersXml(Lists(), sealed, DefaultStoreSecrets(), {}, fast));
     EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", u"Demo.2026", kNow, current), OfflineOutcome::LoggedIn);
-    // Without a key no seal can be checked: a sealed record is refused.
+    // Without a key no seal can be checked: a sealed record is refused. A
+    // save without the key keeps the seal, so with the key it passes again.
     SetUserRightsKey({});
     ASSERT_TRUE(ReadUsersXml(Lists(), sealed, DefaultStoreSecrets(), {}, fast));
     EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", u"Demo.2026", kNow, current), OfflineOutcome::Unverified);
+    const auto resaved = dir.path() / "resaved.xml";
+    ASSERT_TRUE(SaveUsersXml(Lists(), resaved, DefaultStoreSecrets(), fast));
+    SetUserRightsKey(key);
+    ASSERT_TRUE(ReadUsersXml(Lists(), resaved, DefaultStoreSecrets(), {}, fast));
+    EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", u"Demo.2026", kNow, current), OfflineOutcome::LoggedIn);
 
     struct Edit {
         const char* name;
@@ -230,27 +236,6 @@ TEST_F(OfflineLogin, RightsEditedIntoTheStoreAreRefusedAndSealedOnesPass)
         EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", e.password, kNow, current), OfflineOutcome::Unverified)
             << e.name << ": without a key a sealed record cannot be verified";
     }
-}
-
-// A run without a keyring that saves the store keeps its seals, so the
-// records still verify where the key is.
-TEST_F(OfflineLogin, ASaveWithoutTheKeyKeepsTheSeals)
-{
-    test::TempWorkDir dir;
-    const auto path = dir.path() / "Users.xml";
-    const std::string key(64, 'k');
-    UserStoreOptions fast;
-    fast.hashIterations = test::kFastIterations;
-    SetUserRightsKey(key);
-    AddCachedUser(u"demo", u"Demo.2026", static_cast<int>(kNow - 86400), 2);
-    ASSERT_TRUE(SaveUsersXml(Lists(), path, DefaultStoreSecrets(), fast));
-    SetUserRightsKey({});
-    ASSERT_TRUE(ReadUsersXml(Lists(), path, DefaultStoreSecrets(), {}, fast));
-    ASSERT_TRUE(SaveUsersXml(Lists(), path, DefaultStoreSecrets(), fast));
-    SetUserRightsKey(key);
-    ASSERT_TRUE(ReadUsersXml(Lists(), path, DefaultStoreSecrets(), {}, fast));
-    User current{};
-    EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", u"Demo.2026", kNow, current), OfflineOutcome::LoggedIn);
 }
 
 TEST(UserRightsKey, MadeOnceKeptInItsKeyringAndNoneWithoutOne)
