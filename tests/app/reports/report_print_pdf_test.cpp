@@ -9,7 +9,9 @@
 #include "reports/score_list_kinds.h"
 
 #include "report_model/report_cards.h"
+#include "report_model/result_trees.h"
 #include "report_model/score_list_pages.h"
+#include "report_model/ygs_lists.h"
 
 #include "model/language_file.h"
 #include "model/utf.h"
@@ -86,6 +88,67 @@ TEST_F(PrintedPages, EveryColumnOfTheListsAndTheCardIsOnThePaper)
             if (w.page == 1) seen += w.text + " ";
         EXPECT_TRUE(pdf.shows(last)) << Utf16ToUtf8(last) << " among: " << seen;
         EXPECT_LE(pdf.rightmost(), pdf.pageWidth);
+    }
+}
+
+// Report cards with their result trees: the trees' names reach the paper
+// beside their figures, and no page is printed without text.
+TEST_F(PrintedPages, CardTreesCarryTheirNamesAndNoPageIsEmpty)
+{
+    ReportInputs in = inputs(twice);
+    for (int k = 0; k < 6; ++k)
+        if (const Student* st = sitter(twice, k)) in.listedIds.push_back({st->SID});
+    ReportRequest request{};
+    request.Kind = 3;
+    request.StudentSel = 0;
+    ReportPage page;
+    PlaceReportFrames(&page, BuildStudentCardReport(in, twice, twice->instances.head, false, request, 0).frames, spine,
+                      0);
+    std::vector<std::u16string> names;
+    int cards = 0;
+    for (const FrameModel* f : page.models()) {
+        cards += f->className == "TStReportsHdrFrm";
+        const std::vector<bool> visible = VisibleTreeNodes(*f);
+        for (std::size_t i = 0; i < f->tree.size(); ++i)
+            if (visible[i]) names.push_back(f->tree[i].text);
+    }
+    ASSERT_GT(cards, 1);
+    ASSERT_FALSE(names.empty()) << "the cards have no result tree";
+
+    const PrintedPdf pdf = PrintToPdf(page, 3);
+    ASSERT_EQ(pdf.message, 0);
+    for (const std::u16string& name : names) EXPECT_TRUE(pdf.shows(name)) << Utf16ToUtf8(name);
+    std::vector<int> wordsOnPage(static_cast<std::size_t>(pdf.pages) + 1);
+    for (const PdfWord& w : pdf.words)
+        if (w.page >= 1 && w.page <= pdf.pages) ++wordsOnPage[static_cast<std::size_t>(w.page)];
+    for (int p = 1; p <= pdf.pages; ++p) EXPECT_GT(wordsOnPage[static_cast<std::size_t>(p)], 0) << "page " << p;
+}
+
+// A four-test national exam's score lists are frames of their own: they
+// print too, with every student's name on the paper.
+TEST_F(PrintedPages, FourTestScoreListsPrint)
+{
+    ASSERT_EQ(ygs->Evaluation, 2);
+    const ReportInputs in = inputs(ygs);
+    const ScoreListInputs scores = ScoreInputsOf(in, ygs, ygs->instances.head, false);
+    const Student* st = sitter(ygs);
+    ASSERT_NE(st, nullptr);
+    for (const int kind : {4, 11}) {
+        SCOPED_TRACE(kind);
+        ReportRequest request{};
+        request.Kind = static_cast<std::int8_t>(kind);
+        request.ClassSel = kind == 4 ? st->CID : 0;
+        request.SchoolSel = kind == 11 ? st->ScID : 0;
+        ReportPage page;
+        PlaceReportFrames(
+            &page,
+            BuildYgsScoresPage(scores, request, kind == 11 ? FindSchool(Lists(), st->ScID) : nullptr, nullptr, 0),
+            spine, 0);
+        ASSERT_FALSE(page.frames().empty());
+        const PrintedPdf pdf = PrintToPdf(page, kind, ygs->Evaluation);
+        ASSERT_EQ(pdf.message, 0);
+        EXPECT_GT(pdf.pages, 0);
+        EXPECT_TRUE(pdf.shows(st->Name.str())) << Utf16ToUtf8(st->Name.str());
     }
 }
 
