@@ -225,6 +225,7 @@ void ApplyMasksData(ListRegistry& lists, MaskFormVectors& forms, MasksStoreData 
     forms = std::move(data.forms);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the callers hand over what they read.
 void ApplyChangesData(ListRegistry& lists, ChangesStoreData data)
 {
     ClearFormChanges(lists);

@@ -147,7 +147,8 @@ TEST(TemplateStores, ChangeCharactersRoundTripThroughOurReaderAndTheEngines)
     ChangesStoreData back = ReadChangesData("ChangesData.xml");
     ASSERT_EQ(back.changes.size(), data.changes.size());
     for (std::size_t i = 0; i < back.changes.size(); ++i) {
-        const int written = static_cast<signed char>(data.changes[i].CTO);
+        // The code as a signed byte, which is what the store writes.
+        const int written = static_cast<signed char>(data.changes[i].CTO); // NOLINT(bugprone-signed-char-misuse)
         const int expected = written > 0 ? written : 0;
         EXPECT_EQ(static_cast<signed char>(back.changes[i].CTO), expected) << "code " << written;
         EXPECT_EQ(back.changes[i].TYPE, data.changes[i].TYPE);

@@ -87,8 +87,10 @@ TEST(SchoolsWalk, LoginNamesKeepTheirTurkishLetters)
         {"AYŞE NUR GÜL", u"Ayşe Nur Gül"},
     };
     for (const auto& [sent, kept] : cases) {
-        Parsed p("<ZembrikSchools><Students><Student><StudentID>7</StudentID><FirstName>" + sent +
-                 "</FirstName><LastName>" + sent + "</LastName></Student></Students></ZembrikSchools>");
+        std::string reply = "<ZembrikSchools><Students><Student><StudentID>7</StudentID><FirstName>";
+        reply.append(sent).append("</FirstName><LastName>").append(sent);
+        reply += "</LastName></Student></Students></ZembrikSchools>";
+        Parsed p(reply);
         SchoolsWalk w;
         WalkSchoolsReply(p.root(), SchoolsReader::Login, w);
         ASSERT_EQ(w.students.count, 1);
