@@ -165,6 +165,17 @@ Range& Range::setShrinkToFit(bool on)
     return *this;
 }
 
+Range& Range::setDecimals(int decimals)
+{
+    std::string format(1, '0');
+    if (decimals > 0) {
+        format += '.';
+        format.append(static_cast<std::size_t>(decimals), '0');
+    }
+    sheet_->restyle(*this, [&format](CellStyle& s) { s.numberFormat = format; });
+    return *this;
+}
+
 Range& Range::setRowHeight(double points)
 {
     sheet_->setRowHeight(*this, points);

@@ -108,6 +108,9 @@ public:
     Range& setVerticalAlignment(int constant);
     Range& setWrapText(bool on);
     Range& setShrinkToFit(bool on);
+    // A number shown with `decimals` places, as text of the same look would
+    // be, but sortable and summable as a number.
+    Range& setDecimals(int decimals);
     Range& setRowHeight(double points);       // the whole sheet: its default height
     Range& setColumnWidth(double characters); // the whole sheet: every column
     // One area, never across; merges it touches are taken in.

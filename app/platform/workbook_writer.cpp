@@ -140,6 +140,7 @@ lxw_format* Writer::format(StyleId id)
     }
     if (s.wrap) format_set_text_wrap(f);
     if (s.shrinkToFit) format_set_shrink(f);
+    if (!s.numberFormat.empty()) format_set_num_format(f, s.numberFormat.c_str());
     formats_.emplace(id, f);
     return f;
 }
