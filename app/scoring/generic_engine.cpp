@@ -8,6 +8,7 @@
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace zembrik {
@@ -48,9 +49,14 @@ private:
     std::vector<CellSlots> slots_;
     std::vector<EvalTopic*> topicCells_;
     std::vector<EvalSubSect*> subsectCells_;
-    std::vector<const Essay*> essays_;
-    KeyOrders orders_;
-    bool essaysBuilt_ = false;
+    // Made with the first sheet, once the exam surely has its sections.
+    SheetItems& items()
+    {
+        if (!items_) items_.emplace(exam_);
+        return *items_;
+    }
+    std::optional<SheetItems> items_;
+    bool weightedKnown_ = false;
     bool weighted_ = false;
     double openPoints_ = 0.0;
     double allOpenPoints_ = 0.0;
@@ -61,10 +67,9 @@ private:
 Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedAt)
 {
     EnsureDefaultSection(exam_, context_.defaultSectionText);
-    if (!essaysBuilt_) {
-        essays_ = EssaysByPosition(exam_);
+    if (!weightedKnown_) {
         weighted_ = HasScoreWeights(*exam_);
-        essaysBuilt_ = true;
+        weightedKnown_ = true;
     }
     Eval* eval = records_.newEval();
     eval->SID = sheet->SID;
@@ -87,7 +92,7 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
     }
 
     const int d = exam_->NumWPT;
-    whole->Net = whole->Correct + allOpenPoints_ - (d >= 1 ? static_cast<double>(whole->Wrong) / d : 0.0);
+    whole->Net = SheetNet(whole->Correct, whole->FibCorrect, allOpenPoints_, whole->Wrong, d);
     if (sbs && max_ - min_ > 0.0)
         whole->SBS =
             exam_->Evaluation == 1 ? (whole->TASP - min_) * 400.0 / (max_ - min_) + 100.0 : double(whole->TASP);
@@ -142,11 +147,9 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
             subsect = cell;
         }
 
-        const char16_t a = CharAt(sheet.Answers, p);
-        const int q = essays_.empty() ? p : orders_.at(key, p);
-        const Essay* essay = q < static_cast<int>(essays_.size()) ? essays_[q] : nullptr;
-        if (essay != nullptr) {
-            const double fraction = EssayChoiceCredit(*essay, a) * 0.01;
+        const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
+        if (verdict.kind == Verdict::Open) {
+            const double fraction = verdict.fraction;
             if (weighted) openScore += WeightedEssayScore(*exam_, key, section, p, fraction);
             openPoints_ += fraction;
             for (EvalSect* rec : {&r, &whole}) {
@@ -164,25 +167,12 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
             continue;
         }
 
-        int sign = 0;
-        if (a == u'_') {
-            ++r.Empty;
-            ++whole.Empty;
-            if (topic != nullptr) ++topic->NEmpty;
-            if (subsect != nullptr) ++subsect->NEmpty;
-        } else if (a != u'?' && a == keyChar) {
-            ++r.Correct;
-            ++whole.Correct;
-            if (topic != nullptr) ++topic->NCorr;
-            if (subsect != nullptr) ++subsect->NCorr;
-            sign = 1;
-        } else {
-            ++r.Wrong;
-            ++whole.Wrong;
-            if (topic != nullptr) ++topic->NWrong;
-            if (subsect != nullptr) ++subsect->NWrong;
-            sign = -1;
-        }
+        // A fill-in answer earns the question's value when right and, as in
+        // the national formats, costs nothing when wrong.
+        CountVerdict(verdict.kind, r, whole, topic, subsect);
+        const int sign = verdict.kind == Verdict::Right || verdict.kind == Verdict::FibRight ? 1
+                         : verdict.kind == Verdict::Wrong                                    ? -1
+                                                                                             : 0;
         if (!weighted || sign == 0 || (sign < 0 && d < 1)) continue;
         double v = key.QWs != 0 && inKey ? key.Qweights[p] : 0.0;
         const double w = v > 0.0 ? weightWithValue : weightWithoutValue;
@@ -192,7 +182,7 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
         r.Score = r.Score + change;
         whole.Score = whole.Score + change;
     }
-    r.Net = r.Correct + openPoints_ - (d >= 1 ? static_cast<double>(r.Wrong) / d : 0.0);
+    r.Net = SheetNet(r.Correct, r.FibCorrect, openPoints_, r.Wrong, d);
     r.Score = r.Score + openScore;
     whole.Score = whole.Score + openScore;
     allOpenPoints_ += openPoints_;
@@ -260,6 +250,34 @@ void SheetScorer::sbsScores(const Section& section, EvalSect& r, EvalSect& whole
 
 } // namespace
 
+OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context)
+{
+    OneSheetScore out;
+    const AnswerKey* key = KeyOfSheet(exam, sheet);
+    if (key == nullptr) return out;
+    PrepareScoreWeights(exam);
+    ExamInstance scratch;
+    Eval* eval = nullptr;
+    {
+        StatisticsRecycler records(&scratch);
+        SheetScorer scorer(exam, context, ownExamFlag, records);
+        eval = scorer.score(sheet, key, 0);
+    }
+    const EvalSect* whole = eval->sections.head;
+    out.scored = true;
+    out.score = whole->Score;
+    out.net = whole->Net;
+    FreeEval(eval);
+    return out;
+}
+
+double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText)
+{
+    ScoringContext context;
+    context.defaultSectionText = defaultSectionText;
+    return ScoreGenericSheet(exam, sheet, 0, context).score;
+}
+
 int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context)
 {
     // The working tables come first: taken after the old statistics are
@@ -274,7 +292,7 @@ int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag,
     students.reserve(static_cast<std::size_t>(instance->scans.count));
 
     StatisticsRecycler records(instance);
-    ShareCancelledQuestionWeights(exam);
+    PrepareScoreWeights(exam);
     const int evaluatedAt = static_cast<int>(context.now());
     SheetScorer scorer(exam, context, ownExamFlag, records);
     const AnswerKey* a = exam->answerKeys.head;

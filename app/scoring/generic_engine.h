@@ -6,9 +6,23 @@
 #include "model/exam_records.h"
 #include "scoring/scoring_context.h"
 
+#include <string_view>
+
 namespace zembrik {
 
 // Replaces the instance's statistics; returns 1.
 int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context);
+
+// One sheet scored exactly as the engine scores it, without statistics: the
+// whole exam's score (first slot) and net the reports read. Not scored when
+// the sheet's booklet has no key.
+struct OneSheetScore {
+    bool scored = false;
+    double score = 0.0;
+    double net = 0.0;
+};
+OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context);
+// The score the student list shows right after reading.
+double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText);
 
 } // namespace zembrik

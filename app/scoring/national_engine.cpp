@@ -37,7 +37,6 @@ public:
     {
         switch (kind_) {
         case 2:
-        case 9:
         case 10:
             return 2;
         case 11:
@@ -117,19 +116,18 @@ public:
         double lo[kScoreTypes] = {};
         int qualifying[kScoreTypes] = {};
         const int d = exam_->NumWPT;
-        auto net = [d](const EvalSect& r) {
-            return d > 0 ? r.Correct - static_cast<double>(r.Wrong) / d + r.FibCorrect
-                         : static_cast<double>(r.Correct + r.FibCorrect);
-        };
+        auto net = [d](const EvalSect& r) { return SheetNet(r.Correct, r.FibCorrect, 0.0, r.Wrong, d); };
 
         int n = 0;
+        double tytNets[2] = {};
         for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
             EvalSect* r = records_.newEvalSect();
             r->SectionID = section->SectionID;
             topicIndex_.reset();
             subsectIndex_.reset();
-            for (int q = 1; q <= section->NumQS; ++q, ++n) countQuestion(*sheet, *key, *section, q, n, *r, *whole);
+            for (int q = 1; q <= section->NumQS; ++q, ++n) countQuestion(*sheet, *key, n, *r, *whole);
             r->Net = net(*r);
+            if (section->SectionID == 1 || section->SectionID == 3) tytNets[section->SectionID / 2] = r->Net;
             for (int t = 0; t < format_.scoreTypes(); ++t) {
                 if (r->Net >= 0.5) ++qualifying[t];
                 SectionRow row;
@@ -152,8 +150,9 @@ public:
             const double spread = hi[t] - lo[t];
             if (spread <= 0.0) continue;
             double composite = -1.0;
-            if (qualifying[t] >= format_.threshold())
-                composite = (whole->TASP[t] - lo[t]) * format_.range() / spread + format_.base();
+            const bool qualifies =
+                format_.kind() == 9 ? TytQualifies(tytNets[0], tytNets[1]) : qualifying[t] >= format_.threshold();
+            if (qualifies) composite = (whole->TASP[t] - lo[t]) * format_.range() / spread + format_.base();
             if (format_.isYgs())
                 whole->YgsScores[t] = composite;
             else if (format_.kind() == 9)
@@ -173,30 +172,20 @@ public:
     }
 
 private:
-    void countQuestion(const Scan& sheet, const AnswerKey& key, const Section& section, int q, int n, EvalSect& r,
-                       EvalSect& whole)
+    void countQuestion(const Scan& sheet, const AnswerKey& key, int n, EvalSect& r, EvalSect& whole)
     {
         const bool inKey = n >= 0 && n < kMaxKeyQuestions;
         EvalTopic* topic = key.TEs != 0 && inKey ? TopicCell(&r, key.Topics[n], records_, topicIndex_) : nullptr;
         EvalSubSect* subsect = key.SEs != 0 && inKey && key.Subsects[n] > 0
                                    ? SubsectCell(&r, key.Subsects[n], records_, subsectIndex_)
                                    : nullptr;
-        if (const Fib* question = FibAt(key, section, q, n)) {
-            const Fib* answer = FindScanFib(&sheet, question->Section, question->Index);
+        if (const Fib* question = items_.fibAt(key, n)) {
+            const Fib* answer = FindScanFibAnswer(exam_, &sheet, *question);
             const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *question) : 0;
-            int EvalSect::*count = verdict == 1   ? &EvalSect::FibCorrect
-                                   : verdict == 2 ? &EvalSect::FibWrong
-                                                  : &EvalSect::FibEmpty;
-            ++(r.*count);
-            ++(whole.*count);
-            int EvalTopic::*t = verdict == 1   ? &EvalTopic::NFibCorr
-                                : verdict == 2 ? &EvalTopic::NFibWrong
-                                               : &EvalTopic::NFibEmpty;
-            int EvalSubSect::*s = verdict == 1   ? &EvalSubSect::NFibCorr
-                                  : verdict == 2 ? &EvalSubSect::NFibWrong
-                                                 : &EvalSubSect::NFibEmpty;
-            if (topic != nullptr) ++(topic->*t);
-            if (subsect != nullptr) ++(subsect->*s);
+            CountVerdict(verdict == 1   ? Verdict::FibRight
+                         : verdict == 2 ? Verdict::FibWrong
+                                        : Verdict::FibBlank,
+                         r, whole, topic, subsect);
             return;
         }
         const char16_t keyChar = CharAt(key.Answers, n);
@@ -215,24 +204,12 @@ private:
         if (subsect != nullptr) ++(subsect->*kSub[which]);
     }
 
-    // The fill-in item of booklet A's question at key position n (number q of
-    // the section in the sheet's own order).
-    const Fib* FibAt(const AnswerKey& key, const Section& section, int q, int n) const
-    {
-        if (exam_->fibs.head == nullptr) return nullptr;
-        const int j = KeyOrderAt(key, n);
-        if (j == n) return FindFibQuestion(exam_, section.SectionID, q);
-        int start = 0;
-        for (const Section* s = exam_->sections.head; s != nullptr; start += s->NumQS, s = s->next)
-            if (j < start + s->NumQS) return FindFibQuestion(exam_, s->SectionID, j - start + 1);
-        return nullptr;
-    }
-
     Exam* exam_;
     const NationalFormat& format_;
     StatisticsRecycler& records_;
     CellIndex<EvalTopic> topicIndex_;
     CellIndex<EvalSubSect> subsectIndex_;
+    SheetItems items_{exam_};
 };
 
 } // namespace
