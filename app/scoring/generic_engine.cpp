@@ -20,7 +20,7 @@ double SS(double x, double mean, double std) { return StandardScore(x, mean, std
 class SheetScorer {
 public:
     SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag, StatisticsRecycler& records)
-        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records)
+        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records), cellSlots_(exam, false)
     {}
 
     Eval* score(const Scan* sheet, const AnswerKey* key, int evaluatedAt);
@@ -34,21 +34,8 @@ private:
     const ScoringContext& context_;
     int ownExamFlag_;
     StatisticsRecycler& records_;
-    // Which cell of its section each question of a key counts in: a slot
-    // per distinct id in the order the section's questions meet it, -1 for
-    // none. The same for every sheet of the key, so found once per key
-    // rather than searched question by question.
-    struct CellSlots {
-        const AnswerKey* key = nullptr;
-        std::vector<int> topic;
-        std::vector<int> subsect;
-        int topics = 0;
-        int subsects = 0;
-    };
-    const CellSlots& slotsOf(const AnswerKey& key);
-    std::vector<CellSlots> slots_;
-    std::vector<EvalTopic*> topicCells_;
-    std::vector<EvalSubSect*> subsectCells_;
+    KeyCellSlots cellSlots_;
+    RecordCells cells_;
     // Made with the first sheet, once the exam surely has its sections.
     SheetItems& items()
     {
@@ -113,9 +100,7 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
     const int d = exam_->NumWPT;
     double openScore = 0.0;
     openPoints_ = 0.0;
-    const CellSlots& slots = slotsOf(key);
-    topicCells_.assign(static_cast<std::size_t>(slots.topics), nullptr);
-    subsectCells_.assign(static_cast<std::size_t>(slots.subsects), nullptr);
+    cells_.reset(&r, cellSlots_.of(key));
     // The section's weight for a question with and without its own weight,
     // and the value of a question without one.
     const double weightWithValue = SectionWeightFraction(*exam_, section, 1.0);
@@ -126,26 +111,8 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
         if (keyChar == u'*') continue;
         ++sheetValid;
         const bool inKey = p >= 0 && p < kMaxKeyQuestions;
-        EvalTopic* topic = nullptr;
-        if (const int slot = inKey ? slots.topic[static_cast<std::size_t>(p)] : -1; slot >= 0) {
-            EvalTopic*& cell = topicCells_[static_cast<std::size_t>(slot)];
-            if (cell == nullptr) {
-                cell = records_.newEvalTopic();
-                cell->TopicID = key.Topics[p];
-                AppendEvalSectTopic(&r, cell);
-            }
-            topic = cell;
-        }
-        EvalSubSect* subsect = nullptr;
-        if (const int slot = inKey ? slots.subsect[static_cast<std::size_t>(p)] : -1; slot >= 0) {
-            EvalSubSect*& cell = subsectCells_[static_cast<std::size_t>(slot)];
-            if (cell == nullptr) {
-                cell = records_.newEvalSubSect();
-                cell->ID = key.Subsects[p];
-                AppendEvalSectSubSect(&r, cell);
-            }
-            subsect = cell;
-        }
+        EvalTopic* topic = cells_.topic(p, records_);
+        EvalSubSect* subsect = cells_.subsect(p, records_);
 
         const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
         if (verdict.kind == Verdict::Open) {
@@ -186,38 +153,6 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
     r.Score = r.Score + openScore;
     whole.Score = whole.Score + openScore;
     allOpenPoints_ += openPoints_;
-}
-
-const SheetScorer::CellSlots& SheetScorer::slotsOf(const AnswerKey& key)
-{
-    for (const CellSlots& s : slots_)
-        if (s.key == &key) return s;
-    CellSlots s;
-    s.key = &key;
-    s.topic.assign(kMaxKeyQuestions, -1);
-    s.subsect.assign(kMaxKeyQuestions, -1);
-    // A slot per id within a section, numbered as the section's questions
-    // meet the ids; cancelled questions have no cell.
-    auto slotOf = [](std::vector<int>& ids, int id) {
-        const auto it = std::find(ids.begin(), ids.end(), id);
-        if (it != ids.end()) return static_cast<int>(it - ids.begin());
-        ids.push_back(id);
-        return static_cast<int>(ids.size()) - 1;
-    };
-    int p = 0;
-    for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
-        std::vector<int> topicIds, subsectIds;
-        for (int k = 1; k <= section->NumQS; ++k, ++p) {
-            if (p < 0 || p >= kMaxKeyQuestions || CharAt(key.Answers, p) == u'*') continue;
-            const auto at = static_cast<std::size_t>(p);
-            if (key.TEs != 0) s.topic[at] = slotOf(topicIds, key.Topics[p]);
-            if (key.SEs != 0 && key.Subsects[p] > 0) s.subsect[at] = slotOf(subsectIds, key.Subsects[p]);
-        }
-        s.topics = std::max(s.topics, static_cast<int>(topicIds.size()));
-        s.subsects = std::max(s.subsects, static_cast<int>(subsectIds.size()));
-    }
-    slots_.push_back(std::move(s));
-    return slots_.back();
 }
 
 void SheetScorer::sbsScores(const Section& section, EvalSect& r, EvalSect& whole, int valid)

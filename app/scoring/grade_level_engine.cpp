@@ -105,19 +105,15 @@ public:
         for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
             EvalSect* r = records_.newEvalSect();
             r->SectionID = section->SectionID;
-            topicIndex_.reset();
-            subsectIndex_.reset();
+            cells_.reset(r, cellSlots_.of(key));
             double points = 0.0;
             int counted = 0;
             for (int n = 0; n < section->NumQS; ++n, ++p) {
                 const char16_t k = CharAt(key.Answers, p);
                 if (k == u'*') continue;
                 ++counted;
-                const bool inKey = p >= 0 && p < kMaxKeyQuestions;
-                EvalTopic* topic = key.TEs != 0 && inKey ? TopicCell(r, key.Topics[p], records_, topicIndex_) : nullptr;
-                EvalSubSect* subsect = key.SEs != 0 && inKey && key.Subsects[p] > 0
-                                           ? SubsectCell(r, key.Subsects[p], records_, subsectIndex_)
-                                           : nullptr;
+                EvalTopic* topic = cells_.topic(p, records_);
+                EvalSubSect* subsect = cells_.subsect(p, records_);
                 const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
                 if (verdict.kind == Verdict::Open) {
                     const double fraction = verdict.fraction;
@@ -174,8 +170,8 @@ private:
     StatisticsRecycler& records_;
     CoefficientTables norms_;
     std::unordered_map<int, double> smallestNets_;
-    CellIndex<EvalTopic> topicIndex_;
-    CellIndex<EvalSubSect> subsectIndex_;
+    KeyCellSlots cellSlots_{exam_, false};
+    RecordCells cells_;
     std::optional<SheetItems> items_;
 };
 

@@ -118,28 +118,30 @@ public:
         const int d = exam_->NumWPT;
         auto net = [d](const EvalSect& r) { return SheetNet(r.Correct, r.FibCorrect, 0.0, r.Wrong, d); };
 
+        if (rows_.empty()) findRows();
         int n = 0;
         double tytNets[2] = {};
-        for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
+        int position = 0;
+        for (const Section* section = exam_->sections.head; section != nullptr; section = section->next, ++position) {
             EvalSect* r = records_.newEvalSect();
             r->SectionID = section->SectionID;
-            topicIndex_.reset();
-            subsectIndex_.reset();
+            cells_.reset(r, cellSlots_.of(*key));
             for (int q = 1; q <= section->NumQS; ++q, ++n) countQuestion(*sheet, *key, n, *r, *whole);
             r->Net = net(*r);
             if (section->SectionID == 1 || section->SectionID == 3) tytNets[section->SectionID / 2] = r->Net;
             for (int t = 0; t < format_.scoreTypes(); ++t) {
                 if (r->Net >= 0.5) ++qualifying[t];
-                SectionRow row;
-                if (!format_.row(t + 1, section->SectionID, section->NumQS, row)) continue;
+                const SectionTerms& terms = rows_[static_cast<std::size_t>(position) * kScoreTypes + t];
+                if (!terms.found) continue;
+                const SectionRow& row = terms.row;
                 r->HP = r->Net;
                 r->SP = SS(r->Net, row.mean, row.std);
                 r->ASP[t] = row.weight * r->SP;
                 r->TASP[t] = r->ASP[t];
                 whole->TASP[t] += r->TASP[t];
                 if (t == 0) whole->HP += r->HP;
-                hi[t] += row.weight * SS(row.top, row.mean, row.std);
-                lo[t] += row.weight * SS(row.floorNet, row.mean, row.std);
+                hi[t] += terms.hi;
+                lo[t] += terms.lo;
             }
             for (int t = 0; t < format_.scoreTypes(); ++t) r->Score[t] = r->TASP[t];
             AppendEvalSect(eval, r);
@@ -172,13 +174,34 @@ public:
     }
 
 private:
+    // A section's row for a score type and its share of the scale's top and
+    // bottom: the same for every sheet.
+    struct SectionTerms {
+        bool found = false;
+        SectionRow row;
+        double hi = 0.0;
+        double lo = 0.0;
+    };
+    void findRows()
+    {
+        rows_.assign(static_cast<std::size_t>(std::max(exam_->sections.count, 1)) * kScoreTypes, SectionTerms{});
+        int position = 0;
+        for (const Section* section = exam_->sections.head; section != nullptr; section = section->next, ++position) {
+            for (int t = 0; t < format_.scoreTypes(); ++t) {
+                SectionTerms& terms = rows_[static_cast<std::size_t>(position) * kScoreTypes + t];
+                terms.found = format_.row(t + 1, section->SectionID, section->NumQS, terms.row);
+                if (!terms.found) continue;
+                const SectionRow& row = terms.row;
+                terms.hi = row.weight * SS(row.top, row.mean, row.std);
+                terms.lo = row.weight * SS(row.floorNet, row.mean, row.std);
+            }
+        }
+    }
+
     void countQuestion(const Scan& sheet, const AnswerKey& key, int n, EvalSect& r, EvalSect& whole)
     {
-        const bool inKey = n >= 0 && n < kMaxKeyQuestions;
-        EvalTopic* topic = key.TEs != 0 && inKey ? TopicCell(&r, key.Topics[n], records_, topicIndex_) : nullptr;
-        EvalSubSect* subsect = key.SEs != 0 && inKey && key.Subsects[n] > 0
-                                   ? SubsectCell(&r, key.Subsects[n], records_, subsectIndex_)
-                                   : nullptr;
+        EvalTopic* topic = cells_.topic(n, records_);
+        EvalSubSect* subsect = cells_.subsect(n, records_);
         if (const Fib* question = items_.fibAt(key, n)) {
             const Fib* answer = FindScanFibAnswer(exam_, &sheet, *question);
             const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *question) : 0;
@@ -207,8 +230,9 @@ private:
     Exam* exam_;
     const NationalFormat& format_;
     StatisticsRecycler& records_;
-    CellIndex<EvalTopic> topicIndex_;
-    CellIndex<EvalSubSect> subsectIndex_;
+    std::vector<SectionTerms> rows_;
+    KeyCellSlots cellSlots_{exam_, true};
+    RecordCells cells_;
     SheetItems items_{exam_};
 };
 

@@ -143,84 +143,19 @@ const Essay* SheetItems::essayAt(const AnswerKey& key, int p)
     return q >= 0 && q < static_cast<int>(essays_.size()) ? essays_[static_cast<std::size_t>(q)] : nullptr;
 }
 
-QuestionVerdict JudgeQuestion(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet, int p)
+QuestionVerdict JudgeItem(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet, int p,
+                          bool& found)
 {
-    if (!items.empty()) {
-        if (const Fib* fib = items.fibAt(key, p)) {
-            const Fib* answer = FindScanFibAnswer(exam, &sheet, *fib);
-            const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
-            return {verdict == 1 ? Verdict::FibRight : verdict == 2 ? Verdict::FibWrong : Verdict::FibBlank, 0.0};
-        }
-        if (const Essay* essay = items.essayAt(key, p))
-            return {Verdict::Open, EssayChoiceCredit(*essay, CharAt(sheet.Answers, p)) * 0.01};
+    found = true;
+    if (const Fib* fib = items.fibAt(key, p)) {
+        const Fib* answer = FindScanFibAnswer(exam, &sheet, *fib);
+        const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
+        return {verdict == 1 ? Verdict::FibRight : verdict == 2 ? Verdict::FibWrong : Verdict::FibBlank, 0.0};
     }
-    const char16_t a = CharAt(sheet.Answers, p);
-    if (a == u'_') return {Verdict::Blank, 0.0};
-    if (a != u'?' && a == CharAt(key.Answers, p)) return {Verdict::Right, 0.0};
-    return {Verdict::Wrong, 0.0};
-}
-
-namespace {
-
-template <class Cell>
-void CountInCell(Cell* cell, Verdict kind)
-{
-    if (cell == nullptr) return;
-    switch (kind) {
-    case Verdict::Right:
-        ++cell->NCorr;
-        break;
-    case Verdict::Wrong:
-        ++cell->NWrong;
-        break;
-    case Verdict::Blank:
-        ++cell->NEmpty;
-        break;
-    case Verdict::FibRight:
-        ++cell->NFibCorr;
-        break;
-    case Verdict::FibWrong:
-        ++cell->NFibWrong;
-        break;
-    case Verdict::FibBlank:
-        ++cell->NFibEmpty;
-        break;
-    case Verdict::Open:
-        break;
-    }
-}
-
-int EvalSect::*CountOf(Verdict kind)
-{
-    switch (kind) {
-    case Verdict::Right:
-        return &EvalSect::Correct;
-    case Verdict::Wrong:
-        return &EvalSect::Wrong;
-    case Verdict::Blank:
-        return &EvalSect::Empty;
-    case Verdict::FibRight:
-        return &EvalSect::FibCorrect;
-    case Verdict::FibWrong:
-        return &EvalSect::FibWrong;
-    case Verdict::FibBlank:
-        return &EvalSect::FibEmpty;
-    case Verdict::Open:
-        break;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-void CountVerdict(Verdict kind, EvalSect& section, EvalSect& whole, EvalTopic* topic, EvalSubSect* subsect)
-{
-    int EvalSect::*count = CountOf(kind);
-    if (count == nullptr) return;
-    ++(section.*count);
-    ++(whole.*count);
-    CountInCell(topic, kind);
-    CountInCell(subsect, kind);
+    if (const Essay* essay = items.essayAt(key, p))
+        return {Verdict::Open, EssayChoiceCredit(*essay, CharAt(sheet.Answers, p)) * 0.01};
+    found = false;
+    return {};
 }
 
 double SheetNet(int correct, int fibCorrect, double openPoints, int wrong, int d)

@@ -11,6 +11,13 @@
 
 namespace zembrik {
 
+// The character of a key or a sheet at a position; 0 beyond its text.
+template <class Text>
+char16_t CharAt(const Text& text, int p)
+{
+    return p >= 0 && p < static_cast<int>(Text::capacity) ? text.buf[p] : u'\0';
+}
+
 // 0 empty, 1 right, 2 wrong. Numeric answers (Type 1) compare as integers,
 // text answers trimmed and without regard to letter case.
 int CheckFibAnswer(const Fib& answer, const Fib& question);
@@ -72,12 +79,79 @@ struct QuestionVerdict {
     // The credit fraction of an open-ended mark.
     double fraction = 0.0;
 };
-QuestionVerdict JudgeQuestion(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet, int p);
+QuestionVerdict JudgeItem(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet, int p,
+                          bool& found);
+inline QuestionVerdict JudgeQuestion(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet,
+                                     int p)
+{
+    if (!items.empty()) {
+        bool found = false;
+        const QuestionVerdict v = JudgeItem(exam, items, key, sheet, p, found);
+        if (found) return v;
+    }
+    const char16_t a = CharAt(sheet.Answers, p);
+    if (a == u'_') return {Verdict::Blank, 0.0};
+    if (a != u'?' && a == CharAt(key.Answers, p)) return {Verdict::Right, 0.0};
+    return {Verdict::Wrong, 0.0};
+}
 
 // Counts a verdict other than Open into a section's record, the whole
 // exam's record and the question's topic and subsection cells (either may
 // be null).
-void CountVerdict(Verdict kind, EvalSect& section, EvalSect& whole, EvalTopic* topic, EvalSubSect* subsect);
+template <class Cell>
+void CountVerdictInCell(Cell* cell, Verdict kind)
+{
+    if (cell == nullptr) return;
+    switch (kind) {
+    case Verdict::Right:
+        ++cell->NCorr;
+        break;
+    case Verdict::Wrong:
+        ++cell->NWrong;
+        break;
+    case Verdict::Blank:
+        ++cell->NEmpty;
+        break;
+    case Verdict::FibRight:
+        ++cell->NFibCorr;
+        break;
+    case Verdict::FibWrong:
+        ++cell->NFibWrong;
+        break;
+    case Verdict::FibBlank:
+        ++cell->NFibEmpty;
+        break;
+    case Verdict::Open:
+        break;
+    }
+}
+inline void CountVerdict(Verdict kind, EvalSect& section, EvalSect& whole, EvalTopic* topic, EvalSubSect* subsect)
+{
+    switch (kind) {
+    case Verdict::Right:
+        ++section.Correct, ++whole.Correct;
+        break;
+    case Verdict::Wrong:
+        ++section.Wrong, ++whole.Wrong;
+        break;
+    case Verdict::Blank:
+        ++section.Empty, ++whole.Empty;
+        break;
+    case Verdict::FibRight:
+        ++section.FibCorrect, ++whole.FibCorrect;
+        break;
+    case Verdict::FibWrong:
+        ++section.FibWrong, ++whole.FibWrong;
+        break;
+    case Verdict::FibBlank:
+        ++section.FibEmpty, ++whole.FibEmpty;
+        break;
+    case Verdict::Open:
+        return;
+    }
+    CountVerdictInCell(topic, kind);
+    CountVerdictInCell(subsect, kind);
+}
 
 // The net every engine and the list give: right answers, right fill-in
 // answers and open-ended credit, less the wrong multiple-choice answers over
@@ -96,12 +170,5 @@ void EnsureDefaultSection(Exam* exam, std::u16string_view sectionText);
 // The key of the sheet's booklet (detected and stored when the sheet has
 // none yet), or null.
 const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet);
-
-// The character of a key or a sheet at a position; 0 beyond its text.
-template <class Text>
-char16_t CharAt(const Text& text, int p)
-{
-    return p >= 0 && p < static_cast<int>(Text::capacity) ? text.buf[p] : u'\0';
-}
 
 } // namespace zembrik
