@@ -187,23 +187,13 @@ void SheetScorer::sbsScores(const Section& section, EvalSect& r, EvalSect& whole
 
 OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context)
 {
-    OneSheetScore out;
     const AnswerKey* key = KeyOfSheet(exam, sheet);
-    if (key == nullptr) return out;
+    if (key == nullptr) return {};
     PrepareScoreWeights(exam);
-    ExamInstance scratch;
-    Eval* eval = nullptr;
-    {
-        StatisticsRecycler records(&scratch);
+    return ScoreWithoutStatistics([&](StatisticsRecycler& records) {
         SheetScorer scorer(exam, context, ownExamFlag, records);
-        eval = scorer.score(sheet, key, 0);
-    }
-    const EvalSect* whole = eval->sections.head;
-    out.scored = true;
-    out.score = whole->Score;
-    out.net = whole->Net;
-    FreeEval(eval);
-    return out;
+        return scorer.score(sheet, key, 0);
+    });
 }
 
 double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText)

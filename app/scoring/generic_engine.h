@@ -5,6 +5,7 @@
 
 #include "model/exam_records.h"
 #include "scoring/scoring_context.h"
+#include "scoring/statistics_recycler.h"
 
 #include <string_view>
 
@@ -21,6 +22,22 @@ struct OneSheetScore {
     double score = 0.0;
     double net = 0.0;
 };
+// `scoreWith(records)` scores the sheet with records of a scratch instance;
+// the whole exam's figures are kept and the records freed.
+template <class ScoreWith>
+OneSheetScore ScoreWithoutStatistics(ScoreWith scoreWith)
+{
+    ExamInstance scratch;
+    Eval* eval = nullptr;
+    {
+        StatisticsRecycler records(&scratch);
+        eval = scoreWith(records);
+    }
+    const EvalSect* whole = eval->sections.head;
+    const OneSheetScore out{true, whole->Score, whole->Net};
+    FreeEval(eval);
+    return out;
+}
 OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context);
 // The score the student list shows right after reading.
 double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText);

@@ -217,24 +217,14 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
 
 OneSheetScore ScoreGradeLevelSheet(Exam* exam, ExamInstance* instance, Scan* sheet, const ScoringContext& context)
 {
-    OneSheetScore out;
     const AnswerKey* key = KeyOfSheet(exam, sheet);
-    if (key == nullptr) return out;
+    if (key == nullptr) return {};
     PrepareScoreWeights(exam);
     EnsureDefaultSection(exam, context.defaultSectionText);
-    ExamInstance scratch;
-    Eval* eval = nullptr;
-    {
-        StatisticsRecycler records(&scratch);
+    return ScoreWithoutStatistics([&](StatisticsRecycler& records) {
         GradeLevelScorer scorer(exam, instance, records);
-        eval = scorer.score(*sheet, *key, 0);
-    }
-    const EvalSect* whole = eval->sections.head;
-    out.scored = true;
-    out.score = whole->Score;
-    out.net = whole->Net;
-    FreeEval(eval);
-    return out;
+        return scorer.score(*sheet, *key, 0);
+    });
 }
 
 } // namespace zembrik
