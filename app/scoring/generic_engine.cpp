@@ -119,18 +119,7 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
             const double fraction = verdict.fraction;
             if (weighted) openScore += WeightedEssayScore(*exam_, key, section, p, fraction);
             openPoints_ += fraction;
-            for (EvalSect* rec : {&r, &whole}) {
-                ++rec->OpenCount;
-                rec->OpenPoints += fraction;
-            }
-            if (topic != nullptr) {
-                topic->Points += fraction;
-                ++topic->NOpen;
-            }
-            if (subsect != nullptr) {
-                subsect->Points += fraction;
-                ++subsect->NOpen;
-            }
+            CountOpen(fraction, r, whole, topic, subsect);
             continue;
         }
 

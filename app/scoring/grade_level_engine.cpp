@@ -116,20 +116,8 @@ public:
                 EvalSubSect* subsect = cells_.subsect(p, records_);
                 const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
                 if (verdict.kind == Verdict::Open) {
-                    const double fraction = verdict.fraction;
-                    points += fraction;
-                    for (EvalSect* rec : {r, whole}) {
-                        ++rec->OpenCount;
-                        rec->OpenPoints += fraction;
-                    }
-                    if (topic != nullptr) {
-                        topic->Points += fraction;
-                        ++topic->NOpen;
-                    }
-                    if (subsect != nullptr) {
-                        subsect->Points += fraction;
-                        ++subsect->NOpen;
-                    }
+                    points += verdict.fraction;
+                    CountOpen(verdict.fraction, *r, *whole, topic, subsect);
                     continue;
                 }
                 CountVerdict(verdict.kind, *r, *whole, topic, subsect);

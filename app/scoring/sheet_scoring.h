@@ -5,6 +5,7 @@
 #include "model/exam_records.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -151,6 +152,24 @@ inline void CountVerdict(Verdict kind, EvalSect& section, EvalSect& whole, EvalT
     }
     CountVerdictInCell(topic, kind);
     CountVerdictInCell(subsect, kind);
+}
+
+// Counts an open-ended question's credit fraction into a section's record,
+// the whole exam's record and the question's cells (either may be null).
+inline void CountOpen(double fraction, EvalSect& section, EvalSect& whole, EvalTopic* topic, EvalSubSect* subsect)
+{
+    for (EvalSect* rec : {&section, &whole}) {
+        ++rec->OpenCount;
+        rec->OpenPoints += fraction;
+    }
+    if (topic != nullptr) {
+        topic->Points += fraction;
+        ++topic->NOpen;
+    }
+    if (subsect != nullptr) {
+        subsect->Points += fraction;
+        ++subsect->NOpen;
+    }
 }
 
 // The net every engine and the list give: right answers, right fill-in
