@@ -116,7 +116,7 @@ public:
         double lo[kScoreTypes] = {};
         int qualifying[kScoreTypes] = {};
         const int d = exam_->NumWPT;
-        auto net = [d](const EvalSect& r) { return SheetNet(r.Correct, r.FibCorrect, 0.0, r.Wrong, d); };
+        auto net = [d](const EvalSect& r) { return SheetNet(r.Correct, r.FibCorrect, r.OpenPoints, r.Wrong, d); };
 
         if (rows_.empty()) findRows();
         int n = 0;
@@ -202,29 +202,20 @@ private:
     {
         EvalTopic* topic = cells_.topic(n, records_);
         EvalSubSect* subsect = cells_.subsect(n, records_);
-        if (const Fib* question = items_.fibAt(key, n)) {
-            const Fib* answer = FindScanFibAnswer(exam_, &sheet, *question);
-            const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *question) : 0;
-            CountVerdict(verdict == 1   ? Verdict::FibRight
-                         : verdict == 2 ? Verdict::FibWrong
-                                        : Verdict::FibBlank,
-                         r, whole, topic, subsect);
+        // A cancelled question is right for everybody, an open-ended one at
+        // full credit; the others are judged as in every engine.
+        if (CharAt(key.Answers, n) == u'*') {
+            if (items_.fibAt(key, n) == nullptr && items_.essayAt(key, n) != nullptr)
+                CountOpen(1.0, r, whole, topic, subsect);
+            else
+                CountVerdict(Verdict::Right, r, whole, topic, subsect);
             return;
         }
-        const char16_t keyChar = CharAt(key.Answers, n);
-        const char16_t a = CharAt(sheet.Answers, n);
-        int which = 2; // 0 right, 1 blank, 2 wrong
-        if (a == keyChar || keyChar == u'*')
-            which = 0;
-        else if (a == u'_')
-            which = 1;
-        static constexpr int EvalSect::*kSect[] = {&EvalSect::Correct, &EvalSect::Empty, &EvalSect::Wrong};
-        static constexpr int EvalTopic::*kTopic[] = {&EvalTopic::NCorr, &EvalTopic::NEmpty, &EvalTopic::NWrong};
-        static constexpr int EvalSubSect::*kSub[] = {&EvalSubSect::NCorr, &EvalSubSect::NEmpty, &EvalSubSect::NWrong};
-        ++(r.*kSect[which]);
-        ++(whole.*kSect[which]);
-        if (topic != nullptr) ++(topic->*kTopic[which]);
-        if (subsect != nullptr) ++(subsect->*kSub[which]);
+        const QuestionVerdict verdict = JudgeQuestion(exam_, items_, key, sheet, n);
+        if (verdict.kind == Verdict::Open)
+            CountOpen(verdict.fraction, r, whole, topic, subsect);
+        else
+            CountVerdict(verdict.kind, r, whole, topic, subsect);
     }
 
     Exam* exam_;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace zembrik {
 namespace {
 
@@ -139,6 +141,37 @@ TEST(OneScore, FillInAnswersAreCreditedByEveryGenericEngine)
             EXPECT_DOUBLE_EQ(one.net, Whole(f.instance, sid)->Net) << c.kind << " " << sid;
         }
     }
+}
+
+TEST(OneScore, TheNationalEngineCreditsOpenEndedItemsAsTheOtherEngines)
+{
+    // TYT, an open-ended item on the first question of test 2: its credit
+    // counts in the test's net, as the list counts it.
+    ScoringFixture f;
+    f.exam->Evaluation = 9;
+    f.exam->NumWPT = 4;
+    for (const auto& [id, n] : {std::pair{1, 40}, {2, 20}, {3, 40}, {4, 20}}) f.section(id, n);
+    std::string key(120, 'A');
+    key[40] = '3';
+    f.key(key);
+    Essay* essay = NewEssay();
+    const SectionNumber at = ItemPlaceOfQuestion(f.exam, 40);
+    essay->Section = at.sectionId;
+    essay->Index = at.number;
+    essay->Type = 1;
+    essay->Answer.setUtf8("100,75,50,25,0");
+    AppendEssayQuestion(f.exam, essay);
+    f.addClass(10, 1);
+    std::string answers(120, 'A');
+    answers[40] = 'B';
+    f.sitter(1, 10, answers);
+    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+    const EvalSect* w = Whole(f.instance, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->OpenCount, 1);
+    EXPECT_EQ(w->Wrong, 0);
+    EXPECT_DOUBLE_EQ(w->next->next->Net, 19.75);
+    EXPECT_DOUBLE_EQ(w->Net, 119.75);
 }
 
 TEST(OneScore, ABookletBTwinScoresAsItsBookletASheet)
