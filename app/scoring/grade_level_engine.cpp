@@ -86,11 +86,10 @@ namespace {
 // One sheet scored against the norms of its whole instance.
 class GradeLevelScorer {
 public:
-    GradeLevelScorer(Exam* exam, ExamInstance* instance, StatisticsRecycler& records) : exam_(exam), records_(records)
-    {
-        // The norms belong to this run: the shared table stays as loaded.
-        RebuildSbs700Norms(exam, instance, norms_, smallestNets_);
-    }
+    // The norms belong to the run: the shared table stays as loaded.
+    GradeLevelScorer(Exam* exam, const GradeLevelNorms& norms, StatisticsRecycler& records)
+        : exam_(exam), records_(records), norms_(norms.rows), smallestNets_(norms.smallestNets)
+    {}
 
     Eval* score(const Scan& sheet, const AnswerKey& key, int evaluatedAt)
     {
@@ -156,8 +155,8 @@ private:
 
     Exam* exam_;
     StatisticsRecycler& records_;
-    CoefficientTables norms_;
-    std::unordered_map<int, double> smallestNets_;
+    const CoefficientTables& norms_;
+    const std::unordered_map<int, double>& smallestNets_;
     KeyCellSlots cellSlots_{exam_, false};
     RecordCells cells_;
     std::optional<SheetItems> items_;
@@ -177,7 +176,9 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
 
     StatisticsRecycler records(instance);
     PrepareScoreWeights(exam);
-    GradeLevelScorer scorer(exam, instance, records);
+    GradeLevelNorms norms;
+    BuildGradeLevelNorms(exam, instance, norms);
+    GradeLevelScorer scorer(exam, norms, records);
     const int evaluatedAt = static_cast<int>(context.now());
 
     const AnswerKey* a = exam->answerKeys.head;
@@ -203,14 +204,25 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
     return 1;
 }
 
-OneSheetScore ScoreGradeLevelSheet(Exam* exam, ExamInstance* instance, Scan* sheet, const ScoringContext& context)
+void BuildGradeLevelNorms(Exam* exam, ExamInstance* instance, GradeLevelNorms& out)
+{
+    RebuildSbs700Norms(exam, instance, out.rows, out.smallestNets);
+}
+
+OneSheetScore ScoreGradeLevelSheet(Exam* exam, ExamInstance* instance, Scan* sheet, const ScoringContext& context,
+                                   const GradeLevelNorms* norms)
 {
     const AnswerKey* key = KeyOfSheet(exam, sheet);
     if (key == nullptr) return {};
     PrepareScoreWeights(exam);
     EnsureDefaultSection(exam, context.defaultSectionText);
+    GradeLevelNorms built;
+    if (norms == nullptr) {
+        BuildGradeLevelNorms(exam, instance, built);
+        norms = &built;
+    }
     return ScoreWithoutStatistics([&](StatisticsRecycler& records) {
-        GradeLevelScorer scorer(exam, instance, records);
+        GradeLevelScorer scorer(exam, *norms, records);
         return scorer.score(*sheet, *key, 0);
     });
 }

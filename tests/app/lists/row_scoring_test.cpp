@@ -165,6 +165,32 @@ TEST(RowScoring, OpenEndedCreditCountsInTheNetShareAsInTheReports)
     }
 }
 
+TEST(RowScoring, GradeLevelRowsFollowEveryChangeOfTheSittingAndTheExam)
+{
+    // One set of inputs for every row, as a list keeps it: the norms it
+    // keeps between rows never outlive a change.
+    auto exam = MakeExam(12, 4, {4, 4}, {u"ABCDABCD"});
+    for (Section* s = exam->sections.head; s != nullptr; s = s->next) s->ScholarshipWeight = 2;
+    ExamInstance* i = AddInstance(exam.get(), 1);
+    Scan* first = AddSheet(i, 1, 1, u"ABCDAB__");
+    Scan* second = AddSheet(i, 2, 1, u"ABDDBBCD");
+    AddSheet(i, 3, 1, u"_BC_ABCA");
+    const RowScoringInputs kept;
+    auto agrees = [&](const char* what) {
+        EXPECT_DOUBLE_EQ(ScoreSheet(exam.get(), first, kept).score, ScoreSheet(exam.get(), first, {}).score) << what;
+    };
+    agrees("first rows");
+    second->Answers = u"________";
+    ++i->Revision;
+    agrees("a sheet changed");
+    AddSheet(i, 4, 1, u"ABCDABCD");
+    agrees("a sheet added");
+    exam->answerKeys.head->Answers = u"ABCDABCC";
+    agrees("the key changed");
+    exam->sections.head->ScholarshipWeight = 5;
+    agrees("a course weight changed");
+}
+
 TEST(RowScoring, ScoreFormatsFollowTheKind)
 {
     // Width and decimals; the composite kinds score 0 or -1 without tables.
