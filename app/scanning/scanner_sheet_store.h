@@ -47,7 +47,7 @@ struct ScannerStoreResult {
     bool newSheet = false;
     bool removed = false;
     // Why nothing was stored, for the user.
-    enum class Missing { Nothing, Exam, Student };
+    enum class Missing { Nothing, Exam, Student, School };
     Missing missing = Missing::Nothing;
 };
 
@@ -55,8 +55,8 @@ struct ScannerStoreResult {
 int BookletOfLetter(char letter);
 
 // Stores the read. Without a school, an exam or a student nothing changes
-// and `student` (or `exam`) stays null; `missing` names a missing exam or
-// student. A sheet whose answers end all blank is removed; an all-blank
+// and `student` (or `exam`) stays null; `missing` names the missing school,
+// exam or student. A sheet whose answers end all blank is removed; an all-blank
 // read leaves a sheet that holds answers as it was. Every store, change or
 // removal stamps the instance's LastModified; a new sheet also marks the
 // instance unsent.
