@@ -32,6 +32,34 @@ Eval* RecordIndex::eval(int id) const
     return Get(evals_, id);
 }
 
+RecordIndex::Sitting& RecordIndex::other(const ExamInstance* instance) const
+{
+    const auto [it, added] = others_.try_emplace(instance);
+    if (added) IndexFirst(it->second.scans, instance->scans);
+    return it->second;
+}
+
+Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
+{
+    if (instance == nullptr) return nullptr;
+    if (instance == instance_) return scan(id);
+    return Get(other(instance).scans, id);
+}
+
+Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
+{
+    if (instance == nullptr) return nullptr;
+    if (instance == instance_) return eval(id);
+    Sitting& s = other(instance);
+    if (!s.evalsMade || s.evaluated != instance->EvaluatedRevision) {
+        s.evals.clear();
+        IndexFirst(s.evals, instance->evals);
+        s.evaluated = instance->EvaluatedRevision;
+        s.evalsMade = true;
+    }
+    return Get(s.evals, id);
+}
+
 RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance)
 {
     if (given != nullptr && given->covers(&lists, instance)) return given;

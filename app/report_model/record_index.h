@@ -2,9 +2,12 @@
 // Id-to-record look-ups made once per page build: the students of the
 // lists and the sheets and statistics of one sitting. Rows of a page look
 // their records up here in constant time; each id keeps its first record,
-// as a walk of the list from its head finds it.
+// as a walk of the list from its head finds it. Other sittings a page
+// reads (the cards' earlier results) are indexed the first time they are
+// asked for.
 
 #include "model/list_registry.h"
+#include "scoring/instance_evaluation.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +15,7 @@
 
 namespace zembrik {
 
-class RecordIndex {
+class RecordIndex : public StudentRecordLookup {
 public:
     RecordIndex(const ListRegistry& lists, const ExamInstance* instance);
 
@@ -21,6 +24,10 @@ public:
     // A run of the evaluation during the build (a stale sitting read by a
     // card) makes the statistics anew: their look-up follows.
     Eval* eval(int id) const;
+
+    // The same in any sitting.
+    Scan* scanIn(const ExamInstance* instance, int id) const override;
+    Eval* evalIn(const ExamInstance* instance, int id) const override;
 
     // Made for these lists and this sitting (a page may read another).
     bool covers(const ListRegistry* lists, const ExamInstance* instance) const
@@ -36,12 +43,21 @@ private:
         return it != map.end() ? it->second : nullptr;
     }
 
+    struct Sitting {
+        std::unordered_map<int, Scan*> scans;
+        std::unordered_map<int, Eval*> evals;
+        std::uint64_t evaluated = 0;
+        bool evalsMade = false;
+    };
+    Sitting& other(const ExamInstance* instance) const;
+
     const ListRegistry* lists_;
     const ExamInstance* instance_;
     std::unordered_map<int, Student*> students_;
     std::unordered_map<int, Scan*> scans_;
     mutable std::unordered_map<int, Eval*> evals_;
     mutable std::uint64_t evaluated_ = 0; // the sitting's evaluation the statistics are of
+    mutable std::unordered_map<const ExamInstance*, Sitting> others_;
 };
 
 using RecordIndexPtr = std::shared_ptr<const RecordIndex>;
