@@ -56,6 +56,7 @@ AnswerReportInputs Indexed(const AnswerReportInputs& in, const ExamInstance* ins
 {
     AnswerReportInputs out = in;
     out.index = IndexFor(in.index, *in.lists, instance);
+    out.population.index = out.index;
     return out;
 }
 

@@ -32,6 +32,18 @@ Eval* RecordIndex::eval(int id) const
     return Get(evals_, id);
 }
 
+const std::vector<const Student*>* RecordIndex::sheetStudentsOf(int classId) const
+{
+    if (!byClassMade_) {
+        byClassMade_ = true;
+        if (instance_ != nullptr)
+            for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next)
+                if (const Student* st = student(sheet->SID)) byClass_[st->CID].push_back(st);
+    }
+    const auto it = byClass_.find(classId);
+    return it != byClass_.end() ? &it->second : nullptr;
+}
+
 RecordIndex::Sitting& RecordIndex::other(const ExamInstance* instance) const
 {
     const auto [it, added] = others_.try_emplace(instance);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace zembrik {
 
@@ -24,6 +25,10 @@ public:
     // A run of the evaluation during the build (a stale sitting read by a
     // card) makes the statistics anew: their look-up follows.
     Eval* eval(int id) const;
+
+    // The students of the sitting's sheets in one class, once per sheet, in
+    // sheet order; null when the class has none.
+    const std::vector<const Student*>* sheetStudentsOf(int classId) const;
 
     // The same in any sitting.
     Scan* scanIn(const ExamInstance* instance, int id) const override;
@@ -58,6 +63,8 @@ private:
     mutable std::unordered_map<int, Eval*> evals_;
     mutable std::uint64_t evaluated_ = 0; // the sitting's evaluation the statistics are of
     mutable std::unordered_map<const ExamInstance*, Sitting> others_;
+    mutable std::unordered_map<int, std::vector<const Student*>> byClass_;
+    mutable bool byClassMade_ = false;
 };
 
 using RecordIndexPtr = std::shared_ptr<const RecordIndex>;
