@@ -74,9 +74,32 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
         }
         return found;
     };
+    // One class asked for: its ids as the schools' sorted class lists hold
+    // them, without sorting every school's classes per call.
+    std::vector<const Class*> asked;
+    std::unordered_map<int, int> listed; // school: times beside the selector
+    if (classSel > 0) {
+        for (const Class* c = lists.Classes.head; c != nullptr; c = c->next)
+            if (c->CID == classSel && (exam->GradeID == 0 || c->GradeID == exam->GradeID)) asked.push_back(c);
+        for (int id : in.schoolIds) ++listed[id];
+    }
+    auto classIdsOf = [&](int schoolId) {
+        if (classSel <= 0) return CollectSchoolClassIds(in, schoolId, exam->GradeID);
+        std::vector<int> cids;
+        auto add = [&](int id) {
+            for (const Class* c : asked)
+                if (c->ScID == id) cids.push_back(c->CID);
+        };
+        if (schoolId == 0) {
+            for (int id : in.schoolIds) add(id);
+        } else {
+            for (int k = listed[schoolId]; k > 0; --k) add(schoolId);
+        }
+        return cids;
+    };
     for (int schoolId : in.schoolIds) {
         if (schoolSel > 0 && schoolId != schoolSel) continue;
-        for (int cid : CollectSchoolClassIds(in, schoolId, exam->GradeID)) {
+        for (int cid : classIdsOf(schoolId)) {
             if (classSel > 0 && cid != classSel) continue;
             std::vector<std::pair<int, int>> found = rowsOf(cid);
             if (found.empty()) continue;
