@@ -4,11 +4,17 @@ namespace zembrik {
 
 namespace {
 
+template <class T, class L, class Id>
+void IndexFirst(std::unordered_map<int, T*>& map, const L& list, Id id)
+{
+    map.reserve(static_cast<std::size_t>(list.count > 0 ? list.count : 0));
+    for (T* r = list.head; r != nullptr; r = r->next) map.emplace(id(*r), r); // emplace keeps the first
+}
+
 template <class T, class L>
 void IndexFirst(std::unordered_map<int, T*>& map, const L& list)
 {
-    map.reserve(static_cast<std::size_t>(list.count > 0 ? list.count : 0));
-    for (T* r = list.head; r != nullptr; r = r->next) map.emplace(r->SID, r); // emplace keeps the first
+    IndexFirst(map, list, [](const T& r) { return r.SID; });
 }
 
 } // namespace
@@ -16,6 +22,8 @@ void IndexFirst(std::unordered_map<int, T*>& map, const L& list)
 RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
 {
     IndexFirst(students_, lists.Students);
+    IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
+    IndexFirst(schools_, lists.Schools, [](const School& c) { return c.ScID; });
     if (instance == nullptr) return;
     IndexFirst(scans_, instance->scans);
     IndexFirst(evals_, instance->evals);
@@ -42,6 +50,21 @@ const std::vector<const Student*>* RecordIndex::sheetStudentsOf(int classId) con
     }
     const auto it = byClass_.find(classId);
     return it != byClass_.end() ? &it->second : nullptr;
+}
+
+const std::vector<const Class*>* RecordIndex::recordedClassesOf(int schoolId) const
+{
+    if (!recordedClassesMade_ || (instance_ != nullptr && instance_->EvaluatedRevision != recordedAt_)) {
+        recordedClassesMade_ = true;
+        recordedClasses_.clear();
+        recordedAt_ = instance_ != nullptr ? instance_->EvaluatedRevision : 0;
+        if (instance_ != nullptr)
+            for (const EvalClass* r = instance_->evalClasses.head; r != nullptr; r = r->next)
+                if (r->SectionID == 0)
+                    if (const Class* c = cls(r->CID)) recordedClasses_[c->ScID].push_back(c);
+    }
+    const auto it = recordedClasses_.find(schoolId);
+    return it != recordedClasses_.end() ? &it->second : nullptr;
 }
 
 RecordIndex::Sitting& RecordIndex::other(const ExamInstance* instance) const

@@ -22,6 +22,8 @@ public:
 
     Student* student(int id) const { return Get(students_, id); }
     Scan* scan(int id) const { return Get(scans_, id); }
+    Class* cls(int id) const { return Get(classes_, id); }
+    School* school(int id) const { return Get(schools_, id); }
     // A run of the evaluation during the build (a stale sitting read by a
     // card) makes the statistics anew: their look-up follows.
     Eval* eval(int id) const;
@@ -29,6 +31,10 @@ public:
     // The students of the sitting's sheets in one class, once per sheet, in
     // sheet order; null when the class has none.
     const std::vector<const Student*>* sheetStudentsOf(int classId) const;
+
+    // The listed classes of the sitting's whole-exam class records, in
+    // record order, of one school; null when it has none.
+    const std::vector<const Class*>* recordedClassesOf(int schoolId) const;
 
     // The same in any sitting.
     Scan* scanIn(const ExamInstance* instance, int id) const override;
@@ -60,11 +66,16 @@ private:
     const ExamInstance* instance_;
     std::unordered_map<int, Student*> students_;
     std::unordered_map<int, Scan*> scans_;
+    std::unordered_map<int, Class*> classes_;
+    std::unordered_map<int, School*> schools_;
     mutable std::unordered_map<int, Eval*> evals_;
     mutable std::uint64_t evaluated_ = 0; // the sitting's evaluation the statistics are of
     mutable std::unordered_map<const ExamInstance*, Sitting> others_;
     mutable std::unordered_map<int, std::vector<const Student*>> byClass_;
     mutable bool byClassMade_ = false;
+    mutable std::unordered_map<int, std::vector<const Class*>> recordedClasses_;
+    mutable bool recordedClassesMade_ = false;
+    mutable std::uint64_t recordedAt_ = 0; // the evaluation they are of
 };
 
 using RecordIndexPtr = std::shared_ptr<const RecordIndex>;

@@ -79,8 +79,8 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
         if (sheet == nullptr || student == nullptr) continue;
-        const School* school = FindSchool(lists, student->ScID);
-        const Class* cls = FindClass(lists, student->CID);
+        const School* school = index->school(student->ScID);
+        const Class* cls = index->cls(student->CID);
         const int at = page.bottom;
         try {
             page.bottom = at + ShowStudentCard(in, exam, instance, own, teacher, school, cls, *student, sheet,
