@@ -17,6 +17,19 @@ void IndexFirst(std::unordered_map<int, T*>& map, const L& list)
     IndexFirst(map, list, [](const T& r) { return r.SID; });
 }
 
+std::int64_t GroupKey(int id, int section)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32 |
+                                     static_cast<std::uint32_t>(section));
+}
+
+template <class T, class L, class Id>
+void IndexGroups(std::unordered_map<std::int64_t, T*>& map, const L& list, Id id)
+{
+    map.clear();
+    for (T* r = list.head; r != nullptr; r = r->next) map.emplace(GroupKey(id(*r), r->SectionID), r);
+}
+
 } // namespace
 
 RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
@@ -65,6 +78,38 @@ const std::vector<const Class*>* RecordIndex::recordedClassesOf(int schoolId) co
     }
     const auto it = recordedClasses_.find(schoolId);
     return it != recordedClasses_.end() ? &it->second : nullptr;
+}
+
+const RecordIndex::Groups& RecordIndex::groups() const
+{
+    if (instance_ != nullptr && (!groups_.made || groups_.evaluated != instance_->EvaluatedRevision)) {
+        IndexGroups(groups_.classes, instance_->evalClasses, [](const EvalClass& r) { return r.CID; });
+        IndexGroups(groups_.schools, instance_->evalSchools, [](const EvalSchool& r) { return r.ScID; });
+        IndexGroups(groups_.generals, instance_->evalGenerals, [](const EvalGeneral& r) { return r.GroupKey; });
+        groups_.evaluated = instance_->EvaluatedRevision;
+        groups_.made = true;
+    }
+    return groups_;
+}
+
+template <class T>
+T* RecordIndex::GetGroup(const std::unordered_map<std::int64_t, T*>& map, int id, int section)
+{
+    const auto it = map.find(GroupKey(id, section));
+    return it != map.end() ? it->second : nullptr;
+}
+
+EvalClass* RecordIndex::evalClass(int classId, int sectionId) const
+{
+    return GetGroup(groups().classes, classId, sectionId);
+}
+EvalSchool* RecordIndex::evalSchool(int schoolId, int sectionId) const
+{
+    return GetGroup(groups().schools, schoolId, sectionId);
+}
+EvalGeneral* RecordIndex::evalGeneral(int groupKey, int sectionId) const
+{
+    return GetGroup(groups().generals, groupKey, sectionId);
 }
 
 RecordIndex::Sitting& RecordIndex::other(const ExamInstance* instance) const

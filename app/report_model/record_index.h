@@ -32,6 +32,14 @@ public:
     // sheet order; null when the class has none.
     const std::vector<const Student*>* sheetStudentsOf(int classId) const;
 
+    // The sitting's group statistics by id and section, the first record of
+    // each.
+    EvalClass* evalClass(int classId, int sectionId) const;
+    EvalSchool* evalSchool(int schoolId, int sectionId) const;
+    EvalGeneral* evalGeneral(int groupKey, int sectionId) const;
+    bool of(const ExamInstance* instance) const { return instance == instance_; }
+    const ListRegistry* lists() const { return lists_; }
+
     // The listed classes of the sitting's whole-exam class records, in
     // record order, of one school; null when it has none.
     const std::vector<const Class*>* recordedClassesOf(int schoolId) const;
@@ -61,6 +69,16 @@ private:
         bool evalsMade = false;
     };
     Sitting& other(const ExamInstance* instance) const;
+    struct Groups {
+        std::unordered_map<std::int64_t, EvalClass*> classes;
+        std::unordered_map<std::int64_t, EvalSchool*> schools;
+        std::unordered_map<std::int64_t, EvalGeneral*> generals;
+        std::uint64_t evaluated = 0;
+        bool made = false;
+    };
+    const Groups& groups() const;
+    template <class T>
+    static T* GetGroup(const std::unordered_map<std::int64_t, T*>& map, int id, int section);
 
     const ListRegistry* lists_;
     const ExamInstance* instance_;
@@ -75,6 +93,7 @@ private:
     mutable bool byClassMade_ = false;
     mutable std::unordered_map<int, std::vector<const Class*>> recordedClasses_;
     mutable bool recordedClassesMade_ = false;
+    mutable Groups groups_;
     mutable std::uint64_t recordedAt_ = 0; // the evaluation they are of
 };
 
