@@ -140,6 +140,22 @@ Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
     return Get(s.evals, id);
 }
 
+EvalClass* EvalClassOf(const RecordIndex* index, const ExamInstance* instance, int classId, int sectionId)
+{
+    return index != nullptr && index->of(instance) ? index->evalClass(classId, sectionId)
+                                                   : FindEvalClass(instance, classId, sectionId);
+}
+EvalSchool* EvalSchoolOf(const RecordIndex* index, const ExamInstance* instance, int schoolId, int sectionId)
+{
+    return index != nullptr && index->of(instance) ? index->evalSchool(schoolId, sectionId)
+                                                   : FindEvalSchool(instance, schoolId, sectionId);
+}
+EvalGeneral* EvalGeneralOf(const RecordIndex* index, const ExamInstance* instance, int groupKey, int sectionId)
+{
+    return index != nullptr && index->of(instance) ? index->evalGeneral(groupKey, sectionId)
+                                                   : FindEvalGeneral(instance, groupKey, sectionId);
+}
+
 RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance)
 {
     if (given != nullptr && given->covers(&lists, instance)) return given;

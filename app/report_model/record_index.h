@@ -99,6 +99,12 @@ private:
 
 using RecordIndexPtr = std::shared_ptr<const RecordIndex>;
 
+// A sitting's group statistics through `index` when it was made for that
+// sitting, else by walking its lists (the same first record either way).
+EvalClass* EvalClassOf(const RecordIndex* index, const ExamInstance* instance, int classId, int sectionId);
+EvalSchool* EvalSchoolOf(const RecordIndex* index, const ExamInstance* instance, int schoolId, int sectionId);
+EvalGeneral* EvalGeneralOf(const RecordIndex* index, const ExamInstance* instance, int groupKey, int sectionId);
+
 // `given` when it was made for these lists and sitting, else a new index.
 RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance);
 

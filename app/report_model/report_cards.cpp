@@ -20,7 +20,7 @@ char16_t CardBookletLetter(const Exam& exam, const Scan& sheet)
 
 int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own, const Teacher* teacher,
                     const School* school, const Class* cls, const Student& student, Scan* sheet, const Eval* eval,
-                    int left, int top, StackedPage& page, const StudentRecordLookup* lookup)
+                    int left, int top, StackedPage& page, const RecordIndex* lookup)
 {
     if (lookup == nullptr) lookup = in.index.get();
     ReportTitleInfo info;
@@ -52,9 +52,10 @@ int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, 
                                                   *in.scoring, lookup);
     }
     if (ygs)
-        at = page.add(FillYgsStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history));
+        at = page.add(
+            FillYgsStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup));
     else
-        at = page.add(FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history));
+        at = page.add(FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup));
 
     const AnswerKey* a = exam->answerKeys.head;
     const TreeFrameOptions trees{userType, o.showClassSchoolSuccess};

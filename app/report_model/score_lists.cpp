@@ -372,16 +372,9 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
                                const School* school, const ExamInstance* instance, const Exam* exam,
                                const ScoreListOptions& options, const RecordIndex* index)
 {
-    if (index != nullptr && !index->of(instance)) index = nullptr;
-    auto classRecord = [&](int id, int section) {
-        return index != nullptr ? index->evalClass(id, section) : FindEvalClass(instance, id, section);
-    };
-    auto schoolRecord = [&](int id, int section) {
-        return index != nullptr ? index->evalSchool(id, section) : FindEvalSchool(instance, id, section);
-    };
-    auto generalRecord = [&](int section) {
-        return index != nullptr ? index->evalGeneral(1, section) : FindEvalGeneral(instance, 1, section);
-    };
+    auto classRecord = [&](int id, int section) { return EvalClassOf(index, instance, id, section); };
+    auto schoolRecord = [&](int id, int section) { return EvalSchoolOf(index, instance, id, section); };
+    auto generalRecord = [&](int section) { return EvalGeneralOf(index, instance, 1, section); };
     FrameModel f;
     f.className = "TScoresAvrgFrame";
     f.w = 1264;
