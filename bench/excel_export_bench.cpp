@@ -1,11 +1,14 @@
 // The report cards' Excel export over generated, scored students: the
 // whole export (sheets written, the file saved) for 100, 400 and 1,000
-// cards, one save of the finished workbook alone, and one card's chart
-// painted and placed as a picture. Run pinned:
+// cards, the same with the cards built by the card page first (what the
+// user waits for), one save of the finished workbook alone, and one card's
+// chart painted and placed as a picture. Run pinned:
 // taskset -c 6 ./bench_excel_export --benchmark_filter=CardsExport/1000
 
 #include "exports/excel_screen/report_cards_excel.h"
+#include "report_model/report_cards.h"
 #include "report_model/report_frames.h"
+#include "report_model/report_options.h"
 #include "report_model/student_card.h"
 #include "report_render/frame_painter.h"
 
@@ -102,6 +105,47 @@ void BM_CardsExport(benchmark::State& state)
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
 BENCHMARK(BM_CardsExport)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The card page's frames for the first `n` students, built as the Reports
+// tab builds them (title, card with its chart, result trees).
+std::vector<FrameModel> BuildCardPage(std::size_t n)
+{
+    ReportInputs in;
+    in.lists = &Lists();
+    in.selections.context = {8, shared->exam};
+    in.selections.exam = shared->exam;
+    in.selections.instance = shared->instance;
+    AdjustmentInfo shipped;
+    SetDefaultAdjustments(shipped);
+    in.options = ReadReportOptions(shipped);
+    in.scoring = &shared->context;
+    for (const Scan* s = shared->instance->scans.head; s != nullptr && in.listedIds.size() < n; s = s->next)
+        in.listedIds.push_back({s->SID, 0, 0});
+    ReportRequest r{};
+    r.Kind = 3;
+    StackedPage page = BuildStudentCardReport(in, shared->exam, shared->instance, false, r, 0);
+    std::vector<FrameModel> frames;
+    for (PageFrame& f : page.frames) frames.push_back(std::move(f.frame));
+    return frames;
+}
+
+void BM_CardsBuiltAndExported(benchmark::State& state)
+{
+    const ExcelExportEnv env = Env();
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        const std::vector<FrameModel> built = BuildCardPage(static_cast<std::size_t>(state.range(0)));
+        std::vector<const FrameModel*> pointers;
+        for (const FrameModel& f : built) pointers.push_back(&f);
+        ExcelRun run(env, shared->folder / "built.xlsx");
+        WriteStudentReports(run, pointers);
+        run.save();
+        frames = built.size();
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+BENCHMARK(BM_CardsBuiltAndExported)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CardsSaveOnce(benchmark::State& state)
 {

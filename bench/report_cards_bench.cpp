@@ -1,10 +1,14 @@
 // 1,500 students' report pages: each student's title block and report card
 // (chart on) built from generated, scored data and stacked as the report
 // page stacks them; the same pages placed as frames on a report page; and
-// one chart drawn by our painter against Qt Charts. The last card is painted
+// one chart drawn by our painter against Qt Charts; and the card page as the
+// Reports tab builds it (cards with result trees) placed on a report page,
+// which is what the user waits for. The last card is painted
 // and checked before the figures count.
 
+#include "report_model/report_cards.h"
 #include "report_model/report_frames.h"
+#include "report_model/report_options.h"
 #include "report_model/student_card.h"
 #include "report_render/frame_painter.h"
 #include "reports/report_page.h"
@@ -142,6 +146,32 @@ void BM_BuildAndPlaceOnPage(benchmark::State& state)
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
 BENCHMARK(BM_BuildAndPlaceOnPage)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_CardPageBuiltAndPlaced(benchmark::State& state)
+{
+    const Data& d = *shared;
+    ReportInputs in;
+    in.lists = &Lists();
+    in.selections.context = {8, d.exam};
+    in.selections.exam = d.exam;
+    in.selections.instance = d.instance;
+    AdjustmentInfo shipped;
+    SetDefaultAdjustments(shipped);
+    in.options = ReadReportOptions(shipped);
+    in.scoring = &d.context;
+    for (const Scan* s : d.sheets) in.listedIds.push_back({s->SID, 0, 0});
+    ReportRequest r{};
+    r.Kind = 3;
+    ReportPage page;
+    for (auto _ : state) {
+        page.clearPage();
+        for (PageFrame& f : BuildStudentCardReport(in, d.exam, d.instance, false, r, 0).frames)
+            page.addFrame(std::move(f.frame));
+    }
+    state.counters["frames"] = static_cast<double>(page.frames().size());
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+BENCHMARK(BM_CardPageBuiltAndPlaced)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 ChartModel SampleChart()
 {

@@ -4,7 +4,10 @@
 //   data), so the two sizes show how the time grows;
 // - each large page of 1,500 students ("report-bench"; the school full report
 //   on "report-full-bench", one school) built and shown on a report page;
-// - the school score list of those 1,500 students printed to a PDF file.
+// - the school score list of those 1,500 students printed to a PDF file;
+// - the pages that grow with the whole roll (the full reports, question
+//   difficulty and every card) as models for 1,000, 10,000 and 100,000
+//   students ("bench-small", "bench", "bench-large").
 // Run pinned: taskset -c N bench_report_pages.
 
 #include "report_model/answer_reports.h"
@@ -101,8 +104,9 @@ Data& DataOf(datagen::Preset preset)
 {
     if (!current || currentPreset != preset) {
         current.reset();
-        current = std::make_unique<Data>(preset, preset == datagen::Preset::Bench ? "Kapsamlı Deneme"
-                                                                                  : datagen::kReportExamInfo);
+        const bool bench = preset == datagen::Preset::Bench || preset == datagen::Preset::BenchSmall ||
+                           preset == datagen::Preset::BenchLarge;
+        current = std::make_unique<Data>(preset, bench ? "Kapsamlı Deneme" : datagen::kReportExamInfo);
         currentPreset = preset;
     }
     return *current;
@@ -240,6 +244,68 @@ void BM_PageModels(benchmark::State& state)
     state.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_PageModels)->Arg(12)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+datagen::Preset PresetOfSize(std::int64_t students)
+{
+    if (students <= 1000) return datagen::Preset::BenchSmall;
+    return students <= 10000 ? datagen::Preset::Bench : datagen::Preset::BenchLarge;
+}
+
+// The page of `kind` over every student of the data: 15 institution full
+// report, 10 question difficulty of everyone, 12 school full report of
+// every school, 3 every card.
+std::size_t BuildWholeRoll(const Data& d, int kind)
+{
+    ReportInputs in = d.in;
+    ReportRequest r = d.request(kind);
+    switch (kind) {
+    case 15:
+        return BuildInstitutionFullReport(in, d.exam, d.instance, false, r).frames.size();
+    case 10: {
+        AnswerReportInputs a = AnswerInputsOf(in);
+        a.listedIds = {{0, 1, 0}};
+        return BuildQuestionDifficultyReport(a, d.exam, d.instance, r, 0).frames.size();
+    }
+    case 12:
+        for (int id : in.schoolSelectIds) in.listedIds.push_back({id, 0, 0});
+        r.SchoolSel = 0;
+        r.ClassSel = -1;
+        r.StudentSel = -1;
+        return BuildSchoolFullReport(in, d.exam, d.instance, false, r).frames.size();
+    default:
+        for (const Scan* s = d.instance->scans.head; s != nullptr; s = s->next) in.listedIds.push_back({s->SID, 0, 0});
+        r.StudentSel = 0;
+        return BuildStudentCardReport(in, d.exam, d.instance, false, r, 0).frames.size();
+    }
+}
+
+// Args: students, kind (as above). One core: run pinned.
+void BM_WholeRollModels(benchmark::State& state)
+{
+    const Data& d = DataOf(PresetOfSize(state.range(0)));
+    const int kind = static_cast<int>(state.range(1));
+    std::size_t frames = 0;
+    for (auto _ : state) frames = BuildWholeRoll(d, kind);
+    if (frames == 0) state.SkipWithError("nothing was built");
+    state.counters["sheets"] = d.instance->scans.count;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+// The cards at 100,000 are left out: their frames alone outgrow a shared
+// machine's memory.
+BENCHMARK(BM_WholeRollModels)
+    ->Args({1000, 15})
+    ->Args({1000, 10})
+    ->Args({1000, 12})
+    ->Args({1000, 3})
+    ->Args({10000, 15})
+    ->Args({10000, 10})
+    ->Args({10000, 12})
+    ->Args({10000, 3})
+    ->Args({100000, 15})
+    ->Args({100000, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_PrintSchoolScoreListToPdf(benchmark::State& state)
 {

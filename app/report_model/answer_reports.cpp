@@ -51,6 +51,15 @@ std::vector<int> Students(const AnswerReportInputs& in, const ExamInstance* inst
     return CollectReportStudentIds(in.population, instance, schoolSel, classSel);
 }
 
+// The inputs with the build's look-ups, made once for all its groups.
+AnswerReportInputs Indexed(const AnswerReportInputs& in, const ExamInstance* instance)
+{
+    AnswerReportInputs out = in;
+    out.index = IndexFor(in.index, *in.lists, instance);
+    out.population.index = out.index;
+    return out;
+}
+
 // ---- item analysis
 
 int ShowItemAnalysis(const AnswerReportInputs& in, AnswerReportPage& page, const Exam* exam,
@@ -189,7 +198,7 @@ int DifficultyReport(const AnswerReportInputs& in, AnswerReportPage& page, Exam*
 {
     const std::vector<int> students = Students(in, instance, request.SchoolSel, request.ClassSel);
     ItemStatsTable table;
-    if (!CountItemStats(exam, instance, booklet, students, table) || table.rows.empty()) return top;
+    if (!CountItemStats(exam, instance, booklet, students, table, in.index.get()) || table.rows.empty()) return top;
     ComputeDifficulty(table);
     int used = request.OrderOption;
     if (used < 0 || used > 2) {
@@ -229,15 +238,16 @@ std::u16string ReportTeacherText(const Teacher* teacher)
     return teacher != nullptr ? teacher->Name.str() + u" " + teacher->Last.str() : u"-";
 }
 
-AnswerReportPage BuildItemAnalysisReport(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance,
+AnswerReportPage BuildItemAnalysisReport(const AnswerReportInputs& given, Exam* exam, const ExamInstance* instance,
                                          const ReportRequest& request, int top)
 {
+    const AnswerReportInputs in = Indexed(given, instance);
     AnswerReportPage page;
     page.bottom = top;
     const std::vector<int> students = Students(in, instance, request.SchoolSel, request.ClassSel);
     auto one = [&](int booklet, int at) {
         ItemStatsTable table;
-        if (!CountItemStats(exam, instance, booklet, students, table) || table.rows.empty()) return at;
+        if (!CountItemStats(exam, instance, booklet, students, table, in.index.get()) || table.rows.empty()) return at;
         return ShowItemAnalysis(in, page, exam, instance, table, booklet, request, at);
     };
     if (exam->SUC != 0) {
@@ -248,9 +258,10 @@ AnswerReportPage BuildItemAnalysisReport(const AnswerReportInputs& in, Exam* exa
     return page;
 }
 
-AnswerReportPage BuildClassItemsReport(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance,
+AnswerReportPage BuildClassItemsReport(const AnswerReportInputs& given, Exam* exam, const ExamInstance* instance,
                                        const ReportRequest& request, int top)
 {
+    const AnswerReportInputs in = Indexed(given, instance);
     AnswerReportPage page;
     page.bottom = top;
     if (exam->answerKeys.head == nullptr) return page;
@@ -270,9 +281,10 @@ AnswerReportPage BuildClassItemsReport(const AnswerReportInputs& in, Exam* exam,
     return page;
 }
 
-AnswerReportPage BuildSchoolItemsReport(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance,
+AnswerReportPage BuildSchoolItemsReport(const AnswerReportInputs& given, Exam* exam, const ExamInstance* instance,
                                         const ReportRequest& request, int top)
 {
+    const AnswerReportInputs in = Indexed(given, instance);
     AnswerReportPage page;
     page.bottom = top;
     if (exam->answerKeys.head == nullptr) return page;
@@ -306,9 +318,10 @@ AnswerReportPage BuildExamStatsReport(const AnswerReportInputs& in, const Exam* 
     return page;
 }
 
-AnswerReportPage BuildQuestionDifficultyReport(const AnswerReportInputs& in, Exam* exam, const ExamInstance* instance,
-                                               ReportRequest& request, int top)
+AnswerReportPage BuildQuestionDifficultyReport(const AnswerReportInputs& given, Exam* exam,
+                                               const ExamInstance* instance, ReportRequest& request, int top)
 {
+    const AnswerReportInputs in = Indexed(given, instance);
     AnswerReportPage page;
     page.bottom = top;
     auto entries = [&](const std::vector<ReportId>& list) {

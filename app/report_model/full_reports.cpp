@@ -40,17 +40,23 @@ void Difficulty(StackedPage& page, const ReportInputs& in, Exam* exam, ExamInsta
 // records they point at change between builds.
 class BuildIndex {
 public:
-    BuildIndex(ReportInputs& in, const ExamInstance* instance) : in_(in), given_(in.index)
+    BuildIndex(ReportInputs& in, const ExamInstance* instance)
+        : in_(in), given_(in.index), givenToPopulation_(in.population.index)
     {
         in.index = IndexFor(given_, *in.lists, instance);
+        in.population.index = in.index;
     }
-    ~BuildIndex() { in_.index = given_; }
+    ~BuildIndex()
+    {
+        in_.index = given_;
+        in_.population.index = givenToPopulation_;
+    }
     BuildIndex(const BuildIndex&) = delete;
     BuildIndex& operator=(const BuildIndex&) = delete;
 
 private:
     ReportInputs& in_;
-    RecordIndexPtr given_;
+    RecordIndexPtr given_, givenToPopulation_;
 };
 
 } // namespace

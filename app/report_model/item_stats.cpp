@@ -3,6 +3,9 @@
 #include "model/exam_lookups.h"
 #include "scoring/sheet_scoring.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace zembrik {
 
 const AnswerKey* KeyOfBooklet(const Exam* exam, int set)
@@ -30,7 +33,7 @@ void Describe(const Exam* exam, int j, ItemStats& row)
 } // namespace
 
 bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const std::vector<int>& students,
-                    ItemStatsTable& table)
+                    ItemStatsTable& table, const RecordIndex* index)
 {
     table.rows.clear();
     const AnswerKey* shownKey = KeyOfBooklet(exam, booklet);
@@ -49,8 +52,20 @@ bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const
             row.essay = essay;
         }
     }
+    // One look-up per student, not a walk of the sheets each.
+    std::unordered_map<int, Scan*> own;
+    if (index == nullptr) {
+        own.reserve(static_cast<std::size_t>(std::max(instance->scans.count, 0)));
+        for (Scan* s = instance->scans.head; s != nullptr; s = s->next)
+            own.emplace(s->SID, s); // the first sheet counts
+    }
+    auto sheetOf = [&](int sid) -> Scan* {
+        if (index != nullptr) return index->scan(sid);
+        const auto it = own.find(sid);
+        return it != own.end() ? it->second : nullptr;
+    };
     for (int sid : students) {
-        Scan* sheet = FindScan(instance, sid);
+        Scan* sheet = sheetOf(sid);
         if (sheet == nullptr) continue;
         const AnswerKey* sheetKey = KeyOfSheet(exam, sheet);
         if (booklet > 0 && sheet->Set != booklet) continue;

@@ -4,6 +4,8 @@
 // over every sheet in booklet A's order or over one booklet's sheets in its
 // own order, and each question's difficulty ratio and display order.
 
+#include "report_model/record_index.h"
+
 #include "model/exam_records.h"
 
 #include <string>
@@ -40,9 +42,11 @@ const AnswerKey* KeyOfBooklet(const Exam* exam, int set);
 // A's key; else only that booklet's sheets against its own key. A sheet
 // without a booklet gets the detected one written into it. A sheet whose
 // booklet has no key is left out. False (and an empty table) without the
-// key; an empty student list gives an empty table too.
+// key; an empty student list gives an empty table too. `index` (of this
+// sitting) finds the sheets; without it the sitting's sheets are indexed
+// for this call.
 bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const std::vector<int>& students,
-                    ItemStatsTable& table);
+                    ItemStatsTable& table, const RecordIndex* index = nullptr);
 
 // The share of counted sheets that answered right; the average credit for
 // an open-ended item; 0 when no sheet was counted.

@@ -20,8 +20,9 @@ char16_t CardBookletLetter(const Exam& exam, const Scan& sheet)
 
 int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own, const Teacher* teacher,
                     const School* school, const Class* cls, const Student& student, Scan* sheet, const Eval* eval,
-                    int left, int top, StackedPage& page)
+                    int left, int top, StackedPage& page, const RecordIndex* lookup)
 {
+    if (lookup == nullptr) lookup = in.index.get();
     ReportTitleInfo info;
     info.id = student.SID;
     info.kind = 3;
@@ -47,22 +48,23 @@ int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, 
     CardHistory history;
     if (o.showGraphics > 0 && in.scoring != nullptr) {
         history.results = results.get();
-        history.count =
-            CollectStudentExamResults(&student, *results, ygs ? 0x80 : exam->Evaluation, *in.lists, *in.scoring);
+        history.count = CollectStudentExamResults(&student, *results, ygs ? 0x80 : exam->Evaluation, *in.lists,
+                                                  *in.scoring, lookup);
     }
     if (ygs)
-        at = page.add(FillYgsStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history));
+        at = page.add(
+            FillYgsStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup));
     else
-        at = page.add(FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history));
+        at = page.add(FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup));
 
     const AnswerKey* a = exam->answerKeys.head;
     const TreeFrameOptions trees{userType, o.showClassSchoolSuccess};
     if (a != nullptr && a->SEs != 0 && o.showSubsects > 0)
         at = page.add(FillStudentResultTree(TreeMapKind::Subsections, *in.lists, exam, instance, &student, sheet, left,
-                                            at, o.subsectTreeShowLevelStudents, trees));
+                                            at, o.subsectTreeShowLevelStudents, trees, lookup));
     if (o.showSubjectAnalysis > 0 && a != nullptr && a->TEs != 0)
         at = page.add(FillStudentResultTree(TreeMapKind::Topics, *in.lists, exam, instance, &student, sheet, left, at,
-                                            o.topicTreeShowLevelStudents, trees));
+                                            o.topicTreeShowLevelStudents, trees, lookup));
     return at - top;
 }
 
@@ -78,12 +80,12 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
         if (sheet == nullptr || student == nullptr) continue;
-        const School* school = FindSchool(lists, student->ScID);
-        const Class* cls = FindClass(lists, student->CID);
+        const School* school = index->school(student->ScID);
+        const Class* cls = index->cls(student->CID);
         const int at = page.bottom;
         try {
             page.bottom = at + ShowStudentCard(in, exam, instance, own, teacher, school, cls, *student, sheet,
-                                               index->eval(id), 0, at, page);
+                                               index->eval(id), 0, at, page, index.get());
         } catch (...) {
             // That card ends; what it placed stays.
             page.failed = true;

@@ -36,11 +36,12 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     if (exam == nullptr || exam->instances.head == nullptr) return out;
     const ExamInstance* instance = SittingOf(exam, sitting);
     const ListRegistry& lists = *in.lists;
+    const RecordIndex* index = in.index != nullptr && in.index->covers(&lists, instance) ? in.index.get() : nullptr;
     if (in.currentSchool != nullptr && schoolSel > 0) {
-        const RecordIndex index(lists, instance);
+        const RecordIndexPtr own = IndexFor(in.index, lists, instance);
         for (int id : in.studentListIds) {
-            const Student* s = index.student(id);
-            if (s == nullptr || (!forms && index.scan(id) == nullptr)) continue;
+            const Student* s = own->student(id);
+            if (s == nullptr || (!forms && own->scan(id) == nullptr)) continue;
             if (classSel > 0 ? s->CID != classSel : s->ScID != schoolSel) continue;
             if (Visible(in, s, forms)) out.push_back(id);
         }
@@ -48,23 +49,60 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     }
     // Each sheet's student is looked up once; the visible ones are grouped
     // by class in sheet order, so a class's stable sort sees the same order.
-    std::unordered_map<int, const Student*> students;
-    students.reserve(static_cast<std::size_t>(lists.Students.count));
-    for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.emplace(s->SID, s);
+    // A build's index has them grouped already: a page that lists group by
+    // group does not walk every sheet per group.
     std::unordered_map<int, std::vector<std::pair<int, int>>> byClass; // class: number, id
-    for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-        const auto it = students.find(sheet->SID);
-        if (it == students.end()) continue;
-        const Student* s = it->second;
-        if (Visible(in, s, forms)) byClass[s->CID].emplace_back(s->ZembrikID, s->SID);
+    if (index == nullptr) {
+        std::unordered_map<int, const Student*> students;
+        students.reserve(static_cast<std::size_t>(lists.Students.count));
+        for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.emplace(s->SID, s);
+        for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+            const auto it = students.find(sheet->SID);
+            if (it == students.end()) continue;
+            const Student* s = it->second;
+            if (Visible(in, s, forms)) byClass[s->CID].emplace_back(s->ZembrikID, s->SID);
+        }
     }
+    auto rowsOf = [&](int cid) {
+        std::vector<std::pair<int, int>> found;
+        if (index == nullptr) {
+            const auto it = byClass.find(cid);
+            if (it != byClass.end()) found = it->second;
+        } else if (const std::vector<const Student*>* sheets = index->sheetStudentsOf(cid)) {
+            for (const Student* s : *sheets)
+                if (Visible(in, s, forms)) found.emplace_back(s->ZembrikID, s->SID);
+        }
+        return found;
+    };
+    // One class asked for: its ids as the schools' sorted class lists hold
+    // them, without sorting every school's classes per call.
+    std::vector<const Class*> asked;
+    std::unordered_map<int, int> listed; // school: times beside the selector
+    if (classSel > 0) {
+        for (const Class* c = lists.Classes.head; c != nullptr; c = c->next)
+            if (c->CID == classSel && (exam->GradeID == 0 || c->GradeID == exam->GradeID)) asked.push_back(c);
+        for (int id : in.schoolIds) ++listed[id];
+    }
+    auto classIdsOf = [&](int schoolId) {
+        if (classSel <= 0) return CollectSchoolClassIds(in, schoolId, exam->GradeID);
+        std::vector<int> cids;
+        auto add = [&](int id) {
+            for (const Class* c : asked)
+                if (c->ScID == id) cids.push_back(c->CID);
+        };
+        if (schoolId == 0) {
+            for (int id : in.schoolIds) add(id);
+        } else {
+            for (int k = listed[schoolId]; k > 0; --k) add(schoolId);
+        }
+        return cids;
+    };
     for (int schoolId : in.schoolIds) {
         if (schoolSel > 0 && schoolId != schoolSel) continue;
-        for (int cid : CollectSchoolClassIds(in, schoolId, exam->GradeID)) {
+        for (int cid : classIdsOf(schoolId)) {
             if (classSel > 0 && cid != classSel) continue;
-            const auto it = byClass.find(cid);
-            if (it == byClass.end()) continue;
-            std::vector<std::pair<int, int>> found = it->second;
+            std::vector<std::pair<int, int>> found = rowsOf(cid);
+            if (found.empty()) continue;
             std::stable_sort(found.begin(), found.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& f : found) out.push_back(f.second);

@@ -4,10 +4,13 @@
 
 #include "model/list_registry.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zembrik {
+
+class RecordIndex;
 
 struct PopulationInputs {
     const ListRegistry* lists = nullptr;
@@ -20,6 +23,8 @@ struct PopulationInputs {
     std::vector<int> studentListIds; // the student list's rows, in order
     std::vector<int> schoolIds;      // the schools beside the school selector, in order
     bool developerMode = false;
+    // The page build's look-ups, when made for these lists and the sitting.
+    std::shared_ptr<const RecordIndex> index;
 };
 
 // Students with a sheet in the sitting (in.instance) of the current exam

@@ -64,8 +64,11 @@ int MapNodeCount(const Topic* node, int level)
 
 using RollUpFn = RollUpList* (*)(const ExamTreeMap*, const ExamInstance*, int);
 
+using StudentRollUpFn = RollUpList* (*)(const ExamTreeMap*, const Eval*);
+
 struct RollUps {
-    RollUpFn student, cls, school, general;
+    StudentRollUpFn student;
+    RollUpFn cls, school, general;
 };
 
 RollUps RollUpsOf(TreeMapKind k)
@@ -76,12 +79,12 @@ RollUps RollUpsOf(TreeMapKind k)
 }
 
 // The roll-up copied by value, one cell per map node; the list is freed here.
-TreeColumn ColumnOf(RollUpFn fn, const ExamTreeMap* map, const ExamInstance* instance, int key, int nodes)
+TreeColumn ColumnOf(RollUpList* list, int nodes)
 {
     TreeColumn c;
     c.present = true;
     c.cells.reserve(static_cast<std::size_t>(nodes));
-    if (RollUpList* list = fn(map, instance, key)) {
+    if (list != nullptr) {
         for (const EvalTopic* cell = list->cells.head; cell != nullptr; cell = cell->next) {
             EvalTopic copy = *cell;
             copy.next = copy.prev = nullptr;
@@ -91,6 +94,11 @@ TreeColumn ColumnOf(RollUpFn fn, const ExamTreeMap* map, const ExamInstance* ins
     }
     c.cells.resize(static_cast<std::size_t>(std::max(nodes, static_cast<int>(c.cells.size()))));
     return c;
+}
+
+TreeColumn ColumnOf(RollUpFn fn, const ExamTreeMap* map, const ExamInstance* instance, int key, int nodes)
+{
+    return ColumnOf(fn(map, instance, key), nodes);
 }
 
 FrameItem Caption(std::string name, int x, int y, int w, std::u16string text)
@@ -483,7 +491,8 @@ std::shared_ptr<ResultTree> NewTree(TreeFrameKind frameKind, TreeMapKind map, co
 
 ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                       const ExamInstance* instance, const Student* student, Scan* sheet, int left,
-                                      int top, int depth, const TreeFrameOptions& options)
+                                      int top, int depth, const TreeFrameOptions& options,
+                                      const StudentRecordLookup* lookup)
 {
     const bool subs = map == TreeMapKind::Subsections;
     const bool admin = ShowsGeneralResults(options.userType);
@@ -514,7 +523,8 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
     const Class* cls = FindClass(lists, student->CID);
     const School* school = FindSchool(lists, student->ScID);
     rt.columns.resize(4);
-    rt.columns[0] = ColumnOf(fns.student, tm, instance, student->SID, nodes);
+    const Eval* eval = lookup != nullptr ? lookup->evalIn(instance, student->SID) : FindEval(instance, student->SID);
+    rt.columns[0] = ColumnOf(fns.student(tm, eval), nodes);
     if (cls != nullptr) rt.columns[1] = ColumnOf(fns.cls, tm, instance, cls->CID, nodes);
     if (school != nullptr) rt.columns[2] = ColumnOf(fns.school, tm, instance, school->ScID, nodes);
     if (admin) rt.columns[3] = ColumnOf(fns.general, tm, instance, 1, nodes);

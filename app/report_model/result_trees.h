@@ -13,6 +13,7 @@
 #include "model/exam_records.h"
 #include "model/list_registry.h"
 #include "model/roster_records.h"
+#include "scoring/instance_evaluation.h"
 
 #include <memory>
 #include <string>
@@ -108,10 +109,12 @@ struct ResultTreeFrame {
 
 // The frames. Each rebuilds the exam's map of its kind (freeing the old one)
 // and stores it in the exam. Without a map the frame keeps its design size,
-// an empty tree and an empty grid.
+// an empty tree and an empty grid. `lookup` (null: the list is walked)
+// finds the student's statistics.
 ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                       const ExamInstance* instance, const Student* student, Scan* sheet, int left,
-                                      int top, int depth, const TreeFrameOptions& options);
+                                      int top, int depth, const TreeFrameOptions& options,
+                                      const StudentRecordLookup* lookup = nullptr);
 ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                           const ExamInstance* instance, const Class* cls, const School* school,
                                           const ReportRequest& request, int left, int top, int depth,

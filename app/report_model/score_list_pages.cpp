@@ -79,8 +79,17 @@ void StudentRows(PageStack& page, const ScoreListInputs& in, ReportRequest templ
         if (sheet == nullptr || student == nullptr) continue;
         templ.StudentSel = sid;
         page.add(FillScoresFrame(*in.lists, scope, page.top(), 0, templ, Alternate(shown++), index->eval(sid), sheet,
-                                 student, in.exam, ListOptions(in)));
+                                 student, in.exam, ListOptions(in), index.get()));
     }
+}
+
+// The inputs with the build's look-ups, made once for all its groups.
+ScoreListInputs Indexed(const ScoreListInputs& given)
+{
+    ScoreListInputs in = given;
+    in.index = IndexFor(given.index, *given.lists, given.instance);
+    if (in.population.index == nullptr) in.population.index = in.index;
+    return in;
 }
 
 std::vector<int> IdsOf(int selector, const ScoreListInputs& in)
@@ -109,11 +118,13 @@ int ShowClassScores(std::vector<PageFrame>& out, const ScoreListInputs& in, cons
     page.add(FillReportsHdrFrm(info, 0, page.top(), ContextOf(in)));
     page.add(FillScoresFooterFrame(4, page.top(), 0, templ, colours::kInfoBk, cls, nullptr, in.exam));
     const ScoreListOptions lo = ListOptions(in);
-    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kWhite, cls, nullptr, in.instance, in.exam, lo));
-    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kBtnFace, nullptr, school, in.instance, in.exam, lo));
+    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kWhite, cls, nullptr, in.instance, in.exam, lo,
+                                 in.index.get()));
+    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kBtnFace, nullptr, school, in.instance, in.exam, lo,
+                                 in.index.get()));
     if (ShowsGeneralResults(in.userType))
-        page.add(
-            FillScoresAvrgFrame(page.top(), 0, templ, colours::kWhite, nullptr, nullptr, in.instance, in.exam, lo));
+        page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kWhite, nullptr, nullptr, in.instance, in.exam, lo,
+                                     in.index.get()));
     page.skip(10);
     page.add(FillScoresHeaderFrame(3, page.top(), 0, templ, colours::kInfoBk, cls, nullptr, in.exam));
     const bool sort = request.ScoreType >= 0 || in.currentSchoolId == 0;
@@ -148,16 +159,15 @@ int ShowSchoolScores(std::vector<PageFrame>& out, const ScoreListInputs& in, con
     page.add(FillScoresFooterFrame(11, page.top(), 0, templ, colours::kInfoBk, nullptr, school, in.exam));
     const ScoreListOptions lo = ListOptions(in);
     int row = 0;
-    for (const EvalClass* r = in.instance->evalClasses.head; r != nullptr; r = r->next) {
-        if (r->SectionID != 0) continue;
-        const Class* cls = FindClass(*in.lists, r->CID);
-        if (cls == nullptr || cls->ScID != school->ScID) continue;
-        page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), cls, nullptr, in.instance, in.exam, lo));
-    }
-    page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), nullptr, school, in.instance, in.exam, lo));
+    if (const std::vector<const Class*>* classes = in.index->recordedClassesOf(school->ScID))
+        for (const Class* cls : *classes)
+            page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), cls, nullptr, in.instance, in.exam, lo,
+                                         in.index.get()));
+    page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), nullptr, school, in.instance, in.exam, lo,
+                                 in.index.get()));
     if (ShowsGeneralResults(in.userType))
-        page.add(
-            FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), nullptr, nullptr, in.instance, in.exam, lo));
+        page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), nullptr, nullptr, in.instance, in.exam, lo,
+                                     in.index.get()));
     page.skip(20);
     page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, school, in.exam));
     const bool sort = request.ScoreType >= 0 || in.currentSchoolId == 0;
@@ -213,8 +223,9 @@ std::vector<int> OrderStudentsByScore(const RecordIndex& index, const std::vecto
     return out;
 }
 
-std::vector<PageFrame> BuildClassScoresPage(const ScoreListInputs& in, const ReportRequest& request, int top)
+std::vector<PageFrame> BuildClassScoresPage(const ScoreListInputs& given, const ReportRequest& request, int top)
 {
+    const ScoreListInputs in = Indexed(given);
     std::vector<PageFrame> out;
     if (in.exam->answerKeys.head == nullptr) return out;
     if (request.ClassSel > 0) {
@@ -236,8 +247,9 @@ std::vector<PageFrame> BuildClassScoresPage(const ScoreListInputs& in, const Rep
     return out;
 }
 
-std::vector<PageFrame> BuildSchoolScoresPage(const ScoreListInputs& in, const ReportRequest& request, int top)
+std::vector<PageFrame> BuildSchoolScoresPage(const ScoreListInputs& given, const ReportRequest& request, int top)
 {
+    const ScoreListInputs in = Indexed(given);
     std::vector<PageFrame> out;
     if (in.exam->answerKeys.head == nullptr) return out;
     if (request.SchoolSel > 0) {
@@ -258,8 +270,9 @@ std::vector<PageFrame> BuildSchoolScoresPage(const ScoreListInputs& in, const Re
     return out;
 }
 
-std::vector<PageFrame> BuildInstitutionScoresPage(const ScoreListInputs& in, const ReportRequest& request, int top)
+std::vector<PageFrame> BuildInstitutionScoresPage(const ScoreListInputs& given, const ReportRequest& request, int top)
 {
+    const ScoreListInputs in = Indexed(given);
     std::vector<PageFrame> out;
     if (in.exam->answerKeys.head == nullptr) return out;
     PageStack page(out, top);
@@ -274,20 +287,20 @@ std::vector<PageFrame> BuildInstitutionScoresPage(const ScoreListInputs& in, con
     page.add(FillReportsHdrFrm(info, 0, page.top(), ContextOf(in)));
     page.add(FillScoresFooterFrame(14, page.top(), 0, templ, colours::kInfoBk, nullptr, nullptr, in.exam));
     const ScoreListOptions lo = ListOptions(in);
-    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kBtnFace, nullptr, nullptr, in.instance, in.exam, lo));
+    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kBtnFace, nullptr, nullptr, in.instance, in.exam, lo,
+                                 in.index.get()));
     int group = 0;
     for (const EvalSchool* s = in.instance->evalSchools.head; s != nullptr; s = s->next) {
         if (s->SectionID != 0) continue;
-        const School* school = FindSchool(*in.lists, s->ScID);
+        const School* school = in.index->school(s->ScID);
         if (school == nullptr) continue;
         const FrameColor colour = Alternate(group++);
-        page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, nullptr, school, in.instance, in.exam, lo));
-        for (const EvalClass* r = in.instance->evalClasses.head; r != nullptr; r = r->next) {
-            if (r->SectionID != 0) continue;
-            const Class* cls = FindClass(*in.lists, r->CID);
-            if (cls == nullptr || cls->ScID != school->ScID) continue;
-            page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, cls, nullptr, in.instance, in.exam, lo));
-        }
+        page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, nullptr, school, in.instance, in.exam, lo,
+                                     in.index.get()));
+        if (const std::vector<const Class*>* classes = in.index->recordedClassesOf(school->ScID))
+            for (const Class* cls : *classes)
+                page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, cls, nullptr, in.instance, in.exam, lo,
+                                             in.index.get()));
     }
     page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, nullptr, in.exam));
     const std::vector<int> students = CollectReportStudentIds(in.population, in.instance, 0, 0);

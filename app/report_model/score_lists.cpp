@@ -284,7 +284,7 @@ FrameModel FillScoresFooterFrame(int kind, int top, int left, const ReportReques
 
 FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int left, const ReportRequest& request,
                            FrameColor colour, const Eval* eval, Scan* sheet, const Student* student, const Exam* exam,
-                           const ScoreListOptions& options)
+                           const ScoreListOptions& options, const RecordIndex* index)
 {
     FrameModel f;
     f.className = "TScoresFrame";
@@ -306,11 +306,12 @@ FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int le
     ApplyListScope(f, scope, "SchoolNameText", "ClassNameText");
     GridModel& g = f.grids.front();
     f.w = 200 + 40 + 40 + 250 + g.w;
-    if (const School* school = FindSchool(lists, student->ScID)) {
+    if (index != nullptr && index->lists() != &lists) index = nullptr;
+    if (const School* school = index != nullptr ? index->school(student->ScID) : FindSchool(lists, student->ScID)) {
         f.item("SchoolNameText")->caption = SchoolDisplayName(school->Name.view());
         f.fields.ItemExtra = school->ScID;
     }
-    if (const Class* cls = FindClass(lists, student->CID)) {
+    if (const Class* cls = index != nullptr ? index->cls(student->CID) : FindClass(lists, student->CID)) {
         f.item("ClassNameText")->caption = cls->ClassName.str();
         f.fields.ItemId = cls->CID;
     }
@@ -369,8 +370,11 @@ FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int le
 
 FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, FrameColor colour, const Class* cls,
                                const School* school, const ExamInstance* instance, const Exam* exam,
-                               const ScoreListOptions& options)
+                               const ScoreListOptions& options, const RecordIndex* index)
 {
+    auto classRecord = [&](int id, int section) { return EvalClassOf(index, instance, id, section); };
+    auto schoolRecord = [&](int id, int section) { return EvalSchoolOf(index, instance, id, section); };
+    auto generalRecord = [&](int section) { return EvalGeneralOf(index, instance, 1, section); };
     FrameModel f;
     f.className = "TScoresAvrgFrame";
     f.w = 1264;
@@ -399,26 +403,26 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
     const bool admin = ShowsGeneralResults(options.userType);
     const bool fourDecimals = exam->Evaluation == 1 || exam->Evaluation == 8;
     auto score = [&](double v) { return fourDecimals ? FixedNumber(v, 7, 4) : FixedNumber(v, 6, 3); };
-    const EvalGeneral* general = FindEvalGeneral(instance, 1, 0);
+    const EvalGeneral* general = generalRecord(0);
     auto record = [&](int section) -> GroupRow {
         if (level == 0) {
-            const EvalClass* r = FindEvalClass(instance, cls->CID, section);
+            const EvalClass* r = classRecord(cls->CID, section);
             return r != nullptr ? GroupOf(r) : GroupRow{};
         }
         if (level == 1) {
-            const EvalSchool* r = FindEvalSchool(instance, school->ScID, section);
+            const EvalSchool* r = schoolRecord(school->ScID, section);
             return r != nullptr ? GroupOf(r) : GroupRow{};
         }
-        const EvalGeneral* r = FindEvalGeneral(instance, 1, section);
+        const EvalGeneral* r = generalRecord(section);
         return r != nullptr ? GroupOf(r) : GroupRow{};
     };
     FrameItem& caption = *f.item("ItemNameTxt");
     if (level == 0) {
         caption.caption = cls->ClassName.str();
-        const EvalClass* whole = FindEvalClass(instance, cls->CID, 0);
+        const EvalClass* whole = classRecord(cls->CID, 0);
         if (whole == nullptr) return f;
         g.cell(0, 0).text = score(whole->AvrScore);
-        const EvalSchool* own = FindEvalSchool(instance, cls->ScID, 0);
+        const EvalSchool* own = schoolRecord(cls->ScID, 0);
         if (own != nullptr && general != nullptr) {
             if (BelowParent(whole->AvrScore, own->AvrScore)) {
                 g.cell(0, 0).hasColor = true;
@@ -430,7 +434,7 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
         }
     } else if (level == 1) {
         caption.caption = SchoolDisplayName(school->Name.view());
-        const EvalSchool* whole = FindEvalSchool(instance, school->ScID, 0);
+        const EvalSchool* whole = schoolRecord(school->ScID, 0);
         if (whole == nullptr) return f;
         g.cell(0, 0).text = score(whole->AvrScore);
         if (general != nullptr) {

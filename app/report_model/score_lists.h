@@ -5,6 +5,7 @@
 // each section followed by its subsections, then the whole exam.
 
 #include "report_model/frame_model.h"
+#include "report_model/record_index.h"
 
 #include "model/exam_records.h"
 #include "model/list_registry.h"
@@ -26,13 +27,15 @@ FrameModel FillScoresHeaderFrame(int kept, int top, int left, const ReportReques
 FrameModel FillScoresFooterFrame(int kind, int top, int left, const ReportRequest& request, FrameColor colour,
                                  const Class* cls, const School* school, const Exam* exam);
 // One student's row. A sheet without a booklet gets the detected one.
+// `index` (of these lists; null: they are walked) finds the school and class.
 FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int left, const ReportRequest& request,
                            FrameColor colour, const Eval* eval, Scan* sheet, const Student* student, const Exam* exam,
-                           const ScoreListOptions& options);
+                           const ScoreListOptions& options, const RecordIndex* index = nullptr);
 // The averages of a class (when given), else of a school, else of everyone.
+// `index` (of the sitting; null: its lists are walked) finds the records.
 FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, FrameColor colour, const Class* cls,
                                const School* school, const ExamInstance* instance, const Exam* exam,
-                               const ScoreListOptions& options);
+                               const ScoreListOptions& options, const RecordIndex* index = nullptr);
 
 // What a click on a score-list frame's item asks for; false when the item
 // opens nothing. The frame's kept ids travel in its fields (ItemId class,

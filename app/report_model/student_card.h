@@ -4,6 +4,7 @@
 // ranks and the score chart over the latest exams of the same kind.
 
 #include "report_model/frame_model.h"
+#include "report_model/record_index.h"
 
 #include "model/exam_records.h"
 #include "model/roster_records.h"
@@ -27,10 +28,11 @@ struct CardHistory {
 };
 
 // Fills the card. A sheet without a booklet gets the detected one written
-// into it. `own` tells whether the exam is an own exam (kept with its id).
+// into it. `index` (of the sitting; null: its lists are walked) finds the
+// group statistics. `own` tells whether the exam is an own exam (kept with its id).
 FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
                            const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
-                           const CardHistory& history);
+                           const CardHistory& history, const RecordIndex* index = nullptr);
 
 // The design height of the rank grid, by which the card shrinks when the
 // ranks are hidden.

@@ -43,7 +43,7 @@ YgsCardLayout YgsCardLayoutFor(int showClassSchoolSuccess, bool admin)
 
 FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
                               const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
-                              const CardHistory& history)
+                              const CardHistory& history, const RecordIndex* index)
 {
     FrameModel f;
     f.className = "TShowResultsSectionedYGSFrm";
@@ -150,9 +150,9 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
         const int position = r->SectionID > 0 ? CardSectionPosition(exam, r->SectionID) : 0;
         const int col = r->SectionID > 0 ? (position > 0 ? position : r->SectionID) : n + 1;
         const int groupSection = r->SectionID > 0 ? position : 0;
-        const EvalClass* cls = FindEvalClass(instance, student->CID, groupSection);
-        const EvalSchool* school = FindEvalSchool(instance, student->ScID, groupSection);
-        const EvalGeneral* all = FindEvalGeneral(instance, 1, groupSection);
+        const EvalClass* cls = EvalClassOf(index, instance, student->CID, groupSection);
+        const EvalSchool* school = EvalSchoolOf(index, instance, student->ScID, groupSection);
+        const EvalGeneral* all = EvalGeneralOf(index, instance, 1, groupSection);
         if (r->SectionID <= 0) {
             auto title = [&](int row, int entry, const int* parts) {
                 std::u16string text = Entry(entry);

@@ -23,6 +23,6 @@ YgsCardLayout YgsCardLayoutFor(int showClassSchoolSuccess, bool admin);
 // a booklet gets the detected one written into it.
 FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
                               const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
-                              const CardHistory& history);
+                              const CardHistory& history, const RecordIndex* index = nullptr);
 
 } // namespace zembrik

@@ -63,7 +63,7 @@ void MarkInstanceChanged(ExamInstance* instance, const ScoringContext& context)
 }
 
 int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Student* student,
-                                 const ScoringContext& context)
+                                 const ScoringContext& context, const StudentRecordLookup* lookup)
 {
     // After a run of this session the revision decides, whatever the clock
     // says: a change in the run's second is stale, a student the run left
@@ -72,7 +72,8 @@ int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Stude
     if (instance->EvaluatedRevision != 0) {
         stale = instance->EvaluatedRevision != instance->Revision + 1;
     } else {
-        stale = !Fresh(FindEval(instance, student->SID), instance);
+        stale = !Fresh(lookup != nullptr ? lookup->evalIn(instance, student->SID) : FindEval(instance, student->SID),
+                       instance);
         if (!stale) stale = !Fresh(FindEvalClass(instance, student->CID, 0), instance);
         if (!stale) stale = !Fresh(FindEvalSchool(instance, student->ScID, 0), instance);
     }
@@ -82,7 +83,7 @@ int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Stude
 }
 
 int CollectStudentExamResults(const Student* student, StudentExamResults& out, int kindFilter, ListRegistry& lists,
-                              const ScoringContext& context)
+                              const ScoringContext& context, const StudentRecordLookup* lookup)
 {
     out = StudentExamResults{};
     const Class* cls = FindClass(lists, student->CID);
@@ -93,12 +94,15 @@ int CollectStudentExamResults(const Student* student, StudentExamResults& out, i
         for (Exam* exam = exams.head; exam != nullptr; exam = exam->next) {
             if (exam->DeletedFromInternet != 0 || exam->GradeID != cls->GradeID) continue;
             for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next) {
-                if (FindScan(instance, student->SID) == nullptr) continue;
-                EnsureStudentStatisticsFresh(exam, instance, student, context);
+                const Scan* sheet =
+                    lookup != nullptr ? lookup->scanIn(instance, student->SID) : FindScan(instance, student->SID);
+                if (sheet == nullptr) continue;
+                EnsureStudentStatisticsFresh(exam, instance, student, context, lookup);
                 const bool accepted =
                     (kindFilter & 0x80) != 0 || exam->Evaluation == static_cast<std::int8_t>(kindFilter);
                 if (!accepted) continue;
-                out.evals.push_back(FindEval(instance, student->SID));
+                out.evals.push_back(lookup != nullptr ? lookup->evalIn(instance, student->SID)
+                                                      : FindEval(instance, student->SID));
                 out.exams.push_back(exam);
                 out.order.push_back(n);
                 out.ownFlags.push_back(ownFlag);

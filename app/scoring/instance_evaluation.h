@@ -19,11 +19,21 @@ int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, co
 // second of the last evaluation.
 void MarkInstanceChanged(ExamInstance* instance, const ScoringContext& context);
 
+// A student's first sheet and first statistics record in a sitting, as a
+// walk of its lists from the head finds them; a caller that reads many
+// students gives one that looks them up in constant time.
+class StudentRecordLookup {
+public:
+    virtual ~StudentRecordLookup() = default;
+    virtual Scan* scanIn(const ExamInstance* instance, int studentId) const = 0;
+    virtual Eval* evalIn(const ExamInstance* instance, int studentId) const = 0;
+};
+
 // Evaluates the instance again when its statistics are older than its
 // sheets; 1 when it did, 0 when they were fresh. A student that the last run
 // of this session left out does not force another run.
 int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Student* student,
-                                 const ScoringContext& context);
+                                 const ScoringContext& context, const StudentRecordLookup* lookup = nullptr);
 
 // Parallel entries, as many as the student has results.
 struct StudentExamResults {
@@ -36,8 +46,9 @@ struct StudentExamResults {
 // The student's results in every exam of the class's grade (catalogue
 // exams first, then own exams), evaluating stale instances first. A filter
 // with the top bit set takes every kind, else only that Evaluation. Returns
-// the number of entries.
+// the number of entries. `lookup` (null: the lists are walked) finds the
+// student's records.
 int CollectStudentExamResults(const Student* student, StudentExamResults& out, int kindFilter, ListRegistry& lists,
-                              const ScoringContext& context);
+                              const ScoringContext& context, const StudentRecordLookup* lookup = nullptr);
 
 } // namespace zembrik

@@ -16,14 +16,18 @@ struct Source {
     double avrNet = 0.0;
 };
 
-std::vector<Source> StudentSources(const ExamInstance* instance, int studentId)
+std::vector<Source> StudentSources(const Eval* eval)
 {
     std::vector<Source> sources;
-    const Eval* eval = FindEval(instance, studentId);
     if (eval == nullptr || eval->sections.head == nullptr) return sources;
     for (const EvalSect* r = eval->sections.head->next; r != nullptr; r = r->next)
         sources.push_back({r->SectionID, &r->topics, r, nullptr, 0.0});
     return sources;
+}
+
+std::vector<Source> StudentSources(const ExamInstance* instance, int studentId)
+{
+    return StudentSources(FindEval(instance, studentId));
 }
 
 template <class Record, class IdOf>
@@ -218,6 +222,10 @@ RollUpList* RollUpTopicsForStudent(const ExamTreeMap* map, const ExamInstance* i
 {
     return TopicRollUp(map, StudentSources(instance, studentId), nullptr);
 }
+RollUpList* RollUpTopicsForStudent(const ExamTreeMap* map, const Eval* eval)
+{
+    return TopicRollUp(map, StudentSources(eval), nullptr);
+}
 RollUpList* RollUpTopicsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId)
 {
     return TopicRollUp(map, ClassSources(instance, classId), nullptr);
@@ -251,6 +259,10 @@ RollUpList* RollUpTopicSubtreeForGeneral(const ExamTreeMap* map, const ExamInsta
 RollUpList* RollUpSubsectsForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId)
 {
     return SubsectRollUp(map, StudentSources(instance, studentId));
+}
+RollUpList* RollUpSubsectsForStudent(const ExamTreeMap* map, const Eval* eval)
+{
+    return SubsectRollUp(map, StudentSources(eval));
 }
 RollUpList* RollUpSubsectsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId)
 {

@@ -19,6 +19,8 @@ void AppendRollUpCell(RollUpList* list, EvalTopic* cell);
 // (an empty list when the map has no such node). Questions linked to a
 // level-1 node count nowhere.
 RollUpList* RollUpTopicsForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId);
+// The same of the student's statistics record, found by the caller.
+RollUpList* RollUpTopicsForStudent(const ExamTreeMap* map, const Eval* eval);
 RollUpList* RollUpTopicsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId);
 RollUpList* RollUpTopicsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId);
 RollUpList* RollUpTopicsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey);
@@ -34,6 +36,7 @@ RollUpList* RollUpTopicSubtreeForGeneral(const ExamTreeMap* map, const ExamInsta
 // average net is expressed in ten-thousandths of its question count. The
 // single-node members sum right, wrong and blank answers only.
 RollUpList* RollUpSubsectsForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId);
+RollUpList* RollUpSubsectsForStudent(const ExamTreeMap* map, const Eval* eval);
 RollUpList* RollUpSubsectsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId);
 RollUpList* RollUpSubsectsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId);
 RollUpList* RollUpSubsectsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey);

@@ -848,6 +848,10 @@ bool PresetFromName(std::string_view name, Preset& preset)
         preset = Preset::Small;
     else if (name == "bench")
         preset = Preset::Bench;
+    else if (name == "bench-small")
+        preset = Preset::BenchSmall;
+    else if (name == "bench-large")
+        preset = Preset::BenchLarge;
     else if (name == "national")
         preset = Preset::National;
     else if (name == "combined")
@@ -905,8 +909,13 @@ Summary Generate(ListRegistry& lists, const Options& options)
         g.exam(other, a);
         break;
     }
-    case Preset::Bench: {
-        g.roster({100, 5, 20, {10}});
+    case Preset::Bench:
+    case Preset::BenchSmall:
+    case Preset::BenchLarge: {
+        const int schools = options.preset == Preset::BenchSmall   ? 10
+                            : options.preset == Preset::BenchLarge ? 1000
+                                                                   : 100;
+        g.roster({schools, 5, 20, {10}});
         const Anomalies none{};
         // 6 sections, 200 questions: the most an answer text holds.
         ExamSpec big{0, 10, "Kapsamlı Deneme", Sections({34, 34, 33, 33, 33, 33}, 3, kGenericNames)};

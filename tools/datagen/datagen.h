@@ -18,6 +18,8 @@ namespace zembrik::datagen {
 enum class Preset {
     Small,        // a few classes, one instance of every kind
     Bench,        // 100 schools, 500 classes, 10,000 sheets of a 6-section exam and of a YGS exam
+    BenchSmall,   // the same for 10 schools (1,000 sheets each)
+    BenchLarge,   // the same for 1,000 schools (100,000 sheets each)
     National,     // every national kind, SBS, SBS-700 and an exam with sessions, at national lengths
     Combined,     // 5,000 students of one grade sitting every national exam and a grade-level exam
     Demo,         // the demo folder: two schools, catalogue exams of several types, grades and courses

@@ -545,6 +545,48 @@ TEST_F(AveragesFixture, TheRecordIndexKeepsTheFirstRecordOfAnId)
         EXPECT_EQ(index.eval(s->SID), FindEval(instance, s->SID));
 }
 
+// The build's index answers every look-up the cards and lists used to walk
+// for: group statistics, classes, schools and other sittings' records, the
+// first record of each.
+TEST_F(AveragesFixture, TheRecordIndexAnswersAsTheWalksDo)
+{
+    EvalClass* copy = NewEvalClass();
+    copy->CID = instance->evalClasses.head->CID;
+    copy->SectionID = instance->evalClasses.head->SectionID;
+    LinkAtTail(instance->evalClasses, copy);
+    const RecordIndex index(Lists(), instance);
+    EXPECT_EQ(index.evalClass(copy->CID, copy->SectionID), instance->evalClasses.head);
+    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next)
+        EXPECT_EQ(index.evalClass(r->CID, r->SectionID), FindEvalClass(instance, r->CID, r->SectionID));
+    for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next)
+        EXPECT_EQ(index.evalSchool(r->ScID, r->SectionID), FindEvalSchool(instance, r->ScID, r->SectionID));
+    for (const EvalGeneral* r = instance->evalGenerals.head; r != nullptr; r = r->next)
+        EXPECT_EQ(index.evalGeneral(r->GroupKey, r->SectionID), FindEvalGeneral(instance, r->GroupKey, r->SectionID));
+    for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next)
+        EXPECT_EQ(index.cls(c->CID), FindClass(Lists(), c->CID));
+    for (const School* c = Lists().Schools.head; c != nullptr; c = c->next) {
+        EXPECT_EQ(index.school(c->ScID), FindSchool(Lists(), c->ScID));
+        std::vector<const Class*> walked;
+        for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
+            const Class* cls = r->SectionID == 0 ? FindClass(Lists(), r->CID) : nullptr;
+            if (cls != nullptr && cls->ScID == c->ScID) walked.push_back(cls);
+        }
+        const std::vector<const Class*>* indexed = index.recordedClassesOf(c->ScID);
+        EXPECT_EQ(indexed != nullptr ? *indexed : std::vector<const Class*>{}, walked);
+    }
+
+    int others = 0;
+    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) {
+            others += i != instance;
+            for (const Scan* s = i->scans.head; s != nullptr; s = s->next) {
+                EXPECT_EQ(index.scanIn(i, s->SID), FindScan(i, s->SID));
+                EXPECT_EQ(index.evalIn(i, s->SID), FindEval(i, s->SID));
+            }
+        }
+    EXPECT_GT(others, 0);
+}
+
 TEST_F(AveragesFixture, PagesStackTheirFramesInOrder)
 {
     ScoreListInputs in;
