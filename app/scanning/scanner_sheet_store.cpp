@@ -32,7 +32,6 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
     const std::u16string answers = Bounded(read.answers, 200);
     const std::u16string examCode = Bounded(read.examCode, 30);
     const char16_t part = static_cast<char16_t>(u'0' + read.session);
-    const int booklet = BookletOfLetter(read.set);
 
     Exam* exam = FindExamByInstanceId(lists, read.instanceId);
     School* school = FindSchool(lists, read.schoolId);
@@ -69,9 +68,11 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
         AppendScan(instance, sheet);
     }
     sheet->SID = student->SID;
-    sheet->Set = booklet;
     sheet->ECode.assign(examCode);
-    sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, existed, answers);
+    // A stored sheet keeps its booklet, and a part read in another booklet is
+    // turned into its order; one still unsettled takes the read's booklet.
+    const bool keepBooklet = existed && sheet->Set != 0;
+    sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, keepBooklet, answers);
 
     instance->LastModified = context.now;
     ++instance->Revision;

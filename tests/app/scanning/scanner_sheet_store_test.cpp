@@ -247,6 +247,49 @@ TEST_F(ScannerStore, BookletLettersAndSessions)
     }
 }
 
+// Two sessions of one section each; booklet B holds booklet A's questions
+// in reverse within each section. Part 1 is read in booklet A, part 2 in
+// booklet B with the same pupil's answers in B's order: every answer must end
+// up under its own question, whichever order the parts come in.
+TEST_F(ScannerStore, APartReadInAnotherBookletLandsUnderItsOwnQuestions)
+{
+    Exam* exam = fixture.exam;
+    SsnInfo* group = NewSession();
+    group->SsnGrp = 1;
+    group->SsnCnt = 2; // one section per session
+    AppendSession(exam, group);
+    AnswerKey* keyB = exam->answerKeys.head->next;
+    for (int section = 0; section < 2; ++section)
+        for (int q = 0; q < 20; ++q) keyB->Order[section * 20 + q] = section * 20 + 19 - q;
+
+    // The pupil's answers in booklet A's order, over both sections.
+    std::string inA;
+    for (int q = 0; q < 40; ++q) inA += static_cast<char>('A' + (q * 7 + q / 3) % 5);
+    const auto inB = [&](int section) {
+        std::string field;
+        for (int q = 0; q < 20; ++q) field += inA[static_cast<std::size_t>(section * 20 + 19 - q)];
+        return field;
+    };
+    const std::string part1A = inA.substr(0, 20);
+    const std::string part2B = inB(1);
+    const std::string part1B = inB(0);
+
+    // A then B: the sheet stays in booklet A.
+    ASSERT_NE(StoreScannerRead(lists, Read(12, part1A, 'A', 1), context).sheet, nullptr);
+    const ScannerStoreResult ab = StoreScannerRead(lists, Read(12, part2B, 'B', 2), context);
+    ASSERT_NE(ab.sheet, nullptr);
+    EXPECT_EQ(ab.sheet->Set, 1);
+    EXPECT_EQ(ab.sheet->Answers.utf8(), inA);
+
+    // B then A: the sheet stays in booklet B, booklet A's part turned into it.
+    const ScannerStoreResult first = StoreScannerRead(lists, Read(345, part2B, 'B', 2), context);
+    ASSERT_NE(first.sheet, nullptr);
+    const ScannerStoreResult ba = StoreScannerRead(lists, Read(345, part1A, 'A', 1), context);
+    ASSERT_NE(ba.sheet, nullptr);
+    EXPECT_EQ(ba.sheet->Set, 2);
+    EXPECT_EQ(ba.sheet->Answers.utf8(), part1B + part2B);
+}
+
 TEST_F(ScannerStore, LongTextsAreCut)
 {
     ScannerParsedRead read = Read(12, std::string(300, 'A'));
