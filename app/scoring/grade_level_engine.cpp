@@ -30,11 +30,15 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
     smallestNets.clear();
     FreeSbs700Coefficients(norms);
     const int sections = exam->sections.count;
-    const int sheets = instance->scans.count;
+    // A replaced sheet would weigh its student twice in the norms.
+    const CountedSheets counted(instance);
+    const int sheets = counted.count();
     // Nets by section (exam order) and sheet; a sheet without a key keeps 0.
     std::vector<double> nets(static_cast<std::size_t>(sections) * sheets, 0.0);
-    int index = 0;
-    for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next, ++index) {
+    int index = -1;
+    for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+        if (!counted.counts(sheet)) continue;
+        ++index;
         const AnswerKey* key = KeyOfSheet(exam, sheet);
         if (key == nullptr) continue;
         int p = 0;
@@ -88,7 +92,7 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
     const ListRegistry& lists = context.lists != nullptr ? *context.lists : kNoLists;
     const RosterIndex roster(lists);
     SheetAcceptance acceptance(exam, roster);
-    acceptance.reserve(instance->scans.count);
+    acceptance.sitting(instance);
     std::vector<EvaluatedStudent> students;
     students.reserve(static_cast<std::size_t>(instance->scans.count));
 
