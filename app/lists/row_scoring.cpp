@@ -7,6 +7,7 @@
 #include "scoring/coefficient_tables.h"
 #include "scoring/national_scores.h"
 #include "scoring/sheet_scoring.h"
+#include "scoring/statistics_formulas.h"
 
 #include <span>
 
@@ -43,8 +44,7 @@ double KindScore(Exam* exam, Scan* sheet, const SheetTally& t, const RowScoringI
     case 0:
         return ComputeStudentScore(exam, sheet, inputs.defaultSectionText);
     default:
-        // Every question cancelled leaves nothing to divide by.
-        return t.N > 0 ? t.net * 100.0 / t.N : 0.0;
+        return NetPercentScore(t.net, t.N);
     }
 }
 

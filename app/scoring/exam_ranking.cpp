@@ -2,6 +2,7 @@
 
 #include "model/exam_links.h"
 #include "model/number_sorts.h"
+#include "model/sitting_sheets.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,13 +17,13 @@ constexpr double kNoResult = -1.0;
 } // namespace
 
 ExamRankingIndex::ExamRankingIndex(const ListRegistry& lists, std::span<const int> examIds,
-                                   std::span<const int> ownFlags)
+                                   std::span<const int> ownFlags, const ExamInstance* chosen)
 {
     const std::size_t exams = std::min(examIds.size(), ownFlags.size());
     for (std::size_t k = 0; k < exams; ++k) {
         const Exam* exam = ownFlags[k] != 0 ? FindMyExam(lists, examIds[k]) : FindExam(lists, examIds[k]);
         if (exam == nullptr || exam->instances.head == nullptr) continue;
-        const ExamInstance* instance = exam->instances.head;
+        const ExamInstance* instance = SittingOf(exam, chosen);
         national_.push_back(IsNationalEvaluation(exam->Evaluation));
         auto& map = sheets_.emplace_back();
         map.reserve(static_cast<std::size_t>(instance->evals.count));

@@ -202,8 +202,16 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
             AppendEvalSect(eval, r);
         }
         whole->Net = NetOf(whole->Correct, allPoints, whole->Wrong, d);
-        if (upper - lower > 0.0) whole->SBS = (whole->TASP - lower) * 400.0 / (upper - lower) + 100.0;
-        whole->Score = whole->SBS;
+        if (upper - lower > 0.0) {
+            whole->SBS = (whole->TASP - lower) * 400.0 / (upper - lower) + 100.0;
+            whole->Score = whole->SBS;
+        } else {
+            // Without course weights there is no scale: the sheet's own score
+            // counts, as the lists show it, rather than 0 for everyone.
+            const int questions = whole->Correct + whole->Wrong + whole->Empty + whole->FibCorrect + whole->FibWrong +
+                                  whole->FibEmpty + whole->OpenCount;
+            whole->Score = NetPercentScore(whole->Net, questions);
+        }
         AppendEval(instance, eval);
         students.push_back({eval, accepted.student->ScID, accepted.student->CID});
         cells.add(*eval, accepted.student->ScID, accepted.student->CID);

@@ -100,6 +100,7 @@ int CollectStudentExamResults(const Student* student, StudentExamResults& out, i
                 if (!accepted) continue;
                 out.evals.push_back(FindEval(instance, student->SID));
                 out.exams.push_back(exam);
+                out.instances.push_back(instance);
                 out.order.push_back(n);
                 out.ownFlags.push_back(ownFlag);
                 keys.push_back(static_cast<int>(instance->CTS));
