@@ -1,11 +1,15 @@
 #include "scanning/scanner_sheet_store.h"
 
 #include "model/list_registry.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "scoring/scanner_sheet.h"
 
 namespace zembrik {
 namespace {
+
+constexpr UiTextRef kFieldCutText{"NoForm", "ScannerFieldTexts", 0, "dsdd"};
 
 std::u16string Bounded(const std::string& utf8, std::size_t most)
 {
@@ -22,6 +26,13 @@ bool AllBlankAnswers(const Scan* sheet)
 }
 
 } // namespace
+
+std::u16string ScannerFieldCutText(const ScannerFieldCut& cut)
+{
+    const Section& s = *cut.section;
+    return FormatUiText(GetText(kFieldCutText),
+                        {std::int64_t{cut.read}, s.Name.str(), std::int64_t{cut.read + 1}, std::int64_t{s.NumQS}});
+}
 
 int BookletOfLetter(char letter) { return letter >= 'A' && letter <= 'D' ? letter - 'A' + 1 : 0; }
 
@@ -73,6 +84,7 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
     // turned into its order; one still unsettled takes the read's booklet.
     const bool keepBooklet = existed && sheet->Set != 0;
     sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, keepBooklet, answers);
+    result.cuts = ScannerFieldCuts(exam, part, 1);
 
     instance->LastModified = context.now;
     ++instance->Revision;

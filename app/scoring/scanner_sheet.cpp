@@ -116,6 +116,20 @@ int MapQuestionToBooklet(const Exam* exam, int sectionId, int position, int setR
     return KeyPositionOf(*target, KeyOrderAt(*source, position)) - start;
 }
 
+std::vector<ScannerFieldCut> ScannerFieldCuts(const Exam* exam, char16_t part, int groupKey)
+{
+    int first = 0;
+    int last = 0;
+    GetSessionSectionRange(exam, SessionOfPartCharacter(part), groupKey, first, last);
+    std::vector<ScannerFieldCut> cuts;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        if (s->SectionID < first || s->SectionID > last) continue;
+        const int width = ScannerFieldWidth(exam->Evaluation, s->SectionID);
+        if (s->NumQS > width) cuts.push_back({s, width});
+    }
+    return cuts;
+}
+
 Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletLetter, char16_t part, int groupKey,
                                 bool keepBooklet, std::u16string_view text)
 {

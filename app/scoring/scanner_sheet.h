@@ -6,6 +6,7 @@
 #include "model/exam_records.h"
 
 #include <string_view>
+#include <vector>
 
 namespace zembrik {
 
@@ -20,6 +21,14 @@ bool BlankReadKeepsSheet(const Scan* stored, std::u16string_view readAnswers);
 
 // Characters a section's field takes in a read's answer text.
 int ScannerFieldWidth(int evaluation, int sectionId);
+
+// A section of a read's part with more questions than its field on the
+// sheet holds: its questions after the first `read` stay blank.
+struct ScannerFieldCut {
+    const Section* section = nullptr;
+    int read = 0;
+};
+std::vector<ScannerFieldCut> ScannerFieldCuts(const Exam* exam, char16_t part, int groupKey);
 
 // First and last SectionID of session `session` in the session group
 // `groupKey`; (1, section count) when the group or session does not say.

@@ -1,7 +1,9 @@
 #include "scanning/scanner_sheet_store.h"
 
 #include "datagen/scan_fixture.h"
+#include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/ui_text_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,40 @@ TEST_F(ScannerStore, APartReadInAnotherBookletLandsUnderItsOwnQuestions)
     ASSERT_NE(ba.sheet, nullptr);
     EXPECT_EQ(ba.sheet->Set, 2);
     EXPECT_EQ(ba.sheet->Answers.utf8(), part1B + part2B);
+}
+
+// A section longer than the sheet's field for it: the questions past the
+// field are not on the sheet; the store says which, in the user's words.
+TEST_F(ScannerStore, ASectionLongerThanItsFieldIsNamed)
+{
+    std::shared_ptr<TextTableSet> texts;
+    ASSERT_TRUE(ParseLanguageText("<Zembrik><Language><Form><Encoding>utf-8</Encoding><Name>NoForm</Name><Caption/>"
+                                  "<Object><Name>ScannerFieldTexts</Name><Caption>max %d: %s %d-%d</Caption></Object>"
+                                  "</Form></Language></Zembrik>",
+                                  texts));
+    InstallTextTables(texts);
+    Section* first = fixture.exam->sections.head;
+    first->NumQS = 30;
+    first->Name.assign(u"Türkçe");
+    const ScannerStoreResult r = StoreScannerRead(lists, Read(12, std::string(40, 'A')), context);
+    ASSERT_NE(r.sheet, nullptr);
+    ASSERT_EQ(r.cuts.size(), 1u);
+    EXPECT_EQ(r.cuts[0].section, first);
+    EXPECT_EQ(r.cuts[0].read, 20);
+    EXPECT_EQ(ScannerFieldCutText(r.cuts[0]), u"max 20: Türkçe 21-30");
+    // Questions 21-30 of the first section were not on the sheet.
+    EXPECT_EQ(r.sheet->Answers.utf8().substr(0, 30), std::string(20, 'A') + std::string(10, '_'));
+
+    // Sections that fit their fields: nothing to say.
+    first->NumQS = 20;
+    EXPECT_TRUE(StoreScannerRead(lists, Read(12, std::string(40, 'B')), context).cuts.empty());
+    // The national widths: a 70-question first section of kind 6 keeps 60.
+    fixture.exam->Evaluation = 6;
+    first->NumQS = 70;
+    const ScannerStoreResult wide = StoreScannerRead(lists, Read(12, std::string(100, 'C')), context);
+    ASSERT_EQ(wide.cuts.size(), 1u);
+    EXPECT_EQ(wide.cuts[0].read, 60);
+    InstallTextTables(nullptr);
 }
 
 TEST_F(ScannerStore, LongTextsAreCut)
