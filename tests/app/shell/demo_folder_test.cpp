@@ -14,6 +14,7 @@
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
 #include "reports/frame_widget.h"
+#include "reports/report_page.h"
 #include "reports/reports_tab.h"
 #include "scanning/scanner_reading.h"
 #include "scanning/scanner_tab.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -411,6 +413,7 @@ TEST_F(DemoLogin, ThePupilShowsOneScoreOnEveryScreen)
             Grab(main, "one_score_class_list_" + code + "_" + std::to_string(sittingRow));
 
             bool carded = false;
+            int chartTop = 0;
             for (const FrameModel& m : show([&](ReportRequest& r) { request(r, 3); })) {
                 if (m.className != "TShowResultsSectionedFrm") continue;
                 carded = true;
@@ -423,6 +426,7 @@ TEST_F(DemoLogin, ThePupilShowsOneScoreOnEveryScreen)
                                    std::abs(number(text) - score) < 0.0005;
                     }
                 EXPECT_TRUE(inTable);
+                for (const ChartModel& chart : m.charts) chartTop = m.y + chart.y;
                 for (const ChartModel& chart : m.charts)
                     for (const ChartSeries& series : chart.series)
                         if (series.name == "Series3") {
@@ -432,6 +436,11 @@ TEST_F(DemoLogin, ThePupilShowsOneScoreOnEveryScreen)
             }
             EXPECT_TRUE(carded);
             Grab(main, "one_score_card_" + code + "_" + std::to_string(sittingRow));
+            // Down to the table's score row and the chart under it.
+            QScrollBar* down = reports.ItemAnalysisReport->verticalScrollBar();
+            down->setValue(std::max(0, chartTop - 520));
+            QCoreApplication::processEvents();
+            Grab(main, "one_score_card_chart_" + code + "_" + std::to_string(sittingRow));
 
             bool summarised = false;
             for (const FrameModel& m : show([&](ReportRequest& r) { request(r, 7); }))
