@@ -3,18 +3,12 @@
 #include "model/exam_links.h"
 #include "model/number_sorts.h"
 #include "model/sitting_sheets.h"
+#include "scoring/statistics_formulas.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace zembrik {
-
-namespace {
-
-// What a national composite holds for a student who does not qualify.
-constexpr double kNoResult = -1.0;
-
-} // namespace
 
 ExamRankingIndex::ExamRankingIndex(const ListRegistry& lists, std::span<const int> examIds,
                                    std::span<const int> ownFlags, const ExamInstance* chosen)
@@ -24,12 +18,17 @@ ExamRankingIndex::ExamRankingIndex(const ListRegistry& lists, std::span<const in
         const Exam* exam = ownFlags[k] != 0 ? FindMyExam(lists, examIds[k]) : FindExam(lists, examIds[k]);
         if (exam == nullptr || exam->instances.head == nullptr) continue;
         const ExamInstance* instance = SittingOf(exam, chosen);
-        national_.push_back(IsNationalEvaluation(exam->Evaluation));
+        exams_.push_back(exam);
         auto& map = sheets_.emplace_back();
         map.reserve(static_cast<std::size_t>(instance->evals.count));
         // emplace keeps the first sheet of a student, as a search from the head would.
         for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) map.emplace(e->SID, e);
     }
+}
+
+bool ExamRankingIndex::computed(std::size_t k, double score) const
+{
+    return k >= exams_.size() || ScoreComputed(*exams_[k], score);
 }
 
 const Eval* ExamRankingIndex::find(std::size_t k, int studentId) const
@@ -55,7 +54,7 @@ int RankStudentsAcrossExams(const ExamRankingIndex& index, std::span<const int> 
             for (const EvalSect* r = eval->sections.head; r != nullptr; r = r->next) {
                 if (r->SectionID != sectionId) continue;
                 const double score = r->Score;
-                if (index.national(k) && score == kNoResult) break;
+                if (!index.computed(k, score)) break;
                 sum += score;
                 ++count;
                 break;

@@ -23,12 +23,12 @@ public:
     std::size_t examCount() const { return sheets_.size(); }
     // The student's first sheet in exam k of the resolved ones, or null.
     const Eval* find(std::size_t k, int studentId) const;
-    // Whether a Score of exam k may be a national "no result" mark.
-    bool national(std::size_t k) const { return k < national_.size() && national_[k]; }
+    // Whether a Score of exam k is a score (ScoreComputed).
+    bool computed(std::size_t k, double score) const;
 
 private:
     std::vector<std::unordered_map<int, const Eval*>> sheets_;
-    std::vector<bool> national_;
+    std::vector<const Exam*> exams_;
 };
 
 // Fills `order` (as many entries as students) with indexes into
