@@ -6,6 +6,8 @@
 #include "model/utf.h"
 #include "scoring/scanner_sheet.h"
 
+#include <algorithm>
+
 namespace zembrik {
 namespace {
 
@@ -23,6 +25,23 @@ bool AllBlankAnswers(const Scan* sheet)
     for (char16_t c : sheet->Answers.view())
         if (c != u'_') return false;
     return true;
+}
+
+bool HoldsAnswersOutsidePart(const Exam* exam, const Scan* sheet, char16_t part)
+{
+    int first = 0;
+    int last = 0;
+    GetSessionSectionRange(exam, SessionOfPartCharacter(part), 1, first, last);
+    const std::u16string_view held = sheet->Answers.view();
+    std::size_t start = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        const std::size_t end = std::min(held.size(), start + static_cast<std::size_t>(std::max(0, s->NumQS)));
+        const bool outside = s->SectionID < first || s->SectionID > last;
+        for (std::size_t p = start; outside && p < end; ++p)
+            if (held[p] != u'_') return true;
+        start = end;
+    }
+    return false;
 }
 
 } // namespace
@@ -80,9 +99,11 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
     }
     sheet->SID = student->SID;
     sheet->ECode.assign(examCode);
-    // A stored sheet keeps its booklet, and a part read in another booklet is
-    // turned into its order; one still unsettled takes the read's booklet.
-    const bool keepBooklet = existed && sheet->Set != 0;
+    // A sheet that holds answers of other parts keeps its booklet, and a part
+    // read in another booklet is turned into its order; a read that leaves
+    // nothing of the stored answers, or a sheet still unsettled, takes the
+    // read's booklet.
+    const bool keepBooklet = existed && sheet->Set != 0 && HoldsAnswersOutsidePart(exam, sheet, part);
     sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, keepBooklet, answers);
     result.cuts = ScannerFieldCuts(exam, part, 1);
 

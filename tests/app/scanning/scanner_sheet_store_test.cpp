@@ -290,6 +290,13 @@ TEST_F(ScannerStore, APartReadInAnotherBookletLandsUnderItsOwnQuestions)
     ASSERT_NE(ba.sheet, nullptr);
     EXPECT_EQ(ba.sheet->Set, 2);
     EXPECT_EQ(ba.sheet->Answers.utf8(), part1B + part2B);
+
+    // A read of the whole exam leaves nothing of the stored answers: the
+    // sheet takes its booklet and its answers as read.
+    const ScannerStoreResult whole = StoreScannerRead(lists, Read(12, part1B + part2B, 'B', 0), context);
+    ASSERT_NE(whole.sheet, nullptr);
+    EXPECT_EQ(whole.sheet->Set, 2);
+    EXPECT_EQ(whole.sheet->Answers.utf8(), part1B + part2B);
 }
 
 // A section longer than the sheet's field for it: the questions past the

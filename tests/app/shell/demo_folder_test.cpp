@@ -124,6 +124,13 @@ protected:
         InstallTextTables(nullptr);
         UserSettings = UserSettingsRecord{};
     }
+    // The login window shown in a language, the main window beside it.
+    static void ShowIn(SplashScreenForm& form, MainWin& main, int lang)
+    {
+        form.setMainWin(&main);
+        ASSERT_TRUE(form.FormShow());
+        form.LangSelectChange(lang);
+    }
     // The demo user's name and password typed and the login pressed.
     static void TypeAndLogIn(SplashScreenForm& form)
     {
@@ -153,9 +160,7 @@ TEST_F(DemoLogin, ShippedTextsFillBothWindowsAndTheDemoUserLogsInOffline)
         const std::string code = lang == 0 ? "tr" : "en";
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin main(dir.path());
-        form.setMainWin(&main);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
+        ShowIn(form, main, lang);
         form.show();
         for (const auto& [name, text] : ShownTexts(form))
             EXPECT_FALSE(text.isEmpty()) << code << " " << name.toStdString();
@@ -224,9 +229,7 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
 
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin main(dir.path());
-        form.setMainWin(&main);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
+        ShowIn(form, main, lang);
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
                   lang == 0 ? QStringLiteral("&Evet") : QStringLiteral("&Yes"));
         TypeAndLogIn(form);
@@ -340,9 +343,7 @@ TEST_F(DemoLogin, ThePupilShowsOneScoreOnEveryScreen)
         const std::string code = lang == 0 ? "tr" : "en";
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin main(dir.path());
-        form.setMainWin(&main);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
+        ShowIn(form, main, lang);
         TypeAndLogIn(form);
         ASSERT_EQ(form.session().LoggedIn, 1) << code;
         main.resize(1280, 900);
