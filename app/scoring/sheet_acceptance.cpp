@@ -26,10 +26,10 @@ const Class* RosterIndex::cls(int cid) const
 
 bool SheetAcceptance::accept(Scan* sheet, AcceptedSheet& out)
 {
-    // A replaced sheet would count its student twice.
-    if (!counted_.counts(sheet)) return false;
+    // Every sheet gets its booklet detected, a replaced one too.
     const AnswerKey* key = KeyOfSheet(exam_, sheet);
-    if (key == nullptr) return false;
+    // A replaced sheet would count its student twice.
+    if (key == nullptr || !counted_.counts(sheet)) return false;
     const Student* student = roster_.student(sheet->SID);
     if (student == nullptr) return false;
     const Class* cls = roster_.cls(student->CID);
