@@ -10,11 +10,6 @@ const ExamInstance* SittingOf(const Exam* exam, const ExamInstance* chosen)
     return exam->instances.head;
 }
 
-bool SheetCounts(const ExamInstance* instance, const Scan* sheet)
-{
-    return instance != nullptr && sheet != nullptr && FindScan(instance, sheet->SID) == sheet;
-}
-
 CountedSheets::CountedSheets(const ExamInstance* instance)
 {
     if (instance == nullptr) return;

@@ -1,10 +1,10 @@
 #pragma once
 // Which sitting of an exam a report reads, and which sheet of a sitting
-// counts for its pupil. A merge, an import or an
-// old file can leave one pupil two sheets in a sitting; his first sheet in
-// the sitting's list counts: it is the one every later read of him updates
-// (FindScan). His other sheets are replaced by it and stay out of scoring,
-// the lists and the reports.
+// counts for its pupil. A merge, an import or an old file can leave one
+// pupil two sheets in a sitting: his first sheet in the sitting's list
+// counts, the one every later read of him updates (FindScan). His other
+// sheets are replaced by it and stay out of scoring, the lists and the
+// reports.
 
 #include "model/exam_records.h"
 
@@ -16,10 +16,7 @@ namespace zembrik {
 // exam's, else the exam's first (null when it has none).
 const ExamInstance* SittingOf(const Exam* exam, const ExamInstance* chosen);
 
-// The rule for one sheet.
-bool SheetCounts(const ExamInstance* instance, const Scan* sheet);
-
-// The same rule over a whole sitting, looked up once per sheet.
+// The sheets that count in a sitting, looked up once per sheet.
 class CountedSheets {
 public:
     CountedSheets() = default;
