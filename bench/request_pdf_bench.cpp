@@ -4,7 +4,6 @@
 // scored data. The written file is read back for its page count before the
 // figures count. Run pinned: taskset -c 2 ./bench_request_pdf
 
-#include "exports/common/export_worker.h"
 #include "exports/pdf_request/report_card_pdf.h"
 #include "exports/pdf_screen/pdf_exports.h"
 
@@ -75,16 +74,14 @@ void BM_ReportCardsToPdf(benchmark::State& state)
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "zembrik_bench_cards.pdf";
     int cards = 0, sheets = 0, trees = 0;
     for (auto _ : state) {
-        ExportProgress progress;
-        d.context.progress = &progress;
         const std::vector<FrameModel> frames = StudentReportFrames(d.context, d.exam, d.instance, false, d.request);
         std::vector<const FrameModel*> walk;
+        walk.reserve(frames.size());
         for (const FrameModel& f : frames) walk.push_back(&f);
         PdfExportContext build;
         build.currentExam = d.exam;
         build.userType = d.context.userType;
         build.options = d.context.options;
-        build.beforeFrame = [&progress] { progress.Check(); };
         const BuiltPdf built = BuildReportPdf(*ReportPdfExporter(3), walk, build);
         const pdf::PdfResult written = pdf::WritePdf(*built.document, file);
         if (!written) state.SkipWithError(written.error.c_str());

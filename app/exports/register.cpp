@@ -270,7 +270,6 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
         return;
     }
     context.finishes = &finishes;
-    context.progress = &progress;
     try {
         RunExportWork(host.tabPage, busy, progress, [&] { run(context); });
     } catch (const ExportCancelled&) {

@@ -295,6 +295,19 @@ std::vector<bool> VisibleTreeNodes(const FrameModel& frame)
     return visible;
 }
 
+int ShownFrameHeight(const FrameModel& frame)
+{
+    if (frame.tree.empty() || frame.grids.empty()) return frame.h;
+    const GridModel& g = frame.grids.front();
+    const std::vector<bool> visible = VisibleTreeNodes(frame);
+    const auto shown = static_cast<std::size_t>(std::count(visible.begin(), visible.end(), true));
+    int bottom = g.y;
+    for (std::size_t row = 0; row <= shown && row < g.rowHeights.size(); ++row) bottom += g.rowHeights[row];
+    for (const FrameItem& item : frame.items)
+        if (item.type != ControlType::Tree && item.visible) bottom = std::max(bottom, item.y + item.h);
+    return std::min(frame.h, bottom + 9);
+}
+
 void ResultTree::ApplyDepth(FrameModel& frame, int d) const
 {
     d = std::clamp(d, 0, maxDepth);

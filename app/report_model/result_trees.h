@@ -96,6 +96,11 @@ private:
 // Whether tree node i is visible (every ancestor expanded).
 std::vector<bool> VisibleTreeNodes(const FrameModel& frame);
 
+// The height of what a frame shows: a result tree's frame is sized for its
+// fully expanded tree, but a reader of the page needs only its heading and
+// visible rows. Any other frame's own height.
+int ShownFrameHeight(const FrameModel& frame);
+
 struct ResultTreeFrame {
     FrameModel frame;
     std::shared_ptr<ResultTree> tree;

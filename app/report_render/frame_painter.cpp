@@ -1,5 +1,9 @@
 #include "report_render/frame_painter.h"
 
+#include "report_render/tree_icons.h"
+
+#include "report_model/result_trees.h"
+
 #include "platform/qt_text.h"
 
 #include <QFontMetrics>
@@ -66,6 +70,38 @@ FittedText FitText(const QFontMetrics& fm, const QString& full, const QRect& box
     return {fm.elidedText(full, Qt::ElideRight, box.width()), Qt::TextSingleLine, true};
 }
 
+// What the tree widget shows on screen, for a reader without it: each
+// visible node beside its grid row, indented by its level, with its picture.
+void PaintTreeRows(QPainter& p, const FrameModel& frame, const FrameItem& item, const QRect& r)
+{
+    constexpr int kIndent = 19, kIcon = 16, kDefaultRow = 17;
+    const GridModel* grid = frame.grids.empty() ? nullptr : &frame.grids.front();
+    const std::vector<bool> visible = VisibleTreeNodes(frame);
+    p.save();
+    p.setClipRect(r);
+    p.setFont(ToQFont(item.font));
+    p.setPen(ToQColor(item.color));
+    const QFontMetrics fm(p.font());
+    int y = r.y();
+    int row = 1; // the grid's first row is its heading
+    for (std::size_t i = 0; i < frame.tree.size() && i < visible.size(); ++i) {
+        if (!visible[i]) continue;
+        const int h =
+            grid != nullptr && row < grid->rowCount() ? grid->rowHeights[static_cast<std::size_t>(row)] : kDefaultRow;
+        const TreeNodeModel& node = frame.tree[i];
+        int x = r.x() + kIndent * (std::max(node.level, 0) + 1);
+        const QImage icon = TreeIconImage(node.icon);
+        if (!icon.isNull()) p.drawImage(QRect(x, y + (h - kIcon) / 2, kIcon, kIcon), icon);
+        x += kIcon + 4;
+        const QRect box(x, y, r.right() - x, h);
+        p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(toQString(node.text), Qt::ElideRight, box.width()));
+        y += h;
+        ++row;
+    }
+    p.restore();
+}
+
 void PaintItem(QPainter& p, const FrameModel& frame, const FrameItem& item)
 {
     const QRect r = ItemRect(frame, item);
@@ -104,6 +140,9 @@ void PaintItem(QPainter& p, const FrameModel& frame, const FrameItem& item)
         p.drawText(r, Qt::AlignCenter, toQString(item.caption));
         return;
     }
+    case ControlType::Tree:
+        PaintTreeRows(p, frame, item, r);
+        return;
     default:
         break;
     }
@@ -284,7 +323,8 @@ void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& option
         if (g.visible) p.drawImage(QPoint(g.x, g.y), PaintGauge(g));
     for (const FrameItem& item : frame.items) {
         if (!item.visible) continue;
-        if (options.skipChildWidgets && (item.type == ControlType::CheckBox || item.type == ControlType::ComboBox))
+        if (options.skipChildWidgets && (item.type == ControlType::CheckBox || item.type == ControlType::ComboBox ||
+                                         item.type == ControlType::Tree))
             continue;
         PaintItem(p, frame, item);
     }

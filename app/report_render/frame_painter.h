@@ -17,8 +17,8 @@ QColor ToQColor(FrameColor c);
 QFont ToQFont(const FontSpec& f);
 
 struct PaintOptions {
-    // Items drawn by child widgets on screen (combo boxes, check boxes) are
-    // left out; off screen the painter draws their state.
+    // Items drawn by child widgets on screen (combo boxes, check boxes, the
+    // result trees) are left out; off screen the painter draws their state.
     bool skipChildWidgets = false;
 };
 

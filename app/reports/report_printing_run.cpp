@@ -1,7 +1,10 @@
 #include "reports/report_printing_run.h"
 
+#include "exports/common/export_env.h"
 #include "exports/common/export_worker.h"
 #include "report_render/frame_painter.h"
+
+#include "report_model/result_trees.h"
 
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -16,7 +19,10 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace zembrik {
 
@@ -55,6 +61,15 @@ private:
 
 } // namespace
 
+std::u16string PrintFileTitle(const ReportPage& page)
+{
+    for (const ReportFrame* w : page.frames()) {
+        const FrameItem* header = w->model().item("Header");
+        if (header != nullptr && !header->caption.empty()) return header->caption;
+    }
+    return GetText("NoForm", "PrintFileTexts", 0);
+}
+
 void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, int sourceRows, const PrintRect& dest)
 {
     if (frame.w <= 0 || sourceRows <= 0) return;
@@ -74,7 +89,7 @@ std::vector<PrintFrame> PrintFramesOf(const ReportPage& page)
     std::vector<PrintFrame> out;
     for (const ReportFrame* w : page.frames()) {
         const FrameModel& m = w->model();
-        out.push_back({m.className, m.x, m.y, m.w, m.h});
+        out.push_back({m.className, m.x, m.y, m.w, ShownFrameHeight(m)});
     }
     return out;
 }
@@ -84,10 +99,7 @@ ReportPrinting::ReportPrinting(ReportsController& controller, const ReportsHost&
 {
     ReportPrintDialog = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // Without a printer the dialog's own PDF file output is the choice.
-    if (!PrinterInstalled()) {
-        ReportPrintDialog->setOutputFormat(QPrinter::PdfFormat);
-        ReportPrintDialog->setOutputFileName(QString::fromStdString((host_.logFolder / "Report.pdf").string()));
-    }
+    if (!PrinterInstalled()) ReportPrintDialog->setOutputFormat(QPrinter::PdfFormat);
     runDialog = [this](QPrinter& printer) { return RunPrintDialog(host_.tabPage, printer); };
     connect(controller.PrintBtn, &QPushButton::clicked, this, &ReportPrinting::PrintBtnClick);
     if (host_.tabPage != nullptr) {
@@ -153,6 +165,7 @@ int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRou
 
 void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
 {
+    const ReportsController::PageInUse inUse(controller_);
     pagesPrinted = 0;
     QPrinter& printer = *ReportPrintDialog;
     printer.setCopyCount(1);
@@ -161,6 +174,23 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
     printer.setPageOrientation(WantsLandscape(printer, PrintFramesOf(*controller_.ItemAnalysisReport), routine)
                                    ? QPageLayout::Landscape
                                    : QPageLayout::Portrait);
+    // A file printer gets a name of the report's own each time, so no print
+    // overwrites the last one.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        const std::filesystem::path first =
+            ReportFilePath(host_.logFolder, PrintFileTitle(*controller_.ItemAnalysisReport), local, ".pdf");
+        std::filesystem::path file = first;
+        for (int n = 2; std::filesystem::exists(file); ++n) {
+            std::string suffix(1, '_');
+            suffix += std::to_string(n);
+            suffix += ".pdf";
+            file = std::filesystem::path(first).replace_extension().concat(suffix);
+        }
+        printer.setOutputFileName(QString::fromStdString(file.string()));
+    }
     if (!runDialog(printer)) return;
     const int copies = std::max(printer.copyCount(), 1);
     // The copies are made here; the driver prints each page once.
@@ -186,7 +216,12 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
         if (host_.showStatus) host_.showStatus({});
         return;
     }
-    if (message != 0 && host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", message)));
+    if (!host_.showStatus) return;
+    if (message != 0) {
+        host_.showStatus(toQString(GetText("NoForm", "Message", message)));
+    } else if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        host_.showStatus(toQString(GetText("NoForm", "PrintFileTexts", 1)) + printer.outputFileName());
+    }
 }
 
 ReportPrinting* RegisterReportPrinting(ReportsController& controller, const ReportsHost& host)

@@ -21,6 +21,10 @@ namespace zembrik {
 // The frames of a page as printing reads them.
 std::vector<PrintFrame> PrintFramesOf(const ReportPage& page);
 
+// The name a file print of the page is given: the page's first header, or
+// a general one.
+std::u16string PrintFileTitle(const ReportPage& page);
+
 // Draws the frame's rows [sourceTop, sourceTop + sourceRows) into `dest`
 // as vectors (text stays text).
 void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, int sourceRows, const PrintRect& dest);

@@ -164,9 +164,12 @@ void ReportsController::UpdateHistoryButtons()
 
 void ReportsController::ReportTimerTimer()
 {
+    // A build's message box or an export's progress dialog lets the timer
+    // tick while the page is read: it waits for the next tick.
+    if (building_ || exporting()) return;
     // A selection change empties the history: its page goes with it.
     if (spine.current() == nullptr && !ItemAnalysisReport->frames().empty()) ItemAnalysisReport->clearPage();
-    if (!*host_.pending || building_) return;
+    if (!*host_.pending) return;
     UpdateHistoryButtons();
     ReportRequest* request = spine.current();
     if (request == nullptr) return;
@@ -264,6 +267,7 @@ void ReportsController::RunExport(bool excel)
     const ReportKindEntry* entry = KindEntry(kinds, request->Kind);
     const auto& exporter = entry == nullptr ? nullptr : excel ? &entry->exportExcel : &entry->exportPdf;
     if (exporter == nullptr || !*exporter) return;
+    const PageInUse inUse(*this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
         ReportsController* self;

@@ -73,6 +73,19 @@ public:
     const ReportsHost& host() const { return host_; }
     // Whether a build runs now (a message box of a builder may nest an event loop).
     bool building() const { return building_; }
+    // Whether an export or a print reads the page now; the timer then
+    // leaves the page alone, though the progress dialog lets it tick.
+    bool exporting() const { return exporting_ > 0; }
+    class PageInUse {
+    public:
+        explicit PageInUse(ReportsController& c) : c_(c) { ++c_.exporting_; }
+        ~PageInUse() { --c_.exporting_; }
+        PageInUse(const PageInUse&) = delete;
+        PageInUse& operator=(const PageInUse&) = delete;
+
+    private:
+        ReportsController& c_;
+    };
 
     // The page's frames get their clicks through here.
     void wireFrame(ReportFrame* frame);
@@ -102,6 +115,7 @@ private:
 
     ReportsHost host_;
     bool building_ = false;
+    int exporting_ = 0;
 };
 
 // The message shown when a builder fails (the page keeps what it placed).

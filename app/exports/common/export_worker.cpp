@@ -83,6 +83,7 @@ void ExportProgress::Check()
 void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progress, const std::function<void()>& work)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        const RunningScope running(progress);
         work();
         return;
     }

@@ -7,7 +7,7 @@
 //
 //     ExportProgress progress;
 //     RunExportWork(parent, label, progress, [&] {
-//         for (...) { progress.Check(); ...one frame or section... }
+//         for (...) { ExportStep(); ...one frame or section... }
 //     });
 //     if (progress.Cancelled()) ...nothing was written...
 
@@ -15,30 +15,29 @@
 
 #include <atomic>
 #include <functional>
-#include <stdexcept>
 
 class QWidget;
 
 namespace zembrik {
 
-// Thrown by Check once Cancel was pressed; the walk unwinds before any
-// file is written.
-struct ExportCancelled : std::runtime_error {
-    ExportCancelled() : std::runtime_error("export cancelled") {}
-};
+// Thrown by ExportStep once Cancel was pressed; the walk unwinds before any
+// file is written. Deliberately not a std::exception: a section's guard that
+// catches those to go on with the next section must not swallow Cancel.
+struct ExportCancelled final {};
 
 class ExportProgress {
 public:
     void Cancel() { cancelled_ = true; }
     bool Cancelled() const { return cancelled_; }
-    // Between frames or sections: counts one step, throws ExportCancelled
-    // when Cancel was pressed.
-    void Check();
     int Steps() const { return steps_; }
     // Called on the worker at each step (tests cancel from here).
     std::function<void(ExportProgress&)> onStep;
 
 private:
+    friend void ExportStep();
+    // Counts one step; throws ExportCancelled when Cancel was pressed.
+    void Check();
+
     std::atomic<bool> cancelled_{false};
     std::atomic<int> steps_{0};
 };

@@ -90,6 +90,8 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
         const FileWriteResult saved = ctx.book->save(result.path);
         if (!saved.ok) throw WorkbookError(saved.error);
         result.written = true;
+    } catch (const ExportCancelled&) {
+        // Nothing was saved; the finish step sees the cancel.
     } catch (const std::exception& e) {
         result.error = e.what();
     }

@@ -97,6 +97,8 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         const FileWriteResult saved = book.save(out.path);
         out.written = saved.ok;
         out.error = saved.error;
+    } catch (const ExportCancelled&) {
+        out.written = false;
     } catch (const std::exception& e) {
         out.written = false;
         out.error = e.what();

@@ -76,6 +76,8 @@ void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameMode
         if (run.book->sheetCount() == 0) run.book->addWorksheet();
         run.save();
         out.written = true;
+    } catch (const ExportCancelled&) {
+        // Nothing was saved; the finish step sees the cancel.
     } catch (const std::exception& e) {
         out.error = e.what();
     }

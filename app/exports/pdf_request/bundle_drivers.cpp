@@ -22,11 +22,6 @@ namespace zembrik {
 
 namespace {
 
-void Step(const RequestPdfContext& context)
-{
-    if (context.progress != nullptr) context.progress->Check();
-}
-
 ReportInputs InputsOf(const RequestPdfContext& context, const ExamInstance* instance)
 {
     ReportInputs in;
@@ -80,19 +75,18 @@ void Convert(const FrameModel& frame, PdfExportState& state, bool institutionTit
         }
 }
 
-void Walk(const std::vector<PageFrame>& frames, PdfExportState& state, const RequestPdfContext& context,
-          bool institutionTitles)
+void Walk(const std::vector<PageFrame>& frames, PdfExportState& state, bool institutionTitles)
 {
     for (const PageFrame& f : frames) {
-        Step(context);
+        ExportStep();
         Convert(f.frame, state, institutionTitles);
     }
 }
 
-void Walk(const std::vector<FrameModel>& frames, PdfExportState& state, const RequestPdfContext& context)
+void Walk(const std::vector<FrameModel>& frames, PdfExportState& state)
 {
     for (const FrameModel& f : frames) {
-        Step(context);
+        ExportStep();
         Convert(f, state, false);
     }
 }
@@ -104,8 +98,6 @@ void Guarded(const RequestPdfContext& context, Section section)
 {
     try {
         section();
-    } catch (const ExportCancelled&) {
-        throw;
     } catch (const std::exception&) {
         if (context.status) context.status(GetText("NoForm", "Message", 87));
     }
@@ -159,12 +151,10 @@ RequestPdfOutcome Write(BuiltBundle built, const RequestPdfContext& context)
     RequestPdfOutcome outcome;
     outcome.path = context.reportFolder / std::filesystem::u8path(RequestPdfFileName(built.title, RequestNow(context)));
     try {
-        Step(context);
+        ExportStep();
         const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
         if (!written) throw PdfExportError(written.error);
         outcome.written = true;
-    } catch (const ExportCancelled&) {
-        throw;
     } catch (const std::exception& e) {
         outcome.error = e.what();
     }
@@ -178,8 +168,6 @@ RequestPdfOutcome Make(RequestPdfContext& context, Build build)
     BuiltBundle built;
     try {
         built = build();
-    } catch (const ExportCancelled&) {
-        throw;
     } catch (const std::exception& e) {
         // Nothing is written when the bundle cannot be built.
         ExportEnv env;
@@ -228,14 +216,14 @@ BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstanc
             const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
             Walk(exam->Evaluation == 2 ? BuildYgsScoresPage(scores, request, nullptr, nullptr, 0)
                                        : BuildInstitutionScoresPage(scores, request, 0),
-                 s, context, true);
+                 s, true);
         });
-    Step(context);
+    ExportStep();
     Guarded(context, [&] { AddBundleExamStats(s, context, exam, instance, request); });
-    Step(context);
+    ExportStep();
     Guarded(context, [&] { AddBundleQuestionDifficulty(s, context, exam, instance, request); });
     if (!context.classSelectIds.empty() && request.ClassSel < 0) request.ClassSel = 0;
-    Step(context);
+    ExportStep();
     AddBundleTextItems(s, context, exam, instance, request);
     Cards(b, context, exam, instance, own, request);
     return b;
@@ -253,18 +241,18 @@ BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstan
             const School* school = request.SchoolSel > 0 ? FindSchool(Lists(), request.SchoolSel) : nullptr;
             Walk(exam->Evaluation == 2 ? BuildYgsScoresPage(scores, request, school, nullptr, 0)
                                        : BuildSchoolScoresPage(scores, request, 0),
-                 s, context, false);
+                 s, false);
         });
-    Step(context);
+    ExportStep();
     Guarded(context, [&] { AddBundleExamStats(s, context, exam, instance, request); });
-    Step(context);
+    ExportStep();
     Guarded(context, [&] { AddBundleQuestionDifficulty(s, context, exam, instance, request); });
     if (in.classSelectEntries >= 1 && request.ClassSel < 0) request.ClassSel = 0;
-    Step(context);
+    ExportStep();
     Guarded(context, [&] {
         AnswerReportInputs answers = AnswerInputsOf(in);
         answers.tickedIds.clear();
-        Walk(BuildClassItemsReport(answers, exam, instance, request, 0).frames, s, context);
+        Walk(BuildClassItemsReport(answers, exam, instance, request, 0).frames, s);
     });
     Cards(b, context, exam, instance, own, request);
     return b;

@@ -79,8 +79,6 @@ int AddBundleReportCards(PdfExportState& state, const RequestPdfContext& context
             // A tree that cannot be laid out leaves only its own block out.
             try {
                 AddTreeResults(frame, state);
-            } catch (const ExportCancelled&) {
-                throw;
             } catch (const std::exception&) {
                 if (context.status) context.status(GetText("NoForm", "Message", 37));
             }

@@ -143,8 +143,6 @@ int AddBundleTextItems(PdfExportState& state, const RequestPdfContext& context, 
         if (students.empty() && request.SchoolSel <= 0) continue;
         try {
             AddBundleSchoolTextItems(state, context, exam, instance, students, id);
-        } catch (const ExportCancelled&) {
-            throw;
         } catch (const std::exception&) {
             // That school's section ends where it failed; the next follows.
             if (context.status) context.status(GetText("NoForm", "Message", 87));

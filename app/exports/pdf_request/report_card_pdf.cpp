@@ -28,7 +28,7 @@ std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Ex
     const Teacher* teacher = FindTeacher(lists, request.TeacherID);
     StackedPage page;
     for (int id : ids) {
-        if (context.progress != nullptr) context.progress->Check();
+        ExportStep();
         Scan* sheet = FindScan(instance, id);
         const Student* student = FindStudent(lists, id);
         const Eval* eval = student != nullptr ? FindEval(instance, student->SID) : nullptr;
@@ -50,8 +50,6 @@ RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* 
     std::vector<FrameModel> frames;
     try {
         frames = StudentReportFrames(context, exam, instance, own, request);
-    } catch (const ExportCancelled&) {
-        throw;
     } catch (const std::exception& e) {
         if (context.status) context.status(GetText("NoForm", "Message", 87));
         RequestPdfOutcome out;

@@ -109,14 +109,11 @@ RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector
         build.currentExam = context.currentExam();
         build.options = context.options;
         build.userType = context.userType;
-        if (context.progress != nullptr) build.beforeFrame = [p = context.progress] { p->Check(); };
-        if (context.progress != nullptr) context.progress->Check();
+        ExportStep();
         const BuiltPdf built = BuildReportPdf(exporter, frames, build);
         const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
         if (!written) throw PdfExportError(written.error);
         outcome.written = true;
-    } catch (const ExportCancelled&) {
-        throw;
     } catch (const std::exception& e) {
         // The document goes with the failed run: the next report starts empty.
         outcome.error = e.what();

@@ -40,10 +40,9 @@ struct RequestPdfContext {
     const ScoringContext* scoring = nullptr;
     std::function<std::tm()> now; // local time; the clock when unset
     std::function<void(const std::u16string&)> status;
-    // Set when the build runs behind a progress dialog: checked between
-    // frames and sections, and the finish steps (which open the file and
-    // may show boxes) are queued here for the UI thread instead of run.
-    ExportProgress* progress = nullptr;
+    // Set when the build runs behind a progress dialog: the finish steps
+    // (which open the file and may show boxes) are queued here for the UI
+    // thread instead of run.
     std::vector<std::function<void()>>* finishes = nullptr;
 
     // The current own exam, else the current catalogue exam.

@@ -202,8 +202,6 @@ std::vector<RequestPdfOutcome> MakeYGSScoresPDFs(const RequestPdfContext& contex
         if (school == nullptr) continue;
         try {
             if (auto file = MakeYGSScoresPDF(context, exam, instance, request, *school)) files.push_back(*file);
-        } catch (const ExportCancelled&) {
-            throw;
         } catch (const std::exception&) {
             if (context.status) context.status(GetText("NoForm", "Message", 87));
         }

@@ -131,7 +131,7 @@ BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const Fra
     if (exporter.begin != nullptr) exporter.begin(FrameModel{}, state);
     for (const FrameModel* frame : frames) {
         if (frame == nullptr) continue;
-        if (context.beforeFrame) context.beforeFrame();
+        ExportStep();
         for (const FrameRule& rule : exporter.rules) {
             if (rule.className != frame->className) continue;
             rule.convert(*frame, state);
@@ -181,12 +181,10 @@ PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<
                                   ExportLocalTime(env), ".pdf");
     StartExport(env);
     ExportProgress progress;
-    PdfExportContext worker = context;
-    worker.beforeFrame = [&progress] { progress.Check(); };
     try {
         RunExportWork(context.dialogParent, toQString(GetText("NoForm", "Message", 51)), progress, [&] {
-            BuiltPdf built = BuildReportPdf(exporter, frames, worker);
-            progress.Check();
+            BuiltPdf built = BuildReportPdf(exporter, frames, context);
+            ExportStep();
             const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
             if (!written) throw PdfExportError(written.error);
             outcome.written = true;

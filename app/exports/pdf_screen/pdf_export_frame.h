@@ -147,9 +147,7 @@ struct PdfExportContext {
     const Exam* currentExam = nullptr;
     ReportOptionValues options;
     int userType = 0;
-    std::function<std::tm()> now; // local time; the clock when unset
-    // Called before each frame; a long export's cancel check throws here.
-    std::function<void()> beforeFrame;
+    std::function<std::tm()> now;    // local time; the clock when unset
     QWidget* dialogParent = nullptr; // of the progress dialog
 };
 

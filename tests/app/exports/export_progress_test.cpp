@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <fstream>
+
 namespace zembrik {
 namespace {
 
@@ -266,6 +268,34 @@ TEST_F(Progress, PrintingCancelledLeavesNoFile)
     reports->printing->PrintBtnClick();
     EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(reports->printing->pagesPrinted, 0);
+}
+
+// A section's guard that catches std::exception to go on with the next
+// section must not swallow Cancel: the run still ends without its file.
+TEST(ExportCancel, ASectionGuardDoesNotSwallowCancel)
+{
+    QTemporaryDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "report.txt";
+    ExportProgress progress;
+    progress.onStep = [](ExportProgress& p) {
+        if (p.Steps() == 2) p.Cancel();
+    };
+    int sections = 0;
+    EXPECT_THROW(RunExportWork(nullptr, QString(), progress,
+                               [&] {
+                                   for (int s = 0; s < 5; ++s) {
+                                       try {
+                                           ExportStep();
+                                           ++sections;
+                                       } catch (const std::exception&) {
+                                           // that section ends; the next follows
+                                       }
+                                   }
+                                   std::ofstream(file) << "written";
+                               }),
+                 ExportCancelled);
+    EXPECT_EQ(sections, 1);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 } // namespace

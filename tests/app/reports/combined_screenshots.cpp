@@ -128,13 +128,14 @@ int main(int argc, char** argv)
             ReportRequest choice{};
             choice.Kind = static_cast<std::int8_t>(tytAyt ? 27 : 17);
             choice.SubKind = static_cast<std::int8_t>(tytAyt ? 26 : 18);
+            const std::string tail = name + suffix;
             Page(BuildCombinedChoiceList(in, tytAyt, ygs, choice, state).frames, 900, 420,
-                 out / ("combined_choice_" + name + suffix));
+                 out / ("combined_choice_" + tail));
             ReportRequest list{};
             list.Kind = static_cast<std::int8_t>(tytAyt ? 26 : 18);
             const CombinedPage page = BuildCombinedReport(in, tytAyt, ygs, list, 0, state);
-            Page(page.frames, tytAyt ? 900 : 1480, 900, out / ("combined_list_" + name + suffix));
-            Page(page.frames, 900, 900, out / ("combined_card_" + name + suffix), "TStReportsHdrFrm");
+            Page(page.frames, tytAyt ? 900 : 1480, 900, out / ("combined_list_" + tail));
+            Page(page.frames, 900, 900, out / ("combined_card_" + tail), "TStReportsHdrFrm");
             if (lang == std::string("tr") && !tytAyt) {
                 // The cards of the list as kind 20 prints them, and the choice page in three copies.
                 std::vector<FrameModel> cards;

@@ -17,7 +17,9 @@
 #include "platform/print_dialog.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@ struct CombinedTab : CombinedFixture {
     QWidget window;
     std::unique_ptr<ReportsController> reports;
     QStringList statuses;
+    QTemporaryDir logDir;
 
     void SetUp() override
     {
@@ -47,6 +50,7 @@ struct CombinedTab : CombinedFixture {
         host.current = &current;
         host.adjustments = &adjustments;
         host.tabPage = tab;
+        host.logFolder = logDir.path().toStdString();
         host.teacherSelect = new QComboBox(&window);
         host.showStatus = [this](const QString& s) { statuses << s; };
         host.userType = [] { return 3; };
@@ -181,23 +185,62 @@ TEST_F(CombinedTab, PrintsToAPdfPrinterAndACancelledDialogPrintsNothing)
 }
 
 // With no printer installed the dialog's printer writes a PDF file, so the
-// Print button works everywhere.
-TEST_F(CombinedTab, WithoutAnInstalledPrinterTheReportPrintsToAPdfFile)
+// Print button works everywhere; each print gets a file of its own in the
+// log folder, named after the report.
+TEST_F(CombinedTab, WithoutAnInstalledPrinterEachPrintWritesAPdfFileOfItsOwn)
 {
     if (PrinterInstalled()) GTEST_SKIP() << "a printer is installed here";
     ReportPrinting& printing = *reports->printing;
     ASSERT_TRUE(printing.available());
     EXPECT_EQ(printing.ReportPrintDialog->outputFormat(), QPrinter::PdfFormat);
-    EXPECT_TRUE(printing.ReportPrintDialog->outputFileName().endsWith(QStringLiteral("Report.pdf")));
     open(17, 18);
     EXPECT_TRUE(reports->PrintBtn->isEnabled());
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Report.pdf"));
-    printing.ReportPrintDialog->setOutputFileName(file); // as the dialog would take it
-    printing.runDialog = [](QPrinter&) { return true; };
+    QStringList offered;
+    printing.runDialog = [&](QPrinter& p) {
+        offered << p.outputFileName();
+        return true;
+    };
     reports->PrintBtn->click();
+    reports->PrintBtn->click();
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_NE(offered[0], offered[1]);
+    for (const QString& file : offered) {
+        EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(logDir.path()).absolutePath()) << file.toStdString();
+        EXPECT_TRUE(file.endsWith(QStringLiteral(".pdf")));
+        EXPECT_GT(QFile(file).size(), 1000) << file.toStdString();
+    }
     EXPECT_EQ(printing.pagesPrinted, 1);
-    EXPECT_GT(QFile(file).size(), 1000);
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_TRUE(statuses.back().endsWith(offered[1])) << statuses.back().toStdString();
+}
+
+// The progress dialog lets the report timer tick while a print reads the
+// page: a selection change that empties the history must not clear the
+// page under it; the next tick after the print does.
+TEST_F(CombinedTab, TheTimerLeavesThePageAloneWhileItIsPrinted)
+{
+    open(17, 18);
+    const std::size_t shown = reports->ItemAnalysisReport->frames().size();
+    ASSERT_GT(shown, 0u);
+    QTemporaryDir dir;
+    ReportPrinting& printing = *reports->printing;
+    printing.ReportPrintDialog = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    std::size_t duringPrint = 0;
+    printing.runDialog = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("held.pdf")));
+        EXPECT_TRUE(reports->exporting());
+        ResetReports(reports->spine);
+        reports->ReportTimerTimer();
+        duringPrint = reports->ItemAnalysisReport->frames().size();
+        return true;
+    };
+    printing.PrintBtnClick();
+    EXPECT_EQ(duringPrint, shown);
+    EXPECT_EQ(printing.pagesPrinted, 1);
+    EXPECT_FALSE(reports->exporting());
+    reports->ReportTimerTimer();
+    EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
 }
 
 TEST_F(CombinedTab, CtrlPPrintsThePageAndWithoutAPrinterTheButtonIsOff)
@@ -240,7 +283,9 @@ TEST_F(CombinedTab, CtrlPPrintsThePageAndWithoutAPrinterTheButtonIsOff)
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(printing.pagesPrinted, 1);
     EXPECT_GT(QFile(file).size(), 1000);
-    EXPECT_EQ(statuses.size(), 1) << "the status bar names each page";
+    // The status bar names each page, then the file printed to.
+    ASSERT_EQ(statuses.size(), 2);
+    EXPECT_TRUE(statuses.back().endsWith(file));
     // Outside the Reports tab the keys are not the report's.
     QWidget other(&window);
     other.setFocusPolicy(Qt::StrongFocus);

@@ -9,6 +9,7 @@
 #include "reports/score_list_kinds.h"
 
 #include "report_model/report_cards.h"
+#include "report_model/result_trees.h"
 #include "report_model/score_list_pages.h"
 
 #include "model/language_file.h"
@@ -87,6 +88,39 @@ TEST_F(PrintedPages, EveryColumnOfTheListsAndTheCardIsOnThePaper)
         EXPECT_TRUE(pdf.shows(last)) << Utf16ToUtf8(last) << " among: " << seen;
         EXPECT_LE(pdf.rightmost(), pdf.pageWidth);
     }
+}
+
+// Report cards with their result trees: the trees' names reach the paper
+// beside their figures, and no page is printed without text.
+TEST_F(PrintedPages, CardTreesCarryTheirNamesAndNoPageIsEmpty)
+{
+    ReportInputs in = inputs(twice);
+    for (int k = 0; k < 6; ++k)
+        if (const Student* st = sitter(twice, k)) in.listedIds.push_back({st->SID});
+    ReportRequest request{};
+    request.Kind = 3;
+    request.StudentSel = 0;
+    ReportPage page;
+    PlaceReportFrames(&page, BuildStudentCardReport(in, twice, twice->instances.head, false, request, 0).frames, spine,
+                      0);
+    std::vector<std::u16string> names;
+    int cards = 0;
+    for (const FrameModel* f : page.models()) {
+        cards += f->className == "TStReportsHdrFrm";
+        const std::vector<bool> visible = VisibleTreeNodes(*f);
+        for (std::size_t i = 0; i < f->tree.size(); ++i)
+            if (visible[i]) names.push_back(f->tree[i].text);
+    }
+    ASSERT_GT(cards, 1);
+    ASSERT_FALSE(names.empty()) << "the cards have no result tree";
+
+    const PrintedPdf pdf = PrintToPdf(page, 3);
+    ASSERT_EQ(pdf.message, 0);
+    for (const std::u16string& name : names) EXPECT_TRUE(pdf.shows(name)) << Utf16ToUtf8(name);
+    std::vector<int> wordsOnPage(static_cast<std::size_t>(pdf.pages) + 1);
+    for (const PdfWord& w : pdf.words)
+        if (w.page >= 1 && w.page <= pdf.pages) ++wordsOnPage[static_cast<std::size_t>(w.page)];
+    for (int p = 1; p <= pdf.pages; ++p) EXPECT_GT(wordsOnPage[static_cast<std::size_t>(p)], 0) << "page " << p;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "app/platform/qt_app.h"
 
+#include "report_render/frame_painter.h"
 #include "reports/report_page.h"
 #include "reports/result_tree_view.h"
 #include "reports/score_list_kinds.h"
@@ -24,6 +25,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zembrik {
 namespace {
@@ -212,6 +215,37 @@ TEST_F(ViewFixture, AReaderWalksTheVisibleNodesAndTheirRows)
     }
     EXPECT_EQ(read, filledRows() + questions);
     EXPECT_GT(questions, 0);
+}
+
+// Printing and the pictures of a frame have no tree widget: the painter
+// draws each visible node's name beside its grid row, and nothing below.
+TEST_F(ViewFixture, OffScreenTheTreeRowsCarryTheirNames)
+{
+    ResultTreeView* view = place(1);
+    view->slider()->setValue(1);
+    const FrameModel& f = model();
+    const FrameItem* treeItem = nullptr;
+    for (const FrameItem& item : f.items)
+        if (item.type == ControlType::Tree) treeItem = &item;
+    ASSERT_NE(treeItem, nullptr);
+    const QImage image = FrameImage(f);
+    const GridModel& g = *f.grid("TopicResultsGrid");
+    auto inkInRow = [&](int top, int height) {
+        int dark = 0;
+        for (int y = top; y < top + height && y < image.height(); ++y)
+            for (int x = treeItem->x; x < treeItem->x + treeItem->w && x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    const std::vector<bool> visible = VisibleTreeNodes(f);
+    const int shown = static_cast<int>(std::count(visible.begin(), visible.end(), true));
+    ASSERT_GT(shown, 1);
+    int y = treeItem->y;
+    for (int row = 1; row <= shown; ++row) {
+        EXPECT_GT(inkInRow(y, g.rowHeights[static_cast<std::size_t>(row)]), 20) << "row " << row;
+        y += g.rowHeights[static_cast<std::size_t>(row)];
+    }
+    EXPECT_EQ(inkInRow(y, treeItem->y + treeItem->h - y), 0);
 }
 
 TEST_F(ViewFixture, ListClicksAndTheScoreTypeChooserQueueTheirRequests)

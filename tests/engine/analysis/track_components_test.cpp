@@ -213,7 +213,7 @@ TEST(TrackComponents, AfterMergingAllNoTwoTracksTouchAndNoPixelIsLost)
         tracks.groupAndMergePixels4(plots);
         // The one merging pass leaves touching pieces apart in such noise.
         EXPECT_GT(tracks.mergeAllTouching4(70, 50), 0) << density;
-        std::vector<int> owner(70 * 50, -1);
+        std::vector<int> owner(std::size_t{70} * 50, -1);
         int counted = 0;
         for (const pix_track* t = tracks.first; t; t = t->next)
             for (const pix_plot* p = t->firstPixel; p; p = p->next, ++counted) owner[p->y * 70 + p->x] = t->id;

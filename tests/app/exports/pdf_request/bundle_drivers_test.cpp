@@ -171,13 +171,15 @@ TEST_F(BundleDrivers, CancelMidWayLeavesNoFile)
             if (++steps == 40) p.Cancel();
         };
         RequestPdfContext c = ContextFor(school->ScID);
-        c.progress = &progress;
         std::vector<std::function<void()>> finishes;
         c.finishes = &finishes;
         ReportRequest r = Request(kind);
         r.SchoolSel = kind == 12 ? school->ScID : 0;
-        EXPECT_THROW(kind == 12 ? MakeSchoolBundlePDF(c, data.reportExam, data.instance, false, r)
-                                : MakeCoordBundlePDF(c, data.reportExam, data.instance, false, r),
+        EXPECT_THROW(RunExportWork(&window, QString(), progress,
+                                   [&] {
+                                       kind == 12 ? MakeSchoolBundlePDF(c, data.reportExam, data.instance, false, r)
+                                                  : MakeCoordBundlePDF(c, data.reportExam, data.instance, false, r);
+                                   }),
                      ExportCancelled);
         EXPECT_EQ(steps, 40);
         EXPECT_TRUE(finishes.empty());
@@ -188,7 +190,7 @@ TEST_F(BundleDrivers, CancelMidWayLeavesNoFile)
     // and the next request builds.
     ExportProgress progress;
     progress.Cancel();
-    EXPECT_THROW(RunExportWork(&window, QString(), progress, [&] { progress.Check(); }), ExportCancelled);
+    EXPECT_THROW(RunExportWork(&window, QString(), progress, [] { ExportStep(); }), ExportCancelled);
 }
 
 } // namespace
