@@ -105,7 +105,7 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
     // read's booklet.
     const bool keepBooklet = existed && sheet->Set != 0 && HoldsAnswersOutsidePart(exam, sheet, part);
     sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, keepBooklet, answers);
-    result.cuts = ScannerFieldCuts(exam, part, 1);
+    result.cuts = ScannerFieldCuts(exam, part, 1, answers.size());
 
     instance->LastModified = context.now;
     ++instance->Revision;

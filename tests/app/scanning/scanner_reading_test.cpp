@@ -244,8 +244,8 @@ TEST_F(ScannerRoad, QuestionsPastTheSheetsFieldAreNamedOnTheTabAndInTheRecord)
     InstallTextTables(nullptr);
 
     EXPECT_EQ(stored, (std::vector<int>{1}));
-    const std::u16string line = u"This sheet reads at most 20 questions per section: the answers of Maths from "
-                                u"question 21 to 25 were not read and count as blank.";
+    const std::u16string line = u"The sheet has room for only 20 questions: the answers of Maths from question 21 "
+                                u"to 25 were not read and count as blank.";
     ASSERT_FALSE(road->tab.memo.empty());
     EXPECT_EQ(road->tab.memo.back(), line);
     std::ifstream in(road->ResultLogPath, std::ios::binary);

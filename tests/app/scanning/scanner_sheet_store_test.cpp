@@ -324,6 +324,21 @@ TEST_F(ScannerStore, ASectionLongerThanItsFieldIsNamed)
     // Sections that fit their fields: nothing to say.
     first->NumQS = 20;
     EXPECT_TRUE(StoreScannerRead(lists, Read(12, std::string(40, 'B')), context).cuts.empty());
+    // The last section reads on into the sheet's unclaimed fields, as far as
+    // the sheet delivers.
+    Section* second = first->next;
+    second->NumQS = 25;
+    const std::string inSecond = "ABCDEABCDEABCDEABCDEEDCBA";
+    const ScannerStoreResult on = StoreScannerRead(lists, Read(12, std::string(20, 'B') + inSecond), context);
+    ASSERT_NE(on.sheet, nullptr);
+    EXPECT_TRUE(on.cuts.empty());
+    EXPECT_EQ(on.sheet->Answers.utf8().substr(20, 25), inSecond);
+    const ScannerStoreResult shortRead =
+        StoreScannerRead(lists, Read(12, std::string(20, 'B') + inSecond.substr(0, 22)), context);
+    ASSERT_EQ(shortRead.cuts.size(), 1u);
+    EXPECT_EQ(shortRead.cuts[0].section, second);
+    EXPECT_EQ(shortRead.cuts[0].read, 22);
+    second->NumQS = 20;
     // The national widths: a 70-question first section of kind 6 keeps 60.
     fixture.exam->Evaluation = 6;
     first->NumQS = 70;

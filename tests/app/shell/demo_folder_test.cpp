@@ -484,6 +484,46 @@ TEST_F(DemoLogin, ThePupilShowsOneScoreOnEveryScreen)
         }
         EXPECT_EQ(checked, 3) << code;
         EXPECT_GT(ranks.size(), 1u) << code << ": not everyone ranked first";
+
+        // "Ders Tarama Fen" has one section of 25 questions, the sheet fields
+        // of 20: its questions 21-25 sit in the next field, which no other
+        // section claims, and are read from there, without a word of a cut.
+        Exam* scan = nullptr;
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->Info.utf8() == "Ders Tarama Fen") scan = e;
+        ASSERT_NE(scan, nullptr);
+        ASSERT_EQ(scan->sections.head->NumQS, 25);
+        const Scan* had = scan->instances.head != nullptr ? scan->instances.head->scans.head : nullptr;
+        ASSERT_NE(had, nullptr);
+        const Student* scanned = FindStudent(Lists(), had->SID);
+        ASSERT_NE(scanned, nullptr);
+        std::filesystem::remove_all(dir.path() / "scanned");
+        std::filesystem::create_directories(dir.path() / "scanned");
+        const std::string marks = "ABCDEABCDEABCDEABCDEEDCBA";
+        sheetgen::ScanRequest page;
+        page.marks.answers = marks;
+        page.marks.student = std::to_string(scanned->ZembrikID);
+        page.marks.booklet = 'A';
+        page.marks.instanceId = scan->IID;
+        page.dpi = 150;
+        page.qrText =
+            sheetgen::sheet::codeString(scanned->ScID, scan->IID, sheetgen::sheet::kTemplateId, scanned->ZembrikID, 0);
+        sheetgen::writeScan(dir.path() / "scanned" / "fen.jpg", page);
+        main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ScannersTab")));
+        ScannerReading& reading = main.scanner().tab->reading();
+        reading.StartBtnClick();
+        QElapsedTimer clock;
+        clock.start();
+        while ((!reading.FolderReadingStopped || reading.ScannerThread) && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const Scan* read = FindScan(scan->instances.head, scanned->SID);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Answers.utf8().substr(0, 25), marks) << code;
+        const std::u16string cut = GetText("NoForm", "ScannerFieldTexts", 0);
+        ASSERT_FALSE(cut.empty());
+        const std::u16string said = cut.substr(0, cut.find(u'%'));
+        for (const std::u16string& line : reading.tab.memo) EXPECT_FALSE(line.starts_with(said)) << code;
+        Grab(main, "one_score_scanner_long_section_" + code);
         Close(main);
     }
 }
