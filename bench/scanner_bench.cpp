@@ -6,8 +6,9 @@
 // timing, since a reading may rewrite it. Run on one core (taskset -c N);
 // OpenCV threads are set to 1.
 //
-// bench_scanner --accuracy N reads N seeded degraded sheets instead and
-// prints right / rejected / wrong per degradation; --outputs N prints each
+// bench_scanner --accuracy N reads N seeded degraded sheets instead, then
+// the spoils once read wrong on the '@' model for every model and our
+// sheet, and prints right / rejected / wrong per degradation; --outputs N prints each
 // sheet's result, reading, barcode and a digest of the file it leaves, to
 // compare two builds sheet by sheet; --symbologies N (0: all) prints the
 // code read from each sheet of the symbology set.
@@ -27,6 +28,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -244,7 +246,13 @@ int accuracyRun(int count)
     enterWorkFolder();
     zembrik::engine::EvaluateScannerTrack engine;
     zembrik::test::openSizeGate(engine);
-    const auto cases = zembrik::test::accuracyCases(count, 20261213, 3.0);
+    auto cases = zembrik::test::accuracyCases(count, 20261213, 3.0);
+    // The spoils once read wrong on the '@' model, on every model and our sheet.
+    std::uint64_t spoilSeed = 20261215;
+    for (const int model : {int('@'), int('D'), int(':'), int('<'), 0}) {
+        const auto spoiled = zembrik::test::modelSpoilCases(model, 10, spoilSeed++);
+        cases.insert(cases.end(), spoiled.begin(), spoiled.end());
+    }
     std::map<std::string, zembrik::test::Tally> tally;
     for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
         std::string why;
@@ -259,9 +267,9 @@ int accuracyRun(int count)
                         o == zembrik::test::Outcome::Wrong ? "WRONG" : "refused", why.c_str());
     }
     int wrong = 0;
-    std::printf("%-16s %6s %9s %6s\n", "degradation", "right", "rejected", "wrong");
+    std::printf("%-26s %6s %9s %6s\n", "degradation", "right", "rejected", "wrong");
     for (const auto& [kind, t] : tally) {
-        std::printf("%-16s %6d %9d %6d\n", kind.c_str(), t.right, t.rejected, t.wrong);
+        std::printf("%-26s %6d %9d %6d\n", kind.c_str(), t.right, t.rejected, t.wrong);
         wrong += t.wrong;
     }
     return wrong == 0 ? 0 : 1;

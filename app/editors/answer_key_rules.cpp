@@ -70,6 +70,14 @@ KeySpread SpreadKeyOverSections(std::span<const int> typed, int length)
     return out;
 }
 
+CountSum SumOfCounts(std::span<const int> counts, int keyLength)
+{
+    CountSum out;
+    for (int c : counts) out.sum += c;
+    out.matches = out.sum == keyLength;
+    return out;
+}
+
 AnswerKey* FindKeyOfSet(const Exam* exam, int set)
 {
     return FindFirst(exam->answerKeys, [&](const AnswerKey& k) { return k.Set == set; });

@@ -39,6 +39,14 @@ struct KeySpread {
 // and sections that do not fit are cut back from the front.
 KeySpread SpreadKeyOverSections(std::span<const int> typed, int length);
 
+// The sum of the section counts against booklet A's length, as the editor
+// shows them side by side.
+struct CountSum {
+    int sum = 0;
+    bool matches = true;
+};
+CountSum SumOfCounts(std::span<const int> counts, int keyLength);
+
 // Booklet A's key (Set 1) takes the text, created when missing.
 AnswerKey* WriteBookletAKey(Exam* exam, std::u16string_view letters);
 // A typed key of booklet `set` (2 to 4) in independent mode; nothing in

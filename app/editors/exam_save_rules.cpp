@@ -52,6 +52,29 @@ SaveCheck ValidateExamForSave(const Exam& exam)
             return out;
         }
     const AnswerKey* a = exam.answerKeys.head;
+    if (a != nullptr) {
+        std::vector<int> counts;
+        for (const Section* s = exam.sections.head; s != nullptr; s = s->next) {
+            // The weights editor could never share a section of no questions.
+            if (s->NumQS <= 0) {
+                out.kind = SaveCheck::EmptySection;
+                out.sectionId = s->SectionID;
+                return out;
+            }
+            counts.push_back(s->NumQS);
+        }
+        // The figure the editor shows beside the key while counts are typed.
+        const CountSum sum = SumOfCounts(counts, KeyLength(*a));
+        if (!sum.matches && exam.sections.tail != nullptr) {
+            out.kind = SaveCheck::CountsDoNotFitKey;
+            // The last section takes the remainder of the key.
+            out.sectionId = exam.sections.tail->SectionID;
+            out.found = sum.sum;
+            out.expected = KeyLength(*a);
+            return out;
+        }
+        if (const SaveCheck keys = CheckIndependentBookletKeys(exam); !keys) return keys;
+    }
     if (exam.Evaluation == 0 && a != nullptr && a->QWs != 0) {
         int cancelled = 0, weightless = 0;
         const int len = KeyLength(*a);
@@ -64,6 +87,58 @@ SaveCheck ValidateExamForSave(const Exam& exam)
         if (cancelled != weightless) out.kind = SaveCheck::CancelledWeights;
     }
     return out;
+}
+
+namespace {
+
+// Choices (and cancelled questions) are one kind; each fill-in and open-ended digit its own.
+char16_t LetterKind(char16_t c) { return c >= u'1' && c <= u'3' ? c : u'A'; }
+
+bool BookletInUse(const Exam& exam, int booklet)
+{
+    for (const AnswerKey* k = exam.answerKeys.head; k != nullptr; k = k->next)
+        if (k->Set > booklet && k->Set <= 4 && KeyLength(*k) > 0) return true;
+    for (const ExamInstance* i = exam.instances.head; i != nullptr; i = i->next)
+        for (const Scan* s = i->scans.head; s != nullptr; s = s->next)
+            if (s->Set == booklet) return true;
+    return false;
+}
+
+} // namespace
+
+SaveCheck CheckIndependentBookletKeys(const Exam& exam)
+{
+    SaveCheck out;
+    const AnswerKey* a = exam.answerKeys.head;
+    if (exam.SUC == 0 || a == nullptr) return out;
+    const int length = KeyLength(*a);
+    const std::u16string_view lettersA = a->Answers.view();
+    for (int booklet = 2; booklet <= 4; ++booklet) {
+        const AnswerKey* k = FindKeyOfSet(&exam, booklet);
+        const int n = k != nullptr ? KeyLength(*k) : 0;
+        out.booklet = booklet;
+        if (n == 0) {
+            if (BookletInUse(exam, booklet)) {
+                out.kind = SaveCheck::BookletKeyEmpty;
+                return out;
+            }
+            continue;
+        }
+        if (n != length) {
+            out.kind = SaveCheck::BookletKeyLength;
+            out.found = n;
+            out.expected = length;
+            return out;
+        }
+        const std::u16string_view letters = k->Answers.view();
+        for (std::size_t i = 0; i < letters.size() && i < lettersA.size(); ++i)
+            if (LetterKind(letters[i]) != LetterKind(lettersA[i])) {
+                out.kind = SaveCheck::BookletKindDiffers;
+                out.found = static_cast<int>(i) + 1;
+                return out;
+            }
+    }
+    return SaveCheck{};
 }
 
 bool BookletOrdersFit(const Exam& exam)

@@ -2,6 +2,7 @@
 
 #include "editors/answer_key_rules.h"
 #include "editors/booklet_orders.h"
+#include "editors/editor_close_question.h"
 #include "editors/editor_texts.h"
 #include "editors/exam_save_rules.h"
 #include "editors/my_exam_weights_edit_form.h"
@@ -115,6 +116,8 @@ MyExamEditForm::MyExamEditForm(ExamEditorHost& host, QWidget* owner, const Exam*
         OpenNewExam();
     UpdateSaveButtons();
     CommitPendingEdits();
+    UpdateCountSum();
+    opened_ = ExamDefinitionText(*working_);
     if (host_.startVideo) host_.startVideo();
 }
 
@@ -197,8 +200,16 @@ void MyExamEditForm::BuildControls()
         connect(SectS[i], &QLineEdit::textEdited, this, [this, n] { SectSChange(n); });
         SetRowActive(n, false, true);
     }
-    sections->addWidget(NewLabel(this, "TotalQCaption", QStringLiteral("Soru :")), kEditorSections + 2, 1,
-                        Qt::AlignRight);
+    // The sum of the counts stands just before the key's length.
+    CountSumCaption = NewLabel(this, "CountSumCaption", toQString(GetText(kCountSumCaption)));
+    CountSumLbl = NewLabel(this, "CountSumLbl", QString());
+    auto* totals = new QHBoxLayout;
+    totals->addStretch();
+    totals->addWidget(CountSumCaption);
+    totals->addWidget(CountSumLbl);
+    totals->addSpacing(24);
+    totals->addWidget(NewLabel(this, "TotalQCaption", QStringLiteral("Soru :")));
+    sections->addLayout(totals, kEditorSections + 2, 1);
     sections->addWidget(TotalQLbl, kEditorSections + 2, 2);
     sections->setColumnStretch(1, 1);
     sections->setRowStretch(kEditorSections + 3, 1);
@@ -312,7 +323,7 @@ void MyExamEditForm::BuildControls()
 
     for (QLineEdit* e : {ExamCodeEdit, ExamNameEdit}) {
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, this, [e] { SetPending(e, true); });
+        connect(e, &QLineEdit::textEdited, this, [this, e] { SetPending(e, true); });
     }
     connect(ETypeSelect, &QComboBox::activated, this, &MyExamEditForm::ETypeSelectChange);
     connect(GradeSelect, &QComboBox::activated, this, &MyExamEditForm::GradeSelectChange);
@@ -381,6 +392,8 @@ void MyExamEditForm::OpenExam(const Exam* exam)
         if (k->Set > 1) letters = toQString(CleanOtherBookletKey(k->Answers.view()).text);
         SetEdits[static_cast<std::size_t>(k->Set - 1)]->setText(letters);
     }
+    // The key's length, beside which the sum of the counts shows, as while typing.
+    if (const AnswerKey* a = FindKeyOfSet(w, 1)) TotalQLbl->setText(QString::number(KeyLength(*a)));
     NoWrongsPerTrue->setCurrentIndex(w->NumWPT == 0 ? 0 : w->NumWPT - 1);
 }
 
@@ -413,6 +426,8 @@ void MyExamEditForm::OpenNewExam()
     s->SectionID = 1;
     assign(s->Name, SectionName[0]->text());
     AppendSection(w, s);
+    // The layout the session box shows: one session over the one section.
+    ApplySessionLayout(w, kOneSession, kOneSession);
 }
 
 // The own exam's type is the one its record keeps as MyType; the file and the
@@ -458,6 +473,60 @@ void MyExamEditForm::ShowMessage(const UiTextRef& ref, const QString& argument)
     AppDialogs().showError(this, toQString(text), toQString(GetText(kMessageCaption)));
 }
 
+void MyExamEditForm::ShowRefusal(const SaveCheck& check)
+{
+    const Section* section = FindSectionById(working_.get(), check.sectionId);
+    const std::u16string sectionName =
+        section != nullptr ? section->Name.str() : toU16(QString::number(check.sectionId));
+    const std::u16string booklet(1, static_cast<char16_t>(u'A' + check.booklet - 1));
+    auto show = [this](const UiTextRef& ref, const std::vector<UiTextArg>& args) {
+        AppDialogs().showError(this, toQString(FormatUiText(GetText(ref), args)), toQString(GetText(kMessageCaption)));
+    };
+    auto focusCount = [&] {
+        if (check.sectionId >= 1 && check.sectionId <= kEditorSections)
+            SectionQ[static_cast<std::size_t>(check.sectionId - 1)]->setFocus();
+    };
+    auto focusBooklet = [&] {
+        if (check.booklet >= 2 && check.booklet <= 4) SetEdits[static_cast<std::size_t>(check.booklet - 1)]->setFocus();
+    };
+    switch (check.kind) {
+    case SaveCheck::Passed:
+        return;
+    case SaveCheck::SectionCountForKind:
+        ShowMessage(UiTextRef{"NoForm", "Message", check.message});
+        EvalSelect->setFocus();
+        return;
+    case SaveCheck::SectionTooLong:
+        show(kSectionTooLongText, {sectionName});
+        focusCount();
+        return;
+    case SaveCheck::EmptySection:
+        show(kEmptySectionText, {sectionName});
+        focusCount();
+        return;
+    case SaveCheck::CountsDoNotFitKey:
+        show(kCountsDoNotFitKeyText, {std::int64_t{check.found}, std::int64_t{check.expected}, sectionName});
+        focusCount();
+        return;
+    case SaveCheck::BookletKeyLength:
+        show(kBookletKeyLengthText, {booklet, std::int64_t{check.found}, std::int64_t{check.expected}});
+        focusBooklet();
+        return;
+    case SaveCheck::BookletKeyEmpty:
+        show(kBookletKeyEmptyText, {booklet});
+        focusBooklet();
+        return;
+    case SaveCheck::BookletKindDiffers:
+        show(kBookletKindDiffersText, {booklet, std::int64_t{check.found}});
+        focusBooklet();
+        return;
+    case SaveCheck::CancelledWeights:
+        ShowMessage(kCancelledWeightsText);
+        ExamWeightsBtnClick();
+        return;
+    }
+}
+
 bool MyExamEditForm::PrepareStore()
 {
     if (!working_) return false;
@@ -465,24 +534,8 @@ bool MyExamEditForm::PrepareStore()
     CommitPendingEdits();
     CountValidQuestionsPerSection(w);
     ShareCancelledQuestionWeights(w);
-    const SaveCheck check = ValidateExamForSave(*w);
-    switch (check.kind) {
-    case SaveCheck::Passed:
-        break;
-    case SaveCheck::SectionCountForKind:
-        ShowMessage(UiTextRef{"NoForm", "Message", check.message});
-        EvalSelect->setFocus();
-        return false;
-    case SaveCheck::SectionTooLong: {
-        const Section* s = FindSectionById(w, check.sectionId);
-        ShowMessage(kSectionTooLongText, s != nullptr ? toQString(s->Name) : QString::number(check.sectionId));
-        if (check.sectionId >= 1 && check.sectionId <= kEditorSections)
-            SectionQ[static_cast<std::size_t>(check.sectionId - 1)]->setFocus();
-        return false;
-    }
-    case SaveCheck::CancelledWeights:
-        ShowMessage(kCancelledWeightsText);
-        ExamWeightsBtnClick();
+    if (const SaveCheck check = ValidateExamForSave(*w); !check) {
+        ShowRefusal(check);
         return false;
     }
     if (!BookletOrdersFit(*w)) {
@@ -492,7 +545,7 @@ bool MyExamEditForm::PrepareStore()
     }
     CountValidQuestionsPerSection(w);
     ShareCancelledQuestionWeights(w);
-    if (slots_[SetSlot]) slots_[SetSlot]->close();
+    if (auto* orders = qobject_cast<MySetEditForm*>(slots_[SetSlot].data())) orders->Discard();
     if (w->SUC == 0) {
         // The keys of B to D follow booklet A through their stored orders.
         BookletOrders orders;
@@ -505,7 +558,12 @@ bool MyExamEditForm::PrepareStore()
 
 void MyExamEditForm::NewMyExamBtnClick()
 {
-    if (!PrepareStore() || host_.lists == nullptr) return;
+    if (StoreAsNew()) close();
+}
+
+bool MyExamEditForm::StoreAsNew()
+{
+    if (!PrepareStore() || host_.lists == nullptr) return false;
     Exam* w = working_.get();
     w->EID = host_.lists->NextMyExamId++;
     Exam* stored = NewExam();
@@ -521,19 +579,25 @@ void MyExamEditForm::NewMyExamBtnClick()
     host_.currentMyExam = stored;
     if (host_.fillMyExamList) host_.fillMyExamList();
     if (host_.hasCurrentSchool && host_.selectMyExamRow) host_.selectMyExamRow(stored->EID);
-    close();
+    leaving_ = true;
+    return true;
 }
 
 void MyExamEditForm::ApplyMyExamBtnClick()
 {
-    if (!PrepareStore() || host_.lists == nullptr) return;
+    if (StoreOver()) close();
+}
+
+bool MyExamEditForm::StoreOver()
+{
+    if (!PrepareStore() || host_.lists == nullptr) return false;
     Exam* w = working_.get();
     Exam* stored = FindMyExam(*host_.lists, w->EID);
     if (stored == nullptr) {
         // The exam went while the editor was open: keep the edits, "Oluştur" can still store them.
         ApplyMyExamBtn->setEnabled(false);
         ShowMessage(kStoredExamGoneText);
-        return;
+        return false;
     }
     CopyExam(stored, w);
     host_.currentMyExam = stored;
@@ -541,13 +605,27 @@ void MyExamEditForm::ApplyMyExamBtnClick()
     if (host_.hasCurrentSchool && host_.selectMyExamRow && host_.selectMyExamRow(stored->EID) &&
         stored->instances.head != nullptr)
         stored->instances.head->LastModified = static_cast<std::uint32_t>(std::time(nullptr));
-    close();
+    leaving_ = true;
+    return true;
 }
 
 void MyExamEditForm::CancelMyExamBtnClick() { close(); }
 
+bool MyExamEditForm::HasUnstoredChanges() const
+{
+    if (!working_) return false;
+    return !pending_.empty() || ExamDefinitionText(*working_) != opened_;
+}
+
 void MyExamEditForm::closeEvent(QCloseEvent* event)
 {
+    // A refused store has said why; the editor stays open.
+    if (!closed_ && !leaving_ && !MayClose(this, HasUnstoredChanges(), [this] {
+            return ApplyMyExamBtn->isEnabled() ? StoreOver() : NewMyExamBtn->isEnabled() && StoreAsNew();
+        })) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QWidget::closeEvent(event);
 }
@@ -557,8 +635,18 @@ void MyExamEditForm::FormClose()
     if (closed_) return;
     closed_ = true;
     // The sub-dialogs work on the working copy: they go first.
+    // Their unapplied changes go with the editor's; the editor has asked.
     for (QPointer<QWidget>& slot : slots_)
-        if (slot) slot->close();
+        if (slot) {
+            if (auto* weights = qobject_cast<MyExamWeightsEditForm*>(slot.data()))
+                weights->Discard();
+            else if (auto* subsections = qobject_cast<MySubsectionEditForm*>(slot.data()))
+                subsections->Discard();
+            else if (auto* orders = qobject_cast<MySetEditForm*>(slot.data()))
+                orders->Discard();
+            else
+                slot->close();
+        }
     working_.reset();
     host_.examEditorOpen = false;
     host_.keyReading = false;
@@ -590,7 +678,12 @@ void MyExamEditForm::ExamSubsectionsBtnClick()
 void MyExamEditForm::OpenSubDialog(Slot slot, QWidget* dialog)
 {
     if (slots_[slot]) {
-        slots_[slot]->close();
+        // The earlier dialog of the kind may ask about its changes and stay.
+        if (!slots_[slot]->close()) {
+            delete dialog;
+            slots_[slot]->activateWindow();
+            return;
+        }
         slots_[slot]->deleteLater();
     }
     slots_[slot] = dialog;

@@ -5,6 +5,7 @@
 
 #include "editors/answer_key_fields.h"
 #include "editors/exam_editor_host.h"
+#include "editors/exam_save_rules.h"
 #include "model/exam_records.h"
 #include "model/store_status.h"
 #include "platform/frame_sink.h"
@@ -14,6 +15,8 @@
 
 #include <array>
 #include <memory>
+#include <set>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -84,7 +87,15 @@ public:
     void ExamTopicsBtnClick();
     void ExamSubsectionsBtnClick();
     void CommitSectionQuestionCount(int n);
+    // Takes over every typed field; counts typed without Enter spread the
+    // key again, as Enter does.
     void CommitPendingEdits();
+    // The sum of the typed counts beside the key's length, marked while
+    // they differ.
+    void UpdateCountSum();
+    // A field typed and not taken over, or a working copy that differs from
+    // the exam as opened.
+    bool HasUnstoredChanges() const;
 
     QLineEdit* ExamCodeEdit = nullptr;
     QLineEdit* ExamNameEdit = nullptr;
@@ -95,6 +106,8 @@ public:
     QComboBox* SectionCount = nullptr;
     QComboBox* SessionCnt = nullptr;
     QLabel* TotalQLbl = nullptr;
+    QLabel* CountSumCaption = nullptr;
+    QLabel* CountSumLbl = nullptr;
     std::array<QLineEdit*, 8> SectN{};
     std::array<QLineEdit*, 8> SectionName{};
     std::array<QLineEdit*, 8> SectionQ{};
@@ -156,13 +169,20 @@ private:
     void ShowWeightColumn(bool shown);
     // Steps 1 to 5 of a store; false when the store is refused.
     bool PrepareStore();
+    // The two stores without the closing; false when refused.
+    bool StoreAsNew();
+    bool StoreOver();
+    // Says why a store was refused and puts the focus where to mend it.
+    void ShowRefusal(const SaveCheck& check);
+    // Booklet keys B to D typed at another length than A's show red.
+    void MarkBookletKeyLengths();
     void RemoveOtherKeys();
     void SetKeyField(int set, const std::u16string& letters);
     void ShowMessage(const UiTextRef& ref, const QString& argument = {});
     // Closes the slot's earlier dialog, keeps this one there and shows it.
     void OpenSubDialog(Slot slot, QWidget* dialog);
     // Text typed but not taken over yet shows maroon.
-    static void SetPending(QLineEdit* edit, bool pending);
+    void SetPending(QLineEdit* edit, bool pending);
     // Background of a field: white when on, the button face when off.
     static void SetFieldColour(QLineEdit* edit, bool on);
     int FieldValue(const QLineEdit* edit) const;
@@ -173,6 +193,11 @@ private:
     std::array<QPointer<QWidget>, kSlots> slots_{};
     int sessionItem_ = 0;
     bool closed_ = false;
+    // A store closes the window: nothing is left to ask about.
+    bool leaving_ = false;
+    std::set<const QLineEdit*> pending_;
+    // The working copy's definition as opened.
+    std::string opened_;
     KeyLink keyLink_{*this};
 };
 

@@ -48,6 +48,10 @@ bool FilterLastDigit(QLineEdit* edit)
 
 void MyExamEditForm::SetPending(QLineEdit* edit, bool pending)
 {
+    if (pending)
+        pending_.insert(edit);
+    else
+        pending_.erase(edit);
     QPalette p = edit->palette();
     p.setColor(QPalette::Text, pending ? QColor(128, 0, 0) : QColor(Qt::black));
     edit->setPalette(p);
@@ -160,6 +164,14 @@ void MyExamEditForm::SectionCountChange()
         s->ScholarshipWeight = FieldValue(WS[i]);
         AppendSection(w, s);
     }
+    // The stored layout names the sections there are now, and the key is
+    // spread over them again, as a count taken over with Enter does.
+    const int item = FitSessionLayoutToSections(w, sessionItem_);
+    if (item != SessionCnt->currentIndex()) SessionCnt->setCurrentIndex(item);
+    sessionItem_ = item;
+    ShowSessionFields(item);
+    if (!SetEdits[0]->text().isEmpty()) SetAEditChange();
+    UpdateCountSum();
     UpdateSaveButtons();
 }
 
@@ -176,6 +188,7 @@ void MyExamEditForm::SectionQChange(int n)
     QLineEdit* edit = SectionQ[static_cast<std::size_t>(n - 1)];
     SetPending(edit, true);
     if (FilterLastDigit(edit) && n == 1) UpdateSaveButtons();
+    UpdateCountSum();
 }
 
 void MyExamEditForm::SectionQKeyUp(int n, int key)
@@ -263,7 +276,39 @@ void MyExamEditForm::CommitPendingEdits()
     ExamCodeEditKeyUp(Qt::Key_Return);
     for (int n = 1; n <= kEditorSections; ++n) SectionNameKeyUp(n, Qt::Key_Return);
     for (int n = 1; n <= kEditorSections; ++n) WSKeyUp(n, Qt::Key_Return);
+    bool countTyped = false;
+    for (QLineEdit* edit : SectionQ) countTyped = countTyped || pending_.contains(edit);
     for (int n = 1; n <= kEditorSections; ++n) CommitSectionQuestionCount(n);
+    if (countTyped && working_ && !SetEdits[0]->text().isEmpty()) SetAEditChange();
+}
+
+void MyExamEditForm::UpdateCountSum()
+{
+    const int k = SectionCount->currentIndex() + 1;
+    std::vector<int> counts;
+    for (int j = 0; j < k && j < kEditorSections; ++j)
+        counts.push_back(FieldValue(SectionQ[static_cast<std::size_t>(j)]));
+    const CountSum sum = SumOfCounts(counts, static_cast<int>(SetEdits[0]->text().size()));
+    CountSumLbl->setText(QString::number(sum.sum));
+    QPalette p = CountSumLbl->palette();
+    p.setColor(QPalette::WindowText, sum.matches ? QColor(Qt::black) : QColor(Qt::red));
+    CountSumLbl->setPalette(p);
+    CountSumCaption->setPalette(p);
+    const QString hint = sum.matches ? QString() : toQString(GetText(kCountSumMismatchHint));
+    CountSumLbl->setToolTip(hint);
+    CountSumCaption->setToolTip(hint);
+}
+
+void MyExamEditForm::MarkBookletKeyLengths()
+{
+    const qsizetype length = SetEdits[0]->text().size();
+    for (std::size_t k = 1; k < SetEdits.size(); ++k) {
+        QLineEdit* edit = SetEdits[k];
+        const bool wrong = working_ && working_->SUC != 0 && !edit->text().isEmpty() && edit->text().size() != length;
+        QPalette p = edit->palette();
+        p.setColor(QPalette::Text, wrong ? QColor(Qt::red) : QColor(Qt::black));
+        edit->setPalette(p);
+    }
 }
 
 void MyExamEditForm::SetAEditChange()
@@ -290,6 +335,8 @@ void MyExamEditForm::SetAEditChange()
         }
     }
     WriteBookletAKey(working_.get(), cleaned.text);
+    UpdateCountSum();
+    MarkBookletKeyLengths();
     UpdateSaveButtons();
 }
 
@@ -304,6 +351,7 @@ void MyExamEditForm::SetOtherEditChange(int set)
         edit->setCursorPosition(edit->text().size());
     }
     if (working_->SUC != 0) WriteOtherBookletKey(working_.get(), set, cleaned.text);
+    MarkBookletKeyLengths();
     UpdateSaveButtons();
 }
 

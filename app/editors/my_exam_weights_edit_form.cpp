@@ -1,5 +1,6 @@
 #include "editors/my_exam_weights_edit_form.h"
 
+#include "editors/editor_close_question.h"
 #include "editors/editor_icons.h"
 #include "editors/editor_texts.h"
 #include "editors/weight_rules.h"
@@ -9,6 +10,7 @@
 #include "platform/text_applier.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,6 +86,7 @@ MyExamWeightsEditForm::MyExamWeightsEditForm(QWidget* owner, Exam* exam) : QWidg
         ArrangeLists();
         break;
     }
+    opened_ = ExamDefinitionText(*copy_);
 }
 
 MyExamWeightsEditForm::~MyExamWeightsEditForm() = default;
@@ -317,10 +320,28 @@ void MyExamWeightsEditForm::ApplyMyWeightsBtnClick()
     close();
 }
 
-void MyExamWeightsEditForm::CancelMyWeightsBtnClick()
+void MyExamWeightsEditForm::CancelMyWeightsBtnClick() { close(); }
+
+bool MyExamWeightsEditForm::HasUnappliedChanges() const { return copy_ && ExamDefinitionText(*copy_) != opened_; }
+
+void MyExamWeightsEditForm::Discard()
 {
     copy_.reset();
     close();
+}
+
+void MyExamWeightsEditForm::closeEvent(QCloseEvent* event)
+{
+    if (!MayClose(this, HasUnappliedChanges(), [this] {
+            if (!ApplyMyWeightsBtn->isEnabled()) return false;
+            ApplyMyWeightsBtnClick();
+            return true;
+        })) {
+        event->ignore();
+        return;
+    }
+    copy_.reset();
+    QWidget::closeEvent(event);
 }
 
 bool MyExamWeightsEditForm::eventFilter(QObject* watched, QEvent* event)

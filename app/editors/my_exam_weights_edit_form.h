@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QLineEdit;
@@ -38,6 +39,10 @@ public:
     void TotalPointsEditKeyUp(int key);
     void ApplyMyWeightsBtnClick();
     void CancelMyWeightsBtnClick();
+    // Closes dropping the copy, without asking (its owner closes).
+    void Discard();
+    // The copy differs from what the dialog opened with.
+    bool HasUnappliedChanges() const;
 
     QTreeWidget* SectionListView = nullptr;
     QLineEdit* SectionPointsEdit = nullptr;
@@ -51,6 +56,8 @@ public:
     QPushButton* CancelMySetBtn = nullptr;
 
 protected:
+    // Changes not applied are asked about.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -70,6 +77,8 @@ private:
 
     Exam* exam_;
     std::unique_ptr<Exam, ExamDeleter> copy_;
+    // The copy's definition as opened.
+    std::string opened_;
 };
 
 } // namespace zembrik

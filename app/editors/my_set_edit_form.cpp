@@ -1,10 +1,12 @@
 #include "editors/my_set_edit_form.h"
 
 #include "editors/booklet_list_model.h"
+#include "editors/editor_close_question.h"
 #include "editors/editor_texts.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -145,6 +147,7 @@ MySetEditForm::MySetEditForm(QWidget* owner, Exam* exam, KeyFieldSink keyFields)
     }
     Refresh();
     UpdateApplyButton();
+    opened_ = Orders();
 }
 
 void MySetEditForm::ApplyLanguageTexts()
@@ -156,6 +159,37 @@ void MySetEditForm::Refresh()
 {
     masterModel_->refresh();
     for (BookletListModel* m : slaveModels_) m->refresh();
+}
+
+std::array<std::vector<int>, 3> MySetEditForm::Orders() const
+{
+    std::array<std::vector<int>, 3> out;
+    for (int b = 0; b < 3; ++b)
+        for (const BookletRow& row : orders_.booklet(b)) out[static_cast<std::size_t>(b)].push_back(row.number);
+    return out;
+}
+
+bool MySetEditForm::HasUnappliedChanges() const { return Orders() != opened_; }
+
+void MySetEditForm::Discard()
+{
+    leaving_ = true;
+    close();
+}
+
+void MySetEditForm::closeEvent(QCloseEvent* event)
+{
+    // Orders that may not be applied yet (a booklet half built) keep the dialog open.
+    if (!leaving_ && !MayClose(this, HasUnappliedChanges(), [this] {
+            if (!ApplyMySetBtn->isEnabled()) return false;
+            WriteKeys();
+            return true;
+        })) {
+        event->ignore();
+        return;
+    }
+    leaving_ = true;
+    QWidget::closeEvent(event);
 }
 
 void MySetEditForm::SlaveSelClick(int b)
@@ -201,12 +235,17 @@ void MySetEditForm::UpdateApplyButton() { ApplyMySetBtn->setEnabled(orders_.Upda
 
 void MySetEditForm::ApplyMySetBtnClick()
 {
-    if (exam_ != nullptr) {
-        const auto letters = orders_.Apply(exam_);
-        if (keyFields_)
-            for (int b = 0; b < 3; ++b) keyFields_(b + 2, letters[static_cast<std::size_t>(b)]);
-    }
+    WriteKeys();
+    leaving_ = true;
     close();
+}
+
+void MySetEditForm::WriteKeys()
+{
+    if (exam_ == nullptr) return;
+    const auto letters = orders_.Apply(exam_);
+    if (keyFields_)
+        for (int b = 0; b < 3; ++b) keyFields_(b + 2, letters[static_cast<std::size_t>(b)]);
 }
 
 void MySetEditForm::CancelMySetBtnClick() { close(); }

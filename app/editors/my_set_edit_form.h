@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -44,6 +45,10 @@ public:
     void UpdateApplyButton();
     void ApplyMySetBtnClick();
     void CancelMySetBtnClick();
+    // Closes without writing and without asking (its owner closes).
+    void Discard();
+    // The orders differ from those the dialog opened with.
+    bool HasUnappliedChanges() const;
 
     BookletListView* MasterListView = nullptr;
     std::array<BookletListView*, 3> SlaveListViews{}; // SlaveBListView ..
@@ -55,6 +60,8 @@ public:
     QLabel* Label4 = nullptr;
 
 protected:
+    // Orders built and not applied are asked about.
+    void closeEvent(QCloseEvent* event) override;
     // The keyboard's way of dragging: Enter or the right arrow adds the
     // selected master rows to the booklet, Delete or the left arrow takes
     // the selected booklet rows back.
@@ -63,12 +70,16 @@ protected:
 private:
     void Refresh();
     void ApplyLanguageTexts();
+    std::array<std::vector<int>, 3> Orders() const;
+    void WriteKeys();
 
     Exam* exam_;
     KeyFieldSink keyFields_;
     BookletOrders orders_;
     BookletListModel* masterModel_ = nullptr;
     std::array<BookletListModel*, 3> slaveModels_{};
+    std::array<std::vector<int>, 3> opened_;
+    bool leaving_ = false;
 };
 
 } // namespace zembrik

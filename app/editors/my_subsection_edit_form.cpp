@@ -1,6 +1,7 @@
 #include "editors/my_subsection_edit_form.h"
 
 #include "editors/answer_key_rules.h"
+#include "editors/editor_close_question.h"
 #include "editors/editor_icons.h"
 #include "editors/editor_texts.h"
 #include "editors/exam_save_rules.h"
@@ -13,6 +14,7 @@
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -105,6 +107,7 @@ MySubsectionEditForm::MySubsectionEditForm(QWidget* owner, Exam* exam) : QWidget
     FillExamSectionTree(1, -1);
     FillQuestionList(1);
     UpdateButtons();
+    opened_ = ExamDefinitionText(*copy_);
 }
 
 MySubsectionEditForm::~MySubsectionEditForm() = default;
@@ -461,7 +464,9 @@ void MySubsectionEditForm::QuesListMenuPopup()
                                       !QuestionListView->topLevelItem(rows.front())->icon(0).isNull());
     Section* section = nullptr;
     SubSect* sub = nullptr;
-    PairSubsectQuestion->setEnabled(SelectedNode(section, sub) && sub != nullptr);
+    // Only the selected questions' own section's subsections are offered.
+    PairSubsectQuestion->setEnabled(SelectedNode(section, sub) && sub != nullptr &&
+                                    PositionsInSection(copy_.get(), booklet(), rows, section));
 }
 
 void MySubsectionEditForm::PairPositions(const std::vector<int>& positions, int set)
@@ -549,10 +554,28 @@ void MySubsectionEditForm::ApplySubsectionsBtnClick()
     close();
 }
 
-void MySubsectionEditForm::CancelSubsectionsBtnClick()
+void MySubsectionEditForm::CancelSubsectionsBtnClick() { close(); }
+
+bool MySubsectionEditForm::HasUnappliedChanges() const { return copy_ && ExamDefinitionText(*copy_) != opened_; }
+
+void MySubsectionEditForm::Discard()
 {
     copy_.reset();
     close();
+}
+
+void MySubsectionEditForm::closeEvent(QCloseEvent* event)
+{
+    if (!MayClose(this, HasUnappliedChanges(), [this] {
+            if (!ApplySubsectionsBtn->isEnabled()) return false;
+            ApplySubsectionsBtnClick();
+            return true;
+        })) {
+        event->ignore();
+        return;
+    }
+    copy_.reset();
+    QWidget::closeEvent(event);
 }
 
 bool MySubsectionEditForm::eventFilter(QObject* watched, QEvent* event)

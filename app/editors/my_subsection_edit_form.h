@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -53,6 +54,10 @@ public:
     void EditQuestCountBtnClick();
     void ApplySubsectionsBtnClick();
     void CancelSubsectionsBtnClick();
+    // Closes dropping the copy, without asking (its owner closes).
+    void Discard();
+    // The copy differs from what the dialog opened with.
+    bool HasUnappliedChanges() const;
 
     QTreeWidget* SectionTreeView = nullptr;
     QTreeWidget* QuestionListView = nullptr;
@@ -75,6 +80,8 @@ public:
     QAction* RemoveExamSectionPairing = nullptr;
 
 protected:
+    // Changes not applied are asked about.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -92,6 +99,8 @@ private:
 
     Exam* exam_;
     std::unique_ptr<Exam, ExamDeleter> copy_;
+    // The copy's definition as opened.
+    std::string opened_;
     bool filling_ = false;
 };
 

@@ -1,11 +1,14 @@
 #include "editors/roster_edit_form.h"
 
+#include "editors/editor_close_question.h"
 #include "model/ui_text_tables.h"
 #include "platform/text_applier.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +69,7 @@ void RosterEditForm::FinishControls()
     ApplyBtn->setObjectName(QLatin1String(names_.apply));
     CancelBtn = new QPushButton(QStringLiteral("İ&ptal"), this);
     CancelBtn->setObjectName(QLatin1String(names_.cancel));
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CancelBtn, &QPushButton::clicked, this, &RosterEditForm::CancelClick);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {CreateBtn, ApplyBtn, CancelBtn}) {
@@ -95,6 +98,60 @@ void RosterEditForm::done(int result)
         FormClose();
     }
     QDialog::done(result);
+}
+
+QString RosterEditForm::ShownValues() const
+{
+    QString out;
+    for (const QLineEdit* e : findChildren<QLineEdit*>()) out += e->text() + QChar(u'\n');
+    for (const QComboBox* b : findChildren<QComboBox*>()) out += QString::number(b->currentIndex()) + QChar(u'\n');
+    return out;
+}
+
+bool RosterEditForm::HasUnstoredChanges() const { return shownOnce_ && !closed_ && ShownValues() != opened_; }
+
+void RosterEditForm::showEvent(QShowEvent* event)
+{
+    // The dialog is filled before it is first shown.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        opened_ = ShownValues();
+    }
+    QDialog::showEvent(event);
+}
+
+bool RosterEditForm::MayCloseOverChanges()
+{
+    return MayClose(this, HasUnstoredChanges(), [this] {
+        QPushButton* store = ApplyBtn->isEnabled() ? ApplyBtn : CreateBtn->isEnabled() ? CreateBtn : nullptr;
+        if (store == nullptr) return false;
+        // A refused store (a number in use) keeps the dialog open.
+        store->click();
+        return closed_;
+    });
+}
+
+void RosterEditForm::CancelClick()
+{
+    if (MayCloseOverChanges() && !closed_) reject();
+}
+
+void RosterEditForm::closeEvent(QCloseEvent* event)
+{
+    if (!closed_ && !MayCloseOverChanges()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void RosterEditForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FillRosterSelect(QComboBox* box, std::vector<int>& ids, const std::vector<std::pair<int, QString>>& entries,

@@ -27,6 +27,8 @@ public:
 
     // Closes by any path (the buttons, Esc, the window's close) end here.
     void done(int result) override;
+    // A field or choice differs from what the dialog showed when it opened.
+    bool HasUnstoredChanges() const;
 
 protected:
     struct Names {
@@ -50,10 +52,24 @@ protected:
     // Frees the working record and clears the window's open flag; runs once.
     virtual void FormClose() = 0;
 
+    // "İptal", Esc and the window's close ask before they drop changes; the
+    // program closing the dialog (reject) does not.
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
     RosterEditorHost& host_;
 
 private:
+    QString ShownValues() const;
+    // True when the dialog may go: no changes, dropped, or stored (the store
+    // has closed it then).
+    bool MayCloseOverChanges();
+    void CancelClick();
+
     QGridLayout* fields_ = nullptr;
+    QString opened_;
+    bool shownOnce_ = false;
     Names names_;
     bool closed_ = false;
 };

@@ -99,6 +99,14 @@ int ApplySessionLayout(Exam* exam, int item, int previousItem)
     }
 }
 
+int FitSessionLayoutToSections(Exam* exam, int item)
+{
+    SsnInfo* s = EnsureFirstSession(exam);
+    // A kept two- or three-session code would keep pairs that name old sections.
+    if (item == kTwoSessions || item == kThreeSessions) s->SsnCnt = 0;
+    return ApplySessionLayout(exam, item, item);
+}
+
 std::array<std::optional<SessionFieldView>, kEditorSections> SessionFieldViews(const Exam* exam, int item)
 {
     std::array<std::optional<SessionFieldView>, kEditorSections> rows{};

@@ -36,6 +36,11 @@ SsnInfo* EnsureFirstSession(Exam* exam);
 // the refused layout too).
 int ApplySessionLayout(Exam* exam, int item, int previousItem);
 
+// After the section count changed: the layout of `item` laid anew over the
+// sections there are, two or three sessions in their default split whatever
+// split was typed before. Returns the item as ApplySessionLayout does.
+int FitSessionLayoutToSections(Exam* exam, int item);
+
 // What one row's session field shows after a layout is applied; rows no pair
 // covers keep their field (nullopt).
 struct SessionFieldView {

@@ -1,5 +1,6 @@
 #include "editors/subsection_rules.h"
 
+#include "editors/answer_key_rules.h"
 #include "editors/editor_texts.h"
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
@@ -131,14 +132,34 @@ void DeleteSubsection(Exam* exam, Section* section, SubSect* sub)
     SyncSubsections(exam);
 }
 
-void PairQuestions(Exam* exam, int set, const std::vector<int>& positions, int subsectId)
+bool PositionsInSection(const Exam* exam, int set, const std::vector<int>& positions, const Section* section)
+{
+    const AnswerKey* key = FindKeyOfSet(exam, set);
+    if (key == nullptr || section == nullptr) return false;
+    for (int p : positions) {
+        if (p < 0 || p >= KeyLength(*key)) return false;
+        if (FindSectionOfQuestion(exam, KeyOrderAt(*key, p) + 1) != section) return false;
+    }
+    return true;
+}
+
+int PairQuestions(Exam* exam, int set, const std::vector<int>& positions, int subsectId)
 {
     AnswerKey* key = KeyOfSet(exam, set);
-    if (key == nullptr) return;
-    key->SEs = 1;
+    const Section* section = nullptr;
+    for (const Section* s = exam->sections.head; s != nullptr && section == nullptr; s = s->next)
+        if (FindSubSect(s, subsectId) != nullptr) section = s;
+    if (key == nullptr || section == nullptr) return 0;
+    int paired = 0;
     for (int p : positions)
-        if (p >= 0 && p < kMaxKeyQuestions) key->Subsects[p] = subsectId;
+        // A question scored in one section cannot count toward another's subsection.
+        if (PositionsInSection(exam, set, {p}, section)) {
+            key->Subsects[p] = subsectId;
+            ++paired;
+        }
+    if (paired > 0) key->SEs = 1;
     SyncSubsections(exam);
+    return paired;
 }
 
 void UnpairQuestions(Exam* exam, int set, const std::vector<int>& positions)

@@ -39,9 +39,15 @@ SubSect* AddSubsection(Exam* exam, Section* section, std::u16string_view name);
 // again in order and their links follow them.
 void DeleteSubsection(Exam* exam, Section* section, SubSect* sub);
 
+// Whether the question at each 0-based position of booklet `set` lies in
+// the section (booklet A's question through the booklet's order).
+bool PositionsInSection(const Exam* exam, int set, const std::vector<int>& positions, const Section* section);
+
 // 0-based key positions of the booklet `set` linked to the subsection, or
-// unlinked; booklet A's links then reach the other booklets.
-void PairQuestions(Exam* exam, int set, const std::vector<int>& positions, int subsectId);
+// unlinked; booklet A's links then reach the other booklets. Only positions
+// whose question lies in the subsection's own section are linked; returns
+// how many were.
+int PairQuestions(Exam* exam, int set, const std::vector<int>& positions, int subsectId);
 void UnpairQuestions(Exam* exam, int set, const std::vector<int>& positions);
 
 // Booklet A's links reach the other booklets and every NumQS is recounted.

@@ -243,8 +243,11 @@ WeightLists ArrangeLists(Exam* exam)
             }
             out.questions.push_back(r);
         }
-        sum.correct =
-            std::fabs(sum.percent - 100.0) < kTolerance && std::fabs(100.0 * s->Weight - sum.points) < kTolerance;
+        // A section without questions has nothing to share: it is right as
+        // long as it is worth nothing.
+        sum.correct = s->NumQS <= 0 ? std::fabs(s->Weight) < kTolerance / 100.0
+                                    : std::fabs(sum.percent - 100.0) < kTolerance &&
+                                          std::fabs(100.0 * s->Weight - sum.points) < kTolerance;
         out.apply = out.apply && sum.correct;
         out.questions.push_back(sum);
     }

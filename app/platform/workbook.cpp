@@ -165,6 +165,17 @@ Range& Range::setShrinkToFit(bool on)
     return *this;
 }
 
+Range& Range::setDecimals(int decimals)
+{
+    std::string format(1, '0');
+    if (decimals > 0) {
+        format += '.';
+        format.append(static_cast<std::size_t>(decimals), '0');
+    }
+    sheet_->restyle(*this, [&format](CellStyle& s) { s.numberFormat = format; });
+    return *this;
+}
+
 Range& Range::setRowHeight(double points)
 {
     sheet_->setRowHeight(*this, points);
@@ -207,13 +218,20 @@ bool Worksheet::setName(std::u16string_view name)
     return true;
 }
 
-bool Worksheet::setPlainName(std::u16string_view name)
+namespace {
+
+// The characters a spreadsheet refuses in a sheet's name become '_'.
+std::u16string PlainSheetText(std::u16string_view name)
 {
     std::u16string plain(name);
     for (char16_t& c : plain)
         if (std::u16string_view(u"[]:*?/\\").find(c) != std::u16string_view::npos) c = u'_';
-    return setName(plain);
+    return plain;
 }
+
+} // namespace
+
+bool Worksheet::setPlainName(std::u16string_view name) { return setName(PlainSheetText(name)); }
 
 Range Worksheet::cell(int row, int col)
 {
@@ -637,14 +655,21 @@ void Worksheet::setPictureWidth(std::size_t index, double points)
 
 // ---- Workbook ----
 
-Workbook::Workbook() : measurer_(std::make_unique<TextMeasurer>()) {}
+Workbook::Workbook(std::u16string defaultSheetName) : measurer_(std::make_unique<TextMeasurer>())
+{
+    // It comes from a language file: a plain name, short enough for its number.
+    defaultName_ = PlainSheetText(std::u16string_view(defaultSheetName).substr(0, 20));
+    while (!defaultName_.empty() && (defaultName_.front() == u'\'' || defaultName_.front() == u' '))
+        defaultName_.erase(0, 1);
+    if (defaultName_.empty()) defaultName_ = u"Sheet";
+}
 Workbook::~Workbook() = default;
 
 Worksheet& Workbook::addWorksheet()
 {
     std::u16string name;
     for (;; ++nextDefault_) {
-        name = Utf8ToUtf16("Sheet" + std::to_string(nextDefault_));
+        name = defaultName_ + Utf8ToUtf16(std::to_string(nextDefault_));
         if (foldedNames_.count(ToU16(Folded(name))) == 0) break;
     }
     ++nextDefault_;
@@ -665,8 +690,8 @@ void Workbook::renamed(std::u16string_view from, std::u16string_view to)
     const std::u16string freed = ToU16(Folded(from));
     foldedNames_.erase(freed);
     foldedNames_.insert(ToU16(Folded(to)));
-    // A freed "Sheet<n>" is the first free default name again.
-    constexpr std::u16string_view kDefault = u"sheet";
+    // A freed default name is the first free one again.
+    const std::u16string kDefault = ToU16(Folded(defaultName_));
     if (freed.size() <= kDefault.size() || freed.compare(0, kDefault.size(), kDefault) != 0) return;
     const std::u16string_view digits = std::u16string_view(freed).substr(kDefault.size());
     if (digits.front() == u'0' || digits.size() > 9) return;

@@ -108,6 +108,9 @@ public:
     Range& setVerticalAlignment(int constant);
     Range& setWrapText(bool on);
     Range& setShrinkToFit(bool on);
+    // A number shown with `decimals` places, as text of the same look would
+    // be, but sortable and summable as a number.
+    Range& setDecimals(int decimals);
     Range& setRowHeight(double points);       // the whole sheet: its default height
     Range& setColumnWidth(double characters); // the whole sheet: every column
     // One area, never across; merges it touches are taken in.
@@ -239,12 +242,14 @@ class TextMeasurer;
 
 class Workbook {
 public:
-    Workbook();
+    // New sheets are named "<defaultSheetName><n>", as the spreadsheet of
+    // the user's language names them ("Sayfa1", "Sheet1").
+    explicit Workbook(std::u16string defaultSheetName = u"Sheet");
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
-    // Added at the end, named with the first free "Sheet<n>".
+    // Added at the end, named with the first free default name.
     Worksheet& addWorksheet();
     std::size_t sheetCount() const { return sheets_.size(); }
     Worksheet& sheet(std::size_t index) { return *sheets_.at(index); }
@@ -260,6 +265,7 @@ public:
 
     // Whether another sheet than `except` already has this name.
     bool nameInUse(std::u16string_view name, const Worksheet* except) const;
+    const std::u16string& defaultSheetName() const { return defaultName_; }
 
 private:
     friend class Worksheet;
@@ -271,6 +277,7 @@ private:
     // an export adds a sheet per student, so naming must not scan them all.
     std::unordered_set<std::u16string> foldedNames_;
     int nextDefault_ = 1;
+    std::u16string defaultName_;
     std::unique_ptr<TextMeasurer> measurer_;
 };
 

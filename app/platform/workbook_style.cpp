@@ -39,6 +39,7 @@ std::size_t StyleTable::Hash::operator()(const CellStyle& s) const
         static_cast<std::size_t>(s.border) << 2 | static_cast<std::size_t>(s.wrap) << 3 |
         static_cast<std::size_t>(s.shrinkToFit) << 4 | static_cast<std::size_t>(s.fill.has_value()) << 5);
     mix(s.fill.value_or(0));
+    mix(std::hash<std::string>()(s.numberFormat));
     mix(static_cast<std::size_t>(static_cast<int>(s.horizontal)) + 10000);
     mix(static_cast<std::size_t>(static_cast<int>(s.vertical)) + 10000);
     return h;

@@ -33,6 +33,8 @@ struct CellStyle {
     VerticalAlignment vertical = VerticalAlignment::Bottom;
     bool wrap = false;
     bool shrinkToFit = false;
+    // The spreadsheet's number format of the cell ("0.000"); general when empty.
+    std::string numberFormat;
 
     friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };

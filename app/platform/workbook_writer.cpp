@@ -4,6 +4,8 @@
 #include "platform/workbook.h"
 #include "platform/workbook_text.h"
 
+#include "model/utf.h"
+
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -140,6 +142,7 @@ lxw_format* Writer::format(StyleId id)
     }
     if (s.wrap) format_set_text_wrap(f);
     if (s.shrinkToFit) format_set_shrink(f);
+    if (!s.numberFormat.empty()) format_set_num_format(f, s.numberFormat.c_str());
     formats_.emplace(id, f);
     return f;
 }
@@ -300,7 +303,8 @@ std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp)
     Writer writer(book, out);
     std::string error;
     if (book.sheetCount() == 0) {
-        if (!workbook_add_worksheet(out, "Sheet1")) error = "the sheet cannot be added";
+        const std::string first = Utf16ToUtf8(book.defaultSheetName()) + "1";
+        if (!workbook_add_worksheet(out, first.c_str())) error = "the sheet cannot be added";
     }
     for (std::size_t i = 0; error.empty() && i < book.sheetCount(); ++i) error = writer.writeSheet(book.sheet(i));
     lxw_error closed = workbook_close(out); // frees the workbook in every case

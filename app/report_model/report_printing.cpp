@@ -73,6 +73,18 @@ const PrintClassRule* PrintRoutine::find(std::string_view className) const
     return nullptr;
 }
 
+const PrintRoutine* PrintRoutineOf(int kind, int evaluation)
+{
+    static const PrintRoutine fourTestLists{4,
+                                            {{"TReportsHdrFrm", R::SectionStart},
+                                             {"TYGSHeaderFrame", R::Stacked},
+                                             {"TYGSAvrgFrame", R::Stacked},
+                                             {"TYGSFooterFrame", R::Stacked},
+                                             {"TYGSFrame", R::Flowing}}};
+    if (evaluation == 2 && (kind == 4 || kind == 11 || kind == 14)) return &fourTestLists;
+    return PrintRoutineOf(kind);
+}
+
 const PrintRoutine* PrintRoutineOf(int kind)
 {
     static const std::vector<PrintRoutine> routines = MakeRoutines();

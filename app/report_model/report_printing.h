@@ -28,6 +28,10 @@ struct PrintRoutine {
 
 // The kind's routine; null for kinds that print nothing.
 const PrintRoutine* PrintRoutineOf(int kind);
+// The routine of a page of `kind` for an exam of `evaluation`: the score
+// lists (kinds 4, 11 and 14) of a four-test national exam are made of
+// frames of their own.
+const PrintRoutine* PrintRoutineOf(int kind, int evaluation);
 
 // Where a frame stands on the report page, in screen pixels.
 struct PrintFrame {

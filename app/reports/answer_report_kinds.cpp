@@ -47,11 +47,7 @@ int Show(ReportsController& controller, BuildCall& call, AnswerReportPage page)
         ReportFrame* frame = call.page->addFrame(std::move(model));
         WireAnswerReportFrame(controller, frame);
     }
-    for (int n : page.messages) {
-        const int caption = n == 31 ? 0 : 1;
-        AppDialogs().showError(call.page, toQString(GetText("NoForm", "Message", n)),
-                               toQString(GetText("NoForm", "MessageHdr", caption)));
-    }
+    ShowPageMessages(call.page, page.messages);
     if (page.refused) call.refused = true;
     return page.bottom;
 }
@@ -69,6 +65,15 @@ const std::set<std::string>& AnswerFrameClasses()
 }
 
 } // namespace
+
+void ShowPageMessages(QWidget* parent, const std::vector<int>& messages)
+{
+    for (int n : messages) {
+        const int caption = n == 31 ? 0 : 1;
+        AppDialogs().showInformation(parent, toQString(GetText("NoForm", "Message", n)),
+                                     toQString(GetText("NoForm", "MessageHdr", caption)));
+    }
+}
 
 void WireAnswerReportFrame(ReportsController& controller, ReportFrame* frame)
 {

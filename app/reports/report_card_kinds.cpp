@@ -65,11 +65,7 @@ bool DrillDown(const FrameModel& frame, const std::string& item, ReportRequest& 
 
 void Report(const ReportsHost& host, const StackedPage& page, QWidget* parent)
 {
-    for (int n : page.messages) {
-        const int caption = n == 31 ? 0 : 1;
-        AppDialogs().showError(parent, toQString(GetText("NoForm", "Message", n)),
-                               toQString(GetText("NoForm", "MessageHdr", caption)));
-    }
+    ShowPageMessages(parent, page.messages);
     if (page.failed && host.showStatus) host.showStatus(toQString(GetText("NoForm", "Message", 87)));
 }
 

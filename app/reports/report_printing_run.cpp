@@ -118,15 +118,10 @@ void ReportPrinting::PrintBtnClick()
     if (ReportPrintDialog == nullptr) return;
     const ReportRequest* request = controller_.spine.current();
     if (request == nullptr) return;
-    const PrintRoutine* routine = PrintRoutineOf(request->Kind);
+    const CurrentSelections& s = *host_.current;
+    const Exam* exam = s.CurrentMyExam != nullptr ? s.CurrentMyExam : s.CurrentExam;
+    const PrintRoutine* routine = PrintRoutineOf(request->Kind, exam != nullptr ? exam->Evaluation : 0);
     if (routine == nullptr) return;
-    const int kind = request->Kind;
-    if (kind == 4 || kind == 11 || kind == 14) {
-        const CurrentSelections& s = *host_.current;
-        const Exam* exam = s.CurrentMyExam != nullptr ? s.CurrentMyExam : s.CurrentExam;
-        // Four-test lists are built of frames that have no print rule.
-        if (exam == nullptr || exam->Evaluation == 2) return;
-    }
     PrintReportPage(*routine);
 }
 

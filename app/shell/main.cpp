@@ -9,6 +9,7 @@
 #include "platform/http_client.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/style.h"
+#include "platform/window_fit.h"
 #include "web/service_endpoint.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int RunInteractive(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zembrik"));
     zembrik::applySilverStyle(app);
+    zembrik::FitWindowsToScreen(app);
     try {
         std::error_code ec;
         const std::filesystem::path work = std::filesystem::current_path(ec);

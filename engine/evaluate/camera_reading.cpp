@@ -39,13 +39,6 @@ std::string formCodeOf(int keyNumber)
     return "00000";
 }
 
-bool isCellBubble(int type)
-{
-    return type == CHOICE_TYPE_QUESTION || type == CHOICE_TYPE_NUMBER || type == CHOICE_TYPE_SET ||
-           type == CHOICE_TYPE_MODE_4 || type == CHOICE_TYPE_BINARY || type == CHOICE_TYPE_LETTER ||
-           type == CHOICE_TYPE_SESSION;
-}
-
 // How many of the layout's printed marks have a track: marks matched twice
 // count once.
 int printedMarkPlaces(const TracksDB& tracks)
@@ -79,18 +72,6 @@ double inkGrey(const pix_track* t)
     double sum = 0;
     for (size_t i = 0; i < half; ++i) sum += greys[i];
     return sum / static_cast<double>(half);
-}
-
-// Most bubbles are blank: the median of their centres is the paper.
-template <typename Centres>
-double paperGrey(const Centres& centres)
-{
-    std::vector<int> greys;
-    greys.reserve(centres.size());
-    for (const auto& c : centres) greys.push_back(c.darkest);
-    if (greys.empty()) return 255;
-    std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(greys.size() / 2), greys.end());
-    return greys[greys.size() / 2];
 }
 
 } // namespace
@@ -397,7 +378,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             // bubble that holds no mark: blank or marked cannot be told.
             for (const auto& [column, row] : doubtful)
                 if (!markedCell(column, row)) return THRESHOLD_NO_LAYOUT;
-            if (!blankBubblesLookBlank(key)) return THRESHOLD_NO_LAYOUT;
+            if (!blankBubblesLookBlank(key, matchedMarkGrey)) return THRESHOLD_NO_LAYOUT;
         }
     } else {
         // The count alone lets a card read upside down pass on a few marks
@@ -440,50 +421,6 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
          {booklet, digits, studentNumber, answers, field4, binary, letters, formCodeOf(key->keyNumber), session})
         text.append(piece);
     return THRESHOLD_READ;
-}
-
-bool EvaluateZembrikTrack::markedCell(int column, int row) const
-{
-    for (const pix_track* t = tracks.first; t; t = t->next)
-        if (t->choice && t->choice->gridX == column && t->choice->gridY == row && isCellBubble(t->choice->type))
-            return true;
-    return false;
-}
-
-std::vector<EvaluateZembrikTrack::BubbleCentre> EvaluateZembrikTrack::bubbleCentres(const answer_key* key) const
-{
-    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
-    std::vector<BubbleCentre> centres;
-    for (const answer_key_item* item = key->firstItem; item; item = item->next)
-        for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
-            if (!isCellBubble(c->type) || c->gridX < 1 || c->gridX > columns || c->gridY < 1 || c->gridY > rows)
-                continue;
-            int x = 0, y = 0;
-            if (!TracksDB::frameRelativeToPixel(frameTrack, match.columnMarkSeenX[c->gridX - 1],
-                                                match.rowMarkSeenY[c->gridY - 1], x, y, workImage.rows))
-                continue;
-            int least = 255;
-            const int r = workScale;
-            for (int yy = std::max(0, y - r); yy <= std::min(workImage.rows - 1, y + r); ++yy)
-                for (int xx = std::max(0, x - r); xx <= std::min(workImage.cols - 1, x + r); ++xx) {
-                    const unsigned char* px = workImage.ptr<unsigned char>(yy) + 3 * static_cast<std::ptrdiff_t>(xx);
-                    least = std::min(least, greyOfBgr(px));
-                }
-            centres.push_back({c->gridX, c->gridY, least});
-        }
-    return centres;
-}
-
-bool EvaluateZembrikTrack::blankBubblesLookBlank(const answer_key* key) const
-{
-    // The darkest pixel at the centre of every bubble that no mark was taken
-    // for, against the paper (most bubbles are blank) and the ink.
-    const std::vector<BubbleCentre> centres = bubbleCentres(key);
-    if (centres.empty()) return true;
-    const double limit = (paperGrey(centres) + matchedMarkGrey) / 2;
-    for (const BubbleCentre& c : centres)
-        if (c.darkest < limit && !markedCell(c.column, c.row)) return false;
-    return true;
 }
 
 void EvaluateZembrikTrack::dropSmallGridTracks(const answer_key* key)

@@ -78,6 +78,7 @@ void EvalImageProcessing::takeSettingValues()
 void EvalImageProcessing::setReadingDefaults()
 {
     timelineShiftX = timelineShiftY = 0;
+    gridFitOffset = gridFitSlope = 0;
     markMeanGrey = 0;
     checkTimeLinesState = 0;
     timelineBorderX = 0;

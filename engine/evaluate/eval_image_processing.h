@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,16 @@ public:
     // from the row marks.
     void measureGridShift(const answer_key* key, int cols, int rows, const unsigned char* pixels,
                           const std::vector<cv::Point2f>* corners = nullptr);
+    // The dark tracks, at their own threshold, of the boxes of the layout's
+    // fields of `itemModes` on the frame; false when it has none of them.
+    bool collectFieldMarks(const answer_key* key, std::initializer_list<int> itemModes, int cols, int rows,
+                           const unsigned char* pixels);
+    // The columns laid out from the corners moved onto the marks of the
+    // sheet's bubble fields, when they stand off by a share of a pitch that
+    // grows across the sheet (a timing frame of another width than the
+    // grid's); setupFormTimelines keeps the move for the reading.
+    void fitGridColumns(const answer_key* key, int cols, int rows, const unsigned char* pixels);
+    double fittedColumn(double x) const { return x + gridFitOffset + gridFitSlope * x; }
     void writeGridLines(const answer_key* key, int rows);
     int setupFormTimelines(answer_key* key);
     int removeFaintSmallTracks();
@@ -190,6 +201,28 @@ protected:
     explicit EvalImageProcessing(unsigned char mode);
     // Engines are destroyed through their own class, never through this one.
     ~EvalImageProcessing();
+
+    // The bubbles of a reading's grid (bubble_centres.cpp).
+    static bool isCellBubble(int type);
+    // Whether a taken mark lies on the grid cell.
+    bool markedCell(int column, int row) const;
+    // The darkest work pixel and the mean grey at the centre of every
+    // bubble of the grid (of the name's letters too when `letters`), with
+    // its cell.
+    struct BubbleCentre {
+        int column = 0, row = 0, darkest = 255, mean = 255;
+    };
+    std::vector<BubbleCentre> bubbleCentres(const answer_key* key, bool letters = true) const;
+    // Most bubbles are blank: the median of their centres is the paper.
+    static double paperGrey(const std::vector<BubbleCentre>& centres);
+    // False when a bubble (of bubbleCentres) without a taken mark is dark at
+    // its centre, past half way from the paper to `inkGrey`: a mark lost on
+    // the way, or one the grid put in a neighbouring cell, which would read
+    // wrong.
+    bool blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters = true) const;
+    // False when a bubble a mark was taken for is, on the mean, lighter at
+    // its centre than half way from the paper to `inkGrey`.
+    bool markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters = true) const;
 
     std::string imagePath;
     mutable cv::Mat image;
@@ -218,6 +251,9 @@ protected:
     double timelineShiftX = 0;
     double timelineShiftY = 0;
     double timelineShiftWeight = 0.4;
+    // The fit of the columns to the marks (fitGridColumns): x + offset + slope x.
+    double gridFitOffset = 0;
+    double gridFitSlope = 0;
     double markMeanGrey = 0;
     double minBandDeviation = 0;
     int maxBandPixels = 0;

@@ -41,18 +41,6 @@ public:
 private:
     friend struct EngineProbe;
 
-    // Whether a taken mark lies on the grid cell.
-    bool markedCell(int column, int row) const;
-    // False when a bubble without a taken mark is dark at its centre: a mark
-    // lost on the way, which would read as blank.
-    bool blankBubblesLookBlank(const answer_key* key) const;
-    // The darkest work pixel at the centre of every bubble of the grid, with
-    // its cell (column, row, grey).
-    struct BubbleCentre {
-        int column = 0, row = 0, darkest = 255;
-    };
-    std::vector<BubbleCentre> bubbleCentres(const answer_key* key) const;
-
     // On the heap: an engine may be built on a worker thread's stack.
     std::unique_ptr<unsigned char[]> imageBits;
     StudentKeyDB cameraStudentKeys;

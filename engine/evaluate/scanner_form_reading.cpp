@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zembrik::engine {
 
@@ -281,6 +283,8 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
         t = next;
     }
 
+    // Bubbles beside which a mark of bubble size matched no cell.
+    std::vector<std::pair<int, int>> offCell;
     {
         const ScopedCellIndex cells(cellIndex, key);
         for (pix_track* t = tracks.first; t;) {
@@ -301,7 +305,15 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
             const double y = t->choice->centreY;
             if (rowMarkY[0] - h / 2 < y && y < rowMarkY[rowCount - 1] + h / 2) {
                 int rejected = 0;
-                if (matchTrack(t, key, rejected) == 0 && rejected == 1) tracks.remove(t);
+                if (matchTrack(t, key, rejected) == 0 && rejected == 1) {
+                    int column = 0, row = 0;
+                    if (t->pixelCount > minMarkPixels && t->width <= maxBubbleSide && t->height <= maxBubbleSide &&
+                        AnswerKeyDB::nearestGridCell(key, t, column, row, columnMarkX, rowMarkY))
+                        if (const answer_key_choice* on = cellIndex.find(key, column, row);
+                            on && isCellBubble(on->type) && on->type != CHOICE_TYPE_LETTER)
+                            offCell.emplace_back(column, row);
+                    tracks.remove(t);
+                }
             } else {
                 tracks.remove(t);
             }
@@ -325,6 +337,16 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     GapResult bubbleGap, letterGap;
     collectStatistics(bubbleGap, letterGap);
     filterMarks(bubbleGap, letterGap);
+    // A mark the grid puts in no cell, a bubble dark without a mark taken on
+    // it, or a bubble taken as marked that is light at its centre (a mark
+    // between two, cut by the grid line) would read as blank or as a
+    // neighbour: the sheet is refused.
+    // The name's letters are left out: the pen fills them rarely, and a
+    // sheet's captions stand close to them.
+    for (const auto& [column, row] : offCell)
+        if (!markedCell(column, row)) return THRESHOLD_NOT_READ;
+    const double ink = bubbleGreyMean > 0 ? bubbleGreyMean : markGreyRef;
+    if (!blankBubblesLookBlank(key, ink, false) || !markedBubblesLookMarked(key, ink, false)) return THRESHOLD_NOT_READ;
 
     answer_key* student = scannerStudentKeys.createRecord();
     if (!student) return THRESHOLD_NO_LAYOUT;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 namespace zembrik::engine {
@@ -17,6 +18,13 @@ constexpr int kCandidateScan = 90;
 constexpr int kShiftLow = -5;
 constexpr int kShiftBins = 10; // offsets -5..4
 constexpr int kFaintTableSize = 5000;
+// The grid fit counts marks no larger than a bubble, wants this many of them,
+// and moves the columns only when one moves by this much of a pitch.
+constexpr double kFitMarkSide = 9;
+constexpr int kFitLeastMarks = 12;
+constexpr double kFitLeastMove = 0.15;
+// It must seat this many more marks than the grid did, and a quarter more.
+constexpr int kFitLeastGain = 4;
 
 void vote(int (&bins)[kBins], int value)
 {
@@ -137,20 +145,20 @@ double EvalImageProcessing::measureSqueezeX(int W, int H, int code)
     return blob->width / ((W / 2481.0) * expected);
 }
 
-void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, const unsigned char* px,
-                                           const std::vector<cv::Point2f>* corners)
+bool EvalImageProcessing::collectFieldMarks(const answer_key* key, std::initializer_list<int> itemModes, int W, int H,
+                                            const unsigned char* px)
 {
     plots.clear();
     timing.clear(tracks);
     tracks.reset();
-    if (!key || !px) return;
+    if (!key || !px) return false;
 
     struct Box {
         int x1, y1, x2, y2;
     };
     std::vector<Box> boxes;
     bool anyItem = false;
-    for (int itemMode : {KEY_MODE_NUMBER, KEY_MODE_BINARY, KEY_MODE_SESSION}) {
+    for (int itemMode : itemModes) {
         const answer_key_item* item = AnswerKeyDB::findItem(key, itemMode, 1);
         if (!item) continue;
         anyItem = true;
@@ -164,7 +172,7 @@ void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, 
             if (b.x1 < b.x2 && b.y1 < b.y2) boxes.push_back(b);
         }
     }
-    if (!anyItem) return;
+    if (!anyItem) return false;
 
     std::vector<unsigned char> sample;
     for (const Box& b : boxes)
@@ -186,6 +194,13 @@ void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, 
                 if (T > g) plots.addPlot(x, y, g);
             }
     tracks.groupMergeAndRemoveNoise8(plots);
+    return true;
+}
+
+void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, const unsigned char* px,
+                                           const std::vector<cv::Point2f>* corners)
+{
+    if (!collectFieldMarks(key, {KEY_MODE_NUMBER, KEY_MODE_BINARY, KEY_MODE_SESSION}, W, H, px)) return;
 
     timelineShiftX = timelineShiftY = 0;
     if (!frameTrack) {
@@ -228,6 +243,102 @@ void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, 
     };
     weighted(xVotes, timelineShiftX);
     weighted(yVotes, timelineShiftY);
+}
+
+void EvalImageProcessing::fitGridColumns(const answer_key* key, int W, int H, const unsigned char* px)
+{
+    gridFitOffset = gridFitSlope = 0;
+    if (!frameTrack ||
+        !collectFieldMarks(key, {KEY_MODE_QUESTION, KEY_MODE_NUMBER, KEY_MODE_BINARY, KEY_MODE_SESSION, KEY_MODE_SET},
+                           W, H, px))
+        return;
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    if (columns < 3 || rows < 2) return;
+    const double pitch = (columnMarkX[columns - 1] - columnMarkX[0]) / (columns - 1);
+    const double rowPitch = (rowMarkY[rows - 1] - rowMarkY[0]) / (rows - 1);
+    if (!(pitch > 0) || !(rowPitch > 0)) return;
+
+    // Marks of bubble size: where each lies across the frame, and its row.
+    struct Mark {
+        double x;
+        int row;
+    };
+    std::vector<Mark> marks;
+    for (pix_track* t = tracks.first; t; t = t->next) {
+        if (t->pixelCount <= shiftVoteMinPixels || t->width > kFitMarkSide || t->height > kFitMarkSide) continue;
+        TracksDB::computeEdgeDistances(frameTrack, t);
+        const double across = t->distLeft + t->distRight, down = t->distTop + t->distBottom;
+        if (across <= 0 || down <= 0) continue;
+        const double y = t->distTop / down;
+        int row = 0;
+        for (int j = 1; j < rows; ++j)
+            if (std::fabs(rowMarkY[j] - y) < std::fabs(rowMarkY[row] - y)) row = j;
+        if (std::fabs(rowMarkY[row] - y) < 0.4 * rowPitch) marks.push_back({t->distLeft / across, row});
+    }
+
+    // The bubble column a mark lies nearest, with the columns moved by the
+    // line; -1 when it lies 0.4 pitch or more from any, or off the bubbles.
+    const auto nearestColumn = [&](const Mark& m, double offset, double slope, double& off) {
+        int column = 0;
+        double best = 1e9;
+        for (int i = 0; i < columns; ++i)
+            if (const double d = std::fabs(columnMarkX[i] + offset + slope * columnMarkX[i] - m.x); d < best) {
+                best = d;
+                column = i;
+            }
+        off = best;
+        if (best >= 0.4 * pitch) return -1;
+        const answer_key_choice* c = cellIndex.find(key, column + 1, m.row + 1);
+        if (!c || !(c->type == CHOICE_TYPE_QUESTION || c->type == CHOICE_TYPE_NUMBER || c->type == CHOICE_TYPE_BINARY ||
+                    c->type == CHOICE_TYPE_SESSION || c->type == CHOICE_TYPE_SET))
+            return -1;
+        return column;
+    };
+    // Marks that sit well on a bubble column.
+    const auto seated = [&](double offset, double slope) {
+        int n = 0;
+        double off = 0;
+        for (const Mark& m : marks) n += nearestColumn(m, offset, slope, off) >= 0 && off < 0.2 * pitch;
+        return n;
+    };
+
+    // A line through the marks' offsets from their nearest bubble column,
+    // taken again with the columns it moves: a frame wider or narrower than
+    // the grid it stands for leaves the far columns half a pitch out.
+    const ScopedCellIndex cells(cellIndex, key);
+    double offset = 0, slope = 0;
+    for (int round = 0; round < 4; ++round) {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, least = 1, most = 0;
+        for (const Mark& m : marks) {
+            double off = 0;
+            const int column = nearestColumn(m, offset, slope, off);
+            if (column < 0) continue;
+            const double x = columnMarkX[column], r = m.x - x;
+            n += 1;
+            sx += x;
+            sy += r;
+            sxx += x * x;
+            sxy += x * r;
+            least = std::min(least, x);
+            most = std::max(most, x);
+        }
+        // Too few marks, or marks over less than half the grid, tell no
+        // slope to carry across it.
+        if (n < kFitLeastMarks || most - least < (columns - 1) / 2.0 * pitch) return;
+        const double spread = n * sxx - sx * sx;
+        if (spread <= 0) return;
+        slope = (n * sxy - sx * sy) / spread;
+        offset = (sy - slope * sx) / n;
+    }
+    // A sheet whose grid already fits keeps it as it is; a move that seats
+    // no more marks than the grid did is none.
+    const double worst =
+        std::max(std::fabs(offset + slope * columnMarkX[0]), std::fabs(offset + slope * columnMarkX[columns - 1]));
+    const int before = seated(0, 0), after = seated(offset, slope);
+    if (worst < kFitLeastMove * pitch || after < before + std::max(kFitLeastGain, before / 4)) return;
+    gridFitOffset = offset;
+    gridFitSlope = slope;
+    for (int i = 0; i < columns; ++i) columnMarkX[i] = match.columnMarkSeenX[i] = fittedColumn(columnMarkX[i]);
 }
 
 int EvalImageProcessing::setupFormTimelines(answer_key* key)
@@ -283,7 +394,7 @@ int EvalImageProcessing::setupFormTimelines(answer_key* key)
             answer_key_choice* c = giveGeometry(t);
             if (!c) continue;
             markChoice(c, j + 1, 2);
-            columnMarkX[j] = match.columnMarkSeenX[j] = c->centreX;
+            columnMarkX[j] = match.columnMarkSeenX[j] = fittedColumn(c->centreX);
             ++columns;
         }
     if (rows > 0) markMeanGrey /= rows;

@@ -243,6 +243,7 @@ pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px
         if (key) {
             setupFormTimelines(key);
             measureGridShift(key, W, H, px, &corners);
+            fitGridColumns(key, W, H, px);
         }
     }
     if (frameTrack && key) writeGridLines(key, H);

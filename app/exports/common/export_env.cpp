@@ -62,7 +62,6 @@ void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef&
         return;
     }
     Dialogs& dialogs = env.dialogs != nullptr ? *env.dialogs : AppDialogs();
-    const QString caption = toQString(GetText("NoForm", "MessageHdr", 0));
     if (!outcome.written) {
         outcome.failed = true;
         outcome.opened = false;
@@ -74,7 +73,7 @@ void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef&
         dialogs.showError(env.dialogParent,
                           failure + QStringLiteral("\n\n") + NativePath(outcome.path) + QStringLiteral("\n") +
                               QString::fromStdString(outcome.error),
-                          caption);
+                          toQString(GetText(kErrorBoxTitle)));
         return;
     }
     FileOpener& opener = env.opener != nullptr ? *env.opener : AppFileOpener();
@@ -83,7 +82,8 @@ void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef&
     // A written file is a success: say where it is.
     Status(env, NativePath(outcome.path));
     dialogs.showInformation(env.dialogParent,
-                            toQString(GetText(noProgram)) + QStringLiteral("\n\n") + NativePath(outcome.path), caption);
+                            toQString(GetText(noProgram)) + QStringLiteral("\n\n") + NativePath(outcome.path),
+                            toQString(GetText(kInformationBoxTitle)));
 }
 
 } // namespace zembrik

@@ -61,6 +61,11 @@ struct ExportOutcome {
 // What a finish step says when no program opens a written file.
 inline constexpr UiTextRef kWorkbookNoProgram{"NoForm", "Message", 67};
 inline constexpr UiTextRef kPdfNoProgram{"NoForm", "Message", 27};
+// The name of a workbook's sheets that have none of their own ("Sayfa").
+inline constexpr UiTextRef kDefaultSheetName{"NoForm", "WorkbookTexts", 0};
+// The titles of the finish step's boxes.
+inline constexpr UiTextRef kInformationBoxTitle{"NoForm", "BoxTitles", 0};
+inline constexpr UiTextRef kErrorBoxTitle{"NoForm", "BoxTitles", 1};
 
 // "<title>_<yyyymmdd>_<hhmmss><extension>" in `folder`. The title comes
 // from the language file, so it is cleaned to one plain name part (no

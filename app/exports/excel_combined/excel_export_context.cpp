@@ -16,7 +16,7 @@
 namespace zembrik::combined_excel {
 
 ExcelExportContext::ExcelExportContext(const CombinedExcelHost& h, std::filesystem::path p, int lastColumn)
-    : host(h), book(std::make_shared<Workbook>()), path(std::move(p)), lastCol(lastColumn)
+    : host(h), book(std::make_shared<Workbook>(GetText(kDefaultSheetName))), path(std::move(p)), lastCol(lastColumn)
 {}
 
 Worksheet& ExcelExportContext::AddWorksheet(std::optional<std::u16string_view> name)

@@ -81,7 +81,7 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         return out;
     }
     try {
-        Workbook book;
+        Workbook book(GetText(kDefaultSheetName));
         SheetExport x;
         x.book = &book;
         x.path = out.path;

@@ -18,11 +18,11 @@ namespace {
 constexpr int kNationalFormat = 2;
 
 // The first score's decimals follow the exam's scoring.
-std::u16string FirstScoreText(const Exam& exam, double score)
+int FirstScoreDecimals(const Exam& exam)
 {
-    if (exam.Evaluation == 0) return FixedNumber(score, 5, 2);
-    if (exam.Evaluation == 1 || exam.Evaluation == 8) return FixedNumber(score, 8, 4);
-    return FixedNumber(score, 7, 3);
+    if (exam.Evaluation == 0) return 2;
+    if (exam.Evaluation == 1 || exam.Evaluation == 8) return 4;
+    return 3;
 }
 
 void WriteTitles(Worksheet& sheet, bool national)
@@ -45,10 +45,11 @@ void WriteFigures(Worksheet& sheet, int row, const Exam& exam, const EvalSect& s
     sheet.cell(row, 14).setInteger(s.Wrong);
     sheet.cell(row, 15).setInteger(s.Empty);
     sheet.cell(row, 16).setNumber(s.Net);
-    if (questions >= 1) sheet.cell(row, 17).setText(FixedNumber(s.Net * 100.0 / questions, 5, 2));
-    sheet.cell(row, 18).setText(FirstScoreText(exam, s.Score[0]));
+    // Numbers with the look the list had as text, so a spreadsheet sorts them.
+    if (questions >= 1) sheet.cell(row, 17).setNumber(s.Net * 100.0 / questions).setDecimals(2);
+    sheet.cell(row, 18).setNumber(s.Score[0]).setDecimals(FirstScoreDecimals(exam));
     if (exam.Evaluation != kNationalFormat) return;
-    for (int k = 1; k < kScoreTypes; ++k) sheet.cell(row, 18 + k).setText(FixedNumber(s.Score[k], 7, 3));
+    for (int k = 1; k < kScoreTypes; ++k) sheet.cell(row, 18 + k).setNumber(s.Score[k]).setDecimals(3);
 }
 
 } // namespace

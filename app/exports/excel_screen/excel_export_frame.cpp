@@ -35,7 +35,7 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == 
 } // namespace
 
 ExcelRun::ExcelRun(const ExcelExportEnv& e, std::filesystem::path p)
-    : env(e), path(std::move(p)), book(std::make_unique<Workbook>())
+    : env(e), path(std::move(p)), book(std::make_unique<Workbook>(GetText(kDefaultSheetName)))
 {}
 
 Worksheet& ExcelRun::addSheet()

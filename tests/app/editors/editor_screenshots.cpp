@@ -17,15 +17,18 @@
 #include "datagen/demo_topics.h"
 #include "model/language_file.h"
 #include "model/ui_text_tables.h"
+#include "platform/qt_translations.h"
 #include "platform/style.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -42,6 +45,22 @@ void Save(QWidget* w, const std::filesystem::path& path)
     w->show();
     QApplication::processEvents();
     w->grab().save(QString::fromStdString(path.string()));
+}
+
+// The message box that the next step opens, saved as a picture and then
+// answered with `answer`.
+void SaveNextMessageBox(const std::filesystem::path& path, QMessageBox::StandardButton answer)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, path, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        poll->stop();
+        poll->deleteLater();
+        box->grab().save(QString::fromStdString(path.string()));
+        box->button(answer)->click();
+    });
+    poll->start(20);
 }
 
 // The class, teacher and student dialogs over a small own school; the
@@ -106,6 +125,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(out);
     for (const char* lang : {"tr", "en"}) {
         if (!LoadLanguageFile(db / (std::string("Language_") + lang + ".xml"))) return 1;
+        (void)InstallQtTranslations(lang);
         ListRegistry lists;
         ExamEditorHost host;
         host.lists = &lists;
@@ -152,7 +172,7 @@ int main(int argc, char** argv)
         QTest::keyClick(weights->TotalPointsEdit, Qt::Key_Return);
         weights->QuestionWgtListView->topLevelItem(1)->setSelected(true);
         Save(weights, out / (std::string("weights_") + lang + ".png"));
-        weights->close();
+        weights->Discard();
         editor->ExamSubsectionsBtn->click();
         auto* subs = qobject_cast<MySubsectionEditForm*>(editor->subDialog(MyExamEditForm::SubsectionSlot));
         for (int s = 0; s < 2; ++s) {
@@ -167,7 +187,7 @@ int main(int argc, char** argv)
         subs->SetSelect->setCurrentIndex(1);
         subs->SetSelectChange();
         Save(subs, out / (std::string("subsections_") + lang + ".png"));
-        subs->close();
+        subs->Discard();
         // Topic pairing on the demo tree: the first questions paired with the
         // 8th grade's topics.
         datagen::AddDemoTopicTree(lists);
@@ -189,6 +209,12 @@ int main(int argc, char** argv)
         topics->MEBIdStr->setText(QStringLiteral("sayı"));
         Save(topics, out / (std::string("topic_pairing_") + lang + ".png"));
         Save(editor, out / (std::string("exam_editor_") + lang + ".png"));
+        // A count typed without Enter: the sum beside the key shows the mismatch.
+        editor->SectionQ[0]->selectAll();
+        QTest::keyClicks(editor->SectionQ[0], "4");
+        Save(editor, out / (std::string("exam_editor_mismatch_") + lang + ".png"));
+        // Closing over it asks; the answer drops the changes.
+        SaveNextMessageBox(out / (std::string("exam_editor_close_question_") + lang + ".png"), QMessageBox::No);
         editor->close();
         SaveRosterDialogs(out, lang);
     }

@@ -32,6 +32,7 @@ inline constexpr std::string_view kMarkerTexts = R"(<?xml version="1.0" encoding
       <Caption/><Caption>[m111]</Caption>
     </Object>
     <Object><Name>MessageHdr</Name><Caption>[hdr]</Caption></Object>
+    <Object><Name>EditorCloseTexts</Name><Caption>[unstored]</Caption></Object>
     <Object><Name>MiscItems</Name><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption>[Sec]</Caption>
       <Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/>
       <Caption>[new]</Caption><Caption/><Caption>Q </Caption><Caption> [A: </Caption></Object>
@@ -44,6 +45,9 @@ inline constexpr std::string_view kMarkerTexts = R"(<?xml version="1.0" encoding
     </Object>
     <Object><Name>NewMyExamBtn</Name><Type>TButton</Type><Caption>[Create]</Caption></Object>
     <Object><Name>EditorMessages</Name><Caption>[long %s]</Caption><Caption>[orders]</Caption><Caption>[gone]</Caption></Object>
+    <Object><Name>ExamConsistencyTexts</Name><Caption>[empty %s]</Caption><Caption>[sum %d %d %s]</Caption>
+      <Caption>[length %s %d %d]</Caption><Caption>[unkeyed %s]</Caption><Caption>[kind %s %d]</Caption>
+      <Caption>[in sections]</Caption><Caption>[mismatch]</Caption></Object>
   </Form>
   <Form><Encoding>utf-8</Encoding><Name>MySetEditForm</Name><Caption>[Orders]</Caption>
     <Object><Name>ApplyMySetBtn</Name><Type>TButton</Type><Caption>[apply]</Caption></Object>

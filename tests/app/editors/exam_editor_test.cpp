@@ -5,6 +5,7 @@
 #include "editors/extra_items.h"
 #include "editors/my_essay_edit_form.h"
 #include "editors/my_exam_edit_form.h"
+#include "editors/my_exam_weights_edit_form.h"
 #include "editors/my_fib_edit_form.h"
 #include "editors/my_set_edit_form.h"
 #include "editors/up_down.h"
@@ -234,10 +235,21 @@ TEST_F(ExamEditorTest, EditingAStoredExamReplacesItOnlyOnApply)
         EXPECT_EQ(editor->SetEdits[1]->text(), "BADC");
         Type(editor->ExamNameEdit, "X");
         Type(editor->SetEdits[0], "E", false);
-        if (closeBox)
-            editor->close();
-        else
-            editor->CancelMyExamBtn->click();
+        // Typed changes are asked about; "Cancel" keeps the editor, "No" drops them.
+        const std::size_t asked = dialogs.shown().size();
+        for (bool drop : {false, true}) {
+            if (drop)
+                dialogs.answer(false);
+            else
+                dialogs.answerCancel();
+            if (closeBox)
+                editor->close();
+            else
+                editor->CancelMyExamBtn->click();
+            EXPECT_EQ(editor->isVisible(), !drop);
+        }
+        ASSERT_EQ(dialogs.shown().size(), asked + 2);
+        EXPECT_TRUE(dialogs.shown().back().question);
         EXPECT_EQ(stored->Info.view(), u"Stored");
         EXPECT_EQ(stored->answerKeys.head->Answers.view(), u"ABCD");
         EXPECT_FALSE(host.examEditorOpen);
@@ -267,6 +279,235 @@ TEST_F(ExamEditorTest, EditingAStoredExamReplacesItOnlyOnApply)
     EXPECT_EQ(stored->EID, 1);
 }
 
+const AnswerKey* KeyOf(const Exam* e, int set)
+{
+    for (const AnswerKey* k = e->answerKeys.head; k != nullptr; k = k->next)
+        if (k->Set == set) return k;
+    return nullptr;
+}
+
+std::vector<int> Counts(const Exam* e)
+{
+    std::vector<int> out;
+    for (const Section* s = e->sections.head; s != nullptr; s = s->next) out.push_back(s->NumQS);
+    return out;
+}
+
+std::vector<int> SessionPairs(const Exam* e)
+{
+    const SsnInfo* s = e->sessions.head;
+    return s != nullptr ? std::vector<int>(std::begin(s->Sections), std::end(s->Sections)) : std::vector<int>{};
+}
+
+TEST_F(ExamEditorTest, StoredCountsAddUpToTheKeyAndTheSumShowsWhileTyping)
+{
+    // Three sections, 10 + Enter and 10 + Enter, then 4 in section 1 without Enter.
+    MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner_);
+    Choose(editor->SectionCount, 2);
+    Type(editor->SetEdits[0], kKey, false);
+    Retype(editor->SectionQ[0], "10");
+    Retype(editor->SectionQ[1], "10");
+    EXPECT_EQ(editor->CountSumLbl->text(), "25");
+    EXPECT_EQ(editor->CountSumCaption->text(), "[in sections]");
+    EXPECT_EQ(editor->CountSumLbl->palette().color(QPalette::WindowText), QColor(Qt::black));
+    Retype(editor->SectionQ[0], "4", false);
+    // The mismatch shows beside the key's length, marked as field errors are.
+    EXPECT_EQ(editor->TotalQLbl->text(), "25");
+    EXPECT_EQ(editor->CountSumLbl->text(), "19");
+    EXPECT_EQ(editor->CountSumLbl->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(editor->CountSumLbl->toolTip(), "[mismatch]");
+    editor->NewMyExamBtn->click();
+    ASSERT_EQ(lists.MyExams.count, 1);
+    EXPECT_EQ(Counts(lists.MyExams.tail), (std::vector<int>{4, 10, 11}));
+    EXPECT_EQ(lists.MyExams.tail->answerKeys.head->Len, 25);
+
+    // Fewer sections after the key: the key is spread again and the one
+    // session covers the sections there are.
+    editor = OpenNewMyExamEditor(host, &owner_);
+    Choose(editor->SectionCount, 2);
+    Type(editor->SetEdits[0], kKey, false);
+    Retype(editor->SectionQ[0], "10");
+    Retype(editor->SectionQ[1], "10");
+    Choose(editor->SectionCount, 0);
+    EXPECT_EQ(editor->SectionQ[0]->text(), "25");
+    EXPECT_EQ(editor->CountSumLbl->text(), "25");
+    editor->NewMyExamBtn->click();
+    ASSERT_EQ(lists.MyExams.count, 2);
+    EXPECT_EQ(Counts(lists.MyExams.tail), (std::vector<int>{25}));
+    EXPECT_EQ(SessionPairs(lists.MyExams.tail), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(ExamEditorTest, AStoredExamWhoseCountsDoNotFitItsKeyIsShownAndRefusedUntilMended)
+{
+    // As an older store left it: 4 + 10 + 5 against a 25-letter key.
+    Exam* stored = test::MakeExam({4, 10, 5}, toU16(kKey.toUpper())).release();
+    stored->EID = lists.NextMyExamId++;
+    stored->Info = u"Old";
+    AppendMyExam(lists, stored);
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    EXPECT_EQ(editor->TotalQLbl->text(), "25");
+    EXPECT_EQ(editor->CountSumLbl->text(), "19");
+    EXPECT_EQ(editor->CountSumLbl->palette().color(QPalette::WindowText), QColor(Qt::red));
+    editor->ApplyMyExamBtn->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "[sum 19 25 S3]");
+    EXPECT_EQ(editor->focusWidget(), editor->SectionQ[2]);
+    EXPECT_EQ(Counts(stored), (std::vector<int>{4, 10, 5}));
+    // A count taken over with Enter spreads the key again; then it stores.
+    Retype(editor->SectionQ[0], "4");
+    EXPECT_EQ(editor->SectionQ[2]->text(), "11");
+    editor->ApplyMyExamBtn->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Counts(stored), (std::vector<int>{4, 10, 11}));
+}
+
+TEST_F(ExamEditorTest, ANewExamKeepsTheOneSessionItShows)
+{
+    MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner_);
+    EXPECT_EQ(SessionPairs(editor->working()), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Type(editor->SetEdits[0], "abcd", false);
+    editor->NewMyExamBtn->click();
+    ASSERT_EQ(lists.MyExams.count, 1);
+    const Exam* stored = lists.MyExams.head;
+    EXPECT_EQ(stored->sessions.head->SsnCnt, 0);
+    EXPECT_EQ(SessionPairs(stored), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    EXPECT_EQ(editor->SessionCnt->currentIndex(), 0);
+    EXPECT_EQ(editor->SectS[0]->text(), "1");
+    EXPECT_EQ(editor->CountSumLbl->text(), "4");
+    EXPECT_FALSE(editor->HasUnstoredChanges());
+}
+
+TEST_F(ExamEditorTest, EmptySectionsAndIndependentKeysThatDoNotFitAreRefusedByName)
+{
+    // A 5-letter key over three sections leaves two of them empty.
+    MyExamEditForm* editor = OpenNewMyExamEditor(host, &owner_);
+    Choose(editor->SectionCount, 2);
+    Type(editor->SetEdits[0], "abcde", false);
+    Retype(editor->SectionQ[0], "5");
+    editor->NewMyExamBtn->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "[empty [Sec] 2]");
+    EXPECT_EQ(editor->focusWidget(), editor->SectionQ[1]);
+    EXPECT_EQ(lists.MyExams.count, 0);
+    dialogs.answer(false);
+    editor->close();
+
+    editor = OpenNewMyExamEditor(host, &owner_);
+    Type(editor->SetEdits[0], "ab3deabcde", false);
+    dialogs.answer(true);
+    editor->NoRelExists->click();
+    Type(editor->SetEdits[1], "ab", false);
+    // A booklet key of another length shows red while typed.
+    EXPECT_EQ(editor->SetEdits[1]->palette().color(QPalette::Text), QColor(Qt::red));
+    struct Step {
+        int booklet;
+        const char* typed;
+        const char* refusal; // null: stored
+    } steps[] = {
+        {2, "ab", "[length B 2 10]"},
+        {2, "abcdeabcde", "[kind B 3]"},
+        {2, "ed3baedcba", nullptr},
+    };
+    for (const Step& step : steps) {
+        Retype(editor->SetEdits[static_cast<std::size_t>(step.booklet - 1)], step.typed, false);
+        const std::size_t before = dialogs.shown().size();
+        if (step.refusal == nullptr) {
+            EXPECT_EQ(editor->SetEdits[1]->palette().color(QPalette::Text), QColor(Qt::black));
+            // D typed while C is empty: C is in use and has no key.
+            Type(editor->SetEdits[3], "ed3baedcba", false);
+            editor->NewMyExamBtn->click();
+            ASSERT_EQ(dialogs.shown().size(), before + 1);
+            EXPECT_EQ(dialogs.shown().back().text, "[unkeyed C]");
+            EXPECT_EQ(editor->focusWidget(), editor->SetEdits[2]);
+            Type(editor->SetEdits[2], "ab3deabcde", false);
+            editor->NewMyExamBtn->click();
+            EXPECT_EQ(dialogs.shown().size(), before + 1);
+            continue;
+        }
+        editor->NewMyExamBtn->click();
+        ASSERT_EQ(dialogs.shown().size(), before + 1) << step.typed;
+        EXPECT_EQ(dialogs.shown().back().text, step.refusal);
+        EXPECT_EQ(editor->focusWidget(), editor->SetEdits[1]);
+        EXPECT_EQ(lists.MyExams.count, 0);
+    }
+    ASSERT_EQ(lists.MyExams.count, 1);
+    EXPECT_EQ(KeyOf(lists.MyExams.head, 2)->Answers.view(), u"ED3BAEDCBA");
+    EXPECT_EQ(KeyOf(lists.MyExams.head, 4)->Len, 10);
+}
+
+TEST_F(ExamEditorTest, ClosingOverChangesAsksAndStoresOnYes)
+{
+    Exam* stored = StoreExam(lists);
+    // Opened and closed untouched: nothing to ask.
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    editor->CancelMyExamBtn->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    // A typed name not taken over with Enter counts as a change; "Yes" stores it.
+    editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    Type(editor->ExamNameEdit, " new", false);
+    EXPECT_TRUE(editor->HasUnstoredChanges());
+    dialogs.answer(true);
+    editor->close();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "[unstored]");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(stored->Info.view(), u"Stored new");
+    EXPECT_EQ(lists.MyExams.count, 1);
+
+    // "Yes" on a store that is refused says why and keeps the editor open.
+    editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    Type(editor->SetEdits[0], "E", false); // B's order no longer fits
+    dialogs.answer(true);
+    editor->CancelMyExamBtn->click();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(dialogs.shown().back().text, "[orders]");
+    EXPECT_EQ(stored->answerKeys.head->Answers.view(), u"ABCD");
+
+    // The weights editor asks too; the exam editor closing drops its copy
+    // without a second question.
+    dialogs.answer(false);
+    editor->close();
+    EXPECT_FALSE(editor->isVisible());
+
+    // Sections of 3 and 1: equal sections differ from equal questions.
+    stored->sections.head->NumQS = 3;
+    stored->sections.tail->NumQS = 1;
+    for (Section* s = stored->sections.head; s != nullptr; s = s->next) s->ValidQS = 0;
+    editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    editor->ExamWeightsBtn->click();
+    auto* weights = qobject_cast<MyExamWeightsEditForm*>(editor->subDialog(MyExamEditForm::WeightsSlot));
+    ASSERT_NE(weights, nullptr);
+    weights->AllSectsEqualCheck->click();
+    EXPECT_TRUE(weights->HasUnappliedChanges());
+    EXPECT_TRUE(weights->ApplyMyWeightsBtn->isEnabled());
+    const std::size_t before = dialogs.shown().size();
+    dialogs.answerCancel();
+    weights->CancelMySetBtn->click();
+    EXPECT_TRUE(weights->isVisible());
+    dialogs.answer(true);
+    weights->close();
+    EXPECT_FALSE(weights->isVisible());
+    EXPECT_EQ(dialogs.shown().size(), before + 2);
+    EXPECT_DOUBLE_EQ(editor->working()->sections.head->Weight, 0.5);
+    editor->ExamWeightsBtn->click();
+    weights = qobject_cast<MyExamWeightsEditForm*>(editor->subDialog(MyExamEditForm::WeightsSlot));
+    weights->AllQsSameCheck->click();
+    // Pressing the button again asks the open dialog first; staying keeps it.
+    dialogs.answerCancel();
+    editor->ExamWeightsBtn->click();
+    EXPECT_EQ(editor->subDialog(MyExamEditForm::WeightsSlot), weights);
+    EXPECT_TRUE(weights->isVisible());
+    dialogs.answer(false); // the exam editor's question; the weights go with it
+    editor->close();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(weights->isVisible());
+    EXPECT_EQ(dialogs.shown().size(), before + 4);
+}
+
 TEST_F(ExamEditorTest, ClosingTheEditorClosesItsDialogs)
 {
     Exam* stored = StoreExam(lists);
@@ -284,6 +525,7 @@ TEST_F(ExamEditorTest, ClosingTheEditorClosesItsDialogs)
     // A second press replaces the dialog of its kind.
     editor->FibQuestionsEdit->click();
     EXPECT_NE(editor->subDialog(MyExamEditForm::FibSlot), opened[1]);
+    dialogs.answer(false); // the fill-in items made for the dialog are dropped
     editor->close();
     for (MyExamEditForm::Slot s : {MyExamEditForm::SetSlot, MyExamEditForm::FibSlot, MyExamEditForm::EssaySlot})
         EXPECT_FALSE(editor->subDialog(s)->isVisible());
@@ -320,6 +562,7 @@ TEST_F(ExamEditorTest, RefusedStoresSayWhyAndStoreNothing)
     EXPECT_TRUE(orders->isVisible());
     EXPECT_FALSE(orders->ApplyMySetBtn->isEnabled());
     EXPECT_EQ(lists.MyExams.count, 1);
+    dialogs.answer(false);
     editor->close();
 
     // A section of more than 160 questions is named.
@@ -329,8 +572,8 @@ TEST_F(ExamEditorTest, RefusedStoresSayWhyAndStoreNothing)
     Type(editor->SectionQ[0], "161");
     EXPECT_EQ(editor->SectionQ[1]->text(), "9");
     editor->NewMyExamBtn->click();
-    ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_EQ(dialogs.shown()[1].text, "[long [Sec] 1]");
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[2].text, "[long [Sec] 1]");
     EXPECT_EQ(lists.MyExams.count, 1);
 
     // The evaluation kind needs its section count; kind 2 wants four.

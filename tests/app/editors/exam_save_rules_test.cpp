@@ -131,5 +131,81 @@ TEST(ExamSaveRules, StoredBookletOrdersMustBeOrderingsOfBookletA)
     EXPECT_TRUE(BookletOrdersFit(*MakeExam({3}, u"ABC")));
 }
 
+TEST(ExamSaveRules, CountsMustAddUpToBookletAsKeyAndNoSectionIsEmpty)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int> counts;
+        std::u16string_view key;
+        SaveCheck::Kind result;
+        int sectionId, found, expected;
+    } cases[] = {
+        {"counts fit", {10, 10, 5}, u"ABCDEABCDEABCDEABCDEABCDE", SaveCheck::Passed, 0, 0, 0},
+        {"a count typed without Enter",
+         {4, 10, 5},
+         u"ABCDEABCDEABCDEABCDEABCDE",
+         SaveCheck::CountsDoNotFitKey,
+         3,
+         19,
+         25},
+        {"150 questions for 5 letters", {50, 50, 50}, u"ABCDE", SaveCheck::CountsDoNotFitKey, 3, 150, 5},
+        {"an empty section", {5, 0}, u"ABCDE", SaveCheck::EmptySection, 2, 0, 0},
+        // Without a key there is nothing to compare (nor to store).
+        {"no key yet", {5, 5}, u"", SaveCheck::Passed, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto exam = MakeExam(c.counts, c.key);
+        const SaveCheck r = ValidateExamForSave(*exam);
+        EXPECT_EQ(r.kind, c.result) << c.what;
+        EXPECT_EQ(r.sectionId, c.sectionId) << c.what;
+        EXPECT_EQ(r.found, c.found) << c.what;
+        EXPECT_EQ(r.expected, c.expected) << c.what;
+    }
+}
+
+TEST(ExamSaveRules, IndependentBookletKeysFitBookletA)
+{
+    struct Case {
+        const char* what;
+        std::u16string_view a, b, c, d;
+        int readBooklet; // a sheet read with this booklet, 0 none
+        int suc;
+        SaveCheck::Kind result;
+        int booklet, found;
+    } cases[] = {
+        {"all fit", u"ABCDE", u"EDCBA", u"", u"", 0, 1, SaveCheck::Passed, 0, 0},
+        {"B of 2 letters", u"ABCDEABCDE", u"AB", u"", u"", 0, 1, SaveCheck::BookletKeyLength, 2, 2},
+        {"D of 15 letters", u"ABCDEABCDE", u"EDCBAEDCBA", u"EDCBAEDCBA", u"ABCDEABCDEABCDE", 0, 1,
+         SaveCheck::BookletKeyLength, 4, 15},
+        {"C empty while D is typed", u"ABCDE", u"EDCBA", u"", u"EDCBA", 0, 1, SaveCheck::BookletKeyEmpty, 3, 0},
+        {"B empty while a sheet of B was read", u"ABCDE", u"", u"", u"", 2, 1, SaveCheck::BookletKeyEmpty, 2, 0},
+        {"C empty and not in use", u"ABCDE", u"EDCBA", u"", u"", 1, 1, SaveCheck::Passed, 0, 0},
+        {"open-ended in A, a letter in B", u"AB3DE", u"EDCBA", u"", u"", 0, 1, SaveCheck::BookletKindDiffers, 2, 3},
+        {"a letter in A, fill-in in C", u"ABCDE", u"EDCBA", u"ED1BA", u"", 0, 1, SaveCheck::BookletKindDiffers, 3, 3},
+        {"numeric fill-in in A, verbal in B", u"1BCDE", u"2DCBA", u"", u"", 0, 1, SaveCheck::BookletKindDiffers, 2, 1},
+        {"kinds kept, letters moved", u"A1B3*", u"B1A3C", u"", u"", 0, 1, SaveCheck::Passed, 0, 0},
+        // Relation mode: the orders decide (BookletOrdersFit).
+        {"relation mode", u"ABCDE", u"AB", u"", u"", 0, 0, SaveCheck::Passed, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto exam = MakeExam({static_cast<int>(c.a.size())}, c.a, 1);
+        std::u16string_view others[] = {c.b, c.c, c.d};
+        for (int set = 2; set <= 4; ++set) WriteOtherBookletKey(exam.get(), set, others[set - 2]);
+        exam->SUC = c.suc;
+        if (c.readBooklet != 0) {
+            ExamInstance* instance = NewExamInstance();
+            AppendExamInstance(exam.get(), instance);
+            Scan* sheet = NewScan();
+            sheet->Set = c.readBooklet;
+            AppendScan(instance, sheet);
+        }
+        const SaveCheck r = ValidateExamForSave(*exam);
+        EXPECT_EQ(r.kind, c.result) << c.what;
+        if (c.result == SaveCheck::Passed) continue;
+        EXPECT_EQ(r.booklet, c.booklet) << c.what;
+        EXPECT_EQ(r.found, c.found) << c.what;
+    }
+}
+
 } // namespace
 } // namespace zembrik

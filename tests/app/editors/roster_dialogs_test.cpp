@@ -5,6 +5,7 @@
 #include "app/platform/qt_app.h"
 #include "model/language_file.h"
 #include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
 #include "platform/qt_text.h"
 
 #include <QComboBox>
@@ -28,6 +29,10 @@ constexpr std::string_view kRosterTexts = R"(<?xml version="1.0" encoding="utf-8
       <Caption>g10</Caption><Caption>g11</Caption><Caption>g12</Caption><Caption>g13</Caption><Caption>g14</Caption>
       <Caption>g15</Caption></Object>
   </Form>
+  <Form><Encoding>utf-8</Encoding><Name>NoForm</Name><Caption/>
+    <Object><Name>MessageHdr</Name><Caption>[hdr]</Caption></Object>
+    <Object><Name>EditorCloseTexts</Name><Caption>[unstored]</Caption></Object>
+  </Form>
   <Form><Encoding>utf-8</Encoding><Name>MyStudentEditForm</Name><Caption>[Student]</Caption>
     <Object><Name>ErrorIndLabel</Name><Type>TLabel</Type><Caption>[number in use]</Caption></Object>
   </Form>
@@ -41,13 +46,18 @@ protected:
         std::shared_ptr<TextTableSet> set;
         ASSERT_TRUE(ParseLanguageText(kRosterTexts, set));
         InstallTextTables(set);
+        SetAppDialogs(&dialogs);
         host.lists = &lists;
         host.showMyClass = [this](Class* c) { shown.push_back(c->CID); };
         host.showMyTeacher = [this](Teacher* t) { shown.push_back(t->TcID); };
         host.showMyStudent = [this](Student* s) { shown.push_back(s->SID); };
         lists.NextMyClassId = lists.NextMyTeacherId = lists.NextMyStudentId = 50;
     }
-    void TearDown() override { InstallTextTables(nullptr); }
+    void TearDown() override
+    {
+        SetAppDialogs(nullptr);
+        InstallTextTables(nullptr);
+    }
 
     Class* AddClass(int id, const char16_t* name, int grade, int teacher = 0)
     {
@@ -118,6 +128,7 @@ protected:
     ListRegistry lists;
     RosterEditorHost host;
     std::vector<int> shown;
+    ScriptedDialogs dialogs;
 };
 
 TEST_F(RosterDialogTest, ANewClassTakesTheListsGradeAndAnUpperCasedName)
@@ -401,6 +412,11 @@ TEST_F(RosterDialogTest, ANumberInUseIsRefusedOnTheErrorLine)
 TEST_F(RosterDialogTest, EveryWayOfClosingChangesNothingAndClearsTheFlag)
 {
     Teacher* teacher = AddTeacher(1, u"Ayşe", u"Demir");
+    // "İptal", Esc and the window's close ask about a typed change (here
+    // answered No); the program closing the dialog asks nothing.
+    dialogs.answer(false);
+    dialogs.answer(false);
+    dialogs.answer(false);
     const std::function<void(MyTeacherEditForm*)> closes[] = {
         [](MyTeacherEditForm* f) { f->CancelBtn->click(); },
         [](MyTeacherEditForm* f) { QTest::keyClick(f->MyTeacherNameEdit, Qt::Key_Escape); },
@@ -427,6 +443,34 @@ TEST_F(RosterDialogTest, EveryWayOfClosingChangesNothingAndClearsTheFlag)
     }
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(lists.MyTeachers.count, 1);
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    for (const auto& asked : dialogs.shown()) {
+        EXPECT_TRUE(asked.question);
+        EXPECT_EQ(asked.text, "[unstored]");
+    }
+}
+
+TEST_F(RosterDialogTest, ClosingOverATypedChangeStaysOrStoresAsAnswered)
+{
+    Teacher* teacher = AddTeacher(1, u"Ayşe", u"Demir");
+    // Untouched: closes without a question.
+    QPointer<MyTeacherEditForm> form = OpenMyTeacherEditor(host, &owner, teacher);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    form = OpenMyTeacherEditor(host, &owner, teacher);
+    Type(form->MyTeacherNameEdit, "Nur");
+    dialogs.answerCancel();
+    QTest::keyClick(form->MyTeacherNameEdit, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_NE(form->record(), nullptr);
+    dialogs.answer(true);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(teacher->Name.str(), u"Nur");
+    EXPECT_EQ(lists.MyTeachers.count, 1);
+    EXPECT_EQ(dialogs.shown().size(), 2u);
 }
 
 TEST_F(RosterDialogTest, KeyboardAloneCreatesAndApplies)

@@ -172,5 +172,40 @@ TEST(SessionLayouts, TypedSessionNumbersFollowTheRowBefore)
     }
 }
 
+TEST(SessionLayouts, ANewSectionCountLaysTheLayoutAnewOverTheSectionsThereAre)
+{
+    struct Case {
+        int item, sectionsBefore, sectionsAfter;
+        int expectedItem;
+        std::vector<int> pairs;
+    } cases[] = {
+        {kOneSession, 3, 1, kOneSession, P({1, 1})},
+        {kOneSession, 1, 4, kOneSession, P({1, 4})},
+        // A kept code would have kept the pairs (1, 3), (4, 5).
+        {kTwoSessions, 5, 3, kTwoSessions, P({1, 2, 3, 3})},
+        {kThreeSessions, 8, 4, kThreeSessions, P({1, 2, 3, 3, 4, 4})},
+        {kThreeSessions, 4, 2, kOneSession, P({1, 2})},
+        {kEverySection, 3, 5, kEverySection, P({1, 1, 2, 2, 3, 3, 4, 4, 5, 5})},
+        {kEverySection, 3, 7, kOneSession, P({1, 7})},
+    };
+    for (const Case& c : cases) {
+        auto exam = MakeExam({}, u"");
+        for (int i = 1; i <= c.sectionsBefore; ++i) {
+            Section* s = NewSection();
+            s->SectionID = i;
+            AppendSection(exam.get(), s);
+        }
+        ApplySessionLayout(exam.get(), c.item, c.item);
+        while (exam->sections.count > c.sectionsAfter) RemoveSection(exam.get(), exam->sections.tail);
+        for (int i = exam->sections.count + 1; i <= c.sectionsAfter; ++i) {
+            Section* s = NewSection();
+            s->SectionID = i;
+            AppendSection(exam.get(), s);
+        }
+        EXPECT_EQ(FitSessionLayoutToSections(exam.get(), c.item), c.expectedItem) << c.item << " " << c.sectionsAfter;
+        EXPECT_EQ(Pairs(exam.get()), c.pairs) << c.item << " " << c.sectionsAfter;
+    }
+}
+
 } // namespace
 } // namespace zembrik

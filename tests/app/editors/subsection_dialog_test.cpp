@@ -224,5 +224,30 @@ TEST_F(SubsectionDialogTest, TheStandardSetLoadsOnlyWhenConfirmed)
     EXPECT_EQ(Konu(d).mid(0, 4), (QStringList{"101", "101", "102", ""}));
 }
 
+TEST_F(SubsectionDialogTest, OnlyTheQuestionsOwnSectionsSubsectionsAreOffered)
+{
+    Exam* stored = Store();
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    MySubsectionEditForm* d = Open(editor);
+    AddTo(d, 0); // a subsection of section 1 (questions 1 to 3)
+    SelectQuestions(d, {2, 3});
+    d->QuesListMenuPopup();
+    EXPECT_FALSE(d->PairSubsectQuestion->isEnabled());
+    SelectQuestions(d, {3});
+    d->QuesListMenuPopup();
+    EXPECT_FALSE(d->PairSubsectQuestion->isEnabled());
+    d->PairSubsectQuestionClick(); // the shortcut pairs nothing either
+    const QPoint row4 = d->QuestionListView->visualItemRect(d->QuestionListView->topLevelItem(4)).center();
+    d->QuestionListViewDragDrop(d->SectionTreeView, row4);
+    EXPECT_EQ(Konu(d), (QStringList{"", "", "", "", ""}));
+    SelectQuestions(d, {0, 2});
+    d->QuesListMenuPopup();
+    EXPECT_TRUE(d->PairSubsectQuestion->isEnabled());
+    d->PairSubsectQuestionClick();
+    EXPECT_EQ(Konu(d), (QStringList{"101", "", "101", "", ""}));
+    dialogs.answer(false);
+    editor->close();
+}
+
 } // namespace
 } // namespace zembrik

@@ -151,5 +151,37 @@ TEST(SubsectionEdits, DeletingTheMiddleOneRenumbersAndMovesTheLinks)
     EXPECT_TRUE(s->subsections.empty());
 }
 
+TEST(SubsectionEdits, AQuestionPairsOnlyWithASubsectionOfItsOwnSection)
+{
+    // Sections of 3 and 2; booklet B holds A's questions in reverse.
+    auto exam = MakeExam({3, 2}, u"ABCDE");
+    AnswerKey* b = NewAnswerKey();
+    b->Set = 2;
+    b->Len = 5;
+    b->OEs = 1;
+    b->Answers = u"EDCBA";
+    const int order[] = {4, 3, 2, 1, 0};
+    std::copy(std::begin(order), std::end(order), b->Order);
+    AppendAnswerKey(exam.get(), b);
+    Section* first = exam->sections.head;
+    Section* second = exam->sections.tail;
+    SubSect* sub = AddSubsection(exam.get(), first, u"x");
+
+    EXPECT_TRUE(PositionsInSection(exam.get(), 1, {0, 2}, first));
+    EXPECT_FALSE(PositionsInSection(exam.get(), 1, {2, 3}, first));
+    // B's first positions are A's last questions, of the second section.
+    EXPECT_TRUE(PositionsInSection(exam.get(), 2, {0, 1}, second));
+    EXPECT_FALSE(PositionsInSection(exam.get(), 2, {2}, second));
+    EXPECT_FALSE(PositionsInSection(exam.get(), 1, {5}, second));
+
+    // Questions 3 to 5 offered to section 1's subsection: only 3 is taken.
+    EXPECT_EQ(PairQuestions(exam.get(), 1, {2, 3, 4}, sub->ID), 1);
+    const std::vector<int> links(exam->answerKeys.head->Subsects, exam->answerKeys.head->Subsects + 5);
+    EXPECT_EQ(links, (std::vector<int>{0, 0, 101, 0, 0}));
+    EXPECT_EQ(sub->NumQS, 1);
+    EXPECT_EQ(PairQuestions(exam.get(), 1, {4}, sub->ID), 0);
+    EXPECT_EQ(sub->NumQS, 1);
+}
+
 } // namespace
 } // namespace zembrik

@@ -4,8 +4,8 @@
 #include "editors/my_topic_edit_form.h"
 #include "editors/up_down.h"
 
-#include "app/model/topic_fixtures.h"
 #include "app/platform/qt_app.h"
+#include "editor_topic_tree.h"
 #include "model/exam_links.h"
 #include "platform/qt_text.h"
 #include "support/temp_dir.h"
@@ -39,19 +39,7 @@ protected:
         std::shared_ptr<TextTableSet> set;
         ASSERT_TRUE(ParseLanguageText(texts, set));
         InstallTextTables(set);
-        TopicTree* t = test::MakeTree(
-            5, {Outline{1,
-                        u"8. Sınıf",
-                        {Outline{2,
-                                 u"Matematik",
-                                 {Outline{3,
-                                          u"Üslü İfadeler",
-                                          {Outline{4, u"Bilimsel gösterim"}, Outline{7, u"Negatif üsler"}}}}}}},
-                Outline{6, u"Diğer"}});
-        t->ItemName = u"Müfredat";
-        t->firstRoot->Grade = 10;
-        t->firstRoot->firstChild->Grade = 10;
-        AppendTopicTree(lists, t);
+        test::AddCurriculumTree(lists);
         TopicTree* other = test::MakeTree(8, {Outline{1, u"x"}});
         other->ItemName = u"Başka";
         AppendTopicTree(lists, other);

@@ -213,5 +213,19 @@ TEST(WeightTexts, OnlyAWholeNumberIsReadAsPoints)
     }
 }
 
+TEST(WeightPolicies, AnEmptySectionWorthNothingLetsTheWeightsApply)
+{
+    // The editor refuses to store an empty section; one that an older file
+    // holds must not lock the weights editor for good.
+    auto exam = MakeExam({3, 0, 2}, u"ABCDE");
+    ApplyAllQuestionsEqual(exam.get());
+    WeightLists lists = ArrangeLists(exam.get());
+    EXPECT_TRUE(lists.apply);
+    // An empty section that is worth points loses them: still wrong.
+    ApplyAllSectionsEqual(exam.get());
+    lists = ArrangeLists(exam.get());
+    EXPECT_FALSE(lists.apply);
+}
+
 } // namespace
 } // namespace zembrik

@@ -47,7 +47,8 @@ protected:
     void SetUp() override
     {
         std::string xml = "<Zembrik><Language><Form><Encoding>utf-8</Encoding><Name>NoForm</Name><Caption/>";
-        for (const auto& [object, count] : {std::pair{"ReportItems", 48}, {"Message", 90}, {"MessageHdr", 2}}) {
+        for (const auto& [object, count] :
+             {std::pair{"ReportItems", 48}, {"Message", 90}, {"MessageHdr", 2}, {"BoxTitles", 2}}) {
             xml += std::string("<Object><Name>") + object + "</Name>";
             for (int n = 0; n < count; ++n)
                 xml += "<Caption>NoForm." + std::string(object) + "." + std::to_string(n) + "</Caption>";
@@ -142,7 +143,7 @@ TEST_F(ExportFinish, EveryFamilyFailsAlikeAndShowsThePathAndTheReason)
         EXPECT_TRUE(box.text.startsWith(Marker("Message", 37)));
         EXPECT_TRUE(box.text.contains(QString::fromStdString(out.path.string())));
         EXPECT_TRUE(box.text.contains(QString::fromStdString(out.error)));
-        EXPECT_EQ(box.caption, Marker("MessageHdr", 0));
+        EXPECT_EQ(box.caption, Marker("BoxTitles", 1));
     }
     CloseRunLog();
     std::ifstream log(dir.path() / kRunLogName);

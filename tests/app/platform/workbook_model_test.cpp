@@ -134,6 +134,20 @@ TEST(WorkbookSheetNames, RefusedNamesLeaveTheNameAsItWas)
     EXPECT_EQ(book.addWorksheet().name(), u"Sheet4");
 }
 
+// Default names follow the user's language, as the spreadsheet's own do.
+TEST(WorkbookSheetNames, DefaultNamesTakeTheGivenWordAsAPlainName)
+{
+    Workbook turkish(u"Sayfa");
+    Worksheet& first = turkish.addWorksheet();
+    EXPECT_EQ(first.name(), u"Sayfa1");
+    EXPECT_EQ(turkish.addWorksheet().name(), u"Sayfa2");
+    ASSERT_TRUE(first.setName(u"Liste"));
+    EXPECT_EQ(turkish.addWorksheet().name(), u"Sayfa1") << "a freed default name is taken again";
+
+    EXPECT_EQ(Workbook(u"a/b:c").addWorksheet().name(), u"a_b_c1");
+    EXPECT_EQ(Workbook(u"").addWorksheet().name(), u"Sheet1");
+}
+
 TEST(WorkbookSheetNames, PlainNamesReplaceForbiddenCharactersAndKeepBlanks)
 {
     struct Case {

@@ -768,6 +768,7 @@ TEST_F(CameraReadingTest, TheExamEditorReadsItsKeyByCamera)
     EXPECT_EQ(editor->working()->answerKeys.head->Answers.str(), u"EDCBAEDCBA");
     EXPECT_FALSE(editor->AnswerKeyView->pixmap().isNull());
 
+    dialogs.answer(false); // the key read by camera is dropped with the editor
     editor->close();
     EXPECT_FALSE(reading().KeyEditorOpen);
     EXPECT_FALSE(reading().KeyReadingEnabled);

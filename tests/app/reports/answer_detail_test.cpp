@@ -338,6 +338,7 @@ TEST_F(AnswerTab, QuestionDetailOfEveryQuestionWithoutAClassAsksForOneAndLeavesT
     ASSERT_EQ(dialogs.shown().size(), 2u); // once for each keyed booklet
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("NoForm/Message/31"));
     EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("NoForm/MessageHdr/0"));
+    EXPECT_TRUE(dialogs.shown()[0].information) << "guidance, not an error";
     // The tab never sends the user away; the refused request is gone and the
     // page before it comes back.
     EXPECT_FALSE(scansShown);
@@ -367,6 +368,7 @@ TEST_F(AnswerTab, QuestionDetailOfEveryQuestionWithoutAClassAsksForOneAndLeavesT
     ASSERT_EQ(dialogs.shown().size(), 5u);
     EXPECT_EQ(dialogs.shown()[4].text, QStringLiteral("NoForm/Message/30"));
     EXPECT_EQ(dialogs.shown()[4].caption, QStringLiteral("NoForm/MessageHdr/1"));
+    EXPECT_TRUE(dialogs.shown()[4].information) << "guidance, not an error";
     EXPECT_FALSE(reports->ItemAnalysisReport->frames().empty());
 }
 

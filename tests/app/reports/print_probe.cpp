@@ -79,7 +79,7 @@ std::u16string RightmostCaption(const FrameModel& frame)
     return {};
 }
 
-PrintedPdf PrintToPdf(const ReportPage& page, int kind)
+PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation)
 {
     PrintedPdf out;
     QTemporaryDir dir;
@@ -89,7 +89,7 @@ PrintedPdf PrintToPdf(const ReportPage& page, int kind)
     printer.setOutputFileName(QString::fromStdString(file.string()));
     printer.setResolution(300);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    const PrintRoutine& routine = *PrintRoutineOf(kind);
+    const PrintRoutine& routine = *PrintRoutineOf(kind, evaluation);
     out.landscape = WantsLandscape(printer, PrintFramesOf(page), routine);
     printer.setPageOrientation(out.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     out.message = PrintPageOnPrinter(printer, page, routine, 1, [](int) {});

@@ -28,8 +28,9 @@ struct PrintedPdf {
     double rightmost() const;
 };
 
-// Prints with the kind's routine; `landscape` as the Print button would choose it.
-PrintedPdf PrintToPdf(const ReportPage& page, int kind);
+// Prints with the kind's routine for an exam of `evaluation`; `landscape` as
+// the Print button would choose it.
+PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation = 0);
 
 // The heading of the frame's rightmost column: row 0's last written cell of
 // the visible grid that reaches furthest right.

@@ -11,6 +11,7 @@
 #include "report_model/report_cards.h"
 #include "report_model/result_trees.h"
 #include "report_model/score_list_pages.h"
+#include "report_model/ygs_lists.h"
 
 #include "model/language_file.h"
 #include "model/utf.h"
@@ -121,6 +122,34 @@ TEST_F(PrintedPages, CardTreesCarryTheirNamesAndNoPageIsEmpty)
     for (const PdfWord& w : pdf.words)
         if (w.page >= 1 && w.page <= pdf.pages) ++wordsOnPage[static_cast<std::size_t>(w.page)];
     for (int p = 1; p <= pdf.pages; ++p) EXPECT_GT(wordsOnPage[static_cast<std::size_t>(p)], 0) << "page " << p;
+}
+
+// A four-test national exam's score lists are frames of their own: they
+// print too, with every student's name on the paper.
+TEST_F(PrintedPages, FourTestScoreListsPrint)
+{
+    ASSERT_EQ(ygs->Evaluation, 2);
+    const ReportInputs in = inputs(ygs);
+    const ScoreListInputs scores = ScoreInputsOf(in, ygs, ygs->instances.head, false);
+    const Student* st = sitter(ygs);
+    ASSERT_NE(st, nullptr);
+    for (const int kind : {4, 11}) {
+        SCOPED_TRACE(kind);
+        ReportRequest request{};
+        request.Kind = static_cast<std::int8_t>(kind);
+        request.ClassSel = kind == 4 ? st->CID : 0;
+        request.SchoolSel = kind == 11 ? st->ScID : 0;
+        ReportPage page;
+        PlaceReportFrames(
+            &page,
+            BuildYgsScoresPage(scores, request, kind == 11 ? FindSchool(Lists(), st->ScID) : nullptr, nullptr, 0),
+            spine, 0);
+        ASSERT_FALSE(page.frames().empty());
+        const PrintedPdf pdf = PrintToPdf(page, kind, ygs->Evaluation);
+        ASSERT_EQ(pdf.message, 0);
+        EXPECT_GT(pdf.pages, 0);
+        EXPECT_TRUE(pdf.shows(st->Name.str())) << Utf16ToUtf8(st->Name.str());
+    }
 }
 
 } // namespace

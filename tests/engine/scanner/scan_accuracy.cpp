@@ -14,11 +14,11 @@ namespace {
 
 constexpr int kQuestions = 120;
 
-sheetgen::SheetMarks randomMarks(std::mt19937_64& rng)
+sheetgen::SheetMarks randomMarks(std::mt19937_64& rng, bool everyQuestion = false)
 {
     sheetgen::SheetMarks m;
     std::uniform_int_distribution<int> choice(0, 5), digit(0, 9), booklet(0, 4), session(0, 4);
-    const int questions = std::uniform_int_distribution<int>(1, kQuestions)(rng);
+    const int questions = everyQuestion ? kQuestions : std::uniform_int_distribution<int>(1, kQuestions)(rng);
     for (int q = 0; q < questions; ++q) {
         const int c = choice(rng);
         m.answers += c == 5 ? '_' : static_cast<char>('A' + c);
@@ -99,6 +99,44 @@ std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRot
         if (i >= 16 && unit(rng) < 0.1) r.upsideDown = true;
         cases.push_back(c);
     }
+    return cases;
+}
+
+std::vector<ScanCase> modelSpoilCases(int stripModel, int perSpoil, std::uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    const std::string model = stripModel == 0 ? std::string("sheet") : std::string("model ") + char(stripModel);
+    const struct {
+        const char* name;
+        int missingCorner;
+        sheetgen::Landmarks landmarks;
+        double perspective;
+    } spoils[] = {{"missing corner 1", 1, sheetgen::Landmarks::SmallMarks, 0},
+                  {"missing corner 2", 2, sheetgen::Landmarks::SmallMarks, 0},
+                  {"missing corner 3", 3, sheetgen::Landmarks::SmallMarks, 0},
+                  {"missing corner 4", 4, sheetgen::Landmarks::SmallMarks, 0},
+                  {"corners top", 0, sheetgen::Landmarks::TopMarks, 0},
+                  {"corners frame", 0, sheetgen::Landmarks::FrameOnly, 0},
+                  {"perspective", 0, sheetgen::Landmarks::SmallMarks, 0.015}};
+    std::vector<ScanCase> cases;
+    for (const auto& spoil : spoils)
+        // The perspective, drawn anew for each sheet, three times as often.
+        for (int i = 0; i < (spoil.perspective > 0 ? 3 : 1) * perSpoil; ++i) {
+            ScanCase c;
+            sheetgen::ScanRequest& r = c.request;
+            r.marks = randomMarks(rng, true);
+            r.seed = rng();
+            r.dpi = 150;
+            r.stripModel = stripModel;
+            r.qrText = sheetgen::sheet::codeString(1, r.marks.instanceId, sheetgen::sheet::kTemplateId,
+                                                   std::stoi(r.marks.student), r.marks.session);
+            r.degradations.jpegQuality = 95;
+            r.missingCorner = spoil.missingCorner;
+            r.landmarks = spoil.landmarks;
+            r.degradations.perspective = spoil.perspective;
+            c.kind = model + " " + spoil.name;
+            cases.push_back(c);
+        }
     return cases;
 }
 

@@ -26,6 +26,12 @@ struct ScanCase {
 // degradations.
 std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRotation = 2.0);
 
+// The spoils that once had the '@' model read wrong, `perSpoil` sheets of each (of the perspective
+// three times as many), 150 dpi with the QR code and all 120 questions marked: each corner disc
+// left out, the top discs with the frame, the frame alone, a slight perspective. `stripModel` as the generator takes it
+// (0: our sheet). The kind names the model and the spoil.
+std::vector<ScanCase> modelSpoilCases(int stripModel, int perSpoil, std::uint64_t seed);
+
 // Writes the case's scan into `folder` and reads it; `why` tells what was
 // wrong or why it was refused.
 Outcome readCase(engine::EvaluateScannerTrack& engine, const std::filesystem::path& folder, const ScanCase& c,

@@ -3,9 +3,13 @@
 
 #include "evaluate/evaluate_scanner_track.h"
 #include "scan_accuracy.h"
+#include "sheetgen/scan_request.h"
+#include "sheetgen/sheet_geometry.h"
 #include "support/temp_dir.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,53 @@ TEST_F(ScannerReading, CodesTheWholePageSearchMissesAreReadNearWhereThePageLooks
         const int turn = (c.request.code.quarterTurns * 90 + (c.request.upsideDown ? 180 : 0)) % 360;
         EXPECT_EQ(read.upsideDown, turn >= 180);
     }
+}
+
+// A filled bubble that a student set between two bubbles, or that the grid finds between two, is
+// neither of them: the sheet is refused, never read as blank there (as once) or as a neighbour.
+TEST_F(ScannerReading, AMarkBetweenTwoBubblesIsRefused)
+{
+    namespace sheet = zembrik::sheetgen::sheet;
+    const struct {
+        const char* where;
+        sheet::Cell from, to;
+        double share; // of the way from `from` to `to`
+    } strays[] = {
+        {"question 15 between B and C", sheet::questionChoiceCell(15, 1), sheet::questionChoiceCell(15, 2), 0.5},
+        {"question 95 between D and E", sheet::questionChoiceCell(95, 3), sheet::questionChoiceCell(95, 4), 0.5},
+        {"question 118 past E", sheet::questionChoiceCell(118, 3), sheet::questionChoiceCell(118, 4), 1.5},
+        {"student digit 3 between 5 and 6", sheet::studentDigitCell(2, 5), sheet::studentDigitCell(2, 6), 0.5},
+    };
+    fs::create_directories("strays");
+    for (const double dpi : {150.0, 300.0})
+        for (const auto& stray : strays) {
+            SCOPED_TRACE(testing::Message() << stray.where << " at " << dpi << " dpi");
+            zembrik::sheetgen::ScanRequest r;
+            r.marks.answers = "ABCDEABCDE";
+            r.marks.student = "4071";
+            r.marks.booklet = 'A';
+            r.marks.instanceId = 4321;
+            r.dpi = dpi;
+            r.qrText = sheet::codeString(1, 4321, sheet::kTemplateId, 4071, 0);
+            r.degradations.jpegQuality = 90;
+            cv::Mat toPicture;
+            cv::Mat picture = zembrik::sheetgen::renderScan(r, &toPicture);
+            const fs::path clean = "strays/clean.jpg", spoilt = "strays/stray.jpg";
+            cv::imwrite(clean.string(), picture, {cv::IMWRITE_JPEG_QUALITY, 90});
+            const cv::Point2d a = zembrik::sheetgen::scannerCellInPicture(toPicture, stray.from.column, stray.from.row);
+            const cv::Point2d b = zembrik::sheetgen::scannerCellInPicture(toPicture, stray.to.column, stray.to.row);
+            const cv::Point2d at = a + stray.share * (b - a);
+            const double k = dpi / 300.0;
+            cv::ellipse(picture, cv::Point(int(at.x), int(at.y)),
+                        cv::Size(int(k * zembrik::sheetgen::scanner::kBubbleWidth / 2),
+                                 int(k * zembrik::sheetgen::scanner::kBubbleHeight / 2)),
+                        0, 0, 360, cv::Scalar(35), cv::FILLED, cv::LINE_AA);
+            cv::imwrite(spoilt.string(), picture, {cv::IMWRITE_JPEG_QUALITY, 90});
+
+            std::string output, barcode;
+            ASSERT_EQ(engine->evaluateFile(clean.string(), output, barcode), 0) << "without the stray mark";
+            EXPECT_NE(engine->evaluateFile(spoilt.string(), output, barcode), 0) << "read [" << output << "]";
+        }
 }
 
 } // namespace

@@ -186,3 +186,28 @@ TEST_F(StripModels, NearlyBlackTimingMarksKeepTheStudentNumber)
 }
 
 } // namespace
+
+// Read as our sheet, as the scanner job reads every scan: the '@' model's timing frame reaches
+// further right than the sheet's, so corners taken from the frame (a corner disc missing, the
+// top discs alone, the frame alone) once stretched the grid and moved the right-hand answers by
+// a choice. 'D' (whose frame ':' and '<' share) and our sheet read right on these spoils; '@' may
+// at worst be refused.
+TEST_F(StripModels, CornerSpoilsReadRightOrAreRefused)
+{
+    std::uint64_t seed = 62;
+    for (const int model : {int('@'), int('D'), 0}) {
+        const auto cases = zembrik::test::modelSpoilCases(model, 1, seed++);
+        EvaluateScannerTrack engine;
+        zembrik::test::openSizeGate(engine);
+        int right = 0;
+        for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+            std::string why;
+            const auto outcome = zembrik::test::readCase(engine, "spoils", cases[i], i, why);
+            EXPECT_NE(outcome, zembrik::test::Outcome::Wrong) << cases[i].kind << ":" << why;
+            right += outcome == zembrik::test::Outcome::Right;
+        }
+        if (model != '@') {
+            EXPECT_EQ(right, static_cast<int>(cases.size())) << "model " << model;
+        }
+    }
+}

@@ -124,7 +124,7 @@ TEST_F(ExcelFrame, WithoutAnOpenerTheUserIsToldAndTheFileStays)
     EXPECT_TRUE(harness.dialogs.shown()[0].information);
     EXPECT_TRUE(harness.dialogs.shown()[0].text.startsWith(QString::fromStdU16String(Mark("NoForm", "Message", 67))));
     EXPECT_TRUE(harness.dialogs.shown()[0].text.contains(QString::fromStdString(r.path.string())));
-    EXPECT_EQ(harness.dialogs.shown()[0].caption.toStdU16String(), Mark("NoForm", "MessageHdr", 0));
+    EXPECT_EQ(harness.dialogs.shown()[0].caption.toStdU16String(), Mark("NoForm", "BoxTitles", 0));
 }
 
 TEST_F(ExcelFrame, AFileThatCannotBeWrittenIsAFailureNotAMissingProgram)

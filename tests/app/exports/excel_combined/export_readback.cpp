@@ -54,6 +54,7 @@ void InstallExportMarkers()
                                                {"NoForm", "MiscItems", 44},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "MessageHdr", 2},
+                                               {"NoForm", "BoxTitles", 2},
                                                {"NoForm", "ErrorConditions", 4},
                                                {"SelectItemReport", "ListColumn", 30},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43},

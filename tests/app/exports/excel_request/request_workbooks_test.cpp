@@ -198,8 +198,7 @@ TEST_F(RequestWorkbooks, SMSListOrdersByTheScoreHighestFirst)
     ASSERT_EQ(Written().size(), 1u);
     const QJsonObject sheet = test::IndependentDump(Written()[0], true)["sheets"].toArray()[0].toObject();
     std::vector<double> scores;
-    for (int r = 2; Value(sheet, r, 3).isDouble(); ++r)
-        scores.push_back(Value(sheet, r, 18).toString().trimmed().toDouble());
+    for (int r = 2; Value(sheet, r, 3).isDouble(); ++r) scores.push_back(Value(sheet, r, 18).toDouble());
     EXPECT_EQ(scores.size(), Evaluated(*school).size());
     ASSERT_GE(scores.size(), 2u);
     EXPECT_TRUE(std::is_sorted(scores.rbegin(), scores.rend()));
@@ -227,13 +226,14 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
 
     Exam& exam = *data.reportExam;
     const std::int8_t evaluation = exam.Evaluation;
+    // Scores are numbers a spreadsheet sorts, shown as the list shows them.
     struct Case {
         std::int8_t evaluation;
-        QString firstScore;
+        std::string firstScoreFormat;
         bool sixScores;
     };
-    for (const Case& c : {Case{0, "123.46", false}, Case{1, "123.4560", false}, Case{8, "123.4560", false},
-                          Case{3, "123.456", false}, Case{2, "123.456", true}}) {
+    for (const Case& c : {Case{0, "0.00", false}, Case{1, "0.0000", false}, Case{8, "0.0000", false},
+                          Case{3, "0.000", false}, Case{2, "0.000", true}}) {
         SCOPED_TRACE(int{c.evaluation});
         exam.Evaluation = c.evaluation;
         Workbook book;
@@ -260,7 +260,9 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
         EXPECT_EQ(s.value(2, 12), CellValue(std::int32_t{questions}));
         EXPECT_EQ(s.value(2, 13), CellValue(std::int32_t{figures.Correct}));
         EXPECT_EQ(s.value(2, 16), CellValue(figures.Net));
-        EXPECT_NEAR(text(2, 17).toDouble(), figures.Net * 100 / questions, 0.006);
+        ASSERT_TRUE(std::holds_alternative<double>(s.value(2, 17)));
+        EXPECT_NEAR(std::get<double>(s.value(2, 17)), figures.Net * 100 / questions, 1e-9);
+        EXPECT_EQ(s.style(2, 17).numberFormat, "0.00");
         EXPECT_EQ(text(2, 10), toQString(exam.Info.view()));
         // The unknown student left no row: the class-less one is next.
         EXPECT_EQ(text(3, 2), QString());
@@ -269,9 +271,13 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
         // No questions: no success rate, the rest written.
         EXPECT_EQ(s.value(4, 12), CellValue(std::int32_t{0}));
         EXPECT_EQ(s.value(4, 17), CellValue{});
-        EXPECT_EQ(text(4, 18).trimmed(), c.firstScore);
-        EXPECT_EQ(text(4, 19).trimmed(), c.sixScores ? QString("10.500") : QString());
-        EXPECT_EQ(text(4, 23).trimmed(), c.sixScores ? QString("50.500") : QString());
+        EXPECT_EQ(s.value(4, 18), CellValue(123.456));
+        EXPECT_EQ(s.style(4, 18).numberFormat, c.firstScoreFormat);
+        EXPECT_EQ(s.value(4, 19), c.sixScores ? CellValue(10.5) : CellValue{});
+        EXPECT_EQ(s.value(4, 23), c.sixScores ? CellValue(50.5) : CellValue{});
+        if (c.sixScores) {
+            EXPECT_EQ(s.style(4, 23).numberFormat, "0.000");
+        }
         EXPECT_EQ(s.value(5, 1), CellValue{});
     }
     exam.Evaluation = evaluation;

@@ -18,6 +18,7 @@ std::shared_ptr<TextTableSet> InstallExcelMarkerTexts()
                                                {"NoForm", "MiscItems", 44},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "MessageHdr", 4},
+                                               {"NoForm", "BoxTitles", 2},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43},
                                                {"ShowSubsectResultsFrm", "ListColumn", 12},
                                                {"ShowTopicResultsFrm", "ListColumn", 12}},

@@ -132,7 +132,7 @@ TEST_F(ExportRun, NothingToOpenItShowsTheBoxAndKeepsTheFile)
     EXPECT_TRUE(dialogs.shown()[0].information);
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("NoForm.Message.67")));
     EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromStdString(out.path.string())));
-    EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("NoForm.MessageHdr.0"));
+    EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("NoForm.BoxTitles.0"));
 }
 
 TEST_F(ExportRun, AFailureShowsItsTextAndWritesNothing)

@@ -41,6 +41,7 @@ std::shared_ptr<TextTableSet> InstallTexts()
                                                {"NoForm", "MiscItems", 44},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "MessageHdr", 4},
+                                               {"NoForm", "BoxTitles", 2},
                                                {"ShowTopicResultsFrm", "ListColumn", 10},
                                                {"ShowSubsectResultsFrm", "ListColumn", 10}});
     auto set = TextsFromXml(xml);
