@@ -8,6 +8,12 @@
 // -5 to 5 degrees, tilt, noise and blur mixed), prints one line per frame with its result and text, and a
 // tally per card of frames read right, refused and read wrong; it fails when any frame reads wrong. A salt
 // other than 0 draws other seeds and marks, so a run can check frames no earlier run has seen.
+//
+// bench_camera --mixed N reads N rounds of one seeded frame of every card type, each round in another
+// order, with one engine and the candidate list of every card, as the program reads a session of mixed
+// cards; and each frame again with a fresh engine. It prints one line per frame with both results and a
+// tally, and fails when a frame reads otherwise than alone. (Its wrong reads are those of the candidate
+// list itself, alone as in the session.)
 
 #include "evaluate/evaluate_zembrik_track.h"
 #include "sheetgen/scan_request.h"
@@ -137,13 +143,78 @@ std::string expectedText(const sheetgen::CameraCard& card, const sheetgen::Sheet
     return text + "o";
 }
 
+// Card 66 (read as form code 01000) and the family's cards.
+std::vector<sheetgen::CameraCard> familyCards()
+{
+    std::vector<sheetgen::CameraCard> cards = {{66, 10, 5, 10, 3, false, 0, 0, 8, 0, ""}};
+    for (const sheetgen::CameraCard& c : sheetgen::cameraCards()) cards.push_back(c);
+    return cards;
+}
+
+// The seeded marks of frame `i` of `count` of a card: turns of -5 to 5 degrees, tilt, noise and blur
+// mixed.
+sheetgen::CameraRequest seededFrame(const sheetgen::CameraCard& card, cv::RNG& rng, int i, int count, bool pencil)
+{
+    sheetgen::CameraRequest r;
+    r.card = card.code;
+    r.seed = rng.next();
+    r.pencil = pencil;
+    for (int q = 0; q < std::min(card.questions, 40); ++q) {
+        const int v = rng.uniform(0, card.choices + 1);
+        r.marks.answers += v == card.choices ? '_' : char('A' + v);
+    }
+    for (int d = 0; d < card.studentDigits; ++d) r.marks.student += char('0' + rng.uniform(0, 10));
+    if (card.booklet) r.marks.booklet = char('A' + rng.uniform(0, 4));
+    r.degradations.rotateDegrees = count > 1 ? -5.0 + 10.0 * i / (count - 1) : 0;
+    r.degradations.perspective = (i % 2) * 0.03;
+    r.degradations.noiseSigma = ((i / 2) % 2) * 4;
+    r.degradations.blurSigma = (i / 4) % 2;
+    return r;
+}
+
+int mixedRun(int rounds)
+{
+    enterDataFolder();
+    const std::vector<sheetgen::CameraCard> cards = familyCards();
+    std::vector<int> candidates;
+    candidates.reserve(cards.size());
+    for (const sheetgen::CameraCard& c : cards) candidates.push_back(c.code);
+    const int n = static_cast<int>(candidates.size());
+    zembrik::engine::EvaluateZembrikTrack session;
+    cv::RNG rng(20261215);
+    int frames = 0, differ = 0, right = 0, refused = 0, wrong = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<sheetgen::CameraCard> order = cards;
+        for (std::size_t k = order.size(); k > 1; --k) std::swap(order[k - 1], order[rng.uniform(0, int(k))]);
+        for (const sheetgen::CameraCard& card : order) {
+            const sheetgen::CameraRequest r = seededFrame(card, rng, round, std::max(rounds, 2), false);
+            const cv::Mat frameImage = sheetgen::renderCameraFrame(r);
+            zembrik::engine::EvaluateZembrikTrack fresh;
+            std::string alone, text;
+            const int aloneResult = fresh.evaluateImage(frameImage, -1, n, candidates.data(), alone);
+            const int result = session.evaluateImage(frameImage, -1, n, candidates.data(), text);
+            const bool same = result == aloneResult && text == alone;
+            const bool ok = result == 0 && text == expectedText(card, r.marks);
+            ++frames;
+            differ += !same;
+            (ok ? right : result == 0 ? wrong : refused)++;
+            std::printf("frame %d card %d: %s %s alone %d session %d [%s]\n", frames, card.code,
+                        same ? "same" : "DIFFERS",
+                        ok            ? "right"
+                        : result == 0 ? "WRONG"
+                                      : "refused",
+                        aloneResult, result, text.c_str());
+        }
+    }
+    std::printf("frames %d  read as alone %d  differ %d  right %d  refused %d  wrong %d\n", frames, frames - differ,
+                differ, right, refused, wrong);
+    return differ == 0 ? 0 : 1;
+}
+
 int accuracyRun(int count, bool pencil, int only, std::uint64_t salt)
 {
     enterDataFolder();
-    std::vector<sheetgen::CameraCard> cards = {
-        {66, 10, 5, 10, 3, false, 0, 0, 8, 0, ""}, // card 66 reads as form code 01000
-    };
-    for (const sheetgen::CameraCard& c : sheetgen::cameraCards()) cards.push_back(c);
+    std::vector<sheetgen::CameraCard> cards = familyCards();
     cards.push_back(sheetgen::printedMarkCard());
     int wrongTotal = 0;
     std::string tally = "card    right  refused  wrong\n";
@@ -153,20 +224,7 @@ int accuracyRun(int count, bool pencil, int only, std::uint64_t salt)
         cv::RNG rng(static_cast<std::uint64_t>(card.code) * 104729 + 17 + salt * 0x9E3779B97F4A7C15ULL);
         int right = 0, refused = 0, wrong = 0;
         for (int i = 0; i < count; ++i) {
-            sheetgen::CameraRequest r;
-            r.card = card.code;
-            r.seed = rng.next();
-            r.pencil = pencil;
-            for (int q = 0; q < std::min(card.questions, 40); ++q) {
-                const int v = rng.uniform(0, card.choices + 1);
-                r.marks.answers += v == card.choices ? '_' : char('A' + v);
-            }
-            for (int d = 0; d < card.studentDigits; ++d) r.marks.student += char('0' + rng.uniform(0, 10));
-            if (card.booklet) r.marks.booklet = char('A' + rng.uniform(0, 4));
-            r.degradations.rotateDegrees = count > 1 ? -5.0 + 10.0 * i / (count - 1) : 0;
-            r.degradations.perspective = (i % 2) * 0.03;
-            r.degradations.noiseSigma = ((i / 2) % 2) * 4;
-            r.degradations.blurSigma = (i / 4) % 2;
+            const sheetgen::CameraRequest r = seededFrame(card, rng, i, count, pencil);
             std::string text;
             const cv::Mat frameImage = sheetgen::renderCameraFrame(r);
             const int result = engine.evaluateImage(frameImage, card.code, 0, nullptr, text);
@@ -195,6 +253,7 @@ int accuracyRun(int count, bool pencil, int only, std::uint64_t salt)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--mixed") == 0) return mixedRun(std::atoi(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--accuracy") == 0) {
         std::uint64_t salt = 0;
         if (argc >= 5 && std::strcmp(argv[argc - 2], "salt") == 0) {

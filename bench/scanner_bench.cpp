@@ -1,10 +1,12 @@
 // One scanned 300-dpi A4 JPEG read by the scanner engine from file to
 // answers (evaluate_scanner_image's work), beside the plain decode of the
 // same file to grey; with a QR code and without any code (both also at 150
-// dpi, and without a code also lying straight), as a colour JPEG, upside
-// down, and with each of the other symbologies; and the barcode step alone. The file is put back outside the
-// timing, since a reading may rewrite it. Run on one core (taskset -c N);
-// OpenCV threads are set to 1.
+// dpi, and without a code also lying straight), with a QR code blurred past
+// reading (300 and 150 dpi), as a colour JPEG, upside down, and with each of
+// the other symbologies; and the barcode step alone. The file is put back
+// outside the timing, since a reading may rewrite it. Each reading also
+// prints itself in grey decodes of its file ("decodes"). Run on one core
+// (taskset -c N); OpenCV threads are set to 1.
 //
 // bench_scanner --accuracy N reads N seeded degraded sheets instead, then
 // the spoils once read wrong on the '@' model for every model and our
@@ -28,6 +30,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +61,8 @@ void enterWorkFolder()
 enum class Variant {
     Qr,
     Qr150,
+    QrBlurred,
+    QrBlurred150,
     NoQr,
     NoQr150,
     NoQrStraight,
@@ -78,15 +83,21 @@ std::vector<char> sheetBytes(Variant variant)
     request.marks.booklet = 'B';
     request.marks.session = 1;
     request.marks.instanceId = 4321;
-    request.dpi =
-        variant == Variant::NoQr150 || variant == Variant::Qr150 || variant == Variant::NoQrStraight150 ? 150 : 300;
+    request.dpi = variant == Variant::NoQr150 || variant == Variant::Qr150 || variant == Variant::NoQrStraight150 ||
+                          variant == Variant::QrBlurred150
+                      ? 150
+                      : 300;
+    // A QR code blurred past reading: the answers still read from the marks.
+    if (variant == Variant::QrBlurred) request.degradations.blurSigma = 3;
+    if (variant == Variant::QrBlurred150) request.degradations.blurSigma = 2.5;
     // A straight sheet's corners lie where the layout puts them, so its page
     // is neither straightened nor written back.
     const bool straight = variant == Variant::NoQrStraight || variant == Variant::NoQrStraight150;
     request.degradations.rotateDegrees = straight ? 0 : 0.7;
     request.degradations.jpegQuality = 90;
     const std::string code = sheetgen::sheet::codeString(1, 4321, sheetgen::sheet::kTemplateId, 4071, 1);
-    if (variant == Variant::Qr || variant == Variant::Qr150 || variant == Variant::Colour || variant == Variant::Turned)
+    if (variant == Variant::Qr || variant == Variant::Qr150 || variant == Variant::Colour ||
+        variant == Variant::Turned || variant == Variant::QrBlurred || variant == Variant::QrBlurred150)
         request.qrText = code;
     request.upsideDown = variant == Variant::Turned;
     const std::map<Variant, sheetgen::Symbology> others = {{Variant::Code128, sheetgen::Symbology::Code128},
@@ -123,16 +134,35 @@ void readSheet(benchmark::State& state, Variant variant)
     enterWorkFolder();
     const std::vector<char> bytes = sheetBytes(variant);
     zembrik::engine::EvaluateScannerTrack engine;
+    // A blurred 150-dpi page is small enough to be set aside unread.
+    zembrik::test::openSizeGate(engine);
     const std::string path = "sheet.jpg";
     int result = 0;
     std::string output, barcode;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration reading{};
     for (auto _ : state) {
         state.PauseTiming();
         putBack(path, bytes);
         state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
         result = engine.evaluateFile(path, output, barcode);
+        reading += Clock::now() - start;
         benchmark::DoNotOptimize(output.data());
     }
+    // The reading in grey decodes of the same file, measured here beside it:
+    // the figure to quote, whatever the machine's speed.
+    putBack(path, bytes);
+    constexpr int kDecodes = 10;
+    const Clock::time_point decodeStart = Clock::now();
+    for (int i = 0; i < kDecodes; ++i) {
+        cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+        benchmark::DoNotOptimize(grey.data);
+    }
+    const double decode = std::chrono::duration<double>(Clock::now() - decodeStart).count() / kDecodes;
+    if (state.iterations() > 0 && decode > 0)
+        state.counters["decodes"] =
+            std::chrono::duration<double>(reading).count() / static_cast<double>(state.iterations()) / decode;
     state.counters["result"] = result;
     state.counters["straightened"] = engine.getPerspectiveCorrectedFlag();
     // A sheet whose code is not read pays every search there is.
@@ -197,7 +227,7 @@ void barcodeStep(benchmark::State& state, Variant variant)
     enterWorkFolder();
     putBack("step.jpg", sheetBytes(variant));
     // A 150-dpi page is read at its own size.
-    const bool whole = variant == Variant::NoQr150;
+    const bool whole = variant == Variant::NoQr150 || variant == Variant::QrBlurred150;
     const cv::Mat page = cv::imread("step.jpg", whole ? cv::IMREAD_GRAYSCALE : cv::IMREAD_REDUCED_GRAYSCALE_2);
     std::string text;
     for (auto _ : state) {
@@ -212,6 +242,8 @@ BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, qr_blurred, Variant::QrBlurred)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, qr_blurred_150dpi, Variant::QrBlurred150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, code128, Variant::Code128)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, datamatrix, Variant::DataMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
@@ -228,6 +260,10 @@ BENCHMARK_CAPTURE(decodeGrey, no_qr_straight, Variant::NoQrStraight)->Unit(bench
 BENCHMARK_CAPTURE(readSheet, no_qr_straight, Variant::NoQrStraight)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, no_qr_straight_150dpi, Variant::NoQrStraight150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, no_qr_straight_150dpi, Variant::NoQrStraight150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, qr_blurred, Variant::QrBlurred)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, qr_blurred, Variant::QrBlurred)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeGrey, qr_blurred_150dpi, Variant::QrBlurred150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, qr_blurred_150dpi, Variant::QrBlurred150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, turned, Variant::Turned)->Unit(benchmark::kMillisecond);

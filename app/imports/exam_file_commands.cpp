@@ -16,6 +16,8 @@
 #include "platform/qt_text.h"
 #include "platform/wait_cursor.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace zembrik {
@@ -80,8 +82,15 @@ QString SkippedNote(const ExamImport& read, const ExamTableTexts& texts, bool sh
                                                   static_cast<std::int64_t>(read.skipped.size())});
     for (std::size_t i = 0; i < read.skipped.size(); ++i) {
         const SkippedExamRow& row = read.skipped[i];
-        const std::u16string reason = GetText(row.title == 1 ? kGradeEmptyText : kKeyAEmptyText);
         note += QLatin1String(i == 0 ? " " : "; ");
+        if (row.title < 0) {
+            note +=
+                Format(sheet ? kRowNoteText : kLineFaultText, {std::int64_t{row.row}, GetText(kBlankRowInTableText)});
+            continue;
+        }
+        const std::u16string reason = GetText(row.formula      ? kFormulaCellText
+                                              : row.title == 1 ? kGradeEmptyText
+                                                               : kKeyAEmptyText);
         if (sheet)
             note += Format(kSheetRowFaultText, {std::int64_t{row.row}, row.column, reason});
         else
@@ -150,7 +159,7 @@ int ExamFileCommands::LoadMyExamsFromNativeExcel(const QString& fileName)
         return 0;
     }
     skippedNote_ = SkippedNote(read, texts, true);
-    return AppendImportedExams(Lists(), read.exams);
+    return AppendUnlessHeld(read.exams);
 }
 
 int ExamFileCommands::LoadMyExamsFromUnicodeText(const QString& fileName)
@@ -162,7 +171,30 @@ int ExamFileCommands::LoadMyExamsFromUnicodeText(const QString& fileName)
         return 0;
     }
     skippedNote_ = SkippedNote(read, texts, false);
-    return AppendImportedExams(Lists(), read.exams);
+    return AppendUnlessHeld(read.exams);
+}
+
+int ExamFileCommands::AppendUnlessHeld(std::vector<ExamPtr>& exams)
+{
+    // Exams whose names My Exams already hold are copies only when the
+    // user says so; else they are left out and named.
+    const std::vector<std::u16string> held = HeldExamNames(Lists(), exams);
+    if (!held.empty()) {
+        std::u16string names;
+        for (const std::u16string& name : held) names += (names.empty() ? u"" : u", ") + name;
+        // The command's hourglass gives way to the pointer while it asks.
+        const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+        const bool copies =
+            AppDialogs().askYesNo(host_.parent, Format(kHeldExamsQuestionText, {names}), Text(kExamFileCaptionText));
+        if (gui) QGuiApplication::restoreOverrideCursor();
+        if (!copies) {
+            DropHeldExams(Lists(), exams);
+            const QString leftOut = Format(kHeldExamsLeftOutText, {names});
+            skippedNote_ = skippedNote_.isEmpty() ? leftOut.trimmed() : skippedNote_ + leftOut;
+        }
+    }
+    return AppendImportedExams(Lists(), exams);
 }
 
 int ExamFileCommands::CreateMyExamsFromCSV(const QString& fileName)

@@ -4,6 +4,7 @@
 // every own exam. Each asks first where the user decides something, shows
 // the hourglass while it works, and ends with a status text. UI thread only.
 
+#include "imports/exam_table.h"
 #include "model/store_secrets.h"
 #include "model/store_status.h"
 
@@ -64,6 +65,8 @@ private:
     QString Filter(const char* dialogName) const;
     void Failed(const QString& fileName, const QString& detail);
     QString Status(const StatusMessage& message);
+    // Appends the read exams, asking first about names My Exams hold.
+    int AppendUnlessHeld(std::vector<ExamPtr>& exams);
 
     ExamFileHost host_;
     bool failed_ = false;

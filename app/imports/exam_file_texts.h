@@ -36,5 +36,14 @@ inline constexpr UiTextRef kGradeEmptyText{"NoForm", "ImportDetails", 17};
 inline constexpr UiTextRef kExamsReadSkippedText{"NoForm", "ImportDetails", 34, "dd"};
 inline constexpr UiTextRef kKeyAEmptyText{"NoForm", "ImportDetails", 35};
 inline constexpr UiTextRef kNothingFoundText{"NoForm", "ImportDetails", 37};
+// A blank row with rows of the table after it, named as "Row %d: %s".
+inline constexpr UiTextRef kBlankRowInTableText{"NoForm", "ImportDetails", 19};
+inline constexpr UiTextRef kRowNoteText{"NoForm", "ImportDetails", 38, "ds"};
+// Exams whose names My Exams already hold: the question, and the note of
+// those left out after No.
+inline constexpr UiTextRef kHeldExamsQuestionText{"NoForm", "ImportSafetyTexts", 8, "s"};
+inline constexpr UiTextRef kHeldExamsLeftOutText{"NoForm", "ImportSafetyTexts", 9, "s"};
+// Why a row with a formula the .xls reader cannot give was skipped.
+inline constexpr UiTextRef kFormulaCellText{"NoForm", "ImportSafetyTexts", 11};
 
 } // namespace zembrik

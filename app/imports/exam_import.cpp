@@ -2,8 +2,11 @@
 
 #include "platform/spreadsheet_reader.h"
 
+#include "imports/table_titles.h"
 #include "imports/utf16_lines.h"
 #include "model/number_text.h"
+
+#include <unordered_set>
 
 #include <algorithm>
 
@@ -78,6 +81,34 @@ int MissingTitle(const ExamRowTexts& fields)
     return -1;
 }
 
+// The texts each title may have: this language's, then the others'.
+TitleTexts ExamTitles(const ExamTableTexts& texts, int count)
+{
+    TitleTexts out(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n) {
+        auto& t = out[static_cast<std::size_t>(n)];
+        t.push_back(texts.titles[static_cast<std::size_t>(n)]);
+        for (const auto& other : texts.otherTitles) t.push_back(other[static_cast<std::size_t>(n)]);
+    }
+    return out;
+}
+
+// Blank rows are named once a row of the table follows them.
+class BlankRows {
+public:
+    explicit BlankRows(std::vector<SkippedExamRow>& skipped) : skipped_(skipped) {}
+    void blank(int row) { pending_.push_back({row, {}, -1}); }
+    void data()
+    {
+        skipped_.insert(skipped_.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+    }
+
+private:
+    std::vector<SkippedExamRow>& skipped_;
+    std::vector<SkippedExamRow> pending_;
+};
+
 } // namespace
 
 ExamImport ReadExamSheet(const std::filesystem::path& path, const ExamTableTexts& texts)
@@ -102,27 +133,51 @@ ExamImport ReadExamSheet(SpreadsheetReader& reader, const ExamTableTexts& texts)
         return out;
     }
     const SheetExtent extent = reader.extent(sheet);
-    const ReadCell a1 = reader.cell(sheet, 1, 1);
-    const bool a1Text = a1.kind == ReadCell::Kind::Text;
-    // The header of this language, or of another the program speaks: then
-    // its grade title in A1 still moves the grade to column A.
-    bool header = false, gradeFromA = false;
-    auto headerOf = [&](const std::array<std::u16string, kExamSheetColumns>& titles) {
-        if (header || !a1Text) return;
-        header = (!titles[0].empty() && a1.text == titles[0]) || (!titles[1].empty() && a1.text == titles[1]);
-        gradeFromA = header && a1.text == titles[1];
+    // The title row: the first of the top rows whose column A names the type
+    // or the grade, or whose columns B to E name the grade, name,
+    // description and booklet A key, in any language the program speaks.
+    // Lines above it (a banner) are no exams. The grade title in A moves the
+    // grade to column A.
+    const TitleTexts titles = ExamTitles(texts, kExamSheetColumns);
+    auto isTitle = [&](int row, int column, int title) {
+        const ReadCell c = reader.cell(sheet, row, column);
+        return c.kind == ReadCell::Kind::Text &&
+               MatchTitleCell(c.text, titles[static_cast<std::size_t>(title)]) != TitleMatch::None;
     };
-    headerOf(texts.titles);
-    for (const auto& titles : texts.otherTitles) headerOf(titles);
+    int header = 0;
+    bool gradeFromA = false;
+    for (int row = 1; row <= std::min(extent.rows, kExamHeaderSearchRows) && header == 0; ++row) {
+        if (isTitle(row, 1, 1) && !isTitle(row, 1, 0)) {
+            header = row;
+            gradeFromA = true;
+        } else if (isTitle(row, 1, 0) ||
+                   (isTitle(row, 2, 1) && isTitle(row, 3, 2) && isTitle(row, 4, 3) && isTitle(row, 5, 4))) {
+            header = row;
+        }
+    }
     const int gradeColumn = gradeFromA ? 1 : 2;
-    for (int row = header ? 2 : 1; row <= extent.rows; ++row) {
+    BlankRows blanks(out.skipped);
+    for (int row = header + 1; row <= extent.rows; ++row) {
         ExamRowTexts fields;
+        int formula = -1; // the first title whose cell is a formula without its value
         for (int title = 0; title < kExamSheetColumns; ++title) {
             const int column = title == 1 ? gradeColumn : title + 1;
-            fields[static_cast<std::size_t>(title)] = CellText(reader.cell(sheet, row, column), title);
+            const ReadCell cell = reader.cell(sheet, row, column);
+            if (cell.formula && formula < 0) formula = title;
+            fields[static_cast<std::size_t>(title)] = CellText(cell, title);
         }
         fields[1] = std::u16string(TrimGradeText(fields[1]));
-        if (AllEmpty(fields)) break;
+        if (AllEmpty(fields) && formula < 0) {
+            blanks.blank(row);
+            continue;
+        }
+        blanks.data();
+        // Read as empty, the formula's cell would give the exam a wrong or
+        // default value without a word.
+        if (formula >= 0) {
+            out.skipped.push_back({row, ColumnLetters(formula == 1 ? gradeColumn : formula + 1), formula, true});
+            continue;
+        }
         if (const int missing = MissingTitle(fields); missing >= 0) {
             out.skipped.push_back({row, ColumnLetters(missing == 1 ? gradeColumn : missing + 1), missing});
             continue;
@@ -150,33 +205,37 @@ ExamImport ReadExamTextTable(const std::filesystem::path& path, const ExamTableT
 
 ExamImport ReadExamTextLines(const std::vector<std::u16string>& lines, const ExamTableTexts& texts)
 {
-    std::array<int, kExamTextColumns> columns;
-    columns.fill(-1);
-    auto tabsBefore = [](std::u16string_view line, std::size_t at) {
-        return static_cast<int>(std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(at), u'\t'));
-    };
+    // The title line: the first of the top lines that names the grade, name,
+    // description and booklet A key columns, in any language the program
+    // speaks; the data follow it.
+    const TitleTexts titles = ExamTitles(texts, kExamTextColumns);
+    std::vector<int> wanted(kExamTextColumns);
+    for (int n = 0; n < kExamTextColumns; ++n) wanted[static_cast<std::size_t>(n)] = n;
+    const TitleColumnFinder finder(titles, wanted);
+    std::vector<int> columns;
     std::size_t next = 0;
     for (; next < lines.size() && next < kHeaderSearchLines; ++next) {
-        const std::u16string& line = lines[next];
-        bool headerLine = false;
-        for (int title = 0; title < kExamTextColumns; ++title) {
-            const std::u16string& text = texts.titles[static_cast<std::size_t>(title)];
-            if (text.empty() || (title >= 2 && !headerLine)) continue;
-            const std::size_t at = line.find(text);
-            if (at == std::u16string::npos) continue;
-            columns[static_cast<std::size_t>(title)] = tabsBefore(line, at);
-            if (title < 2) headerLine = true;
+        std::vector<std::u16string> cells;
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = lines[next].find(u'\t', start);
+            const std::u16string_view line = lines[next];
+            cells.emplace_back(TrimGradeText(line.substr(start, tab == std::u16string::npos ? tab : tab - start)));
+            if (tab == std::u16string::npos) break;
+            start = tab + 1;
         }
-        if (std::all_of(columns.begin(), columns.end(), [](int c) { return c >= 0; })) {
+        std::vector<int> found = finder.find(cells);
+        if (found[1] >= 0 && found[2] >= 0 && found[3] >= 0 && found[4] >= 0) {
+            columns = std::move(found);
             ++next;
             break;
         }
     }
     ExamImport out;
-    if (columns[1] < 0 || columns[2] < 0 || columns[3] < 0 || columns[4] < 0) {
+    if (columns.empty()) {
         out.problem = ImportProblem::NoHeader;
         return out;
     }
+    BlankRows blanks(out.skipped);
     for (; next < lines.size(); ++next) {
         ExamRowTexts fields;
         for (int title = 0; title < kExamTextColumns; ++title) {
@@ -185,8 +244,12 @@ ExamImport ReadExamTextLines(const std::vector<std::u16string>& lines, const Exa
                 fields[static_cast<std::size_t>(title)] =
                     TextField(lines[next], column, kTextFieldLimits[static_cast<std::size_t>(title)]);
         }
-        if (AllEmpty(fields)) break;
         const int lineNumber = static_cast<int>(next) + 1;
+        if (AllEmpty(fields)) {
+            blanks.blank(lineNumber);
+            continue;
+        }
+        blanks.data();
         if (const int missing = MissingTitle(fields); missing >= 0) {
             out.skipped.push_back({lineNumber, FormatIntU(columns[static_cast<std::size_t>(missing)] + 1), missing});
             continue;
@@ -211,6 +274,30 @@ int AppendImportedExams(ListRegistry& lists, std::vector<ExamPtr>& exams)
     }
     exams.clear();
     return added;
+}
+
+} // namespace zembrik
+
+namespace zembrik {
+
+std::vector<std::u16string> HeldExamNames(const ListRegistry& lists, const std::vector<ExamPtr>& exams)
+{
+    std::unordered_set<std::u16string> held;
+    for (const Exam* e = lists.MyExams.head; e != nullptr; e = e->next) held.insert(e->ExamName.str());
+    std::vector<std::u16string> out;
+    for (const ExamPtr& e : exams) {
+        std::u16string name = e->ExamName.str();
+        if (held.count(name) != 0 && std::find(out.begin(), out.end(), name) == out.end())
+            out.push_back(std::move(name));
+    }
+    return out;
+}
+
+void DropHeldExams(const ListRegistry& lists, std::vector<ExamPtr>& exams)
+{
+    const std::vector<std::u16string> held = HeldExamNames(lists, exams);
+    std::erase_if(
+        exams, [&](const ExamPtr& e) { return std::find(held.begin(), held.end(), e->ExamName.str()) != held.end(); });
 }
 
 } // namespace zembrik

@@ -1,6 +1,6 @@
 #include "imports/exam_table.h"
 
-#include "model/language_file.h"
+#include "imports/table_titles.h"
 #include "model/number_lists.h"
 #include "model/number_text.h"
 #include "model/ui_text_format.h"
@@ -311,16 +311,11 @@ ExamTableTexts LoadExamTableTexts()
 ExamTableTexts LoadExamTableTexts(const std::filesystem::path& dbFolder)
 {
     ExamTableTexts t = LoadExamTableTexts();
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dbFolder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with("Language_") || entry.path().extension() != ".xml") continue;
-        std::shared_ptr<TextTableSet> set;
-        if (!ParseLanguageFile(entry.path(), set).ok || set == nullptr) continue;
+    const std::vector<std::u16string> loaded(t.titles.begin(), t.titles.end());
+    for (const auto& other : OtherLanguageTitles(dbFolder, "ExcelColumnsForExams", kExamSheetColumns, loaded)) {
         std::array<std::u16string, kExamSheetColumns> titles;
-        for (int n = 0; n < kExamSheetColumns; ++n)
-            titles[static_cast<std::size_t>(n)] = set->GetText("NoForm", "ExcelColumnsForExams", n);
-        if (titles != t.titles) t.otherTitles.push_back(std::move(titles));
+        std::copy(other.begin(), other.end(), titles.begin());
+        t.otherTitles.push_back(std::move(titles));
     }
     return t;
 }

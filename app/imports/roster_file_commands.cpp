@@ -6,6 +6,7 @@
 
 #include "model/database_save.h"
 #include "model/my_school_users.h"
+#include "model/own_list_counts.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
@@ -99,6 +100,43 @@ QString SchoolFileDetail(const MySchoolFileRead& read)
     return toQString(FormatUiText(GetText(kLineFaultText), {std::int64_t{read.line}, reason}));
 }
 
+QString JoinNumbers(const std::vector<int>& numbers)
+{
+    // The first ones tell the user what to look for; a thousand would not.
+    constexpr std::size_t kShown = 10;
+    QString out;
+    for (std::size_t i = 0; i < numbers.size() && i < kShown; ++i)
+        out += (i == 0 ? QString() : QStringLiteral(", ")) + QString::number(numbers[i]);
+    if (numbers.size() > kShown) out += QStringLiteral(", …");
+    return out;
+}
+
+// The rows a read passed over and the numbers it found twice, for the
+// status after the replace.
+QString RosterNotes(const RosterImport& read, bool sheet)
+{
+    QString notes;
+    QString blanks;
+    for (const SkippedRosterRow& row : read.skipped)
+        if (row.title < 0) blanks += (blanks.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(row.row);
+    if (!blanks.isEmpty()) notes += toQString(FormatUiText(GetText(kBlankRowsSkippedText), {toU16(blanks)}));
+    for (const SkippedRosterRow& row : read.skipped) {
+        if (row.title < 0) continue;
+        const std::u16string reason = GetText(kCellEmptyText);
+        notes += QLatin1Char(' ');
+        if (sheet)
+            notes += toQString(FormatUiText(GetText(kSheetRowFaultText), {std::int64_t{row.row}, row.column, reason}));
+        else
+            notes += toQString(FormatUiText(
+                GetText(kTextLineFaultText),
+                {std::int64_t{row.row}, row.column, GetText("NoForm", "ExcelColumnsForMySchool", row.title), reason}));
+        notes += QLatin1Char('.');
+    }
+    if (!read.repeatedNumbers.empty())
+        notes += toQString(FormatUiText(GetText(kRepeatedNumbersText), {toU16(JoinNumbers(read.repeatedNumbers))}));
+    return notes;
+}
+
 struct DialogSpec {
     const char* name;
     const char* filter;
@@ -173,10 +211,39 @@ int RosterFileCommands::ExportMyStudentInfoToNativeExcel()
 
 int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sheet)
 {
+    rosterNotes_.clear();
     if (!read.ok()) {
         Show(path + Text(kExamFileReadFailedText) + QLatin1Char(' ') + RosterDetail(read, sheet));
         return 3;
     }
+    // A file that would lose own records is refused; any other is shown
+    // with its counts before it replaces the roster.
+    const RosterReplacePlan plan = PlanRosterReplace(Lists(), read);
+    auto title = [](int n) { return GetText("NoForm", "ExcelColumnsForMySchool", n); };
+    switch (plan.verdict) {
+    case RosterReplacePlan::Verdict::NoTeacherTable:
+        Show(path + toQString(FormatUiText(GetText(kRosterNoTeacherTableText),
+                                           {title(1), std::int64_t{Lists().MyTeachers.count}})));
+        return 3;
+    case RosterReplacePlan::Verdict::NoStudentTable:
+        Show(path + toQString(FormatUiText(GetText(kRosterNoStudentTableText),
+                                           {title(5), std::int64_t{Lists().MyStudents.count}})));
+        return 3;
+    case RosterReplacePlan::Verdict::RemovesStudents:
+        Show(path + toQString(FormatUiText(GetText(kRosterRemovesStudentsText),
+                                           {static_cast<std::int64_t>(plan.removedNumbers.size()),
+                                            toU16(JoinNumbers(plan.removedNumbers))})));
+        return 3;
+    case RosterReplacePlan::Verdict::Ask:
+        break;
+    }
+    const QString question =
+        toQString(FormatUiText(GetText(kRosterReplaceQuestionText), {toU16(path), OwnListCountsText(plan.counts)}));
+    if (!AppDialogs().askYesNo(host_.parent, question, Text(kExamFileCaptionText))) {
+        Show(path + Text(kRosterNotLoadedText));
+        return 2;
+    }
+    WaitCursor wait;
     // The own lists go: without a copy of them nothing is replaced.
     if (!host_.backupFolder.empty()) {
         std::error_code ec;
@@ -197,18 +264,26 @@ int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sh
     }
     if (host_.beforeRosterReplace) host_.beforeRosterReplace();
     (void)ReplaceMySchoolRoster(Lists(), read);
+    rosterNotes_ = RosterNotes(read, sheet);
     return 1;
+}
+
+RosterImport RosterFileCommands::Read(const QString& fileName, bool sheet) const
+{
+    WaitCursor wait;
+    const RosterTexts texts = LoadRosterTexts(host_.dbFolder);
+    return sheet ? ReadRosterSheet(PathOf(fileName), texts) : ReadRosterText(PathOf(fileName), texts);
 }
 
 int RosterFileCommands::LoadMyStudentInfoFromNativeExcel(const QString& fileName)
 {
-    RosterImport read = ReadRosterSheet(PathOf(fileName), LoadRosterTexts());
+    RosterImport read = Read(fileName, true);
     return Replace(fileName, read, true);
 }
 
 int RosterFileCommands::LoadMyStudentInfoFromUnicodeText(const QString& fileName)
 {
-    RosterImport read = ReadRosterText(PathOf(fileName), LoadRosterTexts());
+    RosterImport read = Read(fileName, false);
     return Replace(fileName, read, false);
 }
 
@@ -259,14 +334,15 @@ void RosterFileCommands::ExportMyStudentInfoToNativeExcelBtnClick()
 void RosterFileCommands::RunRosterImport(const char* dialogName, bool sheet)
 {
     const QString path = Choose(dialogName);
-    if (path.isEmpty() || !AskReplace(path)) return;
-    WaitCursor wait;
+    if (path.isEmpty()) return;
+    // The question comes after the read, with what the file holds.
     const int result = sheet ? LoadMyStudentInfoFromNativeExcel(path) : LoadMyStudentInfoFromUnicodeText(path);
-    // A refused file changed nothing: the users and the lists stay as they are.
+    // A refused or declined file changed nothing: the users and the lists stay as they are.
     if (result != 1) return;
+    WaitCursor wait;
     const bool usersSaved = AssignUsers();
     if (host_.fillSchoolSelectors) host_.fillSchoolSelectors();
-    QString status = path + Text(kExamFileLoadedText);
+    QString status = path + Text(kExamFileLoadedText) + rosterNotes_;
     if (!usersSaved)
         status +=
             QLatin1Char(' ') + Text(kUsersWriteFailedText) + QLatin1Char(' ') + PathText(host_.dbFolder / "Users.xml");

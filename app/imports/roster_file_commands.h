@@ -39,6 +39,16 @@ inline constexpr UiTextRef kSchoolFileBackupFailedText{"NoForm", "ImportDetails"
 inline constexpr UiTextRef kUsersWriteFailedText{"NoForm", "ImportDetails", 31};
 inline constexpr UiTextRef kNoRosterText{"NoForm", "ImportDetails", 32, "ss"};
 inline constexpr UiTextRef kRosterBackupFailedText{"NoForm", "ImportDetails", 33};
+// After the file's path: why a roster file that would lose own records was
+// refused, and the answer No to the question before a replace.
+inline constexpr UiTextRef kRosterRemovesStudentsText{"NoForm", "ImportSafetyTexts", 2, "ds"};
+inline constexpr UiTextRef kRosterNoTeacherTableText{"NoForm", "ImportSafetyTexts", 3, "sd"};
+inline constexpr UiTextRef kRosterNoStudentTableText{"NoForm", "ImportSafetyTexts", 4, "sd"};
+inline constexpr UiTextRef kRosterReplaceQuestionText{"NoForm", "ImportSafetyTexts", 5, "ss"};
+inline constexpr UiTextRef kRepeatedNumbersText{"NoForm", "ImportSafetyTexts", 6, "s"};
+inline constexpr UiTextRef kBlankRowsSkippedText{"NoForm", "ImportSafetyTexts", 7, "s"};
+inline constexpr UiTextRef kRosterNotLoadedText{"NoForm", "ImportSafetyTexts", 10};
+inline constexpr UiTextRef kCellEmptyText{"NoForm", "ImportSafetyTexts", 12};
 
 struct RosterFileHost {
     QWidget* parent = nullptr; // dialogs' parent; the dialog filters hang below it
@@ -69,8 +79,9 @@ public:
 
     // 1 when the workbook was written (opened or not), 3 after a failure.
     int ExportMyStudentInfoToNativeExcel();
-    // 1 when the roster was replaced, 3 when the file was refused (nothing
-    // changed; the status says why).
+    // 1 when the roster was replaced, 2 when the question before it was
+    // answered No, 3 when the file was refused (nothing changed; the status
+    // says why).
     int LoadMyStudentInfoFromNativeExcel(const QString& fileName);
     int LoadMyStudentInfoFromUnicodeText(const QString& fileName);
     // 1 when the file gave a school, 2 when it is no school file or gave
@@ -92,6 +103,7 @@ private:
     QString Choose(const char* dialogName);
     bool AskReplace(const QString& path);
     int Replace(const QString& path, RosterImport& read, bool sheet);
+    RosterImport Read(const QString& fileName, bool sheet) const;
     void RunRosterImport(const char* dialogName, bool sheet);
     // Every user to the own school; false when Users.xml was not written.
     bool AssignUsers();
@@ -100,6 +112,9 @@ private:
 
     RosterFileHost host_;
     QString lastStatus_;
+    // What the last replace passed over (blank and incomplete rows, repeated
+    // numbers), for the status after it.
+    QString rosterNotes_;
     std::shared_ptr<MySchoolFileRead> read_;
     // The last adoption replaced the lists (written or not).
     bool replaced_ = false;

@@ -16,10 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
-#include <iconv.h>
 #include <iterator>
-#include <optional>
 #include <unordered_map>
 
 namespace zembrik {
@@ -58,54 +55,20 @@ std::unique_ptr<ListRegistry> ScratchRegistry()
 
 bool IsText(const ReadCell& c) { return c.kind == ReadCell::Kind::Text; }
 
-// UTF-16 saved without its mark: NULs in the high bytes of the first
-// characters, none in the low ones. -1 little-endian, 1 big-endian, 0 neither.
-int Utf16WithoutMark(std::string_view bytes)
+// The table keeps a class's teacher only as the teacher's class: each
+// class takes the first teacher of its own again, so a round trip keeps it.
+void LinkClassTeachers(ListRegistry& staged)
 {
-    const std::size_t pairs = std::min<std::size_t>(bytes.size() / 2, 512);
-    if (pairs == 0) return 0;
-    std::size_t evenNuls = 0, oddNuls = 0;
-    for (std::size_t i = 0; i < pairs; ++i) {
-        evenNuls += bytes[2 * i] == '\0';
-        oddNuls += bytes[2 * i + 1] == '\0';
-    }
-    if (evenNuls == 0 && oddNuls * 2 >= pairs) return -1;
-    if (oddNuls == 0 && evenNuls * 2 >= pairs) return 1;
-    return 0;
-}
-
-std::optional<std::u16string> Convert(std::string_view bytes, const char* from)
-{
-    iconv_t cd = iconv_open("UTF-16LE", from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(bytes.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    const std::size_t done = iconv(cd, &in, &inLeft, &to, &toLeft);
-    iconv_close(cd);
-    if (done == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
-    std::u16string text((out.size() - toLeft) / 2, u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
-                                        (static_cast<unsigned char>(out[2 * i + 1]) << 8));
-    return text;
-}
-
-std::optional<std::u16string> StrictUtf8ToUtf16(std::string_view bytes) { return Convert(bytes, "UTF-8"); }
-
-std::u16string Cp1254ToUtf16(std::string_view bytes)
-{
-    // Five bytes are unassigned in cp1254; the lenient UTF-8 reading stands in then.
-    std::optional<std::u16string> text = Convert(bytes, "CP1254");
-    return text ? *text : Utf8ToUtf16(bytes);
+    for (Class* c = staged.MyClasses.head; c != nullptr; c = c->next)
+        for (const Teacher* t = staged.MyTeachers.head; t != nullptr && c->TcID == 0; t = t->next)
+            if (t->CID == c->CID) c->TcID = t->TcID;
 }
 
 // A file that gave no row at all is no roster: replacing by it would empty
 // the own school.
 RosterImport RefusedWhenEmpty(RosterImport out)
 {
+    LinkClassTeachers(*out.staged);
     const ListRegistry& r = *out.staged;
     if (out.ok() && r.MyClasses.count == 0 && r.MyTeachers.count == 0 && r.MyStudents.count == 0)
         out.problem = RosterProblem::NoRoster;
@@ -121,6 +84,21 @@ RosterTexts LoadRosterTexts()
         t.titles[static_cast<std::size_t>(n)] = GetText("NoForm", "ExcelColumnsForMySchool", n);
     t.words = LoadGradeWords();
     return t;
+}
+
+RosterTexts LoadRosterTexts(const std::filesystem::path& dbFolder)
+{
+    RosterTexts t = LoadRosterTexts();
+    t.variants = LoadTitleTexts("ExcelColumnsForMySchool", kRosterTitles, dbFolder);
+    return t;
+}
+
+TitleTexts RosterTexts::allTitles() const
+{
+    if (!variants.empty()) return variants;
+    TitleTexts out;
+    for (const std::u16string& t : titles) out.push_back({t});
+    return out;
 }
 
 Class* StageRosterClass(ListRegistry& staged, std::u16string_view text, const GradeWords& words, RosterProblem& problem)
@@ -168,34 +146,59 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
     }
     const SheetExtent extent = reader.extent(sheet);
     const int cols = std::min(extent.cols, kSearchColumns);
+    const TitleTexts titles = texts.allTitles();
     auto fail = [&](int row, int col, int title, RosterProblem p) {
         out.problem = p;
         out.title = title;
         out.row = row;
         out.column = ColumnLetters(col);
     };
+    // A row's texts by column from 0 (empty for any other cell).
+    auto rowTexts = [&](int row) {
+        std::vector<std::u16string> cells(static_cast<std::size_t>(cols));
+        for (int col = 1; col <= cols; ++col)
+            if (ReadCell c = reader.cell(sheet, row, col); IsText(c)) cells[static_cast<std::size_t>(col - 1)] = c.text;
+        return cells;
+    };
+    auto text = [&](int row, int col) {
+        const ReadCell c = reader.cell(sheet, row, col);
+        return IsText(c) ? TrimTopicText(c.text) : std::u16string();
+    };
 
-    // The school heading and the teacher table's headings.
-    int schoolRow = 0, schoolCol = 0, teacherRow = 0;
-    int teacherCols[3] = {0, 0, 0}; // first name, last name, class
-    auto teacherKnown = [&] { return teacherCols[0] != 0 && teacherCols[1] != 0 && teacherCols[2] != 0; };
-    for (int row = 1; row <= std::min(extent.rows, kSearchRows) && !(schoolRow != 0 && teacherKnown()); ++row)
-        for (int col = 1; col <= cols && !(schoolRow != 0 && teacherKnown()); ++col) {
-            const ReadCell c = reader.cell(sheet, row, col);
-            if (!IsText(c)) continue;
-            if (!texts.title(0).empty() && c.text == texts.title(0)) {
-                schoolRow = row;
-                schoolCol = col;
-            } else if (Contains(c.text, texts.title(1))) {
-                teacherRow = row;
-            } else if (row == teacherRow) {
-                for (int k = 0; k < 3; ++k)
-                    if (Contains(c.text, texts.title(2 + k))) {
-                        teacherCols[k] = col;
-                        break;
-                    }
-            }
+    // The school heading and the two tables' header rows.
+    int schoolRow = 0, schoolCol = 0, teacherRow = 0, studentRow = 0;
+    int teacherCols[3] = {0, 0, 0};    // first name, last name, class
+    int studentCols[4] = {0, 0, 0, 0}; // number, first name, last name, class
+    constexpr int kTeacherTitles[] = {1, 2, 3, 4};
+    constexpr int kStudentTitles[] = {5, 6, 7, 8, 9};
+    const TitleColumnFinder teacherTitles(titles, kTeacherTitles), studentTitles(titles, kStudentTitles);
+    for (int row = 1; row <= std::min(extent.rows, kSearchRows) && teacherRow == 0; ++row) {
+        const std::vector<std::u16string> cells = rowTexts(row);
+        if (schoolRow == 0)
+            for (std::size_t c = 0; c < cells.size(); ++c)
+                if (!cells[c].empty() && MatchTitleCell(cells[c], titles[0]) != TitleMatch::None) {
+                    schoolRow = row;
+                    schoolCol = static_cast<int>(c) + 1;
+                    break;
+                }
+        if (row == schoolRow) continue;
+        const std::vector<int> found = teacherTitles.find(cells);
+        if (found[1] >= 0 && found[2] >= 0 && found[3] >= 0) {
+            teacherRow = row;
+            for (int k = 0; k < 3; ++k) teacherCols[k] = found[static_cast<std::size_t>(k) + 1] + 1;
         }
+    }
+    const int studentFrom = teacherRow != 0 ? teacherRow + 1 : schoolRow != 0 ? schoolRow + 1 : 1;
+    for (int row = studentFrom; row <= extent.rows && row < studentFrom + kStudentSearchRows * 10 && studentRow == 0;
+         ++row) {
+        const std::vector<int> found = studentTitles.find(rowTexts(row));
+        if (std::all_of(found.begin() + 1, found.end(), [](int c) { return c >= 0; })) {
+            studentRow = row;
+            for (int k = 0; k < 4; ++k) studentCols[k] = found[static_cast<std::size_t>(k) + 1] + 1;
+        }
+    }
+    out.teacherTable = teacherRow != 0;
+    out.studentTable = studentRow != 0;
 
     if (schoolRow != 0)
         for (int col = schoolCol + 1; col <= schoolCol + kSchoolNameColumns; ++col) {
@@ -208,87 +211,98 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
             break;
         }
 
-    int studentFrom = schoolRow != 0 ? schoolRow + 1 : 1;
-    if (teacherRow != 0 && teacherKnown()) {
-        int row = teacherRow + 1;
-        for (;; ++row) {
-            const ReadCell cls = reader.cell(sheet, row, teacherCols[2]);
+    // Blank rows inside a table are passed over; they are named once a row
+    // of the table follows them.
+    std::vector<SkippedRosterRow> blanks;
+    auto dataRow = [&] {
+        out.skipped.insert(out.skipped.end(), blanks.begin(), blanks.end());
+        blanks.clear();
+    };
+    if (teacherRow != 0) {
+        const int last = studentRow != 0 ? studentRow - 1 : extent.rows;
+        for (int row = teacherRow + 1; row <= last; ++row) {
+            const std::u16string cls = text(row, teacherCols[2]);
+            const std::u16string first = text(row, teacherCols[0]);
+            const std::u16string lastName = text(row, teacherCols[1]);
+            if (cls.empty() && first.empty() && lastName.empty()) {
+                blanks.push_back({row, {}, -1});
+                continue;
+            }
+            dataRow();
             Class* found = nullptr;
-            if (IsText(cls) && !cls.text.empty()) {
+            if (!cls.empty()) {
                 RosterProblem p = RosterProblem::None;
-                found = StageRosterClass(staged, cls.text, texts.words, p);
+                found = StageRosterClass(staged, cls, texts.words, p);
                 if (found == nullptr) {
                     fail(row, teacherCols[2], 4, p);
                     return out;
                 }
             }
-            const ReadCell first = reader.cell(sheet, row, teacherCols[0]);
-            const ReadCell last = reader.cell(sheet, row, teacherCols[1]);
-            if (!IsText(first) || !IsText(last)) break;
+            if (first.empty() || lastName.empty()) {
+                // A class alone makes no teacher, as the export writes a class
+                // without a teacher; half a name is named.
+                if (!first.empty() || !lastName.empty())
+                    out.skipped.push_back(
+                        {row, ColumnLetters(first.empty() ? teacherCols[0] : teacherCols[1]), first.empty() ? 2 : 3});
+                continue;
+            }
             Teacher* t = NewTeacher();
             t->TcID = staged.NextMyTeacherId++;
             t->ScID = 1;
             t->CID = found != nullptr ? found->CID : 0;
-            t->Name = CapitalizeNameParts(first.text);
-            t->Last = CapitalizeNameParts(last.text);
+            t->Name = CapitalizeNameParts(first);
+            t->Last = CapitalizeNameParts(lastName);
             InsertMyTeacherSorted(staged, t);
         }
-        studentFrom = row + 1;
+        blanks.clear();
     }
-
-    int studentRow = 0;
-    int studentCols[4] = {0, 0, 0, 0}; // number, first name, last name, class
-    auto studentKnown = [&] {
-        return std::all_of(std::begin(studentCols), std::end(studentCols), [](int c) { return c != 0; });
-    };
-    for (int row = studentFrom; row < studentFrom + kStudentSearchRows && row <= extent.rows && !studentKnown(); ++row)
-        for (int col = 1; col <= cols && !studentKnown(); ++col) {
-            const ReadCell c = reader.cell(sheet, row, col);
-            if (!IsText(c)) continue;
-            if (Contains(c.text, texts.title(5))) {
-                studentRow = row;
-            } else if (row == studentRow) {
-                for (int k = 0; k < 4; ++k)
-                    if (Contains(c.text, texts.title(6 + k))) {
-                        studentCols[k] = col;
-                        break;
-                    }
-            }
-        }
-    if (!studentKnown()) return RefusedWhenEmpty(std::move(out));
+    if (studentRow == 0) return RefusedWhenEmpty(std::move(out));
 
     std::unordered_map<int, bool> numbers; // the first row of a number wins
-    for (int row = studentRow + 1;; ++row) {
-        const ReadCell cls = reader.cell(sheet, row, studentCols[3]);
-        if (!IsText(cls)) break;
+    for (int row = studentRow + 1; row <= extent.rows; ++row) {
+        const std::u16string cls = text(row, studentCols[3]);
+        const std::u16string first = text(row, studentCols[1]);
+        const std::u16string lastName = text(row, studentCols[2]);
+        const ReadCell num = reader.cell(sheet, row, studentCols[0]);
+        const bool hasNumber = (num.kind == ReadCell::Kind::Number && std::isfinite(num.number)) ||
+                               (IsText(num) && !TrimTopicText(num.text).empty());
+        if (cls.empty() && first.empty() && lastName.empty() && !hasNumber) {
+            blanks.push_back({row, {}, -1});
+            continue;
+        }
+        dataRow();
         Class* found = nullptr;
-        if (!cls.text.empty()) {
+        if (!cls.empty()) {
             RosterProblem p = RosterProblem::None;
-            found = StageRosterClass(staged, cls.text, texts.words, p);
+            found = StageRosterClass(staged, cls, texts.words, p);
             if (found == nullptr) {
                 fail(row, studentCols[3], 9, p);
                 return out;
             }
         }
-        const ReadCell first = reader.cell(sheet, row, studentCols[1]);
-        const ReadCell last = reader.cell(sheet, row, studentCols[2]);
-        if (!IsText(first) || !IsText(last)) break;
-        const ReadCell num = reader.cell(sheet, row, studentCols[0]);
+        // A row without one of its cells makes no student, and says which.
+        const int missing = !hasNumber ? 0 : first.empty() ? 1 : lastName.empty() ? 2 : cls.empty() ? 3 : -1;
+        if (missing >= 0) {
+            out.skipped.push_back({row, ColumnLetters(studentCols[missing]), 6 + missing});
+            continue;
+        }
         int number = 0;
-        if (num.kind == ReadCell::Kind::Number && std::isfinite(num.number))
+        if (num.kind == ReadCell::Kind::Number)
             number = static_cast<int>(std::trunc(std::clamp(num.number, double(INT_MIN), double(INT_MAX))));
-        else if (IsText(num))
-            number = ParseIntLenient(num.text);
         else
-            break;
-        if (!numbers.emplace(number, true).second) continue;
+            number = ParseIntLenient(num.text);
+        if (!numbers.emplace(number, true).second) {
+            if (std::find(out.repeatedNumbers.begin(), out.repeatedNumbers.end(), number) == out.repeatedNumbers.end())
+                out.repeatedNumbers.push_back(number);
+            continue;
+        }
         Student* s = NewStudent();
         s->SID = staged.NextMyStudentId++;
-        s->CID = found != nullptr ? found->CID : 0;
+        s->CID = found->CID;
         s->ScID = 1;
         s->ZembrikID = number;
-        s->Name = CapitalizeNameParts(Trim(CapitalizeNameParts(first.text)));
-        s->Last = CapitalizeNameParts(Trim(CapitalizeNameParts(last.text)));
+        s->Name = CapitalizeNameParts(Trim(CapitalizeNameParts(first)));
+        s->Last = CapitalizeNameParts(Trim(CapitalizeNameParts(lastName)));
         AppendMyStudent(staged, s);
     }
     return RefusedWhenEmpty(std::move(out));
@@ -296,22 +310,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
 
 std::vector<std::u16string> RosterTextLines(std::string_view bytes)
 {
-    std::u16string text;
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    auto utf16 = [&](std::size_t from, bool little) {
-        for (std::size_t i = from; i + 1 < bytes.size(); i += 2)
-            text.push_back(static_cast<char16_t>(little ? b(i) | (b(i + 1) << 8) : (b(i) << 8) | b(i + 1)));
-    };
-    if (bytes.size() >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) {
-        utf16(2, b(0) == 0xFF);
-    } else if (const int order = Utf16WithoutMark(bytes); order != 0) {
-        utf16(0, order < 0);
-    } else {
-        if (bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) bytes.remove_prefix(3);
-        // Notepad's "ANSI" on a Turkish Windows is the one other form seen.
-        const std::optional<std::u16string> utf8 = StrictUtf8ToUtf16(bytes);
-        text = utf8 ? *utf8 : Cp1254ToUtf16(bytes);
-    }
+    const std::u16string text = DecodeTextTable(bytes);
     std::vector<std::u16string> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -325,15 +324,12 @@ std::vector<std::u16string> RosterTextLines(std::string_view bytes)
 
 RosterImport ReadRosterText(const std::filesystem::path& path, const RosterTexts& texts)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!in || ec || size > kMaxTextTableBytes) {
+    std::string bytes;
+    if (!ReadTextTableBytes(path, bytes)) {
         RosterImport out;
         out.problem = RosterProblem::Unreadable;
         return out;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ReadRosterTextBytes(bytes, texts);
 }
 
@@ -343,45 +339,84 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
     out.staged = ScratchRegistry();
     ListRegistry& staged = *out.staged;
     const std::vector<std::u16string> lines = RosterTextLines(bytes);
+    const TitleTexts titles = texts.allTitles();
     enum class Section { None, Teachers, Students } section = Section::None;
     int teacherFields[3] = {0, 0, 0};
     int studentFields[4] = {0, 0, 0, 0};
     std::unordered_map<int, bool> numbers;
-    // Fields in the order given, each after the one before: their tab counts.
-    auto header = [&](const std::u16string& line, int firstTitle, int count, int* fields) {
-        std::size_t last = 0;
-        int found[4] = {};
-        for (int k = 0; k < count; ++k) {
-            const std::u16string& t = texts.title(firstTitle + k);
-            const std::size_t at = t.empty() ? std::u16string::npos : line.find(t);
-            if (at == std::u16string::npos || (k > 0 && at <= last)) return false;
-            found[k] = TabsBefore(line, at);
-            last = at;
+    constexpr int kTeacherTitles[] = {1, 2, 3, 4};
+    constexpr int kStudentTitles[] = {5, 6, 7, 8, 9};
+    const TitleColumnFinder teacherTitles(titles, kTeacherTitles), studentTitles(titles, kStudentTitles);
+    auto fields = [](const std::u16string& line) {
+        std::vector<std::u16string> cells;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t tab = line.find(u'\t', start);
+            cells.push_back(TrimTopicText(std::u16string_view(line).substr(
+                start, tab == std::u16string::npos ? std::u16string::npos : tab - start)));
+            if (tab == std::u16string::npos) break;
+            start = tab + 1;
         }
-        std::copy(found, found + count, fields);
-        return true;
+        return cells;
     };
-    // The table's own blank rows part its sections: a blank line in the
-    // teacher table adds nothing, one in the student table ends it.
+    // The field of the school heading, or -1.
+    auto schoolField = [&](const std::vector<std::u16string>& cells) {
+        for (std::size_t f = 0; f < cells.size(); ++f)
+            if (!cells[f].empty() && MatchTitleCell(cells[f], titles[0]) != TitleMatch::None)
+                return static_cast<int>(f);
+        return -1;
+    };
+    // Blank lines inside a table are passed over; they are named once a
+    // line of the table follows them.
+    std::vector<SkippedRosterRow> blanks;
+    auto dataLine = [&] {
+        out.skipped.insert(out.skipped.end(), blanks.begin(), blanks.end());
+        blanks.clear();
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::u16string& line = lines[i];
         const int lineNumber = static_cast<int>(i) + 1;
-        if (const std::size_t at = Contains(line, texts.title(0)) ? line.find(texts.title(0)) : std::u16string::npos;
-            at != std::u16string::npos) {
-            const std::size_t tab = line.find(u'\t', at);
-            const std::u16string name =
-                TrimTopicText(std::u16string_view(line).substr(tab == std::u16string::npos ? at : tab));
+        const std::vector<std::u16string> cells = fields(line);
+        const std::size_t at = Contains(line, texts.title(0)) ? line.find(texts.title(0)) : std::u16string::npos;
+        if (const int f = at == std::u16string::npos ? schoolField(cells) : -1; at != std::u16string::npos || f >= 0) {
+            std::u16string name;
+            if (at != std::u16string::npos) {
+                const std::size_t tab = line.find(u'\t', at);
+                name = TrimTopicText(std::u16string_view(line).substr(tab == std::u16string::npos ? at : tab));
+            } else {
+                const std::u16string rest = TabFieldToEnd(line, f + 1, std::u16string::npos);
+                name = TrimTopicText(rest);
+            }
             if (!name.empty()) {
                 out.hasSchoolName = true;
                 out.schoolName = name;
             }
             continue;
         }
-        if (Contains(line, texts.title(1))) {
-            if (header(line, 2, 3, teacherFields)) section = Section::Teachers;
+        if (const std::vector<int> t = teacherTitles.find(cells); t[1] >= 0 && t[2] >= 0 && t[3] >= 0) {
+            std::copy(t.begin() + 1, t.end(), teacherFields);
+            section = Section::Teachers;
+            out.teacherTable = true;
+            blanks.clear();
             continue;
         }
-        if (section == Section::Teachers && !Contains(line, texts.title(5))) {
+        if (const std::vector<int> t = studentTitles.find(cells);
+            std::all_of(t.begin() + 1, t.end(), [](int c) { return c >= 0; })) {
+            std::copy(t.begin() + 1, t.end(), studentFields);
+            section = Section::Students;
+            out.studentTable = true;
+            blanks.clear();
+            continue;
+        }
+        // A heading line that is not whole changes nothing.
+        if (Contains(line, texts.title(1)) || Contains(line, texts.title(5))) continue;
+        if (section == Section::None) continue;
+        if (IsBlankLine(line)) {
+            blanks.push_back({lineNumber, {}, -1});
+            continue;
+        }
+        if (section == Section::Teachers) {
+            dataLine();
             const std::u16string cls = TrimTopicText(TabField(line, teacherFields[2], 19));
             Class* found = nullptr;
             if (!cls.empty()) {
@@ -409,7 +444,13 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
             }
             const std::u16string first = CapitalizeNameParts(TrimTopicText(TabField(line, teacherFields[0], 199)));
             const std::u16string last = CapitalizeNameParts(TrimTopicText(TabField(line, teacherFields[1], 199)));
-            if (first.empty() || last.empty()) continue;
+            if (first.empty() || last.empty()) {
+                if (!first.empty() || !last.empty())
+                    out.skipped.push_back({lineNumber,
+                                           FormatIntU((first.empty() ? teacherFields[0] : teacherFields[1]) + 1),
+                                           first.empty() ? 2 : 3});
+                continue;
+            }
             Teacher* t = NewTeacher();
             t->TcID = staged.NextMyTeacherId++;
             t->ScID = 1;
@@ -419,13 +460,13 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
             InsertMyTeacherSorted(staged, t);
             continue;
         }
-        if (Contains(line, texts.title(5))) {
-            if (header(line, 6, 4, studentFields)) section = Section::Students;
+        dataLine();
+        const int number = ParseIntLenient(TabField(line, studentFields[0], 19));
+        if (number == 0) {
+            // No number: the line makes no student, and is named.
+            out.skipped.push_back({lineNumber, FormatIntU(studentFields[0] + 1), 6});
             continue;
         }
-        if (section != Section::Students) continue;
-        const int number = ParseIntLenient(TabField(line, studentFields[0], 19));
-        if (number == 0) break; // the table's end
         const std::u16string cls = TrimTopicText(TabField(line, studentFields[3], 19));
         if (cls.empty()) {
             out.problem = RosterProblem::ClassEmpty;
@@ -443,7 +484,11 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
             out.title = 9;
             return out;
         }
-        if (!numbers.emplace(number, true).second) continue;
+        if (!numbers.emplace(number, true).second) {
+            if (std::find(out.repeatedNumbers.begin(), out.repeatedNumbers.end(), number) == out.repeatedNumbers.end())
+                out.repeatedNumbers.push_back(number);
+            continue;
+        }
         Student* s = NewStudent();
         s->SID = staged.NextMyStudentId++;
         s->CID = found->CID;
@@ -456,25 +501,108 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
     return RefusedWhenEmpty(std::move(out));
 }
 
+RosterReplacePlan PlanRosterReplace(const ListRegistry& live, const RosterImport& read)
+{
+    RosterReplacePlan plan;
+    const ListRegistry& staged = *read.staged;
+    if (live.MyTeachers.count > 0 && !read.teacherTable) {
+        plan.verdict = RosterReplacePlan::Verdict::NoTeacherTable;
+        return plan;
+    }
+    if (live.MyStudents.count > 0 && !read.studentTable) {
+        plan.verdict = RosterReplacePlan::Verdict::NoStudentTable;
+        return plan;
+    }
+    // As the replace keeps them: school 1's students by number, one each.
+    std::unordered_map<int, bool> inFile;
+    for (const Student* s = staged.MyStudents.head; s != nullptr; s = s->next) inFile.emplace(s->ZembrikID, false);
+    for (const Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
+        auto it = s->ScID == 1 ? inFile.find(s->ZembrikID) : inFile.end();
+        if (it != inFile.end() && !it->second)
+            it->second = true;
+        else
+            plan.removedNumbers.push_back(s->ZembrikID);
+    }
+    if (!plan.removedNumbers.empty()) plan.verdict = RosterReplacePlan::Verdict::RemovesStudents;
+    plan.counts = {{1, live.MyClasses.count, staged.MyClasses.count},
+                   {3, live.MyTeachers.count, staged.MyTeachers.count},
+                   {2, live.MyStudents.count, staged.MyStudents.count}};
+    return plan;
+}
+
 RosterReplaceResult ReplaceMySchoolRoster(ListRegistry& live, RosterImport& read)
 {
     RosterReplaceResult result;
     ListRegistry& staged = *read.staged;
-    // Students whose number school 1 had keep their ids.
-    std::unordered_map<int, const Student*> known;
+    // Students whose number school 1 had keep their ids, and what the table
+    // does not hold: national and SMS numbers, parents, exams taken.
+    std::unordered_map<int, Student*> known;
     int largest = 0;
-    for (const Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
+    for (Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
         largest = std::max(largest, s->SID);
         if (s->ScID == 1) known.emplace(s->ZembrikID, s);
     }
     for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next) {
-        if (auto it = known.find(s->ZembrikID); it != known.end()) {
-            s->SID = it->second->SID;
-            s->GbID = it->second->GbID;
-            ++result.studentsKept;
-        } else {
+        auto it = known.find(s->ZembrikID);
+        if (it == known.end()) {
             s->SID = 0;
+            continue;
         }
+        Student& was = *it->second;
+        s->SID = was.SID;
+        s->GbID = was.GbID;
+        s->PUID = was.PUID;
+        s->Username = was.Username;
+        s->NatID = was.NatID;
+        s->SMSID = was.SMSID;
+        s->PName = was.PName;
+        s->PLast = was.PLast;
+        s->PSMSID = was.PSMSID;
+        s->MyENA = was.MyENA;
+        std::swap(s->includes, was.includes);
+        known.erase(it); // a number read twice takes the record once
+        ++result.studentsKept;
+    }
+    // Classes by their name keep their id and service id; the others take
+    // ids above every one in use, and the students and teachers follow.
+    std::unordered_map<std::u16string, const Class*> classes;
+    int largestClass = 0;
+    for (const Class* c = live.MyClasses.head; c != nullptr; c = c->next) {
+        classes.emplace(Upper(c->ClassName.str()), c);
+        largestClass = std::max(largestClass, c->CID);
+    }
+    for (const Class* c = staged.MyClasses.head; c != nullptr; c = c->next)
+        largestClass = std::max(largestClass, c->CID);
+    std::unordered_map<int, int> classIds; // staged id to kept id
+    std::vector<Class*> fresh;
+    for (Class* c = staged.MyClasses.head; c != nullptr; c = c->next) {
+        if (auto it = classes.find(Upper(c->ClassName.str())); it != classes.end()) {
+            classIds[c->CID] = it->second->CID;
+            c->GbID = it->second->GbID;
+            classes.erase(it);
+        } else {
+            fresh.push_back(c);
+        }
+    }
+    for (Class* c : fresh) classIds[c->CID] = largestClass < INT_MAX ? ++largestClass : INT_MAX;
+    for (Class* c = staged.MyClasses.head; c != nullptr; c = c->next) c->CID = classIds[c->CID];
+    for (Teacher* t = staged.MyTeachers.head; t != nullptr; t = t->next)
+        if (t->CID != 0) t->CID = classIds[t->CID];
+    for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next)
+        if (s->CID != 0) s->CID = classIds[s->CID];
+    staged.NextMyClassId = largestClass < INT_MAX ? largestClass + 1 : INT_MAX;
+
+    // Teachers by their name: the service id, display name and user name.
+    std::unordered_map<std::u16string, Teacher*> teachers;
+    for (Teacher* t = live.MyTeachers.head; t != nullptr; t = t->next)
+        teachers.emplace(Upper(t->Name.str()) + u'\t' + Upper(t->Last.str()), t);
+    for (Teacher* t = staged.MyTeachers.head; t != nullptr; t = t->next) {
+        auto it = teachers.find(Upper(t->Name.str()) + u'\t' + Upper(t->Last.str()));
+        if (it == teachers.end()) continue;
+        t->GbID = it->second->GbID;
+        t->DName = it->second->DName;
+        t->Username = it->second->Username;
+        teachers.erase(it);
     }
     for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next)
         if (s->SID == 0) s->SID = largest < INT_MAX ? ++largest : INT_MAX;

@@ -5,6 +5,8 @@
 // lists are replaced only after the whole file was read.
 
 #include "imports/grade_text.h"
+#include "imports/table_titles.h"
+#include "model/download_merges.h"
 #include "model/list_registry.h"
 
 #include <array>
@@ -24,11 +26,17 @@ inline constexpr int kRosterTitles = 10;
 struct RosterTexts {
     std::array<std::u16string, kRosterTitles> titles;
     GradeWords words;
+    // The titles of the other language files too (none: `titles` alone).
+    TitleTexts variants;
 
     const std::u16string& title(int n) const { return titles[static_cast<std::size_t>(n)]; }
+    // Every text title n may have.
+    TitleTexts allTitles() const;
 };
 
 RosterTexts LoadRosterTexts();
+// The same, with the titles of every other "Language_*.xml" in `dbFolder`.
+RosterTexts LoadRosterTexts(const std::filesystem::path& dbFolder);
 
 enum class RosterProblem {
     None,
@@ -40,8 +48,21 @@ enum class RosterProblem {
     NoRoster,        // no class, teacher or student row was found
 };
 
+// A row of a roster table that gave no record: blank with rows after it
+// (title -1), or without the cell of `title`.
+struct SkippedRosterRow {
+    int row = 0; // sheet row or text line, from 1
+    std::u16string column;
+    int title = -1;
+};
+
 struct RosterImport {
     RosterProblem problem = RosterProblem::None;
+    // Which tables the file has (their header rows were found).
+    bool teacherTable = false, studentTable = false;
+    std::vector<SkippedRosterRow> skipped;
+    // Numbers of more than one row; the first row of each was taken.
+    std::vector<int> repeatedNumbers;
     int row = 0;           // sheet row or text line at fault, from 1
     std::u16string column; // sheet letters or text field from 1
     int title = 0;         // the title of that column (4 or 9)
@@ -75,6 +96,22 @@ struct RosterReplaceResult {
     int classes = 0, teachers = 0, students = 0;
     int studentsKept = 0; // whose number was known and whose ids stayed
 };
+
+// What replacing the own roster by a file that was read would do.
+struct RosterReplacePlan {
+    enum class Verdict {
+        Ask,            // ask, showing `counts`
+        NoTeacherTable, // the own lists hold teachers and the file no teacher table
+        NoStudentTable, // the own lists hold students and the file no student table
+        RemovesStudents // own students whose number the file lacks would go
+    } verdict = Verdict::Ask;
+    // Own classes (kind 1), students (2) and teachers (3) now and after.
+    std::vector<OwnListShrink> counts;
+    // The numbers of the students that would go, in list order.
+    std::vector<int> removedNumbers;
+};
+
+RosterReplacePlan PlanRosterReplace(const ListRegistry& live, const RosterImport& read);
 
 // Replaces the own classes, teachers and students of `live` with the staged
 // ones and names school 1. A student whose number school 1 already had keeps

@@ -12,15 +12,31 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace zembrik {
 
 namespace {
 
-StoreResult Failed(const std::filesystem::path& path, const StatusSink& status, std::string why)
+StoreResult Failed(const std::filesystem::path& path, const StatusSink& status, std::string why,
+                   const UiTextRef& text = kDatabaseReadFailedText)
 {
-    if (status) status(StatusMessage{kDatabaseReadFailedText, StatusLayout::PathThenText, {path.u16string()}});
+    if (status) status(StatusMessage{text, StatusLayout::PathThenText, {path.u16string()}});
     return StoreResult::failure(std::move(why));
+}
+
+bool IsDatabaseRoot(const tinyxml2::XMLDocument& document)
+{
+    return std::string_view(document.RootElement()->Name()) == kDatabaseRootName;
+}
+
+StoreResult NotDatabase(const tinyxml2::XMLDocument& document, const std::filesystem::path& path,
+                        const StatusSink& status)
+{
+    return Failed(path, status,
+                  std::string("the root element is <") + document.RootElement()->Name() + ">, not <" +
+                      kDatabaseRootName + ">",
+                  kNotDatabaseText);
 }
 
 // Parses the file; an error text when it is missing or not well-formed XML.
@@ -64,6 +80,7 @@ StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, 
     PrepareHeapForLargeStores();
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
+    if (!IsDatabaseRoot(document)) return NotDatabase(document, path, status);
 
     auto fresh = std::make_unique<ListRegistry>();
     fresh->followsUseMySchoolInfo = false;
@@ -77,6 +94,7 @@ StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, 
         return Failed(path, status, "out of memory while reading the file");
     }
 
+    if (options.beforeReplace && !options.beforeReplace()) return StoreResult::failure("the load was called off");
     // The whole file was read: its lists take the place of the database's.
     FreeDatabase(r);
     TakeList(r.Exams, fresh->Exams);
@@ -111,6 +129,7 @@ StoreResult MergeDatabaseXml(ListRegistry& r, const std::filesystem::path& path,
     PrepareHeapForLargeStores();
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
+    if (!IsDatabaseRoot(document)) return NotDatabase(document, path, status);
 
     const std::u16string keyText = secrets.databaseKeyText();
     const DatabaseReadOptions withMaps = WithTopicMaps(r, options);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace zembrik {
 
@@ -20,12 +21,16 @@ struct DatabaseReadOptions {
     TopicMapBuilder buildTopicMap;
     // The merge's idea of "now" (seconds since 1970); 0 takes the clock.
     std::uint32_t now = 0;
+    // The load's last word: run when the whole file was read, before the
+    // database lists go. False keeps them (the caller has said why).
+    std::function<bool()> beforeReplace;
 };
 
 // Reads the whole file into fresh lists and, only when all of it was read,
 // puts them in place of the database lists (and empties the report history).
 // On failure the lists stay as they were, the status shows the path followed
-// by ("NoForm", "Message", 33), and the result says why. After a successful
+// by ("NoForm", "Message", 33), or by kNotDatabaseText for a file whose root
+// is not the database's, and the result says why. After a successful
 // load the caller drops its current school, class, student and teacher.
 StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, const StoreSecrets& secrets,
                             const StatusSink& status, const DatabaseReadOptions& options = {});
@@ -36,6 +41,10 @@ StoreResult MergeDatabaseXml(ListRegistry& r, const std::filesystem::path& path,
                              const StatusSink& status, const DatabaseReadOptions& options = {});
 
 inline constexpr UiTextRef kDatabaseReadFailedText{"NoForm", "Message", 33};
+// Any other XML file (a topic tree, the users file) read as the database
+// would empty every list.
+inline constexpr UiTextRef kNotDatabaseText{"NoForm", "ImportSafetyTexts", 0};
+inline constexpr char kDatabaseRootName[] = "ZembrikDB";
 // The database menu's texts after a successful load and merge (file name or
 // path followed by the text).
 inline constexpr UiTextRef kDatabaseLoadedText{"NoForm", "Message", 47};

@@ -32,8 +32,12 @@ std::string RunLogTimeStamp(std::time_t when)
 bool OpenRunLog(const std::filesystem::path& folder)
 {
     CloseRunLog();
-    Stream() = std::fopen((folder / kRunLogName).c_str(), "wb");
-    return Stream() != nullptr;
+    // Earlier runs' lines stay; each run starts under a header line of its own.
+    Stream() = std::fopen((folder / kRunLogName).c_str(), "ab");
+    if (Stream() == nullptr) return false;
+    if (std::ftell(Stream()) > 0) std::fputc('\n', Stream());
+    WriteRunLog(kRunLogHeader);
+    return true;
 }
 
 void WriteRunLog(std::string_view text)

@@ -1,6 +1,6 @@
 #pragma once
-// The batch mode's run log: "ZembrikOut.txt" in the working folder, emptied
-// at each open, one time-stamped line per event. Writes while it is not open
+// The batch mode's run log: "ZembrikOut.txt" in the working folder, one
+// time-stamped line per event; each open appends a run under a header line. Writes while it is not open
 // are dropped. UI thread only.
 
 #include <ctime>
@@ -11,8 +11,9 @@
 namespace zembrik {
 
 inline constexpr const char* kRunLogName = "ZembrikOut.txt";
+inline constexpr const char* kRunLogHeader = "===== Zembrik batch run =====";
 
-// Opens (and empties) the log in `folder`; false when it cannot be created,
+// Opens the log in `folder` for a new run, after the earlier runs' lines; false when it cannot be created,
 // and the log then stays closed.
 bool OpenRunLog(const std::filesystem::path& folder = ".");
 void WriteRunLog(std::string_view text);

@@ -17,6 +17,8 @@ struct ReadCell {
     Kind kind = Kind::Empty;
     double number = 0;
     std::u16string text;
+    // A formula whose value the reader cannot give (.xls): kind Other.
+    bool formula = false;
 };
 
 struct SheetExtent {

@@ -5,6 +5,7 @@
 
 #include "model/utf.h"
 #include "platform/spreadsheet_formats.h"
+#include "platform/xls_formulas.h"
 
 #include <freexl.h>
 
@@ -330,7 +331,7 @@ private:
 
 class XlsReader final : public SpreadsheetReader {
 public:
-    XlsReader(XlsBook&& book, std::string name) : name_(std::move(name))
+    XlsReader(XlsBook&& book, std::string name, const std::vector<XlsSheetFormulas>& formulas) : name_(std::move(name))
     {
         for (auto& s : book.sheets) {
             Sheet sheet;
@@ -339,6 +340,23 @@ public:
                 sheet.error = name_ + ": sheet " + std::to_string(sheets_.size() + 1) + ": " + s.error;
             sheet.extent = s.extent;
             for (auto& [key, cell] : s.cells) sheet.cells.emplace(key, std::move(cell));
+            // FreeXL gives a formula's cell as empty: it is marked, so that
+            // an import names it instead of reading nothing.
+            const std::size_t index = sheets_.size();
+            const XlsSheetFormulas* found = nullptr;
+            for (const XlsSheetFormulas& f : formulas)
+                if (f.name == sheet.name) found = &f;
+            if (found == nullptr && formulas.size() == book.sheets.size()) found = &formulas[index];
+            if (found != nullptr && s.error.empty())
+                for (const auto& [row, col] : found->cells) {
+                    if (row > 65536 || col > 256) continue;
+                    ReadCell& cell = sheet.cells[Key(row, col)];
+                    if (cell.kind != ReadCell::Kind::Empty) continue;
+                    cell.kind = ReadCell::Kind::Other;
+                    cell.formula = true;
+                    sheet.extent.rows = std::max(sheet.extent.rows, row);
+                    sheet.extent.cols = std::max(sheet.extent.cols, col);
+                }
             sheets_.push_back(std::move(sheet));
         }
     }
@@ -389,7 +407,7 @@ SpreadsheetOpenResult OpenXls(const std::string& bytes, const std::string& name)
     XlsBook book;
     if (std::string error = ReadBookIsolated(copy.path(), book); !error.empty()) return {nullptr, name + ": " + error};
     if (!book.error.empty()) return {nullptr, name + ": " + book.error};
-    return {std::make_unique<XlsReader>(std::move(book), name), {}};
+    return {std::make_unique<XlsReader>(std::move(book), name, XlsFormulaCells(bytes)), {}};
 }
 
 } // namespace zembrik

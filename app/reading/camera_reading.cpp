@@ -12,6 +12,7 @@
 #include "reading/camera_counters.h"
 #include "reading/camera_overlay.h"
 #include "reading/camera_result_text.h"
+#include "reading/key_capture.h"
 #include "reading/read_gauge.h"
 #include "reading/reading_dialogs.h"
 
@@ -72,11 +73,14 @@ EvaluationOutcome GuardedEvaluation(const Evaluate& evaluate, const unsigned cha
 EvaluationOutcome EngineEvaluate(const unsigned char* bgr, const std::vector<int>& types)
 {
     std::vector<FORM_TYPE> codes;
-    codes.reserve(types.size());
-    for (int t : types) codes.push_back(static_cast<FORM_TYPE>(t));
+    const int known = KnownCardCode(types);
+    if (known < 0) {
+        codes.reserve(types.size());
+        for (int t : types) codes.push_back(static_cast<FORM_TYPE>(t));
+    }
     std::vector<char> out(4096, '\0');
     EvaluationOutcome r;
-    r.code = evaluate_zembrik_image(bgr, kEngineFrameWidth, kEngineFrameHeight, -1, static_cast<int>(codes.size()),
+    r.code = evaluate_zembrik_image(bgr, kEngineFrameWidth, kEngineFrameHeight, known, static_cast<int>(codes.size()),
                                     codes.data(), out.data(), static_cast<int>(out.size()));
     if (r.code == 0) r.text = out.data();
     return r;

@@ -11,6 +11,8 @@ std::vector<int> KeyFormTypes(int evalSelectItem)
     return {52, 32, 15, 67, 48, 42, 46, 16, 40, 41, 36, 54, 27, 47, 10, 26, 21, 24, 19, 17, 29, 23, 30, 66, 31};
 }
 
+int KnownCardCode(const std::vector<int>& candidates) { return candidates.size() == 1 ? candidates.front() : -1; }
+
 bool KeyCapture::Apply(const CameraRead& read, AnswerKeyFields& fields)
 {
     std::u16string compact;

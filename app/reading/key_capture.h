@@ -14,6 +14,9 @@ namespace zembrik {
 
 // The candidate form types of a key sheet for the evaluation choice.
 std::vector<int> KeyFormTypes(int evalSelectItem);
+// The card code the camera engine is given as fixed: the one candidate when
+// the exam's card is known, else -1, and the engine tries the candidates.
+int KnownCardCode(const std::vector<int>& candidates);
 
 // A key holds at most this many letters.
 inline constexpr std::size_t kMaxKeyLetters = 200;

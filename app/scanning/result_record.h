@@ -15,6 +15,10 @@ struct ResultRecordPaths {
 
 ResultRecordPaths ResultRecordNames(const std::filesystem::path& scanFolder, const std::tm& started);
 
+// The names of a new record: those of ResultRecordNames, or, when a record
+// of that second exists already, the same with "_2", "_3" ... after the time.
+ResultRecordPaths NewResultRecordNames(const std::filesystem::path& scanFolder, const std::tm& started);
+
 // Creates the result file empty. A file of that name (a record restarted
 // within the same second) keeps its lines. False when it cannot be written.
 bool CreateResultRecord(const ResultRecordPaths& paths);

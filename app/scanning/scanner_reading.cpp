@@ -7,6 +7,8 @@
 #include "model/utf.h"
 #include "scanning/scanner_progress.h"
 
+#include <zembrik/zembrik_scan_folder.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -31,6 +33,9 @@ std::filesystem::path Utf8ToPath(const std::string& text)
 {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
+
+constexpr UiTextRef kSchoolNotFoundText{"NoForm", "ScanRunTexts", 0};
+constexpr UiTextRef kListedBeforeText{"NoForm", "ScanRunTexts", 1, "ds"};
 
 } // namespace
 
@@ -86,6 +91,10 @@ bool ScannerReading::StartScannerEvaluation(const std::filesystem::path& path, b
     if (ScannerThread && (ScannerThreadsRunning != 0 || Closing)) return false;
     if (Closing) return false;
 
+    // A file read on its own (a scanned page, the preview) is a run of its
+    // own; a folder run, automatic or one by one, took its target when it
+    // opened the folder.
+    if (!continueFlag && !search_) TakeRunTarget();
     running_ = Running{path, continueFlag, consoleFlag, tab.testModeChecked};
     ScannerJobInput input;
     input.image = path;
@@ -152,7 +161,7 @@ void ScannerReading::ShowGood(const ScannerJobOutput& out)
 
 void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out, bool preview)
 {
-    tab.memo.clear();
+    if (!job.continueFlag || preview) tab.ClearMemo();
     tab.red = true;
     if (out.setAsideBytes >= 0) {
         // Not a failed read: the file is in junk/ and the limit is a setting.
@@ -186,11 +195,9 @@ void ScannerReading::StoreSheet(const ScannerJobOutput& out)
 {
     if (host_.lists == nullptr) return;
     ScannerStoreContext context;
-    if (const CurrentSelections* current = host_.current) {
-        context.currentMyExam = current->CurrentMyExam;
-        context.currentInstance = current->CurrentInstance;
-        context.currentMyInstance = current->CurrentMyInstance;
-    }
+    context.currentMyExam = target_.myExam;
+    context.currentInstance = target_.instance;
+    context.currentMyInstance = target_.myInstance;
     const long long now = Now();
     context.now = static_cast<std::uint32_t>(now);
     if (host_.dateTimeText) context.instanceTimeText = host_.dateTimeText(now);
@@ -200,10 +207,22 @@ void ScannerReading::StoreSheet(const ScannerJobOutput& out)
     if (result.exam != nullptr && host_.sheetStored) host_.sheetStored(result);
 }
 
+void ScannerReading::TakeRunTarget()
+{
+    target_ = {};
+    if (const CurrentSelections* current = host_.current) {
+        target_.myExam = current->CurrentMyExam;
+        target_.instance = current->CurrentInstance;
+        target_.myInstance = current->CurrentMyInstance;
+    }
+}
+
 void ScannerReading::NameUnstored(ScannerStoreResult::Missing missing)
 {
     ++runUnstored_;
-    const std::u16string reason = Message(missing == ScannerStoreResult::Missing::Exam ? 9 : 10);
+    const std::u16string reason = missing == ScannerStoreResult::Missing::School ? GetText(kSchoolNotFoundText)
+                                  : missing == ScannerStoreResult::Missing::Exam ? Message(9)
+                                                                                 : Message(10);
     NoteLine(FormatUiText(Message(11), {PathText(running_.image.filename()), reason}));
 }
 
@@ -219,13 +238,15 @@ void ScannerReading::ScannerEvaluationDone(const Running& job, const ScannerJobO
 {
     try {
         if (!out.text.empty()) {
-            tab.memo.clear();
+            // A folder run keeps every line of its own on the tab.
+            if (!job.continueFlag) tab.ClearMemo();
             tab.memo.push_back(Utf8ToUtf16(out.text));
             ShowGood(out);
             tab.previewButtonsVisible = false;
         } else {
             ShowNotRead(job, out, false);
         }
+        NoteLeftInFolder(job, out);
     } catch (const std::exception&) {
         tab.memo.push_back(GetText("NoForm", "Message", 38));
     }
@@ -233,7 +254,7 @@ void ScannerReading::ScannerEvaluationDone(const Running& job, const ScannerJobO
 
     if (job.continueFlag && !FolderReadingStopped) {
         if (search_) {
-            if (const auto name = search_->next()) {
+            if (const auto name = NextRunFile()) {
                 CurrentScanFile = ScanFolder / *name;
                 StartScannerEvaluation(CurrentScanFile, job.continueFlag, job.consoleFlag);
                 PrintProgress(false);
@@ -254,7 +275,7 @@ void ScannerReading::ScannerPreviewDone(const Running& job, const ScannerJobOutp
 {
     tab.perspectiveEnabled = true;
     if (!out.text.empty()) {
-        tab.memo.clear();
+        tab.ClearMemo();
         tab.memo.push_back(Utf8ToUtf16(out.text));
         tab.memo.push_back(Message(4) + PathText(job.image) + Message(5));
         ShowGood(out);
@@ -267,7 +288,7 @@ void ScannerReading::ScannerPreviewDone(const Running& job, const ScannerJobOutp
     if (StopScanChain) {
         tab.previewButtonsVisible = false;
         tab.testModeEnabled = true;
-        tab.memo.clear();
+        tab.ClearMemo();
         tab.image.clear();
         StopScanChain = false;
     } else {
@@ -280,6 +301,7 @@ void ScannerReading::EndOfRun(bool consoleFlag)
 {
     tab.perspectiveEnabled = tab.testModeEnabled = true;
     search_.reset();
+    NameListedBefore();
     tab.changeDirEnabled = tab.manualEnabled = tab.loadEnabled = true;
     FolderReadingStopped = true;
     tab.startShowsPause = false;
@@ -320,6 +342,13 @@ void ScannerReading::PrintProgress(bool finalLine)
 
 void ScannerReading::OpenSearch(bool consoleFlag)
 {
+    // A killed run's claims are settled before the folder is listed: filed
+    // when their line was written, else back among the scans. Never while a
+    // job of ours holds a claim.
+    if (!ScannerThread) {
+        const std::u8string folder = ScanFolder.u8string();
+        (void)settle_scanner_folder(reinterpret_cast<const char*>(folder.c_str()));
+    }
     search_.emplace(ScanFolder);
     const PassedOver passed = PassedOverFiles(ScanFolder);
     runPassedOver_ = passed.count;
@@ -333,6 +362,69 @@ void ScannerReading::OpenSearch(bool consoleFlag)
     tab.memo.push_back(line);
     // Batch mode prints it after its own opening lines.
     if (consoleFlag) consoleNote_ = Utf16ToUtf8(line) + "\n";
+}
+
+void ScannerReading::StartFolderRun(bool consoleFlag)
+{
+    tab.ClearMemo();
+    run_ = {};
+    runUnstored_ = runSetAside_ = 0;
+    runListedBefore_.clear();
+    TakeRunTarget();
+    // A record started by hand that holds nothing yet is this run's own.
+    std::error_code ec;
+    if (!ResultLogOn || ResultLogPath.empty() || std::filesystem::file_size(ResultLogPath, ec) != 0 || ec ||
+        std::filesystem::exists(CorrectionLogPath, ec))
+        NewResultRecord();
+    OpenSearch(consoleFlag);
+    runFileCount_ = static_cast<int>(search_->count());
+}
+
+std::optional<std::filesystem::path> ScannerReading::NextRunFile()
+{
+    while (search_) {
+        auto name = search_->next();
+        if (!name) return name;
+        const auto left = leftInFolder_.find(ScanFolder / *name);
+        std::error_code sizeError, timeError;
+        if (left != leftInFolder_.end() && std::filesystem::file_size(left->first, sizeError) == left->second.size &&
+            !sizeError && std::filesystem::last_write_time(left->first, timeError) == left->second.time && !timeError) {
+            runListedBefore_.push_back(*name);
+            if (runFileCount_ > 0) --runFileCount_;
+            if (BatchFileCount > 0) --BatchFileCount;
+            continue;
+        }
+        return name;
+    }
+    return std::nullopt;
+}
+
+void ScannerReading::NoteLeftInFolder(const Running& job, const ScannerJobOutput& out)
+{
+    // The job put a read sheet back, with no picture to show, only when it
+    // went to the correction list.
+    if (job.preview || out.code != 0 || out.text.empty() || !out.shownImage.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(job.image, ec)) return;
+    LeftScan left;
+    left.size = std::filesystem::file_size(job.image, ec);
+    if (ec) return;
+    left.time = std::filesystem::last_write_time(job.image, ec);
+    if (ec) return;
+    leftInFolder_[job.image] = left;
+}
+
+void ScannerReading::NameListedBefore()
+{
+    if (runListedBefore_.empty()) return;
+    constexpr std::size_t kNamed = 10;
+    std::u16string names;
+    for (std::size_t i = 0; i < runListedBefore_.size() && i < kNamed; ++i)
+        names += (i > 0 ? u", " : u"") + PathText(runListedBefore_[i]);
+    if (runListedBefore_.size() > kNamed) names += u", \u2026";
+    tab.memo.push_back(
+        FormatUiText(GetText(kListedBeforeText), {static_cast<std::int64_t>(runListedBefore_.size()), names}));
+    runListedBefore_.clear();
 }
 
 void ScannerReading::FlushConsoleNote()
@@ -358,9 +450,10 @@ int ScannerReading::StartBatchFolderReading()
         return 0;
     }
     runSetAside_ = 0;
+    TakeRunTarget();
     OpenSearch(true);
     BatchFileCount = static_cast<int>(search_->count());
-    const auto first = search_->next();
+    const auto first = NextRunFile();
     if (!first) {
         FlushConsoleNote();
         // Nothing to read: no result record is started, so no empty file is left.
@@ -368,7 +461,7 @@ int ScannerReading::StartBatchFolderReading()
         return BatchFileCount;
     }
     FolderReadingStopped = false;
-    StartRecordIfOff();
+    NewResultRecord();
     CurrentScanFile = ScanFolder / *first;
     StartScannerEvaluation(CurrentScanFile, true, true);
     return BatchFileCount;
@@ -379,7 +472,6 @@ void ScannerReading::StartBtnClick()
     if (FolderReadingStopped) {
         tab.startShowsPause = true;
         FolderReadingStopped = false;
-        StartRecordIfOff();
     } else {
         tab.startShowsPause = false;
         FolderReadingStopped = true;
@@ -395,37 +487,33 @@ void ScannerReading::StartBtnClick()
         CurrentScanFile = ScanFolder / name;
         StartScannerEvaluation(CurrentScanFile, true, false);
     };
+    auto stopped = [this] {
+        search_.reset();
+        NameListedBefore();
+        tab.startShowsPause = false;
+        FolderReadingStopped = true;
+        tab.perspectiveEnabled = tab.testModeEnabled = true;
+    };
     if (!search_) {
-        OpenSearch(false);
-        run_ = {};
-        runUnstored_ = runSetAside_ = 0;
-        runFileCount_ = static_cast<int>(search_->count());
-        const auto name = search_->next();
-        if (!name) {
-            search_.reset();
-            tab.startShowsPause = false;
-            FolderReadingStopped = true;
-            tab.perspectiveEnabled = tab.testModeEnabled = true;
-        } else {
+        StartFolderRun(false);
+        if (const auto name = NextRunFile())
             startFile(*name);
-        }
-    } else if (const auto name = search_->next()) {
+        else
+            stopped();
+    } else if (const auto name = NextRunFile()) {
+        // A paused run goes on with its own record.
+        StartRecordIfOff();
         startFile(*name);
     } else {
         search_.reset();
         if (host_.ask && host_.ask(19)) {
-            OpenSearch(false);
-            run_ = {};
-            runUnstored_ = runSetAside_ = 0;
-            runFileCount_ = static_cast<int>(search_->count());
-            if (const auto again = search_->next()) {
+            // Asked to read the folder again: every scan is read anew.
+            leftInFolder_.clear();
+            StartFolderRun(false);
+            if (const auto again = NextRunFile())
                 startFile(*again);
-            } else {
-                search_.reset();
-                tab.startShowsPause = false;
-                FolderReadingStopped = true;
-                tab.perspectiveEnabled = tab.testModeEnabled = true;
-            }
+            else
+                stopped();
         }
     }
     Changed();
@@ -442,12 +530,13 @@ void ScannerReading::ManuelReadSuccessiveClick()
         StartScannerEvaluation(CurrentScanFile, false, false);
     };
     if (!search_) {
+        TakeRunTarget();
         OpenSearch(false);
-        if (const auto name = search_->next())
+        if (const auto name = NextRunFile())
             startFile(*name);
         else
             search_.reset();
-    } else if (const auto name = search_->next()) {
+    } else if (const auto name = NextRunFile()) {
         startFile(*name);
     } else {
         search_.reset();
@@ -455,8 +544,10 @@ void ScannerReading::ManuelReadSuccessiveClick()
         FolderReadingStopped = true;
         tab.startShowsPause = false;
         if (host_.ask && host_.ask(19)) {
+            leftInFolder_.clear();
+            TakeRunTarget();
             OpenSearch(false);
-            if (const auto again = search_->next())
+            if (const auto again = NextRunFile())
                 startFile(*again);
             else
                 search_.reset();
@@ -469,6 +560,8 @@ void ScannerReading::LoadScanFile(const std::filesystem::path& chosen)
 {
     CurrentScanFile = chosen;
     tab.perspectiveChecked = true;
+    // A chosen file goes by the selection of the moment, a paused run's too.
+    TakeRunTarget();
     StartRecordIfOff();
     StartScannerEvaluation(CurrentScanFile, false, false);
     Changed();
@@ -488,20 +581,29 @@ void ScannerReading::ChangeScanDir(const std::filesystem::path& chosen)
     Changed();
 }
 
+void ScannerReading::NewResultRecord()
+{
+    const std::time_t t = static_cast<std::time_t>(Now());
+    std::tm local{};
+    localtime_r(&t, &local);
+    const ResultRecordPaths paths = NewResultRecordNames(ScanFolder, local);
+    ResultLogPath = paths.result;
+    CorrectionLogPath = paths.correction;
+    (void)CreateResultRecord(paths);
+    ResultLogOn = true;
+    tab.recordOn = true;
+    if (ScannerThread)
+        counterResetPending_ = true;
+    else
+        ResultRecordSheetCount = 0;
+}
+
 void ScannerReading::StartTextRecordClick()
 {
-    if (ResultLogOn) {
+    if (ResultLogOn)
         ResultLogOn = false;
-    } else {
-        const std::time_t t = static_cast<std::time_t>(Now());
-        std::tm local{};
-        localtime_r(&t, &local);
-        const ResultRecordPaths paths = ResultRecordNames(ScanFolder, local);
-        ResultLogPath = paths.result;
-        CorrectionLogPath = paths.correction;
-        (void)CreateResultRecord(paths);
-        ResultLogOn = true;
-    }
+    else
+        NewResultRecord();
     tab.recordOn = ResultLogOn;
     // A running job keeps counting into its own copy; the reset waits for it.
     if (ScannerThread)

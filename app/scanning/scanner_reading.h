@@ -18,6 +18,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +31,14 @@ struct ListRegistry;
 
 // What the scanner tab shows; `changed` tells it to draw again.
 struct ScannerTabState {
+    // Lines are only added, or all cleared; `memoClears` counts the clears.
     std::vector<std::u16string> memo;
+    int memoClears = 0;
+    void ClearMemo()
+    {
+        memo.clear();
+        ++memoClears;
+    }
     bool red = false;
     // The picture shown; empty: blank.
     std::filesystem::path image;
@@ -140,14 +148,31 @@ private:
     void ShowGood(const ScannerJobOutput& out);
     void ShowNotRead(const Running& job, const ScannerJobOutput& out, bool preview);
     void StoreSheet(const ScannerJobOutput& out);
+    // The sittings selected when a run starts: every sheet of the run goes
+    // by them, whatever the lists select while it runs.
+    void TakeRunTarget();
+    // A run over the folder starts: what a killed run left is settled, the
+    // tab's lines and the run's figures start afresh, and the run gets
+    // result files of its own.
+    void StartFolderRun(bool consoleFlag);
+    // The next file of the run, passing over the scans this session already
+    // put on the correction list.
+    std::optional<std::filesystem::path> NextRunFile();
+    // A scan a job read but put back in the folder for the correction list
+    // (a key sheet too) is kept in mind with its size and time.
+    void NoteLeftInFolder(const Running& job, const ScannerJobOutput& out);
     // A read that stored nothing: on the tab, in the result file and counted.
     void NameUnstored(ScannerStoreResult::Missing missing);
+    void NameListedBefore();
     // A line on the tab and in the running result file.
     void NoteLine(const std::u16string& line);
     void FinishJob(const ScannerJobOutput& out);
     void EndOfRun(bool consoleFlag);
     void PrintProgress(bool finalLine);
     void StartRecordIfOff();
+    // Result files of their own: a record started in the same second as an
+    // earlier one gets a numbered name.
+    void NewResultRecord();
     // Opens the folder's search for a run and names the files it passes over.
     void OpenSearch(bool consoleFlag);
     void FlushConsoleNote();
@@ -172,6 +197,20 @@ private:
     std::thread worker_;
     bool counterResetPending_ = false;
     std::deque<std::function<void()>> engineCalls_;
+    struct RunTarget {
+        Exam* myExam = nullptr;
+        ExamInstance* instance = nullptr;
+        ExamInstance* myInstance = nullptr;
+    };
+    RunTarget target_;
+    // Scans on the correction list since the program started, by path, with
+    // the size and time they had: a changed file is read again.
+    struct LeftScan {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+    };
+    std::map<std::filesystem::path, LeftScan> leftInFolder_;
+    std::vector<std::filesystem::path> runListedBefore_;
 };
 
 } // namespace zembrik

@@ -65,7 +65,10 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
 
     Exam* exam = FindExamByInstanceId(lists, read.instanceId);
     School* school = FindSchool(lists, read.schoolId);
-    if (school == nullptr) return result;
+    if (school == nullptr) {
+        result.missing = ScannerStoreResult::Missing::School;
+        return result;
+    }
     if (exam == nullptr && context.currentMyExam != nullptr) {
         exam = context.currentMyExam;
         result.ownExam = true;

@@ -49,7 +49,7 @@ struct ScannerStoreResult {
     bool newSheet = false;
     bool removed = false;
     // Why nothing was stored, for the user.
-    enum class Missing { Nothing, Exam, Student };
+    enum class Missing { Nothing, Exam, Student, School };
     Missing missing = Missing::Nothing;
     // Sections of the read's part longer than the sheet's field for them:
     // their later questions were not read and stay blank.
@@ -63,8 +63,8 @@ std::u16string ScannerFieldCutText(const ScannerFieldCut& cut);
 int BookletOfLetter(char letter);
 
 // Stores the read. Without a school, an exam or a student nothing changes
-// and `student` (or `exam`) stays null; `missing` names a missing exam or
-// student. A sheet whose answers end all blank is removed; an all-blank
+// and `student` (or `exam`) stays null; `missing` names the missing school,
+// exam or student. A sheet whose answers end all blank is removed; an all-blank
 // read leaves a sheet that holds answers as it was. Every store, change or
 // removal stamps the instance's LastModified; a new sheet also marks the
 // instance unsent.

@@ -293,9 +293,16 @@ void ScannerTab::Render()
 {
     const ScannerTabState& t = reading_->tab;
     ShowImage();
-    QStringList lines;
-    for (const auto& line : t.memo) lines << toQString(line);
-    ScannerResultsMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    if (t.memoClears == shownClears_ && t.memo.size() >= shownLines_) {
+        for (std::size_t i = shownLines_; i < t.memo.size(); ++i)
+            ScannerResultsMemo->appendPlainText(toQString(t.memo[i]));
+    } else {
+        QStringList lines;
+        for (const auto& line : t.memo) lines << toQString(line);
+        ScannerResultsMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    }
+    shownLines_ = t.memo.size();
+    shownClears_ = t.memoClears;
     ClosePreviewBtn->setVisible(t.previewButtonsVisible);
     ReadOnceWithCurrentSettingsBtn->setVisible(t.previewButtonsVisible);
     TestMode->setChecked(t.testModeChecked);

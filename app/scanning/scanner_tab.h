@@ -72,6 +72,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The memo lines shown since its last clear: a run's lines only grow,
+    // and the new ones are appended rather than all set again.
+    std::size_t shownLines_ = 0;
+    int shownClears_ = -1;
     void Build();
     void ShowFolder();
     void ShowImage();

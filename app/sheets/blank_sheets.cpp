@@ -147,7 +147,8 @@ BlankSheetResult WriteBlankSheetPdf(const BlankSheetInputs& in)
 {
     BlankSheetResult result;
     if (in.code == kNoSheetModel) return result;
-    if (in.picture.isNull()) {
+    if (in.picture.isNull() ||
+        (in.frame && !PictureHoldsFrame(in.picture.width(), in.picture.height(), *in.frame, 1.0))) {
         Show(in, result, kSheetNoPictureText, kSheetWarningCaption, in.picturePath.u16string());
         return result;
     }

@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -51,6 +52,9 @@ struct BlankSheetInputs {
     // came from (named when it cannot be used).
     QImage picture;
     std::filesystem::path picturePath;
+    // The model's frame at 300 dpi, when it has one: a picture too small to
+    // hold it (a half-size copy) is refused, as the pupil and key runs do.
+    std::optional<SheetRect> frame;
     PdfOptState options;
     int copies = 1;
     bool ourLandscape = false;

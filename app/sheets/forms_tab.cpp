@@ -204,6 +204,7 @@ void FormsTab::BlankFormPDFBtnClick()
     const SheetModel* model = n < 1 ? nullptr : FindSheetModel(GetTextIdAtPosition("mainWin", "FormSelect", n));
     if (model) {
         in.picturePath = host_.formsFolder / model->picture;
+        in.frame = model->frame;
         // A cut or damaged picture is refused by the run, never printed in part.
         if (const auto whole = ReadWholePicture(in.picturePath)) in.picture = whole->image;
         FormImagePreview->setImage(in.picture);

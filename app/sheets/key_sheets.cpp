@@ -194,7 +194,8 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
     if (in.code == kNoSheetModel) return result;
     const KeySheetPicture* row = FindKeySheetPicture(in.code);
     if (!row) {
-        Show(in, result, kSheetNoPictureText, kSheetWarningCaption, Number(in.code));
+        // Not a picture that failed: the model has none to print.
+        Show(in, result, kNoKeySheetText, kSheetWarningCaption, Number(in.code));
         return result;
     }
     if (!in.layout) {

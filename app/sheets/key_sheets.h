@@ -29,6 +29,8 @@ struct Exam;
 struct ListRegistry;
 
 inline constexpr UiTextRef kKeySheetTitleText{"NoForm", "MiscItems", 25};
+// A model without a key-sheet picture, the model's code after it.
+inline constexpr UiTextRef kNoKeySheetText{"NoForm", "SheetTabTexts", 0};
 inline constexpr UiTextRef kKeySheetNoExamTypeText{"NoForm", "Message", 26};
 inline constexpr UiTextRef kKeySheetProgressText{"NoForm", "Message", 51};
 inline constexpr UiTextRef kKeySheetSkippedText{"NoForm", "Message", 117};

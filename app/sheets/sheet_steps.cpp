@@ -9,6 +9,7 @@
 #include "model/roster_records.h"
 #include "scoring/scanner_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -132,6 +133,21 @@ void FillChoiceBubble(SheetCanvas& canvas, const SheetContext& c, SheetPoint p)
     canvas.SetBrushColor(kSheetBlack);
     const double r = 20 * c.SheetScale;
     canvas.Ellipse({Trunc(p.x - r), Trunc(p.y - r), Trunc(p.x + r), Trunc(p.y + r)});
+}
+
+void FillChoiceBubble(SheetCanvas& canvas, const SheetContext& c, SheetPoint p, const answer_key_choice& choice)
+{
+    // A mark larger than its bubble spills over the printed ring onto the
+    // next, and the camera reader refuses such a card: the mark fills the
+    // bubble, at most the usual size. The turned models lie across.
+    const bool turned = c.SheetFormType == '4' || c.SheetFormType == '@';
+    const double across = turned ? choice.height : choice.width, down = turned ? choice.width : choice.height;
+    const double wide = across * (c.SheetFormType == '@' ? c.frame.height : c.frame.width) / 2;
+    const double high = down * (c.SheetFormType == '@' ? c.frame.width : c.frame.height) / 2;
+    const double rx = (wide > 0 ? std::min(20.0, wide * kMarkOfBubble) : 20.0) * c.SheetScale;
+    const double ry = (high > 0 ? std::min(20.0, high * kMarkOfBubble) : 20.0) * c.SheetScale;
+    canvas.SetBrushColor(kSheetBlack);
+    canvas.Ellipse({Trunc(p.x - rx), Trunc(p.y - ry), Trunc(p.x + rx), Trunc(p.y + ry)});
 }
 
 void PrepareSheetCanvas(SheetCanvas& canvas, const SheetContext& context)
@@ -449,7 +465,7 @@ void MarkStudentNumberDigit(SheetCanvas& canvas, const SheetContext& c, const Sh
     for (int k = 1; k <= 6 && k <= static_cast<int>(number.size()); ++k) {
         const char16_t digit = number[static_cast<std::size_t>(k - 1)];
         if (choice.itemNumber != k || choice.valueCode != static_cast<int>(digit) - 42) continue;
-        FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height()));
+        FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height()), choice);
         canvas.SetBrushColor(kSheetWhite);
         const WriteIn place = WriteInPlace(c.SheetFormType, k);
         const TurnedTexts turned(canvas, c);
@@ -471,7 +487,7 @@ void MarkExamCodeField(SheetCanvas& canvas, const SheetContext& c, const SheetNu
     for (int k = 1; k <= 14 && k <= static_cast<int>(text.size()); ++k) {
         const char16_t digit = text[static_cast<std::size_t>(k - 1)];
         if (choice.itemNumber != k || choice.valueCode != static_cast<int>(digit) - 42) continue;
-        FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height()));
+        FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height()), choice);
         canvas.SetBrushColor(kSheetWhite);
         canvas.SetFontSize(c.fonts.DigitFontSize);
         canvas.SetBrushClear();
@@ -505,7 +521,8 @@ void MarkSessionField(SheetCanvas& canvas, const SheetContext& c, const answer_k
     const int k = c.options.notSessioned ? 0 : c.options.session;
     if (choice.type != 18 || (code != 'C' && code != '@' && code != 'D' && code != '4') || k < 1 || k > 6) return;
     if (choice.valueCode != 24 + k || choice.itemNumber != 1) return;
-    if (GateLetsFill(c, choice)) FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height(), k >= 5));
+    if (GateLetsFill(c, choice))
+        FillChoiceBubble(canvas, c, ChoiceMarkCentre(c, choice, canvas.height(), k >= 5), choice);
     const Exam* exam = OwnFirstExam(c);
     if (!exam) return;
     if (c.gates && !c.gates->ElementShown(kSheetLabelSections)) return;

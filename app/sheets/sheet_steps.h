@@ -88,6 +88,11 @@ struct SheetPoint {
 SheetPoint ChoiceMarkCentre(const SheetContext& context, const answer_key_choice& choice, int pictureHeight,
                             bool upright = false);
 void FillChoiceBubble(SheetCanvas& canvas, const SheetContext& context, SheetPoint centre);
+// The same at the size of `choice`'s own bubble (its share of the frame),
+// `kMarkOfBubble` of it across and down, at most the usual mark.
+inline constexpr double kMarkOfBubble = 1.0;
+void FillChoiceBubble(SheetCanvas& canvas, const SheetContext& context, SheetPoint centre,
+                      const answer_key_choice& choice);
 
 // Steps, in the order a sheet runs them. The canvas starts as
 // PrepareSheetCanvas leaves it.

@@ -3,7 +3,9 @@
 #include "session/main_win_state.h"
 #include "shell/batch_args.h"
 
+#include "model/language_file.h"
 #include "model/run_log.h"
+#include "model/settings_files.h"
 #include "model/settings_records.h"
 #include "model/utf.h"
 #include "platform/http_client.h"
@@ -51,6 +53,21 @@ std::unique_ptr<ServiceStats> BatchStats(const BatchStatistics& statistics, Read
         return s;
     };
     return std::make_unique<ServiceStats>(std::move(host));
+}
+
+// The language the user chose at the last window login, as the login
+// dialog loads it; Turkish when none is remembered or its file is missing.
+void LoadUsersLanguage(const LoginPaths& paths, const StoreSecrets& secrets)
+{
+    UserSettingsRecord settings;
+    std::error_code ec;
+    const std::filesystem::path file = paths.DbDir / "Settings.xml";
+    if (std::filesystem::exists(file, ec)) (void)ReadSettings(settings, file, secrets, nullptr);
+    auto choice = ChooseLanguageFile(paths.DbDir, settings.DefaultLanguage.view());
+    if (choice && !LoadLanguageFile(choice->path) && choice->code != "tr") {
+        choice = ChooseLanguageFile(paths.DbDir, u"tr");
+        if (choice) (void)LoadLanguageFile(choice->path);
+    }
 }
 
 } // namespace
@@ -105,6 +122,7 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     statistics.endpoint.Scheme = login.Scheme;
     statistics.logFolder = state.folders.LogFolder;
     statistics.clock = env.clock;
+    LoadUsersLanguage(login.paths, login.secrets);
     LoginSession session(std::move(login));
     session.LoadCoefficientTables();
     std::u16string reason;
@@ -137,7 +155,8 @@ int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_vie
         ReadingCounters counters;
         std::unique_ptr<ServiceStats> stats = BatchStats(statistics, counters);
         ScannerReadingHost host;
-        host.lists = &Lists();
+        // Batch mode stores no sheet: no lists, so no read is stored or
+        // named as not stored.
         host.counters = &counters;
         host.clock = statistics.clock;
         if (stats != nullptr) host.startStatsUpload = [&stats] { stats->StartSendStatsThread(); };

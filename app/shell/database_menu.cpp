@@ -102,14 +102,16 @@ void DatabaseMenu::ShowStatus(const StatusMessage& m) const
     }
 }
 
-bool DatabaseMenu::WriteBackup(const UiTextRef& failedText)
+bool DatabaseMenu::WriteBackup(const UiTextRef& failedText) { return WriteBackup(failedText, localTime()); }
+
+bool DatabaseMenu::WriteBackup(const UiTextRef& failedText, const std::tm& now, bool* written)
 {
     const StatusSink status = [this](const StatusMessage& m) { ShowStatus(m); };
-    const std::tm now = localTime();
-    const StoreResult written =
+    const StoreResult saved =
         SaveDatabaseBackup(Lists(), window_.state.folders.BackupFolder, now, window_.secrets, status);
+    if (written != nullptr) *written = saved.ok;
     // An empty database leaves nothing to keep.
-    if (written.ok || written.nothingWritten) return true;
+    if (saved.ok || saved.nothingWritten) return true;
     const auto path = DatedBackupPath(window_.state.folders.BackupFolder, now);
     ShowStatus({failedText, StatusLayout::TextThenPath, {path.u16string()}});
     return false;
@@ -139,7 +141,19 @@ void DatabaseMenu::ReadFileClick(Read kind)
     WaitCursor wait;
     const StatusSink status = [this](const StatusMessage& m) { ShowStatus(m); };
     const auto path = PathOf(chosen);
-    const StoreResult read = load ? ReadDatabaseXml(Lists(), path, window_.secrets, status)
+    // The load replaces every list: the database as it stands is copied
+    // first, once the file was read in full, and without that copy nothing
+    // is replaced.
+    std::filesystem::path backup;
+    DatabaseReadOptions options;
+    options.beforeReplace = [&] {
+        const std::tm now = localTime();
+        bool written = false;
+        if (!WriteBackup(kLoadBackupFailedText, now, &written)) return false;
+        if (written) backup = DatedBackupPath(window_.state.folders.BackupFolder, now);
+        return true;
+    };
+    const StoreResult read = load ? ReadDatabaseXml(Lists(), path, window_.secrets, status, options)
                                   : MergeDatabaseXml(Lists(), path, window_.secrets, status);
     // A failed read changed nothing; the reader has said why.
     if (!read.ok) return;
@@ -147,7 +161,11 @@ void DatabaseMenu::ReadFileClick(Read kind)
     window_.databaseLoaded = true;
     window_.ResetSelectionsAndViews();
     window_.ApplyUserRights();
-    window_.ShowStatus(chosen + Text(load ? kDatabaseLoadedText : kDatabaseMergedText));
+    QString done = chosen + Text(load ? kDatabaseLoadedText : kDatabaseMergedText);
+    if (!backup.empty())
+        done += QLatin1Char(' ') + Text(kLoadBackupWrittenText) + QLatin1Char(' ') +
+                QString::fromStdU16String(backup.u16string());
+    window_.ShowStatus(done);
 }
 
 void DatabaseMenu::ZeroizeDatabaseClick()

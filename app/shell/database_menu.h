@@ -46,6 +46,7 @@ private:
     void ReadFileClick(Read kind);
     // False (and the status says so) when the backup could not be written.
     bool WriteBackup(const UiTextRef& failedText);
+    bool WriteBackup(const UiTextRef& failedText, const std::tm& now, bool* written = nullptr);
     QString FileFilter() const;
     void ShowStatus(const StatusMessage& message) const;
 
@@ -65,6 +66,11 @@ inline constexpr UiTextRef kMergeQuestionTailText{"NoForm", "Message", 25};
 inline constexpr UiTextRef kZeroizeBackupFailedText{"NoForm", "Message", 34};
 // The emptied database could not be written (path after it).
 inline constexpr UiTextRef kDatabaseWriteFailedText{"NoForm", "Message", 35};
+// The load's copy of the database it replaced could not be written: nothing
+// was loaded (path after it).
+inline constexpr UiTextRef kLoadBackupFailedText{"NoForm", "ImportDetails", 33};
+// After a load: where the database it replaced was kept (path after it).
+inline constexpr UiTextRef kLoadBackupWrittenText{"NoForm", "ImportSafetyTexts", 1};
 inline constexpr UiTextRef kReloadDoneText{"NoForm", "Message", 48};
 inline constexpr UiTextRef kReloadFailedText{"NoForm", "Message", 49};
 inline constexpr UiTextRef kReloadStudentsQuestionText{"NoForm", "Message", 74};

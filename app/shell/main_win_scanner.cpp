@@ -86,24 +86,44 @@ std::filesystem::path ChooseOpticalFile(MainWin& w)
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// Makes the row of `exam` current, as a click would, with `instance` (the
+// sitting the read sheets went to) selected in it, so that the lists show
+// what was read. A row already current with that sitting is left alone:
+// selecting it again would put the exam's newest sitting in its place.
+void FollowExamRow(MainWin& w, Exam* exam, ExamInstance* instance, bool ownExam)
+{
+    CurrentSelections& c = w.state.current;
+    if (ownExam) {
+        if (c.CurrentMyExam == exam && (instance == nullptr || c.CurrentMyInstance == instance)) return;
+        const int row = RowOf(w.ownExamLists().examRows(), exam->EID);
+        if (row <= 0) return;
+        if (instance != nullptr) c.CurrentMyInstance = instance;
+        w.ownExamLists().MyExamListGridSelectCell(row);
+    } else {
+        if (c.CurrentExam == exam && (instance == nullptr || c.CurrentInstance == instance)) return;
+        CatalogueLists& lists = w.catalogueLists();
+        const int row = RowOf(lists.examRows(), exam->EID);
+        if (row <= 0) return;
+        // The selection handler keeps a current sitting that is the exam's own.
+        if (instance != nullptr) c.CurrentInstance = instance;
+        lists.ExamListGridSelectCell(row);
+    }
+}
+
+// The sitting of `exam` that a file's lines went to.
+ExamInstance* TouchedSitting(const Exam* exam, const OpticalReadResult& r)
+{
+    for (ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
+        if (r.touched.contains(i)) return i;
+    return nullptr;
+}
+
 // After a file: its exam's row is made current, then the status bar names
 // the outcome: a file that could not be read, or the lines stored and the
 // lines set aside with why.
 void AfterOpticalFile(MainWin& w, const std::filesystem::path& file, const OpticalReadResult& r, bool ownExam)
 {
-    if (!r.stopped && r.lastExam != nullptr) {
-        if (ownExam) {
-            const int row = RowOf(w.ownExamLists().examRows(), r.lastExam->EID);
-            if (row > 0) w.ownExamLists().MyExamListGridSelectCell(row);
-        } else {
-            CatalogueLists& lists = w.catalogueLists();
-            const int row = RowOf(lists.examRows(), r.lastExam->EID);
-            if (row > 0) {
-                lists.ExamListGridSelectCell(0);
-                lists.ExamListGridSelectCell(row);
-            }
-        }
-    }
+    if (!r.stopped && r.lastExam != nullptr) FollowExamRow(w, r.lastExam, TouchedSitting(r.lastExam, r), ownExam);
     const std::u16string name = toU16(PathQString(file.filename()));
     if (!r.opened) {
         w.ShowStatus(toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 8), {name})));
@@ -229,18 +249,7 @@ void FollowScannerRead(MainWin& w, const ScannerStoreResult& r)
         else
             lists.SheetAdded(*r.instance);
     }
-    if (r.ownExam) {
-        if (w.state.current.CurrentMyExam != r.exam) {
-            const int row = RowOf(w.ownExamLists().examRows(), r.exam->EID);
-            if (row > 0) w.ownExamLists().MyExamListGridSelectCell(row);
-        }
-    } else if (w.state.current.CurrentExam != r.exam) {
-        const int row = RowOf(lists.examRows(), r.exam->EID);
-        if (row > 0) {
-            lists.ExamListGridSelectCell(0);
-            lists.ExamListGridSelectCell(row);
-        }
-    }
+    FollowExamRow(w, r.exam, r.instance, r.ownExam);
     if (r.student == nullptr) return;
     const int row = RowOf(lists.studentRows(), r.student->SID);
     if (row <= 0) return;

@@ -4,6 +4,7 @@
 #include "web/reply_values.h"
 #include "web/service_endpoint.h"
 
+#include "model/own_list_counts.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 
@@ -17,7 +18,6 @@ namespace {
 using Element = tinyxml2::XMLElement;
 
 constexpr UiTextRef kShrinkQuestionText{"NoForm", "ImportDetails", 39, "s"};
-constexpr UiTextRef kShrinkCountText{"NoForm", "ImportDetails", 40, "sdd"};
 
 template <class T>
 void FreeList(RecordList<T>& list, void (*release)(T*))
@@ -169,13 +169,7 @@ int StageOwnSchoolWalk(ListRegistry& lists, OwnSchoolWalk& walk)
 
 std::u16string OwnSchoolShrinkQuestion(const std::vector<OwnListShrink>& shrinks)
 {
-    std::u16string counts;
-    for (const OwnListShrink& s : shrinks) {
-        if (!counts.empty()) counts += u", ";
-        counts += FormatUiText(GetText(kShrinkCountText), {GetText("NoForm", "ImportDetails", 41 + s.kind),
-                                                           std::int64_t{s.before}, std::int64_t{s.after}});
-    }
-    return FormatUiText(GetText(kShrinkQuestionText), {counts});
+    return FormatUiText(GetText(kShrinkQuestionText), {OwnListCountsText(shrinks)});
 }
 
 } // namespace zembrik

@@ -145,8 +145,8 @@ bool CornerSearch::checkCorrectedCorners(const cv::Mat& picture, const cv::Mat& 
 
 CornerSearch::CornerSearch(const FormGeometry& g, double dark) : geometry(g), darkFactor(dark)
 {
-    plots.setPool(&pool);
-    tracks.setPool(&pool);
+    plots.setPool(pool);
+    tracks.setPool(pool);
     frameHeightMin = 0.9 * g.getFrameHeightWork();
     frameHeightMax = 1.1 * g.getFrameHeightWork();
     frameWidthMin = 0.9 * g.getFrameWidthWork();

@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace zembrik::engine {
@@ -71,8 +72,8 @@ private:
     double darkFactor;
     double workScale = 290.0 / 1240.0;
     double frameHeightMin, frameHeightMax, frameWidthMin, frameWidthMax;
-    // Declared before the lists it serves, so that it outlives them.
-    RecordPool pool;
+    // Shared with the lists it serves, which keep it alive.
+    std::shared_ptr<RecordPool> pool = std::make_shared<RecordPool>();
     PlotsDB plots;
     TracksDB tracks;
     bool edgeMarksFlag = false;

@@ -193,7 +193,7 @@ int TracksDB::mergeGroups()
         PixelGroup& g = groups[static_cast<size_t>(a)];
         pix_track* t = createRecord();
         if (!t) {
-            releasePixels(pool_, g.first);
+            releasePixels(pool_.get(), g.first);
             continue;
         }
         t->id = firstId + a;

@@ -4,6 +4,7 @@
 #include "common/statistics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -41,32 +42,65 @@ constexpr int kMostSparePixels = 1 << 16;
 constexpr int kMostSpareTracks = 1 << 13;
 } // namespace
 
+// A block of pixel records. While its pool lives, `owner` is the pool; once
+// the pool is gone, `out` counts the records not yet back.
+struct PixelBlock {
+    pix_plot* records = nullptr;
+    RecordPool* owner = nullptr;
+    int out = 0;
+};
+
 namespace {
 
-// The pools that own a block, for the frees that do not know the pool of a
-// record. Readers of different threads each have their own pool.
-std::mutex& blockPoolsLock()
+constexpr int kBlockPixels = RecordPool::kBlockPixels;
+
+// Every block, for the frees that do not know the pool of a record. Readers
+// of different threads each have their own pool. Built in place once and
+// never destroyed: pools die with the handles destroyed at exit, in any order
+// after it.
+struct BlockRegistry {
+    std::mutex lock;
+    std::vector<PixelBlock*> blocks;
+};
+
+BlockRegistry& blockRegistry()
 {
-    static std::mutex lock;
-    return lock;
+    alignas(BlockRegistry) static unsigned char storage[sizeof(BlockRegistry)];
+    static BlockRegistry* const registry = new (storage) BlockRegistry;
+    return *registry;
 }
 
-std::vector<RecordPool*>& blockPools()
+// The block holding `p`, or null; under the registry's lock.
+PixelBlock* blockHolding(const BlockRegistry& registry, const pix_plot* p)
 {
-    static std::vector<RecordPool*> pools;
-    return pools;
+    for (PixelBlock* b : registry.blocks)
+        if (p >= b->records && p < b->records + kBlockPixels) return b;
+    return nullptr;
+}
+
+// Forgets and frees a block; under the registry's lock.
+void dropBlock(BlockRegistry& registry, PixelBlock* block)
+{
+    registry.blocks.erase(std::remove(registry.blocks.begin(), registry.blocks.end(), block), registry.blocks.end());
+    delete[] block->records;
+    delete block;
 }
 
 } // namespace
 
 RecordPool::~RecordPool()
 {
-    if (block_) {
-        const std::lock_guard<std::mutex> guard(blockPoolsLock());
-        std::vector<RecordPool*>& pools = blockPools();
-        pools.erase(std::remove(pools.begin(), pools.end(), this), pools.end());
+    if (entry_) {
+        BlockRegistry& registry = blockRegistry();
+        const std::lock_guard<std::mutex> guard(registry.lock);
+        takeReturned();
+        if (blockOut_ == 0) {
+            dropBlock(registry, entry_);
+        } else {
+            entry_->owner = nullptr;
+            entry_->out = blockOut_;
+        }
     }
-    delete[] block_;
     // Only heap records are kept on the spare list.
     while (pixels_) {
         pix_plot* next = pixels_->next;
@@ -79,15 +113,57 @@ RecordPool::~RecordPool()
 bool RecordPool::makeBlock()
 {
     // Left unfilled: its pages are only taken as records are handed out.
-    block_ = new (std::nothrow) pix_plot[kBlockPixels];
-    if (!block_) return false;
-    const std::lock_guard<std::mutex> guard(blockPoolsLock());
-    blockPools().push_back(this);
+    auto* entry = new (std::nothrow) PixelBlock;
+    if (!entry) return false;
+    entry->records = new (std::nothrow) pix_plot[kBlockPixels];
+    if (!entry->records) {
+        delete entry;
+        return false;
+    }
+    entry->owner = this;
+    BlockRegistry& registry = blockRegistry();
+    {
+        const std::lock_guard<std::mutex> guard(registry.lock);
+        try {
+            registry.blocks.push_back(entry);
+        } catch (const std::bad_alloc&) {
+            delete[] entry->records;
+            delete entry;
+            return false;
+        }
+    }
+    entry_ = entry;
+    block_ = entry->records;
     return true;
+}
+
+void RecordPool::pushReturned(pix_plot* p)
+{
+    pix_plot* head = returned_.load(std::memory_order_relaxed);
+    do {
+        p->next = head;
+    } while (!returned_.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
+    returnedCount_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RecordPool::takeReturned()
+{
+    pix_plot* head = returned_.exchange(nullptr, std::memory_order_acquire);
+    if (!head) return;
+    // Put in front as they are, as if each had been given back here.
+    int n = 1;
+    pix_plot* tail = head;
+    for (; tail->next; tail = tail->next) ++n;
+    tail->next = blockFree_;
+    blockFree_ = head;
+    blockSpare_ += n;
+    blockOut_ -= n;
+    returnedCount_.fetch_sub(n, std::memory_order_relaxed);
 }
 
 pix_plot* RecordPool::takeSparePixel()
 {
+    takeReturned();
     pix_plot* p = nullptr;
     if (blockOut_ == 0) {
         blockUsed_ = 0;
@@ -128,23 +204,27 @@ void RecordPool::givePixels(pix_plot* first) { releasePixels(this, first); }
 
 void releasePixels(RecordPool* pool, pix_plot* first)
 {
-    std::unique_lock<std::mutex> guard(blockPoolsLock(), std::defer_lock);
+    BlockRegistry* registry = nullptr;
+    std::unique_lock<std::mutex> guard;
     while (first) {
         pix_plot* next = first->next;
-        RecordPool* owner = pool && pool->holds(first) ? pool : nullptr;
-        if (!owner) {
-            if (!guard.owns_lock()) guard.lock();
-            for (RecordPool* other : blockPools())
-                if (other->holds(first)) {
-                    owner = other;
-                    break;
-                }
+        if (pool && pool->holds(first)) {
+            first->next = pool->blockFree_;
+            pool->blockFree_ = first;
+            ++pool->blockSpare_;
+            --pool->blockOut_;
+            first = next;
+            continue;
         }
-        if (owner) {
-            first->next = owner->blockFree_;
-            owner->blockFree_ = first;
-            ++owner->blockSpare_;
-            --owner->blockOut_;
+        if (!registry) {
+            registry = &blockRegistry();
+            guard = std::unique_lock<std::mutex>(registry->lock);
+        }
+        if (PixelBlock* block = blockHolding(*registry, first)) {
+            if (block->owner)
+                block->owner->pushReturned(first);
+            else if (--block->out == 0)
+                dropBlock(*registry, block);
         } else if (pool && pool->blockSpare_ + pool->pixelCount_ < kMostSparePixels) {
             first->next = pool->pixels_;
             pool->pixels_ = first;
@@ -185,7 +265,7 @@ void PlotsDB::releaseRecord(pix_plot* record)
         return;
     }
     record->next = nullptr;
-    releasePixels(pool_, record);
+    releasePixels(pool_.get(), record);
 }
 
 bool PlotsDB::addPlot(int x, int y, int grey)
@@ -221,9 +301,15 @@ void TracksDB::releaseRecord(pix_track* record)
         Database::releaseRecord(record);
         return;
     }
-    releasePixels(pool_, record->firstPixel);
+    releasePixels(pool_.get(), record->firstPixel);
     deleteChain(record->choice);
     pool_->giveTrack(record);
+}
+
+void TracksDB::clear()
+{
+    Database::clear();
+    statsFresh_ = false;
 }
 
 void TracksDB::reset()
@@ -246,6 +332,7 @@ void TracksDB::adopt(TracksDB& from)
     minMarkSize = from.minMarkSize;
     from.first = from.last = from.cursor = nullptr;
     from.count = 0;
+    from.statsFresh_ = false;
 }
 
 void TracksDB::addPixel(pix_track* track, pix_plot* pixel)
@@ -277,19 +364,12 @@ int unlinkPixel(pix_track* track, pix_plot* pixel)
 
 } // namespace
 
-int TracksDB::removePixel(pix_track* track, pix_plot* pixel)
-{
-    const int left = unlinkPixel(track, pixel);
-    pixel->next = nullptr;
-    releasePixels(nullptr, pixel);
-    return left;
-}
-
 int TracksDB::releasePixel(pix_track* track, pix_plot* pixel)
 {
     const int left = unlinkPixel(track, pixel);
     pixel->next = nullptr;
-    releasePixels(pool_, pixel);
+    releasePixels(pool_.get(), pixel);
+    statsFresh_ = false;
     return left;
 }
 
@@ -319,7 +399,7 @@ int TracksDB::groupPixels(PlotsDB& plots)
         if (attachPixel<Eight>(p)) continue;
         pix_track* t = createRecord();
         if (!t) {
-            releasePixels(pool_, p);
+            releasePixels(pool_.get(), p);
             continue;
         }
         addPixel(t, p);

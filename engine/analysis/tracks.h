@@ -5,11 +5,16 @@
 #include "analysis/database.h"
 #include "analysis/engine_records.h"
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace zembrik::engine {
+
+// A block of pixel records and its entry among all blocks (tracks.cpp).
+struct PixelBlock;
 
 // Spare pixel and track records of one reader. Each search frees the
 // tracks of the last one as it makes about as many again, so their records
@@ -20,6 +25,12 @@ namespace zembrik::engine {
 // block is handed out from its start again. Block records must never be
 // deleted: every pixel record is freed through releasePixels, which knows the
 // blocks. Track records, and pixel records beyond the block, are heap records.
+//
+// A pool and the lists that take from it belong to one thread at a time.
+// Block records may be freed anywhere else, on any thread: they come back to
+// the pool through a list of their own, which the pool takes over when it
+// next needs records. A pool destroyed while records of its block are out
+// leaves the block behind, and the last record to come back frees it.
 class RecordPool final {
 public:
     RecordPool() = default;
@@ -31,7 +42,7 @@ public:
     pix_plot* takePixel()
     {
         // Mostly the next one of the block, while a search takes its pixels.
-        if (blockOut_ > 0 && blockUsed_ < kBlockPixels) {
+        if (blockOut_ > 0 && blockUsed_ < kBlockPixels && !returned_.load(std::memory_order_relaxed)) {
             pix_plot* p = block_ + blockUsed_++;
             ++blockOut_;
             *p = pix_plot{};
@@ -45,22 +56,32 @@ public:
     // bounds; the rest is freed.
     void givePixels(pix_plot* first);
     void giveTrack(pix_track* track);
-    int sparePixels() const { return blockSpare_ + pixelCount_; }
+    int sparePixels() const { return blockSpare_ + returnedCount_.load(std::memory_order_relaxed) + pixelCount_; }
     int spareTracks() const { return trackCount_; }
+    static constexpr int kBlockPixels = 1 << 16;
     // Whether the record is one of the pool's block.
     bool holds(const pix_plot* p) const { return block_ && p >= block_ && p < block_ + kBlockPixels; }
 
 private:
     friend void releasePixels(RecordPool* pool, pix_plot* first);
-    static constexpr int kBlockPixels = 1 << 16;
     bool makeBlock();
     pix_plot* takeSparePixel();
+    // Block records freed elsewhere: pushed by releasePixels, taken over
+    // here onto the block's own spare list.
+    void pushReturned(pix_plot* p);
+    void takeReturned();
 
     pix_plot* block_ = nullptr;
+    // The block's entry among all blocks; it outlives the pool while records
+    // of the block are out.
+    PixelBlock* entry_ = nullptr;
     int blockUsed_ = 0;  // handed out since the block last started again
     int blockOut_ = 0;   // handed out and not given back
     int blockSpare_ = 0; // given back, on blockFree_
     pix_plot* blockFree_ = nullptr;
+    // Given back elsewhere and not yet on blockFree_ (still counted out).
+    std::atomic<pix_plot*> returned_{nullptr};
+    std::atomic<int> returnedCount_{0};
     pix_plot* pixels_ = nullptr;
     pix_track* tracks_ = nullptr;
     int pixelCount_ = 0;
@@ -69,7 +90,7 @@ private:
 
 // Frees the pixel records from `first` on (linked by next): a pool's block
 // records go back to their pool, heap records to `pool` (when given) within
-// its bounds or to the heap.
+// its bounds or to the heap. `pool` must be the caller's own.
 void releasePixels(RecordPool* pool, pix_plot* first);
 
 class PlotsDB final : public Database<pix_plot> {
@@ -90,13 +111,13 @@ public:
         p->grey = grey;
         return p;
     }
-    // Records come from and go back to `pool` (which outlives the list),
+    // Records come from and go back to `pool`, which the list keeps alive,
     // or the heap when it is null.
-    void setPool(RecordPool* pool) { pool_ = pool; }
+    void setPool(std::shared_ptr<RecordPool> pool) { pool_ = std::move(pool); }
     void releaseRecord(pix_plot* record) override;
 
 private:
-    RecordPool* pool_ = nullptr;
+    std::shared_ptr<RecordPool> pool_;
 };
 
 class RegionsDB final : public Database<th_region> {
@@ -134,15 +155,18 @@ public:
     pix_track* createRecord() override;
     // The track and its pixels go back to the pool, when there is one.
     void releaseRecord(pix_track* record) override;
-    void setPool(RecordPool* pool) { pool_ = pool; }
+    // As PlotsDB::setPool.
+    void setPool(std::shared_ptr<RecordPool> pool) { pool_ = std::move(pool); }
+    // Empties the list; statistics count as stale until the next grouping.
+    void clear();
     void reset();
     // Takes over the tracks of `from`, with its ids to come, in place of its
     // own; `from` is left empty (a record lent to it is given back).
     void adopt(TracksDB& from);
 
     static void addPixel(pix_track* track, pix_plot* pixel);
-    static int removePixel(pix_track* track, pix_plot* pixel);
-    // removePixel, the pixel's record going back to the pool when there is one.
+    // Takes the pixel off the track and frees its record, to the pool when
+    // there is one; returns the pixels left on the track.
     int releasePixel(pix_track* track, pix_plot* pixel);
     bool attachPixel4(pix_plot* pixel);
     bool attachPixel8(pix_plot* pixel);
@@ -234,7 +258,7 @@ private:
         std::vector<char> absorbed;
     };
 
-    RecordPool* pool_ = nullptr;
+    std::shared_ptr<RecordPool> pool_;
     GroupBuffers buffers_;
     // Whether the last groupAndMerge left every track's statistics fresh.
     bool statsFresh_ = false;

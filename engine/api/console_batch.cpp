@@ -198,7 +198,10 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
         if (o.singleFile.empty()) {
             std::error_code ec;
             // What a killed run left is settled before the folder is listed.
-            if (!o.preview && fs::is_directory(folder, ec)) settleScanFolder(folder);
+            // A record file of the caller's own may lie outside the folder.
+            if (!o.preview && fs::is_directory(folder, ec))
+                settleScanFolder(folder, o.recordFile.empty() ? std::vector<std::string>{}
+                                                              : std::vector<std::string>{o.recordFile});
             if (fs::is_directory(folder, ec) && !listFiles(folder, isScan, images)) {
                 out << "Dizin okunamadi ... " << std::quoted(folder) << "\n";
                 images.clear();

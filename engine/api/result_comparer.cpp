@@ -135,9 +135,12 @@ int ResultComparer::compare(std::string& reportA, std::string& reportB, bool ign
     if (!outputFolderReplaceable()) return 0;
     removeAll(outputFolder);
 
-    std::map<std::string, std::string> linesB;
+    // A code's lines in B in their order: the n-th line of a code in A is
+    // compared with its n-th in B, so a file agrees with itself.
+    std::map<std::string, std::vector<std::string>> linesB;
     for (const std::string& line : linesOf(resultFileB))
-        if (line.size() >= kCodeLength) linesB[line.substr(0, kCodeLength)] = line;
+        if (line.size() >= kCodeLength) linesB[line.substr(0, kCodeLength)].push_back(line);
+    std::map<std::string, std::size_t> seenA;
     const auto successA = indexImagesByCode(folderA + "/success/");
     const auto webA = indexImagesByCode(folderA + "/web/");
     const auto webB = indexImagesByCode(folderB + "/web/");
@@ -153,11 +156,13 @@ int ResultComparer::compare(std::string& reportA, std::string& reportB, bool ign
     for (const std::string& line : linesOf(resultFileA)) {
         if (line.size() < kCodeLength) continue;
         const std::string code = line.substr(0, kCodeLength);
+        const std::size_t nth = seenA[code]++;
         const auto found = linesB.find(code);
-        const std::string partner = found == linesB.end() ? std::string("SATIR YOK") : found->second;
-        const bool differs = found == linesB.end() || (ignoreName ? line.substr(0, kComparedWithoutName) !=
-                                                                        partner.substr(0, kComparedWithoutName)
-                                                                  : line != partner);
+        const bool paired = found != linesB.end() && nth < found->second.size();
+        const std::string partner = paired ? found->second[nth] : std::string("SATIR YOK");
+        const bool differs =
+            !paired || (ignoreName ? line.substr(0, kComparedWithoutName) != partner.substr(0, kComparedWithoutName)
+                                   : line != partner);
         if (!differs) continue;
         ++count;
         textA += line + "\n\n";

@@ -96,9 +96,11 @@ pix_track* EvalImageProcessing::prepareCameraImage(bool correct)
 {
     bandFactorA = 1.2;
     if (workScale != 1) setWorkScale(1);
+    cameraFrameFound = false;
     if (workImage.empty() || workImage.type() != CV_8UC3) return nullptr;
     pix_track* frame = findCameraFrame();
     if (!frame) return nullptr;
+    cameraFrameFound = true;
     // What the finer image starts from; the usual image's own reading
     // straightens it and moves the frame.
     const pix_track found = *frame;
@@ -225,6 +227,23 @@ int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int co
         setFormType(code);
     else
         setCandidateFormTypes(candidates, count);
+    // Without a code the layout of the last card read is tried first, as the
+    // next card is mostly of the same kind. When a card is in view but that
+    // layout finds no grid on it, the card is read as the first one was,
+    // from the candidates.
+    const bool keptFromEarlier = code < 0 && count > 0 && candidates && formType != FORM_TYPE_NONE;
+    bool cardInView = false;
+    int result = readFrame(picture, text, cardInView);
+    if (result != THRESHOLD_READ && keptFromEarlier && cardInView) {
+        formType = FORM_TYPE_NONE;
+        result = readFrame(picture, text, cardInView);
+    }
+    return result;
+}
+
+int EvaluateZembrikTrack::readFrame(const cv::Mat& picture, std::string& text, bool& cardInView)
+{
+    text.clear();
     setImage(picture);
     const bool firstUnturned = !flipNext;
     if (flipNext) turnImage180();
@@ -238,9 +257,12 @@ int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int co
     };
     auto attempt = [&](bool correct, int otherwise) {
         int result = otherwise;
-        if (pix_track* frame = prepareCameraImage(correct)) {
+        pix_track* frame = prepareCameraImage(correct);
+        if (frame) {
             tracks.dropTracksOutsideFrame(workImage.cols, workImage.rows, frame);
             result = readForm(formType, text);
+        } else {
+            cardInView = cardInView || cameraFrameFound;
         }
         // What the getters show stays in the usual work image's pixels.
         if (const int scale = insiderFrameScale; scale != 1) {

@@ -38,10 +38,10 @@ const FormEntry kFormTable[] = {
 
 EvalImageProcessing::EvalImageProcessing(unsigned char engineMode) : mode(engineMode)
 {
-    plots.setPool(&recordPool);
-    tracks.setPool(&recordPool);
-    trialPlots.setPool(&recordPool);
-    trialTracks.setPool(&recordPool);
+    plots.setPool(recordPool);
+    tracks.setPool(recordPool);
+    trialPlots.setPool(recordPool);
+    trialTracks.setPool(recordPool);
     settings.readFiles("db");
     std::fill(std::begin(formAspectRatios), std::end(formAspectRatios), -1.0);
     std::fill(std::begin(formGroups), std::end(formGroups), -1);

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,9 +229,9 @@ protected:
     mutable cv::Mat image;
     cv::Mat greyImage;
     cv::Mat workImage;
-    // Spare records of plots and tracks; declared first, so it outlives
-    // both.
-    RecordPool recordPool;
+    // Spare records of plots and tracks, shared with the lists that take
+    // from it.
+    std::shared_ptr<RecordPool> recordPool = std::make_shared<RecordPool>();
     PlotsDB plots;
     TracksDB tracks;
     // The colour mask's trial collection, kept for its working buffers.
@@ -277,6 +278,8 @@ protected:
     int workScale = 1;
     // Whether findCameraFrame found its frame only 10 pixels in from the edges.
     bool frameSearchInset = false;
+    // Whether the last prepareCameraImage found a card's frame, grid or not.
+    bool cameraFrameFound = false;
     // The greys of the band a refined frame search last found its frame in,
     // that band (x1, x2, y1, y2) and its threshold: the grid's search of the
     // same band reads them again.

@@ -50,7 +50,9 @@ public:
     // Cuts one question area out of `picture` into the crops folder
     // (question_crops.cpp); false when the area lies outside the marks read
     // or the picture, or is empty.
-    bool saveQuestionCrop(const cv::Mat& picture, const crop_info& crop, bool verbose, std::string& logLine);
+    // `prefix` goes before the crop's name: a repeated code's dup_ prefix.
+    bool saveQuestionCrop(const cv::Mat& picture, const crop_info& crop, bool verbose, std::string& logLine,
+                          const std::string& prefix = {});
     // True when the crop, below its top 20 rows, holds (almost) no dark pixels.
     static bool isBlankCrop(const cv::Mat& crop);
     // Marks of the current reading on question, letter and booklet items.

@@ -29,7 +29,8 @@ public:
 
     // Reads one frame (camera_reading.cpp): 0 read, 5 layout missing or the
     // marks do not fit it, 8 no grid in either turn. `formType` >= 0 fixes
-    // the layout; else the `count` codes of `candidates` are tried.
+    // the layout; else the `count` codes of `candidates` are tried, the
+    // layout of the last card read first.
     int evaluateImage(const cv::Mat& picture, int formType, int count, const int* candidates, std::string& text);
     int readForm(int code, std::string& text);
     void dropSmallGridTracks(const answer_key* key);
@@ -40,6 +41,10 @@ public:
 
 private:
     friend struct EngineProbe;
+
+    // evaluateImage's reading with the layout or candidates as set, in both
+    // turns; `cardInView` is set when a card's frame was found but no grid.
+    int readFrame(const cv::Mat& picture, std::string& text, bool& cardInView);
 
     // On the heap: an engine may be built on a worker thread's stack.
     std::unique_ptr<unsigned char[]> imageBits;

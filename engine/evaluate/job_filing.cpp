@@ -1,5 +1,6 @@
 #include "evaluate/job_filing.h"
 
+#include "analysis/engine_log.h"
 #include "common/atomic_file.h"
 
 #include <fcntl.h>
@@ -70,13 +71,18 @@ std::string readWhole(const std::string& path, bool& ok)
 }
 
 // Whether `line` stands in the result file at or after `offset`: appends
-// are whole, but another writer's lines may come first.
+// are whole, but another writer's lines may come first. Only the part from
+// `offset` on is read.
 bool lineWritten(const ClaimJournal& j)
 {
-    bool ok = false;
-    const std::string text = readWhole(j.resultLog, ok);
-    if (!ok || j.offset < 0 || static_cast<std::size_t>(j.offset) > text.size()) return false;
-    for (std::size_t at = static_cast<std::size_t>(j.offset); at < text.size();) {
+    std::ifstream in(j.resultLog, std::ios::binary);
+    if (!in || j.offset < 0) return false;
+    in.seekg(j.offset);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    for (std::size_t at = 0; at < text.size();) {
         if (text.compare(at, j.line.size(), j.line) == 0) return true;
         const std::size_t next = text.find('\n', at);
         if (next == std::string::npos) break;
@@ -85,13 +91,61 @@ bool lineWritten(const ClaimJournal& j)
     return false;
 }
 
+// A regular file itself, not a link to one or anything else.
+bool plainFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return fs::equivalent(a.empty() ? fs::path(".") : a, b.empty() ? fs::path(".") : b, ec) && !ec;
+}
+
+// A name that stays in the folder it is joined to.
+bool bareName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+constexpr std::uintmax_t kJournalLimit = 1 << 16;
+
+// A journal is outside input: anyone who can write to the scan folder can
+// plant one. It is followed only when every path it names is a plain file
+// of this folder: the result file a text file in it, the copy to file the
+// claim itself or its kept copy, the filed names bare names. Empty when it
+// is sound, else why not.
+std::string journalFault(const ClaimJournal& j, const fs::path& dir, const std::string& claimed,
+                         const std::string& scan, const std::vector<std::string>& resultFiles)
+{
+    const fs::path result(j.resultLog);
+    const bool callers = std::any_of(resultFiles.begin(), resultFiles.end(), [&](const std::string& own) {
+        std::error_code ec;
+        return fs::equivalent(own, result, ec) && !ec;
+    });
+    if (!callers && (!sameFolder(result.parent_path(), dir) || result.extension() != ".txt"))
+        return "result file outside the folder";
+    if (!plainFile(result)) return "result file not a plain file";
+    const fs::path from(j.filedFrom);
+    const fs::path kept = dir / "original_temp" / fs::path(scan).filename();
+    const bool isClaim = from.filename() == fs::path(claimed).filename() && sameFolder(from.parent_path(), dir);
+    const bool isKept = from.filename() == kept.filename() && sameFolder(from.parent_path(), kept.parent_path());
+    if (!isClaim && !isKept) return "copy to file is neither the claim nor its kept copy";
+    if (!bareName(j.plain) || !bareName(j.dupTail)) return "filed name is not a plain name";
+    if (j.count < 0) return "negative sheet count";
+    return {};
+}
+
 // The scan a claim stands for goes back under its own name (a free name
 // when a new scan took it), the untouched kept copy first.
 void putClaimBack(const std::string& claimed, const std::string& scan)
 {
     const fs::path p(scan);
     const std::string kept = (p.parent_path() / "original_temp" / p.filename()).string();
-    const std::string from = fs::exists(kept) ? kept : claimed;
+    const std::string from = plainFile(kept) ? kept : claimed;
     const std::string stem = p.stem().string(), ext = p.extension().string();
     for (int k = 0;; ++k) {
         const std::string to = k == 0 ? scan : (p.parent_path() / (stem + "_" + std::to_string(k) + ext)).string();
@@ -187,7 +241,7 @@ std::string fileUnderFreeName(const std::string& from, const std::string& folder
     }
 }
 
-FolderSettled settleScanFolder(const std::string& folder)
+FolderSettled settleScanFolder(const std::string& folder, const std::vector<std::string>& resultFiles)
 {
     FolderSettled settled;
     const fs::path dir(folder.empty() ? std::string(".") : folder);
@@ -203,12 +257,37 @@ FolderSettled settleScanFolder(const std::string& folder)
         const std::string name = claim.filename().string();
         const std::string scan = (dir / name.substr(1, name.size() - 1 - std::string(kClaimTail).size())).string();
         const std::string journalFile = journalPath(claimed);
-        bool ok = false;
+        if (!plainFile(claim)) {
+            logLine("Scan folder: " + claimed + " is no plain file; left as it is");
+            continue;
+        }
+        std::error_code ec;
+        const fs::file_status journalStatus = fs::symlink_status(journalFile, ec);
+        const bool journalThere = journalStatus.type() != fs::file_type::not_found && !ec;
+        if (journalThere && journalStatus.type() != fs::file_type::regular &&
+            journalStatus.type() != fs::file_type::symlink) {
+            logLine("Scan folder: " + journalFile + " is no plain file; claim and journal left as they are");
+            continue;
+        }
         ClaimJournal j;
-        const bool journaled = fs::exists(journalFile) && parseJournal(readWhole(journalFile, ok), j) && ok;
+        bool journaled = false;
+        if (journalThere) {
+            std::string fault;
+            bool ok = false;
+            if (journalStatus.type() != fs::file_type::regular)
+                fault = "journal is a link";
+            else if (fs::file_size(journalFile, ec) > kJournalLimit || ec)
+                fault = "journal too large";
+            else if (!parseJournal(readWhole(journalFile, ok), j) || !ok)
+                fault = "journal unreadable";
+            else
+                fault = journalFault(j, dir, claimed, scan, resultFiles);
+            journaled = fault.empty();
+            if (!journaled) logLine("Scan folder: " + journalFile + " refused (" + fault + "); the scan is read again");
+        }
         if (journaled && lineWritten(j)) {
             // The line is in: only the filing is left (or done already).
-            if (fs::exists(j.filedFrom)) {
+            if (plainFile(j.filedFrom)) {
                 const std::string success = (dir / "success").string();
                 fs::create_directories(success);
                 fileUnderFreeName(j.filedFrom, success + "/", j.count, j.plain, j.dupTail);
@@ -227,8 +306,23 @@ FolderSettled settleScanFolder(const std::string& folder)
     for (fs::directory_iterator it(dir, listError), end; !listError && it != end; it.increment(listError)) {
         const std::string path = it->path().string();
         const std::string tail = std::string(kClaimTail) + kJournalTail;
+        std::error_code typeError;
         if (it->path().filename().string()[0] == '.' && endsWith(path, tail) &&
-            !fs::exists(path.substr(0, path.size() - std::string(kJournalTail).size())))
+            fs::symlink_status(it->path(), typeError).type() != fs::file_type::directory &&
+            !fs::exists(fs::symlink_status(path.substr(0, path.size() - std::string(kJournalTail).size()), typeError)))
+            orphans.push_back(it->path());
+    }
+    // So is the half-written journal of a claim that is gone: a run killed
+    // while writing it. A live writer's claim is still there.
+    const std::string journalTemporary = std::string(kClaimTail) + kJournalTail + ".zbtmp-";
+    std::error_code tempError;
+    for (fs::directory_iterator it(dir, tempError), end; !tempError && it != end; it.increment(tempError)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t at = name.find(journalTemporary);
+        std::error_code typeError;
+        if (name.size() > 2 && name[0] == '.' && name[1] == '.' && at != std::string::npos &&
+            it->symlink_status(typeError).type() == fs::file_type::regular &&
+            !fs::exists(fs::symlink_status(dir / name.substr(1, at - 1 + std::string(kClaimTail).size()), typeError)))
             orphans.push_back(it->path());
     }
     for (const fs::path& orphan : orphans) fs::remove(orphan);

@@ -66,8 +66,11 @@ struct FolderSettled {
 
 // Settles the claims an interrupted run left in the scan folder, and
 // removes our stale temporary files there and in its side folders. Called
-// when a reading run over the folder starts.
-FolderSettled settleScanFolder(const std::string& folder);
+// when a reading run over the folder starts. A claim's journal is followed
+// only as far as the folder: its result file a plain .txt file there (or
+// one of `resultFiles`, the caller's own), the copy it files the claim or
+// its kept copy; any other journal puts the scan back to be read again.
+FolderSettled settleScanFolder(const std::string& folder, const std::vector<std::string>& resultFiles = {});
 
 // The regular files of a scan folder that a reading run passes over, sorted
 // by name: those `isScan` (given the file's path) does not take, leaving out

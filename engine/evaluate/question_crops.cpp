@@ -44,7 +44,7 @@ bool EvaluateScannerTrack::isBlankCrop(const cv::Mat& crop)
 }
 
 bool EvaluateScannerTrack::saveQuestionCrop(const cv::Mat& picture, const crop_info& crop, bool verbose,
-                                            std::string& logLine)
+                                            std::string& logLine, const std::string& prefix)
 {
     const answer_key* key = getAnswerKeys().findKey(formType);
     if (!key || !frameTrack || picture.empty() || workImage.empty()) return false;
@@ -76,8 +76,8 @@ bool EvaluateScannerTrack::saveQuestionCrop(const cv::Mat& picture, const crop_i
     const std::string dir = (dirName.empty() ? std::string(".") : dirName) + "/";
     createFolder(dir + "crops");
     const cv::Mat area = picture(rowSpan, columnSpan);
-    const std::string name =
-        "/crops/" + codeString + "-" + std::to_string(crop.qid) + (isBlankCrop(area) ? "-b" : "-d") + extension;
+    const std::string name = "/crops/" + prefix + codeString + "-" + std::to_string(crop.qid) +
+                             (isBlankCrop(area) ? "-b" : "-d") + extension;
     if (verbose) logLine += "|CROP|" + name;
     std::vector<unsigned char> encoded;
     if (!cv::imencode(extension, area, encoded)) return false;

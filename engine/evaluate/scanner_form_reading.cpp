@@ -266,7 +266,7 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
             for (pix_plot* p = t->firstPixel; p;) {
                 pix_plot* pn = p->next;
                 if (!pointInPolygon(4, framePolygon, p->x, p->y)) {
-                    TracksDB::removePixel(t, p);
+                    tracks.releasePixel(t, p);
                     clipped = true;
                 }
                 p = pn;

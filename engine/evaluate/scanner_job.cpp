@@ -41,8 +41,9 @@ std::string printable(std::string text)
 
 std::string setAsideNote(const std::string& name, long long bytes, int limitK)
 {
-    return "# junk/" + name + ": " + std::to_string(bytes) + " bayt, boyut siniri " + std::to_string(limitK) +
-           " KiB (scannerFileK) altinda; okunmadi\n";
+    // UTF-8, as the program's own lines in the same file.
+    return "# junk/" + name + ": " + std::to_string(bytes) + " bayt, boyut s\u0131n\u0131r\u0131 " +
+           std::to_string(limitK) + " KiB (scannerFileK) alt\u0131nda; okunmad\u0131\n";
 }
 
 namespace {
@@ -220,14 +221,6 @@ int EvaluateScannerTrack::performJob(std::string path, const std::string& result
         tag(verbose, logLine, overlayName == overlayTail ? "WEB" : "WEB_DUP", "/web/" + overlayName);
         webImagePath = dir + "web/" + overlayName;
 
-        if (const answer_key* key = getAnswerKeys().findKey(formType))
-            for (const crop_info* crop = key->firstCrop; crop; crop = crop->next) {
-                // A crop never undoes a sheet whose result line is written.
-                try {
-                    saveQuestionCrop(colourPicture(), *crop, verbose, logLine);
-                } catch (const std::exception&) {}
-            }
-
         createFolder(dir + "success");
         std::string filed;
         const std::string successFolder = dir + "success/";
@@ -245,6 +238,16 @@ int EvaluateScannerTrack::performJob(std::string path, const std::string& result
             if (fromKept) fs::remove(scan);
             fs::remove(journal);
         }
+        // The crops take the sheet's name in success/: a repeated code's
+        // keep its dup_ prefix and leave the first sheet's crops alone.
+        const std::string cropPrefix = filed == plain ? std::string() : filed.substr(0, filed.size() - dupTail.size());
+        if (const answer_key* key = getAnswerKeys().findKey(formType))
+            for (const crop_info* crop = key->firstCrop; crop; crop = crop->next) {
+                // A crop never undoes a sheet whose result line is written.
+                try {
+                    saveQuestionCrop(colourPicture(), *crop, verbose, logLine, cropPrefix);
+                } catch (const std::exception&) {}
+            }
         tag(verbose, logLine, filed == plain ? "SUCCESS" : "SUCCESS_DUP", "/success/" + filed);
         ++sheetCounter;
         ++processedCount;

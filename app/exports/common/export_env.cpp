@@ -70,9 +70,12 @@ void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef&
         Status(env, failure);
         const std::string reason = outcome.path.string() + ": " + outcome.error;
         WriteRunLog("export failed: " + reason);
-        dialogs.showError(env.dialogParent,
-                          failure + QStringLiteral("\n\n") + NativePath(outcome.path) + QStringLiteral("\n") +
-                              QString::fromStdString(outcome.error),
+        // The writers' reasons often name the path too: the box gives it once.
+        QString why = QString::fromStdString(outcome.error);
+        const QString path = NativePath(outcome.path);
+        for (const QString& named : {path, QString::fromStdString(outcome.path.string())})
+            if (!named.isEmpty()) why.replace(named, QStringLiteral("…"));
+        dialogs.showError(env.dialogParent, failure + QStringLiteral("\n\n") + path + QStringLiteral("\n") + why,
                           toQString(GetText(kErrorBoxTitle)));
         return;
     }

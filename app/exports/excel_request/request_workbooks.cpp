@@ -20,12 +20,6 @@ namespace zembrik {
 
 namespace {
 
-const std::u16string& FailureText()
-{
-    static const std::u16string text = GetText("NoForm", "Message", 87);
-    return text;
-}
-
 std::vector<const FrameModel*> Walk(const std::vector<FrameModel>& frames)
 {
     std::vector<const FrameModel*> out;
@@ -71,7 +65,7 @@ ExportOutcome WriteRequestWorkbook(const RequestPdfContext& context, const std::
     ExportOutcome out;
     out.path = context.reportFolder / std::filesystem::u8path(fileName);
     WriteExcelFile(env, frames, body, out);
-    FinishExport(env, out, kWorkbookNoProgram, FailureText());
+    FinishExport(env, out, kWorkbookNoProgram);
     return out;
 }
 

@@ -61,7 +61,7 @@ RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* 
     std::vector<const FrameModel*> walk;
     walk.reserve(frames.size());
     for (const FrameModel& f : frames) walk.push_back(&f);
-    return WriteRequestPdf(*ReportPdfExporter(3), walk, context, name, GetText("NoForm", "Message", 87));
+    return WriteRequestPdf(*ReportPdfExporter(3), walk, context, name);
 }
 
 } // namespace zembrik

@@ -94,8 +94,7 @@ void FinishRequestPdf(const RequestPdfContext& context, const ExportEnv& env, Re
 }
 
 RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
-                                  const RequestPdfContext& context, const std::string& fileName,
-                                  const std::u16string& failureText)
+                                  const RequestPdfContext& context, const std::string& fileName)
 {
     ExportEnv env;
     env.reportFolder = context.reportFolder;
@@ -118,7 +117,9 @@ RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector
         // The document goes with the failed run: the next report starts empty.
         outcome.error = e.what();
     }
-    FinishRequestPdf(context, env, outcome, failureText);
+    // Nothing of a request stands on the page: the plain failure text, not
+    // the one of a page whose prepared part stays.
+    FinishRequestPdf(context, env, outcome, {});
     return outcome;
 }
 

@@ -68,11 +68,11 @@ void AddRequestTitleBlock(const FrameModel& frame, PdfExportState& state, std::i
 using RequestPdfOutcome = ExportOutcome;
 
 // Builds one document from `frames` with `exporter`, writes it as `fileName`
-// into the report folder and ends in FinishExport with `failureText`; a
+// into the report folder and ends in FinishExport with the plain failure
+// text (nothing of a request stands on the page); a
 // failure writes nothing.
 RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
-                                  const RequestPdfContext& context, const std::string& fileName,
-                                  const std::u16string& failureText);
+                                  const RequestPdfContext& context, const std::string& fileName);
 
 // FinishExport now, or queued on the context's finishes.
 void FinishRequestPdf(const RequestPdfContext& context, const ExportEnv& env, RequestPdfOutcome& outcome,

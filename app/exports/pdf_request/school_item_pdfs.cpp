@@ -210,7 +210,7 @@ std::vector<RequestPdfOutcome> MakeSchoolItemAnalysisPDFs(const RequestPdfContex
             // Each set's file keeps its own name.
             const std::optional<int> setPart = set > 0 ? std::optional<int>(set) : std::nullopt;
             files.push_back(WriteRequestPdf(SchoolItemsExporter(), walk, context,
-                                            RequestPdfFileName(title, RequestNow(context), id, setPart), failure));
+                                            RequestPdfFileName(title, RequestNow(context), id, setPart)));
         }
     }
     return files;

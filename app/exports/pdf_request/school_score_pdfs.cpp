@@ -128,9 +128,8 @@ std::vector<RequestPdfOutcome> MakeSchoolScoresPDFs(const RequestPdfContext& con
         std::vector<const FrameModel*> walk;
         walk.reserve(frames.size());
         for (const FrameModel& f : frames) walk.push_back(&f);
-        files.push_back(WriteRequestPdf(SchoolScoresExporter(), walk, context,
-                                        RequestPdfFileName(title, RequestNow(context), id),
-                                        GetText("NoForm", "Message", 87)));
+        files.push_back(
+            WriteRequestPdf(SchoolScoresExporter(), walk, context, RequestPdfFileName(title, RequestNow(context), id)));
     }
     return files;
 }

@@ -184,8 +184,7 @@ std::optional<RequestPdfOutcome> MakeYGSScoresPDF(const RequestPdfContext& conte
     for (const FrameModel& f : frames) walk.push_back(&f);
     // The school's id keeps the files of one request apart.
     return WriteRequestPdf(YgsScoresExporter(), walk, context,
-                           RequestPdfFileName(GetText("NoForm", "ReportItems", 32), RequestNow(context), school.ScID),
-                           GetText("NoForm", "Message", 87));
+                           RequestPdfFileName(GetText("NoForm", "ReportItems", 32), RequestNow(context), school.ScID));
 }
 
 std::vector<RequestPdfOutcome> MakeYGSScoresPDFs(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,

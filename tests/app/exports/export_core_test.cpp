@@ -141,8 +141,12 @@ TEST_F(ExportFinish, EveryFamilyFailsAlikeAndShowsThePathAndTheReason)
         const ScriptedDialogs::Shown& box = dialogs.shown().back();
         EXPECT_FALSE(box.information);
         EXPECT_TRUE(box.text.startsWith(Marker("Message", 37)));
-        EXPECT_TRUE(box.text.contains(QString::fromStdString(out.path.string())));
-        EXPECT_TRUE(box.text.contains(QString::fromStdString(out.error)));
+        // The path once, and the reason with it.
+        const QString path = QString::fromStdString(out.path.string());
+        EXPECT_EQ(box.text.count(path), 1) << box.text.toStdString();
+        QString reason = QString::fromStdString(out.error);
+        reason.replace(path, QStringLiteral("…"));
+        EXPECT_TRUE(box.text.contains(reason)) << box.text.toStdString();
         EXPECT_EQ(box.caption, Marker("BoxTitles", 1));
     }
     CloseRunLog();

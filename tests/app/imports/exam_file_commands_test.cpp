@@ -265,8 +265,20 @@ TEST_F(ExamFileCommandsTest, TextImportAsksAddsAndShowsTheTab)
     EXPECT_TRUE(listed);
     Grab(w, "imports_after_text_import_tr");
 
-    // The same file again adds the same exams again.
+    // The same file again: the exams My Exams hold by name are asked
+    // about; No leaves them out and names them, Yes adds copies.
+    const QString names = QStringLiteral("%1, Sınav-003").arg(toQString(added->ExamName.view()));
     dialogs.chooseFile(name);
+    dialogs.answer(true);
+    dialogs.answer(false);
+    Commands().LoadMyExamsFromTextBtnClick();
+    EXPECT_EQ(Lists().MyExams.count, static_cast<int>(before.size()) + 2);
+    ASSERT_GE(dialogs.shown().size(), 2U);
+    EXPECT_EQ(dialogs.shown().back().text, toQString(FormatUiText(GetText(kHeldExamsQuestionText), {toU16(names)})));
+    EXPECT_EQ(Status(), name + T(kNoExamFoundText) + QLatin1Char(' ') +
+                            toQString(FormatUiText(GetText(kHeldExamsLeftOutText), {toU16(names)})).trimmed());
+    dialogs.chooseFile(name);
+    dialogs.answer(true);
     dialogs.answer(true);
     Commands().LoadMyExamsFromTextBtnClick();
     EXPECT_EQ(Lists().MyExams.count, static_cast<int>(before.size()) + 4);

@@ -10,10 +10,14 @@
 #include "support/temp_dir.h"
 
 #include "model/number_text.h"
+#include "model/utf.h"
+#include "platform/workbook.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace zembrik {
@@ -69,12 +73,17 @@ TEST_F(ExamSheetImportTest, CellKindsAndTheTableEnd)
     const ExamImport read = Read("kinds.xlsx");
     ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem) << " row " << read.row << " title " << read.title
                            << " fault " << static_cast<int>(read.rowProblem) << " " << read.readerError;
-    ASSERT_EQ(read.exams.size(), 5U); // row 6 without a grade is skipped, blank row 8 ends the table
-    ASSERT_EQ(read.skipped.size(), 1U);
+    // Row 6 without a grade is skipped, and blank row 8 is passed over: row 9
+    // is read. Both are named.
+    ASSERT_EQ(read.exams.size(), 6U);
+    ASSERT_EQ(read.skipped.size(), 2U);
     EXPECT_EQ(read.skipped[0].row, 6);
     EXPECT_EQ(read.skipped[0].title, 1);
     EXPECT_EQ(read.skipped[0].column, u"B");
+    EXPECT_EQ(read.skipped[1].row, 8);
+    EXPECT_EQ(read.skipped[1].title, -1);
     EXPECT_EQ(read.exams[4]->GradeID, 7);
+    EXPECT_EQ(read.exams[5]->GradeID, 8);
     const Exam& first = *read.exams[0];
     EXPECT_EQ(first.MyType, 2);
     EXPECT_EQ(first.GradeID, 12);
@@ -143,6 +152,24 @@ TEST_F(ExamSheetImportTest, HeaderTests)
     ASSERT_EQ(old.exams.size(), 1U);
     EXPECT_EQ(old.exams[0]->ExamName, std::u16string_view(u"Eski"));
     EXPECT_EQ(Key(*old.exams[0], 2)->Answers, std::u16string_view(u"BADC"));
+}
+
+// The .xls reader cannot give a formula's value: the row is skipped and its
+// cell named, where it once took a default name or a count of 0.
+TEST_F(ExamSheetImportTest, XlsFormulaCellsNameTheirRow)
+{
+    const ExamImport read = Read("formulas.xls");
+    ASSERT_TRUE(read.ok()) << read.readerError;
+    std::vector<std::u16string> names;
+    for (const ExamPtr& e : read.exams) names.emplace_back(e->ExamName.view());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Düz", u"Düz 2"}));
+    ASSERT_EQ(read.skipped.size(), 2U);
+    EXPECT_EQ(read.skipped[0].row, 3);
+    EXPECT_EQ(read.skipped[0].column, u"C");
+    EXPECT_TRUE(read.skipped[0].formula);
+    EXPECT_EQ(read.skipped[1].row, 5);
+    EXPECT_EQ(read.skipped[1].column, u"J");
+    EXPECT_TRUE(read.skipped[1].formula);
 }
 
 // A row lacking a required cell is skipped and named; the rows after it count.
@@ -228,7 +255,7 @@ TEST(ExamTextImportTest, HeaderSearchAndLineForms)
         {"columns reordered", TextHeader(turned) + u"\n" + turnedRow + u"\n", true, 1, 12},
         {"an empty grade skips its line", TextHeader(straight) + u"\n" + row + u"\n2\t\tx\t\tAB\n" + row + u"\n", false,
          2, 12},
-        {"a blank line ends", TextHeader(straight) + u"\n" + row + u"\n\t\t\n" + row + u"\n", false, 1, 12},
+        {"a blank line is passed over", TextHeader(straight) + u"\n" + row + u"\n\t\t\n" + row + u"\n", false, 2, 12},
     };
     for (const Case& c : cases) {
         const ExamImport read = ReadExamTextLines(SplitUtf16Lines(Utf16(c.text, c.bom)).lines, Texts());
@@ -239,7 +266,9 @@ TEST(ExamTextImportTest, HeaderSearchAndLineForms)
         EXPECT_EQ(read.exams[0]->ExamName, std::u16string_view(u"Ad")) << c.what;
     }
 
-    // Without title 0 the search reads all 20 lines; the data begin at line 21.
+    // Without title 0 the header line is still found by the grade, name,
+    // description and key titles: the lines after it are data, and those
+    // without a key are skipped and named.
     std::vector<int> noType(straight.begin() + 1, straight.end());
     std::u16string late = TextHeader(noType) + u"\n";
     for (int i = 2; i <= 20; ++i) late += u"9\t5\tskipped\t\tAB\n";
@@ -247,6 +276,7 @@ TEST(ExamTextImportTest, HeaderSearchAndLineForms)
     const ExamImport lateRead = ReadExamTextLines(SplitUtf16Lines(Utf16(late, false)).lines, Texts());
     ASSERT_EQ(lateRead.exams.size(), 1U);
     EXPECT_EQ(lateRead.exams[0]->ExamName, std::u16string_view(u"Exam-021"));
+    EXPECT_EQ(lateRead.skipped.size(), 19U);
 
     const ExamImport none = ReadExamTextLines(SplitUtf16Lines(Utf16(u"a\tb\n1\t2\n", false)).lines, Texts());
     EXPECT_EQ(none.problem, ImportProblem::NoHeader);
@@ -311,6 +341,145 @@ TEST(ExamTextImportTest, AppendedExamsTakeTheNextIds)
     EXPECT_EQ(lists.MyExams.tail->EID, 8);
     EXPECT_EQ(lists.NextMyExamId, 9);
     ClearMyExams(lists);
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+using fs_path = std::filesystem::path;
+
+// A sheet of `rows` (cells by column from 1) written with the program's own
+// workbook layer.
+fs_path WriteSheet(const fs_path& path, const std::vector<std::vector<std::u16string>>& rows)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].empty()) s.cell(static_cast<int>(r) + 1, static_cast<int>(c) + 1).setText(rows[r][c]);
+    EXPECT_TRUE(book.save(path).ok);
+    return path;
+}
+
+std::vector<std::u16string> TitleRow(const std::array<std::u16string, kExamSheetColumns>& titles)
+{
+    return {titles.begin(), titles.end()};
+}
+
+std::vector<std::u16string> ExamRow(std::u16string grade, std::u16string name, std::u16string key)
+{
+    return {u"1", std::move(grade), std::move(name), u"", std::move(key)};
+}
+
+// Titles stand below a banner line, in either language and as typed; a
+// blank row between exams is passed over and named. Nothing of the banner
+// or the titles becomes an exam.
+TEST(ExamSheetTitles, BannerLinesTitlesAsTypedAndBlankRows)
+{
+    test::TempWorkDir dir;
+    const ExamTableTexts texts = Texts();
+    auto typed = texts.titles;
+    typed[2] = u"[ 2 ]"; // blanks and case are no part of a title
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::u16string>> rows;
+        std::vector<int> blankRows; // named once an exam follows them
+    };
+    const std::vector<std::u16string> banner{u"2026 Deneme Sınavları"}, month{u"Ekim"};
+    const auto d1 = ExamRow(u"5", u"D1", u"AB"), d2 = ExamRow(u"6", u"D2", u"ABC"), d3 = ExamRow(u"7", u"D3", u"ABCD");
+    const std::vector<Case> cases{
+        {"banner, titles, a blank row", {banner, TitleRow(texts.titles), d1, {}, d2, d3}, {4}},
+        {"two banner lines, the other language's titles",
+         {banner, month, TitleRow(texts.otherTitles[0]), d1, d2, d3},
+         {}},
+        {"titles typed otherwise", {banner, TitleRow(typed), d1, d2, {}, {}, d3}, {5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExamImport read = ReadExamSheet(WriteSheet(dir.path() / "exams.xlsx", c.rows), texts);
+        ASSERT_TRUE(read.ok()) << read.row;
+        std::vector<std::u16string> names;
+        for (const ExamPtr& e : read.exams) names.emplace_back(e->ExamName.view());
+        EXPECT_EQ(names, (std::vector<std::u16string>{u"D1", u"D2", u"D3"}));
+        ASSERT_EQ(read.exams.size(), 3U);
+        EXPECT_EQ(read.exams[0]->GradeID, 7);
+        std::vector<int> blanks;
+        for (const SkippedExamRow& row : read.skipped) {
+            EXPECT_EQ(row.title, -1);
+            blanks.push_back(row.row);
+        }
+        EXPECT_EQ(blanks, c.blankRows);
+    }
+}
+
+// Each byte form a spreadsheet program or an editor saves a text table in
+// gives the same table, whatever the import.
+TEST(TextTables, EveryFormOfTheTextReadsAlike)
+{
+    const std::u16string header = TextHeader({0, 1, 2, 3, 4});
+    const std::u16string text = header + u"\r\n2\t9\tÇağrı Işık Şubat\tÖğle\tABCD\r\n";
+    // Windows-1254 for the few letters used here.
+    std::string cp1254;
+    for (char16_t c : text) {
+        switch (c) {
+        case u'Ç':
+            cp1254 += '\xC7';
+            break;
+        case u'ğ':
+            cp1254 += '\xF0';
+            break;
+        case u'ı':
+            cp1254 += '\xFD';
+            break;
+        case u'I':
+            cp1254 += 'I';
+            break;
+        case u'ş':
+            cp1254 += '\xFE';
+            break;
+        case u'Ş':
+            cp1254 += '\xDE';
+            break;
+        case u'Ö':
+            cp1254 += '\xD6';
+            break;
+        default:
+            cp1254 += static_cast<char>(c);
+            break;
+        }
+    }
+    const std::string utf8 = Utf16ToUtf8(text);
+    std::string utf16be("\xFE\xFF", 2);
+    for (char16_t c : text) {
+        utf16be += static_cast<char>(c >> 8);
+        utf16be += static_cast<char>(c & 0xFF);
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } forms[] = {{"UTF-16LE with its mark", Utf16(text, true)},
+                 {"UTF-16LE without a mark", Utf16(text, false)},
+                 {"UTF-16BE with its mark", utf16be},
+                 {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8},
+                 {"UTF-8", utf8},
+                 {"Windows-1254", cp1254}};
+    test::TempWorkDir dir;
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.what);
+        const fs_path path = dir.path() / "exams.txt";
+        std::ofstream(path, std::ios::binary) << f.bytes;
+        const ExamImport read = ReadExamTextTable(path, Texts());
+        ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem);
+        ASSERT_EQ(read.exams.size(), 1U);
+        EXPECT_EQ(read.exams[0]->ExamName, std::u16string_view(u"Çağrı Işık Şubat"));
+        EXPECT_EQ(read.exams[0]->Info, std::u16string_view(u"Öğle"));
+        const Utf16Lines lines = ReadUtf16Lines(path);
+        ASSERT_EQ(lines.lines.size(), 2U);
+        EXPECT_EQ(lines.lines[1], u"2\t9\tÇağrı Işık Şubat\tÖğle\tABCD\r");
+    }
 }
 
 } // namespace

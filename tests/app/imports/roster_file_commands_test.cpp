@@ -9,6 +9,7 @@
 #endif
 
 #include "app/platform/qt_app.h"
+#include "app/support/edited_sheet.h"
 #include "support/temp_dir.h"
 
 #include "datagen/datagen.h"
@@ -24,7 +25,10 @@
 #include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/lookup_texts.h"
+#include "model/number_text.h"
+#include "model/own_list_counts.h"
 #include "model/settings_records.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/user_store.h"
 #include "model/utf.h"
@@ -32,12 +36,15 @@
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
+#include "platform/spreadsheet_reader.h"
+#include "platform/workbook.h"
 #include "shell/main_win.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -133,9 +140,26 @@ protected:
         EXPECT_TRUE(e.written) << e.error;
         return e.path;
     }
+    // The own roster as it stands, written by the export into the "in" folder.
+    fs::path LiveRosterSheet()
+    {
+        std::tm t{};
+        t.tm_year = 126;
+        t.tm_mday = 2;
+        const RosterExport e = WriteRosterWorkbook(Lists(), LoadRosterTexts(), u"okulum", work.path() / "in", t);
+        EXPECT_TRUE(e.written) << e.error;
+        return e.path;
+    }
+    // A school's first roster: nothing of its own yet.
+    static void EmptyOwnRoster()
+    {
+        ClearMyClasses(Lists());
+        ClearMyStudents(Lists());
+        ClearMyTeachers(Lists());
+    }
     fs::path WriteText(const char* name, const std::string& utf8)
     {
-        const fs::path path = work.path() / "in" / name;
+        fs::path path = work.path() / "in" / name;
         std::ofstream(path, std::ios::binary) << utf8;
         return path;
     }
@@ -156,8 +180,8 @@ TEST_F(RosterFileCommandsTest, ASheetReplacesTheRosterClosesItsEditorsAndMovesTh
     ASSERT_NE(o.CurrentMyStudent, nullptr);
     o.EditMyStudentBtnClick();
     ASSERT_TRUE(o.rosterEditors().MyStudentEditorOpen);
-    ListRegistry source;
-    const fs::path sheet = RosterSheet(11, 90, source);
+    const std::vector<std::string> before = Students(Lists());
+    const fs::path sheet = LiveRosterSheet();
     const QString name = Q(sheet);
 
     dialogs.chooseFile(name);
@@ -168,8 +192,8 @@ TEST_F(RosterFileCommandsTest, ASheetReplacesTheRosterClosesItsEditorsAndMovesTh
     ASSERT_FALSE(dialogs.shown().empty());
     EXPECT_TRUE(dialogs.shown().back().text.contains(name));
     EXPECT_EQ(dialogs.fileChoices().back().filter, QStringLiteral("Excel Dosyaları (*.xls *.xlsx)"));
-    EXPECT_EQ(Students(Lists()), Students(source));
-    EXPECT_EQ(o.studentRows().size(), 90U);
+    EXPECT_EQ(Students(Lists()), before);
+    EXPECT_EQ(o.studentRows().size(), before.size());
     EXPECT_EQ(o.CurrentMyStudent, nullptr);
     EXPECT_FALSE(o.rosterEditors().MyStudentEditorOpen);
     EXPECT_FALSE(o.rosterEditors().MyStudentEditor && o.rosterEditors().MyStudentEditor->isVisible());
@@ -199,16 +223,20 @@ TEST_F(RosterFileCommandsTest, ARefusedOrDeclinedFileChangesNothing)
     const fs::path bad = WriteText("bad.txt", Utf16ToUtf8(header) + "\n1\t12\tAli\tKaya\t9A\n2\t13\tEce\tTan\t9A1\n");
     const QString name = Q(bad);
 
-    dialogs.chooseFile(name);
+    // A good file declined after its counts were shown.
+    const QString good = Q(LiveRosterSheet());
+    dialogs.chooseFile(good);
     dialogs.answer(false);
-    Commands().LoadSchoolInfoFromTextBtnClick();
+    Commands().LoadSchoolInfoFromExcelBtnClick();
     EXPECT_EQ(Students(Lists()), before);
-    EXPECT_TRUE(Status().isEmpty());
-    EXPECT_EQ(dialogs.fileChoices().back().filter, QStringLiteral("Optik okuyucu dosyaları (*.txt)"));
+    EXPECT_EQ(Status(), good + T(kRosterNotLoadedText));
+    ASSERT_EQ(dialogs.shown().size(), 1U);
 
+    // A bad file is refused before any question.
     dialogs.chooseFile(name);
-    dialogs.answer(true);
     Commands().LoadSchoolInfoFromTextBtnClick();
+    EXPECT_EQ(dialogs.shown().size(), 1U);
+    EXPECT_EQ(dialogs.fileChoices().back().filter, QStringLiteral("Optik okuyucu dosyaları (*.txt)"));
     EXPECT_EQ(Students(Lists()), before);
     // The file, the line, the field with its title and the reason.
     EXPECT_EQ(Status(), name + T(kExamFileReadFailedText) + QStringLiteral(" Satır 3, alan 5 (Öğrencinin Şubesi): ") +
@@ -235,8 +263,8 @@ TEST_F(RosterFileCommandsTest, AFileWithoutARosterIsRefusedAndAReplaceIsBackedUp
     for (const char* name : {"empty.txt", "roster_utf16le_nomark.txt"}) {
         const fs::path file = fs::path(ZEMBRIK_SOURCE_DIR) / "tests" / "fixtures" / "imports" / name;
         dialogs.chooseFile(Q(file));
-        dialogs.answer(true);
         Commands().LoadSchoolInfoFromTextBtnClick();
+        EXPECT_TRUE(dialogs.shown().empty()) << "refused before any question";
         // The fixture's marker titles are no titles of the Turkish file.
         EXPECT_EQ(Students(Lists()), students) << name;
         EXPECT_TRUE(Status().startsWith(Q(file) + T(kExamFileReadFailedText))) << Status().toStdString();
@@ -248,12 +276,11 @@ TEST_F(RosterFileCommandsTest, AFileWithoutARosterIsRefusedAndAReplaceIsBackedUp
     }
     Grab(*main, "roster_refused");
 
-    ListRegistry source;
-    const fs::path sheet = RosterSheet(11, 5, source);
+    const fs::path sheet = LiveRosterSheet();
     dialogs.chooseFile(Q(sheet));
     dialogs.answer(true);
     Commands().LoadSchoolInfoFromExcelBtnClick();
-    EXPECT_EQ(Students(Lists()), Students(source));
+    EXPECT_EQ(Students(Lists()), students);
     std::vector<fs::path> backups;
     for (const auto& e : fs::directory_iterator(work.path() / "backup")) backups.push_back(e.path());
     ASSERT_EQ(backups.size(), 1U);
@@ -272,6 +299,7 @@ TEST_F(RosterFileCommandsTest, TheTextFormReadsUtf16WithItsMark)
     for (int n = 5; n <= 9; ++n)
         text.append(n > 5 ? u"\t" : u"").append(GetText("NoForm", "ExcelColumnsForMySchool", n));
     text += u"\r\n1\t0012\tİBRAHİM\tIŞIK\t9a\r\n2\t7\tayşe\tyılmaz\t10b";
+    EmptyOwnRoster();
     std::string bytes("\xFF\xFE", 2);
     for (char16_t c : text) {
         bytes += static_cast<char>(c & 0xFF);
@@ -394,10 +422,121 @@ TEST_F(RosterFileCommandsTest, TheSwitchMakesTheOwnSchoolTheActiveRoster)
     EXPECT_GE(schools->findText(toQString(Lists().MySchools.head->Name)), 0);
 }
 
+// Real message boxes with the scripted answers: each question is shown,
+// and saved as a picture when ZEMBRIK_SCREENSHOT_DIR names a folder.
+class ShownDialogs : public ScriptedDialogs {
+public:
+    std::string picture; // the next question's picture name
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.show();
+        if (!picture.empty()) Grab(box, picture);
+        box.close();
+        return ScriptedDialogs::askYesNo(parent, text, caption);
+    }
+};
+
+// A teacher's roster sheet with a blank row and a title worded otherwise
+// keeps every student; a sheet that would drop students is refused and
+// says which. Pictures of the question and the status in both languages.
+TEST_F(RosterFileCommandsTest, AGappedRetitledRosterKeepsEveryStudentAndALossIsRefused)
+{
+    ShownDialogs shown;
+    SetAppDialogs(&shown);
+    // As in a working folder: the language files beside the database, so a
+    // sheet titled in one language reads in the other.
+    for (const char* f : {"Language_tr.xml", "Language_en.xml"})
+        fs::copy_file(kData / "db" / f, work.path() / "db" / f);
+    MainWin& w = Window();
+    w.resize(1280, 860);
+    QTabWidget* tabs = w.tabs();
+    QWidget* page = tabs->findChild<QWidget*>(QStringLiteral("MySchoolTab"));
+    tabs->setTabVisible(tabs->indexOf(page), true);
+    tabs->setCurrentWidget(page);
+    const std::vector<std::string> before = Students(Lists());
+    const int students = Lists().MyStudents.count, teachers = Lists().MyTeachers.count;
+    ASSERT_GT(students, 30);
+    const fs::path exported = LiveRosterSheet();
+    // The export: the school row, a row, the teacher titles and rows, a row,
+    // the student titles; the blank row comes after the 20th student.
+    const int firstStudentRow = 3 + teachers + 3;
+    for (const char* lang : {"tr", "en"}) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(LoadLanguageFile(kData / "db" / (std::string("Language_") + lang + ".xml")).ok);
+        w.ApplyTexts();
+        const fs::path gapped =
+            test::EditedSheet(exported, work.path() / "in" / (std::string("gapped_") + lang + ".xlsx"),
+                              firstStudentRow + 19, 0, {u"Öğrenci Numarası", u"Öğrenci No"});
+        shown.chooseFile(Q(gapped));
+        shown.answer(true);
+        shown.picture = std::string("roster_question_") + lang;
+        Commands().LoadSchoolInfoFromExcelBtnClick();
+        EXPECT_EQ(Students(Lists()), before);
+        ASSERT_FALSE(shown.shown().empty());
+        const std::vector<OwnListShrink> counts{
+            {1, Lists().MyClasses.count, Lists().MyClasses.count}, {3, teachers, teachers}, {2, students, students}};
+        EXPECT_EQ(shown.shown().back().text, toQString(FormatUiText(GetText(kRosterReplaceQuestionText),
+                                                                    {toU16(Q(gapped)), OwnListCountsText(counts)})));
+        EXPECT_EQ(Status(),
+                  Q(gapped) + T(kExamFileLoadedText) +
+                      toQString(FormatUiText(GetText(kBlankRowsSkippedText), {FormatIntU(firstStudentRow + 20)})));
+        Grab(w, std::string("roster_blank_row_loaded_") + lang);
+
+        // The first 20 students only: refused, and no question.
+        const std::size_t asked = shown.shown().size();
+        const fs::path cut = test::EditedSheet(exported, work.path() / "in" / (std::string("cut_") + lang + ".xlsx"), 0,
+                                               firstStudentRow + 19, {});
+        shown.chooseFile(Q(cut));
+        Commands().LoadSchoolInfoFromExcelBtnClick();
+        EXPECT_EQ(shown.shown().size(), asked);
+        EXPECT_EQ(Students(Lists()), before);
+        // The students the file lacks, the first 10 of them by number.
+        std::u16string lost;
+        int n = 0;
+        for (const Student* x = Lists().MyStudents.head; x != nullptr; x = x->next, ++n)
+            if (n >= 20 && n < 30) lost += (lost.empty() ? u"" : u", ") + FormatIntU(x->ZembrikID);
+        if (students > 30) lost += u", …";
+        EXPECT_EQ(Status(), Q(cut) + toQString(FormatUiText(GetText(kRosterRemovesStudentsText),
+                                                            {std::int64_t{students - 20}, lost})));
+        Grab(w, std::string("roster_loss_refused_") + lang);
+    }
+    SetAppDialogs(&dialogs);
+}
+
+// A pupil's row written twice: the first is taken, the number named.
+TEST_F(RosterFileCommandsTest, ARepeatedNumberIsNamed)
+{
+    Window();
+    const std::vector<std::string> before = Students(Lists());
+    auto title = [](int n) { return Utf16ToUtf8(GetText("NoForm", "ExcelColumnsForMySchool", n)); };
+    auto className = [](const Student* s) { return Utf16ToUtf8(FindMyClass(Lists(), s->CID)->ClassName.view()); };
+    std::string text = title(1) + "\t" + title(2) + "\t" + title(3) + "\t" + title(4) + "\n";
+    for (const Teacher* t = Lists().MyTeachers.head; t != nullptr; t = t->next)
+        text += "1\t" + Utf16ToUtf8(t->Name.view()) + "\t" + Utf16ToUtf8(t->Last.view()) + "\t\n";
+    text += title(5) + "\t" + title(6) + "\t" + title(7) + "\t" + title(8) + "\t" + title(9) + "\n";
+    const Student* first = Lists().MyStudents.head;
+    const int repeated = first->ZembrikID;
+    for (const Student* x = first; x != nullptr; x = x->next) {
+        const std::string line = "1\t" + std::to_string(x->ZembrikID) + "\t" + Utf16ToUtf8(x->Name.view()) + "\t" +
+                                 Utf16ToUtf8(x->Last.view()) + "\t" + className(x) + "\n";
+        text += line;
+        if (x == first) text += "2\t" + std::to_string(x->ZembrikID) + "\tİkinci\tSatır\t" + className(x) + "\n";
+    }
+    const QString name = Q(WriteText("repeated.txt", text));
+    dialogs.chooseFile(name);
+    dialogs.answer(true);
+    Commands().LoadSchoolInfoFromTextBtnClick();
+    EXPECT_EQ(Students(Lists()), before);
+    EXPECT_EQ(Status(), name + T(kExamFileLoadedText) +
+                            toQString(FormatUiText(GetText(kRepeatedNumbersText), {FormatIntU(repeated)})));
+}
+
 // The tab is hidden by the rights; shown here to look at it after an import.
 TEST_F(RosterFileCommandsTest, TheMySchoolTabAfterARosterImportInBothLanguages)
 {
     MainWin& w = Window();
+    EmptyOwnRoster();
     ListRegistry source;
     const QString name = Q(RosterSheet(21, 120, source));
     QTabWidget* tabs = w.tabs();

@@ -13,9 +13,11 @@
 #include "model/text_helpers.h"
 #include "model/utf.h"
 #include "platform/spreadsheet_reader.h"
+#include "platform/workbook.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -100,11 +102,20 @@ TEST_F(RosterSheetTest, RowRules)
     EXPECT_TRUE(read.hasSchoolName);
     EXPECT_EQ(read.schoolName, u"  Atatürk Lisesi");
     const ListRegistry& r = *read.staged;
-    // The row without a last name ends the teachers; row 8 is never read.
-    EXPECT_EQ(Sorted(Teachers(r)),
-              (std::vector<std::string>{"Ali Kaya (-)", "Ayşe Yılmaz (9A)"})); // the Turkish I keeps no dot
+    // The row without a last name is skipped and named; the teachers after
+    // it count, up to the student table.
+    EXPECT_EQ(Sorted(Teachers(r)), (std::vector<std::string>{"Ali Kaya (-)", "Ayşe Yılmaz (9A)",
+                                                             "Okunmaz Öğretmen (10B)"})); // the Turkish I keeps no dot
+    // The row without a class is skipped and named, the rows after it count;
+    // 101's second row is named.
     EXPECT_EQ(Students(r), (std::vector<std::string>{"101 Elif Demir (9A)", "12 Zeynep Ak (11C)", "123 Mert Öz (HZ A)",
-                                                     "0 Sıfır Numara (9A)"}));
+                                                     "0 Sıfır Numara (9A)", "107 Okunmaz Öğrenci (9A)"}));
+    EXPECT_EQ(read.repeatedNumbers, std::vector<int>{101});
+    ASSERT_EQ(read.skipped.size(), 2U);
+    EXPECT_EQ(read.skipped[0].row, 7);
+    EXPECT_EQ(read.skipped[0].column, u"D");
+    EXPECT_EQ(read.skipped[1].row, 16);
+    EXPECT_EQ(read.skipped[1].column, u"E");
     const Class* nine = FindMyClassByName(r, u"9A");
     ASSERT_NE(nine, nullptr);
     EXPECT_EQ(nine->GradeID, 12);
@@ -112,15 +123,16 @@ TEST_F(RosterSheetTest, RowRules)
     ASSERT_NE(FindMyClassByName(r, u"HZ A"), nullptr);
     EXPECT_EQ(FindMyClassByName(r, u"HZ A")->GradeID, 1);
     EXPECT_EQ(FindMyClassByName(r, u"11C")->GradeID, 14);
-    EXPECT_EQ(r.MyClasses.count, 3);
+    EXPECT_EQ(r.MyClasses.count, 4);
 }
 
+// Columns are found by their titles wherever they stand in the row.
 TEST_F(RosterSheetTest, HeadingsLeftOfTheRowMarkerAndAFarSchoolName)
 {
     RosterImport read = ReadRosterSheet(File("left_headings.xlsx"), Texts());
     ASSERT_TRUE(read.ok());
     EXPECT_FALSE(read.hasSchoolName);
-    EXPECT_TRUE(Teachers(*read.staged).empty());
+    EXPECT_EQ(Teachers(*read.staged), (std::vector<std::string>{"Ali Kaya (9A)"}));
     EXPECT_EQ(Students(*read.staged), (std::vector<std::string>{"5 Ece Tan (5A)"}));
 }
 
@@ -169,6 +181,20 @@ std::vector<std::string> Classes(const ListRegistry& r)
     return out;
 }
 
+// "class: first last" of each class's own teacher.
+std::vector<std::string> ClassTeachers(const ListRegistry& r)
+{
+    std::vector<std::string> out;
+    for (const Class* c = r.MyClasses.head; c != nullptr; c = c->next) {
+        std::string line = Utf16ToUtf8(c->ClassName.view()) + ":";
+        for (const Teacher* t = r.MyTeachers.head; t != nullptr; t = t->next)
+            if (c->TcID != 0 && t->TcID == c->TcID)
+                line += " " + Utf16ToUtf8(t->Name.view()) + " " + Utf16ToUtf8(t->Last.view());
+        out.push_back(line);
+    }
+    return out;
+}
+
 // The demo's own school, whose class names read "5-A", comes back whole from
 // its own export, as a workbook and as text.
 TEST(RosterTable, TheDemoRosterRoundTrips)
@@ -187,6 +213,7 @@ TEST(RosterTable, TheDemoRosterRoundTrips)
         EXPECT_EQ(Sorted(Teachers(*read.staged)), Sorted(Teachers(demo, true)));
         EXPECT_EQ(Students(*read.staged), Students(demo, true));
         EXPECT_EQ(read.schoolName, demo.MySchools.head->Name.view());
+        EXPECT_EQ(ClassTeachers(*read.staged), ClassTeachers(demo));
     }
 }
 
@@ -291,11 +318,11 @@ TEST(RosterText, LineRules)
          RosterProblem::None,
          {"Ali Kaya (9a)"},
          {"5 Ece Tan (9A)"}},
-        {"a number that is no number ends the import",
+        {"a number that is no number is skipped",
          sh + "1\t5\tEce\tTan\t9A\n2\tx12\tCan\tAk\t9A\n3\t6\tA\tB\t9A\n",
          RosterProblem::None,
          {},
-         {"5 Ece Tan (9A)"}},
+         {"5 Ece Tan (9A)", "6 A B (9A)"}},
         {"a school line inside a table; an incomplete header changes nothing",
          sh + "[S0]\tOkul\n[S5]\t[S6]\t[S7]\n1\t5\tEce\tTan\t9A\n",
          RosterProblem::None,
@@ -306,18 +333,18 @@ TEST(RosterText, LineRules)
          RosterProblem::None,
          {"Veli Tan (-)"},
          {}},
-        {"the header's own order: no table is found",
+        {"the header's own order gives the fields",
          "[S1]\t[S4]\t[S3]\t[S2]\n1\t9A\tKaya\tAli\n",
-         RosterProblem::NoRoster,
-         {},
+         RosterProblem::None,
+         {"Ali Kaya (9A)"},
          {}},
         {"a student without a class", sh + "1\t5\tEce\tTan\t\n", RosterProblem::ClassEmpty, {}, {}},
         {"a class name that gives no grade", sh + "1\t5\tEce\tTan\t9A1\n", RosterProblem::ClassNotWhole, {}, {}},
-        {"a blank line ends the student table",
+        {"a blank line in the student table is passed over",
          sh + "1\t5\tEce\tTan\t9A\n\n2\t6\tCan\tAk\t9A\n",
          RosterProblem::None,
          {},
-         {"5 Ece Tan (9A)"}},
+         {"5 Ece Tan (9A)", "6 Can Ak (9A)"}},
         {"a blank line in the teacher table adds nothing",
          "[S1]\t[S2]\t[S3]\t[S4]\n\n1\tAli\tKaya\t9B\n",
          RosterProblem::None,
@@ -382,16 +409,30 @@ TEST(RosterReplace, KnownStudentsKeepTheirIds)
     live.followsUseMySchoolInfo = false;
     datagen::OwnRosterSchool(live, 3, 60);
     std::map<int, std::pair<int, int>> ids; // number -> SID, GbID
+    std::map<int, int> classOf;             // number -> CID
     int largest = 0;
     for (Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
         s->GbID = 5000 + s->SID;
         ids[s->ZembrikID] = {s->SID, s->GbID};
         largest = std::max(largest, s->SID);
+        // What the table does not hold.
+        classOf[s->ZembrikID] = s->CID;
+        s->NatID = FormatIntU(10000000000LL + s->ZembrikID);
+        s->PSMSID = u"5551234567";
+        s->PName = u"Veli";
+        IncludeEntry* none = NewIncludeEntry();
+        none->ExamID = -1;
+        AppendIncludeEntry(s, none);
     }
+    Teacher* teacher = live.MyTeachers.head;
+    ASSERT_NE(teacher, nullptr);
+    teacher->GbID = 77;
+    teacher->DName = u"Müdür Yardımcısı";
     // The roster as a file sees it, in another order, one student gone and one new.
     const Student* gone = live.MyStudents.head;
     const int goneNumber = gone->ZembrikID;
-    std::string text = "[S0]\tYeni Ad\n[S5]\t[S6]\t[S7]\t[S8]\t[S9]\n";
+    std::string text = "[S0]\tYeni Ad\n[S1]\t[S2]\t[S3]\t[S4]\n1\t" + Utf16ToUtf8(teacher->Name.view()) + "\t" +
+                       Utf16ToUtf8(teacher->Last.view()) + "\t\n[S5]\t[S6]\t[S7]\t[S8]\t[S9]\n";
     std::vector<const Student*> order;
     for (const Student* s = live.MyStudents.tail; s != nullptr; s = s->prev)
         if (s != gone) order.push_back(s);
@@ -415,9 +456,209 @@ TEST(RosterReplace, KnownStudentsKeepTheirIds)
         EXPECT_EQ(s->SID, ids[s->ZembrikID].first);
         EXPECT_EQ(s->GbID, ids[s->ZembrikID].second);
         EXPECT_NE(ClassOf(live, s->CID), "-");
+        EXPECT_EQ(s->CID, classOf[s->ZembrikID]) << "a class of a name held keeps its id";
+        EXPECT_EQ(s->NatID.str(), FormatIntU(10000000000LL + s->ZembrikID));
+        EXPECT_EQ(s->PSMSID, std::u16string_view(u"5551234567"));
+        EXPECT_EQ(s->PName, std::u16string_view(u"Veli"));
+        ASSERT_EQ(s->includes.count, 1);
+        EXPECT_EQ(s->includes.head->ExamID, -1);
     }
+    bool teacherKept = false;
+    for (const Teacher* t = live.MyTeachers.head; t != nullptr; t = t->next)
+        teacherKept |= t->GbID == 77 && t->DName == std::u16string_view(u"Müdür Yardımcısı");
+    EXPECT_TRUE(teacherKept);
     EXPECT_EQ(live.NextMyStudentId, largest + 2);
     EXPECT_EQ(FindMyStudentByNumber(live, goneNumber, 1), nullptr);
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+// The shipped Turkish titles, with the English ones as the other language.
+RosterTexts ShippedTexts()
+{
+    const std::array<std::u16string, kRosterTitles> tr{
+        u"Okul Adı:",       u"Öğretmen Sıra No", u"Öğretmenin Adı", u"Öğretmenin Soyadı", u"Öğretmenin Şubesi",
+        u"Öğrenci Sıra No", u"Öğrenci Numarası", u"Öğrencinin Adı", u"Öğrencinin Soyadı", u"Öğrencinin Şubesi"};
+    const std::array<std::u16string, kRosterTitles> en{
+        u"School name:", u"Teacher No.",    u"Teacher first name", u"Teacher last name", u"Teacher class",
+        u"Student No.",  u"Student number", u"Student first name", u"Student last name", u"Student class"};
+    RosterTexts t;
+    t.titles = tr;
+    t.words = {u"Hazırlık", u"Üniversite Hazırlık", u"Üniversite"};
+    for (int n = 0; n < kRosterTitles; ++n)
+        t.variants.push_back({tr[static_cast<std::size_t>(n)], en[static_cast<std::size_t>(n)]});
+    return t;
+}
+
+struct RosterShape {
+    const char* what;
+    std::array<std::u16string, 5> studentTitles; // as the file writes them
+    bool mergeFirstTwo = false;                  // the first two title cells merged
+    int blankAfter = 0;                          // a blank row after this many students (0: none)
+    bool repeatFirst = false;                    // the first student's row written twice
+};
+
+// The demo-like roster (two teachers, `students` students) as a user's
+// sheet: the export's layout, with the shape's changes.
+fs::path WriteShapedSheet(const fs::path& folder, const RosterShape& shape, const ListRegistry& from)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    const RosterTexts t = ShippedTexts();
+    s.cell(1, 1).setText(t.title(0));
+    s.cell(1, 2).setText(u"Işık Koleji");
+    for (int k = 0; k < 4; ++k) s.cell(3, k + 1).setText(t.title(1 + k));
+    int row = 4;
+    for (const Teacher* x = from.MyTeachers.head; x != nullptr; x = x->next, ++row) {
+        s.cell(row, 1).setInteger(row - 3);
+        s.cell(row, 2).setText(x->Name.view());
+        s.cell(row, 3).setText(x->Last.view());
+    }
+    ++row;
+    for (int k = 0; k < 5; ++k)
+        if (!shape.studentTitles[static_cast<std::size_t>(k)].empty())
+            s.cell(row, k + 1).setText(shape.studentTitles[static_cast<std::size_t>(k)]);
+    if (shape.mergeFirstTwo) s.range(row, 1, row, 2).merge();
+    ++row;
+    int n = 0;
+    auto put = [&](const Student* x) {
+        s.cell(row, 1).setInteger(++n);
+        s.cell(row, 2).setInteger(x->ZembrikID);
+        s.cell(row, 3).setText(x->Name.view());
+        s.cell(row, 4).setText(x->Last.view());
+        s.cell(row, 5).setText(FindMyClass(from, x->CID)->ClassName.view());
+        ++row;
+    };
+    for (const Student* x = from.MyStudents.head; x != nullptr; x = x->next) {
+        put(x);
+        if (shape.repeatFirst && x == from.MyStudents.head) put(x);
+        if (n == shape.blankAfter) ++row;
+    }
+    fs::path path = folder / (std::string(shape.what) + ".xlsx");
+    EXPECT_TRUE(book.save(path).ok) << shape.what;
+    return path;
+}
+
+// The same table as tab-separated text, as a spreadsheet program saves it.
+std::string SheetToText(const fs::path& path)
+{
+    std::u16string text = SheetAsText(path);
+    return Utf16ToUtf8(text);
+}
+
+// A teacher's sheet differs from the export in ways the import must take:
+// a blank row, a title worded otherwise or in English, two title cells
+// merged, a repeated number. Every student is read, from the sheet and
+// from its text form.
+TEST(RosterShapes, EveryStudentIsReadWhateverTheTitlesAndGaps)
+{
+    test::TempWorkDir dir;
+    ListRegistry from;
+    from.followsUseMySchoolInfo = false;
+    datagen::OwnRosterSchool(from, 7, 64);
+    const std::array<std::u16string, 5> tr{u"Öğrenci Sıra No", u"Öğrenci Numarası", u"Öğrencinin Adı",
+                                           u"Öğrencinin Soyadı", u"Öğrencinin Şubesi"};
+    auto with = [&](int k, std::u16string text) {
+        auto titles = tr;
+        titles[static_cast<std::size_t>(k)] = std::move(text);
+        return titles;
+    };
+    const RosterShape shapes[] = {
+        {"as_exported", tr},
+        {"blank_row", tr, false, 20},
+        {"student_no", with(1, u"Öğrenci No")},
+        {"english", {u"Student No.", u"Student number", u"Student first name", u"Student last name", u"Student class"}},
+        {"plain_letters",
+         {u"OGRENCI SIRA NO", u"ogrenci numarasi", u"Ogrencinin Adi", u"Öğrencinin Soy Adı", u"Öğrencinin Şubesi"}},
+        {"merged_kept_first", with(1, u""), true},
+        {"merged_with_both", {u"Öğrenci Sıra No Öğrenci Numarası", u"", tr[2], tr[3], tr[4]}, true},
+        {"repeated", tr, false, 0, true},
+    };
+    std::vector<std::string> expected = Students(from);
+    for (const RosterShape& shape : shapes) {
+        const fs::path sheet = WriteShapedSheet(dir.path(), shape, from);
+        for (bool text : {false, true}) {
+            SCOPED_TRACE(std::string(shape.what) + (text ? " (text)" : " (sheet)"));
+            RosterImport read =
+                text ? ReadRosterTextBytes(SheetToText(sheet), ShippedTexts()) : ReadRosterSheet(sheet, ShippedTexts());
+            ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem) << " row " << read.row;
+            EXPECT_TRUE(read.teacherTable);
+            EXPECT_TRUE(read.studentTable);
+            EXPECT_EQ(Students(*read.staged), Students(from, true));
+            EXPECT_EQ(read.staged->MyTeachers.count, from.MyTeachers.count);
+            if (shape.blankAfter > 0) {
+                // The blank row: 3 title rows, the teachers, a row, the title row, 20 students.
+                ASSERT_EQ(read.skipped.size(), 1U);
+                EXPECT_EQ(read.skipped[0].title, -1);
+                EXPECT_EQ(read.skipped[0].row, 3 + from.MyTeachers.count + 2 + 20 + 1);
+            } else {
+                EXPECT_TRUE(read.skipped.empty());
+            }
+            EXPECT_EQ(read.repeatedNumbers,
+                      shape.repeatFirst ? std::vector<int>{from.MyStudents.head->ZembrikID} : std::vector<int>{});
+        }
+    }
+}
+
+// Replacing the own roster by a file: refused when it lacks a table the own
+// lists hold or would remove students; else asked with the counts.
+TEST(RosterShapes, APlanRefusesLossesAndCountsTheRest)
+{
+    ListRegistry live;
+    live.followsUseMySchoolInfo = false;
+    datagen::OwnRosterSchool(live, 7, 64);
+    ASSERT_GT(live.MyTeachers.count, 0);
+    auto roster = [&](int students, bool teachers, bool studentTable, int extra) {
+        std::string text = "[S0]\tOkul\n";
+        if (teachers) {
+            text += "[S1]\t[S2]\t[S3]\t[S4]\n";
+            for (const Teacher* t = live.MyTeachers.head; t != nullptr; t = t->next)
+                text += "1\t" + Utf16ToUtf8(t->Name.view()) + "\t" + Utf16ToUtf8(t->Last.view()) + "\t\n";
+        }
+        if (studentTable) {
+            text += "[S5]\t[S6]\t[S7]\t[S8]\t[S9]\n";
+            int n = 0;
+            for (const Student* s = live.MyStudents.head; s != nullptr && n < students; s = s->next, ++n)
+                text += "1\t" + std::to_string(s->ZembrikID) + "\tA\tB\t" + ClassOf(live, s->CID) + "\n";
+            for (int k = 0; k < extra; ++k) text += "1\t" + std::to_string(900000 + k) + "\tYeni\tÖğrenci\t9A\n";
+        }
+        return text;
+    };
+    using V = RosterReplacePlan::Verdict;
+    struct Case {
+        const char* what;
+        std::string text;
+        V verdict;
+        std::size_t removed;
+    } cases[] = {
+        {"every student and one more", roster(64, true, true, 1), V::Ask, 0},
+        {"20 of 64 students", roster(20, true, true, 0), V::RemovesStudents, 44},
+        {"no student table", roster(0, true, false, 0), V::NoStudentTable, 0},
+        {"no teacher table", roster(64, false, true, 0), V::NoTeacherTable, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RosterImport read = ReadRosterTextBytes(c.text, Texts());
+        ASSERT_TRUE(read.ok());
+        const RosterReplacePlan plan = PlanRosterReplace(live, read);
+        EXPECT_EQ(plan.verdict, c.verdict);
+        EXPECT_EQ(plan.removedNumbers.size(), c.removed);
+        if (c.verdict != V::Ask) continue;
+        ASSERT_EQ(plan.counts.size(), 3U);
+        EXPECT_EQ(plan.counts[2].kind, 2);
+        EXPECT_EQ(plan.counts[2].before, 64);
+        EXPECT_EQ(plan.counts[2].after, 65);
+    }
+    // A first roster replaces an empty own school without a question of loss.
+    ListRegistry empty;
+    empty.followsUseMySchoolInfo = false;
+    RosterImport first = ReadRosterTextBytes(roster(3, false, true, 0), Texts());
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(PlanRosterReplace(empty, first).verdict, V::Ask);
 }
 
 } // namespace

@@ -276,7 +276,7 @@ std::string Key(int set, int len, const std::string& extra = "")
 TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
 {
     const std::vector<FileCase> cases = {
-        {"any root name, unknown elements passed over, last value wins",
+        {"unknown elements passed over, last value wins",
          "<Unknown><School><ScID>1</ScID></School></Unknown>\n"
          "<Schools><Note/><School><Extra>x</Extra><ScID>{E:4}</ScID><Name>A</Name><Name>B</Name></School></Schools>\n",
          [](const ListRegistry& r) {
@@ -425,7 +425,7 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteDb(c.body, "AnyRoot");
+        WriteDb(c.body);
         ListRegistry r;
         StoreResult result = Load(r);
         ASSERT_TRUE(result) << result.error;
@@ -515,6 +515,66 @@ TEST_F(DatabaseLoadTest, AFailedLoadLeavesTheDatabaseAsItWas)
 
     ListRegistry live;
     EXPECT_FALSE(ReadDatabaseXml(live, "missing.xml", secrets, {}));
+}
+
+// The program's other stores are XML files too, and the load dialog offers
+// them: read as the database they would empty every list.
+TEST_F(DatabaseLoadTest, AFileOfAnotherKindIsRefusedByLoadAndMerge)
+{
+    ListRegistry original;
+    test::BuildFullDatabase(original);
+    ASSERT_TRUE(SaveDatabaseXml(original, "good.xml", secrets, log.sink()));
+    struct Other {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"topic trees",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Topics>\n\t<Topic><ID>1</ID></Topic>\n</Topics>\n"},
+        {"users", "<?xml version=\"1.0\"?>\n<Users>\n\t<User><Name>x</Name></User>\n</Users>\n"},
+        {"lists without the database root", "<Data>\n<Exams></Exams>\n<MyStudents></MyStudents>\n</Data>\n"},
+    };
+    for (const Other& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("db.xml", c.text);
+        for (bool merge : {false, true}) {
+            ListRegistry live;
+            ASSERT_TRUE(ReadDatabaseXml(live, "good.xml", secrets, {}));
+            const std::string before = test::DescribeCounts(live);
+            log.messages.clear();
+            const StoreResult result = merge ? MergeDatabaseXml(live, "db.xml", secrets, log.sink()) : Load(live);
+            EXPECT_FALSE(result) << merge;
+            EXPECT_NE(result.error.find("root"), std::string::npos) << result.error;
+            EXPECT_EQ(test::DescribeCounts(live), before);
+            ASSERT_EQ(log.messages.size(), 1u);
+            EXPECT_EQ(log.messages[0].text, kNotDatabaseText);
+            EXPECT_EQ(log.messages[0].args, std::vector<std::u16string>{u"db.xml"});
+        }
+    }
+}
+
+// The caller's last word comes after the whole file was read and before
+// anything goes: a no keeps the database.
+TEST_F(DatabaseLoadTest, TheLoadAsksItsCallerBeforeReplacing)
+{
+    ListRegistry original;
+    test::BuildFullDatabase(original);
+    ASSERT_TRUE(SaveDatabaseXml(original, "good.xml", secrets, log.sink()));
+    WriteDb("<Exams>\n</Exams>\n");
+    for (bool yes : {false, true}) {
+        ListRegistry live;
+        ASSERT_TRUE(ReadDatabaseXml(live, "good.xml", secrets, {}));
+        const std::string before = test::DescribeCounts(live);
+        int asked = 0;
+        DatabaseReadOptions options;
+        options.beforeReplace = [&] {
+            ++asked;
+            EXPECT_EQ(test::DescribeCounts(live), before);
+            return yes;
+        };
+        EXPECT_EQ(static_cast<bool>(Load(live, options)), yes);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(test::DescribeCounts(live) == before, !yes);
+    }
 }
 
 TEST_F(DatabaseLoadTest, AnotherKeyPieceCannotReadTheFile)

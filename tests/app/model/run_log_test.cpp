@@ -22,7 +22,10 @@ TEST(RunLog, WholeLinesOnlyWhileOpen)
     CloseRunLog();
     WriteRunLog("after");
 
-    std::string text = test::ReadBytes(dir.path() / kRunLogName);
+    const std::string firstRun = test::ReadBytes(dir.path() / kRunLogName);
+    const std::string header = std::string(" : ") + kRunLogHeader + "\n";
+    ASSERT_EQ(firstRun.substr(24, header.size()), header);
+    std::string text = firstRun.substr(24 + header.size());
     std::regex line("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4} : ");
     ASSERT_EQ(text.size(), (24 + 3 + 16 + 1) + (24 + 3 + 5000 + 1));
     EXPECT_TRUE(std::regex_search(text.substr(0, 27), line)) << text.substr(0, 27);
@@ -31,9 +34,14 @@ TEST(RunLog, WholeLinesOnlyWhileOpen)
     EXPECT_EQ(text.find("before"), std::string::npos);
     EXPECT_EQ(text.find("after"), std::string::npos);
 
-    ASSERT_TRUE(OpenRunLog(dir.path())); // a later run empties the file
+    // A later run keeps the earlier run's lines and starts under its header.
+    ASSERT_TRUE(OpenRunLog(dir.path()));
+    WriteRunLog("second");
     CloseRunLog();
-    EXPECT_EQ(test::ReadBytes(dir.path() / kRunLogName), "");
+    const std::string both = test::ReadBytes(dir.path() / kRunLogName);
+    ASSERT_EQ(both.substr(0, firstRun.size() + 1), firstRun + "\n");
+    EXPECT_EQ(both.substr(firstRun.size() + 1 + 24, header.size()), header);
+    EXPECT_TRUE(both.ends_with(" : second\n")) << both;
     EXPECT_FALSE(OpenRunLog(dir.path() / "missing"));
     EXPECT_FALSE(RunLogIsOpen());
 }

@@ -213,5 +213,13 @@ TEST(KeyCapture, BookletCSelectsNoRelAndKeysStopAt200)
     EXPECT_EQ(KeyFormTypes(5), (std::vector<int>{59}));
 }
 
+TEST(KeyCapture, OnlyAKnownCardIsFixedForTheEngine)
+{
+    EXPECT_EQ(KnownCardCode(KeyFormTypes(5)), 59);
+    EXPECT_EQ(KnownCardCode(KeyFormTypes(2)), -1);
+    EXPECT_EQ(KnownCardCode(KeyFormTypes(0)), -1);
+    EXPECT_EQ(KnownCardCode({}), -1);
+}
+
 } // namespace
 } // namespace zembrik

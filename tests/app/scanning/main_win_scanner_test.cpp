@@ -4,6 +4,7 @@
 
 #include "datagen/scan_fixture.h"
 #include "lists/catalogue_lists.h"
+#include "lists/own_exam_lists.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/ui_text_tables.h"
@@ -128,6 +129,176 @@ TEST_F(MainWinScannerTest, MenuReadsAnOpticalFileAndNamesOneThatStoresNothing)
               QStringLiteral(
                   "strangers.txt: 0 satır kaydedildi, 2 satır kaydedilmedi (sınav ya da okul bulunamadı: 0, "
                   "öğrenci bulunamadı: 2, sınıf düzeyi sınava uymadı: 0, boş satır, önceki cevaplar korundu: 0)."));
+}
+
+// The files the scanner engine reads in the working folder.
+void CopyReadingFiles(const fs::path& work)
+{
+    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+    fs::create_directories(work / "templates");
+    fs::copy_file(data / "templates" / "templeyt.tmt", work / "templates" / "templeyt.tmt",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(data / "db" / "GenericTemplatesData.xml", work / "db" / "GenericTemplatesData.xml",
+                  fs::copy_options::overwrite_existing);
+}
+
+// JPEG scans of school 77 at 300 dpi, every one readable.
+sheetgen::FolderRequest Scans(int count, int instanceId, std::uint64_t seed)
+{
+    sheetgen::FolderRequest request;
+    request.count = count;
+    request.rejects = 0;
+    request.schoolId = 77;
+    request.instanceId = instanceId;
+    request.jpeg = true;
+    request.dpi = 300;
+    request.seed = seed;
+    return request;
+}
+
+// Reads the scan folder automatically to its end.
+void ReadFolder(MainWin& w)
+{
+    ScannerReading& road = w.scanner().tab->reading();
+    road.StartBtnClick();
+    for (int i = 0; i < 100 && !road.FolderReadingStopped; ++i) {
+        ASSERT_TRUE(road.waitForIdle(60000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(road.FolderReadingStopped);
+}
+
+// The sittings of the fixture's exam: its first, and a second one added.
+std::pair<ExamInstance*, ExamInstance*> TwoSittings(Exam* exam)
+{
+    ExamInstance* second = NewExamInstance();
+    second->InstanceID = 2;
+    second->ITS = u"20.11.2023";
+    AppendExamInstance(exam, second);
+    return {exam->instances.head, second};
+}
+
+// Makes the exam's row current with `sitting` selected, as the teacher does
+// on the Exams tab; null: no exam selected at all.
+void SelectSitting(MainWin& w, Exam* exam, ExamInstance* sitting)
+{
+    User user{};
+    user.UserType = 8;
+    w.FillListsAfterLogin(user, nullptr);
+    CatalogueLists& lists = w.catalogueLists();
+    lists.FillExamListGrid();
+    if (sitting == nullptr) return;
+    int row = 0;
+    for (std::size_t i = 0; i < lists.examRows().size(); ++i)
+        if (lists.examRows()[i].id == exam->EID) row = static_cast<int>(i) + 1;
+    ASSERT_GT(row, 0);
+    w.state.current.CurrentInstance = sitting;
+    lists.ExamListGridSelectCell(row);
+    ASSERT_EQ(w.state.current.CurrentExam, exam);
+    ASSERT_EQ(w.state.current.CurrentInstance, sitting);
+}
+
+// One scanner run over two sheets of one exam: both land in the sitting the
+// teacher had selected when the run started (the exam's first when none
+// is), though the row followed after the first sheet is the exam's.
+TEST_F(MainWinScannerTest, OneRunPutsOneExamsSheetsIntoOneSitting)
+{
+    CopyReadingFiles(dir.path());
+    const sheetgen::FolderRequest request = Scans(2, 4321, 5);
+    const auto truth = sheetgen::folderTruth(request);
+    for (const int selected : {0, 2, 1}) {
+        FreeDatabase(Lists());
+        datagen::ScanFixtureRequest r;
+        r.schoolId = 77;
+        r.instanceId = 4321;
+        for (const auto& row : truth) r.numbers.push_back(row.student);
+        fixture = datagen::MakeScanFixture(Lists(), r);
+        const auto [first, second] = TwoSittings(fixture.exam);
+        fs::remove_all(dir.path() / "scanned");
+        sheetgen::writeScanFolder(dir.path() / "scanned", request);
+
+        MainWin w(dir.path());
+        SelectSitting(w, fixture.exam, selected == 0 ? nullptr : selected == 1 ? first : second);
+        ExamInstance* target = selected == 2 ? second : first;
+        ExamInstance* other = selected == 2 ? first : second;
+        ReadFolder(w);
+        EXPECT_EQ(target->scans.count, 2) << "selected sitting " << selected;
+        EXPECT_EQ(other->scans.count, 0) << "selected sitting " << selected;
+        // The lists show the sitting the sheets went to.
+        EXPECT_EQ(w.state.current.CurrentExam, fixture.exam) << selected;
+        EXPECT_EQ(w.state.current.CurrentInstance, target) << selected;
+    }
+}
+
+// A folder of a catalogue exam's sheet and then an own exam's (its
+// instance id no catalogue exam's): following the first sheet makes the
+// catalogue exam current, yet the second still goes to the own exam that
+// was selected when the run started.
+TEST_F(MainWinScannerTest, AMixedFolderLooksEachSheetsExamUpOnItsOwn)
+{
+    CopyReadingFiles(dir.path());
+    const sheetgen::FolderRequest catalogue = Scans(1, 4321, 7);
+    const sheetgen::FolderRequest own = Scans(1, 999, 8);
+    FreeDatabase(Lists());
+    datagen::ScanFixtureRequest r;
+    r.schoolId = 77;
+    r.instanceId = 4321;
+    const std::string first = sheetgen::folderTruth(catalogue)[0].student;
+    const std::string second = sheetgen::folderTruth(own)[0].student;
+    ASSERT_NE(first, second);
+    r.numbers = {first, second};
+    fixture = datagen::MakeScanFixture(Lists(), r);
+    // The file names put the catalogue sheet first.
+    fs::create_directories(dir.path() / "scanned");
+    for (const auto& [request, name] : {std::pair{catalogue, "a.jpg"}, std::pair{own, "b.jpg"}}) {
+        const auto written = sheetgen::writeScanFolder(dir.path() / "made", request);
+        for (const fs::path& file : written)
+            if (file.extension() == ".jpg") fs::rename(file, dir.path() / "scanned" / name);
+        fs::remove_all(dir.path() / "made");
+    }
+
+    MainWin w(dir.path());
+    SelectSitting(w, fixture.exam, nullptr);
+    OwnExamLists& ownLists = w.ownExamLists();
+    ownLists.FillMyExamListGrid();
+    int row = 0;
+    for (std::size_t i = 0; i < ownLists.examRows().size(); ++i)
+        if (ownLists.examRows()[i].id == fixture.ownExam->EID) row = static_cast<int>(i) + 1;
+    ASSERT_GT(row, 0);
+    ownLists.MyExamListGridSelectCell(row);
+    ASSERT_EQ(w.state.current.CurrentMyExam, fixture.ownExam);
+    ReadFolder(w);
+
+    const Student* a = FindStudentByNumber(Lists(), std::stoi(first), 77);
+    const Student* b = FindStudentByNumber(Lists(), std::stoi(second), 77);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_NE(FindScan(fixture.exam->instances.head, a->SID), nullptr);
+    ASSERT_NE(fixture.ownExam->instances.head, nullptr) << "the own exam's sheet was set aside";
+    EXPECT_NE(FindScan(fixture.ownExam->instances.head, b->SID), nullptr);
+}
+
+// Optical-reader files go to the selected sitting, and reading one leaves
+// that sitting selected: a second file goes there too.
+TEST_F(MainWinScannerTest, AnOpticalFileKeepsTheSelectedSitting)
+{
+    const auto [first, second] = TwoSittings(fixture.exam);
+    for (ExamInstance* chosen : {first, second}) {
+        for (ExamInstance* i : {first, second})
+            while (i->scans.head != nullptr) RemoveScan(i, i->scans.head);
+        MainWin w(dir.path());
+        SelectSitting(w, fixture.exam, chosen);
+        const Student* s = FindStudentByNumber(Lists(), 12, 77);
+        for (const char answer : {'B', 'C'}) {
+            const fs::path file = dir.path() / "optik" / (std::string(1, answer) + ".txt");
+            std::ofstream(file) << "000077004321000012 A" << std::string(60, answer) << "\r\n";
+            dialogs.chooseFile(QString::fromStdString(file.string()));
+            Action(w, "OpticalRead")->trigger();
+            EXPECT_EQ(w.state.current.CurrentInstance, chosen) << answer;
+        }
+        ASSERT_NE(FindScan(chosen, s->SID), nullptr);
+        EXPECT_EQ(FindScan(chosen, s->SID)->Answers.utf8(), std::string(60, 'C'));
+        EXPECT_EQ(FindScan(chosen == first ? second : first, s->SID), nullptr) << "the other sitting is left alone";
+    }
 }
 
 TEST_F(MainWinScannerTest, ExportWritesThePlainNamedFileAtomicallyAndOpensIt)

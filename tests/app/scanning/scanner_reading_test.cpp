@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -28,7 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Files named "s<number>.jpg" read as that student's sheet, "u<number>.jpg"
-// as a sheet that names no exam (instance id 0), "r*.jpg" are
+// as a sheet that names no exam (instance id 0), "x<number>.jpg" as one of
+// an unknown school, "k*.jpg" as a sheet the job puts back for the
+// correction list (no picture to show), "r*.jpg" are
 // refused, "gone*.jpg" are refused and moved away, "t*.jpg" are set aside
 // in junk/ by the size limit; with the gate closed the job waits until it
 // opens.
@@ -53,12 +56,17 @@ public:
             out.setAsideBytes = 900;
             out.setAsideLimitKiB = 110;
         }
-        if (name[0] != 's' && name[0] != 'u') return out;
+        if (name[0] == 'k') {
+            out.code = 0;
+            out.text = "correct " + name;
+            return out;
+        }
+        if (name[0] != 's' && name[0] != 'u' && name[0] != 'x') return out;
         out.code = 0;
         out.text = "read " + name;
         out.shownImage = in.image.string();
         out.read.instanceId = name[0] == 'u' ? 0 : 4321;
-        out.read.schoolId = 77;
+        out.read.schoolId = name[0] == 'x' ? 999 : 77;
         out.read.studentNumber = std::stoi(name.substr(1));
         out.read.set = 'A';
         out.read.answers = "ABCDABCDABCDABCDABCD";
@@ -212,7 +220,7 @@ TEST_F(ScannerRoad, ReadsThatStoreNothingAreNamedOnTheTabInTheRecordAndInTheProg
     Exam* unset = NewExam();
     unset->EID = 9;
     AppendExam(lists, unset);
-    Files({"s1.jpg", "s9999.jpg", "u2.jpg"});
+    Files({"s1.jpg", "s9999.jpg", "u2.jpg", "x3.jpg"});
     road->StartBtnClick();
     Settle();
     InstallTextTables(nullptr);
@@ -221,13 +229,159 @@ TEST_F(ScannerRoad, ReadsThatStoreNothingAreNamedOnTheTabInTheRecordAndInTheProg
     EXPECT_EQ(Instance()->scans.count, 1);
     EXPECT_EQ(unset->instances.count, 0);
     ASSERT_FALSE(road->tab.memo.empty());
-    EXPECT_EQ(road->tab.memo.back(), u"u2.jpg: sınav bulunamadı, form kaydedilmedi.");
+    EXPECT_EQ(road->tab.memo.back(), u"x3.jpg: okul bulunamadı, form kaydedilmedi.");
     std::ifstream in(road->ResultLogPath, std::ios::binary);
     const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(record, "s9999.jpg: öğrenci bulunamadı, form kaydedilmedi.\n"
-                      "u2.jpg: sınav bulunamadı, form kaydedilmedi.\n");
-    EXPECT_NE(road->tab.progress.find("Okunan: 3 / 3"), std::string::npos) << road->tab.progress;
-    EXPECT_NE(road->tab.progress.find(", kaydedilmeyen: 2"), std::string::npos) << road->tab.progress;
+                      "u2.jpg: sınav bulunamadı, form kaydedilmedi.\n"
+                      "x3.jpg: okul bulunamadı, form kaydedilmedi.\n");
+    EXPECT_NE(road->tab.progress.find("Okunan: 4 / 4"), std::string::npos) << road->tab.progress;
+    EXPECT_NE(road->tab.progress.find(", kaydedilmeyen: 3"), std::string::npos) << road->tab.progress;
+}
+
+TEST_F(ScannerRoad, EachRunHasItsOwnResultFilesAndKeepsAllItsLinesOnTheTab)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    const auto text = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    Files({"s1.jpg", "s9999.jpg", "s2.jpg"});
+    road->StartBtnClick();
+    Settle();
+    EXPECT_EQ(road->tab.memo,
+              (std::vector<std::u16string>{u"read s1.jpg", u"read s2.jpg", u"read s9999.jpg",
+                                           u"s9999.jpg: student not found, the sheet was not stored."}));
+    const fs::path first = road->ResultLogPath;
+    const std::string firstText = text(first);
+    EXPECT_EQ(firstText, "s9999.jpg: student not found, the sheet was not stored.\n");
+
+    // The job filed the first run's scans; a new one came.
+    for (const char* name : {"s1.jpg", "s2.jpg", "s9999.jpg"}) fs::remove(fs::path("scans") / name);
+    Files({"s8888.jpg"});
+    road->StartBtnClick();
+    Settle();
+    EXPECT_NE(road->ResultLogPath, first);
+    EXPECT_NE(road->CorrectionLogPath.filename(), first.filename());
+    EXPECT_EQ(text(first), firstText) << "the first run's file is left as it was";
+    EXPECT_EQ(text(road->ResultLogPath), "s8888.jpg: student not found, the sheet was not stored.\n");
+    EXPECT_EQ(road->tab.memo.front(), u"read s8888.jpg");
+
+    // A record started by hand that holds nothing yet is the next run's own.
+    road->StartTextRecordClick();
+    road->StartTextRecordClick();
+    const fs::path byHand = road->ResultLogPath;
+    fs::remove("scans/s8888.jpg");
+    Files({"s7777.jpg"});
+    road->StartBtnClick();
+    Settle();
+    EXPECT_EQ(road->ResultLogPath, byHand);
+    EXPECT_EQ(text(byHand), "s7777.jpg: student not found, the sheet was not stored.\n");
+
+    // Two records started within one second get names of their own.
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mday = 1;
+    const ResultRecordPaths once = NewResultRecordNames("scans", t);
+    ASSERT_TRUE(CreateResultRecord(once));
+    const ResultRecordPaths twice = NewResultRecordNames("scans", t);
+    EXPECT_EQ(once.result.filename(), "TaramaSonucu_20260101000000.txt");
+    EXPECT_EQ(twice.result.filename(), "TaramaSonucu_20260101000000_2.txt");
+    EXPECT_EQ(twice.correction.filename().string(), "TaramaSonucu_d\xC3\xBCzeltilmeli_20260101000000_2.txt");
+    InstallTextTables(nullptr);
+}
+
+TEST_F(ScannerRoad, ASheetOnTheCorrectionListIsNotListedAgainUntilItChangesOrIsAskedFor)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    const auto reads = [this](const char* name) {
+        return std::count_if(job.inputs.begin(), job.inputs.end(),
+                             [name](const ScannerJobInput& in) { return in.image.filename() == name; });
+    };
+    Files({"k1.jpg", "s1.jpg"});
+    road->StartBtnClick();
+    Settle();
+    ASSERT_EQ(reads("k1.jpg"), 1);
+    fs::remove("scans/s1.jpg");
+
+    Files({"s2.jpg"});
+    road->StartBtnClick();
+    Settle();
+    EXPECT_EQ(reads("k1.jpg"), 1) << "read and listed once in this session";
+    EXPECT_EQ(reads("s2.jpg"), 1);
+    EXPECT_EQ(road->tab.memo.back(), u"1 scans were put on the correction list earlier in this session and were not "
+                                     u"read again (they are read when the folder is read again from the start): "
+                                     u"k1.jpg");
+    EXPECT_NE(road->tab.progress.find("Read: 1 of 1"), std::string::npos) << road->tab.progress;
+
+    // Chosen on its own, it is read.
+    road->LoadScanFile("scans/k1.jpg");
+    Settle();
+    EXPECT_EQ(reads("k1.jpg"), 2);
+    // A new scan under its name is read again.
+    fs::remove("scans/s2.jpg");
+    std::ofstream("scans/k1.jpg") << "a corrected scan";
+    road->StartBtnClick();
+    Settle();
+    EXPECT_EQ(reads("k1.jpg"), 3);
+    InstallTextTables(nullptr);
+}
+
+TEST_F(ScannerRoad, AFolderReadOneByOneKeepsTheOwnExamItStartedWith)
+{
+    // As the window does: following a catalogue sheet makes its exam
+    // current, and the own exam stops being current.
+    ScannerReadingHost host;
+    host.lists = &lists;
+    host.current = &current;
+    host.dateTimeText = [](long long) { return std::u16string(u"now"); };
+    host.sheetStored = [this](const ScannerStoreResult& s) {
+        if (!s.ownExam) current.CurrentMyExam = nullptr;
+    };
+    host.job = [this](const ScannerJobInput& in) { return job(in); };
+    for (const bool oneByOne : {true, false}) {
+        ScannerReading reading(host);
+        reading.ScanFolder = "scans";
+        current.CurrentMyExam = fixture.ownExam;
+        Files({"s1.jpg", "u2.jpg"});
+        if (oneByOne) {
+            reading.ManuelReadSuccessiveClick();
+            ASSERT_TRUE(reading.waitForIdle(5000));
+            QCoreApplication::processEvents();
+            reading.ManuelReadSuccessiveClick();
+        } else {
+            reading.StartBtnClick();
+        }
+        for (int i = 0; i < 100 && (reading.ScannerThread || !reading.FolderReadingStopped); ++i) {
+            ASSERT_TRUE(reading.waitForIdle(5000));
+            QCoreApplication::processEvents();
+            if (oneByOne && !reading.ScannerThread) break;
+        }
+        ASSERT_NE(fixture.ownExam->instances.head, nullptr) << oneByOne;
+        EXPECT_NE(FindScan(fixture.ownExam->instances.head, FindStudentByNumber(lists, 2, 77)->SID), nullptr)
+            << oneByOne;
+        FreeAll(fixture.ownExam->instances, FreeExamInstance);
+    }
+}
+
+TEST_F(ScannerRoad, EveryRunSettlesTheClaimsAKilledRunLeft)
+{
+    // A killed run claimed s4.jpg and wrote no journal: its line never
+    // reached a result file, so the scan is read again.
+    for (const bool batch : {false, true}) {
+        job.inputs.clear();
+        std::ofstream("scans/.s4.jpg.zbclaim") << "x";
+        if (batch)
+            road->StartBatchFolderReading();
+        else
+            road->StartBtnClick();
+        Settle();
+        ASSERT_EQ(job.inputs.size(), 1u) << batch;
+        EXPECT_EQ(job.inputs[0].image, fs::path("scans") / "s4.jpg") << batch;
+        EXPECT_FALSE(fs::exists("scans/.s4.jpg.zbclaim")) << batch;
+        fs::remove("scans/s4.jpg");
+    }
+    EXPECT_EQ(stored, (std::vector<int>{4, 4}));
 }
 
 // A section longer than the sheet's field: the tab and the record say which
@@ -269,8 +423,10 @@ TEST_F(ScannerRoad, SetAsideAndPassedOverFilesAreNamedAndCountedInTheProgress)
     EXPECT_EQ(job.inputs.size(), 2u);
     EXPECT_EQ(stored, (std::vector<int>{1}));
     EXPECT_TRUE(road->tab.red);
-    ASSERT_EQ(road->tab.memo.size(), 1u);
-    EXPECT_EQ(road->tab.memo[0], u"t1.jpg was set aside in the junk folder unread: at 900 bytes it is under the size "
+    // Every line of the run stays on the tab.
+    ASSERT_EQ(road->tab.memo.size(), 3u);
+    EXPECT_EQ(road->tab.memo[1], u"read s1.jpg");
+    EXPECT_EQ(road->tab.memo[2], u"t1.jpg was set aside in the junk folder unread: at 900 bytes it is under the size "
                                  u"limit of 110 KiB (scannerFileK in db/ScannerAdjustments.xml; the README says how to "
                                  u"lower it).");
     EXPECT_TRUE(road->tab.image.empty());

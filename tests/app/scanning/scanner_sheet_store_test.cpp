@@ -117,7 +117,7 @@ TEST_F(ScannerStore, ReadsThatNameNothingKnownStoreNothing)
         bool examFound;
         ScannerStoreResult::Missing missing;
     } cases[] = {
-        {"unknown school", 4321, 78, 12, false, false, ScannerStoreResult::Missing::Nothing},
+        {"unknown school", 4321, 78, 12, false, false, ScannerStoreResult::Missing::School},
         {"unknown exam, no own exam", 9999, 77, 12, false, false, ScannerStoreResult::Missing::Exam},
         {"instance id 0, no own exam", 0, 77, 12, false, false, ScannerStoreResult::Missing::Exam},
         {"unknown student", 4321, 77, 9998, false, true, ScannerStoreResult::Missing::Student},

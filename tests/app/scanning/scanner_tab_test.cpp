@@ -94,7 +94,16 @@ TEST_F(ScannerTabTest, ARunShowsItsStateAndTheRecordOpens)
     Settle();
     EXPECT_EQ(tab->StartBtn->text(), idle);
     EXPECT_TRUE(tab->ManuelReadSuccessive->isEnabled());
-    EXPECT_TRUE(tab->ScannerResultsMemo->toPlainText().contains(QStringLiteral("r.jpg"))) << "the refused file";
+    // Every line of the run, the refused file's after the read one's.
+    const QStringList lines = tab->ScannerResultsMemo->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << tab->ScannerResultsMemo->toPlainText().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("read a.jpg"));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("r.jpg"))) << "the refused file";
+    // A new run starts the lines afresh.
+    fs::remove(fs::path("scans") / "a.jpg");
+    tab->StartBtn->click();
+    Settle();
+    EXPECT_EQ(tab->ScannerResultsMemo->toPlainText().split(QLatin1Char('\n')).size(), 1);
 
     tab->GetScannerTextBtn->click();
     ASSERT_EQ(opener.opened.size(), 1u);

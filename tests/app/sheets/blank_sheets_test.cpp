@@ -250,12 +250,28 @@ TEST_F(BlankSheetRun, NamesCountersAndRefusals)
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(static_cast<int>(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator())), files);
 
+    // A half-size copy of the model's picture would print the sheet at half
+    // size: refused as a picture that cannot be used, no file.
+    in = Inputs(SheetTab::Forms, 'D', "1-3_6_1_A4P_300dpi.jpg");
+    in.frame = FindSheetModel(1)->frame;
+    in.picture = in.picture.scaled(in.picture.width() / 2, in.picture.height() / 2);
+    const BlankSheetResult halfSize = WriteBlankSheetPdf(in);
+    EXPECT_TRUE(halfSize.file.empty());
+    EXPECT_NE(QString::fromStdU16String(halfSize.message).toStdString().find("1-3_6_1_A4P_300dpi.jpg"),
+              std::string::npos);
+    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(static_cast<int>(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator())), files);
+    // The whole picture with its frame prints.
+    in = Inputs(SheetTab::Forms, 'D', "1-3_6_1_A4P_300dpi.jpg");
+    in.frame = FindSheetModel(1)->frame;
+    EXPECT_FALSE(WriteBlankSheetPdf(in).file.empty());
+
     // No program for the file: it stays written and the user is told.
     in = Inputs(SheetTab::Forms, 'D', "1-3_6_1_A4P_300dpi.jpg");
     opener_.answer = false;
     const BlankSheetResult unopened = WriteBlankSheetPdf(in);
     EXPECT_TRUE(fs::exists(unopened.file));
-    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    ASSERT_EQ(dialogs_.shown().size(), 3u);
     EXPECT_TRUE(dialogs_.shown().back().information);
     EXPECT_TRUE(dialogs_.shown().back().text.endsWith(NativePath(unopened.file)));
 }

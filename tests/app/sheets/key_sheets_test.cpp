@@ -272,16 +272,19 @@ TEST_F(KeySheetRun, PagesAndRefusals)
     EXPECT_EQ(empty.sheets, 0);
 
     const std::size_t opened = opener_.opened.size();
-    // The landscape school model and generic templates have no key-sheet picture.
+    // The landscape school model and generic templates have no key-sheet
+    // picture: the message says so, not that a picture could not be read.
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_tr.xml"));
     for (const unsigned char code : {'@', 'F'}) {
         KeySheetInputs in = Inputs(1, true);
         in.code = code;
         in.examIds = {1};
         const KeySheetResult refused = WriteKeySheetPdf(in);
         EXPECT_TRUE(refused.file.empty()) << code;
-        EXPECT_NE(QString::fromStdU16String(refused.message).toStdString().find(std::to_string(code)),
-                  std::string::npos);
+        EXPECT_EQ(QString::fromStdU16String(refused.message).toStdString(),
+                  "Bu form modelinin cevap anahtarı formu yok; model kodu: " + std::to_string(code));
     }
+    InstallTextTables(nullptr);
     // A picture cut at 40%: the decoder would give its upper part alone.
     fs::create_directories("cut");
     const fs::path whole = fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / FindKeySheetPicture(19)->high;

@@ -23,8 +23,11 @@
 #include "sheetgen/strip_forms.h"
 #include "support/temp_dir.h"
 
+#include "sheetgen/camera_renderer.h"
+
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 #include <zembrik/zembrik_web_engine.h>
 
 #include <QApplication>
@@ -918,6 +921,56 @@ TEST_F(SheetRoundTrip, TextsOfTheTurnedSheetStandInTheirLabelledBoxes)
                 << "overlaps " << QString::fromStdU16String(placed[j].text).toStdString();
         }
     }
+}
+
+// Every camera card model whose number field the run fills (four or six
+// digits), pre-filled for a pupil and held under the camera: the reader
+// takes the card and reads the pupil's number from the marks the run drew.
+TEST_F(SheetRoundTrip, PreFilledCameraCardsReadBackTheirNumber)
+{
+    Prepare(1);
+    Student* pupil = FindStudent(lists_, roster_.studentIds[0]);
+    ASSERT_NE(pupil, nullptr);
+    initialize_zembrik_handle();
+    int cards = 0;
+    for (int entry = 1; entry <= kSheetModelCount; ++entry) {
+        const SheetModel* model = FindSheetModel(entry);
+        if (IsSchoolModel(model->code)) continue;
+        const answer_key* key = returnAnswerKeyViaKeyNo(model->code);
+        ASSERT_NE(key, nullptr) << model->code;
+        const int numberColumns = key->numberCount;
+        if (numberColumns != 4 && numberColumns != 6) continue;
+        SCOPED_TRACE(model->picture);
+        ++cards;
+        fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms" / model->picture, fs::path("forms") / model->picture,
+                      fs::copy_options::overwrite_existing);
+        const std::string number = std::to_string(1000 + entry * 37).substr(0, static_cast<std::size_t>(numberColumns));
+        pupil->ZembrikID = std::stoi(number);
+        const SheetRunResult result = Run(entry, roster_.studentIds, 1, false);
+        ASSERT_FALSE(result.lastSheet.isNull()) << QString::fromStdU16String(result.message).toStdString();
+        const QImage grey = result.lastSheet.convertToFormat(QImage::Format_Grayscale8);
+        const cv::Mat picture(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
+                              static_cast<std::size_t>(grey.bytesPerLine()));
+        // The turned card is held under the camera as its layout lies.
+        cv::Mat page = picture;
+        cv::Rect2d frame(model->frame.left, model->frame.top, model->frame.width, model->frame.height);
+        if (model->code == '4') {
+            cv::rotate(picture, page, cv::ROTATE_90_CLOCKWISE);
+            frame = cv::Rect2d(0, 0, page.cols, page.rows);
+        }
+        cv::RNG rng(7 + entry);
+        cv::Mat view = sheetgen::placeFrameInCameraView(page, frame, 0.5, 0, rng, nullptr, true);
+        cv::Mat bgr;
+        cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
+        char text[1024] = "";
+        const int read =
+            evaluate_zembrik_image(bgr.data, bgr.cols, bgr.rows, model->code, 0, nullptr, text, sizeof text);
+        EXPECT_EQ(read, 0) << "the camera reader refused the card";
+        if (read != 0) continue;
+        EXPECT_NE(std::string(text).find(number), std::string::npos) << number << " in " << text;
+    }
+    release_zembrik_handle();
+    EXPECT_GT(cards, 3);
 }
 
 } // namespace

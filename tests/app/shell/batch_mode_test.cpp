@@ -9,6 +9,8 @@
 #include "support/temp_dir.h"
 
 #include "model/run_log.h"
+#include "model/settings_files.h"
+#include "model/ui_text_tables.h"
 #include "model/user_store.h"
 #include "sheetgen/scan_folder.h"
 
@@ -137,6 +139,8 @@ TEST_F(BatchRun, EachLoginOutcomeGivesItsLinesAndExitCode)
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.path() / "db");
+        // Each case reads its own run's log.
+        std::filesystem::remove(dir.path() / kRunLogName);
         ClearUsers(Lists());
         if (c.cachedScanner >= 0) CacheUser(c.cachedScanner, c.cachedAdvanced, c.cachedDays);
         service.reachable = c.reachable;
@@ -186,6 +190,55 @@ TEST_F(BatchRun, ReadsTheFolderPrintsProgressAndExitsZero)
     for (const auto& e : std::filesystem::directory_iterator(dir.path() / "in"))
         records += e.path().filename().string().starts_with("TaramaSonucu_2");
     EXPECT_EQ(records, 1);
+}
+
+// Batch lines speak the language the user chose at the last login, the
+// engine's note in the result file is UTF-8 as the program's lines are, and
+// every run's lines stay in the run log under a header of their own.
+TEST_F(BatchRun, LinesInTheUsersLanguageAndEveryRunInTheLog)
+{
+    const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
+    CacheUser(1, 1, 36500);
+    for (const char* name : {"Language_tr.xml", "Language_en.xml", "GenericTemplatesData.xml"})
+        std::filesystem::copy_file(data / "db" / name, dir.path() / "db" / name);
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::filesystem::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
+    UserSettingsRecord settings;
+    settings.DefaultLanguage.setUtf8("en");
+    ASSERT_TRUE(SaveSettings(settings, dir.path() / "db" / "Settings.xml", nullptr));
+    std::filesystem::create_directories(dir.path() / "in");
+    std::ofstream(dir.path() / "in" / "page.png") << "png";
+    std::ofstream(dir.path() / "in" / "fake.jpg") << std::string(100, 'x');
+    service.reachable = false;
+    std::string out;
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), 0) << out;
+    InstallTextTables(nullptr);
+    EXPECT_NE(out.find("1 files in the folder were passed over, for only .jpg and .jpeg scans are read: page.png\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("fake.jpg was set aside in the junk folder unread: at 100 bytes it is under the size limit of "
+                       "110 KiB"),
+              std::string::npos)
+        << out;
+    std::string record;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "in"))
+        if (e.path().filename().string().starts_with("TaramaSonucu_2")) {
+            std::ifstream in(e.path(), std::ios::binary);
+            record.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    EXPECT_EQ(record, "# junk/fake.jpg: 100 bayt, boyut s\u0131n\u0131r\u0131 110 KiB (scannerFileK) alt\u0131nda; "
+                      "okunmad\u0131\n");
+
+    const std::string firstRun = RunLog();
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), kBatchNoImage) << out;
+    InstallTextTables(nullptr);
+    const std::string both = RunLog();
+    EXPECT_TRUE(both.starts_with(firstRun)) << both;
+    std::size_t headers = 0;
+    for (std::size_t at = both.find(kRunLogHeader); at != std::string::npos; at = both.find(kRunLogHeader, at + 1))
+        ++headers;
+    EXPECT_EQ(headers, 2u) << both;
+    EXPECT_NE(both.find("No image found !!! exiting", firstRun.size()), std::string::npos) << both;
 }
 
 // Notes when the last text was written.

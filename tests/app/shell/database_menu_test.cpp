@@ -36,7 +36,10 @@ std::string MessagesLanguageFile()
     std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Zembrik><Language><Form><Name>NoForm</Name>"
                     "<Object><Name>Message</Name>";
     for (int i = 0; i <= 74; ++i) s += "<Caption>msg" + std::to_string(i) + "</Caption>";
-    s += "</Object><Object><Name>MessageHdr</Name><Caption>hdr</Caption></Object></Form></Language></Zembrik>";
+    s += "</Object><Object><Name>MessageHdr</Name><Caption>hdr</Caption></Object><Object><Name>ImportDetails</Name>";
+    for (int i = 0; i <= 33; ++i) s += "<Caption>det" + std::to_string(i) + "</Caption>";
+    s += "</Object><Object><Name>ImportSafetyTexts</Name><Caption>notdb</Caption><Caption>keptin</Caption></Object>"
+         "</Form></Language></Zembrik>";
     return s;
 }
 
@@ -188,7 +191,7 @@ TEST_F(DatabaseMenuTest, LoadReplacesTheListsResetsTheSelectionsAndTheCloseWrite
     EXPECT_EQ(ExamIds(), (std::vector<int>{7, 8}));
     EXPECT_TRUE(window->state.current.empty());
     EXPECT_EQ(calls, (std::vector<std::string>{"views", "fill"}));
-    EXPECT_EQ(Status(), path + QStringLiteral("msg47"));
+    EXPECT_EQ(Status(), path + QStringLiteral("msg47 keptin ") + QString::fromStdString(Backup().string()));
 
     dialogs.answer(true);
     ASSERT_TRUE(window->close());
@@ -217,6 +220,65 @@ TEST_F(DatabaseMenuTest, AFailedReadChangesNothingAndTheStatusSaysWhy)
     window->databaseMenu()->LoadDataBaseClick();
     EXPECT_EQ(dialogs.shown().size(), questions);
     EXPECT_TRUE(Status().endsWith(QStringLiteral("msg33")));
+}
+
+// Topics.xml and Users.xml sit beside the database and the dialog offers
+// them: a load of either emptied every list, and the next save wrote that.
+TEST_F(DatabaseMenuTest, LoadRefusesAnotherStoreAndKeepsACopyOfWhatItReplaces)
+{
+    AddExam(1, u"Eski");
+    AddSchool(4, u"Okul", false);
+    const std::string before = BuildDatabaseXml(Lists(), window->secrets, {});
+    const auto topics = dir.path() / "db" / "Topics.xml";
+    test::WriteText(topics, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Topics>\n\t<Topic>\n\t\t<ID>1</ID>\n"
+                            "\t</Topic>\n</Topics>\n");
+    const QString topicsPath = QString::fromStdString(topics.string());
+    dialogs.chooseFile(topicsPath);
+    dialogs.answer(true);
+    window->databaseMenu()->LoadDataBaseClick();
+    EXPECT_EQ(ExamIds(), std::vector<int>{1});
+    EXPECT_EQ(Lists().Schools.count, 1);
+    EXPECT_EQ(Status(), topicsPath + QStringLiteral("notdb"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(Backup())) << "nothing to keep when nothing is replaced";
+    EXPECT_EQ(BuildDatabaseXml(Lists(), window->secrets, {}), before);
+
+    // A database file is loaded, and the one it replaced is kept first.
+    const auto other = dir.path() / "other.xml";
+    {
+        ListRegistry o;
+        Exam* e = NewExam();
+        e->EID = 7;
+        AppendExam(o, e);
+        ASSERT_TRUE(zembrik::SaveDatabaseXml(o, other, DefaultStoreSecrets(), {}));
+    }
+    const QString otherPath = QString::fromStdString(other.string());
+    dialogs.chooseFile(otherPath);
+    dialogs.answer(true);
+    window->databaseMenu()->LoadDataBaseClick();
+    EXPECT_EQ(ExamIds(), std::vector<int>{7});
+    EXPECT_EQ(Status(), otherPath + QStringLiteral("msg47 keptin ") + QString::fromStdString(Backup().string()));
+    ListRegistry kept;
+    kept.followsUseMySchoolInfo = false;
+    ASSERT_TRUE(ReadDatabaseXml(kept, Backup(), DefaultStoreSecrets(), {}));
+    EXPECT_EQ(BuildDatabaseXml(kept, window->secrets, {}), before);
+}
+
+// Without its copy the database is not replaced.
+TEST_F(DatabaseMenuTest, LoadWithoutItsBackupReplacesNothing)
+{
+    AddExam(1, u"Eski");
+    const auto other = dir.path() / "other.xml";
+    std::filesystem::copy_file(WriteOtherDatabase({7}), other);
+    std::filesystem::remove_all(dir.path() / "backup");
+    test::WriteText(dir.path() / "backup", "a file where the folder should be");
+    const QString path = QString::fromStdString(other.string());
+    dialogs.chooseFile(path);
+    dialogs.answer(true);
+    window->databaseMenu()->LoadDataBaseClick();
+    EXPECT_EQ(ExamIds(), std::vector<int>{1});
+    EXPECT_EQ(Status(), QStringLiteral("det33 ") + QString::fromStdString(Backup().string()));
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(DatabaseMenuTest, MergeAddsTheFilesRecords)

@@ -2,12 +2,19 @@
 #include "shell/splash_screen_form.h"
 
 #include "app/platform/qt_app.h"
+#include "app/support/edited_sheet.h"
 #include "support/temp_dir.h"
 
 #include "datagen/datagen.h"
 #include "datagen/demo_topics.h"
 #include "datagen/demo_user.h"
+#include "imports/exam_file_texts.h"
+#include "imports/roster_file_commands.h"
+#include "imports/roster_table.h"
 #include "lists/catalogue_lists.h"
+#include "lists/own_school_lists.h"
+#include "model/database_load.h"
+#include "model/database_save.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -20,6 +27,7 @@
 #include "scanning/scanner_tab.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
+#include "shell/database_menu.h"
 #include "web/service_endpoint.h"
 
 #include <QAbstractButton>
@@ -30,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -149,6 +158,70 @@ protected:
         ClearUsers(Lists());
     }
 
+    // The walk's two slips: Database → Load of the topic tree file, which is
+    // refused, and the own roster loaded back from a sheet with a blank row,
+    // which keeps every student. A database file loads, keeping a copy of
+    // the one it replaces.
+    void SlipsThatLoseNothing(MainWin& main, const std::string& code)
+    {
+        auto status = [&] { return main.statusBar1()->currentMessage(); };
+        auto text = [](const UiTextRef& ref) { return QString::fromStdU16String(GetText(ref)); };
+        auto path = [](const std::filesystem::path& p) { return QString::fromStdU16String(p.u16string()); };
+        const std::string before = BuildDatabaseXml(Lists(), main.secrets, {});
+        const auto topics = dir.path() / "db" / "Topics.xml";
+        dialogs.chooseFile(path(topics));
+        dialogs.answer(true);
+        main.databaseMenu()->item("LoadDataBase")->trigger();
+        EXPECT_EQ(BuildDatabaseXml(Lists(), main.secrets, {}), before) << code;
+        EXPECT_EQ(status(), path(topics) + text(kNotDatabaseText)) << code;
+        Grab(main, "walk_load_topics_" + code);
+
+        const auto copy = dir.path() / "database_copy.xml";
+        std::filesystem::copy_file(dir.path() / "db" / "ZembrikData.xml", copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all(dir.path() / "backup");
+        std::filesystem::create_directories(dir.path() / "backup");
+        dialogs.chooseFile(path(copy));
+        dialogs.answer(true);
+        main.databaseMenu()->item("LoadDataBase")->trigger();
+        EXPECT_EQ(BuildDatabaseXml(Lists(), main.secrets, {}), before) << code;
+        std::vector<std::filesystem::path> backups;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "backup")) backups.push_back(e.path());
+        ASSERT_EQ(backups.size(), 1U) << code;
+        EXPECT_EQ(status(), path(copy) + text(kDatabaseLoadedText) + QLatin1Char(' ') + text(kLoadBackupWrittenText) +
+                                QLatin1Char(' ') + path(backups[0]))
+            << code;
+        Grab(main, "walk_load_database_" + code);
+
+        std::set<int> numbers;
+        for (const Student* s = Lists().MyStudents.head; s != nullptr; s = s->next) numbers.insert(s->ZembrikID);
+        const int teachers = Lists().MyTeachers.count;
+        ASSERT_GT(numbers.size(), 20U);
+        std::tm t{};
+        t.tm_year = 126;
+        const RosterExport exported = WriteRosterWorkbook(Lists(), LoadRosterTexts(), u"okulum", dir.path() / "log", t);
+        ASSERT_TRUE(exported.written) << exported.error;
+        // The blank row after the tenth student: the export's school row, a
+        // row, the teacher titles and rows, a row, the student titles.
+        const int blankAfter = 3 + teachers + 2 + 10;
+        const auto gapped =
+            test::EditedSheet(exported.path, dir.path() / "log" / ("okulum_" + code + ".xlsx"), blankAfter, 0, {});
+        dialogs.chooseFile(path(gapped));
+        dialogs.answer(true);
+        main.ownSchoolLists().fileCommands().LoadSchoolInfoFromExcelBtnClick();
+        std::set<int> after;
+        for (const Student* s = Lists().MyStudents.head; s != nullptr; s = s->next) after.insert(s->ZembrikID);
+        EXPECT_EQ(after, numbers) << code;
+        EXPECT_EQ(Lists().MyTeachers.count, teachers) << code;
+        EXPECT_TRUE(status().startsWith(path(gapped) + text(kExamFileLoadedText))) << status().toStdString();
+        EXPECT_TRUE(status().endsWith(QString::number(blankAfter + 1) + QLatin1Char('.'))) << status().toStdString();
+        QWidget* own = main.findChild<QWidget*>(QStringLiteral("MySchoolTab"));
+        main.tabs()->setTabVisible(main.tabs()->indexOf(own), true);
+        main.tabs()->setCurrentWidget(own);
+        QCoreApplication::processEvents();
+        Grab(main, "walk_roster_blank_row_" + code);
+    }
+
     test::QtApp app;
     test::TempWorkDir dir;
     ScriptedDialogs dialogs;
@@ -194,8 +267,9 @@ TEST_F(DemoLogin, ShippedTextsFillBothWindowsAndTheDemoUserLogsInOffline)
 
 // The README's demo walk: sheets of four pupils of 8-A for "Karma Deneme"
 // (instance 1001, school 1), read on the Scanner tab, land on those pupils
-// in the selected sitting and show on the Reading tab; Qt's own texts follow
-// the language.
+// in the sitting selected when the run started (the exam's first when none
+// is), all four in the same one, and show on the Reading tab; a sheet of an
+// unknown school is named and counted; Qt's own texts follow the language.
 TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
 {
     // The sheet gives every section a field of 20: the exam's sections of
@@ -206,13 +280,26 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
                                "ABEECBCACE"
                                "DCCEDABA";
     const int numbers[] = {124, 125, 127, 128};
-    for (int lang = 0; lang < 2; ++lang) {
+    enum class Walk { NoSitting, SecondSitting, UnknownSchool };
+    for (int run = 0; run < 6; ++run) {
+        const int lang = run / 3;
+        const Walk walk = static_cast<Walk>(run % 3);
         const std::string code = lang == 0 ? "tr" : "en";
+        const std::string name = std::string(walk == Walk::NoSitting       ? "no_sitting"
+                                             : walk == Walk::SecondSitting ? "second_sitting"
+                                                                           : "unknown_school") +
+                                 "_" + code;
+        SCOPED_TRACE(name);
         std::filesystem::remove_all(dir.path() / "db" / "ZembrikData.xml");
         std::filesystem::copy_file(kData / "db" / "ZembrikData.xml", dir.path() / "db" / "ZembrikData.xml");
+        // The roster load of the last round moved every user to the own school.
+        std::filesystem::copy_file(kData / "db" / "Users.xml", dir.path() / "db" / "Users.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove_all(dir.path() / "scanned");
         std::filesystem::create_directories(dir.path() / "scanned");
         for (int n : numbers) {
+            // The last pupil's sheet names a school the database does not hold.
+            const int school = walk == Walk::UnknownSchool && n == numbers[3] ? 9 : 1;
             sheetgen::ScanRequest scan;
             scan.marks.answers = answers;
             scan.marks.student = std::to_string(n);
@@ -221,7 +308,7 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
             scan.dpi = 150;
             scan.seed = static_cast<std::uint64_t>(n);
             scan.degradations.noiseSigma = 3.0;
-            scan.qrText = sheetgen::sheet::codeString(1, 1001, sheetgen::sheet::kTemplateId, n, 0);
+            scan.qrText = sheetgen::sheet::codeString(school, 1001, sheetgen::sheet::kTemplateId, n, 0);
             sheetgen::writeScan(dir.path() / "scanned" / ("demo_" + std::to_string(n) + ".jpg"), scan);
             // The sheet generator's default output, which the tab passes over and says so.
             if (n == numbers[0]) sheetgen::writeScan(dir.path() / "scanned" / "demo_extra.png", scan);
@@ -235,18 +322,31 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         TypeAndLogIn(form);
         ASSERT_EQ(form.session().LoggedIn, 1) << code;
         main.resize(1280, 900);
+        SlipsThatLoseNothing(main, code);
 
         Exam* exam = FindExamByInstanceId(Lists(), 1001);
         ASSERT_NE(exam, nullptr);
         EXPECT_EQ(exam->Info.utf8(), "Karma Deneme");
-        CatalogueLists& lists = main.catalogueLists();
-        for (std::size_t r = 0; r < lists.examRows().size(); ++r)
-            if (lists.examRows()[r].id == exam->EID) lists.ExamListGridSelectCell(static_cast<int>(r) + 1);
-        lists.InstanceListGridSelectCell(1);
-        ExamInstance* sitting = main.state.current.CurrentInstance;
-        ASSERT_NE(sitting, nullptr);
         ASSERT_EQ(exam->instances.count, 2);
-        ASSERT_TRUE(sitting == exam->instances.head || sitting == exam->instances.tail);
+        CatalogueLists& lists = main.catalogueLists();
+        ExamInstance* sitting = exam->instances.head;
+        if (walk != Walk::NoSitting) {
+            // The teacher picks the exam's row and then its second sitting.
+            sitting = exam->instances.tail;
+            main.state.current.CurrentInstance = sitting;
+            for (std::size_t r = 0; r < lists.examRows().size(); ++r)
+                if (lists.examRows()[r].id == exam->EID) lists.ExamListGridSelectCell(static_cast<int>(r) + 1);
+            ASSERT_EQ(main.state.current.CurrentInstance, sitting);
+        } else {
+            ASSERT_EQ(main.state.current.CurrentExam, nullptr);
+        }
+        ExamInstance* other = sitting == exam->instances.head ? exam->instances.tail : exam->instances.head;
+        // What the other sitting holds for the pupils stays as it is.
+        std::vector<std::pair<const Scan*, std::string>> before;
+        for (int n : numbers) {
+            const Scan* kept = FindScan(other, FindStudentByNumber(Lists(), n, 1)->SID);
+            before.emplace_back(kept, kept != nullptr ? kept->Answers.utf8() : std::string());
+        }
 
         ScannerReading& reading = main.scanner().tab->reading();
         reading.StartBtnClick();
@@ -255,10 +355,18 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         while ((!reading.FolderReadingStopped || reading.ScannerThread) && clock.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_TRUE(reading.FolderReadingStopped) << code;
-        for (int n : numbers) {
+        const int readable = walk == Walk::UnknownSchool ? 3 : 4;
+        for (int i = 0; i < 4; ++i) {
+            const int n = numbers[i];
             const Student* pupil = FindStudentByNumber(Lists(), n, 1);
             ASSERT_NE(pupil, nullptr) << n;
-            // Into the selected sitting, whichever of the two it is.
+            const Scan* kept = FindScan(other, pupil->SID);
+            EXPECT_EQ(kept, before[static_cast<std::size_t>(i)].first) << n;
+            if (kept != nullptr) {
+                EXPECT_EQ(kept->Answers.utf8(), before[static_cast<std::size_t>(i)].second) << n;
+            }
+            if (i >= readable) continue;
+            // Into the sitting of the run, every sheet.
             const Scan* sheet = FindScan(sitting, pupil->SID);
             ASSERT_NE(sheet, nullptr) << code << " " << n;
             EXPECT_EQ(sheet->Set, 1) << n;
@@ -268,8 +376,25 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
             read[2] = wanted[2] = '.';
             EXPECT_EQ(read, wanted) << code << " " << n;
         }
-        // The last file's result line, with no line saying it was not stored.
-        EXPECT_NE(reading.tab.memo.back().find(u"0128"), std::u16string::npos);
+        // Every line of the run stays on the tab: the four result lines.
+        int lines = 0;
+        for (const std::u16string& line : reading.tab.memo) lines += line.starts_with(u"A40");
+        std::string memo;
+        for (const std::u16string& line : reading.tab.memo)
+            memo += QString::fromStdU16String(line).toStdString() + "\n";
+        EXPECT_EQ(lines, 4) << memo;
+        // The Reading tab shows the sitting the sheets went to.
+        EXPECT_EQ(main.state.current.CurrentInstance, sitting);
+        if (walk == Walk::UnknownSchool) {
+            EXPECT_EQ(reading.tab.memo.back(), lang == 0
+                                                   ? u"demo_128.jpg: okul bulunamadı, form kaydedilmedi."
+                                                   : u"demo_128.jpg: school not found, the sheet was not stored.");
+            EXPECT_NE(reading.tab.progress.find(lang == 0 ? ", kaydedilmeyen: 1" : ", not stored: 1"),
+                      std::string::npos)
+                << reading.tab.progress;
+        } else {
+            EXPECT_NE(reading.tab.memo.back().find(u"0128"), std::u16string::npos);
+        }
         EXPECT_TRUE(reading.tab.progress.ends_with(lang == 0 ? ", atlanan (.jpg/.jpeg değil): 1"
                                                              : ", passed over (not .jpg/.jpeg): 1"))
             << reading.tab.progress;
@@ -279,15 +404,19 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
         lists.SchoolSelect->setCurrentIndex(1);
         lists.SchoolSelectChange();
         QCoreApplication::processEvents();
-        for (int n : numbers) {
+        for (int n : {numbers[0], numbers[1], numbers[2]}) {
             bool listed = false;
             for (const ListRow& row : lists.studentRows()) listed |= row.id == FindStudentByNumber(Lists(), n, 1)->SID;
             EXPECT_TRUE(listed) << code << " " << n;
         }
-        Grab(main, "walk_reading_" + code);
+        Grab(main, "walk_reading_" + name);
         main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ScannersTab")));
         QCoreApplication::processEvents();
-        Grab(main, "walk_scanner_" + code);
+        Grab(main, "walk_scanner_" + name);
+        if (walk != Walk::NoSitting) {
+            Close(main);
+            continue;
+        }
         main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ReportsTab")));
         ReportsController& reports = main.reports();
         reports.ReportTimerTimer();

@@ -83,7 +83,7 @@ std::vector<unsigned char> bandGreys(const Scene& s)
     return out;
 }
 
-Outcome oneByOne(const Scene& s, RecordPool* pool)
+Outcome oneByOne(const Scene& s, const std::shared_ptr<RecordPool>& pool)
 {
     PlotsDB plots;
     TracksDB tracks;
@@ -105,7 +105,7 @@ Outcome oneByOne(const Scene& s, RecordPool* pool)
     return outcomeOf(grouped, tracks, plots);
 }
 
-Outcome fromRaster(const Scene& s, RecordPool* pool)
+Outcome fromRaster(const Scene& s, const std::shared_ptr<RecordPool>& pool)
 {
     PlotsDB plots;
     TracksDB tracks;
@@ -131,8 +131,8 @@ void expectSame(const Scene& s, const std::string& name)
 {
     const Outcome expected = oneByOne(s, nullptr);
     EXPECT_EQ(fromRaster(s, nullptr), expected) << name;
-    RecordPool pool;
-    for (int round = 0; round < 2; ++round) EXPECT_EQ(fromRaster(s, &pool), expected) << name << " round " << round;
+    const auto pool = std::make_shared<RecordPool>();
+    for (int round = 0; round < 2; ++round) EXPECT_EQ(fromRaster(s, pool), expected) << name << " round " << round;
 }
 
 cv::Mat noise(int cols, int rows, double density, int seed)
@@ -233,10 +233,10 @@ TEST(BandGrouping, WhatIsOnTheListsAlreadyAndTheLimit)
     // allocated once the lists and the pool are gone.
     const zembrik::test::AllocationCount before;
     {
-        RecordPool pool;
+        const auto pool = std::make_shared<RecordPool>();
         s.trackAlready = s.pixelAlready = false;
         s.most = dark / 3;
-        EXPECT_FALSE(fromRaster(s, &pool).grouped);
+        EXPECT_FALSE(fromRaster(s, pool).grouped);
         EXPECT_FALSE(fromRaster(s, nullptr).grouped);
     }
     EXPECT_EQ(zembrik::test::AllocationCount().liveSince(before), 0);

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zembrik::engine;
@@ -93,18 +97,18 @@ const FreeWay kFreeWays[] = {
      }},
     {"a track list of another pool",
      [](RecordPool&, PlotsDB& pooled) {
-         RecordPool other;
+         const auto other = std::make_shared<RecordPool>();
          TracksDB tracks;
-         tracks.setPool(&other);
+         tracks.setPool(other);
          trackOf(tracks, pooled, 30);
          tracks.reset();
-         EXPECT_EQ(other.sparePixels(), 0);
+         EXPECT_EQ(other->sparePixels(), 0);
      }},
     {"removing pixels one by one",
      [](RecordPool&, PlotsDB& pooled) {
          TracksDB plain;
          pix_track* t = trackOf(plain, pooled, 30);
-         while (t->firstPixel) TracksDB::removePixel(t, t->lastPixel);
+         while (t->firstPixel) plain.releasePixel(t, t->lastPixel);
      }},
     {"a track freed on its own",
      [](RecordPool&, PlotsDB& pooled) {
@@ -140,19 +144,149 @@ TEST(RecordPool, EveryWayOfFreeingGivesBlockRecordsBackToTheirPool)
     }
     const zembrik::test::AllocationCount before;
     for (const FreeWay& way : kFreeWays) {
-        RecordPool pool;
+        const auto pool = std::make_shared<RecordPool>();
         PlotsDB pooled;
-        pooled.setPool(&pool);
-        pix_plot* start = pool.takePixel();
+        pooled.setPool(pool);
+        pix_plot* start = pool->takePixel();
         start->next = nullptr;
-        pool.givePixels(start);
-        way.run(pool, pooled);
+        pool->givePixels(start);
+        way.run(*pool, pooled);
         // All 30 came back, or the block would not start again.
-        EXPECT_EQ(pool.sparePixels(), 30) << way.name;
-        EXPECT_EQ(pool.takePixel(), start) << way.name;
+        EXPECT_EQ(pool->sparePixels(), 30) << way.name;
+        EXPECT_EQ(pool->takePixel(), start) << way.name;
         pooled.add(start);
     }
     EXPECT_EQ(zembrik::test::AllocationCount().liveSince(before), 0);
+}
+
+// Lists that outlive the pool their records came from, whichever of them
+// goes last: the records stay readable, and once the last one is back
+// nothing of the pool is left allocated.
+TEST(RecordPool, RecordsOutliveTheirPool)
+{
+    {
+        RecordPool first;
+        first.givePixels(first.takePixel());
+    }
+    const zembrik::test::AllocationCount before;
+    {
+        TracksDB plain;
+        PlotsDB pooled;
+        {
+            auto pool = std::make_shared<RecordPool>();
+            // A list takes records of a pooled list, then the pool goes.
+            PlotsDB source;
+            source.setPool(pool);
+            for (int i = 0; i < 40; ++i) source.addPlot(i % 8, i / 8, 7);
+            plain.groupAndMergePixels4(source);
+            ASSERT_EQ(plain.count, 1);
+            // A pooled list keeps its pool alive past every other owner.
+            pooled.setPool(pool);
+            for (int i = 0; i < 5; ++i) pooled.addPlot(i, 9, 3);
+        }
+        pooled.remove(pooled.first);
+        pooled.addPlot(50, 50, 4);
+        pooled.clear();
+        // The pool is gone now; the records of its block are still valid.
+        int sum = 0;
+        for (const pix_plot* p = plain.first->firstPixel; p; p = p->next) sum += p->grey;
+        EXPECT_EQ(sum, 40 * 7);
+        // Given back half on their own, half with the list.
+        pix_track* t = plain.first;
+        for (int i = 0; i < 20; ++i) plain.releasePixel(t, t->firstPixel);
+        plain.clear();
+    }
+    EXPECT_EQ(zembrik::test::AllocationCount().liveSince(before), 0);
+
+    // The same when the last record goes back with a list of another pool.
+    const auto other = std::make_shared<RecordPool>();
+    TracksDB tracks;
+    tracks.setPool(other);
+    {
+        const auto pool = std::make_shared<RecordPool>();
+        PlotsDB source;
+        source.setPool(pool);
+        for (int i = 0; i < 12; ++i) source.addPlot(i, 0, 1);
+        tracks.groupAndMergePixels4(source);
+    }
+    ASSERT_EQ(tracks.count, 1);
+    EXPECT_EQ(tracks.first->pixelCount, 12);
+    tracks.reset();
+    EXPECT_EQ(other->sparePixels(), 0);
+}
+
+// Records of one pool freed on another thread, while the pool's own thread
+// keeps taking and giving back: every record comes back once, and the block
+// starts again when all are back. (Run under ThreadSanitizer too.)
+TEST(RecordPool, RecordsFreedOnAnotherThreadComeBack)
+{
+    const auto pool = std::make_shared<RecordPool>();
+    pix_plot* const start = pool->takePixel();
+    start->next = nullptr;
+    pool->givePixels(start);
+
+    std::mutex lock;
+    std::condition_variable ready;
+    std::vector<pix_plot*> handed;
+    bool finished = false;
+    std::thread freer([&] {
+        for (;;) {
+            std::vector<pix_plot*> chains;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                ready.wait(guard, [&] { return finished || !handed.empty(); });
+                if (handed.empty() && finished) return;
+                chains.swap(handed);
+            }
+            // Freed the ways that do not know the pool.
+            for (std::size_t i = 0; i < chains.size(); ++i) {
+                if (i % 2) {
+                    deleteChain(chains[i]);
+                } else {
+                    TracksDB plain;
+                    pix_track* t = plain.createRecord();
+                    for (pix_plot* p = chains[i]; p;) {
+                        pix_plot* next = p->next;
+                        TracksDB::addPixel(t, p);
+                        p = next;
+                    }
+                    plain.add(t);
+                }
+            }
+        }
+    });
+    PlotsDB pooled;
+    pooled.setPool(pool);
+    for (int round = 0; round < 400; ++round) {
+        for (int i = 0; i < 300; ++i) pooled.addPlot(i, round, i % 200);
+        // Every third record goes to the other thread, the rest back here.
+        pix_plot* chainStart = nullptr;
+        for (pix_plot* p = pooled.first; p;) {
+            pix_plot* next = p->next;
+            if (p->x % 3 == 0) {
+                pooled.popFront();
+                p->next = chainStart;
+                chainStart = p;
+            } else {
+                pooled.remove(p);
+            }
+            p = next;
+        }
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            handed.push_back(chainStart);
+        }
+        ready.notify_one();
+    }
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        finished = true;
+    }
+    ready.notify_one();
+    freer.join();
+    EXPECT_EQ(pooled.count, 0);
+    EXPECT_EQ(pool->takePixel(), start);
+    pooled.add(start);
 }
 
 } // namespace

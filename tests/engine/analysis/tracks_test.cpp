@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,7 +147,7 @@ TEST(Tracks, StatisticsOfATrack)
     EXPECT_DOUBLE_EQ(t->height, 3);
     EXPECT_DOUBLE_EQ(t->centreX, 3.5);
     EXPECT_DOUBLE_EQ(t->centreY, 4.5);
-    EXPECT_EQ(TracksDB::removePixel(t, t->lastPixel), 2);
+    EXPECT_EQ(tracks.releasePixel(t, t->lastPixel), 2);
     EXPECT_EQ(t->lastPixel->x, 3);
 }
 
@@ -505,11 +506,11 @@ TEST(Tracks, PooledRecordsMakeTheSameTracksAsFreshOnes)
         fresh.groupAndMergePixels8(plots);
     }
 
-    RecordPool pool;
+    const auto pool = std::make_shared<RecordPool>();
     PlotsDB plots;
     TracksDB tracks;
-    plots.setPool(&pool);
-    tracks.setPool(&pool);
+    plots.setPool(pool);
+    tracks.setPool(pool);
     for (int round = 0; round < 3; ++round) {
         feed(plots, sheetPixels());
         tracks.groupAndMergePixels8(plots);
@@ -527,16 +528,16 @@ TEST(Tracks, PooledRecordsMakeTheSameTracksAsFreshOnes)
             t->choice = AnswerKeyDB::newChoice();
         }
         tracks.reset();
-        EXPECT_EQ(pool.sparePixels(), static_cast<int>(sheetPixels().size()));
-        EXPECT_EQ(pool.spareTracks(), static_cast<int>(summary(fresh).size()));
+        EXPECT_EQ(pool->sparePixels(), static_cast<int>(sheetPixels().size()));
+        EXPECT_EQ(pool->spareTracks(), static_cast<int>(summary(fresh).size()));
     }
 }
 
 TEST(Tracks, PoolLeavesALentTrackAndKeepsWithinBounds)
 {
-    RecordPool pool;
+    const auto pool = std::make_shared<RecordPool>();
     TracksDB tracks;
-    tracks.setPool(&pool);
+    tracks.setPool(pool);
     pix_track* own = addBlob(tracks, square(0, 0, 2), 40);
     // A track owned elsewhere, as the frame track is.
     TracksDB elsewhere;
@@ -544,8 +545,8 @@ TEST(Tracks, PoolLeavesALentTrackAndKeepsWithinBounds)
     elsewhere.popFront();
     tracks.lendAfter(own, lent);
     tracks.reset();
-    EXPECT_EQ(pool.sparePixels(), 4);
-    EXPECT_EQ(pool.spareTracks(), 1);
+    EXPECT_EQ(pool->sparePixels(), 4);
+    EXPECT_EQ(pool->spareTracks(), 1);
     EXPECT_EQ(lent->pixelCount, 9);
     Pixels kept;
     for (const pix_plot* p = lent->firstPixel; p; p = p->next) kept.emplace_back(p->x, p->y);
@@ -554,34 +555,34 @@ TEST(Tracks, PoolLeavesALentTrackAndKeepsWithinBounds)
 
     // More spare pixels than the bounds allow are freed.
     PlotsDB plots;
-    plots.setPool(&pool);
+    plots.setPool(pool);
     feed(plots, square(0, 0, 300));
     plots.clear();
-    EXPECT_GT(pool.sparePixels(), 4);
-    EXPECT_LT(pool.sparePixels(), 300 * 300);
+    EXPECT_GT(pool->sparePixels(), 4);
+    EXPECT_LT(pool->sparePixels(), 300 * 300);
 
     // So are a track's, given back whole.
-    RecordPool second;
+    const auto second = std::make_shared<RecordPool>();
     TracksDB big;
-    big.setPool(&second);
+    big.setPool(second);
     addBlob(big, square(0, 0, 100), 40);
     addBlob(big, square(200, 0, 300), 40);
     big.reset();
-    EXPECT_GE(second.sparePixels(), 100 * 100);
-    EXPECT_LT(second.sparePixels(), 300 * 300);
+    EXPECT_GE(second->sparePixels(), 100 * 100);
+    EXPECT_LT(second->sparePixels(), 300 * 300);
 }
 
 TEST(Tracks, ReleasedPixelsLeaveTheTrackWholeAndGoToThePool)
 {
-    RecordPool pool;
+    const auto pool = std::make_shared<RecordPool>();
     TracksDB tracks;
-    tracks.setPool(&pool);
+    tracks.setPool(pool);
     pix_track* t = addBlob(tracks, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 40);
     // First, middle and last pixel.
     EXPECT_EQ(tracks.releasePixel(t, t->firstPixel), 4);
     EXPECT_EQ(tracks.releasePixel(t, t->firstPixel->next), 3);
     EXPECT_EQ(tracks.releasePixel(t, t->lastPixel), 2);
-    EXPECT_EQ(pool.sparePixels(), 3);
+    EXPECT_EQ(pool->sparePixels(), 3);
     Pixels forward, backward;
     for (const pix_plot* p = t->firstPixel; p; p = p->next) forward.emplace_back(p->x, p->y);
     for (const pix_plot* p = t->lastPixel; p; p = p->prev) backward.emplace_back(p->x, p->y);
@@ -615,6 +616,36 @@ TEST(Tracks, AdoptTakesTheTracksAndTheIdsToCome)
     tracks.releaseRecord(next);
     EXPECT_TRUE(trial.isEmpty());
     EXPECT_EQ(trial.count, 0);
+}
+
+// Fresh statistics hold only until the tracks change: every way of emptying
+// or changing the list makes them stale, so that a later noise pass or frame
+// search computes them again.
+TEST(Tracks, StatisticsGoStaleWhenTheTracksChange)
+{
+    const struct {
+        const char* name;
+        void (*change)(TracksDB& tracks, TracksDB& other);
+    } ways[] = {
+        {"reset", [](TracksDB& t, TracksDB&) { t.reset(); }},
+        {"clear", [](TracksDB& t, TracksDB&) { t.clear(); }},
+        {"adopting another list", [](TracksDB& t, TracksDB& o) { t.adopt(o); }},
+        {"being adopted", [](TracksDB& t, TracksDB& o) { o.adopt(t); }},
+        {"releasing a pixel", [](TracksDB& t, TracksDB&) { t.releasePixel(t.first, t.first->firstPixel); }},
+    };
+    for (const auto& way : ways) {
+        TracksDB tracks, other;
+        PlotsDB plots;
+        Pixels two = square(0, 0, 3);
+        for (const auto& p : square(10, 0, 3)) two.push_back(p);
+        feed(plots, two);
+        tracks.groupAndMergePixels4(plots);
+        ASSERT_EQ(tracks.count, 2) << way.name;
+        ASSERT_TRUE(tracks.statsFresh()) << way.name;
+        way.change(tracks, other);
+        EXPECT_FALSE(tracks.statsFresh()) << way.name;
+        EXPECT_FALSE(other.statsFresh()) << way.name;
+    }
 }
 
 TEST(Regions, MarkedLinesHoldExactlyThePixelsOnThem)

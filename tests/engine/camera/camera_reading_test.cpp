@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -205,6 +206,35 @@ TEST_F(CameraReading, CandidateMatchFixesTheLayout)
     request.card = 15;
     EXPECT_EQ(engine->evaluateImage(sheetgen::renderCameraFrame(request), -1, 0, nullptr, text), 8);
     EXPECT_TRUE(text.empty());
+}
+
+// One engine reads cards of several types in a row, given the candidate list
+// the program hands over, as a fresh engine reads each of them: the layout
+// the first card fixed does not keep the others out.
+TEST_F(CameraReading, CardsOfSeveralTypesInARowReadAsEachAlone)
+{
+    const int candidates[] = {52, 32, 15, 67, 48, 42, 46, 16, 40, 41, 36, 54, 27,
+                              47, 10, 26, 21, 24, 19, 17, 29, 23, 30, 66, 31};
+    const int count = static_cast<int>(std::size(candidates));
+    for (const int code : {52, 15, 10, 66, 32, 52}) {
+        sheetgen::CameraRequest request;
+        request.card = code;
+        request.marks.answers = "ABCAB";
+        request.marks.student = "123";
+        request.degradations.rotateDegrees = -2;
+        const cv::Mat frame = sheetgen::renderCameraFrame(request);
+        EvaluateZembrikTrack fresh;
+        std::string alone, text;
+        ASSERT_EQ(fresh.evaluateImage(frame, -1, count, candidates, alone), 0) << code;
+        EXPECT_EQ(engine->evaluateImage(frame, -1, count, candidates, text), 0) << code;
+        EXPECT_EQ(text, alone) << code;
+        EXPECT_EQ(engine->getFormType(), code);
+    }
+    // A frame without a card costs no second search, and leaves the layout.
+    cv::Mat grey(480, 640, CV_8UC3, cv::Scalar(128, 128, 128));
+    std::string text;
+    EXPECT_EQ(engine->evaluateImage(grey, -1, count, candidates, text), 8);
+    EXPECT_EQ(engine->getFormType(), 52);
 }
 
 TEST_F(CameraReading, ALayoutWithoutAKeyGivesFive)

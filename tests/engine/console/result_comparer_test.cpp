@@ -41,15 +41,15 @@ const std::string c1(19, '1'), c2(19, '2'), c3(19, '3'), c4(19, '4');
 const std::string tail150(150, 'x');
 
 // Two runs' folders: A and B agree on c1, differ on c2 only after 140
-// characters, B lacks c3, and B's second c4 line (the one that counts)
-// agrees with A.
+// characters, B lacks c3, and the two sheets of code c4 agree, each with
+// the sheet of the same place among them on the other side.
 void writeRuns()
 {
     write("runA/TaramaSonucu_20240101120000.txt",
-          c1 + "A same\n" + c2 + tail150 + "A-name\n" + c3 + "A only in A\n" + c4 + "A same\nshort\n");
+          c1 + "A same\n" + c2 + tail150 + "A-name\n" + c3 + "A only in A\n" + c4 + "first\n" + c4 + "A same\nshort\n");
     write("runA/TaramaSonucu_duzeltilmeli_20240101120000.txt", c2 + "wrong file\n");
     write("runB/TaramaSonucu_20240101130000.txt",
-          c1 + "A same\n" + c2 + tail150 + "B-name\n" + c4 + "B earlier\n" + c4 + "A same\n");
+          c1 + "A same\n" + c2 + tail150 + "B-name\n" + c4 + "first\n" + c4 + "A same\n");
     for (const std::string& code : {c1, c2, c3, c4}) {
         write("runA/success/" + code + "_r.jpg", "success " + code);
         write("runA/web/" + code + "_0.jpg", "webA " + code);
@@ -111,6 +111,23 @@ TEST(ResultComparer, CountsAndWritesTheDifferences)
         // B has no picture of c3; its report is c2's, when c2 differs.
         EXPECT_EQ(reportB, c.ignoreName ? "" : "analysis_webB/" + c2 + " -x;$(touch p)'\"ş.jpg");
     }
+}
+
+// A file compared with itself has no differences, however often a code
+// repeats; a repeat that the other side lacks is one.
+TEST(ResultComparer, RepeatedCodesPairInTheirOrder)
+{
+    zembrik::test::TempWorkDir dir;
+    const std::string lines = c1 + "one\n" + c2 + "two\n" + c1 + "three\n" + c1 + "four\n" + c2 + "five\n";
+    write("r.txt", lines);
+    std::string reportA, reportB;
+    EXPECT_EQ(ResultComparer("r.txt", "r.txt", "out").compare(reportA, reportB, false), 0);
+    EXPECT_EQ(readAll("out/A.txt"), "");
+
+    write("fewer.txt", c1 + "one\n" + c2 + "two\n" + c1 + "three\n");
+    EXPECT_EQ(ResultComparer("r.txt", "fewer.txt", "out").compare(reportA, reportB, false), 2);
+    EXPECT_EQ(readAll("out/A.txt"), c1 + "four\n\n" + c2 + "five\n\n");
+    EXPECT_EQ(readAll("out/B.txt"), "SATIR YOK\n\nSATIR YOK\n\n");
 }
 
 TEST(ResultComparer, FindsResultFiles)

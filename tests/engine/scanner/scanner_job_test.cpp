@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -219,6 +220,7 @@ TEST_F(ScannerJob, ReadSheetIsFiledUnderItsCode)
 TEST_F(ScannerJob, RepeatedCodesNeverReplaceAFiledScan)
 {
     std::vector<std::string> successTags;
+    std::map<std::string, std::string> firstCrops;
     // The counter restarts between the third and the fourth sheet, as when
     // the operator stops and starts recording.
     for (int i = 0; i < 4; ++i) {
@@ -228,7 +230,16 @@ TEST_F(ScannerJob, RepeatedCodesNeverReplaceAFiledScan)
         const Run r = job("scans/s.jpg");
         ASSERT_EQ(r.result, 0) << i << r.logLine;
         successTags.push_back(r.logLine.substr(r.logLine.rfind("|SUCCESS")));
+        if (i == 0)
+            for (const std::string& c : namesIn("scans/crops")) firstCrops[c] = readAll("scans/crops/" + c);
     }
+    // Each sheet's crops bear its name in success/; the first sheet's stay
+    // as it left them.
+    ASSERT_EQ(firstCrops.size(), 6u);
+    std::map<std::string, int> cropsByPrefix;
+    for (const std::string& c : namesIn("scans/crops")) ++cropsByPrefix[c.substr(0, c.find(qrCode))];
+    EXPECT_EQ(cropsByPrefix, (std::map<std::string, int>{{"", 6}, {"dup_1_", 6}, {"dup_2_", 6}, {"dup_1_2_", 6}}));
+    for (const auto& [name, bytes] : firstCrops) EXPECT_EQ(readAll("scans/crops/" + name), bytes) << name;
     EXPECT_EQ(successTags, (std::vector<std::string>{"|SUCCESS|/success/" + qrCode + "_r.jpg",
                                                      "|SUCCESS_DUP|/success/dup_1_" + qrCode + ".jpg",
                                                      "|SUCCESS_DUP|/success/dup_2_" + qrCode + ".jpg",
@@ -252,8 +263,6 @@ TEST_F(ScannerJob, KilledFilingIsSettledByTheNextRun)
     for (const Step killAt : {Step::BeforeClaim, Step::Claimed, Step::Journaled, Step::LineWritten, Step::Filed}) {
         const int at = static_cast<int>(killAt);
         fs::remove_all("scans");
-        fs::remove("result.txt");
-        fs::remove("result2.txt");
         fs::create_directories("scans");
         fs::copy_file("k.jpg", "scans/k.jpg");
         const pid_t child = ::fork();
@@ -262,7 +271,7 @@ TEST_F(ScannerJob, KilledFilingIsSettledByTheNextRun)
             engine->onJobStep = [killAt](Step s) {
                 if (s == killAt) ::raise(SIGKILL);
             };
-            job("scans/k.jpg");
+            job("scans/k.jpg", false, true, "scans/result.txt");
             ::_exit(0);
         }
         int status = 0;
@@ -272,15 +281,15 @@ TEST_F(ScannerJob, KilledFilingIsSettledByTheNextRun)
         zembrik::engine::settleScanFolder("scans");
         for (const std::string& name : namesIn("scans"))
             if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") {
-                const Run again = job("scans/" + name, false, true, "result2.txt");
+                const Run again = job("scans/" + name, false, true, "scans/result2.txt");
                 ASSERT_EQ(again.result, 0) << at << again.logLine;
             }
-        EXPECT_EQ(lineCount("result.txt") + lineCount("result2.txt"), 1) << at;
+        EXPECT_EQ(lineCount("scans/result.txt") + lineCount("scans/result2.txt"), 1) << at;
         const std::vector<std::string> filed = namesIn("scans/success");
         ASSERT_EQ(filed.size(), 1u) << at;
         EXPECT_EQ(readAll("scans/success/" + filed[0]), scanned) << at;
         for (const std::string& name : namesIn("scans"))
-            EXPECT_TRUE(fs::is_directory("scans/" + name)) << at << " left " << name;
+            EXPECT_TRUE(fs::is_directory("scans/" + name) || name.starts_with("result")) << at << " left " << name;
         EXPECT_TRUE(namesIn("scans/original_temp").empty()) << at;
     }
 }
@@ -305,11 +314,95 @@ TEST(ScanFolderSweep, TemporariesOfDeadWritersGoWhenARunStarts)
         {"scans/.new.txt.zbtmp-AbC123", true},
         {"scans/.claim_x_a.jpg", true},
         {"scans/a.jpg", true},
+        // The journal a killed run was writing when its claim is gone.
+        {"scans/..gone.jpg.zbclaim.line.zbtmp-AbC123", false},
     };
     for (const auto& c : cases) std::ofstream(c.path) << "x";
     fs::last_write_time("scans/.old.txt.zbtmp-AbC123", fs::file_time_type::clock::now() - std::chrono::hours(1));
     zembrik::engine::settleScanFolder("scans");
     for (const auto& c : cases) EXPECT_EQ(fs::exists(c.path), c.stays) << c.path;
+}
+
+// A claim journal is outside input: anyone who can write to the scan folder
+// can plant one. Settling follows it only as far as the folder: it never
+// moves a file from outside, never names a filed scan outside success/,
+// never reads a device, and leaves what is no plain file as it is.
+TEST(ScanFolderSettling, PlantedJournalsMoveNothingFromOutsideTheFolder)
+{
+    zembrik::test::TempWorkDir dir;
+    const std::string root = fs::current_path().string();
+    fs::create_directories("outside");
+    std::ofstream("outside/secret.jpg") << "secret";
+    const std::string line = "000001000001000001 A" + std::string(20, 'B') + "\n";
+    struct Case {
+        const char* name;
+        std::string resultLog, filedFrom, plain;
+        bool linkedJournal = false;
+        bool filed = false;      // else the claim is put back as the scan
+        bool callersOwn = false; // the result file is the caller's record
+    } cases[] = {
+        {"outside copy to file", root + "/scans/r.txt", root + "/outside/secret.jpg", "x.jpg"},
+        {"filed name climbs out", root + "/scans/r.txt", root + "/scans/.a.jpg.zbclaim", "../../escaped.jpg"},
+        {"result file is a device", "/dev/zero", root + "/scans/.a.jpg.zbclaim", "x.jpg"},
+        {"result file outside", root + "/outside/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg"},
+        {"journal is a link", root + "/scans/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg", true},
+        {"sound journal", root + "/scans/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg", false, true},
+        {"the caller's own record outside", root + "/outside/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg", false,
+         true, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("scans");
+        fs::create_directories("scans");
+        std::ofstream("scans/.a.jpg.zbclaim") << "scan";
+        std::ofstream("scans/r.txt") << line;
+        std::ofstream("outside/r.txt") << line;
+        zembrik::engine::ClaimJournal j;
+        j.resultLog = c.resultLog;
+        j.offset = 0;
+        j.line = line;
+        j.filedFrom = c.filedFrom;
+        j.plain = c.plain;
+        j.dupTail = "x.jpg";
+        if (c.linkedJournal) {
+            std::ofstream("outside/journal") << zembrik::engine::journalText(j);
+            fs::create_symlink(root + "/outside/journal", "scans/.a.jpg.zbclaim.line");
+        } else {
+            std::ofstream("scans/.a.jpg.zbclaim.line") << zembrik::engine::journalText(j);
+        }
+        const zembrik::engine::FolderSettled settled = zembrik::engine::settleScanFolder(
+            "scans", c.callersOwn ? std::vector<std::string>{"outside/r.txt"} : std::vector<std::string>{});
+        EXPECT_EQ(readAll("outside/secret.jpg"), "secret") << c.name;
+        EXPECT_FALSE(fs::exists("escaped.jpg")) << c.name;
+        EXPECT_FALSE(fs::exists("scans/.a.jpg.zbclaim")) << c.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status("scans/.a.jpg.zbclaim.line"))) << c.name;
+        if (c.filed) {
+            EXPECT_EQ(settled.filed, 1) << c.name;
+            EXPECT_EQ(readAll("scans/success/x.jpg"), "scan") << c.name;
+        } else {
+            EXPECT_EQ(settled.putBack, 1) << c.name;
+            EXPECT_EQ(readAll("scans/a.jpg"), "scan") << c.name << " is read again";
+            EXPECT_TRUE(namesIn("scans/success").empty()) << c.name;
+        }
+    }
+
+    // A claim that is no plain file is left as it is.
+    fs::remove_all("scans");
+    fs::create_directories("scans");
+    fs::create_symlink(root + "/outside/secret.jpg", "scans/.b.jpg.zbclaim");
+    fs::create_directories("scans/.c.jpg.zbclaim");
+    const zembrik::engine::FolderSettled settled = zembrik::engine::settleScanFolder("scans");
+    EXPECT_EQ(settled.filed + settled.putBack, 0);
+    EXPECT_TRUE(fs::is_symlink("scans/.b.jpg.zbclaim"));
+    EXPECT_TRUE(fs::is_directory("scans/.c.jpg.zbclaim"));
+    EXPECT_FALSE(fs::exists("scans/b.jpg"));
+    EXPECT_EQ(readAll("outside/secret.jpg"), "secret");
+}
+
+TEST(ScanFolderSettling, TheSetAsideNoteIsUtf8AsTheProgramsLines)
+{
+    EXPECT_EQ(zembrik::engine::setAsideNote("a.jpg", 900, 110),
+              "# junk/a.jpg: 900 bayt, boyut s\u0131n\u0131r\u0131 110 KiB (scannerFileK) alt\u0131nda; "
+              "okunmad\u0131\n");
 }
 
 TEST_F(ScannerJob, PreviewPutsTheSheetBack)

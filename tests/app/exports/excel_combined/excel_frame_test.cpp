@@ -140,10 +140,14 @@ TEST_F(ExcelFrame, AFileThatCannotBeWrittenIsAFailureNotAMissingProgram)
     EXPECT_EQ(harness.statuses,
               (std::vector<std::u16string>{Mark("NoForm", "Message", 51), Mark("NoForm", "Message", 37)}));
     EXPECT_TRUE(harness.opener.opened.empty());
-    // The error box gives the file and the reason.
+    // The error box gives the file once, and the reason.
     ASSERT_EQ(harness.dialogs.shown().size(), 1U);
     EXPECT_FALSE(harness.dialogs.shown()[0].information);
-    EXPECT_TRUE(harness.dialogs.shown()[0].text.contains(QString::fromStdString(r.error)));
+    const QString path = QString::fromStdString(r.path.string());
+    QString reason = QString::fromStdString(r.error);
+    reason.replace(path, QStringLiteral("…"));
+    EXPECT_EQ(harness.dialogs.shown()[0].text.count(path), 1);
+    EXPECT_TRUE(harness.dialogs.shown()[0].text.contains(reason));
 }
 
 TEST_F(ExcelFrame, ALongReportIsWrittenOnceAtTheEnd)

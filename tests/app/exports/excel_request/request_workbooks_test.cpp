@@ -182,7 +182,8 @@ TEST_F(RequestWorkbooks, AWorkbookThatCannotBeWrittenSaysSoAndOpensNothing)
     BuildExcel(11, [&](ReportRequest& r) { r.SchoolSel = school->ScID; });
     EXPECT_TRUE(opener.opened.empty());
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back(), Mark("NoForm", "Message", 87));
+    // The plain failure text: nothing of the request stands on the page.
+    EXPECT_EQ(statuses.back(), Mark("NoForm", "Message", 37));
     std::filesystem::remove(log);
     std::filesystem::create_directories(log);
 }

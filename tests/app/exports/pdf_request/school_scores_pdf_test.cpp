@@ -193,7 +193,8 @@ TEST_F(SchoolScoresPdf, FailureKeepsItsTextAndOpensNothing)
     std::ofstream(log) << "x";
     BuildPdf(11, [&](ReportRequest& r) { r.SchoolSel = school->ScID; });
     EXPECT_TRUE(opener.opened.empty());
-    EXPECT_EQ(status, toQString(Marker("NoForm", "Message", 87)));
+    // The plain failure text: nothing of the request stands on the page.
+    EXPECT_EQ(status, toQString(Marker("NoForm", "Message", 37)));
 }
 
 TEST_F(SchoolScoresPdf, WithoutAProgramTheFileStaysAndTheUserIsTold)

@@ -86,3 +86,20 @@ for n, t in enumerate(TITLES):
 for c, v in {0: 3, 1: 10, 2: "Eski", 4: "ABCD", 8: "Tek", 9: 4, 24: "2,1,4,3"}.items():
     ws.write(1, c, v)
 xls.save(os.path.join(folder, "old.xls"))
+
+# Formulas in an .xls: the exam name of row 3 and the optional section
+# question count of row 5; rows 2 and 4 are plain. A formula in the second
+# sheet is no part of the first.
+xls = xlwt.Workbook()
+ws = xls.add_sheet("Sınavlar")
+for n, t in enumerate(TITLES):
+    ws.write(0, n, t)
+for r, row in {1: {1: 5, 2: "Düz", 4: "AB"},
+               2: {1: 6, 2: xlwt.Formula('"D"&"1"'), 4: "ABC"},
+               3: {1: 7, 2: "Düz 2", 4: "ABCD"},
+               4: {1: 8, 2: "Bölümlü", 4: "AB", 8: "Tek", 9: xlwt.Formula("1+1")}}.items():
+    for c, v in row.items():
+        ws.write(r, c, v)
+other = xls.add_sheet("Notlar")
+other.write(0, 0, xlwt.Formula("2+2"))
+xls.save(os.path.join(folder, "formulas.xls"))
