@@ -107,6 +107,9 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
     struct stat old {};
     mode_t mode = access == NewFileAccess::OwnerOnly ? 0600 : 0644;
     if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+    // A store of hashes, rights or personal data written before it was made
+    // owner-only (an older installation's, a copied demo folder's) becomes so.
+    if (access == NewFileAccess::OwnerOnly) mode &= 0700;
     if (::fchmod(fd, mode) != 0) return fail("cannot set the file mode");
 
     const char* p = bytes.data();

@@ -16,7 +16,8 @@ struct FileWriteResult {
     explicit operator bool() const { return ok; }
 };
 
-// Who may read a file the writer creates; an existing file keeps its mode.
+// Who may read a file the writer creates; an existing file keeps its mode,
+// except that an owner-only file loses whatever others could do with it.
 enum class NewFileAccess {
     Everyone,  // 0644
     OwnerOnly, // 0600: stores of hashes, rights and personal data

@@ -62,7 +62,7 @@ bool SyncFibQuestions(Exam* exam)
         }
         if (type == 0) continue;
         any = true;
-        const SectionNumber at = QuestionToSectionForFib(exam, q);
+        const SectionNumber at = ItemPlaceOfQuestion(exam, q);
         if (fib == nullptr) {
             fib = NewFib();
             fib->Numblanks = 1;
@@ -89,7 +89,7 @@ bool SyncEssayQuestions(Exam* exam)
         }
         if (!open) continue;
         any = true;
-        const SectionNumber at = QuestionToSectionForEssay(exam, q);
+        const SectionNumber at = ItemPlaceOfQuestion(exam, q);
         if (essay == nullptr) {
             essay = NewEssay();
             essay->NumRubrikItems = 1;

@@ -47,6 +47,8 @@ TopicTableTexts LoadTopicTableTexts()
     t.words = LoadGradeWords();
     for (std::size_t code = 0; code < t.gradeNames.size(); ++code) t.gradeNames[code] = LookupGrade[code].str();
     t.otherGrade = GetText("NoForm", "MiscItems", 19);
+    t.levelTitle = GetText(kTopicTreeLevelTitle);
+    t.storedTypeTitle = GetText(kTopicTreeStoredTypeTitle);
     return t;
 }
 

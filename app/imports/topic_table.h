@@ -4,6 +4,7 @@
 // of their sheets, and how a cell or a tab-separated field becomes a text.
 
 #include "imports/grade_text.h"
+#include "model/store_status.h"
 
 #include <array>
 #include <string>
@@ -24,9 +25,17 @@ struct TopicTableTexts {
     // "MiscItems", 19) for code 0 in a sheet.
     std::array<std::u16string, 30> gradeNames;
     std::u16string otherGrade;
+    // The tree table's own columns beside the ten: each node's level and its
+    // type as the tree holds it (("NoForm", "TopicTreeTableColumns", 0 and
+    // 1)). Empty: the table has only the ten.
+    std::u16string levelTitle;
+    std::u16string storedTypeTitle;
 
     const std::u16string& title(int n) const { return titles[static_cast<std::size_t>(n)]; }
 };
+
+inline constexpr UiTextRef kTopicTreeLevelTitle{"NoForm", "TopicTreeTableColumns", 0};
+inline constexpr UiTextRef kTopicTreeStoredTypeTitle{"NoForm", "TopicTreeTableColumns", 1};
 
 TopicTableTexts LoadTopicTableTexts();
 

@@ -20,15 +20,37 @@ constexpr std::array<std::size_t, kTopicColumns> kWidths{19, 19, 49, 49, 49, 199
 constexpr TopicColumn kNeeded[] = {kNodeIdColumn, kGradeColumn, kLevel1Column, kLevel2Column, kTypeColumn, kNameColumn};
 constexpr int kTextHeaderLines = 21;
 
-// Written columns, from 1.
-enum : int { kIdCol = 1, kGradeCol, kLevel1Col, kLevel2Col, kAltIdCol, kShortCol, kTypeCol, kCol16, kNameCol };
+// Written columns, from 1; the tree's own two come after the ten.
+enum : int {
+    kIdCol = 1,
+    kGradeCol,
+    kLevel1Col,
+    kLevel2Col,
+    kAltIdCol,
+    kShortCol,
+    kTypeCol,
+    kCol16,
+    kNameCol,
+    kCol18,
+    kLevelCol,
+    kStoredTypeCol
+};
+constexpr std::size_t kLevelWidth = 9;
+constexpr std::size_t kStoredTypeWidth = decltype(Topic::altType)::capacity;
 
 using RowTexts = std::array<std::u16string, kTopicColumns>;
+
+// The tree's own columns of a row: the level ("" when the table has none)
+// and the type as the tree holds it.
+struct TreeTexts {
+    std::u16string level;
+    std::u16string storedType;
+};
 
 struct Remembered {
     int lastGrade = -1;
     std::u16string level2Text;
-    Topic* level[6] = {}; // 1 to 5
+    Topic* level[kTopicLevels + 1] = {}; // 1 to 7
 };
 
 void SetGradeProblem(TopicImport& out, GradeProblem problem)
@@ -95,6 +117,41 @@ bool ApplyTreeRow(const RowTexts& f, const TopicTableTexts& texts, TopicStage& s
     return true;
 }
 
+// A row of a table with the tree's own columns: the node goes under the
+// last node of the level above it, with its id, name and type as written, so
+// that the tree comes back as it was. A row without a level from 1 to 7
+// falls back to the type text. False after a grade that cannot be read.
+bool ApplyRow(const RowTexts& f, const TreeTexts& own, const TopicTableTexts& texts, TopicStage& stage, Remembered& m,
+              TopicImport& out)
+{
+    const int level = own.level.empty() ? 0 : ParseIntLenient(own.level);
+    if (level < 1 || level > kTopicLevels) return ApplyTreeRow(f, texts, stage, m, out);
+    const GradeRead grade = GradeFromTableText(f[kGradeColumn], texts.words);
+    if (!grade.ok()) {
+        SetGradeProblem(out, grade.problem);
+        return false;
+    }
+    Topic* parent = level == 1 ? stage.holder() : m.level[level - 1];
+    if (parent == nullptr) return true; // no node above it: no node
+    const bool idGiven = !TrimTopicText(f[kNodeIdColumn]).empty();
+    Topic* node = stage.add(parent, idGiven || level > 2 ? ParseIntLenient(f[kNodeIdColumn]) : stage.takeId());
+    node->altID = ParseIntLenient(f[kAltIdColumn]);
+    node->Grade = level == 1 ? grade.code : parent->Grade;
+    node->Code = f[kShortTextColumn];
+    const std::u16string& name = f[kNameColumn];
+    node->Desc = !name.empty() || level > 2 ? name : (level == 1 ? f[kLevel1Column] : f[kLevel2Column]);
+    node->altType = own.storedType;
+    m.level[level] = node;
+    std::fill(std::begin(m.level) + level + 1, std::end(m.level), nullptr);
+    if (level == 1) {
+        m.lastGrade = grade.code;
+        m.level2Text.clear();
+    } else if (level == 2) {
+        m.level2Text = TrimTopicText(node->Desc.view());
+    }
+    return true;
+}
+
 bool BlankRow(const RowTexts& f)
 {
     return std::all_of(f.begin(), f.end(), [](const std::u16string& t) { return TrimTopicText(t).empty(); });
@@ -123,6 +180,25 @@ int BuildTopicTreeWorkbook(Workbook& book, const TopicTree& tree, const TopicTab
     (void)sheet.setName(tree.ItemName.view()); // a name the workbook refuses leaves its own
     for (int c = 0; c < 10; ++c)
         sheet.cell(1, c + 1).setText(texts.title(std::array{23, 24, 11, 12, 13, 14, 15, 16, 17, 18}[c]));
+    // With the tree's own columns every node has a row that names its level,
+    // id, name and type as the tree holds them, so the table reads back into
+    // the tree it came from. Readers of the ten columns pass over these rows
+    // (their type names no level) and read the others as before.
+    const bool own = !texts.levelTitle.empty() && !texts.storedTypeTitle.empty();
+    if (own) {
+        sheet.cell(1, kLevelCol).setText(texts.levelTitle);
+        sheet.cell(1, kStoredTypeCol).setText(texts.storedTypeTitle);
+    }
+    auto ownCells = [&](int row, const Topic* n, int level) {
+        if (!own) return;
+        if (level <= 2) {
+            sheet.cell(row, kIdCol).setInteger(n->ID);
+            if (n->altID != 0) sheet.cell(row, kAltIdCol).setInteger(n->altID);
+            sheet.cell(row, kNameCol).setText(n->Desc.view());
+        }
+        sheet.cell(row, kLevelCol).setInteger(level);
+        if (!n->altType.view().empty()) sheet.cell(row, kStoredTypeCol).setText(n->altType.view());
+    };
     int row = 2;
     for (const Topic* root = tree.firstRoot; root != nullptr; root = root->next) {
         const std::u16string grade = TopicGradeText(root->Grade, texts);
@@ -131,16 +207,18 @@ int BuildTopicTreeWorkbook(Workbook& book, const TopicTree& tree, const TopicTab
             sheet.cell(row, kLevel1Col).setText(root->Desc.view());
             if (course != nullptr) sheet.cell(row, kLevel2Col).setText(course->Desc.view());
         };
-        if (root->firstChild == nullptr) {
+        if (root->firstChild == nullptr || own) {
             head(nullptr);
+            ownCells(row, root, 1);
             ++row;
         }
         for (Topic* course = root->firstChild; course != nullptr; course = course->next) {
-            if (course->firstChild == nullptr) {
+            if (course->firstChild == nullptr || own) {
                 head(course);
+                ownCells(row, course, 2);
                 ++row;
-                continue;
             }
+            if (course->firstChild == nullptr) continue;
             WalkTopicNodes(course->firstChild, false, [&](Topic* n, int depth) {
                 const int level = depth + 2;
                 head(course);
@@ -151,6 +229,7 @@ int BuildTopicTreeWorkbook(Workbook& book, const TopicTree& tree, const TopicTab
                     sheet.cell(row, kTypeCol).setText(n->altType.view());
                 else if (level >= 3 && level <= 6)
                     sheet.cell(row, kTypeCol).setText(texts.title(16 + level));
+                ownCells(row, n, level);
                 ++row;
                 return true;
             });
@@ -212,6 +291,16 @@ TopicImport LoadTopicTreeFromSheet(SpreadsheetReader& reader, TopicTree* tree, c
     for (TopicColumn c : kNeeded)
         if (!header.has(c)) return out;
     out.headerFound = true;
+    // The tree's own columns stand in the header row, past the ten.
+    int levelColumn = 0, storedTypeColumn = 0;
+    const int lastColumn = std::min(reader.extent(sheet).cols, kHeaderSearchColumns);
+    for (int c = 1; c <= lastColumn && !texts.levelTitle.empty(); ++c) {
+        const ReadCell cell = reader.cell(sheet, header.row, c);
+        if (cell.kind != ReadCell::Kind::Text) continue;
+        if (cell.text == texts.levelTitle) levelColumn = c;
+        if (cell.text == texts.storedTypeTitle) storedTypeColumn = c;
+    }
+    if (storedTypeColumn == 0) levelColumn = 0;
     TopicStage stage(0, 0, NextTopicNodeId(tree));
     Remembered remembered;
     const int lastRow = reader.extent(sheet).rows;
@@ -232,7 +321,12 @@ TopicImport LoadTopicTreeFromSheet(SpreadsheetReader& reader, TopicTree* tree, c
             out.skipped.push_back({row, false});
             continue;
         }
-        if (!ApplyTreeRow(f, texts, stage, remembered, out)) {
+        TreeTexts own;
+        if (levelColumn > 0) {
+            own.level = TopicCellText(reader, sheet, row, levelColumn, kLevelWidth);
+            own.storedType = TopicCellText(reader, sheet, row, storedTypeColumn, kStoredTypeWidth);
+        }
+        if (!ApplyRow(f, own, texts, stage, remembered, out)) {
             out.row = row;
             out.column = ColumnLetters(header.columns[kGradeColumn]);
             out.title = texts.title(24);
@@ -274,6 +368,15 @@ TopicImport LoadTopicTreeFromLines(const std::vector<std::u16string>& lines, Top
     for (TopicColumn c : kNeeded)
         if (columns[c] < 0) return out;
     out.headerFound = true;
+    int levelColumn = -1, storedTypeColumn = -1;
+    if (next > 0 && !texts.levelTitle.empty() && !texts.storedTypeTitle.empty()) {
+        const std::u16string& header = lines[next - 1];
+        const std::size_t level = header.find(texts.levelTitle), stored = header.find(texts.storedTypeTitle);
+        if (level != std::u16string::npos && stored != std::u16string::npos) {
+            levelColumn = TabsBefore(header, level);
+            storedTypeColumn = TabsBefore(header, stored);
+        }
+    }
     std::size_t blankWithData = 0;
     const std::size_t end = DataLineEnd(lines, next, blankWithData);
     TopicStage stage(0, 0, NextTopicNodeId(tree));
@@ -302,7 +405,12 @@ TopicImport LoadTopicTreeFromLines(const std::vector<std::u16string>& lines, Top
             out.skipped.push_back({lineNumber, false});
             continue;
         }
-        if (!ApplyTreeRow(f, texts, stage, remembered, out)) {
+        TreeTexts own;
+        if (levelColumn >= 0) {
+            own.level = TabField(lines[i], levelColumn, kLevelWidth);
+            own.storedType = TabField(lines[i], storedTypeColumn, kStoredTypeWidth);
+        }
+        if (!ApplyRow(f, own, texts, stage, remembered, out)) {
             out.row = lineNumber;
             out.column = FormatIntU(columns[kGradeColumn] + 1);
             out.title = texts.title(24);

@@ -5,28 +5,83 @@
 #include "model/record_copies.h"
 #include "model/ui_text_format.h"
 #include "scoring/coefficient_tables.h"
+#include "scoring/generic_engine.h"
+#include "scoring/grade_level_engine.h"
 #include "scoring/national_scores.h"
 #include "scoring/sheet_scoring.h"
-#include "scoring/statistics_formulas.h"
 
+#include <algorithm>
 #include <span>
+#include <string_view>
 
 namespace zembrik {
 namespace {
 
 bool InSlots(int sectionId) { return sectionId >= 1 && sectionId < kSectionSlots; }
 
-double KindScore(Exam* exam, Scan* sheet, const SheetTally& t, const RowScoringInputs& inputs)
+// FNV-1a over what the norms read of the exam.
+class Fingerprint {
+public:
+    template <class T>
+    void add(const T& value)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211ULL;
+    }
+    void addText(std::u16string_view text)
+    {
+        for (char16_t c : text) add(c);
+        add(std::size_t{text.size()});
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 14695981039346656037ULL;
+};
+
+std::uint64_t NormInputsPrint(const Exam& exam)
+{
+    Fingerprint f;
+    f.add(exam.Evaluation);
+    f.add(exam.NumWPT);
+    f.add(exam.GradeID);
+    for (const Section* s = exam.sections.head; s != nullptr; s = s->next) {
+        f.add(s->SectionID);
+        f.add(s->NumQS);
+        f.add(s->ScholarshipWeight);
+    }
+    for (const AnswerKey* k = exam.answerKeys.head; k != nullptr; k = k->next) {
+        f.add(k->Set);
+        const int n = KeyLength(*k);
+        f.addText(k->Answers.view().substr(
+            0, static_cast<std::size_t>(std::min<int>(n, static_cast<int>(k->Answers.view().size())))));
+        for (int p = 0; p < n; ++p) f.add(k->Order[p]);
+    }
+    for (const Fib* i = exam.fibs.head; i != nullptr; i = i->next) {
+        f.add(i->Section);
+        f.add(i->Index);
+        f.add(i->Type);
+        f.addText(i->Answer.view());
+    }
+    for (const Essay* i = exam.essays.head; i != nullptr; i = i->next) {
+        f.add(i->Section);
+        f.add(i->Index);
+        f.addText(i->Answer.view());
+    }
+    return f.value();
+}
+
+bool IsGenericKind(int kind) { return !IsNationalEvaluation(kind) && kind != 12; }
+
+// The national composites from the section nets; the generic kinds score as
+// their engine does.
+double NationalScore(const Exam* exam, const SheetTally& t, const RowScoringInputs& inputs)
 {
     static const CoefficientTables kNone{};
     const CoefficientTables& tables = inputs.tables != nullptr ? *inputs.tables : kNone;
     const std::span<const double> nets(t.sectionNets.data() + 1, kSectionSlots - 1);
     const std::span<const int> counts(t.sectionCounts.data() + 1, kSectionSlots - 1);
     switch (exam->Evaluation) {
-    case 1:
-        return ComputeSbsScore(tables, exam, nets, counts, exam->GradeID);
-    case 8:
-        return ComputeSbs700WeightedScore(tables, exam, nets, counts, exam->GradeID);
     case 2:
         return ComputeYgsScore(tables, nets, counts, 1);
     case 9:
@@ -35,20 +90,71 @@ double KindScore(Exam* exam, Scan* sheet, const SheetTally& t, const RowScoringI
         return ComputeAytScore(tables, nets, counts, 1);
     case 11:
         return ComputeAytLanguageScore(tables, nets, counts, 1);
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        return ComputeLysScore(tables, nets, counts, exam->Evaluation - 2);
-    case 0:
-        return ComputeStudentScore(exam, sheet, inputs.defaultSectionText);
     default:
-        return NetPercentScore(t.net, t.N);
+        return ComputeLysScore(tables, nets, counts, exam->Evaluation - 2);
     }
 }
 
+ExamInstance* InstanceOfSheet(const Exam* exam, const Scan* sheet)
+{
+    for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next)
+        for (const Scan* s = instance->scans.head; s != nullptr; s = s->next)
+            if (s == sheet) return instance;
+    return nullptr;
+}
+
+MarkKind MarkOf(Verdict v)
+{
+    switch (v) {
+    case Verdict::Right:
+        return MarkKind::Right;
+    case Verdict::Wrong:
+        return MarkKind::Wrong;
+    case Verdict::Blank:
+        return MarkKind::Blank;
+    case Verdict::FibRight:
+        return MarkKind::FibRight;
+    case Verdict::FibWrong:
+        return MarkKind::FibWrong;
+    case Verdict::FibBlank:
+        return MarkKind::FibBlank;
+    case Verdict::Open:
+        break;
+    }
+    return MarkKind::Open;
+}
+
 } // namespace
+
+// The sitting's sheets count through its revision, which every change of a
+// sheet raises (the reports' statistics go stale by the same rule).
+struct GradeLevelNormsMemo {
+    const Exam* exam = nullptr;
+    const ExamInstance* instance = nullptr;
+    std::uint64_t revision = 0;
+    std::uint32_t lastModified = 0;
+    int sheets = -1;
+    std::uint64_t examPrint = 0;
+    GradeLevelNorms norms;
+
+    const GradeLevelNorms& of(Exam* e, ExamInstance* i)
+    {
+        const std::uint64_t print = NormInputsPrint(*e);
+        if (e != exam || i != instance || i->Revision != revision || i->LastModified != lastModified ||
+            i->scans.count != sheets || print != examPrint) {
+            BuildGradeLevelNorms(e, i, norms);
+            exam = e;
+            instance = i;
+            revision = i->Revision;
+            lastModified = i->LastModified;
+            sheets = i->scans.count;
+            examPrint = print;
+        }
+        return norms;
+    }
+};
+
+std::shared_ptr<GradeLevelNormsMemo> NewGradeLevelNormsMemo() { return std::make_shared<GradeLevelNormsMemo>(); }
 
 bool HasOpenEndedQuestions(const Exam& exam) { return exam.essays.head != nullptr; }
 
@@ -60,21 +166,21 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
     t.scored = true;
     t.key = key;
     EnsureDefaultSection(exam, inputs.defaultSectionText);
-    // The weighted score shares each section's value over its questions
-    // that are not cancelled.
-    if (exam->Evaluation == 0) CountValidQuestionsPerSection(exam);
+    // The weights as every scoring reads them.
+    PrepareScoreWeights(exam);
     const bool national = IsNationalEvaluation(exam->Evaluation);
+    SheetItems items(exam);
 
     int q = 0;
     for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
-        int right = 0, wrong = 0, blank = 0, fibRight = 0, fibWrong = 0, fibBlank = 0, open = 0;
+        int counts[7] = {}; // by Verdict
         double points = 0.0;
         for (int k = 0; k < section->NumQS; ++k, ++q) {
             QuestionMark m;
             m.key = CharAt(key->Answers, q);
             m.answer = CharAt(sheet->Answers, q);
-            const Fib* fib = FindFibAtKeyPosition(exam, *key, q);
-            const Essay* essay = fib == nullptr ? FindEssayAtKeyPosition(exam, *key, q) : nullptr;
+            const Fib* fib = items.fibAt(*key, q);
+            const Essay* essay = fib == nullptr ? items.essayAt(*key, q) : nullptr;
             m.fillIn = fib != nullptr;
             m.open = essay != nullptr;
             if (m.key == u'*') {
@@ -83,69 +189,63 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
                 } else if (essay != nullptr) {
                     m.kind = MarkKind::CancelledOpen;
                     m.credit = 100;
-                    ++open;
+                    ++counts[static_cast<int>(Verdict::Open)];
                     points += 1.0;
                 } else {
                     m.kind = MarkKind::Right;
-                    ++right;
+                    ++counts[static_cast<int>(Verdict::Right)];
                 }
-            } else if (fib != nullptr) {
-                const Fib* answer = FindScanFib(sheet, fib->Section, fib->Index);
-                const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
-                if (verdict == 1) {
-                    m.kind = MarkKind::FibRight;
-                    ++fibRight;
-                } else if (verdict == 2) {
-                    m.kind = MarkKind::FibWrong;
-                    ++fibWrong;
-                } else {
-                    m.kind = MarkKind::FibBlank;
-                    ++fibBlank;
-                }
-            } else if (essay != nullptr) {
-                m.kind = MarkKind::Open;
-                m.credit = EssayChoiceCredit(*essay, m.answer);
-                ++open;
-                points += m.credit / 100.0;
-            } else if (m.answer == u'_') {
-                m.kind = MarkKind::Blank;
-                ++blank;
-            } else if (m.answer != u'?' && m.answer == m.key) {
-                m.kind = MarkKind::Right;
-                ++right;
             } else {
-                m.kind = MarkKind::Wrong;
-                ++wrong;
+                const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, q);
+                m.kind = MarkOf(v.kind);
+                ++counts[static_cast<int>(v.kind)];
+                if (v.kind == Verdict::Open) {
+                    m.credit = EssayChoiceCredit(*essay, m.answer);
+                    points += v.fraction;
+                }
             }
             if (withMarks) t.marks.push_back(m);
         }
+        const int right = counts[static_cast<int>(Verdict::Right)];
+        const int wrong = counts[static_cast<int>(Verdict::Wrong)];
+        const int fibRight = counts[static_cast<int>(Verdict::FibRight)];
         t.R += right;
         t.W += wrong;
-        t.B += blank;
+        t.B += counts[static_cast<int>(Verdict::Blank)];
         t.FR += fibRight;
-        t.FW += fibWrong;
-        t.FB += fibBlank;
-        t.E += open;
+        t.FW += counts[static_cast<int>(Verdict::FibWrong)];
+        t.FB += counts[static_cast<int>(Verdict::FibBlank)];
+        t.E += counts[static_cast<int>(Verdict::Open)];
         t.P += points;
         if (InSlots(section->SectionID)) {
             const auto s = static_cast<std::size_t>(section->SectionID);
-            t.sectionCounts[s] += right + wrong + blank + fibRight + fibWrong + fibBlank + open;
-            const double base =
-                exam->NumWPT <= 0 ? right + fibRight : right - static_cast<double>(wrong) / exam->NumWPT + fibRight;
-            t.sectionNets[s] += base + points;
+            for (int c : counts) t.sectionCounts[s] += c;
+            t.sectionNets[s] += SheetNet(right, fibRight, points, wrong, exam->NumWPT);
         }
     }
     t.N = t.R + t.W + t.B + t.FR + t.FW + t.FB + t.E;
-    // The composite kinds leave fill-in rights out of a penalised net.
-    const bool composite = exam->Evaluation == 1 || exam->Evaluation == 2 || exam->Evaluation == 8 ||
-                           (exam->Evaluation >= 9 && exam->Evaluation <= 11);
-    double net = 0.0;
-    if (exam->NumWPT > 0)
-        net = t.R - static_cast<double>(t.W) / exam->NumWPT + (composite ? 0 : t.FR);
-    else
-        net = t.R + t.FR;
-    t.net = net + t.P;
-    t.score = KindScore(exam, sheet, t, inputs);
+    t.net = SheetNet(t.R, t.FR, t.P, t.W, exam->NumWPT);
+    if (national) {
+        t.score = NationalScore(exam, t, inputs);
+    } else if (IsGenericKind(exam->Evaluation)) {
+        // The reports' own scoring of the sheet, so the list never shows
+        // another figure.
+        ScoringContext context;
+        context.tables = inputs.tables;
+        context.defaultSectionText = inputs.defaultSectionText;
+        const OneSheetScore r = ScoreGenericSheet(exam, sheet, 0, context);
+        t.net = r.net;
+        t.score = r.score;
+    } else if (ExamInstance* instance = InstanceOfSheet(exam, sheet)) {
+        // Grade-level: the run's score against the norms of the sheet's
+        // whole instance.
+        ScoringContext context;
+        context.defaultSectionText = inputs.defaultSectionText;
+        const GradeLevelNorms* norms = inputs.gradeLevelNorms ? &inputs.gradeLevelNorms->of(exam, instance) : nullptr;
+        const OneSheetScore r = ScoreGradeLevelSheet(exam, instance, sheet, context, norms);
+        t.net = r.net;
+        t.score = r.score;
+    }
     return t;
 }
 

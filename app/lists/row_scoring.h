@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,19 @@ struct SheetTally {
     std::vector<QuestionMark> marks;
 };
 
+// Grade-level norms kept from row to row (row_scoring.cpp).
+struct GradeLevelNormsMemo;
+std::shared_ptr<GradeLevelNormsMemo> NewGradeLevelNormsMemo();
+
 struct RowScoringInputs {
     // Kinds 1, 8 and the national kinds read these; none: their scores are 0.
     const CoefficientTables* tables = nullptr;
     // The name an exam without sections gives its one section ("<text> 1").
     std::u16string defaultSectionText = u"Bölüm";
+    // A grade-level score needs the norms of the sheet's whole sitting; they
+    // are built once for the rows of a list and again when the sitting or the
+    // exam changes.
+    std::shared_ptr<GradeLevelNormsMemo> gradeLevelNorms = NewGradeLevelNormsMemo();
 };
 
 // Scores the sheet (a sheet with booklet 0 gets its booklet detected and

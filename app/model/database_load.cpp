@@ -1,6 +1,7 @@
 #include "model/database_load.h"
 
 #include "model/database_reader.h"
+#include "model/exam_lookups.h"
 #include "model/topic_maps.h"
 
 #include "common/heap_setup.h"
@@ -65,6 +66,13 @@ DatabaseReadOptions WithTopicMaps(const ListRegistry& r, DatabaseReadOptions opt
     return options;
 }
 
+// Items of files from earlier versions sit at the keys of today's.
+void NormaliseAllItemPlaces(ListRegistry& r)
+{
+    for (RecordList<Exam>* exams : {&r.Exams, &r.MyExams})
+        for (Exam* exam = exams->head; exam != nullptr; exam = exam->next) NormaliseItemPlaces(exam);
+}
+
 template <class T>
 void TakeList(RecordList<T>& to, RecordList<T>& from)
 {
@@ -109,6 +117,8 @@ StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, 
     r.NextMyClassId = std::max(1, reader.maxMyClassId) + 1;
     r.NextMyStudentId = std::max(1, reader.maxMyStudentId) + 1;
     r.NextMyTeacherId = std::max(1, reader.maxMyTeacherId) + 1;
+
+    NormaliseAllItemPlaces(r);
 
     if (UsesMySchoolInfo(r)) {
         // The plain lists show the own lists instead; the file's plain
@@ -161,6 +171,7 @@ StoreResult MergeDatabaseXml(ListRegistry& r, const std::filesystem::path& path,
     r.NextMyClassId = std::max(r.NextMyClassId, reader.maxMyClassId + 1);
     r.NextMyStudentId = std::max(r.NextMyStudentId, reader.maxMyStudentId + 1);
     r.NextMyTeacherId = std::max(r.NextMyTeacherId, reader.maxMyTeacherId + 1);
+    NormaliseAllItemPlaces(r);
     return StoreResult::success();
 }
 

@@ -178,8 +178,11 @@ int CourseFromExamName(int type, std::u16string_view name, int downloaded)
 
 bool JoinBookletKeys(Exam* target, const Exam& staged)
 {
+    // A key for every booklet up to the largest one named: a number past the
+    // last booklet would make that many keys.
     int booklets = 0;
-    for (const AnswerKey* k = staged.answerKeys.head; k != nullptr; k = k->next) booklets = std::max(booklets, k->Set);
+    for (const AnswerKey* k = staged.answerKeys.head; k != nullptr; k = k->next)
+        if (k->Set <= kMaxBooklets) booklets = std::max(booklets, k->Set);
     bool topics = false;
     for (int b = 1; b <= booklets; ++b) {
         AnswerKey* joined = NewAnswerKey();

@@ -75,7 +75,8 @@ RosterMergeOutcome MergeDownloadedRosters(ListRegistry& r,
 int CourseFromExamName(int type, std::u16string_view name, int downloaded);
 
 // One answer key per booklet from the staged per-section keys, at most 200
-// questions and 199 letters each; true when topic links were joined.
+// questions and 199 letters each; keys of booklets past D are left out.
+// True when topic links were joined.
 bool JoinBookletKeys(Exam* target, const Exam& staged);
 
 // The staged exam's definition replaces the target's (header fields as the

@@ -137,6 +137,15 @@ void ShareCancelledQuestionWeights(Exam* exam)
     }
 }
 
+void PrepareScoreWeights(Exam* exam)
+{
+    CountValidQuestionsPerSection(exam);
+    // Shared out before the copy: booklet A's weights then already hold the
+    // share its other booklets must get.
+    if (!IsNationalEvaluation(exam->Evaluation)) ShareCancelledQuestionWeights(exam);
+    CopyQuestionWeightsFromBookletA(exam);
+}
+
 ExamTreeMap* BuildSubsectionMap(Exam* exam)
 {
     AnswerKey* a = exam->answerKeys.head;

@@ -37,6 +37,12 @@ void ClearQuestionTopicLinks(Exam* exam);
 // nothing.
 void ShareCancelledQuestionWeights(Exam* exam);
 
+// The weights every scoring reads, made ready: the valid-question counts,
+// cancelled weights shared out (not in the national kinds), then booklet A's
+// weights on its other booklets, so a booklet-B sheet scores as its
+// booklet-A twin. A second call changes nothing.
+void PrepareScoreWeights(Exam* exam);
+
 // The exam's sections as level-1 nodes with their subsections as level-2
 // children; null when the exam has no key or booklet A has no subsection
 // links. Completes the subsection links of the other booklets on the way.

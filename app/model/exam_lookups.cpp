@@ -49,38 +49,113 @@ void SectionOfQuestion(const Exam* exam, int n, QuestionPlace& place)
     }
 }
 
-SectionNumber QuestionToSectionForFib(const Exam* exam, int q)
+SectionNumber ItemPlaceOfQuestion(const Exam* exam, int q)
 {
-    int r = q;
+    int first = 0;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
-        r -= s->NumQS;
-        if (r <= 0) return {s->SectionID, r + s->NumQS + 1};
+        if (q >= first && q < first + s->NumQS) return {s->SectionID, q - first + 1};
+        first += std::max(s->NumQS, 0);
     }
     return {};
 }
 
-SectionNumber QuestionToSectionForEssay(const Exam* exam, int q) { return QuestionToSectionForFib(exam, q); }
+int QuestionOfItemPlace(const Exam* exam, int sectionId, int number)
+{
+    int first = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        const int n = std::max(s->NumQS, 0);
+        if (s->SectionID == sectionId) {
+            if (number >= 1 && number <= n) return first + number - 1;
+            // The earlier keying of the next section's first question.
+            if (number == n + 1 && s->next != nullptr && s->next->NumQS > 0) return first + n;
+            return -1;
+        }
+        first += n;
+    }
+    return -1;
+}
+
+namespace {
+
+template <class Item>
+Item* FindItemOfQuestion(const Exam* exam, const ChildList<Item>& items, int q)
+{
+    if (q < 0) return nullptr;
+    return FindFirst(items, [&](const Item& i) { return QuestionOfItemPlace(exam, i.Section, i.Index) == q; });
+}
+
+template <class Item>
+std::vector<const Item*> ItemsByQuestion(const Exam* exam, const ChildList<Item>& items)
+{
+    std::vector<const Item*> out;
+    if (items.head == nullptr) return out;
+    int total = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) total += std::max(s->NumQS, 0);
+    out.assign(static_cast<std::size_t>(total), nullptr);
+    for (const Item* i = items.head; i != nullptr; i = i->next) {
+        const int q = QuestionOfItemPlace(exam, i->Section, i->Index);
+        // The first item of a question wins, as the finders find it.
+        if (q >= 0 && out[static_cast<std::size_t>(q)] == nullptr) out[static_cast<std::size_t>(q)] = i;
+    }
+    return out;
+}
+
+template <class Item>
+bool Rekey(const Exam* exam, ChildList<Item>& items)
+{
+    bool changed = false;
+    for (Item* i = items.head; i != nullptr; i = i->next) {
+        const int q = QuestionOfItemPlace(exam, i->Section, i->Index);
+        if (q < 0) continue;
+        const SectionNumber at = ItemPlaceOfQuestion(exam, q);
+        if (at.sectionId == i->Section && at.number == i->Index) continue;
+        i->Section = at.sectionId;
+        i->Index = at.number;
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
+bool NormaliseItemPlaces(Exam* exam)
+{
+    bool changed = Rekey(exam, exam->fibs);
+    changed = Rekey(exam, exam->essays) || changed;
+    for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next)
+        for (Scan* scan = instance->scans.head; scan != nullptr; scan = scan->next)
+            changed = Rekey(exam, scan->fibs) || changed;
+    return changed;
+}
 
 Fib* FindFibQuestion(const Exam* exam, int sectionId, int number)
 {
-    return FindFirst(exam->fibs, [&](const Fib& f) { return f.Section == sectionId && f.Index == number; });
+    const int q = QuestionOfItemPlace(exam, sectionId, number);
+    if (q < 0) return FindFirst(exam->fibs, [&](const Fib& f) { return f.Section == sectionId && f.Index == number; });
+    return FindItemOfQuestion(exam, exam->fibs, q);
 }
 
 Essay* FindEssayQuestion(const Exam* exam, int sectionId, int number)
 {
-    return FindFirst(exam->essays, [&](const Essay& e) { return e.Section == sectionId && e.Index == number; });
+    const int q = QuestionOfItemPlace(exam, sectionId, number);
+    if (q < 0)
+        return FindFirst(exam->essays, [&](const Essay& e) { return e.Section == sectionId && e.Index == number; });
+    return FindItemOfQuestion(exam, exam->essays, q);
 }
 
-Fib* FindFibQuestionByNumber(const Exam* exam, int q)
-{
-    SectionNumber at = QuestionToSectionForFib(exam, q);
-    return FindFibQuestion(exam, at.sectionId, at.number);
-}
+Fib* FindFibQuestionByNumber(const Exam* exam, int q) { return FindItemOfQuestion(exam, exam->fibs, q); }
 
-Essay* FindEssayQuestionByNumber(const Exam* exam, int q)
+Essay* FindEssayQuestionByNumber(const Exam* exam, int q) { return FindItemOfQuestion(exam, exam->essays, q); }
+
+std::vector<const Fib*> FibsByQuestion(const Exam* exam) { return ItemsByQuestion(exam, exam->fibs); }
+
+std::vector<const Essay*> EssaysByQuestion(const Exam* exam) { return ItemsByQuestion(exam, exam->essays); }
+
+const Fib* FindScanFibAnswer(const Exam* exam, const Scan* scan, const Fib& question)
 {
-    SectionNumber at = QuestionToSectionForEssay(exam, q);
-    return FindEssayQuestion(exam, at.sectionId, at.number);
+    const int q = QuestionOfItemPlace(exam, question.Section, question.Index);
+    if (q < 0) return FindScanFib(scan, question.Section, question.Index);
+    return FindItemOfQuestion(exam, scan->fibs, q);
 }
 
 Fib* FindScanFib(const Scan* scan, int sectionId, int number)

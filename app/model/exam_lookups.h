@@ -27,20 +27,36 @@ struct QuestionPlace {
 // when n lies beyond the last section (callers preset it).
 void SectionOfQuestion(const Exam* exam, int n, QuestionPlace& place);
 
-// The 0-based running index q as (section id, number): a remainder equal to
-// a section's NumQS stays in that section as NumQS + 1, which is how stored
-// fill-in and open-ended items are keyed. (0, 0) beyond the sections.
+// Fill-in and open-ended items, and a sheet's fill-in answers, are keyed
+// by (section id, number within the section) of booklet A's question.
 struct SectionNumber {
     int sectionId = 0;
     int number = 0;
 };
-SectionNumber QuestionToSectionForFib(const Exam* exam, int q);
-SectionNumber QuestionToSectionForEssay(const Exam* exam, int q);
+// The key of the 0-based running question q: the section that holds it and
+// its number there. (0, 0) beyond the sections.
+SectionNumber ItemPlaceOfQuestion(const Exam* exam, int q);
+// The 0-based running question a key stands for; -1 when none. Files of
+// earlier versions keyed a later section's first question as (previous
+// section, its NumQS + 1); such a key still stands for that question.
+int QuestionOfItemPlace(const Exam* exam, int sectionId, int number);
+// Rekeys the exam's items and its sheets' fill-in answers that carry the
+// earlier keying; true when any changed.
+bool NormaliseItemPlaces(Exam* exam);
 
+// The item at (section, number), under either keying.
 Fib* FindFibQuestion(const Exam* exam, int sectionId, int number);
 Essay* FindEssayQuestion(const Exam* exam, int sectionId, int number);
+// The item of the 0-based running question q.
 Fib* FindFibQuestionByNumber(const Exam* exam, int q);
 Essay* FindEssayQuestionByNumber(const Exam* exam, int q);
+// Every item by the running question it stands for; sized to the exam's
+// questions, empty when the exam has no item of that kind.
+std::vector<const Fib*> FibsByQuestion(const Exam* exam);
+std::vector<const Essay*> EssaysByQuestion(const Exam* exam);
+// The sheet's answer to a fill-in question, under either keying.
+const Fib* FindScanFibAnswer(const Exam* exam, const Scan* scan, const Fib& question);
+// The answer record stored exactly at (section, number), as a reader fills it.
 Fib* FindScanFib(const Scan* scan, int sectionId, int number);
 
 // A key's order: the booklet-A question (0-based running index) at each of

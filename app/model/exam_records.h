@@ -14,6 +14,8 @@
 namespace zembrik {
 
 inline constexpr int kMaxKeyQuestions = 200;
+// Booklets A to D: a key's or a sheet's Set runs 1 to 4.
+inline constexpr int kMaxBooklets = 4;
 inline constexpr int kSessionSectionSlots = 12;
 inline constexpr int kTopicLevels = 7;
 

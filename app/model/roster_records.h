@@ -101,9 +101,13 @@ struct User {
     int SendMyExamResultsAuthorized = 0;
     WText<15> SchoolNo;
     WText<151> School;
-    // The service gave these rights, or their seal verified at the read: a
-    // save seals them again (see user_rights_seal.h). Never stored as such.
+    // The service gave these rights, or their seal verified at the read, or
+    // the store was never sealed on this installation: a save seals them
+    // again (see user_rights_seal.h). Never stored as such.
     bool RightsTrusted = false;
+    // The seal the store held for the record, written back as it was when
+    // this run cannot seal, so that a run without a keyring drops none.
+    WText<65> Seal;
     User* next = nullptr;
     User* prev = nullptr;
 };

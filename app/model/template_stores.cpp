@@ -8,6 +8,12 @@
 
 #include <tinyxml2.h>
 
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace zembrik {
 
 using tinyxml2::XMLElement;
@@ -219,6 +225,7 @@ void ApplyMasksData(ListRegistry& lists, MaskFormVectors& forms, MasksStoreData 
     forms = std::move(data.forms);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the callers hand over what they read.
 void ApplyChangesData(ListRegistry& lists, ChangesStoreData data)
 {
     ClearFormChanges(lists);
@@ -484,11 +491,104 @@ bool OnlyPlainNodes(const tinyxml2::XMLNode* node)
     return true;
 }
 
+bool IsXmlChar(unsigned long c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Well-formed UTF-8 of characters XML allows: no control character but tab
+// and line ends, no surrogate, no overlong form. tinyxml2 takes them all.
+bool OnlyXmlCharacters(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t more = 0;
+        unsigned long c = b, least = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            c = b & 0x1F;
+            least = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            c = b & 0x0F;
+            least = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            c = b & 0x07;
+            least = 0x10000;
+        } else if (b >= 0x80) {
+            return false;
+        }
+        if (text.size() - i <= more) return false;
+        for (std::size_t k = 1; k <= more; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if (c < least || !IsXmlChar(c)) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// What a namespace-aware reader asks of names: at most one colon, with a
+// prefix and a local part around it, and every prefix declared on the
+// element or above it ("xml" is always bound). No two attributes may have the
+// same local name in the same namespace.
+bool NamesAreBound(const XMLElement* element, std::vector<std::pair<std::string, std::string>>& scope)
+{
+    const std::size_t outer = scope.size();
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+        const std::string_view name = a->Name();
+        if (!name.starts_with("xmlns:")) continue;
+        const std::string_view prefix = name.substr(6);
+        const std::string_view uri = a->Value();
+        // An empty name for a prefix, or "xmlns" and "xml" bound elsewhere,
+        // are errors to such a reader.
+        if (prefix.empty() || prefix.find(':') != std::string_view::npos || uri.empty() || prefix == "xmlns" ||
+            (prefix == "xml") != (uri == "http://www.w3.org/XML/1998/namespace"))
+            return false;
+        scope.emplace_back(prefix, uri);
+    }
+    auto split = [](std::string_view name, std::string_view& prefix, std::string_view& local) {
+        const std::size_t colon = name.find(':');
+        prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+        local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+        return colon == std::string_view::npos ||
+               (colon > 0 && !local.empty() && local.find(':') == std::string_view::npos);
+    };
+    auto uriOf = [&](std::string_view prefix) -> std::optional<std::string> {
+        if (prefix == "xml") return std::string("http://www.w3.org/XML/1998/namespace");
+        for (std::size_t i = scope.size(); i-- > 0;)
+            if (scope[i].first == prefix) return scope[i].second;
+        return std::nullopt;
+    };
+    std::string_view prefix, local;
+    bool bound = split(element->Name(), prefix, local) && (prefix.empty() || uriOf(prefix).has_value());
+    std::set<std::pair<std::string, std::string>> attributes;
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); bound && a != nullptr; a = a->Next()) {
+        const std::string_view name = a->Name();
+        if (name == "xmlns" || name.starts_with("xmlns:")) continue;
+        if (!split(name, prefix, local)) {
+            bound = false;
+            break;
+        }
+        const std::optional<std::string> uri = prefix.empty() ? std::string() : uriOf(prefix);
+        bound = uri.has_value() && attributes.emplace(*uri, std::string(local)).second;
+    }
+    for (const XMLElement* child = element->FirstChildElement(); bound && child != nullptr;
+         child = child->NextSiblingElement())
+        bound = NamesAreBound(child, scope);
+    scope.resize(outer);
+    return bound;
+}
+
 } // namespace
 
 bool IsWellFormedFragment(std::string_view markup)
 {
-    if (!ReferencesAreWhole(markup)) return false;
+    if (!OnlyXmlCharacters(markup) || !ReferencesAreWhole(markup)) return false;
     std::string wrapped = "<f>";
     wrapped += markup;
     wrapped += "</f>";
@@ -503,8 +603,11 @@ bool IsWellFormedFragment(std::string_view markup)
     // Exactly our wrapper: markup that closed it early and opened another
     // element would otherwise pass.
     const XMLElement* root = doc.RootElement();
-    return root != nullptr && root == doc.FirstChild() && root == doc.LastChild() && Is(root, "f") &&
-           OnlyPlainNodes(root);
+    if (root == nullptr || root != doc.FirstChild() || root != doc.LastChild() || !Is(root, "f") ||
+        !OnlyPlainNodes(root))
+        return false;
+    std::vector<std::pair<std::string, std::string>> scope;
+    return NamesAreBound(root, scope);
 }
 
 std::vector<std::u16string> ValidMaskFormNames(const MaskFormVectors& forms)

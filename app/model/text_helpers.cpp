@@ -91,11 +91,12 @@ char16_t ToUpperTurkish(char16_t c)
 
 namespace {
 // The roster's names are Turkish: dotted and dotless i keep their dot.
+// Every word of the part starts with a capital ("Ayşe Nur").
 std::u16string CapitalFirstTurkish(std::u16string_view part)
 {
     std::u16string out(part);
-    for (char16_t& c : out) c = ToLowerTurkish(c);
-    if (!out.empty()) out[0] = ToUpperTurkish(out[0]);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = i == 0 || out[i - 1] == u' ' ? ToUpperTurkish(out[i]) : ToLowerTurkish(out[i]);
     return out;
 }
 } // namespace

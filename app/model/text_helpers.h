@@ -15,9 +15,10 @@ namespace zembrik {
 // dropping come back unchanged.
 std::u16string CapitalizeName(std::u16string_view text);
 
-// Names from the student import: split at the first blank (else the first
-// dot) into two parts, each capitalised on its first character only, with
-// the Turkish i rules ("İBRAHİM IŞIK" -> "İbrahim Işık").
+// Names from the student import and the login's rosters: split at the first
+// blank (else the first dot) into two parts, each word capitalised on its
+// first character, with the Turkish i rules ("İBRAHİM IŞIK" -> "İbrahim
+// Işık", "AYŞE NUR" -> "Ayşe Nur").
 std::u16string CapitalizeNameParts(std::u16string_view text);
 
 // "[12] Merkez Okulu" -> "Merkez Okulu"; the text itself without a "]".

@@ -9,8 +9,9 @@
 #include "model/xml_line_writer.h"
 
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace zembrik {
@@ -101,14 +102,14 @@ void ReadTree(const XMLElement* e, TopicTree* tree)
     }
 }
 
-std::filesystem::path AsidePath(const std::filesystem::path& path, std::time_t now)
+std::filesystem::path AsidePath(const std::filesystem::path& path, std::time_t now, std::string_view why)
 {
     std::tm t{};
     localtime_r(&now, &t);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min, t.tm_sec);
-    const std::string stem = path.stem().string() + "_unreadable_" + stamp;
+    const std::string stem = path.stem().string() + "_" + std::string(why) + "_" + stamp;
     std::filesystem::path aside = path.parent_path() / (stem + ".xml");
     std::error_code ec;
     for (int i = 2; std::filesystem::exists(aside, ec); ++i) {
@@ -155,31 +156,80 @@ bool HasTypedNodes(const Topic* first)
     return false;
 }
 
-// A topic id names one topic: a later node with an id already met is
-// dropped with its sub-topics, and the run log names it. A course tree
-// numbers its grades, its courses and each item type apart, so there an id
-// is one of its level (untyped nodes) or of its type.
-void DropRepeatedTopicIds(TopicTree* tree, Topic* first, bool typed, std::set<std::pair<std::string, int>>& seen)
+// Appends a detached node under `parent` with the parent's grade, one
+// level below it. A sub-topic that would fall below the seventh level goes
+// beside its own parent instead, so that none is lost to the depth limit.
+void PlaceTopicUnder(Topic* parent, Topic* node)
 {
+    Topic* child = node->firstChild;
+    node->firstChild = node->lastChild = nullptr;
+    node->ChildCount = 0;
+    AppendTopicChild(parent, node);
+    node->Level = parent->Level + 1;
+    node->Grade = parent->Grade;
+    while (child != nullptr) {
+        Topic* next = child->next;
+        PlaceTopicUnder(node->Level < kTopicLevels ? node : parent, child);
+        child = next;
+    }
+}
+
+using TopicKey = std::pair<std::string, int>;
+
+// One walk in pre-order: a later node with an id already met is dropped and
+// its sub-topics go, in their order, under the first node of that id (its
+// own fields are the ones the run log names). Returns the nodes dropped.
+int MergeRepeatedTopicIds(TopicTree* tree, Topic* first, bool typed, std::map<TopicKey, Topic*>& seen)
+{
+    int dropped = 0;
     for (Topic* node = first; node != nullptr;) {
         Topic* next = node->next;
         std::string kind = Utf16ToUtf8(node->altType.view());
         if (typed && kind.empty()) kind = "level " + std::to_string(node->Level);
-        if (node->ID > 0 && !seen.insert({std::move(kind), node->ID}).second) {
+        const auto [at, fresh] =
+            node->ID > 0 ? seen.emplace(TopicKey{std::move(kind), node->ID}, node) : std::pair{seen.end(), true};
+        if (fresh) {
+            dropped += MergeRepeatedTopicIds(tree, node->firstChild, typed, seen);
+        } else {
+            Topic* kept = at->second;
             WriteRunLog("Topic list " + std::to_string(tree->ItemID) + ": topic id " + std::to_string(node->ID) +
                         " appears again; the later topic \"" + Utf16ToUtf8(node->Desc.view()) +
-                        "\" and its sub-topics were dropped");
+                        "\" was dropped and its sub-topics went under \"" + Utf16ToUtf8(kept->Desc.view()) + "\"");
+            while (Topic* child = node->firstChild) {
+                node->firstChild = child->next;
+                PlaceTopicUnder(kept, child);
+            }
+            node->lastChild = nullptr;
+            node->ChildCount = 0;
             RemoveTopicNode(tree, node);
-        } else {
-            DropRepeatedTopicIds(tree, node->firstChild, typed, seen);
+            ++dropped;
         }
         node = next;
     }
+    return dropped;
 }
 
-void ReadTreeElements(const tinyxml2::XMLDocument& doc, RecordList<TopicTree>& trees, int& maxItemId)
+// A topic id names one topic. A course tree numbers its grades, its courses
+// and each item type apart, so there an id is one of its level (untyped
+// nodes) or of its type. Moving sub-topics can bring new repeats, and a
+// dropped node can take the last typed node with it, which changes the
+// rule: the walks go on until one changes nothing, so that a tree read back
+// from its own file stays as it is. Returns the nodes dropped.
+int DropRepeatedTopicIds(TopicTree* tree)
+{
+    int dropped = 0;
+    for (;;) {
+        std::map<TopicKey, Topic*> seen;
+        const int now = MergeRepeatedTopicIds(tree, tree->firstRoot, HasTypedNodes(tree->firstRoot), seen);
+        if (now == 0) return dropped;
+        dropped += now;
+    }
+}
+
+void ReadTreeElements(const tinyxml2::XMLDocument& doc, RecordList<TopicTree>& trees, int& maxItemId, int* repeatedIds)
 {
     maxItemId = 0;
+    if (repeatedIds != nullptr) *repeatedIds = 0;
     for (const XMLElement* e = doc.RootElement()->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
         if (std::string_view(e->Name()) != "TopicListItem") continue;
         TopicTree* tree = NewTopicTree();
@@ -190,19 +240,19 @@ void ReadTreeElements(const tinyxml2::XMLDocument& doc, RecordList<TopicTree>& t
             throw;
         }
         if (tree->ItemID > maxItemId) maxItemId = tree->ItemID;
-        std::set<std::pair<std::string, int>> seen;
-        DropRepeatedTopicIds(tree, tree->firstRoot, HasTypedNodes(tree->firstRoot), seen);
+        const int dropped = DropRepeatedTopicIds(tree);
+        if (repeatedIds != nullptr) *repeatedIds += dropped;
         LinkAtTail(trees, tree);
     }
 }
 
 } // namespace
 
-void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& trees, int& maxItemId)
+void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& trees, int& maxItemId, int* repeatedIds)
 {
     tinyxml2::XMLDocument doc;
     LoadStoreDocument(doc, path);
-    ReadTreeElements(doc, trees, maxItemId);
+    ReadTreeElements(doc, trees, maxItemId, repeatedIds);
 }
 
 void ReadTopicTreesText(std::string_view text, RecordList<TopicTree>& trees)
@@ -214,7 +264,7 @@ void ReadTopicTreesText(std::string_view text, RecordList<TopicTree>& trees)
         throw StoreReadError("the topic text is not an XML document");
     int maxItemId = 0;
     try {
-        ReadTreeElements(doc, trees, maxItemId);
+        ReadTreeElements(doc, trees, maxItemId, nullptr);
     } catch (...) {
         FreeTrees(trees);
         throw;
@@ -228,14 +278,16 @@ TopicsLoadResult LoadTopicsXml(ListRegistry& r, const std::filesystem::path& pat
     TopicsLoadResult out;
     RecordList<TopicTree> fresh;
     int maxItemId = 0;
+    int repeatedIds = 0;
+    const std::time_t now = options.now != 0 ? options.now : std::time(nullptr);
     try {
-        ReadTopicTrees(path, fresh, maxItemId);
+        ReadTopicTrees(path, fresh, maxItemId, &repeatedIds);
     } catch (const std::exception& e) {
         FreeTrees(fresh);
         out.result = StoreResult::failure(e.what());
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) {
-            const auto aside = AsidePath(path, options.now != 0 ? options.now : std::time(nullptr));
+            const auto aside = AsidePath(path, now, "unreadable");
             if (!aside.empty()) std::filesystem::rename(path, aside, ec);
             if (!aside.empty() && !ec) out.movedAside = aside;
         }
@@ -246,6 +298,18 @@ TopicsLoadResult LoadTopicsXml(ListRegistry& r, const std::filesystem::path& pat
     r.TopicTrees = fresh;
     r.NextTopicTreeId = std::max(1, maxItemId) + 1;
     out.result = StoreResult::success();
+    out.repeatedIds = repeatedIds;
+    if (repeatedIds > 0) {
+        // The next save writes the merged trees: the file as it was stays
+        // beside it, and the status line says where.
+        const std::filesystem::path copy = AsidePath(path, now, "repeated_ids");
+        std::error_code ec;
+        if (!copy.empty() && std::filesystem::copy_file(path, copy, ec) && !ec) out.keptCopy = copy;
+        if (status)
+            status(out.keptCopy.empty()
+                       ? StatusMessage{kTopicsRepeatedIdsText, StatusLayout::PathThenText, {path.u16string()}}
+                       : StatusMessage{kTopicsRepeatedIdsKeptText, StatusLayout::PathThenText, {copy.u16string()}});
+    }
     return out;
 }
 

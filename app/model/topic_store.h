@@ -22,8 +22,11 @@ std::string BuildTopicsXml(const RecordList<TopicTree>& trees);
 StoreResult SaveTopicsXml(const ListRegistry& r, const std::filesystem::path& path);
 
 // Reads the file into `trees` (which the caller frees); `maxItemId` gets the
-// largest ItemID read (0 when none). Throws StoreReadError.
-void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& trees, int& maxItemId);
+// largest ItemID read (0 when none). A topic whose id an earlier topic of its
+// tree has is merged into that one: its sub-topics go under it, and
+// `repeatedIds` (when given) counts the topics merged. Throws StoreReadError.
+void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& trees, int& maxItemId,
+                    int* repeatedIds = nullptr);
 
 // Reads a text of the file's form into `trees`; on failure `trees` is
 // freed and emptied. Throws StoreReadError.
@@ -38,13 +41,22 @@ struct TopicsLoadResult {
     StoreResult result;
     // Where an unreadable file went (empty when it stayed or was read).
     std::filesystem::path movedAside;
+    // Topics merged into an earlier one of their id, and the copy of the
+    // file as it was read (empty when none was made).
+    int repeatedIds = 0;
+    std::filesystem::path keptCopy;
 };
 
 // Replaces TopicTrees with the file's trees; NextTopicTreeId becomes one
 // more than the larger of 1 and the largest ItemID read. On failure the live
 // trees and the counter stay, the status shows the path followed by
 // ("NoForm", "Message", 33), and the file is renamed to
-// "Topics_unreadable_YYYYMMDD_HHMMSS.xml" beside it.
+// "Topics_unreadable_YYYYMMDD_HHMMSS.xml" beside it. When topics with a
+// repeated id were merged, the file is copied to
+// "Topics_repeated_ids_YYYYMMDD_HHMMSS.xml" before any save can change it,
+// and the status shows the copy's path followed by ("NoForm",
+// "TopicStoreTexts", 0), or the file's own path followed by entry 1 when no
+// copy could be made.
 TopicsLoadResult LoadTopicsXml(ListRegistry& r, const std::filesystem::path& path, const StatusSink& status,
                                const TopicsLoadOptions& options = {});
 
@@ -55,5 +67,7 @@ TopicsLoadResult LoadTopicsXml(ListRegistry& r, const std::filesystem::path& pat
 TopicTree* ReselectCurrentTopicTree(const ListRegistry& r, int& currentId, int& defaultItem);
 
 inline constexpr UiTextRef kTopicsUnreadableText{"NoForm", "Message", 33};
+inline constexpr UiTextRef kTopicsRepeatedIdsKeptText{"NoForm", "TopicStoreTexts", 0};
+inline constexpr UiTextRef kTopicsRepeatedIdsText{"NoForm", "TopicStoreTexts", 1};
 
 } // namespace zembrik

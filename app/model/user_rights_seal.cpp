@@ -22,6 +22,19 @@ std::string& CurrentKey()
     return key;
 }
 
+SecretStore*& CurrentKeyring()
+{
+    static SecretStore* keyring = nullptr;
+    return keyring;
+}
+
+std::u16string SealedStoreAccount(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::filesystem::path where = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    return u"sealed-store:" + (ec ? file : where).u16string();
+}
+
 std::string Hex(const unsigned char* bytes, std::size_t n)
 {
     static const char digits[] = "0123456789abcdef";
@@ -57,8 +70,29 @@ std::string LoadUserRightsKey(SecretStore* keyring)
     return key;
 }
 
-void SetUserRightsKey(std::string key) { CurrentKey() = std::move(key); }
+void SetUserRightsKey(std::string key, SecretStore* keyring)
+{
+    CurrentKey() = std::move(key);
+    CurrentKeyring() = CurrentKey().empty() ? nullptr : keyring;
+}
+
 const std::string& UserRightsKey() { return CurrentKey(); }
+
+bool UsersStoreWasSealed(const std::filesystem::path& file)
+{
+    SecretStore* keyring = CurrentKeyring();
+    if (keyring == nullptr) return true;
+    // A keyring that does not answer cannot say the store is new.
+    return keyring->read(SealedStoreAccount(file)).status != SecretStatus::NotFound;
+}
+
+void NoteUsersStoreSealed(const std::filesystem::path& file)
+{
+    SecretStore* keyring = CurrentKeyring();
+    if (keyring == nullptr) return;
+    const std::u16string account = SealedStoreAccount(file);
+    if (keyring->read(account).status == SecretStatus::NotFound) (void)keyring->write(account, u"1");
+}
 
 std::string UserRightsSeal(const User& u, std::string_view key)
 {
@@ -69,7 +103,7 @@ std::string UserRightsSeal(const User& u, std::string_view key)
     text += '\x1f';
     for (const long long v :
          {static_cast<long long>(u.UserID), static_cast<long long>(u.UserType), static_cast<long long>(u.ScID),
-          static_cast<long long>(u.CID), static_cast<long long>(u.ExamAuthorized),
+          static_cast<long long>(u.CID), static_cast<long long>(u.GradeID), static_cast<long long>(u.ExamAuthorized),
           static_cast<long long>(u.ScreenAuthorized), static_cast<long long>(u.MyExamAuthorized),
           static_cast<long long>(u.ScannerAuthorized), static_cast<long long>(u.IsAdvancedUser),
           static_cast<long long>(u.IsMasterUser), static_cast<long long>(u.SendExamResultsAuthorized),

@@ -57,9 +57,14 @@ public:
             encInt("LoginTime", u->LoginTime);
             encInt("LoginDuration", u->LoginDuration);
             // In the clear and last, so readers that do not know it pass
-            // over it and the cipher's key stream is the one they expect.
-            if (u->RightsTrusted && !UserRightsKey().empty())
+            // over it and the cipher's key stream is the one they expect. A
+            // run that cannot seal keeps the seal the store held.
+            if (u->RightsTrusted && !UserRightsKey().empty()) {
                 out_.plain("Seal", 3, UserRightsSeal(*u, UserRightsKey()));
+                sealed_ = true;
+            } else if (!u->Seal.empty()) {
+                out_.plain("Seal", 3, u->Seal.utf8());
+            }
             out_.close("User", 2);
         }
         out_.close("Users", 1);
@@ -78,8 +83,14 @@ private:
     }
     void encInt(std::string_view name, int value) { enc(name, FormatIntU(value)); }
 
+public:
+    // Whether a seal was made under this run's key.
+    bool sealed() const { return sealed_; }
+
+private:
     FieldCipher cipher_;
     XmlLineWriter out_;
+    bool sealed_ = false;
 };
 
 void ReadUser(FieldCipher& cipher, const XMLElement* item, User& u)
@@ -172,11 +183,24 @@ StoreResult ReadUsersXml(ListRegistry& r, const std::filesystem::path& path, con
                     continue;
                 }
                 const XMLElement* seal = item->FirstChildElement("Seal");
-                user->RightsTrusted = seal != nullptr && seal->GetText() != nullptr &&
-                                      UserRightsSealFits(*user, UserRightsKey(), seal->GetText());
+                if (seal != nullptr && seal->GetText() != nullptr) user->Seal.setUtf8(seal->GetText());
+                user->RightsTrusted =
+                    !user->Seal.empty() && UserRightsSealFits(*user, UserRightsKey(), user->Seal.utf8());
                 AppendUser(r, user);
             }
         }
+        // A store that holds no seal and was never sealed here (a fresh demo
+        // folder, a store from before the seal) is taken as it is, and its
+        // next save seals it. One seal in it, or the keyring's word that it
+        // was sealed here, and a record without a seal lost it.
+        bool anySeal = false, anyFits = false;
+        for (const User* u = r.Users.head; u != nullptr; u = u->next) {
+            anySeal = anySeal || !u->Seal.empty();
+            anyFits = anyFits || u->RightsTrusted;
+        }
+        if (anyFits) NoteUsersStoreSealed(path);
+        if (!UserRightsKey().empty() && !anySeal && !UsersStoreWasSealed(path))
+            for (User* u = r.Users.head; u != nullptr; u = u->next) u->RightsTrusted = true;
     } catch (const std::exception& e) {
         if (status)
             status(StatusMessage{kUsersReadFailedText, StatusLayout::QuotedHostThenText, {options.serviceHostName}});
@@ -209,7 +233,11 @@ StoreResult SaveUsersXml(ListRegistry& r, const std::filesystem::path& path, con
         return StoreResult::failure("a password could not be hashed; nothing was written");
     std::uint32_t now = options.now != 0 ? options.now : static_cast<std::uint32_t>(std::time(nullptr));
     try {
-        return WriteFileAtomically(path, BuildUsersXml(r, secrets, now), NewFileAccess::OwnerOnly);
+        UserWriter writer(secrets);
+        StoreResult written = WriteFileAtomically(path, writer.build(r, now), NewFileAccess::OwnerOnly);
+        // From now on a record without a seal in this store is not trusted.
+        if (written.ok && writer.sealed()) NoteUsersStoreSealed(path);
+        return written;
     } catch (const std::exception& e) {
         return StoreResult::failure(e.what());
     }

@@ -655,10 +655,10 @@ void Worksheet::setPictureWidth(std::size_t index, double points)
 
 // ---- Workbook ----
 
-Workbook::Workbook(std::u16string defaultSheetName) : measurer_(std::make_unique<TextMeasurer>())
+Workbook::Workbook(std::u16string_view defaultSheetName) : measurer_(std::make_unique<TextMeasurer>())
 {
     // It comes from a language file: a plain name, short enough for its number.
-    defaultName_ = PlainSheetText(std::u16string_view(defaultSheetName).substr(0, 20));
+    defaultName_ = PlainSheetText(defaultSheetName.substr(0, 20));
     while (!defaultName_.empty() && (defaultName_.front() == u'\'' || defaultName_.front() == u' '))
         defaultName_.erase(0, 1);
     if (defaultName_.empty()) defaultName_ = u"Sheet";

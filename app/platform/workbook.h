@@ -244,7 +244,7 @@ class Workbook {
 public:
     // New sheets are named "<defaultSheetName><n>", as the spreadsheet of
     // the user's language names them ("Sayfa1", "Sheet1").
-    explicit Workbook(std::u16string defaultSheetName = u"Sheet");
+    explicit Workbook(std::u16string_view defaultSheetName = u"Sheet");
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;

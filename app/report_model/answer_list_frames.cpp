@@ -112,7 +112,7 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
         const int q = KeyPositionOf(*key, chunk.base + j - 1);
         const char16_t letter = CharAt(key->Answers, q);
         if (const Fib* fib = FindFibAtKeyPosition(exam, *key, q)) {
-            const Fib* answer = FindScanFib(sheet, fib->Section, fib->Index);
+            const Fib* answer = FindScanFibAnswer(exam, sheet, *fib);
             const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
             if (verdict == 1)
                 SetCell(grid, c, u"DY", colours::kLime);

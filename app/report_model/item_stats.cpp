@@ -65,7 +65,7 @@ bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const
             }
             if (const Fib* fib = FindFibAtKeyPosition(exam, *shownKey, j)) {
                 row.fillIn = 1;
-                const Fib* answer = FindScanFib(sheet, fib->Section, fib->Index);
+                const Fib* answer = FindScanFibAnswer(exam, sheet, *fib);
                 const int grade = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
                 if (grade == 0) ++row.empty;
                 if (grade == 1) ++row.count[0];

@@ -85,7 +85,7 @@ void Collect(const AnswerReportInputs& in, Exam* exam, const ExamInstance* insta
             if (fib != nullptr) {
                 row.fillIn = 1;
                 row.fib = fib;
-                const Fib* answer = FindScanFib(sheet, fib->Section, fib->Index);
+                const Fib* answer = FindScanFibAnswer(exam, sheet, *fib);
                 const int grade = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
                 row.lists[grade == 1 ? 0 : grade == 2 ? 1 : kEmptyList].push_back(entry);
             } else {

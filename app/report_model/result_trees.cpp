@@ -407,7 +407,7 @@ void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
         return;
     }
     if (const Fib* fib = FindFibAtKeyPosition(exam, *key, i)) {
-        const Fib* given = FindScanFib(sheet, fib->Section, fib->Index);
+        const Fib* given = FindScanFibAnswer(exam, sheet, *fib);
         const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
         if (result == 0) Mark(g, 3, row, u"b", kGray, plain);
         if (result == 1) Mark(g, 1, row, tick, colours::kGreen, plain);

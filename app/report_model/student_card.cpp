@@ -123,7 +123,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
                 if (fib != nullptr) {
                     SetCardText(g, col, r, u"-");
                     if (k == u'*') continue;
-                    const Fib* given = FindScanFib(sheet, fib->Section, fib->Index);
+                    const Fib* given = FindScanFibAnswer(exam, sheet, *fib);
                     const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
                     if (result == 0) SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
                     if (result == 1) SetStyled(g, col, r + 1, std::u16string(1, kTick), colours::kGreen, plain);

@@ -2,6 +2,7 @@
 
 #include "model/number_sorts.h"
 #include "scoring/national_engine.h"
+#include "scoring/national_scores.h"
 #include "scoring/sheet_acceptance.h"
 #include "scoring/statistics_formulas.h"
 #include "scoring/statistics_recycler.h"
@@ -494,7 +495,10 @@ int Run(ExamInstance* combined, const std::vector<RunExam>& exams, const Scoring
                 if (l[4] != nullptr && QualifyingSections(l[4]) >= 1) eligible[groups++] = {9, 11};
             } else {
                 pass = whole.Score >= 150.0;
-                const bool base = Qualifies(SectionAt(stage1, 1)) && Qualifies(SectionAt(stage1, 3));
+                const EvalSect* test1 = SectionAt(stage1, 1);
+                const EvalSect* test3 = SectionAt(stage1, 3);
+                const bool base =
+                    test1 != nullptr && test3 != nullptr && TytQualifies(double(test1->HP), double(test3->HP));
                 const Eval* a = evalOf(Role::Ayt, slot);
                 const Eval* lang = evalOf(Role::AytLanguage, slot);
                 auto both = [&](int x, int y) { return Qualifies(SectionAt(a, x)) && Qualifies(SectionAt(a, y)); };

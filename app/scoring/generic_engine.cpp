@@ -8,6 +8,7 @@
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace zembrik {
@@ -19,7 +20,7 @@ double SS(double x, double mean, double std) { return StandardScore(x, mean, std
 class SheetScorer {
 public:
     SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag, StatisticsRecycler& records)
-        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records)
+        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records), cellSlots_(exam, false)
     {}
 
     Eval* score(const Scan* sheet, const AnswerKey* key, int evaluatedAt);
@@ -33,24 +34,16 @@ private:
     const ScoringContext& context_;
     int ownExamFlag_;
     StatisticsRecycler& records_;
-    // Which cell of its section each question of a key counts in: a slot
-    // per distinct id in the order the section's questions meet it, -1 for
-    // none. The same for every sheet of the key, so found once per key
-    // rather than searched question by question.
-    struct CellSlots {
-        const AnswerKey* key = nullptr;
-        std::vector<int> topic;
-        std::vector<int> subsect;
-        int topics = 0;
-        int subsects = 0;
-    };
-    const CellSlots& slotsOf(const AnswerKey& key);
-    std::vector<CellSlots> slots_;
-    std::vector<EvalTopic*> topicCells_;
-    std::vector<EvalSubSect*> subsectCells_;
-    std::vector<const Essay*> essays_;
-    KeyOrders orders_;
-    bool essaysBuilt_ = false;
+    KeyCellSlots cellSlots_;
+    RecordCells cells_;
+    // Made with the first sheet, once the exam surely has its sections.
+    SheetItems& items()
+    {
+        if (!items_) items_.emplace(exam_);
+        return *items_;
+    }
+    std::optional<SheetItems> items_;
+    bool weightedKnown_ = false;
     bool weighted_ = false;
     double openPoints_ = 0.0;
     double allOpenPoints_ = 0.0;
@@ -61,10 +54,9 @@ private:
 Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedAt)
 {
     EnsureDefaultSection(exam_, context_.defaultSectionText);
-    if (!essaysBuilt_) {
-        essays_ = EssaysByPosition(exam_);
+    if (!weightedKnown_) {
         weighted_ = HasScoreWeights(*exam_);
-        essaysBuilt_ = true;
+        weightedKnown_ = true;
     }
     Eval* eval = records_.newEval();
     eval->SID = sheet->SID;
@@ -87,7 +79,7 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
     }
 
     const int d = exam_->NumWPT;
-    whole->Net = whole->Correct + allOpenPoints_ - (d >= 1 ? static_cast<double>(whole->Wrong) / d : 0.0);
+    whole->Net = SheetNet(whole->Correct, whole->FibCorrect, allOpenPoints_, whole->Wrong, d);
     if (sbs && max_ - min_ > 0.0)
         whole->SBS =
             exam_->Evaluation == 1 ? (whole->TASP - min_) * 400.0 / (max_ - min_) + 100.0 : double(whole->TASP);
@@ -108,9 +100,7 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
     const int d = exam_->NumWPT;
     double openScore = 0.0;
     openPoints_ = 0.0;
-    const CellSlots& slots = slotsOf(key);
-    topicCells_.assign(static_cast<std::size_t>(slots.topics), nullptr);
-    subsectCells_.assign(static_cast<std::size_t>(slots.subsects), nullptr);
+    cells_.reset(&r, cellSlots_.of(key));
     // The section's weight for a question with and without its own weight,
     // and the value of a question without one.
     const double weightWithValue = SectionWeightFraction(*exam_, section, 1.0);
@@ -121,68 +111,24 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
         if (keyChar == u'*') continue;
         ++sheetValid;
         const bool inKey = p >= 0 && p < kMaxKeyQuestions;
-        EvalTopic* topic = nullptr;
-        if (const int slot = inKey ? slots.topic[static_cast<std::size_t>(p)] : -1; slot >= 0) {
-            EvalTopic*& cell = topicCells_[static_cast<std::size_t>(slot)];
-            if (cell == nullptr) {
-                cell = records_.newEvalTopic();
-                cell->TopicID = key.Topics[p];
-                AppendEvalSectTopic(&r, cell);
-            }
-            topic = cell;
-        }
-        EvalSubSect* subsect = nullptr;
-        if (const int slot = inKey ? slots.subsect[static_cast<std::size_t>(p)] : -1; slot >= 0) {
-            EvalSubSect*& cell = subsectCells_[static_cast<std::size_t>(slot)];
-            if (cell == nullptr) {
-                cell = records_.newEvalSubSect();
-                cell->ID = key.Subsects[p];
-                AppendEvalSectSubSect(&r, cell);
-            }
-            subsect = cell;
-        }
+        EvalTopic* topic = cells_.topic(p, records_);
+        EvalSubSect* subsect = cells_.subsect(p, records_);
 
-        const char16_t a = CharAt(sheet.Answers, p);
-        const int q = essays_.empty() ? p : orders_.at(key, p);
-        const Essay* essay = q < static_cast<int>(essays_.size()) ? essays_[q] : nullptr;
-        if (essay != nullptr) {
-            const double fraction = EssayChoiceCredit(*essay, a) * 0.01;
+        const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
+        if (verdict.kind == Verdict::Open) {
+            const double fraction = verdict.fraction;
             if (weighted) openScore += WeightedEssayScore(*exam_, key, section, p, fraction);
             openPoints_ += fraction;
-            for (EvalSect* rec : {&r, &whole}) {
-                ++rec->OpenCount;
-                rec->OpenPoints += fraction;
-            }
-            if (topic != nullptr) {
-                topic->Points += fraction;
-                ++topic->NOpen;
-            }
-            if (subsect != nullptr) {
-                subsect->Points += fraction;
-                ++subsect->NOpen;
-            }
+            CountOpen(fraction, r, whole, topic, subsect);
             continue;
         }
 
-        int sign = 0;
-        if (a == u'_') {
-            ++r.Empty;
-            ++whole.Empty;
-            if (topic != nullptr) ++topic->NEmpty;
-            if (subsect != nullptr) ++subsect->NEmpty;
-        } else if (a != u'?' && a == keyChar) {
-            ++r.Correct;
-            ++whole.Correct;
-            if (topic != nullptr) ++topic->NCorr;
-            if (subsect != nullptr) ++subsect->NCorr;
-            sign = 1;
-        } else {
-            ++r.Wrong;
-            ++whole.Wrong;
-            if (topic != nullptr) ++topic->NWrong;
-            if (subsect != nullptr) ++subsect->NWrong;
-            sign = -1;
-        }
+        // A fill-in answer earns the question's value when right and, as in
+        // the national formats, costs nothing when wrong.
+        CountVerdict(verdict.kind, r, whole, topic, subsect);
+        const int sign = verdict.kind == Verdict::Right || verdict.kind == Verdict::FibRight ? 1
+                         : verdict.kind == Verdict::Wrong                                    ? -1
+                                                                                             : 0;
         if (!weighted || sign == 0 || (sign < 0 && d < 1)) continue;
         double v = key.QWs != 0 && inKey ? key.Qweights[p] : 0.0;
         const double w = v > 0.0 ? weightWithValue : weightWithoutValue;
@@ -192,42 +138,10 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
         r.Score = r.Score + change;
         whole.Score = whole.Score + change;
     }
-    r.Net = r.Correct + openPoints_ - (d >= 1 ? static_cast<double>(r.Wrong) / d : 0.0);
+    r.Net = SheetNet(r.Correct, r.FibCorrect, openPoints_, r.Wrong, d);
     r.Score = r.Score + openScore;
     whole.Score = whole.Score + openScore;
     allOpenPoints_ += openPoints_;
-}
-
-const SheetScorer::CellSlots& SheetScorer::slotsOf(const AnswerKey& key)
-{
-    for (const CellSlots& s : slots_)
-        if (s.key == &key) return s;
-    CellSlots s;
-    s.key = &key;
-    s.topic.assign(kMaxKeyQuestions, -1);
-    s.subsect.assign(kMaxKeyQuestions, -1);
-    // A slot per id within a section, numbered as the section's questions
-    // meet the ids; cancelled questions have no cell.
-    auto slotOf = [](std::vector<int>& ids, int id) {
-        const auto it = std::find(ids.begin(), ids.end(), id);
-        if (it != ids.end()) return static_cast<int>(it - ids.begin());
-        ids.push_back(id);
-        return static_cast<int>(ids.size()) - 1;
-    };
-    int p = 0;
-    for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
-        std::vector<int> topicIds, subsectIds;
-        for (int k = 1; k <= section->NumQS; ++k, ++p) {
-            if (p < 0 || p >= kMaxKeyQuestions || CharAt(key.Answers, p) == u'*') continue;
-            const auto at = static_cast<std::size_t>(p);
-            if (key.TEs != 0) s.topic[at] = slotOf(topicIds, key.Topics[p]);
-            if (key.SEs != 0 && key.Subsects[p] > 0) s.subsect[at] = slotOf(subsectIds, key.Subsects[p]);
-        }
-        s.topics = std::max(s.topics, static_cast<int>(topicIds.size()));
-        s.subsects = std::max(s.subsects, static_cast<int>(subsectIds.size()));
-    }
-    slots_.push_back(std::move(s));
-    return slots_.back();
 }
 
 void SheetScorer::sbsScores(const Section& section, EvalSect& r, EvalSect& whole, int valid)
@@ -260,6 +174,24 @@ void SheetScorer::sbsScores(const Section& section, EvalSect& r, EvalSect& whole
 
 } // namespace
 
+OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context)
+{
+    const AnswerKey* key = KeyOfSheet(exam, sheet);
+    if (key == nullptr) return {};
+    PrepareScoreWeights(exam);
+    return ScoreWithoutStatistics([&](StatisticsRecycler& records) {
+        SheetScorer scorer(exam, context, ownExamFlag, records);
+        return scorer.score(sheet, key, 0);
+    });
+}
+
+double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText)
+{
+    ScoringContext context;
+    context.defaultSectionText = defaultSectionText;
+    return ScoreGenericSheet(exam, sheet, 0, context).score;
+}
+
 int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context)
 {
     // The working tables come first: taken after the old statistics are
@@ -274,7 +206,7 @@ int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag,
     students.reserve(static_cast<std::size_t>(instance->scans.count));
 
     StatisticsRecycler records(instance);
-    ShareCancelledQuestionWeights(exam);
+    PrepareScoreWeights(exam);
     const int evaluatedAt = static_cast<int>(context.now());
     SheetScorer scorer(exam, context, ownExamFlag, records);
     const AnswerKey* a = exam->answerKeys.head;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace zembrik {
@@ -16,11 +17,6 @@ namespace zembrik {
 namespace {
 
 double SS(double x, double mean, double std) { return StandardScore(x, mean, std, 50.0, 10.0); }
-
-double NetOf(int correct, double points, int wrong, int d)
-{
-    return correct + points - (d > 0 ? static_cast<double>(wrong) / d : 0.0);
-}
 
 } // namespace
 
@@ -35,6 +31,7 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
     const int sheets = counted.count();
     // Nets by section (exam order) and sheet; a sheet without a key keeps 0.
     std::vector<double> nets(static_cast<std::size_t>(sections) * sheets, 0.0);
+    SheetItems items(exam);
     int index = -1;
     for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         if (!counted.counts(sheet)) continue;
@@ -44,19 +41,21 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
         int p = 0;
         int s = 0;
         for (const Section* section = exam->sections.head; section != nullptr; section = section->next, ++s) {
+            // Judged as the nets of the run judge them.
             int correct = 0;
+            int fibCorrect = 0;
             int wrong = 0;
+            double points = 0.0;
             for (int n = 0; n < section->NumQS; ++n, ++p) {
-                const char16_t k = CharAt(key->Answers, p);
-                if (k == u'*') continue;
-                const char16_t a = CharAt(sheet->Answers, p);
-                if (a == u'_') continue;
-                if (a != u'?' && a == k)
-                    ++correct;
-                else
-                    ++wrong;
+                if (CharAt(key->Answers, p) == u'*') continue;
+                const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, p);
+                correct += v.kind == Verdict::Right ? 1 : 0;
+                fibCorrect += v.kind == Verdict::FibRight ? 1 : 0;
+                wrong += v.kind == Verdict::Wrong ? 1 : 0;
+                points += v.fraction;
             }
-            nets[static_cast<std::size_t>(s) * sheets + index] = NetOf(correct, 0.0, wrong, exam->NumWPT);
+            nets[static_cast<std::size_t>(s) * sheets + index] =
+                SheetNet(correct, fibCorrect, points, wrong, exam->NumWPT);
         }
     }
     int s = 0;
@@ -86,6 +85,97 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
     }
 }
 
+namespace {
+
+// One sheet scored against the norms of its whole instance.
+class GradeLevelScorer {
+public:
+    // The norms belong to the run: the shared table stays as loaded.
+    GradeLevelScorer(Exam* exam, const GradeLevelNorms& norms, StatisticsRecycler& records)
+        : exam_(exam), records_(records), norms_(norms.rows), smallestNets_(norms.smallestNets)
+    {}
+
+    Eval* score(const Scan& sheet, const AnswerKey& key, int evaluatedAt)
+    {
+        Eval* eval = records_.newEval();
+        eval->SID = sheet.SID;
+        eval->EvaluatedAt = evaluatedAt;
+        EvalSect* whole = AppendEvalSect(eval, records_.newEvalSect());
+        double upper = 0.0;
+        double lower = 0.0;
+        double allPoints = 0.0;
+        int p = 0;
+        for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
+            EvalSect* r = records_.newEvalSect();
+            r->SectionID = section->SectionID;
+            cells_.reset(r, cellSlots_.of(key));
+            double points = 0.0;
+            int counted = 0;
+            for (int n = 0; n < section->NumQS; ++n, ++p) {
+                const char16_t k = CharAt(key.Answers, p);
+                if (k == u'*') continue;
+                ++counted;
+                EvalTopic* topic = cells_.topic(p, records_);
+                EvalSubSect* subsect = cells_.subsect(p, records_);
+                const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
+                if (verdict.kind == Verdict::Open) {
+                    points += verdict.fraction;
+                    CountOpen(verdict.fraction, *r, *whole, topic, subsect);
+                    continue;
+                }
+                CountVerdict(verdict.kind, *r, *whole, topic, subsect);
+            }
+            r->Net = SheetNet(r->Correct, r->FibCorrect, points, r->Wrong, exam_->NumWPT);
+            allPoints += points;
+            if (const SbsCoefficientRow* row = FindSbs700Coefficient(norms_, exam_->GradeID, section->SectionID)) {
+                const double w = row->CRS_WEIGHT;
+                r->HP = r->Net;
+                r->SP = SS(r->HP, row->ACCEPTED_MEAN, row->ACCEPTED_STD);
+                r->ASP = w * r->SP;
+                r->TASP = double(r->ASP);
+                whole->HP += r->HP;
+                whole->TASP = whole->TASP + r->TASP;
+                upper += w * SS(counted, row->ACCEPTED_MEAN, row->ACCEPTED_STD);
+                const auto smallest = smallestNets_.find(section->SectionID);
+                lower += w * SS(smallest != smallestNets_.end() ? smallest->second : 0.0, row->ACCEPTED_MEAN,
+                                row->ACCEPTED_STD);
+            }
+            r->Score = double(r->TASP);
+            AppendEvalSect(eval, r);
+        }
+        whole->Net = SheetNet(whole->Correct, whole->FibCorrect, allPoints, whole->Wrong, exam_->NumWPT);
+        if (upper - lower > 0.0) {
+            whole->SBS = (whole->TASP - lower) * 400.0 / (upper - lower) + 100.0;
+            whole->Score = whole->SBS;
+        } else {
+            // Without course weights there is no scale: the sheet's own score
+            // counts, rather than 0 for everyone.
+            const int questions = whole->Correct + whole->Wrong + whole->Empty + whole->FibCorrect + whole->FibWrong +
+                                  whole->FibEmpty + whole->OpenCount;
+            whole->Score = NetPercentScore(whole->Net, questions);
+        }
+        return eval;
+    }
+
+private:
+    // Made with the first sheet, once the exam surely has its sections.
+    SheetItems& items()
+    {
+        if (!items_) items_.emplace(exam_);
+        return *items_;
+    }
+
+    Exam* exam_;
+    StatisticsRecycler& records_;
+    const CoefficientTables& norms_;
+    const std::unordered_map<int, double>& smallestNets_;
+    KeyCellSlots cellSlots_{exam_, false};
+    RecordCells cells_;
+    std::optional<SheetItems> items_;
+};
+
+} // namespace
+
 int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringContext& context)
 {
     static const ListRegistry kNoLists;
@@ -97,121 +187,20 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
     students.reserve(static_cast<std::size_t>(instance->scans.count));
 
     StatisticsRecycler records(instance);
-    ShareCancelledQuestionWeights(exam);
-    // The norms belong to this run: the shipped table stays as loaded.
-    CoefficientTables norms;
-    std::unordered_map<int, double> smallestNets;
-    RebuildSbs700Norms(exam, instance, norms, smallestNets);
+    PrepareScoreWeights(exam);
+    GradeLevelNorms norms;
+    BuildGradeLevelNorms(exam, instance, norms);
+    GradeLevelScorer scorer(exam, norms, records);
     const int evaluatedAt = static_cast<int>(context.now());
-    const int d = exam->NumWPT;
 
     const AnswerKey* a = exam->answerKeys.head;
     GroupCellSums cells(std::max(exam->sections.count, 1) + 1, a != nullptr && a->TEs != 0, a != nullptr && a->SEs != 0,
                         false);
-    CellIndex<EvalTopic> topicIndex;
-    CellIndex<EvalSubSect> subsectIndex;
-    std::vector<const Essay*> essays;
-    KeyOrders orders;
-    bool essaysBuilt = false;
     for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         AcceptedSheet accepted;
         if (!acceptance.accept(sheet, accepted)) continue;
         EnsureDefaultSection(exam, context.defaultSectionText);
-        if (!essaysBuilt) {
-            essays = EssaysByPosition(exam);
-            essaysBuilt = true;
-        }
-        const AnswerKey& key = *accepted.key;
-        Eval* eval = records.newEval();
-        eval->SID = sheet->SID;
-        eval->EvaluatedAt = evaluatedAt;
-        EvalSect* whole = AppendEvalSect(eval, records.newEvalSect());
-        double upper = 0.0;
-        double lower = 0.0;
-        double allPoints = 0.0;
-        int p = 0;
-        for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
-            EvalSect* r = records.newEvalSect();
-            r->SectionID = section->SectionID;
-            topicIndex.reset();
-            subsectIndex.reset();
-            double points = 0.0;
-            int counted = 0;
-            for (int n = 0; n < section->NumQS; ++n, ++p) {
-                const char16_t k = CharAt(key.Answers, p);
-                if (k == u'*') continue;
-                ++counted;
-                const bool inKey = p >= 0 && p < kMaxKeyQuestions;
-                EvalTopic* topic = key.TEs != 0 && inKey ? TopicCell(r, key.Topics[p], records, topicIndex) : nullptr;
-                EvalSubSect* subsect = key.SEs != 0 && inKey && key.Subsects[p] > 0
-                                           ? SubsectCell(r, key.Subsects[p], records, subsectIndex)
-                                           : nullptr;
-                const char16_t c = CharAt(sheet->Answers, p);
-                const int q = essays.empty() ? p : orders.at(key, p);
-                if (const Essay* essay = q < static_cast<int>(essays.size()) ? essays[q] : nullptr) {
-                    double fraction = 0.0;
-                    EssayAnswerScore(*essay, *exam, key, *section, p, c, fraction);
-                    points += fraction;
-                    for (EvalSect* rec : {r, whole}) {
-                        ++rec->OpenCount;
-                        rec->OpenPoints += fraction;
-                    }
-                    if (topic != nullptr) {
-                        topic->Points += fraction;
-                        ++topic->NOpen;
-                    }
-                    if (subsect != nullptr) {
-                        subsect->Points += fraction;
-                        ++subsect->NOpen;
-                    }
-                    continue;
-                }
-                if (c == u'_') {
-                    ++r->Empty;
-                    ++whole->Empty;
-                    if (topic != nullptr) ++topic->NEmpty;
-                    if (subsect != nullptr) ++subsect->NEmpty;
-                } else if (c != u'?' && c == k) {
-                    ++r->Correct;
-                    ++whole->Correct;
-                    if (topic != nullptr) ++topic->NCorr;
-                    if (subsect != nullptr) ++subsect->NCorr;
-                } else {
-                    ++r->Wrong;
-                    ++whole->Wrong;
-                    if (topic != nullptr) ++topic->NWrong;
-                    if (subsect != nullptr) ++subsect->NWrong;
-                }
-            }
-            r->Net = NetOf(r->Correct, points, r->Wrong, d);
-            allPoints += points;
-            if (const SbsCoefficientRow* row = FindSbs700Coefficient(norms, exam->GradeID, section->SectionID)) {
-                const double w = row->CRS_WEIGHT;
-                r->HP = r->Net;
-                r->SP = SS(r->HP, row->ACCEPTED_MEAN, row->ACCEPTED_STD);
-                r->ASP = w * r->SP;
-                r->TASP = double(r->ASP);
-                whole->HP += r->HP;
-                whole->TASP = whole->TASP + r->TASP;
-                upper += w * SS(counted, row->ACCEPTED_MEAN, row->ACCEPTED_STD);
-                const auto smallest = smallestNets.find(section->SectionID);
-                lower += w * SS(smallest != smallestNets.end() ? smallest->second : 0.0, row->ACCEPTED_MEAN,
-                                row->ACCEPTED_STD);
-            }
-            r->Score = double(r->TASP);
-            AppendEvalSect(eval, r);
-        }
-        whole->Net = NetOf(whole->Correct, allPoints, whole->Wrong, d);
-        if (upper - lower > 0.0) {
-            whole->SBS = (whole->TASP - lower) * 400.0 / (upper - lower) + 100.0;
-            whole->Score = whole->SBS;
-        } else {
-            // Without course weights there is no scale: the sheet's own score
-            // counts, as the lists show it, rather than 0 for everyone.
-            const int questions = whole->Correct + whole->Wrong + whole->Empty + whole->FibCorrect + whole->FibWrong +
-                                  whole->FibEmpty + whole->OpenCount;
-            whole->Score = NetPercentScore(whole->Net, questions);
-        }
+        Eval* eval = scorer.score(*sheet, *accepted.key, evaluatedAt);
         AppendEval(instance, eval);
         students.push_back({eval, accepted.student->ScID, accepted.student->CID});
         cells.add(*eval, accepted.student->ScID, accepted.student->CID);
@@ -225,6 +214,29 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
     groups.buildPass(0);
     groups.sumCells(cells);
     return 1;
+}
+
+void BuildGradeLevelNorms(Exam* exam, ExamInstance* instance, GradeLevelNorms& out)
+{
+    RebuildSbs700Norms(exam, instance, out.rows, out.smallestNets);
+}
+
+OneSheetScore ScoreGradeLevelSheet(Exam* exam, ExamInstance* instance, Scan* sheet, const ScoringContext& context,
+                                   const GradeLevelNorms* norms)
+{
+    const AnswerKey* key = KeyOfSheet(exam, sheet);
+    if (key == nullptr) return {};
+    PrepareScoreWeights(exam);
+    EnsureDefaultSection(exam, context.defaultSectionText);
+    GradeLevelNorms built;
+    if (norms == nullptr) {
+        BuildGradeLevelNorms(exam, instance, built);
+        norms = &built;
+    }
+    return ScoreWithoutStatistics([&](StatisticsRecycler& records) {
+        GradeLevelScorer scorer(exam, *norms, records);
+        return scorer.score(*sheet, *key, 0);
+    });
 }
 
 } // namespace zembrik

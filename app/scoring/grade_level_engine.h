@@ -7,6 +7,7 @@
 
 #include "model/exam_records.h"
 #include "scoring/coefficient_tables.h"
+#include "scoring/generic_engine.h"
 #include "scoring/scoring_context.h"
 
 #include <unordered_map>
@@ -21,5 +22,18 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
 
 // Replaces the instance's statistics; returns 1.
 int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringContext& context);
+
+// An instance's norms: a row per section and each section's smallest net.
+struct GradeLevelNorms {
+    CoefficientTables rows;
+    std::unordered_map<int, double> smallestNets;
+};
+void BuildGradeLevelNorms(Exam* exam, ExamInstance* instance, GradeLevelNorms& out);
+
+// One sheet of the instance scored exactly as the run scores it, against the
+// norms of the whole instance (built here when `norms` is null), without
+// statistics.
+OneSheetScore ScoreGradeLevelSheet(Exam* exam, ExamInstance* instance, Scan* sheet, const ScoringContext& context,
+                                   const GradeLevelNorms* norms = nullptr);
 
 } // namespace zembrik

@@ -98,6 +98,7 @@ GroupStatistics::GroupStatistics(ExamInstance* instance, const RosterIndex& rost
     classRecords_.assign(static_cast<std::size_t>(positions_) * classIds_.size(), nullptr);
     schoolRecords_.assign(static_cast<std::size_t>(positions_) * schoolIds_.size(), nullptr);
     generalRecords_.assign(static_cast<std::size_t>(positions_), nullptr);
+    walks_.resize(static_cast<std::size_t>(positions_));
 
     const std::size_t n = students_.size();
     sectsByPosition_.assign(static_cast<std::size_t>(positions_), std::vector<EvalSect*>(n, nullptr));
@@ -167,9 +168,16 @@ void GroupStatistics::buildPosition(int slot, int k)
     std::vector<Sums> schools(schoolIds_.size());
     std::vector<Sums> classes(classIds_.size());
     std::vector<int> ranks(static_cast<std::size_t>(n) * 3);
-    std::vector<int> walk = DescendingOrder(keys);
     std::vector<int> tie;
     const bool byTie = rules_.tieBreakOnLaterRecords;
+    // The passes of the score types rank the sections' records on scores
+    // that one weight per type scales alike: the order an earlier pass found
+    // for the position is then still in order, and is kept rather than
+    // sorted again.
+    std::vector<int>& walk = walks_[static_cast<std::size_t>(k)];
+    const bool ordered = !byTie && walk.size() == keys.size() &&
+                         std::is_sorted(walk.begin(), walk.end(), [&](int a, int b) { return keys[a] > keys[b]; });
+    if (!ordered) walk = DescendingOrder(keys);
     if (byTie) breakTies(walk, k, slot, tie);
     for (int i : walk) {
         if (records[i] == nullptr) continue;

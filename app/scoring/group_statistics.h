@@ -106,6 +106,9 @@ private:
     // Orders the walk of a position by the whole key and gives each student
     // its tie class.
     void breakTies(std::vector<int>& walk, int position, int slot, std::vector<int>& tie) const;
+    // Each position's order of the students by descending score, from the
+    // last pass that ranked it.
+    std::vector<std::vector<int>> walks_;
 
     ExamInstance* instance_;
     const RosterIndex& roster_;

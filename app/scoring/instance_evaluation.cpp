@@ -36,7 +36,7 @@ bool Fresh(const Record* record, const ExamInstance* instance)
 
 int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context)
 {
-    CountValidQuestionsPerSection(exam);
+    PrepareScoreWeights(exam);
     // Cleared before the copy, so a booklet loses the topic of a question
     // that is cancelled in booklet A as well as in its own key.
     ClearCancelledLinks(exam, &AnswerKey::TEs, &AnswerKey::Topics);

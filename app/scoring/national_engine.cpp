@@ -37,7 +37,6 @@ public:
     {
         switch (kind_) {
         case 2:
-        case 9:
         case 10:
             return 2;
         case 11:
@@ -117,31 +116,32 @@ public:
         double lo[kScoreTypes] = {};
         int qualifying[kScoreTypes] = {};
         const int d = exam_->NumWPT;
-        auto net = [d](const EvalSect& r) {
-            return d > 0 ? r.Correct - static_cast<double>(r.Wrong) / d + r.FibCorrect
-                         : static_cast<double>(r.Correct + r.FibCorrect);
-        };
+        auto net = [d](const EvalSect& r) { return SheetNet(r.Correct, r.FibCorrect, r.OpenPoints, r.Wrong, d); };
 
+        if (rows_.empty()) findRows();
         int n = 0;
-        for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
+        double tytNets[2] = {};
+        int position = 0;
+        for (const Section* section = exam_->sections.head; section != nullptr; section = section->next, ++position) {
             EvalSect* r = records_.newEvalSect();
             r->SectionID = section->SectionID;
-            topicIndex_.reset();
-            subsectIndex_.reset();
-            for (int q = 1; q <= section->NumQS; ++q, ++n) countQuestion(*sheet, *key, *section, q, n, *r, *whole);
+            cells_.reset(r, cellSlots_.of(*key));
+            for (int q = 1; q <= section->NumQS; ++q, ++n) countQuestion(*sheet, *key, n, *r, *whole);
             r->Net = net(*r);
+            if (section->SectionID == 1 || section->SectionID == 3) tytNets[section->SectionID / 2] = r->Net;
             for (int t = 0; t < format_.scoreTypes(); ++t) {
                 if (r->Net >= 0.5) ++qualifying[t];
-                SectionRow row;
-                if (!format_.row(t + 1, section->SectionID, section->NumQS, row)) continue;
+                const SectionTerms& terms = rows_[static_cast<std::size_t>(position) * kScoreTypes + t];
+                if (!terms.found) continue;
+                const SectionRow& row = terms.row;
                 r->HP = r->Net;
                 r->SP = SS(r->Net, row.mean, row.std);
                 r->ASP[t] = row.weight * r->SP;
                 r->TASP[t] = r->ASP[t];
                 whole->TASP[t] += r->TASP[t];
                 if (t == 0) whole->HP += r->HP;
-                hi[t] += row.weight * SS(row.top, row.mean, row.std);
-                lo[t] += row.weight * SS(row.floorNet, row.mean, row.std);
+                hi[t] += terms.hi;
+                lo[t] += terms.lo;
             }
             for (int t = 0; t < format_.scoreTypes(); ++t) r->Score[t] = r->TASP[t];
             AppendEvalSect(eval, r);
@@ -152,8 +152,9 @@ public:
             const double spread = hi[t] - lo[t];
             if (spread <= 0.0) continue;
             double composite = -1.0;
-            if (qualifying[t] >= format_.threshold())
-                composite = (whole->TASP[t] - lo[t]) * format_.range() / spread + format_.base();
+            const bool qualifies =
+                format_.kind() == 9 ? TytQualifies(tytNets[0], tytNets[1]) : qualifying[t] >= format_.threshold();
+            if (qualifies) composite = (whole->TASP[t] - lo[t]) * format_.range() / spread + format_.base();
             if (format_.isYgs())
                 whole->YgsScores[t] = composite;
             else if (format_.kind() == 9)
@@ -173,66 +174,57 @@ public:
     }
 
 private:
-    void countQuestion(const Scan& sheet, const AnswerKey& key, const Section& section, int q, int n, EvalSect& r,
-                       EvalSect& whole)
+    // A section's row for a score type and its share of the scale's top and
+    // bottom: the same for every sheet.
+    struct SectionTerms {
+        bool found = false;
+        SectionRow row;
+        double hi = 0.0;
+        double lo = 0.0;
+    };
+    void findRows()
     {
-        const bool inKey = n >= 0 && n < kMaxKeyQuestions;
-        EvalTopic* topic = key.TEs != 0 && inKey ? TopicCell(&r, key.Topics[n], records_, topicIndex_) : nullptr;
-        EvalSubSect* subsect = key.SEs != 0 && inKey && key.Subsects[n] > 0
-                                   ? SubsectCell(&r, key.Subsects[n], records_, subsectIndex_)
-                                   : nullptr;
-        if (const Fib* question = FibAt(key, section, q, n)) {
-            const Fib* answer = FindScanFib(&sheet, question->Section, question->Index);
-            const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *question) : 0;
-            int EvalSect::*count = verdict == 1   ? &EvalSect::FibCorrect
-                                   : verdict == 2 ? &EvalSect::FibWrong
-                                                  : &EvalSect::FibEmpty;
-            ++(r.*count);
-            ++(whole.*count);
-            int EvalTopic::*t = verdict == 1   ? &EvalTopic::NFibCorr
-                                : verdict == 2 ? &EvalTopic::NFibWrong
-                                               : &EvalTopic::NFibEmpty;
-            int EvalSubSect::*s = verdict == 1   ? &EvalSubSect::NFibCorr
-                                  : verdict == 2 ? &EvalSubSect::NFibWrong
-                                                 : &EvalSubSect::NFibEmpty;
-            if (topic != nullptr) ++(topic->*t);
-            if (subsect != nullptr) ++(subsect->*s);
-            return;
+        rows_.assign(static_cast<std::size_t>(std::max(exam_->sections.count, 1)) * kScoreTypes, SectionTerms{});
+        int position = 0;
+        for (const Section* section = exam_->sections.head; section != nullptr; section = section->next, ++position) {
+            for (int t = 0; t < format_.scoreTypes(); ++t) {
+                SectionTerms& terms = rows_[static_cast<std::size_t>(position) * kScoreTypes + t];
+                terms.found = format_.row(t + 1, section->SectionID, section->NumQS, terms.row);
+                if (!terms.found) continue;
+                const SectionRow& row = terms.row;
+                terms.hi = row.weight * SS(row.top, row.mean, row.std);
+                terms.lo = row.weight * SS(row.floorNet, row.mean, row.std);
+            }
         }
-        const char16_t keyChar = CharAt(key.Answers, n);
-        const char16_t a = CharAt(sheet.Answers, n);
-        int which = 2; // 0 right, 1 blank, 2 wrong
-        if (a == keyChar || keyChar == u'*')
-            which = 0;
-        else if (a == u'_')
-            which = 1;
-        static constexpr int EvalSect::*kSect[] = {&EvalSect::Correct, &EvalSect::Empty, &EvalSect::Wrong};
-        static constexpr int EvalTopic::*kTopic[] = {&EvalTopic::NCorr, &EvalTopic::NEmpty, &EvalTopic::NWrong};
-        static constexpr int EvalSubSect::*kSub[] = {&EvalSubSect::NCorr, &EvalSubSect::NEmpty, &EvalSubSect::NWrong};
-        ++(r.*kSect[which]);
-        ++(whole.*kSect[which]);
-        if (topic != nullptr) ++(topic->*kTopic[which]);
-        if (subsect != nullptr) ++(subsect->*kSub[which]);
     }
 
-    // The fill-in item of booklet A's question at key position n (number q of
-    // the section in the sheet's own order).
-    const Fib* FibAt(const AnswerKey& key, const Section& section, int q, int n) const
+    void countQuestion(const Scan& sheet, const AnswerKey& key, int n, EvalSect& r, EvalSect& whole)
     {
-        if (exam_->fibs.head == nullptr) return nullptr;
-        const int j = KeyOrderAt(key, n);
-        if (j == n) return FindFibQuestion(exam_, section.SectionID, q);
-        int start = 0;
-        for (const Section* s = exam_->sections.head; s != nullptr; start += s->NumQS, s = s->next)
-            if (j < start + s->NumQS) return FindFibQuestion(exam_, s->SectionID, j - start + 1);
-        return nullptr;
+        EvalTopic* topic = cells_.topic(n, records_);
+        EvalSubSect* subsect = cells_.subsect(n, records_);
+        // A cancelled question is right for everybody, an open-ended one at
+        // full credit; the others are judged as in every engine.
+        if (CharAt(key.Answers, n) == u'*') {
+            if (items_.fibAt(key, n) == nullptr && items_.essayAt(key, n) != nullptr)
+                CountOpen(1.0, r, whole, topic, subsect);
+            else
+                CountVerdict(Verdict::Right, r, whole, topic, subsect);
+            return;
+        }
+        const QuestionVerdict verdict = JudgeQuestion(exam_, items_, key, sheet, n);
+        if (verdict.kind == Verdict::Open)
+            CountOpen(verdict.fraction, r, whole, topic, subsect);
+        else
+            CountVerdict(verdict.kind, r, whole, topic, subsect);
     }
 
     Exam* exam_;
     const NationalFormat& format_;
     StatisticsRecycler& records_;
-    CellIndex<EvalTopic> topicIndex_;
-    CellIndex<EvalSubSect> subsectIndex_;
+    std::vector<SectionTerms> rows_;
+    KeyCellSlots cellSlots_{exam_, true};
+    RecordCells cells_;
+    SheetItems items_{exam_};
 };
 
 } // namespace

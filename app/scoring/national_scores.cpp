@@ -54,6 +54,8 @@ void AddTest(Composite& c, const Row& row, double net, int count, int national, 
 
 } // namespace
 
+bool TytQualifies(double net1, double net3) { return net1 >= 0.5 && net3 >= 0.5; }
+
 bool SbsNationalFigures(int grade, int course, int& questions, double& floorNet)
 {
     if (course < 1 || course > 6) return false;
@@ -125,7 +127,7 @@ double ComputeYgsScore(const CoefficientTables& t, std::span<const double> nets,
 double ComputeTytScore(const CoefficientTables& t, std::span<const double> nets, std::span<const int> counts,
                        int scoreType)
 {
-    if (At(nets, 0) < 0.5 || At(nets, 2) < 0.5) return -1.0;
+    if (!TytQualifies(At(nets, 0), At(nets, 2))) return -1.0;
     static constexpr int kNational[] = {40, 20, 40, 20};
     static constexpr double kFloor[] = {5.0, 2.5, 5.0, 2.5};
     Composite c;

@@ -12,6 +12,10 @@ namespace zembrik {
 
 struct Exam;
 
+// A TYT sheet gets a score only when its tests 1 and 3 both reach a net of
+// 0.5; the combined TYT+AYT scores ask the same of their first stage.
+bool TytQualifies(double net1, double net3);
+
 // National question count and floor net of an SBS course (1..6) for a grade;
 // false for a course outside 1..6.
 bool SbsNationalFigures(int grade, int course, int& questions, double& floorNet);

@@ -2,6 +2,8 @@
 
 #include "scoring/sheet_scoring.h"
 
+#include <algorithm>
+
 namespace zembrik {
 
 RosterIndex::RosterIndex(const ListRegistry& lists)
@@ -39,23 +41,60 @@ bool SheetAcceptance::accept(Scan* sheet, AcceptedSheet& out)
     return true;
 }
 
-EvalTopic* TopicCell(EvalSect* record, int id, StatisticsRecycler& records, CellIndex<EvalTopic>& index)
+const KeyCellSlots::Slots& KeyCellSlots::of(const AnswerKey& key)
 {
-    if (EvalTopic* cell = index.find(id)) return cell;
+    for (const Slots& s : slots_)
+        if (s.key == &key) return s;
+    Slots s;
+    s.key = &key;
+    s.topic.assign(kMaxKeyQuestions, -1);
+    s.subsect.assign(kMaxKeyQuestions, -1);
+    auto slotOf = [](std::vector<int>& ids, int id) {
+        const auto it = std::find(ids.begin(), ids.end(), id);
+        if (it != ids.end()) return static_cast<int>(it - ids.begin());
+        ids.push_back(id);
+        return static_cast<int>(ids.size()) - 1;
+    };
+    int p = 0;
+    for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
+        std::vector<int> topicIds, subsectIds;
+        for (int k = 1; k <= section->NumQS; ++k, ++p) {
+            if (p < 0 || p >= kMaxKeyQuestions) continue;
+            if (!cancelledToo_ && CharAt(key.Answers, p) == u'*') continue;
+            const auto at = static_cast<std::size_t>(p);
+            if (key.TEs != 0) s.topic[at] = slotOf(topicIds, key.Topics[p]);
+            if (key.SEs != 0 && key.Subsects[p] > 0) s.subsect[at] = slotOf(subsectIds, key.Subsects[p]);
+        }
+        s.topics = std::max(s.topics, static_cast<int>(topicIds.size()));
+        s.subsects = std::max(s.subsects, static_cast<int>(subsectIds.size()));
+    }
+    slots_.push_back(std::move(s));
+    return slots_.back();
+}
+
+void RecordCells::reset(EvalSect* record, const KeyCellSlots::Slots& slots)
+{
+    record_ = record;
+    slots_ = &slots;
+    topics_.assign(static_cast<std::size_t>(slots.topics), nullptr);
+    subsects_.assign(static_cast<std::size_t>(slots.subsects), nullptr);
+}
+
+EvalTopic* RecordCells::newTopic(int p, int slot, StatisticsRecycler& records)
+{
     EvalTopic* cell = records.newEvalTopic();
-    cell->TopicID = id;
-    AppendEvalSectTopic(record, cell);
-    index.add(id, cell);
+    cell->TopicID = slots_->key->Topics[p];
+    AppendEvalSectTopic(record_, cell);
+    topics_[static_cast<std::size_t>(slot)] = cell;
     return cell;
 }
 
-EvalSubSect* SubsectCell(EvalSect* record, int id, StatisticsRecycler& records, CellIndex<EvalSubSect>& index)
+EvalSubSect* RecordCells::newSubsect(int p, int slot, StatisticsRecycler& records)
 {
-    if (EvalSubSect* cell = index.find(id)) return cell;
     EvalSubSect* cell = records.newEvalSubSect();
-    cell->ID = id;
-    AppendEvalSectSubSect(record, cell);
-    index.add(id, cell);
+    cell->ID = slots_->key->Subsects[p];
+    AppendEvalSectSubSect(record_, cell);
+    subsects_[static_cast<std::size_t>(slot)] = cell;
     return cell;
 }
 

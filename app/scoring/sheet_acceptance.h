@@ -9,6 +9,7 @@
 #include "model/sitting_sheets.h"
 #include "scoring/statistics_recycler.h"
 
+#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,28 +49,61 @@ private:
     CountedSheets counted_;
 };
 
-// The cells a run made for one record, by id, in a dense table: cheaper to
-// search than the record's list, which holds the same cells in the same
-// order.
-template <class Cell>
-class CellIndex {
+// Which cell of its section each question of a key counts in: a slot per
+// distinct id in the order the section's questions meet the ids, -1 for none
+// (topic cells for every id when the key has topic links, subsection cells
+// for ids above 0). The same for every sheet of the key, so found once per
+// key rather than searched question by question.
+class KeyCellSlots {
 public:
-    void reset() { entries_.clear(); }
-    Cell* find(int id) const
-    {
-        for (const auto& [key, cell] : entries_)
-            if (key == id) return cell;
-        return nullptr;
-    }
-    void add(int id, Cell* cell) { entries_.emplace_back(id, cell); }
+    struct Slots {
+        const AnswerKey* key = nullptr;
+        std::vector<int> topic;
+        std::vector<int> subsect;
+        int topics = 0; // the most slots of any section
+        int subsects = 0;
+    };
+    // `cancelledToo`: cancelled questions have cells as well (national kinds).
+    KeyCellSlots(const Exam* exam, bool cancelledToo) : exam_(exam), cancelledToo_(cancelledToo) {}
+    const Slots& of(const AnswerKey& key);
 
 private:
-    std::vector<std::pair<int, Cell*>> entries_;
+    const Exam* exam_;
+    bool cancelledToo_;
+    std::deque<Slots> slots_; // stays where it is as keys are added
 };
 
-// One cell of a record's cell list, created at the tail when missing. The
-// index holds every cell of the record.
-EvalTopic* TopicCell(EvalSect* record, int id, StatisticsRecycler& records, CellIndex<EvalTopic>& index);
-EvalSubSect* SubsectCell(EvalSect* record, int id, StatisticsRecycler& records, CellIndex<EvalSubSect>& index);
+// The cells of one section record, made at the record's tail the first time
+// one of its questions meets them.
+class RecordCells {
+public:
+    void reset(EvalSect* record, const KeyCellSlots::Slots& slots);
+    // Inline: every question of every sheet asks.
+    EvalTopic* topic(int p, StatisticsRecycler& records)
+    {
+        if (p < 0 || p >= kMaxKeyQuestions) return nullptr;
+        const int slot = slots_->topic[static_cast<std::size_t>(p)];
+        if (slot < 0) return nullptr;
+        EvalTopic* cell = topics_[static_cast<std::size_t>(slot)];
+        return cell != nullptr ? cell : newTopic(p, slot, records);
+    }
+    EvalSubSect* subsect(int p, StatisticsRecycler& records)
+    {
+        if (p < 0 || p >= kMaxKeyQuestions) return nullptr;
+        const int slot = slots_->subsect[static_cast<std::size_t>(p)];
+        if (slot < 0) return nullptr;
+        EvalSubSect* cell = subsects_[static_cast<std::size_t>(slot)];
+        return cell != nullptr ? cell : newSubsect(p, slot, records);
+    }
+
+private:
+    EvalTopic* newTopic(int p, int slot, StatisticsRecycler& records);
+    EvalSubSect* newSubsect(int p, int slot, StatisticsRecycler& records);
+
+    EvalSect* record_ = nullptr;
+    const KeyCellSlots::Slots* slots_ = nullptr;
+    std::vector<EvalTopic*> topics_;
+    std::vector<EvalSubSect*> subsects_;
+};
 
 } // namespace zembrik

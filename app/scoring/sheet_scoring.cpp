@@ -1,6 +1,7 @@
 #include "scoring/sheet_scoring.h"
 
 #include "model/exam_links.h"
+#include "model/exam_lookups.h"
 #include "model/number_lists.h"
 #include "model/record_copies.h"
 #include "model/text_helpers.h"
@@ -119,20 +120,47 @@ double WeightedEssayScore(const Exam& exam, const AnswerKey& key, const Section&
     return w > 0.0 && v > 0.0 ? 100.0 * w * v * fraction : 0.0;
 }
 
-std::vector<const Essay*> EssaysByPosition(const Exam* exam)
-{
-    std::vector<const Essay*> essays;
-    if (exam->essays.head == nullptr) return essays;
-    for (const Section* section = exam->sections.head; section != nullptr; section = section->next)
-        for (int k = 1; k <= section->NumQS; ++k) essays.push_back(FindEssayQuestion(exam, section->SectionID, k));
-    return essays;
-}
-
 int KeyOrders::at(const AnswerKey& key, int p)
 {
     auto it = std::find_if(orders_.begin(), orders_.end(), [&](const auto& entry) { return entry.first == &key; });
     if (it == orders_.end()) it = orders_.insert(orders_.end(), {&key, KeyOrder(key)});
     return p >= 0 && p < static_cast<int>(it->second.size()) ? it->second[static_cast<std::size_t>(p)] : p;
+}
+
+SheetItems::SheetItems(const Exam* exam) : fibs_(FibsByQuestion(exam)), essays_(EssaysByQuestion(exam)) {}
+
+const Fib* SheetItems::fibAt(const AnswerKey& key, int p)
+{
+    if (fibs_.empty()) return nullptr;
+    const int q = orders_.at(key, p);
+    return q >= 0 && q < static_cast<int>(fibs_.size()) ? fibs_[static_cast<std::size_t>(q)] : nullptr;
+}
+
+const Essay* SheetItems::essayAt(const AnswerKey& key, int p)
+{
+    if (essays_.empty()) return nullptr;
+    const int q = orders_.at(key, p);
+    return q >= 0 && q < static_cast<int>(essays_.size()) ? essays_[static_cast<std::size_t>(q)] : nullptr;
+}
+
+QuestionVerdict JudgeItem(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet, int p,
+                          bool& found)
+{
+    found = true;
+    if (const Fib* fib = items.fibAt(key, p)) {
+        const Fib* answer = FindScanFibAnswer(exam, &sheet, *fib);
+        const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
+        return {verdict == 1 ? Verdict::FibRight : verdict == 2 ? Verdict::FibWrong : Verdict::FibBlank, 0.0};
+    }
+    if (const Essay* essay = items.essayAt(key, p))
+        return {Verdict::Open, EssayChoiceCredit(*essay, CharAt(sheet.Answers, p)) * 0.01};
+    found = false;
+    return {};
+}
+
+double SheetNet(int correct, int fibCorrect, double openPoints, int wrong, int d)
+{
+    return correct + fibCorrect + openPoints - (d >= 1 ? static_cast<double>(wrong) / d : 0.0);
 }
 
 double EssayAnswerScore(const Essay& question, const Exam& exam, const AnswerKey& key, const Section& section,
@@ -165,64 +193,6 @@ const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet)
     for (const AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next)
         if (key->Set == sheet->Set) return key;
     return nullptr;
-}
-
-double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText)
-{
-    const AnswerKey* key = KeyOfSheet(exam, sheet);
-    if (key == nullptr) return 0.0;
-    EnsureDefaultSection(exam, defaultSectionText);
-
-    int right = 0;
-    int wrong = 0;
-    int blank = 0;
-    double score = 0.0;
-    bool unweighted = false;
-    const bool weighted = exam->Evaluation == 0;
-    const std::vector<const Essay*> essays = EssaysByPosition(exam);
-    int p = 0;
-    for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
-        double openScore = 0.0;
-        for (int k = 1; k <= section->NumQS; ++k, ++p) {
-            const char16_t keyChar = CharAt(key->Answers, p);
-            if (keyChar == u'*') continue;
-            const char16_t a = CharAt(sheet->Answers, p);
-            const int q = KeyOrderAt(*key, p);
-            if (const Essay* essay = q < static_cast<int>(essays.size()) ? essays[q] : nullptr) {
-                double fraction = 0.0;
-                openScore += EssayAnswerScore(*essay, *exam, *key, *section, p, a, fraction);
-                continue;
-            }
-            int sign = 0;
-            if (a == u'_') {
-                ++blank;
-            } else if (a != u'?' && a == keyChar) {
-                ++right;
-                sign = 1;
-            } else {
-                ++wrong;
-                sign = -1;
-            }
-            if (!weighted || sign == 0) continue;
-            if (sign < 0 && exam->NumWPT <= 0) continue;
-            double w = 0.0;
-            const double v = QuestionValue(*exam, *key, *section, p, w);
-            const double raw = key->QWs != 0 && p < kMaxKeyQuestions ? key->Qweights[p] : 0.0;
-            if (w == 0.0 && raw == 0.0) {
-                unweighted = true;
-                continue;
-            }
-            if (w <= 0.0 || v <= 0.0) continue;
-            score += sign > 0 ? 100.0 * w * v : -100.0 * w * v / exam->NumWPT;
-        }
-        score += openScore;
-    }
-    const int total = right + wrong + blank;
-    if (unweighted && total > 0) {
-        const double net = exam->NumWPT <= 0 ? right : right - static_cast<double>(wrong) / exam->NumWPT;
-        score = net * 100.0 / total;
-    }
-    return score;
 }
 
 } // namespace zembrik

@@ -4,11 +4,20 @@
 
 #include "model/exam_records.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace zembrik {
+
+// The character of a key or a sheet at a position; 0 beyond its text.
+template <class Text>
+char16_t CharAt(const Text& text, int p)
+{
+    return p >= 0 && p < static_cast<int>(Text::capacity) ? text.buf[p] : u'\0';
+}
 
 // 0 empty, 1 right, 2 wrong. Numeric answers (Type 1) compare as integers,
 // text answers trimmed and without regard to letter case.
@@ -36,9 +45,6 @@ bool HasScoreWeights(const Exam& exam);
 // position: 0 where the question carries no weight.
 double WeightedEssayScore(const Exam& exam, const AnswerKey& key, const Section& section, int position,
                           double fraction);
-// The open-ended item of each running question of booklet A, by the
-// (section, number) the engines key them by; empty without items.
-std::vector<const Essay*> EssaysByPosition(const Exam* exam);
 
 // Each key's order (KeyOrder), made once per run for the keys met.
 class KeyOrders {
@@ -49,6 +55,127 @@ public:
 private:
     std::vector<std::pair<const AnswerKey*, std::vector<int>>> orders_;
 };
+
+// The fill-in and open-ended items of an exam by booklet A's running
+// question, and each key's order to reach them: made once per run.
+class SheetItems {
+public:
+    explicit SheetItems(const Exam* exam);
+    bool empty() const { return fibs_.empty() && essays_.empty(); }
+    const Fib* fibAt(const AnswerKey& key, int p);
+    const Essay* essayAt(const AnswerKey& key, int p);
+
+private:
+    std::vector<const Fib*> fibs_;
+    std::vector<const Essay*> essays_;
+    KeyOrders orders_;
+};
+
+// What one question that is not cancelled comes to, by the rule every engine
+// and the student list share: a fill-in answer by its item, an open-ended
+// mark by its credit, any other mark against the key letter.
+enum class Verdict : std::uint8_t { Right, Wrong, Blank, FibRight, FibWrong, FibBlank, Open };
+struct QuestionVerdict {
+    Verdict kind = Verdict::Blank;
+    // The credit fraction of an open-ended mark.
+    double fraction = 0.0;
+};
+QuestionVerdict JudgeItem(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet, int p,
+                          bool& found);
+inline QuestionVerdict JudgeQuestion(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet,
+                                     int p)
+{
+    if (!items.empty()) {
+        bool found = false;
+        const QuestionVerdict v = JudgeItem(exam, items, key, sheet, p, found);
+        if (found) return v;
+    }
+    const char16_t a = CharAt(sheet.Answers, p);
+    if (a == u'_') return {Verdict::Blank, 0.0};
+    if (a != u'?' && a == CharAt(key.Answers, p)) return {Verdict::Right, 0.0};
+    return {Verdict::Wrong, 0.0};
+}
+
+// Counts a verdict other than Open into a section's record, the whole
+// exam's record and the question's topic and subsection cells (either may
+// be null).
+template <class Cell>
+void CountVerdictInCell(Cell* cell, Verdict kind)
+{
+    if (cell == nullptr) return;
+    switch (kind) {
+    case Verdict::Right:
+        ++cell->NCorr;
+        break;
+    case Verdict::Wrong:
+        ++cell->NWrong;
+        break;
+    case Verdict::Blank:
+        ++cell->NEmpty;
+        break;
+    case Verdict::FibRight:
+        ++cell->NFibCorr;
+        break;
+    case Verdict::FibWrong:
+        ++cell->NFibWrong;
+        break;
+    case Verdict::FibBlank:
+        ++cell->NFibEmpty;
+        break;
+    case Verdict::Open:
+        break;
+    }
+}
+inline void CountVerdict(Verdict kind, EvalSect& section, EvalSect& whole, EvalTopic* topic, EvalSubSect* subsect)
+{
+    switch (kind) {
+    case Verdict::Right:
+        ++section.Correct, ++whole.Correct;
+        break;
+    case Verdict::Wrong:
+        ++section.Wrong, ++whole.Wrong;
+        break;
+    case Verdict::Blank:
+        ++section.Empty, ++whole.Empty;
+        break;
+    case Verdict::FibRight:
+        ++section.FibCorrect, ++whole.FibCorrect;
+        break;
+    case Verdict::FibWrong:
+        ++section.FibWrong, ++whole.FibWrong;
+        break;
+    case Verdict::FibBlank:
+        ++section.FibEmpty, ++whole.FibEmpty;
+        break;
+    case Verdict::Open:
+        return;
+    }
+    CountVerdictInCell(topic, kind);
+    CountVerdictInCell(subsect, kind);
+}
+
+// Counts an open-ended question's credit fraction into a section's record,
+// the whole exam's record and the question's cells (either may be null).
+inline void CountOpen(double fraction, EvalSect& section, EvalSect& whole, EvalTopic* topic, EvalSubSect* subsect)
+{
+    for (EvalSect* rec : {&section, &whole}) {
+        ++rec->OpenCount;
+        rec->OpenPoints += fraction;
+    }
+    if (topic != nullptr) {
+        topic->Points += fraction;
+        ++topic->NOpen;
+    }
+    if (subsect != nullptr) {
+        subsect->Points += fraction;
+        ++subsect->NOpen;
+    }
+}
+
+// The net every engine and the list give: right answers, right fill-in
+// answers and open-ended credit, less the wrong multiple-choice answers over
+// d when d is 1 or more.
+double SheetNet(int correct, int fibCorrect, double openPoints, int wrong, int d);
 
 // The section weight as a fraction (25 means 0.25), and the value of a
 // question for the weighted score: 0 when the question adds nothing.
@@ -62,15 +189,5 @@ void EnsureDefaultSection(Exam* exam, std::u16string_view sectionText);
 // The key of the sheet's booklet (detected and stored when the sheet has
 // none yet), or null.
 const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet);
-
-// The score the student list shows right after reading.
-double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText);
-
-// The character of a key or a sheet at a position; 0 beyond its text.
-template <class Text>
-char16_t CharAt(const Text& text, int p)
-{
-    return p >= 0 && p < static_cast<int>(Text::capacity) ? text.buf[p] : u'\0';
-}
 
 } // namespace zembrik

@@ -76,7 +76,7 @@ LoginTransport BlockingHttpTransport(HttpClient& client)
 {
     return [&client](const std::string& url) -> TransportReply {
         try {
-            PrepareHttpClient(client, Lists().CurrentInternetSettings, 600000);
+            PrepareHttpClient(client, Lists().CurrentInternetSettings, CurrentServiceEndpoint().limits);
         } catch (const WebError& e) {
             return {false, {}, e.what()};
         }
@@ -105,6 +105,7 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     LoginEnvironment login;
     login.paths = LoginPathsFor(env.workFolder);
     login.transport = env.transport;
+    login.rightsKeyring = env.rightsKeyring;
     login.ServiceHost = env.serviceHost;
     login.ServicePath = env.servicePath;
     if (env.serviceHost.empty()) {
@@ -120,6 +121,7 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     statistics.endpoint.ServiceHost = login.ServiceHost;
     statistics.endpoint.ServicePath = login.ServicePath;
     statistics.endpoint.Scheme = login.Scheme;
+    statistics.endpoint.limits = CurrentServiceEndpoint().limits;
     statistics.logFolder = state.folders.LogFolder;
     statistics.clock = env.clock;
     LoadUsersLanguage(login.paths, login.secrets);

@@ -28,6 +28,9 @@ struct BatchEnvironment {
     std::u16string servicePath;
     // Seconds since 1970 for the reading counters; null: the system clock.
     std::function<long long()> clock;
+    // The keyring of the cached users' seal key; null: a sealed cached user
+    // cannot log in offline.
+    SecretStore* rightsKeyring = nullptr;
 };
 
 // What the usage statistics post at the end of a batch run needs.

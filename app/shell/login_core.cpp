@@ -203,7 +203,9 @@ OfflineOutcome CheckOfflineLogin(const ListRegistry& lists, std::u16string_view 
     const User* cached = FindUserByName(lists, userName);
     if (cached == nullptr || password.empty() || !VerifyPassword(password, cached->Password.view()))
         return OfflineOutcome::NoMatch;
-    if (!UserRightsKey().empty() && !cached->RightsTrusted) return OfflineOutcome::Unverified;
+    // A seal that cannot be checked (no keyring) is as good as a wrong one.
+    if (!cached->RightsTrusted && (!UserRightsKey().empty() || !cached->Seal.empty()))
+        return OfflineOutcome::Unverified;
     current = *cached;
     current.next = nullptr;
     current.prev = nullptr;

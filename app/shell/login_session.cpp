@@ -98,7 +98,7 @@ void LoginSession::LoadRightsKey()
 {
     if (rightsKeyAsked_) return;
     rightsKeyAsked_ = true;
-    SetUserRightsKey(LoadUserRightsKey(env_.rightsKeyring));
+    SetUserRightsKey(LoadUserRightsKey(env_.rightsKeyring), env_.rightsKeyring);
 }
 
 void LoginSession::LoadUsers()
@@ -120,6 +120,7 @@ void LoginSession::KeepPasswordHash(std::u16string_view password)
     // Only called once the service accepted the login: the rights it sent
     // are sealed at the next save of the store.
     CurrentUser.RightsTrusted = true;
+    CurrentUser.Seal.clear();
 }
 
 void LoginSession::ResealCachedUser()
@@ -252,6 +253,7 @@ bool LoginSession::StartupDownloads()
     context.endpoint.ServiceHost = env_.ServiceHost;
     context.endpoint.ServicePath = env_.ServicePath;
     context.endpoint.Scheme = env_.Scheme;
+    context.endpoint.limits = CurrentServiceEndpoint().limits;
     context.sessionId = CurrentUser.SessionID.str();
     if (const InternetSettings* s = Lists().CurrentInternetSettings) context.proxy = *s;
     context.logFolder = env_.paths.LogDir;

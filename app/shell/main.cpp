@@ -61,6 +61,8 @@ int main(int argc, char* argv[])
         env.workFolder = std::filesystem::current_path(ec);
         zembrik::HttpClient loginHttp(zembrik::LoginHttpOptions());
         env.transport = zembrik::BlockingHttpTransport(loginHttp);
+        zembrik::KeychainSecretStore rightsKeyring(QStringLiteral("Zembrik rights"));
+        env.rightsKeyring = &rightsKeyring;
         return zembrik::RunBatch(argc, argv, std::cout, env);
     } catch (const std::exception& e) {
         std::cout << "Error: " << e.what() << '\n';

@@ -182,7 +182,7 @@ bool NewReleaseForm::Fetch(const QString& url, const std::filesystem::path& targ
     if (url.isEmpty() || url.size() > kMaxAddress) return false;
     try {
         const InternetSettings* proxy = context_.proxy ? &*context_.proxy : nullptr;
-        PrepareHttpClient(*http_, proxy, 600000);
+        PrepareHttpClient(*http_, proxy, CurrentServiceEndpoint().limits);
     } catch (const WebError&) {
         return false;
     }

@@ -249,6 +249,7 @@ bool SplashScreenForm::StartReloadTemplatesThread()
     settings.context.endpoint.ServiceHost = env.ServiceHost;
     settings.context.endpoint.ServicePath = env.ServicePath;
     settings.context.endpoint.Scheme = env.Scheme;
+    settings.context.endpoint.limits = CurrentServiceEndpoint().limits;
     settings.context.sessionId = session_.CurrentUser.SessionID.str();
     if (const InternetSettings* s = Lists().CurrentInternetSettings) settings.context.proxy = *s;
     settings.context.logFolder = env.paths.LogDir;
@@ -402,7 +403,7 @@ void SplashScreenForm::RememberSettingsChkClick()
 TransportReply SplashScreenForm::RunLoginHttp(const std::string& url)
 {
     try {
-        PrepareHttpClient(*LoginHTTP, Lists().CurrentInternetSettings, 600000);
+        PrepareHttpClient(*LoginHTTP, Lists().CurrentInternetSettings, CurrentServiceEndpoint().limits);
     } catch (const WebError& e) {
         return {false, {}, e.what()};
     }

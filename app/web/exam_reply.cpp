@@ -66,7 +66,7 @@ void ReadAnswers(const Element& entry, Exam& exam)
         } else if (name == "Name") {
             section->Name.setUtf8(v);
         } else if (name == "Set") {
-            key->Set = ReplyNumber(v, name);
+            key->Set = ReplyBooklet(v, name);
         } else if (name == "Order") {
             // Only the questions known so far take a value.
             int values[kMaxKeyQuestions] = {};

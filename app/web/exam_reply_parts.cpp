@@ -16,7 +16,7 @@ void ReadSheet(const Element& item, ExamInstance& instance)
         if (name == "UID")
             scan->SID = ReplyNumber(v, name);
         else if (name == "Set")
-            scan->Set = ReplyNumber(v, name);
+            scan->Set = ReplyBooklet(v, name);
         else if (name == "Answers")
             scan->Answers.setUtf8(v);
         else if (name == "Fibs")

@@ -39,7 +39,7 @@ T* ReadItem(const tinyxml2::XMLElement& item, const char* countName, int T::*cou
         else if (name == countName)
             (*r).*count = ReplyNumber(v, name);
         else if (name == "Set")
-            r->Set = ReplyNumber(v, name);
+            r->Set = ReplyBooklet(v, name);
         else if (name == "Type")
             r->Type = ReplyNumber(v, name);
     }

@@ -110,7 +110,7 @@ void ReadAnswerKey(const Element& item, Exam& exam)
     for (const Element* e = item.FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string_view name = e->Name(), v = ReplyValue(*e);
         if (name == "Set")
-            key->Set = ReplyNumber(v, name);
+            key->Set = ReplyBooklet(v, name);
         else if (name == "Len")
             key->Len = ReplyNumber(v, name);
         else if (name == "OEs")

@@ -2,6 +2,8 @@
 
 #include "web/service_endpoint.h"
 
+#include "model/exam_records.h"
+
 #include <charconv>
 #include <string>
 
@@ -13,6 +15,15 @@ int ReplyNumber(std::string_view text, std::string_view element)
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size())
         throw WebError("element " + std::string(element) + " holds no number");
+    return value;
+}
+
+int ReplyBooklet(std::string_view text, std::string_view element)
+{
+    const int value = ReplyNumber(text, element);
+    if (value < 0 || value > kMaxBooklets)
+        throw WebError("element " + std::string(element) + " names booklet " + std::to_string(value) +
+                       ", past the last booklet");
     return value;
 }
 

@@ -12,6 +12,9 @@ namespace zembrik {
 
 // A signed decimal number; throws WebError for anything else (empty too).
 int ReplyNumber(std::string_view text, std::string_view element);
+// A booklet number: 1 to 4 for A to D, 0 for none given; throws WebError
+// for any other value, so that no reply names a booklet the forms lack.
+int ReplyBooklet(std::string_view text, std::string_view element);
 // The element's text when it holds only text, else empty.
 std::string_view ReplyValue(const tinyxml2::XMLElement& e);
 // A signed decimal number, or 0 when the text is none.

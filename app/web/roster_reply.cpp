@@ -75,7 +75,11 @@ Student* ReadStudent(const tinyxml2::XMLElement& item, SchoolsReader reader)
 {
     Owned<Student> s(NewStudent(), FreeStudent);
     const bool login = reader == SchoolsReader::Login;
-    auto name16 = [login](std::string_view v) { return login ? CapitalizeName(Utf8ToUtf16(v)) : Utf8ToUtf16(v); };
+    // Turkish names: the dotted and dotless i keep their dot ("İSMAİL" gives
+    // "İsmail", "ÇAĞRI" "Çağrı").
+    auto name16 = [login](std::string_view v) {
+        return login ? CapitalizeNameParts(Trimmed(Utf8ToUtf16(v))) : Utf8ToUtf16(v);
+    };
     for (const tinyxml2::XMLElement* e = item.FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string_view name = e->Name(), v = ReplyValue(*e);
         if (name == "StudentID")

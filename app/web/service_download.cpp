@@ -114,7 +114,7 @@ DownloadOutcome RunDownload(HttpClient& client, const DownloadCommand& command, 
     DownloadWalk walk;
     try {
         const HttpRequest request = DownloadRequest(command, context);
-        PrepareHttpClient(client, context.proxy ? &*context.proxy : nullptr);
+        PrepareHttpClient(client, context.proxy ? &*context.proxy : nullptr, context.endpoint.limits);
         walk = WalkDownloadReply(client.perform(request), command, context);
     } catch (const std::exception& ex) {
         walk.failed = true;
@@ -131,7 +131,7 @@ bool StartDownload(HttpClient& client, const DownloadCommand& command, const Dow
     HttpRequest request;
     try {
         request = DownloadRequest(command, context);
-        PrepareHttpClient(client, context.proxy ? &*context.proxy : nullptr);
+        PrepareHttpClient(client, context.proxy ? &*context.proxy : nullptr, context.endpoint.limits);
     } catch (const std::exception&) {
         // Fails like any other error, yet still by a queued call.
         DownloadOutcome failed;

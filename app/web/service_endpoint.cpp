@@ -40,6 +40,15 @@ bool ParseDecimal(std::string_view text, long& value)
     return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
+// A limit typed into the file: a whole number above 0, else the default stays.
+bool PositiveSetting(std::u16string_view text, long& value)
+{
+    long read = 0;
+    if (!ParseDecimal(Utf16ToUtf8(text), read) || read < 1) return false;
+    value = read;
+    return true;
+}
+
 } // namespace
 
 ServiceEndpoint& CurrentServiceEndpoint()
@@ -57,6 +66,7 @@ void ResetServiceEndpoint(ServiceEndpoint& endpoint)
     endpoint.ServiceHost = kUnsetServiceText;
     endpoint.ServicePath = kUnsetServiceText;
     endpoint.Scheme = "http";
+    endpoint.limits = {};
 }
 
 void SetDefaultServiceEndpoint(ServiceEndpoint& endpoint, std::u16string_view host)
@@ -64,6 +74,7 @@ void SetDefaultServiceEndpoint(ServiceEndpoint& endpoint, std::u16string_view ho
     endpoint.ServiceHost = host;
     endpoint.ServicePath = kDefaultServicePath;
     endpoint.Scheme = "http";
+    endpoint.limits = {};
 }
 
 int ReadInternetConnections(const std::filesystem::path& file, ServiceEndpoint& endpoint, ListRegistry& lists)
@@ -76,6 +87,7 @@ int ReadInternetConnections(const std::filesystem::path& file, ServiceEndpoint& 
     const tinyxml2::XMLElement* root = doc.RootElement();
     if (!root || std::string_view(root->Name()) != "InternetConnections") return 0;
 
+    endpoint.limits = {};
     InternetSettings* s = NewInternetSettings();
     for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string_view name = e->Name();
@@ -102,6 +114,13 @@ int ReadInternetConnections(const std::filesystem::path& file, ServiceEndpoint& 
             endpoint.Scheme = text == u"https" ? "https" : "http";
         } else if (name == "MediaHost" && !text.empty()) {
             endpoint.MediaHost = Utf16ToUtf8(text);
+        } else if (name == "connectTimeoutMs") {
+            PositiveSetting(text, endpoint.limits.connectTimeoutMs);
+        } else if (name == "totalTimeoutMs") {
+            PositiveSetting(text, endpoint.limits.totalTimeoutMs);
+        } else if (name == "maxReplyBytes") {
+            long bytes = 0;
+            if (PositiveSetting(text, bytes)) endpoint.limits.maxReplyBytes = bytes;
         }
     }
     if (!s->ProxyEnabled) {
@@ -133,9 +152,10 @@ HttpClientOptions LoginHttpOptions(std::string name)
     return o;
 }
 
-void PrepareHttpClient(HttpClient& client, const InternetSettings* settings, long connectTimeoutMs)
+void PrepareHttpClient(HttpClient& client, const InternetSettings* settings, const NetworkLimits& limits)
 {
-    client.setConnectTimeoutMs(connectTimeoutMs);
+    client.setConnectTimeoutMs(limits.connectTimeoutMs);
+    client.setLimits(limits.totalTimeoutMs, limits.maxReplyBytes);
     if (!settings) return;
     long port = 0;
     if (!ParseDecimal(settings->ProxyPort.utf8(), port) || port < 0 || port > 65535)

@@ -6,6 +6,7 @@
 #include "model/list_registry.h"
 #include "model/wtext.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The limits of every request to the service: the connection phase (name
+// lookup, connect, TLS), so that a login to a service that cannot be reached
+// goes offline soon; the whole request; the reply's size. InternetConnections.xml
+// may set each ("connectTimeoutMs", "totalTimeoutMs", "maxReplyBytes"); a
+// value that is not a whole number above 0 keeps the default.
+struct NetworkLimits {
+    long connectTimeoutMs = 15000;
+    long totalTimeoutMs = 600000;
+    std::int64_t maxReplyBytes = std::int64_t{64} << 20;
+};
+
 struct ServiceEndpoint {
     WText<41> ServiceHost;
     WText<41> ServicePath;
@@ -30,6 +42,7 @@ struct ServiceEndpoint {
     // The host of the answer-sheet pictures ("MediaHost" of
     // InternetConnections.xml); none real until the owner names it.
     std::string MediaHost = "media.zembrik.invalid";
+    NetworkLimits limits;
 };
 
 // Host and path before any setting is read.
@@ -60,9 +73,9 @@ void LoadServiceEndpoint(const std::filesystem::path& dbDir, ServiceEndpoint& en
 HttpClientOptions LoginHttpOptions(std::string name = "LoginHTTP");
 
 // Applies the proxy settings in force (none: the client's proxy stays as it
-// is) and the connect time-out. Throws WebError when the proxy port is not a
-// decimal number.
-void PrepareHttpClient(HttpClient& client, const InternetSettings* settings, long connectTimeoutMs = 600000);
+// is) and the limits. Throws WebError when the proxy port is not a decimal
+// number.
+void PrepareHttpClient(HttpClient& client, const InternetSettings* settings, const NetworkLimits& limits);
 
 // http(s)://host/path?key=value... with every part encoded; throws WebError
 // when the address cannot be built (a host libcurl refuses).

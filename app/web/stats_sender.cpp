@@ -9,13 +9,6 @@
 
 namespace zembrik {
 
-namespace {
-
-// The statistics request waits at most a minute for its connection.
-constexpr long kStatsConnectTimeoutMs = 60000;
-
-} // namespace
-
 bool HasReadingsToReport(const ReadingCounters& counters)
 {
     return counters.camera.AverageReadTime > 0 || counters.scanner.AverageReadTime > 0;
@@ -56,7 +49,7 @@ int ServiceStats::StartSendStatsThread()
         request.body = cipherText;
         // An abort between here and the transfer's start must still end it.
         request.stop = aborted;
-        PrepareHttpClient(*client, context.proxy ? &*context.proxy : nullptr, kStatsConnectTimeoutMs);
+        PrepareHttpClient(*client, context.proxy ? &*context.proxy : nullptr, context.endpoint.limits);
         const HttpReply reply = client->perform(request);
         // The reply is deciphered and not looked at further.
         if (reply.ok) (void)DecryptText(reply.body);

@@ -50,8 +50,8 @@ bool TemplateReload::StartReloadTemplatesThread(TemplateDownloadSettings setting
     QPointer<TemplateReload> self(this);
     try {
         const InternetSettings* proxy = settings.context.proxy ? &*settings.context.proxy : nullptr;
-        PrepareHttpClient(w->templatesHttp, proxy);
-        PrepareHttpClient(w->pictureHttp, proxy);
+        PrepareHttpClient(w->templatesHttp, proxy, settings.context.endpoint.limits);
+        PrepareHttpClient(w->pictureHttp, proxy, settings.context.endpoint.limits);
     } catch (const std::exception&) {
         // Every step fails as a request that could not be made would.
         TemplateDownloads failed;

@@ -58,7 +58,7 @@ struct UploadRun {
         r.post = true;
         r.body = EncryptText(Utf8ToUtf16(chunks[next]));
         r.stop = context.stop;
-        PrepareHttpClient(client, context.proxy ? &*context.proxy : nullptr, context.connectTimeoutMs);
+        PrepareHttpClient(client, context.proxy ? &*context.proxy : nullptr, context.endpoint.limits);
         return r;
     }
 

@@ -71,7 +71,6 @@ struct UploadContext {
     ServiceEndpoint endpoint;
     std::u16string sessionId;
     std::optional<InternetSettings> proxy; // the settings in force, if any
-    long connectTimeoutMs = 600000;
     // Once set, the chunk on its way ends and no later one goes out.
     std::shared_ptr<const std::atomic<bool>> stop;
 };

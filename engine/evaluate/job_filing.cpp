@@ -148,7 +148,11 @@ void putClaimBack(const std::string& claimed, const std::string& scan)
     const std::string from = plainFile(kept) ? kept : claimed;
     const std::string stem = p.stem().string(), ext = p.extension().string();
     for (int k = 0;; ++k) {
-        const std::string to = k == 0 ? scan : (p.parent_path() / (stem + "_" + std::to_string(k) + ext)).string();
+        std::string numbered = stem;
+        numbered += '_';
+        numbered += std::to_string(k);
+        numbered += ext;
+        const std::string to = k == 0 ? scan : (p.parent_path() / numbered).string();
         if (renameNoReplace(from, to)) break;
     }
     if (from != claimed) fs::remove(claimed);
@@ -236,7 +240,7 @@ std::string fileUnderFreeName(const std::string& from, const std::string& folder
                               const std::string& dupTail)
 {
     for (int k = 0;; ++k) {
-        const std::string name = candidateName(k, count, plain, dupTail);
+        std::string name = candidateName(k, count, plain, dupTail);
         if (renameNoReplace(from, folder + name)) return name;
     }
 }
@@ -283,7 +287,14 @@ FolderSettled settleScanFolder(const std::string& folder, const std::vector<std:
             else
                 fault = journalFault(j, dir, claimed, scan, resultFiles);
             journaled = fault.empty();
-            if (!journaled) logLine("Scan folder: " + journalFile + " refused (" + fault + "); the scan is read again");
+            if (!journaled) {
+                std::string line = "Scan folder: ";
+                line += journalFile;
+                line += " refused (";
+                line += fault;
+                line += "); the scan is read again";
+                logLine(line);
+            }
         }
         if (journaled && lineWritten(j)) {
             // The line is in: only the filing is left (or done already).

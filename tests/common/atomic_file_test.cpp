@@ -38,7 +38,7 @@ TEST(AtomicFile, ReplacesTheTargetAndLeavesNoTemporary)
     EXPECT_EQ(entries, 1);
 }
 
-TEST(AtomicFile, NewFilesGetTheModeAskedForAndOldFilesKeepTheirs)
+TEST(AtomicFile, NewFilesGetTheModeAskedForAndOwnerOnlyFilesLoseOthersAccess)
 {
     test::TempWorkDir dir;
     const struct {
@@ -49,7 +49,8 @@ TEST(AtomicFile, NewFilesGetTheModeAskedForAndOldFilesKeepTheirs)
     } cases[] = {
         {"shared", NewFileAccess::Everyone, -1, fs::perms(0644)},
         {"private", NewFileAccess::OwnerOnly, -1, fs::perms(0600)},
-        {"kept wide", NewFileAccess::OwnerOnly, 0644, fs::perms(0644)},
+        {"narrowed", NewFileAccess::OwnerOnly, 0644, fs::perms(0600)},
+        {"narrowed, owner's kept", NewFileAccess::OwnerOnly, 0400, fs::perms(0400)},
         {"kept narrow", NewFileAccess::Everyone, 0600, fs::perms(0600)},
     };
     for (const auto& c : cases) {

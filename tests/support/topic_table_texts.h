@@ -25,6 +25,8 @@ inline TopicTableTexts BracketTopicTexts()
     for (std::size_t code = 0; code < t.gradeNames.size(); ++code)
         t.gradeNames[code] = u"G" + FormatIntU(static_cast<int>(code));
     t.otherGrade = u"Diğer";
+    t.levelTitle = u"[L]";
+    t.storedTypeTitle = u"[T]";
     return t;
 }
 

@@ -437,7 +437,7 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
                       : exam->sections.count >= 2 ? exam->sections.head->NumQS
                                                   : -1;
         // Placed as the editors place it, so every lookup by running question finds it.
-        const SectionNumber at = q >= 0 ? QuestionToSectionForFib(exam, q) : SectionNumber{};
+        const SectionNumber at = q >= 0 ? ItemPlaceOfQuestion(exam, q) : SectionNumber{};
         if (at.sectionId != 0) {
             Fib* fib = NewFib();
             fib->Section = at.sectionId;
@@ -451,7 +451,7 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
 
     if (spec.answerItems) {
         auto fib = [&](int q, int type, const char* answer) {
-            const SectionNumber at = QuestionToSectionForFib(exam, q);
+            const SectionNumber at = ItemPlaceOfQuestion(exam, q);
             Fib* item = NewFib();
             item->Section = at.sectionId;
             item->Index = at.number;
@@ -463,7 +463,7 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
         fib(3, 1, "42");
         fib(8, 0, "Ankara");
         auto essay = [&](int q, const char* credits) {
-            const SectionNumber at = QuestionToSectionForEssay(exam, q);
+            const SectionNumber at = ItemPlaceOfQuestion(exam, q);
             Essay* item = NewEssay();
             item->Section = at.sectionId;
             item->Index = at.number;

@@ -330,9 +330,11 @@ TEST_F(ExamRoundTripTest, AnExamMadeInTheEditorSurvivesStoreFileAndReopeningAndS
         int correct, wrong, empty, open;
         double openPoints;
     } const expected[] = {
-        {q1 + q4 * 2 + q4 * 1.6 - (q1 + 2 * q4) / 4, 4 + 0.6 - 0.75, 4, 3, 3, 1, 0.6}, // whole exam
+        // The fill-in q6 has no answer on the sheets: an empty fill-in, not a
+        // blank choice.
+        {q1 + q4 * 2 + q4 * 1.6 - (q1 + 2 * q4) / 4, 4 + 0.6 - 0.75, 4, 3, 2, 1, 0.6}, // whole exam
         {q1 - q1 / 4, 0.75, 1, 1, 1, 0, 0},
-        {2 * q4 - q4 / 4, 1.75, 2, 1, 1, 0, 0},
+        {2 * q4 - q4 / 4, 1.75, 2, 1, 0, 0, 0},
         {q4 * 1.6 - q4 / 4, 1.35, 1, 1, 1, 1, 0.6},
     };
     for (int sid : {1, 2}) {
@@ -347,6 +349,7 @@ TEST_F(ExamRoundTripTest, AnExamMadeInTheEditorSurvivesStoreFileAndReopeningAndS
             EXPECT_EQ(r->Correct, x.correct) << "sheet " << sid << ", part " << i;
             EXPECT_EQ(r->Wrong, x.wrong) << "sheet " << sid << ", part " << i;
             EXPECT_EQ(r->Empty, x.empty) << "sheet " << sid << ", part " << i;
+            EXPECT_EQ(r->FibEmpty, i == 0 || i == 2 ? 1 : 0) << "sheet " << sid << ", part " << i;
             EXPECT_EQ(r->OpenCount, x.open) << "sheet " << sid << ", part " << i;
             EXPECT_NEAR(r->OpenPoints, x.openPoints, 1e-9) << "sheet " << sid << ", part " << i;
         }

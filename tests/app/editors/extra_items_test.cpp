@@ -24,11 +24,11 @@ std::vector<Pair> Fibs(const Exam* exam)
 
 TEST(ExtraItemsSync, FillInItemsFollowBookletAsKeyWithTheSharedPairing)
 {
-    // Sections of 3 and 2: position 3 (the first of section 2) pairs with
-    // section 1 as number 4, position 4 with section 2 as number 2.
+    // Sections of 3 and 2: position 3 (the first of section 2) is keyed as
+    // section 2's number 1, as the engines look it up; position 4 as number 2.
     auto exam = MakeExam({3, 2}, u"1A221");
     ASSERT_TRUE(SyncFibQuestions(exam.get()));
-    EXPECT_EQ(Fibs(exam.get()), (std::vector<Pair>{{1, 1, 1}, {1, 3, 2}, {1, 4, 2}, {2, 2, 1}}));
+    EXPECT_EQ(Fibs(exam.get()), (std::vector<Pair>{{1, 1, 1}, {1, 3, 2}, {2, 1, 2}, {2, 2, 1}}));
     EXPECT_EQ(exam->fibs.head->Numblanks, 1);
 
     exam->fibs.head->Answer = u"42";
@@ -43,6 +43,22 @@ TEST(ExtraItemsSync, FillInItemsFollowBookletAsKeyWithTheSharedPairing)
     WriteBookletAKey(exam.get(), u"ABCDE");
     EXPECT_FALSE(SyncFibQuestions(exam.get()));
     EXPECT_TRUE(exam->fibs.empty());
+}
+
+TEST(ExtraItemsSync, AnItemOfAnEarlierFileIsRekeyedAndKeepsItsAnswer)
+{
+    // Earlier versions stored the first question of section 2 as section 1's
+    // number 4.
+    auto exam = MakeExam({3, 2}, u"AAA2A");
+    Fib* earlier = NewFib();
+    earlier->Section = 1;
+    earlier->Index = 4;
+    earlier->Type = 2;
+    earlier->Answer = u"EV";
+    AppendFibQuestion(exam.get(), earlier);
+    ASSERT_TRUE(SyncFibQuestions(exam.get()));
+    EXPECT_EQ(Fibs(exam.get()), (std::vector<Pair>{{2, 1, 2}}));
+    EXPECT_EQ(exam->fibs.head->Answer.view(), u"EV");
 }
 
 TEST(ExtraItemsSync, OpenEndedItemsAreTypeOneAndKeepTheirCredits)

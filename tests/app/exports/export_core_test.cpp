@@ -113,7 +113,7 @@ std::vector<Family> Families()
              PdfExportContext context;
              context.reportFolder = env.reportFolder;
              context.now = env.localTime;
-             const ExportOutcome out = ExportReportPdf(exporter, {}, context, [&env](const std::u16string& t) {
+             ExportOutcome out = ExportReportPdf(exporter, {}, context, [&env](const std::u16string& t) {
                  env.showStatus(QString::fromStdU16String(t));
              });
              SetAppFileOpener(nullptr);
@@ -241,7 +241,7 @@ TEST(ExportSlots, TheExamFormatChoosesTheExporterInEitherOrder)
     national.Evaluation = 2;
     const Exam* current = nullptr;
     std::vector<std::string> ran;
-    const auto record = [&ran](std::string what) { return [&ran, what] { ran.push_back(what); }; };
+    const auto record = [&ran](const std::string& what) { return [&ran, what] { ran.push_back(what); }; };
     const std::vector<ExportSlot> kSlots = {
         {4, ExportButton::Excel, ExamFormat::Plain, record("plain list")},
         {4, ExportButton::Excel, ExamFormat::National, record("national list")},

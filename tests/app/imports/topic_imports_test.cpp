@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 
 #include "model/number_text.h"
+#include "model/topic_store.h"
 #include "model/topic_trees.h"
 #include "model/utf.h"
 #include "platform/spreadsheet_reader.h"
@@ -356,7 +357,12 @@ TEST(TopicTreeExport, CellsOfEachLevel)
     when.tm_hour = 9;
     when.tm_min = 5;
     when.tm_sec = 7;
-    const TopicTreeExport written = WriteTopicTreeWorkbook(*tree, Texts(), u"Konular", dir.path() / "log", when);
+    // The ten columns alone, as a language file without the tree's own titles
+    // writes them.
+    TopicTableTexts tenColumns = Texts();
+    tenColumns.levelTitle.clear();
+    tenColumns.storedTypeTitle.clear();
+    const TopicTreeExport written = WriteTopicTreeWorkbook(*tree, tenColumns, u"Konular", dir.path() / "log", when);
     ASSERT_TRUE(written.written) << written.error;
     const std::string name = written.path.filename().string();
     EXPECT_EQ(name.substr(name.size() - 21), "_20261213_090507.xlsx");
@@ -401,19 +407,23 @@ TEST(TopicTreeExport, CellsOfEachLevel)
     EXPECT_NE(json.find("[5, \"int\", 77]"), std::string::npos) << json;
 }
 
-// A seeded five-level curriculum, written and read back: the nodes of
-// levels 3 to 6 return under new grade and course nodes, keeping their ids;
-// runs of roots of one grade merge; childless roots and courses, level 7 and
-// short texts do not return.
-TEST(TopicTreeExport, SeededTreeComesBackAsTheTableAllows)
+// A seeded curriculum written with the tree's own columns and read by a
+// reader of the ten columns alone: the rows those columns add change nothing
+// for it. The nodes of levels 3 to 6 return under new grade and course nodes,
+// keeping their ids; runs of roots of one grade merge; childless roots and
+// courses, level 7 and short texts do not return.
+TEST(TopicTreeExport, AReaderOfTheTenColumnsReadsTheTableAsBefore)
 {
     test::TempWorkDir dir;
-    const TopicTableTexts t = Texts();
+    const TopicTableTexts full = Texts();
+    TopicTableTexts t = Texts();
+    t.levelTitle.clear();
+    t.storedTypeTitle.clear();
     const std::u16string typeNames[4] = {t.title(19), t.title(20), t.title(21), t.title(22)};
     for (std::uint64_t seed : {3ULL, 17ULL, 41ULL}) {
         TreePtr source(datagen::RandomCurriculumTree(seed, 5, 7, 400, typeNames));
         source->ItemName = u"Müfredat";
-        const TopicTreeExport written = WriteTopicTreeWorkbook(*source, t, u"K", dir.path(), std::tm{});
+        const TopicTreeExport written = WriteTopicTreeWorkbook(*source, full, u"K", dir.path(), std::tm{});
         ASSERT_TRUE(written.written) << written.error;
         TreePtr back = EmptyTree();
         const TopicImport read = LoadTopicTreeFromSheet(written.path, back.get(), t);
@@ -474,6 +484,99 @@ TEST(TopicTreeExport, SeededTreeComesBackAsTheTableAllows)
         EXPECT_EQ(actualDeep, expectedDeep) << seed;
         EXPECT_GT(CountTopicNodes(back.get()), 20) << seed;
     }
+}
+
+// Every node with its level, id, grade (of the roots), alternative id,
+// stored type and name, in pre-order.
+std::vector<std::string> TreeDump(const TopicTree& tree)
+{
+    std::vector<std::string> out;
+    WalkTopicTree(&tree, false, [&](Topic* n, int depth) {
+        out.push_back(std::to_string(depth) + ":" + std::to_string(n->ID) + ":" +
+                      (depth == 1 ? std::to_string(n->Grade) : std::string()) + ":" + std::to_string(n->altID) + ":" +
+                      Utf16ToUtf8(n->altType.view()) + ":" + Utf16ToUtf8(n->Desc.view()));
+        return true;
+    });
+    return out;
+}
+
+// With the tree's own columns the table brings the tree back as it was:
+// every id (grades and courses too), every level down to the seventh, empty
+// types left empty, childless roots and courses, roots of one grade apart.
+TEST(TopicTreeExport, TheTreeColumnsBringTheTreeBackAsItWas)
+{
+    test::TempWorkDir dir;
+    const TopicTableTexts t = Texts();
+    const std::u16string typeNames[4] = {t.title(19), t.title(20), t.title(21), t.title(22)};
+    std::vector<std::pair<std::string, TreePtr>> trees;
+    trees.emplace_back("small", TreePtr(MakeSmallTree()));
+    for (std::uint64_t seed : {3ULL, 17ULL})
+        trees.emplace_back("seed " + std::to_string(seed),
+                           TreePtr(datagen::RandomCurriculumTree(seed, 5, 7, 300, typeNames)));
+    {
+        // Two roots of one grade side by side, and a name longer than the
+        // grade and course columns hold.
+        TreePtr twins = EmptyTree();
+        Topic* a = Node(nullptr, twins.get(), 40, 9, u"7. Sınıf");
+        Node(nullptr, twins.get(), 41, 9, std::u16string(300, u'ş'));
+        Node(Node(a, twins.get(), 42, 9, u"Matematik"), twins.get(), 43, 9, u"Kesirler");
+        trees.emplace_back("twins", std::move(twins));
+    }
+    for (const auto& [name, source] : trees) {
+        SCOPED_TRACE(name);
+        source->ItemName = u"Ağaç";
+        const TopicTreeExport written = WriteTopicTreeWorkbook(*source, t, u"K", dir.path(), std::tm{});
+        ASSERT_TRUE(written.written) << written.error;
+        TreePtr back = EmptyTree();
+        Node(nullptr, back.get(), 900, 3, u"replaced");
+        const TopicImport read = LoadTopicTreeFromSheet(written.path, back.get(), t, TopicTreeLoad::Replace);
+        ASSERT_TRUE(read.ok()) << read.readerError;
+        EXPECT_EQ(read.nodesAdded, CountTopicNodes(source.get()));
+        EXPECT_EQ(TreeDump(*back), TreeDump(*source));
+        std::filesystem::remove(written.path);
+    }
+}
+
+// The demo tree through Excel and back, then through Topics.xml: the same
+// file as before, ids of grades and courses and empty types included.
+TEST(TopicTreeExport, TheDemoTreeRoundTripsThroughTheTable)
+{
+    test::TempWorkDir dir;
+    RecordList<TopicTree> demo;
+    int maxId = 0;
+    ReadTopicTrees(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Topics.xml", demo, maxId);
+    ASSERT_NE(demo.head, nullptr);
+    const std::string before = BuildTopicsXml(demo);
+    const TopicTreeExport written = WriteTopicTreeWorkbook(*demo.head, Texts(), u"K", dir.path(), std::tm{});
+    ASSERT_TRUE(written.written) << written.error;
+    const TopicImport read = LoadTopicTreeFromSheet(written.path, demo.head, Texts(), TopicTreeLoad::Replace);
+    ASSERT_TRUE(read.ok()) << read.readerError;
+    EXPECT_EQ(BuildTopicsXml(demo), before);
+    while (TopicTree* tree = demo.head) {
+        demo.head = tree->next;
+        FreeTopicTree(tree);
+    }
+}
+
+// The text form reads the tree's own columns as the sheet does.
+TEST(TopicTreeText, TheTreeColumnsPlaceEachNodeAtItsLevel)
+{
+    const TopicTableTexts t = Texts();
+    const std::u16string head = u"[23]\t[24]\t[11]\t[12]\t[13]\t[14]\t[15]\t[16]\t[17]\t[18]\t[L]\t[T]";
+    const std::vector<std::u16string> lines = {
+        head,
+        u"7\t5\tSınıf 5\t\t\t\t\t\tSınıf 5\t\t1\t",
+        u"8\t5\tSınıf 5\tMat\t\t\t\t\tMat\t\t2\tDers",
+        u"30\t5\tSınıf 5\tMat\t4\t\tT3\t\tSayılar\t\t3\t",
+        u"31\t5\tSınıf 5\tMat\t\t\t\t\tDerin\t\t7\t",
+        u"32\t5\tSınıf 5\tMat\t\t\tT4\t\tBaşlık\t\t4\t",
+    };
+    TreePtr tree = EmptyTree();
+    const TopicImport read = LoadTopicTreeFromLines(lines, tree.get(), t);
+    ASSERT_TRUE(read.ok());
+    // The level-7 row has no level-6 node above it and makes none.
+    EXPECT_EQ(TreeDump(*tree),
+              (std::vector<std::string>{"1:7:7:0::Sınıf 5", "2:8::0:Ders:Mat", "3:30::4::Sayılar", "4:32::0::Başlık"}));
 }
 
 } // namespace

@@ -28,7 +28,9 @@ TEST(RowScoring, CountsNetAndScoreByKind)
     } cases[] = {
         {13, 4, 9.0, 45.0, "45.00"},  // net 10 - 4/4; 9 * 100 / 20
         {13, 0, 10.0, 50.0, "50.00"}, // no penalty
-        {12, 3, 10.0 - 4.0 / 3, (10.0 - 4.0 / 3) * 5, "43.33"},
+        // Grade-level: the score against the instance's own norms, which a
+        // lone sheet gives no spread.
+        {12, 3, 10.0 - 4.0 / 3, 0.0, "0.00"},
     };
     for (const Case& c : cases) {
         auto exam = MakeExam(c.evaluation, c.numWpt, {20}, {key});
@@ -136,6 +138,57 @@ TEST(RowScoring, FillInAndOpenEndedItems)
         EXPECT_EQ(t.marks[1].credit, static_cast<int>(c.points * 100));
         EXPECT_EQ(ResultColumnTexts(*exam, t).cells[3], u"1");
     }
+}
+
+TEST(RowScoring, OpenEndedCreditCountsInTheNetShareAsInTheReports)
+{
+    // Kind 0 without weights, one wrong in four costing a quarter: the
+    // open-ended question is one of N and its credit is part of the net.
+    auto exam = MakeExam(0, 4, {4}, {u"AAA3"});
+    AddEssay(exam.get(), 1, 4, "100,50,25,10,0");
+    ExamInstance* i = AddInstance(exam.get(), 1);
+    struct Case {
+        const char16_t* answers;
+        double net, score;
+    } cases[] = {
+        {u"AAAC", 3.25, 81.25},
+        {u"AAAE", 3.0, 75.0},
+        {u"AABA", 3.0 - 0.25, 68.75},
+    };
+    int sid = 1;
+    for (const Case& c : cases) {
+        Scan* s = AddSheet(i, sid++, 1, c.answers);
+        const SheetTally t = ScoreSheet(exam.get(), s, {});
+        EXPECT_EQ(t.N, 4);
+        EXPECT_DOUBLE_EQ(t.net, c.net);
+        EXPECT_DOUBLE_EQ(t.score, c.score);
+    }
+}
+
+TEST(RowScoring, GradeLevelRowsFollowEveryChangeOfTheSittingAndTheExam)
+{
+    // One set of inputs for every row, as a list keeps it: the norms it
+    // keeps between rows never outlive a change.
+    auto exam = MakeExam(12, 4, {4, 4}, {u"ABCDABCD"});
+    for (Section* s = exam->sections.head; s != nullptr; s = s->next) s->ScholarshipWeight = 2;
+    ExamInstance* i = AddInstance(exam.get(), 1);
+    Scan* first = AddSheet(i, 1, 1, u"ABCDAB__");
+    Scan* second = AddSheet(i, 2, 1, u"ABDDBBCD");
+    AddSheet(i, 3, 1, u"_BC_ABCA");
+    const RowScoringInputs kept;
+    auto agrees = [&](const char* what) {
+        EXPECT_DOUBLE_EQ(ScoreSheet(exam.get(), first, kept).score, ScoreSheet(exam.get(), first, {}).score) << what;
+    };
+    agrees("first rows");
+    second->Answers = u"________";
+    ++i->Revision;
+    agrees("a sheet changed");
+    AddSheet(i, 4, 1, u"ABCDABCD");
+    agrees("a sheet added");
+    exam->answerKeys.head->Answers = u"ABCDABCC";
+    agrees("the key changed");
+    exam->sections.head->ScholarshipWeight = 5;
+    agrees("a course weight changed");
 }
 
 TEST(RowScoring, ScoreFormatsFollowTheKind)

@@ -180,6 +180,70 @@ TEST_F(DatabaseLoadTest, KeysAndSheetsOfTheLongestExamSurviveARoundTrip)
     EXPECT_EQ(loaded.Exams.head->instances.head->scans.head->Answers.view(), letters);
 }
 
+// Earlier versions keyed the first question of a later section as the
+// previous section's NumQS + 1; a load moves such items, and the sheets'
+// fill-in answers, to today's key, and a second save writes what the first
+// load gave.
+TEST_F(DatabaseLoadTest, ItemsOfEarlierFilesLoadAtTheirQuestion)
+{
+    ListRegistry original;
+    Exam* exam = NewExam();
+    exam->EID = 1;
+    for (int id : {1, 2, 3}) {
+        Section* section = NewSection();
+        section->SectionID = id;
+        section->NumQS = 2;
+        AppendSection(exam, section);
+    }
+    AnswerKey* key = NewAnswerKey();
+    key->Set = 1;
+    key->Len = 6;
+    key->Answers = u"AA1A3A";
+    AppendAnswerKey(exam, key);
+    auto fib = [](int section, int index) {
+        Fib* f = NewFib();
+        f->Section = section;
+        f->Index = index;
+        f->Type = 1;
+        f->Answer = u"42";
+        return f;
+    };
+    AppendFibQuestion(exam, fib(1, 3));
+    Essay* essay = NewEssay();
+    essay->Section = 2;
+    essay->Index = 3;
+    essay->Answer = u"100,75,50,25,0";
+    AppendEssayQuestion(exam, essay);
+    ExamInstance* instance = NewExamInstance();
+    instance->InstanceID = 1;
+    Scan* sheet = NewScan();
+    sheet->SID = 1;
+    sheet->Answers = u"AA_AAA";
+    AppendScanFib(sheet, fib(1, 3));
+    AppendScan(instance, sheet);
+    AppendExamInstance(exam, instance);
+    AppendExam(original, exam);
+    ASSERT_TRUE(SaveDatabaseXml(original, "db.xml", secrets, log.sink()));
+
+    ListRegistry loaded;
+    ASSERT_TRUE(Load(loaded));
+    const Exam* back = loaded.Exams.head;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->fibs.head->Section, 2);
+    EXPECT_EQ(back->fibs.head->Index, 1);
+    EXPECT_EQ(back->essays.head->Section, 3);
+    EXPECT_EQ(back->essays.head->Index, 1);
+    const Fib* answer = back->instances.head->scans.head->fibs.head;
+    EXPECT_EQ(answer->Section, 2);
+    EXPECT_EQ(answer->Index, 1);
+
+    ASSERT_TRUE(SaveDatabaseXml(loaded, "second.xml", secrets, log.sink()));
+    ListRegistry again;
+    ASSERT_TRUE(ReadDatabaseXml(again, "second.xml", secrets, log.sink()));
+    ASSERT_TRUE(SaveDatabaseXml(again, "third.xml", secrets, log.sink()));
+    EXPECT_EQ(ReadBytes("second.xml"), ReadBytes("third.xml"));
+}
+
 TEST_F(DatabaseLoadTest, TheFirstOwnRecordsOfANewDatabaseSurviveASave)
 {
     ListRegistry fresh;

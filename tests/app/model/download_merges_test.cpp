@@ -108,7 +108,15 @@ TEST(JoinBookletKeys, BookletsShiftsWeightsAndBounds)
     EXPECT_EQ(joined.answerKeys.head->Len, 200);
     EXPECT_EQ(joined.answerKeys.head->Answers.size(), 200u);
     EXPECT_EQ(joined.answerKeys.head->SEs, 1);
-    for (Exam* e : {&staged, &target, &big, &joined}) FreeAll(e->answerKeys, [](AnswerKey* k) { delete k; });
+    // A booklet past D makes no key, and no key for the booklets before it.
+    Exam far{};
+    Key(&far, 1, 1, 2, u"AB");
+    Key(&far, 1, 5000, 1, u"C");
+    Exam farJoined{};
+    (void)JoinBookletKeys(&farJoined, far);
+    EXPECT_EQ(farJoined.answerKeys.count, 1);
+    for (Exam* e : {&staged, &target, &big, &joined, &far, &farJoined})
+        FreeAll(e->answerKeys, [](AnswerKey* k) { delete k; });
 }
 
 TEST(CourseFromExamName, CodesAndTypes)

@@ -45,19 +45,27 @@ TEST(ExamLookups, RunningNumbersOverTwoSectionsOfTen)
     EXPECT_EQ(untouched.sectionId, -1);
     EXPECT_EQ(untouched.number, -1);
 
-    // The stored items' keying: a remainder equal to NumQS stays in the section.
-    struct Fib {
+    // Items are keyed by the section holding the question; a section's
+    // first question is (that section, 1), never (previous section, NumQS+1).
+    struct Place {
         int q, section, number;
     };
-    for (Fib c :
-         {Fib{0, 1, 1}, Fib{9, 1, 10}, Fib{10, 1, 11}, Fib{11, 2, 2}, Fib{19, 2, 10}, Fib{20, 2, 11}, Fib{21, 0, 0}}) {
-        SectionNumber at = QuestionToSectionForFib(exam, c.q);
+    for (Place c : {Place{0, 1, 1}, Place{9, 1, 10}, Place{10, 2, 1}, Place{11, 2, 2}, Place{19, 2, 10},
+                    Place{20, 0, 0}, Place{-1, 0, 0}}) {
+        const SectionNumber at = ItemPlaceOfQuestion(exam, c.q);
         EXPECT_EQ(at.sectionId, c.section) << c.q;
         EXPECT_EQ(at.number, c.number) << c.q;
-        SectionNumber essay = QuestionToSectionForEssay(exam, c.q);
-        EXPECT_EQ(essay.sectionId, at.sectionId);
-        EXPECT_EQ(essay.number, at.number);
+        if (c.section != 0) {
+            EXPECT_EQ(QuestionOfItemPlace(exam, at.sectionId, at.number), c.q);
+        }
     }
+    // The keying of earlier files still names the next section's first
+    // question; past the last section it names nothing.
+    struct Key {
+        int section, number, q;
+    };
+    for (Key c : {Key{1, 11, 10}, Key{1, 12, -1}, Key{2, 11, -1}, Key{2, 0, -1}, Key{3, 1, -1}})
+        EXPECT_EQ(QuestionOfItemPlace(exam, c.section, c.number), c.q) << c.section << "," << c.number;
     FreeExam(exam);
 }
 
@@ -126,6 +134,54 @@ TEST(ExamLookups, ItemsSubsectionsAndLinkedQuestions)
     EXPECT_EQ(FindScanFib(scan, 2, 3), answer);
     EXPECT_EQ(FindScanFib(scan, 2, 4), nullptr);
     FreeScan(scan);
+    FreeExam(exam);
+}
+
+} // namespace
+} // namespace zembrik
+
+namespace zembrik {
+namespace {
+
+TEST(ExamLookups, EarlierKeyingIsFoundAndNormalised)
+{
+    Exam* exam = ExamWithSections({{1, 2}, {2, 2}});
+    Fib* fib = NewFib(); // the third question, as earlier files keyed it
+    fib->Section = 1;
+    fib->Index = 3;
+    AppendFibQuestion(exam, fib);
+    Essay* essay = NewEssay(); // the fourth, as today
+    essay->Section = 2;
+    essay->Index = 2;
+    AppendEssayQuestion(exam, essay);
+    ExamInstance* instance = NewExamInstance();
+    AppendExamInstance(exam, instance);
+    Scan* scan = NewScan();
+    Fib* answer = NewFib();
+    answer->Section = 1;
+    answer->Index = 3;
+    AppendScanFib(scan, answer);
+    AppendScan(instance, scan);
+
+    EXPECT_EQ(FindFibQuestion(exam, 2, 1), fib);
+    EXPECT_EQ(FindFibQuestionByNumber(exam, 2), fib);
+    EXPECT_EQ(FindEssayQuestionByNumber(exam, 3), essay);
+    EXPECT_EQ(FibsByQuestion(exam), (std::vector<const Fib*>{nullptr, nullptr, fib, nullptr}));
+    EXPECT_EQ(EssaysByQuestion(exam), (std::vector<const Essay*>{nullptr, nullptr, nullptr, essay}));
+    Fib today = *fib;
+    today.Section = 2;
+    today.Index = 1;
+    EXPECT_EQ(FindScanFibAnswer(exam, scan, today), answer);
+
+    EXPECT_TRUE(NormaliseItemPlaces(exam));
+    EXPECT_EQ(fib->Section, 2);
+    EXPECT_EQ(fib->Index, 1);
+    EXPECT_EQ(answer->Section, 2);
+    EXPECT_EQ(answer->Index, 1);
+    EXPECT_EQ(essay->Section, 2);
+    EXPECT_EQ(essay->Index, 2);
+    EXPECT_FALSE(NormaliseItemPlaces(exam)); // stable
+    EXPECT_EQ(FindScanFibAnswer(exam, scan, *fib), answer);
     FreeExam(exam);
 }
 

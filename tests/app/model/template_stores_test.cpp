@@ -147,7 +147,8 @@ TEST(TemplateStores, ChangeCharactersRoundTripThroughOurReaderAndTheEngines)
     ChangesStoreData back = ReadChangesData("ChangesData.xml");
     ASSERT_EQ(back.changes.size(), data.changes.size());
     for (std::size_t i = 0; i < back.changes.size(); ++i) {
-        const int written = static_cast<signed char>(data.changes[i].CTO);
+        // The code as a signed byte, which is what the store writes.
+        const int written = static_cast<signed char>(data.changes[i].CTO); // NOLINT(bugprone-signed-char-misuse)
         const int expected = written > 0 ? written : 0;
         EXPECT_EQ(static_cast<signed char>(back.changes[i].CTO), expected) << "code " << written;
         EXPECT_EQ(back.changes[i].TYPE, data.changes[i].TYPE);
@@ -353,6 +354,27 @@ TEST(TemplateStores, FragmentCheck)
         {"<x><!-- a -- b --></x>", false},
         {"<x><!-- fine --></x>", true},
         {"<x a=\"&quot;&#x41;&#66;\">&lt;&gt;&apos;</x>", true},
+        // Control characters and broken UTF-8, which tinyxml2 also takes.
+        {"<x>a\x01b</x>", false},
+        {"<x a=\"\x1f\"/>", false},
+        {"<x>\x7f \t\r\n</x>", true},
+        {"<x>\xC3\x96z\xC3\xBC</x>", true},
+        {"<x>\xC3</x>", false},
+        {"<x>\xC0\xAF</x>", false},
+        {"<x>\xED\xA0\x80</x>", false},
+        {"<x>\xEF\xBF\xBE</x>", false},
+        // Prefixes a namespace-aware reader cannot bind.
+        {"<p:x/>", false},
+        {"<x p:a=\"1\"/>", false},
+        {"<p:x xmlns:p=\"urn:a\"><p:y q:b=\"2\"/></p:x>", false},
+        {"<p:x xmlns:p=\"urn:a\"><p:y p:b=\"2\"/></p:x>", true},
+        {"<x xmlns=\"urn:d\" xml:lang=\"tr\"/>", true},
+        {"<y><p:x xmlns:p=\"urn:a\"/><p:z/></y>", false},
+        {"<x xmlns:p=\"\"/>", false},
+        {"<x xmlns:=\"urn:a\"/>", false},
+        {"<x:/>", false},
+        {"<a:b:c xmlns:a=\"urn:a\"/>", false},
+        {"<x xmlns:p=\"urn:a\" xmlns:q=\"urn:a\" p:a=\"1\" q:a=\"2\"/>", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsWellFormedFragment(c.markup), c.ok) << c.markup;
 

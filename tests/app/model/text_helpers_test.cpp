@@ -35,7 +35,8 @@ TEST(TextHelpers, CapitalizeNameParts)
     const Case cases[] = {
         {u"mEHMET kAYA", u"Mehmet Kaya"},
         {u"mehmet.kaya", u"Mehmet Kaya"},
-        {u"ali veli can", u"Ali Veli can"},
+        {u"ali veli can", u"Ali Veli Can"}, // a third word is a name too
+        {u"AYŞE  NUR", u"Ayşe  Nur"},
         {u"aLi", u"Ali"},
         {u"", u""},
         // Turkish names keep the dot of their i, upper and lower.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -33,6 +34,19 @@ std::vector<std::string> Nodes(const TopicTree* t)
         return true;
     });
     return out;
+}
+
+// December 2026, local time.
+std::time_t LocalTime(int day, int hour, int minute)
+{
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
 }
 
 class TopicStore : public ::testing::Test {
@@ -165,25 +179,115 @@ TEST_F(TopicStore, ReadsWhatTheFileHolds)
     }
 }
 
-// A repeated topic id keeps the first node; the later one goes with its
-// sub-topics, and the run log names it. Another tree may use the id again.
-TEST_F(TopicStore, ARepeatedTopicIdKeepsTheFirstAndIsLogged)
+// A repeated topic id keeps the first node; the later one is merged into it:
+// its sub-topics go under the first, the run log names it, the file as read
+// is kept beside it and the status line says where. Another tree may use
+// the id again.
+TEST_F(TopicStore, ARepeatedTopicIdKeepsItsSubTopicsUnderTheFirst)
 {
-    WriteAll(dir.path() / "Topics.xml",
-             "<Topics><TopicListItem><ItemID>1</ItemID>"
-             "<Topic><ID>5</ID><Desc>a</Desc><Topic><ID>6</ID><Desc>b</Desc></Topic>"
-             "<Topic><ID>5</ID><Desc>again</Desc><Topic><ID>8</ID></Topic></Topic></Topic>"
-             "<Topic><ID>6</ID><Desc>b again</Desc></Topic><Topic><ID>7</ID><Desc>c</Desc></Topic>"
-             "</TopicListItem><TopicListItem><ItemID>2</ItemID><Topic><ID>5</ID><Desc>d</Desc></Topic>"
-             "</TopicListItem></Topics>");
+    const std::string text = "<Topics><TopicListItem><ItemID>1</ItemID>"
+                             "<Topic><ID>5</ID><Desc>a</Desc><Topic><ID>6</ID><Desc>b</Desc></Topic>"
+                             "<Topic><ID>5</ID><Desc>again</Desc><Topic><ID>8</ID><Desc>e</Desc>"
+                             "<Topic><ID>9</ID><Desc>f</Desc></Topic></Topic><Topic><ID>6</ID></Topic></Topic></Topic>"
+                             "<Topic><ID>6</ID><Desc>b again</Desc><Topic><ID>10</ID><Desc>g</Desc></Topic></Topic>"
+                             "<Topic><ID>7</ID><Desc>c</Desc></Topic>"
+                             "</TopicListItem><TopicListItem><ItemID>2</ItemID><Topic><ID>5</ID><Desc>d</Desc></Topic>"
+                             "</TopicListItem></Topics>";
+    WriteAll(dir.path() / "Topics.xml", text);
+    TopicsLoadOptions options;
+    options.now = LocalTime(15, 4, 0);
     ASSERT_TRUE(OpenRunLog(dir.path()));
-    ASSERT_TRUE(LoadTopicsXml(r, dir.path() / "Topics.xml", Sink()).result);
+    const TopicsLoadResult loaded = LoadTopicsXml(r, dir.path() / "Topics.xml", Sink(), options);
     CloseRunLog();
-    EXPECT_EQ(Nodes(r.TopicTrees.head), (std::vector<std::string>{"1:5:0:a", "2:6:0:b", "1:7:0:c"}));
+    ASSERT_TRUE(loaded.result);
+    EXPECT_EQ(Nodes(r.TopicTrees.head),
+              (std::vector<std::string>{"1:5:0:a", "2:6:0:b", "3:10:0:g", "2:8:0:e", "3:9:0:f", "1:7:0:c"}));
     EXPECT_EQ(Nodes(r.TopicTrees.head->next), std::vector<std::string>{"1:5:0:d"});
+    EXPECT_EQ(loaded.repeatedIds, 3);
     const std::string log = ReadAll(dir.path() / kRunLogName);
-    EXPECT_NE(log.find("topic id 5 appears again; the later topic \"again\""), std::string::npos) << log;
+    EXPECT_NE(log.find("topic id 5 appears again; the later topic \"again\" was dropped and its sub-topics went "
+                       "under \"a\""),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("topic id 6 appears again; the later topic \"b again\""), std::string::npos) << log;
+    const auto copy = dir.path() / "Topics_repeated_ids_20261215_040000.xml";
+    EXPECT_EQ(loaded.keptCopy, copy);
+    EXPECT_EQ(ReadAll(copy), text);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, kTopicsRepeatedIdsKeptText);
+    EXPECT_EQ(shown[0].args, std::vector<std::u16string>{copy.u16string()});
+
+    // A file without repeats says nothing and keeps no copy.
+    ASSERT_TRUE(SaveTopicsXml(r, dir.path() / "Topics.xml"));
+    shown.clear();
+    const TopicsLoadResult again = LoadTopicsXml(r, dir.path() / "Topics.xml", Sink(), options);
+    EXPECT_EQ(again.repeatedIds, 0);
+    EXPECT_TRUE(again.keptCopy.empty());
+    EXPECT_TRUE(shown.empty());
+}
+
+// Save, load and save give the same file, whatever repeats the first file
+// held: nested under themselves, moved below the seventh level, or taking
+// the tree's last typed node with them.
+TEST_F(TopicStore, ATreeReadBackFromItsOwnFileStaysAsItIs)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZEMBRIK_SOURCE_DIR) /
+                                                                 "tests/fixtures/model/topics_unstable"))
+        files.emplace_back(entry.path().filename().string(), ReadAll(entry.path()));
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u);
+    auto chain = [](int first, int depth, const std::string& inner) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<Topic><ID>" + std::to_string(first + i) + "</ID>";
+        text += inner;
+        for (int i = 0; i < depth; ++i) text += "</Topic>";
+        return text;
+    };
+    files.emplace_back("deep keeper", "<Topics><TopicListItem>" + chain(1, 6, "") + "<Topic><ID>90</ID>" +
+                                          chain(6, 1, chain(20, 5, "")) + "</Topic></TopicListItem></Topics>");
+    files.emplace_back("typed node goes with the repeat",
+                       "<Topics><TopicListItem><Topic><ID>1</ID><Topic><ID>2</ID><Topic><ID>1</ID></Topic></Topic>"
+                       "<Topic><ID>2</ID><Topic><ID>0</ID><altType>Kazanım</altType></Topic></Topic></Topic>"
+                       "</TopicListItem></Topics>");
+    files.emplace_back("self inside self",
+                       "<Topics><TopicListItem><Topic><ID>3</ID><Topic><ID>3</ID><Topic><ID>3</ID><Topic><ID>4</ID>"
+                       "</Topic></Topic><Topic><ID>5</ID></Topic></Topic></Topic></TopicListItem></Topics>");
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const auto path = dir.path() / "Topics.xml";
+        WriteAll(path, text);
+        RecordList<TopicTree> first;
+        int maxId = 0;
+        ASSERT_NO_THROW(ReadTopicTrees(path, first, maxId));
+        const std::string written = BuildTopicsXml(first);
+        WriteAll(path, written);
+        RecordList<TopicTree> second;
+        int repeated = -1;
+        ASSERT_NO_THROW(ReadTopicTrees(path, second, maxId, &repeated));
+        EXPECT_EQ(repeated, 0);
+        EXPECT_EQ(BuildTopicsXml(second), written);
+        for (RecordList<TopicTree>* list : {&first, &second})
+            while (TopicTree* tree = list->head) {
+                list->head = tree->next;
+                FreeTopicTree(tree);
+            }
+    }
+}
+
+// Sub-topics that would fall below the seventh level under the first node
+// of their id stand beside their parent there.
+TEST_F(TopicStore, SubTopicsMovedDeepStayWithinSevenLevels)
+{
+    std::string text = "<Topics><TopicListItem>";
+    for (int i = 1; i <= 6; ++i) text += "<Topic><ID>" + std::to_string(i) + "</ID>";
+    for (int i = 1; i <= 6; ++i) text += "</Topic>";
+    text += "<Topic><ID>6</ID><Topic><ID>20</ID><Topic><ID>21</ID><Topic><ID>22</ID></Topic></Topic></Topic>"
+            "</Topic></TopicListItem></Topics>";
+    WriteAll(dir.path() / "Topics.xml", text);
+    ASSERT_TRUE(LoadTopicsXml(r, dir.path() / "Topics.xml", Sink()).result);
+    EXPECT_EQ(Nodes(r.TopicTrees.head), (std::vector<std::string>{"1:1:0:", "2:2:0:", "3:3:0:", "4:4:0:", "5:5:0:",
+                                                                  "6:6:0:", "7:20:0:", "7:21:0:", "7:22:0:"}));
 }
 
 TEST_F(TopicStore, NodesBelowTheSeventhLevelAreSkipped)
@@ -209,15 +313,8 @@ TEST_F(TopicStore, AnUnreadableFileChangesNothingIsReportedAndMovedAside)
     };
     AppendTopicTree(r, test::MakeTree(4, {{1, u"live"}}));
     r.NextTopicTreeId = 5;
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 13;
-    t.tm_hour = 15;
-    t.tm_min = 30;
-    t.tm_isdst = -1;
     TopicsLoadOptions options;
-    options.now = std::mktime(&t);
+    options.now = LocalTime(13, 15, 30);
     int n = 0;
     for (const char* text : cases) {
         SCOPED_TRACE(text);

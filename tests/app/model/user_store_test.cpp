@@ -1,11 +1,14 @@
 // Users.xml and the password hashes in it.
 
 #include "db_test_support.h"
+#include "model/database_save.h"
 #include "model/password_hash.h"
 #include "model/user_store.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace zembrik {
 namespace {
@@ -173,6 +176,29 @@ TEST(UserStore, RoundTripKeepsEveryStoredFieldAndHashesPasswords)
     EXPECT_EQ(u.SessionID, u"");
     EXPECT_EQ(back.Users.head->next->Password, u"");
     EXPECT_TRUE(VerifyPassword(u"hazır", back.Users.tail->Password.view()));
+}
+
+// Stores written before they were made owner-only (an older installation's,
+// a demo folder laid out by copying) become so at their next save.
+TEST(UserStore, ExistingStoresBecomeOwnerOnlyAtTheNextSave)
+{
+    test::TempWorkDir dir;
+    ListRegistry r;
+    AddUser(r, 7, u"ayse", u"a");
+    School* school = NewSchool();
+    school->ScID = 1;
+    AppendSchool(r, school);
+    const auto users = dir.path() / "Users.xml", data = dir.path() / "ZembrikData.xml";
+    for (const auto& path : {users, data}) {
+        std::ofstream(path) << "<old/>";
+        std::filesystem::permissions(path, std::filesystem::perms(0644));
+    }
+    ASSERT_TRUE(SaveUsersXml(r, users, DefaultStoreSecrets(), Fast()));
+    ASSERT_TRUE(SaveDatabaseXml(r, data, DefaultStoreSecrets(), {}));
+    for (const auto& path : {users, data})
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << path.filename();
 }
 
 TEST(UserStore, EqualListsSavedAtOtherTimesDifferOnlyInSavedAt)

@@ -431,7 +431,7 @@ TEST(AnswerListCells, OpenEndedCreditsColourAtTheirThresholdsAndCancelledCellsSt
     key->Answers.assign(u"A*B");
     AppendAnswerKey(exam, key);
     Essay* essay = NewEssay();
-    const SectionNumber at = QuestionToSectionForEssay(exam, 0);
+    const SectionNumber at = ItemPlaceOfQuestion(exam, 0);
     essay->Section = at.sectionId;
     essay->Index = at.number;
     essay->Answer.setUtf8("91,90,31,30,0");

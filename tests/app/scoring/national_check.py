@@ -125,18 +125,84 @@ def key_order(key):
     return [j if 0 <= j < 200 else p for p, j in enumerate(order)]
 
 
-def essay_credits(exam):
-    """Credits of the open-ended item of each running question of booklet A,
-    keyed as the engines key them: (section id, number within the section)."""
-    items = {(e["section"], e["index"]): [int(c) if c.strip() else 0 for c in e["credits"].split(",")]
-             for e in exam.get("essays", [])}
-    out, p = {}, 0
-    for s in exam["sections"]:
-        for n in range(s["questions"]):
-            if (s["id"], n + 1) in items:
-                out[p] = items[(s["id"], n + 1)]
-            p += 1
+def item_positions(exam, items):
+    """Booklet A's running question of each item, keyed (section id, number
+    within the section). The keying of earlier files, (previous section, its
+    count + 1), names the next section's first question."""
+    sections = exam["sections"]
+    out = {}
+    for item in items:
+        first = 0
+        for i, s in enumerate(sections):
+            count = max(s["questions"], 0)
+            if s["id"] == item["section"]:
+                n = item["index"]
+                later = i + 1 < len(sections) and sections[i + 1]["questions"] > 0
+                if 1 <= n <= count or (n == count + 1 and later):
+                    out.setdefault(first + n - 1, item)
+                break
+            first += count
     return out
+
+
+def essay_credits(exam):
+    """Credits of the open-ended item of each running question of booklet A."""
+    return {p: [int(c) if c.strip() else 0 for c in e["credits"].split(",")]
+            for p, e in item_positions(exam, exam.get("essays", [])).items()}
+
+
+def fib_items(exam):
+    return item_positions(exam, exam.get("fibs", []))
+
+
+def fib_verdict(exam, sheet, question):
+    """0 empty, 1 right, 2 wrong; the sheet's answer is found by the question
+    it stands for, under either keying."""
+    position = next(iter(item_positions(exam, [question])), None)
+    answers = item_positions(exam, sheet.get("fibs", []))
+    answer = answers.get(position) if position is not None else next(
+        (a for a in sheet.get("fibs", []) if (a["section"], a["index"]) == (question["section"], question["index"])),
+        None)
+    if answer is None:
+        return 0
+
+    def trim(text):
+        return text.strip("".join(chr(c) for c in range(33)))
+
+    def leading(text):
+        digits = ""
+        for c in text:
+            if not "0" <= c <= "9":
+                break
+            digits += c
+        return int(digits) if digits else 0
+
+    text = answer["answer"]
+    if answer["type"] == 1:
+        head = (text + "\0" * 3)[:3]
+        if all(c == " " for c in head) or not any("0" <= c <= "9" for c in head):
+            return 0
+        return 1 if leading(trim(text)) == leading(trim(question["answer"])) else 2
+    if all(c == " " for c in (text + "\0" * 10)[:10]):
+        return 0
+    a, b = trim(text), trim(question["answer"])
+    same = len(a) == len(b) and all(x.upper() == y.upper() for x, y in zip(a, b))
+    return 1 if same else 2
+
+
+def judge(exam, sheet, key_record, p, essays, fibs):
+    """What a question that is not cancelled comes to: a fill-in answer by its
+    item, an open-ended mark by its credit, any other mark against the key."""
+    order = key_order(key_record)
+    q = order[p] if p < len(order) else p
+    a, k = sheet["answers"][p], key_record["answers"][p]
+    if q in fibs:
+        return ("fibblank", "fibright", "fibwrong")[fib_verdict(exam, sheet, fibs[q])], 0.0
+    if q in essays:
+        return "open", credit(essays[q], a)
+    if a == "_":
+        return "blank", 0.0
+    return ("right" if a != "?" and a == k else "wrong"), 0.0
 
 
 def credit(credits, mark):
@@ -192,6 +258,22 @@ class Checker:
         self.tables = tables
         self.failures = []
         self.compared = 0
+        # What the samples showed, for the check that they show enough.
+        self.seen = set()
+
+    def saw_items(self, exam):
+        """Notes items on a later section's first question, by keying."""
+        starts, first = set(), 0
+        for s in exam["sections"]:
+            if first > 0:
+                starts.add(first)
+            first += s["questions"]
+        counts = {s["id"]: s["questions"] for s in exam["sections"]}
+        for kind in ("fibs", "essays"):
+            for p, item in item_positions(exam, exam.get(kind, [])).items():
+                if p in starts:
+                    earlier = item["index"] > counts.get(item["section"], 0)
+                    self.seen.add(f"{kind} at a section start, keyed as {'earlier files' if earlier else 'today'}")
 
     def near(self, what, ours, theirs):
         self.compared += 1
@@ -221,6 +303,7 @@ class Checker:
                 continue
             accepted.append((sheet, key))
         results = exam["results"]
+        self.saw_items(exam)
         self.same(f"kind {kind} accepted students", [r["sid"] for r in results], [s["sid"] for s, _ in accepted])
         if kind == 12:
             self.grade_level(exam, accepted, results)
@@ -235,32 +318,50 @@ class Checker:
                 self.national(exam, sheet, key, result)
 
     def grade_level(self, exam, accepted, results):
-        """Norms from every sheet of the instance (open-ended items read as
-        letters), then each student's composite between the sections'
-        smallest and best possible nets."""
+        """Norms from every sheet of the instance, judged as the nets are,
+        then each student's composite between the sections' smallest and best
+        possible nets."""
         d = exam["numwpt"]
         keys = exam["keys"]
         sections = exam["sections"]
+        essays = essay_credits(exam)
+        fibs = fib_items(exam)
+
+        def section_nets(sheet, key_record):
+            """Each section's net, its counted questions and its fill-in counts."""
+            out, p = [], 0
+            for s in sections:
+                right = wrong = counted = 0
+                fib = [0, 0, 0]
+                points = 0.0
+                for _ in range(s["questions"]):
+                    if key_record["answers"][p] != "*":
+                        counted += 1
+                        kind, fraction = judge(exam, sheet, key_record, p, essays, fibs)
+                        right += kind in ("right", "fibright")
+                        wrong += kind == "wrong"
+                        points += fraction
+                        if kind.startswith("fib"):
+                            fib[("fibright", "fibwrong", "fibblank").index(kind)] += 1
+                            self.seen.add(f"grade-level {kind}")
+                    p += 1
+                out.append((right + points - (wrong / d if d > 0 else 0.0), counted, fib))
+            return out
+
+        # The norms read every sheet that has a key, judged as the nets are.
         nets = {s["id"]: [] for s in sections}
         seen = set()
         for sheet in exam["sheets"]:
             if sheet["sid"] in seen:
                 continue
             seen.add(sheet["sid"])
-            key = next((k["answers"] for k in keys if k["set"] == sheet["set"]), None)
-            p = 0
-            for s in sections:
-                right = wrong = 0
-                for _ in range(s["questions"]):
-                    if key is not None and key[p] != "*":
-                        a = sheet["answers"][p]
-                        if a != "_":
-                            if a != "?" and a == key[p]:
-                                right += 1
-                            else:
-                                wrong += 1
-                    p += 1
-                nets[s["id"]].append(right - wrong / d if d > 0 else float(right))
+            key_record = next((k for k in keys if k["set"] == sheet["set"]), None)
+            if key_record is None:
+                for s in sections:
+                    nets[s["id"]].append(0.0)
+                continue
+            for s, (net, _, _) in zip(sections, section_nets(sheet, key_record)):
+                nets[s["id"]].append(net)
         norms = {}
         for sid, values in nets.items():
             if values:
@@ -269,32 +370,14 @@ class Checker:
                 norms[sid] = (mean, std, min(values))
             else:
                 norms[sid] = (0.0, 0.0, 0.0)
-        essays = essay_credits(exam)
         for (sheet, key), result in zip(accepted, results):
-            order = key_order(next(k for k in keys if k["set"] == sheet["set"]))
             upper = lower = total = 0.0
             whole_net = 0.0
             questions = 0
-            p = 0
-            for s in sections:
-                right = wrong = counted = 0
-                points = 0.0
-                for n in range(s["questions"]):
-                    a, k = sheet["answers"][p], key[p]
-                    credits = essays.get(order[p] if p < len(order) else p)
-                    p += 1
-                    if k == "*":
-                        continue
-                    counted += 1
-                    if credits is not None:
-                        points += credit(credits, a)
-                    elif a == "_":
-                        pass
-                    elif a != "?" and a == k:
-                        right += 1
-                    else:
-                        wrong += 1
-                net = right + points - (wrong / d if d > 0 else 0.0)
+            key_record = next(k for k in keys if k["set"] == sheet["set"])
+            for s, (net, counted, fib), ours in zip(sections, section_nets(sheet, key_record), result["sections"]):
+                self.near(f"kind 12 student {sheet['sid']} net", ours["net"], net)
+                self.same(f"kind 12 student {sheet['sid']} fill-in counts", ours["fib"], fib)
                 whole_net += net
                 questions += counted
                 mean, std, smallest = norms[s["id"]]
@@ -319,8 +402,8 @@ class Checker:
 
     def generic_weighted_or_net(self, exam, accepted, results):
         """Kind 0: the weighted sum when the exam has weights, else the net
-        share of the counted questions; open-ended items by booklet A's
-        numbering and counted once, in the net."""
+        share of the counted questions; fill-in and open-ended items by
+        booklet A's numbering and counted once, in the net."""
         d = exam["numwpt"]
         sections = exam["sections"]
         keys = exam["keys"]
@@ -331,20 +414,21 @@ class Checker:
             valid_of.append(sum(1 for i in range(p, p + s["questions"]) if first["answers"][i] != "*"))
             p += s["questions"]
         essays = essay_credits(exam)
+        fibs = fib_items(exam)
         for (sheet, key), result in zip(accepted, results):
             where = f"kind 0 exam {exam['eid']} student {sheet['sid']}"
             k_record = next(k for k in keys if k["set"] == sheet["set"])
-            order = key_order(k_record)
             qweights = k_record["qweights"]
             rows, p, counted = [], 0, 0
             for index, s in enumerate(sections):
-                right = wrong = empty = 0
+                right = wrong = empty = fib_right = 0
+                fib = [0, 0, 0]
                 points = score = 0.0
                 w_section = s["share"] / 100.0 if s["share"] > 1 else s["share"]
                 for _ in range(s["questions"]):
-                    a, k = sheet["answers"][p], key[p]
-                    credits = essays.get(order[p] if p < len(order) else p)
+                    k = key[p]
                     v = qweights[p] if p < len(qweights) else 0.0
+                    position = p
                     p += 1
                     if k == "*":
                         continue
@@ -353,23 +437,33 @@ class Checker:
                     if w > 0 and v == 0:
                         v = 1.0 / valid_of[index] if valid_of[index] > 0 else 0.0
                     value = 100.0 * w * v if w > 0 and v > 0 else 0.0
-                    if credits is not None:
-                        points += credit(credits, a)
-                        score += value * credit(credits, a)
-                    elif a == "_":
+                    kind, fraction = judge(exam, sheet, k_record, position, essays, fibs)
+                    if kind == "open":
+                        points += fraction
+                        score += value * fraction
+                    elif kind.startswith("fib"):
+                        # A right fill-in answer earns the question's value; a
+                        # wrong one costs nothing.
+                        fib[("fibright", "fibwrong", "fibblank").index(kind)] += 1
+                        self.seen.add(f"kind 0 {kind}")
+                        if kind == "fibright":
+                            fib_right += 1
+                            score += value
+                    elif kind == "blank":
                         empty += 1
-                    elif a != "?" and a == k:
+                    elif kind == "right":
                         right += 1
                         score += value
                     else:
                         wrong += 1
                         score -= value / d if d >= 1 else 0.0
-                net = right + points - (wrong / d if d >= 1 else 0.0)
-                rows.append((right, wrong, empty, points, net, score))
+                net = right + fib_right + points - (wrong / d if d >= 1 else 0.0)
+                rows.append((right, wrong, empty, points, net, score, fib))
             whole_net = sum(r[4] for r in rows)
             whole_score = sum(r[5] for r in rows)
-            for (right, wrong, empty, points, net, score), ours in zip(rows, result["sections"]):
+            for (right, wrong, empty, points, net, score, fib), ours in zip(rows, result["sections"]):
                 self.same(where + " counts", (ours["correct"], ours["wrong"], ours["empty"]), (right, wrong, empty))
+                self.same(where + " fill-in counts", ours["fib"], fib)
                 self.near(where + " open points", ours["open"], points)
                 self.near(where + " net", ours["net"], net)
                 expected = score if weighted else (net * 100.0 / counted if counted else 0.0)
@@ -424,6 +518,7 @@ class Checker:
                 "sp": standard(net, rows[-1][1], rows[-1][2]) if rows else 0.0,
                 "cells": self.cells(exam, sheet, key, section),
             })
+        nets_by_id = {section["id"]: net for (section, _, _, _, net, _) in sections}
         for t in range(1, types + 1):
             above = below = top = 0.0
             rows_found = 0
@@ -445,10 +540,15 @@ class Checker:
                 above += weight * (net - floor) / std
                 top += weight * (top_net - floor) / std
             scale = {2: (360, 140), 9: (350, 150), 10: (350, 150), 11: (350, 150)}.get(kind, (320, 180))
-            threshold = {2: 2, 9: 2, 10: 2, 11: 1}.get(kind, 0)
+            threshold = {2: 2, 10: 2, 11: 1}.get(kind, 0)
             if rows_found == 0 or top <= 0:
                 expected = 0.0
-            elif qualifying < threshold:
+            elif kind == 9 and not (nets_by_id.get(1, 0.0) >= 0.5 and nets_by_id.get(3, 0.0) >= 0.5):
+                # TYT: tests 1 and 3 must both reach half a net.
+                if qualifying >= 2:
+                    self.seen.add("TYT sheet with two tests at half a net, not 1 and 3")
+                expected = -1.0
+            elif kind != 9 and qualifying < threshold:
                 expected = -1.0
             else:
                 expected = scale[1] + scale[0] * above / top
@@ -724,6 +824,12 @@ def main():
             weighted_seen |= any(s["share"] > 0 for s in exam["sections"])
             open_seen |= bool(exam["essays"]) and any(any(k["order"]) for k in exam["keys"][1:])
             checker.exam(exam, group_grades)
+    wanted = {"kind 0 fibright", "kind 0 fibwrong", "grade-level fibright", "grade-level fibwrong",
+              "fibs at a section start, keyed as today", "fibs at a section start, keyed as earlier files",
+              "essays at a section start, keyed as today", "essays at a section start, keyed as earlier files",
+              "TYT sheet with two tests at half a net, not 1 and 3"}
+    for missing_case in sorted(wanted - checker.seen):
+        checker.failures.append(f"the samples lack: {missing_case}")
     if not weighted_seen or not open_seen:
         checker.failures.append("the kind-0 samples lack a weighted exam or open-ended items under booklet orders")
     missing = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} - kinds

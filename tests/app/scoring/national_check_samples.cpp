@@ -4,6 +4,7 @@
 //   national_check_samples <coefficient folder> <output json> [seed]
 
 #include "datagen/datagen.h"
+#include "model/exam_lookups.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/combined_evaluation.h"
 #include "scoring/instance_evaluation.h"
@@ -52,6 +53,70 @@ std::string Array(const T* values, std::size_t n)
     }
     out.push_back(']');
     return out;
+}
+
+// Fill-in items or answers as stored: (section, number) keys, type, text.
+std::string Fibs(const ChildList<Fib>& fibs)
+{
+    std::string out = "[";
+    for (const Fib* f = fibs.head; f != nullptr; f = f->next) {
+        if (f != fibs.head) out.push_back(',');
+        out += "{\"section\":" + std::to_string(f->Section) + ",\"index\":" + std::to_string(f->Index) +
+               ",\"type\":" + std::to_string(f->Type) + ",\"answer\":" + Quoted(f->Answer) + "}";
+    }
+    out.push_back(']');
+    return out;
+}
+
+// Gives the items of every sat exam that sit on a later section's first
+// question the key files of earlier versions held: (previous section, its
+// NumQS + 1), in the sheets' answers too.
+void KeyItemsAsEarlierFiles(ListRegistry& lists)
+{
+    for (Exam* exam = lists.Exams.head; exam != nullptr; exam = exam->next) {
+        auto rekey = [&](auto& items) {
+            for (auto* item = items.head; item != nullptr; item = item->next) {
+                int previous = 0;
+                for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+                    if (s->SectionID == item->Section && item->Index == 1 && previous != 0) {
+                        const Section* before = FindSectionById(exam, previous);
+                        item->Section = previous;
+                        item->Index = before->NumQS + 1;
+                        break;
+                    }
+                    previous = s->SectionID;
+                }
+            }
+        };
+        rekey(exam->fibs);
+        rekey(exam->essays);
+        for (ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
+            for (Scan* sheet = i->scans.head; sheet != nullptr; sheet = sheet->next) rekey(sheet->fibs);
+    }
+}
+
+// An open-ended item on the first later section's first question that has no
+// item yet, in every exam with open-ended items.
+void AddEssaysAtSectionStarts(ListRegistry& lists)
+{
+    for (Exam* exam = lists.Exams.head; exam != nullptr; exam = exam->next) {
+        if (exam->essays.head == nullptr || exam->sections.head == nullptr) continue;
+        int q = exam->sections.head->NumQS;
+        const Section* s = exam->sections.head->next;
+        while (s != nullptr &&
+               (FindFibQuestionByNumber(exam, q) != nullptr || FindEssayQuestionByNumber(exam, q) != nullptr)) {
+            q += s->NumQS;
+            s = s->next;
+        }
+        if (s == nullptr) continue;
+        const SectionNumber at = ItemPlaceOfQuestion(exam, q);
+        Essay* essay = NewEssay();
+        essay->Section = at.sectionId;
+        essay->Index = at.number;
+        essay->NumRubrikItems = 5;
+        essay->Answer.setUtf8("0,25,50,75,100");
+        AppendEssayQuestion(exam, essay);
+    }
 }
 
 Exam* FindExamOfKind(ListRegistry& lists, int kind, bool withInstance)
@@ -137,7 +202,7 @@ void WriteSamples(std::ostream& out, ListRegistry& lists, const ScoringContext& 
             continue;
         }
 
-        out << ",\"essays\":[";
+        out << ",\"fibs\":" << Fibs(exam->fibs) << ",\"essays\":[";
         for (const Essay* q = exam->essays.head; q != nullptr; q = q->next)
             out << (q == exam->essays.head ? "" : ",") << "{\"section\":" << q->Section << ",\"index\":" << q->Index
                 << ",\"credits\":" << Quoted(q->Answer) << "}";
@@ -145,7 +210,7 @@ void WriteSamples(std::ostream& out, ListRegistry& lists, const ScoringContext& 
         for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
             out << (sheet == instance->scans.head ? "" : ",") << "{\"sid\":" << sheet->SID
                 << ",\"set_before\":" << setBefore[sheet] << ",\"set\":" << sheet->Set
-                << ",\"answers\":" << Quoted(sheet->Answers) << "}";
+                << ",\"answers\":" << Quoted(sheet->Answers) << ",\"fibs\":" << Fibs(sheet->fibs) << "}";
         }
         out << "],\"results\":[";
         for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
@@ -158,7 +223,8 @@ void WriteSamples(std::ostream& out, ListRegistry& lists, const ScoringContext& 
                 out << (r == whole->next ? "" : ",") << "{\"net\":" << Number(r->Net) << ",\"sp\":" << Number(r->SP)
                     << ",\"hp\":" << Number(r->HP) << ",\"correct\":" << r->Correct << ",\"wrong\":" << r->Wrong
                     << ",\"empty\":" << r->Empty << ",\"score\":" << Number(r->Score[0])
-                    << ",\"open\":" << Number(r->OpenPoints) << ",\"general\":" << r->GeneralOrder << "}";
+                    << ",\"open\":" << Number(r->OpenPoints) << ",\"fib\":[" << r->FibCorrect << "," << r->FibWrong
+                    << "," << r->FibEmpty << "],\"general\":" << r->GeneralOrder << "}";
             out << "]}";
         }
         out << "]}";
@@ -185,6 +251,7 @@ int main(int argc, char** argv)
     ListRegistry lists;
     lists.followsUseMySchoolInfo = false;
     datagen::Generate(lists, {datagen::Preset::National, seed});
+    AddEssaysAtSectionStarts(lists);
 
     ScoringContext context;
     context.lists = &lists;
@@ -202,6 +269,8 @@ int main(int argc, char** argv)
         ListRegistry more;
         more.followsUseMySchoolInfo = false;
         datagen::Generate(more, {preset, seed});
+        AddEssaysAtSectionStarts(more);
+        if (preset == datagen::Preset::Small) KeyItemsAsEarlierFiles(more);
         ScoringContext moreContext = context;
         moreContext.lists = &more;
         out << (preset == datagen::Preset::Reports ? "{" : ",{");

@@ -180,6 +180,38 @@ TEST(NationalEngine, AYgsSheetWithOneQualifyingTest)
     }
 }
 
+TEST(NationalEngine, ATytSheetCountsWhenTestsOneAndThreeReachHalfANet)
+{
+    struct Case {
+        std::string answers; // four tests of 40, 20, 40 and 20
+        std::vector<double> nets;
+        bool scored;
+    };
+    const Case cases[] = {
+        // Tests 2 and 3 reach 0.5, test 1 does not: no score.
+        {Answers(0, 2, 38) + Answers(1, 1, 18) + Answers(1, 2, 37) + Answers(0, 2, 18), {-0.5, 0.75, 0.5, -0.5}, false},
+        // Tests 1 and 3 only: scored.
+        {Answers(1, 2, 37) + Answers(0, 0, 20) + Answers(1, 0, 39) + Answers(0, 0, 20), {0.5, 0.0, 1.0, 0.0}, true},
+    };
+    for (const Case& c : cases) {
+        ScoringFixture f;
+        LoadShipped(f.tables);
+        FourTests(f, 9, {40, 20, 40, 20});
+        f.exam->NumWPT = 4;
+        f.addClass(10, 1);
+        f.sitter(1, 10, c.answers);
+        EvaluateNationalInstance(f.exam, f.instance, f.context);
+        const EvalSect* w = Whole(f.instance, 1);
+        int k = 0;
+        for (const EvalSect* r = w->next; r != nullptr; r = r->next) EXPECT_DOUBLE_EQ(r->Net, c.nets[k++]);
+        const double single = ComputeTytScore(f.tables, c.nets, {{40, 20, 40, 20}}, 1);
+        EXPECT_EQ(single == -1.0, !c.scored);
+        EXPECT_EQ(w->TytScore == -1.0, !c.scored);
+        EXPECT_NEAR(w->TytScore, single, 1e-9);
+        EXPECT_EQ(TytQualifies(c.nets[0], c.nets[2]), c.scored);
+    }
+}
+
 TEST(NationalEngine, ForeignLanguageUsesTheLanguageRowForEverySection)
 {
     ScoringFixture f;

@@ -1,5 +1,6 @@
 #include "scoring/sheet_scoring.h"
 
+#include "scoring/generic_engine.h"
 #include "scoring_fixture.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ TEST(ComputeStudentScore, UnweightedExamsScoreTheNetShare)
     }
 }
 
-TEST(ComputeStudentScore, WeightsPenaltiesAndOtherKinds)
+TEST(ComputeStudentScore, WeightsPenaltiesAndOtherGenericKinds)
 {
     ScoringFixture f;
     f.section(1, 4, 50); // counts as 0.5
@@ -115,8 +116,9 @@ TEST(ComputeStudentScore, WeightsPenaltiesAndOtherKinds)
     Scan* s = f.sheet(1, "AB?a"); // '?' and a lower-case letter are wrong
     EXPECT_DOUBLE_EQ(ComputeStudentScore(f.exam, s, u"S"), 100 * 0.5 * 0.25 * (2 - 2 / 4.0));
 
-    f.exam->Evaluation = 3;
-    EXPECT_DOUBLE_EQ(ComputeStudentScore(f.exam, s, u"S"), 0.0);
+    // Another generic kind ignores the weights: the net share.
+    f.exam->Evaluation = 13;
+    EXPECT_DOUBLE_EQ(ComputeStudentScore(f.exam, s, u"S"), (2 - 2 / 4.0) * 100 / 4);
 }
 
 TEST(ComputeStudentScore, DetectsTheBookletAndMakesTheDefaultSection)

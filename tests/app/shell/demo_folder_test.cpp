@@ -3,6 +3,7 @@
 
 #include "app/platform/qt_app.h"
 #include "app/support/edited_sheet.h"
+#include "shell_test_support.h"
 #include "support/temp_dir.h"
 
 #include "datagen/datagen.h"
@@ -16,10 +17,15 @@
 #include "model/database_load.h"
 #include "model/database_save.h"
 #include "model/settings_records.h"
+#include "model/topic_store.h"
+#include "model/topic_trees.h"
 #include "model/ui_text_tables.h"
+#include "model/user_rights_seal.h"
+#include "model/user_store.h"
 #include "model/utf.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "platform/qt_text.h"
 #include "reports/frame_widget.h"
 #include "reports/report_page.h"
 #include "reports/reports_tab.h"
@@ -133,12 +139,13 @@ protected:
         InstallTextTables(nullptr);
         UserSettings = UserSettingsRecord{};
     }
-    // The login window shown in a language, the main window beside it.
-    static void ShowIn(SplashScreenForm& form, MainWin& main, int lang)
+    // The login dialog beside the main window, shown in language `lang`.
+    static void ShowLogin(SplashScreenForm& form, MainWin& main, int lang)
     {
         form.setMainWin(&main);
         ASSERT_TRUE(form.FormShow());
         form.LangSelectChange(lang);
+        form.show();
     }
     // The demo user's name and password typed and the login pressed.
     static void TypeAndLogIn(SplashScreenForm& form)
@@ -233,8 +240,7 @@ TEST_F(DemoLogin, ShippedTextsFillBothWindowsAndTheDemoUserLogsInOffline)
         const std::string code = lang == 0 ? "tr" : "en";
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin main(dir.path());
-        ShowIn(form, main, lang);
-        form.show();
+        ShowLogin(form, main, lang);
         for (const auto& [name, text] : ShownTexts(form))
             EXPECT_FALSE(text.isEmpty()) << code << " " << name.toStdString();
         Grab(form, "login_" + code);
@@ -263,6 +269,84 @@ TEST_F(DemoLogin, ShippedTextsFillBothWindowsAndTheDemoUserLogsInOffline)
         Grab(main, "topics_" + code);
         Close(main);
     }
+}
+
+// A Topics.xml whose topic id repeats: after the login the status bar names
+// the copy of the file as it was and says what was merged, in the chosen
+// language; the tree keeps every sub-topic.
+TEST_F(DemoLogin, RepeatedTopicIdsAreToldOnTheStatusBar)
+{
+    const auto topics = dir.path() / "db" / "Topics.xml";
+    std::ifstream in(topics);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    // "Rasyonel Sayılar" takes the id of "Tam Sayılar".
+    const std::size_t six = text.find("<ID>6</ID>");
+    ASSERT_NE(six, std::string::npos);
+    text.replace(six, 10, "<ID>3</ID>");
+    for (int lang = 0; lang < 2; ++lang) {
+        const std::string code = lang == 0 ? "tr" : "en";
+        std::ofstream(topics, std::ios::trunc) << text;
+        SplashScreenForm form(dir.path(), nullptr, nullptr);
+        MainWin main(dir.path());
+        ShowLogin(form, main, lang);
+        TypeAndLogIn(form);
+        ASSERT_EQ(form.session().LoggedIn, 1) << code;
+        const QString shown = main.statusBar1()->currentMessage();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Topics_repeated_ids_"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(toQString(GetText(kTopicsRepeatedIdsKeptText)))) << shown.toStdString();
+        // 59 of the 60 topics: the repeated one is merged, its sub-topics kept.
+        EXPECT_EQ(CountTopicNodes(Lists().TopicTrees.head), 59) << code;
+        QWidget* tab = main.findChild<QWidget*>(QStringLiteral("TopicsTab"));
+        main.tabs()->setCurrentWidget(tab);
+        tab->findChild<QSlider*>(QStringLiteral("TopicShowLevel"))->setValue(4);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main.statusBar1()->currentMessage(), shown) << code;
+        Grab(main, "topics_repeated_ids_" + code);
+        Close(main);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "db"))
+            if (entry.path().filename().string().starts_with("Topics_repeated_ids_"))
+                std::filesystem::remove(entry.path());
+    }
+}
+
+// On a desktop whose keyring works (and may already hold this
+// installation's rights key), the shipped demo user, who carries no seal,
+// still logs in: the demo folder's store was never sealed here. Its next
+// save seals it, and from then on a record without a seal there is refused.
+TEST_F(DemoLogin, TheDemoUserLogsInOnADesktopWithAWorkingKeyring)
+{
+    test::MemoryKeyring rightsKeyring;
+    (void)LoadUserRightsKey(&rightsKeyring); // an earlier run made the key
+    const auto users = dir.path() / "db" / "Users.xml";
+    // Runs 0 and 1 log in; before run 2 the seal that run 0 made is taken off.
+    for (int run = 0; run < 3; ++run) {
+        if (run == 2) {
+            std::ifstream in(users);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            const std::size_t seal = text.find("<Seal>");
+            ASSERT_NE(seal, std::string::npos);
+            text.erase(seal, text.find("</Seal>") + 7 - seal);
+            std::ofstream(users, std::ios::trunc) << text;
+        }
+        SplashScreenForm form(dir.path(), nullptr, nullptr);
+        form.setRightsKeyring(&rightsKeyring);
+        MainWin main(dir.path());
+        form.setMainWin(&main);
+        ASSERT_TRUE(form.FormShow());
+        form.show();
+        TypeAndLogIn(form);
+        EXPECT_EQ(form.session().LoggedIn, run < 2 ? 1 : 0) << "run " << run;
+        if (run < 2) {
+            EXPECT_EQ(form.session().CurrentUser.IsMasterUser, 1) << "run " << run;
+        }
+        // The first run's save seals the store under this installation's key.
+        if (run == 0) {
+            ASSERT_TRUE(SaveUsersXml(Lists(), users, DefaultStoreSecrets()));
+        }
+        Close(main);
+    }
+    SetUserRightsKey({});
 }
 
 // The README's demo walk: sheets of four pupils of 8-A for "Karma Deneme"
@@ -316,7 +400,7 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
 
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin main(dir.path());
-        ShowIn(form, main, lang);
+        ShowLogin(form, main, lang);
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
                   lang == 0 ? QStringLiteral("&Evet") : QStringLiteral("&Yes"));
         TypeAndLogIn(form);
@@ -472,7 +556,7 @@ TEST_F(DemoLogin, ThePupilShowsOneScoreOnEveryScreen)
         const std::string code = lang == 0 ? "tr" : "en";
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin main(dir.path());
-        ShowIn(form, main, lang);
+        ShowLogin(form, main, lang);
         TypeAndLogIn(form);
         ASSERT_EQ(form.session().LoggedIn, 1) << code;
         main.resize(1280, 900);

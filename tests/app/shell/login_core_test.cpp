@@ -177,7 +177,7 @@ TEST_F(OfflineLogin, RightsEditedIntoTheStoreAreRefusedAndSealedOnesPass)
     UserStoreOptions fast;
     fast.hashIterations = test::kFastIterations;
     SetUserRightsKey(key);
-    AddCachedUser(u"demo", u"Demo.2026", static_cast<int>(kNow - 86400), 2);
+    AddCachedUser(u"demo", u"Demo.2026", static_cast<int>(kNow - 86400), 2)->GradeID = 10; // a 8th-grade teacher
     ASSERT_TRUE(SaveUsersXml(Lists(), sealed, DefaultStoreSecrets(), fast));
     const std::string text = FileText(sealed);
     const std::size_t sealAt = text.find("<Seal>");
@@ -186,6 +186,16 @@ TEST_F(OfflineLogin, RightsEditedIntoTheStoreAreRefusedAndSealedOnesPass)
 
     User current{};
     ASSERT_TRUE(ReadUsersXml(Lists(), sealed, DefaultStoreSecrets(), {}, fast));
+    EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", u"Demo.2026", kNow, current), OfflineOutcome::LoggedIn);
+    // Without a key no seal can be checked: a sealed record is refused. A
+    // save without the key keeps the seal, so with the key it passes again.
+    SetUserRightsKey({});
+    ASSERT_TRUE(ReadUsersXml(Lists(), sealed, DefaultStoreSecrets(), {}, fast));
+    EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", u"Demo.2026", kNow, current), OfflineOutcome::Unverified);
+    const auto resaved = dir.path() / "resaved.xml";
+    ASSERT_TRUE(SaveUsersXml(Lists(), resaved, DefaultStoreSecrets(), fast));
+    SetUserRightsKey(key);
+    ASSERT_TRUE(ReadUsersXml(Lists(), resaved, DefaultStoreSecrets(), {}, fast));
     EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", u"Demo.2026", kNow, current), OfflineOutcome::LoggedIn);
 
     struct Edit {
@@ -197,18 +207,20 @@ TEST_F(OfflineLogin, RightsEditedIntoTheStoreAreRefusedAndSealedOnesPass)
         {"longer period", [](User& u) { u.LoginDuration = 36500; }, u"Demo.2026"},
         {"a password of the editor's", [](User& u) { u.Password = HashPassword(u"Mine.1", test::kFastIterations); },
          u"Mine.1"},
+        {"the one-grade limit lifted", [](User& u) { u.GradeID = 0; }, u"Demo.2026"},
     };
     for (const Edit& e : edits) {
         SetUserRightsKey({});
         ASSERT_TRUE(ReadUsersXml(Lists(), sealed, DefaultStoreSecrets(), {}, fast));
         e.change(*Lists().Users.head);
+        const auto copied = dir.path() / "copied.xml";
+        // A save without the key keeps the seal it read: here it no longer fits.
+        ASSERT_TRUE(SaveUsersXml(Lists(), copied, DefaultStoreSecrets(), fast));
+        ASSERT_NE(FileText(copied).find(oldSeal), std::string::npos) << e.name;
+        Lists().Users.head->Seal.clear();
         const auto edited = dir.path() / "edited.xml";
         ASSERT_TRUE(SaveUsersXml(Lists(), edited, DefaultStoreSecrets(), fast));
-        std::string withSeal = FileText(edited);
-        ASSERT_EQ(withSeal.find("<Seal>"), std::string::npos) << e.name;
-        withSeal.insert(withSeal.find("</User>"), oldSeal);
-        const auto copied = dir.path() / "copied.xml";
-        test::WriteText(copied, withSeal);
+        ASSERT_EQ(FileText(edited).find("<Seal>"), std::string::npos) << e.name;
 
         SetUserRightsKey(key);
         for (const auto& file : {edited, copied}) {
@@ -219,7 +231,10 @@ TEST_F(OfflineLogin, RightsEditedIntoTheStoreAreRefusedAndSealedOnesPass)
         SetUserRightsKey({});
         ASSERT_TRUE(ReadUsersXml(Lists(), edited, DefaultStoreSecrets(), {}, fast));
         EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", e.password, kNow, current), OfflineOutcome::LoggedIn)
-            << e.name << ": without a key the store is trusted";
+            << e.name << ": without a key a record without a seal is trusted as before";
+        ASSERT_TRUE(ReadUsersXml(Lists(), copied, DefaultStoreSecrets(), {}, fast));
+        EXPECT_EQ(CheckOfflineLogin(Lists(), u"demo", e.password, kNow, current), OfflineOutcome::Unverified)
+            << e.name << ": without a key a sealed record cannot be verified";
     }
 }
 
@@ -304,8 +319,12 @@ TEST_F(RightsSeal, WithoutAKeyringTheStoreIsTrustedAndThatIsSaidOnce)
 // renews it from the service's record; then it passes offline.
 TEST_F(RightsSeal, OneOnlineLoginRenewsARecordThatDidNotVerify)
 {
-    CacheUnsealedUser();
+    // The store was sealed here before; a copy of the program without this
+    // installation's key then wrote it without a seal.
     test::MemoryKeyring rightsKeyring;
+    SetUserRightsKey(LoadUserRightsKey(&rightsKeyring), &rightsKeyring);
+    NoteUsersStoreSealed(dir.path() / "db" / "Users.xml");
+    CacheUnsealedUser();
     auto before = Session(&rightsKeyring, false);
     EXPECT_EQ(before->OnlineLogin(u"ayse", u"Gizli.1", reason), LoginResult::LoginNoConnection);
     EXPECT_EQ(before->OfflineLogin(u"ayse", u"Gizli.1"), OfflineOutcome::Unverified);
@@ -320,6 +339,31 @@ TEST_F(RightsSeal, OneOnlineLoginRenewsARecordThatDidNotVerify)
     EXPECT_EQ(after->OfflineLogin(u"ayse", u"Gizli.1"), OfflineOutcome::LoggedIn);
     EXPECT_EQ(after->CurrentUser.IsMasterUser, 0) << "the service's rights, not the edited ones";
     EXPECT_EQ(NoKeyringNotices(), 0);
+}
+
+// A store never sealed on this installation (a fresh demo folder, a store
+// from before the seal) is taken as it is where a keyring works; the store
+// this run seals refuses a record whose seal is taken off afterwards.
+TEST_F(RightsSeal, AStoreNeverSealedHereIsTakenAndThenSealed)
+{
+    CacheUnsealedUser();
+    test::MemoryKeyring rightsKeyring;
+    auto first = Session(&rightsKeyring, false);
+    EXPECT_EQ(first->OnlineLogin(u"ayse", u"Gizli.1", reason), LoginResult::LoginNoConnection);
+    EXPECT_EQ(first->OfflineLogin(u"ayse", u"Gizli.1"), OfflineOutcome::LoggedIn);
+    const auto users = dir.path() / "db" / "Users.xml";
+    UserStoreOptions fast;
+    fast.hashIterations = test::kFastIterations;
+    ASSERT_TRUE(SaveUsersXml(Lists(), users, DefaultStoreSecrets(), fast));
+    EXPECT_TRUE(UsersStoreWasSealed(users));
+
+    ClearUsers(Lists());
+    SetUserRightsKey({});
+    CacheUnsealedUser(); // the seal taken off: the same record, unsealed
+    ClearUsers(Lists());
+    auto second = Session(&rightsKeyring, false);
+    EXPECT_EQ(second->OnlineLogin(u"ayse", u"Gizli.1", reason), LoginResult::LoginNoConnection);
+    EXPECT_EQ(second->OfflineLogin(u"ayse", u"Gizli.1"), OfflineOutcome::Unverified);
 }
 
 TEST(UserTypeNames, BuiltInUntilTheLanguageFileNamesThemAndNoneOutsideTheTable)

@@ -62,7 +62,7 @@ TEST(SchoolsWalk, StudentsIncludesAndNamesByReader)
         SchoolsReader reader;
         std::u16string first, last;
         int parentOfSecond;
-    } cases[] = {{SchoolsReader::Login, u"Ayşe Nur", u"Yilmaz", 12},
+    } cases[] = {{SchoolsReader::Login, u"Ayşe Nur", u"Yılmaz", 12},
                  {SchoolsReader::Reload, u"ayşe nur", u"YILMAZ", 0}};
     for (const Case& c : cases) {
         SchoolsWalk w;
@@ -76,6 +76,26 @@ TEST(SchoolsWalk, StudentsIncludesAndNamesByReader)
         for (const IncludeEntry* e = s.includes.head; e; e = e->next) includes.push_back(e->ExamID);
         EXPECT_EQ(includes, (std::vector<int>{3, 0, 0, 7, 9}));
         EXPECT_EQ(w.students.tail->PUID, c.parentOfSecond);
+    }
+}
+
+// The login's names keep their Turkish letters on the way into the lists.
+TEST(SchoolsWalk, LoginNamesKeepTheirTurkishLetters)
+{
+    const std::pair<std::string, std::u16string> cases[] = {
+        {"İSMAİL ÖZGÜR", u"İsmail Özgür"}, {"ÇAĞRI", u"Çağrı"}, {"IŞIK", u"Işık"}, {" şİrİn ", u"Şirin"},
+        {"AYŞE NUR GÜL", u"Ayşe Nur Gül"},
+    };
+    for (const auto& [sent, kept] : cases) {
+        std::string reply = "<ZembrikSchools><Students><Student><StudentID>7</StudentID><FirstName>";
+        reply.append(sent).append("</FirstName><LastName>").append(sent);
+        reply += "</LastName></Student></Students></ZembrikSchools>";
+        Parsed p(reply);
+        SchoolsWalk w;
+        WalkSchoolsReply(p.root(), SchoolsReader::Login, w);
+        ASSERT_EQ(w.students.count, 1);
+        EXPECT_EQ(w.students.head->Name.view(), kept) << sent;
+        EXPECT_EQ(w.students.head->Last.view(), kept) << sent;
     }
 }
 
@@ -297,6 +317,46 @@ TEST(ExamsWalk, FailureKeepsEarlierExamsAndDropsTheOneBeingRead)
     EXPECT_THROW(WalkExamsReply(p.root(), ExamsReader::Exams, w), WebError);
     ASSERT_EQ(w.effects.size(), 1u);
     EXPECT_EQ(w.effects[0].staged->EID, 1);
+}
+
+// A booklet number past D would make a key for every booklet up to it at
+// the merge: the whole reply is refused, as one with a number that does not
+// convert.
+TEST(ExamsWalk, BookletsPastDRefuseTheReply)
+{
+    struct Case {
+        std::string exam;
+        ExamsReader reader;
+        bool refused;
+    } cases[] = {
+        {ExamXml("<AnswerKey>" + Answers("<Section>1</Section><Set>4</Set><Length>1</Length>") + "</AnswerKey>"),
+         ExamsReader::Exams, false},
+        {ExamXml("<AnswerKey>" + Answers("<Section>1</Section><Set>5</Set><Length>1</Length>") + "</AnswerKey>"),
+         ExamsReader::Exams, true},
+        {ExamXml("<AnswerKey>" + Answers("<Section>1</Section><Set>-1</Set><Length>1</Length>") + "</AnswerKey>"),
+         ExamsReader::Exams, true},
+        {ExamXml("<Fibs><Fib><Index>1</Index><Section>1</Section><Set>9</Set></Fib></Fibs>"), ExamsReader::Exams, true},
+        {ExamXml("<Instance><IID>1</IID><Scan><UID>5</UID><Set>6</Set></Scan></Instance>"), ExamsReader::Details, true},
+        {ExamXml("<Instance><IID>1</IID><Scan><UID>5</UID><Set>0</Set></Scan></Instance>"), ExamsReader::Details,
+         false},
+    };
+    for (const Case& c : cases) {
+        Parsed p("<ZembrikExams><Exams>" + c.exam + "</Exams></ZembrikExams>");
+        ExamsWalk w;
+        if (c.refused)
+            EXPECT_THROW(WalkExamsReply(p.root(), c.reader, w), WebError) << c.exam;
+        else
+            EXPECT_NO_THROW(WalkExamsReply(p.root(), c.reader, w)) << c.exam;
+        EXPECT_EQ(w.effects.size(), c.refused ? 0u : 1u) << c.exam;
+    }
+
+    // The 242-byte reply that asked for a hundred thousand booklets.
+    tinyxml2::XMLDocument reply;
+    ASSERT_EQ(reply.LoadFile(ZEMBRIK_SOURCE_DIR "/tests/fixtures/web/exam_reply_huge_set_min.xml"),
+              tinyxml2::XML_SUCCESS);
+    ExamsWalk w;
+    EXPECT_THROW(WalkExamsReply(*reply.RootElement(), ExamsReader::Exams, w), WebError);
+    EXPECT_TRUE(w.effects.empty());
 }
 
 TEST(ExamsWalk, ApplyRemovesOnlyLocalExamsAndCallsTheHookFirst)

@@ -211,11 +211,13 @@ TEST(ServiceDownload, TheClientsLimitsEndADownloadAndSaySo)
     context.endpoint.ServicePath = u"qb/zembrik";
     HttpClient client(HttpClientOptions{});
     ListRegistry lists;
-    client.setLimits(800, 64 << 20);
+    // The limits come with the download's settings, as InternetConnections.xml gives them.
+    context.endpoint.limits.totalTimeoutMs = 800;
     const DownloadOutcome slow = RunDownload(client, SchoolsCommand(), context, lists);
     EXPECT_EQ(slow.result, DownloadResult::Failed);
     EXPECT_TRUE(slow.statusText.ends_with(u"(no reply within the time limit)")) << Utf16ToUtf8(slow.statusText);
-    client.setLimits(600000, 4096);
+    context.endpoint.limits = NetworkLimits{};
+    context.endpoint.limits.maxReplyBytes = 4096;
     const DownloadOutcome big = RunDownload(client, SchoolsCommand(), context, lists);
     EXPECT_EQ(big.result, DownloadResult::Failed);
     EXPECT_TRUE(big.statusText.ends_with(u"(the reply is larger than the size limit)")) << Utf16ToUtf8(big.statusText);

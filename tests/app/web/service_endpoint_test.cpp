@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace zembrik {
 namespace {
 
@@ -96,7 +104,7 @@ TEST(PrepareHttpClient, PortMustBeANumberAndCredentialsOnlyWhenAsked)
     s.ProxyServer = u"127.0.0.1";
     for (const char16_t* bad : {u"", u"80x", u"x"}) {
         s.ProxyPort = bad;
-        EXPECT_THROW(PrepareHttpClient(client, &s), WebError);
+        EXPECT_THROW(PrepareHttpClient(client, &s, NetworkLimits{}), WebError);
     }
     const std::string port = std::to_string(proxy.port());
     s.ProxyPort.setUtf8(port);
@@ -104,14 +112,95 @@ TEST(PrepareHttpClient, PortMustBeANumberAndCredentialsOnlyWhenAsked)
     s.ProxyPassword = u"p";
     HttpRequest get;
     get.url = "http://svc.invalid/qb?cmd=x";
-    PrepareHttpClient(client, &s);
+    PrepareHttpClient(client, &s, NetworkLimits{});
     EXPECT_EQ(client.perform(get).httpStatus, 407);
     s.ProxyAuthReq = 1;
-    PrepareHttpClient(client, &s);
+    PrepareHttpClient(client, &s, NetworkLimits{});
     EXPECT_TRUE(client.perform(get).ok);
     // Without settings the client keeps its proxy.
-    PrepareHttpClient(client, nullptr);
+    PrepareHttpClient(client, nullptr, NetworkLimits{});
     EXPECT_TRUE(client.perform(get).ok);
+}
+
+// The request limits are settings of InternetConnections.xml; what is
+// missing or unusable keeps its default, and the connection phase is short.
+TEST(ReadInternetConnections, RequestLimitsAreSettings)
+{
+    struct Case {
+        std::string elements;
+        long connect, total;
+        std::int64_t bytes;
+    } cases[] = {
+        {"", 15000, 600000, std::int64_t{64} << 20},
+        {"<connectTimeoutMs>300</connectTimeoutMs><totalTimeoutMs>90000</totalTimeoutMs>"
+         "<maxReplyBytes>1048576</maxReplyBytes>",
+         300, 90000, 1048576},
+        {"<connectTimeoutMs>0</connectTimeoutMs><totalTimeoutMs>-5</totalTimeoutMs><maxReplyBytes>x</maxReplyBytes>",
+         15000, 600000, std::int64_t{64} << 20},
+        {"<totalTimeoutMs> 120000 </totalTimeoutMs>", 15000, 120000, std::int64_t{64} << 20},
+    };
+    test::TempWorkDir dir;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileAtomically("InternetConnections.xml",
+                                        "<InternetConnections><Site>s</Site>" + c.elements + "</InternetConnections>")
+                        .ok);
+        ServiceEndpoint endpoint;
+        endpoint.limits.connectTimeoutMs = 1; // a value left from an earlier read does not stay
+        ListRegistry lists;
+        (void)ReadInternetConnections("InternetConnections.xml", endpoint, lists);
+        EXPECT_EQ(endpoint.limits.connectTimeoutMs, c.connect) << c.elements;
+        EXPECT_EQ(endpoint.limits.totalTimeoutMs, c.total) << c.elements;
+        EXPECT_EQ(endpoint.limits.maxReplyBytes, c.bytes) << c.elements;
+        HttpClient client(HttpClientOptions{});
+        PrepareHttpClient(client, nullptr, endpoint.limits);
+        EXPECT_EQ(client.options().connectTimeoutMs, c.connect) << c.elements;
+        EXPECT_EQ(client.options().totalTimeoutMs, c.total) << c.elements;
+        EXPECT_EQ(client.options().maxReplyBytes, c.bytes) << c.elements;
+    }
+}
+
+// A service that takes the connection and never answers the TLS handshake
+// ends at the connection phase's own limit, long before the request's.
+TEST(PrepareHttpClient, AServiceThatNeverAnswersEndsAtTheConnectionLimit)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // never accepted: the kernel holds the connection
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    test::TempWorkDir dir;
+    ASSERT_TRUE(WriteFileAtomically("InternetConnections.xml",
+                                    "<InternetConnections><connectTimeoutMs>400</connectTimeoutMs>"
+                                    "</InternetConnections>")
+                    .ok);
+    ServiceEndpoint endpoint;
+    ListRegistry lists;
+    (void)ReadInternetConnections("InternetConnections.xml", endpoint, lists);
+    HttpClient client(HttpClientOptions{});
+    PrepareHttpClient(client, nullptr, endpoint.limits);
+    HttpRequest get;
+    get.url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/qb?cmd=login";
+    // Bounds the test itself should the limit not hold.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    get.stop = stop;
+    std::thread guard([stop] {
+        for (int i = 0; i < 200 && !stop->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop->store(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const HttpReply reply = client.perform(get);
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop->store(true);
+    guard.join();
+    ::close(listener);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error.find("cancel"), std::string::npos) << reply.error;
+    EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 } // namespace

@@ -70,6 +70,7 @@ void InstallExportMarkers()
 std::vector<const FrameModel*> Pointers(const std::vector<FrameModel>& frames)
 {
     std::vector<const FrameModel*> out;
+    out.reserve(frames.size());
     for (const FrameModel& f : frames) out.push_back(&f);
     return out;
 }
@@ -77,6 +78,7 @@ std::vector<const FrameModel*> Pointers(const std::vector<FrameModel>& frames)
 std::vector<const FrameModel*> Pointers(const std::vector<PageFrame>& frames)
 {
     std::vector<const FrameModel*> out;
+    out.reserve(frames.size());
     for (const PageFrame& f : frames) out.push_back(&f.frame);
     return out;
 }

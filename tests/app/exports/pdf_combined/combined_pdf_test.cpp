@@ -198,7 +198,9 @@ TEST_F(CombinedPdf, ComparisonAndTytAytTurnThePageForWideComparisons)
         const auto tables = SectionTables(built, c.kind == 22 ? -1 : 0);
         ASSERT_EQ(tables.size(), 1u);
         std::vector<double> widths{static_cast<double>(Mm(100))};
-        widths.insert(widths.end(), static_cast<std::size_t>(c.columns), Mm((c.landscape ? 190 : 100) / c.columns));
+        // Whole millimetres per column, as the table shares them out.
+        const int share = (c.landscape ? 190 : 100) / c.columns;
+        widths.insert(widths.end(), static_cast<std::size_t>(c.columns), Mm(share));
         EXPECT_EQ(tables[0]->widths(), widths);
     }
 }
