@@ -100,7 +100,17 @@ int PrintResolutionFactor(bool qualityKnown, int quality)
     return quality > 0 ? quality / 300 : 0;
 }
 
-double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth)
+double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f)
+{
+    // 7 pt of 72 to the inch at 300 f dots per inch, from type `textPixels` high.
+    double least = 0;
+    for (const PrintFrame& frame : frames)
+        if (frame.textPixels > 0 && routine.find(frame.className) != nullptr)
+            least = std::max(least, 7.0 * 300.0 * f / (72.0 * frame.textPixels));
+    return least;
+}
+
+double FitPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth)
 {
     const double full = 3.0 * f;
     int right = 0;
@@ -112,88 +122,220 @@ double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& fr
     return static_cast<double>(room) / right;
 }
 
+double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth)
+{
+    // A page that fits at the usual scale prints as it always did.
+    const double fit = FitPrintScale(routine, frames, f, pageWidth);
+    return fit >= 3.0 * f ? fit : std::max(fit, MinimumPrintScale(routine, frames, f));
+}
+
+namespace {
+
+// Screen pixels of a band's width on the paper, frame's own left included.
+int BandRoom(const PrintFrame& frame, double s, int room) { return static_cast<int>(room / s) - frame.left; }
+
+bool Fits(const PrintFrame& frame, double s, int room)
+{
+    return room <= 0 || s * (frame.left + frame.width) <= room + 0.5;
+}
+
+// The key is repeated only where it leaves a third of the band to columns.
+bool KeyFits(const PrintFrame& frame, int key, double s, int room)
+{
+    return key > 0 && 3 * key <= 2 * BandRoom(frame, s, room);
+}
+
+} // namespace
+
+std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int room, int keyRoom)
+{
+    if (Fits(frame, s, room)) return {{0, 0, 0, frame.width}};
+    const int width = frame.cuts.empty() ? frame.width : std::min(frame.width, frame.cuts.back());
+    const int bandRoom = std::max(BandRoom(frame, s, room), 1);
+    const bool keyed = frame.keyWidth > 0 && frame.keyWidth <= keyRoom && KeyFits(frame, keyRoom, s, room);
+    std::vector<PrintColumns> bands;
+    int x = 0;
+    while (x < width) {
+        const bool key = keyed && !bands.empty() && x >= frame.keyWidth;
+        const int lead = key ? keyRoom : 0;
+        const int limit = x + bandRoom - lead;
+        int next = std::min(limit, width);
+        if (limit < width) {
+            // The last cut within the room; a column wider than the room is cut where the room ends.
+            const auto after = std::upper_bound(frame.cuts.begin(), frame.cuts.end(), limit);
+            if (after != frame.cuts.begin() && *std::prev(after) > x) next = *std::prev(after);
+        }
+        bands.push_back({key ? frame.keyWidth : 0, lead, x, next});
+        x = next;
+    }
+    if (bands.empty()) return {{0, 0, 0, frame.width}};
+    return bands;
+}
+
+namespace {
+
+// Page breaks asked for by a later band are made only when something is
+// drawn after them, so a band prints no page without content.
+class BandPages {
+public:
+    explicit BandPages(PrintTarget& target) : target_(target) {}
+    void newPage(bool deferred)
+    {
+        if (!deferred) {
+            target_.newPage();
+            drawn_ = false;
+        } else if (drawn_) {
+            pending_ = true;
+        }
+    }
+    void startBand() { pending_ = true; }
+    PrintTarget& draw()
+    {
+        if (pending_) target_.newPage();
+        pending_ = false;
+        drawn_ = true;
+        return target_;
+    }
+
+private:
+    PrintTarget& target_;
+    bool pending_ = false, drawn_ = true;
+};
+
+} // namespace
+
 void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
                       int pageWidth, int copies, PrintTarget& target)
 {
     const double s = PrintScale(routine, frames, f, pageWidth);
     const auto px = [s](int screen) { return static_cast<int>(std::lround(s * screen)); };
     const int m = routine.margin * f;
-    for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0) target.newPage();
+    // Frames wider than the paper at the least readable scale print in
+    // column bands; the key columns of all of them take the same room, so
+    // the bands of frames with the same columns line up.
+    const int room = pageWidth - 2 * m;
+    int keyRoom = 0;
+    for (const PrintFrame& frame : frames)
+        if (routine.find(frame.className) != nullptr && !Fits(frame, s, room) &&
+            KeyFits(frame, frame.keyWidth, s, room))
+            keyRoom = std::max(keyRoom, frame.keyWidth);
+    std::vector<std::vector<PrintColumns>> bands(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (routine.find(frames[i].className) != nullptr) bands[i] = ColumnBands(frames[i], s, room, keyRoom);
+    struct Flow {
         int used = 0, origin = 0, sections = 0, pairs = 0, rows = 0;
-        auto flowingTest = [&](const PrintFrame& frame) {
-            if (pageHeight - (frame.height + 400) * f < s * used) {
-                target.newPage();
-                origin = frame.top;
-                used = 0;
+    };
+    BandPages pages(target);
+    // Places frame i's band (when it has one) and moves the flow on.
+    const auto place = [&](std::size_t i, std::size_t band, Flow& flow) {
+        const PrintFrame& frame = frames[i];
+        const PrintClassRule* rule = routine.find(frame.className);
+        if (rule == nullptr) return;
+        const bool later = band > 0;
+        const bool shown = band < bands[i].size();
+        const auto flowingTest = [&] {
+            if (pageHeight - (frame.height + 400) * f < s * flow.used) {
+                pages.newPage(later);
+                flow.origin = frame.top;
+                flow.used = 0;
             }
         };
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            const PrintFrame& frame = frames[i];
-            const PrintClassRule* rule = routine.find(frame.className);
-            if (rule == nullptr) continue;
-            const int h = frame.height;
-            switch (rule->rule) {
-            case PrintRule::Stacked:
-                used += h;
-                break;
-            case PrintRule::Flowing:
-                used += h;
-                flowingTest(frame);
-                break;
-            case PrintRule::FlowingPairs:
-                if (pairs % 2 == 0) used += h;
-                ++pairs;
-                flowingTest(frame);
-                break;
-            case PrintRule::SectionStart:
-                used = h;
-                if (sections > 0) {
-                    target.newPage();
-                    origin = frame.top;
-                }
-                break;
-            case PrintRule::RowLimited:
-                if (rows > 30) {
-                    target.newPage();
-                    origin = frame.top;
-                    rows = 0;
-                }
-                break;
-            case PrintRule::Banded:
-                target.newPage();
-                origin = frame.top;
-                break;
+        // Draws the frame's rows, whole or its column band.
+        const auto draw = [&](int sourceTop, int sourceRows, int x, int y, int h) {
+            if (bands[i].size() == 1) {
+                pages.draw().drawFrame(i, sourceTop, sourceRows, {x, y, px(frame.width), h});
+                return;
             }
-            if (rule->rule == PrintRule::SectionStart) ++sections;
-            if (rule->rule == PrintRule::RowLimited) ++rows;
-            if (rule->rule != PrintRule::Banded) {
-                target.drawFrame(i, 0, h, {m + px(frame.left), m + px(frame.top - origin), px(frame.width), px(h)});
-                continue;
+            const PrintColumns& c = bands[i][band];
+            pages.draw().drawFrameColumns(i, sourceTop, sourceRows, c, {x, y, px(c.keyRoom + c.to - c.from), h});
+        };
+        const int h = frame.height;
+        switch (rule->rule) {
+        case PrintRule::Stacked:
+            flow.used += h;
+            break;
+        case PrintRule::Flowing:
+            flow.used += h;
+            flowingTest();
+            break;
+        case PrintRule::FlowingPairs:
+            if (flow.pairs % 2 == 0) flow.used += h;
+            ++flow.pairs;
+            flowingTest();
+            break;
+        case PrintRule::SectionStart:
+            flow.used = h;
+            if (flow.sections > 0) {
+                pages.newPage(later);
+                flow.origin = frame.top;
             }
-            const int left = 100 * f + px(frame.left);
-            const int total = px(h);
-            const int room = pageHeight - 420 * f;
-            int y = 200 * f + px(frame.top - origin);
-            if (total <= room || room <= 0) {
-                target.drawFrame(i, 0, h, {left, y, px(frame.width), total});
-                continue;
+            break;
+        case PrintRule::RowLimited:
+            if (flow.rows > 30) {
+                pages.newPage(later);
+                flow.origin = frame.top;
+                flow.rows = 0;
             }
-            int remaining = total, rest = h, band = 0;
-            while (remaining > 0) {
-                if (band > 0) {
-                    target.newPage();
-                    y = 200 * f;
-                }
-                const int printed = std::min(remaining, room);
-                const int q = std::min(static_cast<int>(printed / s), h);
-                rest = std::max(rest - q, 0);
-                const int sourceTop = std::max(h - rest - q, 0);
-                target.drawFrame(i, sourceTop, q, {left, y, px(frame.width), printed});
-                y += printed;
-                remaining -= room;
-                ++band;
+            break;
+        case PrintRule::Banded:
+            if (shown) pages.newPage(later);
+            flow.origin = frame.top;
+            break;
+        }
+        if (rule->rule == PrintRule::SectionStart) ++flow.sections;
+        if (rule->rule == PrintRule::RowLimited) ++flow.rows;
+        if (!shown) return;
+        if (rule->rule != PrintRule::Banded) {
+            draw(0, h, m + px(frame.left), m + px(frame.top - flow.origin), px(h));
+            return;
+        }
+        const int left = 100 * f + px(frame.left);
+        const int total = px(h);
+        const int roomDown = pageHeight - 420 * f;
+        int y = 200 * f + px(frame.top - flow.origin);
+        if (total <= roomDown || roomDown <= 0) {
+            draw(0, h, left, y, total);
+            return;
+        }
+        int remaining = total, rest = h, part = 0;
+        while (remaining > 0) {
+            if (part > 0) {
+                pages.newPage(false);
+                y = 200 * f;
             }
+            const int printed = std::min(remaining, roomDown);
+            const int q = std::min(static_cast<int>(printed / s), h);
+            rest = std::max(rest - q, 0);
+            const int sourceTop = std::max(h - rest - q, 0);
+            draw(sourceTop, q, left, y, printed);
+            y += printed;
+            remaining -= roomDown;
+            ++part;
+        }
+    };
+    // The page runs in stretches that each begin on a page of their own (a
+    // section, a tree); a stretch with frames wider than the paper is
+    // printed once per column band, the later bands on the pages after it.
+    const auto opensPage = [&](std::size_t i) {
+        const PrintClassRule* rule = routine.find(frames[i].className);
+        return rule != nullptr && (rule->rule == PrintRule::Banded || rule->rule == PrintRule::SectionStart);
+    };
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0) pages.newPage(false);
+        Flow flow;
+        for (std::size_t begin = 0; begin < frames.size();) {
+            std::size_t end = begin + 1;
+            while (end < frames.size() && !opensPage(end)) ++end;
+            std::size_t bandCount = 1;
+            for (std::size_t i = begin; i < end; ++i) bandCount = std::max(bandCount, bands[i].size());
+            const Flow before = flow;
+            for (std::size_t i = begin; i < end; ++i) place(i, 0, flow);
+            for (std::size_t band = 1; band < bandCount; ++band) {
+                Flow again = before;
+                pages.startBand();
+                for (std::size_t i = begin; i < end; ++i) place(i, band, again);
+            }
+            begin = end;
         }
     }
 }

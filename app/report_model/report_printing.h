@@ -2,7 +2,10 @@
 // Printing of the report on screen as a plain placement: the page's frames
 // are walked in creation order, each listed class placed by its rule onto
 // printer pages at s = 3 f printer pixels per screen pixel, less when the
-// page is narrower than the widest frame. A print target
+// page is narrower than the widest frame, but never below the scale that
+// keeps the type at 7 pt: then the frames wider than the paper are printed
+// in column bands on following pages, as a spreadsheet prints, each band
+// led by the frame's key columns (number, name). A print target
 // receives page breaks and the frames' destination rectangles; the Qt
 // printer and the tests are such targets.
 
@@ -37,6 +40,24 @@ const PrintRoutine* PrintRoutineOf(int kind, int evaluation);
 struct PrintFrame {
     std::string className;
     int left = 0, top = 0, width = 0, height = 0;
+    // The smallest type of the frame in screen pixels (0: unknown, then no
+    // minimum scale holds).
+    int textPixels = 0;
+    // Where a band may end (frame x, ascending): the edges between columns
+    // that cut no column or cell. The last is the right edge of the content.
+    std::vector<int> cuts{};
+    // The key columns (number, name) at the frame's left, repeated on each
+    // band; 0 when none.
+    int keyWidth = 0;
+};
+
+// A column band of a frame (frame x): the key columns [0, keyWidth) at the
+// left, then [from, to) starting at keyRoom.
+struct PrintColumns {
+    int keyWidth = 0;
+    int keyRoom = 0;
+    int from = 0, to = 0;
+    friend bool operator==(const PrintColumns&, const PrintColumns&) = default;
 };
 
 struct PrintRect {
@@ -51,6 +72,13 @@ public:
     // Draws the frame's source rows [sourceTop, sourceTop + sourceRows) into
     // `dest` (printer pixels). The whole frame has sourceRows == its height.
     virtual void drawFrame(std::size_t frame, int sourceTop, int sourceRows, const PrintRect& dest) = 0;
+    // The same for a column band of a frame wider than the paper.
+    virtual void drawFrameColumns(std::size_t frame, int sourceTop, int sourceRows, const PrintColumns& columns,
+                                  const PrintRect& dest)
+    {
+        (void)columns;
+        drawFrame(frame, sourceTop, sourceRows, dest);
+    }
 };
 
 // The resolution factor: a positive print quality / 300 (integer
@@ -60,7 +88,20 @@ int PrintResolutionFactor(bool qualityKnown, int quality);
 // Printer pixels per screen pixel: 3 f, or less when the widest printed
 // frame would reach past the page's right margin, so every column is on the
 // paper. `pageWidth` in printer pixels.
+double FitPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth);
+// The scale printed at: 3 f on a page that fits at it; else `FitPrintScale`,
+// but never below `MinimumPrintScale`.
 double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth);
+
+// The least scale at which the smallest type of the printed frames is 7 pt
+// on paper of 300 f dots per inch (0 when no type is known).
+double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f);
+
+// The column bands of a frame at scale `s` on paper `room` printer pixels
+// wide between the margins: the whole frame (one band, from 0 to its width) when it fits; otherwise bands
+// ending at its cuts, all but the first led by the key columns in
+// `keyRoom` screen pixels (the widest key of the page's banded frames).
+std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int room, int keyRoom);
 
 // Places every copy of the page onto the target (the job is begun and
 // ended by the caller) at `PrintScale`. Page sizes in printer pixels.

@@ -67,6 +67,17 @@ FittedText FitText(const QFontMetrics& fm, const QString& full, const QRect& box
         const QRect needed = fm.boundingRect(box, Qt::TextWordWrap, full);
         if (needed.height() <= box.height() && needed.width() <= box.width()) return {full, Qt::TextWordWrap, false};
     }
+    // A last word with a figure ("Matematik 1(19)") tells columns of one
+    // name apart, so it stays and the words before it are cut.
+    const qsizetype space = full.trimmed().lastIndexOf(QLatin1Char(' '));
+    if (space > 0) {
+        const QString tail = full.trimmed().mid(space);
+        const int tailWidth = fm.horizontalAdvance(tail);
+        if (std::any_of(tail.begin(), tail.end(), [](QChar c) { return c.isDigit(); }) && tailWidth < box.width()) {
+            const QString head = fm.elidedText(full.trimmed().left(space), Qt::ElideRight, box.width() - tailWidth);
+            return {(head.isEmpty() ? QString(QChar(0x2026)) : head) + tail, Qt::TextSingleLine, true};
+        }
+    }
     return {fm.elidedText(full, Qt::ElideRight, box.width()), Qt::TextSingleLine, true};
 }
 
@@ -78,7 +89,7 @@ void PaintTreeRows(QPainter& p, const FrameModel& frame, const FrameItem& item, 
     const GridModel* grid = frame.grids.empty() ? nullptr : &frame.grids.front();
     const std::vector<bool> visible = VisibleTreeNodes(frame);
     p.save();
-    p.setClipRect(r);
+    p.setClipRect(r, Qt::IntersectClip);
     p.setFont(ToQFont(item.font));
     p.setPen(ToQColor(item.color));
     const QFontMetrics fm(p.font());
@@ -102,9 +113,11 @@ void PaintTreeRows(QPainter& p, const FrameModel& frame, const FrameItem& item, 
     p.restore();
 }
 
-void PaintItem(QPainter& p, const FrameModel& frame, const FrameItem& item)
+void PaintItem(QPainter& p, const FrameModel& frame, const FrameItem& item, const QRect& within)
 {
-    const QRect r = ItemRect(frame, item);
+    QRect r = ItemRect(frame, item);
+    if (within.isValid() && (item.type == ControlType::Label || item.type == ControlType::StaticText))
+        r = r.intersected(within);
     const QColor ink = item.enabled ? ToQColor(item.color) : QColor(128, 128, 128);
     switch (item.type) {
     case ControlType::CheckBox: {
@@ -175,9 +188,10 @@ void ForEachCell(const GridModel& g, Visit visit)
     }
 }
 
-void PaintGrid(QPainter& p, const GridModel& g)
+void PaintGrid(QPainter& p, const GridModel& g, const QRect& within)
 {
     ForEachCell(g, [&](int col, int row, const QRect& cell) {
+        if (within.isValid() && !within.intersects(cell)) return true;
         p.setPen(QColor(210, 210, 210));
         p.setBrush(Qt::NoBrush);
         if (const FrameCell* c = g.find(col, row); c != nullptr && c->hasBackground)
@@ -194,7 +208,7 @@ void PaintGrid(QPainter& p, const GridModel& g)
             const QRect box = cell.adjusted(shortText ? 0 : 2, 0, shortText ? 0 : -2, 0);
             const FittedText s = shortText ? FittedText{full} : FitText(fm, full, box, false);
             p.save();
-            p.setClipRect(cell.adjusted(1, 1, -1, -1));
+            p.setClipRect(cell.adjusted(1, 1, -1, -1), Qt::IntersectClip);
             p.drawText(box, ToQAlign(g.alignOf(col)) | Qt::AlignVCenter | s.flags, s.text);
             p.restore();
         }
@@ -316,7 +330,7 @@ void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& option
     p.save();
     p.fillRect(QRect(0, 0, frame.w, frame.h), ToQColor(frame.background));
     for (const GridModel& g : frame.grids)
-        if (g.visible) PaintGrid(p, g);
+        if (g.visible) PaintGrid(p, g, options.band);
     for (const ChartModel& c : frame.charts)
         if (c.visible) p.drawImage(QPoint(c.x, c.y), PaintChart(c));
     for (const GaugeModel& g : frame.gauges)
@@ -326,7 +340,8 @@ void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& option
         if (options.skipChildWidgets && (item.type == ControlType::CheckBox || item.type == ControlType::ComboBox ||
                                          item.type == ControlType::Tree))
             continue;
-        PaintItem(p, frame, item);
+        if (options.band.isValid() && !options.band.intersects(ItemRect(frame, item))) continue;
+        PaintItem(p, frame, item, options.band);
     }
     p.restore();
 }

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 
 class QPainter;
 
@@ -20,6 +21,9 @@ struct PaintOptions {
     // Items drawn by child widgets on screen (combo boxes, check boxes, the
     // result trees) are left out; off screen the painter draws their state.
     bool skipChildWidgets = false;
+    // A printed column band (frame coordinates): what lies outside is left
+    // out, and a heading over columns on both sides is set within the band.
+    QRect band{};
 };
 
 // Draws the frame at the painter's origin (frame coordinates).

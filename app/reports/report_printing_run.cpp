@@ -49,6 +49,12 @@ public:
         PrintFramePart(painter_, page_.frames()[frame]->model(), sourceTop, sourceRows, dest);
     }
 
+    void drawFrameColumns(std::size_t frame, int sourceTop, int sourceRows, const PrintColumns& columns,
+                          const PrintRect& dest) override
+    {
+        PrintFramePart(painter_, page_.frames()[frame]->model(), sourceTop, sourceRows, dest, columns);
+    }
+
     int pages() const { return pages_; }
 
 private:
@@ -58,6 +64,79 @@ private:
     std::function<void(int)> pageBegun_;
     int pages_ = 1;
 };
+
+struct Span {
+    int left, right;
+};
+
+// Where the frame's columns may be cut into bands, and how wide its key
+// columns are: see PrintFrame.
+void MeasureColumns(const FrameModel& m, PrintFrame& out)
+{
+    std::vector<Span> blocks, all;
+    std::vector<int> gridEdges;
+    int smallest = 0;
+    const auto text = [&smallest](const FontSpec& font) {
+        if (font.pixelSize > 0) smallest = smallest == 0 ? font.pixelSize : std::min(smallest, font.pixelSize);
+    };
+    const GridModel* first = nullptr;
+    for (const GridModel& g : m.grids) {
+        if (!g.visible) continue;
+        if (first == nullptr || g.x < first->x) first = &g;
+        int x = g.x;
+        for (const int w : g.colWidths) {
+            blocks.push_back({x, x + w});
+            gridEdges.push_back(x);
+            x += w;
+        }
+        gridEdges.push_back(x);
+        bool any = false;
+        for (const auto& row : g.cells)
+            for (const FrameCell& c : row)
+                if (!c.text.empty()) {
+                    any = true;
+                    if (c.hasFont) text(c.font);
+                }
+        if (any) text(g.font);
+    }
+    std::sort(gridEdges.begin(), gridEdges.end());
+    all = blocks;
+    for (const ChartModel& c : m.charts)
+        if (c.visible) blocks.push_back({c.x, c.x + c.w});
+    for (const GaugeModel& g : m.gauges)
+        if (g.visible) blocks.push_back({g.x, g.x + g.w});
+    int keyItem = 0, keyRight = 0;
+    for (const FrameItem& item : m.items) {
+        if (!item.visible || item.alignTop || item.w <= 0) continue;
+        if (!item.caption.empty()) text(item.font);
+        const Span span{item.x, item.x + item.w};
+        all.push_back(span);
+        // A heading over several columns may be cut with them.
+        const auto inside = std::upper_bound(gridEdges.begin(), gridEdges.end(), span.left);
+        if (std::lower_bound(inside, gridEdges.end(), span.right) - inside < 2) blocks.push_back(span);
+        // The widest item left of the grids is the name column.
+        if (first != nullptr && span.right <= first->x && item.w > keyItem) {
+            keyItem = item.w;
+            keyRight = span.right;
+        }
+    }
+    for (const ChartModel& c : m.charts)
+        if (c.visible) all.push_back({c.x, c.x + c.w});
+    for (const GaugeModel& g : m.gauges)
+        if (g.visible) all.push_back({g.x, g.x + g.w});
+    std::vector<int> cuts;
+    for (const Span& s : all)
+        for (const int edge : {s.left, s.right})
+            if (edge > 0 && std::none_of(blocks.begin(), blocks.end(),
+                                         [edge](const Span& b) { return b.left < edge && edge < b.right; }))
+                cuts.push_back(edge);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    out.textPixels = smallest;
+    out.cuts = std::move(cuts);
+    const auto key = std::lower_bound(out.cuts.begin(), out.cuts.end(), keyRight);
+    out.keyWidth = keyRight > 0 && key != out.cuts.end() && key + 1 != out.cuts.end() ? *key : 0;
+}
 
 } // namespace
 
@@ -70,18 +149,32 @@ std::u16string PrintFileTitle(const ReportPage& page)
     return GetText("NoForm", "PrintFileTexts", 0);
 }
 
-void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, int sourceRows, const PrintRect& dest)
+void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, int sourceRows, const PrintRect& dest,
+                    const PrintColumns& columns)
 {
     if (frame.w <= 0 || sourceRows <= 0) return;
+    const bool whole = columns.to <= columns.from;
+    const int width = whole ? frame.w : columns.keyRoom + columns.to - columns.from;
+    if (width <= 0) return;
     // Drawn through the painter's transform, so text stays text on paper
-    // and in a PDF file.
-    painter.save();
-    painter.translate(dest.x, dest.y);
-    painter.scale(static_cast<double>(dest.w) / frame.w, static_cast<double>(dest.h) / sourceRows);
-    painter.setClipRect(QRect(0, 0, frame.w, sourceRows));
-    painter.translate(0, -sourceTop);
-    PaintFrame(painter, frame);
-    painter.restore();
+    // and in a PDF file: the key columns at the left, then the band's.
+    const auto part = [&](int at, int from, int w) {
+        painter.save();
+        painter.translate(dest.x, dest.y);
+        painter.scale(static_cast<double>(dest.w) / width, static_cast<double>(dest.h) / sourceRows);
+        painter.setClipRect(QRect(at, 0, w, sourceRows));
+        painter.translate(at - from, -sourceTop);
+        PaintOptions options;
+        if (!whole) options.band = QRect(from, sourceTop, w, sourceRows);
+        PaintFrame(painter, frame, options);
+        painter.restore();
+    };
+    if (whole) {
+        part(0, 0, frame.w);
+        return;
+    }
+    if (columns.keyWidth > 0) part(0, 0, columns.keyWidth);
+    part(columns.keyRoom, columns.from, columns.to - columns.from);
 }
 
 std::vector<PrintFrame> PrintFramesOf(const ReportPage& page)
@@ -90,6 +183,7 @@ std::vector<PrintFrame> PrintFramesOf(const ReportPage& page)
     for (const ReportFrame* w : page.frames()) {
         const FrameModel& m = w->model();
         out.push_back({m.className, m.x, m.y, m.w, ShownFrameHeight(m)});
+        MeasureColumns(m, out.back());
     }
     return out;
 }
@@ -131,7 +225,7 @@ bool WantsLandscape(const QPrinter& printer, const std::vector<PrintFrame>& fram
     QPageLayout portrait = printer.pageLayout();
     portrait.setOrientation(QPageLayout::Portrait);
     const int width = portrait.paintRectPixels(printer.resolution()).width();
-    return PrintScale(routine, frames, f, width) < 3.0 * f;
+    return FitPrintScale(routine, frames, f, width) < 3.0 * f;
 }
 
 int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRoutine& routine, int copies,

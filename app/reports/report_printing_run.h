@@ -26,8 +26,10 @@ std::vector<PrintFrame> PrintFramesOf(const ReportPage& page);
 std::u16string PrintFileTitle(const ReportPage& page);
 
 // Draws the frame's rows [sourceTop, sourceTop + sourceRows) into `dest`
-// as vectors (text stays text).
-void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, int sourceRows, const PrintRect& dest);
+// as vectors (text stays text): the whole width, or a column band with the
+// key columns at its left.
+void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, int sourceRows, const PrintRect& dest,
+                    const PrintColumns& columns = {});
 
 // Whether the frames need less than the usual scale on a portrait page of
 // the printer's paper: then landscape is offered.

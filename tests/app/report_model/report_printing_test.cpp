@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zembrik {
 namespace {
 
@@ -13,6 +16,7 @@ struct Drawn {
     std::size_t frame;
     int sourceTop, sourceRows;
     PrintRect dest;
+    PrintColumns columns{}; // a column band; none for a whole frame
 };
 
 class Recorder : public PrintTarget {
@@ -23,6 +27,11 @@ public:
     void drawFrame(std::size_t frame, int sourceTop, int sourceRows, const PrintRect& dest) override
     {
         drawn.push_back({page, frame, sourceTop, sourceRows, dest});
+    }
+    void drawFrameColumns(std::size_t frame, int sourceTop, int sourceRows, const PrintColumns& columns,
+                          const PrintRect& dest) override
+    {
+        drawn.push_back({page, frame, sourceTop, sourceRows, dest, columns});
     }
     std::vector<int> pages() const
     {
@@ -194,6 +203,84 @@ TEST(PrintPlacement, StackedFramesStayOnThePageAndOthersAreLeftOut)
     const Recorder empty = Place(6, Column("TTextItemFrm", 5, 40), 1, 3300);
     EXPECT_TRUE(empty.drawn.empty());
     EXPECT_EQ(empty.page, 1);
+}
+
+// A class list: a key of 500 (number, name) and `columns` course columns
+// of 100, type 11 px high, a heading, and `rows` pupils.
+std::vector<PrintFrame> WideList(int columns, int rows)
+{
+    std::vector<int> cuts = {100, 150, 500};
+    for (int c = 1; c <= columns; ++c) cuts.push_back(500 + 100 * c);
+    const int width = cuts.back();
+    std::vector<PrintFrame> v = {{"TReportsHdrFrm", 0, 0, 700, 140, 13, {700}, 0},
+                                 {"TScoresHeaderFrame", 0, 140, width, 60, 11, cuts, 500}};
+    for (int r = 0; r < rows; ++r) v.push_back({"TScoresFrame", 0, 200 + 40 * r, width, 40, 11, cuts, 500});
+    return v;
+}
+
+TEST(PrintPlacement, WideListsKeepReadableTypeInColumnBandsWithTheKeyRepeated)
+{
+    // A4 at 300 dpi. 7 pt from 11 px needs 7 * 300 / (72 * 11) printer pixels a screen pixel.
+    const int f = 1, pageWidth = 2480, pageHeight = 3508;
+    const double least = 7.0 * 300 / (72 * 11);
+    for (const int columns : {16, 40}) {
+        SCOPED_TRACE(columns);
+        const std::vector<PrintFrame> frames = WideList(columns, 20);
+        const Recorder r = Place(4, frames, f, pageHeight, 1, pageWidth);
+        ASSERT_FALSE(r.drawn.empty());
+        std::vector<int> drawsOnPage(static_cast<std::size_t>(r.page) + 1);
+        // Per frame: the columns printed, in order, over all bands.
+        std::vector<int> reached(frames.size(), 0);
+        for (const Drawn& d : r.drawn) {
+            ++drawsOnPage[static_cast<std::size_t>(d.page)];
+            const PrintFrame& frame = frames[d.frame];
+            const bool whole = d.columns.to <= d.columns.from;
+            const int source = whole ? frame.width : d.columns.keyRoom + d.columns.to - d.columns.from;
+            // Type at 7 pt or more, and nothing past the right margin.
+            EXPECT_GE(static_cast<double>(d.dest.w) / source, least - 0.01) << d.frame;
+            EXPECT_LE(d.dest.x + d.dest.w, pageWidth - 200 * f) << d.frame;
+            if (whole) {
+                EXPECT_LE(frame.width * least, pageWidth - 400 * f) << "a wide frame printed whole: " << d.frame;
+                continue;
+            }
+            // Bands follow each other, end between columns and hold columns.
+            EXPECT_EQ(d.columns.from, reached[d.frame]) << d.frame;
+            EXPECT_GT(d.columns.to, d.columns.from);
+            EXPECT_NE(std::find(frame.cuts.begin(), frame.cuts.end(), d.columns.to), frame.cuts.end());
+            reached[d.frame] = d.columns.to;
+            // Every band after the first is led by the number and name columns.
+            if (d.columns.from > 0) {
+                EXPECT_EQ(d.columns.keyWidth, 500);
+                EXPECT_EQ(d.columns.keyRoom, 500);
+            } else {
+                EXPECT_EQ(d.columns.keyWidth, 0);
+            }
+        }
+        for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(reached[i], frames[i].width) << i;
+        // The bands follow on pages of their own, none without content.
+        EXPECT_GT(r.page, 1);
+        for (int p = 1; p <= r.page; ++p) EXPECT_GT(drawsOnPage[static_cast<std::size_t>(p)], 0) << "page " << p;
+        // Every band page carries the captions and the pupils' rows with their key.
+        for (int p = 1; p <= r.page; ++p) {
+            int rowsOnPage = 0, captions = 0;
+            for (const Drawn& d : r.drawn) {
+                rowsOnPage += d.page == p && d.frame >= 2;
+                captions += d.page == p && d.frame == 1;
+            }
+            EXPECT_EQ(rowsOnPage, 20) << "page " << p;
+            EXPECT_EQ(captions, 1) << "page " << p;
+        }
+    }
+    // A list that fits at the readable scale prints as before: whole, scaled
+    // to the paper, on one page.
+    const std::vector<PrintFrame> narrow = WideList(3, 5);
+    const Recorder r = Place(4, narrow, f, pageHeight, 1, 2600);
+    EXPECT_EQ(r.page, 1);
+    ASSERT_EQ(r.drawn.size(), narrow.size());
+    for (const Drawn& d : r.drawn) {
+        EXPECT_EQ(d.columns, PrintColumns{});
+        EXPECT_EQ(d.dest.w, std::lround(narrow[d.frame].width * (2600 - 400) / 800.0));
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -95,6 +96,15 @@ PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation)
     out.message = PrintPageOnPrinter(printer, page, routine, 1, [](int) {});
     if (out.message != 0 || !std::filesystem::exists(file)) return out;
     out.bytes = std::filesystem::file_size(file);
+    // For a look by eye: ZEMBRIK_KEEP_PRINTS names a folder the PDF is copied to.
+    if (const char* keep = std::getenv("ZEMBRIK_KEEP_PRINTS"); keep != nullptr && *keep != 0) {
+        static int printed = 0;
+        std::error_code ec;
+        std::filesystem::copy_file(file,
+                                   std::filesystem::path(keep) /
+                                       ("kind" + std::to_string(kind) + "_" + std::to_string(++printed) + ".pdf"),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
     std::istringstream html(Run("pdftotext -enc UTF-8 -bbox '" + file.string() + "' - 2>/dev/null"));
     std::string line;
     while (std::getline(html, line)) {
@@ -107,8 +117,8 @@ PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation)
         if (open == std::string::npos) continue;
         const std::size_t start = line.find('>', open) + 1;
         const std::size_t end = line.find("</word>", start);
-        out.words.push_back(
-            {Unescape(line.substr(start, end - start)), Attribute(line, "xMin"), Attribute(line, "xMax"), out.pages});
+        out.words.push_back({Unescape(line.substr(start, end - start)), Attribute(line, "xMin"),
+                             Attribute(line, "xMax"), out.pages, Attribute(line, "yMax") - Attribute(line, "yMin")});
     }
     return out;
 }

@@ -13,6 +13,7 @@ struct PdfWord {
     std::string text;
     double xMin = 0, xMax = 0;
     int page = 0;
+    double height = 0; // of the word's box, in points
 };
 
 struct PrintedPdf {

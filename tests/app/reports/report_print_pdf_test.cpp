@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 namespace zembrik {
 namespace {
@@ -89,6 +92,76 @@ TEST_F(PrintedPages, EveryColumnOfTheListsAndTheCardIsOnThePaper)
         EXPECT_TRUE(pdf.shows(last)) << Utf16ToUtf8(last) << " among: " << seen;
         EXPECT_LE(pdf.rightmost(), pdf.pageWidth);
     }
+}
+
+// A class list of many course columns: at a readable size, in column bands
+// on following pages, each led by the pupils' numbers and names, and every
+// column's caption on paper with what tells it from its neighbours.
+TEST_F(PrintedPages, WideClassListPrintsEveryColumnReadablyInBandsWithTheKey)
+{
+    const ReportInputs in = inputs(twice);
+    const ScoreListInputs scores = ScoreInputsOf(in, twice, twice->instances.head, false);
+    const Student* st = sitter(twice);
+    ASSERT_NE(st, nullptr);
+    ReportRequest request{};
+    request.Kind = 4;
+    request.ClassSel = st->CID;
+    ReportPage page;
+    PlaceReportFrames(&page, BuildClassScoresPage(scores, request, 0), spine, 0);
+    std::vector<std::u16string> captions, names;
+    for (const FrameModel* f : page.models()) {
+        if (f->className == "TScoresHeaderFrame" && captions.empty())
+            for (int c = 0; c < f->grids.front().colCount(); ++c)
+                if (!f->grids.front().text(c, 0).empty()) captions.emplace_back(f->grids.front().text(c, 0));
+        if (f->className == "TScoresFrame") names.push_back(f->item("StudentNameText")->caption);
+    }
+    ASSERT_GE(captions.size(), 12U);
+    ASSERT_FALSE(names.empty());
+
+    const PrintedPdf pdf = PrintToPdf(page, 4);
+    ASSERT_EQ(pdf.message, 0);
+    EXPECT_LE(pdf.rightmost(), pdf.pageWidth);
+    const auto words = [](const std::u16string& text) {
+        std::istringstream in(Utf16ToUtf8(text));
+        std::vector<std::string> out;
+        for (std::string w; in >> w;) out.push_back(w);
+        return out;
+    };
+    // Each caption: its last word, the one that tells "Matematik 1(19)" from
+    // "Matematik 2(20)", stands whole after the start of its first word.
+    std::set<int> listPages;
+    for (const std::u16string& caption : captions) {
+        const std::vector<std::string> w = words(caption);
+        ASSERT_FALSE(w.empty());
+        const std::string lead = w.front().substr(0, 3);
+        bool found = false;
+        for (std::size_t i = 0; i < pdf.words.size() && !found; ++i) {
+            if (pdf.words[i].text != w.back()) continue;
+            const std::size_t from = i >= w.size() ? i - w.size() + 1 : 0;
+            for (std::size_t j = from; j <= i && !found; ++j)
+                if (pdf.words[j].page == pdf.words[i].page && pdf.words[j].text.rfind(lead, 0) == 0) {
+                    found = true;
+                    listPages.insert(pdf.words[i].page);
+                }
+        }
+        EXPECT_TRUE(found) << Utf16ToUtf8(caption);
+    }
+    // The list needs more than one band, and every band page names the pupils.
+    EXPECT_GE(listPages.size(), 2U);
+    // Everything on them is 7 pt or more: pdftotext boxes a DejaVu Sans word
+    // by the font's ascent and descent, 1.164 times its type.
+    for (const PdfWord& w : pdf.words) {
+        if (listPages.count(w.page) > 0) {
+            EXPECT_GE(w.height / 1.164, 6.95) << w.text << " on page " << w.page;
+        }
+    }
+    for (const int p : listPages)
+        for (const std::u16string& name : names) {
+            const std::string first = words(name).front();
+            EXPECT_TRUE(std::any_of(pdf.words.begin(), pdf.words.end(),
+                                    [&](const PdfWord& w) { return w.page == p && w.text == first; }))
+                << first << " on page " << p;
+        }
 }
 
 // Report cards with their result trees: the trees' names reach the paper
