@@ -188,19 +188,32 @@ bool JoinBookletKeys(Exam* target, const Exam& staged)
         AnswerKey* joined = NewAnswerKey();
         std::vector<int> order, topicIds, subsects;
         std::vector<double> weights;
+        bool hasOrder = false, hasTopics = false, hasSubsects = false, hasWeights = false;
         std::u16string letters;
         int q = 0;
         for (const AnswerKey* k = staged.answerKeys.head; k != nullptr; k = k->next) {
             if (k->Set != b) continue;
             const int len = std::clamp(k->Len, 0, kMaxKeyQuestions);
-            if (k->OEs != 0)
-                for (int i = 0; i < len; ++i) order.push_back(k->Order[i] + q);
-            if (k->TEs != 0) topicIds.insert(topicIds.end(), k->Topics, k->Topics + len);
-            if (k->SEs != 0) subsects.insert(subsects.end(), k->Subsects, k->Subsects + len);
-            if (k->QWs != 0) weights.insert(weights.end(), k->Qweights, k->Qweights + len);
+            // A section without an array still takes its room (its own order,
+            // no topic, no weight), so a later section's entries stay under
+            // that section's questions.
+            for (int i = 0; i < len; ++i) {
+                order.push_back((k->OEs != 0 ? k->Order[i] : i) + q);
+                topicIds.push_back(k->TEs != 0 ? k->Topics[i] : 0);
+                subsects.push_back(k->SEs != 0 ? k->Subsects[i] : 0);
+                weights.push_back(k->QWs != 0 ? k->Qweights[i] : 0.0);
+            }
+            hasOrder = hasOrder || k->OEs != 0;
+            hasTopics = hasTopics || k->TEs != 0;
+            hasSubsects = hasSubsects || k->SEs != 0;
+            hasWeights = hasWeights || k->QWs != 0;
             q += len;
             letters += k->Answers.view();
         }
+        if (!hasOrder) order.clear();
+        if (!hasTopics) topicIds.clear();
+        if (!hasSubsects) subsects.clear();
+        if (!hasWeights) weights.clear();
         joined->Section = 1;
         joined->Set = b;
         // A booklet holds at most 200 questions; the letters are cut by the key text.

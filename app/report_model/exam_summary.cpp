@@ -7,6 +7,7 @@
 
 #include "model/ui_text_tables.h"
 #include "scoring/instance_evaluation.h"
+#include "scoring/statistics_formulas.h"
 
 namespace zembrik {
 
@@ -56,15 +57,6 @@ const EvalSect* WholeExam(const Eval* eval)
     for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next)
         if (r->SectionID == 0) return r;
     return nullptr;
-}
-
-// The instance a result comes from: the one whose statistics hold it.
-const ExamInstance* InstanceOf(const Exam* exam, const Eval* eval)
-{
-    for (const ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
-        for (const Eval* e = i->evals.head; e != nullptr; e = e->next)
-            if (e == eval) return i;
-    return exam->instances.head;
 }
 
 } // namespace
@@ -167,11 +159,16 @@ FrameModel FillStudentExamSummaryFrame(int top, int left, const ReportRequest& r
     f.item("NumWrong")->caption = IntText(whole->Wrong + whole->FibWrong);
     f.item("NumEmpty")->caption = IntText(whole->Empty + whole->FibEmpty);
     f.item("ExamDate")->caption = instance != nullptr ? FirstChars(instance->ITS.view(), 10) : std::u16string();
-    f.item("Score")->caption = FrameNumber(whole->Score, 4, 2);
     f.item("Net")->caption = FrameNumber(whole->Net, 4, 2);
-    f.item("ClassOrder")->caption = IntText(whole->ClassOrder);
-    f.item("SchoolOrder")->caption = IntText(whole->SchoolOrder);
-    f.item("GeneralOrder")->caption = IntText(whole->GeneralOrder);
+    if (ScoreComputed(exam, whole->Score)) {
+        f.item("Score")->caption = FrameNumber(whole->Score, 4, 2);
+        f.item("ClassOrder")->caption = IntText(whole->ClassOrder);
+        f.item("SchoolOrder")->caption = IntText(whole->SchoolOrder);
+        f.item("GeneralOrder")->caption = IntText(whole->GeneralOrder);
+    } else {
+        f.item("Score")->caption = GetText(kNoScoreText);
+        for (const char* order : {"ClassOrder", "SchoolOrder", "GeneralOrder"}) f.item(order)->caption.clear();
+    }
     for (FrameItem& i : f.items) i.background = colour;
     f.background = colour;
     return f;
@@ -212,8 +209,9 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
             for (int i = 0; i < n; ++i) {
                 const int e = results.order[i];
                 const Exam* exam = results.exams[e];
-                const ExamInstance* first = exam->instances.head;
-                const int instanceId = first != nullptr ? first->InstanceID : 0;
+                // Each row is the sitting its result comes from.
+                const ExamInstance* sitting = results.instances[e];
+                const int instanceId = sitting != nullptr ? sitting->InstanceID : 0;
                 const bool own = results.ownFlags[e] != 0;
                 row.ExamID = own ? 0 : exam->EID;
                 row.InstanceID = own ? 0 : instanceId;
@@ -223,8 +221,8 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
                 row.ClassSel = student->CID;
                 if (teacher != nullptr) row.TeacherID = teacher->TcID;
                 const FrameColor colour = i % 2 == 0 ? colours::kWhite : colours::kBtnFace;
-                page.add(FillStudentExamSummaryFrame(page.bottom, 0, row, colour, results.evals[e], *student, first,
-                                                     *exam, InstanceOf(exam, results.evals[e]), userType));
+                page.add(FillStudentExamSummaryFrame(page.bottom, 0, row, colour, results.evals[e], *student, sitting,
+                                                     *exam, sitting, userType));
             }
             page.bottom += 50;
         }

@@ -16,4 +16,7 @@ void ApplyFrameTexts(FrameModel& frame, const TextTableSet& texts, std::string_v
 // The same over the program's current texts (none loaded: nothing changes).
 void ApplyFrameTexts(FrameModel& frame, std::string_view formName, int userType);
 
+// What a summary shows for a score that was not computed.
+inline constexpr UiTextRef kNoScoreText{"NoForm", "SittingScoreTexts", 0};
+
 } // namespace zembrik

@@ -8,9 +8,11 @@
 #include "report_model/student_card.h"
 
 #include "model/exam_lookups.h"
+#include "model/sitting_sheets.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "scoring/exam_ranking.h"
+#include "scoring/statistics_formulas.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,11 +74,15 @@ std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::sp
     return out;
 }
 
-SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams)
+SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams,
+                               const ExamInstance* chosen)
 {
     SummaryIndex out;
     out.exams = ResolveSummaryExams(lists, exams);
-    for (const ResolvedExam& e : out.exams) out.sheets.emplace_back(e.exam->instances.head);
+    for (const ResolvedExam& e : out.exams) {
+        out.sittings.push_back(SittingOf(e.exam, chosen));
+        out.sheets.emplace_back(out.sittings.back());
+    }
     return out;
 }
 
@@ -234,7 +240,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
             cell.hasFont = true;
             cell.font = FrameFont(7);
         }
-        const ExamInstance* instance = exam.instances.head;
+        const ExamInstance* instance = index->sittings[gi];
         const Eval* eval = index->sheets[gi].find(student.SID);
         const EvalSect* mine = nullptr;
         for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next)
@@ -259,12 +265,13 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
             cell.color = colours::kRed;
         };
         const double score = mine->Score;
-        g.cell(col, 0).text = score <= 0 ? u"-" : ScoreFormat(exam, score);
+        const bool computed = ScoreComputed(exam, score);
+        g.cell(col, 0).text = !computed ? GetText(kNoScoreText) : score <= 0 ? u"-" : ScoreFormat(exam, score);
         g.cell(col + 1, 0).text = FixedNumber(mine->Net, 5, 2);
         g.cell(col + 2, 0).text = success(mine->Net, false);
-        g.cell(col, 1).text = score <= 0 ? u"-"
-                              : admin    ? Ints("%d-%d-%d", mine->ClassOrder, mine->SchoolOrder, mine->GeneralOrder)
-                                         : Ints("%d-%d", mine->ClassOrder, mine->SchoolOrder);
+        g.cell(col, 1).text = !computed || score <= 0 ? u"-"
+                              : admin ? Ints("%d-%d-%d", mine->ClassOrder, mine->SchoolOrder, mine->GeneralOrder)
+                                      : Ints("%d-%d", mine->ClassOrder, mine->SchoolOrder);
         g.cell(col + 1, 1).text = Ints("%d-%d-%d", mine->Correct, mine->Wrong, mine->Empty);
         g.cell(col + 2, 1).text.clear();
         const std::u16string label = FirstChars(exam.ExamName.view(), 25);
@@ -347,7 +354,7 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
             const Exam* found = Lookup(lists, e);
             if (found == nullptr || found->instances.head == nullptr)
                 throw std::runtime_error("an exam of the list has no sitting");
-            dated.push_back({e, found->instances.head->CTS});
+            dated.push_back({e, SittingOf(found, instance)->CTS});
         }
         std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
         std::vector<SummaryExam> exams;
@@ -372,12 +379,12 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         add(FillCombinedReportsHdrFrm(false, info, 0, top, MultiExamColumnCount(scope, n)));
         ReportRequest copy = request;
         copy.newer = copy.older = nullptr;
-        const SummaryIndex index = IndexSummaryExams(lists, exams);
+        const SummaryIndex index = IndexSummaryExams(lists, exams, instance);
         const EvalIndex reportSheets(instance);
         const StudentIndex roster(lists);
         const std::vector<int> students =
             CollectReportStudentIds(in.population, instance, request.SchoolSel, request.ClassSel);
-        const ExamRankingIndex ranking(lists, ids, flags);
+        const ExamRankingIndex ranking(lists, ids, flags, instance);
         for (int k = 0; k <= exam->sections.count; ++k) {
             const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);
             if (k != 0 && section == nullptr) continue;

@@ -28,13 +28,16 @@ struct ResolvedExam {
 };
 std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams);
 
-// The resolved exams with their first sitting's sheets by student, made
-// once for the many rows of a report.
+// The resolved exams with the sitting each is read from (the chosen one of
+// its exam, else the first) and that sitting's sheets by student, made once
+// for the many rows of a report.
 struct SummaryIndex {
     std::vector<ResolvedExam> exams;
+    std::vector<const ExamInstance*> sittings;
     std::vector<EvalIndex> sheets;
 };
-SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams);
+SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams,
+                               const ExamInstance* chosen = nullptr);
 
 // The header of one section (null: the whole exam).
 FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const School* school, const Class* cls,

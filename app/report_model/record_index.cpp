@@ -58,8 +58,12 @@ const std::vector<const Student*>* RecordIndex::sheetStudentsOf(int classId) con
     if (!byClassMade_) {
         byClassMade_ = true;
         if (instance_ != nullptr)
-            for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next)
+            for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next) {
+                // Only the sheet that counts for its pupil (his first in the
+                // sitting, as CountedSheets has it): a replaced one would list him twice.
+                if (scan(sheet->SID) != sheet) continue;
                 if (const Student* st = student(sheet->SID)) byClass_[st->CID].push_back(st);
+            }
     }
     const auto it = byClass_.find(classId);
     return it != byClass_.end() ? &it->second : nullptr;

@@ -28,8 +28,8 @@ public:
     // card) makes the statistics anew: their look-up follows.
     Eval* eval(int id) const;
 
-    // The students of the sitting's sheets in one class, once per sheet, in
-    // sheet order; null when the class has none.
+    // The students of the sitting's counted sheets in one class, once each,
+    // in sheet order; null when the class has none.
     const std::vector<const Student*>* sheetStudentsOf(int classId) const;
 
     // The sitting's group statistics by id and section, the first record of

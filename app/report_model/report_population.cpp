@@ -3,6 +3,7 @@
 #include "report_model/record_index.h"
 
 #include "model/record_copies.h"
+#include "model/sitting_sheets.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -19,13 +20,6 @@ bool Visible(const PopulationInputs& in, const Student* s, bool forms)
     if (in.exam != nullptr) return in.developerMode || StudentTakesExam(s, in.exam->EID);
     if (in.myExam != nullptr) return s->MyENA == 0 || in.developerMode;
     return true;
-}
-
-const ExamInstance* SittingOf(const Exam* exam, const ExamInstance* chosen)
-{
-    for (const ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
-        if (i == chosen) return i;
-    return exam->instances.head;
 }
 
 std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting, int schoolSel, int classSel,
@@ -56,7 +50,10 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
         std::unordered_map<int, const Student*> students;
         students.reserve(static_cast<std::size_t>(lists.Students.count));
         for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.emplace(s->SID, s);
+        const CountedSheets counted(instance);
         for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+            // A replaced sheet would list its student twice.
+            if (!counted.counts(sheet)) continue;
             const auto it = students.find(sheet->SID);
             if (it == students.end()) continue;
             const Student* s = it->second;

@@ -9,6 +9,7 @@
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "scoring/sheet_scoring.h"
+#include "scoring/statistics_formulas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,8 +283,9 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
             SetCardText(items, col, 5, FrameNumber(r->Net, 4, 2));
         if (pct) SetCardText(items, col, 6, questions > 0 ? FrameNumber(r->Net * 100.0 / questions, 4, 2) : u"-");
         const double score = r->Score;
-        SetCardColored(items, col, rowScore, scoreText(score),
-                       school != nullptr ? ComparisonTextColour(score, school->AvrScore) : colours::kBlack);
+        const bool computed = r->SectionID != 0 || ScoreComputed(*exam, score);
+        SetCardColored(items, col, rowScore, computed ? scoreText(score) : GetText(kNoScoreText),
+                       school != nullptr && computed ? ComparisonTextColour(score, school->AvrScore) : colours::kBlack);
         if (groups) {
             if (cls != nullptr)
                 SetCardColored(items, col, rowClass, scoreText(cls->AvrScore),
@@ -299,6 +301,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
             }
             if (admin && all != nullptr) SetCardText(items, col, rowAll, scoreText(all->AvrScore));
         }
+        if (!computed) continue;
         SetCardText(orders, col, 1, Int(r->ClassOrder));
         SetCardText(orders, col, 2, Int(r->SchoolOrder));
         if (admin) SetCardText(orders, col, 3, Int(r->GeneralOrder));
@@ -328,12 +331,12 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     f.h -= shift;
 
     // 9. Chart.
-    FillCardChart(c, exam, student, options, history);
+    FillCardChart(c, exam, instance, student, options, history);
     return f;
 }
 
-void FillCardChart(ChartModel& c, const Exam* exam, const Student* student, const CardOptions& options,
-                   const CardHistory& history)
+void FillCardChart(ChartModel& c, const Exam* exam, const ExamInstance* instance, const Student* student,
+                   const CardOptions& options, const CardHistory& history)
 {
     if (options.showGraphics <= 0) {
         c.visible = false;
@@ -341,7 +344,14 @@ void FillCardChart(ChartModel& c, const Exam* exam, const Student* student, cons
     }
     if (history.results == nullptr || history.count <= 0) return;
     const StudentExamResults& res = *history.results;
+    // The window ends with the sitting the card shows, or with the exam's
+    // first result when that sitting is not among them.
+    const auto sittingOf = [&res](int e) -> const ExamInstance* {
+        return e >= 0 && e < static_cast<int>(res.instances.size()) ? res.instances[e] : nullptr;
+    };
     int k = -1;
+    for (int i = 0; i < history.count && k < 0 && instance != nullptr; ++i)
+        if (sittingOf(res.order[i]) == instance) k = i;
     for (int i = 0; i < history.count && k < 0; ++i)
         if (res.exams[res.order[i]] == exam) k = i;
     const int from = k >= 0 ? std::max(k - 5, 0) : 0;
@@ -363,15 +373,17 @@ void FillCardChart(ChartModel& c, const Exam* exam, const Student* student, cons
         const double x = i + 1;
         const std::u16string label = FirstChars(ex->ExamName.view(), 25);
         auto whole = [](double v) { return static_cast<double>(static_cast<long long>(std::trunc(v + 0.5))); };
-        student3->points.push_back({x, whole(ev->sections.head->Score), label});
-        const ExamInstance* first = ex->instances.head;
-        if (!groupsToo || first == nullptr) continue;
-        if (const EvalClass* g = FindEvalClass(first, student->CID, 0))
+        const double score = ev->sections.head->Score;
+        if (ScoreComputed(*ex, score)) student3->points.push_back({x, whole(score), label});
+        // The groups of the same sitting as the student's point.
+        const ExamInstance* sitting = sittingOf(e);
+        if (!groupsToo || sitting == nullptr) continue;
+        if (const EvalClass* g = FindEvalClass(sitting, student->CID, 0))
             class1->points.push_back({x, whole(g->AvrScore), label});
-        if (const EvalSchool* g = FindEvalSchool(first, student->ScID, 0))
+        if (const EvalSchool* g = FindEvalSchool(sitting, student->ScID, 0))
             school2->points.push_back({x, whole(g->AvrScore), label});
         if (admin)
-            if (const EvalGeneral* g = FindEvalGeneral(first, 1, 0))
+            if (const EvalGeneral* g = FindEvalGeneral(sitting, 1, 0))
                 all4->points.push_back({x, whole(g->AvrScore), label});
     }
 }

@@ -43,9 +43,10 @@ inline constexpr int kSuccessOrderGridHeight = 81;
 // as a multiple-choice one.
 void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems);
 // The score chart over the window of at most six results that ends with
-// `exam` (`options.showGraphics` 0 or below hides it).
-void FillCardChart(ChartModel& c, const Exam* exam, const Student* student, const CardOptions& options,
-                   const CardHistory& history);
+// the card's sitting `instance` of `exam` (`options.showGraphics` 0 or below
+// hides it). A score that was not computed gets no point.
+void FillCardChart(ChartModel& c, const Exam* exam, const ExamInstance* instance, const Student* student,
+                   const CardOptions& options, const CardHistory& history);
 
 // The cards' grids and headings at their design places, and cell writes
 // (grids grow when written past their size).

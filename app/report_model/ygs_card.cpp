@@ -227,7 +227,7 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
     c->y += grown + itemsGrown + (orders->visible ? ordersGrown : 0) - shift;
     f.h += grown + itemsGrown + (orders->visible ? ordersGrown : 0) - shift;
 
-    FillCardChart(*c, exam, student, options, history);
+    FillCardChart(*c, exam, instance, student, options, history);
     return f;
 }
 

@@ -203,6 +203,7 @@ void ScannerReading::StoreSheet(const ScannerJobOutput& out)
     if (host_.dateTimeText) context.instanceTimeText = host_.dateTimeText(now);
     const ScannerStoreResult result = StoreScannerRead(*host_.lists, out.read, context);
     if (result.missing != ScannerStoreResult::Missing::Nothing) NameUnstored(result.missing);
+    for (const ScannerFieldCut& cut : result.cuts) NoteLine(ScannerFieldCutText(cut));
     if (result.exam != nullptr && host_.sheetStored) host_.sheetStored(result);
 }
 
@@ -222,7 +223,11 @@ void ScannerReading::NameUnstored(ScannerStoreResult::Missing missing)
     const std::u16string reason = missing == ScannerStoreResult::Missing::School ? GetText(kSchoolNotFoundText)
                                   : missing == ScannerStoreResult::Missing::Exam ? Message(9)
                                                                                  : Message(10);
-    const std::u16string line = FormatUiText(Message(11), {PathText(running_.image.filename()), reason});
+    NoteLine(FormatUiText(Message(11), {PathText(running_.image.filename()), reason}));
+}
+
+void ScannerReading::NoteLine(const std::u16string& line)
+{
     tab.memo.push_back(line);
     if (!ResultLogOn || running_.preview || ResultLogPath.empty()) return;
     std::ofstream record(ResultLogPath, std::ios::binary | std::ios::app);

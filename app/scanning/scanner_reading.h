@@ -164,6 +164,8 @@ private:
     // A read that stored nothing: on the tab, in the result file and counted.
     void NameUnstored(ScannerStoreResult::Missing missing);
     void NameListedBefore();
+    // A line on the tab and in the running result file.
+    void NoteLine(const std::u16string& line);
     void FinishJob(const ScannerJobOutput& out);
     void EndOfRun(bool consoleFlag);
     void PrintProgress(bool finalLine);

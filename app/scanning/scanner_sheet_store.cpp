@@ -1,11 +1,17 @@
 #include "scanning/scanner_sheet_store.h"
 
 #include "model/list_registry.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "scoring/scanner_sheet.h"
 
+#include <algorithm>
+
 namespace zembrik {
 namespace {
+
+constexpr UiTextRef kFieldCutText{"NoForm", "ScannerFieldTexts", 0, "dsdd"};
 
 std::u16string Bounded(const std::string& utf8, std::size_t most)
 {
@@ -21,7 +27,31 @@ bool AllBlankAnswers(const Scan* sheet)
     return true;
 }
 
+bool HoldsAnswersOutsidePart(const Exam* exam, const Scan* sheet, char16_t part)
+{
+    int first = 0;
+    int last = 0;
+    GetSessionSectionRange(exam, SessionOfPartCharacter(part), 1, first, last);
+    const std::u16string_view held = sheet->Answers.view();
+    std::size_t start = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        const std::size_t end = std::min(held.size(), start + static_cast<std::size_t>(std::max(0, s->NumQS)));
+        const bool outside = s->SectionID < first || s->SectionID > last;
+        for (std::size_t p = start; outside && p < end; ++p)
+            if (held[p] != u'_') return true;
+        start = end;
+    }
+    return false;
+}
+
 } // namespace
+
+std::u16string ScannerFieldCutText(const ScannerFieldCut& cut)
+{
+    const Section& s = *cut.section;
+    return FormatUiText(GetText(kFieldCutText),
+                        {std::int64_t{cut.read}, s.Name.str(), std::int64_t{cut.read + 1}, std::int64_t{s.NumQS}});
+}
 
 int BookletOfLetter(char letter) { return letter >= 'A' && letter <= 'D' ? letter - 'A' + 1 : 0; }
 
@@ -32,7 +62,6 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
     const std::u16string answers = Bounded(read.answers, 200);
     const std::u16string examCode = Bounded(read.examCode, 30);
     const char16_t part = static_cast<char16_t>(u'0' + read.session);
-    const int booklet = BookletOfLetter(read.set);
 
     Exam* exam = FindExamByInstanceId(lists, read.instanceId);
     School* school = FindSchool(lists, read.schoolId);
@@ -72,9 +101,14 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
         AppendScan(instance, sheet);
     }
     sheet->SID = student->SID;
-    sheet->Set = booklet;
     sheet->ECode.assign(examCode);
-    sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, existed, answers);
+    // A sheet that holds answers of other parts keeps its booklet, and a part
+    // read in another booklet is turned into its order; a read that leaves
+    // nothing of the stored answers, or a sheet still unsettled, takes the
+    // read's booklet.
+    const bool keepBooklet = existed && sheet->Set != 0 && HoldsAnswersOutsidePart(exam, sheet, part);
+    sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, keepBooklet, answers);
+    result.cuts = ScannerFieldCuts(exam, part, 1, answers.size());
 
     instance->LastModified = context.now;
     ++instance->Revision;

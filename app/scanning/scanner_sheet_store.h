@@ -6,9 +6,11 @@
 
 #include "model/exam_records.h"
 #include "model/roster_records.h"
+#include "scoring/scanner_sheet.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zembrik {
 
@@ -49,7 +51,13 @@ struct ScannerStoreResult {
     // Why nothing was stored, for the user.
     enum class Missing { Nothing, Exam, Student, School };
     Missing missing = Missing::Nothing;
+    // Sections of the read's part longer than the sheet's field for them:
+    // their later questions were not read and stay blank.
+    std::vector<ScannerFieldCut> cuts;
 };
+
+// The line that tells the user of one cut section.
+std::u16string ScannerFieldCutText(const ScannerFieldCut& cut);
 
 // The booklet number of a letter: 1-4 for 'A'-'D', else 0.
 int BookletOfLetter(char letter);

@@ -2,33 +2,33 @@
 
 #include "model/exam_links.h"
 #include "model/number_sorts.h"
+#include "model/sitting_sheets.h"
+#include "scoring/statistics_formulas.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace zembrik {
 
-namespace {
-
-// What a national composite holds for a student who does not qualify.
-constexpr double kNoResult = -1.0;
-
-} // namespace
-
 ExamRankingIndex::ExamRankingIndex(const ListRegistry& lists, std::span<const int> examIds,
-                                   std::span<const int> ownFlags)
+                                   std::span<const int> ownFlags, const ExamInstance* chosen)
 {
     const std::size_t exams = std::min(examIds.size(), ownFlags.size());
     for (std::size_t k = 0; k < exams; ++k) {
         const Exam* exam = ownFlags[k] != 0 ? FindMyExam(lists, examIds[k]) : FindExam(lists, examIds[k]);
         if (exam == nullptr || exam->instances.head == nullptr) continue;
-        const ExamInstance* instance = exam->instances.head;
-        national_.push_back(IsNationalEvaluation(exam->Evaluation));
+        const ExamInstance* instance = SittingOf(exam, chosen);
+        exams_.push_back(exam);
         auto& map = sheets_.emplace_back();
         map.reserve(static_cast<std::size_t>(instance->evals.count));
         // emplace keeps the first sheet of a student, as a search from the head would.
         for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) map.emplace(e->SID, e);
     }
+}
+
+bool ExamRankingIndex::computed(std::size_t k, double score) const
+{
+    return k >= exams_.size() || ScoreComputed(*exams_[k], score);
 }
 
 const Eval* ExamRankingIndex::find(std::size_t k, int studentId) const
@@ -54,7 +54,7 @@ int RankStudentsAcrossExams(const ExamRankingIndex& index, std::span<const int> 
             for (const EvalSect* r = eval->sections.head; r != nullptr; r = r->next) {
                 if (r->SectionID != sectionId) continue;
                 const double score = r->Score;
-                if (index.national(k) && score == kNoResult) break;
+                if (!index.computed(k, score)) break;
                 sum += score;
                 ++count;
                 break;

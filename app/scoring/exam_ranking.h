@@ -12,21 +12,23 @@
 
 namespace zembrik {
 
-// Each exam's first-instance sheets by student, made once for the several
-// rankings (one per section) of a build. `ownFlags[k]` non-zero: exam k is an
-// own exam. Exams that do not resolve or have no instance are left out.
+// Each exam's sheets by student, made once for the several rankings (one
+// per section) of a build, from the sitting a report reads (SittingOf: the
+// chosen one of its exam, else the first). `ownFlags[k]` non-zero: exam k is
+// an own exam. Exams that do not resolve or have no instance are left out.
 class ExamRankingIndex {
 public:
-    ExamRankingIndex(const ListRegistry& lists, std::span<const int> examIds, std::span<const int> ownFlags);
+    ExamRankingIndex(const ListRegistry& lists, std::span<const int> examIds, std::span<const int> ownFlags,
+                     const ExamInstance* chosen = nullptr);
     std::size_t examCount() const { return sheets_.size(); }
     // The student's first sheet in exam k of the resolved ones, or null.
     const Eval* find(std::size_t k, int studentId) const;
-    // Whether a Score of exam k may be a national "no result" mark.
-    bool national(std::size_t k) const { return k < national_.size() && national_[k]; }
+    // Whether a Score of exam k is a score (ScoreComputed).
+    bool computed(std::size_t k, double score) const;
 
 private:
     std::vector<std::unordered_map<int, const Eval*>> sheets_;
-    std::vector<bool> national_;
+    std::vector<const Exam*> exams_;
 };
 
 // Fills `order` (as many entries as students) with indexes into

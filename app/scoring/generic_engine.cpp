@@ -201,7 +201,7 @@ int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag,
     const ListRegistry& lists = context.lists != nullptr ? *context.lists : kNoLists;
     const RosterIndex roster(lists);
     SheetAcceptance acceptance(exam, roster);
-    acceptance.reserve(instance->scans.count);
+    acceptance.sitting(instance);
     std::vector<EvaluatedStudent> students;
     students.reserve(static_cast<std::size_t>(instance->scans.count));
 

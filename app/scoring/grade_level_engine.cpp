@@ -26,12 +26,16 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
     smallestNets.clear();
     FreeSbs700Coefficients(norms);
     const int sections = exam->sections.count;
-    const int sheets = instance->scans.count;
+    // A replaced sheet would weigh its student twice in the norms.
+    const CountedSheets counted(instance);
+    const int sheets = counted.count();
     // Nets by section (exam order) and sheet; a sheet without a key keeps 0.
     std::vector<double> nets(static_cast<std::size_t>(sections) * sheets, 0.0);
     SheetItems items(exam);
-    int index = 0;
-    for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next, ++index) {
+    int index = -1;
+    for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+        if (!counted.counts(sheet)) continue;
+        ++index;
         const AnswerKey* key = KeyOfSheet(exam, sheet);
         if (key == nullptr) continue;
         int p = 0;
@@ -140,8 +144,16 @@ public:
             AppendEvalSect(eval, r);
         }
         whole->Net = SheetNet(whole->Correct, whole->FibCorrect, allPoints, whole->Wrong, exam_->NumWPT);
-        if (upper - lower > 0.0) whole->SBS = (whole->TASP - lower) * 400.0 / (upper - lower) + 100.0;
-        whole->Score = whole->SBS;
+        if (upper - lower > 0.0) {
+            whole->SBS = (whole->TASP - lower) * 400.0 / (upper - lower) + 100.0;
+            whole->Score = whole->SBS;
+        } else {
+            // Without course weights there is no scale: the sheet's own score
+            // counts, rather than 0 for everyone.
+            const int questions = whole->Correct + whole->Wrong + whole->Empty + whole->FibCorrect + whole->FibWrong +
+                                  whole->FibEmpty + whole->OpenCount;
+            whole->Score = NetPercentScore(whole->Net, questions);
+        }
         return eval;
     }
 
@@ -170,7 +182,7 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
     const ListRegistry& lists = context.lists != nullptr ? *context.lists : kNoLists;
     const RosterIndex roster(lists);
     SheetAcceptance acceptance(exam, roster);
-    acceptance.reserve(instance->scans.count);
+    acceptance.sitting(instance);
     std::vector<EvaluatedStudent> students;
     students.reserve(static_cast<std::size_t>(instance->scans.count));
 

@@ -104,6 +104,7 @@ int CollectStudentExamResults(const Student* student, StudentExamResults& out, i
                 out.evals.push_back(lookup != nullptr ? lookup->evalIn(instance, student->SID)
                                                       : FindEval(instance, student->SID));
                 out.exams.push_back(exam);
+                out.instances.push_back(instance);
                 out.order.push_back(n);
                 out.ownFlags.push_back(ownFlag);
                 keys.push_back(static_cast<int>(instance->CTS));

@@ -39,8 +39,9 @@ int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Stude
 struct StudentExamResults {
     std::vector<Eval*> evals;
     std::vector<Exam*> exams;
-    std::vector<int> order;    // entry indexes, oldest instance first
-    std::vector<int> ownFlags; // 1: the entry is of an own exam
+    std::vector<ExamInstance*> instances; // the sitting each result is from
+    std::vector<int> order;               // entry indexes, oldest instance first
+    std::vector<int> ownFlags;            // 1: the entry is of an own exam
 };
 
 // The student's results in every exam of the class's grade (catalogue

@@ -242,7 +242,7 @@ int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringCo
     // Working tables before the old statistics are freed (see the generic
     // engine).
     SheetAcceptance acceptance(exam, roster);
-    acceptance.reserve(instance->scans.count);
+    acceptance.sitting(instance);
     std::vector<EvaluatedStudent> students;
     students.reserve(static_cast<std::size_t>(instance->scans.count));
 

@@ -46,6 +46,19 @@ int SessionOfPartCharacter(char16_t part)
     return 0;
 }
 
+namespace {
+
+// The width table's row of a kind; -1 for the kinds whose sheets give
+// every section a field of 20.
+int WidthRow(int evaluation)
+{
+    if (evaluation >= 2 && evaluation <= 7) return evaluation - 2;
+    if (evaluation >= 9 && evaluation <= 11) return evaluation - 3;
+    return -1;
+}
+
+} // namespace
+
 int ScannerFieldWidth(int evaluation, int sectionId)
 {
     static constexpr int kWidths[][6] = {
@@ -59,9 +72,7 @@ int ScannerFieldWidth(int evaluation, int sectionId)
         {40, 40, 40, 40, 0, 0}, // 10
         {80, 0, 0, 0, 0, 0},    // 11
     };
-    int row = -1;
-    if (evaluation >= 2 && evaluation <= 7) row = evaluation - 2;
-    if (evaluation >= 9 && evaluation <= 11) row = evaluation - 3;
+    const int row = WidthRow(evaluation);
     if (row < 0) return 20;
     if (sectionId < 1 || sectionId > 6) return 0;
     return kWidths[row][sectionId - 1];
@@ -116,13 +127,45 @@ int MapQuestionToBooklet(const Exam* exam, int sectionId, int position, int setR
     return KeyPositionOf(*target, KeyOrderAt(*source, position)) - start;
 }
 
+std::vector<PartField> PartFields(const Exam* exam, int first, int last, std::size_t textSize)
+{
+    std::vector<PartField> fields;
+    std::size_t at = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
+        if (s->SectionID < first || s->SectionID > last) continue;
+        const int width = ScannerFieldWidth(exam->Evaluation, s->SectionID);
+        fields.push_back({s, at, width});
+        at += static_cast<std::size_t>(width);
+    }
+    // On a sheet of 20-question fields the part's last section reads on into
+    // the fields after it, which no section of the part claims, as far as
+    // the sheet delivers.
+    if (!fields.empty() && WidthRow(exam->Evaluation) < 0) {
+        PartField& f = fields.back();
+        const std::size_t room = textSize > f.start ? textSize - f.start : 0;
+        f.width = std::max(f.width, static_cast<int>(std::min<std::size_t>(room, std::max(0, f.section->NumQS))));
+    }
+    return fields;
+}
+
+std::vector<ScannerFieldCut> ScannerFieldCuts(const Exam* exam, char16_t part, int groupKey, std::size_t textSize)
+{
+    int first = 0;
+    int last = 0;
+    GetSessionSectionRange(exam, SessionOfPartCharacter(part), groupKey, first, last);
+    std::vector<ScannerFieldCut> cuts;
+    for (const PartField& f : PartFields(exam, first, last, textSize))
+        if (f.section->NumQS > f.width) cuts.push_back({f.section, f.width});
+    return cuts;
+}
+
 Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletLetter, char16_t part, int groupKey,
                                 bool keepBooklet, std::u16string_view text)
 {
     int first = 0;
     int last = 0;
     GetSessionSectionRange(exam, SessionOfPartCharacter(part), groupKey, first, last);
-    auto inPart = [&](const Section* s) { return s->SectionID >= first && s->SectionID <= last; };
+    const std::vector<PartField> fields = PartFields(exam, first, last, text.size());
 
     int b = 0;
     if (bookletLetter >= u'A' && bookletLetter <= u'D') {
@@ -130,14 +173,9 @@ Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletL
     } else {
         Scan packed{};
         int p = 0;
-        std::size_t field = 0;
-        for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
-            if (!inPart(s)) continue;
-            const int width = ScannerFieldWidth(exam->Evaluation, s->SectionID);
-            for (int e = 0; e < s->NumQS && p < kSheetPositions; ++e, ++p)
-                packed.Answers.buf[p] = FieldCharacter(text, field, width, e);
-            field += static_cast<std::size_t>(width);
-        }
+        for (const PartField& f : fields)
+            for (int e = 0; e < f.section->NumQS && p < kSheetPositions; ++e, ++p)
+                packed.Answers.buf[p] = FieldCharacter(text, f.start, f.width, e);
         b = DetectBookletSetInRange(exam, &packed, first, last);
     }
 
@@ -148,16 +186,15 @@ Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletL
     const bool convert = sheet->Set != b && sheet->Set != 0 && b != 0;
 
     int start = 0;
-    std::size_t field = 0;
+    std::size_t next = 0;
     for (const Section* s = exam->sections.head; s != nullptr; start += s->NumQS, s = s->next) {
-        if (!inPart(s)) continue;
-        const int width = ScannerFieldWidth(exam->Evaluation, s->SectionID);
+        if (next >= fields.size() || fields[next].section != s) continue;
+        const PartField& f = fields[next++];
         for (int e = 0; e < s->NumQS; ++e) {
             const int target = convert ? MapQuestionToBooklet(exam, s->SectionID, start + e, b, sheet->Set) : e;
             const int at = start + target;
-            if (at >= 0 && at < kSheetPositions) sheet->Answers.buf[at] = FieldCharacter(text, field, width, e);
+            if (at >= 0 && at < kSheetPositions) sheet->Answers.buf[at] = FieldCharacter(text, f.start, f.width, e);
         }
-        field += static_cast<std::size_t>(width);
     }
     const int total = std::min(start, kSheetPositions);
     for (int p = 0; p < total; ++p)

@@ -5,7 +5,9 @@
 
 #include "model/exam_records.h"
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace zembrik {
 
@@ -20,6 +22,25 @@ bool BlankReadKeepsSheet(const Scan* stored, std::u16string_view readAnswers);
 
 // Characters a section's field takes in a read's answer text.
 int ScannerFieldWidth(int evaluation, int sectionId);
+
+// The fields of the part's sections (first ... last SectionID) in a read's
+// text of `textSize` characters, in exam order: the width table's, except
+// that on a sheet of 20-question fields the part's last section reads on
+// into the unclaimed fields after it as far as the text goes.
+struct PartField {
+    const Section* section = nullptr;
+    std::size_t start = 0;
+    int width = 0;
+};
+std::vector<PartField> PartFields(const Exam* exam, int first, int last, std::size_t textSize);
+
+// A section of a read's part with more questions than its field on the
+// sheet holds: its questions after the first `read` stay blank.
+struct ScannerFieldCut {
+    const Section* section = nullptr;
+    int read = 0;
+};
+std::vector<ScannerFieldCut> ScannerFieldCuts(const Exam* exam, char16_t part, int groupKey, std::size_t textSize);
 
 // First and last SectionID of session `session` in the session group
 // `groupKey`; (1, section count) when the group or session does not say.

@@ -28,14 +28,14 @@ const Class* RosterIndex::cls(int cid) const
 
 bool SheetAcceptance::accept(Scan* sheet, AcceptedSheet& out)
 {
+    // Every sheet gets its booklet detected, a replaced one too.
     const AnswerKey* key = KeyOfSheet(exam_, sheet);
-    if (key == nullptr) return false;
+    // A replaced sheet would count its student twice.
+    if (key == nullptr || !counted_.counts(sheet)) return false;
     const Student* student = roster_.student(sheet->SID);
     if (student == nullptr) return false;
     const Class* cls = roster_.cls(student->CID);
     if (cls == nullptr || cls->GradeID != exam_->GradeID) return false;
-    // A second sheet of one student would count the student twice.
-    if (!seen_.insert(sheet->SID).second) return false;
     out.key = key;
     out.student = student;
     return true;

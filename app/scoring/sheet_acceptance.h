@@ -1,15 +1,16 @@
 #pragma once
 // Which answer sheets of an instance an engine scores: the sheet's booklet
 // has a key, its student and the student's class exist, the class is of the
-// exam's grade, and the student has no earlier sheet in the instance.
+// exam's grade, and it is the sheet that counts for its student
+// (model/sitting_sheets.h).
 
 #include "model/exam_records.h"
 #include "model/list_registry.h"
+#include "model/sitting_sheets.h"
 #include "scoring/statistics_recycler.h"
 
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,16 +37,16 @@ private:
 class SheetAcceptance {
 public:
     SheetAcceptance(const Exam* exam, const RosterIndex& roster) : exam_(exam), roster_(roster) {}
-    // Room for the sheets of an instance, taken before a run frees the old
+    // The sitting whose sheets follow, taken before a run frees the old
     // statistics so the allocator can hand their blocks straight back.
-    void reserve(int sheets) { seen_.reserve(static_cast<std::size_t>(sheets)); }
+    void sitting(const ExamInstance* instance) { counted_ = CountedSheets(instance); }
     // Detects and stores a missing booklet on the way.
     bool accept(Scan* sheet, AcceptedSheet& out);
 
 private:
     const Exam* exam_;
     const RosterIndex& roster_;
-    std::unordered_set<int> seen_;
+    CountedSheets counted_;
 };
 
 // Which cell of its section each question of a key counts in: a slot per

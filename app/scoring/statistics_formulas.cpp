@@ -1,5 +1,7 @@
 #include "scoring/statistics_formulas.h"
 
+#include "model/exam_links.h"
+
 namespace zembrik {
 
 namespace {
@@ -73,5 +75,12 @@ double EvalSubSectSumScaledSuccess(const EvalSubSectSum& cell, int d, int factor
 double EvalSubSectSumRightRatio(const EvalSubSectSum& cell) { return Right(cell); }
 double EvalSubSectSumWrongRatio(const EvalSubSectSum& cell) { return Wrong(cell); }
 double EvalSubSectSumBlankRatio(const EvalSubSectSum& cell) { return Blank(cell); }
+
+double NetPercentScore(double net, int questions) { return questions > 0 ? net * 100.0 / questions : 0.0; }
+
+bool ScoreComputed(const Exam& exam, double score)
+{
+    return !(IsNationalEvaluation(exam.Evaluation) && score == kNoScore);
+}
 
 } // namespace zembrik

@@ -11,6 +11,18 @@ namespace zembrik {
 // no information and z is 0, so the result is the base.
 double StandardScore(double x, double mean, double std, double base, double scale);
 
+// A sheet's own score: its net as a percentage of its counted questions
+// (0 when every question is cancelled). The kinds without a scale of their
+// own show it, and a grade-level exam whose scale cannot be formed (no
+// course weights) scores by it.
+double NetPercentScore(double net, int questions);
+
+// What a national composite holds for a student whose nets do not qualify.
+inline constexpr double kNoScore = -1.0;
+// False for a whole-exam score that was not computed: it shows as such and
+// takes no rank.
+bool ScoreComputed(const Exam& exam, double score);
+
 int EvalTopicQuestionCount(const EvalTopic& cell);
 double EvalTopicSuccessRatio(const EvalTopic& cell, int d);
 double EvalTopicRightRatio(const EvalTopic& cell);

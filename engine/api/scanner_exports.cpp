@@ -62,6 +62,18 @@ int parsedNumber(int (EvaluateScannerTrack::*field)() const) noexcept
     }
 }
 
+// A student number with a digit left unread ("12b3") is not read: the
+// digits before the gap would name another pupil.
+constexpr std::size_t kNumberFirst = 14, kNumberDigits = 4;
+
+int studentNumberOf(const std::string& code, int number)
+{
+    if (number < 0 || code.size() < kNumberFirst + kNumberDigits) return -1;
+    for (std::size_t i = kNumberFirst; i < kNumberFirst + kNumberDigits; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(code[i]))) return -1;
+    return number;
+}
+
 } // namespace
 
 extern "C" {
@@ -199,14 +211,34 @@ char* getParsedExamCode(char* dst, size_t dstSize) noexcept
 
 int getBarcodeSchoolId(void) noexcept { return barcodeNumber(&barcode_info::schoolId); }
 int getBarcodeInstanceId(void) noexcept { return barcodeNumber(&barcode_info::instanceId); }
-int getBarcodeStudentNumber(void) noexcept { return barcodeNumber(&barcode_info::studentNumber); }
+int getBarcodeStudentNumber(void) noexcept
+{
+    const int number = barcodeNumber(&barcode_info::studentNumber);
+    const EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine || number < 0) return -1;
+    try {
+        return studentNumberOf(engine->getBarcode().text, number);
+    } catch (...) {
+        return -1;
+    }
+}
 int getBarcodeSession(void) noexcept { return barcodeNumber(&barcode_info::session); }
 int getBarcodeMaskId(void) noexcept { return barcodeNumber(&barcode_info::maskId); }
 int getBarcodeTemplateId(void) noexcept { return barcodeNumber(&barcode_info::templateId); }
 
 int getParsedSchoolId(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedSchoolId); }
 int getParsedInstanceId(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedInstanceId); }
-int getParsedStudentNumber(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedStudentNumber); }
+int getParsedStudentNumber(void) noexcept
+{
+    const int number = parsedNumber(&EvaluateScannerTrack::parsedStudentNumber);
+    const EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine || number < 0) return -1;
+    try {
+        return studentNumberOf(engine->getCodeString(), number);
+    } catch (...) {
+        return -1;
+    }
+}
 int getParsedSession(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedSession); }
 int getParsedMaskId(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedMaskId); }
 int getParsedTemplateId(void) noexcept { return parsedNumber(&EvaluateScannerTrack::parsedTemplateId); }

@@ -28,9 +28,9 @@ TEST(RowScoring, CountsNetAndScoreByKind)
     } cases[] = {
         {13, 4, 9.0, 45.0, "45.00"},  // net 10 - 4/4; 9 * 100 / 20
         {13, 0, 10.0, 50.0, "50.00"}, // no penalty
-        // Grade-level: the score against the instance's own norms, which a
-        // lone sheet gives no spread.
-        {12, 3, 10.0 - 4.0 / 3, 0.0, "0.00"},
+        // Grade-level without course weights: no scale to form, so the
+        // sheet's own net share, not 0 for everyone.
+        {12, 3, 10.0 - 4.0 / 3, (10.0 - 4.0 / 3) * 100 / 20, "43.33"},
     };
     for (const Case& c : cases) {
         auto exam = MakeExam(c.evaluation, c.numWpt, {20}, {key});

@@ -31,6 +31,34 @@ AnswerKey* Key(Exam* exam, int section, int set, int len, std::u16string_view le
 
 std::vector<int> Ints(const int* values, int n) { return std::vector<int>(values, values + n); }
 
+// A booklet whose first section has no order and a later one has: each
+// section's entries stay under its own questions, the first in its own order.
+TEST(JoinBookletKeys, ASectionWithoutAnArrayKeepsItsRoom)
+{
+    Exam staged{};
+    Key(&staged, 1, 2, 3, u"ABC");
+    AnswerKey* second = Key(&staged, 2, 2, 3, u"CBA");
+    second->OEs = 1;
+    second->Order[0] = 2;
+    second->Order[1] = 1;
+    second->Order[2] = 0;
+    second->QWs = 1;
+    second->Qweights[0] = 2.0;
+    second->SEs = 1;
+    second->Subsects[2] = 9;
+    Exam target{};
+    JoinBookletKeys(&target, staged);
+    ASSERT_EQ(target.answerKeys.count, 2);
+    const AnswerKey& b = *target.answerKeys.head->next;
+    EXPECT_EQ(b.OEs, 1);
+    EXPECT_EQ(Ints(b.Order, 6), (std::vector<int>{0, 1, 2, 5, 4, 3}));
+    EXPECT_EQ(b.QWs, 1);
+    EXPECT_EQ(std::vector<double>(b.Qweights, b.Qweights + 6), (std::vector<double>{0, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(b.SEs, 1);
+    EXPECT_EQ(Ints(b.Subsects, 6), (std::vector<int>{0, 0, 0, 0, 0, 9}));
+    EXPECT_EQ(b.TEs, 0);
+}
+
 TEST(JoinBookletKeys, BookletsShiftsWeightsAndBounds)
 {
     Exam staged{};
@@ -67,9 +95,10 @@ TEST(JoinBookletKeys, BookletsShiftsWeightsAndBounds)
     EXPECT_EQ(Ints(three.Order, 2), (std::vector<int>{1, 0}));
     EXPECT_EQ(three.Order[20], 20);
     EXPECT_EQ(three.Order[44], 44);
-    // Only the second section carried topics: they sit at the front.
+    // Only the second section carried topics: they stay under its questions.
     EXPECT_EQ(three.TEs, 1);
-    EXPECT_EQ(three.Topics[0], 77);
+    EXPECT_EQ(three.Topics[0], 0);
+    EXPECT_EQ(three.Topics[20], 77);
 
     Exam big{};
     Key(&big, 1, 1, 150, std::u16string(150, u'A'));

@@ -10,6 +10,8 @@
 #include "report_model/exam_summary.h"
 #include "report_model/frame_rules.h"
 #include "report_model/full_reports.h"
+#include "report_model/multi_exam_summary.h"
+#include "report_model/score_lists.h"
 #include "report_model/student_card.h"
 
 #include "model/exam_links.h"
@@ -22,6 +24,7 @@
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zembrik {
 namespace {
@@ -60,10 +63,10 @@ TEST_F(Pages, SummaryRowsOldestFirstInAlternatingColoursThenFiftyPixels)
         const Exam* exam = order[static_cast<std::size_t>(i)];
         EXPECT_EQ(row.item("ExamNameText")->caption, exam->ExamName.str()) << i;
         EXPECT_EQ(row.background, i % 2 == 0 ? colours::kWhite : colours::kBtnFace) << i;
-        // The row's date and click are the exam's first sitting's; its
-        // figures are the sitting's own.
-        EXPECT_EQ(row.item("ExamDate")->caption, FirstChars(exam->instances.head->ITS.view(), 10));
-        EXPECT_EQ(row.request.InstanceID, exam->instances.head->InstanceID);
+        // The row's date, click and figures are all its sitting's own: the
+        // exam sat twice shows two dates.
+        EXPECT_EQ(row.item("ExamDate")->caption, FirstChars(sittings[i]->ITS.view(), 10));
+        EXPECT_EQ(row.request.InstanceID, sittings[i]->InstanceID);
         EXPECT_EQ(row.request.Kind, 6);
         EXPECT_EQ(row.request.ClassSel, st->CID);
         EXPECT_EQ(row.request.SchoolSel, st->ScID);
@@ -129,6 +132,80 @@ const Topic* NodeWithQuestions(const ExamTreeMap* map)
         for (const Topic* c = r->firstChild; c != nullptr; c = c->next)
             if (c->QuestionCount >= 3) return c;
     return nullptr;
+}
+
+// The second sitting of the twice-sat exam, chosen by the teacher: the
+// card's chart ends with that sitting's score and groups, the figures its
+// table shows, and the combined summary reads that sitting too.
+TEST_F(Pages, TheChosenSittingIsWhatTheCardChartAndTheCombinedSummaryShow)
+{
+    ExamInstance* second = twice->instances.tail;
+    const Student* st = nullptr;
+    const Eval* mine = nullptr;
+    const auto whole = [](double v) { return static_cast<double>(static_cast<long long>(std::trunc(v + 0.5))); };
+    // A pupil whose two sittings' scores differ even when rounded.
+    for (int skip = 0; st == nullptr && skip < 30; ++skip) {
+        const Student* s = sitter(twice, skip);
+        if (s == nullptr) break;
+        const Eval* a = FindEval(twice->instances.head, s->SID);
+        const Eval* b = FindEval(second, s->SID);
+        if (a != nullptr && b != nullptr && whole(a->sections.head->Score) != whole(b->sections.head->Score)) {
+            st = s;
+            mine = b;
+        }
+    }
+    ASSERT_NE(st, nullptr);
+    const double score = mine->sections.head->Score;
+
+    StudentExamResults results;
+    const int count = CollectStudentExamResults(st, results, twice->Evaluation, Lists(), data.context);
+    ASSERT_GE(count, 2);
+    FrameModel card = FillStudentCard(0, 0, mine, FindScan(second, st->SID), st, second, twice, false, {1, 1, 0, 1, 0},
+                                      {&results, count});
+    ChartModel& chart = *card.chart("Chart1");
+    ASSERT_FALSE(chart.find("Series3")->points.empty());
+    EXPECT_EQ(chart.find("Series3")->points.back().value, whole(score));
+    const EvalClass* cls = FindEvalClass(second, st->CID, 0);
+    ASSERT_NE(cls, nullptr);
+    ASSERT_FALSE(chart.find("Series1")->points.empty());
+    EXPECT_EQ(chart.find("Series1")->points.back().value, whole(cls->AvrScore));
+
+    const std::vector<SummaryExam> exams = {{twice->EID, 0}};
+    const SummaryIndex index = IndexSummaryExams(Lists(), exams, second);
+    const FrameModel row =
+        FillCombinedExamSummaryFrame(Lists(), exams, *st, colours::kWhite, {}, 0, 0, 2, 0, 8, &index);
+    const GridModel& g = row.grids.front();
+    EXPECT_EQ(g.text(0, 0), FixedNumber(score, 6, 3, true));
+    EXPECT_EQ(g.text(1, 0), FixedNumber(mine->sections.head->Net, 5, 2));
+    EXPECT_EQ(g.text(0, 2), FixedNumber(cls->AvrScore, 6, 3, true));
+}
+
+// A national score the pupil's nets do not qualify for is no score: the
+// summaries and the card say so and rank nothing.
+TEST_F(Pages, AScoreNotComputedShowsAsSuchWithoutARank)
+{
+    const Student* st = sitter(generic);
+    ASSERT_NE(st, nullptr);
+    ExamInstance* instance = ygs->instances.head;
+    const Student* taker = sitter(ygs);
+    ASSERT_NE(taker, nullptr);
+    Eval* eval = FindEval(instance, taker->SID);
+    EvalSect* whole = eval->sections.head;
+    whole->Score = kNoScore;
+    whole->ClassOrder = whole->SchoolOrder = whole->GeneralOrder = 1;
+    const FrameModel row =
+        FillStudentExamSummaryFrame(0, 0, {}, colours::kWhite, eval, *taker, instance, *ygs, instance, 8);
+    EXPECT_EQ(row.item("Score")->caption, Marker("NoForm", "SittingScoreTexts", 0));
+    for (const char* order : {"ClassOrder", "SchoolOrder", "GeneralOrder"})
+        EXPECT_TRUE(row.item(order)->caption.empty()) << order;
+    EXPECT_EQ(row.item("Net")->caption, FrameNumber(whole->Net, 4, 2));
+    // A computed score of 0 is a score.
+    Eval* other = FindEval(generic->instances.head, st->SID);
+    other->sections.head->Score = 0.0;
+    const FrameModel zero = FillStudentExamSummaryFrame(0, 0, {}, colours::kWhite, other, *st, generic->instances.head,
+                                                        *generic, generic->instances.head, 8);
+    EXPECT_EQ(zero.item("Score")->caption, FrameNumber(0.0, 4, 2));
+    EXPECT_FALSE(zero.item("ClassOrder")->caption.empty());
 }
 
 TEST_F(Pages, DetailRowsByLevelAndStudentsBySuccessBothWays)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 
 namespace zembrik {
@@ -723,6 +724,70 @@ TEST(ClassScoreList, ParticipantsMatchTheRowsAndRanksHaveNoGap)
     EXPECT_GT(checked, 1);
     EXPECT_TRUE(leftOutListed) << "the data has a scored pupil the roster leaves out";
     FreeReportData();
+    ClearTextTables();
+}
+
+// Every class list of every sitting of the small and national presets (some
+// pupils hold two sheets in one sitting): each pupil is listed once, the
+// class's participant count is its number of rows, and the class ranks run
+// from 1 with no gap but ties.
+TEST(ClassScoreList, APupilWithTwoSheetsIsListedAndRankedOnce)
+{
+    InstallMarkerTexts();
+    for (const datagen::Preset preset : {datagen::Preset::Small, datagen::Preset::National}) {
+        SCOPED_TRACE(static_cast<int>(preset));
+        GenerateReportData(preset, 11);
+        int doubled = 0;
+        int checked = 0;
+        for (Exam* exam = Lists().Exams.head; exam != nullptr; exam = exam->next) {
+            // The four-test lists go by their statistics records alone.
+            if (exam->Evaluation == 2 || exam->answerKeys.head == nullptr) continue;
+            for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next) {
+                std::set<int> sids;
+                for (const Scan* s = instance->scans.head; s != nullptr; s = s->next)
+                    if (!sids.insert(s->SID).second) ++doubled;
+                ScoreListInputs in;
+                in.lists = &Lists();
+                in.exam = exam;
+                in.instance = instance;
+                in.userType = 8;
+                in.population.lists = &Lists();
+                in.population.exam = exam;
+                for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
+                    in.population.schoolIds.push_back(s->ScID);
+                for (const Class* cls = Lists().Classes.head; cls != nullptr; cls = cls->next) {
+                    if (cls->GradeID != exam->GradeID) continue;
+                    ReportRequest request{};
+                    request.Kind = 4;
+                    request.ClassSel = cls->CID;
+                    std::u16string participants;
+                    std::vector<int> ids;
+                    std::vector<int> ranks;
+                    for (const PageFrame& f : BuildClassScoresPage(in, request, 0)) {
+                        const FrameModel& m = f.frame;
+                        if (m.className == "TScoresAvrgFrame" && m.item("ItemNameTxt")->caption == cls->ClassName.str())
+                            participants = m.item("Participants")->caption;
+                        if (m.className != "TScoresFrame") continue;
+                        ids.push_back(m.fields.StudentId);
+                        const std::u16string rank(m.grid("ScoresGrid")->text(0, 1));
+                        if (rank.size() > 1) ranks.push_back(std::stoi(Utf16ToUtf8(rank.substr(0, rank.find(u'-')))));
+                    }
+                    if (ids.empty()) continue;
+                    SCOPED_TRACE(exam->ExamName.utf8() + " " + std::to_string(instance->InstanceID) + " " +
+                                 cls->ClassName.utf8());
+                    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
+                    EXPECT_EQ(participants, Utf8ToUtf16(std::to_string(ids.size())));
+                    std::sort(ranks.begin(), ranks.end());
+                    for (std::size_t i = 0; i < ranks.size(); ++i)
+                        EXPECT_TRUE(ranks[i] == static_cast<int>(i) + 1 || (i > 0 && ranks[i] == ranks[i - 1])) << i;
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GT(doubled, 0) << "the preset gives some pupils two sheets in a sitting";
+        EXPECT_GT(checked, 10);
+        FreeReportData();
+    }
     ClearTextTables();
 }
 

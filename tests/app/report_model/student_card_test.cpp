@@ -273,6 +273,7 @@ TEST_F(CardFixture, ChartWindowEndsWithTheCardsExam)
         StudentExamResults results;
         for (int i = 0; i < c.count; ++i) {
             results.exams.push_back(i == c.at ? data.reportExam : &other);
+            results.instances.push_back(i == c.at ? data.instance : nullptr);
             results.evals.push_back(const_cast<Eval*>(eval));
             results.order.push_back(i);
             results.ownFlags.push_back(0);
@@ -299,6 +300,7 @@ TEST_F(CardFixture, ChartSeriesByUserAndOption)
     ASSERT_NE(sheet, nullptr);
     StudentExamResults results;
     results.exams = {data.reportExam};
+    results.instances = {data.instance};
     results.evals = {FindEval(data.instance, sheet->SID)};
     results.order = {0};
     results.ownFlags = {0};

@@ -384,6 +384,29 @@ TEST_F(ScannerRoad, EveryRunSettlesTheClaimsAKilledRunLeft)
     EXPECT_EQ(stored, (std::vector<int>{4, 4}));
 }
 
+// A section longer than the sheet's field: the tab and the record say which
+// questions were not on the sheet.
+TEST_F(ScannerRoad, QuestionsPastTheSheetsFieldAreNamedOnTheTabAndInTheRecord)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    Section* only = fixture.exam->sections.head;
+    only->NumQS = 25;
+    only->Name.assign(u"Maths");
+    Files({"s1.jpg"});
+    road->StartBtnClick();
+    Settle();
+    InstallTextTables(nullptr);
+
+    EXPECT_EQ(stored, (std::vector<int>{1}));
+    const std::u16string line = u"The sheet has room for only 20 questions: the answers of Maths from question 21 "
+                                u"to 25 were not read and count as blank.";
+    ASSERT_FALSE(road->tab.memo.empty());
+    EXPECT_EQ(road->tab.memo.back(), line);
+    std::ifstream in(road->ResultLogPath, std::ios::binary);
+    const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(record.find(Utf16ToUtf8(line)), std::string::npos) << record;
+}
+
 TEST_F(ScannerRoad, SetAsideAndPassedOverFilesAreNamedAndCountedInTheProgress)
 {
     ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));

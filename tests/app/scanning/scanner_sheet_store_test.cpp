@@ -1,7 +1,9 @@
 #include "scanning/scanner_sheet_store.h"
 
 #include "datagen/scan_fixture.h"
+#include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/ui_text_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,105 @@ TEST_F(ScannerStore, BookletLettersAndSessions)
         ASSERT_NE(r.sheet, nullptr) << session;
         EXPECT_EQ(r.sheet->Answers.utf8(), std::string(20, 'B') + std::string(20, 'C')) << session;
     }
+}
+
+// Two sessions of one section each; booklet B holds booklet A's questions
+// in reverse within each section. Part 1 is read in booklet A, part 2 in
+// booklet B with the same pupil's answers in B's order: every answer must end
+// up under its own question, whichever order the parts come in.
+TEST_F(ScannerStore, APartReadInAnotherBookletLandsUnderItsOwnQuestions)
+{
+    Exam* exam = fixture.exam;
+    SsnInfo* group = NewSession();
+    group->SsnGrp = 1;
+    group->SsnCnt = 2; // one section per session
+    AppendSession(exam, group);
+    AnswerKey* keyB = exam->answerKeys.head->next;
+    for (int section = 0; section < 2; ++section)
+        for (int q = 0; q < 20; ++q) keyB->Order[section * 20 + q] = section * 20 + 19 - q;
+
+    // The pupil's answers in booklet A's order, over both sections.
+    std::string inA;
+    for (int q = 0; q < 40; ++q) inA += static_cast<char>('A' + (q * 7 + q / 3) % 5);
+    const auto inB = [&](int section) {
+        std::string field;
+        for (int q = 0; q < 20; ++q) field += inA[static_cast<std::size_t>(section * 20 + 19 - q)];
+        return field;
+    };
+    const std::string part1A = inA.substr(0, 20);
+    const std::string part2B = inB(1);
+    const std::string part1B = inB(0);
+
+    // A then B: the sheet stays in booklet A.
+    ASSERT_NE(StoreScannerRead(lists, Read(12, part1A, 'A', 1), context).sheet, nullptr);
+    const ScannerStoreResult ab = StoreScannerRead(lists, Read(12, part2B, 'B', 2), context);
+    ASSERT_NE(ab.sheet, nullptr);
+    EXPECT_EQ(ab.sheet->Set, 1);
+    EXPECT_EQ(ab.sheet->Answers.utf8(), inA);
+
+    // B then A: the sheet stays in booklet B, booklet A's part turned into it.
+    const ScannerStoreResult first = StoreScannerRead(lists, Read(345, part2B, 'B', 2), context);
+    ASSERT_NE(first.sheet, nullptr);
+    const ScannerStoreResult ba = StoreScannerRead(lists, Read(345, part1A, 'A', 1), context);
+    ASSERT_NE(ba.sheet, nullptr);
+    EXPECT_EQ(ba.sheet->Set, 2);
+    EXPECT_EQ(ba.sheet->Answers.utf8(), part1B + part2B);
+
+    // A read of the whole exam leaves nothing of the stored answers: the
+    // sheet takes its booklet and its answers as read.
+    const ScannerStoreResult whole = StoreScannerRead(lists, Read(12, part1B + part2B, 'B', 0), context);
+    ASSERT_NE(whole.sheet, nullptr);
+    EXPECT_EQ(whole.sheet->Set, 2);
+    EXPECT_EQ(whole.sheet->Answers.utf8(), part1B + part2B);
+}
+
+// A section longer than the sheet's field for it: the questions past the
+// field are not on the sheet; the store says which, in the user's words.
+TEST_F(ScannerStore, ASectionLongerThanItsFieldIsNamed)
+{
+    std::shared_ptr<TextTableSet> texts;
+    ASSERT_TRUE(ParseLanguageText("<Zembrik><Language><Form><Encoding>utf-8</Encoding><Name>NoForm</Name><Caption/>"
+                                  "<Object><Name>ScannerFieldTexts</Name><Caption>max %d: %s %d-%d</Caption></Object>"
+                                  "</Form></Language></Zembrik>",
+                                  texts));
+    InstallTextTables(texts);
+    Section* first = fixture.exam->sections.head;
+    first->NumQS = 30;
+    first->Name.assign(u"Türkçe");
+    const ScannerStoreResult r = StoreScannerRead(lists, Read(12, std::string(40, 'A')), context);
+    ASSERT_NE(r.sheet, nullptr);
+    ASSERT_EQ(r.cuts.size(), 1u);
+    EXPECT_EQ(r.cuts[0].section, first);
+    EXPECT_EQ(r.cuts[0].read, 20);
+    EXPECT_EQ(ScannerFieldCutText(r.cuts[0]), u"max 20: Türkçe 21-30");
+    // Questions 21-30 of the first section were not on the sheet.
+    EXPECT_EQ(r.sheet->Answers.utf8().substr(0, 30), std::string(20, 'A') + std::string(10, '_'));
+
+    // Sections that fit their fields: nothing to say.
+    first->NumQS = 20;
+    EXPECT_TRUE(StoreScannerRead(lists, Read(12, std::string(40, 'B')), context).cuts.empty());
+    // The last section reads on into the sheet's unclaimed fields, as far as
+    // the sheet delivers.
+    Section* second = first->next;
+    second->NumQS = 25;
+    const std::string inSecond = "ABCDEABCDEABCDEABCDEEDCBA";
+    const ScannerStoreResult on = StoreScannerRead(lists, Read(12, std::string(20, 'B') + inSecond), context);
+    ASSERT_NE(on.sheet, nullptr);
+    EXPECT_TRUE(on.cuts.empty());
+    EXPECT_EQ(on.sheet->Answers.utf8().substr(20, 25), inSecond);
+    const ScannerStoreResult shortRead =
+        StoreScannerRead(lists, Read(12, std::string(20, 'B') + inSecond.substr(0, 22)), context);
+    ASSERT_EQ(shortRead.cuts.size(), 1u);
+    EXPECT_EQ(shortRead.cuts[0].section, second);
+    EXPECT_EQ(shortRead.cuts[0].read, 22);
+    second->NumQS = 20;
+    // The national widths: a 70-question first section of kind 6 keeps 60.
+    fixture.exam->Evaluation = 6;
+    first->NumQS = 70;
+    const ScannerStoreResult wide = StoreScannerRead(lists, Read(12, std::string(100, 'C')), context);
+    ASSERT_EQ(wide.cuts.size(), 1u);
+    EXPECT_EQ(wide.cuts[0].read, 60);
+    InstallTextTables(nullptr);
 }
 
 TEST_F(ScannerStore, LongTextsAreCut)

@@ -1,6 +1,7 @@
 #include "scoring/grade_level_engine.h"
 #include "scoring/group_statistics.h"
 #include "scoring/instance_evaluation.h"
+#include "scoring/statistics_formulas.h"
 
 #include "scoring_fixture.h"
 
@@ -134,6 +135,37 @@ TEST(GradeLevel, SameNetEverywhereLeavesTheCompositeAtZero)
     // Deviation 0 reads as z = 0: bounds 50 and 50, nothing to scale.
     EXPECT_DOUBLE_EQ(Record(f.instance, 1, 1)->SP, 50.0);
     EXPECT_DOUBLE_EQ(Record(f.instance, 1, 0)->SBS, 0.0);
+}
+
+// Without course weights there is no scale to form: each sheet scores by
+// its own net as a percentage (as the student list shows it) and ranks by
+// it, instead of 0 for everyone, ranked first together.
+TEST(GradeLevel, WithoutCourseWeightsTheSheetsOwnScoreCountsAndRanks)
+{
+    ScoringFixture f;
+    f.exam->Evaluation = 12;
+    f.exam->NumWPT = 4;
+    f.section(1, 4);
+    f.section(2, 4);
+    f.key("AAAAAAAA");
+    f.addClass(10, 1);
+    f.sitter(1, 10, "AAAAAAAA");
+    f.sitter(2, 10, "AAAABBBB");
+    f.sitter(3, 10, "AAAAAA__");
+    EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+    struct Case {
+        int sid;
+        double score;
+        int order;
+    } cases[] = {{1, 100.0, 1}, {2, 37.5, 3}, {3, 75.0, 2}};
+    for (const Case& c : cases) {
+        const EvalSect* whole = Record(f.instance, c.sid, 0);
+        ASSERT_NE(whole, nullptr) << c.sid;
+        EXPECT_DOUBLE_EQ(whole->Score, c.score) << c.sid;
+        EXPECT_DOUBLE_EQ(whole->Score, NetPercentScore(whole->Net, 8)) << c.sid;
+        EXPECT_EQ(whole->ClassOrder, c.order) << c.sid;
+        EXPECT_EQ(whole->GeneralOrder, c.order) << c.sid;
+    }
 }
 
 TEST(GradeLevel, NormsOfAnInstanceWithoutSheets)

@@ -295,10 +295,12 @@ class Checker:
             where = f"kind {kind} sheet {sheet['sid']}"
             if sheet["set_before"] == 0:
                 self.same(where + " booklet", sheet["set"], detect_booklet(keys, sheet["answers"]))
-            key = next((k["answers"] for k in keys if k["set"] == sheet["set"]), None)
-            if key is None or grades.get(sheet["sid"]) != grade or sheet["sid"] in seen:
-                continue
+            # A pupil's first sheet in the sitting is his; a later one is replaced.
+            first = sheet["sid"] not in seen
             seen.add(sheet["sid"])
+            key = next((k["answers"] for k in keys if k["set"] == sheet["set"]), None)
+            if not first or key is None or grades.get(sheet["sid"]) != grade:
+                continue
             accepted.append((sheet, key))
         results = exam["results"]
         self.saw_items(exam)
@@ -348,7 +350,11 @@ class Checker:
 
         # The norms read every sheet that has a key, judged as the nets are.
         nets = {s["id"]: [] for s in sections}
+        seen = set()
         for sheet in exam["sheets"]:
+            if sheet["sid"] in seen:
+                continue
+            seen.add(sheet["sid"])
             key_record = next((k for k in keys if k["set"] == sheet["set"]), None)
             if key_record is None:
                 for s in sections:
@@ -366,16 +372,24 @@ class Checker:
                 norms[sid] = (0.0, 0.0, 0.0)
         for (sheet, key), result in zip(accepted, results):
             upper = lower = total = 0.0
+            whole_net = 0.0
+            questions = 0
             key_record = next(k for k in keys if k["set"] == sheet["set"])
             for s, (net, counted, fib), ours in zip(sections, section_nets(sheet, key_record), result["sections"]):
                 self.near(f"kind 12 student {sheet['sid']} net", ours["net"], net)
                 self.same(f"kind 12 student {sheet['sid']} fill-in counts", ours["fib"], fib)
+                whole_net += net
+                questions += counted
                 mean, std, smallest = norms[s["id"]]
                 w = s["weight"]
                 total += w * standard(net, mean, std)
                 upper += w * standard(counted, mean, std)
                 lower += w * standard(smallest, mean, std)
-            sbs = (total - lower) * 400.0 / (upper - lower) + 100.0 if upper - lower > 0 else 0.0
+            # Without course weights there is no scale: the sheet's own net percentage.
+            if upper - lower > 0:
+                sbs = (total - lower) * 400.0 / (upper - lower) + 100.0
+            else:
+                sbs = whole_net * 100.0 / questions if questions > 0 else 0.0
             self.near(f"kind 12 student {sheet['sid']} SBS", result["scores"][0], sbs)
         # Equal composites are told apart by the later sections' scores, and
         # only students equal on all of them share a rank.

@@ -22,10 +22,12 @@
 #include "model/ui_text_tables.h"
 #include "model/user_rights_seal.h"
 #include "model/user_store.h"
+#include "model/utf.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
 #include "reports/frame_widget.h"
+#include "reports/report_page.h"
 #include "reports/reports_tab.h"
 #include "scanning/scanner_reading.h"
 #include "scanning/scanner_tab.h"
@@ -40,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -47,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -395,9 +400,7 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
 
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin main(dir.path());
-        form.setMainWin(&main);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
+        ShowLogin(form, main, lang);
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
                   lang == 0 ? QStringLiteral("&Evet") : QStringLiteral("&Yes"));
         TypeAndLogIn(form);
@@ -529,6 +532,211 @@ TEST_F(DemoLogin, TheWalkReadsSheetsBackOntoTheirPupilsAndExam)
             EXPECT_NE(shown.find(pupil->Last.str()), std::u16string::npos) << code << " " << n;
         }
         Grab(main, "walk_class_scores_" + code);
+        Close(main);
+    }
+}
+
+// The walk's pupils as a teacher follows one of them: in either sitting of
+// "Karma Deneme", the pupil's score on the Reading tab is the score of his
+// class list row, of his report card's table and the last bar of its chart,
+// and of his exam summary's row for that sitting (which carries that
+// sitting's own date). The grade-level exam, which has no course weights,
+// shows the Reading tab's score in the summary, not 0 ranked first.
+TEST_F(DemoLogin, ThePupilShowsOneScoreOnEveryScreen)
+{
+    // A shown figure as a number (either decimal sign); NaN for anything else.
+    const auto number = [](std::u16string_view text) {
+        std::string s = Utf16ToUtf8(std::u16string(text));
+        std::replace(s.begin(), s.end(), ',', '.');
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        return end != s.c_str() ? v : std::nan("");
+    };
+    for (int lang = 0; lang < 2; ++lang) {
+        const std::string code = lang == 0 ? "tr" : "en";
+        SplashScreenForm form(dir.path(), nullptr, nullptr);
+        MainWin main(dir.path());
+        ShowLogin(form, main, lang);
+        TypeAndLogIn(form);
+        ASSERT_EQ(form.session().LoggedIn, 1) << code;
+        main.resize(1280, 900);
+        CatalogueLists& lists = main.catalogueLists();
+        ReportsController& reports = main.reports();
+
+        // The Reading tab's score of a pupil in a sitting (row `sittingRow`) of an exam.
+        const auto readingScore = [&](const Exam* exam, int sittingRow, const Student* pupil) -> std::u16string {
+            for (std::size_t r = 0; r < lists.examRows().size(); ++r)
+                if (lists.examRows()[r].id == exam->EID) lists.ExamListGridSelectCell(static_cast<int>(r) + 1);
+            lists.InstanceListGridSelectCell(sittingRow);
+            main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ScansTab")));
+            for (int i = 1; i < lists.SchoolSelect->count(); ++i) {
+                lists.SchoolSelect->setCurrentIndex(i);
+                lists.SchoolSelectChange();
+                QCoreApplication::processEvents();
+                for (const ListRow& row : lists.studentRows())
+                    if (row.id == pupil->SID) return row.cells[10].toStdU16String();
+            }
+            return {};
+        };
+        // The frames of a report asked for as a click would.
+        const auto show = [&](auto fill) {
+            main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ReportsTab")));
+            // A report the lists' clicks asked for goes first.
+            reports.ReportTimerTimer();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(QueueReport(reports.spine, fill));
+            reports.ReportTimerTimer();
+            QCoreApplication::processEvents();
+            std::vector<FrameModel> frames;
+            for (const ReportFrame* frame : reports.ItemAnalysisReport->frames()) frames.push_back(frame->model());
+            return frames;
+        };
+
+        Exam* exam = FindExamByInstanceId(Lists(), 1001);
+        ASSERT_NE(exam, nullptr);
+        ASSERT_EQ(exam->instances.count, 2);
+        const Student* pupil = FindStudentByNumber(Lists(), 124, 1);
+        ASSERT_NE(pupil, nullptr);
+        std::vector<std::u16string> dates;
+        for (int sittingRow = 1; sittingRow <= 2; ++sittingRow) {
+            SCOPED_TRACE(code + " sitting " + std::to_string(sittingRow));
+            const std::u16string reading = readingScore(exam, sittingRow, pupil);
+            ExamInstance* sitting = main.state.current.CurrentInstance;
+            ASSERT_NE(sitting, nullptr);
+            ASSERT_NE(FindScan(sitting, pupil->SID), nullptr);
+            ASSERT_FALSE(reading.empty());
+            const double score = number(reading);
+            Grab(main, "one_score_reading_" + code + "_" + std::to_string(sittingRow));
+
+            const auto request = [&](ReportRequest& r, int kind) {
+                r.Kind = kind;
+                r.ExamID = exam->EID;
+                r.InstanceID = sitting->InstanceID;
+                r.MyExamID = 0;
+                r.SchoolSel = pupil->ScID;
+                r.ClassSel = pupil->CID;
+                r.StudentSel = kind == 4 ? 0 : pupil->SID;
+            };
+            bool listed = false;
+            for (const FrameModel& m : show([&](ReportRequest& r) { request(r, 4); }))
+                if (m.className == "TScoresFrame" && m.fields.StudentId == pupil->SID) {
+                    listed = true;
+                    EXPECT_NEAR(number(m.grid("ScoresGrid")->text(0, 0)), score, 0.0005);
+                }
+            EXPECT_TRUE(listed);
+            Grab(main, "one_score_class_list_" + code + "_" + std::to_string(sittingRow));
+
+            bool carded = false;
+            int chartTop = 0;
+            for (const FrameModel& m : show([&](ReportRequest& r) { request(r, 3); })) {
+                if (m.className != "TShowResultsSectionedFrm") continue;
+                carded = true;
+                const GridModel& items = *m.grid("ItemBreakDownGrid");
+                bool inTable = false;
+                for (int row = 0; row < items.rowCount(); ++row)
+                    for (int col = 0; col < items.colCount(); ++col) {
+                        const std::u16string text(items.text(col, row));
+                        inTable |= !text.empty() && text.find(u'.') != std::u16string::npos &&
+                                   std::abs(number(text) - score) < 0.0005;
+                    }
+                EXPECT_TRUE(inTable);
+                for (const ChartModel& chart : m.charts) chartTop = m.y + chart.y;
+                for (const ChartModel& chart : m.charts)
+                    for (const ChartSeries& series : chart.series)
+                        if (series.name == "Series3") {
+                            ASSERT_FALSE(series.points.empty());
+                            EXPECT_EQ(series.points.back().value, std::trunc(score + 0.5));
+                        }
+            }
+            EXPECT_TRUE(carded);
+            Grab(main, "one_score_card_" + code + "_" + std::to_string(sittingRow));
+            // Down to the table's score row and the chart under it.
+            QScrollBar* down = reports.ItemAnalysisReport->verticalScrollBar();
+            down->setValue(std::max(0, chartTop - 520));
+            QCoreApplication::processEvents();
+            Grab(main, "one_score_card_chart_" + code + "_" + std::to_string(sittingRow));
+
+            bool summarised = false;
+            for (const FrameModel& m : show([&](ReportRequest& r) { request(r, 7); }))
+                if (m.className == "TStudentExamSummaryFrame" && m.fields.ExamId == exam->EID &&
+                    m.fields.InstanceId == sitting->InstanceID) {
+                    summarised = true;
+                    EXPECT_NEAR(number(m.item("Score")->caption), score, 0.005);
+                    dates.push_back(m.item("ExamDate")->caption);
+                }
+            EXPECT_TRUE(summarised);
+            Grab(main, "one_score_summary_" + code + "_" + std::to_string(sittingRow));
+        }
+        ASSERT_EQ(dates.size(), 2u);
+        EXPECT_NE(dates[0], dates[1]) << "each sitting's row carries its own date";
+
+        // The grade-level exam: the summary shows the Reading tab's score.
+        Exam* level = nullptr;
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->Evaluation == 12) level = e;
+        ASSERT_NE(level, nullptr);
+        ExamInstance* levelSitting = level->instances.head;
+        ASSERT_NE(levelSitting, nullptr);
+        std::set<std::u16string> ranks;
+        int checked = 0;
+        for (const Scan* sheet = levelSitting->scans.head; sheet != nullptr && checked < 3; sheet = sheet->next) {
+            const Student* taker = FindStudent(Lists(), sheet->SID);
+            if (taker == nullptr) continue;
+            const std::u16string reading = readingScore(level, 1, taker);
+            if (reading.empty()) continue;
+            for (const FrameModel& m : show([&](ReportRequest& r) {
+                     r.Kind = 7;
+                     r.StudentSel = taker->SID;
+                 }))
+                if (m.className == "TStudentExamSummaryFrame" && m.fields.ExamId == level->EID) {
+                    EXPECT_NEAR(number(m.item("Score")->caption), number(reading), 0.005) << code;
+                    ranks.insert(m.item("ClassOrder")->caption + u"/" + m.item("SchoolOrder")->caption);
+                    ++checked;
+                }
+            if (checked == 1) Grab(main, "one_score_level_summary_" + code);
+        }
+        EXPECT_EQ(checked, 3) << code;
+        EXPECT_GT(ranks.size(), 1u) << code << ": not everyone ranked first";
+
+        // "Ders Tarama Fen" has one section of 25 questions, the sheet fields
+        // of 20: its questions 21-25 sit in the next field, which no other
+        // section claims, and are read from there, without a word of a cut.
+        Exam* scan = nullptr;
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->Info.utf8() == "Ders Tarama Fen") scan = e;
+        ASSERT_NE(scan, nullptr);
+        ASSERT_EQ(scan->sections.head->NumQS, 25);
+        const Scan* had = scan->instances.head != nullptr ? scan->instances.head->scans.head : nullptr;
+        ASSERT_NE(had, nullptr);
+        const Student* scanned = FindStudent(Lists(), had->SID);
+        ASSERT_NE(scanned, nullptr);
+        std::filesystem::remove_all(dir.path() / "scanned");
+        std::filesystem::create_directories(dir.path() / "scanned");
+        const std::string marks = "ABCDEABCDEABCDEABCDEEDCBA";
+        sheetgen::ScanRequest page;
+        page.marks.answers = marks;
+        page.marks.student = std::to_string(scanned->ZembrikID);
+        page.marks.booklet = 'A';
+        page.marks.instanceId = scan->IID;
+        page.dpi = 150;
+        page.qrText =
+            sheetgen::sheet::codeString(scanned->ScID, scan->IID, sheetgen::sheet::kTemplateId, scanned->ZembrikID, 0);
+        sheetgen::writeScan(dir.path() / "scanned" / "fen.jpg", page);
+        main.tabs()->setCurrentWidget(main.findChild<QWidget*>(QStringLiteral("ScannersTab")));
+        ScannerReading& reading = main.scanner().tab->reading();
+        reading.StartBtnClick();
+        QElapsedTimer clock;
+        clock.start();
+        while ((!reading.FolderReadingStopped || reading.ScannerThread) && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const Scan* read = FindScan(scan->instances.head, scanned->SID);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Answers.utf8().substr(0, 25), marks) << code;
+        const std::u16string cut = GetText("NoForm", "ScannerFieldTexts", 0);
+        ASSERT_FALSE(cut.empty());
+        const std::u16string said = cut.substr(0, cut.find(u'%'));
+        for (const std::u16string& line : reading.tab.memo) EXPECT_FALSE(line.starts_with(said)) << code;
+        Grab(main, "one_score_scanner_long_section_" + code);
         Close(main);
     }
 }

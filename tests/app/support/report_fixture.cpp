@@ -8,12 +8,12 @@
 
 namespace zembrik {
 
-ReportData GenerateReportData(datagen::Preset preset)
+ReportData GenerateReportData(datagen::Preset preset, std::uint64_t seed)
 {
     FreeReportData();
     datagen::Options options;
     options.preset = preset;
-    options.seed = 24;
+    options.seed = seed;
     datagen::Generate(Lists(), options);
     ReportData d;
     d.context.lists = &Lists();
@@ -68,6 +68,7 @@ std::shared_ptr<TextTableSet> InstallMarkerTexts()
                                                {"NoForm", "MiscItems", 44},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "ExcelColumnsForSMSList", 24},
+                                               {"NoForm", "SittingScoreTexts", 1},
                                                {"SelectItemReport", "ListColumn", 22},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43}});
     auto set = TextsFromXml(xml);

@@ -7,6 +7,7 @@
 #include "model/ui_text_tables.h"
 #include "scoring/scoring_context.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ struct ReportData {
     ScoringContext context;
     School* codedSchool = nullptr; // the "[123] ..." school
 };
-ReportData GenerateReportData(datagen::Preset preset = datagen::Preset::Reports);
+ReportData GenerateReportData(datagen::Preset preset = datagen::Preset::Reports, std::uint64_t seed = 24);
 void FreeReportData();
 
 // Objects of one form stand together in the list.

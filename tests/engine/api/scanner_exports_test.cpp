@@ -145,4 +145,34 @@ TEST_F(ScannerExport, WholeFileJobFilesTheSheetAndFeedsTheGetters)
     EXPECT_EQ(counter, 7);
 }
 
+// A student number with a digit left unread is not read, neither from the
+// job's code string nor from the barcode: the digits before the gap would
+// name another pupil.
+TEST_F(ScannerExport, APartlyReadStudentNumberIsNotRead)
+{
+    const std::string whole = sheetgen::sheet::codeString(123456, 4321, sheetgen::sheet::kTemplateId, 4071, 3);
+    struct Case {
+        const char* number;
+        int expected;
+    } cases[] = {{"12b3", -1}, {"b123", -1}, {"123b", -1}, {"0012", 12}};
+    fs::create_directories("scans");
+    int counter = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        std::string code = whole;
+        code.replace(14, 4, c.number);
+        request.qrText = code;
+        sheetgen::writeScan("scans/sheet.jpg", request);
+        char output[4096] = "x", barcode[64] = "x", web[500] = "x";
+        ASSERT_EQ(perform_scanner_job_whole_single_file("scans/sheet.jpg", output, sizeof output, barcode,
+                                                        sizeof barcode, "result.txt", "correction.txt", &counter, web,
+                                                        sizeof web, false, true),
+                  THRESHOLD_READ);
+        ASSERT_EQ(std::string(barcode), code);
+        EXPECT_EQ(getParsedStudentNumber(), c.expected);
+        EXPECT_EQ(getBarcodeStudentNumber(), c.expected);
+        EXPECT_EQ(getParsedSchoolId(), 123456);
+    }
+}
+
 } // namespace
