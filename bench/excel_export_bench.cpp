@@ -136,6 +136,7 @@ void BM_CardsBuiltAndExported(benchmark::State& state)
     for (auto _ : state) {
         const std::vector<FrameModel> built = BuildCardPage(static_cast<std::size_t>(state.range(0)));
         std::vector<const FrameModel*> pointers;
+        pointers.reserve(built.size());
         for (const FrameModel& f : built) pointers.push_back(&f);
         ExcelRun run(env, shared->folder / "built.xlsx");
         WriteStudentReports(run, pointers);

@@ -152,7 +152,7 @@ FrameModel DesignFrame(const char* className, TreeMapKind k, const Layout& l, in
     track.w = l.trackW;
     track.h = 28;
     track.transparent = true;
-    track.items.assign(static_cast<std::size_t>(maxDepth + 1), std::u16string());
+    track.items.assign(static_cast<std::size_t>(maxDepth) + 1, std::u16string());
     track.itemIndex = 0;
     f.add(std::move(track));
     GridModel g;
@@ -671,7 +671,7 @@ ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& l
         if (const School* s = FindSchool(lists, r->ScID)) schools.push_back(s);
     }
     const int n = static_cast<int>(schools.size());
-    rt.columns.reserve(static_cast<std::size_t>(n + 1));
+    rt.columns.reserve(static_cast<std::size_t>(n) + 1);
     for (const School* s : schools) {
         TreeColumn c = ColumnOf(fns.school, tm, instance, s->ScID, nodes);
         c.compareTo = n;
