@@ -288,6 +288,8 @@ void WriteHeaderRow(Worksheet& sheet, const FrameModel& title, int lastColumn,
     if (separator && ItemVisible(title, "ScoreTypeText")) {
         text += *separator;
         text += CaptionOf(title, "ScoreTypeText");
+        // A bracket the separator opens is closed.
+        if (!separator->empty() && separator->back() == u'[') text += u']';
     }
     sheet.cell(1, 1).setText(text);
 }
