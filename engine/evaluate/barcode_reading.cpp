@@ -337,6 +337,54 @@ RegionRead decodeRegions(const cv::Mat& grey)
     return {};
 }
 
+// Where the program prints a form's QR code: a square of the page (in
+// pixels of the 300-dpi form), at its place on an upright page and turned
+// with the page when the sheet lies upside down. The margin takes the skew,
+// shift and perspective of a scan.
+constexpr double kFormWidth = 2480;
+constexpr double kFormHeight = 3508;
+constexpr double kQrLeft = 380, kQrTop = 920, kQrSide = 200;
+constexpr double kQrMargin = 120;
+constexpr int kPlaceZoom = 2;
+
+struct PlaceRead {
+    ZXing::Results found;
+    cv::Rect crop;
+};
+
+// A QR code that the whole page does not give is tried at its expected place
+// enlarged: a blurred code's modules are too soft for the reader at the
+// page's scale. A half-size picture is enlarged back to the file's own scale
+// with cubic interpolation, the nearest to reading the file itself; a
+// picture at the file's scale is enlarged as the region search does.
+PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize)
+{
+    const double kx = grey.cols / kFormWidth, ky = grey.rows / kFormHeight;
+    const cv::Rect page(0, 0, grey.cols, grey.rows);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setTryDownscale(false);
+    hints.setMaxNumberOfSymbols(1);
+    for (const bool turned : {false, true}) {
+        const double left = turned ? kFormWidth - kQrLeft - kQrSide : kQrLeft;
+        const double top = turned ? kFormHeight - kQrTop - kQrSide : kQrTop;
+        const cv::Rect crop =
+            cv::Rect(cv::Point(static_cast<int>((left - kQrMargin) * kx), static_cast<int>((top - kQrMargin) * ky)),
+                     cv::Point(static_cast<int>((left + kQrSide + kQrMargin) * kx),
+                               static_cast<int>((top + kQrSide + kQrMargin) * ky))) &
+            page;
+        if (crop.width < 2 || crop.height < 2) continue;
+        cv::Mat pixels;
+        cv::resize(grey(crop), pixels, cv::Size(), kPlaceZoom, kPlaceZoom,
+                   halfSize ? cv::INTER_CUBIC : cv::INTER_LINEAR);
+        ZXing::Results found =
+            decodeView(ZXing::ImageView(pixels.data, pixels.cols, pixels.rows, ZXing::ImageFormat::Lum), hints);
+        if (!found.empty()) return {std::move(found), crop};
+    }
+    return {};
+}
+
 // The reader has no inverted try: a light-on-dark code is read from an
 // inverted grey copy when the picture itself gives nothing. A grey picture
 // the caller no longer needs (`spare`) takes the copy itself, which spares
@@ -456,8 +504,9 @@ std::string barcode_info::decodeFile(const std::string& path, std::string& outTe
     return outText;
 }
 
-std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat& picture, double scale)
+std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat& picture, double scale, Reach reach)
 {
+    searchLeft = false;
     if (picture.empty() || picture.depth() != CV_8U || !picture.isContinuous() || scale <= 0 ||
         (picture.channels() != 1 && picture.channels() != 3))
         return readFromFile(path);
@@ -474,26 +523,47 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
         cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
     else
         grey = picture;
-    // A page where nothing looks like a symbol, even at a quarter of its size
-    // (a QR code of wide modules), is spared the quick QR look too; the full
-    // search stays for pages that look so at full or half size.
-    const SymbolLook look = lookForSymbol(grey);
-    ZXing::Results found = look.quickLook ? quickQrRead(grey) : ZXing::Results{};
-    const bool searched = found.empty() && look.mayHold;
-    if (searched) found = decodeView(view, scannerHints());
-    if (searched && found.empty())
-        found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
     // Corners on the picture are offset + corner / zoom.
     cv::Point2d offset(0, 0);
     double zoom = 1;
-    if (searched && found.empty()) {
+    ZXing::Results found;
+    // Whether the page looked like it holds a symbol that the quick look did
+    // not read; the rest of the search is for such pages alone.
+    bool searched = true;
+    if (reach == Reach::Rest) {
+        // The near search left this picture's place unfilled.
+        if (!positions.empty()) positions.pop_back();
+    } else {
+        // A page where nothing looks like a symbol, even at a quarter of its
+        // size (a QR code of wide modules), is spared the quick QR look too;
+        // the full search stays for pages that look so at full or half size.
+        const SymbolLook look = lookForSymbol(grey);
+        found = look.quickLook ? quickQrRead(grey) : ZXing::Results{};
+        searched = found.empty() && look.mayHold;
+        if (searched) {
+            PlaceRead place = decodeQrPlace(grey, scale < 1);
+            found = std::move(place.found);
+            offset = cv::Point2d(place.crop.x, place.crop.y);
+            zoom = kPlaceZoom;
+        }
+        searchLeft = reach == Reach::Near && searched && found.empty();
+    }
+    const bool further = searched && found.empty() && reach != Reach::Near;
+    if (further) {
+        offset = cv::Point2d(0, 0);
+        zoom = 1;
+        found = decodeView(view, scannerHints());
+    }
+    if (further && found.empty())
+        found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
+    if (further && found.empty()) {
         RegionRead near = decodeRegions(grey);
         found = std::move(near.found);
         offset = cv::Point2d(near.crop.x, near.crop.y);
         zoom = near.zoom;
     }
     if (found.empty()) {
-        if (searched && scale < 1) return readFromFile(path);
+        if (further && scale < 1) return readFromFile(path);
         imageWidth = static_cast<int>(std::lround(picture.cols / scale));
         imageHeight = static_cast<int>(std::lround(picture.rows / scale));
         positions.emplace_back(0.0f, 0.0f);
