@@ -17,6 +17,8 @@ namespace {
 constexpr int kGenericCode = 70;
 constexpr int kFormRows = 1754;
 constexpr int kBaseTemplateId = 50;
+// An exam-code column without a mark.
+constexpr char kUnmarkedDigit = 'n';
 
 // A file named without a folder lies in the working directory: its side
 // folders go there, never to the file system's root.
@@ -233,8 +235,13 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
 
 bool EvaluateScannerTrack::marksGiveIdentity() const
 {
-    return !examCodeField.empty() && !numberField.empty() && allDecimalDigits(examCodeField) &&
-           allDecimalDigits(numberField);
+    // The exam code's first six digits (the school) may be left unmarked;
+    // its exam and layout digits and the student number name the sheet.
+    constexpr std::size_t kSchoolDigits = 6;
+    if (examCodeField.size() <= kSchoolDigits || numberField.empty() || !allDecimalDigits(numberField)) return false;
+    const std::string school = examCodeField.substr(0, kSchoolDigits);
+    const bool schoolBlank = school.find_first_not_of(kUnmarkedDigit) == std::string::npos;
+    return (schoolBlank || allDecimalDigits(school)) && allDecimalDigits(examCodeField.substr(kSchoolDigits));
 }
 
 int EvaluateScannerTrack::readCandidates(std::string& output, const std::vector<int>& candidates, bool,

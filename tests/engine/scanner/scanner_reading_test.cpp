@@ -135,6 +135,62 @@ TEST_F(ScannerReading, CodesTheWholePageSearchMissesAreReadNearWhereThePageLooks
     }
 }
 
+// A 150-dpi QR code blurred past reading: the sheet reads right from its
+// marks, with no code. Where the marks name the sheet (exam,
+// layout and student) the search stops at the code's expected place: a
+// second code elsewhere on the page is not looked for. Where they do not,
+// the page is searched every way and read again with what that finds, and
+// a page where nothing more is found keeps its reading.
+TEST_F(ScannerReading, ASheetWhoseCodeCannotBeReadIsSearchedFurtherOnlyWhenItsMarksDoNotNameIt)
+{
+    const std::string qr =
+        zembrik::sheetgen::sheet::codeString(1, 4321, zembrik::sheetgen::sheet::kTemplateId, 4071, 1);
+    const struct {
+        const char* name;
+        bool named, upsideDown, otherCode;
+        const char* read;
+    } cases[] = {
+        {"named", true, false, false, ""},
+        {"named, with a code elsewhere", true, false, true, ""},
+        {"not named", false, false, false, ""},
+        {"not named, with a code elsewhere", false, false, true, "X42"},
+    };
+    fs::create_directories("blurred");
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const auto& k = cases[i];
+        SCOPED_TRACE(k.name);
+        zembrik::sheetgen::ScanRequest r;
+        r.marks.answers = "ABCDEABCDEABCDE_ABCDE";
+        r.marks.student = k.named ? std::to_string(4071 + i) : std::string();
+        r.marks.session = 1;
+        r.marks.instanceId = 4321;
+        r.dpi = 150;
+        r.qrText = qr;
+        r.upsideDown = k.upsideDown;
+        r.degradations.blurSigma = 2.0;
+        r.degradations.rotateDegrees = 0.7;
+        r.degradations.jpegQuality = 90;
+        if (k.otherCode) {
+            r.code.symbology = zembrik::sheetgen::Symbology::DataMatrix;
+            r.code.text = "X42";
+            r.code.centre = {2000, 1800};
+            r.code.moduleSize = 12;
+        }
+        const fs::path file = fs::path("blurred") / ("sheet" + std::to_string(i) + ".jpg");
+        zembrik::sheetgen::writeScan(file, r);
+        std::string output, barcode;
+        ASSERT_EQ(engine->evaluateFile(file.string(), output, barcode), 0);
+        EXPECT_EQ(barcode, k.read);
+        std::string answers = engine->parsedAnswersString();
+        answers.resize(r.marks.answers.size());
+        std::replace(r.marks.answers.begin(), r.marks.answers.end(), '_', ' ');
+        EXPECT_EQ(answers, r.marks.answers);
+        if (k.named) {
+            EXPECT_EQ(engine->getNumberField(), r.marks.student);
+        }
+    }
+}
+
 // A filled bubble that a student set between two bubbles, or that the grid finds between two, is
 // neither of them: the sheet is refused, never read as blank there (as once) or as a neighbour.
 TEST_F(ScannerReading, AMarkBetweenTwoBubblesIsRefused)
