@@ -27,10 +27,11 @@ struct barcode_info {
     // Reads the code of one image file into text, a position and the
     // upside-down flag; returns a copy of the text.
     std::string readFromFile(const std::string& path);
-    // How far readFromPicture looks: `Near` only at the whole picture at one
-    // threshold and at the QR code's expected place, setting `searchLeft`
-    // where a page that looks like it holds a symbol was not read so; `Rest`
-    // then does the rest on the same picture; `Whole` does both at once.
+    // How far readFromPicture looks: `Near` stops short of the wider search
+    // (the whole page every way, its regions, the file at full size) where
+    // a QR code is seen at its expected place but not read there, and sets
+    // `searchLeft`; `Rest` then does that search on the same picture;
+    // `Whole` does it all at once.
     enum class Reach { Whole, Near, Rest };
     bool searchLeft = false;
 
