@@ -429,7 +429,9 @@ PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize)
                                static_cast<int>((top + kQrSide + kQrMargin) * ky))) &
             page;
         if (crop.width < 2 || crop.height < 2) continue;
-        if (qrPatchSeen(grey(crop), static_cast<int>(std::lround(kQrSide * kx)))) seen.push_back(crop);
+        // A place without a code's patch of ink is left to the wider search.
+        if (!qrPatchSeen(grey(crop), static_cast<int>(std::lround(kQrSide * kx)))) continue;
+        seen.push_back(crop);
         cv::Mat pixels;
         cv::resize(grey(crop), pixels, cv::Size(), kPlaceZoom, kPlaceZoom, interpolation);
         ZXing::Results found =
@@ -438,11 +440,10 @@ PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize)
     }
     // A patch at the place that is no QR code to the reader may be a code of
     // another kind, or one light on dark.
-    for (const cv::Rect& crop : seen)
-        for (const int zoom : {1, kPlaceZoom}) {
-            ZXing::Results found = decodeCrop(grey, crop, zoom, interpolation);
-            if (!found.empty()) return {std::move(found), crop, zoom, true};
-        }
+    for (const cv::Rect& crop : seen) {
+        ZXing::Results found = decodeCrop(grey, crop, 1, interpolation);
+        if (!found.empty()) return {std::move(found), crop, 1, true};
+    }
     PlaceRead read;
     read.seen = !seen.empty();
     return read;
