@@ -354,6 +354,9 @@ constexpr double kFormHeight = 3508;
 constexpr double kQrLeft = 380, kQrTop = 920, kQrSide = 200;
 constexpr double kQrMargin = 120;
 constexpr int kPlaceZoom = 2;
+// A code's square has a mean ink of over 50 grey levels below the paper
+// even blurred, a noisy blank place under 30; the ring around a code at its
+// place holds almost none, around a linear code a fifth of the square's.
 constexpr double kPatchInk = 30;
 constexpr double kPatchContrast = 16;
 
@@ -408,7 +411,9 @@ bool qrPatchSeen(const cv::Mat& crop, int side)
 // enlarged: a blurred code's modules are too soft for the reader at the
 // page's scale. A half-size picture is enlarged back to the file's own scale
 // with cubic interpolation, the nearest to reading the file itself; a
-// picture at the file's scale is enlarged as the region search does.
+// picture at the file's scale is enlarged as the region search does. Only a
+// place where a code's patch of ink stands is tried; `seen` tells that one
+// did, read or not.
 PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize)
 {
     const double kx = grey.cols / kFormWidth, ky = grey.rows / kFormHeight;
