@@ -200,12 +200,12 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
         return result;
     };
 
-    // A page that looks like it holds a symbol which neither the quick look
-    // nor the QR code's place gives is read from its marks first: the wider
-    // search (the whole page every way, its regions, the file at full size)
-    // costs many decodes and is run only when the marks do not give the
-    // sheet's identity. It then starts again from the picture and the file
-    // as they were, so the sheet reads as if the search had run first.
+    // A page whose QR code stands at its place but is not read there (blurred
+    // past reading) is read from its marks first: the wider search (the whole
+    // page every way, its regions, the file at full size) costs many decodes
+    // and is run only when the marks do not give the sheet's identity. It
+    // then starts again from the picture and the file as they were, so the
+    // sheet reads as if the search had run first.
     const auto search = [&](barcode_info::Reach reach) {
         barcodeText = barcode.readFromPicture(path, grey.empty() ? picture : grey, scale, reach);
     };
