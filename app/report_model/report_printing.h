@@ -49,6 +49,10 @@ struct PrintFrame {
     // The key columns (number, name) at the frame's left, repeated on each
     // band; 0 when none.
     int keyWidth = 0;
+    // Where the frame may be split between pages (frame y, ascending): the
+    // edges between its rows that cut no row, caption or picture. None: it
+    // is split where the page ends.
+    std::vector<int> rowCuts{};
 };
 
 // A column band of a frame (frame x): the key columns [0, keyWidth) at the
@@ -104,7 +108,10 @@ double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFra
 std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int room, int keyRoom);
 
 // Places every copy of the page onto the target (the job is begun and
-// ended by the caller) at `PrintScale`. Page sizes in printer pixels.
+// ended by the caller) at `PrintScale`. Page sizes in printer pixels. A
+// frame of no height prints nothing; a stacked frame that would run past the
+// bottom margin goes on on the next page, split at a row cut; no page is
+// begun unless something is drawn on it.
 void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
                       int pageWidth, int copies, PrintTarget& target);
 
