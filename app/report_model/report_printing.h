@@ -40,8 +40,8 @@ const PrintRoutine* PrintRoutineOf(int kind, int evaluation);
 struct PrintFrame {
     std::string className;
     int left = 0, top = 0, width = 0, height = 0;
-    // The smallest type of the frame in screen pixels (0: unknown, then no
-    // minimum scale holds).
+    // The smallest reading type of the frame in screen pixels, type of 7 pt
+    // and more (0: unknown, then no minimum scale holds).
     int textPixels = 0;
     // Where a band may end (frame x, ascending): the edges between columns
     // that cut no column or cell. The last is the right edge of the content.
@@ -50,8 +50,9 @@ struct PrintFrame {
     // band; 0 when none.
     int keyWidth = 0;
     // Where the frame may be split between pages (frame y, ascending): the
-    // edges between its rows that cut no row, caption or picture. None: it
-    // is split where the page ends.
+    // edges between its rows that cut no row, caption or picture. Without
+    // one that fits, the frame waits for the next page, and one taller than
+    // a page is cut where the page ends.
     std::vector<int> rowCuts{};
 };
 
