@@ -174,11 +174,21 @@ std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int roo
 
 namespace {
 
-// The last row cut of the frame in (from, limit]; `from` when there is none.
-int LastRowCut(const PrintFrame& frame, int from, int limit)
+// The last of `cuts` in (from, limit]; `from` when there is none.
+int LastCut(const std::vector<int>& cuts, int from, int limit)
 {
-    const auto after = std::upper_bound(frame.rowCuts.begin(), frame.rowCuts.end(), limit);
-    return after != frame.rowCuts.begin() && *std::prev(after) > from ? *std::prev(after) : from;
+    const auto after = std::upper_bound(cuts.begin(), cuts.end(), limit);
+    return after != cuts.begin() && *std::prev(after) > from ? *std::prev(after) : from;
+}
+
+// Where a part of the frame's rows from `from` that fills at most `room` of
+// them ends: between the frame's parts when that still fills half the room,
+// else between rows; `from` when no cut fits.
+int LastRowCut(const PrintFrame& frame, int from, int room)
+{
+    const int part = LastCut(frame.partCuts, from, from + room);
+    if (part > from && 2 * (part - from) >= room) return part;
+    return LastCut(frame.rowCuts, from, from + room);
 }
 
 // Page breaks are made only when something is drawn after them, so no page
@@ -309,7 +319,7 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
                 // Whole rows on this page; without a cut that fits, the rest
                 // waits for the next page, and is cut where the page ends only
                 // when it is taller than a page.
-                int to = LastRowCut(frame, from, from + room);
+                int to = LastRowCut(frame, from, room);
                 if (to == from && y <= m) to = from + std::max(room, 1);
                 if (to > from) draw(from, to - from, x, y, px(to - from));
                 pages.newPage();
@@ -335,7 +345,7 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
                 y = 200 * f;
             }
             int to = std::min(from + rows, h);
-            if (const int cut = LastRowCut(frame, from, to); to < h && cut > from) to = cut;
+            if (const int cut = LastRowCut(frame, from, rows); to < h && cut > from) to = cut;
             draw(from, to - from, left, y, px(to - from));
             from = to;
         }

@@ -54,6 +54,9 @@ struct PrintFrame {
     // one that fits, the frame waits for the next page, and one taller than
     // a page is cut where the page ends.
     std::vector<int> rowCuts{};
+    // Those of the row cuts that fall between the frame's parts (a grid, a
+    // picture, a caption): a split there keeps a table with its headings.
+    std::vector<int> partCuts{};
 };
 
 // A column band of a frame (frame x): the key columns [0, keyWidth) at the

@@ -172,11 +172,12 @@ void MeasureColumns(const FrameModel& m, PrintFrame& out)
     out.keyWidth = keyRight > 0 && key != out.cuts.end() && key + 1 != out.cuts.end() ? *key : 0;
 }
 
-// Where the frame's rows may be split between pages: see PrintFrame. The
-// tree's names stand beside its grid rows, so the grid's rows split it.
+// Where the frame's rows may be split between pages, and which of those
+// keep its tables whole: see PrintFrame. The tree's names stand beside its
+// grid rows, so the grid's rows split it.
 void MeasureRows(const FrameModel& m, PrintFrame& out)
 {
-    std::vector<Span> blocks;
+    std::vector<Span> blocks, grids;
     for (const GridModel& g : m.grids) {
         if (!g.visible) continue;
         int y = g.y;
@@ -184,6 +185,7 @@ void MeasureRows(const FrameModel& m, PrintFrame& out)
             blocks.push_back({y, y + h});
             y += h;
         }
+        grids.push_back({g.y, y});
     }
     for (const FrameItem& item : m.items)
         if (item.visible && item.type != ControlType::Tree && item.h > 0) blocks.push_back({item.y, item.y + item.h});
@@ -193,6 +195,15 @@ void MeasureRows(const FrameModel& m, PrintFrame& out)
         if (g.visible) blocks.push_back({g.y, g.y + g.h});
     std::vector<int> cuts = EdgesBetween(blocks, blocks);
     cuts.erase(std::lower_bound(cuts.begin(), cuts.end(), out.height), cuts.end());
+    // A caption right above a table heads it and goes with it.
+    for (Span& g : grids)
+        for (const FrameItem& item : m.items)
+            if (item.visible && !item.caption.empty() && item.y < g.left && item.y + item.h <= g.left &&
+                item.y + item.h >= g.left - 8)
+                g.left = std::min(g.left, item.y);
+    for (const int cut : cuts)
+        if (std::none_of(grids.begin(), grids.end(), [cut](const Span& g) { return g.left < cut && cut < g.right; }))
+            out.partCuts.push_back(cut);
     out.rowCuts = std::move(cuts);
 }
 

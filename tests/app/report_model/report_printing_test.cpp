@@ -218,12 +218,13 @@ TEST(PrintPlacement, StackedFramesGoOnOnTheNextPageAndOthersAreLeftOut)
 
 // A report card: its title block, the card taller than the rest of the page,
 // and the result tree after it.
-std::vector<PrintFrame> Card(int cardHeight, std::vector<int> rowCuts)
+std::vector<PrintFrame> Card(int cardHeight, std::vector<int> rowCuts, std::vector<int> partCuts)
 {
     std::vector<PrintFrame> v = {{"TStReportsHdrFrm", 0, 0, 713, 143},
                                  {"TShowResultsSectionedFrm", 0, 143, 1009, cardHeight},
                                  {"TShowSubsectResultsFrm", 0, 143 + cardHeight, 867, 200}};
     v[1].rowCuts = std::move(rowCuts);
+    v[1].partCuts = std::move(partCuts);
     return v;
 }
 
@@ -235,15 +236,19 @@ TEST(PrintPlacement, ATallStackedFrameSplitsBetweenItsRowsOntoTheNextPage)
     struct Case {
         const char* what;
         int cardHeight;
-        std::vector<int> rowCuts;
+        std::vector<int> rowCuts, partCuts;
         std::vector<int> ends; // where each part of the card ends
     };
-    for (const Case& c : {Case{"between rows", 950, {100, 300, 480, 520, 540, 700}, {520, 950}},
-                          Case{"no row fits: the card starts on the next page", 950, {600}, {600, 950}},
-                          Case{"no cut: whole on the next page", 600, {}, {600}},
-                          Case{"no cut and taller than a page: cut where it ends", 1400, {}, {665, 1330, 1400}}}) {
+    const std::vector<int> rows = {100, 300, 480, 520, 540, 700};
+    for (const Case& c :
+         {Case{"between rows", 950, rows, {}, {520, 950}},
+          Case{"between the card's tables, which fills half the page", 950, rows, {300, 480}, {480, 950}},
+          Case{"a table break that leaves the page mostly empty is not taken", 950, rows, {100}, {520, 950}},
+          Case{"no row fits: the card starts on the next page", 950, {600}, {}, {600, 950}},
+          Case{"no cut: whole on the next page", 600, {}, {}, {600}},
+          Case{"no cut and taller than a page: cut where it ends", 1400, {}, {}, {665, 1330, 1400}}}) {
         SCOPED_TRACE(c.what);
-        const std::vector<PrintFrame> frames = Card(c.cardHeight, c.rowCuts);
+        const std::vector<PrintFrame> frames = Card(c.cardHeight, c.rowCuts, c.partCuts);
         const Recorder r = Place(3, frames, 1, pageHeight);
         std::vector<Drawn> card;
         for (const Drawn& d : r.drawn)

@@ -316,6 +316,13 @@ TEST(PrintFrames, MeasureWhatTheFrameShows)
     };
     label("Bevel1", 100, 1000, 2, u"");
     label("Label2", 120, 90, 16, u"Question Breakdown");
+    // The table that heading stands over.
+    GridModel breakdown;
+    breakdown.name = "ItemBreakDownGrid";
+    breakdown.y = 138;
+    breakdown.resize(5, 3, 60, 20);
+    breakdown.cell(0, 0).text = u"Right";
+    wide.grids.push_back(breakdown);
 
     FrameModel bare;
     bare.className = "TShowTopicResultsFrm";
@@ -334,8 +341,10 @@ TEST(PrintFrames, MeasureWhatTheFrameShows)
     EXPECT_EQ(frames[0].cuts.back(), 120);
     // 13 px is the type to keep readable; the 6 pt mark sets no floor.
     EXPECT_EQ(frames[0].textPixels, 13);
-    // Between the grid's rows, and around the line and the heading.
-    EXPECT_EQ(frames[0].rowCuts, (std::vector<int>{10, 30, 50, 70, 90, 100, 102, 120, 136}));
+    // Between the grids' rows, and around the line and the heading; of
+    // those, the ones that keep each table whole with its heading.
+    EXPECT_EQ(frames[0].rowCuts, (std::vector<int>{10, 30, 50, 70, 90, 100, 102, 120, 136, 138, 158, 178, 198}));
+    EXPECT_EQ(frames[0].partCuts, (std::vector<int>{10, 90, 100, 102, 120, 198}));
     EXPECT_EQ(frames[0].height, 200);
     EXPECT_EQ(frames[1].height, 0);
 }
