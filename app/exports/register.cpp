@@ -123,23 +123,6 @@ std::vector<ExportSlot> ExcelScreenSlots(ReportsController& controller)
     return table;
 }
 
-combined_excel::CombinedExcelHost CombinedHostOf(const ReportsHost& host)
-{
-    combined_excel::CombinedExcelHost h;
-    const ExportEnv env = EnvOf(host);
-    h.outputFolder = env.reportFolder;
-    h.localTime = ExportLocalTime(env);
-    if (host.showStatus) h.showStatus = [show = host.showStatus](const std::u16string& t) { show(toQString(t)); };
-    const Exam* exam = env.exam;
-    h.examSections = exam != nullptr ? exam->sections.count : -1;
-    h.sectionName = [exam](int id) {
-        const Section* s = exam != nullptr ? FindSectionById(exam, id) : nullptr;
-        return s != nullptr ? s->Name.str() : std::u16string();
-    };
-    h.parent = host.tabPage;
-    return h;
-}
-
 std::vector<ExportSlot> ExcelCombinedSlots(ReportsController& controller)
 {
     using namespace combined_excel;
@@ -148,8 +131,8 @@ std::vector<ExportSlot> ExcelCombinedSlots(ReportsController& controller)
     const auto add = [&](int kind, Exporter exporter, ExamFormat format = ExamFormat::Any) {
         table.push_back({kind, ExportButton::Excel, format, [&controller, exporter] {
                              ExcelOnWindow(controller.host(), [&controller, exporter] {
-                                 Ended(controller, exporter(controller.ItemAnalysisReport->models(),
-                                                            CombinedHostOf(controller.host())));
+                                 Ended(controller,
+                                       exporter(controller.ItemAnalysisReport->models(), {EnvOf(controller.host())}));
                              });
                          }});
     };

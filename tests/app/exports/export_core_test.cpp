@@ -95,13 +95,7 @@ std::vector<Family> Families()
          }},
         {"Excel combined",
          [](const ExportEnv& env) {
-             combined_excel::CombinedExcelHost host;
-             host.outputFolder = env.reportFolder;
-             host.localTime = env.localTime();
-             host.showStatus = [&env](const std::u16string& t) { env.showStatus(QString::fromStdU16String(t)); };
-             host.opener = env.opener;
-             host.dialogs = env.dialogs;
-             return static_cast<ExportOutcome>(combined_excel::ExportComparisonToExcel({}, host));
+             return static_cast<ExportOutcome>(combined_excel::ExportComparisonToExcel({}, {env}));
          }},
         {"PDF screen",
          [](const ExportEnv& env) {
