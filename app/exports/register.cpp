@@ -149,18 +149,14 @@ std::vector<ExportSlot> ExcelCombinedSlots(ReportsController& controller)
 
 void ExportInstitutionWorkbook(ReportsController& controller, bool combined)
 {
-    const ExportEnv env = EnvOf(controller.host());
     ReportWorkbookInputs in;
+    in.env = EnvOf(controller.host());
     in.frames = controller.ItemAnalysisReport->models();
-    in.logFolder = env.reportFolder;
-    in.localTime = ExportLocalTime(env);
-    in.exam = env.exam;
-    in.allowPercentageNets = env.allowPercentageNets;
     in.paintFrame = [](const FrameModel& frame) { return FrameImage(frame); };
     in.listImage = TreeIconImage;
-    StartExport(env);
+    StartExport(in.env);
     ReportWorkbookResult out = combined ? WriteCombinedYgsLysWorkbook(in) : WriteInstitutionWorkbook(in);
-    FinishExport(env, out, kWorkbookNoProgram);
+    FinishExport(in.env, out, kWorkbookNoProgram);
     Ended(controller, out);
 }
 
