@@ -79,9 +79,9 @@ void BM_ReportCardsToPdf(benchmark::State& state)
         walk.reserve(frames.size());
         for (const FrameModel& f : frames) walk.push_back(&f);
         PdfExportContext build;
-        build.currentExam = d.exam;
-        build.userType = d.context.userType;
-        build.options = d.context.options;
+        build.env.exam = d.exam;
+        build.env.userType = d.context.userType;
+        build.env.options = d.context.options;
         const BuiltPdf built = BuildReportPdf(*ReportPdfExporter(3), walk, build);
         const pdf::PdfResult written = pdf::WritePdf(*built.document, file);
         if (!written) state.SkipWithError(written.error.c_str());

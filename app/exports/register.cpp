@@ -174,19 +174,7 @@ std::vector<ExportSlot> ExcelInstitutionSlots(ReportsController& controller)
 
 void ExportPdf(ReportsController& controller, const PdfExporter& exporter)
 {
-    const ReportsHost& host = controller.host();
-    const ExportEnv env = EnvOf(host);
-    PdfExportContext context;
-    context.reportFolder = env.reportFolder;
-    context.currentExam = env.exam;
-    context.userType = env.userType;
-    context.options = env.options;
-    context.dialogParent = host.tabPage;
-    const PdfExportOutcome out =
-        ExportReportPdf(exporter, controller.ItemAnalysisReport->models(), context, [&host](const std::u16string& t) {
-            if (host.showStatus) host.showStatus(toQString(t));
-        });
-    Ended(controller, out);
+    Ended(controller, ExportReportPdf(exporter, controller.ItemAnalysisReport->models(), {EnvOf(controller.host())}));
 }
 
 bool ScoreListKind(int kind) { return kind == 4 || kind == 11 || kind == 14; }

@@ -104,10 +104,10 @@ RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector
     outcome.path = context.reportFolder / std::filesystem::u8path(fileName);
     try {
         PdfExportContext build;
-        build.reportFolder = context.reportFolder;
-        build.currentExam = context.currentExam();
-        build.options = context.options;
-        build.userType = context.userType;
+        build.env.reportFolder = context.reportFolder;
+        build.env.exam = context.currentExam();
+        build.env.options = context.options;
+        build.env.userType = context.userType;
         ExportStep();
         const BuiltPdf built = BuildReportPdf(exporter, frames, build);
         const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);

@@ -43,9 +43,9 @@ struct SchoolScoresPdf : RequestPdfTab {
         std::vector<const FrameModel*> walk;
         for (const FrameModel& f : frames) walk.push_back(&f);
         PdfExportContext pc;
-        pc.currentExam = data.reportExam;
-        pc.options = c.options;
-        pc.userType = c.userType;
+        pc.env.exam = data.reportExam;
+        pc.env.options = c.options;
+        pc.env.userType = c.userType;
         return BuildReportPdf(SchoolScoresExporter(), walk, pc);
     }
     std::vector<FrameModel> frames;
