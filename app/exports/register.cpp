@@ -212,14 +212,14 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
                    RequestPdfContext context, bool onWorker = true)
 {
     std::mutex guard;
-    std::u16string failure;
+    QString failure;
     bool failed = false;
     bool onUi = false; // the worker has ended: texts show at once
-    context.status = [&](const std::u16string& text) {
+    context.env.showStatus = [&](const QString& text) {
         const std::lock_guard<std::mutex> lock(guard);
         failed = true;
         failure = text;
-        if (onUi && host.showStatus) host.showStatus(toQString(text));
+        if (onUi && host.showStatus) host.showStatus(text);
     };
     std::vector<std::function<void()>> finishes;
     ExportProgress progress;
@@ -247,7 +247,7 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
     {
         const std::lock_guard<std::mutex> lock(guard);
         onUi = true;
-        if (failed && host.showStatus) host.showStatus(toQString(failure));
+        if (failed && host.showStatus) host.showStatus(failure);
     }
     for (const std::function<void()>& finish : finishes) finish();
     if (!failed && host.showStatus) host.showStatus({});
@@ -374,10 +374,8 @@ void FillExportSlots(ReportKindTable& kinds, const std::vector<ExportSlot>& tabl
 RequestPdfContext RequestPdfContextOf(const ReportsController& controller, const ReportsHost& host)
 {
     RequestPdfContext c;
-    c.reportFolder = ReportFolderOf(host);
+    c.env = EnvOf(host);
     c.current = host.current;
-    if (host.adjustments != nullptr) c.options = ReadReportOptions(*host.adjustments);
-    c.userType = host.userType ? host.userType() : 0;
     c.tickedIds = IdsOf(controller.spine.tickedIds);
     c.listedIds = IdsOf(controller.spine.listedIds);
     if (host.schoolIds) c.schoolSelectIds = host.schoolIds();

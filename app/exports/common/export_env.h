@@ -77,6 +77,9 @@ std::filesystem::path ReportFilePath(const std::filesystem::path& folder, std::u
 // The environment's local time, or the clock's.
 std::tm ExportLocalTime(const ExportEnv& env);
 
+// `text` on the environment's status bar, when it has one.
+void ShowExportStatus(const ExportEnv& env, std::u16string_view text);
+
 // The busy text ("NoForm","Message",51) while the file is written.
 void StartExport(const ExportEnv& env);
 

@@ -307,6 +307,12 @@ TEST_F(FinishBox, OpensOverTheMainWindow)
     opener.answer = false;  // no program takes the file: a box says where it is
     const std::pair<const char*, std::function<void()>> exports[] = {
         {"screen PDF", [this] { reports->kinds[6].exportPdf(); }},
+        {"request PDF",
+         [this] {
+             const School* school = SchoolWithStudents();
+             ASSERT_NE(school, nullptr);
+             BuildPdf(11, [school](ReportRequest& r) { r.SchoolSel = school->ScID; });
+         }},
     };
     for (const auto& [what, run] : exports) {
         SCOPED_TRACE(what);

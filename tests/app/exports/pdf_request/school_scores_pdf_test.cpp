@@ -42,11 +42,7 @@ struct SchoolScoresPdf : RequestPdfTab {
                                     CollectReportStudentIds(c.population, school.ScID, 0), request);
         std::vector<const FrameModel*> walk;
         for (const FrameModel& f : frames) walk.push_back(&f);
-        PdfExportContext pc;
-        pc.env.exam = data.reportExam;
-        pc.env.options = c.options;
-        pc.env.userType = c.userType;
-        return BuildReportPdf(SchoolScoresExporter(), walk, pc);
+        return BuildReportPdf(SchoolScoresExporter(), walk, {c.env});
     }
     std::vector<FrameModel> frames;
 };
