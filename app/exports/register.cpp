@@ -62,10 +62,7 @@ ExportEnv EnvOf(const ReportsHost& host)
     env.reportFolder = ReportFolderOf(host);
     env.exam = CurrentExamOf(host);
     env.userType = host.userType ? host.userType() : 0;
-    if (host.adjustments != nullptr) {
-        env.options = ReadReportOptions(*host.adjustments);
-        env.allowPercentageNets = host.adjustments->AllowPercentageNets;
-    }
+    if (host.adjustments != nullptr) env.options = ReadReportOptions(*host.adjustments);
     env.showStatus = host.showStatus;
     env.dialogParent = host.tabPage;
     return env;

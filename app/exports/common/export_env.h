@@ -40,7 +40,6 @@ struct ExportEnv {
     const Exam* exam = nullptr;         // the current own exam, else the catalogue exam
     int userType = 0;
     ReportOptionValues options;
-    int allowPercentageNets = 0;
     std::function<void(const QString&)> showStatus;
     // The local date and time that names the file; the clock when empty.
     std::function<std::tm()> localTime;

@@ -88,7 +88,7 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         x.path = out.path;
         x.lastCol = lastCol;
         x.exam = in.env.exam;
-        x.allowPercentageNets = in.env.allowPercentageNets;
+        x.allowPercentageNets = in.env.options.AllowPercentageNets;
         x.paintFrame = in.paintFrame;
         x.listImage = in.listImage;
         Walk(x, in.frames, table);
