@@ -1,6 +1,5 @@
 #include "exports/excel_screen/school_bundle_excel.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/excel_institution/ygs_frames.h"
 #include "exports/excel_screen/analysis_excel.h"
 #include "exports/excel_screen/class_scores_excel.h"
@@ -8,6 +7,7 @@
 #include "exports/excel_screen/list_excel.h"
 #include "exports/excel_screen/report_cards_excel.h"
 #include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "model/exam_records.h"
 
