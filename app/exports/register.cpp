@@ -1,7 +1,6 @@
 #include "exports/register.h"
 
 #include "exports/common/export_env.h"
-#include "exports/common/export_worker.h"
 #include "exports/excel_combined/combined_excel_exports.h"
 #include "exports/excel_institution/report_workbooks.h"
 #include "exports/excel_request/request_workbooks.h"
@@ -19,6 +18,7 @@
 #include "exports/pdf_request/school_score_pdfs.h"
 #include "exports/pdf_request/ygs_score_pdf.h"
 #include "exports/pdf_screen/pdf_exports.h"
+#include "platform/export_worker.h"
 #include "report_render/frame_painter.h"
 #include "report_render/tree_icons.h"
 #include "reports/reports_tab.h"

@@ -1,6 +1,6 @@
 #include "exports/common/export_env.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "model/file_names.h"
 #include "model/run_log.h"

@@ -1,7 +1,7 @@
 #include "exports/excel_combined/combined_excel_exports.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/excel_combined/frame_writers.h"
+#include "report_model/frame_classes.h"
 
 #include "model/exam_lookups.h"
 #include "model/exam_records.h"

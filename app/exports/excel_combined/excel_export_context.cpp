@@ -1,6 +1,6 @@
 #include "exports/excel_combined/excel_export_context.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "model/file_names.h"
 #include "model/ui_text_tables.h"

@@ -1,13 +1,13 @@
 #include "exports/excel_institution/report_workbooks.h"
 
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
 #include "exports/excel_institution/combined_frames.h"
 #include "exports/excel_institution/coord_frames.h"
 #include "exports/excel_institution/picture_frames.h"
 #include "exports/excel_institution/score_frames.h"
 #include "exports/excel_institution/section_sheets.h"
 #include "exports/excel_institution/ygs_frames.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "model/file_names.h"
 #include "model/ui_text_tables.h"

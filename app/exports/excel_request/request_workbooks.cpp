@@ -1,6 +1,6 @@
 #include "exports/excel_request/request_workbooks.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/list_excel.h"

@@ -1,11 +1,11 @@
 #include "exports/pdf_request/bundle_drivers.h"
 
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_request/bundle_report_cards.h"
 #include "exports/pdf_request/bundle_text_items.h"
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/pdf_exports.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "report_model/answer_reports.h"
 #include "report_model/record_index.h"

@@ -1,5 +1,5 @@
 #include "exports/pdf_request/report_card_pdf.h"
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "exports/pdf_screen/pdf_exports.h"
 

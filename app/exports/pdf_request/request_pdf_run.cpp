@@ -1,7 +1,7 @@
 #include "exports/pdf_request/request_pdf_run.h"
 
-#include "exports/common/export_worker.h"
 #include "exports/pdf_screen/title_block.h"
+#include "platform/export_worker.h"
 
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"

@@ -1,8 +1,8 @@
 #include "exports/pdf_request/school_item_pdfs.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
+#include "report_model/frame_classes.h"
 
 #include "report_model/answer_list_frames.h"
 #include "report_model/answer_reports.h"

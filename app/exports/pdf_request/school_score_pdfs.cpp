@@ -1,9 +1,9 @@
 #include "exports/pdf_request/school_score_pdfs.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
+#include "report_model/frame_classes.h"
 
 #include "report_model/frame_rules.h"
 #include "report_model/report_frames.h"

@@ -1,6 +1,6 @@
 #include "exports/pdf_request/ygs_score_pdf.h"
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/title_block.h"

@@ -1,6 +1,6 @@
 #include "exports/pdf_screen/pdf_export_frame.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
