@@ -39,6 +39,8 @@ std::filesystem::path ReportFilePath(const std::filesystem::path& folder, std::u
     return folder / std::filesystem::u8path(name);
 }
 
+void ShowExportStatus(const ExportEnv& env, std::u16string_view text) { Status(env, toQString(text)); }
+
 std::tm ExportLocalTime(const ExportEnv& env)
 {
     if (env.localTime) return env.localTime();

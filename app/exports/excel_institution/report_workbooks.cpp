@@ -75,8 +75,9 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
                            const ClassWriter (&table)[N])
 {
     ReportWorkbookResult out;
-    out.path = ReportFilePath(in.logFolder, GetText(title), in.localTime, ".xlsx");
-    if (in.logFolder.empty()) {
+    const std::filesystem::path& folder = in.env.reportFolder;
+    out.path = ReportFilePath(folder, GetText(title), ExportLocalTime(in.env), ".xlsx");
+    if (folder.empty()) {
         out.error = "no log folder";
         return out;
     }
@@ -86,14 +87,14 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         x.book = &book;
         x.path = out.path;
         x.lastCol = lastCol;
-        x.exam = in.exam;
-        x.allowPercentageNets = in.allowPercentageNets;
+        x.exam = in.env.exam;
+        x.allowPercentageNets = in.env.options.AllowPercentageNets;
         x.paintFrame = in.paintFrame;
         x.listImage = in.listImage;
         Walk(x, in.frames, table);
         out.sheets = book.sheetCount();
         std::error_code ec;
-        std::filesystem::create_directories(in.logFolder, ec);
+        std::filesystem::create_directories(folder, ec);
         const FileWriteResult saved = book.save(out.path);
         out.written = saved.ok;
         out.error = saved.error;

@@ -47,7 +47,7 @@ void WriteNationalFrame(ExcelRun& run, const FrameModel& f, void (*write)(SheetE
     x.firstCol = 1;
     x.lastCol = run.lastColumn;
     x.exam = run.env.exam;
-    x.allowPercentageNets = run.env.allowPercentageNets;
+    x.allowPercentageNets = run.env.options.AllowPercentageNets;
     write(x, f);
     run.row = x.row;
 }

@@ -80,7 +80,7 @@ int AddBundleReportCards(PdfExportState& state, const RequestPdfContext& context
             try {
                 AddTreeResults(frame, state);
             } catch (const std::exception&) {
-                if (context.status) context.status(GetText("NoForm", "Message", 37));
+                ShowExportStatus(context.env, GetText("NoForm", "Message", 37));
             }
         }
     }
