@@ -172,6 +172,8 @@ void CatalogueLists::ResetSelections()
                            ExportOpticalBtn, StartScanBtn, DeleteResultBtn})
         SetWanted(b, false);
     ClearAnswerView();
+    UnlistedSheetsLbl->clear();
+    UnlistedSheetsLbl->hide();
     ShowSelectedExamLabel();
 }
 

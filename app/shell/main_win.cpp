@@ -350,14 +350,6 @@ void MainWin::BuildFormsTab()
         return CollectFormStudentIds(in, school, cls);
     };
     host.showStatus = [this](const QString& text) { ShowStatus(text); };
-    host.examListIds = [this] {
-        std::vector<int> ids;
-        for (const ListRow& row : lists_->examRows()) ids.push_back(row.id);
-        return ids;
-    };
-    host.examFiltersChosen = [this] {
-        return lists_->ETypeSelect->currentIndex() > 0 && lists_->GradeSelect->currentIndex() > 0;
-    };
     host.showExamsTab = [this] { TabsPageControl->setCurrentWidget(Page(TabsPageControl, "ExamsTab")); };
     forms_ = new FormsTab(host, this);
 

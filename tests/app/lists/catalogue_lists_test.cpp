@@ -1,4 +1,5 @@
 #include "lists/catalogue_lists.h"
+#include "lists/list_lookups.h"
 
 #include "app/platform/qt_app.h"
 #include "support/temp_dir.h"
@@ -101,7 +102,9 @@ TEST_F(ListsTest, FilledForAUserWhoSeesEverySchool)
     EXPECT_EQ(l.CurrentExam, nullptr);
     EXPECT_EQ(l.SchoolSelect->count(), 3); // "all" and the two schools
     EXPECT_EQ(l.CurrentSchool, nullptr);
-    EXPECT_TRUE(l.studentRows().empty());
+    // "All" is no school filter: every school's students.
+    EXPECT_EQ(l.studentRows().size(), static_cast<std::size_t>(Lists().Students.count));
+    EXPECT_EQ(l.StCount->text(), QString::number(Lists().Students.count));
     EXPECT_EQ(l.ExamSortSelect->currentIndex(), 1);
     EXPECT_EQ(l.InstanceOrderSelect->currentIndex(), 1);
 }
@@ -229,6 +232,49 @@ TEST_F(ListsTest, SortingKeepsTheSelectedRecord)
         EXPECT_LE(score, last);
         last = score;
     }
+}
+
+// Narrowing the exam list by the exam's own grade and type keeps it, and
+// its sitting, current; a filter that leaves it out makes none current.
+TEST_F(ListsTest, AFilterThatStillListsTheExamKeepsItAndItsSitting)
+{
+    CatalogueLists& l = Filled();
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    Exam* exam = l.CurrentExam;
+    ASSERT_NE(exam, nullptr);
+    // The older sitting, not the one a new choice of the exam would take.
+    l.InstanceListGridSelectCell(2);
+    ExamInstance* sitting = l.CurrentInstance;
+    ASSERT_EQ(sitting, exam->instances.head);
+    const QString label = l.SelectedExamLbl->text();
+    const auto keeps = [&](const char* step) {
+        EXPECT_EQ(l.CurrentExam, exam) << step;
+        EXPECT_EQ(l.CurrentInstance, sitting) << step;
+        const int row = main.grid("ExamListGrid")->selectedRow();
+        ASSERT_GT(row, 0) << step;
+        EXPECT_EQ(l.examRows()[static_cast<std::size_t>(row - 1)].id, exam->EID) << step;
+        EXPECT_EQ(l.instanceRows()[static_cast<std::size_t>(main.grid("InstanceListGrid")->selectedRow() - 1)].id,
+                  sitting->InstanceID)
+            << step;
+        EXPECT_EQ(l.SelectedExamLbl->text(), label) << step;
+    };
+    l.GradeSelect->setCurrentIndex(GradeComboIndex(exam->GradeID));
+    l.GradeSelectChange();
+    keeps("grade");
+    l.ETypeSelect->setCurrentIndex(exam->Type); // the items follow the type numbers up to 6
+    l.ETypeSelectChange();
+    ASSERT_EQ(main.state.ExamTypeFilter, exam->Type);
+    keeps("type");
+    l.GradeSelect->setCurrentIndex(0);
+    l.GradeSelectChange();
+    keeps("all grades");
+
+    l.GradeSelect->setCurrentIndex(GradeComboIndex(7));
+    l.GradeSelectChange();
+    EXPECT_EQ(RowOfExam(l, exam->EID), -1);
+    EXPECT_EQ(l.CurrentExam, nullptr);
+    EXPECT_EQ(l.CurrentInstance, nullptr);
+    EXPECT_TRUE(l.SelectedExamLbl->text().isEmpty());
 }
 
 TEST_F(ListsTest, FiltersByGradeTypeAndCourse)
@@ -487,6 +533,101 @@ TEST_F(ListsTest, DemoLoginShowsTheListsInBothLanguages)
         ClearUsers(Lists());
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// The demo user's Reading tab under its first school item, "all": the
+// sitting of "Karma Deneme" counts 14 sheets; its 12 pupils of the exam's
+// grade are listed with their scores, and a line says what the other two
+// are. A replaced sheet changes neither the count nor the list. The key
+// sheet of the chosen exam is made with no filter set on the Exams tab.
+TEST_F(ListsTest, AllSchoolsListTheSittingAndSayWhichSheetsAreNotListed)
+{
+    test::TempWorkDir dir;
+    std::filesystem::copy(kData, dir.path(), std::filesystem::copy_options::recursive);
+    for (int lang = 0; lang < 2; ++lang) {
+        const std::string code = lang == 0 ? "tr" : "en";
+        SCOPED_TRACE(code);
+        SplashScreenForm form(dir.path(), nullptr, nullptr);
+        MainWin window(dir.path());
+        form.setMainWin(&window);
+        ASSERT_TRUE(form.FormShow());
+        form.LangSelectChange(lang);
+        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
+        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
+            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
+        form.LoginBtnClick();
+        ASSERT_EQ(form.session().LoggedIn, 1);
+        window.resize(1280, 860);
+        CatalogueLists& l = window.catalogueLists();
+        ASSERT_EQ(l.SchoolSelect->currentIndex(), 0);
+
+        // The teacher clicks the exam's row on the Exams tab, as it opens.
+        window.tabs()->setCurrentWidget(window.tabs()->findChild<QWidget*>(QStringLiteral("ExamsTab")));
+        CellGridView* exams = window.grid("ExamListGrid");
+        const int examRow = RowOfExam(l, 1);
+        emit exams->rowSelected(examRow);
+        ASSERT_NE(l.CurrentInstance, nullptr);
+        const ExamInstance* sitting = l.CurrentInstance;
+        const int sittingRow = window.grid("InstanceListGrid")->selectedRow();
+        EXPECT_EQ(window.grid("InstanceListGrid")->model().text(3, sittingRow), "14");
+        window.tabs()->setCurrentWidget(window.tabs()->findChild<QWidget*>(QStringLiteral("ScansTab")));
+        QCoreApplication::processEvents();
+
+        const auto scored = [&] {
+            int n = 0;
+            for (const ListRow& r : l.studentRows()) n += r.cells[10].isEmpty() ? 0 : 1;
+            return n;
+        };
+        EXPECT_EQ(l.CurrentSchool, nullptr);
+        EXPECT_EQ(l.studentRows().size(), 12U);
+        EXPECT_EQ(scored(), 12);
+        EXPECT_EQ(l.StCount->text(), "12");
+        CellGridView* students = window.grid("StudentList1");
+        EXPECT_FALSE(students->model().text(10, 1).isEmpty());
+        const QString both =
+            lang == 0 ? QStringLiteral("Bu sınavın sınıf düzeyi dışındaki öğrencilere ait 1 form listelenmiyor. "
+                                       "Öğrenci listesinde kaydı olmayan öğrencilere ait 1 form listelenmiyor.")
+                      : QStringLiteral("1 sheet of a pupil outside this exam's grade is not listed. "
+                                       "1 sheet of a pupil who is not on the roster is not listed.");
+        QLabel* note = window.findChild<QLabel*>(QStringLiteral("UnlistedSheetsLbl"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), both);
+        Grab(window, "reading_all_schools_" + code);
+
+        // The middle school holds the pupil of the other grade: the same line.
+        ChooseSchool(l, 1);
+        EXPECT_EQ(l.studentRows().size(), 12U);
+        EXPECT_EQ(note->text(), both);
+        // Every grade: that pupil is listed and scored, the sheet of no pupil is still said.
+        l.StGradeSelect->setCurrentIndex(0);
+        l.StGradeSelectChange();
+        const std::size_t everyGrade = l.studentRows().size();
+        EXPECT_GT(everyGrade, 13U);
+        EXPECT_EQ(scored(), 13);
+        EXPECT_EQ(note->text(), both.mid(both.indexOf(QLatin1Char('.')) + 2));
+
+        // A second sheet read for a listed pupil replaces nothing he shows
+        // and counts once.
+        Scan* again = NewScan();
+        again->SID = l.studentRows().front().id;
+        AppendScan(l.CurrentInstance, again);
+        l.SheetAdded(*l.CurrentInstance);
+        EXPECT_EQ(window.grid("InstanceListGrid")->model().text(3, sittingRow), "14");
+        EXPECT_EQ(l.instanceRows()[static_cast<std::size_t>(sittingRow - 1)].cells[3], "14");
+        EXPECT_EQ(l.studentRows().size(), everyGrade);
+        EXPECT_EQ(scored(), 13);
+        RemoveScan(l.CurrentInstance, again);
+        ChooseSchool(l, 0);
+        EXPECT_EQ(l.CurrentInstance, sitting);
+        EXPECT_EQ(l.studentRows().size(), 12U);
+
+        window.databaseLoaded = false; // keep the copied file as shipped
+        dialogs.answer(true);
+        window.close();
+        FreeDatabase(Lists());
+        ClearUsers(Lists());
+    }
 }
 
 } // namespace
