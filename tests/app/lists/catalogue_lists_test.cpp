@@ -2,6 +2,7 @@
 #include "lists/list_lookups.h"
 
 #include "app/platform/qt_app.h"
+#include "app/support/pdf_probe.h"
 #include "support/temp_dir.h"
 
 #include "datagen/datagen.h"
@@ -13,6 +14,9 @@
 #include "model/user_store.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "sheets/forms_tab.h"
+#include "sheets/pdf_opt_form.h"
 #include "shell/main_win.h"
 #include "shell/splash_screen_form.h"
 
@@ -26,8 +30,11 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+#include <zembrik/zembrik_web_engine.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 namespace zembrik {
 namespace {
@@ -48,6 +55,20 @@ int RowOfExam(const CatalogueLists& l, int eid)
     for (std::size_t i = 0; i < l.examRows().size(); ++i)
         if (l.examRows()[i].id == eid) return static_cast<int>(i) + 1;
     return -1;
+}
+
+// The demo user logs in through the real login dialog, in language `lang`.
+void LogInDemo(SplashScreenForm& form, MainWin& window, int lang)
+{
+    form.setMainWin(&window);
+    ASSERT_TRUE(form.FormShow());
+    form.LangSelectChange(lang);
+    form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
+    form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
+        ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
+    form.LoginBtnClick();
+    ASSERT_EQ(form.session().LoggedIn, 1);
+    window.resize(1280, 860);
 }
 
 class ListsTest : public ::testing::Test {
@@ -549,15 +570,8 @@ TEST_F(ListsTest, AllSchoolsListTheSittingAndSayWhichSheetsAreNotListed)
         SCOPED_TRACE(code);
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin window(dir.path());
-        form.setMainWin(&window);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
-        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
-            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
-        form.LoginBtnClick();
-        ASSERT_EQ(form.session().LoggedIn, 1);
-        window.resize(1280, 860);
+        LogInDemo(form, window, lang);
+        if (HasFatalFailure()) return;
         CatalogueLists& l = window.catalogueLists();
         ASSERT_EQ(l.SchoolSelect->currentIndex(), 0);
 
@@ -628,6 +642,87 @@ TEST_F(ListsTest, AllSchoolsListTheSittingAndSayWhichSheetsAreNotListed)
         FreeDatabase(Lists());
         ClearUsers(Lists());
     }
+}
+
+// The Reading tab lists the pupils by score; their pre-filled sheets come
+// out by class and number. With "all" schools chosen every school's pupils
+// who take the exam get one, also a pupil no sheet was read for yet.
+TEST_F(ListsTest, PrefilledSheetsOfTheListComeByClassAndNumber)
+{
+    test::TempWorkDir dir;
+    std::filesystem::copy(kData, dir.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dir.path() / "log"); // as the run script lays it out
+    RecordingFileOpener opener;
+    SetAppFileOpener(&opener);
+    SplashScreenForm form(dir.path(), nullptr, nullptr);
+    MainWin window(dir.path());
+    LogInDemo(form, window, 0);
+    if (HasFatalFailure()) return;
+    CatalogueLists& l = window.catalogueLists();
+    emit window.grid("ExamListGrid")->rowSelected(RowOfExam(l, 1));
+    ASSERT_NE(l.CurrentInstance, nullptr);
+    ChooseSchool(l, 1);
+    l.SortSelect->setCurrentIndex(2); // by score
+    l.OrderSelect->setCurrentIndex(1);
+    l.SortSelectChange();
+
+    // The pupils of the exam's grade the roster sends to it, by number.
+    std::vector<const Student*> pupils;
+    for (const Student* s = Lists().Students.head; s != nullptr; s = s->next) {
+        const Class* c = FindClass(Lists(), s->CID);
+        if (s->ScID == 1 && c != nullptr && c->GradeID == 10 && StudentTakesExam(s, 1)) pupils.push_back(s);
+    }
+    std::sort(pupils.begin(), pupils.end(),
+              [](const Student* a, const Student* b) { return a->ZembrikID < b->ZembrikID; });
+    ASSERT_GT(pupils.size(), 5U);
+    std::vector<int> listed;
+    for (const ListRow& r : l.studentRows()) listed.push_back(r.id);
+    ASSERT_NE(listed.front(), pupils.front()->SID) << "the list is by score, not by number";
+
+    // The fixture's window started the reading engine in the build folder:
+    // it starts again here, as the program does in its working folder.
+    release_scanner_handle();
+    initialize_scanner_handle();
+    FormsTab& forms = window.formsTab();
+    window.tabs()->setCurrentWidget(window.tabs()->findChild<QWidget*>(QStringLiteral("FormsTab")));
+    forms.FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 10)); // the README's sheet
+    forms.showDialog = [](PdfOptForm&) { return true; };
+    const auto printed = [&](const char* step) {
+        forms.PDFFormBtnClick();
+        std::vector<std::string> pages;
+        if (forms.lastRun().files.size() != 1) {
+            ADD_FAILURE() << step << ": " << QString::fromStdU16String(forms.lastRun().message).toStdString();
+            return pages;
+        }
+        std::stringstream text(test::PdfText(forms.lastRun().files[0]));
+        for (std::string page; std::getline(text, page, '\f');)
+            if (!page.empty()) pages.push_back(page);
+        return pages;
+    };
+    const auto inOrder = [&](const std::vector<std::string>& pages, const char* step) {
+        ASSERT_EQ(pages.size(), pupils.size()) << step;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_NE(pages[i].find(pupils[i]->Name.utf8()), std::string::npos) << step << " sheet " << i;
+            EXPECT_NE(pages[i].find(pupils[i]->Last.utf8()), std::string::npos) << step << " sheet " << i;
+            EXPECT_NE(pages[i].find("8-A"), std::string::npos) << step << " sheet " << i;
+        }
+    };
+    inOrder(printed("school"), "school");
+
+    // A pupil of the class whose sheets were not read yet, in either sitting.
+    Exam* exam = FindExam(Lists(), 1);
+    for (ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
+        if (Scan* sheet = FindScan(i, pupils.front()->SID)) RemoveScan(i, sheet);
+    ChooseSchool(l, 0);
+    ASSERT_EQ(l.CurrentSchool, nullptr);
+    inOrder(printed("all schools"), "all schools");
+
+    window.databaseLoaded = false; // keep the copied file as shipped
+    dialogs.answer(true);
+    window.close();
+    FreeDatabase(Lists());
+    ClearUsers(Lists());
+    SetAppFileOpener(nullptr);
 }
 
 } // namespace
