@@ -600,9 +600,9 @@ TEST_F(ListsTest, AllSchoolsListTheSittingAndSayWhichSheetsAreNotListed)
         EXPECT_FALSE(students->model().text(10, 1).isEmpty());
         const QString both =
             lang == 0 ? QStringLiteral("Bu sınavın sınıf düzeyi dışındaki öğrencilere ait 1 form listelenmiyor. "
-                                       "Öğrenci listesinde kaydı olmayan öğrencilere ait 1 form listelenmiyor.")
+                                       "Kayıtlı bir öğrenciyle eşleşmeyen 1 form listelenmiyor.")
                       : QStringLiteral("1 sheet of a pupil outside this exam's grade is not listed. "
-                                       "1 sheet of a pupil who is not on the roster is not listed.");
+                                       "1 sheet that matches no pupil on the roster is not listed.");
         QLabel* note = window.findChild<QLabel*>(QStringLiteral("UnlistedSheetsLbl"));
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->isVisible());
