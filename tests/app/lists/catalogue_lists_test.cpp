@@ -1,4 +1,6 @@
 #include "lists/catalogue_lists.h"
+
+#include "demo_login.h"
 #include "lists/list_lookups.h"
 
 #include "app/platform/qt_app.h"
@@ -55,20 +57,6 @@ int RowOfExam(const CatalogueLists& l, int eid)
     for (std::size_t i = 0; i < l.examRows().size(); ++i)
         if (l.examRows()[i].id == eid) return static_cast<int>(i) + 1;
     return -1;
-}
-
-// The demo user logs in through the real login dialog, in language `lang`.
-void LogInDemo(SplashScreenForm& form, MainWin& window, int lang)
-{
-    form.setMainWin(&window);
-    ASSERT_TRUE(form.FormShow());
-    form.LangSelectChange(lang);
-    form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-    form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
-        ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
-    form.LoginBtnClick();
-    ASSERT_EQ(form.session().LoggedIn, 1);
-    window.resize(1280, 860);
 }
 
 class ListsTest : public ::testing::Test {
@@ -517,14 +505,8 @@ TEST_F(ListsTest, DemoLoginShowsTheListsInBothLanguages)
                                       : QLocale(QLocale::English, QLocale::UnitedKingdom));
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin window(dir.path());
-        form.setMainWin(&window);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
-        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
-            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
-        form.LoginBtnClick();
-        ASSERT_EQ(form.session().LoggedIn, 1) << code;
+        test::LogInDemo(form, window, lang);
+        if (HasFatalFailure()) return;
         window.resize(1280, 860);
         CatalogueLists& l = window.catalogueLists();
         EXPECT_EQ(l.examRows().size(), 7U) << code;
@@ -570,8 +552,9 @@ TEST_F(ListsTest, AllSchoolsListTheSittingAndSayWhichSheetsAreNotListed)
         SCOPED_TRACE(code);
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin window(dir.path());
-        LogInDemo(form, window, lang);
+        test::LogInDemo(form, window, lang);
         if (HasFatalFailure()) return;
+        window.resize(1280, 860);
         CatalogueLists& l = window.catalogueLists();
         ASSERT_EQ(l.SchoolSelect->currentIndex(), 0);
 
@@ -656,8 +639,9 @@ TEST_F(ListsTest, PrefilledSheetsOfTheListComeByClassAndNumber)
     SetAppFileOpener(&opener);
     SplashScreenForm form(dir.path(), nullptr, nullptr);
     MainWin window(dir.path());
-    LogInDemo(form, window, 0);
+    test::LogInDemo(form, window, 0);
     if (HasFatalFailure()) return;
+    window.resize(1280, 860);
     CatalogueLists& l = window.catalogueLists();
     emit window.grid("ExamListGrid")->rowSelected(RowOfExam(l, 1));
     ASSERT_NE(l.CurrentInstance, nullptr);
