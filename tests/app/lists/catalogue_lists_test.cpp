@@ -114,6 +114,7 @@ TEST_F(ListsTest, FilledForAUserWhoSeesEverySchool)
     // "All" is no school filter: every school's students.
     EXPECT_EQ(l.studentRows().size(), static_cast<std::size_t>(Lists().Students.count));
     EXPECT_EQ(l.StCount->text(), QString::number(Lists().Students.count));
+    EXPECT_EQ(l.ClassSelect->count(), 1 + Lists().Classes.count); // "all classes" and every school's
     EXPECT_EQ(l.ExamSortSelect->currentIndex(), 1);
     EXPECT_EQ(l.InstanceOrderSelect->currentIndex(), 1);
 }
