@@ -1,5 +1,7 @@
 #include "report_model/report_printing.h"
 
+#include "report_model/frame_classes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,55 +14,62 @@ using R = PrintRule;
 std::vector<PrintRoutine> MakeRoutines()
 {
     const std::vector<PrintClassRule> scores = {
-        {"TReportsHdrFrm", R::SectionStart},    {"TScoresHeaderFrame", R::Stacked},
-        {"TScoresAvrgFrame", R::Stacked},       {"TScoresFooterFrame", R::Stacked},
-        {"TScoresFrame", R::Flowing},           {"TShowCSTopicResultsFrm", R::Banded},
-        {"TShowCSSubsectResultsFrm", R::Banded}};
+        {frame_class::kReportsHdrFrm, R::SectionStart},    {frame_class::kScoresHeaderFrame, R::Stacked},
+        {frame_class::kScoresAvrgFrame, R::Stacked},       {frame_class::kScoresFooterFrame, R::Stacked},
+        {frame_class::kScoresFrame, R::Flowing},           {frame_class::kShowCSTopicResultsFrm, R::Banded},
+        {frame_class::kShowCSSubsectResultsFrm, R::Banded}};
     auto with = [&](std::vector<PrintClassRule> extra) {
         std::vector<PrintClassRule> v = scores;
         v.insert(v.end(), extra.begin(), extra.end());
         return v;
     };
     return {
-        {1, {{"TReportsHdrFrm", R::Stacked}, {"TItemsFrame", R::FlowingPairs}}},
-        {2, {{"TReportsHdrFrm", R::SectionStart}, {"TClassTextFrame", R::Stacked}, {"TClassItemsFrame2", R::Flowing}}},
+        {1, {{frame_class::kReportsHdrFrm, R::Stacked}, {frame_class::kItemsFrame, R::FlowingPairs}}},
+        {2,
+         {{frame_class::kReportsHdrFrm, R::SectionStart},
+          {frame_class::kClassTextFrame, R::Stacked},
+          {frame_class::kClassItemsFrame2, R::Flowing}}},
         {3,
-         {{"TStReportsHdrFrm", R::SectionStart},
-          {"TShowResultsSectionedFrm", R::Stacked},
-          {"TShowSubsectResultsFrm", R::Banded},
-          {"TShowTopicResultsFrm", R::Banded}}},
+         {{frame_class::kStReportsHdrFrm, R::SectionStart},
+          {frame_class::kShowResultsSectionedFrm, R::Stacked},
+          {frame_class::kShowSubsectResultsFrm, R::Banded},
+          {frame_class::kShowTopicResultsFrm, R::Banded}}},
         {4, scores},
-        {5, {{"TReportsHdrFrm", R::SectionStart}, {"TTextItemFrm", R::Flowing}}},
-        {6, {{"TReportsHdrFrm", R::Stacked}, {"TExamStatsFrame", R::Stacked}}},
+        {5, {{frame_class::kReportsHdrFrm, R::SectionStart}, {frame_class::kTextItemFrm, R::Flowing}}},
+        {6, {{frame_class::kReportsHdrFrm, R::Stacked}, {frame_class::kExamStatsFrame, R::Stacked}}},
         {7,
-         {{"TStExamSummaryHdrFrm", R::SectionStart},
-          {"TStudentExamSummaryHeaderFrame", R::Stacked},
-          {"TStudentExamSummaryFrame", R::Flowing}},
+         {{frame_class::kStExamSummaryHdrFrm, R::SectionStart},
+          {frame_class::kStudentExamSummaryHeaderFrame, R::Stacked},
+          {frame_class::kStudentExamSummaryFrame, R::Flowing}},
          190},
-        {8, {{"TRootReportFrame", R::Stacked}}},
-        {9, {{"TSelectItemFrame", R::RowLimited}}},
+        {8, {{frame_class::kRootReportFrame, R::Stacked}}},
+        {9, {{frame_class::kSelectItemFrame, R::RowLimited}}},
         {10,
-         {{"TReportsHdrFrm", R::Stacked},
-          {"TQuestionDifficultyHeaderFrame", R::Stacked},
-          {"TQuestionDifficultyFrame", R::Flowing}}},
-        {11, with({{"TShowSchoolCompTopicResultsFrm", R::Banded}, {"TShowSchoolCompSubsectResultsFrm", R::Banded}})},
-        {14, with({{"TShowCoordCompTopicResultsFrm", R::Banded}, {"TShowCoordCompSubsectResultsFrm", R::Banded}})},
+         {{frame_class::kReportsHdrFrm, R::Stacked},
+          {frame_class::kQuestionDifficultyHeaderFrame, R::Stacked},
+          {frame_class::kQuestionDifficultyFrame, R::Flowing}}},
+        {11, with({{frame_class::kShowSchoolCompTopicResultsFrm, R::Banded},
+                   {frame_class::kShowSchoolCompSubsectResultsFrm, R::Banded}})},
+        {14, with({{frame_class::kShowCoordCompTopicResultsFrm, R::Banded},
+                   {frame_class::kShowCoordCompSubsectResultsFrm, R::Banded}})},
         {16,
-         {{"TReportsHdrFrm", R::SectionStart}, {"TSchoolTextFrame", R::Stacked}, {"TSchoolItemsFrame2", R::Flowing}}},
-        {17, {{"TCombinedYGSLYSSelectFrame", R::RowLimited}}},
+         {{frame_class::kReportsHdrFrm, R::SectionStart},
+          {frame_class::kSchoolTextFrame, R::Stacked},
+          {frame_class::kSchoolItemsFrame2, R::Flowing}}},
+        {17, {{frame_class::kCombinedYGSLYSSelectFrame, R::RowLimited}}},
         // Both combined cards, so a TYT+AYT page prints more than its titles.
         {20,
-         {{"TStReportsHdrFrm", R::SectionStart},
-          {"TShowResultsSectionedCombinedFrm", R::Stacked},
-          {"TShowResultsSectionedCombinedTYTAYTFrm", R::Stacked}}},
+         {{frame_class::kStReportsHdrFrm, R::SectionStart},
+          {frame_class::kShowResultsSectionedCombinedFrm, R::Stacked},
+          {frame_class::kShowResultsSectionedCombinedTYTAYTFrm, R::Stacked}}},
         // The summary's own title block and section headers print with its rows.
         {21,
-         {{"TStExamSummaryHdrFrm", R::SectionStart},
-          {"TCombinedYGSLYSReportsHdrFrm", R::SectionStart},
-          {"TCombinedExamSummaryHeaderFrame", R::Stacked},
-          {"TCombinedExamSummaryFrame", R::Flowing}},
+         {{frame_class::kStExamSummaryHdrFrm, R::SectionStart},
+          {frame_class::kCombinedYGSLYSReportsHdrFrm, R::SectionStart},
+          {frame_class::kCombinedExamSummaryHeaderFrame, R::Stacked},
+          {frame_class::kCombinedExamSummaryFrame, R::Flowing}},
          190},
-        {27, {{"TCombinedTYTAYTSelectFrame", R::RowLimited}}},
+        {27, {{frame_class::kCombinedTYTAYTSelectFrame, R::RowLimited}}},
     };
 }
 
@@ -76,11 +85,11 @@ const PrintClassRule* PrintRoutine::find(std::string_view className) const
 const PrintRoutine* PrintRoutineOf(int kind, int evaluation)
 {
     static const PrintRoutine fourTestLists{4,
-                                            {{"TReportsHdrFrm", R::SectionStart},
-                                             {"TYGSHeaderFrame", R::Stacked},
-                                             {"TYGSAvrgFrame", R::Stacked},
-                                             {"TYGSFooterFrame", R::Stacked},
-                                             {"TYGSFrame", R::Flowing}}};
+                                            {{frame_class::kReportsHdrFrm, R::SectionStart},
+                                             {frame_class::kYGSHeaderFrame, R::Stacked},
+                                             {frame_class::kYGSAvrgFrame, R::Stacked},
+                                             {frame_class::kYGSFooterFrame, R::Stacked},
+                                             {frame_class::kYGSFrame, R::Flowing}}};
     if (evaluation == 2 && (kind == 4 || kind == 11 || kind == 14)) return &fourTestLists;
     return PrintRoutineOf(kind);
 }

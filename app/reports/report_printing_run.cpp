@@ -1,7 +1,7 @@
 #include "reports/report_printing_run.h"
 
 #include "exports/common/export_env.h"
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 #include "report_render/frame_painter.h"
 
 #include "report_model/result_trees.h"
