@@ -9,8 +9,10 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -56,6 +58,7 @@ public:
     {
         folder_ = TemporaryPattern(target).string();
         if (!::mkdtemp(folder_.data())) {
+            reason_ = std::strerror(errno);
             folder_.clear();
             return;
         }
@@ -72,10 +75,13 @@ public:
     bool ok() const { return !folder_.empty(); }
     const std::string& folder() const { return folder_; }
     const std::string& file() const { return file_; }
+    // The system's reason when no folder could be made.
+    const std::string& reason() const { return reason_; }
 
 private:
     std::string folder_;
     std::string file_;
+    std::string reason_;
 };
 
 lxw_color_t Color(std::uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; }
@@ -318,7 +324,7 @@ FileWriteResult Workbook::save(const std::filesystem::path& path) const
 {
     auto failure = [&](const std::string& why) { return FileWriteResult{false, path.string() + ": " + why}; };
     PrivateTempFolder temp(path);
-    if (!temp.ok()) return failure("no temporary folder can be made");
+    if (!temp.ok()) return failure("no temporary folder can be made: " + temp.reason());
     if (std::string error = WriteWorkbook(*this, temp); !error.empty()) return failure(error);
 
     std::ifstream in(temp.file(), std::ios::binary);
