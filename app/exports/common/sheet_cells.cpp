@@ -1,5 +1,8 @@
 #include "exports/common/sheet_cells.h"
 
+#include "model/utf.h"
+
+#include <string>
 #include <utility>
 
 namespace zembrik {
@@ -61,6 +64,44 @@ std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const Q
     sheet.cell(row, col).select();
     if (image.isNull()) return std::nullopt;
     return sheet.addPicture(image, true);
+}
+
+namespace {
+
+constexpr std::size_t kSheetNameUnits = 31;
+
+// At most `units` UTF-16 units, a surrogate pair kept whole, without the
+// blanks and apostrophes a name may not end (or start) with.
+std::u16string Cut(std::u16string_view text, std::size_t units)
+{
+    std::u16string out(text.substr(0, units));
+    if (out.size() < text.size() && !out.empty() && out.back() >= 0xD800 && out.back() <= 0xDBFF) out.pop_back();
+    const std::size_t first = out.find_first_not_of(u" '");
+    if (first == std::u16string::npos) return {};
+    const std::size_t last = out.find_last_not_of(u" '");
+    return out.substr(first, last - first + 1);
+}
+
+} // namespace
+
+bool NamesSomething(std::u16string_view text) { return text.find_first_not_of(u" -/\t") != std::u16string_view::npos; }
+
+bool NameSheetAfter(Worksheet& sheet, std::initializer_list<std::u16string_view> names)
+{
+    for (std::u16string_view name : names) {
+        if (!NamesSomething(name)) continue;
+        std::u16string plain(name);
+        for (char16_t& c : plain)
+            if (std::u16string_view(u"[]:*?/\\").find(c) != std::u16string_view::npos) c = u'_';
+        const std::u16string whole = Cut(plain, kSheetNameUnits);
+        if (whole.empty()) continue;
+        if (sheet.setName(whole)) return true;
+        for (int n = 2; n < 1000; ++n) {
+            const std::u16string suffix = u" (" + Utf8ToUtf16(std::to_string(n)) + u")";
+            if (sheet.setName(Cut(plain, kSheetNameUnits - suffix.size()) + suffix)) return true;
+        }
+    }
+    return false;
 }
 
 } // namespace zembrik
