@@ -352,19 +352,15 @@ void RegisterRequestWorkbooks(ReportsController& controller)
                 RequestPdfContextOf(controller, controller.host()), false);
         };
     };
-    // The four-test national format has score lists of its own: a request
-    // for its workbook shows the list on screen, as before.
-    const auto plainOnly = [&controller](int kind, std::function<void(BuildCall&)> build) {
-        return [&controller, kind, build = std::move(build)](BuildCall& call) {
-            if (call.target.exam->Evaluation != 2)
-                build(call);
-            else if (const std::function<int(BuildCall&)>& screen =
-                         controller.kinds[static_cast<std::size_t>(kind)].build)
-                screen(call);
+    // The four-test national format has score lists of their own: its
+    // workbooks are those lists, written as the screen's Excel button does.
+    const auto byFormat = [](std::function<void(BuildCall&)> plain, std::function<void(BuildCall&)> national) {
+        return [plain = std::move(plain), national = std::move(national)](BuildCall& call) {
+            (call.target.exam->Evaluation != 2 ? plain : national)(call);
         };
     };
-    controller.kinds[11].buildExcel = plainOnly(11, entry(MakeSchoolScoresWorkbooks));
-    controller.kinds[14].buildExcel = plainOnly(14, entry(MakeCoordScoresWorkbook));
+    controller.kinds[11].buildExcel = byFormat(entry(MakeSchoolScoresWorkbooks), entry(MakeYgsSchoolScoresWorkbooks));
+    controller.kinds[14].buildExcel = byFormat(entry(MakeCoordScoresWorkbook), entry(MakeYgsCoordScoresWorkbook));
     controller.kinds[16].buildExcel = entry(MakeSchoolItemAnalysisWorkbooks);
     // The SMS list is a workbook whatever the request's flags say.
     controller.kinds[25].build = [run = entry(MakeSMSListWorkbooks)](BuildCall& call) {

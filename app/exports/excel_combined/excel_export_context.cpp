@@ -70,7 +70,8 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
 {
     const ExportEnv env = EnvOf(host);
     CombinedExcelResult result;
-    result.path = ReportFilePath(host.outputFolder, setup.title, host.localTime, ".xlsx");
+    result.path = host.fileName.empty() ? ReportFilePath(host.outputFolder, setup.title, host.localTime, ".xlsx")
+                                        : host.outputFolder / std::filesystem::u8path(host.fileName);
     StartExport(env);
     try {
         ExcelExportContext ctx(host, result.path, setup.lastColumn);

@@ -40,6 +40,8 @@ struct CombinedExcelHost {
     std::function<std::u16string(int sectionId)> sectionName;
     // Sections of the current exam; negative when no exam is selected.
     int examSections = -1;
+    // The file's name in the output folder; "<title>_<stamp>.xlsx" when empty.
+    std::string fileName;
     FileOpener* opener = nullptr; // the program's when null
     Dialogs* dialogs = nullptr;   // the program's when null
     QWidget* parent = nullptr;

@@ -9,6 +9,7 @@
 #include "exports/excel_request/request_workbooks.h"
 #include "exports/excel_request/sms_list_workbook.h"
 #include "exports/excel_screen/class_scores_excel.h"
+#include "exports/pdf_request/ygs_score_pdf.h"
 
 #include "model/exam_records.h"
 #include "model/list_registry.h"
@@ -17,6 +18,8 @@
 #include "platform/qt_text.h"
 #include "platform/workbook.h"
 #include "report_model/report_population.h"
+#include "scoring/coefficient_files.h"
+#include "scoring/instance_evaluation.h"
 
 #include <QJsonArray>
 
@@ -282,6 +285,96 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
         EXPECT_EQ(s.value(5, 1), CellValue{});
     }
     exam.Evaluation = evaluation;
+}
+
+// An exam of the four-test national format (YGS) has score lists of its own.
+struct NationalWorkbooks : RequestWorkbooks {
+    CoefficientTables tables;
+    Exam* exam = nullptr;
+    ExamInstance* instance = nullptr;
+
+    void SetUp() override
+    {
+        RequestWorkbooks::SetUp();
+        data = GenerateReportData(datagen::Preset::ReportTrees);
+        ASSERT_TRUE(LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables)
+                        .failures.empty());
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
+        ASSERT_NE(exam, nullptr);
+        ASSERT_EQ(exam->Evaluation, 2);
+        instance = exam->instances.head;
+        data.context.tables = &tables;
+        EvaluateExamInstance(exam, instance, 0, data.context);
+        current.CurrentExam = exam;
+        current.CurrentInstance = instance;
+    }
+    void Request(int kind, int schoolSel)
+    {
+        Build([&](ReportRequest& r) {
+            r.Kind = static_cast<std::int8_t>(kind);
+            r.ExamID = exam->EID;
+            r.InstanceID = instance->InstanceID;
+            r.MyExamID = r.MyInstanceID = r.TeacherID = 0;
+            r.ScoreType = 0;
+            r.SchoolSel = schoolSel;
+            r.PdfFlag = 0;
+            r.ExcelFlag = 1;
+        });
+    }
+};
+
+// The XLS links of the school and institution score lists write the
+// national list's workbook (one per school for the school list) and open
+// it, as the generic exam's do; the page is left as it was.
+TEST_F(NationalWorkbooks, TheScoreListsXlsLinksWriteTheListsWorkbooks)
+{
+    const School* a = Lists().Schools.head;
+    ASSERT_NE(a, nullptr);
+    const School* b = a->next;
+    ASSERT_NE(b, nullptr);
+    struct Case {
+        int kind;
+        int schoolSel;
+        int title;
+        std::size_t files;
+    };
+    userType = 8;
+    reports->spine.tickedIds = {{b->ScID, 1, 0}, {987654, 1, 0}, {a->ScID, 1, 0}};
+    for (const Case& c : {Case{11, a->ScID, 12, 1}, Case{11, -1, 12, 2}, Case{14, 0, 24, 1}}) {
+        SCOPED_TRACE(c.kind * 100 + c.schoolSel);
+        for (const auto& f : Written()) std::filesystem::remove(f);
+        statuses.clear();
+        const std::size_t opened = opener.opened.size();
+        Request(c.kind, c.schoolSel);
+        const auto files = Written();
+        ASSERT_EQ(files.size(), c.files);
+        EXPECT_EQ(opener.opened.size(), opened + files.size());
+        EXPECT_TRUE(Models().empty());
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.front(), Mark("NoForm", "Message", 51));
+        EXPECT_TRUE(statuses.back().isEmpty());
+        std::string prefix = "NoForm_ReportItems_";
+        prefix += std::to_string(c.title);
+        prefix += '_';
+        for (const auto& f : files) {
+            EXPECT_TRUE(f.filename().string().starts_with(prefix)) << f;
+            EXPECT_EQ(f.extension(), ".xlsx");
+        }
+        const QJsonArray dumps = test::IndependentValueDumps(files);
+        ASSERT_EQ(dumps.size(), static_cast<qsizetype>(files.size())) << "openpyxl could not read them";
+        if (c.kind != 11 || c.schoolSel <= 0) continue;
+        // The school's students, by name.
+        const QJsonObject first = dumps[0].toObject()["sheets"].toArray()[0].toObject();
+        const std::set<QString> shown = Shown(first);
+        const std::vector<int> students = YgsSchoolStudentIds(*instance, *a);
+        ASSERT_FALSE(students.empty());
+        for (int sid : students) {
+            const QString name = toQString(FindStudent(Lists(), sid)->Name.view());
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& v) { return v.contains(name); }))
+                << sid;
+        }
+    }
 }
 
 } // namespace
