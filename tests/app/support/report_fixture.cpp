@@ -69,6 +69,8 @@ std::shared_ptr<TextTableSet> InstallMarkerTexts()
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "ExcelColumnsForSMSList", 24},
                                                {"NoForm", "SittingScoreTexts", 1},
+                                               {"NoForm", "SMSListTexts", 1},
+                                               {"NoForm", "BoxTitles", 2},
                                                {"SelectItemReport", "ListColumn", 22},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43}});
     auto set = TextsFromXml(xml);

@@ -97,7 +97,7 @@ TEST_F(RequestWorkbooks, CatalogueLinksWriteTheirWorkbooksWhichOpenElsewhere)
         bool perSchool;
         bool excelFlag;
     };
-    const Case cases[] = {{11, 12, true, true}, {14, 24, false, true}, {16, 26, true, true}, {25, 44, true, false}};
+    const Case cases[] = {{11, 12, true, true}, {14, 24, false, true}, {16, 26, true, true}, {25, 44, true, true}};
     // Each kind's first file, kept aside for one reading by openpyxl.
     std::vector<std::filesystem::path> kept;
     for (const Case& c : cases) {
@@ -195,10 +195,7 @@ TEST_F(RequestWorkbooks, SMSListOrdersByTheScoreHighestFirst)
 {
     const School* school = SchoolWithStudents();
     // No current school and score type 0: by the first score.
-    BuildExcel(25, [&](ReportRequest& r) {
-        r.SchoolSel = school->ScID;
-        r.ExcelFlag = 0;
-    });
+    BuildExcel(25, [&](ReportRequest& r) { r.SchoolSel = school->ScID; });
     ASSERT_EQ(Written().size(), 1u);
     const QJsonObject sheet = test::IndependentDump(Written()[0], true)["sheets"].toArray()[0].toObject();
     std::vector<double> scores;
@@ -207,6 +204,78 @@ TEST_F(RequestWorkbooks, SMSListOrdersByTheScoreHighestFirst)
     ASSERT_GE(scores.size(), 2u);
     EXPECT_TRUE(std::is_sorted(scores.rbegin(), scores.rend()));
     EXPECT_GT(scores.front(), scores.back());
+}
+
+// The SMS list shows on the page, as every list does, and writes no file
+// by itself; its Excel and PDF buttons write the list on the page and say
+// so; a list without a student says why nothing is written.
+TEST_F(RequestWorkbooks, SMSListShowsOnThePageAndItsButtonsWriteTheFiles)
+{
+    const School* school = SchoolWithStudents();
+    ASSERT_NE(school, nullptr);
+    const std::vector<int> students = Evaluated(*school);
+    ASSERT_GE(students.size(), 2u);
+    BuildExcel(25, [&](ReportRequest& r) {
+        r.SchoolSel = school->ScID;
+        r.ExcelFlag = 0;
+    });
+    EXPECT_TRUE(Written().empty());
+    const std::vector<const FrameModel*> page = Models();
+    ASSERT_EQ(page.size(), 1u);
+    const GridModel* grid = page[0]->grid("SMSListGrid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), static_cast<int>(students.size()) + 1);
+    EXPECT_EQ(toQString(grid->text(0, 0)), Mark("NoForm", "ExcelColumnsForSMSList", 0));
+    EXPECT_EQ(toQString(page[0]->item("Header")->caption), toQString(StripBracketPrefix(school->Name.view())));
+
+    // Excel: the page's list, one workbook for the school, opened.
+    reports->ExcelButtonClick();
+    ASSERT_EQ(Written().size(), 1u);
+    const std::filesystem::path book = Written()[0];
+    EXPECT_EQ(book.extension(), ".xlsx");
+    EXPECT_EQ(opener.opened.size(), 1u);
+    const QJsonObject sheet = test::IndependentDump(book, true)["sheets"].toArray()[0].toObject();
+    // The page and the workbook show the same rows in the same order.
+    for (int r = 1; r < grid->rowCount(); ++r) {
+        EXPECT_EQ(QString::number(Value(sheet, r + 1, 3).toInt()), toQString(grid->text(2, r))) << r;
+        const double score = Value(sheet, r + 1, 18).toDouble();
+        EXPECT_NEAR(toQString(grid->text(17, r)).toDouble(), score, 0.01) << r;
+    }
+
+    // PDF: a file holding the list's titles and students.
+    reports->PDFButtonClick();
+    ASSERT_EQ(Written().size(), 2u);
+    EXPECT_EQ(opener.opened.size(), 2u);
+    const auto files = Written();
+    const auto pdf = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.extension() == ".pdf"; });
+    ASSERT_NE(pdf, files.end());
+    const std::string text = test::PdfText(*pdf);
+    EXPECT_NE(text.find(Utf16ToUtf8(StripBracketPrefix(school->Name.view()))), std::string::npos);
+    for (int sid : students) {
+        const std::string last = FindStudent(Lists(), sid)->Last.utf8();
+        EXPECT_NE(text.find(last), std::string::npos) << last;
+    }
+
+    // A school without a student: both buttons say why nothing is written.
+    School* empty = NewSchool();
+    empty->ScID = 4712;
+    empty->Name.assign(u"Boş Okul");
+    AppendSchool(Lists(), empty);
+    BuildExcel(25, [&](ReportRequest& r) {
+        r.SchoolSel = empty->ScID;
+        r.ExcelFlag = 0;
+    });
+    ASSERT_EQ(Models().size(), 1u);
+    for (const bool excel : {true, false}) {
+        SCOPED_TRACE(excel);
+        const std::size_t boxes = dialogs.shown().size();
+        excel ? reports->ExcelButtonClick() : reports->PDFButtonClick();
+        EXPECT_EQ(Written().size(), 2u);
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        EXPECT_TRUE(dialogs.shown().back().information);
+        EXPECT_EQ(dialogs.shown().back().text, Mark("NoForm", "SMSListTexts", 0));
+        EXPECT_EQ(status, Mark("NoForm", "SMSListTexts", 0));
+    }
 }
 
 // One row per student with a sheet and a roster record; the figures come
