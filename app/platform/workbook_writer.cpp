@@ -84,6 +84,8 @@ private:
     std::string reason_;
 };
 
+constexpr std::uint8_t kPaperA4 = 9; // the spreadsheet's paper code
+
 lxw_color_t Color(std::uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; }
 
 class Writer {
@@ -285,6 +287,17 @@ std::string Writer::writeSheet(const Worksheet& sheet)
     }
     const PageMargins& m = sheet.margins();
     worksheet_set_margins(ws, m.left, m.right, m.top, m.bottom);
+    const PageSetup& page = sheet.pageSetup();
+    if (page.printArea) {
+        const CellArea& a = *page.printArea;
+        worksheet_print_area(ws, static_cast<lxw_row_t>(a.firstRow - 1), static_cast<lxw_col_t>(a.firstCol - 1),
+                             static_cast<lxw_row_t>(a.lastRow - 1), static_cast<lxw_col_t>(a.lastCol - 1));
+    }
+    if (page.fitPagesWide > 0 || page.fitPagesTall > 0)
+        worksheet_fit_to_pages(ws, static_cast<std::uint16_t>(page.fitPagesWide),
+                               static_cast<std::uint16_t>(page.fitPagesTall));
+    if (page.landscape) worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, kPaperA4);
 
     for (const SheetPicture& p : sheet.pictures()) {
         lxw_image_options options{};

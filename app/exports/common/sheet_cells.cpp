@@ -2,6 +2,8 @@
 
 #include "model/utf.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -83,6 +85,50 @@ std::u16string Cut(std::u16string_view text, std::size_t units)
 }
 
 } // namespace
+
+void SetUpPrinting(Worksheet& sheet)
+{
+    constexpr double kA4WidthInches = 8.27;
+    constexpr double kPointsPerPixel = 0.75;
+    const CellArea used = sheet.usedArea();
+    if (used.lastRow < used.firstRow) return;
+    sheet.widenForWholeWords();
+    const int lastCol = used.lastCol;
+    double printedPoints = 0;
+    for (int c = 1; c <= lastCol; ++c) printedPoints += sheet.columnWidthPoints(c);
+    // The title block's row 1 spans what prints, so it is centred on the page.
+    for (const CellArea& m : sheet.merges()) {
+        if (m.firstRow == 1 && m.lastRow == 1 && m.firstCol == 1 && m.lastCol != lastCol) {
+            sheet.range(1, 1, 1, lastCol).merge();
+            break;
+        }
+    }
+    // Pictures stay inside the printed columns, and count for the rows.
+    const std::map<int, double> heights = sheet.rowHeightsForFile();
+    const double standard = sheet.defaultRowHeight().value_or(15.0);
+    const auto heightOf = [&](int r) {
+        const auto it = heights.find(r);
+        return it != heights.end() ? it->second : standard;
+    };
+    int lastRow = used.lastRow;
+    for (std::size_t i = 0; i < sheet.pictures().size(); ++i) {
+        const SheetPicture& p = sheet.pictures()[i];
+        double room = 0;
+        for (int c = p.col; c <= lastCol; ++c) room += sheet.columnWidthPoints(c);
+        if (room > 0 && p.pixelWidth * p.scale * kPointsPerPixel > room) sheet.setPictureWidth(i, room);
+        const SheetPicture& fitted = sheet.pictures()[i];
+        double tall = fitted.pixelHeight * fitted.scale * kPointsPerPixel;
+        int r = p.row;
+        for (; tall > heightOf(r); ++r) tall -= heightOf(r);
+        lastRow = std::max(lastRow, r);
+    }
+    PageSetup& page = sheet.pageSetup();
+    page.printArea = CellArea{1, 1, lastRow, lastCol};
+    page.fitPagesWide = 1;
+    page.fitPagesTall = 0;
+    const PageMargins& m = sheet.margins();
+    page.landscape = printedPoints > (kA4WidthInches - m.left - m.right) * 72.0;
+}
 
 bool NamesSomething(std::u16string_view text) { return text.find_first_not_of(u" -/\t") != std::u16string_view::npos; }
 

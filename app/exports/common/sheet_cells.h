@@ -50,6 +50,13 @@ void SetMargins(Worksheet& sheet, const SheetMargins& m);
 // colour see-through. A null image places none.
 std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const QImage& image);
 
+// Sets a finished sheet up to print readably: columns widened so that no
+// word of a wrapped text breaks inside; the used columns as the print
+// area, fitted to one page wide (landscape when wider than a portrait
+// page); a title merged in row 1 from column 1 centred across all of them;
+// each picture no wider than the printed columns from its anchor on.
+void SetUpPrinting(Worksheet& sheet);
+
 // Whether a school or class text names one: more than blanks, "-" and "/".
 bool NamesSomething(std::u16string_view text);
 
