@@ -66,8 +66,12 @@ void Figures(std::vector<SMSListCell>& row, const Exam& exam, const EvalSect& s)
     for (int k = 1; k < kScoreTypes; ++k) row[static_cast<std::size_t>(17 + k)] = Number(s.Score[k], 3);
 }
 
-// A width in pixels that holds the text at the grid's 11-pixel font.
-int WidthFor(std::u16string_view text) { return std::clamp(static_cast<int>(text.size()) * 7 + 10, 28, 320); }
+// A width in pixels that holds the text at the grid's 11-pixel font (bold
+// letters are wider).
+int WidthFor(std::u16string_view text, bool bold = false)
+{
+    return std::clamp(static_cast<int>(text.size()) * (bold ? 8 : 7) + 10, 28, 320);
+}
 
 } // namespace
 
@@ -160,7 +164,7 @@ FrameModel FillSMSListFrame(const ListRegistry& lists, const Exam& exam, const E
     g.resize(columns, static_cast<int>(rows.size()) + 1, 40, kRow);
     g.colAlign.assign(static_cast<std::size_t>(columns), FrameAlign::Left);
     for (int c = 0; c < columns; ++c) {
-        int width = WidthFor(titles[static_cast<std::size_t>(c)]);
+        int width = WidthFor(titles[static_cast<std::size_t>(c)], true);
         FrameCell& cell = g.cell(c, 0);
         cell.text = titles[static_cast<std::size_t>(c)];
         cell.hasFont = true;
