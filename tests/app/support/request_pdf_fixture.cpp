@@ -1,10 +1,44 @@
 #include "app/support/request_pdf_fixture.h"
 
 #include "model/list_registry.h"
+#include "scoring/instance_evaluation.h"
+
+#include "datagen/datagen.h"
 
 #include <utility>
 
 namespace zembrik::test {
+
+void YgsRequestTab::SetUp()
+{
+    RequestPdfTab::SetUp();
+    data = GenerateReportData(datagen::Preset::ReportTrees);
+    ASSERT_TRUE(
+        LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables).failures.empty());
+    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
+    ASSERT_NE(exam, nullptr);
+    ASSERT_EQ(exam->Evaluation, 2);
+    instance = exam->instances.head;
+    data.context.tables = &tables;
+    EvaluateExamInstance(exam, instance, 0, data.context);
+    current.CurrentExam = exam;
+    current.CurrentInstance = instance;
+}
+
+void YgsRequestTab::Request(int kind, int schoolSel, bool pdf)
+{
+    Build([&](ReportRequest& r) {
+        r.Kind = static_cast<std::int8_t>(kind);
+        r.ExamID = exam->EID;
+        r.InstanceID = instance->InstanceID;
+        r.MyExamID = r.MyInstanceID = r.TeacherID = 0;
+        r.ScoreType = 0;
+        r.SchoolSel = schoolSel;
+        r.PdfFlag = pdf ? 1 : 0;
+        r.ExcelFlag = pdf ? 0 : 1;
+    });
+}
 
 void RequestPdfTab::BuildPdf(int kind, const std::function<void(ReportRequest&)>& fill)
 {

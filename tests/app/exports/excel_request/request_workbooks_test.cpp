@@ -357,41 +357,7 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
 }
 
 // An exam of the four-test national format (YGS) has score lists of its own.
-struct NationalWorkbooks : RequestWorkbooks {
-    CoefficientTables tables;
-    Exam* exam = nullptr;
-    ExamInstance* instance = nullptr;
-
-    void SetUp() override
-    {
-        RequestWorkbooks::SetUp();
-        data = GenerateReportData(datagen::Preset::ReportTrees);
-        ASSERT_TRUE(LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables)
-                        .failures.empty());
-        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
-            if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
-        ASSERT_NE(exam, nullptr);
-        ASSERT_EQ(exam->Evaluation, 2);
-        instance = exam->instances.head;
-        data.context.tables = &tables;
-        EvaluateExamInstance(exam, instance, 0, data.context);
-        current.CurrentExam = exam;
-        current.CurrentInstance = instance;
-    }
-    void Request(int kind, int schoolSel)
-    {
-        Build([&](ReportRequest& r) {
-            r.Kind = static_cast<std::int8_t>(kind);
-            r.ExamID = exam->EID;
-            r.InstanceID = instance->InstanceID;
-            r.MyExamID = r.MyInstanceID = r.TeacherID = 0;
-            r.ScoreType = 0;
-            r.SchoolSel = schoolSel;
-            r.PdfFlag = 0;
-            r.ExcelFlag = 1;
-        });
-    }
-};
+struct NationalWorkbooks : test::YgsRequestTab {};
 
 // The XLS links of the school and institution score lists write the
 // national list's workbook (one per school for the school list) and open
@@ -415,7 +381,7 @@ TEST_F(NationalWorkbooks, TheScoreListsXlsLinksWriteTheListsWorkbooks)
         for (const auto& f : Written()) std::filesystem::remove(f);
         statuses.clear();
         const std::size_t opened = opener.opened.size();
-        Request(c.kind, c.schoolSel);
+        Request(c.kind, c.schoolSel, false);
         const auto files = Written();
         ASSERT_EQ(files.size(), c.files);
         EXPECT_EQ(opener.opened.size(), opened + files.size());
