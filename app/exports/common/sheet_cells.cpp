@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace zembrik {
 
@@ -96,12 +97,14 @@ void SetUpPrinting(Worksheet& sheet)
     const int lastCol = used.lastCol;
     double printedPoints = 0;
     for (int c = 1; c <= lastCol; ++c) printedPoints += sheet.columnWidthPoints(c);
-    // The title block's row 1 spans what prints, so it is centred on the page.
+    // A title alone in row 1 spans what prints, so it is centred on the page.
     for (const CellArea& m : sheet.merges()) {
-        if (m.firstRow == 1 && m.lastRow == 1 && m.firstCol == 1 && m.lastCol != lastCol) {
-            sheet.range(1, 1, 1, lastCol).merge();
-            break;
-        }
+        if (m.firstRow != 1 || m.lastRow != 1 || m.firstCol != 1 || m.lastCol >= lastCol) continue;
+        bool alone = true;
+        for (int c = m.lastCol + 1; c <= lastCol && alone; ++c)
+            alone = std::holds_alternative<std::monostate>(sheet.value(1, c));
+        if (alone) sheet.range(1, 1, 1, lastCol).merge();
+        break;
     }
     // Pictures stay inside the printed columns, and count for the rows.
     const std::map<int, double> heights = sheet.rowHeightsForFile();
