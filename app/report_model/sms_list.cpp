@@ -63,7 +63,7 @@ void Figures(std::vector<SMSListCell>& row, const Exam& exam, const EvalSect& s)
     if (questions >= 1) row[16] = Number(s.Net * 100.0 / questions, 2);
     row[17] = Number(s.Score[0], FirstScoreDecimals(exam));
     if (exam.Evaluation != kNationalFormat) return;
-    for (int k = 1; k < kScoreTypes; ++k) row[static_cast<std::size_t>(17 + k)] = Number(s.Score[k], 3);
+    for (int k = 1; k < kScoreTypes; ++k) row[17 + static_cast<std::size_t>(k)] = Number(s.Score[k], 3);
 }
 
 // A width in pixels that holds the text at the grid's 11-pixel font (bold
