@@ -1,5 +1,6 @@
 #include "report_model/sms_list.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/score_lists.h"
 
@@ -143,7 +144,7 @@ FrameModel FillSMSListFrame(const ListRegistry& lists, const Exam& exam, const E
     constexpr int kRow = 17;
     constexpr int kGridTop = 26;
     FrameModel f;
-    f.className = "TSMSListFrame";
+    f.className = frame_class::kSMSListFrame;
     f.objectName = NameOf("SMS_%d", school != nullptr ? school->ScID : 0);
     f.x = left;
     f.y = top;

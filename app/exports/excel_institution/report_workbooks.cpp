@@ -1,7 +1,5 @@
 #include "exports/excel_institution/report_workbooks.h"
 
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
 #include "exports/common/sheet_cells.h"
 #include "exports/excel_institution/combined_frames.h"
 #include "exports/excel_institution/coord_frames.h"
@@ -9,6 +7,8 @@
 #include "exports/excel_institution/score_frames.h"
 #include "exports/excel_institution/section_sheets.h"
 #include "exports/excel_institution/ygs_frames.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "model/file_names.h"
 #include "model/ui_text_tables.h"
@@ -76,8 +76,9 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
                            const ClassWriter (&table)[N])
 {
     ReportWorkbookResult out;
-    out.path = ReportFilePath(in.logFolder, GetText(title), in.localTime, ".xlsx");
-    if (in.logFolder.empty()) {
+    const std::filesystem::path& folder = in.env.reportFolder;
+    out.path = ReportFilePath(folder, GetText(title), ExportLocalTime(in.env), ".xlsx");
+    if (folder.empty()) {
         out.error = "no log folder";
         return out;
     }
@@ -87,15 +88,15 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         x.book = &book;
         x.path = out.path;
         x.lastCol = lastCol;
-        x.exam = in.exam;
-        x.allowPercentageNets = in.allowPercentageNets;
+        x.exam = in.env.exam;
+        x.allowPercentageNets = in.env.options.AllowPercentageNets;
         x.paintFrame = in.paintFrame;
         x.listImage = in.listImage;
         Walk(x, in.frames, table);
         for (std::size_t i = 0; i < book.sheetCount(); ++i) SetUpPrinting(book.sheet(i));
         out.sheets = book.sheetCount();
         std::error_code ec;
-        std::filesystem::create_directories(in.logFolder, ec);
+        std::filesystem::create_directories(folder, ec);
         const FileWriteResult saved = book.save(out.path);
         out.written = saved.ok;
         out.error = saved.error;

@@ -1,6 +1,6 @@
 #include "exports/excel_request/request_workbooks.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "exports/excel_combined/combined_excel_exports.h"
 #include "exports/excel_screen/class_scores_excel.h"
@@ -9,11 +9,12 @@
 #include "exports/pdf_request/school_score_pdfs.h"
 
 #include "model/current_selections.h"
-#include "model/exam_lookups.h"
 #include "model/list_registry.h"
 #include "model/ui_text_tables.h"
 #include "report_model/score_list_pages.h"
 #include "report_model/ygs_lists.h"
+
+#include "platform/qt_text.h"
 
 #include <QString>
 
@@ -38,8 +39,8 @@ ScoreListInputs ScoreInputsOf(const RequestPdfContext& context, Exam* exam, Exam
     in.exam = exam;
     in.instance = instance;
     in.ownExam = context.current != nullptr && context.current->CurrentMyExam == exam;
-    in.userType = context.userType;
-    in.options = context.options;
+    in.userType = context.env.userType;
+    in.options = context.env.options;
     in.population = context.population;
     in.tickedIds = context.tickedIds;
     in.listedIds = context.listedIds;
@@ -55,21 +56,15 @@ ExportOutcome WriteYgsWorkbook(const RequestPdfContext& context, Exam* exam, Exa
     for (PageFrame& f : BuildYgsPageForRequest(ScoreInputsOf(context, exam, instance), request, 0))
         frames.push_back(std::move(f.frame));
     combined_excel::CombinedExcelHost host;
-    host.outputFolder = context.reportFolder;
-    host.localTime = RequestNow(context);
+    host.env = context.env;
     host.fileName = fileName;
     // The request's run shows the busy text already; what the export says
     // after it (a failure, where a file nothing opened is) stays.
-    if (context.status)
-        host.showStatus = [&context, busy = GetText("NoForm", "Message", 51)](const std::u16string& text) {
-            if (text != busy) context.status(text);
+    if (context.env.showStatus)
+        host.env.showStatus = [show = context.env.showStatus,
+                               busy = toQString(GetText("NoForm", "Message", 51))](const QString& text) {
+            if (text != busy) show(text);
         };
-    const Exam* current = context.currentExam();
-    host.examSections = current != nullptr ? current->sections.count : -1;
-    host.sectionName = [current](int id) {
-        const Section* s = current != nullptr ? FindSectionById(current, id) : nullptr;
-        return s != nullptr ? s->Name.str() : std::u16string();
-    };
     return combined_excel::ExportYGSScoresToExcel(Walk(frames), host);
 }
 
@@ -101,16 +96,10 @@ void ForEachRequestSchool(const RequestPdfContext& context, int selector,
 ExportOutcome WriteRequestWorkbook(const RequestPdfContext& context, const std::vector<const FrameModel*>& frames,
                                    const std::string& fileName, const ExcelExportBody& body)
 {
-    ExportEnv env;
-    env.reportFolder = context.reportFolder;
-    env.exam = context.currentExam();
-    env.userType = context.userType;
-    env.options = context.options;
-    if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
     ExportOutcome out;
-    out.path = context.reportFolder / std::filesystem::u8path(fileName);
-    WriteExcelFile(env, frames, body, out);
-    FinishExport(env, out, kWorkbookNoProgram);
+    out.path = context.env.reportFolder / std::filesystem::u8path(fileName);
+    WriteExcelFile(context.env, frames, body, out);
+    FinishExport(context.env, out, kWorkbookNoProgram);
     return out;
 }
 

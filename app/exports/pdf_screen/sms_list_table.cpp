@@ -1,6 +1,6 @@
 #include "exports/pdf_screen/sms_list_table.h"
 
-#include "exports/common/frame_classes.h"
+#include "report_model/frame_classes.h"
 #include "exports/pdf_screen/title_block.h"
 
 #include <numeric>

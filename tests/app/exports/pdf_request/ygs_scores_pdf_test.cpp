@@ -33,7 +33,7 @@ struct YgsScoresPdf : test::YgsRequestTab {
         std::vector<const FrameModel*> walk;
         for (const FrameModel& f : frames) walk.push_back(&f);
         PdfExportContext pc;
-        pc.currentExam = exam;
+        pc.env.exam = exam;
         return BuildReportPdf(YgsScoresExporter(), walk, pc);
     }
     void Request(int schoolSel) { YgsRequestTab::Request(11, schoolSel, true); }
