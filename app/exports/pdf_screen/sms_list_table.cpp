@@ -1,7 +1,7 @@
 #include "exports/pdf_screen/sms_list_table.h"
 
-#include "report_model/frame_classes.h"
 #include "exports/pdf_screen/title_block.h"
+#include "report_model/frame_classes.h"
 
 #include <numeric>
 
