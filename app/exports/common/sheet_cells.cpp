@@ -107,7 +107,8 @@ void SetUpPrinting(Worksheet& sheet)
         break;
     }
     // Pictures stay inside the printed columns, and count for the rows.
-    const std::map<int, double> heights = sheet.rowHeightsForFile();
+    const std::map<int, double> heights =
+        sheet.pictures().empty() ? std::map<int, double>{} : sheet.rowHeightsForFile();
     const double standard = sheet.defaultRowHeight().value_or(15.0);
     const auto heightOf = [&](int r) {
         const auto it = heights.find(r);

@@ -119,7 +119,6 @@ void WriteSchoolBundle(ExcelRun& run, const std::vector<const FrameModel*>& fram
             run, {frames.begin() + static_cast<std::ptrdiff_t>(i), frames.begin() + static_cast<std::ptrdiff_t>(end)});
         i = end;
     }
-    for (std::size_t s = 0; s < run.book->sheetCount(); ++s) SetUpPrinting(run.book->sheet(s));
 }
 
 ExcelExportOutcome ExportSchoolBundleToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)
