@@ -3,6 +3,14 @@
 #include "exports/pdf_screen/title_block.h"
 #include "report_model/frame_classes.h"
 
+#include "platform/qt_text.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
 #include <numeric>
 
 namespace zembrik {
@@ -13,6 +21,53 @@ namespace {
 constexpr double kPageWidthMm = 287;
 // Readable on paper: never smaller.
 constexpr double kTypePoints = 7;
+constexpr double kPaddingMm = 0.8;
+
+// A text's width in millimetres at the table's type.
+double TextMm(const QString& text, bool bold)
+{
+    QFont font(QString::fromUtf8(kFrameFontFamily.data(), static_cast<qsizetype>(kFrameFontFamily.size())));
+    font.setPixelSize(100);
+    font.setBold(bold);
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(text) * kTypePoints / 100.0 * 25.4 / 72.0;
+}
+
+// Each column as wide as its widest text where the page allows; where it
+// does not, the columns whose texts can wrap at blanks give room, down to
+// their widest word, so that no word breaks inside.
+std::vector<double> ColumnWidthsMm(const GridModel& grid)
+{
+    const auto cols = static_cast<std::size_t>(grid.colCount());
+    std::vector<double> whole(cols, 0), word(cols, 0);
+    for (int c = 0; c < grid.colCount(); ++c) {
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            const QString text = toQString(grid.text(c, r));
+            const bool bold = r == 0;
+            auto& w = whole[static_cast<std::size_t>(c)];
+            auto& longest = word[static_cast<std::size_t>(c)];
+            w = std::max(w, TextMm(text, bold) + 2 * kPaddingMm + 0.5);
+            for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                longest = std::max(longest, TextMm(part, bold) + 2 * kPaddingMm + 0.5);
+        }
+    }
+    const double wholeSum = std::accumulate(whole.begin(), whole.end(), 0.0);
+    if (wholeSum <= kPageWidthMm) {
+        // Room to spare goes to every column alike.
+        for (double& w : whole) w += (kPageWidthMm - wholeSum) / static_cast<double>(cols);
+        return whole;
+    }
+    const double wordSum = std::accumulate(word.begin(), word.end(), 0.0);
+    if (wordSum >= kPageWidthMm) {
+        for (double& w : word) w *= kPageWidthMm / wordSum;
+        return word;
+    }
+    // Shrink each column towards its widest word by the same share.
+    const double share = (kPageWidthMm - wordSum) / (wholeSum - wordSum);
+    std::vector<double> out(cols);
+    for (std::size_t c = 0; c < cols; ++c) out[c] = word[c] + (whole[c] - word[c]) * share;
+    return out;
+}
 
 } // namespace
 
@@ -20,11 +75,7 @@ void AddSMSListTable(const FrameModel& frame, PdfExportState& state)
 {
     const GridModel* grid = frame.grid("SMSListGrid");
     if (grid == nullptr || grid->colCount() == 0) return;
-    // The screen's column widths, scaled to the page.
-    const double pixels = std::accumulate(grid->colWidths.begin(), grid->colWidths.end(), 0.0);
-    std::vector<double> widths;
-    for (int w : grid->colWidths) widths.push_back(kPageWidthMm * w / pixels);
-    auto table = HeadedTable(widths, MmPadding(0.4, 0.8, 0.4, 0.8));
+    auto table = HeadedTable(ColumnWidthsMm(*grid), MmPadding(kPaddingMm, 0.4, kPaddingMm, 0.4));
     table->border = 0;
     pdf::Font text = state.fonts.PdfTextFont;
     text.size = kTypePoints;

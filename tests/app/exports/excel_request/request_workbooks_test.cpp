@@ -12,6 +12,7 @@
 #include "exports/pdf_request/ygs_score_pdf.h"
 
 #include "model/exam_records.h"
+#include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/text_helpers.h"
 #include "model/utf.h"
@@ -410,6 +411,37 @@ TEST_F(NationalWorkbooks, TheScoreListsXlsLinksWriteTheListsWorkbooks)
                 << sid;
         }
     }
+}
+
+// The national list's 23 columns fit the landscape page without breaking
+// a word: every name and class stands whole in the PDF's text.
+TEST_F(NationalWorkbooks, TheSMSListsPdfKeepsItsWordsWhole)
+{
+    // The shipped titles, as wide as a user sees them.
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_tr.xml"));
+    const School* school = Lists().Schools.head;
+    ASSERT_NE(school, nullptr);
+    Build([&](ReportRequest& r) {
+        r.Kind = 25;
+        r.ExamID = exam->EID;
+        r.InstanceID = instance->InstanceID;
+        r.MyExamID = r.MyInstanceID = r.TeacherID = 0;
+        r.SchoolSel = school->ScID;
+        r.PdfFlag = r.ExcelFlag = 0;
+    });
+    ASSERT_EQ(Models().size(), 1u);
+    const GridModel* grid = Models()[0]->grid("SMSListGrid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->colCount(), 23);
+    ASSERT_GT(grid->rowCount(), 10);
+    reports->PDFButtonClick();
+    ASSERT_EQ(Written().size(), 1u);
+    const std::string text = test::PdfText(Written()[0]);
+    for (int r = 1; r < grid->rowCount(); ++r)
+        for (int c : {1, 2, 3, 4}) {
+            const std::string cell = Utf16ToUtf8(grid->text(c, r));
+            EXPECT_NE(text.find(cell), std::string::npos) << cell;
+        }
 }
 
 } // namespace
