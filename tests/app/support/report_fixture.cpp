@@ -2,6 +2,7 @@
 
 #include "model/language_file.h"
 #include "model/utf.h"
+#include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,23 @@ std::shared_ptr<TextTableSet> TextsFromXml(const std::string& xml)
     const StoreResult r = ParseLanguageText(xml, set);
     EXPECT_TRUE(r) << r.error;
     return set;
+}
+
+Exam* ScoreTreeYgsExam(ReportData& data, CoefficientTables& tables)
+{
+    const CoefficientFilesResult loaded =
+        LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
+    EXPECT_TRUE(loaded.failures.empty());
+    Exam* exam = nullptr;
+    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
+    if (exam == nullptr || exam->Evaluation != 2 || exam->instances.head == nullptr) {
+        ADD_FAILURE() << "no scored four-test exam in the data";
+        return nullptr;
+    }
+    data.context.tables = &tables;
+    EvaluateExamInstance(exam, exam->instances.head, 0, data.context);
+    return exam;
 }
 
 std::string MarkerLanguageXml(std::initializer_list<MarkerObject> objects, char separator)

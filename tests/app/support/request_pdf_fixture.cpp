@@ -1,9 +1,6 @@
 #include "app/support/request_pdf_fixture.h"
 
 #include "model/list_registry.h"
-#include "scoring/instance_evaluation.h"
-
-#include "datagen/datagen.h"
 
 #include <utility>
 
@@ -13,15 +10,9 @@ void YgsRequestTab::SetUp()
 {
     RequestPdfTab::SetUp();
     data = GenerateReportData(datagen::Preset::ReportTrees);
-    ASSERT_TRUE(
-        LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables).failures.empty());
-    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
-        if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
+    exam = ScoreTreeYgsExam(data, tables);
     ASSERT_NE(exam, nullptr);
-    ASSERT_EQ(exam->Evaluation, 2);
     instance = exam->instances.head;
-    data.context.tables = &tables;
-    EvaluateExamInstance(exam, instance, 0, data.context);
     current.CurrentExam = exam;
     current.CurrentInstance = instance;
 }
