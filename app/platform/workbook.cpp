@@ -465,6 +465,17 @@ void Worksheet::merge(const CellArea& area)
     for (int c = merged.firstCol; c <= merged.lastCol; ++c) columnChanged(c);
 }
 
+void Worksheet::narrowMerge(const CellArea& merge, int lastCol)
+{
+    const auto it = std::find(merges_.begin(), merges_.end(), merge);
+    if (it == merges_.end() || lastCol >= merge.lastCol) return;
+    if (lastCol <= merge.firstCol && merge.firstRow == merge.lastRow)
+        merges_.erase(it);
+    else
+        it->lastCol = std::max(lastCol, merge.firstCol);
+    for (int c = lastCol; c <= merge.lastCol; ++c) columnChanged(c);
+}
+
 void Worksheet::cellChanged(int row, int col, float oldWidthPx)
 {
     auto it = fits_.find(col);

@@ -3,6 +3,7 @@
 #include "model/utf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
@@ -90,20 +91,46 @@ std::u16string Cut(std::u16string_view text, std::size_t units)
 void SetUpPrinting(Worksheet& sheet)
 {
     constexpr double kA4WidthInches = 8.27;
+    constexpr double kA4HeightInches = 11.69;
     constexpr double kPointsPerPixel = 0.75;
+    // A sheet printed one page wide at any cost shrinks a 28-column list to
+    // unreadable type; below this scale it spreads over more pages across.
+    constexpr double kLeastScale = 0.7;
     const CellArea used = sheet.usedArea();
     if (used.lastRow < used.firstRow) return;
     sheet.widenForWholeWords();
     const int lastCol = used.lastCol;
     double printedPoints = 0;
     for (int c = 1; c <= lastCol; ++c) printedPoints += sheet.columnWidthPoints(c);
+    const PageMargins& m = sheet.margins();
+    const bool landscape = printedPoints > (kA4WidthInches - m.left - m.right) * 72.0;
+    const double pagePoints = ((landscape ? kA4HeightInches : kA4WidthInches) - m.left - m.right) * 72.0;
+    const int pagesWide = std::max(1, static_cast<int>(std::ceil(printedPoints * kLeastScale / pagePoints)));
+    const double scale = std::min(1.0, pagesWide * pagePoints / printedPoints);
+    // The columns of the first printed page: a title centred across more
+    // would land between pages.
+    int firstPageCol = lastCol;
+    if (pagesWide > 1) {
+        double across = 0;
+        for (int c = 1; c <= lastCol; ++c) {
+            across += sheet.columnWidthPoints(c) * scale;
+            if (across > pagePoints) {
+                firstPageCol = std::max(1, c - 1);
+                break;
+            }
+        }
+    }
     // A title alone in row 1 spans what prints, so it is centred on the page.
-    for (const CellArea& m : sheet.merges()) {
-        if (m.firstRow != 1 || m.lastRow != 1 || m.firstCol != 1 || m.lastCol >= lastCol) continue;
+    for (const CellArea& title : sheet.merges()) {
+        if (title.firstRow != 1 || title.lastRow != 1 || title.firstCol != 1 || title.lastCol == firstPageCol) continue;
         bool alone = true;
-        for (int c = m.lastCol + 1; c <= lastCol && alone; ++c)
+        for (int c = title.lastCol + 1; c <= lastCol && alone; ++c)
             alone = std::holds_alternative<std::monostate>(sheet.value(1, c));
-        if (alone) sheet.range(1, 1, 1, lastCol).merge();
+        if (!alone) break;
+        if (title.lastCol > firstPageCol)
+            sheet.narrowMerge(title, firstPageCol);
+        else
+            sheet.range(1, 1, 1, firstPageCol).merge();
         break;
     }
     // Pictures stay inside the printed columns, and count for the rows.
@@ -119,6 +146,7 @@ void SetUpPrinting(Worksheet& sheet)
         const SheetPicture& p = sheet.pictures()[i];
         double room = 0;
         for (int c = p.col; c <= lastCol; ++c) room += sheet.columnWidthPoints(c);
+        room = std::min(room, pagePoints / scale);
         if (room > 0 && p.pixelWidth * p.scale * kPointsPerPixel > room) sheet.setPictureWidth(i, room);
         const SheetPicture& fitted = sheet.pictures()[i];
         double tall = fitted.pixelHeight * fitted.scale * kPointsPerPixel;
@@ -128,10 +156,9 @@ void SetUpPrinting(Worksheet& sheet)
     }
     PageSetup& page = sheet.pageSetup();
     page.printArea = CellArea{1, 1, lastRow, lastCol};
-    page.fitPagesWide = 1;
+    page.fitPagesWide = pagesWide;
     page.fitPagesTall = 0;
-    const PageMargins& m = sheet.margins();
-    page.landscape = printedPoints > (kA4WidthInches - m.left - m.right) * 72.0;
+    page.landscape = landscape;
 }
 
 bool NamesSomething(std::u16string_view text) { return text.find_first_not_of(u" -/\t") != std::u16string_view::npos; }

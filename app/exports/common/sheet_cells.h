@@ -53,8 +53,10 @@ std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const Q
 // Sets a finished sheet up to print readably: columns widened so that no
 // word of a wrapped text breaks inside; the used columns as the print
 // area, fitted to one page wide (landscape when wider than a portrait
-// page); a title merged in row 1 from column 1 centred across all of them;
-// each picture no wider than the printed columns from its anchor on.
+// page), or to as few pages across as keep the type at 70% or more; a title
+// merged in row 1 from column 1 centred across the first page's columns;
+// each picture no wider than the printed columns from its anchor on, nor
+// than a page.
 void SetUpPrinting(Worksheet& sheet);
 
 // Whether a school or class text names one: more than blanks, "-" and "/".

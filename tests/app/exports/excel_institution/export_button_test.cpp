@@ -17,6 +17,7 @@
 #include "platform/spreadsheet_reader.h"
 #include "reports/reports_tab.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -180,10 +181,11 @@ double ColumnPixels(const QJsonObject& sheet, int col)
     return width * 7 + 5;
 }
 
-// Every sheet prints one page wide within its print area: the wide score
-// list's title centred across the printed columns, pictures inside them,
-// on A4 (the wide list turned to landscape).
-TEST_F(ExportButton, EverySheetPrintsOnePageWideWithItsTitleAndPicturesInside)
+// Every sheet prints within its print area at readable type, as few pages
+// across as that allows: the title centred across the first page's
+// columns, pictures inside the printed columns, on A4 (the wide list turned
+// to landscape).
+TEST_F(ExportButton, EverySheetPrintsReadablyAcrossWithItsTitleAndPicturesInside)
 {
     show(15);
     reports->ExcelButtonClick();
@@ -208,16 +210,32 @@ TEST_F(ExportButton, EverySheetPrintsOnePageWideWithItsTitleAndPicturesInside)
             EXPECT_LE(c.toObject()["row"].toInt(), lastRow);
         }
         EXPECT_TRUE(sheet["fitToPage"].toBool());
-        // One page wide (1 is the file's default and may go unwritten), as many tall as it takes.
-        EXPECT_TRUE(sheet["fitToWidth"].isNull() || sheet["fitToWidth"].toInt() == 1);
-        EXPECT_EQ(sheet["fitToHeight"].toInt(), 0);
+        EXPECT_EQ(sheet["fitToHeight"].toInt(), 0) << "as many pages tall as it takes";
         EXPECT_EQ(sheet["paper"].toInt(), 9);
-        // A title in row 1 alone is centred across what prints.
+        // As few pages across as keep the type at 70% or more (1 is the
+        // file's default and may go unwritten).
+        const int across = sheet["fitToWidth"].isNull() ? 1 : sheet["fitToWidth"].toInt();
+        const QJsonArray margins = sheet["margins"].toArray();
+        const bool landscape = sheet["orientation"].toString() == QStringLiteral("landscape");
+        const double pagePx = ((landscape ? 11.69 : 8.27) - margins[0].toDouble() - margins[2].toDouble()) * 96;
+        double widthPx = 0;
+        for (int c = 1; c <= lastCol; ++c) widthPx += ColumnPixels(sheet, c);
+        const double scale = std::min(1.0, across * pagePx / widthPx);
+        EXPECT_GE(scale, 0.7 - 1e-9) << across << " pages across";
+        if (across > 1) {
+            EXPECT_LT((across - 1) * pagePx / widthPx, 0.7) << "one page fewer would do";
+        }
+        // A title in row 1 alone is centred across the first page's columns.
         for (const auto& m : sheet["merges"].toArray()) {
             const QRegularExpressionMatch title =
                 QRegularExpression(QStringLiteral("^A1:([A-Z]+)1$")).match(m.toString());
-            if (title.hasMatch()) {
-                EXPECT_EQ(ColumnNumber(title.captured(1)), lastCol) << m.toString().toStdString();
+            if (!title.hasMatch()) continue;
+            const int titleCols = ColumnNumber(title.captured(1));
+            double titlePx = 0;
+            for (int c = 1; c <= titleCols; ++c) titlePx += ColumnPixels(sheet, c);
+            EXPECT_LE(titlePx * scale, pagePx + 1) << m.toString().toStdString();
+            if (across == 1) {
+                EXPECT_EQ(titleCols, lastCol) << m.toString().toStdString();
             }
         }
         for (const auto& p : sheet["images"].toArray()) {

@@ -151,12 +151,20 @@ TEST_F(RequestWorkbooks, CatalogueLinksWriteTheirWorkbooksWhichOpenElsewhere)
         }
         for (int sid : students) EXPECT_TRUE(shown.count(Number(sid))) << sid;
         if (c.kind != 14) continue;
-        // The coordinator's band: the sections and subsections and 11 more.
-        const QString a1 =
-            QStringLiteral("A1:") + ColumnName(ScoreLessonCount(data.reportExam) + 11) + QStringLiteral("1");
-        bool merged = false;
-        for (const auto& m : first["merges"].toArray()) merged |= m.toString() == a1;
-        EXPECT_TRUE(merged) << a1.toStdString();
+        // The coordinator's title spans its band (the sections and
+        // subsections and 11 more), or the first printed page of it.
+        const int band = ScoreLessonCount(data.reportExam) + 11;
+        const bool onePage = first["fitToWidth"].isNull() || first["fitToWidth"].toInt() == 1;
+        int titleEnd = 0;
+        for (const auto& m : first["merges"].toArray())
+            for (int col = 2; col <= band; ++col)
+                if (m.toString() == QStringLiteral("A1:") + ColumnName(col) + QStringLiteral("1")) titleEnd = col;
+        if (onePage) {
+            EXPECT_EQ(titleEnd, band);
+        } else {
+            EXPECT_GT(titleEnd, 1);
+            EXPECT_LT(titleEnd, band);
+        }
         // Students of every school are listed.
         for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
             for (int sid : Evaluated(*s)) EXPECT_TRUE(shown.count(Number(sid))) << sid;
