@@ -20,7 +20,7 @@ char16_t CardBookletLetter(const Exam& exam, const Scan& sheet)
 
 int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own, const Teacher* teacher,
                     const School* school, const Class* cls, const Student& student, Scan* sheet, const Eval* eval,
-                    int left, int top, StackedPage& page, const RecordIndex* lookup)
+                    int left, int top, StackedPage& page, const RecordIndex* lookup, StudentTreeCache* trees)
 {
     if (lookup == nullptr) lookup = in.index.get();
     ReportTitleInfo info;
@@ -58,13 +58,13 @@ int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, 
         at = page.add(FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup));
 
     const AnswerKey* a = exam->answerKeys.head;
-    const TreeFrameOptions trees{userType, o.showClassSchoolSuccess};
+    const TreeFrameOptions treeOptions{userType, o.showClassSchoolSuccess};
     if (a != nullptr && a->SEs != 0 && o.showSubsects > 0)
         at = page.add(FillStudentResultTree(TreeMapKind::Subsections, *in.lists, exam, instance, &student, sheet, left,
-                                            at, o.subsectTreeShowLevelStudents, trees, lookup));
+                                            at, o.subsectTreeShowLevelStudents, treeOptions, lookup, trees));
     if (o.showSubjectAnalysis > 0 && a != nullptr && a->TEs != 0)
         at = page.add(FillStudentResultTree(TreeMapKind::Topics, *in.lists, exam, instance, &student, sheet, left, at,
-                                            o.topicTreeShowLevelStudents, trees, lookup));
+                                            o.topicTreeShowLevelStudents, treeOptions, lookup, trees));
     return at - top;
 }
 
@@ -76,6 +76,7 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
     const ListRegistry& lists = *in.lists;
     const Teacher* teacher = request.TeacherID > 0 ? FindTeacher(lists, request.TeacherID) : nullptr;
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
+    StudentTreeCache trees;
     for (int id : SelectedIds(request.StudentSel, in)) {
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
@@ -85,7 +86,7 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
         const int at = page.bottom;
         try {
             page.bottom = at + ShowStudentCard(in, exam, instance, own, teacher, school, cls, *student, sheet,
-                                               index->eval(id), 0, at, page, index.get());
+                                               index->eval(id), 0, at, page, index.get(), &trees);
         } catch (...) {
             // That card ends; what it placed stays.
             page.failed = true;
