@@ -103,15 +103,18 @@ void SetCell(GridModel& grid, int col, std::u16string text, FrameColor backgroun
 }
 
 // The marks of one chunk in booklet A's question order.
-void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const AnswerChunk& chunk)
+void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const AnswerChunk& chunk, KeyReadings* readings)
 {
     const AnswerKey* key = KeyOfSheet(exam, sheet);
     if (key == nullptr) return; // a booklet without a key: nothing to judge the marks by
+    KeyReadings own(exam);
+    KeyReadings& read = readings != nullptr ? *readings : own;
     for (int j = chunk.first; j <= chunk.last; ++j) {
         const int c = j - chunk.first;
-        const int q = KeyPositionOf(*key, chunk.base + j - 1);
+        const KeyReadings::Question question = read.of(*key, chunk.base + j - 1);
+        const int q = question.position;
         const char16_t letter = CharAt(key->Answers, q);
-        if (const Fib* fib = FindFibAtKeyPosition(exam, *key, q)) {
+        if (const Fib* fib = question.fib) {
             const Fib* answer = FindScanFibAnswer(exam, sheet, *fib);
             const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
             if (verdict == 1)
@@ -120,7 +123,7 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
                 SetCell(grid, c, u"YY", colours::kRed);
             else
                 SetCell(grid, c, u"_", colours::kWhite);
-        } else if (const Essay* essay = FindEssayAtKeyPosition(exam, *key, q)) {
+        } else if (const Essay* essay = question.essay) {
             if (letter == u'*') continue;
             const int credit = EssayChoiceCredit(*essay, CharAt(sheet->Answers, q));
             SetCell(grid, c, IntText(credit),
@@ -141,7 +144,8 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
 }
 
 FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Student& student, Scan* sheet,
-                        int instanceId, const ReportRequest& request, int left, int top, const AnswerChunk& chunk)
+                        int instanceId, const ReportRequest& request, int left, int top, const AnswerChunk& chunk,
+                        KeyReadings* readings)
 {
     const bool school = lists != nullptr;
     FrameModel f;
@@ -196,7 +200,7 @@ FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Stude
     g.resize(columns, 1, kPitch, 17);
     g.font.bold = true;
     g.colAlign.assign(static_cast<std::size_t>(columns), FrameAlign::Centre);
-    FillAnswerCells(g, exam, sheet, chunk);
+    FillAnswerCells(g, exam, sheet, chunk, readings);
     return f;
 }
 
@@ -238,16 +242,41 @@ FrameModel FillSchoolTextFrame(const Exam* exam, int schoolId, const ReportReque
 }
 
 FrameModel FillClassItemsFrame2(const Exam* exam, const Student& student, Scan* sheet, int instanceId,
-                                const ReportRequest& request, int left, int top, const AnswerChunk& chunk)
+                                const ReportRequest& request, int left, int top, const AnswerChunk& chunk,
+                                KeyReadings* readings)
 {
-    return FillItemsRow(nullptr, exam, student, sheet, instanceId, request, left, top, chunk);
+    return FillItemsRow(nullptr, exam, student, sheet, instanceId, request, left, top, chunk, readings);
 }
 
 FrameModel FillSchoolItemsFrame2(const ListRegistry& lists, const Exam* exam, const Student& student, Scan* sheet,
                                  int instanceId, const ReportRequest& request, int left, int top,
-                                 const AnswerChunk& chunk)
+                                 const AnswerChunk& chunk, KeyReadings* readings)
 {
-    return FillItemsRow(&lists, exam, student, sheet, instanceId, request, left, top, chunk);
+    return FillItemsRow(&lists, exam, student, sheet, instanceId, request, left, top, chunk, readings);
+}
+
+KeyReadings::Question KeyReadings::of(const AnswerKey& key, int j)
+{
+    auto [it, added] = keys_.try_emplace(&key);
+    std::vector<Question>& questions = it->second;
+    if (added) {
+        int total = 0;
+        for (const Section* s = exam_->sections.head; s != nullptr; s = s->next) total += std::max(s->NumQS, 0);
+        const std::vector<int> positions = KeyPositions(key, std::max(KeyLength(key), total));
+        questions.resize(positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            Question& q = questions[i];
+            q.position = positions[i];
+            q.fib = FindFibAtKeyPosition(exam_, key, q.position);
+            q.essay = FindEssayAtKeyPosition(exam_, key, q.position);
+        }
+    }
+    if (j >= 0 && j < static_cast<int>(questions.size())) return questions[static_cast<std::size_t>(j)];
+    Question q;
+    q.position = KeyPositionOf(key, j);
+    q.fib = FindFibAtKeyPosition(exam_, key, q.position);
+    q.essay = FindEssayAtKeyPosition(exam_, key, q.position);
+    return q;
 }
 
 std::u16string AnswerListName(const Student& student)

@@ -10,6 +10,8 @@
 #include "model/list_registry.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace zembrik {
 
@@ -39,13 +41,34 @@ FrameModel FillClassTextFrame(const Exam* exam, int classId, const ReportRequest
 FrameModel FillSchoolTextFrame(const Exam* exam, int schoolId, const ReportRequest& request, int left, int top,
                                const AnswerChunk& chunk, const std::u16string& sectionName, int userType = 0);
 
+// Where each booklet's key holds booklet A's questions and which of them
+// are fill-in or open-ended: read once for the rows of a list instead of
+// per question of every row.
+class KeyReadings {
+public:
+    struct Question {
+        int position = 0; // in the key
+        const Fib* fib = nullptr;
+        const Essay* essay = nullptr;
+    };
+    explicit KeyReadings(const Exam* exam) : exam_(exam) {}
+    // Booklet A's question j (0-based) as `key` holds it.
+    Question of(const AnswerKey& key, int j);
+
+private:
+    const Exam* exam_;
+    std::unordered_map<const AnswerKey*, std::vector<Question>> keys_;
+};
+
 // Rows. A sheet without a booklet gets the detected one written into it;
-// the cells of a sheet whose booklet has no key stay empty.
+// the cells of a sheet whose booklet has no key stay empty. `readings`
+// (null: none) is shared by the rows of one list.
 FrameModel FillClassItemsFrame2(const Exam* exam, const Student& student, Scan* sheet, int instanceId,
-                                const ReportRequest& request, int left, int top, const AnswerChunk& chunk);
+                                const ReportRequest& request, int left, int top, const AnswerChunk& chunk,
+                                KeyReadings* readings = nullptr);
 FrameModel FillSchoolItemsFrame2(const ListRegistry& lists, const Exam* exam, const Student& student, Scan* sheet,
                                  int instanceId, const ReportRequest& request, int left, int top,
-                                 const AnswerChunk& chunk);
+                                 const AnswerChunk& chunk, KeyReadings* readings = nullptr);
 
 // "first last", cut to 29 characters and " ..." from 29 characters on.
 std::u16string AnswerListName(const Student& student);
