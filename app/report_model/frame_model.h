@@ -110,6 +110,10 @@ struct GridModel {
     FrameCell& cell(int col, int row);
     const FrameCell* find(int col, int row) const;
     std::u16string_view text(int col, int row) const;
+    // Drops the unwritten cells at the end of each row: a reader finds
+    // nothing there, as in a row never written. For grids a page holds by
+    // the thousand.
+    void trimRows();
     void setRowCount(int rows);
     void setRowColor(int row, FrameColor c);
     FrameColor colorOf(int col, int row) const;

@@ -332,6 +332,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
 
     // 9. Chart.
     FillCardChart(c, exam, instance, student, options, history);
+    for (GridModel& g : f.grids) g.trimRows();
     return f;
 }
 
