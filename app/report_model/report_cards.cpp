@@ -81,6 +81,7 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
         if (sheet == nullptr || student == nullptr) continue;
+        if (in.step) in.step(); // outside the card's guard: a Cancel ends the page
         const School* school = index->school(student->ScID);
         const Class* cls = index->cls(student->CID);
         const int at = page.bottom;

@@ -35,10 +35,10 @@ struct RunningScope {
     RunningScope& operator=(const RunningScope&) = delete;
 };
 
-void SetUpDialog(QProgressDialog& dialog, ExportProgress& progress)
+void SetUpDialog(QProgressDialog& dialog, ExportProgress& progress, int showAfterMs = 1000)
 {
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(1000);
+    dialog.setMinimumDuration(showAfterMs);
     dialog.setAutoReset(false);
     dialog.setAutoClose(false);
     QObject::connect(&dialog, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
@@ -110,7 +110,7 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
 }
 
 void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& progress,
-                       const std::function<void()>& work)
+                       const std::function<void()>& work, int showAfterMs)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         const RunningScope running(progress);
@@ -118,7 +118,7 @@ void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& pr
         return;
     }
     QProgressDialog dialog(label, QProgressDialog::tr("Cancel"), 0, 0, parent);
-    SetUpDialog(dialog, progress);
+    SetUpDialog(dialog, progress, showAfterMs);
     QElapsedTimer sincePump;
     // Steps come far more often than the screen needs a frame.
     const RunningScope running(
