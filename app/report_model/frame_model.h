@@ -39,7 +39,9 @@ inline constexpr std::string_view kFrameFontFamily = "DejaVu Sans";
 inline constexpr char16_t kTick = u'\u2713';
 
 struct FontSpec {
-    std::string family{kFrameFontFamily};
+    // Always one of the fixed families above: a view keeps the many
+    // thousand cells of a large page small.
+    std::string_view family{kFrameFontFamily};
     int pixelSize = 13;
     bool bold = false;
     bool italic = false;

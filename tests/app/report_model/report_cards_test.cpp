@@ -80,7 +80,7 @@ std::string Dump(const FrameModel& f)
               else if constexpr (std::is_same_v<T, FrameColor>)
                   return std::to_string(parts.r) + "," + std::to_string(parts.g) + "," + std::to_string(parts.b);
               else if constexpr (std::is_same_v<T, FontSpec>)
-                  return parts.family + std::to_string(parts.pixelSize) + (parts.bold ? "b" : "") +
+                  return std::string(parts.family) + std::to_string(parts.pixelSize) + (parts.bold ? "b" : "") +
                          (parts.italic ? "i" : "");
               else if constexpr (std::is_same_v<T, FrameAlign>)
                   return std::to_string(static_cast<int>(parts));
