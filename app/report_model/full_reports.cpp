@@ -105,6 +105,7 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
         in.listedIds.push_back(entry);
     }
     StackedPage cards = BuildStudentCardReport(in, exam, instance, own, request, page.bottom);
+    page.frames.reserve(page.frames.size() + cards.frames.size());
     for (PageFrame& f : cards.frames) page.frames.push_back(std::move(f));
     page.bottom = cards.bottom;
     page.failed = cards.failed;

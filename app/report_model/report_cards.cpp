@@ -77,7 +77,9 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
     const Teacher* teacher = request.TeacherID > 0 ? FindTeacher(lists, request.TeacherID) : nullptr;
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
     StudentTreeCache trees;
-    for (int id : SelectedIds(request.StudentSel, in)) {
+    const std::vector<int> ids = SelectedIds(request.StudentSel, in);
+    page.frames.reserve(ids.size() * 4); // a title, the card and two trees each
+    for (int id : ids) {
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
         if (sheet == nullptr || student == nullptr) continue;
