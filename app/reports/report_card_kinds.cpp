@@ -67,7 +67,7 @@ bool DrillDown(const FrameModel& frame, const std::string& item, ReportRequest& 
     return AnswerReportDrillDown(frame, item, exam, to);
 }
 
-inline constexpr UiTextRef kReportBuildingText{"NoForm", "ReportBuildTexts", 0, "s"};
+inline constexpr UiTextRef kReportBuildingText{"NoForm", "ProgressDialogTexts", 0, "s"};
 
 // Builds the page's models behind the progress dialog, which shows with
 // Cancel once the build has taken half a second; the window paints between

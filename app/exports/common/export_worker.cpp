@@ -1,5 +1,9 @@
 #include "exports/common/export_worker.h"
 
+#include "model/store_status.h"
+#include "model/ui_text_tables.h"
+#include "platform/qt_text.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -34,6 +38,15 @@ struct RunningScope {
     RunningScope(const RunningScope&) = delete;
     RunningScope& operator=(const RunningScope&) = delete;
 };
+
+inline constexpr UiTextRef kCancelText{"NoForm", "ProgressDialogTexts", 1};
+
+// The button in the session's language (Qt's own text is English).
+QString CancelText()
+{
+    const std::u16string text = GetText(kCancelText);
+    return text.empty() ? QProgressDialog::tr("Cancel") : toQString(text);
+}
 
 void SetUpDialog(QProgressDialog& dialog, ExportProgress& progress, int showAfterMs = 1000)
 {
@@ -90,7 +103,7 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
     QEventLoop loop;
     std::atomic<bool> done{false};
     std::exception_ptr failure;
-    QProgressDialog dialog(label, QProgressDialog::tr("Cancel"), 0, 0, parent);
+    QProgressDialog dialog(label, CancelText(), 0, 0, parent);
     SetUpDialog(dialog, progress);
     std::thread worker([&] {
         try {
@@ -117,7 +130,7 @@ void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& pr
         work();
         return;
     }
-    QProgressDialog dialog(label, QProgressDialog::tr("Cancel"), 0, 0, parent);
+    QProgressDialog dialog(label, CancelText(), 0, 0, parent);
     SetUpDialog(dialog, progress, showAfterMs);
     QElapsedTimer sincePump;
     // Steps come far more often than the screen needs a frame.
