@@ -28,6 +28,7 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
     f.className = school ? "TSchoolTextFrame" : "TClassTextFrame";
     f.w = 1172;
     f.h = 57;
+    f.items.reserve(4 + 2 * kColumns);
     const FontSpec title = FrameFont(13, true);
     if (school)
         f.add(PartItem("ClassNameText", ControlType::StaticText, 0, 10, 37, 20, u"Şube", title, FrameAlign::Centre));
@@ -40,6 +41,8 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
         PartItem("SectNameText", ControlType::StaticText, 263, 10, school ? 56 : 37, 20, u"Sorular", title);
     section.autoSize = true;
     f.add(std::move(section));
+    // Question n's number and key letter are items firstQuestion + 2(n - 1) and the one after it.
+    const std::size_t firstQuestion = f.items.size();
     for (int n = 1; n <= kColumns; ++n) {
         FrameItem ql = PartItem("QL" + std::to_string(n), ControlType::Label, 263 + kPitch * (n - 1), 28, 16, 13, {},
                                 FrameFont(11, true, true), FrameAlign::Centre);
@@ -72,8 +75,8 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
         const int n = j - chunk.first + 1;
         if (n > kColumns) break;
         const int q = chunk.base + j - 1;
-        FrameItem* ql = f.item("QL" + std::to_string(n));
-        FrameItem* qa = f.item("QA" + std::to_string(n));
+        FrameItem* ql = &f.items[firstQuestion + 2 * static_cast<std::size_t>(n - 1)];
+        FrameItem* qa = ql + 1;
         ql->caption = IntText(j);
         ql->visible = qa->visible = true;
         const char16_t letter = CharAt(key->Answers, q);
@@ -149,6 +152,7 @@ FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Stude
 {
     const bool school = lists != nullptr;
     FrameModel f;
+    f.items.reserve(3);
     f.className = school ? "TSchoolItemsFrame2" : "TClassItemsFrame2";
     f.w = 1170;
     f.h = 21;
@@ -253,30 +257,6 @@ FrameModel FillSchoolItemsFrame2(const ListRegistry& lists, const Exam* exam, co
                                  const AnswerChunk& chunk, KeyReadings* readings)
 {
     return FillItemsRow(&lists, exam, student, sheet, instanceId, request, left, top, chunk, readings);
-}
-
-KeyReadings::Question KeyReadings::of(const AnswerKey& key, int j)
-{
-    auto [it, added] = keys_.try_emplace(&key);
-    std::vector<Question>& questions = it->second;
-    if (added) {
-        int total = 0;
-        for (const Section* s = exam_->sections.head; s != nullptr; s = s->next) total += std::max(s->NumQS, 0);
-        const std::vector<int> positions = KeyPositions(key, std::max(KeyLength(key), total));
-        questions.resize(positions.size());
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            Question& q = questions[i];
-            q.position = positions[i];
-            q.fib = FindFibAtKeyPosition(exam_, key, q.position);
-            q.essay = FindEssayAtKeyPosition(exam_, key, q.position);
-        }
-    }
-    if (j >= 0 && j < static_cast<int>(questions.size())) return questions[static_cast<std::size_t>(j)];
-    Question q;
-    q.position = KeyPositionOf(key, j);
-    q.fib = FindFibAtKeyPosition(exam_, key, q.position);
-    q.essay = FindEssayAtKeyPosition(exam_, key, q.position);
-    return q;
 }
 
 std::u16string AnswerListName(const Student& student)

@@ -5,13 +5,12 @@
 // blank (class and school form).
 
 #include "report_model/frame_model.h"
+#include "report_model/key_readings.h"
 
 #include "model/exam_records.h"
 #include "model/list_registry.h"
 
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace zembrik {
 
@@ -40,25 +39,6 @@ FrameModel FillClassTextFrame(const Exam* exam, int classId, const ReportRequest
                               const AnswerChunk& chunk, const std::u16string& sectionName, int userType = 0);
 FrameModel FillSchoolTextFrame(const Exam* exam, int schoolId, const ReportRequest& request, int left, int top,
                                const AnswerChunk& chunk, const std::u16string& sectionName, int userType = 0);
-
-// Where each booklet's key holds booklet A's questions and which of them
-// are fill-in or open-ended: read once for the rows of a list instead of
-// per question of every row.
-class KeyReadings {
-public:
-    struct Question {
-        int position = 0; // in the key
-        const Fib* fib = nullptr;
-        const Essay* essay = nullptr;
-    };
-    explicit KeyReadings(const Exam* exam) : exam_(exam) {}
-    // Booklet A's question j (0-based) as `key` holds it.
-    Question of(const AnswerKey& key, int j);
-
-private:
-    const Exam* exam_;
-    std::unordered_map<const AnswerKey*, std::vector<Question>> keys_;
-};
 
 // Rows. A sheet without a booklet gets the detected one written into it;
 // the cells of a sheet whose booklet has no key stay empty. `readings`

@@ -67,6 +67,15 @@ FrameCell& GridModel::cell(int col, int row)
     return r[static_cast<std::size_t>(col)];
 }
 
+void GridModel::startRow(int row, int width)
+{
+    if (width <= 0) return;
+    if (width > colCount()) cell(width - 1, row);
+    if (row >= rowCount()) setRowCount(row + 1);
+    std::vector<FrameCell>& r = cells[static_cast<std::size_t>(row)];
+    if (r.empty()) r.resize(static_cast<std::size_t>(width));
+}
+
 void GridModel::trimRows()
 {
     const auto plain = [](const FrameCell& c) {

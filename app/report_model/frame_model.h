@@ -112,6 +112,10 @@ struct GridModel {
     FrameCell& cell(int col, int row);
     const FrameCell* find(int col, int row) const;
     std::u16string_view text(int col, int row) const;
+    // Gives a row with no cells yet `width` of them (the grid grows to hold
+    // the row): a writer that knows how far a row goes spares it the
+    // grid's full width.
+    void startRow(int row, int width);
     // Drops the unwritten cells at the end of each row: a reader finds
     // nothing there, as in a row never written. For grids a page holds by
     // the thousand.

@@ -20,7 +20,8 @@ char16_t CardBookletLetter(const Exam& exam, const Scan& sheet)
 
 int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own, const Teacher* teacher,
                     const School* school, const Class* cls, const Student& student, Scan* sheet, const Eval* eval,
-                    int left, int top, StackedPage& page, const RecordIndex* lookup, StudentTreeCache* trees)
+                    int left, int top, StackedPage& page, const RecordIndex* lookup, StudentTreeCache* trees,
+                    KeyReadings* keys)
 {
     if (lookup == nullptr) lookup = in.index.get();
     ReportTitleInfo info;
@@ -55,7 +56,8 @@ int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, 
         at = page.add(
             FillYgsStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup));
     else
-        at = page.add(FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup));
+        at = page.add(
+            FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup, keys));
 
     const AnswerKey* a = exam->answerKeys.head;
     const TreeFrameOptions treeOptions{userType, o.showClassSchoolSuccess};
@@ -77,6 +79,7 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
     const Teacher* teacher = request.TeacherID > 0 ? FindTeacher(lists, request.TeacherID) : nullptr;
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
     StudentTreeCache trees;
+    KeyReadings keys(exam);
     const std::vector<int> ids = SelectedIds(request.StudentSel, in);
     page.frames.reserve(ids.size() * 4); // a title, the card and two trees each
     for (int id : ids) {
@@ -89,7 +92,7 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
         const int at = page.bottom;
         try {
             page.bottom = at + ShowStudentCard(in, exam, instance, own, teacher, school, cls, *student, sheet,
-                                               index->eval(id), 0, at, page, index.get(), &trees);
+                                               index->eval(id), 0, at, page, index.get(), &trees, &keys);
         } catch (...) {
             // That card ends; what it placed stays.
             page.failed = true;

@@ -31,6 +31,7 @@ std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Ex
     in.index = IndexFor(nullptr, lists, instance);
     const RecordIndex& index = *in.index;
     StudentTreeCache trees;
+    KeyReadings keys(exam);
     StackedPage page;
     for (int id : ids) {
         ExportStep();
@@ -41,7 +42,7 @@ std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Ex
         if (sheet == nullptr || eval == nullptr) continue;
         page.bottom +=
             ShowStudentCard(in, exam, instance, own, teacher, index.school(student->ScID), index.cls(student->CID),
-                            *student, sheet, eval, 0, page.bottom, page, nullptr, &trees);
+                            *student, sheet, eval, 0, page.bottom, page, nullptr, &trees, &keys);
     }
     std::vector<FrameModel> frames;
     frames.reserve(page.frames.size());
