@@ -1,4 +1,4 @@
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "model/store_status.h"
 #include "model/ui_text_tables.h"
