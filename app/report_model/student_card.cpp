@@ -116,9 +116,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
             if (s->NumQS <= 25) {
                 SetCardText(g, 0, r, s->Name.str());
             } else {
-                char range[32];
-                std::snprintf(range, sizeof range, " [%d-%d]", start + 1, end);
-                SetCardText(g, 0, r, s->Name.str() + Utf8ToUtf16(range));
+                SetCardText(g, 0, r, s->Name.str() + u" [" + Int(start + 1) + u"-" + Int(end) + u"]");
             }
             for (int q = start; q < end; ++q, ++i) {
                 const int col = q - start + 1;
