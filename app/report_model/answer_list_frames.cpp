@@ -177,7 +177,8 @@ FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Stude
     grid.w = 901;
     grid.h = 18;
     grid.font = FrameFont(11);
-    grid.resize(kColumns, 1, kPitch, 17);
+    // With a key the grid is sized for the chunk below.
+    if (exam->answerKeys.head == nullptr) grid.resize(kColumns, 1, kPitch, 17);
     f.grids.push_back(std::move(grid));
     f.keepRequest(request);
     f.fields.ExamId = exam->EID;
