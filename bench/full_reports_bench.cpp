@@ -249,7 +249,7 @@ BENCHMARK(BM_PieceCardsWithoutTrees)->Unit(benchmark::kMillisecond)->Iterations(
 // "bench-large"). Arg 12: the school full report of every school on one
 // page, a card per student; 15: the institution full report. Registered
 // last: it replaces the data of the others. The school full report of
-// 100,000 is left out: its frames alone (about 190 KB a student) outgrow a
+// 100,000 is left out: its frames alone (about 170 KB a student) outgrow a
 // shared machine's memory.
 void BM_FullReportsOfRoll(benchmark::State& state)
 {
