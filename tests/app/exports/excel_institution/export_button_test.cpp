@@ -5,6 +5,7 @@
 #include "sheet_fixtures.h"
 
 #include "app/platform/qt_app.h"
+#include "app/platform/workbook_test_support.h"
 
 #include "exports/excel_institution/cell_steps.h"
 #include "exports/excel_institution/report_workbooks.h"
@@ -18,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -155,6 +159,78 @@ TEST_F(ExportButton, InstitutionReportBecomesOneSheetPerSectionAndComparison)
         }
     }
     EXPECT_EQ(sheet + 1, r.sheetCount());
+}
+
+// "A" is 1, "W" 23, "AA" 27.
+int ColumnNumber(const QString& letters)
+{
+    int n = 0;
+    for (const QChar c : letters) n = n * 26 + (c.unicode() - u'A' + 1);
+    return n;
+}
+
+// As a spreadsheet lays a column out: digit widths of 7 pixels and 5 of padding.
+double ColumnPixels(const QJsonObject& sheet, int col)
+{
+    double width = 8.43;
+    for (const auto& v : sheet["widths"].toArray()) {
+        const QJsonObject w = v.toObject();
+        if (w["min"].toInt() <= col && col <= w["max"].toInt()) width = w["width"].toDouble();
+    }
+    return width * 7 + 5;
+}
+
+// Every sheet prints one page wide within its print area: the wide score
+// list's title centred across the printed columns, pictures inside them,
+// on A4 (the wide list turned to landscape).
+TEST_F(ExportButton, EverySheetPrintsOnePageWideWithItsTitleAndPicturesInside)
+{
+    show(15);
+    reports->ExcelButtonClick();
+    const std::vector<std::filesystem::path> files = FilesIn(log);
+    ASSERT_EQ(files.size(), 1u);
+    const QJsonObject dump = test::IndependentDump(files[0]);
+    const QJsonArray sheets = dump["sheets"].toArray();
+    ASSERT_FALSE(sheets.empty());
+    int pictures = 0;
+    for (const auto& v : sheets) {
+        const QJsonObject sheet = v.toObject();
+        SCOPED_TRACE(sheet["name"].toString().toStdString());
+        ASSERT_EQ(sheet["printArea"].toArray().size(), 1) << "no print area";
+        const QRegularExpressionMatch area = QRegularExpression(QStringLiteral(R"(^\$A\$1:\$([A-Z]+)\$(\d+)$)"))
+                                                 .match(sheet["printArea"].toArray()[0].toString());
+        ASSERT_TRUE(area.hasMatch()) << sheet["printArea"].toArray()[0].toString().toStdString();
+        const int lastCol = ColumnNumber(area.captured(1));
+        const int lastRow = area.captured(2).toInt();
+        for (const auto& c : sheet["cells"].toArray()) {
+            if (c.toObject()["value"].isNull()) continue;
+            EXPECT_LE(c.toObject()["col"].toInt(), lastCol);
+            EXPECT_LE(c.toObject()["row"].toInt(), lastRow);
+        }
+        EXPECT_TRUE(sheet["fitToPage"].toBool());
+        // One page wide (1 is the file's default and may go unwritten), as many tall as it takes.
+        EXPECT_TRUE(sheet["fitToWidth"].isNull() || sheet["fitToWidth"].toInt() == 1);
+        EXPECT_EQ(sheet["fitToHeight"].toInt(), 0);
+        EXPECT_EQ(sheet["paper"].toInt(), 9);
+        // A title in row 1 alone is centred across what prints.
+        for (const auto& m : sheet["merges"].toArray()) {
+            const QRegularExpressionMatch title =
+                QRegularExpression(QStringLiteral("^A1:([A-Z]+)1$")).match(m.toString());
+            if (title.hasMatch()) {
+                EXPECT_EQ(ColumnNumber(title.captured(1)), lastCol) << m.toString().toStdString();
+            }
+        }
+        for (const auto& p : sheet["images"].toArray()) {
+            const QJsonObject picture = p.toObject();
+            double room = 0;
+            for (int c = picture["col"].toInt(); c <= lastCol; ++c) room += ColumnPixels(sheet, c);
+            EXPECT_LE(picture["width"].toDouble(), room + 1) << picture["col"].toInt();
+            ++pictures;
+        }
+    }
+    EXPECT_GT(pictures, 0);
+    // The score list spans more columns than a portrait page holds.
+    EXPECT_EQ(sheets[0].toObject()["orientation"].toString(), QStringLiteral("landscape"));
 }
 
 TEST_F(ExportButton, StudentRowsCarryTheirNumbersAndScores)
