@@ -148,6 +148,12 @@ TEST_F(ScannerExport, WholeFileJobFilesTheSheetAndFeedsTheGetters)
     EXPECT_EQ(counter, 7);
 }
 
+template <typename Run>
+struct Named {
+    const char* what;
+    std::function<Run> run;
+};
+
 // After a sheet that is refused or not read, the getters hold nothing: the
 // sheet read before it named another pupil, whose answers and ids a caller
 // reading them would file under the refused scan.
@@ -156,11 +162,7 @@ TEST_F(ScannerExport, ARefusedSheetLeavesNoReadingInTheGetters)
     const std::string code = sheetgen::sheet::codeString(123456, 4321, sheetgen::sheet::kTemplateId, 4071, 3);
     request.qrText = code;
     fs::create_directories("scans");
-    struct Refusal {
-        const char* what;
-        std::function<void(const std::string&)> write;
-    };
-    const Refusal refusals[] = {
+    const Named<void(const std::string&)> refusals[] = {
         {"no sheet on the page",
          [](const std::string& path) {
              cv::Mat noise(1754, 1240, CV_8UC1);
@@ -169,11 +171,7 @@ TEST_F(ScannerExport, ARefusedSheetLeavesNoReadingInTheGetters)
          }},
         {"under the size gate", [](const std::string& path) { std::ofstream(path) << "small"; }},
     };
-    struct Entry {
-        const char* what;
-        std::function<int(const std::string&)> read;
-    };
-    const Entry entries[] = {
+    const Named<int(const std::string&)> entries[] = {
         {"reading",
          [](const std::string& path) {
              char output[4096] = "", barcode[64] = "";
@@ -188,18 +186,18 @@ TEST_F(ScannerExport, ARefusedSheetLeavesNoReadingInTheGetters)
                                                           true, true);
          }},
     };
-    for (const Refusal& refusal : refusals)
-        for (const Entry& entry : entries) {
+    for (const auto& refusal : refusals)
+        for (const auto& entry : entries) {
             SCOPED_TRACE(std::string(refusal.what) + ", " + entry.what);
             sheetgen::writeScan("scans/good.jpg", request);
-            ASSERT_EQ(entries[1].read("scans/good.jpg"), THRESHOLD_READ);
+            ASSERT_EQ(entries[1].run("scans/good.jpg"), THRESHOLD_READ);
             char text[4096];
             ASSERT_EQ(std::string(getBarcodeText(text, sizeof text)), code);
             ASSERT_EQ(getParsedStudentNumber(), 4071);
             ASSERT_EQ(getParsedSet(), 'C');
 
-            refusal.write("scans/refused.jpg");
-            EXPECT_NE(entry.read("scans/refused.jpg"), THRESHOLD_READ);
+            refusal.run("scans/refused.jpg");
+            EXPECT_NE(entry.run("scans/refused.jpg"), THRESHOLD_READ);
             EXPECT_STREQ(getBarcodeText(text, sizeof text), "");
             EXPECT_STREQ(getParsedNameLast(text, sizeof text), "");
             EXPECT_STREQ(getParsedAnswersString(text, sizeof text), "");
