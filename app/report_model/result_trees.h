@@ -52,6 +52,18 @@ struct TreeNodeInfo {
     int expandedIcon = -1;
 };
 
+// The facts of a tree's nodes, fixed once the tree is shaped: the copies of
+// a tree (the cards of a page) share them.
+class TreeNodeInfos {
+public:
+    std::size_t size() const { return nodes_ ? nodes_->size() : 0; }
+    const TreeNodeInfo& operator[](std::size_t i) const { return (*nodes_)[i]; }
+    void push_back(const TreeNodeInfo& node);
+
+private:
+    std::shared_ptr<std::vector<TreeNodeInfo>> nodes_;
+};
+
 struct CellTarget {
     bool found = false;
     int kind = 0; // 24 subsections, 23 topics
@@ -68,7 +80,7 @@ public:
     int numWpt = 0;
     int maxDepth = 2;
     bool RedrawOnExpand = false;
-    std::vector<TreeNodeInfo> info;  // parallel to the model's tree
+    TreeNodeInfos info;              // parallel to the model's tree
     std::vector<TreeColumn> columns; // percentage columns, grid column = first + index
     int firstPercentColumn = 1;
     // Student frames: the marks of the question rows.
