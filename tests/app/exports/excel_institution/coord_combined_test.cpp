@@ -205,6 +205,7 @@ const char* const kTypes[] = {"MF_1", "MF_2", "MF_3", "MF_4",  "TM_1",  "TM_2",
 std::vector<const FrameModel*> Pointers(const std::vector<FrameModel>& frames)
 {
     std::vector<const FrameModel*> out;
+    out.reserve(frames.size());
     for (const FrameModel& f : frames) out.push_back(&f);
     return out;
 }

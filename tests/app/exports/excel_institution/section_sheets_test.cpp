@@ -166,6 +166,7 @@ TEST(InstitutionWalk, FramesGoToTheWriterOfTheirClassOnceASheetExists)
     frames.push_back(test::MakeFrame("TItemsFrame", {{"Header", u"Madde"}})); // of no known class
     frames.push_back(test::MakeFrame("TQuestionDifficultyHeaderFrame", {{"OuestionsText", u"Sıralama"}}));
     std::vector<const FrameModel*> page;
+    page.reserve(frames.size());
     for (const FrameModel& f : frames) page.push_back(&f);
     Workbook book;
     SheetExport x = test::ExportInto(book, false);
