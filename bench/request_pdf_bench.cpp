@@ -51,9 +51,9 @@ struct Data {
         context.population.lists = &Lists();
         context.population.exam = exam;
         context.scoring = &scoring;
-        context.userType = 8;
-        context.options.showSubsects = 1;
-        context.options.showSubjectAnalysis = 1;
+        context.env.userType = 8;
+        context.env.options.showSubsects = 1;
+        context.env.options.showSubjectAnalysis = 1;
         request.Kind = 3;
         request.StudentSel = -1;
     }
@@ -78,10 +78,8 @@ void BM_ReportCardsToPdf(benchmark::State& state)
         std::vector<const FrameModel*> walk;
         walk.reserve(frames.size());
         for (const FrameModel& f : frames) walk.push_back(&f);
-        PdfExportContext build;
-        build.currentExam = d.exam;
-        build.userType = d.context.userType;
-        build.options = d.context.options;
+        PdfExportContext build{d.context.env};
+        build.env.exam = d.exam;
         const BuiltPdf built = BuildReportPdf(*ReportPdfExporter(3), walk, build);
         const pdf::PdfResult written = pdf::WritePdf(*built.document, file);
         if (!written) state.SkipWithError(written.error.c_str());

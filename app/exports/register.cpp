@@ -1,7 +1,6 @@
 #include "exports/register.h"
 
 #include "exports/common/export_env.h"
-#include "exports/common/export_worker.h"
 #include "exports/excel_combined/combined_excel_exports.h"
 #include "exports/excel_institution/report_workbooks.h"
 #include "exports/excel_request/request_workbooks.h"
@@ -19,6 +18,7 @@
 #include "exports/pdf_request/school_score_pdfs.h"
 #include "exports/pdf_request/ygs_score_pdf.h"
 #include "exports/pdf_screen/pdf_exports.h"
+#include "platform/export_worker.h"
 #include "report_render/frame_painter.h"
 #include "report_render/tree_icons.h"
 #include "reports/reports_tab.h"
@@ -62,10 +62,7 @@ ExportEnv EnvOf(const ReportsHost& host)
     env.reportFolder = ReportFolderOf(host);
     env.exam = CurrentExamOf(host);
     env.userType = host.userType ? host.userType() : 0;
-    if (host.adjustments != nullptr) {
-        env.options = ReadReportOptions(*host.adjustments);
-        env.allowPercentageNets = host.adjustments->AllowPercentageNets;
-    }
+    if (host.adjustments != nullptr) env.options = ReadReportOptions(*host.adjustments);
     env.showStatus = host.showStatus;
     env.dialogParent = host.tabPage;
     return env;
@@ -123,23 +120,6 @@ std::vector<ExportSlot> ExcelScreenSlots(ReportsController& controller)
     return table;
 }
 
-combined_excel::CombinedExcelHost CombinedHostOf(const ReportsHost& host)
-{
-    combined_excel::CombinedExcelHost h;
-    const ExportEnv env = EnvOf(host);
-    h.outputFolder = env.reportFolder;
-    h.localTime = ExportLocalTime(env);
-    if (host.showStatus) h.showStatus = [show = host.showStatus](const std::u16string& t) { show(toQString(t)); };
-    const Exam* exam = env.exam;
-    h.examSections = exam != nullptr ? exam->sections.count : -1;
-    h.sectionName = [exam](int id) {
-        const Section* s = exam != nullptr ? FindSectionById(exam, id) : nullptr;
-        return s != nullptr ? s->Name.str() : std::u16string();
-    };
-    h.parent = host.tabPage;
-    return h;
-}
-
 std::vector<ExportSlot> ExcelCombinedSlots(ReportsController& controller)
 {
     using namespace combined_excel;
@@ -148,8 +128,8 @@ std::vector<ExportSlot> ExcelCombinedSlots(ReportsController& controller)
     const auto add = [&](int kind, Exporter exporter, ExamFormat format = ExamFormat::Any) {
         table.push_back({kind, ExportButton::Excel, format, [&controller, exporter] {
                              ExcelOnWindow(controller.host(), [&controller, exporter] {
-                                 Ended(controller, exporter(controller.ItemAnalysisReport->models(),
-                                                            CombinedHostOf(controller.host())));
+                                 Ended(controller,
+                                       exporter(controller.ItemAnalysisReport->models(), {EnvOf(controller.host())}));
                              });
                          }});
     };
@@ -166,18 +146,14 @@ std::vector<ExportSlot> ExcelCombinedSlots(ReportsController& controller)
 
 void ExportInstitutionWorkbook(ReportsController& controller, bool combined)
 {
-    const ExportEnv env = EnvOf(controller.host());
     ReportWorkbookInputs in;
+    in.env = EnvOf(controller.host());
     in.frames = controller.ItemAnalysisReport->models();
-    in.logFolder = env.reportFolder;
-    in.localTime = ExportLocalTime(env);
-    in.exam = env.exam;
-    in.allowPercentageNets = env.allowPercentageNets;
     in.paintFrame = [](const FrameModel& frame) { return FrameImage(frame); };
     in.listImage = TreeIconImage;
-    StartExport(env);
+    StartExport(in.env);
     ReportWorkbookResult out = combined ? WriteCombinedYgsLysWorkbook(in) : WriteInstitutionWorkbook(in);
-    FinishExport(env, out, kWorkbookNoProgram);
+    FinishExport(in.env, out, kWorkbookNoProgram);
     Ended(controller, out);
 }
 
@@ -195,19 +171,7 @@ std::vector<ExportSlot> ExcelInstitutionSlots(ReportsController& controller)
 
 void ExportPdf(ReportsController& controller, const PdfExporter& exporter)
 {
-    const ReportsHost& host = controller.host();
-    const ExportEnv env = EnvOf(host);
-    PdfExportContext context;
-    context.reportFolder = env.reportFolder;
-    context.currentExam = env.exam;
-    context.userType = env.userType;
-    context.options = env.options;
-    context.dialogParent = host.tabPage;
-    const PdfExportOutcome out =
-        ExportReportPdf(exporter, controller.ItemAnalysisReport->models(), context, [&host](const std::u16string& t) {
-            if (host.showStatus) host.showStatus(toQString(t));
-        });
-    Ended(controller, out);
+    Ended(controller, ExportReportPdf(exporter, controller.ItemAnalysisReport->models(), {EnvOf(controller.host())}));
 }
 
 bool ScoreListKind(int kind) { return kind == 4 || kind == 11 || kind == 14; }
@@ -245,14 +209,14 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
                    RequestPdfContext context, bool onWorker = true)
 {
     std::mutex guard;
-    std::u16string failure;
+    QString failure;
     bool failed = false;
     bool onUi = false; // the worker has ended: texts show at once
-    context.status = [&](const std::u16string& text) {
+    context.env.showStatus = [&](const QString& text) {
         const std::lock_guard<std::mutex> lock(guard);
         failed = true;
         failure = text;
-        if (onUi && host.showStatus) host.showStatus(toQString(text));
+        if (onUi && host.showStatus) host.showStatus(text);
     };
     std::vector<std::function<void()>> finishes;
     ExportProgress progress;
@@ -280,7 +244,7 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
     {
         const std::lock_guard<std::mutex> lock(guard);
         onUi = true;
-        if (failed && host.showStatus) host.showStatus(toQString(failure));
+        if (failed && host.showStatus) host.showStatus(failure);
     }
     for (const std::function<void()>& finish : finishes) finish();
     if (!failed && host.showStatus) host.showStatus({});
@@ -407,10 +371,8 @@ void FillExportSlots(ReportKindTable& kinds, const std::vector<ExportSlot>& tabl
 RequestPdfContext RequestPdfContextOf(const ReportsController& controller, const ReportsHost& host)
 {
     RequestPdfContext c;
-    c.reportFolder = ReportFolderOf(host);
+    c.env = EnvOf(host);
     c.current = host.current;
-    if (host.adjustments != nullptr) c.options = ReadReportOptions(*host.adjustments);
-    c.userType = host.userType ? host.userType() : 0;
     c.tickedIds = IdsOf(controller.spine.tickedIds);
     c.listedIds = IdsOf(controller.spine.listedIds);
     if (host.schoolIds) c.schoolSelectIds = host.schoolIds();

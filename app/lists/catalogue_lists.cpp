@@ -167,6 +167,11 @@ void CatalogueLists::BuildScansPage()
     });
     DeleteResultBtn = Button(page, "DeleteResultBtn", selectors, QStringLiteral("Sonucu Sil"));
     layout->insertLayout(0, selectors);
+    UnlistedSheetsLbl = new QLabel(page);
+    UnlistedSheetsLbl->setObjectName(QStringLiteral("UnlistedSheetsLbl"));
+    UnlistedSheetsLbl->setWordWrap(true);
+    UnlistedSheetsLbl->hide();
+    layout->insertWidget(1, UnlistedSheetsLbl);
 
     auto* answers = new QHBoxLayout;
     ResultsNameLbl = Make<QLabel>(page, "ResultsNameLbl", answers);
@@ -184,12 +189,12 @@ void CatalogueLists::BuildScansPage()
         f.setBold(true);
         l->setFont(f);
     }
-    layout->insertLayout(2, answers);
+    layout->insertLayout(3, answers);
     SectionMemo = new QPlainTextEdit(page);
     SectionMemo->setObjectName(QStringLiteral("SectionMemo"));
     SectionMemo->setReadOnly(true);
     SectionMemo->setMaximumHeight(80);
-    layout->insertWidget(3, SectionMemo);
+    layout->insertWidget(4, SectionMemo);
 
     connect(host_.studentGrid, &CellGridView::rowSelected, this, &CatalogueLists::StudentList1SelectCell);
     connect(SchoolSelect, &QComboBox::activated, this, &CatalogueLists::SchoolSelectChange);

@@ -6,6 +6,7 @@
 // names. UI thread only.
 
 #include "lists/answer_view.h"
+#include "lists/list_rows.h"
 #include "lists/list_sort.h"
 
 #include "model/current_selections.h"
@@ -142,6 +143,8 @@ public:
                 *SaveDatabaseBtn = nullptr, *SaveAllBtn = nullptr, *ExportOpticalBtn = nullptr;
     QComboBox *SchoolSelect = nullptr, *StGradeSelect = nullptr, *ClassSelect = nullptr, *SortSelect = nullptr,
               *OrderSelect = nullptr, *TeacherSelect = nullptr;
+    // Under the selectors: the sitting's sheets the list leaves out and why.
+    QLabel* UnlistedSheetsLbl = nullptr;
     QLabel *StCount = nullptr, *ResultsName = nullptr, *ResultsNameLbl = nullptr, *ResultsResults = nullptr,
            *ResultsResultsLbl = nullptr, *SetLbl = nullptr, *SetLabel = nullptr;
     QPlainTextEdit* SectionMemo = nullptr;
@@ -165,7 +168,9 @@ private:
     void RefillClassSelect(int schoolId);
     int UserClassId() const { return user_.CID; }
     // The student rows of the school and class under the current filters.
+    StudentListFilter StudentFilter(int schoolId, int classId) const;
     std::vector<ListRow> ListedStudents(int schoolId, int classId) const;
+    void ShowUnlistedSheets();
 
     ListsHost host_;
     User user_{};

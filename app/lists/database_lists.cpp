@@ -48,24 +48,22 @@ void CatalogueLists::FillSchoolSelectors()
     }
     SchoolSelect->setCurrentIndex(SchoolSelect->count() > 0 ? 0 : -1);
 
-    // 2. Classes, for a school chosen already.
+    // 2. Classes, of the school chosen already or, for "all", of every school.
     int c = 0;
-    if (s != 0) {
-        if (user_.GradeID < 1) {
-            StGradeSelect->setEnabled(true);
-            StGradeSelect->setCurrentIndex(0);
-            StudentGradeFilter = 0;
-        } else {
-            const int item = GradeComboIndex(user_.GradeID);
-            StGradeSelect->setCurrentIndex(item < StGradeSelect->count() ? item : -1);
-            StGradeSelect->setEnabled(false);
-            StudentGradeFilter = user_.GradeID;
-        }
-        CurrentClass = nullptr;
-        RefillClassSelect(s);
-        if (user_.CID > 0 && CurrentClass != nullptr) c = CurrentClass->CID;
-        ClassSelect->setCurrentIndex(0);
+    if (user_.GradeID < 1) {
+        StGradeSelect->setEnabled(true);
+        StGradeSelect->setCurrentIndex(0);
+        StudentGradeFilter = 0;
+    } else {
+        const int item = GradeComboIndex(user_.GradeID);
+        StGradeSelect->setCurrentIndex(item < StGradeSelect->count() ? item : -1);
+        StGradeSelect->setEnabled(false);
+        StudentGradeFilter = user_.GradeID;
     }
+    CurrentClass = nullptr;
+    RefillClassSelect(s);
+    if (user_.CID > 0 && CurrentClass != nullptr) c = CurrentClass->CID;
+    ClassSelect->setCurrentIndex(0);
 
     // 3. Exam grade filter.
     if (user_.GradeID < 1) {
@@ -172,6 +170,8 @@ void CatalogueLists::ResetSelections()
                            ExportOpticalBtn, StartScanBtn, DeleteResultBtn})
         SetWanted(b, false);
     ClearAnswerView();
+    UnlistedSheetsLbl->clear();
+    UnlistedSheetsLbl->hide();
     ShowSelectedExamLabel();
 }
 

@@ -38,10 +38,14 @@ void CatalogueLists::FillExamListGrid()
     filter.type = host_.state->ExamTypeFilter;
     filter.course = host_.state->ExamCourseFilter;
     filter.userType = user_.UserType;
+    // The selected exam stays selected, and current, while the filters list it.
+    const int selected = IdAt(examRows_, SelectedRow(host_.examGrid));
+    const int kept =
+        selected > 0 && CurrentExam != nullptr && FindExam(Lists(), selected) == CurrentExam ? selected : 0;
     examRows_ = ExamRows(Lists(), filter);
     ExamCountLbl->setText(QString::number(examRows_.size()));
     ShowRows(host_.examGrid, examRows_, kExamColumns, true);
-    SelectRow(host_.examGrid, -1);
+    SelectRow(host_.examGrid, RowOfId(examRows_, kept));
     ExamSortSelectChange();
 }
 
@@ -139,7 +143,8 @@ void CatalogueLists::ExamListGridSelectCell(int row)
         toQString(GetText("mainWin", "PublishExamToStudentsBtn", withSchool && CurrentExam->Published != 0 ? 1 : 0)));
     SetWanted(PublishExamToStudentsBtn, withSchool);
 
-    if (CurrentExam != nullptr && CurrentInstance != nullptr && CurrentSchool != nullptr) {
+    // With no school chosen the list holds every school's students, scored alike.
+    if (CurrentExam != nullptr && CurrentInstance != nullptr) {
         ShowStudentScores(CurrentExam, CurrentInstance);
         ApplyStudentGrade(CurrentExam->GradeID);
         SetResultButtons(CurrentInstance);
@@ -204,10 +209,13 @@ void CatalogueLists::SheetAdded(const ExamInstance& instance)
     ShowSittingCounts(host_.instanceGrid, instanceRows_, instance);
     // A sheet of a student the roster leaves out of the exam lists them now,
     // so the reading's row can be found and selected.
-    if (&instance != CurrentInstance || CurrentSchool == nullptr) return;
+    if (&instance != CurrentInstance) return;
+    const int school = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
     const int cls = CurrentClass != nullptr ? CurrentClass->CID : 0;
-    if (ListedStudents(CurrentSchool->ScID, cls).size() != studentRows_.size())
-        FillStudentList(CurrentSchool->ScID, cls);
+    if (ListedStudents(school, cls).size() != studentRows_.size())
+        FillStudentList(school, cls);
+    else
+        ShowUnlistedSheets();
 }
 
 void CatalogueLists::ApplyStudentGrade(int gradeId)
@@ -230,6 +238,7 @@ void CatalogueLists::AfterSelection()
         SetWanted(DeleteSelectedBtn, false);
         ClearReportRequests();
     }
+    ShowUnlistedSheets();
     ShowSelectedExamLabel();
 }
 

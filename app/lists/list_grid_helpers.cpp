@@ -1,5 +1,7 @@
 #include "lists/list_grid_helpers.h"
 
+#include "lists/list_rows.h"
+
 #include "model/exam_records.h"
 #include "platform/cell_grid.h"
 #include "platform/qt_text.h"
@@ -86,7 +88,7 @@ void ShowSittingCounts(CellGridView* grid, std::vector<ListRow>& rows, const Exa
     const int row = grid->selectedRow();
     if (row <= 0 || row > static_cast<int>(rows.size())) return;
     ListRow& r = rows[static_cast<std::size_t>(row - 1)];
-    r.cells[3] = QString::number(instance.scans.count);
+    r.cells[3] = QString::number(SittingSheetCount(instance));
     r.cells[4] = toQString(instance.STS);
     grid->model().setText(3, row, r.cells[3]);
     grid->model().setText(4, row, r.cells[4]);

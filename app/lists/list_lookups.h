@@ -39,5 +39,10 @@ inline constexpr UiTextRef kStudentViewText{"NoForm", "Message", 56, "ssddddf"};
 inline constexpr UiTextRef kWarningCaptionText{"NoForm", "MessageHdr", 1};
 inline constexpr UiTextRef kAllClassesItemText{"NoForm", "MiscItems", 0};
 inline constexpr UiTextRef kAllSchoolsItemText{"NoForm", "MiscItems", 4};
+// Sheets of the sitting the student list leaves out, plural and singular.
+inline constexpr UiTextRef kOtherGradeSheetsText{"NoForm", "ReadingListTexts", 0, "d"};
+inline constexpr UiTextRef kOtherGradeSheetText{"NoForm", "ReadingListTexts", 1, "d"};
+inline constexpr UiTextRef kNotOnRosterSheetsText{"NoForm", "ReadingListTexts", 2, "d"};
+inline constexpr UiTextRef kNotOnRosterSheetText{"NoForm", "ReadingListTexts", 3, "d"};
 
 } // namespace zembrik

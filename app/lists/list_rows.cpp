@@ -3,8 +3,10 @@
 #include "lists/list_lookups.h"
 
 #include "model/record_copies.h"
+#include "model/sitting_sheets.h"
 #include "platform/qt_text.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zembrik {
@@ -54,10 +56,12 @@ ListRow InstanceRow(const Exam& exam, const ExamInstance& instance, int number)
     row.cells[0] = QString::number(number);
     row.cells[1] = toQString(exam.ExamName);
     row.cells[2] = toQString(instance.ITS);
-    row.cells[3] = QString::number(instance.scans.count);
+    row.cells[3] = QString::number(SittingSheetCount(instance));
     row.cells[4] = toQString(instance.STS);
     return row;
 }
+
+int SittingSheetCount(const ExamInstance& instance) { return CountedSheets(&instance).count(); }
 
 std::vector<ListRow> InstanceRows(const Exam& exam)
 {
@@ -70,7 +74,6 @@ std::vector<ListRow> InstanceRows(const Exam& exam)
 std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFilter& f)
 {
     std::vector<ListRow> rows;
-    if (f.school <= 0) return rows;
     // Scoring counts every sheet of the sitting, so its students stay listed
     // beside their results.
     std::unordered_set<int> withSheet;
@@ -80,7 +83,7 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
     // One class lookup per class, not per student.
     const Class* lastClass = nullptr;
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
-        if (s->ScID != f.school) continue;
+        if (f.school > 0 && s->ScID != f.school) continue;
         if (f.cls > 0 && s->CID != f.cls) continue;
         bool rostered = true;
         if (f.catalogueExam != nullptr)
@@ -103,6 +106,35 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentListFilter& f,
+                                     const std::vector<ListRow>& rows)
+{
+    UnlistedSheets out;
+    const Exam* exam = f.catalogueExam != nullptr ? f.catalogueExam : f.myExam;
+    // A pupil's own login sees his row only: the others' sheets are not his to count.
+    if (exam == nullptr || f.instance == nullptr || f.userType == 4 || f.userType == 5) return out;
+    std::unordered_set<int> listed;
+    for (const ListRow& row : rows) listed.insert(row.id);
+    std::unordered_map<int, const Student*> students;
+    students.reserve(static_cast<std::size_t>(lists.Students.count));
+    for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.try_emplace(s->SID, s);
+    const CountedSheets counted(f.instance);
+    for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+        if (!counted.counts(sheet) || listed.count(sheet->SID) != 0) continue;
+        const auto it = students.find(sheet->SID);
+        if (it == students.end()) {
+            ++out.notOnRoster;
+            continue;
+        }
+        const Student* s = it->second;
+        if (f.school > 0 && s->ScID != f.school) continue;
+        if (f.cls > 0 && s->CID != f.cls) continue;
+        const Class* c = FindClass(lists, s->CID);
+        if (exam->GradeID != 0 && (c == nullptr || c->GradeID != exam->GradeID)) ++out.otherGrade;
+    }
+    return out;
 }
 
 int NextInstanceId(const Exam& exam)

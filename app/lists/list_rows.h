@@ -23,10 +23,13 @@ ListRow ExamRow(const Exam& exam, int number);
 
 // Columns 0 to 4, one row per instance in list order.
 std::vector<ListRow> InstanceRows(const Exam& exam);
+// The sheet count a sitting's row shows: one sheet a pupil, as the student
+// list, scoring and the reports count them (a replaced sheet does not count).
+int SittingSheetCount(const ExamInstance& instance);
 ListRow InstanceRow(const Exam& exam, const ExamInstance& instance, int number);
 
 struct StudentListFilter {
-    int school = 0; // ScID; 0 or less lists nobody
+    int school = 0; // ScID, 0 all schools
     int cls = 0;    // CID, 0 all classes of the school
     int grade = 0;  // the class's GradeID, 0 all
     const Exam* catalogueExam = nullptr;
@@ -41,6 +44,17 @@ struct StudentListFilter {
 
 // Columns 0 to 10 (5 to 10 empty).
 std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFilter& filter);
+
+// The counted sheets of the filter's sitting that `rows` leave out for a
+// reason no selector shows: the pupil's class is of another grade than the
+// exam's, or no pupil of the roster has the sheet's id. Sheets of the
+// schools and classes left out by the selectors are not among them.
+struct UnlistedSheets {
+    int otherGrade = 0;
+    int notOnRoster = 0;
+};
+UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentListFilter& filter,
+                                     const std::vector<ListRow>& rows);
 
 // The next instance id of an exam: its last instance's id + 1, or 1.
 int NextInstanceId(const Exam& exam);

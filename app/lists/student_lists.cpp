@@ -8,6 +8,7 @@
 #include "platform/wait_cursor.h"
 
 #include "model/list_registry.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace zembrik {
 namespace {
@@ -46,10 +49,10 @@ QColor ColourOf(MarkColour c)
 
 } // namespace
 
-std::vector<ListRow> CatalogueLists::ListedStudents(int schoolId, int classId) const
+StudentListFilter CatalogueLists::StudentFilter(int schoolId, int classId) const
 {
     StudentListFilter f;
-    f.school = schoolId;
+    f.school = std::max(schoolId, 0);
     f.cls = classId;
     f.grade = StudentGradeFilter;
     f.catalogueExam = CurrentExam;
@@ -57,19 +60,18 @@ std::vector<ListRow> CatalogueLists::ListedStudents(int schoolId, int classId) c
     f.developerMode = developerMode_;
     f.userType = user_.UserType;
     f.userId = user_.UserID;
-    return StudentRows(Lists(), f);
+    return f;
+}
+
+std::vector<ListRow> CatalogueLists::ListedStudents(int schoolId, int classId) const
+{
+    return StudentRows(Lists(), StudentFilter(schoolId, classId));
 }
 
 void CatalogueLists::FillStudentList(int schoolId, int classId)
 {
-    studentRows_.clear();
-    if (schoolId <= 0) {
-        CurrentSchool = nullptr;
-        StCount->setText(QStringLiteral("0"));
-        ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
-        return;
-    }
-    CurrentSchool = FindSchool(Lists(), schoolId);
+    // No school chosen ("all") lists the students of every school.
+    CurrentSchool = schoolId > 0 ? FindSchool(Lists(), schoolId) : nullptr;
     CurrentClass = classId > 0 ? FindClass(Lists(), classId) : nullptr;
     studentRows_ = ListedStudents(schoolId, classId);
     StCount->setText(QString::number(studentRows_.size()));
@@ -78,6 +80,22 @@ void CatalogueLists::FillStudentList(int schoolId, int classId)
     else
         ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
     SelectRow(host_.studentGrid, -1);
+    ShowUnlistedSheets();
+}
+
+void CatalogueLists::ShowUnlistedSheets()
+{
+    const int school = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
+    const int cls = CurrentClass != nullptr ? CurrentClass->CID : 0;
+    const UnlistedSheets n = UnlistedSittingSheets(Lists(), StudentFilter(school, cls), studentRows_);
+    QStringList said;
+    const auto say = [&](int count, const UiTextRef& many, const UiTextRef& one) {
+        if (count > 0) said << toQString(FormatUiText(GetText(count == 1 ? one : many), {std::int64_t{count}}));
+    };
+    say(n.otherGrade, kOtherGradeSheetsText, kOtherGradeSheetText);
+    say(n.notOnRoster, kNotOnRosterSheetsText, kNotOnRosterSheetText);
+    UnlistedSheetsLbl->setText(said.join(QLatin1Char(' ')));
+    UnlistedSheetsLbl->setVisible(!said.isEmpty());
 }
 
 void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
@@ -179,26 +197,17 @@ void CatalogueLists::SchoolSelectChange()
     const WaitCursor wait;
     if (SchoolSelect->count() < 2) return;
     const int item = SchoolSelect->currentIndex();
-    if (item <= 0) {
-        ClassSelect->clear();
-        ClassItemIds.clear();
-        ClassSelect->addItem(QStringLiteral("---"));
-        ClassSelect->setCurrentIndex(0);
-        StGradeSelect->setCurrentIndex(0);
-        CurrentClass = nullptr;
-        FillStudentList(0, 0);
-    } else {
-        const int s = SchoolItemIds[static_cast<std::size_t>(item - 1)];
-        CurrentSchool = FindSchool(Lists(), s);
-        CurrentClass = nullptr;
-        // The class list here is not narrowed by the grade filter.
-        const int grade = StudentGradeFilter;
-        StudentGradeFilter = 0;
-        RefillClassSelect(s);
-        StudentGradeFilter = grade;
-        StGradeSelect->setCurrentIndex(0);
-        FillStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
-    }
+    // Item 0 ("all") chooses no school: every school's students and classes.
+    const int s = item <= 0 ? 0 : SchoolItemIds[static_cast<std::size_t>(item - 1)];
+    CurrentSchool = s > 0 ? FindSchool(Lists(), s) : nullptr;
+    CurrentClass = nullptr;
+    // The class list here is not narrowed by the grade filter.
+    const int grade = StudentGradeFilter;
+    StudentGradeFilter = 0;
+    RefillClassSelect(s);
+    StudentGradeFilter = grade;
+    StGradeSelect->setCurrentIndex(0);
+    FillStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
     SortSelectChange();
     if (CurrentExam != nullptr) {
         const int row = SelectedRow(host_.examGrid);
@@ -338,7 +347,7 @@ void CatalogueLists::DeleteResultBtnClick()
     const int instanceRow = SelectedRow(host_.instanceGrid);
     if (instanceRow > 0 && instanceRow <= static_cast<int>(instanceRows_.size())) {
         instanceRows_[static_cast<std::size_t>(instanceRow - 1)].cells[3] =
-            QString::number(CurrentInstance->scans.count);
+            QString::number(SittingSheetCount(*CurrentInstance));
         ShowRows(host_.instanceGrid, instanceRows_, 5, false);
         SelectRow(host_.instanceGrid, instanceRow);
     }

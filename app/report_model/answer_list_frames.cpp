@@ -1,5 +1,6 @@
 #include "report_model/answer_list_frames.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_texts.h"
 #include "report_model/item_stats.h"
@@ -25,7 +26,7 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
 {
     const bool school = form == HeaderForm::School;
     FrameModel f;
-    f.className = school ? "TSchoolTextFrame" : "TClassTextFrame";
+    f.className = school ? frame_class::kSchoolTextFrame : frame_class::kClassTextFrame;
     f.w = 1172;
     f.h = 57;
     const FontSpec title = FrameFont(13, true);
@@ -145,7 +146,7 @@ FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Stude
 {
     const bool school = lists != nullptr;
     FrameModel f;
-    f.className = school ? "TSchoolItemsFrame2" : "TClassItemsFrame2";
+    f.className = school ? frame_class::kSchoolItemsFrame2 : frame_class::kClassItemsFrame2;
     f.w = 1170;
     f.h = 21;
     const FontSpec linkFont = FrameFont(13, true, true);

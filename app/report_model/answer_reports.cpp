@@ -2,6 +2,7 @@
 
 #include "report_model/answer_list_frames.h"
 #include "report_model/difficulty_frames.h"
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/item_frames.h"
 #include "report_model/item_stats.h"
@@ -352,16 +353,16 @@ bool AnswerReportDrillDown(const FrameModel& frame, const std::string& item, con
     if (clicked == nullptr || !clicked->visible || !clicked->enabled || !frame.hasRequest) return false;
     const std::string& cls = frame.className;
     const ReportRequest& kept = frame.request;
-    if (cls == "TItemsFrame" || cls == "TQuestionDifficultyFrame") {
+    if (cls == frame_class::kItemsFrame || cls == frame_class::kQuestionDifficultyFrame) {
         if (item != "QNumText") return false;
         CopyForDrillDown(kept, to);
-        if (cls == "TQuestionDifficultyFrame") {
+        if (cls == frame_class::kQuestionDifficultyFrame) {
             to.OrderOption = kept.OrderOption;
             to.ScoreType = kept.ScoreType;
         }
         return true;
     }
-    if (cls == "TClassTextFrame" || cls == "TSchoolTextFrame") {
+    if (cls == frame_class::kClassTextFrame || cls == frame_class::kSchoolTextFrame) {
         if (item.size() < 3 || (item.compare(0, 2, "QL") != 0 && item.compare(0, 2, "QA") != 0)) return false;
         const int column = std::atoi(item.c_str() + 2);
         const FrameItem* letter = frame.item("QA" + std::to_string(column));
@@ -372,20 +373,20 @@ bool AnswerReportDrillDown(const FrameModel& frame, const std::string& item, con
         to.Session = question;
         return true;
     }
-    if (cls == "TClassItemsFrame2" || cls == "TSchoolItemsFrame2") {
+    if (cls == frame_class::kClassItemsFrame2 || cls == frame_class::kSchoolItemsFrame2) {
         if (item == "StNoText" || item == "StudentNameText") {
             CopyForDrillDown(kept, to);
-            if (cls == "TSchoolItemsFrame2") to.Kind = 3;
+            if (cls == frame_class::kSchoolItemsFrame2) to.Kind = 3;
             return true;
         }
-        if (item == "ClassNameText" && cls == "TSchoolItemsFrame2") {
+        if (item == "ClassNameText" && cls == frame_class::kSchoolItemsFrame2) {
             CopyForDrillDown(kept, to);
             to.Kind = 4;
             return true;
         }
         return false;
     }
-    if (cls == "TQuestionDifficultyHeaderFrame" && item == "OrderDiff") {
+    if (cls == frame_class::kQuestionDifficultyHeaderFrame && item == "OrderDiff") {
         CopyForDrillDown(kept, to);
         to.Kind = 10;
         to.OrderOption = clicked->itemIndex;

@@ -1,5 +1,6 @@
 #include "report_model/combined_cards.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
@@ -85,7 +86,8 @@ FrameModel FillCombinedCard(bool tytAyt, const ListRegistry& lists, int top, int
     const int firstIndex = tytAyt ? 12 : 0;
     const bool admin = ShowsGeneralResults(options.userType);
     FrameModel f;
-    f.className = tytAyt ? "TShowResultsSectionedCombinedTYTAYTFrm" : "TShowResultsSectionedCombinedFrm";
+    f.className =
+        tytAyt ? frame_class::kShowResultsSectionedCombinedTYTAYTFrm : frame_class::kShowResultsSectionedCombinedFrm;
     f.w = 840;
     f.h = CombinedCardHeight(tytAyt);
     auto label = [&](std::string name, int x, int y, std::u16string text) {

@@ -1,5 +1,6 @@
 #include "report_model/combined_frames.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
@@ -130,7 +131,7 @@ const CombinedFigures* CombinedOf(const Eval* eval)
 FrameModel FillCombinedReportsHdrFrm(bool tytAyt, const ReportHeaderInfo& info, int left, int top, int columnCount)
 {
     FrameModel f;
-    f.className = Cls(tytAyt, "TCombinedYGSLYSReportsHdrFrm", "TCombinedTYTAYTReportsHdrFrm");
+    f.className = Cls(tytAyt, frame_class::kCombinedYGSLYSReportsHdrFrm, frame_class::kCombinedTYTAYTReportsHdrFrm);
     f.w = 1420;
     f.h = 139;
     FrameItem header = Bold("Header", 0, 0, 1420, 29, u"Madde Analizi", 21);
@@ -174,7 +175,7 @@ FrameModel FillCombinedReportsHdrFrm(bool tytAyt, const ReportHeaderInfo& info, 
 
 bool IsCombinedChoiceRow(const std::string& className)
 {
-    return className == "TCombinedYGSLYSSelectFrame" || className == "TCombinedTYTAYTSelectFrame";
+    return className == frame_class::kCombinedYGSLYSSelectFrame || className == frame_class::kCombinedTYTAYTSelectFrame;
 }
 
 FrameModel FillCombinedSelectFrame(bool tytAyt, const std::u16string& text, const Exam* exam,
@@ -182,7 +183,7 @@ FrameModel FillCombinedSelectFrame(bool tytAyt, const std::u16string& text, cons
                                    const ExamChoiceTable& choices)
 {
     FrameModel f;
-    f.className = Cls(tytAyt, "TCombinedYGSLYSSelectFrame", "TCombinedTYTAYTSelectFrame");
+    f.className = Cls(tytAyt, frame_class::kCombinedYGSLYSSelectFrame, frame_class::kCombinedTYTAYTSelectFrame);
     f.w = 755;
     f.h = 20;
     f.keepRequest(request);
@@ -227,7 +228,7 @@ FrameModel FillCombinedFooterFrame(bool tytAyt, FrameColor colour, const ReportR
 {
     const CombinedShape shape = CombinedShapeOf(tytAyt);
     FrameModel f;
-    f.className = Cls(tytAyt, "TCombinedYGSLYSFooterFrame", "TCombinedTYTAYTFooterFrame");
+    f.className = Cls(tytAyt, frame_class::kCombinedYGSLYSFooterFrame, frame_class::kCombinedTYTAYTFooterFrame);
     f.w = tytAyt ? 713 : 1317;
     f.h = 65;
     f.add(Bold("SelectScoreTypeLbl", tytAyt ? 0 : 6, 2, 200, 20, u"Puan Türü Seçiniz"));
@@ -261,7 +262,7 @@ FrameModel FillCombinedAvrgFrame(bool tytAyt, const ExamInstance* instance, cons
 {
     const CombinedShape shape = CombinedShapeOf(tytAyt);
     FrameModel f;
-    f.className = Cls(tytAyt, "TCombinedYGSLYSAvrgFrame", "TCombinedTYTAYTAvrgFrame");
+    f.className = Cls(tytAyt, frame_class::kCombinedYGSLYSAvrgFrame, frame_class::kCombinedTYTAYTAvrgFrame);
     f.w = tytAyt ? 716 : 1314;
     f.h = tytAyt ? 39 : 37;
     FrameItem name = PartItem("ItemNameTxt", ControlType::Label, tytAyt ? 0 : 3, 1, tytAyt ? 300 : 309, 36, {},
@@ -348,7 +349,7 @@ FrameModel FillCombinedHeaderFrame(bool tytAyt, FrameColor colour, const ReportR
 {
     const CombinedShape shape = CombinedShapeOf(tytAyt);
     FrameModel f;
-    f.className = Cls(tytAyt, "TCombinedYGSLYSHeaderFrame", "TCombinedTYTAYTHeaderFrame");
+    f.className = Cls(tytAyt, frame_class::kCombinedYGSLYSHeaderFrame, frame_class::kCombinedTYTAYTHeaderFrame);
     f.w = tytAyt ? 833 : 1406;
     f.h = tytAyt ? 43 : 45;
     f.add(Bold("SchoolNameText", tytAyt ? 0 : 3, 3, tytAyt ? 220 : 225, 35, u"Okul"));
@@ -378,7 +379,7 @@ FrameModel FillCombinedRowFrame(bool tytAyt, const ListRegistry& lists, const St
 {
     const CombinedShape shape = CombinedShapeOf(tytAyt);
     FrameModel f;
-    f.className = Cls(tytAyt, "TCombinedYGSLYSFrame", "TCombinedTYTAYTFrame");
+    f.className = Cls(tytAyt, frame_class::kCombinedYGSLYSFrame, frame_class::kCombinedTYTAYTFrame);
     f.w = tytAyt ? 831 : 1412;
     f.h = 40;
     f.keepRequest(request);
@@ -455,7 +456,7 @@ bool CombinedDrillDown(const FrameModel& frame, const std::string& item, ReportR
 {
     const ReportRequest& r = frame.request;
     const std::string& cls = frame.className;
-    if (cls == "TCombinedYGSLYSFooterFrame" || cls == "TCombinedTYTAYTFooterFrame") {
+    if (cls == frame_class::kCombinedYGSLYSFooterFrame || cls == frame_class::kCombinedTYTAYTFooterFrame) {
         const FrameItem* combo = frame.item(item);
         if (combo == nullptr || combo->type != ControlType::ComboBox || combo->itemIndex < 0) return false;
         CopyForDrillDown(r, out);
@@ -465,7 +466,7 @@ bool CombinedDrillDown(const FrameModel& frame, const std::string& item, ReportR
         out.CombinedScoreType = combo->itemIndex;
         return true;
     }
-    if (cls == "TCombinedYGSLYSFrame" || cls == "TCombinedTYTAYTFrame") {
+    if (cls == frame_class::kCombinedYGSLYSFrame || cls == frame_class::kCombinedTYTAYTFrame) {
         if (item == "StudentNameText" || item == "StNoText") {
             CopyForDrillDown(r, out);
             out.Kind = 20;

@@ -1,5 +1,6 @@
 #include "report_model/detail_reports.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
@@ -115,7 +116,7 @@ FrameModel FillTopicItemDetailHeaderFrame(int top, int left, int scope, const Re
                                           const Exam& exam, int userType)
 {
     FrameModel f;
-    f.className = "TTopicItemDetailHeaderFrame";
+    f.className = frame_class::kTopicItemDetailHeaderFrame;
     f.w = 910;
     f.h = 30;
     FrameItem name = Title("ItemNameText", 3, 6, 462, 20, u"Okul", 12);
@@ -141,7 +142,7 @@ FrameModel FillTopicItemDetailFrame(int top, int left, int row, double threshold
                                     const EvalTopic& cell, const Exam& exam)
 {
     FrameModel f;
-    f.className = "TTopicItemDetailFrame";
+    f.className = frame_class::kTopicItemDetailFrame;
     f.w = 840;
     f.h = 23;
     FrameItem name = PartItem("ItemNameText", ControlType::Label, 2, 3, 462, 18, {}, FrameFont(12, true, true));
@@ -191,7 +192,7 @@ FrameModel FillTopicDetailHeaderFrame(int top, int left, int scope, const Report
                                       const Exam& exam, int userType)
 {
     FrameModel f;
-    f.className = "TTopicDetailHeaderFrame";
+    f.className = frame_class::kTopicDetailHeaderFrame;
     f.w = 910;
     f.h = 54;
     f.keepRequest(request);
@@ -227,7 +228,7 @@ FrameModel FillTopicDetailFrame(const ListRegistry& lists, int top, int left, do
                                 const EvalTopic& cell, const Exam& exam)
 {
     FrameModel f;
-    f.className = "TTopicDetailFrame";
+    f.className = frame_class::kTopicDetailFrame;
     f.w = 854;
     f.h = 23;
     auto link = [&](const char* n, int x, int w, int size, std::u16string caption, FrameAlign align) {
@@ -393,7 +394,7 @@ bool DetailDrillDown(const ListRegistry& lists, const FrameModel& frame, const s
         to.Session = from.Session;
         to.NodeID = from.NodeID;
     };
-    if (cls == "TTopicDetailHeaderFrame" && item == "OrderDiff") {
+    if (cls == frame_class::kTopicDetailHeaderFrame && item == "OrderDiff") {
         const FrameItem* combo = frame.item("OrderDiff");
         run();
         to.Kind = from.Kind;
@@ -404,7 +405,7 @@ bool DetailDrillDown(const ListRegistry& lists, const FrameModel& frame, const s
         to.ScoreType = from.ScoreType;
         return true;
     }
-    if (cls == "TTopicItemDetailFrame" && item == "ItemNameText") {
+    if (cls == frame_class::kTopicItemDetailFrame && item == "ItemNameText") {
         run();
         to.OrderOption = from.OrderOption;
         to.ScoreType = from.ScoreType;
@@ -418,7 +419,7 @@ bool DetailDrillDown(const ListRegistry& lists, const FrameModel& frame, const s
                                                     : 0;
         return true;
     }
-    if (cls != "TTopicDetailFrame") return false;
+    if (cls != frame_class::kTopicDetailFrame) return false;
     const int classId = frame.fields.ItemId;
     const Class* c = classId > 0 ? FindClass(lists, classId) : nullptr;
     const int classSchool = c != nullptr ? c->ScID : -1;

@@ -1,5 +1,6 @@
 #include "report_model/difficulty_frames.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
@@ -32,7 +33,7 @@ FrameModel FillQuestionDifficultyHeaderFrame(int booklet, int top, int left, con
                                              FrameColor colour, const Exam& exam, int userType)
 {
     FrameModel f;
-    f.className = "TQuestionDifficultyHeaderFrame";
+    f.className = frame_class::kQuestionDifficultyHeaderFrame;
     f.w = 665;
     f.h = 27;
     const FontSpec font = FrameFont(13, true);
@@ -73,7 +74,7 @@ FrameModel FillQuestionDifficultyFrame(int booklet, int top, int left, const Rep
                                        const ItemStats& row, const Exam& exam)
 {
     FrameModel f;
-    f.className = "TQuestionDifficultyFrame";
+    f.className = frame_class::kQuestionDifficultyFrame;
     f.w = 665;
     f.h = 23;
     FrameItem caption = PartItem("QNumText", ControlType::Label, 3, 3, 218, 17, {}, FrameFont(13, true, true));

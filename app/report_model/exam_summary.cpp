@@ -1,5 +1,6 @@
 #include "report_model/exam_summary.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
@@ -64,7 +65,7 @@ const EvalSect* WholeExam(const Eval* eval)
 FrameModel FillStExamSummaryHdrFrm(int top, int left, const ReportTitleInfo& info, const FrameContext& context)
 {
     FrameModel f;
-    f.className = "TStExamSummaryHdrFrm";
+    f.className = frame_class::kStExamSummaryHdrFrm;
     f.w = 713;
     f.h = 119;
     FrameItem header =
@@ -102,7 +103,7 @@ FrameModel FillStExamSummaryHdrFrm(int top, int left, const ReportTitleInfo& inf
 FrameModel FillStudentExamSummaryHeaderFrame(int top, int left, FrameColor colour, const Student& student, int userType)
 {
     FrameModel f;
-    f.className = "TStudentExamSummaryHeaderFrame";
+    f.className = frame_class::kStudentExamSummaryHeaderFrame;
     f.h = 21;
     for (const Column& c : kColumns) {
         const bool exam = std::string_view(c.name) == "ExamNameText";
@@ -126,7 +127,7 @@ FrameModel FillStudentExamSummaryFrame(int top, int left, const ReportRequest& r
                                        const Exam& exam, const ExamInstance* named, int userType)
 {
     FrameModel f;
-    f.className = "TStudentExamSummaryFrame";
+    f.className = frame_class::kStudentExamSummaryFrame;
     f.h = 20;
     static const char16_t* const kSamples[] = {u"", u"01.01.2020", u"87", u"4", u"4", u"87", u"87", u"4", u"4", u"4"};
     int c = 0;
@@ -234,7 +235,8 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
 
 bool ExamSummaryDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& to)
 {
-    if (frame.className != "TStudentExamSummaryFrame" || item != "ExamNameText" || !frame.hasRequest) return false;
+    if (frame.className != frame_class::kStudentExamSummaryFrame || item != "ExamNameText" || !frame.hasRequest)
+        return false;
     CopyForDrillDown(frame.request, to);
     return true;
 }

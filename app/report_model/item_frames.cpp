@@ -1,5 +1,6 @@
 #include "report_model/item_frames.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
@@ -24,7 +25,7 @@ FrameModel FillItemsFrame(const ItemStats& row, int booklet, const ReportRequest
                           int userType)
 {
     FrameModel f;
-    f.className = "TItemsFrame";
+    f.className = frame_class::kItemsFrame;
     f.w = 347;
     f.h = 200;
     FrameItem caption = PartItem("QNumText", ControlType::Label, 6, 4, 334, 16, u"Soru 1", FrameFont(13, true, true));
@@ -137,7 +138,7 @@ ExamStatsFigures ComputeExamStats(const Exam& exam, const ExamInstance& instance
 FrameModel FillExamStatsFrame(const Exam& exam, const ExamInstance& instance, int, int left, int top, int userType)
 {
     FrameModel f;
-    f.className = "TExamStatsFrame";
+    f.className = frame_class::kExamStatsFrame;
     f.w = 713;
     f.h = 243;
     const FontSpec bold = FrameFont(13, true);

@@ -1,6 +1,7 @@
 #include "report_model/multi_exam_summary.h"
 
 #include "report_model/combined_frames.h"
+#include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
@@ -93,7 +94,7 @@ FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const S
                                               const ReportRequest& request, int left, int top, const Section* section)
 {
     FrameModel f;
-    f.className = "TCombinedExamSummaryHeaderFrame";
+    f.className = frame_class::kCombinedExamSummaryHeaderFrame;
     f.w = 1238;
     f.h = 43;
     f.add(Name("SchoolNameText", 1, 144, 41, u"Okul"));
@@ -161,7 +162,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
                                         const SummaryIndex* index)
 {
     FrameModel f;
-    f.className = "TCombinedExamSummaryFrame";
+    f.className = frame_class::kCombinedExamSummaryFrame;
     f.w = 1238;
     f.h = 97;
     f.keepRequest(request);
@@ -319,7 +320,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
 
 bool MultiExamDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out)
 {
-    if (frame.className != "TCombinedExamSummaryFrame") return false;
+    if (frame.className != frame_class::kCombinedExamSummaryFrame) return false;
     const FrameItem* clicked = frame.item(item);
     if (clicked == nullptr || !clicked->link || !clicked->visible) return false;
     if (item != "SchoolNameText" && item != "ClassNameText") return false;

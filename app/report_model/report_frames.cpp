@@ -1,5 +1,6 @@
 #include "report_model/report_frames.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_texts.h"
 
 #include "model/ui_text_tables.h"
@@ -58,7 +59,7 @@ FrameModel FillRootReportFrame(const std::u16string& title, const std::u16string
                                const ReportRequest& templ, int left, int top, bool pdfVisible, bool excelVisible)
 {
     FrameModel f;
-    f.className = "TRootReportFrame";
+    f.className = frame_class::kRootReportFrame;
     f.w = 734;
     f.h = 39;
     f.keepRequest(templ);
@@ -81,7 +82,7 @@ FrameModel FillRootReportFrame(const std::u16string& title, const std::u16string
 FrameModel FillRootReportHeaderFrame(int number, int top, int left, const std::u16string& text)
 {
     FrameModel f;
-    f.className = "TRootReportHeaderFrame";
+    f.className = frame_class::kRootReportHeaderFrame;
     f.w = 665;
     f.h = 35;
     f.objectName = Printf("RH_1_%d", number);
@@ -95,7 +96,7 @@ FrameModel FillSelectItemFrame(int itemExtra, int itemType, int top, int left, c
                                bool checkBoxVisible, int itemId, const std::u16string& text)
 {
     FrameModel f;
-    f.className = "TSelectItemFrame";
+    f.className = frame_class::kSelectItemFrame;
     f.w = 755;
     f.h = 20;
     f.keepRequest(request);
@@ -116,7 +117,7 @@ FrameModel FillSelectItemFrame(int itemExtra, int itemType, int top, int left, c
 FrameModel FillTextItemFrm(int top, int left, const ReportRequest& request, const TextItem& line)
 {
     FrameModel f;
-    f.className = "TTextItemFrm";
+    f.className = frame_class::kTextItemFrm;
     f.w = 900;
     f.h = 22;
     f.keepRequest(request);
@@ -187,7 +188,7 @@ FrameItem TopLine(std::string name, int h, std::u16string caption, FontSpec font
 FrameModel FillReportsHdrFrm(const ReportHeaderInfo& info, int left, int top, const FrameContext& context)
 {
     FrameModel f;
-    f.className = "TReportsHdrFrm";
+    f.className = frame_class::kReportsHdrFrm;
     f.w = 713;
     f.h = 139;
     f.add(TopLine("Header", 29, u"Madde Analizi", FrameFont(21, true)));
@@ -234,7 +235,7 @@ FrameModel FillReportsHdrFrm(const ReportHeaderInfo& info, int left, int top, co
 FrameModel FillStReportsHdrFrm(int top, int left, const ReportTitleInfo& info, const FrameContext& context)
 {
     FrameModel f;
-    f.className = "TStReportsHdrFrm";
+    f.className = frame_class::kStReportsHdrFrm;
     f.w = 713;
     f.h = 143;
     f.add(TopLine("Header", 29, u"Sınav Sonuç Belgesi", FrameFont(21, true)));

@@ -1,5 +1,7 @@
 #include "report_model/report_printing.h"
 
+#include "report_model/frame_classes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,55 +14,62 @@ using R = PrintRule;
 std::vector<PrintRoutine> MakeRoutines()
 {
     const std::vector<PrintClassRule> scores = {
-        {"TReportsHdrFrm", R::SectionStart},    {"TScoresHeaderFrame", R::Stacked},
-        {"TScoresAvrgFrame", R::Stacked},       {"TScoresFooterFrame", R::Stacked},
-        {"TScoresFrame", R::Flowing},           {"TShowCSTopicResultsFrm", R::Banded},
-        {"TShowCSSubsectResultsFrm", R::Banded}};
+        {frame_class::kReportsHdrFrm, R::SectionStart},    {frame_class::kScoresHeaderFrame, R::Stacked},
+        {frame_class::kScoresAvrgFrame, R::Stacked},       {frame_class::kScoresFooterFrame, R::Stacked},
+        {frame_class::kScoresFrame, R::Flowing},           {frame_class::kShowCSTopicResultsFrm, R::Banded},
+        {frame_class::kShowCSSubsectResultsFrm, R::Banded}};
     auto with = [&](std::vector<PrintClassRule> extra) {
         std::vector<PrintClassRule> v = scores;
         v.insert(v.end(), extra.begin(), extra.end());
         return v;
     };
     return {
-        {1, {{"TReportsHdrFrm", R::Stacked}, {"TItemsFrame", R::FlowingPairs}}},
-        {2, {{"TReportsHdrFrm", R::SectionStart}, {"TClassTextFrame", R::Stacked}, {"TClassItemsFrame2", R::Flowing}}},
+        {1, {{frame_class::kReportsHdrFrm, R::Stacked}, {frame_class::kItemsFrame, R::FlowingPairs}}},
+        {2,
+         {{frame_class::kReportsHdrFrm, R::SectionStart},
+          {frame_class::kClassTextFrame, R::Stacked},
+          {frame_class::kClassItemsFrame2, R::Flowing}}},
         {3,
-         {{"TStReportsHdrFrm", R::SectionStart},
-          {"TShowResultsSectionedFrm", R::Stacked},
-          {"TShowSubsectResultsFrm", R::Banded},
-          {"TShowTopicResultsFrm", R::Banded}}},
+         {{frame_class::kStReportsHdrFrm, R::SectionStart},
+          {frame_class::kShowResultsSectionedFrm, R::Stacked},
+          {frame_class::kShowSubsectResultsFrm, R::Banded},
+          {frame_class::kShowTopicResultsFrm, R::Banded}}},
         {4, scores},
-        {5, {{"TReportsHdrFrm", R::SectionStart}, {"TTextItemFrm", R::Flowing}}},
-        {6, {{"TReportsHdrFrm", R::Stacked}, {"TExamStatsFrame", R::Stacked}}},
+        {5, {{frame_class::kReportsHdrFrm, R::SectionStart}, {frame_class::kTextItemFrm, R::Flowing}}},
+        {6, {{frame_class::kReportsHdrFrm, R::Stacked}, {frame_class::kExamStatsFrame, R::Stacked}}},
         {7,
-         {{"TStExamSummaryHdrFrm", R::SectionStart},
-          {"TStudentExamSummaryHeaderFrame", R::Stacked},
-          {"TStudentExamSummaryFrame", R::Flowing}},
+         {{frame_class::kStExamSummaryHdrFrm, R::SectionStart},
+          {frame_class::kStudentExamSummaryHeaderFrame, R::Stacked},
+          {frame_class::kStudentExamSummaryFrame, R::Flowing}},
          190},
-        {8, {{"TRootReportFrame", R::Stacked}}},
-        {9, {{"TSelectItemFrame", R::RowLimited}}},
+        {8, {{frame_class::kRootReportFrame, R::Stacked}}},
+        {9, {{frame_class::kSelectItemFrame, R::RowLimited}}},
         {10,
-         {{"TReportsHdrFrm", R::Stacked},
-          {"TQuestionDifficultyHeaderFrame", R::Stacked},
-          {"TQuestionDifficultyFrame", R::Flowing}}},
-        {11, with({{"TShowSchoolCompTopicResultsFrm", R::Banded}, {"TShowSchoolCompSubsectResultsFrm", R::Banded}})},
-        {14, with({{"TShowCoordCompTopicResultsFrm", R::Banded}, {"TShowCoordCompSubsectResultsFrm", R::Banded}})},
+         {{frame_class::kReportsHdrFrm, R::Stacked},
+          {frame_class::kQuestionDifficultyHeaderFrame, R::Stacked},
+          {frame_class::kQuestionDifficultyFrame, R::Flowing}}},
+        {11, with({{frame_class::kShowSchoolCompTopicResultsFrm, R::Banded},
+                   {frame_class::kShowSchoolCompSubsectResultsFrm, R::Banded}})},
+        {14, with({{frame_class::kShowCoordCompTopicResultsFrm, R::Banded},
+                   {frame_class::kShowCoordCompSubsectResultsFrm, R::Banded}})},
         {16,
-         {{"TReportsHdrFrm", R::SectionStart}, {"TSchoolTextFrame", R::Stacked}, {"TSchoolItemsFrame2", R::Flowing}}},
-        {17, {{"TCombinedYGSLYSSelectFrame", R::RowLimited}}},
+         {{frame_class::kReportsHdrFrm, R::SectionStart},
+          {frame_class::kSchoolTextFrame, R::Stacked},
+          {frame_class::kSchoolItemsFrame2, R::Flowing}}},
+        {17, {{frame_class::kCombinedYGSLYSSelectFrame, R::RowLimited}}},
         // Both combined cards, so a TYT+AYT page prints more than its titles.
         {20,
-         {{"TStReportsHdrFrm", R::SectionStart},
-          {"TShowResultsSectionedCombinedFrm", R::Stacked},
-          {"TShowResultsSectionedCombinedTYTAYTFrm", R::Stacked}}},
+         {{frame_class::kStReportsHdrFrm, R::SectionStart},
+          {frame_class::kShowResultsSectionedCombinedFrm, R::Stacked},
+          {frame_class::kShowResultsSectionedCombinedTYTAYTFrm, R::Stacked}}},
         // The summary's own title block and section headers print with its rows.
         {21,
-         {{"TStExamSummaryHdrFrm", R::SectionStart},
-          {"TCombinedYGSLYSReportsHdrFrm", R::SectionStart},
-          {"TCombinedExamSummaryHeaderFrame", R::Stacked},
-          {"TCombinedExamSummaryFrame", R::Flowing}},
+         {{frame_class::kStExamSummaryHdrFrm, R::SectionStart},
+          {frame_class::kCombinedYGSLYSReportsHdrFrm, R::SectionStart},
+          {frame_class::kCombinedExamSummaryHeaderFrame, R::Stacked},
+          {frame_class::kCombinedExamSummaryFrame, R::Flowing}},
          190},
-        {27, {{"TCombinedTYTAYTSelectFrame", R::RowLimited}}},
+        {27, {{frame_class::kCombinedTYTAYTSelectFrame, R::RowLimited}}},
     };
 }
 
@@ -76,11 +85,11 @@ const PrintClassRule* PrintRoutine::find(std::string_view className) const
 const PrintRoutine* PrintRoutineOf(int kind, int evaluation)
 {
     static const PrintRoutine fourTestLists{4,
-                                            {{"TReportsHdrFrm", R::SectionStart},
-                                             {"TYGSHeaderFrame", R::Stacked},
-                                             {"TYGSAvrgFrame", R::Stacked},
-                                             {"TYGSFooterFrame", R::Stacked},
-                                             {"TYGSFrame", R::Flowing}}};
+                                            {{frame_class::kReportsHdrFrm, R::SectionStart},
+                                             {frame_class::kYGSHeaderFrame, R::Stacked},
+                                             {frame_class::kYGSAvrgFrame, R::Stacked},
+                                             {frame_class::kYGSFooterFrame, R::Stacked},
+                                             {frame_class::kYGSFrame, R::Flowing}}};
     if (evaluation == 2 && (kind == 4 || kind == 11 || kind == 14)) return &fourTestLists;
     return PrintRoutineOf(kind);
 }
@@ -174,21 +183,33 @@ std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int roo
 
 namespace {
 
-// Page breaks asked for by a later band are made only when something is
-// drawn after them, so a band prints no page without content.
-class BandPages {
+// The last of `cuts` in (from, limit]; `from` when there is none.
+int LastCut(const std::vector<int>& cuts, int from, int limit)
+{
+    const auto after = std::upper_bound(cuts.begin(), cuts.end(), limit);
+    return after != cuts.begin() && *std::prev(after) > from ? *std::prev(after) : from;
+}
+
+// Where a part of the frame's rows from `from` that fills at most `room` of
+// them ends: between the frame's parts when that still fills half the room,
+// else between rows; `from` when no cut fits.
+int LastRowCut(const PrintFrame& frame, int from, int room)
+{
+    const int part = LastCut(frame.partCuts, from, from + room);
+    if (part > from && 2 * (part - from) >= room) return part;
+    return LastCut(frame.rowCuts, from, from + room);
+}
+
+// Page breaks are made only when something is drawn after them, so no page
+// is printed without content: a break asked for on a page that holds nothing
+// yet keeps that page.
+class PageBreaks {
 public:
-    explicit BandPages(PrintTarget& target) : target_(target) {}
-    void newPage(bool deferred)
+    explicit PageBreaks(PrintTarget& target) : target_(target) {}
+    void newPage()
     {
-        if (!deferred) {
-            target_.newPage();
-            drawn_ = false;
-        } else if (drawn_) {
-            pending_ = true;
-        }
+        if (drawn_) pending_ = true;
     }
-    void startBand() { pending_ = true; }
     PrintTarget& draw()
     {
         if (pending_) target_.newPage();
@@ -199,7 +220,7 @@ public:
 
 private:
     PrintTarget& target_;
-    bool pending_ = false, drawn_ = true;
+    bool pending_ = false, drawn_ = false;
 };
 
 } // namespace
@@ -225,28 +246,30 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
     struct Flow {
         int used = 0, origin = 0, sections = 0, pairs = 0, rows = 0;
     };
-    BandPages pages(target);
+    PageBreaks pages(target);
     // Places frame i's band (when it has one) and moves the flow on.
     const auto place = [&](std::size_t i, std::size_t band, Flow& flow) {
         const PrintFrame& frame = frames[i];
         const PrintClassRule* rule = routine.find(frame.className);
-        if (rule == nullptr) return;
-        const bool later = band > 0;
+        // A frame with nothing to show (a result tree without rows) prints
+        // nothing and opens no page.
+        if (rule == nullptr || frame.height <= 0) return;
         const bool shown = band < bands[i].size();
         const auto flowingTest = [&] {
             if (pageHeight - (frame.height + 400) * f < s * flow.used) {
-                pages.newPage(later);
+                pages.newPage();
                 flow.origin = frame.top;
                 flow.used = 0;
             }
         };
-        // Draws the frame's rows, whole or its column band.
+        // Draws the frame's rows, whole or its column band (a frame wider
+        // than the paper whose content fits it is one band: up to its content).
         const auto draw = [&](int sourceTop, int sourceRows, int x, int y, int h) {
-            if (bands[i].size() == 1) {
+            const PrintColumns& c = bands[i][band];
+            if (bands[i].size() == 1 && c.to >= frame.width) {
                 pages.draw().drawFrame(i, sourceTop, sourceRows, {x, y, px(frame.width), h});
                 return;
             }
-            const PrintColumns& c = bands[i][band];
             pages.draw().drawFrameColumns(i, sourceTop, sourceRows, c, {x, y, px(c.keyRoom + c.to - c.from), h});
         };
         const int h = frame.height;
@@ -266,19 +289,19 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         case PrintRule::SectionStart:
             flow.used = h;
             if (flow.sections > 0) {
-                pages.newPage(later);
+                pages.newPage();
                 flow.origin = frame.top;
             }
             break;
         case PrintRule::RowLimited:
             if (flow.rows > 30) {
-                pages.newPage(later);
+                pages.newPage();
                 flow.origin = frame.top;
                 flow.rows = 0;
             }
             break;
         case PrintRule::Banded:
-            if (shown) pages.newPage(later);
+            if (shown) pages.newPage();
             flow.origin = frame.top;
             break;
         }
@@ -286,31 +309,54 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         if (rule->rule == PrintRule::RowLimited) ++flow.rows;
         if (!shown) return;
         if (rule->rule != PrintRule::Banded) {
-            draw(0, h, m + px(frame.left), m + px(frame.top - flow.origin), px(h));
+            const int x = m + px(frame.left);
+            int y = m + px(frame.top - flow.origin);
+            const int bottom = pageHeight - m;
+            // Only a stacked frame is placed without a test of the room left:
+            // one that runs past the bottom margin goes on on the next page,
+            // and the frames after it follow it there.
+            if (rule->rule != PrintRule::Stacked || y + px(h) <= bottom || bottom - m < s) {
+                draw(0, h, x, y, px(h));
+                return;
+            }
+            for (int from = 0;;) {
+                const int room = static_cast<int>((bottom - y) / s);
+                if (h - from <= room) {
+                    draw(from, h - from, x, y, px(h - from));
+                    break;
+                }
+                // Whole rows on this page; without a cut that fits, the rest
+                // waits for the next page, and is cut where the page ends only
+                // when it is taller than a page.
+                int to = LastRowCut(frame, from, room);
+                if (to == from && y <= m) to = from + std::max(room, 1);
+                if (to > from) draw(from, to - from, x, y, px(to - from));
+                pages.newPage();
+                flow.origin = frame.top + to;
+                flow.used = h - to;
+                y = m;
+                from = to;
+            }
             return;
         }
         const int left = 100 * f + px(frame.left);
-        const int total = px(h);
         const int roomDown = pageHeight - 420 * f;
         int y = 200 * f + px(frame.top - flow.origin);
-        if (total <= roomDown || roomDown <= 0) {
-            draw(0, h, left, y, total);
+        if (px(h) <= roomDown || roomDown < s) {
+            draw(0, h, left, y, px(h));
             return;
         }
-        int remaining = total, rest = h, part = 0;
-        while (remaining > 0) {
-            if (part > 0) {
-                pages.newPage(false);
+        // In parts of a page each, split between rows.
+        const int rows = std::max(static_cast<int>(roomDown / s), 1);
+        for (int from = 0; from < h;) {
+            if (from > 0) {
+                pages.newPage();
                 y = 200 * f;
             }
-            const int printed = std::min(remaining, roomDown);
-            const int q = std::min(static_cast<int>(printed / s), h);
-            rest = std::max(rest - q, 0);
-            const int sourceTop = std::max(h - rest - q, 0);
-            draw(sourceTop, q, left, y, printed);
-            y += printed;
-            remaining -= roomDown;
-            ++part;
+            int to = std::min(from + rows, h);
+            if (const int cut = LastRowCut(frame, from, rows); to < h && cut > from) to = cut;
+            draw(from, to - from, left, y, px(to - from));
+            from = to;
         }
     };
     // The page runs in stretches that each begin on a page of their own (a
@@ -321,7 +367,7 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         return rule != nullptr && (rule->rule == PrintRule::Banded || rule->rule == PrintRule::SectionStart);
     };
     for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0) pages.newPage(false);
+        if (copy > 0) pages.newPage();
         Flow flow;
         for (std::size_t begin = 0; begin < frames.size();) {
             std::size_t end = begin + 1;
@@ -332,7 +378,7 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
             for (std::size_t i = begin; i < end; ++i) place(i, 0, flow);
             for (std::size_t band = 1; band < bandCount; ++band) {
                 Flow again = before;
-                pages.startBand();
+                pages.newPage();
                 for (std::size_t i = begin; i < end; ++i) place(i, band, again);
             }
             begin = end;

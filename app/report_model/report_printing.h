@@ -40,8 +40,8 @@ const PrintRoutine* PrintRoutineOf(int kind, int evaluation);
 struct PrintFrame {
     std::string className;
     int left = 0, top = 0, width = 0, height = 0;
-    // The smallest type of the frame in screen pixels (0: unknown, then no
-    // minimum scale holds).
+    // The smallest reading type of the frame in screen pixels, type of 7 pt
+    // and more (0: unknown, then no minimum scale holds).
     int textPixels = 0;
     // Where a band may end (frame x, ascending): the edges between columns
     // that cut no column or cell. The last is the right edge of the content.
@@ -49,6 +49,14 @@ struct PrintFrame {
     // The key columns (number, name) at the frame's left, repeated on each
     // band; 0 when none.
     int keyWidth = 0;
+    // Where the frame may be split between pages (frame y, ascending): the
+    // edges between its rows that cut no row, caption or picture. Without
+    // one that fits, the frame waits for the next page, and one taller than
+    // a page is cut where the page ends.
+    std::vector<int> rowCuts{};
+    // Those of the row cuts that fall between the frame's parts (a grid, a
+    // picture, a caption): a split there keeps a table with its headings.
+    std::vector<int> partCuts{};
 };
 
 // A column band of a frame (frame x): the key columns [0, keyWidth) at the
@@ -104,7 +112,10 @@ double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFra
 std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int room, int keyRoom);
 
 // Places every copy of the page onto the target (the job is begun and
-// ended by the caller) at `PrintScale`. Page sizes in printer pixels.
+// ended by the caller) at `PrintScale`. Page sizes in printer pixels. A
+// frame of no height prints nothing; a stacked frame that would run past the
+// bottom margin goes on on the next page, split at a row cut; no page is
+// begun unless something is drawn on it.
 void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
                       int pageWidth, int copies, PrintTarget& target);
 

@@ -1,5 +1,6 @@
 #include "report_model/result_trees.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"
@@ -466,9 +467,10 @@ CellTarget ResultTree::ResolveCell(const FrameModel& frame, int col, int row) co
 bool IsResultTreeClass(std::string_view className)
 {
     for (std::string_view c :
-         {"TShowSubsectResultsFrm", "TShowTopicResultsFrm", "TShowCSSubsectResultsFrm", "TShowCSTopicResultsFrm",
-          "TShowCoordCompSubsectResultsFrm", "TShowCoordCompTopicResultsFrm", "TShowSchoolCompSubsectResultsFrm",
-          "TShowSchoolCompTopicResultsFrm"})
+         {frame_class::kShowSubsectResultsFrm, frame_class::kShowTopicResultsFrm, frame_class::kShowCSSubsectResultsFrm,
+          frame_class::kShowCSTopicResultsFrm, frame_class::kShowCoordCompSubsectResultsFrm,
+          frame_class::kShowCoordCompTopicResultsFrm, frame_class::kShowSchoolCompSubsectResultsFrm,
+          frame_class::kShowSchoolCompTopicResultsFrm})
         if (c == className) return true;
     return false;
 }
@@ -505,7 +507,8 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
     ResultTreeFrame out;
     out.tree = NewTree(TreeFrameKind::Student, map, exam, options);
     ResultTree& rt = *out.tree;
-    out.frame = DesignFrame(subs ? "TShowSubsectResultsFrm" : "TShowTopicResultsFrm", map, l, rt.maxDepth);
+    out.frame = DesignFrame(subs ? frame_class::kShowSubsectResultsFrm : frame_class::kShowTopicResultsFrm, map, l,
+                            rt.maxDepth);
     FrameModel& f = out.frame;
     ApplyFrameTexts(f, FormOf(map), options.userType);
     f.objectName = Named(subs ? "SSR_%d_%d" : "STR_%d_%d", exam->EID, student != nullptr ? student->SID : 0);
@@ -594,7 +597,8 @@ ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& l
     ResultTreeFrame out;
     out.tree = NewTree(TreeFrameKind::ClassSchool, map, exam, options);
     ResultTree& rt = *out.tree;
-    out.frame = DesignFrame(subs ? "TShowCSSubsectResultsFrm" : "TShowCSTopicResultsFrm", map, l, rt.maxDepth);
+    out.frame = DesignFrame(subs ? frame_class::kShowCSSubsectResultsFrm : frame_class::kShowCSTopicResultsFrm, map, l,
+                            rt.maxDepth);
     FrameModel& f = out.frame;
     f.keepRequest(request);
     ApplyFrameTexts(f, FormOf(map), options.userType);
@@ -653,7 +657,8 @@ ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& l
     out.tree = NewTree(TreeFrameKind::Coordinator, map, exam, options);
     ResultTree& rt = *out.tree;
     out.frame =
-        DesignFrame(subs ? "TShowCoordCompSubsectResultsFrm" : "TShowCoordCompTopicResultsFrm", map, l, rt.maxDepth);
+        DesignFrame(subs ? frame_class::kShowCoordCompSubsectResultsFrm : frame_class::kShowCoordCompTopicResultsFrm,
+                    map, l, rt.maxDepth);
     FrameModel& f = out.frame;
     ApplyFrameTexts(f, FormOf(map), options.userType);
     f.keepRequest(request);
@@ -714,7 +719,8 @@ ResultTreeFrame FillSchoolComparisonTree(TreeMapKind map, const ListRegistry& li
     out.tree = NewTree(TreeFrameKind::SchoolComparison, map, exam, options);
     ResultTree& rt = *out.tree;
     out.frame =
-        DesignFrame(subs ? "TShowSchoolCompSubsectResultsFrm" : "TShowSchoolCompTopicResultsFrm", map, l, rt.maxDepth);
+        DesignFrame(subs ? frame_class::kShowSchoolCompSubsectResultsFrm : frame_class::kShowSchoolCompTopicResultsFrm,
+                    map, l, rt.maxDepth);
     FrameModel& f = out.frame;
     ApplyFrameTexts(f, FormOf(map), options.userType);
     f.keepRequest(request);

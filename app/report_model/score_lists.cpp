@@ -1,5 +1,6 @@
 #include "report_model/score_lists.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"
@@ -210,7 +211,7 @@ FrameModel FillScoresHeaderFrame(int kept, int top, int left, const ReportReques
                                  const Class* cls, const School* school, const Exam* exam)
 {
     FrameModel f;
-    f.className = "TScoresHeaderFrame";
+    f.className = frame_class::kScoresHeaderFrame;
     f.w = 1190;
     f.h = 62;
     f.add(Text("SchoolNameText", 3, 3, 200, 55, u"Okul", FrameAlign::Left));
@@ -251,7 +252,7 @@ FrameModel FillScoresFooterFrame(int kind, int top, int left, const ReportReques
                                  const Class* cls, const School* school, const Exam* exam)
 {
     FrameModel f;
-    f.className = "TScoresFooterFrame";
+    f.className = frame_class::kScoresFooterFrame;
     f.w = 1392;
     f.h = 66;
     f.add(Text("StudentNameText", 6, 5, 210, 57, u"Okul/Şube İstatistikleri", FrameAlign::Left));
@@ -287,7 +288,7 @@ FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int le
                            const ScoreListOptions& options, const RecordIndex* index)
 {
     FrameModel f;
-    f.className = "TScoresFrame";
+    f.className = frame_class::kScoresFrame;
     f.w = 1177;
     f.h = 35;
     f.add(Link("SchoolNameText", ControlType::StaticText, -4, 200, 35, u"Okul", FrameAlign::Left));
@@ -376,7 +377,7 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
     auto schoolRecord = [&](int id, int section) { return EvalSchoolOf(index, instance, id, section); };
     auto generalRecord = [&](int section) { return EvalGeneralOf(index, instance, 1, section); };
     FrameModel f;
-    f.className = "TScoresAvrgFrame";
+    f.className = frame_class::kScoresAvrgFrame;
     f.w = 1264;
     f.h = 35;
     FrameItem name = Link("ItemNameTxt", ControlType::Label, 6, 210, 35, u"", FrameAlign::Left);
@@ -494,7 +495,7 @@ bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, Report
         out.MyExamID = r.MyExamID;
         out.MyInstanceID = r.MyInstanceID;
     };
-    if (frame.className == "TScoresFrame") {
+    if (frame.className == frame_class::kScoresFrame) {
         if (item == "StudentNameText" || item == "StNoText") {
             common();
             out.Kind = 3;
@@ -513,7 +514,7 @@ bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, Report
         }
         return false;
     }
-    if (frame.className == "TScoresAvrgFrame" && item == "ItemNameTxt") {
+    if (frame.className == frame_class::kScoresAvrgFrame && item == "ItemNameTxt") {
         common();
         static constexpr int kKinds[] = {4, 11, 14};
         out.Kind = static_cast<std::int8_t>(kKinds[std::clamp(frame.fields.ItemType, 0, 2)]);

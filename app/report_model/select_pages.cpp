@@ -1,5 +1,7 @@
 #include "report_model/select_pages.h"
 
+#include "report_model/frame_classes.h"
+
 #include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -318,7 +320,7 @@ std::vector<ReportId> TickedRows(const std::vector<const FrameModel*>& frames)
 {
     std::vector<ReportId> out;
     for (const FrameModel* f : frames) {
-        if (f->className != "TSelectItemFrame") continue;
+        if (f->className != frame_class::kSelectItemFrame) continue;
         const FrameItem* box = f->item("SelectedBox");
         if (box != nullptr && box->visible && box->checked)
             out.push_back({f->fields.ItemId, f->fields.ItemType, f->fields.ItemExtra});

@@ -1,5 +1,6 @@
 #include "report_model/student_card.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"
@@ -163,7 +164,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
                            const CardHistory& history, const RecordIndex* index)
 {
     FrameModel f;
-    f.className = "TShowResultsSectionedFrm";
+    f.className = frame_class::kShowResultsSectionedFrm;
     f.w = 1009;
     f.h = 950;
     GridModel answers = MakeCardGrid("StResultGrid", 3, 19, 982, 323, 39, 17, 24, 19);

@@ -1,5 +1,6 @@
 #include "report_model/ygs_card.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"
@@ -46,7 +47,7 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
                               const CardHistory& history, const RecordIndex* index)
 {
     FrameModel f;
-    f.className = "TShowResultsSectionedYGSFrm";
+    f.className = frame_class::kShowResultsSectionedYGSFrm;
     f.w = 764;
     f.h = 1460;
     GridModel answers = MakeCardGrid("StResultGrid", 6, 14, 767, 344, 28, 18, 24, 19);

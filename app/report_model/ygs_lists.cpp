@@ -1,5 +1,6 @@
 #include "report_model/ygs_lists.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"
@@ -136,7 +137,7 @@ FrameModel FillYGSFooterFrame(int kind, int scoreType, int top, int left, const 
                               FrameColor colour, const Class* cls, const School* school, const Exam* exam)
 {
     FrameModel f;
-    f.className = "TYGSFooterFrame";
+    f.className = frame_class::kYGSFooterFrame;
     f.w = 2182;
     f.h = 66;
     f.add(Text("SelectScoreTypeLbl", 6, 4, 187, 20, u"Puan Türü Seçiniz"));
@@ -178,7 +179,7 @@ FrameModel FillYGSHeaderFrame(int kind, int top, int left, const ReportRequest& 
                               const Class* cls, const School* school, const Exam* exam)
 {
     FrameModel f;
-    f.className = "TYGSHeaderFrame";
+    f.className = frame_class::kYGSHeaderFrame;
     f.w = 2336;
     f.h = 62;
     f.add(Text("SchoolNameText", 3, 3, 200, 55, u"Okul"));
@@ -216,7 +217,7 @@ FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const Repo
                         const Eval* eval, const Student* student, const Exam* exam, int userType)
 {
     FrameModel f;
-    f.className = "TYGSFrame";
+    f.className = frame_class::kYGSFrame;
     f.w = 2315;
     f.h = 36;
     auto link = [](std::string name, ControlType type, int x, int y, int w, int h, FrameAlign align) {
@@ -308,7 +309,7 @@ FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, Fra
                             const School* school, const ExamInstance* instance, const Exam* exam, int userType)
 {
     FrameModel f;
-    f.className = "TYGSAvrgFrame";
+    f.className = frame_class::kYGSAvrgFrame;
     f.w = 2176;
     f.h = 41;
     FrameItem name = Text("ItemNameTxt", 6, 0, 210, 38, u"");
@@ -423,7 +424,7 @@ bool YgsDrillDown(const FrameModel& frame, const std::string& item, ReportReques
         out.MyExamID = r.MyExamID;
         out.MyInstanceID = r.MyInstanceID;
     };
-    if (frame.className == "TYGSFooterFrame" && item == "YGSScoreType") {
+    if (frame.className == frame_class::kYGSFooterFrame && item == "YGSScoreType") {
         const FrameItem* combo = frame.item("YGSScoreType");
         common();
         out.Kind = static_cast<std::int8_t>(frame.fields.Kind);
@@ -434,7 +435,7 @@ bool YgsDrillDown(const FrameModel& frame, const std::string& item, ReportReques
         out.ScoreType = std::max(combo->itemIndex, 0);
         return true;
     }
-    if (frame.className == "TYGSFrame") {
+    if (frame.className == frame_class::kYGSFrame) {
         if (item == "StudentNameText" || item == "StNoText") {
             common();
             out.Kind = 3;
@@ -453,7 +454,7 @@ bool YgsDrillDown(const FrameModel& frame, const std::string& item, ReportReques
         }
         return false;
     }
-    if (frame.className == "TYGSAvrgFrame" && item == "ItemNameTxt") {
+    if (frame.className == frame_class::kYGSAvrgFrame && item == "ItemNameTxt") {
         common();
         static constexpr int kKinds[] = {4, 11, 14};
         out.Kind = static_cast<std::int8_t>(kKinds[std::clamp(frame.fields.ItemType, 0, 2)]);

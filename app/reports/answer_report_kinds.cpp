@@ -1,6 +1,7 @@
 #include "reports/answer_report_kinds.h"
 
 #include "report_model/answer_reports.h"
+#include "report_model/frame_classes.h"
 
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
@@ -54,13 +55,13 @@ int Show(ReportsController& controller, BuildCall& call, AnswerReportPage page)
 
 const std::set<std::string>& AnswerFrameClasses()
 {
-    static const std::set<std::string> classes = {"TItemsFrame",
-                                                  "TClassTextFrame",
-                                                  "TSchoolTextFrame",
-                                                  "TClassItemsFrame2",
-                                                  "TSchoolItemsFrame2",
-                                                  "TQuestionDifficultyFrame",
-                                                  "TQuestionDifficultyHeaderFrame"};
+    static const std::set<std::string> classes = {frame_class::kItemsFrame,
+                                                  frame_class::kClassTextFrame,
+                                                  frame_class::kSchoolTextFrame,
+                                                  frame_class::kClassItemsFrame2,
+                                                  frame_class::kSchoolItemsFrame2,
+                                                  frame_class::kQuestionDifficultyFrame,
+                                                  frame_class::kQuestionDifficultyHeaderFrame};
     return classes;
 }
 

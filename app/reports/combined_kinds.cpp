@@ -1,5 +1,6 @@
 #include "reports/combined_kinds.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/multi_exam_summary.h"
 #include "report_model/report_options.h"
 
@@ -104,7 +105,7 @@ void CombinedReports::wire(ReportFrame* frame)
     if (IsCombinedChoiceRow(cls)) {
         frame->onChange = [this, frame](const std::string& item) {
             if (item != "SelectedBox") return;
-            const bool tytAyt = frame->model().className == "TCombinedTYTAYTSelectFrame";
+            const bool tytAyt = frame->model().className == frame_class::kCombinedTYTAYTSelectFrame;
             std::vector<const FrameModel*> models;
             const auto& frames = controller_.ItemAnalysisReport->frames();
             models.reserve(frames.size());

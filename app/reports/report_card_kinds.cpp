@@ -7,6 +7,7 @@
 #include "report_model/comparison_reports.h"
 #include "report_model/detail_reports.h"
 #include "report_model/exam_summary.h"
+#include "report_model/frame_classes.h"
 #include "report_model/full_reports.h"
 #include "report_model/report_cards.h"
 #include "report_model/score_lists.h"
@@ -86,7 +87,8 @@ int PlaceCardReportFrames(ReportsController& controller, ReportPage* page, Stack
             QueueReport(controller.spine, [&](ReportRequest& r) { DrillDown(w->model(), item, r); });
         };
         const std::string& cls = w->model().className;
-        if (cls == "TTextItemFrm" || cls == "TRootReportFrame" || cls == "TSelectItemFrame") {
+        if (cls == frame_class::kTextItemFrm || cls == frame_class::kRootReportFrame ||
+            cls == frame_class::kSelectItemFrame) {
             controller.wireFrame(w);
             continue;
         }

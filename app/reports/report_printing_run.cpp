@@ -1,9 +1,10 @@
 #include "reports/report_printing_run.h"
 
 #include "exports/common/export_env.h"
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 #include "report_render/frame_painter.h"
 
+#include "report_model/report_frames.h"
 #include "report_model/result_trees.h"
 
 #include "model/ui_text_format.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -65,9 +67,24 @@ private:
     int pages_ = 1;
 };
 
+// A stretch of a frame: columns (left, right) or rows (top, bottom).
 struct Span {
     int left, right;
 };
+
+// The edges of `spans` (above 0) that lie inside none of `blocks`, ascending.
+std::vector<int> EdgesBetween(const std::vector<Span>& spans, const std::vector<Span>& blocks)
+{
+    std::vector<int> cuts;
+    for (const Span& s : spans)
+        for (const int edge : {s.left, s.right})
+            if (edge > 0 && std::none_of(blocks.begin(), blocks.end(),
+                                         [edge](const Span& b) { return b.left < edge && edge < b.right; }))
+                cuts.push_back(edge);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    return cuts;
+}
 
 // Where the frame's columns may be cut into bands, and how wide its key
 // columns are: see PrintFrame.
@@ -76,40 +93,61 @@ void MeasureColumns(const FrameModel& m, PrintFrame& out)
     std::vector<Span> blocks, all;
     std::vector<int> gridEdges;
     int smallest = 0;
+    // The reading type: marks set below 7 pt on purpose (the card's fill-in
+    // answers) are below it on paper too and set no floor.
     const auto text = [&smallest](const FontSpec& font) {
-        if (font.pixelSize > 0) smallest = smallest == 0 ? font.pixelSize : std::min(smallest, font.pixelSize);
+        if (font.pixelSize >= PointsToPixels(7))
+            smallest = smallest == 0 ? font.pixelSize : std::min(smallest, font.pixelSize);
     };
+    // The right edge of what shows something: a written or shaded cell, a
+    // caption, a control, a chart. Empty columns and bare lines past it start
+    // no band.
+    int content = 0;
     const GridModel* first = nullptr;
     for (const GridModel& g : m.grids) {
         if (!g.visible) continue;
         if (first == nullptr || g.x < first->x) first = &g;
+        std::vector<int> right;
         int x = g.x;
         for (const int w : g.colWidths) {
             blocks.push_back({x, x + w});
             gridEdges.push_back(x);
             x += w;
+            right.push_back(x);
         }
         gridEdges.push_back(x);
         bool any = false;
         for (const auto& row : g.cells)
-            for (const FrameCell& c : row)
-                if (!c.text.empty()) {
-                    any = true;
-                    if (c.hasFont) text(c.font);
-                }
+            for (std::size_t c = 0; c < row.size() && c < right.size(); ++c) {
+                const FrameCell& cell = row[c];
+                if (cell.text.empty() && !cell.hasBackground) continue;
+                content = std::max(content, right[c]);
+                if (cell.text.empty()) continue;
+                any = true;
+                if (cell.hasFont) text(cell.font);
+            }
         if (any) text(g.font);
     }
     std::sort(gridEdges.begin(), gridEdges.end());
     all = blocks;
     for (const ChartModel& c : m.charts)
-        if (c.visible) blocks.push_back({c.x, c.x + c.w});
+        if (c.visible) {
+            blocks.push_back({c.x, c.x + c.w});
+            content = std::max(content, c.x + c.w);
+        }
     for (const GaugeModel& g : m.gauges)
-        if (g.visible) blocks.push_back({g.x, g.x + g.w});
+        if (g.visible) {
+            blocks.push_back({g.x, g.x + g.w});
+            content = std::max(content, g.x + g.w);
+        }
     int keyItem = 0, keyRight = 0;
     for (const FrameItem& item : m.items) {
         if (!item.visible || item.alignTop || item.w <= 0) continue;
         if (!item.caption.empty()) text(item.font);
         const Span span{item.x, item.x + item.w};
+        const bool shows =
+            !item.caption.empty() || (item.type != ControlType::Label && item.type != ControlType::StaticText);
+        if (shows) content = std::max(content, span.right);
         all.push_back(span);
         // A heading over several columns may be cut with them.
         const auto inside = std::upper_bound(gridEdges.begin(), gridEdges.end(), span.left);
@@ -124,18 +162,49 @@ void MeasureColumns(const FrameModel& m, PrintFrame& out)
         if (c.visible) all.push_back({c.x, c.x + c.w});
     for (const GaugeModel& g : m.gauges)
         if (g.visible) all.push_back({g.x, g.x + g.w});
-    std::vector<int> cuts;
-    for (const Span& s : all)
-        for (const int edge : {s.left, s.right})
-            if (edge > 0 && std::none_of(blocks.begin(), blocks.end(),
-                                         [edge](const Span& b) { return b.left < edge && edge < b.right; }))
-                cuts.push_back(edge);
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<int> cuts = EdgesBetween(all, blocks);
+    // The content ends at the first cut at or after its right edge.
+    if (content > 0)
+        while (cuts.size() > 1 && cuts[cuts.size() - 2] >= content) cuts.pop_back();
     out.textPixels = smallest;
     out.cuts = std::move(cuts);
     const auto key = std::lower_bound(out.cuts.begin(), out.cuts.end(), keyRight);
     out.keyWidth = keyRight > 0 && key != out.cuts.end() && key + 1 != out.cuts.end() ? *key : 0;
+}
+
+// Where the frame's rows may be split between pages, and which of those
+// keep its tables whole: see PrintFrame. The tree's names stand beside its
+// grid rows, so the grid's rows split it.
+void MeasureRows(const FrameModel& m, PrintFrame& out)
+{
+    std::vector<Span> blocks, grids;
+    for (const GridModel& g : m.grids) {
+        if (!g.visible) continue;
+        int y = g.y;
+        for (const int h : g.rowHeights) {
+            blocks.push_back({y, y + h});
+            y += h;
+        }
+        grids.push_back({g.y, y});
+    }
+    for (const FrameItem& item : m.items)
+        if (item.visible && item.type != ControlType::Tree && item.h > 0) blocks.push_back({item.y, item.y + item.h});
+    for (const ChartModel& c : m.charts)
+        if (c.visible) blocks.push_back({c.y, c.y + c.h});
+    for (const GaugeModel& g : m.gauges)
+        if (g.visible) blocks.push_back({g.y, g.y + g.h});
+    std::vector<int> cuts = EdgesBetween(blocks, blocks);
+    cuts.erase(std::lower_bound(cuts.begin(), cuts.end(), out.height), cuts.end());
+    // A caption right above a table heads it and goes with it.
+    for (Span& g : grids)
+        for (const FrameItem& item : m.items)
+            if (item.visible && !item.caption.empty() && item.y < g.left && item.y + item.h <= g.left &&
+                item.y + item.h >= g.left - 8)
+                g.left = std::min(g.left, item.y);
+    for (const int cut : cuts)
+        if (std::none_of(grids.begin(), grids.end(), [cut](const Span& g) { return g.left < cut && cut < g.right; }))
+            out.partCuts.push_back(cut);
+    out.rowCuts = std::move(cuts);
 }
 
 } // namespace
@@ -182,8 +251,12 @@ std::vector<PrintFrame> PrintFramesOf(const ReportPage& page)
     std::vector<PrintFrame> out;
     for (const ReportFrame* w : page.frames()) {
         const FrameModel& m = w->model();
-        out.push_back({m.className, m.x, m.y, m.w, ShownFrameHeight(m)});
+        // A result tree without rows would print its heading alone.
+        const std::vector<bool> rows = VisibleTreeNodes(m);
+        const bool bare = IsResultTreeClass(m.className) && std::none_of(rows.begin(), rows.end(), std::identity{});
+        out.push_back({m.className, m.x, m.y, m.w, bare ? 0 : ShownFrameHeight(m)});
         MeasureColumns(m, out.back());
+        MeasureRows(m, out.back());
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include "reports/report_opt_form.h"
 #include "reports/report_printing_run.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/select_pages.h"
 
 #include "model/ui_text_tables.h"
@@ -298,20 +299,20 @@ void ReportsController::ResetForLogout()
 void ReportsController::wireFrame(ReportFrame* frame)
 {
     const std::string cls = frame->model().className;
-    if (cls == "TRootReportFrame") {
+    if (cls == frame_class::kRootReportFrame) {
         frame->onLink = [this, frame](const std::string& item) {
             const ReportRequest templ = frame->model().request;
             QueueReport(spine, [&](ReportRequest& r) {
                 CopyForCatalogueRow(templ, r, item == "PDFButton", item == "ExcelButton");
             });
         };
-    } else if (cls == "TSelectItemFrame") {
+    } else if (cls == frame_class::kSelectItemFrame) {
         frame->onLink = [this, frame](const std::string&) {
             const ReportRequest templ = frame->model().request;
             QueueReport(spine, [&](ReportRequest& r) { CopyForSelectRow(templ, r); });
         };
         frame->onChange = [this](const std::string&) { spine.tickedIds = TickedRows(ItemAnalysisReport->models()); };
-    } else if (cls == "TTextItemFrm") {
+    } else if (cls == frame_class::kTextItemFrm) {
         frame->onLink = [this, frame](const std::string&) {
             if (frame->model().fields.IsLink == 0) return;
             const ReportRequest templ = frame->model().request;

@@ -11,11 +11,23 @@ MainWinFolders FoldersOf(const std::filesystem::path& w)
             w / "log", w / "scanned",   w / "backup"};
 }
 
+// A working folder copied from the shipped data has no log/ or scanned/:
+// every PDF, workbook and scan would fail to be written until they exist.
+static void MakeMissingFolders(const MainWinFolders& f)
+{
+    std::error_code ec;
+    if (f.WorkFolder.empty() || !std::filesystem::is_directory(f.WorkFolder, ec)) return;
+    for (const auto* folder : {&f.DbFolder, &f.OptikFolder, &f.FormsFolder, &f.MyFormsFolder, &f.OurFormsFolder,
+                               &f.LogFolder, &f.ScanFolder, &f.BackupFolder})
+        std::filesystem::create_directories(*folder, ec);
+}
+
 MainWinCreateResult CreateMainWinState(MainWinState& state, AdjustmentInfo& adjustments,
                                        const std::filesystem::path& workFolder)
 {
     MainWinCreateResult result;
     state.folders = FoldersOf(workFolder);
+    MakeMissingFolders(state.folders);
     state.SelectedGenericKey = -1;
     state.SelectedGenericFormId = -1;
 

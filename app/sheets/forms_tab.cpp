@@ -10,6 +10,7 @@
 #include "platform/whole_picture.h"
 
 #include "model/current_selections.h"
+#include "model/exam_records.h"
 #include "model/ui_text_tables.h"
 
 #include <QApplication>
@@ -224,9 +225,11 @@ void FormsTab::KeyFormPDFBtnClick()
     RunGuard guard(host_.showStatus);
     const SheetChoice& choice = *host_.choice;
     if (!ModelChosen(choice)) return;
-    if (host_.examFiltersChosen && !host_.examFiltersChosen()) {
-        AppDialogs().showError(host_.page, toQString(GetText(kKeySheetNoExamTypeText)),
-                               toQString(GetText(kNoViewerCaption)));
+    // The exam chosen on the Exams tab, whatever its filters show.
+    const Exam* exam = host_.current != nullptr ? host_.current->CurrentExam : nullptr;
+    if (exam == nullptr) {
+        AppDialogs().showInformation(host_.page, toQString(GetText(kKeySheetChooseExamText)),
+                                     toQString(GetText(kSheetWarningCaption)));
         if (host_.showExamsTab) host_.showExamsTab();
         return;
     }
@@ -247,7 +250,7 @@ void FormsTab::KeyFormPDFBtnClick()
     in.layout = returnAnswerKeyViaKeyNo(choice.SheetFormType);
     in.twoPerPage = state.DoublePP;
     in.high = state.HighResCheck;
-    if (host_.examListIds) in.examIds = host_.examListIds();
+    in.examIds = {exam->EID};
     in.lists = host_.lists;
     in.formsFolder = host_.formsFolder;
     in.logFolder = host_.logFolder;

@@ -54,10 +54,7 @@ struct FormsTabHost {
     std::function<void(const QString&)> showStatus;
     // The clock of the file names.
     std::function<RunMoment()> now;
-    // The exams list: its exam ids in order, whether an exam type and a
-    // grade are chosen on it, and bringing its tab to the front.
-    std::function<std::vector<int>()> examListIds;
-    std::function<bool()> examFiltersChosen;
+    // Brings the Exams tab to the front, where the exam of a key sheet is chosen.
     std::function<void()> showExamsTab;
 };
 
@@ -70,7 +67,7 @@ public:
     void PDFFormBtnClick();
     // Blank copies of the chosen model as one PDF.
     void BlankFormPDFBtnClick();
-    // The answer-key sheets of every listed exam as one PDF.
+    // The answer-key sheet of the exam chosen on the Exams tab as a PDF.
     void KeyFormPDFBtnClick();
     // Does nothing: users print the opened PDF.
     void FormPrintBtnClick() {}

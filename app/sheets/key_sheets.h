@@ -1,6 +1,6 @@
 #pragma once
-// The answer-key sheets of every listed exam on the forms tab's model: the
-// exam's text written on the sheet and each key letter marked, all exams in
+// The answer-key sheets of exams on the forms tab's model: the exam's text
+// written on the sheet and each key letter marked, the exams asked for in
 // one PDF file of the log folder, which is then opened.
 
 #include "sheets/pdf_options.h"
@@ -31,7 +31,7 @@ struct ListRegistry;
 inline constexpr UiTextRef kKeySheetTitleText{"NoForm", "MiscItems", 25};
 // A model without a key-sheet picture, the model's code after it.
 inline constexpr UiTextRef kNoKeySheetText{"NoForm", "SheetTabTexts", 0};
-inline constexpr UiTextRef kKeySheetNoExamTypeText{"NoForm", "Message", 26};
+inline constexpr UiTextRef kKeySheetChooseExamText{"NoForm", "ReadingListTexts", 4};
 inline constexpr UiTextRef kKeySheetProgressText{"NoForm", "Message", 51};
 inline constexpr UiTextRef kKeySheetSkippedText{"NoForm", "Message", 117};
 inline constexpr UiTextRef kKeySheetCutText{"NoForm", "Message", 125, "ss"};

@@ -77,7 +77,8 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
     const SheetModel* model = in.picture.empty() ? FindSheetModel(in.formEntry) : nullptr;
     // A model chosen on another tab has no picture here: nothing to draw on.
     if ((!model && in.picture.empty()) || context.SheetFormType == kNoSheetModel) return result;
-    const int n = static_cast<int>(in.studentIds.size());
+    const std::vector<int> ids = in.lists != nullptr ? SheetPrintOrder(*in.lists, in.studentIds) : in.studentIds;
+    const int n = static_cast<int>(ids.size());
     // An exam without a sitting or pupils in the selection: said, not a button that does nothing.
     if (n <= 0) {
         Show(in, result, kSheetNoStudentsText, kSheetWarningCaption, {});
@@ -144,7 +145,7 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         if (in.status) in.status(GetText(kSheetProgressText) + u" (" + Number(b) + u" / " + Number(batches) + u")");
         SheetPages pages(context.SheetFormType, context.options.doublePP, in.econoX, in.econoY, in.fonts, in.page);
         for (int i = first; i < end; ++i) {
-            const SheetRecords records = SheetRecordsOf(in.lists, in.studentIds[static_cast<std::size_t>(i)]);
+            const SheetRecords records = SheetRecordsOf(in.lists, ids[static_cast<std::size_t>(i)]);
             SheetCanvas canvas(templ.width(), templ.height());
             PrepareSheetCanvas(canvas, context);
             if (records.student) {

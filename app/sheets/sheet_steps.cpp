@@ -9,9 +9,14 @@
 #include "model/roster_records.h"
 #include "scoring/scanner_sheet.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <unordered_map>
 
 namespace zembrik {
 
@@ -582,6 +587,84 @@ SheetRecords SheetRecordsOf(const ListRegistry* lists, int studentId)
         records.cls = FindClass(*lists, records.student->CID);
     }
     return records;
+}
+
+namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Class names as a teacher reads them: a run of digits by its value ("9-A"
+// before "10-A" in every locale), the rest by the collator.
+int CompareClassNames(const QString& a, const QString& b, const QCollator& text)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitsA = IsAsciiDigit(a[i]), digitsB = IsAsciiDigit(b[j]);
+        qsizetype endA = i, endB = j;
+        while (endA < a.size() && IsAsciiDigit(a[endA]) == digitsA) ++endA;
+        while (endB < b.size() && IsAsciiDigit(b[endB]) == digitsB) ++endB;
+        QStringView runA = QStringView(a).mid(i, endA - i), runB = QStringView(b).mid(j, endB - j);
+        int r = 0;
+        if (digitsA && digitsB) {
+            while (runA.size() > 1 && runA.front() == u'0') runA = runA.mid(1);
+            while (runB.size() > 1 && runB.front() == u'0') runB = runB.mid(1);
+            r = runA.size() != runB.size() ? (runA.size() < runB.size() ? -1 : 1) : runA.compare(runB);
+        } else {
+            r = text.compare(runA, runB);
+        }
+        if (r != 0) return r < 0 ? -1 : 1;
+        i = endA;
+        j = endB;
+    }
+    return (i < a.size() ? 1 : 0) - (j < b.size() ? 1 : 0);
+}
+
+} // namespace
+
+std::vector<int> SheetPrintOrder(const ListRegistry& lists, std::vector<int> studentIds)
+{
+    std::unordered_map<int, int> schoolAt;
+    int n = 0;
+    for (const School* s = lists.Schools.head; s != nullptr; s = s->next) schoolAt.try_emplace(s->ScID, n++);
+    std::unordered_map<int, const Class*> classes;
+    for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) classes.try_emplace(c->CID, c);
+    std::unordered_map<int, const Student*> students;
+    students.reserve(studentIds.size());
+    for (int id : studentIds) students.try_emplace(id, nullptr);
+    for (const Student* s = lists.Students.head; s != nullptr; s = s->next)
+        if (auto it = students.find(s->SID); it != students.end() && it->second == nullptr) it->second = s;
+
+    struct Key {
+        int id = 0;
+        int school = std::numeric_limits<int>::max();
+        QString className;
+        int classId = 0;
+        int number = 0;
+    };
+    std::vector<Key> keys;
+    keys.reserve(studentIds.size());
+    for (int id : studentIds) {
+        Key k;
+        k.id = id;
+        if (const Student* s = students[id]) {
+            const auto school = schoolAt.find(s->ScID);
+            k.school = school != schoolAt.end() ? school->second : n;
+            const auto c = classes.find(s->CID);
+            if (c != classes.end()) k.className = QString::fromStdU16String(c->second->ClassName.str());
+            k.classId = s->CID;
+            k.number = s->ZembrikID;
+        }
+        keys.push_back(std::move(k));
+    }
+    const QCollator byName{QLocale()};
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.school != b.school) return a.school < b.school;
+        if (const int r = CompareClassNames(a.className, b.className, byName); r != 0) return r < 0;
+        if (a.classId != b.classId) return a.classId < b.classId;
+        return a.number < b.number;
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) studentIds[i] = keys[i].id;
+    return studentIds;
 }
 
 } // namespace zembrik

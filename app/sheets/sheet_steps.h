@@ -11,6 +11,7 @@
 #include <zembrik/zembrik_web_engine.h>
 
 #include <string>
+#include <vector>
 
 namespace zembrik {
 
@@ -59,6 +60,12 @@ struct SheetRecords {
 // The student of `studentId` with the school and class it names; all null
 // without lists or when the student is gone.
 SheetRecords SheetRecordsOf(const ListRegistry* lists, int studentId);
+
+// The order pre-filled sheets are printed in, as a teacher hands them out:
+// school by school in the roster's order, class by class by name ("9-A"
+// before "10-A"), pupil by pupil by number as a number. Ids of no pupil
+// come last, in the order given.
+std::vector<int> SheetPrintOrder(const ListRegistry& lists, std::vector<int> studentIds);
 
 // The texts whose digits a sheet marks, and whether each may be marked.
 struct SheetNumberTexts {

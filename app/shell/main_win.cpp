@@ -347,17 +347,19 @@ void MainWin::BuildFormsTab()
         in.developerMode = DeveloperModeActive();
         const int school = state.current.CurrentSchool ? state.current.CurrentSchool->ScID : 0;
         const int cls = state.current.CurrentClass ? state.current.CurrentClass->CID : 0;
-        return CollectFormStudentIds(in, school, cls);
-    };
-    host.showStatus = [this](const QString& text) { ShowStatus(text); };
-    host.examListIds = [this] {
+        if (school > 0) return CollectFormStudentIds(in, school, cls);
+        // No school chosen: the list holds every school's students, and each
+        // school's get their sheets as when it is chosen.
         std::vector<int> ids;
-        for (const ListRow& row : lists_->examRows()) ids.push_back(row.id);
+        for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) {
+            if (cls > 0 && state.current.CurrentClass->ScID != s->ScID) continue;
+            in.currentSchool = s;
+            const std::vector<int> some = CollectFormStudentIds(in, s->ScID, cls);
+            ids.insert(ids.end(), some.begin(), some.end());
+        }
         return ids;
     };
-    host.examFiltersChosen = [this] {
-        return lists_->ETypeSelect->currentIndex() > 0 && lists_->GradeSelect->currentIndex() > 0;
-    };
+    host.showStatus = [this](const QString& text) { ShowStatus(text); };
     host.showExamsTab = [this] { TabsPageControl->setCurrentWidget(Page(TabsPageControl, "ExamsTab")); };
     forms_ = new FormsTab(host, this);
 

@@ -1,6 +1,6 @@
 #include "exports/common/export_env.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "model/file_names.h"
 #include "model/run_log.h"
@@ -38,6 +38,8 @@ std::filesystem::path ReportFilePath(const std::filesystem::path& folder, std::u
     name += extension;
     return folder / std::filesystem::u8path(name);
 }
+
+void ShowExportStatus(const ExportEnv& env, std::u16string_view text) { Status(env, toQString(text)); }
 
 std::tm ExportLocalTime(const ExportEnv& env)
 {

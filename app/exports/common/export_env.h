@@ -40,7 +40,6 @@ struct ExportEnv {
     const Exam* exam = nullptr;         // the current own exam, else the catalogue exam
     int userType = 0;
     ReportOptionValues options;
-    int allowPercentageNets = 0;
     std::function<void(const QString&)> showStatus;
     // The local date and time that names the file; the clock when empty.
     std::function<std::tm()> localTime;
@@ -76,6 +75,9 @@ std::filesystem::path ReportFilePath(const std::filesystem::path& folder, std::u
 
 // The environment's local time, or the clock's.
 std::tm ExportLocalTime(const ExportEnv& env);
+
+// `text` on the environment's status bar, when it has one.
+void ShowExportStatus(const ExportEnv& env, std::u16string_view text);
 
 // The busy text ("NoForm","Message",51) while the file is written.
 void StartExport(const ExportEnv& env);

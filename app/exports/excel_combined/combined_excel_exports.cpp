@@ -1,7 +1,7 @@
 #include "exports/excel_combined/combined_excel_exports.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/excel_combined/frame_writers.h"
+#include "report_model/frame_classes.h"
 
 #include "model/exam_lookups.h"
 #include "model/exam_records.h"
@@ -80,8 +80,10 @@ CombinedExcelResult ExportCombinedExamSummaryToExcel(const std::vector<const Fra
 
 CombinedExcelResult ExportComparisonToExcel(const std::vector<const FrameModel*>& frames, const CombinedExcelHost& host)
 {
-    ExporterSetup s{Title(38), std::max(host.examSections, 1) + 11, {}};
-    if (host.examSections == 0) s.lastColumn = 11;
+    // Twelve columns without an exam.
+    const int sections = host.env.exam != nullptr ? host.env.exam->sections.count : -1;
+    ExporterSetup s{Title(38), std::max(sections, 1) + 11, {}};
+    if (sections == 0) s.lastColumn = 11;
     s.writers = {Title(frame_class::kReportsHdrFrm, TitleVariant::Comparison)};
     for (FrameClassWriter& w : CoordinatorSheets()) s.writers.push_back(std::move(w));
     s.writers.push_back(Sheet(frame_class::kShowSchoolCompTopicResultsFrm, WriteComparisonFrameSheet, false));

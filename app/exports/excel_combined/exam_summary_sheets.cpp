@@ -2,6 +2,9 @@
 
 #include "report_render/frame_painter.h"
 
+#include "model/exam_lookups.h"
+#include "model/exam_records.h"
+
 namespace zembrik::combined_excel {
 namespace {
 
@@ -49,8 +52,9 @@ void WriteExamSummaryHeaderFrame(ExcelExportContext& ctx, const FrameModel& fram
 {
     ctx.row += 1;
     if (frame.fields.SectionId > 0) {
-        const std::u16string name =
-            ctx.host.sectionName ? ctx.host.sectionName(frame.fields.SectionId) : std::u16string();
+        const Exam* exam = ctx.host.env.exam;
+        const Section* section = exam != nullptr ? FindSectionById(exam, frame.fields.SectionId) : nullptr;
+        const std::u16string name = section != nullptr ? section->Name.str() : std::u16string();
         ctx.AddWorksheet(std::u16string_view(name));
     }
     const int r = ctx.row;

@@ -1,6 +1,6 @@
 #include "exports/excel_combined/excel_export_context.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "model/file_names.h"
 #include "model/ui_text_tables.h"
@@ -49,34 +49,18 @@ void ExcelExportContext::FinishSheetLayout(Worksheet& target, int verticalAlignm
     if (autofit) target.usedRange().autofitColumns();
 }
 
-namespace {
-
-ExportEnv EnvOf(const CombinedExcelHost& host)
-{
-    ExportEnv env;
-    env.reportFolder = host.outputFolder;
-    if (host.showStatus) env.showStatus = [show = host.showStatus](const QString& t) { show(t.toStdU16String()); };
-    env.localTime = [t = host.localTime] { return t; };
-    env.opener = host.opener;
-    env.dialogs = host.dialogs;
-    env.dialogParent = host.parent;
-    return env;
-}
-
-} // namespace
-
 CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& frames, const ExporterSetup& setup,
                                       const CombinedExcelHost& host)
 {
-    const ExportEnv env = EnvOf(host);
+    const ExportEnv& env = host.env;
     CombinedExcelResult result;
-    result.path = ReportFilePath(host.outputFolder, setup.title, host.localTime, ".xlsx");
+    result.path = ReportFilePath(env.reportFolder, setup.title, ExportLocalTime(env), ".xlsx");
     StartExport(env);
     try {
         ExcelExportContext ctx(host, result.path, setup.lastColumn);
         result.book = ctx.book;
         std::error_code ec;
-        std::filesystem::create_directories(host.outputFolder, ec);
+        std::filesystem::create_directories(env.reportFolder, ec);
         for (const FrameModel* frame : frames) {
             ExportStep();
             for (const FrameClassWriter& w : setup.writers) {

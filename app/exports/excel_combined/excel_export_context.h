@@ -13,7 +13,6 @@
 
 #include <QImage>
 
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,27 +21,13 @@
 #include <string_view>
 #include <vector>
 
-class QWidget;
-
-namespace zembrik {
-class Dialogs;
-class FileOpener;
-} // namespace zembrik
-
 namespace zembrik::combined_excel {
 
-// What a run needs of the program around it.
+// What a run needs of the program around it: the report folder, the
+// clock, the status bar, the current exam (whose sections some sheets
+// span and name), the opener and the boxes with their parent window.
 struct CombinedExcelHost {
-    std::filesystem::path outputFolder; // the report output folder ("log")
-    std::tm localTime{};                // the moment of the export, taken once
-    std::function<void(const std::u16string&)> showStatus;
-    // The name of a section of the report's exam, by its id.
-    std::function<std::u16string(int sectionId)> sectionName;
-    // Sections of the current exam; negative when no exam is selected.
-    int examSections = -1;
-    FileOpener* opener = nullptr; // the program's when null
-    Dialogs* dialogs = nullptr;   // the program's when null
-    QWidget* parent = nullptr;
+    ExportEnv env;
 };
 
 struct CombinedExcelResult : ExportOutcome {

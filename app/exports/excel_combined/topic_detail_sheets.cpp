@@ -1,6 +1,6 @@
 #include "exports/excel_combined/frame_writers.h"
 
-#include "exports/common/frame_classes.h"
+#include "report_model/frame_classes.h"
 #include "report_render/frame_painter.h"
 
 namespace zembrik::combined_excel {

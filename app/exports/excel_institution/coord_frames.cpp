@@ -1,7 +1,7 @@
 #include "exports/excel_institution/coord_frames.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/excel_institution/cell_steps.h"
+#include "report_model/frame_classes.h"
 
 #include "report_model/result_trees.h"
 

@@ -1,13 +1,13 @@
 #include "exports/excel_institution/report_workbooks.h"
 
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
 #include "exports/excel_institution/combined_frames.h"
 #include "exports/excel_institution/coord_frames.h"
 #include "exports/excel_institution/picture_frames.h"
 #include "exports/excel_institution/score_frames.h"
 #include "exports/excel_institution/section_sheets.h"
 #include "exports/excel_institution/ygs_frames.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "model/file_names.h"
 #include "model/ui_text_tables.h"
@@ -75,8 +75,9 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
                            const ClassWriter (&table)[N])
 {
     ReportWorkbookResult out;
-    out.path = ReportFilePath(in.logFolder, GetText(title), in.localTime, ".xlsx");
-    if (in.logFolder.empty()) {
+    const std::filesystem::path& folder = in.env.reportFolder;
+    out.path = ReportFilePath(folder, GetText(title), ExportLocalTime(in.env), ".xlsx");
+    if (folder.empty()) {
         out.error = "no log folder";
         return out;
     }
@@ -86,14 +87,14 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         x.book = &book;
         x.path = out.path;
         x.lastCol = lastCol;
-        x.exam = in.exam;
-        x.allowPercentageNets = in.allowPercentageNets;
+        x.exam = in.env.exam;
+        x.allowPercentageNets = in.env.options.AllowPercentageNets;
         x.paintFrame = in.paintFrame;
         x.listImage = in.listImage;
         Walk(x, in.frames, table);
         out.sheets = book.sheetCount();
         std::error_code ec;
-        std::filesystem::create_directories(in.logFolder, ec);
+        std::filesystem::create_directories(folder, ec);
         const FileWriteResult saved = book.save(out.path);
         out.written = saved.ok;
         out.error = saved.error;

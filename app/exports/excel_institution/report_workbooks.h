@@ -8,7 +8,6 @@
 #include "exports/common/export_env.h"
 #include "exports/excel_institution/export_state.h"
 
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +15,8 @@
 namespace zembrik {
 
 struct ReportWorkbookInputs {
+    ExportEnv env;                         // the log folder, the clock, the exam and the options
     std::vector<const FrameModel*> frames; // in screen order
-    std::filesystem::path logFolder;
-    std::tm localTime{};
-    const Exam* exam = nullptr;
-    int allowPercentageNets = 0;
     std::function<QImage(const FrameModel&)> paintFrame;
     std::function<QImage(int)> listImage;
 };

@@ -1,6 +1,6 @@
 #include "exports/excel_request/request_workbooks.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/list_excel.h"
@@ -56,16 +56,10 @@ void ForEachRequestSchool(const RequestPdfContext& context, int selector,
 ExportOutcome WriteRequestWorkbook(const RequestPdfContext& context, const std::vector<const FrameModel*>& frames,
                                    const std::string& fileName, const ExcelExportBody& body)
 {
-    ExportEnv env;
-    env.reportFolder = context.reportFolder;
-    env.exam = context.currentExam();
-    env.userType = context.userType;
-    env.options = context.options;
-    if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
     ExportOutcome out;
-    out.path = context.reportFolder / std::filesystem::u8path(fileName);
-    WriteExcelFile(env, frames, body, out);
-    FinishExport(env, out, kWorkbookNoProgram);
+    out.path = context.env.reportFolder / std::filesystem::u8path(fileName);
+    WriteExcelFile(context.env, frames, body, out);
+    FinishExport(context.env, out, kWorkbookNoProgram);
     return out;
 }
 
@@ -92,8 +86,8 @@ std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& cont
     in.exam = exam;
     in.instance = instance;
     in.ownExam = context.current != nullptr && context.current->CurrentMyExam == exam;
-    in.userType = context.userType;
-    in.options = context.options;
+    in.userType = context.env.userType;
+    in.options = context.env.options;
     in.population = context.population;
     in.tickedIds = context.tickedIds;
     in.listedIds = context.listedIds;

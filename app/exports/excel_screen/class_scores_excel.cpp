@@ -1,7 +1,7 @@
 #include "exports/excel_screen/class_scores_excel.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/excel_screen/group_comparison_sheets.h"
+#include "report_model/frame_classes.h"
 
 #include "model/exam_records.h"
 #include "model/ui_text_tables.h"

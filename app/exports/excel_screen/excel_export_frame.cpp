@@ -1,6 +1,6 @@
 #include "exports/excel_screen/excel_export_frame.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "report_render/frame_painter.h"
 #include "report_render/tree_icons.h"

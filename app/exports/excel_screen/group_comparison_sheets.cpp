@@ -1,8 +1,8 @@
 #include "exports/excel_screen/group_comparison_sheets.h"
 
-#include "exports/common/frame_classes.h"
 #include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
+#include "report_model/frame_classes.h"
 
 namespace zembrik {
 

@@ -1,6 +1,6 @@
 #include "exports/excel_screen/list_excel.h"
 
-#include "exports/common/frame_classes.h"
+#include "report_model/frame_classes.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,7 @@
 #include "exports/excel_screen/report_cards_excel.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/excel_screen/result_tree_sheets.h"
+#include "report_model/frame_classes.h"
 #include "report_render/frame_painter.h"
 
 #include "model/ui_text_tables.h"

@@ -1,8 +1,8 @@
 #include "exports/excel_screen/result_tree_sheets.h"
 
-#include "exports/common/frame_classes.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
+#include "report_model/frame_classes.h"
 
 namespace zembrik {
 

@@ -3,8 +3,8 @@
 // the tree's visible nodes one per row, indented by level with their icons,
 // and the grid's counts and percentages beside them.
 
-#include "exports/common/frame_classes.h"
 #include "exports/excel_screen/excel_export_frame.h"
+#include "report_model/frame_classes.h"
 
 namespace zembrik {
 

@@ -1,13 +1,13 @@
 #include "exports/excel_screen/school_bundle_excel.h"
 
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
 #include "exports/excel_institution/ygs_frames.h"
 #include "exports/excel_screen/analysis_excel.h"
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/group_comparison_sheets.h"
 #include "exports/excel_screen/list_excel.h"
 #include "exports/excel_screen/report_cards_excel.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "model/exam_records.h"
 
@@ -47,7 +47,7 @@ void WriteNationalFrame(ExcelRun& run, const FrameModel& f, void (*write)(SheetE
     x.firstCol = 1;
     x.lastCol = run.lastColumn;
     x.exam = run.env.exam;
-    x.allowPercentageNets = run.env.allowPercentageNets;
+    x.allowPercentageNets = run.env.options.AllowPercentageNets;
     write(x, f);
     run.row = x.row;
 }
@@ -63,27 +63,27 @@ void WriteSectionFrame(ExcelRun& run, const FrameModel& f, int lessons)
     // Rows need the sheet of a title block.
     if (run.sheet == nullptr) return;
     const std::vector<const FrameModel*> one{&f};
-    if (cls == "TScoresFooterFrame")
+    if (cls == frame_class::kScoresFooterFrame)
         WriteScoresFooterFrame(run, f, lessons);
-    else if (cls == "TScoresAvrgFrame")
+    else if (cls == frame_class::kScoresAvrgFrame)
         WriteScoresAvrgFrame(run, f, lessons);
-    else if (cls == "TScoresHeaderFrame")
+    else if (cls == frame_class::kScoresHeaderFrame)
         WriteScoresHeaderFrame(run, f, lessons);
-    else if (cls == "TScoresFrame")
+    else if (cls == frame_class::kScoresFrame)
         WriteScoresFrame(run, f, lessons);
-    else if (cls == "TYGSFooterFrame")
+    else if (cls == frame_class::kYGSFooterFrame)
         WriteNationalFrame(run, f, WriteYgsFooter);
-    else if (cls == "TYGSAvrgFrame")
+    else if (cls == frame_class::kYGSAvrgFrame)
         WriteNationalFrame(run, f, WriteYgsAverages);
-    else if (cls == "TYGSHeaderFrame")
+    else if (cls == frame_class::kYGSHeaderFrame)
         WriteNationalFrame(run, f, WriteYgsHeader);
-    else if (cls == "TYGSFrame")
+    else if (cls == frame_class::kYGSFrame)
         WriteNationalFrame(run, f, WriteYgsRow);
-    else if (IsOneOf(cls, {"TClassTextFrame", "TClassItemsFrame2"}))
+    else if (IsOneOf(cls, {frame_class::kClassTextFrame, frame_class::kClassItemsFrame2}))
         WriteClassItemAnalysis(run, one);
-    else if (IsOneOf(cls, {"TQuestionDifficultyHeaderFrame", "TQuestionDifficultyFrame"}))
+    else if (IsOneOf(cls, {frame_class::kQuestionDifficultyHeaderFrame, frame_class::kQuestionDifficultyFrame}))
         WriteQuestionDifficulty(run, one);
-    else if (cls == "TExamStatsFrame")
+    else if (cls == frame_class::kExamStatsFrame)
         WriteExamStats(run, one);
 }
 

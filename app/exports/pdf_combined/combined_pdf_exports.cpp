@@ -1,6 +1,5 @@
 #include "exports/pdf_combined/combined_pdf_exports.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_combined/combined_card_tables.h"
 #include "exports/pdf_combined/combined_result_tables.h"
 #include "exports/pdf_combined/combined_score_tables.h"
@@ -10,6 +9,7 @@
 #include "exports/pdf_combined/topic_detail_tables.h"
 #include "exports/pdf_combined/ygs_score_tables.h"
 #include "exports/pdf_screen/score_list_tables.h"
+#include "report_model/frame_classes.h"
 
 #include "model/current_selections.h"
 #include "model/exam_records.h"

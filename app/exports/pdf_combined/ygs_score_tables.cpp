@@ -1,6 +1,6 @@
 #include "exports/pdf_combined/ygs_score_tables.h"
 
-#include "exports/common/frame_classes.h"
+#include "report_model/frame_classes.h"
 
 #include "model/exam_records.h"
 

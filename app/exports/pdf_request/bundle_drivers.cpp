@@ -1,11 +1,11 @@
 #include "exports/pdf_request/bundle_drivers.h"
 
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_request/bundle_report_cards.h"
 #include "exports/pdf_request/bundle_text_items.h"
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/pdf_exports.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "report_model/answer_reports.h"
 #include "report_model/record_index.h"
@@ -27,7 +27,7 @@ ReportInputs InputsOf(const RequestPdfContext& context, const ExamInstance* inst
     ReportInputs in;
     in.lists = &Lists();
     PageSelections& p = in.selections;
-    p.context = {context.userType, context.currentExam()};
+    p.context = {context.env.userType, context.env.exam};
     if (const CurrentSelections* s = context.current) {
         p.exam = s->CurrentExam;
         p.instance = s->CurrentInstance;
@@ -38,7 +38,7 @@ ReportInputs InputsOf(const RequestPdfContext& context, const ExamInstance* inst
         p.teacher = s->CurrentTeacher;
     }
     in.population = context.population;
-    in.options = context.options;
+    in.options = context.env.options;
     in.scoring = context.scoring;
     in.classSelectIds = context.classSelectIds;
     in.schoolSelectIds = context.schoolSelectIds;
@@ -99,7 +99,7 @@ void Guarded(const RequestPdfContext& context, Section section)
     try {
         section();
     } catch (const std::exception&) {
-        if (context.status) context.status(GetText("NoForm", "Message", 87));
+        ShowExportStatus(context.env, GetText("NoForm", "Message", 87));
     }
 }
 
@@ -110,10 +110,10 @@ BuiltBundle Begin(const RequestPdfContext& context, const Exam& exam, const Exam
     PdfExportState& s = b.state;
     s.kind = school ? 12 : 15;
     s.fonts = pdf::CreatePdfFonts();
-    s.scoreColumns = ScoreColumnCount(context.currentExam());
-    s.userType = context.userType;
-    s.currentExam = context.currentExam();
-    s.options = context.options;
+    s.scoreColumns = ScoreColumnCount(context.env.exam);
+    s.userType = context.env.userType;
+    s.currentExam = context.env.exam;
+    s.options = context.env.options;
     s.landscape = BundleLandscape(context, exam, instance, school);
     pdf::PageSetup page;
     if (s.landscape) std::swap(page.widthMm, page.heightMm);
@@ -144,12 +144,9 @@ void Cards(BuiltBundle& b, RequestPdfContext& context, Exam* exam, ExamInstance*
 
 RequestPdfOutcome Write(BuiltBundle built, const RequestPdfContext& context)
 {
-    ExportEnv env;
-    env.reportFolder = context.reportFolder;
-    env.exam = context.currentExam();
-    if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
     RequestPdfOutcome outcome;
-    outcome.path = context.reportFolder / std::filesystem::u8path(RequestPdfFileName(built.title, RequestNow(context)));
+    outcome.path =
+        context.env.reportFolder / std::filesystem::u8path(RequestPdfFileName(built.title, RequestNow(context)));
     try {
         ExportStep();
         const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
@@ -158,7 +155,7 @@ RequestPdfOutcome Write(BuiltBundle built, const RequestPdfContext& context)
     } catch (const std::exception& e) {
         outcome.error = e.what();
     }
-    FinishRequestPdf(context, env, outcome, GetText("NoForm", "Message", 37));
+    FinishRequestPdf(context, outcome, GetText("NoForm", "Message", 37));
     return outcome;
 }
 
@@ -170,13 +167,9 @@ RequestPdfOutcome Make(RequestPdfContext& context, Build build)
         built = build();
     } catch (const std::exception& e) {
         // Nothing is written when the bundle cannot be built.
-        ExportEnv env;
-        env.reportFolder = context.reportFolder;
-        env.exam = context.currentExam();
-        if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
         RequestPdfOutcome outcome;
         outcome.error = e.what();
-        FinishRequestPdf(context, env, outcome, GetText("NoForm", "Message", 37));
+        FinishRequestPdf(context, outcome, GetText("NoForm", "Message", 37));
         return outcome;
     }
     return Write(std::move(built), context);
@@ -196,10 +189,10 @@ bool BundleLandscape(const RequestPdfContext& context, const Exam& exam, const E
             if (s->SectionID == 0 && FindSchool(lists, s->ScID) != nullptr) ++groups;
     }
     const AnswerKey* key = exam.answerKeys.head;
-    const bool analyses = key != nullptr && ((key->TEs != 0 && context.options.showSubjectAnalysis > 0) ||
-                                             (key->SEs != 0 && context.options.showSubsects > 0));
+    const bool analyses = key != nullptr && ((key->TEs != 0 && context.env.options.showSubjectAnalysis > 0) ||
+                                             (key->SEs != 0 && context.env.options.showSubsects > 0));
     if (groups > 5 && analyses) return true;
-    const Exam* current = context.currentExam();
+    const Exam* current = context.env.exam;
     if (current != nullptr && current->Evaluation == 2) return true;
     // The score lists need the wide page from seven columns on.
     return exam.Evaluation != 2 && ScoreColumnCount(current) >= 7;

@@ -1,6 +1,6 @@
 #include "exports/pdf_request/bundle_report_cards.h"
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "exports/pdf_request/report_card_pdf.h"
 
@@ -80,7 +80,7 @@ int AddBundleReportCards(PdfExportState& state, const RequestPdfContext& context
             try {
                 AddTreeResults(frame, state);
             } catch (const std::exception&) {
-                if (context.status) context.status(GetText("NoForm", "Message", 37));
+                ShowExportStatus(context.env, GetText("NoForm", "Message", 37));
             }
         }
     }

@@ -56,7 +56,7 @@ int DifficultyPass(PdfExportState& state, const RequestPdfContext& context, Exam
     // An order the three choices do not name is taken as hardest first.
     const int order = request.OrderOption >= 0 && request.OrderOption <= 2 ? request.OrderOption : 0;
     const ListRegistry& lists = Lists();
-    const FrameContext frameContext{context.userType, context.currentExam()};
+    const FrameContext frameContext{context.env.userType, context.env.exam};
     AddBundleSectionTitle(
         FillReportsHdrFrm(HeaderOf(set, 10, *exam, *instance, set, FindClass(lists, request.ClassSel),
                                    FindSchool(lists, request.SchoolSel), FindTeacher(lists, request.TeacherID)),
@@ -65,7 +65,7 @@ int DifficultyPass(PdfExportState& state, const RequestPdfContext& context, Exam
     ReportRequest working{};
     working.OrderOption = order;
     AddDifficultyCaption(
-        FillQuestionDifficultyHeaderFrame(set, 0, 0, working, colours::kInfoBk, *exam, context.userType), state);
+        FillQuestionDifficultyHeaderFrame(set, 0, 0, working, colours::kInfoBk, *exam, context.env.userType), state);
     for (int q : DifficultyOrder(table, order)) {
         const ItemStats& row = table.rows[static_cast<std::size_t>(q)];
         working.Session = row.question;
@@ -126,10 +126,10 @@ int AddBundleExamStats(PdfExportState& state, const RequestPdfContext& context, 
 int WriteBundleExamStats(PdfExportState& state, const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                          const Class* cls, const School* school, const Teacher* teacher)
 {
-    const FrameContext frameContext{context.userType, context.currentExam()};
+    const FrameContext frameContext{context.env.userType, context.env.exam};
     AddBundleSectionTitle(
         FillReportsHdrFrm(HeaderOf(1, 6, *exam, *instance, 0, cls, school, teacher), 0, 0, frameContext), state);
-    AddExamStats(FillExamStatsFrame(*exam, *instance, school != nullptr ? school->ScID : 0, 0, 0, context.userType),
+    AddExamStats(FillExamStatsFrame(*exam, *instance, school != nullptr ? school->ScID : 0, 0, 0, context.env.userType),
                  state);
     return state.section;
 }

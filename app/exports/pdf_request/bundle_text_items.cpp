@@ -1,6 +1,6 @@
 #include "exports/pdf_request/bundle_text_items.h"
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "exports/pdf_request/school_item_pdfs.h"
 
@@ -102,7 +102,7 @@ int SchoolSection(PdfExportState& state, const RequestPdfContext& context, Exam*
         info.schoolClass = SchoolDisplayName(school.Name.view());
         info.teacher.assign(1, u'-');
         info.date = instance->ITS.str();
-        frames.push_back(FillReportsHdrFrm(info, 0, 0, {context.userType, context.currentExam()}));
+        frames.push_back(FillReportsHdrFrm(info, 0, 0, {context.env.userType, context.env.exam}));
     }
     for (const FrameModel& frame : frames) {
         if (frame.className == frame_class::kReportsHdrFrm)
@@ -145,7 +145,7 @@ int AddBundleTextItems(PdfExportState& state, const RequestPdfContext& context, 
             AddBundleSchoolTextItems(state, context, exam, instance, students, id);
         } catch (const std::exception&) {
             // That school's section ends where it failed; the next follows.
-            if (context.status) context.status(GetText("NoForm", "Message", 87));
+            ShowExportStatus(context.env, GetText("NoForm", "Message", 87));
         }
     }
     return state.section;

@@ -1,5 +1,5 @@
 #include "exports/pdf_request/report_card_pdf.h"
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "exports/pdf_screen/pdf_exports.h"
 
@@ -16,9 +16,9 @@ std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Ex
     ListRegistry& lists = Lists();
     ReportInputs in;
     in.lists = &lists;
-    in.selections.context = {context.userType, context.currentExam()};
+    in.selections.context = {context.env.userType, context.env.exam};
     in.population = context.population;
-    in.options = context.options;
+    in.options = context.env.options;
     in.scoring = context.scoring;
     std::vector<int> ids;
     if (request.StudentSel > 0)
@@ -51,10 +51,10 @@ RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* 
     try {
         frames = StudentReportFrames(context, exam, instance, own, request);
     } catch (const std::exception& e) {
-        if (context.status) context.status(GetText("NoForm", "Message", 87));
+        ShowExportStatus(context.env, GetText("NoForm", "Message", 87));
         RequestPdfOutcome out;
         out.failed = true;
-        out.path = context.reportFolder / std::filesystem::u8path(name);
+        out.path = context.env.reportFolder / std::filesystem::u8path(name);
         out.error = e.what();
         return out;
     }

@@ -1,7 +1,7 @@
 #include "exports/pdf_request/request_pdf_run.h"
 
-#include "exports/common/export_worker.h"
 #include "exports/pdf_screen/title_block.h"
+#include "platform/export_worker.h"
 
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -12,12 +12,6 @@
 #include "model/ui_text_tables.h"
 
 namespace zembrik {
-
-const Exam* RequestPdfContext::currentExam() const
-{
-    if (current == nullptr) return nullptr;
-    return current->CurrentMyExam != nullptr ? current->CurrentMyExam : current->CurrentExam;
-}
 
 std::string RequestPdfFileName(std::u16string_view title, const std::tm& when, std::optional<int> id,
                                std::optional<int> set)
@@ -75,41 +69,27 @@ void AddRequestTitleBlock(const FrameModel& frame, PdfExportState& state, std::i
     PlaceItem(state.Section(), t);
 }
 
-std::tm RequestNow(const RequestPdfContext& context)
-{
-    ExportEnv env;
-    env.localTime = context.now;
-    return ExportLocalTime(env);
-}
+std::tm RequestNow(const RequestPdfContext& context) { return ExportLocalTime(context.env); }
 
-void FinishRequestPdf(const RequestPdfContext& context, const ExportEnv& env, RequestPdfOutcome& outcome,
-                      const std::u16string& failureText)
+void FinishRequestPdf(const RequestPdfContext& context, RequestPdfOutcome& outcome, const std::u16string& failureText)
 {
     if (context.finishes == nullptr) {
-        FinishExport(env, outcome, kPdfNoProgram, failureText);
+        FinishExport(context.env, outcome, kPdfNoProgram, failureText);
         return;
     }
-    context.finishes->push_back(
-        [env, outcome, failureText]() mutable { FinishExport(env, outcome, kPdfNoProgram, failureText); });
+    context.finishes->push_back([env = context.env, outcome, failureText]() mutable {
+        FinishExport(env, outcome, kPdfNoProgram, failureText);
+    });
 }
 
 RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                   const RequestPdfContext& context, const std::string& fileName)
 {
-    ExportEnv env;
-    env.reportFolder = context.reportFolder;
-    env.exam = context.currentExam();
-    if (context.status) env.showStatus = [&context](const QString& t) { context.status(t.toStdU16String()); };
     RequestPdfOutcome outcome;
-    outcome.path = context.reportFolder / std::filesystem::u8path(fileName);
+    outcome.path = context.env.reportFolder / std::filesystem::u8path(fileName);
     try {
-        PdfExportContext build;
-        build.reportFolder = context.reportFolder;
-        build.currentExam = context.currentExam();
-        build.options = context.options;
-        build.userType = context.userType;
         ExportStep();
-        const BuiltPdf built = BuildReportPdf(exporter, frames, build);
+        const BuiltPdf built = BuildReportPdf(exporter, frames, {context.env});
         const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
         if (!written) throw PdfExportError(written.error);
         outcome.written = true;
@@ -119,7 +99,7 @@ RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector
     }
     // Nothing of a request stands on the page: the plain failure text, not
     // the one of a page whose prepared part stays.
-    FinishRequestPdf(context, env, outcome, {});
+    FinishRequestPdf(context, outcome, {});
     return outcome;
 }
 

@@ -27,10 +27,12 @@ class ExportProgress;
 
 // The window as the request builders see it.
 struct RequestPdfContext {
-    std::filesystem::path reportFolder;
+    // The report folder, the clock, the options, the user type, the current
+    // own exam (else the catalogue exam) and the window the finish boxes
+    // open over. Behind a progress dialog its status is told from the
+    // worker: a text there is the run's failure text.
+    ExportEnv env;
     const CurrentSelections* current = nullptr;
-    ReportOptionValues options;
-    int userType = 0;
     std::vector<int> tickedIds, listedIds; // the last select page's rows
     std::vector<int> schoolSelectIds;      // the school selector's schools
     std::vector<int> classSelectIds;       // the class selector's classes
@@ -38,15 +40,10 @@ struct RequestPdfContext {
     PopulationInputs population;
     // For the cards' charts over the student's exams; null: no chart points.
     const ScoringContext* scoring = nullptr;
-    std::function<std::tm()> now; // local time; the clock when unset
-    std::function<void(const std::u16string&)> status;
     // Set when the build runs behind a progress dialog: the finish steps
     // (which open the file and may show boxes) are queued here for the UI
     // thread instead of run.
     std::vector<std::function<void()>>* finishes = nullptr;
-
-    // The current own exam, else the current catalogue exam.
-    const Exam* currentExam() const;
 };
 
 // "<title>_YYYYMMDD_HHMMSS.pdf", with "_<id>" (and "_<set>") before the
@@ -74,9 +71,8 @@ using RequestPdfOutcome = ExportOutcome;
 RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                   const RequestPdfContext& context, const std::string& fileName);
 
-// FinishExport now, or queued on the context's finishes.
-void FinishRequestPdf(const RequestPdfContext& context, const ExportEnv& env, RequestPdfOutcome& outcome,
-                      const std::u16string& failureText);
+// FinishExport in the context's environment now, or queued on its finishes.
+void FinishRequestPdf(const RequestPdfContext& context, RequestPdfOutcome& outcome, const std::u16string& failureText);
 
 // The local time of the context.
 std::tm RequestNow(const RequestPdfContext& context);

@@ -1,8 +1,8 @@
 #include "exports/pdf_request/school_item_pdfs.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
+#include "report_model/frame_classes.h"
 
 #include "report_model/answer_list_frames.h"
 #include "report_model/answer_reports.h"
@@ -158,7 +158,7 @@ std::vector<FrameModel> SchoolItemFrames(const RequestPdfContext& context, Exam*
     info.schoolClass = SchoolDisplayName(school->Name.view());
     info.teacher.assign(1, u'-');
     info.date = instance->ITS.str();
-    out.push_back(FillReportsHdrFrm(info, 0, 0, {context.userType, context.currentExam()}));
+    out.push_back(FillReportsHdrFrm(info, 0, 0, {context.env.userType, context.env.exam}));
     const ReportRequest heading = RequestFrameTemplate(context, 5, school->ScID);
     ReportRequest row = RequestFrameTemplate(context, 3, school->ScID);
     int offset = 0;
@@ -166,7 +166,7 @@ std::vector<FrameModel> SchoolItemFrames(const RequestPdfContext& context, Exam*
         for (const auto& [first, last] : QuestionChunks(s->NumQS)) {
             const AnswerChunk chunk{first, last, s->SectionID, offset, set};
             out.push_back(
-                FillSchoolTextFrame(exam, school->ScID, heading, 0, 0, chunk, s->Name.str(), context.userType));
+                FillSchoolTextFrame(exam, school->ScID, heading, 0, 0, chunk, s->Name.str(), context.env.userType));
             for (int sid : studentIds) {
                 Scan* sheet = FindScan(instance, sid);
                 const Student* student = FindStudent(lists, sid);
@@ -199,7 +199,7 @@ std::vector<RequestPdfOutcome> MakeSchoolItemAnalysisPDFs(const RequestPdfContex
             try {
                 frames = SchoolItemFrames(context, exam, instance, id, students, set);
             } catch (const std::exception&) {
-                if (context.status) context.status(failure);
+                ShowExportStatus(context.env, failure);
                 continue;
             }
             // A set without its key gives no file.

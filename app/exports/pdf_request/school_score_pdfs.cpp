@@ -1,9 +1,9 @@
 #include "exports/pdf_request/school_score_pdfs.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
+#include "report_model/frame_classes.h"
 
 #include "report_model/frame_rules.h"
 #include "report_model/report_frames.h"
@@ -75,9 +75,9 @@ std::vector<FrameModel> SchoolScoresFrames(const RequestPdfContext& context, Exa
     info.schoolClass = SchoolDisplayName(school->Name.view()) + u" ";
     info.teacher.assign(1, u'-');
     info.date = instance->ITS.str();
-    out.push_back(FillReportsHdrFrm(info, 0, 0, {context.userType, context.currentExam()}));
+    out.push_back(FillReportsHdrFrm(info, 0, 0, {context.env.userType, context.env.exam}));
     out.push_back(FillScoresFooterFrame(11, 0, 0, templ, colours::kInfoBk, nullptr, school, exam));
-    const ScoreListOptions lo{context.userType, context.options.AllowPercentageNets};
+    const ScoreListOptions lo{context.env.userType, context.env.options.AllowPercentageNets};
     for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
         if (r->SectionID != 0) continue;
         const Class* cls = FindClass(lists, r->CID);
@@ -85,7 +85,7 @@ std::vector<FrameModel> SchoolScoresFrames(const RequestPdfContext& context, Exa
         out.push_back(FillScoresAvrgFrame(0, 0, templ, colours::kWhite, cls, nullptr, instance, exam, lo));
     }
     out.push_back(FillScoresAvrgFrame(0, 0, templ, colours::kWhite, nullptr, school, instance, exam, lo));
-    if (ShowsGeneralResults(context.userType))
+    if (ShowsGeneralResults(context.env.userType))
         out.push_back(FillScoresAvrgFrame(0, 0, templ, colours::kWhite, nullptr, nullptr, instance, exam, lo));
     out.push_back(FillScoresHeaderFrame(request.Kind, 0, 0, templ, colours::kInfoBk, nullptr, school, exam));
     const bool noSchool = context.current == nullptr || context.current->CurrentSchool == nullptr;
@@ -102,12 +102,12 @@ std::vector<FrameModel> SchoolScoresFrames(const RequestPdfContext& context, Exa
         out.push_back(FillScoresFrame(lists, kScopeOneSchool, 0, 0, templ, colour, eval, sheet, student, exam, lo));
     }
     const AnswerKey* key = exam->answerKeys.head;
-    const TreeFrameOptions to{context.userType, context.options.showClassSchoolSuccess};
-    if (key != nullptr && key->SEs != 0 && context.options.showSubsects > 0)
+    const TreeFrameOptions to{context.env.userType, context.env.options.showClassSchoolSuccess};
+    if (key != nullptr && key->SEs != 0 && context.env.options.showSubsects > 0)
         out.push_back(FillSchoolComparisonTree(TreeMapKind::Subsections, lists, exam, instance, school, request, 0, 0,
-                                               context.options.subsectTreeShowLevelOthers, to)
+                                               context.env.options.subsectTreeShowLevelOthers, to)
                           .frame);
-    if (key != nullptr && key->TEs != 0 && context.options.showSubjectAnalysis > 0)
+    if (key != nullptr && key->TEs != 0 && context.env.options.showSubjectAnalysis > 0)
         out.push_back(
             FillSchoolComparisonTree(TreeMapKind::Topics, lists, exam, instance, school, templ, 0, 0, 7, to).frame);
     return out;

@@ -1,6 +1,6 @@
 #include "exports/pdf_request/ygs_score_pdf.h"
-#include "exports/common/export_worker.h"
-#include "exports/common/frame_classes.h"
+#include "platform/export_worker.h"
+#include "report_model/frame_classes.h"
 
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/title_block.h"
@@ -109,7 +109,7 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
 {
     const ListRegistry& lists = Lists();
     const int k = std::clamp(request.ScoreType, 0, kScoreTypes - 1);
-    const int userType = context.userType;
+    const int userType = context.env.userType;
     ReportRequest copy = request;
     std::vector<FrameModel> out;
     ReportHeaderInfo info;
@@ -123,7 +123,7 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
     else
         info.teacher.assign(1, u'-');
     info.date = instance->ITS.str();
-    out.push_back(FillReportsHdrFrm(info, 0, 0, {userType, context.currentExam()}));
+    out.push_back(FillReportsHdrFrm(info, 0, 0, {userType, context.env.exam}));
     out.push_back(FillYGSFooterFrame(11, k, 0, 0, copy, colours::kInfoBk, nullptr, &school, exam));
     if (ShowsGeneralResults(userType))
         out.push_back(FillYGSAvrgFrame(0, 0, copy, colours::kWhite, nullptr, nullptr, instance, exam, userType));
@@ -161,14 +161,14 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
             FillYGSFrame(lists, 0, 0, copy, colour, FindEval(instance, sid), FindStudent(lists, sid), exam, userType));
     }
     const AnswerKey* key = exam->answerKeys.head;
-    const TreeFrameOptions to{userType, context.options.showClassSchoolSuccess};
-    if (key != nullptr && key->SEs != 0 && context.options.showSubsects > 0)
+    const TreeFrameOptions to{userType, context.env.options.showClassSchoolSuccess};
+    if (key != nullptr && key->SEs != 0 && context.env.options.showSubsects > 0)
         out.push_back(FillSchoolComparisonTree(TreeMapKind::Subsections, lists, exam, instance, &school, copy, 0, 0,
-                                               context.options.subsectTreeShowLevelOthers, to)
+                                               context.env.options.subsectTreeShowLevelOthers, to)
                           .frame);
-    if (key != nullptr && key->TEs != 0 && context.options.showSubjectAnalysis > 0)
+    if (key != nullptr && key->TEs != 0 && context.env.options.showSubjectAnalysis > 0)
         out.push_back(FillSchoolComparisonTree(TreeMapKind::Topics, lists, exam, instance, &school, copy, 0, 0,
-                                               context.options.topicTreeShowLevelOthers, to)
+                                               context.env.options.topicTreeShowLevelOthers, to)
                           .frame);
     return out;
 }
@@ -202,7 +202,7 @@ std::vector<RequestPdfOutcome> MakeYGSScoresPDFs(const RequestPdfContext& contex
         try {
             if (auto file = MakeYGSScoresPDF(context, exam, instance, request, *school)) files.push_back(*file);
         } catch (const std::exception&) {
-            if (context.status) context.status(GetText("NoForm", "Message", 87));
+            ShowExportStatus(context.env, GetText("NoForm", "Message", 87));
         }
     }
     return files;

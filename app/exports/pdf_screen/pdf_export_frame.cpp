@@ -1,6 +1,6 @@
 #include "exports/pdf_screen/pdf_export_frame.h"
 
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -117,10 +117,10 @@ BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const Fra
     PdfExportState& state = built.state;
     state.kind = exporter.kind;
     state.fonts = pdf::CreatePdfFonts();
-    state.scoreColumns = ScoreColumnCount(context.currentExam);
-    state.userType = context.userType;
-    state.currentExam = context.currentExam;
-    state.options = context.options;
+    state.scoreColumns = ScoreColumnCount(context.env.exam);
+    state.userType = context.env.userType;
+    state.currentExam = context.env.exam;
+    state.options = context.env.options;
     state.landscape = exporter.landscape && exporter.landscape(frames, state);
     // Each export starts from an empty A4 document with 5 mm margins; the
     // landscape kinds turn the page for their own file only.
@@ -168,21 +168,16 @@ void BeginBundleDocument(PdfExportState& state)
 }
 
 PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
-                                 const PdfExportContext& context,
-                                 const std::function<void(const std::u16string&)>& status)
+                                 const PdfExportContext& context)
 {
-    ExportEnv env;
-    env.reportFolder = context.reportFolder;
-    env.exam = context.currentExam;
-    env.localTime = context.now;
-    if (status) env.showStatus = [&status](const QString& t) { status(t.toStdU16String()); };
+    const ExportEnv& env = context.env;
     PdfExportOutcome outcome;
-    outcome.path = ReportFilePath(context.reportFolder, GetText("NoForm", "ReportItems", exporter.titleEntry),
+    outcome.path = ReportFilePath(env.reportFolder, GetText("NoForm", "ReportItems", exporter.titleEntry),
                                   ExportLocalTime(env), ".pdf");
     StartExport(env);
     ExportProgress progress;
     try {
-        RunExportWork(context.dialogParent, toQString(GetText("NoForm", "Message", 51)), progress, [&] {
+        RunExportWork(env.dialogParent, toQString(GetText("NoForm", "Message", 51)), progress, [&] {
             BuiltPdf built = BuildReportPdf(exporter, frames, context);
             ExportStep();
             const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);

@@ -142,13 +142,11 @@ struct PdfExporter {
 // The current exam's sections plus the subsections of each; 1 without one.
 int ScoreColumnCount(const Exam* exam);
 
+// The build reads the exam, the user type and the options; the run the
+// rest: the folder, the clock, the status bar, and the window over which
+// its progress dialog and finish box open.
 struct PdfExportContext {
-    std::filesystem::path reportFolder;
-    const Exam* currentExam = nullptr;
-    ReportOptionValues options;
-    int userType = 0;
-    std::function<std::tm()> now;    // local time; the clock when unset
-    QWidget* dialogParent = nullptr; // of the progress dialog
+    ExportEnv env;
 };
 
 // What an export built, before anything is written: the document and the
@@ -177,7 +175,6 @@ void BeginBundleDocument(PdfExportState& state);
 // writes into the report folder on a worker behind a progress dialog, and
 // ends in FinishExport; a failure or Cancel writes nothing.
 PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
-                                 const PdfExportContext& context,
-                                 const std::function<void(const std::u16string&)>& status);
+                                 const PdfExportContext& context);
 
 } // namespace zembrik

@@ -1,6 +1,5 @@
 #include "exports/pdf_screen/pdf_exports.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/catalogue_lists.h"
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/difficulty_tables.h"
@@ -13,6 +12,7 @@
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
 #include "exports/pdf_screen/ygs_score_tables.h"
+#include "report_model/frame_classes.h"
 
 #include "model/current_selections.h"
 #include "model/exam_records.h"

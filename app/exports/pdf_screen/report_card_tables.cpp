@@ -1,7 +1,7 @@
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/frame_pictures.h"
 #include "exports/pdf_screen/report_card_pages.h"
 #include "exports/pdf_screen/title_block.h"
+#include "report_model/frame_classes.h"
 
 #include "model/ui_text_tables.h"
 

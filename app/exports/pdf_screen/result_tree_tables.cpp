@@ -1,8 +1,8 @@
 #include "exports/pdf_screen/result_tree_tables.h"
 
-#include "exports/common/frame_classes.h"
 #include "exports/pdf_screen/report_card_pages.h"
 #include "exports/pdf_screen/title_block.h"
+#include "report_model/frame_classes.h"
 
 #include "report_render/tree_icons.h"
 

@@ -2,6 +2,8 @@
 // step, whatever family wrote the file; and the export slots of the kind
 // table, which do not depend on the order they are given in.
 
+#include "app/support/request_pdf_fixture.h"
+
 #include "exports/common/export_env.h"
 #include "exports/excel_combined/combined_excel_exports.h"
 #include "exports/excel_screen/excel_export_frame.h"
@@ -17,14 +19,18 @@
 #include "support/temp_dir.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -95,30 +101,14 @@ std::vector<Family> Families()
          }},
         {"Excel combined",
          [](const ExportEnv& env) {
-             combined_excel::CombinedExcelHost host;
-             host.outputFolder = env.reportFolder;
-             host.localTime = env.localTime();
-             host.showStatus = [&env](const std::u16string& t) { env.showStatus(QString::fromStdU16String(t)); };
-             host.opener = env.opener;
-             host.dialogs = env.dialogs;
-             return static_cast<ExportOutcome>(combined_excel::ExportComparisonToExcel({}, host));
+             return static_cast<ExportOutcome>(combined_excel::ExportComparisonToExcel({}, {env}));
          }},
         {"PDF screen",
          [](const ExportEnv& env) {
-             SetAppFileOpener(env.opener);
-             SetAppDialogs(env.dialogs);
              PdfExporter exporter;
              exporter.kind = 6;
              exporter.titleEntry = 4;
-             PdfExportContext context;
-             context.reportFolder = env.reportFolder;
-             context.now = env.localTime;
-             ExportOutcome out = ExportReportPdf(exporter, {}, context, [&env](const std::u16string& t) {
-                 env.showStatus(QString::fromStdU16String(t));
-             });
-             SetAppFileOpener(nullptr);
-             SetAppDialogs(nullptr);
-             return out;
+             return ExportReportPdf(exporter, {}, {env});
          }},
     };
 }
@@ -287,6 +277,51 @@ TEST(ExportSlots, TwoExportersForTheSameExamsAreRefused)
     EXPECT_NO_THROW(FillExportSlots(
         kinds, {{4, ExportButton::Excel, ExamFormat::Plain, none}, {4, ExportButton::Pdf, ExamFormat::Plain, none}},
         [] { return nullptr; }));
+}
+
+// The finish box opens over the window of the Reports tab: a box without a
+// parent can fall behind the main window. The real box, shown offscreen.
+struct FinishBox : test::RequestPdfTab {
+    // The parents of the message boxes shown while `run` runs; each box is
+    // closed as soon as it shows.
+    std::vector<QWidget*> BoxParents(const std::function<void()>& run)
+    {
+        std::vector<QWidget*> parents;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&parents] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+                    parents.push_back(box->parentWidget());
+                    box->done(QMessageBox::Ok);
+                }
+        });
+        closer.start(10);
+        run();
+        return parents;
+    }
+};
+
+TEST_F(FinishBox, OpensOverTheMainWindow)
+{
+    SetAppDialogs(nullptr); // the program's own boxes
+    opener.answer = false;  // no program takes the file: a box says where it is
+    const std::pair<const char*, std::function<void()>> exports[] = {
+        {"screen PDF", [this] { reports->kinds[6].exportPdf(); }},
+        {"request PDF",
+         [this] {
+             const School* school = SchoolWithStudents();
+             ASSERT_NE(school, nullptr);
+             BuildPdf(11, [school](ReportRequest& r) { r.SchoolSel = school->ScID; });
+         }},
+    };
+    for (const auto& [what, run] : exports) {
+        SCOPED_TRACE(what);
+        const std::vector<QWidget*> parents = BoxParents(run);
+        ASSERT_EQ(parents.size(), 1u);
+        ASSERT_NE(parents[0], nullptr);
+        EXPECT_EQ(parents[0]->window(), &window);
+    }
+    EXPECT_EQ(Written().size(), std::size(exports));
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 
 #include "app/platform/qt_app.h"
 
-#include "exports/common/export_worker.h"
 #include "exports/excel_screen/school_bundle_excel.h"
 #include "exports/register.h"
+#include "platform/export_worker.h"
 #include "report_model/full_reports.h"
 #include "reports/report_printing_run.h"
 #include "reports/reports_tab.h"

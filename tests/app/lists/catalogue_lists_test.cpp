@@ -1,6 +1,10 @@
 #include "lists/catalogue_lists.h"
 
+#include "demo_login.h"
+#include "lists/list_lookups.h"
+
 #include "app/platform/qt_app.h"
+#include "app/support/pdf_probe.h"
 #include "support/temp_dir.h"
 
 #include "datagen/datagen.h"
@@ -12,6 +16,9 @@
 #include "model/user_store.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "platform/file_opener.h"
+#include "sheets/forms_tab.h"
+#include "sheets/pdf_opt_form.h"
 #include "shell/main_win.h"
 #include "shell/splash_screen_form.h"
 
@@ -25,8 +32,11 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+#include <zembrik/zembrik_web_engine.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 namespace zembrik {
 namespace {
@@ -101,7 +111,10 @@ TEST_F(ListsTest, FilledForAUserWhoSeesEverySchool)
     EXPECT_EQ(l.CurrentExam, nullptr);
     EXPECT_EQ(l.SchoolSelect->count(), 3); // "all" and the two schools
     EXPECT_EQ(l.CurrentSchool, nullptr);
-    EXPECT_TRUE(l.studentRows().empty());
+    // "All" is no school filter: every school's students.
+    EXPECT_EQ(l.studentRows().size(), static_cast<std::size_t>(Lists().Students.count));
+    EXPECT_EQ(l.StCount->text(), QString::number(Lists().Students.count));
+    EXPECT_EQ(l.ClassSelect->count(), 1 + Lists().Classes.count); // "all classes" and every school's
     EXPECT_EQ(l.ExamSortSelect->currentIndex(), 1);
     EXPECT_EQ(l.InstanceOrderSelect->currentIndex(), 1);
 }
@@ -229,6 +242,49 @@ TEST_F(ListsTest, SortingKeepsTheSelectedRecord)
         EXPECT_LE(score, last);
         last = score;
     }
+}
+
+// Narrowing the exam list by the exam's own grade and type keeps it, and
+// its sitting, current; a filter that leaves it out makes none current.
+TEST_F(ListsTest, AFilterThatStillListsTheExamKeepsItAndItsSitting)
+{
+    CatalogueLists& l = Filled();
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    Exam* exam = l.CurrentExam;
+    ASSERT_NE(exam, nullptr);
+    // The older sitting, not the one a new choice of the exam would take.
+    l.InstanceListGridSelectCell(2);
+    ExamInstance* sitting = l.CurrentInstance;
+    ASSERT_EQ(sitting, exam->instances.head);
+    const QString label = l.SelectedExamLbl->text();
+    const auto keeps = [&](const char* step) {
+        EXPECT_EQ(l.CurrentExam, exam) << step;
+        EXPECT_EQ(l.CurrentInstance, sitting) << step;
+        const int row = main.grid("ExamListGrid")->selectedRow();
+        ASSERT_GT(row, 0) << step;
+        EXPECT_EQ(l.examRows()[static_cast<std::size_t>(row - 1)].id, exam->EID) << step;
+        EXPECT_EQ(l.instanceRows()[static_cast<std::size_t>(main.grid("InstanceListGrid")->selectedRow() - 1)].id,
+                  sitting->InstanceID)
+            << step;
+        EXPECT_EQ(l.SelectedExamLbl->text(), label) << step;
+    };
+    l.GradeSelect->setCurrentIndex(GradeComboIndex(exam->GradeID));
+    l.GradeSelectChange();
+    keeps("grade");
+    l.ETypeSelect->setCurrentIndex(exam->Type); // the items follow the type numbers up to 6
+    l.ETypeSelectChange();
+    ASSERT_EQ(main.state.ExamTypeFilter, exam->Type);
+    keeps("type");
+    l.GradeSelect->setCurrentIndex(0);
+    l.GradeSelectChange();
+    keeps("all grades");
+
+    l.GradeSelect->setCurrentIndex(GradeComboIndex(7));
+    l.GradeSelectChange();
+    EXPECT_EQ(RowOfExam(l, exam->EID), -1);
+    EXPECT_EQ(l.CurrentExam, nullptr);
+    EXPECT_EQ(l.CurrentInstance, nullptr);
+    EXPECT_TRUE(l.SelectedExamLbl->text().isEmpty());
 }
 
 TEST_F(ListsTest, FiltersByGradeTypeAndCourse)
@@ -450,14 +506,8 @@ TEST_F(ListsTest, DemoLoginShowsTheListsInBothLanguages)
                                       : QLocale(QLocale::English, QLocale::UnitedKingdom));
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin window(dir.path());
-        form.setMainWin(&window);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
-        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
-            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
-        form.LoginBtnClick();
-        ASSERT_EQ(form.session().LoggedIn, 1) << code;
+        test::LogInDemo(form, window, lang);
+        if (HasFatalFailure()) return;
         window.resize(1280, 860);
         CatalogueLists& l = window.catalogueLists();
         EXPECT_EQ(l.examRows().size(), 7U) << code;
@@ -487,6 +537,177 @@ TEST_F(ListsTest, DemoLoginShowsTheListsInBothLanguages)
         ClearUsers(Lists());
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// The demo user's Reading tab under its first school item, "all": the
+// sitting of "Karma Deneme" counts 14 sheets; its 12 pupils of the exam's
+// grade are listed with their scores, and a line says what the other two
+// are. A replaced sheet changes neither the count nor the list. The key
+// sheet of the chosen exam is made with no filter set on the Exams tab.
+TEST_F(ListsTest, AllSchoolsListTheSittingAndSayWhichSheetsAreNotListed)
+{
+    test::TempWorkDir dir;
+    std::filesystem::copy(kData, dir.path(), std::filesystem::copy_options::recursive);
+    for (int lang = 0; lang < 2; ++lang) {
+        const std::string code = lang == 0 ? "tr" : "en";
+        SCOPED_TRACE(code);
+        SplashScreenForm form(dir.path(), nullptr, nullptr);
+        MainWin window(dir.path());
+        test::LogInDemo(form, window, lang);
+        if (HasFatalFailure()) return;
+        window.resize(1280, 860);
+        CatalogueLists& l = window.catalogueLists();
+        ASSERT_EQ(l.SchoolSelect->currentIndex(), 0);
+
+        // The teacher clicks the exam's row on the Exams tab, as it opens.
+        window.tabs()->setCurrentWidget(window.tabs()->findChild<QWidget*>(QStringLiteral("ExamsTab")));
+        CellGridView* exams = window.grid("ExamListGrid");
+        const int examRow = RowOfExam(l, 1);
+        emit exams->rowSelected(examRow);
+        ASSERT_NE(l.CurrentInstance, nullptr);
+        const ExamInstance* sitting = l.CurrentInstance;
+        const int sittingRow = window.grid("InstanceListGrid")->selectedRow();
+        EXPECT_EQ(window.grid("InstanceListGrid")->model().text(3, sittingRow), "14");
+        window.tabs()->setCurrentWidget(window.tabs()->findChild<QWidget*>(QStringLiteral("ScansTab")));
+        QCoreApplication::processEvents();
+
+        const auto scored = [&] {
+            int n = 0;
+            for (const ListRow& r : l.studentRows()) n += r.cells[10].isEmpty() ? 0 : 1;
+            return n;
+        };
+        EXPECT_EQ(l.CurrentSchool, nullptr);
+        EXPECT_EQ(l.studentRows().size(), 12U);
+        EXPECT_EQ(scored(), 12);
+        EXPECT_EQ(l.StCount->text(), "12");
+        CellGridView* students = window.grid("StudentList1");
+        EXPECT_FALSE(students->model().text(10, 1).isEmpty());
+        const QString both =
+            lang == 0 ? QStringLiteral("Bu sınavın sınıf düzeyi dışındaki öğrencilere ait 1 form listelenmiyor. "
+                                       "Kayıtlı bir öğrenciyle eşleşmeyen 1 form listelenmiyor.")
+                      : QStringLiteral("1 sheet of a pupil outside this exam's grade is not listed. "
+                                       "1 sheet that matches no pupil on the roster is not listed.");
+        QLabel* note = window.findChild<QLabel*>(QStringLiteral("UnlistedSheetsLbl"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), both);
+        Grab(window, "reading_all_schools_" + code);
+
+        // The middle school holds the pupil of the other grade: the same line.
+        ChooseSchool(l, 1);
+        EXPECT_EQ(l.studentRows().size(), 12U);
+        EXPECT_EQ(note->text(), both);
+        // Every grade: that pupil is listed and scored, the sheet of no pupil is still said.
+        l.StGradeSelect->setCurrentIndex(0);
+        l.StGradeSelectChange();
+        const std::size_t everyGrade = l.studentRows().size();
+        EXPECT_GT(everyGrade, 13U);
+        EXPECT_EQ(scored(), 13);
+        EXPECT_EQ(note->text(), both.mid(both.indexOf(QLatin1Char('.')) + 2));
+
+        // A second sheet read for a listed pupil replaces nothing he shows
+        // and counts once.
+        Scan* again = NewScan();
+        again->SID = l.studentRows().front().id;
+        AppendScan(l.CurrentInstance, again);
+        l.SheetAdded(*l.CurrentInstance);
+        EXPECT_EQ(window.grid("InstanceListGrid")->model().text(3, sittingRow), "14");
+        EXPECT_EQ(l.instanceRows()[static_cast<std::size_t>(sittingRow - 1)].cells[3], "14");
+        EXPECT_EQ(l.studentRows().size(), everyGrade);
+        EXPECT_EQ(scored(), 13);
+        RemoveScan(l.CurrentInstance, again);
+        ChooseSchool(l, 0);
+        EXPECT_EQ(l.CurrentInstance, sitting);
+        EXPECT_EQ(l.studentRows().size(), 12U);
+
+        window.databaseLoaded = false; // keep the copied file as shipped
+        dialogs.answer(true);
+        window.close();
+        FreeDatabase(Lists());
+        ClearUsers(Lists());
+    }
+}
+
+// The Reading tab lists the pupils by score; their pre-filled sheets come
+// out by class and number. With "all" schools chosen every school's pupils
+// who take the exam get one, also a pupil no sheet was read for yet.
+TEST_F(ListsTest, PrefilledSheetsOfTheListComeByClassAndNumber)
+{
+    test::TempWorkDir dir;
+    std::filesystem::copy(kData, dir.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dir.path() / "log"); // as the run script lays it out
+    RecordingFileOpener opener;
+    SetAppFileOpener(&opener);
+    SplashScreenForm form(dir.path(), nullptr, nullptr);
+    MainWin window(dir.path());
+    test::LogInDemo(form, window, 0);
+    if (HasFatalFailure()) return;
+    window.resize(1280, 860);
+    CatalogueLists& l = window.catalogueLists();
+    emit window.grid("ExamListGrid")->rowSelected(RowOfExam(l, 1));
+    ASSERT_NE(l.CurrentInstance, nullptr);
+    ChooseSchool(l, 1);
+    l.SortSelect->setCurrentIndex(2); // by score
+    l.OrderSelect->setCurrentIndex(1);
+    l.SortSelectChange();
+
+    // The pupils of the exam's grade the roster sends to it, by number.
+    std::vector<const Student*> pupils;
+    for (const Student* s = Lists().Students.head; s != nullptr; s = s->next) {
+        const Class* c = FindClass(Lists(), s->CID);
+        if (s->ScID == 1 && c != nullptr && c->GradeID == 10 && StudentTakesExam(s, 1)) pupils.push_back(s);
+    }
+    std::sort(pupils.begin(), pupils.end(),
+              [](const Student* a, const Student* b) { return a->ZembrikID < b->ZembrikID; });
+    ASSERT_GT(pupils.size(), 5U);
+    std::vector<int> listed;
+    for (const ListRow& r : l.studentRows()) listed.push_back(r.id);
+    ASSERT_NE(listed.front(), pupils.front()->SID) << "the list is by score, not by number";
+
+    // The fixture's window started the reading engine in the build folder:
+    // it starts again here, as the program does in its working folder.
+    release_scanner_handle();
+    initialize_scanner_handle();
+    FormsTab& forms = window.formsTab();
+    window.tabs()->setCurrentWidget(window.tabs()->findChild<QWidget*>(QStringLiteral("FormsTab")));
+    forms.FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 10)); // the README's sheet
+    forms.showDialog = [](PdfOptForm&) { return true; };
+    const auto printed = [&](const char* step) {
+        forms.PDFFormBtnClick();
+        std::vector<std::string> pages;
+        if (forms.lastRun().files.size() != 1) {
+            ADD_FAILURE() << step << ": " << QString::fromStdU16String(forms.lastRun().message).toStdString();
+            return pages;
+        }
+        std::stringstream text(test::PdfText(forms.lastRun().files[0]));
+        for (std::string page; std::getline(text, page, '\f');)
+            if (!page.empty()) pages.push_back(page);
+        return pages;
+    };
+    const auto inOrder = [&](const std::vector<std::string>& pages, const char* step) {
+        ASSERT_EQ(pages.size(), pupils.size()) << step;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_NE(pages[i].find(pupils[i]->Name.utf8()), std::string::npos) << step << " sheet " << i;
+            EXPECT_NE(pages[i].find(pupils[i]->Last.utf8()), std::string::npos) << step << " sheet " << i;
+            EXPECT_NE(pages[i].find("8-A"), std::string::npos) << step << " sheet " << i;
+        }
+    };
+    inOrder(printed("school"), "school");
+
+    // A pupil of the class whose sheets were not read yet, in either sitting.
+    Exam* exam = FindExam(Lists(), 1);
+    for (ExamInstance* i = exam->instances.head; i != nullptr; i = i->next)
+        if (Scan* sheet = FindScan(i, pupils.front()->SID)) RemoveScan(i, sheet);
+    ChooseSchool(l, 0);
+    ASSERT_EQ(l.CurrentSchool, nullptr);
+    inOrder(printed("all schools"), "all schools");
+
+    window.databaseLoaded = false; // keep the copied file as shipped
+    dialogs.answer(true);
+    window.close();
+    FreeDatabase(Lists());
+    ClearUsers(Lists());
+    SetAppFileOpener(nullptr);
 }
 
 } // namespace

@@ -152,7 +152,10 @@ TEST_F(ListRowsTest, StudentFilters)
         StudentListFilter filter;
         std::vector<int> ids;
     } cases[] = {
-        {{0, 0, 0, nullptr, nullptr, false, 8, 1}, {}},
+        // No school chosen: every school's students.
+        {{0, 0, 0, nullptr, nullptr, false, 8, 1}, {10, 11, 12, 13, 14}},
+        {{0, 0, 9, exam, nullptr, false, 8, 1, sitting}, {10, 12, 13}},
+        {{0, 3, 0, nullptr, nullptr, false, 8, 1}, {12}},
         {{1, 0, 0, nullptr, nullptr, false, 8, 1}, {10, 11, 13, 14}},
         {{1, 1, 0, nullptr, nullptr, false, 8, 1}, {10, 13}},
         {{1, 0, 9, nullptr, nullptr, false, 8, 1}, {10, 13}},
@@ -174,6 +177,56 @@ TEST_F(ListRowsTest, StudentFilters)
     EXPECT_EQ(rows[0].cells[4], "110");
     EXPECT_EQ(rows[3].cells[1], ""); // class not found
     EXPECT_EQ(rows[3].cells.size(), 11U);
+}
+
+// The sitting's count, the student list and the note under it agree: each
+// counted sheet is listed, left out by a school or class the user chose, or
+// named by its reason. A pupil's replaced sheet counts nowhere.
+TEST_F(ListRowsTest, EverySheetOfTheSittingIsListedOrSaidWhyNot)
+{
+    AddClass(1, 1, 10, "8-A");
+    AddClass(2, 1, 7, "5-A");
+    AddClass(3, 2, 10, "8-B");
+    AddStudent(20, 1, 1);
+    AddStudent(21, 1, 1);
+    AddStudent(22, 1, 2); // another grade
+    AddStudent(23, 2, 3); // another school
+    AddStudent(24, 1, 2); // another grade
+    Exam* exam = AddExam(1, 10, 5, 0, true);
+    ExamInstance* sitting = NewExamInstance();
+    AppendExamInstance(exam, sitting);
+    // 21 was read twice: the second sheet is replaced by the first. 900 is on no roster.
+    for (int sid : {20, 21, 22, 21, 23, 24, 900}) {
+        Scan* sheet = NewScan();
+        sheet->SID = sid;
+        AppendScan(sitting, sheet);
+    }
+    EXPECT_EQ(SittingSheetCount(*sitting), 6);
+    EXPECT_EQ(InstanceRows(*exam)[0].cells[3], "6");
+
+    struct Case {
+        StudentListFilter filter;
+        std::vector<int> listed;
+        int otherGrade, notOnRoster;
+    } cases[] = {
+        // Every school, the exam's grade: 3 listed + 2 + 1 = the sitting's 6.
+        {{0, 0, 10, exam, nullptr, false, 8, 1, sitting}, {20, 21, 23}, 2, 1},
+        // One school: the other school's sheet is the user's choice, not said.
+        {{1, 0, 10, exam, nullptr, false, 8, 1, sitting}, {20, 21}, 2, 1},
+        // Every grade: the pupils of the other grade are listed.
+        {{1, 0, 0, exam, nullptr, false, 8, 1, sitting}, {20, 21, 22, 24}, 0, 1},
+        {{0, 1, 10, exam, nullptr, false, 8, 1, sitting}, {20, 21}, 0, 1},
+        // A pupil's own login hears of no other sheet; without a sitting there is none.
+        {{0, 0, 10, exam, nullptr, false, 4, 20, sitting}, {20}, 0, 0},
+        {{0, 0, 10, exam, nullptr, false, 8, 1, nullptr}, {20, 21, 23}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ListRow> rows = StudentRows(lists, c.filter);
+        EXPECT_EQ(Ids(rows), c.listed) << c.filter.school << "/" << c.filter.cls << "/" << c.filter.grade;
+        const UnlistedSheets n = UnlistedSittingSheets(lists, c.filter, rows);
+        EXPECT_EQ(n.otherGrade, c.otherGrade) << c.filter.school << "/" << c.filter.cls << "/" << c.filter.grade;
+        EXPECT_EQ(n.notOnRoster, c.notOnRoster) << c.filter.school << "/" << c.filter.cls << "/" << c.filter.grade;
+    }
 }
 
 } // namespace

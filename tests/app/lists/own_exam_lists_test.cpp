@@ -1,5 +1,7 @@
 #include "lists/own_exam_lists.h"
 
+#include "demo_login.h"
+
 #include "app/platform/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -278,14 +280,8 @@ TEST_F(OwnExamListsTest, DemoLoginShowsTheMyExamsTabInBothLanguages)
                                       : QLocale(QLocale::English, QLocale::UnitedKingdom));
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin window(dir.path());
-        form.setMainWin(&window);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
-        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
-            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
-        form.LoginBtnClick();
-        ASSERT_EQ(form.session().LoggedIn, 1) << code;
+        test::LogInDemo(form, window, lang);
+        if (HasFatalFailure()) return;
         window.resize(1280, 860);
         OwnExamLists& o = window.ownExamLists();
         EXPECT_EQ(o.examRows().size(), 4U) << code;

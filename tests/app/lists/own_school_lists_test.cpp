@@ -1,5 +1,7 @@
 #include "lists/own_school_lists.h"
 
+#include "demo_login.h"
+
 #include "app/platform/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -389,14 +391,8 @@ TEST_F(DemoSchool, TheMySchoolTabListsTheDemoSchoolInBothLanguages)
                                       : QLocale(QLocale::English, QLocale::UnitedKingdom));
         SplashScreenForm form(dir.path(), nullptr, nullptr);
         MainWin window(dir.path());
-        form.setMainWin(&window);
-        ASSERT_TRUE(form.FormShow());
-        form.LangSelectChange(lang);
-        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
-            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
-        form.LoginBtnClick();
-        ASSERT_EQ(form.session().LoggedIn, 1) << code;
+        test::LogInDemo(form, window, lang);
+        if (HasFatalFailure()) return;
         OwnSchoolLists& o = window.ownSchoolLists();
         // The rights keep the tab and so its buttons out of reach.
         EXPECT_FALSE(o.NewMyClassBtn->isEnabled()) << code;

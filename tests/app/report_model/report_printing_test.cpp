@@ -193,17 +193,135 @@ TEST(PrintPlacement, CopiesRepeatTheWholeReportFromPagesOfTheirOwn)
         }
 }
 
-TEST(PrintPlacement, StackedFramesStayOnThePageAndOthersAreLeftOut)
+TEST(PrintPlacement, StackedFramesGoOnOnTheNextPageAndOthersAreLeftOut)
 {
-    // The catalogue: everything on the first page, cut off below its edge.
+    // The catalogue: rows of 50 at s = 3 from the margin; a row that would
+    // pass the bottom margin (3300 - 200) opens the next page, at the margin.
     const Recorder r = Place(8, Column("TRootReportFrame", 60, 50), 1, 3300);
-    EXPECT_EQ(r.drawn.size(), 60U);
-    EXPECT_EQ(r.page, 1);
-    EXPECT_EQ(r.drawn.back().dest.y, 200 + 3 * 59 * 50);
+    ASSERT_EQ(r.drawn.size(), 60U);
+    int page = 1, y = 200;
+    for (const Drawn& d : r.drawn) {
+        if (y + 150 > 3100) {
+            ++page;
+            y = 200;
+        }
+        EXPECT_EQ(d.page, page) << d.frame;
+        EXPECT_EQ(d.dest, (PrintRect{200, y, 2100, 150})) << d.frame;
+        EXPECT_EQ(d.sourceRows, 50) << d.frame;
+        y += 150;
+    }
+    EXPECT_EQ(r.page, 4);
     // No listed frame: nothing drawn, the job holds its one page.
     const Recorder empty = Place(6, Column("TTextItemFrm", 5, 40), 1, 3300);
     EXPECT_TRUE(empty.drawn.empty());
     EXPECT_EQ(empty.page, 1);
+}
+
+// A report card: its title block, the card taller than the rest of the page,
+// and the result tree after it.
+std::vector<PrintFrame> Card(int cardHeight, std::vector<int> rowCuts, std::vector<int> partCuts)
+{
+    std::vector<PrintFrame> v = {{"TStReportsHdrFrm", 0, 0, 713, 143},
+                                 {"TShowResultsSectionedFrm", 0, 143, 1009, cardHeight},
+                                 {"TShowSubsectResultsFrm", 0, 143 + cardHeight, 867, 200}};
+    v[1].rowCuts = std::move(rowCuts);
+    v[1].partCuts = std::move(partCuts);
+    return v;
+}
+
+TEST(PrintPlacement, ATallStackedFrameSplitsBetweenItsRowsOntoTheNextPage)
+{
+    // A4 across at 300 dpi; s = 3: the card's first 300 - 1 rows fit below
+    // the title block (200 + 429 + 3 * 522 <= 2396 - 200).
+    const int pageHeight = 2396;
+    struct Case {
+        const char* what;
+        int cardHeight;
+        std::vector<int> rowCuts, partCuts;
+        std::vector<int> ends; // where each part of the card ends
+    };
+    const std::vector<int> rows = {100, 300, 480, 520, 540, 700};
+    for (const Case& c :
+         {Case{"between rows", 950, rows, {}, {520, 950}},
+          Case{"between the card's tables, which fills half the page", 950, rows, {300, 480}, {480, 950}},
+          Case{"a table break that leaves the page mostly empty is not taken", 950, rows, {100}, {520, 950}},
+          Case{"no row fits: the card starts on the next page", 950, {600}, {}, {600, 950}},
+          Case{"no cut: whole on the next page", 600, {}, {}, {600}},
+          Case{"no cut and taller than a page: cut where it ends", 1400, {}, {}, {665, 1330, 1400}}}) {
+        SCOPED_TRACE(c.what);
+        const std::vector<PrintFrame> frames = Card(c.cardHeight, c.rowCuts, c.partCuts);
+        const Recorder r = Place(3, frames, 1, pageHeight);
+        std::vector<Drawn> card;
+        for (const Drawn& d : r.drawn)
+            if (d.frame == 1) card.push_back(d);
+        ASSERT_EQ(card.size(), c.ends.size());
+        int from = 0;
+        for (std::size_t k = 0; k < card.size(); ++k) {
+            const Drawn& d = card[k];
+            EXPECT_EQ(d.sourceTop, from) << k;
+            EXPECT_EQ(d.sourceTop + d.sourceRows, c.ends[k]) << k;
+            EXPECT_EQ(d.dest.h, 3 * d.sourceRows) << k;
+            // Each part within the margins; every part after the first at the top of a page of its own.
+            EXPECT_LE(d.dest.y + d.dest.h, pageHeight - 200) << k;
+            if (k > 0 || d.page > 1) {
+                EXPECT_EQ(d.dest.y, 200) << k;
+            }
+            from = c.ends[k];
+        }
+        // The title block on page 1; the card's parts on pages of their own in
+        // turn; the tree on the page after the card's last.
+        EXPECT_EQ(r.drawn.front().page, 1);
+        for (std::size_t k = 1; k < card.size(); ++k) EXPECT_EQ(card[k].page, card[k - 1].page + 1);
+        EXPECT_EQ(r.drawn.back().frame, 2U);
+        EXPECT_EQ(r.drawn.back().page, card.back().page + 1);
+        EXPECT_EQ(r.page, r.drawn.back().page);
+    }
+}
+
+TEST(PrintPlacement, NoPageIsBegunWithoutSomethingDrawnOnIt)
+{
+    // A result tree without rows has no height: it draws nothing and opens no
+    // page, before other frames or at the end.
+    std::vector<PrintFrame> frames = {{"TStReportsHdrFrm", 0, 0, 713, 143},
+                                      {"TShowResultsSectionedFrm", 0, 143, 1009, 600},
+                                      {"TShowTopicResultsFrm", 0, 743, 867, 0},
+                                      {"TShowSubsectResultsFrm", 0, 743, 867, 200},
+                                      {"TShowTopicResultsFrm", 0, 943, 867, 0}};
+    Recorder r = Place(3, frames, 1, 3508);
+    EXPECT_EQ(r.pages(), (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(r.drawn.back().frame, 3U);
+    EXPECT_EQ(r.page, 2);
+    // A tree that opens the page shares the first page with nothing: no page
+    // is left empty before it.
+    r = Place(3, {{"TShowSubsectResultsFrm", 0, 0, 867, 200}}, 1, 3508);
+    EXPECT_EQ(r.pages(), (std::vector<int>{1}));
+    EXPECT_EQ(r.page, 1);
+}
+
+TEST(PrintPlacement, ATreeTallerThanAPageSplitsBetweenItsRows)
+{
+    // Room R = PH - 420 = 2880 at s = 3: 960 rows a page, the last cut
+    // within them ends each part.
+    std::vector<PrintFrame> frames = {{"TStReportsHdrFrm", 0, 0, 713, 143},
+                                      {"TShowTopicResultsFrm", 0, 143, 800, 2000}};
+    for (int row = 20; row < 2000; row += 18) frames[1].rowCuts.push_back(row);
+    const Recorder r = Place(3, frames, 1, 3300);
+    ASSERT_EQ(r.drawn.size(), 4U);
+    EXPECT_EQ(r.pages(), (std::vector<int>{1, 2, 3, 4}));
+    int from = 0;
+    for (std::size_t k = 1; k < r.drawn.size(); ++k) {
+        const Drawn& d = r.drawn[k];
+        EXPECT_EQ(d.sourceTop, from);
+        EXPECT_LE(d.sourceRows, 960);
+        const int end = d.sourceTop + d.sourceRows;
+        EXPECT_TRUE(end == 2000 ||
+                    std::find(frames[1].rowCuts.begin(), frames[1].rowCuts.end(), end) != frames[1].rowCuts.end())
+            << end;
+        EXPECT_GT(end + 18, std::min(from + 960, 2000));
+        EXPECT_EQ(d.dest.y, 200);
+        from = end;
+    }
+    EXPECT_EQ(from, 2000);
 }
 
 // A class list: a key of 500 (number, name) and `columns` course columns

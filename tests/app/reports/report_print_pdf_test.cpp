@@ -6,14 +6,19 @@
 
 #include "app/platform/qt_app.h"
 
+#include "reports/report_printing_run.h"
 #include "reports/score_list_kinds.h"
 
 #include "report_model/report_cards.h"
+#include "report_model/report_frames.h"
+#include "report_model/report_options.h"
 #include "report_model/result_trees.h"
 #include "report_model/score_list_pages.h"
 #include "report_model/ygs_lists.h"
 
 #include "model/language_file.h"
+#include "model/settings_records.h"
+#include "model/ui_text_tables.h"
 #include "model/utf.h"
 
 #include <gtest/gtest.h>
@@ -164,26 +169,33 @@ TEST_F(PrintedPages, WideClassListPrintsEveryColumnReadablyInBandsWithTheKey)
         }
 }
 
-// Report cards with their result trees: the trees' names reach the paper
-// beside their figures, and no page is printed without text.
-TEST_F(PrintedPages, CardTreesCarryTheirNamesAndNoPageIsEmpty)
+// Prints the cards of `in`'s listed pupils: every heading of the card and
+// the trees' names beside their figures reach the paper, and every page
+// carries more than a tree's heading.
+void ExpectCardsPrintWithTreeNamesAndNoEmptyPage(const ReportInputs& in, Exam* exam, ExamInstance* instance,
+                                                 ReportSpine& spine)
 {
-    ReportInputs in = inputs(twice);
-    for (int k = 0; k < 6; ++k)
-        if (const Student* st = sitter(twice, k)) in.listedIds.push_back({st->SID});
     ReportRequest request{};
     request.Kind = 3;
     request.StudentSel = 0;
     ReportPage page;
-    PlaceReportFrames(&page, BuildStudentCardReport(in, twice, twice->instances.head, false, request, 0).frames, spine,
-                      0);
-    std::vector<std::u16string> names;
+    PlaceReportFrames(&page, BuildStudentCardReport(in, exam, instance, false, request, 0).frames, spine, 0);
+    std::vector<std::u16string> names, cardHeadings;
+    std::set<std::string> headingWords;
     int cards = 0;
     for (const FrameModel* f : page.models()) {
         cards += f->className == "TStReportsHdrFrm";
+        if (f->className == "TShowResultsSectionedFrm")
+            for (const FrameItem& item : f->items)
+                if (item.visible && !item.caption.empty()) cardHeadings.push_back(item.caption);
+        if (!IsResultTreeClass(f->className)) continue;
         const std::vector<bool> visible = VisibleTreeNodes(*f);
         for (std::size_t i = 0; i < f->tree.size(); ++i)
             if (visible[i]) names.push_back(f->tree[i].text);
+        for (const FrameItem& item : f->items) {
+            std::istringstream words(Utf16ToUtf8(item.caption));
+            for (std::string w; words >> w;) headingWords.insert(w);
+        }
     }
     ASSERT_GT(cards, 1);
     ASSERT_FALSE(names.empty()) << "the cards have no result tree";
@@ -191,10 +203,150 @@ TEST_F(PrintedPages, CardTreesCarryTheirNamesAndNoPageIsEmpty)
     const PrintedPdf pdf = PrintToPdf(page, 3);
     ASSERT_EQ(pdf.message, 0);
     for (const std::u16string& name : names) EXPECT_TRUE(pdf.shows(name)) << Utf16ToUtf8(name);
+    // The card whole, down to its rankings below the answers.
+    ASSERT_GE(cardHeadings.size(), 3U);
+    for (const std::u16string& heading : cardHeadings) EXPECT_TRUE(pdf.shows(heading)) << Utf16ToUtf8(heading);
+    // A heading word, whole or cut short with an ellipsis.
+    const auto heading = [&headingWords](std::string w) {
+        for (const std::string cut : {"\u2026", "..."})
+            if (w.size() > cut.size() && w.ends_with(cut)) w.resize(w.size() - cut.size());
+        return std::any_of(headingWords.begin(), headingWords.end(),
+                           [&w](const std::string& h) { return h.starts_with(w); });
+    };
     std::vector<int> wordsOnPage(static_cast<std::size_t>(pdf.pages) + 1);
     for (const PdfWord& w : pdf.words)
-        if (w.page >= 1 && w.page <= pdf.pages) ++wordsOnPage[static_cast<std::size_t>(w.page)];
-    for (int p = 1; p <= pdf.pages; ++p) EXPECT_GT(wordsOnPage[static_cast<std::size_t>(p)], 0) << "page " << p;
+        if (w.page >= 1 && w.page <= pdf.pages && !heading(w.text)) ++wordsOnPage[static_cast<std::size_t>(w.page)];
+    for (int p = 1; p <= pdf.pages; ++p)
+        EXPECT_GT(wordsOnPage[static_cast<std::size_t>(p)], 0) << "page " << p << " of " << pdf.pages;
+}
+
+// Report cards with their result trees.
+TEST_F(PrintedPages, CardTreesCarryTheirNamesAndNoPageIsEmpty)
+{
+    ReportInputs in = inputs(twice);
+    for (int k = 0; k < 6; ++k)
+        if (const Student* st = sitter(twice, k)) in.listedIds.push_back({st->SID});
+    ExpectCardsPrintWithTreeNamesAndNoEmptyPage(in, twice, twice->instances.head, spine);
+}
+
+// The demo folder's mixed exam: an answer key as wide as the card, fill-in
+// answers marked in small type, and no topic tree (its frame stays empty),
+// in both shipped languages.
+struct DemoCardPrints : ::testing::TestWithParam<const char*> {
+    test::QtApp app;
+    ReportData data;
+    RecordList<ReportRequest> history;
+    bool pending = false;
+    ReportSpine spine;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db" /
+                                     (std::string("Language_") + GetParam() + ".xml")));
+        data = GenerateReportData(datagen::Preset::Demo);
+        spine.history = &history;
+        spine.pending = &pending;
+    }
+    void TearDown() override
+    {
+        ClearReportHistory(history);
+        FreeReportData();
+        ClearTextTables();
+    }
+};
+
+TEST_P(DemoCardPrints, NoPageWithoutContent)
+{
+    Exam* exam = Lists().Exams.head;
+    ASSERT_NE(exam, nullptr);
+    ASSERT_EQ(exam->Info.utf8(), "Karma Deneme");
+    ExamInstance* instance = exam->instances.head;
+    ReportInputs in;
+    in.lists = &Lists();
+    in.selections.context.currentExam = exam;
+    in.selections.exam = exam;
+    in.selections.instance = instance;
+    in.population.lists = &Lists();
+    in.population.exam = exam;
+    for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) in.population.schoolIds.push_back(s->ScID);
+    in.schoolSelectIds = in.population.schoolIds;
+    in.scoring = &data.context;
+    AdjustmentInfo shipped;
+    SetDefaultAdjustments(shipped);
+    in.options = ReadReportOptions(shipped);
+    for (const Scan* s = instance->scans.head; s != nullptr && in.listedIds.size() < 6; s = s->next)
+        if (FindEval(instance, s->SID) != nullptr) in.listedIds.push_back({s->SID});
+    ASSERT_EQ(in.listedIds.size(), 6U);
+    ExpectCardsPrintWithTreeNamesAndNoEmptyPage(in, exam, instance, spine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DemoCardPrints, ::testing::Values("tr", "en"));
+
+// What printing reads of a frame: where its content ends, its reading type,
+// where its rows may be split, and nothing of a result tree without rows.
+TEST(PrintFrames, MeasureWhatTheFrameShows)
+{
+    test::QtApp app;
+    FrameModel wide;
+    wide.className = "TShowResultsSectionedFrm";
+    wide.w = 1009;
+    wide.h = 200;
+    GridModel g;
+    g.name = "StResultGrid";
+    g.x = 0;
+    g.y = 10;
+    g.resize(25, 4, 40, 20);
+    g.font = FrameFont(13, true);
+    for (int c = 0; c < 3; ++c) g.cell(c, 1).text = u"A";
+    // A fill-in answer marked in small type.
+    g.cell(1, 2).text = u"75";
+    g.cell(1, 2).hasFont = true;
+    g.cell(1, 2).font = FrameFont(PointsToPixels(6), true);
+    wide.grids.push_back(g);
+    // A bare line under the grid as wide as the frame, and a heading.
+    const auto label = [&wide](const char* name, int y, int w, int h, std::u16string caption) {
+        FrameItem item;
+        item.name = name;
+        item.type = ControlType::Label;
+        item.y = y;
+        item.w = w;
+        item.h = h;
+        item.caption = std::move(caption);
+        wide.add(item);
+    };
+    label("Bevel1", 100, 1000, 2, u"");
+    label("Label2", 120, 90, 16, u"Question Breakdown");
+    // The table that heading stands over.
+    GridModel breakdown;
+    breakdown.name = "ItemBreakDownGrid";
+    breakdown.y = 138;
+    breakdown.resize(5, 3, 60, 20);
+    breakdown.cell(0, 0).text = u"Right";
+    wide.grids.push_back(breakdown);
+
+    FrameModel bare;
+    bare.className = "TShowTopicResultsFrm";
+    bare.y = 200;
+    bare.w = 867;
+    bare.h = 835;
+    bare.grids.push_back(GridModel{});
+
+    ReportPage page;
+    page.addFrame(wide);
+    page.addFrame(bare);
+    const std::vector<PrintFrame> frames = PrintFramesOf(page);
+    ASSERT_EQ(frames.size(), 2U);
+    // The written columns end at 120: the empty ones and the line carry no band.
+    ASSERT_FALSE(frames[0].cuts.empty());
+    EXPECT_EQ(frames[0].cuts.back(), 120);
+    // 13 px is the type to keep readable; the 6 pt mark sets no floor.
+    EXPECT_EQ(frames[0].textPixels, 13);
+    // Between the grids' rows, and around the line and the heading; of
+    // those, the ones that keep each table whole with its heading.
+    EXPECT_EQ(frames[0].rowCuts, (std::vector<int>{10, 30, 50, 70, 90, 100, 102, 120, 136, 138, 158, 178, 198}));
+    EXPECT_EQ(frames[0].partCuts, (std::vector<int>{10, 90, 100, 102, 120, 198}));
+    EXPECT_EQ(frames[0].height, 200);
+    EXPECT_EQ(frames[1].height, 0);
 }
 
 // A four-test national exam's score lists are frames of their own: they

@@ -179,6 +179,9 @@ TEST_F(FormsTabTest, EveryRunShowsTheStoredShiftAndAPageLayout)
 {
     Load(Language());
     tab_->FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 1));
+    // The key sheets ask for an exam before their dialog.
+    Exam exam{};
+    current_.CurrentExam = &exam;
     shiftX_ = 250;
     shiftY_ = -120;
     using Click = void (FormsTab::*)();
@@ -198,6 +201,7 @@ TEST_F(FormsTabTest, EveryRunShowsTheStoredShiftAndAPageLayout)
         EXPECT_EQ(shown, QStringLiteral("2.5 -1.2"));
         EXPECT_TRUE(layoutTicked);
     }
+    current_.CurrentExam = nullptr;
 }
 
 // The shipped texts reach the tab and the dialog in both languages. With
@@ -398,6 +402,80 @@ TEST(FormsTabRun, TurnedModelsPreviewShowsTheNamesTurnedInTheirBox)
                           fs::copy_options::overwrite_existing);
         }
     }
+    InstallTextTables(nullptr);
+    SetAppFileOpener(nullptr);
+    SetAppDialogs(nullptr);
+    release_scanner_handle();
+    FreeDatabase(lists);
+}
+
+// The key-sheet button makes the sheet of the exam chosen on the Exams tab,
+// with no grade or type filter set there; with none chosen it says so and
+// brings that tab to the front.
+TEST(FormsTabRun, TheKeySheetIsTheChosenExamsWithNoFilterSet)
+{
+    test::QtApp app;
+    test::TempWorkDir dir;
+    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+    for (const char* folder : {"templates", "db", "log"}) fs::create_directories(folder);
+    fs::copy_file(data / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
+    fs::copy_file(data / "db" / "GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
+    initialize_scanner_handle();
+    ListRegistry lists;
+    std::vector<Exam*> exams;
+    for (int i = 0; i < 3; ++i) {
+        exams.push_back(datagen::SheetExam(lists, 70 + i, 5000 + i, 2, 0));
+        datagen::SheetAnswerKey(exams.back(), 80 + i);
+    }
+    CurrentSelections current;
+    ScriptedDialogs dialogs;
+    RecordingFileOpener opener;
+    SetAppDialogs(&dialogs);
+    SetAppFileOpener(&opener);
+    std::shared_ptr<TextTableSet> set;
+    ASSERT_TRUE(ParseLanguageFile(data / "db" / "Language_en.xml", set).ok);
+    InstallTextTables(set);
+
+    QWidget page;
+    SheetChoice choice;
+    FormsTabHost host;
+    host.page = &page;
+    host.choice = &choice;
+    host.current = &current;
+    host.lists = &lists;
+    host.formsFolder = data / "forms";
+    host.logFolder = dir.path() / "log";
+    host.now = [] { return RunMoment{2026, 12, 15, 7, 0, 0}; };
+    int examsTabShown = 0;
+    host.showExamsTab = [&] { ++examsTabShown; };
+    FormsTab tab(host);
+    ApplyFormTexts(*set, &page, "mainWin", {}, false);
+    tab.FormSelect->setCurrentIndex(GetTextPosition("mainWin", "FormSelect", 13));
+    ASSERT_NE(FindKeySheetPicture(choice.SheetFormType), nullptr);
+    int asked = 0;
+    tab.showDialog = [&](PdfOptForm&) {
+        ++asked;
+        return true;
+    };
+
+    tab.KeyFormPDFBtnClick();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(examsTabShown, 1);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text,
+              QStringLiteral("To make an answer-key sheet, first choose its exam on the Exams tab."));
+    EXPECT_TRUE(tab.lastKeyRun().file.empty());
+
+    current.CurrentExam = exams[1];
+    tab.KeyFormPDFBtnClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(examsTabShown, 1);
+    EXPECT_EQ(dialogs.shown().size(), 1u) << dialogs.shown().back().text.toStdString();
+    EXPECT_EQ(tab.lastKeyRun().sheets, 1);
+    EXPECT_TRUE(tab.lastKeyRun().skipped.empty());
+    EXPECT_TRUE(fs::exists(tab.lastKeyRun().file));
+    EXPECT_EQ(opener.opened.size(), 1u);
+
     InstallTextTables(nullptr);
     SetAppFileOpener(nullptr);
     SetAppDialogs(nullptr);

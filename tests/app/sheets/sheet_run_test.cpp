@@ -16,8 +16,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -157,6 +159,64 @@ TEST_F(SheetRunTest, FortyStudentsOfModelDMakeTwoFilesOpenedBoth)
     }
 }
 
+// The student list hands its rows over in its own order (here by score):
+// the sheets come out school by school, class by class ("9-A" before
+// "10-A"), and by number as a number (9 before 10 before 100).
+TEST_F(SheetRunTest, SheetsComeInClassAndNumberOrderWhateverTheListsOrder)
+{
+    struct Pupil {
+        int school;
+        const char* cls;
+        int number;
+        const char* name;
+    };
+    // In the order the list showed them; the printed order is by the names' letters.
+    const Pupil pupils[] = {{1, "10-A", 55, "Fikret"}, {1, "9-A", 9, "Ahmet"},   {2, "9-A", 3, "Gamze"},
+                            {1, "9-B", 2, "Cemre"},    {1, "9-A", 100, "Burak"}, {1, "10-A", 1, "Emine"},
+                            {1, "9-B", 10, "Deniz"},   {2, "9-A", 12, "Hakan"}};
+    for (int id : {2, 1}) {
+        School* s = NewSchool();
+        s->ScID = id;
+        s->Name.setUtf8(id == 1 ? "Birinci Okul" : "İkinci Okul");
+        AppendSchool(lists_, s);
+    }
+    std::map<std::pair<int, std::string>, int> classes;
+    std::vector<int> ids;
+    for (const Pupil& p : pupils) {
+        auto [at, added] = classes.try_emplace({p.school, p.cls}, static_cast<int>(classes.size()) + 1);
+        if (added) {
+            Class* c = NewClass();
+            c->CID = at->second;
+            c->ScID = p.school;
+            c->ClassName.setUtf8(p.cls);
+            AppendClass(lists_, c);
+        }
+        Student* s = NewStudent();
+        s->SID = 500 + static_cast<int>(ids.size());
+        s->ScID = p.school;
+        s->CID = at->second;
+        s->ZembrikID = p.number;
+        s->Name.setUtf8(p.name);
+        s->Last.setUtf8("Yılmaz");
+        AppendStudent(lists_, s);
+        ids.push_back(s->SID);
+    }
+    auto exam = test::MakeExam({1, 2, 3}, 4567, 0);
+    SheetRunInputs in = Inputs(1);
+    in.context.CurrentExam = exam.get();
+    in.studentIds = ids;
+    const SheetRunResult result = RunSheetBatches(in);
+    ASSERT_EQ(result.files.size(), 1u) << QString::fromStdU16String(result.message).toStdString();
+    const std::string text = RunTool("pdftotext -enc UTF-8 '" + result.files[0].string() + "' -");
+    // The second school is listed first in the roster.
+    std::vector<std::size_t> at;
+    for (const char* name : {"Gamze", "Hakan", "Ahmet", "Burak", "Cemre", "Deniz", "Emine", "Fikret"}) {
+        at.push_back(text.find(name));
+        ASSERT_NE(at.back(), std::string::npos) << name;
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
+}
+
 TEST_F(SheetRunTest, AnExistingNameGetsACounterAndNothingIsOverwritten)
 {
     const datagen::SheetRoster roster = datagen::SheetSchool(lists_, 1, 5, 3);
@@ -261,9 +321,10 @@ TEST_F(SheetRunTest, StudentsWhoseFieldsDoNotFitAreNamedAtTheEnd)
     const SheetRunResult result = RunSheetBatches(in);
     ASSERT_EQ(result.files.size(), 1u);
     EXPECT_EQ(result.pagesPerFile.front(), 6);
+    // In the order they were printed: by number within the class.
     ASSERT_EQ(result.misfits.size(), 2u);
-    EXPECT_EQ(result.misfits[0], u"Çağla Beşhane (12345)");
-    EXPECT_EQ(result.misfits[1], u"Ömer Eksi (-7)");
+    EXPECT_EQ(result.misfits[0], u"Ömer Eksi (-7)");
+    EXPECT_EQ(result.misfits[1], u"Çağla Beşhane (12345)");
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_NE(dialogs_.shown()[0].text.toStdString().find("Ömer Eksi (-7)"), std::string::npos);
 }

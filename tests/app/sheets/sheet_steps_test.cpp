@@ -5,6 +5,8 @@
 
 #include "sheets/sheet_steps.h"
 
+#include "model/list_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -686,6 +688,34 @@ TEST(SheetCaptions, LabelGateOfTheSessionsSectionNames)
             EXPECT_TRUE(t.empty());
         }
     }
+}
+
+// Ids that name no pupil (a roster changed since the list was made) keep
+// their order after the pupils; a pupil of a class that is gone comes
+// before the named classes of his school, by number.
+TEST(SheetPrintOrder, UnknownIdsLastClasslessPupilsFirstInTheirSchool)
+{
+    ListRegistry lists;
+    School* school = NewSchool();
+    school->ScID = 1;
+    AppendSchool(lists, school);
+    Class* c = NewClass();
+    c->CID = 7;
+    c->ScID = 1;
+    c->ClassName.setUtf8("5-A");
+    AppendClass(lists, c);
+    const int pupils[][3] = {{11, 7, 30}, {12, 99, 8}, {13, 7, 4}, {14, 99, 2}}; // SID, CID, number
+    for (const auto& p : pupils) {
+        Student* s = NewStudent();
+        s->SID = p[0];
+        s->ScID = 1;
+        s->CID = p[1];
+        s->ZembrikID = p[2];
+        AppendStudent(lists, s);
+    }
+    EXPECT_EQ(SheetPrintOrder(lists, {900, 11, 12, 800, 13, 14}), (std::vector<int>{14, 12, 13, 11, 900, 800}));
+    EXPECT_TRUE(SheetPrintOrder(lists, {}).empty());
+    FreeDatabase(lists);
 }
 
 } // namespace

@@ -163,6 +163,13 @@ TEST_F(MainWinTest, MissingAdjustmentsAreWrittenWithDefaultsAnUnreadableFileIsKe
     EXPECT_EQ(ReadAll(path), "<Adjustments><SuccReadCount>two</SuccReadCount>") << "the file is kept";
 }
 
+TEST_F(MainWinTest, AWorkingFolderWithoutItsOutputFoldersGetsThem)
+{
+    MainWin w(dir.path());
+    for (const char* name : {"log", "scanned", "backup", "myforms"})
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / name)) << name;
+}
+
 TEST_F(MainWinTest, ColumnTitlesComeFromTheLanguageFileOnlyIntoTheHeaderRow)
 {
     test::WriteText(dir.path() / "db" / "Language_tr.xml", test::MarkerLanguageFile("TR"));

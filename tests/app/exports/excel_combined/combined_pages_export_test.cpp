@@ -173,10 +173,7 @@ struct SummaryExports : CombinedExports {
             for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
                 if (e->Info.utf8() == info) dated.push_back(e);
         ASSERT_EQ(dated.size(), 3U);
-        harness.sectionName = [exam = dated[0]](int id) {
-            const Section* s = FindSectionById(exam, id);
-            return s != nullptr ? s->Name.str() : std::u16string();
-        };
+        harness.exam = dated[0];
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "export_readback.h"
 
+#include "app/support/lists_fixture.h"
 #include "app/support/report_fixture.h"
 
 #include "exports/excel_combined/combined_excel_exports.h"
@@ -236,7 +237,8 @@ TEST_F(ExcelFrame, TitleBlockNamesItsSheetByTheExportersRule)
 
 TEST_F(ExcelFrame, ComparisonTitleSpansTheExamsSectionsAndShowsTheScoreType)
 {
-    harness.examSections = 4;
+    const test::ExamPtr exam = test::MakeExam(0, 0, {5, 5, 5, 5}, {});
+    harness.exam = exam.get();
     const std::vector<FrameModel> page = {ReportTitle(u"Okul / 9-A", u"(Puan Türü : YGS-2)")};
     const CombinedExcelResult r = ExportComparisonToExcel(Pointers(page), harness.host());
     ASSERT_FALSE(r.failed);
@@ -256,7 +258,7 @@ TEST_F(ExcelFrame, ComparisonTitleSpansTheExamsSectionsAndShowsTheScoreType)
     EXPECT_EQ(file.text(0, 3, 3), u"Deneme 1");
     EXPECT_EQ(file.text(0, 4, 13), u"Ayşe Kaya");
     // No exam: twelve columns; a hidden score type adds no blank.
-    harness.examSections = -1;
+    harness.exam = nullptr;
     const std::vector<FrameModel> bare = {ReportTitle(u"Okul / 9-A")};
     const CombinedExcelResult none = ExportComparisonToExcel(Pointers(bare), harness.host());
     EXPECT_TRUE(Merged(none.book->sheet(0), 1, 1, 1, 12));

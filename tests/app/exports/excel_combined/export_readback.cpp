@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -16,18 +17,17 @@ namespace zembrik::combined_excel {
 CombinedExcelHost ExportHarness::host()
 {
     CombinedExcelHost h;
-    h.outputFolder = dir.path() / "log";
-    h.localTime.tm_year = 2026 - 1900;
-    h.localTime.tm_mon = 2;
-    h.localTime.tm_mday = 4;
-    h.localTime.tm_hour = 5;
-    h.localTime.tm_min = 6;
-    h.localTime.tm_sec = 7;
-    h.showStatus = [this](const std::u16string& t) { statuses.push_back(t); };
-    h.sectionName = sectionName;
-    h.examSections = examSections;
-    h.opener = &opener;
-    h.dialogs = &dialogs;
+    ExportEnv& env = h.env;
+    env.reportFolder = dir.path() / "log";
+    env.localTime = [] {
+        std::tm t{};
+        strptime("2026-03-04 05:06:07", "%Y-%m-%d %H:%M:%S", &t);
+        return t;
+    };
+    env.showStatus = [this](const QString& t) { statuses.push_back(t.toStdU16String()); };
+    env.exam = exam;
+    env.opener = &opener;
+    env.dialogs = &dialogs;
     return h;
 }
 

@@ -30,8 +30,7 @@ struct ExportHarness {
     std::vector<std::u16string> statuses;
     RecordingFileOpener opener;
     ScriptedDialogs dialogs;
-    int examSections = -1;
-    std::function<std::u16string(int)> sectionName;
+    const Exam* exam = nullptr; // its sections span and name sheets
 
     CombinedExcelHost host();
     // With ZEMBRIK_EXPORT_SAMPLES set to a folder, the written files are

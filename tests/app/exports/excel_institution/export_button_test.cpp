@@ -249,10 +249,12 @@ TEST(CombinedWorkbook, IsNamedAfterItsOwnTitleAndReadsBack)
     frames.push_back(test::MakeFrame("TCombinedYGSLYSReportsHdrFrm", {{"SchoolClassName", u"Okul B"}}));
     ReportWorkbookInputs in;
     for (const FrameModel& f : frames) in.frames.push_back(&f);
-    in.logFolder = std::filesystem::path(dir.path().toStdString()) / "log";
-    in.localTime.tm_year = 124;
-    in.localTime.tm_mon = 2;
-    in.localTime.tm_mday = 5;
+    in.env.reportFolder = std::filesystem::path(dir.path().toStdString()) / "log";
+    std::tm when{};
+    when.tm_year = 124;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    in.env.localTime = [&when] { return when; };
     const ReportWorkbookResult out = WriteCombinedYgsLysWorkbook(in);
     ASSERT_TRUE(out.written) << out.error;
     EXPECT_EQ(out.path.filename(), "NoForm_ReportItems_30_20240305_000000.xlsx");
@@ -268,7 +270,7 @@ TEST(CombinedWorkbook, IsNamedAfterItsOwnTitleAndReadsBack)
 
     // An empty page still gives a workbook.
     in.frames.clear();
-    in.localTime.tm_sec = 1;
+    when.tm_sec = 1;
     const ReportWorkbookResult empty = WriteInstitutionWorkbook(in);
     ASSERT_TRUE(empty.written) << empty.error;
     EXPECT_EQ(empty.sheets, 0u);

@@ -30,7 +30,7 @@ void Write(ReportWorkbookInputs in, const std::vector<const FrameModel*>& frames
            const std::filesystem::path& out, const std::string& name)
 {
     in.frames = frames;
-    in.logFolder = out;
+    in.env.reportFolder = out;
     in.paintFrame = [](const FrameModel& f) { return FrameImage(f); };
     in.listImage = [](int i) {
         const auto& icons = ResultTreeIcons();
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
             std::vector<const FrameModel*> frames;
             for (const PageFrame& f : page.frames) frames.push_back(&f.frame);
             ReportWorkbookInputs w;
-            w.exam = exam;
+            w.env.exam = exam;
             Write(w, frames, false, out, std::string(exam == twice ? "institution_" : "institution_ygs_") + lang);
         }
 

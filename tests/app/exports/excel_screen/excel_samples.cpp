@@ -148,9 +148,9 @@ int main(int argc, char** argv)
 
         // Workbooks of queued requests, for the first school.
         RequestPdfContext request;
-        request.reportFolder = out;
-        request.options = env.options;
-        request.userType = 8;
+        request.env.reportFolder = out;
+        request.env.options = env.options;
+        request.env.userType = 8;
         request.population = list.population;
         request.listedIds = list.population.schoolIds;
         ReportRequest school{};
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
         Keep(ExportSchoolItemAnalysisToExcel(env, Models(BuildSchoolItemsReport(a, answers, at, q, 0))),
              out / ("school_items" + suffix));
         RequestPdfContext items;
-        items.reportFolder = out;
+        items.env.reportFolder = out;
         items.population = a.population;
         ReportRequest one{};
         one.SchoolSel = q.SchoolSel;

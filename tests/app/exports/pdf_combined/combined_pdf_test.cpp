@@ -136,7 +136,7 @@ FrameModel ResultFrame(const char* cls, int columns, const std::vector<Node>& no
 BuiltPdf Export(int kind, const std::vector<const FrameModel*>& frames, const Exam* exam = nullptr)
 {
     PdfExportContext context;
-    context.currentExam = exam;
+    context.env.exam = exam;
     const PdfExporter* exporter = CombinedPdfExporter(kind);
     EXPECT_NE(exporter, nullptr) << kind;
     return BuildReportPdf(*exporter, frames, context);

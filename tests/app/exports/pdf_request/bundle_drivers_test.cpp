@@ -4,9 +4,9 @@
 
 #include "app/support/request_pdf_fixture.h"
 
-#include "exports/common/export_worker.h"
 #include "exports/pdf_request/bundle_drivers.h"
 #include "exports/pdf_screen/score_list_tables.h"
+#include "platform/export_worker.h"
 
 #include "platform/pdf_layout.h"
 

@@ -61,8 +61,8 @@ TEST_F(ReportCardPdf, TickedStudentsComeInTheirOrderAndTheMissingAreSkipped)
     }
     EXPECT_EQ(cards, (std::vector<int>{ids[2], ids[0]}));
     PdfExportContext pc;
-    pc.currentExam = data.reportExam;
-    pc.options = ReadReportOptions(adjustments);
+    pc.env.exam = data.reportExam;
+    pc.env.options = ReadReportOptions(adjustments);
     const BuiltPdf built = BuildReportPdf(*ReportPdfExporter(3), walk, pc);
     // The title once in the repeated header; each card opens a section.
     EXPECT_TRUE(test::Text(built.document->header()).starts_with(Utf8(Marker("NoForm", "ReportItems", 8))));

@@ -28,7 +28,7 @@ struct SchoolItemsPdf : RequestPdfTab {
         std::vector<const FrameModel*> walk;
         for (const FrameModel& f : frames) walk.push_back(&f);
         PdfExportContext pc;
-        pc.currentExam = data.reportExam;
+        pc.env.exam = data.reportExam;
         return BuildReportPdf(SchoolItemsExporter(), walk, pc);
     }
     int Chunks() const

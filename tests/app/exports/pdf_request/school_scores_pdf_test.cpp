@@ -42,11 +42,7 @@ struct SchoolScoresPdf : RequestPdfTab {
                                     CollectReportStudentIds(c.population, school.ScID, 0), request);
         std::vector<const FrameModel*> walk;
         for (const FrameModel& f : frames) walk.push_back(&f);
-        PdfExportContext pc;
-        pc.currentExam = data.reportExam;
-        pc.options = c.options;
-        pc.userType = c.userType;
-        return BuildReportPdf(SchoolScoresExporter(), walk, pc);
+        return BuildReportPdf(SchoolScoresExporter(), walk, {c.env});
     }
     std::vector<FrameModel> frames;
 };

@@ -52,7 +52,7 @@ struct YgsScoresPdf : RequestPdfTab {
         std::vector<const FrameModel*> walk;
         for (const FrameModel& f : frames) walk.push_back(&f);
         PdfExportContext pc;
-        pc.currentExam = exam;
+        pc.env.exam = exam;
         return BuildReportPdf(YgsScoresExporter(), walk, pc);
     }
     void Request(int schoolSel)

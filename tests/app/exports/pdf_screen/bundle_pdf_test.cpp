@@ -66,8 +66,8 @@ struct BundlePdf : test::PdfTab {
     BuiltPdf Export(int kind, const std::vector<const FrameModel*>& frames) const
     {
         PdfExportContext context;
-        context.currentExam = data.reportExam;
-        context.options = ReadReportOptions(adjustments);
+        context.env.exam = data.reportExam;
+        context.env.options = ReadReportOptions(adjustments);
         return BuildReportPdf(*ReportPdfExporter(kind), frames, context);
     }
 };

@@ -25,7 +25,7 @@ struct ListPdf : test::PdfTab {
     BuiltPdf Export(int kind) const
     {
         PdfExportContext context;
-        context.currentExam = data.reportExam;
+        context.env.exam = data.reportExam;
         return BuildReportPdf(*ReportPdfExporter(kind), Models(), context);
     }
     std::vector<const FrameModel*> Of(const std::string& cls) const
@@ -207,15 +207,15 @@ TEST_F(ListPdf, EveryExporterWritesAFileForAnEmptyPage)
     tab.ItemAnalysisReport->clearPage();
     for (int kind : {1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 16}) {
         PdfExportContext context;
-        context.reportFolder = log;
+        context.env.reportFolder = log;
         int stamp = 0;
-        context.now = [&] {
+        context.env.localTime = [&] {
             std::tm t{};
             t.tm_year = 126;
             t.tm_sec = stamp++;
             return t;
         };
-        const PdfExportOutcome outcome = ExportReportPdf(*ReportPdfExporter(kind), {}, context, {});
+        const PdfExportOutcome outcome = ExportReportPdf(*ReportPdfExporter(kind), {}, context);
         ASSERT_TRUE(outcome.written) << kind << " " << outcome.error;
         EXPECT_EQ(test::PdfPages(outcome.path), 1) << kind;
     }

@@ -56,8 +56,8 @@ int main(int argc, char** argv)
             r.Session = sample.kind == 5 ? 1 : 0;
         });
         PdfExportContext context;
-        context.currentExam = s.data.reportExam;
-        context.options = ReadReportOptions(s.adjustments);
+        context.env.exam = s.data.reportExam;
+        context.env.options = ReadReportOptions(s.adjustments);
         BuiltPdf built = BuildReportPdf(*ReportPdfExporter(sample.kind), s.Models(), context);
         const auto written = pdf::WritePdf(*built.document, out / (std::string(sample.name) + ".pdf"));
         std::cout << sample.name << ": " << (written ? "written" : written.error) << "\n";

@@ -42,7 +42,7 @@ struct ScoreListPdf : PdfTab {
     BuiltPdf Built(int kind)
     {
         PdfExportContext context;
-        context.currentExam = data.reportExam;
+        context.env.exam = data.reportExam;
         return BuildReportPdf(*ReportPdfExporter(kind), Models(), context);
     }
     std::vector<const FrameModel*> Frames(const std::string& cls) const

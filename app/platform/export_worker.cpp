@@ -1,4 +1,4 @@
-#include "exports/common/export_worker.h"
+#include "platform/export_worker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,8 @@
 #pragma once
-// The class names the report frames carry, by which exporters tell them
-// apart. One spelling for every family: a name mistyped in one writer would
-// silently skip that frame's rows.
+// The class names the report frames carry: the builders set them, and
+// printing, the Reports tab and the exporters tell frames apart by them. One
+// spelling for all: a name mistyped in one reader would silently skip that
+// frame's rows.
 
 namespace zembrik::frame_class {
 
@@ -14,11 +15,13 @@ inline constexpr char kCombinedTYTAYTFooterFrame[] = "TCombinedTYTAYTFooterFrame
 inline constexpr char kCombinedTYTAYTFrame[] = "TCombinedTYTAYTFrame";
 inline constexpr char kCombinedTYTAYTHeaderFrame[] = "TCombinedTYTAYTHeaderFrame";
 inline constexpr char kCombinedTYTAYTReportsHdrFrm[] = "TCombinedTYTAYTReportsHdrFrm";
+inline constexpr char kCombinedTYTAYTSelectFrame[] = "TCombinedTYTAYTSelectFrame";
 inline constexpr char kCombinedYGSLYSAvrgFrame[] = "TCombinedYGSLYSAvrgFrame";
 inline constexpr char kCombinedYGSLYSFooterFrame[] = "TCombinedYGSLYSFooterFrame";
 inline constexpr char kCombinedYGSLYSFrame[] = "TCombinedYGSLYSFrame";
 inline constexpr char kCombinedYGSLYSHeaderFrame[] = "TCombinedYGSLYSHeaderFrame";
 inline constexpr char kCombinedYGSLYSReportsHdrFrm[] = "TCombinedYGSLYSReportsHdrFrm";
+inline constexpr char kCombinedYGSLYSSelectFrame[] = "TCombinedYGSLYSSelectFrame";
 inline constexpr char kExamStatsFrame[] = "TExamStatsFrame";
 inline constexpr char kItemsFrame[] = "TItemsFrame";
 inline constexpr char kQuestionDifficultyFrame[] = "TQuestionDifficultyFrame";
