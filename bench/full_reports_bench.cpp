@@ -4,7 +4,7 @@
 // generated, scored data; each piece alone shows where the time goes. The
 // first build on fresh data, with the other exams not yet evaluated, is
 // timed apart from the later ones. The page is checked before the figures
-// count.
+// count. Last, the full reports over rolls of 1,000 to 100,000 students.
 
 #include "report_model/answer_reports.h"
 #include "report_model/full_reports.h"
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -37,17 +38,19 @@ struct Data {
     // `evaluateAll` false leaves freshly generated data as the Reports tab
     // finds it: only the report exam's instance evaluated (the tab does that
     // before a build), the other exams' instances stale.
-    explicit Data(bool evaluateAll = true)
+    // `info` names the report exam; without it the exam generated last.
+    explicit Data(bool evaluateAll = true, datagen::Preset preset = datagen::Preset::ReportFullBench,
+                  std::string_view info = {})
     {
         FreeDatabase(Lists());
-        datagen::Generate(Lists(), {datagen::Preset::ReportFullBench, 24});
+        datagen::Generate(Lists(), {preset, 24});
         context.lists = &Lists();
         context.clock = [] { return std::int64_t{1'800'000'000}; };
         for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next) {
             if (evaluateAll)
                 for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next)
                     EvaluateExamInstance(e, i, 0, context);
-            exam = e; // the report exam is generated last
+            if (info.empty() || e->Info.utf8() == info) exam = e;
         }
         instance = exam->instances.head;
         if (!evaluateAll) EvaluateExamInstance(exam, instance, 0, context);
@@ -240,6 +243,67 @@ void BM_PieceCardsWithoutTrees(benchmark::State& state)
     Count(state, frames);
 }
 BENCHMARK(BM_PieceCardsWithoutTrees)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The full reports over a whole roll of the "bench" data: 1,000, 10,000 and
+// 100,000 students in schools of 100 ("bench-small", "bench",
+// "bench-large"). Arg 12: the school full report of every school on one
+// page, a card per student; 15: the institution full report. Registered
+// last: it replaces the data of the others. The school full report of
+// 100,000 is left out: its frames alone (about 170 KB a student) outgrow a
+// shared machine's memory.
+void BM_FullReportsOfRoll(benchmark::State& state)
+{
+    const auto students = state.range(0);
+    const int kind = static_cast<int>(state.range(1));
+    static std::int64_t madeFor = 0;
+    if (madeFor != students) {
+        evaluated.reset();
+        const datagen::Preset preset = students <= 1000    ? datagen::Preset::BenchSmall
+                                       : students <= 10000 ? datagen::Preset::Bench
+                                                           : datagen::Preset::BenchLarge;
+        evaluated = std::make_unique<Data>(true, preset, "Kapsamlı Deneme");
+        evaluated->in.selections.context.userType = 8;
+        evaluated->in.population.developerMode = true; // every sheet's student
+        madeFor = students;
+    }
+    const Data& d = *evaluated;
+    std::size_t frames = 0;
+    int cards = 0;
+    for (auto _ : state) {
+        ReportInputs in = d.in;
+        ReportRequest r = d.request();
+        r.Kind = static_cast<std::int8_t>(kind);
+        r.SchoolSel = 0;
+        StackedPage page;
+        if (kind == 12) {
+            for (int id : in.schoolSelectIds) in.listedIds.push_back({id, 0, 0});
+            page = BuildSchoolFullReport(in, d.exam, d.instance, false, r);
+        } else {
+            page = BuildInstitutionFullReport(in, d.exam, d.instance, false, r);
+        }
+        state.PauseTiming();
+        frames = page.frames.size();
+        cards = 0;
+        for (const PageFrame& f : page.frames) cards += f.frame.className == "TStReportsHdrFrm";
+        const bool whole = kind != 12 || cards >= d.students * 8 / 10;
+        state.ResumeTiming();
+        if (!whole || page.failed || frames == 0) {
+            state.SkipWithError("the page lacks cards");
+            break;
+        }
+    }
+    state.counters["students"] = d.students;
+    state.counters["cards"] = cards;
+    Count(state, frames);
+}
+BENCHMARK(BM_FullReportsOfRoll)
+    ->Args({1000, 12})
+    ->Args({1000, 15})
+    ->Args({10000, 12})
+    ->Args({10000, 15})
+    ->Args({100000, 15})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -5,8 +5,10 @@
 // reading (300 and 150 dpi), as a colour JPEG, upside down, and with each of
 // the other symbologies; and the barcode step alone. The file is put back
 // outside the timing, since a reading may rewrite it. Each reading also
-// prints itself in grey decodes of its file ("decodes"). Run on one core
-// (taskset -c N); OpenCV threads are set to 1.
+// prints itself in grey decodes of its file ("decodes"), as do the decode
+// to half size, the write-back and the two together: the figures the
+// README quotes. Run on one core (taskset -c N); OpenCV threads are set
+// to 1.
 //
 // bench_scanner --accuracy N reads N seeded degraded sheets instead, then
 // the spoils once read wrong on the '@' model for every model and our
@@ -129,6 +131,30 @@ void putBack(const std::string& path, const std::vector<char>& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Seconds of one grey decode of the file, the unit every "decodes" figure
+// counts in: measured beside the figure, whatever the machine's speed.
+double greyDecodeSeconds(const std::string& path)
+{
+    constexpr int kDecodes = 10;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kDecodes; ++i) {
+        cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+        benchmark::DoNotOptimize(grey.data);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count() / kDecodes;
+}
+
+// `spent` over the benchmark's iterations, in grey decodes of `path`.
+void countDecodes(benchmark::State& state, const char* name, Clock::duration spent, const std::string& path)
+{
+    const double decode = greyDecodeSeconds(path);
+    if (state.iterations() > 0 && decode > 0)
+        state.counters[name] =
+            std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations()) / decode;
+}
+
 void readSheet(benchmark::State& state, Variant variant)
 {
     enterWorkFolder();
@@ -139,7 +165,6 @@ void readSheet(benchmark::State& state, Variant variant)
     const std::string path = "sheet.jpg";
     int result = 0;
     std::string output, barcode;
-    using Clock = std::chrono::steady_clock;
     Clock::duration reading{};
     for (auto _ : state) {
         state.PauseTiming();
@@ -150,19 +175,9 @@ void readSheet(benchmark::State& state, Variant variant)
         reading += Clock::now() - start;
         benchmark::DoNotOptimize(output.data());
     }
-    // The reading in grey decodes of the same file, measured here beside it:
-    // the figure to quote, whatever the machine's speed.
+    // The reading in grey decodes of the same file: the figure to quote.
     putBack(path, bytes);
-    constexpr int kDecodes = 10;
-    const Clock::time_point decodeStart = Clock::now();
-    for (int i = 0; i < kDecodes; ++i) {
-        cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
-        benchmark::DoNotOptimize(grey.data);
-    }
-    const double decode = std::chrono::duration<double>(Clock::now() - decodeStart).count() / kDecodes;
-    if (state.iterations() > 0 && decode > 0)
-        state.counters["decodes"] =
-            std::chrono::duration<double>(reading).count() / static_cast<double>(state.iterations()) / decode;
+    countDecodes(state, "decodes", reading, path);
     state.counters["result"] = result;
     state.counters["straightened"] = engine.getPerspectiveCorrectedFlag();
     // A sheet whose code is not read pays every search there is.
@@ -184,14 +199,21 @@ void decodeGrey(benchmark::State& state, Variant variant)
 // straightened page back over the file. Together they set how close a
 // reading can come to the plain decode. A 150-dpi sheet pays the same
 // write-back on a page of the same size.
+// Each prints itself in grey decodes of the 300-dpi sheet ("decodes"), the
+// write-back also in those of a 150-dpi sheet without a code
+// ("decodes_150dpi").
 void decodeHalf(benchmark::State& state)
 {
     enterWorkFolder();
     putBack("half.jpg", sheetBytes(Variant::Qr));
+    Clock::duration spent{};
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         cv::Mat grey = cv::imread("half.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
         benchmark::DoNotOptimize(grey.data);
+        spent += Clock::now() - start;
     }
+    countDecodes(state, "decodes", spent, "half.jpg");
 }
 
 void writePage(benchmark::State& state)
@@ -200,8 +222,34 @@ void writePage(benchmark::State& state)
     putBack("page.jpg", sheetBytes(Variant::Qr));
     const cv::Mat page = cv::imread("page.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
     bool written = true;
-    for (auto _ : state) written = written && zembrik::engine::saveGreyAsColourOver("page.jpg", page);
+    Clock::duration spent{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        written = written && zembrik::engine::saveGreyAsColourOver("page.jpg", page);
+        spent += Clock::now() - start;
+    }
     state.counters["written"] = written;
+    putBack("sheet.jpg", sheetBytes(Variant::Qr));
+    countDecodes(state, "decodes", spent, "sheet.jpg");
+    putBack("small.jpg", sheetBytes(Variant::NoQr150));
+    countDecodes(state, "decodes_150dpi", spent, "small.jpg");
+}
+
+// Both steps, as a skewed 300-dpi sheet pays them.
+void decodeAndWrite(benchmark::State& state)
+{
+    enterWorkFolder();
+    putBack("sheet.jpg", sheetBytes(Variant::Qr));
+    bool written = true;
+    Clock::duration spent{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const cv::Mat half = cv::imread("sheet.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
+        written = written && zembrik::engine::saveGreyAsColourOver("page.jpg", half);
+        spent += Clock::now() - start;
+    }
+    state.counters["written"] = written;
+    countDecodes(state, "decodes", spent, "sheet.jpg");
 }
 
 // The coding of that page alone, without the file: most of the write-back.
@@ -247,6 +295,7 @@ BENCHMARK_CAPTURE(barcodeStep, qr_blurred_150dpi, Variant::QrBlurred150)->Unit(b
 BENCHMARK_CAPTURE(barcodeStep, code128, Variant::Code128)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, datamatrix, Variant::DataMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodePage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, qr, Variant::Qr)->Unit(benchmark::kMillisecond);

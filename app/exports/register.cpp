@@ -18,6 +18,7 @@
 #include "exports/pdf_request/school_score_pdfs.h"
 #include "exports/pdf_request/ygs_score_pdf.h"
 #include "exports/pdf_screen/pdf_exports.h"
+#include "exports/pdf_screen/sms_list_table.h"
 #include "platform/export_worker.h"
 #include "report_render/frame_painter.h"
 #include "report_render/tree_icons.h"
@@ -29,6 +30,7 @@
 #include "model/list_registry.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
 #include "platform/qt_text.h"
 
 #include <map>
@@ -43,6 +45,9 @@ namespace zembrik {
 static_assert(kExportKinds == kReportKinds);
 
 namespace {
+
+// The SMS list's buttons on a page without a student.
+constexpr UiTextRef kSMSListNoStudents{"NoForm", "SMSListTexts", 0};
 
 const Exam* CurrentExamOf(const ReportsHost& host)
 {
@@ -250,6 +255,46 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
     if (!failed && host.showStatus) host.showStatus({});
 }
 
+// The SMS list's buttons write the list on the page: its workbooks (one per
+// school, as a request with the Excel flag) or its PDF. A page without a
+// student says so instead of writing an empty file.
+bool SMSListEmpty(const ReportsController& controller)
+{
+    if (SMSListHasRows(controller.ItemAnalysisReport->models())) return false;
+    const ReportsHost& host = controller.host();
+    if (host.showStatus) host.showStatus(toQString(GetText(kSMSListNoStudents)));
+    AppDialogs().showInformation(host.tabPage, toQString(GetText(kSMSListNoStudents)),
+                                 toQString(GetText(kInformationBoxTitle)));
+    return true;
+}
+
+std::vector<ExportSlot> SMSListSlots(ReportsController& controller)
+{
+    const auto excel = [&controller] {
+        ReportRequest* request = controller.spine.current();
+        if (request == nullptr || SMSListEmpty(controller)) {
+            controller.keepExportStatus = true;
+            return;
+        }
+        const ReportTarget target = ResolveReportTarget(Lists(), *request);
+        if (!target.found()) return;
+        std::vector<ExportOutcome> files;
+        RunWithStatus(
+            controller.host(),
+            [&](RequestPdfContext& c) { files = MakeSMSListWorkbooks(c, target.exam, target.instance, *request); },
+            RequestPdfContextOf(controller, controller.host()), false);
+        for (const ExportOutcome& out : files) Ended(controller, out);
+    };
+    const auto pdf = [&controller] {
+        if (SMSListEmpty(controller)) {
+            controller.keepExportStatus = true;
+            return;
+        }
+        ExportPdf(controller, SMSListPdfExporter());
+    };
+    return {{25, ExportButton::Excel, ExamFormat::Any, excel}, {25, ExportButton::Pdf, ExamFormat::Any, pdf}};
+}
+
 void RegisterRequestPdfs(ReportsController& controller)
 {
     using Builder = void (*)(RequestPdfContext&, const ReportTarget&, ReportRequest&);
@@ -316,24 +361,25 @@ void RegisterRequestWorkbooks(ReportsController& controller)
                 RequestPdfContextOf(controller, controller.host()), false);
         };
     };
-    // The four-test national format has score lists of its own: a request
-    // for its workbook shows the list on screen, as before.
-    const auto plainOnly = [&controller](int kind, std::function<void(BuildCall&)> build) {
-        return [&controller, kind, build = std::move(build)](BuildCall& call) {
-            if (call.target.exam->Evaluation != 2)
-                build(call);
-            else if (const std::function<int(BuildCall&)>& screen =
-                         controller.kinds[static_cast<std::size_t>(kind)].build)
-                screen(call);
+    // The four-test national format has score lists of their own: its
+    // workbooks are those lists, written as the screen's Excel button does.
+    const auto byFormat = [](std::function<void(BuildCall&)> plain, std::function<void(BuildCall&)> national) {
+        return [plain = std::move(plain), national = std::move(national)](BuildCall& call) {
+            (call.target.exam->Evaluation != 2 ? plain : national)(call);
         };
     };
-    controller.kinds[11].buildExcel = plainOnly(11, entry(MakeSchoolScoresWorkbooks));
-    controller.kinds[14].buildExcel = plainOnly(14, entry(MakeCoordScoresWorkbook));
+    controller.kinds[11].buildExcel = byFormat(entry(MakeSchoolScoresWorkbooks), entry(MakeYgsSchoolScoresWorkbooks));
+    controller.kinds[14].buildExcel = byFormat(entry(MakeCoordScoresWorkbook), entry(MakeYgsCoordScoresWorkbook));
     controller.kinds[16].buildExcel = entry(MakeSchoolItemAnalysisWorkbooks);
-    // The SMS list is a workbook whatever the request's flags say.
-    controller.kinds[25].build = [run = entry(MakeSMSListWorkbooks)](BuildCall& call) {
-        run(call);
-        return call.start;
+    // The SMS list shows on the page, as every list does; its Excel and PDF
+    // buttons write it (a request with the Excel flag writes at once).
+    controller.kinds[25].buildExcel = entry(MakeSMSListWorkbooks);
+    controller.kinds[25].build = [&controller](BuildCall& call) {
+        const RequestPdfContext context = RequestPdfContextOf(controller, controller.host());
+        int bottom = call.start;
+        for (FrameModel& f : SMSListFrames(context, call.target.exam, call.target.instance, *call.request, call.start))
+            bottom = call.page->addFrame(std::move(f))->pageGeometry().bottom() + 1;
+        return bottom;
     };
 }
 
@@ -395,8 +441,8 @@ RequestPdfContext RequestPdfContextOf(const ReportsController& controller, const
 std::vector<ExportSlot> ReportExportSlots(ReportsController& controller)
 {
     std::vector<ExportSlot> table = ExcelScreenSlots(controller);
-    for (std::vector<ExportSlot> family :
-         {ExcelCombinedSlots(controller), ExcelInstitutionSlots(controller), PdfSlots(controller)})
+    for (std::vector<ExportSlot> family : {ExcelCombinedSlots(controller), ExcelInstitutionSlots(controller),
+                                           PdfSlots(controller), SMSListSlots(controller)})
         for (ExportSlot& s : family) table.push_back(std::move(s));
     return table;
 }

@@ -203,6 +203,20 @@ int KeyPositionOf(const AnswerKey& key, int j)
     return j;
 }
 
+std::vector<int> KeyPositions(const AnswerKey& key, int count)
+{
+    std::vector<int> at(static_cast<std::size_t>(std::max(count, 0)), -1);
+    const std::vector<int> order = KeyOrder(key);
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        const int j = order[p];
+        if (j >= 0 && j < count && at[static_cast<std::size_t>(j)] < 0)
+            at[static_cast<std::size_t>(j)] = static_cast<int>(p);
+    }
+    for (std::size_t j = 0; j < at.size(); ++j)
+        if (at[j] < 0) at[j] = static_cast<int>(j);
+    return at;
+}
+
 Fib* FindFibAtKeyPosition(const Exam* exam, const AnswerKey& key, int p)
 {
     return FindFibQuestionByNumber(exam, KeyOrderAt(key, p));

@@ -68,6 +68,9 @@ std::vector<int> KeyOrder(const AnswerKey& key);
 int KeyOrderAt(const AnswerKey& key, int p);
 // The key's position of booklet A's question j; j when no position holds it.
 int KeyPositionOf(const AnswerKey& key, int j);
+// KeyPositionOf for every j below `count`, in one pass over the key: for
+// readers that place every question of many sheets.
+std::vector<int> KeyPositions(const AnswerKey& key, int count);
 // The fill-in and open-ended items of the question at a key's position p:
 // the items are defined in booklet A's order.
 Fib* FindFibAtKeyPosition(const Exam* exam, const AnswerKey& key, int p);

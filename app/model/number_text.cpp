@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zembrik {
@@ -20,10 +21,46 @@ std::string FormatUnsigned(std::uint64_t value)
     return std::string(buf, r.ptr);
 }
 
+namespace {
+
+// The text of a report's figures (up to three decimals, below 10^15) without
+// the general conversion, which costs a report page of many thousand
+// figures a tenth of its time. The extended type holds |value| * 10^decimals
+// exactly, so rounding it half to even gives the correctly rounded decimal
+// the general conversion gives. False when it does not apply.
+bool SmallFixed(double value, int decimals, std::string& out)
+{
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        return false;
+    } else {
+        static constexpr long double kScale[] = {1.0L, 10.0L, 100.0L, 1000.0L};
+        if (decimals < 0 || decimals > 3 || !(std::fabs(value) < 1e15)) return false;
+        const long double scaled = std::fabs(static_cast<long double>(value)) * kScale[decimals];
+        const long double whole = std::floor(scaled);
+        const long double rest = scaled - whole;
+        auto n = static_cast<std::uint64_t>(whole);
+        if (rest > 0.5L || (rest == 0.5L && (n & 1U) != 0)) ++n;
+        char buf[32];
+        char* p = buf + sizeof buf;
+        for (int i = 0; i < decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
+        if (decimals > 0) *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        if (std::signbit(value)) *--p = '-';
+        out.assign(p, buf + sizeof buf);
+        return true;
+    }
+}
+
+} // namespace
+
 std::string FormatFixed(double value, int decimals)
 {
     if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    if (std::string small; SmallFixed(value, decimals, small)) return small;
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     return std::string(buf, r.ptr);

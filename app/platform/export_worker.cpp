@@ -1,5 +1,9 @@
 #include "platform/export_worker.h"
 
+#include "model/store_status.h"
+#include "model/ui_text_tables.h"
+#include "platform/qt_text.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -35,10 +39,19 @@ struct RunningScope {
     RunningScope& operator=(const RunningScope&) = delete;
 };
 
-void SetUpDialog(QProgressDialog& dialog, ExportProgress& progress)
+inline constexpr UiTextRef kCancelText{"NoForm", "ProgressDialogTexts", 1};
+
+// The button in the session's language (Qt's own text is English).
+QString CancelText()
+{
+    const std::u16string text = GetText(kCancelText);
+    return text.empty() ? QProgressDialog::tr("Cancel") : toQString(text);
+}
+
+void SetUpDialog(QProgressDialog& dialog, ExportProgress& progress, int showAfterMs = 1000)
 {
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(1000);
+    dialog.setMinimumDuration(showAfterMs);
     dialog.setAutoReset(false);
     dialog.setAutoClose(false);
     QObject::connect(&dialog, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
@@ -90,7 +103,7 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
     QEventLoop loop;
     std::atomic<bool> done{false};
     std::exception_ptr failure;
-    QProgressDialog dialog(label, QProgressDialog::tr("Cancel"), 0, 0, parent);
+    QProgressDialog dialog(label, CancelText(), 0, 0, parent);
     SetUpDialog(dialog, progress);
     std::thread worker([&] {
         try {
@@ -110,15 +123,15 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
 }
 
 void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& progress,
-                       const std::function<void()>& work)
+                       const std::function<void()>& work, int showAfterMs)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         const RunningScope running(progress);
         work();
         return;
     }
-    QProgressDialog dialog(label, QProgressDialog::tr("Cancel"), 0, 0, parent);
-    SetUpDialog(dialog, progress);
+    QProgressDialog dialog(label, CancelText(), 0, 0, parent);
+    SetUpDialog(dialog, progress, showAfterMs);
     QElapsedTimer sincePump;
     // Steps come far more often than the screen needs a frame.
     const RunningScope running(

@@ -51,9 +51,10 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
 // Runs `work` on the window's thread behind the same dialog, for writers
 // that draw with the widget style or end in a box. The dialog paints and
 // takes Cancel only at ExportStep, so a walk calls it between frames or
-// sheets. Without a QApplication the work runs as it is.
+// sheets. It shows once the work has taken `showAfterMs`. Without a
+// QApplication the work runs as it is.
 void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& progress,
-                       const std::function<void()>& work);
+                       const std::function<void()>& work, int showAfterMs = 1000);
 
 // A step of the export running on this thread (either kind above): lets the
 // dialog paint, counts the step and throws ExportCancelled once Cancel was

@@ -4,6 +4,7 @@
 #include "platform/png_encoder.h"
 #include "platform/text_measurer.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -464,6 +465,17 @@ void Worksheet::merge(const CellArea& area)
     for (int c = merged.firstCol; c <= merged.lastCol; ++c) columnChanged(c);
 }
 
+void Worksheet::narrowMerge(const CellArea& merge, int lastCol)
+{
+    const auto it = std::find(merges_.begin(), merges_.end(), merge);
+    if (it == merges_.end() || lastCol >= merge.lastCol) return;
+    if (lastCol <= merge.firstCol && merge.firstRow == merge.lastRow)
+        merges_.erase(it);
+    else
+        it->lastCol = std::max(lastCol, merge.firstCol);
+    for (int c = lastCol; c <= merge.lastCol; ++c) columnChanged(c);
+}
+
 void Worksheet::cellChanged(int row, int col, float oldWidthPx)
 {
     auto it = fits_.find(col);
@@ -531,12 +543,54 @@ int WrappedLines(TextMeasurer& m, StyleId id, const CellStyle& style, const QStr
 
 } // namespace
 
+namespace {
+
+constexpr double kDefaultColumnWidth = 8.43;
+constexpr double kDigitPx = 7.0;
+constexpr double kCellPaddingPx = 7.0; // as autofit leaves around a text
+
+} // namespace
+
+double Worksheet::columnWidthPoints(int col) const
+{
+    std::optional<double> w = sheetColumnWidth_;
+    if (auto it = columns_.find(col); it != columns_.end() && it->second.width) w = it->second.width;
+    // Characters of the digit width, plus the cell's padding, at 96 dpi.
+    return (w.value_or(kDefaultColumnWidth) * kDigitPx + 5.0) * 0.75;
+}
+
+void Worksheet::widenForWholeWords()
+{
+    TextMeasurer& measurer = *book_->measurer_;
+    std::map<int, double> widestPx;
+    for (const auto& [r, row] : rows_) {
+        for (const auto& [c, cell] : row) {
+            const auto* text = std::get_if<std::string>(&cell.value);
+            const CellStyle& style = book_->styles().style(cell.style);
+            if (text == nullptr || !style.wrap) continue;
+            bool alone = true;
+            for (const CellArea& m : merges_)
+                if (m.contains(r, c) && m.firstCol != m.lastCol) alone = false;
+            if (!alone) continue;
+            for (const QString& word :
+                 QString::fromStdString(*text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                const double px = measurer.widthPx(cell.style, style, word.toStdString()) + kCellPaddingPx;
+                double& widest = widestPx[c];
+                widest = std::max(widest, px);
+            }
+        }
+    }
+    for (const auto& [c, px] : widestPx) {
+        std::optional<double> w = sheetColumnWidth_;
+        if (auto it = columns_.find(c); it != columns_.end() && it->second.width) w = it->second.width;
+        const double needed = std::ceil(px / kDigitPx * 100.0) / 100.0;
+        if (needed > w.value_or(kDefaultColumnWidth)) column(c).setColumnWidth(needed);
+    }
+}
+
 std::map<int, double> Worksheet::rowHeightsForFile() const
 {
-    constexpr double kDefaultColumnWidth = 8.43;
-    constexpr double kDigitPx = 7.0;
-    constexpr double kCellPaddingPx = 7.0; // as autofit leaves around a text
-    constexpr double kLineSpacing = 1.25;  // of the font size, in points
+    constexpr double kLineSpacing = 1.25; // of the font size, in points
     constexpr double kRowPaddingPt = 2.5;
     std::map<int, double> heights = rowHeights_;
     const double standard = defaultRowHeight_.value_or(15.0);

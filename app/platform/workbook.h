@@ -78,6 +78,15 @@ struct PageMargins { // inches
     double bottom = 0.75;
 };
 
+// How a sheet prints: the cells that print, how many pages wide and tall
+// they are fitted to (0: not fitted that way), and the paper's turn.
+struct PageSetup {
+    std::optional<CellArea> printArea;
+    int fitPagesWide = 0;
+    int fitPagesTall = 0;
+    bool landscape = false;
+};
+
 class Workbook;
 class Worksheet;
 
@@ -155,12 +164,23 @@ public:
     std::optional<double> rowHeight(int row) const;
     std::optional<double> defaultRowHeight() const { return defaultRowHeight_; }
     const std::vector<CellArea>& merges() const { return merges_; }
+    // Narrows a row-wide merge to its first `lastCol` columns (a merge of one
+    // cell is dropped).
+    void narrowMerge(const CellArea& merge, int lastCol);
 
     int selectedRow() const { return selectedRow_; }
     int selectedCol() const { return selectedCol_; }
 
     PageMargins& margins() { return margins_; }
     const PageMargins& margins() const { return margins_; }
+    PageSetup& pageSetup() { return pageSetup_; }
+    const PageSetup& pageSetup() const { return pageSetup_; }
+    // A column's width in points as it shows (the sheet's or the default
+    // width when it has none of its own).
+    double columnWidthPoints(int col) const;
+    // Widens each column that holds a wrapped text alone (not merged with
+    // others) to the text's widest word, so that no word breaks inside.
+    void widenForWholeWords();
 
     // At the selected cell, shown at its pixel size at 96 dpi. With
     // `transparentCorner`, every pixel of the top-left pixel's colour becomes
@@ -225,6 +245,7 @@ private:
     std::vector<CellArea> merges_;
     std::vector<SheetPicture> pictures_;
     PageMargins margins_;
+    PageSetup pageSetup_;
     int selectedRow_ = 1;
     int selectedCol_ = 1;
 

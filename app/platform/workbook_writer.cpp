@@ -9,8 +9,10 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -56,6 +58,7 @@ public:
     {
         folder_ = TemporaryPattern(target).string();
         if (!::mkdtemp(folder_.data())) {
+            reason_ = std::strerror(errno);
             folder_.clear();
             return;
         }
@@ -72,11 +75,16 @@ public:
     bool ok() const { return !folder_.empty(); }
     const std::string& folder() const { return folder_; }
     const std::string& file() const { return file_; }
+    // The system's reason when no folder could be made.
+    const std::string& reason() const { return reason_; }
 
 private:
     std::string folder_;
     std::string file_;
+    std::string reason_;
 };
+
+constexpr std::uint8_t kPaperA4 = 9; // the spreadsheet's paper code
 
 lxw_color_t Color(std::uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; }
 
@@ -279,6 +287,17 @@ std::string Writer::writeSheet(const Worksheet& sheet)
     }
     const PageMargins& m = sheet.margins();
     worksheet_set_margins(ws, m.left, m.right, m.top, m.bottom);
+    const PageSetup& page = sheet.pageSetup();
+    if (page.printArea) {
+        const CellArea& a = *page.printArea;
+        worksheet_print_area(ws, static_cast<lxw_row_t>(a.firstRow - 1), static_cast<lxw_col_t>(a.firstCol - 1),
+                             static_cast<lxw_row_t>(a.lastRow - 1), static_cast<lxw_col_t>(a.lastCol - 1));
+    }
+    if (page.fitPagesWide > 0 || page.fitPagesTall > 0)
+        worksheet_fit_to_pages(ws, static_cast<std::uint16_t>(page.fitPagesWide),
+                               static_cast<std::uint16_t>(page.fitPagesTall));
+    if (page.landscape) worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, kPaperA4);
 
     for (const SheetPicture& p : sheet.pictures()) {
         lxw_image_options options{};
@@ -318,7 +337,7 @@ FileWriteResult Workbook::save(const std::filesystem::path& path) const
 {
     auto failure = [&](const std::string& why) { return FileWriteResult{false, path.string() + ": " + why}; };
     PrivateTempFolder temp(path);
-    if (!temp.ok()) return failure("no temporary folder can be made");
+    if (!temp.ok()) return failure("no temporary folder can be made: " + temp.reason());
     if (std::string error = WriteWorkbook(*this, temp); !error.empty()) return failure(error);
 
     std::ifstream in(temp.file(), std::ios::binary);

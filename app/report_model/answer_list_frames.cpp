@@ -29,6 +29,7 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
     f.className = school ? frame_class::kSchoolTextFrame : frame_class::kClassTextFrame;
     f.w = 1172;
     f.h = 57;
+    f.items.reserve(4 + 2 * kColumns);
     const FontSpec title = FrameFont(13, true);
     if (school)
         f.add(PartItem("ClassNameText", ControlType::StaticText, 0, 10, 37, 20, u"Şube", title, FrameAlign::Centre));
@@ -41,6 +42,8 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
         PartItem("SectNameText", ControlType::StaticText, 263, 10, school ? 56 : 37, 20, u"Sorular", title);
     section.autoSize = true;
     f.add(std::move(section));
+    // Question n's number and key letter are items firstQuestion + 2(n - 1) and the one after it.
+    const std::size_t firstQuestion = f.items.size();
     for (int n = 1; n <= kColumns; ++n) {
         FrameItem ql = PartItem("QL" + std::to_string(n), ControlType::Label, 263 + kPitch * (n - 1), 28, 16, 13, {},
                                 FrameFont(11, true, true), FrameAlign::Centre);
@@ -73,8 +76,8 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
         const int n = j - chunk.first + 1;
         if (n > kColumns) break;
         const int q = chunk.base + j - 1;
-        FrameItem* ql = f.item("QL" + std::to_string(n));
-        FrameItem* qa = f.item("QA" + std::to_string(n));
+        FrameItem* ql = &f.items[firstQuestion + 2 * static_cast<std::size_t>(n - 1)];
+        FrameItem* qa = ql + 1;
         ql->caption = IntText(j);
         ql->visible = qa->visible = true;
         const char16_t letter = CharAt(key->Answers, q);
@@ -104,15 +107,18 @@ void SetCell(GridModel& grid, int col, std::u16string text, FrameColor backgroun
 }
 
 // The marks of one chunk in booklet A's question order.
-void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const AnswerChunk& chunk)
+void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const AnswerChunk& chunk, KeyReadings* readings)
 {
     const AnswerKey* key = KeyOfSheet(exam, sheet);
     if (key == nullptr) return; // a booklet without a key: nothing to judge the marks by
+    KeyReadings own(exam);
+    KeyReadings& read = readings != nullptr ? *readings : own;
     for (int j = chunk.first; j <= chunk.last; ++j) {
         const int c = j - chunk.first;
-        const int q = KeyPositionOf(*key, chunk.base + j - 1);
+        const KeyReadings::Question question = read.of(*key, chunk.base + j - 1);
+        const int q = question.position;
         const char16_t letter = CharAt(key->Answers, q);
-        if (const Fib* fib = FindFibAtKeyPosition(exam, *key, q)) {
+        if (const Fib* fib = question.fib) {
             const Fib* answer = FindScanFibAnswer(exam, sheet, *fib);
             const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
             if (verdict == 1)
@@ -121,7 +127,7 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
                 SetCell(grid, c, u"YY", colours::kRed);
             else
                 SetCell(grid, c, u"_", colours::kWhite);
-        } else if (const Essay* essay = FindEssayAtKeyPosition(exam, *key, q)) {
+        } else if (const Essay* essay = question.essay) {
             if (letter == u'*') continue;
             const int credit = EssayChoiceCredit(*essay, CharAt(sheet->Answers, q));
             SetCell(grid, c, IntText(credit),
@@ -142,10 +148,12 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
 }
 
 FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Student& student, Scan* sheet,
-                        int instanceId, const ReportRequest& request, int left, int top, const AnswerChunk& chunk)
+                        int instanceId, const ReportRequest& request, int left, int top, const AnswerChunk& chunk,
+                        KeyReadings* readings)
 {
     const bool school = lists != nullptr;
     FrameModel f;
+    f.items.reserve(3);
     f.className = school ? frame_class::kSchoolItemsFrame2 : frame_class::kClassItemsFrame2;
     f.w = 1170;
     f.h = 21;
@@ -169,7 +177,8 @@ FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Stude
     grid.w = 901;
     grid.h = 18;
     grid.font = FrameFont(11);
-    grid.resize(kColumns, 1, kPitch, 17);
+    // With a key the grid is sized for the chunk below.
+    if (exam->answerKeys.head == nullptr) grid.resize(kColumns, 1, kPitch, 17);
     f.grids.push_back(std::move(grid));
     f.keepRequest(request);
     f.fields.ExamId = exam->EID;
@@ -197,7 +206,7 @@ FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Stude
     g.resize(columns, 1, kPitch, 17);
     g.font.bold = true;
     g.colAlign.assign(static_cast<std::size_t>(columns), FrameAlign::Centre);
-    FillAnswerCells(g, exam, sheet, chunk);
+    FillAnswerCells(g, exam, sheet, chunk, readings);
     return f;
 }
 
@@ -239,16 +248,17 @@ FrameModel FillSchoolTextFrame(const Exam* exam, int schoolId, const ReportReque
 }
 
 FrameModel FillClassItemsFrame2(const Exam* exam, const Student& student, Scan* sheet, int instanceId,
-                                const ReportRequest& request, int left, int top, const AnswerChunk& chunk)
+                                const ReportRequest& request, int left, int top, const AnswerChunk& chunk,
+                                KeyReadings* readings)
 {
-    return FillItemsRow(nullptr, exam, student, sheet, instanceId, request, left, top, chunk);
+    return FillItemsRow(nullptr, exam, student, sheet, instanceId, request, left, top, chunk, readings);
 }
 
 FrameModel FillSchoolItemsFrame2(const ListRegistry& lists, const Exam* exam, const Student& student, Scan* sheet,
                                  int instanceId, const ReportRequest& request, int left, int top,
-                                 const AnswerChunk& chunk)
+                                 const AnswerChunk& chunk, KeyReadings* readings)
 {
-    return FillItemsRow(&lists, exam, student, sheet, instanceId, request, left, top, chunk);
+    return FillItemsRow(&lists, exam, student, sheet, instanceId, request, left, top, chunk, readings);
 }
 
 std::u16string AnswerListName(const Student& student)

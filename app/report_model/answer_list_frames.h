@@ -5,6 +5,7 @@
 // blank (class and school form).
 
 #include "report_model/frame_model.h"
+#include "report_model/key_readings.h"
 
 #include "model/exam_records.h"
 #include "model/list_registry.h"
@@ -40,12 +41,14 @@ FrameModel FillSchoolTextFrame(const Exam* exam, int schoolId, const ReportReque
                                const AnswerChunk& chunk, const std::u16string& sectionName, int userType = 0);
 
 // Rows. A sheet without a booklet gets the detected one written into it;
-// the cells of a sheet whose booklet has no key stay empty.
+// the cells of a sheet whose booklet has no key stay empty. `readings`
+// (null: none) is shared by the rows of one list.
 FrameModel FillClassItemsFrame2(const Exam* exam, const Student& student, Scan* sheet, int instanceId,
-                                const ReportRequest& request, int left, int top, const AnswerChunk& chunk);
+                                const ReportRequest& request, int left, int top, const AnswerChunk& chunk,
+                                KeyReadings* readings = nullptr);
 FrameModel FillSchoolItemsFrame2(const ListRegistry& lists, const Exam* exam, const Student& student, Scan* sheet,
                                  int instanceId, const ReportRequest& request, int left, int top,
-                                 const AnswerChunk& chunk);
+                                 const AnswerChunk& chunk, KeyReadings* readings = nullptr);
 
 // "first last", cut to 29 characters and " ..." from 29 characters on.
 std::u16string AnswerListName(const Student& student);

@@ -121,6 +121,7 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
     top = Place(page, FillReportsHdrFrm(header, left, top, s.context));
     if (booklet > 0 && KeyOfBooklet(exam, booklet) == nullptr) return top;
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
+    KeyReadings readings(exam);
     int base = 0;
     for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
         for (auto [first, last] : QuestionChunks(section->NumQS)) {
@@ -139,9 +140,9 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
                 if (booklet > 0 && sheet->Set != booklet) continue;
                 request.StudentSel = student->SID;
                 top = Place(page, school ? FillSchoolItemsFrame2(lists, exam, *student, sheet, instance->InstanceID,
-                                                                 request, left, top, chunk)
+                                                                 request, left, top, chunk, &readings)
                                          : FillClassItemsFrame2(exam, *student, sheet, instance->InstanceID, request,
-                                                                left, top, chunk));
+                                                                left, top, chunk, &readings));
             }
         }
         base += section->NumQS;

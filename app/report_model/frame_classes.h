@@ -36,6 +36,7 @@ inline constexpr char kScoresFooterFrame[] = "TScoresFooterFrame";
 inline constexpr char kScoresFrame[] = "TScoresFrame";
 inline constexpr char kScoresHeaderFrame[] = "TScoresHeaderFrame";
 inline constexpr char kSelectItemFrame[] = "TSelectItemFrame";
+inline constexpr char kSMSListFrame[] = "TSMSListFrame";
 inline constexpr char kShowCSSubsectResultsFrm[] = "TShowCSSubsectResultsFrm";
 inline constexpr char kShowCSTopicResultsFrm[] = "TShowCSTopicResultsFrm";
 inline constexpr char kShowCoordCompSubsectResultsFrm[] = "TShowCoordCompSubsectResultsFrm";

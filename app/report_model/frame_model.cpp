@@ -63,8 +63,31 @@ FrameCell& GridModel::cell(int col, int row)
     }
     if (row >= rowCount()) setRowCount(row + 1);
     std::vector<FrameCell>& r = cells[static_cast<std::size_t>(row)];
-    if (r.empty()) r.resize(colWidths.size());
+    if (r.size() <= static_cast<std::size_t>(col)) r.resize(colWidths.size()); // also a trimmed row
     return r[static_cast<std::size_t>(col)];
+}
+
+void GridModel::startRow(int row, int width)
+{
+    if (width <= 0) return;
+    if (width > colCount()) cell(width - 1, row);
+    if (row >= rowCount()) setRowCount(row + 1);
+    std::vector<FrameCell>& r = cells[static_cast<std::size_t>(row)];
+    if (r.empty()) r.resize(static_cast<std::size_t>(width));
+}
+
+void GridModel::trimRows()
+{
+    const auto plain = [](const FrameCell& c) {
+        return c.text.empty() && !c.hasFont && !c.hasColor && !c.hasBackground;
+    };
+    for (std::vector<FrameCell>& r : cells) {
+        std::size_t used = r.size();
+        while (used > 0 && plain(r[used - 1])) --used;
+        if (used == r.size()) continue;
+        r.resize(used);
+        r.shrink_to_fit();
+    }
 }
 
 void GridModel::setRowCount(int rows)

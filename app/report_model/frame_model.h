@@ -39,7 +39,9 @@ inline constexpr std::string_view kFrameFontFamily = "DejaVu Sans";
 inline constexpr char16_t kTick = u'\u2713';
 
 struct FontSpec {
-    std::string family{kFrameFontFamily};
+    // Always one of the fixed families above: a view keeps the many
+    // thousand cells of a large page small.
+    std::string_view family{kFrameFontFamily};
     int pixelSize = 13;
     bool bold = false;
     bool italic = false;
@@ -110,6 +112,14 @@ struct GridModel {
     FrameCell& cell(int col, int row);
     const FrameCell* find(int col, int row) const;
     std::u16string_view text(int col, int row) const;
+    // Gives a row with no cells yet `width` of them (the grid grows to hold
+    // the row): a writer that knows how far a row goes spares it the
+    // grid's full width.
+    void startRow(int row, int width);
+    // Drops the unwritten cells at the end of each row: a reader finds
+    // nothing there, as in a row never written. For grids a page holds by
+    // the thousand.
+    void trimRows();
     void setRowCount(int rows);
     void setRowColor(int row, FrameColor c);
     FrameColor colorOf(int col, int row) const;

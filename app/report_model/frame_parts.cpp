@@ -3,6 +3,8 @@
 #include "model/utf.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 namespace zembrik {
 
@@ -39,9 +41,20 @@ std::u16string IntText(long long value) { return Utf8ToUtf16(std::to_string(valu
 
 std::string NameOf(const char* format, int a, int b, int c, int d, int e)
 {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, format, a, b, c, d, e);
-    return buf;
+    // Names hold only %d and plain characters: written without the C
+    // library's formatter, which a page of many thousand frames feels.
+    const int values[] = {a, b, c, d, e};
+    std::string name;
+    std::size_t next = 0;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 'd' && next < std::size(values)) {
+            name += std::to_string(values[next++]);
+            ++p;
+        } else {
+            name += *p;
+        }
+    }
+    return name;
 }
 
 char16_t BookletLetter(int booklet)

@@ -74,18 +74,26 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
     const ListRegistry& lists = *in.lists;
     const BuildIndex index(in, instance);
     const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
+    const auto step = [&in] {
+        if (in.step) in.step();
+    };
+    step();
     if (exam->Evaluation == 2) {
         const School* school = request.SchoolSel > 0 ? FindSchool(lists, request.SchoolSel) : nullptr;
         Append(page, BuildYgsScoresPage(scores, request, school, nullptr, 0), 0);
     } else {
         Append(page, BuildSchoolScoresPage(scores, request, 0), 0);
     }
+    step();
     Append(page, BuildExamStatsReport(AnswerInputsOf(in), exam, instance, request, page.bottom));
+    step();
     Difficulty(page, in, exam, instance, request, request.SchoolSel > 0 ? request.SchoolSel : 0);
     if (in.classSelectEntries >= 1 && request.ClassSel < 0) request.ClassSel = 0;
     AnswerReportInputs answers = AnswerInputsOf(in);
     answers.tickedIds.clear();
+    step();
     Append(page, BuildClassItemsReport(answers, exam, instance, request, page.bottom));
+    step();
 
     if (request.StudentSel < 0) request.StudentSel = 0;
     const std::vector<ReportId> before = std::move(in.listedIds);
@@ -97,6 +105,7 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
         in.listedIds.push_back(entry);
     }
     StackedPage cards = BuildStudentCardReport(in, exam, instance, own, request, page.bottom);
+    page.frames.reserve(page.frames.size() + cards.frames.size());
     for (PageFrame& f : cards.frames) page.frames.push_back(std::move(f));
     page.bottom = cards.bottom;
     page.failed = cards.failed;
@@ -110,11 +119,17 @@ StackedPage BuildInstitutionFullReport(ReportInputs& in, Exam* exam, ExamInstanc
     const ListRegistry& lists = *in.lists;
     const BuildIndex index(in, instance);
     const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
+    const auto step = [&in] {
+        if (in.step) in.step();
+    };
+    step();
     if (exam->Evaluation == 2)
         Append(page, BuildYgsScoresPage(scores, request, nullptr, nullptr, 0), 0);
     else
         Append(page, BuildInstitutionScoresPage(scores, request, 0), 0);
+    step();
     Append(page, BuildExamStatsReport(AnswerInputsOf(in), exam, instance, request, page.bottom));
+    step();
     Difficulty(page, in, exam, instance, request, 0);
 
     const std::vector<ReportId> before = std::move(in.listedIds);

@@ -64,21 +64,27 @@ bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const
         const auto it = own.find(sid);
         return it != own.end() ? it->second : nullptr;
     };
+    // The shown key's items and each booklet's positions, once for all sheets.
+    std::vector<const Fib*> fibs(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) fibs[static_cast<std::size_t>(j)] = FindFibAtKeyPosition(exam, *shownKey, j);
+    std::unordered_map<const AnswerKey*, std::vector<int>> positions;
     for (int sid : students) {
         Scan* sheet = sheetOf(sid);
         if (sheet == nullptr) continue;
         const AnswerKey* sheetKey = KeyOfSheet(exam, sheet);
         if (booklet > 0 && sheet->Set != booklet) continue;
         if (sheetKey == nullptr) continue; // nothing to read its answers by
+        auto [at, added] = positions.try_emplace(sheetKey);
+        if (added && booklet <= 0) at->second = KeyPositions(*sheetKey, n);
         for (int j = 0; j < n; ++j) {
             ItemStats& row = table.rows[static_cast<std::size_t>(j)];
-            const int k = booklet > 0 ? j : KeyPositionOf(*sheetKey, j);
+            const int k = booklet > 0 ? j : at->second[static_cast<std::size_t>(j)];
             const char16_t keyLetter = CharAt(shownKey->Answers, j);
             if (keyLetter == u'*') {
                 row.cancelled = 1;
                 continue;
             }
-            if (const Fib* fib = FindFibAtKeyPosition(exam, *shownKey, j)) {
+            if (const Fib* fib = fibs[static_cast<std::size_t>(j)]) {
                 row.fillIn = 1;
                 const Fib* answer = FindScanFibAnswer(exam, sheet, *fib);
                 const int grade = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;

@@ -47,6 +47,7 @@ public:
     // The same in any sitting.
     Scan* scanIn(const ExamInstance* instance, int id) const override;
     Eval* evalIn(const ExamInstance* instance, int id) const override;
+    Class* classOf(int id) const override { return cls(id); }
 
     // Made for these lists and this sitting (a page may read another).
     bool covers(const ListRegistry* lists, const ExamInstance* instance) const

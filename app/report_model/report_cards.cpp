@@ -20,7 +20,8 @@ char16_t CardBookletLetter(const Exam& exam, const Scan& sheet)
 
 int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own, const Teacher* teacher,
                     const School* school, const Class* cls, const Student& student, Scan* sheet, const Eval* eval,
-                    int left, int top, StackedPage& page, const RecordIndex* lookup)
+                    int left, int top, StackedPage& page, const RecordIndex* lookup, StudentTreeCache* trees,
+                    KeyReadings* keys)
 {
     if (lookup == nullptr) lookup = in.index.get();
     ReportTitleInfo info;
@@ -55,16 +56,17 @@ int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, 
         at = page.add(
             FillYgsStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup));
     else
-        at = page.add(FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup));
+        at = page.add(
+            FillStudentCard(at, left, eval, sheet, &student, instance, exam, own, options, history, lookup, keys));
 
     const AnswerKey* a = exam->answerKeys.head;
-    const TreeFrameOptions trees{userType, o.showClassSchoolSuccess};
+    const TreeFrameOptions treeOptions{userType, o.showClassSchoolSuccess};
     if (a != nullptr && a->SEs != 0 && o.showSubsects > 0)
         at = page.add(FillStudentResultTree(TreeMapKind::Subsections, *in.lists, exam, instance, &student, sheet, left,
-                                            at, o.subsectTreeShowLevelStudents, trees, lookup));
+                                            at, o.subsectTreeShowLevelStudents, treeOptions, lookup, trees));
     if (o.showSubjectAnalysis > 0 && a != nullptr && a->TEs != 0)
         at = page.add(FillStudentResultTree(TreeMapKind::Topics, *in.lists, exam, instance, &student, sheet, left, at,
-                                            o.topicTreeShowLevelStudents, trees, lookup));
+                                            o.topicTreeShowLevelStudents, treeOptions, lookup, trees));
     return at - top;
 }
 
@@ -76,16 +78,21 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
     const ListRegistry& lists = *in.lists;
     const Teacher* teacher = request.TeacherID > 0 ? FindTeacher(lists, request.TeacherID) : nullptr;
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
-    for (int id : SelectedIds(request.StudentSel, in)) {
+    StudentTreeCache trees;
+    KeyReadings keys(exam);
+    const std::vector<int> ids = SelectedIds(request.StudentSel, in);
+    page.frames.reserve(ids.size() * 4); // a title, the card and two trees each
+    for (int id : ids) {
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
         if (sheet == nullptr || student == nullptr) continue;
+        if (in.step) in.step(); // outside the card's guard: a Cancel ends the page
         const School* school = index->school(student->ScID);
         const Class* cls = index->cls(student->CID);
         const int at = page.bottom;
         try {
             page.bottom = at + ShowStudentCard(in, exam, instance, own, teacher, school, cls, *student, sheet,
-                                               index->eval(id), 0, at, page, index.get());
+                                               index->eval(id), 0, at, page, index.get(), &trees, &keys);
         } catch (...) {
             // That card ends; what it placed stays.
             page.failed = true;

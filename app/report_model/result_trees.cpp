@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <unordered_map>
 
 namespace zembrik {
 
@@ -491,10 +493,10 @@ std::shared_ptr<ResultTree> NewTree(TreeFrameKind frameKind, TreeMapKind map, co
 
 } // namespace
 
-ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
-                                      const ExamInstance* instance, const Student* student, Scan* sheet, int left,
-                                      int top, int depth, const TreeFrameOptions& options,
-                                      const StudentRecordLookup* lookup)
+namespace {
+
+// The student frame's design and texts, before its map is read.
+ResultTreeFrame StudentTreeDesign(TreeMapKind map, const Exam* exam, const TreeFrameOptions& options)
 {
     const bool subs = map == TreeMapKind::Subsections;
     const bool admin = ShowsGeneralResults(options.userType);
@@ -506,38 +508,22 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
     l.trackW = subs ? 79 : 103;
     ResultTreeFrame out;
     out.tree = NewTree(TreeFrameKind::Student, map, exam, options);
-    ResultTree& rt = *out.tree;
     out.frame = DesignFrame(subs ? frame_class::kShowSubsectResultsFrm : frame_class::kShowTopicResultsFrm, map, l,
-                            rt.maxDepth);
-    FrameModel& f = out.frame;
-    ApplyFrameTexts(f, FormOf(map), options.userType);
-    f.objectName = Named(subs ? "SSR_%d_%d" : "STR_%d_%d", exam->EID, student != nullptr ? student->SID : 0);
-    f.x = left;
-    f.y = top;
-    f.fields.ShownExam = exam->EID;
-    f.fields.StudentId = student != nullptr ? student->SID : 0;
-    const ExamTreeMap* tm = RebuildMap(map, lists, exam);
-    if (tm == nullptr || student == nullptr || sheet == nullptr) return out;
-    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
-    rt.exam = exam;
-    rt.sheet = sheet;
-    const int nodes = MapNodeCount(tm->firstRoot, 1);
-    const RollUps fns = RollUpsOf(map);
-    const Class* cls = FindClass(lists, student->CID);
-    const School* school = FindSchool(lists, student->ScID);
-    rt.columns.resize(4);
-    const Eval* eval = lookup != nullptr ? lookup->evalIn(instance, student->SID) : FindEval(instance, student->SID);
-    rt.columns[0] = ColumnOf(fns.student(tm, eval), nodes);
-    if (cls != nullptr) rt.columns[1] = ColumnOf(fns.cls, tm, instance, cls->CID, nodes);
-    if (school != nullptr) rt.columns[2] = ColumnOf(fns.school, tm, instance, school->ScID, nodes);
-    if (admin) rt.columns[3] = ColumnOf(fns.general, tm, instance, 1, nodes);
-    const bool shown = options.showClassSchoolSuccess == 1;
-    for (int j = 0; j < 3; ++j) rt.columns[static_cast<std::size_t>(j)].compareTo = j + 1;
-    rt.columns[1].written = rt.columns[2].written = shown;
-    rt.columns[3].written = shown && admin;
-    rt.firstPercentColumn = 5;
+                            out.tree->maxDepth);
+    ApplyFrameTexts(out.frame, FormOf(map), options.userType);
+    return out;
+}
 
-    TreeBuilder(f, rt, exam, sheet->Set, true).walk(tm->firstRoot, 1);
+// The map's nodes with booklet `set`'s questions as the tree, and the grid
+// sized and headed for them: what every student of that booklet shares.
+void ShapeStudentTree(ResultTreeFrame& out, const Exam* exam, const ExamTreeMap* tm, int set)
+{
+    FrameModel& f = out.frame;
+    ResultTree& rt = *out.tree;
+    const TreeMapKind map = rt.mapKind;
+    const bool subs = map == TreeMapKind::Subsections;
+    const bool admin = ShowsGeneralResults(rt.options.userType);
+    TreeBuilder(f, rt, exam, set, true).walk(tm->firstRoot, 1);
     const int cols = admin ? 9 : 8;
     SizeFor(f, static_cast<int>(f.tree.size()), cols, 43, 21, 0);
     GridModel& g = f.grids.front();
@@ -553,12 +539,136 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
     const char* form = FormOf(map);
     static constexpr int kEntries[] = {0, 1, 2, 3, 9, 4};
     for (int c = 0; c < 6; ++c) SetHeading(g, c, GetText(form, "ListColumn", kEntries[c]));
-    if (shown) {
+    if (rt.options.showClassSchoolSuccess == 1) {
         SetHeading(g, 6, GetText(form, "ListColumn", 5));
         SetHeading(g, 7, GetText(form, "ListColumn", 6));
         if (admin) SetHeading(g, 8, GetText(form, "ListColumn", 8));
     }
     f.w = std::max(f.w, g.x + g.w);
+}
+
+} // namespace
+
+struct StudentTreeCache::Kind {
+    const Exam* exam = nullptr;
+    const ExamTreeMap* map = nullptr;
+    TreeFrameOptions options;
+    int nodes = 0;
+    std::unordered_map<int, ResultTreeFrame> shapes; // by booklet
+    // The group columns are of this sitting's evaluation.
+    const ExamInstance* instance = nullptr;
+    decltype(ExamInstance::EvaluatedRevision) evaluated = 0;
+    std::unordered_map<int, std::optional<TreeColumn>> classes, schools; // empty: no such class or school
+    std::optional<TreeColumn> general;
+
+    // The exam's map of kind `k`, rebuilt when it is not the one this cache
+    // was made for; everything else goes with an old one.
+    const ExamTreeMap* mapOf(TreeMapKind k, const ListRegistry& lists, Exam* e, const TreeFrameOptions& o)
+    {
+        const ExamTreeMap* inExam = k == TreeMapKind::Subsections ? e->sectionMap : e->topicMap;
+        if (map != nullptr && e == exam && inExam == map && o.userType == options.userType &&
+            o.showClassSchoolSuccess == options.showClassSchoolSuccess)
+            return map;
+        *this = Kind{};
+        exam = e;
+        options = o;
+        map = RebuildMap(k, lists, e);
+        nodes = map != nullptr ? MapNodeCount(map->firstRoot, 1) : 0;
+        return map;
+    }
+    void groupsOf(const ExamInstance* sitting)
+    {
+        if (sitting == instance && sitting != nullptr && sitting->EvaluatedRevision == evaluated) return;
+        instance = sitting;
+        evaluated = sitting != nullptr ? sitting->EvaluatedRevision : 0;
+        classes.clear();
+        schools.clear();
+        general.reset();
+    }
+};
+
+StudentTreeCache::StudentTreeCache() = default;
+StudentTreeCache::~StudentTreeCache() = default;
+
+ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
+                                      const ExamInstance* instance, const Student* student, Scan* sheet, int left,
+                                      int top, int depth, const TreeFrameOptions& options,
+                                      const StudentRecordLookup* lookup, StudentTreeCache* cache)
+{
+    const bool subs = map == TreeMapKind::Subsections;
+    const bool admin = ShowsGeneralResults(options.userType);
+    StudentTreeCache::Kind* shared = nullptr;
+    if (cache != nullptr) {
+        std::unique_ptr<StudentTreeCache::Kind>& k = cache->kinds_[subs ? 0 : 1];
+        if (k == nullptr) k = std::make_unique<StudentTreeCache::Kind>();
+        shared = k.get();
+    }
+    const ExamTreeMap* tm = shared != nullptr ? shared->mapOf(map, lists, exam, options) : RebuildMap(map, lists, exam);
+    ResultTreeFrame out;
+    const auto label = [&] {
+        FrameModel& f = out.frame;
+        f.objectName = Named(subs ? "SSR_%d_%d" : "STR_%d_%d", exam->EID, student != nullptr ? student->SID : 0);
+        f.x = left;
+        f.y = top;
+        f.fields.ShownExam = exam->EID;
+        f.fields.StudentId = student != nullptr ? student->SID : 0;
+    };
+    if (tm == nullptr || student == nullptr || sheet == nullptr) {
+        out = StudentTreeDesign(map, exam, options);
+        label();
+        return out;
+    }
+    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
+    if (shared != nullptr) {
+        auto [it, added] = shared->shapes.try_emplace(sheet->Set);
+        if (added) {
+            it->second = StudentTreeDesign(map, exam, options);
+            ShapeStudentTree(it->second, exam, tm, sheet->Set);
+        }
+        out.frame = it->second.frame;
+        out.tree = std::make_shared<ResultTree>(*it->second.tree);
+    } else {
+        out = StudentTreeDesign(map, exam, options);
+        ShapeStudentTree(out, exam, tm, sheet->Set);
+    }
+    label();
+    FrameModel& f = out.frame;
+    ResultTree& rt = *out.tree;
+    rt.exam = exam;
+    rt.sheet = sheet;
+    const int nodes = shared != nullptr ? shared->nodes : MapNodeCount(tm->firstRoot, 1);
+    const RollUps fns = RollUpsOf(map);
+    rt.columns.resize(4);
+    const Eval* eval = lookup != nullptr ? lookup->evalIn(instance, student->SID) : FindEval(instance, student->SID);
+    rt.columns[0] = ColumnOf(fns.student(tm, eval), nodes);
+    // A group's column is the same on every card of its students.
+    if (shared != nullptr) shared->groupsOf(instance);
+    using Memo = std::unordered_map<int, std::optional<TreeColumn>>;
+    const auto group = [&](Memo* memo, int id, bool (*exists)(const ListRegistry&, int), RollUpFn fn, TreeColumn& to) {
+        if (memo == nullptr) {
+            if (exists(lists, id)) to = ColumnOf(fn, tm, instance, id, nodes);
+            return;
+        }
+        auto [it, added] = memo->try_emplace(id);
+        if (added && exists(lists, id)) it->second = ColumnOf(fn, tm, instance, id, nodes);
+        if (it->second) to = *it->second;
+    };
+    group(
+        shared != nullptr ? &shared->classes : nullptr, student->CID,
+        [](const ListRegistry& l, int id) { return FindClass(l, id) != nullptr; }, fns.cls, rt.columns[1]);
+    group(
+        shared != nullptr ? &shared->schools : nullptr, student->ScID,
+        [](const ListRegistry& l, int id) { return FindSchool(l, id) != nullptr; }, fns.school, rt.columns[2]);
+    if (admin && shared == nullptr) rt.columns[3] = ColumnOf(fns.general, tm, instance, 1, nodes);
+    if (admin && shared != nullptr) {
+        if (!shared->general) shared->general = ColumnOf(fns.general, tm, instance, 1, nodes);
+        rt.columns[3] = *shared->general;
+    }
+    const bool shown = options.showClassSchoolSuccess == 1;
+    for (int j = 0; j < 3; ++j) rt.columns[static_cast<std::size_t>(j)].compareTo = j + 1;
+    rt.columns[1].written = rt.columns[2].written = shown;
+    rt.columns[3].written = shown && admin;
+    rt.firstPercentColumn = 5;
     Finish(f, rt, depth);
     return out;
 }

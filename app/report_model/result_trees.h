@@ -107,14 +107,35 @@ struct ResultTreeFrame {
     std::shared_ptr<ResultTree> tree;
 };
 
+// What the student trees of one page build share: the exam's map, built
+// once instead of per card, the tree and grid of each booklet before any
+// student's figures, and the class, school and overall columns by id. It
+// starts anew when the map in the exam, the sitting or its evaluation
+// changes under it.
+class StudentTreeCache {
+public:
+    StudentTreeCache();
+    ~StudentTreeCache();
+    StudentTreeCache(const StudentTreeCache&) = delete;
+    StudentTreeCache& operator=(const StudentTreeCache&) = delete;
+
+private:
+    friend ResultTreeFrame FillStudentResultTree(TreeMapKind, const ListRegistry&, Exam*, const ExamInstance*,
+                                                 const Student*, Scan*, int, int, int, const TreeFrameOptions&,
+                                                 const StudentRecordLookup*, StudentTreeCache*);
+    struct Kind;
+    std::unique_ptr<Kind> kinds_[2];
+};
+
 // The frames. Each rebuilds the exam's map of its kind (freeing the old one)
 // and stores it in the exam. Without a map the frame keeps its design size,
 // an empty tree and an empty grid. `lookup` (null: the list is walked)
-// finds the student's statistics.
+// finds the student's statistics; `cache` (null: none) is shared by the
+// student frames of one build, which then rebuild the map only once.
 ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                       const ExamInstance* instance, const Student* student, Scan* sheet, int left,
                                       int top, int depth, const TreeFrameOptions& options,
-                                      const StudentRecordLookup* lookup = nullptr);
+                                      const StudentRecordLookup* lookup = nullptr, StudentTreeCache* cache = nullptr);
 ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                           const ExamInstance* instance, const Class* cls, const School* school,
                                           const ReportRequest& request, int left, int top, int depth,

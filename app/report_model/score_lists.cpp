@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace zembrik {
 
@@ -28,11 +29,22 @@ constexpr int kMaxSectionsInAverages = 8;
 
 std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
 
+// The formats here hold only %d and plain ASCII: written without the C
+// library's formatter, which a list of many thousand rows feels.
 std::u16string Printf(const char* format, int a, int b, int c = 0, int d = 0)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, format, a, b, c, d);
-    return Utf8ToUtf16(text);
+    const int values[] = {a, b, c, d};
+    std::u16string text;
+    std::size_t next = 0;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 'd' && next < std::size(values)) {
+            text += Utf8ToUtf16(std::to_string(values[next++]));
+            ++p;
+        } else {
+            text += static_cast<char16_t>(static_cast<unsigned char>(*p));
+        }
+    }
+    return text;
 }
 
 FrameItem Text(std::string name, int x, int y, int w, int h, std::u16string caption, FrameAlign align)

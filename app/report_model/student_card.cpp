@@ -90,8 +90,11 @@ void ApplyCardOverallSeriesTitle(FrameModel& f)
             if (ChartSeries* series = chart->find("Series4")) series->title = overall;
 }
 
-void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems)
+void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems,
+                        KeyReadings* readings)
 {
+    KeyReadings own(exam);
+    KeyReadings& keys = readings != nullptr ? *readings : own;
     const std::u16string_view keyText = key->Answers.view();
     const std::u16string_view answers = sheet->Answers.view();
     auto at = [](std::u16string_view t, int i) {
@@ -99,6 +102,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
     };
     int longest = 0;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) longest = std::max(longest, s->NumQS);
+    g.startRow(0, std::min(25, longest) + 1);
     for (int j = 1; j <= std::min(25, longest); ++j) SetCardText(g, j, 0, Int(j));
     const FontSpec plain = FrameFont(13, true);
     const FontSpec small = FrameFont(PointsToPixels(6), true);
@@ -107,20 +111,20 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
         for (int start = 0; start < s->NumQS; start += 25, r += 2) {
             const int end = std::min(start + 25, s->NumQS);
+            g.startRow(r, end - start + 1);
+            g.startRow(r + 1, end - start + 1); // the answer row exists even when empty
             if (s->NumQS <= 25) {
                 SetCardText(g, 0, r, s->Name.str());
             } else {
-                char range[32];
-                std::snprintf(range, sizeof range, " [%d-%d]", start + 1, end);
-                SetCardText(g, 0, r, s->Name.str() + Utf8ToUtf16(range));
+                SetCardText(g, 0, r, s->Name.str() + u" [" + Int(start + 1) + u"-" + Int(end) + u"]");
             }
-            g.cell(0, r + 1); // the answer row exists even when empty
             for (int q = start; q < end; ++q, ++i) {
                 const int col = q - start + 1;
                 const char16_t k = at(keyText, i);
                 const char16_t a = at(answers, i);
-                const Fib* fib = extraItems ? FindFibAtKeyPosition(exam, *key, i) : nullptr;
-                const Essay* essay = extraItems && fib == nullptr ? FindEssayAtKeyPosition(exam, *key, i) : nullptr;
+                const KeyReadings::Items items = extraItems ? keys.at(*key, i) : KeyReadings::Items{};
+                const Fib* fib = items.fib;
+                const Essay* essay = fib == nullptr ? items.essay : nullptr;
                 if (fib != nullptr) {
                     SetCardText(g, col, r, u"-");
                     if (k == u'*') continue;
@@ -161,7 +165,7 @@ std::u16string FirstChars(std::u16string_view text, std::size_t n)
 
 FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
                            const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
-                           const CardHistory& history, const RecordIndex* index)
+                           const CardHistory& history, const RecordIndex* index, KeyReadings* keys)
 {
     FrameModel f;
     f.className = frame_class::kShowResultsSectionedFrm;
@@ -309,7 +313,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
     }
 
     // 8. Answers.
-    FillCardAnswerGrid(grid, exam, key, sheet, true);
+    FillCardAnswerGrid(grid, exam, key, sheet, true, keys);
 
     // Grids grew past their design size: what follows moves down or right.
     const int grownRows = std::max(0, CardSum(grid.rowHeights) - grid.h);
@@ -333,6 +337,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
 
     // 9. Chart.
     FillCardChart(c, exam, instance, student, options, history);
+    for (GridModel& g : f.grids) g.trimRows();
     return f;
 }
 

@@ -4,6 +4,7 @@
 // ranks and the score chart over the latest exams of the same kind.
 
 #include "report_model/frame_model.h"
+#include "report_model/key_readings.h"
 #include "report_model/record_index.h"
 
 #include "model/exam_records.h"
@@ -30,9 +31,10 @@ struct CardHistory {
 // Fills the card. A sheet without a booklet gets the detected one written
 // into it. `index` (of the sitting; null: its lists are walked) finds the
 // group statistics. `own` tells whether the exam is an own exam (kept with its id).
+// `keys` (null: none) reads the keys once for the cards of a page.
 FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
                            const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
-                           const CardHistory& history, const RecordIndex* index = nullptr);
+                           const CardHistory& history, const RecordIndex* index = nullptr, KeyReadings* keys = nullptr);
 
 // The design height of the rank grid, by which the card shrinks when the
 // ranks are hidden.
@@ -41,7 +43,8 @@ inline constexpr int kSuccessOrderGridHeight = 81;
 // The answer table: a numbers row, then per section chunks of 25 questions
 // as a key row over a marks row. Without `extraItems` every question shows
 // as a multiple-choice one.
-void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems);
+void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems,
+                        KeyReadings* readings = nullptr);
 // The score chart over the window of at most six results that ends with
 // the card's sitting `instance` of `exam` (`options.showGraphics` 0 or below
 // hides it). A score that was not computed gets no point.

@@ -229,6 +229,7 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
     f.h += grown + itemsGrown + (orders->visible ? ordersGrown : 0) - shift;
 
     FillCardChart(*c, exam, instance, student, options, history);
+    for (GridModel& g : f.grids) g.trimRows();
     return f;
 }
 

@@ -18,7 +18,7 @@ QColor ToQColor(FrameColor c) { return QColor(c.r, c.g, c.b); }
 
 QFont ToQFont(const FontSpec& f)
 {
-    QFont font(QString::fromStdString(f.family));
+    QFont font(QString::fromUtf8(f.family.data(), static_cast<qsizetype>(f.family.size())));
     font.setPixelSize(std::max(1, f.pixelSize));
     font.setBold(f.bold);
     font.setItalic(f.italic);

@@ -13,6 +13,10 @@
 #include "report_model/score_lists.h"
 #include "report_model/ygs_lists.h"
 
+#include "platform/export_worker.h"
+
+#include "model/store_status.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
@@ -64,6 +68,27 @@ bool DrillDown(const FrameModel& frame, const std::string& item, ReportRequest& 
     return AnswerReportDrillDown(frame, item, exam, to);
 }
 
+inline constexpr UiTextRef kReportBuildingText{"NoForm", "ProgressDialogTexts", 0, "s"};
+
+// Builds the page's models behind the progress dialog, which shows with
+// Cancel once the build has taken half a second; the window paints between
+// cards meanwhile. False when Cancel was pressed: nothing was placed, and
+// the request leaves the history so the page before it is shown again.
+bool BuildBehindProgress(BuildCall& c, ReportInputs& in, int reportName, const std::function<void()>& build)
+{
+    ExportProgress progress;
+    in.step = [] { ExportStep(); };
+    const QString label =
+        toQString(FormatUiText(GetText(kReportBuildingText), {GetText("NoForm", "ReportItems", reportName)}));
+    try {
+        RunExportOnWindow(c.page, label, progress, build, 500);
+    } catch (const ExportCancelled&) {
+        c.refused = true;
+        return false;
+    }
+    return true;
+}
+
 void Report(const ReportsHost& host, const StackedPage& page, QWidget* parent)
 {
     ShowPageMessages(parent, page.messages);
@@ -106,12 +131,15 @@ void RegisterCardReports(ReportsController& controller, const ReportsHost& host)
         return PlaceCardReportFrames(controller, c.page, std::move(page));
     };
     kinds[3].build = [&controller, host, place](BuildCall& c) {
-        const ReportInputs in = InputsOf(controller, host);
+        ReportInputs in = InputsOf(controller, host);
         const ScoringContext scoring = controller.scoringContext();
-        ReportInputs with = in;
-        with.scoring = &scoring;
-        return place(c,
-                     BuildStudentCardReport(with, c.target.exam, c.target.instance, c.target.own, *c.request, c.start));
+        in.scoring = &scoring;
+        StackedPage page;
+        if (!BuildBehindProgress(c, in, 8, [&] {
+                page = BuildStudentCardReport(in, c.target.exam, c.target.instance, c.target.own, *c.request, c.start);
+            }))
+            return c.start;
+        return place(c, std::move(page));
     };
     kinds[7].build = [&controller, host, place](BuildCall& c) {
         ReportInputs in = InputsOf(controller, host);
@@ -129,9 +157,15 @@ void RegisterCardReports(ReportsController& controller, const ReportsHost& host)
             // text shows now or not at all.
             if (c.page != nullptr) c.page->window()->repaint();
         }
-        StackedPage page =
-            school ? BuildSchoolFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request)
-                   : BuildInstitutionFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request);
+        StackedPage page;
+        if (!BuildBehindProgress(c, in, school ? 18 : 28, [&] {
+                page = school
+                           ? BuildSchoolFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request)
+                           : BuildInstitutionFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request);
+            })) {
+            if (host.showStatus) host.showStatus({});
+            return c.start;
+        }
         controller.spine.listedIds = in.listedIds;
         const bool failed = page.failed;
         const int bottom = place(c, std::move(page));

@@ -6,7 +6,6 @@ ReportKindTable EmptyReportKindTable()
 {
     ReportKindTable t{};
     for (int k : {12, 15, 25}) t[static_cast<std::size_t>(k)].printEnabled = false;
-    t[25].clearsPage = false;
     return t;
 }
 

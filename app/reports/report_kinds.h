@@ -26,7 +26,7 @@ struct BuildCall {
 struct ReportKindEntry {
     // Disabled for the kinds that print nothing (kinds 12, 15 and 25).
     bool printEnabled = true;
-    // Clears the page before building (all but kind 25).
+    // Clears the page before building.
     bool clearsPage = true;
     // Builders: on screen, and to files for the export flags.
     std::function<int(BuildCall&)> build;

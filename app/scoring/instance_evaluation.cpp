@@ -86,7 +86,7 @@ int CollectStudentExamResults(const Student* student, StudentExamResults& out, i
                               const ScoringContext& context, const StudentRecordLookup* lookup)
 {
     out = StudentExamResults{};
-    const Class* cls = FindClass(lists, student->CID);
+    const Class* cls = lookup != nullptr ? lookup->classOf(student->CID) : FindClass(lists, student->CID);
     if (cls == nullptr) return 0;
     std::vector<int> keys;
     int n = 0;

@@ -27,6 +27,8 @@ public:
     virtual ~StudentRecordLookup() = default;
     virtual Scan* scanIn(const ExamInstance* instance, int studentId) const = 0;
     virtual Eval* evalIn(const ExamInstance* instance, int studentId) const = 0;
+    // The first class of the id, as FindClass finds it.
+    virtual Class* classOf(int classId) const = 0;
 };
 
 // Evaluates the instance again when its statistics are older than its

@@ -27,12 +27,21 @@ struct barcode_info {
     // Reads the code of one image file into text, a position and the
     // upside-down flag; returns a copy of the text.
     std::string readFromFile(const std::string& path);
+    // How far readFromPicture looks: `Near` stops short of the wider search
+    // (the whole page every way, its regions, the file at full size) where
+    // a QR code is seen at its expected place but not read there, and sets
+    // `searchLeft`; `Rest` then does that search on the same picture;
+    // `Whole` does it all at once.
+    enum class Reach { Whole, Near, Rest };
+    bool searchLeft = false;
+
     // The same from a picture of the file already in memory (grey or BGR),
     // `scale` times the file's size; a code not found on the whole picture
-    // is looked for around the places that look like a symbol, then in the
-    // file itself unless the picture is the file at full size or shows
-    // nothing like a symbol.
-    std::string readFromPicture(const std::string& path, const cv::Mat& picture, double scale);
+    // is looked for at its expected place, around the places that look like
+    // a symbol, then in the file itself unless the picture is the file at
+    // full size or shows nothing like a symbol.
+    std::string readFromPicture(const std::string& path, const cv::Mat& picture, double scale,
+                                Reach reach = Reach::Whole);
     std::string decodeFile(const std::string& path, std::string& outText, double& x, double& y, bool& outUpsideDown);
     // Loads and decodes each file; "-" reads standard input. The view is
     // turned by rotation degrees (90, 180 or 270) before decoding.

@@ -310,6 +310,24 @@ struct RegionRead {
     int zoom = 1;
 };
 
+// A symbol of any kind in a crop of the grey picture enlarged `zoom` times,
+// plain or inverted.
+ZXing::Results decodeCrop(const cv::Mat& grey, const cv::Rect& crop, int zoom, int interpolation)
+{
+    cv::Mat pixels;
+    if (zoom == 1)
+        pixels = grey(crop).clone();
+    else
+        cv::resize(grey(crop), pixels, cv::Size(), zoom, zoom, interpolation);
+    const ZXing::ImageView view(pixels.data, pixels.cols, pixels.rows, ZXing::ImageFormat::Lum);
+    ZXing::Results found = decodeView(view, scannerHints());
+    if (found.empty()) {
+        cv::bitwise_not(pixels, pixels);
+        found = decodeView(view, scannerHints());
+    }
+    return found;
+}
+
 // The first symbol found around a region of the grey picture, plain or
 // inverted; its corners are on `crop` enlarged `zoom` times.
 RegionRead decodeRegions(const cv::Mat& grey)
@@ -319,22 +337,121 @@ RegionRead decodeRegions(const cv::Mat& grey)
         for (const int margin : {kQuietZone, std::max(region.width, region.height)}) {
             const cv::Rect crop = (region + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) & page;
             for (const int zoom : {1, kRegionZoom}) {
-                cv::Mat pixels;
-                if (zoom == 1)
-                    pixels = grey(crop).clone();
-                else
-                    cv::resize(grey(crop), pixels, cv::Size(), zoom, zoom, cv::INTER_LINEAR);
-                const ZXing::ImageView view(pixels.data, pixels.cols, pixels.rows, ZXing::ImageFormat::Lum);
-                ZXing::Results found = decodeView(view, scannerHints());
-                if (found.empty()) {
-                    cv::bitwise_not(pixels, pixels);
-                    found = decodeView(view, scannerHints());
-                }
+                ZXing::Results found = decodeCrop(grey, crop, zoom, cv::INTER_LINEAR);
                 if (!found.empty()) return {std::move(found), crop, zoom};
             }
         }
     }
     return {};
+}
+
+// Where the program prints a form's QR code: a square of the page (in
+// pixels of the 300-dpi form), at its place on an upright page and turned
+// with the page when the sheet lies upside down. The margin takes the skew,
+// shift and perspective of a scan.
+constexpr double kFormWidth = 2480;
+constexpr double kFormHeight = 3508;
+constexpr double kQrLeft = 380, kQrTop = 920, kQrSide = 200;
+constexpr double kQrMargin = 120;
+constexpr int kPlaceZoom = 2;
+// A code's square has a mean ink of over 50 grey levels below the paper
+// even blurred, a noisy blank place under 30; the ring around a code at its
+// place holds almost none, around a linear code a fifth of the square's.
+constexpr double kPatchInk = 30;
+constexpr double kPatchContrast = 16;
+
+struct PlaceRead {
+    ZXing::Results found;
+    cv::Rect crop;
+    int zoom = 1;
+    // A patch of ink of the code's size and shape stands at the place.
+    bool seen = false;
+};
+
+// Whether a square of ink of a QR code's side (`side` pixels) stands in the
+// crop with paper around it: about half of a code's modules are dark, and
+// blur leaves that share as it is, while a linear or stacked code at the
+// place runs on past the square, a small code fills little of it, and a
+// blank place holds no ink. Ink is measured below the crop's paper.
+bool qrPatchSeen(const cv::Mat& crop, int side)
+{
+    const int ring = std::max(1, side / 4);
+    if (crop.cols < side + 2 * ring || crop.rows < side + 2 * ring) return false;
+    int histogram[256] = {};
+    for (int y = 0; y < crop.rows; ++y) {
+        const unsigned char* p = crop.ptr<unsigned char>(y);
+        for (int x = 0; x < crop.cols; ++x) ++histogram[p[x]];
+    }
+    const long long total = static_cast<long long>(crop.rows) * crop.cols;
+    int paper = 255;
+    for (long long above = 0; paper > 0 && (above += histogram[paper]) < total / 10;) --paper;
+    cv::Mat ink;
+    cv::subtract(cv::Scalar::all(paper), crop, ink);
+    cv::Mat sums;
+    cv::integral(ink, sums, CV_64F);
+    const auto sum = [&](int x, int y, int w, int h) {
+        return sums.at<double>(y + h, x + w) - sums.at<double>(y, x + w) - sums.at<double>(y + h, x) +
+               sums.at<double>(y, x);
+    };
+    double best = -1;
+    cv::Point at;
+    for (int y = ring; y + side + ring <= crop.rows; ++y)
+        for (int x = ring; x + side + ring <= crop.cols; ++x)
+            if (const double s = sum(x, y, side, side); s > best) {
+                best = s;
+                at = {x, y};
+            }
+    const double square = best / (static_cast<double>(side) * side);
+    const double around = (sum(at.x - ring, at.y - ring, side + 2 * ring, side + 2 * ring) - best) /
+                          (static_cast<double>(side + 2 * ring) * (side + 2 * ring) - static_cast<double>(side) * side);
+    return square >= kPatchInk && around * kPatchContrast <= square;
+}
+
+// A QR code that the whole page does not give is tried at its expected place
+// enlarged: a blurred code's modules are too soft for the reader at the
+// page's scale. A half-size picture is enlarged back to the file's own scale
+// with cubic interpolation, the nearest to reading the file itself; a
+// picture at the file's scale is enlarged as the region search does. Only a
+// place where a code's patch of ink stands is tried; `seen` tells that one
+// did, read or not.
+PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize)
+{
+    const double kx = grey.cols / kFormWidth, ky = grey.rows / kFormHeight;
+    const cv::Rect page(0, 0, grey.cols, grey.rows);
+    const int interpolation = halfSize ? cv::INTER_CUBIC : cv::INTER_LINEAR;
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setTryDownscale(false);
+    hints.setMaxNumberOfSymbols(1);
+    std::vector<cv::Rect> seen;
+    for (const bool turned : {false, true}) {
+        const double left = turned ? kFormWidth - kQrLeft - kQrSide : kQrLeft;
+        const double top = turned ? kFormHeight - kQrTop - kQrSide : kQrTop;
+        const cv::Rect crop =
+            cv::Rect(cv::Point(static_cast<int>((left - kQrMargin) * kx), static_cast<int>((top - kQrMargin) * ky)),
+                     cv::Point(static_cast<int>((left + kQrSide + kQrMargin) * kx),
+                               static_cast<int>((top + kQrSide + kQrMargin) * ky))) &
+            page;
+        if (crop.width < 2 || crop.height < 2) continue;
+        // A place without a code's patch of ink is left to the wider search.
+        if (!qrPatchSeen(grey(crop), static_cast<int>(std::lround(kQrSide * kx)))) continue;
+        seen.push_back(crop);
+        cv::Mat pixels;
+        cv::resize(grey(crop), pixels, cv::Size(), kPlaceZoom, kPlaceZoom, interpolation);
+        ZXing::Results found =
+            decodeView(ZXing::ImageView(pixels.data, pixels.cols, pixels.rows, ZXing::ImageFormat::Lum), hints);
+        if (!found.empty()) return {std::move(found), crop, kPlaceZoom, true};
+    }
+    // A patch at the place that is no QR code to the reader may be a code of
+    // another kind, or one light on dark.
+    for (const cv::Rect& crop : seen) {
+        ZXing::Results found = decodeCrop(grey, crop, 1, interpolation);
+        if (!found.empty()) return {std::move(found), crop, 1, true};
+    }
+    PlaceRead read;
+    read.seen = !seen.empty();
+    return read;
 }
 
 // The reader has no inverted try: a light-on-dark code is read from an
@@ -456,8 +573,9 @@ std::string barcode_info::decodeFile(const std::string& path, std::string& outTe
     return outText;
 }
 
-std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat& picture, double scale)
+std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat& picture, double scale, Reach reach)
 {
+    searchLeft = false;
     if (picture.empty() || picture.depth() != CV_8U || !picture.isContinuous() || scale <= 0 ||
         (picture.channels() != 1 && picture.channels() != 3))
         return readFromFile(path);
@@ -474,26 +592,51 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
         cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
     else
         grey = picture;
-    // A page where nothing looks like a symbol, even at a quarter of its size
-    // (a QR code of wide modules), is spared the quick QR look too; the full
-    // search stays for pages that look so at full or half size.
-    const SymbolLook look = lookForSymbol(grey);
-    ZXing::Results found = look.quickLook ? quickQrRead(grey) : ZXing::Results{};
-    const bool searched = found.empty() && look.mayHold;
-    if (searched) found = decodeView(view, scannerHints());
-    if (searched && found.empty())
-        found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
     // Corners on the picture are offset + corner / zoom.
     cv::Point2d offset(0, 0);
     double zoom = 1;
-    if (searched && found.empty()) {
+    ZXing::Results found;
+    // Whether the page looked like it holds a symbol that the quick look did
+    // not read; the rest of the search is for such pages alone.
+    bool searched = true;
+    if (reach == Reach::Rest) {
+        // The near search left this picture's place unfilled.
+        if (!positions.empty()) positions.pop_back();
+    } else {
+        // A page where nothing looks like a symbol, even at a quarter of its
+        // size (a QR code of wide modules), is spared the quick QR look too;
+        // the full search stays for pages that look so at full or half size.
+        const SymbolLook look = lookForSymbol(grey);
+        found = look.quickLook ? quickQrRead(grey) : ZXing::Results{};
+        searched = found.empty() && look.mayHold;
+        bool seen = false;
+        if (searched) {
+            PlaceRead place = decodeQrPlace(grey, scale < 1);
+            found = std::move(place.found);
+            offset = cv::Point2d(place.crop.x, place.crop.y);
+            zoom = place.zoom;
+            seen = place.seen;
+        }
+        // Only a QR code seen at its place but not read leaves the rest to
+        // the caller: the page holds no other code as a rule.
+        searchLeft = reach == Reach::Near && searched && found.empty() && seen;
+    }
+    const bool further = searched && found.empty() && !searchLeft;
+    if (further) {
+        offset = cv::Point2d(0, 0);
+        zoom = 1;
+        found = decodeView(view, scannerHints());
+    }
+    if (further && found.empty())
+        found = decodeInverted(picture.data, picture.cols, picture.rows, channels, 0, scannerHints());
+    if (further && found.empty()) {
         RegionRead near = decodeRegions(grey);
         found = std::move(near.found);
         offset = cv::Point2d(near.crop.x, near.crop.y);
         zoom = near.zoom;
     }
     if (found.empty()) {
-        if (searched && scale < 1) return readFromFile(path);
+        if (further && scale < 1) return readFromFile(path);
         imageWidth = static_cast<int>(std::lround(picture.cols / scale));
         imageHeight = static_cast<int>(std::lround(picture.rows / scale));
         positions.emplace_back(0.0f, 0.0f);

@@ -125,6 +125,9 @@ private:
     // images; false when its corners are not verified. `grey` is the
     // picture's one channel when its three are equal, or empty.
     bool loadGeometry(const std::string& path, const cv::Mat& loaded, const cv::Mat& grey = cv::Mat());
+    // Whether the last reading's marks name the exam, its layout and the
+    // student, so that the sheet is known without its code.
+    bool marksGiveIdentity() const;
 
     StudentKeyDB scannerStudentKeys;
     barcode_info barcode;

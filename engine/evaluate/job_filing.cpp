@@ -61,15 +61,6 @@ bool isOrphanTemporary(const std::string& name)
     return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-std::string readWhole(const std::string& path, bool& ok)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    ok = static_cast<bool>(in) || in.eof();
-    return s.str();
-}
-
 // Whether `line` stands in the result file at or after `offset`: appends
 // are whole, but another writer's lines may come first. Only the part from
 // `offset` on is read.
@@ -400,6 +391,15 @@ void writeFileOver(const std::string& to, const std::string& bytes)
 {
     const FileWriteResult written = WriteWholeFile(to, bytes);
     if (!written) throw fs::filesystem_error(written.error, to, std::make_error_code(std::errc::io_error));
+}
+
+std::string readWhole(const std::string& path, bool& ok)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    ok = static_cast<bool>(in) || in.eof();
+    return s.str();
 }
 
 bool allDecimalDigits(const std::string& text)

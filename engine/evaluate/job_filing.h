@@ -27,6 +27,9 @@ void writeFileOver(const std::string& to, const std::string& bytes);
 
 bool allDecimalDigits(const std::string& text);
 
+// The bytes of a file; `ok` false when it could not be read whole.
+std::string readWhole(const std::string& path, bool& ok);
+
 // The result file's line for a scan the size gate set aside unread. Such
 // notes start with "# ", which no sheet's line does.
 std::string setAsideNote(const std::string& name, long long bytes, int limitK);

@@ -1,7 +1,9 @@
 #include "analysis/file_utils.h"
 #include "analysis/form_geometry.h"
 #include "analysis/image_file.h"
+#include "common/atomic_file.h"
 #include "evaluate/evaluate_scanner_track.h"
+#include "evaluate/job_filing.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -15,6 +17,8 @@ namespace {
 constexpr int kGenericCode = 70;
 constexpr int kFormRows = 1754;
 constexpr int kBaseTemplateId = 50;
+// An exam-code column without a mark.
+constexpr char kUnmarkedDigit = 'n';
 
 // A file named without a folder lies in the working directory: its side
 // folders go there, never to the file system's root.
@@ -126,72 +130,118 @@ int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& out
     }
     if (changed && !saveOver()) return THRESHOLD_REJECTED;
 
-    barcodeText = barcode.readFromPicture(path, grey.empty() ? picture : grey, scale);
-    barcodeTextOut = barcodeText;
-    if (barcode.isUpsideDown()) {
-        turnBoth([](const cv::Mat& m) {
-            cv::Mat turned;
-            cv::flip(m, turned, -1);
-            return turned;
-        });
-        if (!saveOver()) return THRESHOLD_REJECTED;
-    }
+    // The sheet is read with the code found so far; every step after the
+    // code's depends on it (the turn, the layout, the reading).
+    const auto readWithCode = [&]() -> int {
+        barcodeTextOut = barcodeText;
+        if (barcode.isUpsideDown()) {
+            turnBoth([](const cv::Mat& m) {
+                cv::Mat turned;
+                cv::flip(m, turned, -1);
+                return turned;
+            });
+            if (!saveOver()) return THRESHOLD_REJECTED;
+        }
 
-    createFolder(besideFile(dirName, "original_temp"));
-    copyFileIfExists(path, besideFile(dirName, "original_temp/") + fileStem + extension);
+        createFolder(besideFile(dirName, "original_temp"));
+        copyFileIfExists(path, besideFile(dirName, "original_temp/") + fileStem + extension);
 
-    loadGeometry(path, picture, grey);
-    if (!perspectiveDoneFlag) return THRESHOLD_REJECTED;
+        loadGeometry(path, picture, grey);
+        if (!perspectiveDoneFlag) return THRESHOLD_REJECTED;
 
-    const int maskId = barcode.maskId();
-    const int templateId = barcode.templateId();
-    const int instanceId = barcode.instanceId();
-    const bool hasMaskId = maskId > 0;
-    const bool hasTemplateId = templateId > 0;
-    if (templateId >= 0 && markerState > 0)
-        layouts.switchTemplate(templateId, instanceId);
-    else if (templateId >= 0)
-        return THRESHOLD_REJECTED;
-    else
-        layouts.switchTemplate(kBaseTemplateId, instanceId);
+        const int maskId = barcode.maskId();
+        const int templateId = barcode.templateId();
+        const int instanceId = barcode.instanceId();
+        const bool hasMaskId = maskId > 0;
+        const bool hasTemplateId = templateId > 0;
+        if (templateId >= 0 && markerState > 0)
+            layouts.switchTemplate(templateId, instanceId);
+        else if (templateId >= 0)
+            return THRESHOLD_REJECTED;
+        else
+            layouts.switchTemplate(kBaseTemplateId, instanceId);
 
-    const bool noBarcode = barcodeText.empty();
-    const bool cornersFound = markerState > 0;
-    const auto pass = [&]() {
-        // Repeat passes keep the way up the first pass read the sheet in.
-        repeatPass = lastOutput.size() > 0;
-        return readCandidates(output, candidates, noBarcode, cornersFound, maskId, hasMaskId, templateId, hasTemplateId,
-                              instanceId, path);
-    };
-    lastOutput.clear();
-    int result = pass();
-    if (result != 0) {
-        output.clear();
+        const bool noBarcode = barcodeText.empty();
+        const bool cornersFound = markerState > 0;
+        const auto pass = [&]() {
+            // Repeat passes keep the way up the first pass read the sheet in.
+            repeatPass = lastOutput.size() > 0;
+            return readCandidates(output, candidates, noBarcode, cornersFound, maskId, hasMaskId, templateId,
+                                  hasTemplateId, instanceId, path);
+        };
         lastOutput.clear();
+        int result = pass();
+        if (result != 0) {
+            output.clear();
+            lastOutput.clear();
+            return result;
+        }
+        lastOutput = output;
+        int answered = 0;
+        for (std::size_t i = 6; i <= 125 && i < output.size(); ++i) answered += output[i] != '_' && output[i] != '?';
+        codingErrorFlag = countOf(output, '?') >= 9;
+        const int firstCount = answerMarkCount();
+        passesDifferFlag = 0;
+        if (firstCount >= 12 || (answered >= 1 && answered <= 5)) {
+            secondPass = 1;
+            result = pass();
+            const int secondCount = answerMarkCount();
+            secondPass = 0;
+            if (std::abs(firstCount - secondCount) < 10) result = pass();
+        } else if (comparePassSwitch == 1) {
+            const std::string before = lastOutput;
+            result = pass();
+            passesDifferFlag = lastOutput != before;
+        }
+        repeatPass = false;
+        lastOutput = output;
+        codingErrorFlag = countOf(output, '?') >= 9;
+        scannerFormType = formType;
         return result;
+    };
+
+    // A page whose QR code stands at its place but is not read there (blurred
+    // past reading) is read from its marks first: the wider search (the whole
+    // page every way, its regions, the file at full size) costs many decodes
+    // and is run only when the marks do not give the sheet's identity. It
+    // then starts again from the picture and the file as they were, so the
+    // sheet reads as if the search had run first.
+    const auto search = [&](barcode_info::Reach reach) {
+        barcodeText = barcode.readFromPicture(path, grey.empty() ? picture : grey, scale, reach);
+    };
+    search(barcode_info::Reach::Near);
+    if (!barcode.searchLeft) return readWithCode();
+    bool kept = false;
+    const std::string keptFile = readWhole(path, kept);
+    if (!kept) {
+        search(barcode_info::Reach::Rest);
+        return readWithCode();
     }
-    lastOutput = output;
-    int answered = 0;
-    for (std::size_t i = 6; i <= 125 && i < output.size(); ++i) answered += output[i] != '_' && output[i] != '?';
-    codingErrorFlag = countOf(output, '?') >= 9;
-    const int firstCount = answerMarkCount();
-    passesDifferFlag = 0;
-    if (firstCount >= 12 || (answered >= 1 && answered <= 5)) {
-        secondPass = 1;
-        result = pass();
-        const int secondCount = answerMarkCount();
-        secondPass = 0;
-        if (std::abs(firstCount - secondCount) < 10) result = pass();
-    } else if (comparePassSwitch == 1) {
-        const std::string before = lastOutput;
-        result = pass();
-        passesDifferFlag = lastOutput != before;
-    }
-    repeatPass = false;
-    lastOutput = output;
-    codingErrorFlag = countOf(output, '?') >= 9;
-    scannerFormType = formType;
+    const cv::Mat keptPicture = picture.clone(), keptGrey = grey.clone();
+    const int result = readWithCode();
+    if (result == 0 && marksGiveIdentity()) return result;
+    bool readBack = false;
+    const std::string readFile = readWhole(path, readBack);
+    const bool fileChanged = !readBack || readFile != keptFile;
+    if (fileChanged && !WriteWholeFile(path, keptFile)) return THRESHOLD_REJECTED;
+    picture = keptPicture;
+    grey = keptGrey;
+    search(barcode_info::Reach::Rest);
+    if (!barcodeText.empty() || !readBack) return readWithCode();
+    // Nothing more found: the reading stands, with the file it left.
+    if (fileChanged && !WriteWholeFile(path, readFile)) return THRESHOLD_REJECTED;
     return result;
+}
+
+bool EvaluateScannerTrack::marksGiveIdentity() const
+{
+    // The exam code's first six digits (the school) may be left unmarked;
+    // its exam and layout digits and the student number name the sheet.
+    constexpr std::size_t kSchoolDigits = 6;
+    if (examCodeField.size() <= kSchoolDigits || numberField.empty() || !allDecimalDigits(numberField)) return false;
+    const std::string school = examCodeField.substr(0, kSchoolDigits);
+    const bool schoolBlank = school.find_first_not_of(kUnmarkedDigit) == std::string::npos;
+    return (schoolBlank || allDecimalDigits(school)) && allDecimalDigits(examCodeField.substr(kSchoolDigits));
 }
 
 int EvaluateScannerTrack::readCandidates(std::string& output, const std::vector<int>& candidates, bool,

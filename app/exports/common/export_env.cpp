@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace zembrik {
 
@@ -25,6 +27,26 @@ void Status(const ExportEnv& env, const QString& text)
 }
 
 } // namespace
+
+std::u16string KnownFailureReason(std::string_view error)
+{
+    // The writers pass the system's text on (strerror, error_code::message),
+    // so it is recognised by that text.
+    struct Known {
+        int code;
+        const UiTextRef& text;
+    };
+    static const Known kKnown[] = {{EACCES, kReasonNoPermission}, {EPERM, kReasonNoPermission},
+                                   {ENOENT, kReasonNoFolder},     {ENOTDIR, kReasonNoFolder},
+                                   {ENOSPC, kReasonDiskFull},     {EDQUOT, kReasonDiskFull},
+                                   {EBUSY, kReasonFileInUse},     {ETXTBSY, kReasonFileInUse},
+                                   {EAGAIN, kReasonFileInUse},    {EROFS, kReasonReadOnly}};
+    for (const Known& k : kKnown) {
+        const std::string_view system = std::strerror(k.code);
+        if (!system.empty() && error.find(system) != std::string_view::npos) return GetText(k.text);
+    }
+    return {};
+}
 
 std::filesystem::path ReportFilePath(const std::filesystem::path& folder, std::u16string_view title,
                                      const std::tm& local, std::string_view extension)
@@ -72,11 +94,16 @@ void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef&
         Status(env, failure);
         const std::string reason = outcome.path.string() + ": " + outcome.error;
         WriteRunLog("export failed: " + reason);
-        // The writers' reasons often name the path too: the box gives it once.
-        QString why = QString::fromStdString(outcome.error);
+        // A reason the language words replaces the system's English; the
+        // raw one stays only when none fits. It often names the path too:
+        // the box gives it once.
         const QString path = NativePath(outcome.path);
-        for (const QString& named : {path, QString::fromStdString(outcome.path.string())})
-            if (!named.isEmpty()) why.replace(named, QStringLiteral("…"));
+        QString why = toQString(KnownFailureReason(outcome.error));
+        if (why.isEmpty()) {
+            why = QString::fromStdString(outcome.error);
+            for (const QString& named : {path, QString::fromStdString(outcome.path.string())})
+                if (!named.isEmpty()) why.replace(named, QStringLiteral("…"));
+        }
         dialogs.showError(env.dialogParent, failure + QStringLiteral("\n\n") + path + QStringLiteral("\n") + why,
                           toQString(GetText(kErrorBoxTitle)));
         return;

@@ -66,6 +66,18 @@ inline constexpr UiTextRef kDefaultSheetName{"NoForm", "WorkbookTexts", 0};
 inline constexpr UiTextRef kInformationBoxTitle{"NoForm", "BoxTitles", 0};
 inline constexpr UiTextRef kErrorBoxTitle{"NoForm", "BoxTitles", 1};
 
+// The system's reasons a user can act on, in the language's words: no
+// permission, no such folder, a full disk, a file in use, a read-only disk.
+inline constexpr UiTextRef kReasonNoPermission{"NoForm", "ExportFailureReasons", 0};
+inline constexpr UiTextRef kReasonNoFolder{"NoForm", "ExportFailureReasons", 1};
+inline constexpr UiTextRef kReasonDiskFull{"NoForm", "ExportFailureReasons", 2};
+inline constexpr UiTextRef kReasonFileInUse{"NoForm", "ExportFailureReasons", 3};
+inline constexpr UiTextRef kReasonReadOnly{"NoForm", "ExportFailureReasons", 4};
+
+// The language's text for the system reason in a writer's error; empty when
+// none fits (the raw reason is then the box's detail).
+std::u16string KnownFailureReason(std::string_view error);
+
 // "<title>_<yyyymmdd>_<hhmmss><extension>" in `folder`. The title comes
 // from the language file, so it is cleaned to one plain name part (no
 // separators, no leading dot) and cut to 79 bytes: with the stamp the name

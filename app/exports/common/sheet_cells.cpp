@@ -1,6 +1,13 @@
 #include "exports/common/sheet_cells.h"
 
+#include "model/utf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
 #include <utility>
+#include <variant>
 
 namespace zembrik {
 
@@ -61,6 +68,117 @@ std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const Q
     sheet.cell(row, col).select();
     if (image.isNull()) return std::nullopt;
     return sheet.addPicture(image, true);
+}
+
+namespace {
+
+constexpr std::size_t kSheetNameUnits = 31;
+
+// At most `units` UTF-16 units, a surrogate pair kept whole, without the
+// blanks and apostrophes a name may not end (or start) with.
+std::u16string Cut(std::u16string_view text, std::size_t units)
+{
+    std::u16string out(text.substr(0, units));
+    if (out.size() < text.size() && !out.empty() && out.back() >= 0xD800 && out.back() <= 0xDBFF) out.pop_back();
+    const std::size_t first = out.find_first_not_of(u" '");
+    if (first == std::u16string::npos) return {};
+    const std::size_t last = out.find_last_not_of(u" '");
+    return out.substr(first, last - first + 1);
+}
+
+} // namespace
+
+void SetUpPrinting(Worksheet& sheet)
+{
+    constexpr double kA4WidthInches = 8.27;
+    constexpr double kA4HeightInches = 11.69;
+    constexpr double kPointsPerPixel = 0.75;
+    // A sheet printed one page wide at any cost shrinks a 28-column list to
+    // unreadable type; below this scale it spreads over more pages across.
+    constexpr double kLeastScale = 0.7;
+    const CellArea used = sheet.usedArea();
+    if (used.lastRow < used.firstRow) return;
+    sheet.widenForWholeWords();
+    const int lastCol = used.lastCol;
+    double printedPoints = 0;
+    for (int c = 1; c <= lastCol; ++c) printedPoints += sheet.columnWidthPoints(c);
+    const PageMargins& m = sheet.margins();
+    const bool landscape = printedPoints > (kA4WidthInches - m.left - m.right) * 72.0;
+    const double pagePoints = ((landscape ? kA4HeightInches : kA4WidthInches) - m.left - m.right) * 72.0;
+    const int pagesWide = std::max(1, static_cast<int>(std::ceil(printedPoints * kLeastScale / pagePoints)));
+    const double scale = std::min(1.0, pagesWide * pagePoints / printedPoints);
+    // The columns of the first printed page: a title centred across more
+    // would land between pages.
+    int firstPageCol = lastCol;
+    if (pagesWide > 1) {
+        double across = 0;
+        for (int c = 1; c <= lastCol; ++c) {
+            across += sheet.columnWidthPoints(c) * scale;
+            if (across > pagePoints) {
+                firstPageCol = std::max(1, c - 1);
+                break;
+            }
+        }
+    }
+    // A title alone in row 1 spans what prints, so it is centred on the page.
+    for (const CellArea& title : sheet.merges()) {
+        if (title.firstRow != 1 || title.lastRow != 1 || title.firstCol != 1 || title.lastCol == firstPageCol) continue;
+        bool alone = true;
+        for (int c = title.lastCol + 1; c <= lastCol && alone; ++c)
+            alone = std::holds_alternative<std::monostate>(sheet.value(1, c));
+        if (!alone) break;
+        if (title.lastCol > firstPageCol)
+            sheet.narrowMerge(title, firstPageCol);
+        else
+            sheet.range(1, 1, 1, firstPageCol).merge();
+        break;
+    }
+    // Pictures stay inside the printed columns, and count for the rows.
+    const std::map<int, double> heights =
+        sheet.pictures().empty() ? std::map<int, double>{} : sheet.rowHeightsForFile();
+    const double standard = sheet.defaultRowHeight().value_or(15.0);
+    const auto heightOf = [&](int r) {
+        const auto it = heights.find(r);
+        return it != heights.end() ? it->second : standard;
+    };
+    int lastRow = used.lastRow;
+    for (std::size_t i = 0; i < sheet.pictures().size(); ++i) {
+        const SheetPicture& p = sheet.pictures()[i];
+        double room = 0;
+        for (int c = p.col; c <= lastCol; ++c) room += sheet.columnWidthPoints(c);
+        room = std::min(room, pagePoints / scale);
+        if (room > 0 && p.pixelWidth * p.scale * kPointsPerPixel > room) sheet.setPictureWidth(i, room);
+        const SheetPicture& fitted = sheet.pictures()[i];
+        double tall = fitted.pixelHeight * fitted.scale * kPointsPerPixel;
+        int r = p.row;
+        for (; tall > heightOf(r); ++r) tall -= heightOf(r);
+        lastRow = std::max(lastRow, r);
+    }
+    PageSetup& page = sheet.pageSetup();
+    page.printArea = CellArea{1, 1, lastRow, lastCol};
+    page.fitPagesWide = pagesWide;
+    page.fitPagesTall = 0;
+    page.landscape = landscape;
+}
+
+bool NamesSomething(std::u16string_view text) { return text.find_first_not_of(u" -/\t") != std::u16string_view::npos; }
+
+bool NameSheetAfter(Worksheet& sheet, std::initializer_list<std::u16string_view> names)
+{
+    for (std::u16string_view name : names) {
+        if (!NamesSomething(name)) continue;
+        std::u16string plain(name);
+        for (char16_t& c : plain)
+            if (std::u16string_view(u"[]:*?/\\").find(c) != std::u16string_view::npos) c = u'_';
+        const std::u16string whole = Cut(plain, kSheetNameUnits);
+        if (whole.empty()) continue;
+        if (sheet.setName(whole)) return true;
+        for (int n = 2; n < 1000; ++n) {
+            const std::u16string suffix = u" (" + Utf8ToUtf16(std::to_string(n)) + u")";
+            if (sheet.setName(Cut(plain, kSheetNameUnits - suffix.size()) + suffix)) return true;
+        }
+    }
+    return false;
 }
 
 } // namespace zembrik

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,5 +49,25 @@ void SetMargins(Worksheet& sheet, const SheetMargins& m);
 // Selects (row, col) and places the picture there, its top-left pixel's
 // colour see-through. A null image places none.
 std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const QImage& image);
+
+// Sets a finished sheet up to print readably: columns widened so that no
+// word of a wrapped text breaks inside; the used columns as the print
+// area, fitted to one page wide (landscape when wider than a portrait
+// page), or to as few pages across as keep the type at 70% or more; a title
+// merged in row 1 from column 1 centred across the first page's columns;
+// each picture no wider than the printed columns from its anchor on, nor
+// than a page.
+void SetUpPrinting(Worksheet& sheet);
+
+// Whether a school or class text names one: more than blanks, "-" and "/".
+bool NamesSomething(std::u16string_view text);
+
+// Names a sheet after what it holds: the first of `names` that says
+// something (more than blanks, "-" and "/", the marks of no school or
+// class), its characters a sheet name may not hold made "_", cut to the 31
+// a name may have, and kept apart from the other sheets' names by " (2)",
+// " (3)", ... When none says anything the sheet keeps the workbook's name
+// ("Sayfa3"). False then.
+bool NameSheetAfter(Worksheet& sheet, std::initializer_list<std::u16string_view> names);
 
 } // namespace zembrik

@@ -54,7 +54,8 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
 {
     const ExportEnv& env = host.env;
     CombinedExcelResult result;
-    result.path = ReportFilePath(env.reportFolder, setup.title, ExportLocalTime(env), ".xlsx");
+    result.path = host.fileName.empty() ? ReportFilePath(env.reportFolder, setup.title, ExportLocalTime(env), ".xlsx")
+                                        : env.reportFolder / std::filesystem::u8path(host.fileName);
     StartExport(env);
     try {
         ExcelExportContext ctx(host, result.path, setup.lastColumn);
@@ -71,6 +72,7 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
                 break;
             }
         }
+        for (std::size_t i = 0; i < ctx.book->sheetCount(); ++i) SetUpPrinting(ctx.book->sheet(i));
         const FileWriteResult saved = ctx.book->save(result.path);
         if (!saved.ok) throw WorkbookError(saved.error);
         result.written = true;

@@ -28,6 +28,8 @@ namespace zembrik::combined_excel {
 // span and name), the opener and the boxes with their parent window.
 struct CombinedExcelHost {
     ExportEnv env;
+    // The file's name in the report folder; "<title>_<stamp>.xlsx" when empty.
+    std::string fileName{};
 };
 
 struct CombinedExcelResult : ExportOutcome {

@@ -31,7 +31,7 @@ void WriteCombinedTitle(SheetExport& x, const FrameModel& frame)
     x.row = 1;
     Worksheet& s = x.book->addWorksheet();
     x.sheet = &s;
-    s.setPlainName(ShownText(frame, "SchoolClassName"));
+    NameSheetAfter(s, {ShownText(frame, "SchoolClassName"), ShownText(frame, "Header")});
     SetUpSheetFont(s, 10, 15);
     SetMargins(s, {0.6, 0.8, 0.1, std::nullopt});
     s.range(1, x.firstCol, 1, x.lastCol).setBold(true).merge().setFontSize(12).setHorizontalAlignment(kAlignCentre);

@@ -1,5 +1,6 @@
 #include "exports/excel_institution/report_workbooks.h"
 
+#include "exports/common/sheet_cells.h"
 #include "exports/excel_institution/combined_frames.h"
 #include "exports/excel_institution/coord_frames.h"
 #include "exports/excel_institution/picture_frames.h"
@@ -92,6 +93,7 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         x.paintFrame = in.paintFrame;
         x.listImage = in.listImage;
         Walk(x, in.frames, table);
+        for (std::size_t i = 0; i < book.sheetCount(); ++i) SetUpPrinting(book.sheet(i));
         out.sheets = book.sheetCount();
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);

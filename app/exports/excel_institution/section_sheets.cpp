@@ -2,6 +2,7 @@
 
 #include "exports/excel_institution/cell_steps.h"
 
+#include "model/text_helpers.h"
 #include "model/utf.h"
 
 namespace zembrik {
@@ -65,13 +66,16 @@ void WriteSectionHeaderSheet(SheetExport& x, const FrameModel& frame)
     x.sheet = &sheet;
     const std::u16string examName = ShownText(frame, "ExamName");
     const std::u16string schoolClass = ShownText(frame, "SchoolClassName");
-    // Forbidden characters become "_"; a name still refused leaves the sheet its own.
+    // Named after the school or class it holds; the institution's own (no
+    // school: "-") after its title.
+    const std::u16string header = ShownText(frame, "Header");
     if (kind == 14) {
-        sheet.setPlainName(schoolClass);
+        NameSheetAfter(sheet, {schoolClass, header});
     } else if (kind == 6) {
-        if (const auto part = ClassPartOf(schoolClass)) sheet.setPlainName(examName + u" " + *part);
+        const auto part = ClassPartOf(schoolClass);
+        NameSheetAfter(sheet, {part && NamesSomething(*part) ? examName + u" " + Trimmed(*part) : u"", header});
     } else {
-        sheet.setPlainName(examName);
+        NameSheetAfter(sheet, {examName, header});
     }
     SetUpSheetFont(sheet, 10, 15);
     if (kind == 14) {
@@ -87,7 +91,7 @@ void WriteSectionHeaderSheet(SheetExport& x, const FrameModel& frame)
     }
     Range title = sheet.range(x.row, x.firstCol, x.row, x.lastCol);
     title.setBold(true).merge().setFontSize(12).setHorizontalAlignment(kAlignCentre);
-    LabelCell(sheet, x.row, x.firstCol, ShownText(frame, "Header"), CellAs::Text);
+    LabelCell(sheet, x.row, x.firstCol, header, CellAs::Text);
     x.row += 2;
     const LabelBlocks blocks = kind == 14  ? LabelBlocks{1, 2, 3, 11, 12, 13, 14, 16}
                                : kind == 6 ? LabelBlocks{1, 2, 3, 5, 6, 7, 8, 10}

@@ -2,6 +2,7 @@
 
 #include "platform/export_worker.h"
 
+#include "exports/excel_combined/combined_excel_exports.h"
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/list_excel.h"
 #include "exports/pdf_request/school_item_pdfs.h"
@@ -11,6 +12,9 @@
 #include "model/list_registry.h"
 #include "model/ui_text_tables.h"
 #include "report_model/score_list_pages.h"
+#include "report_model/ygs_lists.h"
+
+#include "platform/qt_text.h"
 
 #include <QString>
 
@@ -26,6 +30,42 @@ std::vector<const FrameModel*> Walk(const std::vector<FrameModel>& frames)
     out.reserve(frames.size());
     for (const FrameModel& f : frames) out.push_back(&f);
     return out;
+}
+
+ScoreListInputs ScoreInputsOf(const RequestPdfContext& context, Exam* exam, ExamInstance* instance)
+{
+    ScoreListInputs in;
+    in.lists = context.population.lists;
+    in.exam = exam;
+    in.instance = instance;
+    in.ownExam = context.current != nullptr && context.current->CurrentMyExam == exam;
+    in.userType = context.env.userType;
+    in.options = context.env.options;
+    in.population = context.population;
+    in.tickedIds = context.tickedIds;
+    in.listedIds = context.listedIds;
+    return in;
+}
+
+// The screen's national-format list of the request, off-screen, through
+// the screen's writer of that list.
+ExportOutcome WriteYgsWorkbook(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                               const ReportRequest& request, const std::string& fileName)
+{
+    std::vector<FrameModel> frames;
+    for (PageFrame& f : BuildYgsPageForRequest(ScoreInputsOf(context, exam, instance), request, 0))
+        frames.push_back(std::move(f.frame));
+    combined_excel::CombinedExcelHost host;
+    host.env = context.env;
+    host.fileName = fileName;
+    // The request's run shows the busy text already; what the export says
+    // after it (a failure, where a file nothing opened is) stays.
+    if (context.env.showStatus)
+        host.env.showStatus = [show = context.env.showStatus,
+                               busy = toQString(GetText("NoForm", "Message", 51))](const QString& text) {
+            if (text != busy) show(text);
+        };
+    return combined_excel::ExportYGSScoresToExcel(Walk(frames), host);
 }
 
 } // namespace
@@ -81,21 +121,35 @@ std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& cont
                                                    const ReportRequest& request)
 {
     if (exam->answerKeys.head == nullptr) return {};
-    ScoreListInputs in;
-    in.lists = context.population.lists;
-    in.exam = exam;
-    in.instance = instance;
-    in.ownExam = context.current != nullptr && context.current->CurrentMyExam == exam;
-    in.userType = context.env.userType;
-    in.options = context.env.options;
-    in.population = context.population;
-    in.tickedIds = context.tickedIds;
-    in.listedIds = context.listedIds;
     std::vector<FrameModel> frames;
-    for (PageFrame& f : BuildInstitutionScoresPage(in, request, 0)) frames.push_back(std::move(f.frame));
+    for (PageFrame& f : BuildInstitutionScoresPage(ScoreInputsOf(context, exam, instance), request, 0))
+        frames.push_back(std::move(f.frame));
     const std::u16string title = GetText("NoForm", "ReportItems", 24);
     return {WriteRequestWorkbook(context, Walk(frames), RequestWorkbookFileName(title, RequestNow(context)),
                                  WriteCoordScores)};
+}
+
+std::vector<ExportOutcome> MakeYgsSchoolScoresWorkbooks(const RequestPdfContext& context, Exam* exam,
+                                                        ExamInstance* instance, const ReportRequest& request)
+{
+    std::vector<ExportOutcome> files;
+    if (exam->answerKeys.head == nullptr) return files;
+    const std::u16string title = GetText("NoForm", "ReportItems", 12);
+    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>&) {
+        ReportRequest one = request;
+        one.SchoolSel = id;
+        files.push_back(
+            WriteYgsWorkbook(context, exam, instance, one, RequestWorkbookFileName(title, RequestNow(context), id)));
+    });
+    return files;
+}
+
+std::vector<ExportOutcome> MakeYgsCoordScoresWorkbook(const RequestPdfContext& context, Exam* exam,
+                                                      ExamInstance* instance, const ReportRequest& request)
+{
+    if (exam->answerKeys.head == nullptr) return {};
+    const std::u16string title = GetText("NoForm", "ReportItems", 24);
+    return {WriteYgsWorkbook(context, exam, instance, request, RequestWorkbookFileName(title, RequestNow(context)))};
 }
 
 std::vector<ExportOutcome> MakeSchoolItemAnalysisWorkbooks(const RequestPdfContext& context, Exam* exam,

@@ -37,6 +37,13 @@ std::vector<ExportOutcome> MakeSchoolScoresWorkbooks(const RequestPdfContext& co
                                                      ExamInstance* instance, const ReportRequest& request);
 std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                                                    const ReportRequest& request);
+// The score lists of an exam of the four-test national format, as its
+// screen list shows them: one file per school the selector picks (kind
+// 11), or one for the sitting (kind 14).
+std::vector<ExportOutcome> MakeYgsSchoolScoresWorkbooks(const RequestPdfContext& context, Exam* exam,
+                                                        ExamInstance* instance, const ReportRequest& request);
+std::vector<ExportOutcome> MakeYgsCoordScoresWorkbook(const RequestPdfContext& context, Exam* exam,
+                                                      ExamInstance* instance, const ReportRequest& request);
 std::vector<ExportOutcome> MakeSchoolItemAnalysisWorkbooks(const RequestPdfContext& context, Exam* exam,
                                                            ExamInstance* instance, const ReportRequest& request);
 

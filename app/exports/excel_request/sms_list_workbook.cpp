@@ -10,72 +10,37 @@
 #include "platform/workbook.h"
 #include "report_model/score_list_pages.h"
 #include "report_model/score_lists.h"
+#include "report_model/sms_list.h"
 
 namespace zembrik {
-
-namespace {
-
-constexpr int kNationalFormat = 2;
-
-// The first score's decimals follow the exam's scoring.
-int FirstScoreDecimals(const Exam& exam)
-{
-    if (exam.Evaluation == 0) return 2;
-    if (exam.Evaluation == 1 || exam.Evaluation == 8) return 4;
-    return 3;
-}
-
-void WriteTitles(Worksheet& sheet, bool national)
-{
-    sheet.range(1, 1, 1, 24).setBold(true);
-    const auto title = [](int n) { return GetText("NoForm", "ExcelColumnsForSMSList", n); };
-    for (int n = 0; n <= 16; ++n) sheet.cell(1, n + 1).setText(title(n));
-    if (!national) {
-        sheet.cell(1, 18).setText(title(17));
-        return;
-    }
-    for (int n = 18; n <= 23; ++n) sheet.cell(1, n).setText(title(n));
-}
-
-void WriteFigures(Worksheet& sheet, int row, const Exam& exam, const EvalSect& s)
-{
-    const int questions = s.Correct + s.Wrong + s.Empty;
-    sheet.cell(row, 12).setInteger(questions);
-    sheet.cell(row, 13).setInteger(s.Correct);
-    sheet.cell(row, 14).setInteger(s.Wrong);
-    sheet.cell(row, 15).setInteger(s.Empty);
-    sheet.cell(row, 16).setNumber(s.Net);
-    // Numbers with the look the list had as text, so a spreadsheet sorts them.
-    if (questions >= 1) sheet.cell(row, 17).setNumber(s.Net * 100.0 / questions).setDecimals(2);
-    sheet.cell(row, 18).setNumber(s.Score[0]).setDecimals(FirstScoreDecimals(exam));
-    if (exam.Evaluation != kNationalFormat) return;
-    for (int k = 1; k < kScoreTypes; ++k) sheet.cell(row, 18 + k).setNumber(s.Score[k]).setDecimals(3);
-}
-
-} // namespace
 
 void WriteSMSListSheet(Worksheet& sheet, const ListRegistry& lists, const Exam& exam, const ExamInstance* instance,
                        const std::vector<int>& studentIds)
 {
-    WriteTitles(sheet, exam.Evaluation == kNationalFormat);
+    sheet.range(1, 1, 1, 24).setBold(true);
+    const std::vector<std::u16string> titles = SMSListTitles(exam);
+    for (std::size_t c = 0; c < titles.size(); ++c) sheet.cell(1, static_cast<int>(c) + 1).setText(titles[c]);
     int row = 2;
-    for (int sid : studentIds) {
-        const Student* student = FindStudent(lists, sid);
-        if (FindScan(instance, sid) == nullptr || student == nullptr) continue;
-        if (const School* school = FindSchool(lists, student->ScID))
-            sheet.cell(row, 1).setText(StripBracketPrefix(school->Name.view()));
-        if (const Class* cls = FindClass(lists, student->CID)) sheet.cell(row, 2).setText(cls->ClassName.str());
-        sheet.cell(row, 3).setInteger(student->ZembrikID);
-        sheet.cell(row, 4).setText(student->Name.str());
-        sheet.cell(row, 5).setText(student->Last.str());
-        sheet.cell(row, 6).setText(DigitsOnly(student->SMSID.view()));
-        sheet.cell(row, 7).setText(student->PName.str());
-        sheet.cell(row, 8).setText(student->PLast.str());
-        sheet.cell(row, 9).setText(DigitsOnly(student->PSMSID.view()));
-        sheet.cell(row, 10).setText(exam.Info.str());
-        sheet.cell(row, 11).setText(exam.ExamName.str());
-        const Eval* eval = FindEval(instance, student->SID);
-        if (eval != nullptr && eval->sections.head != nullptr) WriteFigures(sheet, row, exam, *eval->sections.head);
+    for (const std::vector<SMSListCell>& cells : SMSListRows(lists, exam, instance, studentIds)) {
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const SMSListCell& v = cells[c];
+            Range cell = sheet.cell(row, static_cast<int>(c) + 1);
+            switch (v.kind) {
+            case SMSListCell::Kind::Text:
+                cell.setText(v.text);
+                break;
+            case SMSListCell::Kind::Integer:
+                cell.setInteger(static_cast<int>(v.value));
+                break;
+            case SMSListCell::Kind::Number:
+                // Numbers with the look the list had as text, so a spreadsheet sorts them.
+                cell.setNumber(v.value);
+                if (v.decimals >= 0) cell.setDecimals(v.decimals);
+                break;
+            case SMSListCell::Kind::Empty:
+                break;
+            }
+        }
         ++row;
     }
 }
@@ -86,6 +51,22 @@ std::vector<int> SMSListOrder(const RequestPdfContext& context, const ExamInstan
     const bool noSchool = context.current == nullptr || context.current->CurrentSchool == nullptr;
     const bool byScore = (scoreType >= 1 && scoreType <= 5) || (scoreType == 0 && noSchool);
     return OrderStudentsByScore(*context.population.lists, instance, studentIds, scoreType, byScore);
+}
+
+std::vector<FrameModel> SMSListFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                                      const ReportRequest& request, int top)
+{
+    std::vector<FrameModel> frames;
+    if (exam->answerKeys.head == nullptr) return frames;
+    const ListRegistry& lists = *context.population.lists;
+    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
+        const std::vector<int> ordered = SMSListOrder(context, instance, students, request.ScoreType);
+        FrameModel& f =
+            frames.emplace_back(FillSMSListFrame(lists, *exam, instance, FindSchool(lists, id), ordered, 0, top));
+        f.keepRequest(request);
+        top += f.h;
+    });
+    return frames;
 }
 
 std::vector<ExportOutcome> MakeSMSListWorkbooks(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,

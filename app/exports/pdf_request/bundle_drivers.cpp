@@ -128,8 +128,9 @@ BuiltBundle Begin(const RequestPdfContext& context, const Exam& exam, const Exam
 std::vector<int> CardStudents(const RequestPdfContext& context, ExamInstance* instance, int schoolSel)
 {
     std::vector<int> ids;
+    const RecordIndex index(Lists(), instance);
     for (int id : CollectReportStudentIds(context.population, schoolSel, 0))
-        if (FindStudent(Lists(), id) != nullptr && FindScan(instance, id) != nullptr) ids.push_back(id);
+        if (index.student(id) != nullptr && index.scan(id) != nullptr) ids.push_back(id);
     return ids;
 }
 

@@ -26,16 +26,23 @@ std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Ex
     else
         ids = request.StudentSel < 0 ? context.tickedIds : context.listedIds;
     const Teacher* teacher = FindTeacher(lists, request.TeacherID);
+    // One index for the whole run: each card looks its records up, in this
+    // and earlier sittings, instead of walking the lists.
+    in.index = IndexFor(nullptr, lists, instance);
+    const RecordIndex& index = *in.index;
+    StudentTreeCache trees;
+    KeyReadings keys(exam);
     StackedPage page;
     for (int id : ids) {
         ExportStep();
-        Scan* sheet = FindScan(instance, id);
-        const Student* student = FindStudent(lists, id);
-        const Eval* eval = student != nullptr ? FindEval(instance, student->SID) : nullptr;
+        Scan* sheet = index.scan(id);
+        const Student* student = index.student(id);
+        const Eval* eval = student != nullptr ? index.eval(student->SID) : nullptr;
         // The card's figures are the student's statistics.
         if (sheet == nullptr || eval == nullptr) continue;
-        page.bottom += ShowStudentCard(in, exam, instance, own, teacher, FindSchool(lists, student->ScID),
-                                       FindClass(lists, student->CID), *student, sheet, eval, 0, page.bottom, page);
+        page.bottom +=
+            ShowStudentCard(in, exam, instance, own, teacher, index.school(student->ScID), index.cls(student->CID),
+                            *student, sheet, eval, 0, page.bottom, page, nullptr, &trees, &keys);
     }
     std::vector<FrameModel> frames;
     frames.reserve(page.frames.size());

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -53,8 +55,11 @@ protected:
     void SetUp() override
     {
         std::string xml = "<Zembrik><Language><Form><Encoding>utf-8</Encoding><Name>NoForm</Name><Caption/>";
-        for (const auto& [object, count] :
-             {std::pair{"ReportItems", 48}, {"Message", 90}, {"MessageHdr", 2}, {"BoxTitles", 2}}) {
+        for (const auto& [object, count] : {std::pair{"ReportItems", 48},
+                                            {"Message", 90},
+                                            {"MessageHdr", 2},
+                                            {"BoxTitles", 2},
+                                            {"ExportFailureReasons", 5}}) {
             xml += std::string("<Object><Name>") + object + "</Name>";
             for (int n = 0; n < count; ++n)
                 xml += "<Caption>NoForm." + std::string(object) + "." + std::to_string(n) + "</Caption>";
@@ -134,9 +139,9 @@ TEST_F(ExportFinish, EveryFamilyFailsAlikeAndShowsThePathAndTheReason)
         // The path once, and the reason with it.
         const QString path = QString::fromStdString(out.path.string());
         EXPECT_EQ(box.text.count(path), 1) << box.text.toStdString();
-        QString reason = QString::fromStdString(out.error);
-        reason.replace(path, QStringLiteral("…"));
-        EXPECT_TRUE(box.text.contains(reason)) << box.text.toStdString();
+        // The folder is a file: the language's words, not the system's English.
+        EXPECT_TRUE(box.text.endsWith(Marker("ExportFailureReasons", 1))) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QString::fromUtf8(std::strerror(ENOTDIR)))) << box.text.toStdString();
         EXPECT_EQ(box.caption, Marker("BoxTitles", 1));
     }
     CloseRunLog();
@@ -186,6 +191,38 @@ TEST_F(ExportFinish, AnOpenedFileEndsQuietly)
     }
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(opener.opened.size(), Families().size());
+}
+
+// The common system reasons in the language's words; any other stays as
+// the detail, as the writer gave it.
+TEST_F(ExportFinish, TheSystemsReasonIsGivenInTheLanguagesWords)
+{
+    struct Case {
+        int code;
+        int entry; // -1: none fits
+    };
+    for (const Case c :
+         {Case{EACCES, 0}, Case{EPERM, 0}, Case{ENOENT, 1}, Case{ENOTDIR, 1}, Case{ENOSPC, 2}, Case{EDQUOT, 2},
+          Case{EBUSY, 3}, Case{ETXTBSY, 3}, Case{EAGAIN, 3}, Case{EROFS, 4}, Case{EIO, -1}, Case{0, -1}}) {
+        SCOPED_TRACE(c.code);
+        const std::string system = c.code != 0 ? std::strerror(c.code) : "the workbook cannot be started";
+        ExportOutcome out;
+        out.path = env.reportFolder / "a.xlsx";
+        out.error = out.path.string() + ": cannot write: " + system;
+        const std::size_t boxes = dialogs.shown().size();
+        FinishExport(env, out, kWorkbookNoProgram);
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        const QString text = dialogs.shown().back().text;
+        if (c.entry >= 0) {
+            EXPECT_TRUE(text.endsWith(QStringLiteral("\n") + Marker("ExportFailureReasons", c.entry)))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QString::fromStdString(system))) << text.toStdString();
+        } else {
+            EXPECT_TRUE(text.endsWith(QStringLiteral("…: cannot write: ") + QString::fromStdString(system)))
+                << text.toStdString();
+        }
+        EXPECT_EQ(text.count(QString::fromStdString(out.path.string())), 1);
+    }
 }
 
 TEST_F(ExportFinish, AGivenFailureTextReplacesTheUsualOne)

@@ -10,13 +10,16 @@
 #include "exports/register.h"
 #include "platform/export_worker.h"
 #include "report_model/full_reports.h"
+#include "reports/report_page.h"
 #include "reports/report_printing_run.h"
 #include "reports/reports_tab.h"
 
 #include "model/current_selections.h"
 #include "model/settings_files.h"
+#include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
+#include "platform/qt_text.h"
 
 #include <QPrinter>
 #include <QProgressDialog>
@@ -84,7 +87,7 @@ struct Progress : CardData {
         CardData::TearDown();
     }
 
-    void show(int kind, bool excelFile = false)
+    void show(int kind, bool excelFile = false, int student = 0)
     {
         QueueReport(reports->spine, [&](ReportRequest& r) {
             r.Kind = static_cast<std::int8_t>(kind);
@@ -92,6 +95,7 @@ struct Progress : CardData {
             r.InstanceID = twice->instances.head->InstanceID;
             r.MyExamID = 0;
             r.SchoolSel = Lists().Schools.head->ScID;
+            r.StudentSel = student;
             r.ExcelFlag = excelFile ? 1 : 0;
         });
         reports->ReportTimerTimer();
@@ -268,6 +272,59 @@ TEST_F(Progress, PrintingCancelledLeavesNoFile)
     reports->printing->PrintBtnClick();
     EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(reports->printing->pagesPrinted, 0);
+}
+
+// The page's frames as their kinds and student rows (names carry running counters).
+std::vector<std::string> FramesOf(const ReportPage& page)
+{
+    std::vector<std::string> out;
+    for (const FrameModel* f : page.models())
+        out.push_back(f->className + " " + std::to_string(f->fields.StudentId) + " " + std::to_string(f->y));
+    return out;
+}
+
+// The card page and the full reports are built behind the progress dialog
+// (shown after half a second), the window painting between cards. Cancel
+// places nothing of the cancelled page: the request leaves the history and
+// the page before it is built again, whole, with no failure said.
+TEST_F(Progress, ACardPageOrFullReportCancelledGivesBackThePageBefore)
+{
+    for (const int kind : {3, 12}) {
+        SCOPED_TRACE(kind);
+        show(11);
+        ASSERT_FALSE(pending);
+        const std::vector<std::string> before = FramesOf(*reports->ItemAnalysisReport);
+        ASSERT_FALSE(before.empty());
+        const ReportRequest* shown = reports->spine.current();
+        const int entries = Lists().ReportHistory.count;
+        // One card is enough to step.
+        const int student = kind == 3 ? sitter(twice)->SID : 0;
+        statuses.clear();
+
+        auto waits = std::make_shared<int>(0);
+        QTimer::singleShot(0, tab, [this, waits] {
+            if (auto* d = tab->findChild<QProgressDialog*>()) *waits = d->minimumDuration();
+        });
+        const std::shared_ptr<bool> dialog = cancelAtFirstStep();
+        show(kind, false, student);
+        EXPECT_TRUE(*dialog);
+        EXPECT_EQ(*waits, 500);
+        EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
+        EXPECT_EQ(reports->spine.current(), shown);
+        EXPECT_EQ(Lists().ReportHistory.count, entries);
+        EXPECT_TRUE(pending); // the page before is built again
+        reports->ReportTimerTimer();
+        EXPECT_FALSE(pending);
+        EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), before);
+        for (const QString& s : statuses) EXPECT_NE(s, toQString(GetText("NoForm", "Message", 87)));
+
+        // Not cancelled: the whole page, and the dialog gone.
+        show(kind, false, student);
+        EXPECT_EQ(reports->spine.current()->Kind, kind);
+        EXPECT_GE(reports->ItemAnalysisReport->models().size(), kind == 3 ? 2U : before.size());
+        EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
+        EXPECT_EQ(Lists().ReportHistory.count, entries + 1);
+    }
 }
 
 // A section's guard that catches std::exception to go on with the next

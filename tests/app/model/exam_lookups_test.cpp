@@ -185,5 +185,28 @@ TEST(ExamLookups, EarlierKeyingIsFoundAndNormalised)
     FreeExam(exam);
 }
 
+// The one-pass table answers as KeyPositionOf does for every question: a
+// key without an order, a shuffled one, one whose order repeats a question
+// (the first position wins) or leaves one out, and questions past the key.
+TEST(ExamLookups, KeyPositionsAreKeyPositionOfForEveryQuestion)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> order;
+    };
+    for (const Case& c :
+         {Case{"no order", {0, 0, 0, 0, 0}}, Case{"shuffled", {3, 0, 4, 1, 2}}, Case{"repeated", {2, 2, 0, 1, 3}},
+          Case{"left out", {1, 0, 1, 4, 3}}, Case{"out of range", {1, -4, 0, 9999, 2}}}) {
+        SCOPED_TRACE(c.name);
+        AnswerKey key;
+        key.Len = static_cast<int>(c.order.size());
+        for (std::size_t p = 0; p < c.order.size(); ++p) key.Order[p] = c.order[p];
+        const int count = key.Len + 3;
+        const std::vector<int> table = KeyPositions(key, count);
+        ASSERT_EQ(table.size(), static_cast<std::size_t>(count));
+        for (int j = 0; j < count; ++j) EXPECT_EQ(table[static_cast<std::size_t>(j)], KeyPositionOf(key, j)) << j;
+    }
+}
+
 } // namespace
 } // namespace zembrik

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +66,31 @@ TEST(NumberText, FormatsAndParsesLikeTheCLocale)
 }
 
 using zembrik::test::TurkishLocale;
+
+// Figures of up to three decimals take a short path: it must write what the
+// general conversion writes, ties (exact halves) and negative zero included.
+TEST(NumberText, ShortFixedFormIsTheGeneralOne)
+{
+    const auto general = [](double v, int d) {
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
+        return std::string(buf, r.ptr);
+    };
+    std::vector<double> values = {0.0,       -0.0,   0.5,    1.5,      2.5,    0.125,   0.375,    -0.125,
+                                  2.675,     1.005,  -1.005, 0.0005,   0.0015, 0.0025,  1e-300,   -1e-300,
+                                  4.94e-324, 99.995, 100.0,  999.9995, 1e15,   9.99e14, -9.99e14, 123456789.0625,
+                                  86.8425};
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double magnitude = std::pow(10.0, std::floor(unit(random) * 20) - 5);
+        values.push_back((unit(random) - 0.5) * magnitude);
+        // Exact halves at the last kept digit.
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(unit(random) * 1e6)) / 8.0 + 0.0625);
+    }
+    for (double v : values)
+        for (int d = 0; d <= 4; ++d) ASSERT_EQ(zembrik::FormatFixed(v, d), general(v, d)) << v << " " << d;
+}
 
 TEST_F(TurkishLocale, NumbersStayInTheCForm)
 {

@@ -2,6 +2,7 @@
 // independent readers (openpyxl, zipfile with the drawing XML, PIL's font
 // measure, LibreOffice).
 
+#include "model/utf.h"
 #include "platform/spreadsheet_reader.h"
 #include "platform/text_measurer.h"
 #include "platform/workbook.h"
@@ -25,7 +26,12 @@
 
 namespace {
 
+using zembrik::CellArea;
+using zembrik::CellStyle;
+using zembrik::PageSetup;
 using zembrik::ReadCell;
+using zembrik::TextMeasurer;
+using zembrik::Utf8ToUtf16;
 using zembrik::Workbook;
 using zembrik::Worksheet;
 using namespace zembrik::test;
@@ -528,6 +534,58 @@ TEST_F(WorkbookFile, EverySheetReadsBackThroughLibreOffice)
     ASSERT_EQ(RunCommand(command).exitCode, 0) << command;
     EXPECT_EQ(ReadFile(dir.path() / "csv" / "lo-Liste.csv"), "=1+1,Şule\n42,2.5\n");
     EXPECT_EQ(ReadFile(dir.path() / "csv" / "lo-Özet.csv"), "@SUM(A1),birleşik\n");
+}
+
+// A wide sheet set up to print one page wide comes out of LibreOffice on one
+// page, turned as asked, its print area alone; a wrapped header whose word
+// is wider than its column gets the column widened, not the word broken.
+TEST_F(WorkbookFile, APrintAreaFittedToOnePageWidePrintsOnOnePageWithWholeWords)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    s.allCells().setFontName(u"Verdana").setFontSize(10);
+    for (int c = 1; c <= 30; ++c) s.cell(3, c).setText(u"değer " + Utf8ToUtf16(std::to_string(c)));
+    s.column(5).setColumnWidth(5);
+    s.range(1, 5, 2, 5).merge().setWrapText(true); // merged down only: its own column's width
+    s.cell(1, 5).setText(u"Participants");
+    s.column(6).setColumnWidth(5);
+    s.range(1, 6, 1, 7).merge().setWrapText(true); // across two columns: their width together
+    s.cell(1, 6).setText(u"Katılımcılar");
+    s.cell(4, 1).setText(u"Teachers students").setWrapText(true);
+    s.cell(40, 40).setText(u"outside the print area");
+    s.widenForWholeWords();
+    TextMeasurer measurer;
+    CellStyle look = s.style(1, 5);
+    const double wordPx = measurer.widthPx(book.styles().intern(look), look, "Participants");
+    EXPECT_GE(*s.columnWidth(5) * 7.0, wordPx) << *s.columnWidth(5);
+    EXPECT_EQ(*s.columnWidth(6), 5);
+    PageSetup& page = s.pageSetup();
+    page.printArea = CellArea{1, 1, 4, 30};
+    page.fitPagesWide = 1;
+    page.landscape = true;
+    ASSERT_TRUE(book.save("print.xlsx"));
+
+    const QJsonObject dump = IndependentDump(dir.path() / "print.xlsx");
+    ASSERT_FALSE(dump.isEmpty());
+    const QJsonObject sheet = dump["sheets"].toArray()[0].toObject();
+    EXPECT_EQ(sheet["printArea"].toArray()[0].toString(), QStringLiteral("$A$1:$AD$4"));
+    EXPECT_TRUE(sheet["fitToPage"].toBool());
+    EXPECT_EQ(sheet["orientation"].toString(), QStringLiteral("landscape"));
+    EXPECT_EQ(sheet["paper"].toInt(), 9);
+
+    std::string command = "soffice -env:UserInstallation=file://";
+    command += (dir.path() / "profile").string();
+    command += " --headless --convert-to pdf --outdir ";
+    command += Quoted(dir.path() / "pdf");
+    command += " print.xlsx >/dev/null 2>&1";
+    ASSERT_EQ(RunCommand(command).exitCode, 0) << command;
+    const std::filesystem::path pdf = dir.path() / "pdf" / "print.pdf";
+    const CommandResult pages = RunCommand("pdfinfo " + Quoted(pdf) + " | grep '^Pages:'");
+    EXPECT_NE(pages.output.find(" 1\n"), std::string::npos) << pages.output;
+    const CommandResult text = RunCommand("pdftotext -layout " + Quoted(pdf) + " -");
+    EXPECT_NE(text.output.find("Participants"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("değer 30"), std::string::npos) << text.output;
+    EXPECT_EQ(text.output.find("outside"), std::string::npos) << text.output;
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 
 #include "app/model/turkish_locale.h"
 
+#include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace zembrik {
@@ -41,6 +43,19 @@ FrameModel Row()
     grid.x = 400;
     f.grids.push_back(grid);
     return f;
+}
+
+// Frame names are written without the C formatter: they must stay what it
+// wrote, for every kind of name the frames use and any id.
+TEST(FrameRules, FrameNamesAreThePrintfNames)
+{
+    for (const char* format : {"C%d", "C%d_%d_%d_%d", "CT%d_%d_%d_%d_%d", "H_%d_%d", "TopiDetait%d_%d%d", "R_%d",
+                               "Serial_%d", "StS%d_%d_%d_%d"})
+        for (const int v : {0, 7, -3, 2147483647, -2147483647 - 1, 1001}) {
+            char expected[96];
+            std::snprintf(expected, sizeof expected, format, v, v / 3, v % 5, 42, v / 2);
+            EXPECT_EQ(NameOf(format, v, v / 3, v % 5, 42, v / 2), expected) << format << " " << v;
+        }
 }
 
 TEST(FrameRules, ListScopeHidesAndShiftsColumns)

@@ -10,7 +10,10 @@
 #include "model/utf.h"
 #include "scoring/instance_evaluation.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <type_traits>
 
 namespace zembrik {
 namespace {
@@ -58,6 +61,103 @@ TEST_F(Cards, FramesOfACardFollowTheOptionsAndTheMaps)
         const FrameModel& title = page.frames.front().frame;
         EXPECT_EQ(title.fields.TitleId, st->SID);
         EXPECT_EQ(title.item("ExamName")->caption, c.exam->Info.str());
+    }
+}
+
+// Everything a reader of a frame sees, as text: two frames that print the
+// same are the same card.
+std::string Dump(const FrameModel& f)
+{
+    std::string out;
+    const auto add = [&out](const auto&... parts) {
+        ((out +=
+          [&] {
+              using T = std::decay_t<decltype(parts)>;
+              if constexpr (std::is_same_v<T, std::u16string>)
+                  return Utf16ToUtf8(parts);
+              else if constexpr (std::is_same_v<T, std::string>)
+                  return parts;
+              else if constexpr (std::is_same_v<T, FrameColor>)
+                  return std::to_string(parts.r) + "," + std::to_string(parts.g) + "," + std::to_string(parts.b);
+              else if constexpr (std::is_same_v<T, FontSpec>)
+                  return std::string(parts.family) + std::to_string(parts.pixelSize) + (parts.bold ? "b" : "") +
+                         (parts.italic ? "i" : "");
+              else if constexpr (std::is_same_v<T, FrameAlign>)
+                  return std::to_string(static_cast<int>(parts));
+              else
+                  return std::to_string(parts);
+          }() +
+          "|"),
+         ...);
+        out += '\n';
+    };
+    add(f.className, f.objectName, f.x, f.y, f.w, f.h, f.fields.ShownExam, f.fields.StudentId, f.fields.BookletSet,
+        f.fields.TitleId);
+    for (const FrameItem& i : f.items)
+        add(i.name, i.caption, i.x, i.y, i.w, i.h, i.visible, i.font, i.color, i.itemIndex, i.checked);
+    for (const GridModel& g : f.grids) {
+        add(g.name, g.x, g.y, g.w, g.h, g.visible, g.colCount(), g.rowCount(), g.font, g.color);
+        for (int c = 0; c < g.colCount(); ++c) add(c, g.colWidths[static_cast<std::size_t>(c)], g.alignOf(c));
+        for (int r = 0; r < g.rowCount(); ++r) {
+            add(r, g.rowHeights[static_cast<std::size_t>(r)]);
+            for (int c = 0; c < g.colCount(); ++c) {
+                const FrameCell* cell = g.find(c, r);
+                add(c, std::u16string(g.text(c, r)), g.colorOf(c, r), g.fontOf(c, r),
+                    cell != nullptr && cell->hasBackground ? cell->background : FrameColor{1, 2, 3});
+            }
+        }
+    }
+    for (const ChartModel& c : f.charts) {
+        add(c.name, c.visible, c.y, c.title);
+        for (const ChartSeries& s : c.series) {
+            add(s.name, s.title, s.active);
+            for (const ChartPoint& p : s.points) add(p.x, p.value, p.label);
+        }
+    }
+    for (const TreeNodeModel& n : f.tree) {
+        add(n.level, n.id, n.text, n.icon, n.expanded);
+        for (int q : n.questionNumbers) add(q);
+    }
+    return out;
+}
+
+// A page of cards shares its look-ups and its trees' maps between the cards:
+// each card must still be the one its student gets alone, from the lists.
+TEST_F(Cards, EveryCardOfAPageIsTheCardItsStudentGetsAlone)
+{
+    for (Exam* exam : {twice, generic, ygs}) {
+        for (int userType : {8, 0}) {
+            SCOPED_TRACE(exam->Info.utf8() + " " + std::to_string(userType));
+            ExamInstance* instance = exam->instances.head;
+            ReportInputs in = inputs(exam, userType);
+            in.options.showSubsects = 1;
+            in.options.showSubjectAnalysis = 1;
+            in.options.showGraphics = 1;
+            for (const Scan* s = instance->scans.head; s != nullptr; s = s->next)
+                in.listedIds.push_back({s->SID, 0, 0});
+            ReportRequest request{};
+            const StackedPage page = BuildStudentCardReport(in, exam, instance, false, request, 0);
+            ASSERT_FALSE(page.failed);
+
+            StackedPage alone;
+            std::vector<int> done;
+            for (const ReportId& id : in.listedIds) {
+                Scan* sheet = FindScan(instance, id.id);
+                const Student* st = FindStudent(Lists(), id.id);
+                if (sheet == nullptr || st == nullptr || std::find(done.begin(), done.end(), id.id) != done.end())
+                    continue;
+                done.push_back(id.id);
+                const int at = alone.bottom;
+                alone.bottom = at + ShowStudentCard(in, exam, instance, false, nullptr, FindSchool(Lists(), st->ScID),
+                                                    FindClass(Lists(), st->CID), *st, sheet, FindEval(instance, id.id),
+                                                    0, at, alone);
+            }
+            ASSERT_GT(done.size(), 10U);
+            ASSERT_EQ(page.frames.size(), alone.frames.size());
+            for (std::size_t i = 0; i < page.frames.size(); ++i)
+                ASSERT_EQ(Dump(page.frames[i].frame), Dump(alone.frames[i].frame)) << i;
+            EXPECT_EQ(page.bottom, alone.bottom);
+        }
     }
 }
 

@@ -39,16 +39,9 @@ struct YgsFixture : ::testing::Test {
     {
         InstallMarkerTexts();
         data = GenerateReportData(datagen::Preset::ReportTrees);
-        const CoefficientFilesResult loaded =
-            LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
-        ASSERT_TRUE(loaded.failures.empty());
-        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
-            if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
+        exam = ScoreTreeYgsExam(data, tables);
         ASSERT_NE(exam, nullptr);
-        ASSERT_EQ(exam->Evaluation, 2);
         instance = exam->instances.head;
-        data.context.tables = &tables;
-        EvaluateExamInstance(exam, instance, 0, data.context);
         ASSERT_NE(FindEvalGeneral(instance, 1, 0), nullptr);
     }
     void TearDown() override

@@ -1,9 +1,12 @@
 // Writes the report cards (plain with both result trees, and the national
 // format's), the exam summary, the three comparison views, a topic and a
-// subsection detail, and the start and end of a school full report as PNG
-// pictures in the shipped languages: card_screenshots DATA_DB_FOLDER OUT_FOLDER.
+// subsection detail, the start and end of a school full report, and the
+// Reports tab building the cards of 10,000 students behind its progress
+// dialog as PNG pictures in the shipped languages:
+// card_screenshots DATA_DB_FOLDER OUT_FOLDER.
 
 #include "reports/report_page.h"
+#include "reports/reports_tab.h"
 #include "reports/score_list_kinds.h"
 
 #include "report_model/comparison_reports.h"
@@ -13,16 +16,21 @@
 #include "report_model/report_cards.h"
 
 #include "datagen/datagen.h"
+#include "model/current_selections.h"
 #include "model/exam_links.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/settings_files.h"
 #include "model/topic_maps.h"
 #include "platform/style.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QProgressDialog>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -68,6 +76,69 @@ struct Shot {
         if (y >= 0) page->verticalScrollBar()->setValue(y - 10);
     }
 };
+
+// The Reports tab building every card of the "bench" roll: a second into
+// the build, the window with the progress dialog drawn where it stands.
+void BuildProgressShot(const std::filesystem::path& file)
+{
+    FreeDatabase(Lists());
+    datagen::Generate(Lists(), {datagen::Preset::Bench, 24});
+    ScoringContext context;
+    context.lists = &Lists();
+    Exam* exam = nullptr;
+    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next) {
+        for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) EvaluateExamInstance(e, i, 0, context);
+        if (e->Info.utf8() == "Kapsamlı Deneme") exam = e;
+    }
+    bool pending = false;
+    CurrentSelections current;
+    current.CurrentExam = exam;
+    current.CurrentInstance = exam->instances.head;
+    AdjustmentInfo adjustments{};
+    SetDefaultAdjustments(adjustments);
+    QWidget window;
+    window.resize(1100, 700);
+    auto* layout = new QVBoxLayout(&window);
+    auto* tab = new QWidget(&window);
+    layout->addWidget(tab);
+    ReportsHost host;
+    host.pending = &pending;
+    host.current = &current;
+    host.adjustments = &adjustments;
+    host.tabPage = tab;
+    host.userType = [] { return 8; };
+    host.schoolIds = [] {
+        std::vector<int> ids;
+        for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) ids.push_back(s->ScID);
+        return ids;
+    };
+    ReportsController reports(host);
+    reports.ApplyTexts();
+    window.show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QueueReport(reports.spine, [&](ReportRequest& r) {
+        r.Kind = 3;
+        r.ExamID = exam->EID;
+        r.InstanceID = exam->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.StudentSel = 0;
+    });
+    reports.spine.listedIds.clear();
+    for (const Scan* s = exam->instances.head->scans.head; s != nullptr; s = s->next)
+        reports.spine.listedIds.push_back({s->SID, 0, 0});
+    QTimer::singleShot(1000, &window, [&window, file] {
+        const auto* dialog = window.findChild<QProgressDialog*>();
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        QImage picture = window.grab().toImage();
+        QPainter painter(&picture);
+        painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)),
+                           const_cast<QProgressDialog*>(dialog)->grab());
+        painter.end();
+        picture.save(QString::fromStdString(file.string()));
+    });
+    reports.ReportTimerTimer();
+    ResetReports(reports.spine);
+}
 
 } // namespace
 
@@ -186,6 +257,7 @@ int main(int argc, char** argv)
             shot.scrollTo("TStReportsHdrFrm", true);
             Save(&shot.window, out / ("school_full_end" + suffix));
         }
+        BuildProgressShot(out / ("card_page_building" + suffix));
     }
     FreeDatabase(Lists());
     return 0;

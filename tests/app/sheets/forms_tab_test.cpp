@@ -33,6 +33,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const fs::path kData = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+
+// A working folder here, in the current directory, that prints on the
+// shipped sheet template.
+void PrepareSheetFolder()
+{
+    for (const char* folder : {"templates", "db", "log"}) fs::create_directories(folder);
+    fs::copy_file(kData / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
+}
+
+// A tab host that prints the shipped forms into `work`'s log folder.
+FormsTabHost SheetRunHost(QWidget& page, SheetChoice& choice, CurrentSelections& current, ListRegistry& lists,
+                          const fs::path& work)
+{
+    FormsTabHost host;
+    host.page = &page;
+    host.choice = &choice;
+    host.current = &current;
+    host.lists = &lists;
+    host.formsFolder = kData / "forms";
+    host.logFolder = work / "log";
+    return host;
+}
+
 class FormsTabTest : public ::testing::Test {
 protected:
     void Load(std::string_view language)
@@ -50,7 +74,7 @@ protected:
         host.choice = &choice_;
         host.current = &current_;
         host.lists = &lists_;
-        host.formsFolder = fs::path(ZEMBRIK_SOURCE_DIR) / "data/forms";
+        host.formsFolder = kData / "forms";
         host.logFolder = fs::temp_directory_path();
         host.econoX = &shiftX_;
         host.econoY = &shiftY_;
@@ -220,7 +244,7 @@ TEST_F(FormsTabTest, ShippedLanguagesNameTheTabsControls)
           Row{"Language_en.xml", "-- Choose a form --", "Make PDF sheets for all students.", "One per page"}}) {
         SCOPED_TRACE(r.file);
         std::shared_ptr<TextTableSet> set;
-        ASSERT_TRUE(ParseLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db" / r.file, set).ok);
+        ASSERT_TRUE(ParseLanguageFile(kData / "db" / r.file, set).ok);
         InstallTextTables(set);
         ApplyFormTexts(*set, &page_, "mainWin", {}, false);
         ApplyFormTexts(*set, tab_->PDFOptForm, "PDFOptForm", {}, true);
@@ -307,7 +331,7 @@ TEST(PdfOptions, SessionButtonsFollowTheExamAndTicksCarryOver)
 TEST_F(FormsTabTest, TheOptionsBoxSpeaksTheSessionsLanguage)
 {
     std::shared_ptr<TextTableSet> set;
-    ASSERT_TRUE(ParseLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml", set).ok);
+    ASSERT_TRUE(ParseLanguageFile(kData / "db" / "Language_en.xml", set).ok);
     InstallTextTables(set);
     PdfOptForm& box = *tab_->PDFOptForm;
     box.FormShow(0, 0);
@@ -333,9 +357,7 @@ TEST(FormsTabRun, TurnedModelsPreviewShowsTheNamesTurnedInTheirBox)
 {
     test::QtApp app;
     test::TempWorkDir dir;
-    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
-    for (const char* folder : {"templates", "db", "log"}) fs::create_directories(folder);
-    fs::copy_file(data / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
+    PrepareSheetFolder();
     initialize_scanner_handle();
     ListRegistry lists;
     const datagen::SheetRoster roster = datagen::SheetSchool(lists, 61, 321, 2);
@@ -356,17 +378,11 @@ TEST(FormsTabRun, TurnedModelsPreviewShowsTheNamesTurnedInTheirBox)
     for (const char* file : {"Language_tr.xml", "Language_en.xml"}) {
         SCOPED_TRACE(file);
         std::shared_ptr<TextTableSet> set;
-        ASSERT_TRUE(ParseLanguageFile(data / "db" / file, set).ok);
+        ASSERT_TRUE(ParseLanguageFile(kData / "db" / file, set).ok);
         InstallTextTables(set);
         QWidget page;
         SheetChoice choice;
-        FormsTabHost host;
-        host.page = &page;
-        host.choice = &choice;
-        host.current = &current;
-        host.lists = &lists;
-        host.formsFolder = data / "forms";
-        host.logFolder = dir.path() / "log";
+        FormsTabHost host = SheetRunHost(page, choice, current, lists, dir.path());
         host.collectStudentIds = [&roster] { return roster.studentIds; };
         host.now = [] { return RunMoment{2026, 12, 14, 17, 0, 0}; };
         FormsTab tab(host);
@@ -416,10 +432,8 @@ TEST(FormsTabRun, TheKeySheetIsTheChosenExamsWithNoFilterSet)
 {
     test::QtApp app;
     test::TempWorkDir dir;
-    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
-    for (const char* folder : {"templates", "db", "log"}) fs::create_directories(folder);
-    fs::copy_file(data / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
-    fs::copy_file(data / "db" / "GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
+    PrepareSheetFolder();
+    fs::copy_file(kData / "db" / "GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
     initialize_scanner_handle();
     ListRegistry lists;
     std::vector<Exam*> exams;
@@ -433,18 +447,12 @@ TEST(FormsTabRun, TheKeySheetIsTheChosenExamsWithNoFilterSet)
     SetAppDialogs(&dialogs);
     SetAppFileOpener(&opener);
     std::shared_ptr<TextTableSet> set;
-    ASSERT_TRUE(ParseLanguageFile(data / "db" / "Language_en.xml", set).ok);
+    ASSERT_TRUE(ParseLanguageFile(kData / "db" / "Language_en.xml", set).ok);
     InstallTextTables(set);
 
     QWidget page;
     SheetChoice choice;
-    FormsTabHost host;
-    host.page = &page;
-    host.choice = &choice;
-    host.current = &current;
-    host.lists = &lists;
-    host.formsFolder = data / "forms";
-    host.logFolder = dir.path() / "log";
+    FormsTabHost host = SheetRunHost(page, choice, current, lists, dir.path());
     host.now = [] { return RunMoment{2026, 12, 15, 7, 0, 0}; };
     int examsTabShown = 0;
     host.showExamsTab = [&] { ++examsTabShown; };

@@ -2,6 +2,7 @@
 
 #include "model/language_file.h"
 #include "model/utf.h"
+#include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,23 @@ std::shared_ptr<TextTableSet> TextsFromXml(const std::string& xml)
     return set;
 }
 
+Exam* ScoreTreeYgsExam(ReportData& data, CoefficientTables& tables)
+{
+    const CoefficientFilesResult loaded =
+        LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
+    EXPECT_TRUE(loaded.failures.empty());
+    Exam* exam = nullptr;
+    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
+    if (exam == nullptr || exam->Evaluation != 2 || exam->instances.head == nullptr) {
+        ADD_FAILURE() << "no scored four-test exam in the data";
+        return nullptr;
+    }
+    data.context.tables = &tables;
+    EvaluateExamInstance(exam, exam->instances.head, 0, data.context);
+    return exam;
+}
+
 std::string MarkerLanguageXml(std::initializer_list<MarkerObject> objects, char separator)
 {
     std::string xml = "<Zembrik><Language>";
@@ -69,6 +87,8 @@ std::shared_ptr<TextTableSet> InstallMarkerTexts()
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "ExcelColumnsForSMSList", 24},
                                                {"NoForm", "SittingScoreTexts", 1},
+                                               {"NoForm", "SMSListTexts", 1},
+                                               {"NoForm", "BoxTitles", 2},
                                                {"SelectItemReport", "ListColumn", 22},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43}});
     auto set = TextsFromXml(xml);

@@ -24,6 +24,11 @@ struct ReportData {
 ReportData GenerateReportData(datagen::Preset preset = datagen::Preset::Reports, std::uint64_t seed = 24);
 void FreeReportData();
 
+// The "report trees" data's exam of the four-test national format, scored
+// with the shipped coefficient files (kept in `tables`, which the data's
+// context then points at); a test failure and null when it cannot be had.
+Exam* ScoreTreeYgsExam(ReportData& data, CoefficientTables& tables);
+
 // Objects of one form stand together in the list.
 struct MarkerObject {
     const char* form;

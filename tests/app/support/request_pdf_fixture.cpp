@@ -6,6 +6,31 @@
 
 namespace zembrik::test {
 
+void YgsRequestTab::SetUp()
+{
+    RequestPdfTab::SetUp();
+    data = GenerateReportData(datagen::Preset::ReportTrees);
+    exam = ScoreTreeYgsExam(data, tables);
+    ASSERT_NE(exam, nullptr);
+    instance = exam->instances.head;
+    current.CurrentExam = exam;
+    current.CurrentInstance = instance;
+}
+
+void YgsRequestTab::Request(int kind, int schoolSel, bool pdf)
+{
+    Build([&](ReportRequest& r) {
+        r.Kind = static_cast<std::int8_t>(kind);
+        r.ExamID = exam->EID;
+        r.InstanceID = instance->InstanceID;
+        r.MyExamID = r.MyInstanceID = r.TeacherID = 0;
+        r.ScoreType = 0;
+        r.SchoolSel = schoolSel;
+        r.PdfFlag = pdf ? 1 : 0;
+        r.ExcelFlag = pdf ? 0 : 1;
+    });
+}
+
 void RequestPdfTab::BuildPdf(int kind, const std::function<void(ReportRequest&)>& fill)
 {
     Build([&](ReportRequest& r) {

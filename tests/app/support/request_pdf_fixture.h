@@ -8,6 +8,7 @@
 #include "exports/pdf_request/request_pdf_run.h"
 #include "exports/pdf_screen/pdf_export_frame.h"
 #include "exports/register.h"
+#include "scoring/coefficient_files.h"
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,19 @@ struct RequestPdfTab : PdfTab {
     // A school with students in the instance, and one without.
     const School* SchoolWithStudents() const;
     const School* SchoolWithoutStudents() const;
+};
+
+// The report data's exam of the four-test national format (YGS), scored
+// with the shipped coefficients and current.
+struct YgsRequestTab : RequestPdfTab {
+    CoefficientTables tables;
+    Exam* exam = nullptr;
+    ExamInstance* instance = nullptr;
+
+    void SetUp() override;
+    // Queues a request of `kind` on that exam for the school selector, with
+    // the PDF or else the Excel flag, and builds it.
+    void Request(int kind, int schoolSel, bool pdf);
 };
 
 // A bundle document begun in place, for the tests of its sections.

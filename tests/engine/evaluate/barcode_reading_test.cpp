@@ -62,7 +62,7 @@ protected:
     TempWorkDir dir;
 
     std::string writeSheet(const std::string& name, const std::string& qr, bool upsideDown, double rotate = 0,
-                           double dpi = 150, int quality = 0)
+                           double dpi = 150, int quality = 0, double blur = 0)
     {
         sg::ScanRequest r;
         r.marks.answers = "ABCDE";
@@ -72,6 +72,7 @@ protected:
         r.upsideDown = upsideDown;
         r.degradations.rotateDegrees = rotate;
         r.degradations.jpegQuality = quality;
+        r.degradations.blurSigma = blur;
         std::string path = (dir.path() / name).string();
         sg::writeScan(path, r);
         return path;
@@ -253,6 +254,25 @@ TEST_F(BarcodeFile, CodesOfWideModulesRead)
         barcode_info b;
         EXPECT_EQ(b.readFromPicture((dir.path() / "unread.png").string(), wide, 1.0), code);
         EXPECT_FALSE(b.upsideDown);
+    }
+}
+
+// A 300-dpi code blurred so that its half-size picture shows it too soft
+// for the reader is read at its expected place, enlarged back to the file's
+// scale, either way up: the search of the file itself at full size, which
+// costs many decodes, is not needed for it (here the file is not there).
+TEST_F(BarcodeFile, BlurredCodesReadAtTheirPlaceFromTheHalfSizePicture)
+{
+    const std::string code = zembrik::sheetgen::sheet::codeString(1, 4321, 50, 4071, 1);
+    for (const bool upsideDown : {false, true}) {
+        SCOPED_TRACE(upsideDown);
+        const std::string path = writeSheet("blurred.jpg", code, upsideDown, 0.7, 300, 90, 3);
+        const cv::Mat half = cv::imread(path, cv::IMREAD_REDUCED_GRAYSCALE_2);
+        ASSERT_FALSE(half.empty());
+        std::filesystem::remove(path);
+        barcode_info b;
+        EXPECT_EQ(b.readFromPicture(path, half, 0.5), code);
+        EXPECT_EQ(b.upsideDown, upsideDown);
     }
 }
 

@@ -135,6 +135,67 @@ TEST_F(ScannerReading, CodesTheWholePageSearchMissesAreReadNearWhereThePageLooks
     }
 }
 
+// A 150-dpi QR code blurred past reading: the sheet reads right from its
+// marks, with no code. Where the marks name the sheet (exam, layout and
+// student) the search stops at the code's expected place: a second code
+// elsewhere on the page is not looked for. Where they do not, the page is
+// searched every way and read again with what that finds, and a page where
+// nothing more is found keeps its reading. Marks alone stop nothing: a code
+// of another kind in the QR code's place is read.
+TEST_F(ScannerReading, ASheetWhoseCodeCannotBeReadIsSearchedFurtherOnlyWhenItsMarksDoNotNameIt)
+{
+    const std::string qr =
+        zembrik::sheetgen::sheet::codeString(1, 4321, zembrik::sheetgen::sheet::kTemplateId, 4071, 1);
+    const zembrik::sheetgen::PagePoint elsewhere{2000, 1800}, qrPlace{480, 1020}, none{0, 0};
+    using zembrik::sheetgen::Symbology;
+    const struct {
+        const char* name;
+        bool named, blurredQr;
+        zembrik::sheetgen::PagePoint otherCode;
+        Symbology symbology;
+        const char* read;
+    } cases[] = {
+        {"named", true, true, none, Symbology::DataMatrix, ""},
+        {"named, with a code elsewhere", true, true, elsewhere, Symbology::DataMatrix, ""},
+        {"not named", false, true, none, Symbology::DataMatrix, ""},
+        {"not named, with a code elsewhere", false, true, elsewhere, Symbology::DataMatrix, "X42"},
+        {"named, a code of another kind in the QR code's place", true, false, qrPlace, Symbology::Code128, "X42"},
+    };
+    fs::create_directories("blurred");
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const auto& k = cases[i];
+        SCOPED_TRACE(k.name);
+        zembrik::sheetgen::ScanRequest r;
+        r.marks.answers = "ABCDEABCDEABCDE_ABCDE";
+        r.marks.student = k.named ? std::to_string(4071 + i) : std::string();
+        r.marks.session = 1;
+        r.marks.instanceId = 4321;
+        r.dpi = 150;
+        if (k.blurredQr) r.qrText = qr;
+        r.degradations.blurSigma = k.blurredQr ? 2.0 : 0.5;
+        r.degradations.rotateDegrees = 0.7;
+        r.degradations.jpegQuality = 90;
+        if (k.otherCode.x > 0) {
+            r.code.symbology = k.symbology;
+            r.code.text = "X42";
+            r.code.centre = k.otherCode;
+            r.code.moduleSize = k.symbology == Symbology::DataMatrix ? 12 : 4;
+        }
+        const fs::path file = fs::path("blurred") / ("sheet" + std::to_string(i) + ".jpg");
+        zembrik::sheetgen::writeScan(file, r);
+        std::string output, barcode;
+        ASSERT_EQ(engine->evaluateFile(file.string(), output, barcode), 0);
+        EXPECT_EQ(barcode, k.read);
+        std::string answers = engine->parsedAnswersString();
+        answers.resize(r.marks.answers.size());
+        std::replace(r.marks.answers.begin(), r.marks.answers.end(), '_', ' ');
+        EXPECT_EQ(answers, r.marks.answers);
+        if (k.named) {
+            EXPECT_EQ(engine->getNumberField(), r.marks.student);
+        }
+    }
+}
+
 // A filled bubble that a student set between two bubbles, or that the grid finds between two, is
 // neither of them: the sheet is refused, never read as blank there (as once) or as a neighbour.
 TEST_F(ScannerReading, AMarkBetweenTwoBubblesIsRefused)

@@ -148,7 +148,9 @@ TEST_F(CardExports, CoordinatorFramesHaveTwoTitleRowsWithTheGridsOwnTitles)
             EXPECT_TRUE(Merged(sheet, 1, c + 9, 2, c + 9));
         }
         EXPECT_EQ(sheet.columnWidth(8), 33.0); // no fitting in this variant
-        EXPECT_FALSE(sheet.columnWidth(10).has_value());
+        // A title column is widened for its longest word at most, never
+        // fitted to the whole title.
+        EXPECT_LT(sheet.columnWidth(10).value_or(0), static_cast<double>(grid.text(1, 0).size()));
         EXPECT_DOUBLE_EQ(sheet.margins().left, 0.45);
         ExpectTreeRows(file, s, sheet, frame, 3);
     }

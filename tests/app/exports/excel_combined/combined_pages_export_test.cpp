@@ -195,7 +195,18 @@ TEST_F(SummaryExports, BlocksSectionSheetsAndAChartPerStudent)
     Readback file(r.path);
     const int last = page.frames[0].fields.ColumnCount;
     ASSERT_GT(last, 0);
-    EXPECT_TRUE(Merged(r.book->sheet(0), 1, 1, 1, last));
+    // The title spans the band, or the first printed page of a band wider
+    // than one page.
+    const Worksheet& first = r.book->sheet(0);
+    if (first.pageSetup().fitPagesWide <= 1) {
+        EXPECT_TRUE(Merged(first, 1, 1, 1, last));
+    } else {
+        const auto title = std::find_if(first.merges().begin(), first.merges().end(), [](const CellArea& m) {
+            return m.firstRow == 1 && m.lastRow == 1 && m.firstCol == 1;
+        });
+        ASSERT_NE(title, first.merges().end());
+        EXPECT_LT(title->lastCol, last);
+    }
 
     int sheetIndex = 0, row = 6, charts = 0, headers = 0;
     std::vector<int> chartsPerSheet(1, 0);

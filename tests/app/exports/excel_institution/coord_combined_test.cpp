@@ -271,7 +271,8 @@ TEST(CombinedSheets, ASectionRunsFromTheTitleBlockThroughTheStudents)
     ASSERT_EQ(book.sheetCount(), 1u);
     const Worksheet& s = book.sheet(0);
     EXPECT_EQ(x.row, 21);
-    EXPECT_EQ(s.name(), u"-");
+    // No school ("-"): the sheet is named after the report.
+    EXPECT_EQ(s.name(), u"YGS-LYS");
     EXPECT_TRUE(Merged(s, 1, 1, 1, 20));
     EXPECT_EQ(TextAt(s, 1, 1), u"YGS-LYS");
     EXPECT_TRUE(Merged(s, 3, 14, 3, 16));

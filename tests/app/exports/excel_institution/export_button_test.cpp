@@ -5,6 +5,7 @@
 #include "sheet_fixtures.h"
 
 #include "app/platform/qt_app.h"
+#include "app/platform/workbook_test_support.h"
 
 #include "exports/excel_institution/cell_steps.h"
 #include "exports/excel_institution/report_workbooks.h"
@@ -16,8 +17,12 @@
 #include "platform/spreadsheet_reader.h"
 #include "reports/reports_tab.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -155,6 +160,95 @@ TEST_F(ExportButton, InstitutionReportBecomesOneSheetPerSectionAndComparison)
         }
     }
     EXPECT_EQ(sheet + 1, r.sheetCount());
+}
+
+// "A" is 1, "W" 23, "AA" 27.
+int ColumnNumber(const QString& letters)
+{
+    int n = 0;
+    for (const QChar c : letters) n = n * 26 + (c.unicode() - u'A' + 1);
+    return n;
+}
+
+// As a spreadsheet lays a column out: digit widths of 7 pixels and 5 of padding.
+double ColumnPixels(const QJsonObject& sheet, int col)
+{
+    double width = 8.43;
+    for (const auto& v : sheet["widths"].toArray()) {
+        const QJsonObject w = v.toObject();
+        if (w["min"].toInt() <= col && col <= w["max"].toInt()) width = w["width"].toDouble();
+    }
+    return width * 7 + 5;
+}
+
+// Every sheet prints within its print area at readable type, as few pages
+// across as that allows: the title centred across the first page's
+// columns, pictures inside the printed columns, on A4 (the wide list turned
+// to landscape).
+TEST_F(ExportButton, EverySheetPrintsReadablyAcrossWithItsTitleAndPicturesInside)
+{
+    show(15);
+    reports->ExcelButtonClick();
+    const std::vector<std::filesystem::path> files = FilesIn(log);
+    ASSERT_EQ(files.size(), 1u);
+    const QJsonObject dump = test::IndependentDump(files[0]);
+    const QJsonArray sheets = dump["sheets"].toArray();
+    ASSERT_FALSE(sheets.empty());
+    int pictures = 0;
+    for (const auto& v : sheets) {
+        const QJsonObject sheet = v.toObject();
+        SCOPED_TRACE(sheet["name"].toString().toStdString());
+        ASSERT_EQ(sheet["printArea"].toArray().size(), 1) << "no print area";
+        const QRegularExpressionMatch area = QRegularExpression(QStringLiteral(R"(^\$A\$1:\$([A-Z]+)\$(\d+)$)"))
+                                                 .match(sheet["printArea"].toArray()[0].toString());
+        ASSERT_TRUE(area.hasMatch()) << sheet["printArea"].toArray()[0].toString().toStdString();
+        const int lastCol = ColumnNumber(area.captured(1));
+        const int lastRow = area.captured(2).toInt();
+        for (const auto& c : sheet["cells"].toArray()) {
+            if (c.toObject()["value"].isNull()) continue;
+            EXPECT_LE(c.toObject()["col"].toInt(), lastCol);
+            EXPECT_LE(c.toObject()["row"].toInt(), lastRow);
+        }
+        EXPECT_TRUE(sheet["fitToPage"].toBool());
+        EXPECT_EQ(sheet["fitToHeight"].toInt(), 0) << "as many pages tall as it takes";
+        EXPECT_EQ(sheet["paper"].toInt(), 9);
+        // As few pages across as keep the type at 70% or more (1 is the
+        // file's default and may go unwritten).
+        const int across = sheet["fitToWidth"].isNull() ? 1 : sheet["fitToWidth"].toInt();
+        const QJsonArray margins = sheet["margins"].toArray();
+        const bool landscape = sheet["orientation"].toString() == QStringLiteral("landscape");
+        const double pagePx = ((landscape ? 11.69 : 8.27) - margins[0].toDouble() - margins[2].toDouble()) * 96;
+        double widthPx = 0;
+        for (int c = 1; c <= lastCol; ++c) widthPx += ColumnPixels(sheet, c);
+        const double scale = std::min(1.0, across * pagePx / widthPx);
+        EXPECT_GE(scale, 0.7 - 1e-9) << across << " pages across";
+        if (across > 1) {
+            EXPECT_LT((across - 1) * pagePx / widthPx, 0.7) << "one page fewer would do";
+        }
+        // A title in row 1 alone is centred across the first page's columns.
+        for (const auto& m : sheet["merges"].toArray()) {
+            const QRegularExpressionMatch title =
+                QRegularExpression(QStringLiteral("^A1:([A-Z]+)1$")).match(m.toString());
+            if (!title.hasMatch()) continue;
+            const int titleCols = ColumnNumber(title.captured(1));
+            double titlePx = 0;
+            for (int c = 1; c <= titleCols; ++c) titlePx += ColumnPixels(sheet, c);
+            EXPECT_LE(titlePx * scale, pagePx + 1) << m.toString().toStdString();
+            if (across == 1) {
+                EXPECT_EQ(titleCols, lastCol) << m.toString().toStdString();
+            }
+        }
+        for (const auto& p : sheet["images"].toArray()) {
+            const QJsonObject picture = p.toObject();
+            double room = 0;
+            for (int c = picture["col"].toInt(); c <= lastCol; ++c) room += ColumnPixels(sheet, c);
+            EXPECT_LE(picture["width"].toDouble(), room + 1) << picture["col"].toInt();
+            ++pictures;
+        }
+    }
+    EXPECT_GT(pictures, 0);
+    // The score list spans more columns than a portrait page holds.
+    EXPECT_EQ(sheets[0].toObject()["orientation"].toString(), QStringLiteral("landscape"));
 }
 
 TEST_F(ExportButton, StudentRowsCarryTheirNumbersAndScores)

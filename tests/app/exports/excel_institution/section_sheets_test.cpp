@@ -32,9 +32,10 @@ struct OwnedExam {
     OwnedExam& operator=(const OwnedExam&) = delete;
 };
 
-FrameModel Header(int kind, std::u16string examName = u"Deneme 3", std::u16string schoolClass = u"Okul / 7A")
+FrameModel Header(int kind, std::u16string examName = u"Deneme 3", std::u16string schoolClass = u"Okul / 7A",
+                  std::u16string header = u"Başlık")
 {
-    FrameModel f = test::MakeFrame("TReportsHdrFrm", {{"Header", u"Başlık"},
+    FrameModel f = test::MakeFrame("TReportsHdrFrm", {{"Header", header},
                                                       {"StaticText1", u"Sınav"},
                                                       {"ExamName", examName},
                                                       {"StaticText3", u"Tarih"},
@@ -117,8 +118,7 @@ TEST(SectionSheets, StatisticsAndDifficultySectionsTakeTenColumns)
     EXPECT_EQ(x.lastCol, 10);
     EXPECT_EQ(x.lessonCols, 4);
     EXPECT_EQ(x.row, 5);
-    // The class part keeps the blank after the slash.
-    EXPECT_EQ(stats.name(), u"Deneme 3  7A");
+    EXPECT_EQ(stats.name(), u"Deneme 3 7A");
     EXPECT_DOUBLE_EQ(stats.margins().left, 0.4);
     EXPECT_DOUBLE_EQ(stats.margins().right, 0.14);
     EXPECT_TRUE(Merged(stats, 1, 1, 1, 10));
@@ -143,19 +143,42 @@ TEST(SectionSheets, StatisticsAndDifficultySectionsTakeTenColumns)
     EXPECT_DOUBLE_EQ(diff.margins().left, PageMargins{}.left);
 }
 
-TEST(SectionSheets, RefusedNamesLeaveTheSheetsOwnName)
+// A sheet is named after what it holds, never "-" (no school or class):
+// the school, the exam and class, the exam, else the section's title; the
+// name is one a spreadsheet takes (31 units, no [ ] : * ? / \, unique).
+TEST(SectionSheets, SheetsAreNamedAfterWhatTheyHoldAndSpreadsheetsTakeTheNames)
 {
-    Workbook book;
+    Workbook book(u"Sayfa");
     SheetExport x = test::ExportInto(book, false);
-    WriteSectionHeaderSheet(x, Header(6, u"Deneme", u"Kurum"));            // no slash
-    WriteSectionHeaderSheet(x, Header(10, u"A:B"));                        // a character not allowed: "_"
-    WriteSectionHeaderSheet(x, Header(10, u"Tekrar"));                     //
-    WriteSectionHeaderSheet(x, Header(10, u"Tekrar"));                     // taken
-    WriteSectionHeaderSheet(x, Header(14, u"", std::u16string(32, u'x'))); // too long
-    ASSERT_EQ(book.sheetCount(), 5u);
-    for (std::size_t k : {0u, 3u, 4u}) EXPECT_TRUE(book.sheet(k).name().starts_with(u"Sheet")) << k;
-    EXPECT_EQ(book.sheet(1).name(), u"A_B");
-    EXPECT_EQ(book.sheet(2).name(), u"Tekrar");
+    struct Case {
+        int kind;
+        std::u16string exam, schoolClass, header, name;
+    };
+    const std::u16string longSchool = u"Cumhuriyet Anadolu Lisesi ve Fen Lisesi Kampüsü";
+    const Case cases[] = {
+        {14, u"Deneme", u"-", u"Kurum Puan Listesi", u"Kurum Puan Listesi"}, // the institution
+        {14, u"Deneme", u"Yunus Emre Ortaokulu", u"Başlık", u"Yunus Emre Ortaokulu"},
+        {6, u"Deneme", u"- / -", u"Sınav İstatistikleri", u"Sınav İstatistikleri"},
+        {6, u"Deneme", u"Kurum", u"İstatistik", u"İstatistik"}, // no slash
+        {10, u"A:B", u"-", u"Zorluk", u"A_B"},                  // "_" for ":"
+        {10, u"Tekrar", u"-", u"Zorluk", u"Tekrar"},
+        {10, u"Tekrar", u"-", u"Zorluk", u"Tekrar (2)"},            // taken
+        {14, u"", longSchool, u"Başlık", longSchool.substr(0, 31)}, // cut to 31
+        {14, u"", u"-", u"-", u"Sayfa"},                            // nothing to name it by: the book's
+        {10, u"[Deneme]/2", u"-", u"Zorluk", u"_Deneme__2"},
+    };
+    for (const Case& c : cases) WriteSectionHeaderSheet(x, Header(c.kind, c.exam, c.schoolClass, c.header));
+    ASSERT_EQ(book.sheetCount(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const std::u16string& name = book.sheet(k).name();
+        if (cases[k].name == u"Sayfa")
+            EXPECT_TRUE(name.starts_with(u"Sayfa") && name.size() > 5) << k;
+        else
+            EXPECT_EQ(name, cases[k].name) << k;
+        EXPECT_LE(name.size(), 31u);
+        EXPECT_EQ(name.find_first_of(u"[]:*?/\\"), std::u16string::npos);
+        EXPECT_NE(name, u"-");
+    }
 }
 
 TEST(InstitutionWalk, FramesGoToTheWriterOfTheirClassOnceASheetExists)

@@ -9,14 +9,18 @@
 #include "exports/excel_request/request_workbooks.h"
 #include "exports/excel_request/sms_list_workbook.h"
 #include "exports/excel_screen/class_scores_excel.h"
+#include "exports/pdf_request/ygs_score_pdf.h"
 
 #include "model/exam_records.h"
+#include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/text_helpers.h"
 #include "model/utf.h"
 #include "platform/qt_text.h"
 #include "platform/workbook.h"
 #include "report_model/report_population.h"
+#include "scoring/coefficient_files.h"
+#include "scoring/instance_evaluation.h"
 
 #include <QJsonArray>
 
@@ -94,7 +98,7 @@ TEST_F(RequestWorkbooks, CatalogueLinksWriteTheirWorkbooksWhichOpenElsewhere)
         bool perSchool;
         bool excelFlag;
     };
-    const Case cases[] = {{11, 12, true, true}, {14, 24, false, true}, {16, 26, true, true}, {25, 44, true, false}};
+    const Case cases[] = {{11, 12, true, true}, {14, 24, false, true}, {16, 26, true, true}, {25, 44, true, true}};
     // Each kind's first file, kept aside for one reading by openpyxl.
     std::vector<std::filesystem::path> kept;
     for (const Case& c : cases) {
@@ -147,12 +151,20 @@ TEST_F(RequestWorkbooks, CatalogueLinksWriteTheirWorkbooksWhichOpenElsewhere)
         }
         for (int sid : students) EXPECT_TRUE(shown.count(Number(sid))) << sid;
         if (c.kind != 14) continue;
-        // The coordinator's band: the sections and subsections and 11 more.
-        const QString a1 =
-            QStringLiteral("A1:") + ColumnName(ScoreLessonCount(data.reportExam) + 11) + QStringLiteral("1");
-        bool merged = false;
-        for (const auto& m : first["merges"].toArray()) merged |= m.toString() == a1;
-        EXPECT_TRUE(merged) << a1.toStdString();
+        // The coordinator's title spans its band (the sections and
+        // subsections and 11 more), or the first printed page of it.
+        const int band = ScoreLessonCount(data.reportExam) + 11;
+        const bool onePage = first["fitToWidth"].isNull() || first["fitToWidth"].toInt() == 1;
+        int titleEnd = 0;
+        for (const auto& m : first["merges"].toArray())
+            for (int col = 2; col <= band; ++col)
+                if (m.toString() == QStringLiteral("A1:") + ColumnName(col) + QStringLiteral("1")) titleEnd = col;
+        if (onePage) {
+            EXPECT_EQ(titleEnd, band);
+        } else {
+            EXPECT_GT(titleEnd, 1);
+            EXPECT_LT(titleEnd, band);
+        }
         // Students of every school are listed.
         for (const School* s = Lists().Schools.head; s != nullptr; s = s->next)
             for (int sid : Evaluated(*s)) EXPECT_TRUE(shown.count(Number(sid))) << sid;
@@ -192,10 +204,7 @@ TEST_F(RequestWorkbooks, SMSListOrdersByTheScoreHighestFirst)
 {
     const School* school = SchoolWithStudents();
     // No current school and score type 0: by the first score.
-    BuildExcel(25, [&](ReportRequest& r) {
-        r.SchoolSel = school->ScID;
-        r.ExcelFlag = 0;
-    });
+    BuildExcel(25, [&](ReportRequest& r) { r.SchoolSel = school->ScID; });
     ASSERT_EQ(Written().size(), 1u);
     const QJsonObject sheet = test::IndependentDump(Written()[0], true)["sheets"].toArray()[0].toObject();
     std::vector<double> scores;
@@ -204,6 +213,78 @@ TEST_F(RequestWorkbooks, SMSListOrdersByTheScoreHighestFirst)
     ASSERT_GE(scores.size(), 2u);
     EXPECT_TRUE(std::is_sorted(scores.rbegin(), scores.rend()));
     EXPECT_GT(scores.front(), scores.back());
+}
+
+// The SMS list shows on the page, as every list does, and writes no file
+// by itself; its Excel and PDF buttons write the list on the page and say
+// so; a list without a student says why nothing is written.
+TEST_F(RequestWorkbooks, SMSListShowsOnThePageAndItsButtonsWriteTheFiles)
+{
+    const School* school = SchoolWithStudents();
+    ASSERT_NE(school, nullptr);
+    const std::vector<int> students = Evaluated(*school);
+    ASSERT_GE(students.size(), 2u);
+    BuildExcel(25, [&](ReportRequest& r) {
+        r.SchoolSel = school->ScID;
+        r.ExcelFlag = 0;
+    });
+    EXPECT_TRUE(Written().empty());
+    const std::vector<const FrameModel*> page = Models();
+    ASSERT_EQ(page.size(), 1u);
+    const GridModel* grid = page[0]->grid("SMSListGrid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), static_cast<int>(students.size()) + 1);
+    EXPECT_EQ(toQString(grid->text(0, 0)), Mark("NoForm", "ExcelColumnsForSMSList", 0));
+    EXPECT_EQ(toQString(page[0]->item("Header")->caption), toQString(StripBracketPrefix(school->Name.view())));
+
+    // Excel: the page's list, one workbook for the school, opened.
+    reports->ExcelButtonClick();
+    ASSERT_EQ(Written().size(), 1u);
+    const std::filesystem::path book = Written()[0];
+    EXPECT_EQ(book.extension(), ".xlsx");
+    EXPECT_EQ(opener.opened.size(), 1u);
+    const QJsonObject sheet = test::IndependentDump(book, true)["sheets"].toArray()[0].toObject();
+    // The page and the workbook show the same rows in the same order.
+    for (int r = 1; r < grid->rowCount(); ++r) {
+        EXPECT_EQ(QString::number(Value(sheet, r + 1, 3).toInt()), toQString(grid->text(2, r))) << r;
+        const double score = Value(sheet, r + 1, 18).toDouble();
+        EXPECT_NEAR(toQString(grid->text(17, r)).toDouble(), score, 0.01) << r;
+    }
+
+    // PDF: a file holding the list's titles and students.
+    reports->PDFButtonClick();
+    ASSERT_EQ(Written().size(), 2u);
+    EXPECT_EQ(opener.opened.size(), 2u);
+    const auto files = Written();
+    const auto pdf = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.extension() == ".pdf"; });
+    ASSERT_NE(pdf, files.end());
+    const std::string text = test::PdfText(*pdf);
+    EXPECT_NE(text.find(Utf16ToUtf8(StripBracketPrefix(school->Name.view()))), std::string::npos);
+    for (int sid : students) {
+        const std::string last = FindStudent(Lists(), sid)->Last.utf8();
+        EXPECT_NE(text.find(last), std::string::npos) << last;
+    }
+
+    // A school without a student: both buttons say why nothing is written.
+    School* empty = NewSchool();
+    empty->ScID = 4712;
+    empty->Name.assign(u"Boş Okul");
+    AppendSchool(Lists(), empty);
+    BuildExcel(25, [&](ReportRequest& r) {
+        r.SchoolSel = empty->ScID;
+        r.ExcelFlag = 0;
+    });
+    ASSERT_EQ(Models().size(), 1u);
+    for (const bool excel : {true, false}) {
+        SCOPED_TRACE(excel);
+        const std::size_t boxes = dialogs.shown().size();
+        excel ? reports->ExcelButtonClick() : reports->PDFButtonClick();
+        EXPECT_EQ(Written().size(), 2u);
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        EXPECT_TRUE(dialogs.shown().back().information);
+        EXPECT_EQ(dialogs.shown().back().text, Mark("NoForm", "SMSListTexts", 0));
+        EXPECT_EQ(status, Mark("NoForm", "SMSListTexts", 0));
+    }
 }
 
 // One row per student with a sheet and a roster record; the figures come
@@ -282,6 +363,93 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
         EXPECT_EQ(s.value(5, 1), CellValue{});
     }
     exam.Evaluation = evaluation;
+}
+
+// An exam of the four-test national format (YGS) has score lists of its own.
+struct NationalWorkbooks : test::YgsRequestTab {};
+
+// The XLS links of the school and institution score lists write the
+// national list's workbook (one per school for the school list) and open
+// it, as the generic exam's do; the page is left as it was.
+TEST_F(NationalWorkbooks, TheScoreListsXlsLinksWriteTheListsWorkbooks)
+{
+    const School* a = Lists().Schools.head;
+    ASSERT_NE(a, nullptr);
+    const School* b = a->next;
+    ASSERT_NE(b, nullptr);
+    struct Case {
+        int kind;
+        int schoolSel;
+        int title;
+        std::size_t files;
+    };
+    userType = 8;
+    reports->spine.tickedIds = {{b->ScID, 1, 0}, {987654, 1, 0}, {a->ScID, 1, 0}};
+    for (const Case& c : {Case{11, a->ScID, 12, 1}, Case{11, -1, 12, 2}, Case{14, 0, 24, 1}}) {
+        SCOPED_TRACE(c.kind * 100 + c.schoolSel);
+        for (const auto& f : Written()) std::filesystem::remove(f);
+        statuses.clear();
+        const std::size_t opened = opener.opened.size();
+        Request(c.kind, c.schoolSel, false);
+        const auto files = Written();
+        ASSERT_EQ(files.size(), c.files);
+        EXPECT_EQ(opener.opened.size(), opened + files.size());
+        EXPECT_TRUE(Models().empty());
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.front(), Mark("NoForm", "Message", 51));
+        EXPECT_TRUE(statuses.back().isEmpty());
+        std::string prefix = "NoForm_ReportItems_";
+        prefix += std::to_string(c.title);
+        prefix += '_';
+        for (const auto& f : files) {
+            EXPECT_TRUE(f.filename().string().starts_with(prefix)) << f;
+            EXPECT_EQ(f.extension(), ".xlsx");
+        }
+        const QJsonArray dumps = test::IndependentValueDumps(files);
+        ASSERT_EQ(dumps.size(), static_cast<qsizetype>(files.size())) << "openpyxl could not read them";
+        if (c.kind != 11 || c.schoolSel <= 0) continue;
+        // The school's students, by name.
+        const QJsonObject first = dumps[0].toObject()["sheets"].toArray()[0].toObject();
+        const std::set<QString> shown = Shown(first);
+        const std::vector<int> students = YgsSchoolStudentIds(*instance, *a);
+        ASSERT_FALSE(students.empty());
+        for (int sid : students) {
+            const QString name = toQString(FindStudent(Lists(), sid)->Name.view());
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& v) { return v.contains(name); }))
+                << sid;
+        }
+    }
+}
+
+// The national list's 23 columns fit the landscape page without breaking
+// a word: every name and class stands whole in the PDF's text.
+TEST_F(NationalWorkbooks, TheSMSListsPdfKeepsItsWordsWhole)
+{
+    // The shipped titles, as wide as a user sees them.
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_tr.xml"));
+    const School* school = Lists().Schools.head;
+    ASSERT_NE(school, nullptr);
+    Build([&](ReportRequest& r) {
+        r.Kind = 25;
+        r.ExamID = exam->EID;
+        r.InstanceID = instance->InstanceID;
+        r.MyExamID = r.MyInstanceID = r.TeacherID = 0;
+        r.SchoolSel = school->ScID;
+        r.PdfFlag = r.ExcelFlag = 0;
+    });
+    ASSERT_EQ(Models().size(), 1u);
+    const GridModel* grid = Models()[0]->grid("SMSListGrid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->colCount(), 23);
+    ASSERT_GT(grid->rowCount(), 10);
+    reports->PDFButtonClick();
+    ASSERT_EQ(Written().size(), 1u);
+    const std::string text = test::PdfText(Written()[0]);
+    for (int r = 1; r < grid->rowCount(); ++r)
+        for (int c : {1, 2, 3, 4}) {
+            const std::string cell = Utf16ToUtf8(grid->text(c, r));
+            EXPECT_NE(text.find(cell), std::string::npos) << cell;
+        }
 }
 
 } // namespace

@@ -21,28 +21,9 @@ namespace {
 
 using test::RequestPdfTab;
 
-struct YgsScoresPdf : RequestPdfTab {
-    CoefficientTables tables;
-    Exam* exam = nullptr;
-    ExamInstance* instance = nullptr;
+struct YgsScoresPdf : test::YgsRequestTab {
     std::vector<FrameModel> frames;
 
-    void SetUp() override
-    {
-        RequestPdfTab::SetUp();
-        data = GenerateReportData(datagen::Preset::ReportTrees);
-        ASSERT_TRUE(LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables)
-                        .failures.empty());
-        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
-            if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
-        ASSERT_NE(exam, nullptr);
-        ASSERT_EQ(exam->Evaluation, 2);
-        instance = exam->instances.head;
-        data.context.tables = &tables;
-        EvaluateExamInstance(exam, instance, 0, data.context);
-        current.CurrentExam = exam;
-        current.CurrentInstance = instance;
-    }
     BuiltPdf BuiltFor(const School& school, int scoreType)
     {
         ReportRequest request{};
@@ -55,18 +36,7 @@ struct YgsScoresPdf : RequestPdfTab {
         pc.env.exam = exam;
         return BuildReportPdf(YgsScoresExporter(), walk, pc);
     }
-    void Request(int schoolSel)
-    {
-        Build([&](ReportRequest& r) {
-            r.Kind = 11;
-            r.ExamID = exam->EID;
-            r.InstanceID = instance->InstanceID;
-            r.MyExamID = r.MyInstanceID = r.TeacherID = 0;
-            r.ScoreType = 0;
-            r.SchoolSel = schoolSel;
-            r.PdfFlag = 1;
-        });
-    }
+    void Request(int schoolSel) { YgsRequestTab::Request(11, schoolSel, true); }
 };
 
 TEST_F(YgsScoresPdf, EachPickedSchoolGetsALandscapeFile)

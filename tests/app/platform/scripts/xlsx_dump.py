@@ -123,6 +123,13 @@ def dump(path, values_only=False):
             "defaultHeight": ws.sheet_format.defaultRowHeight if ws.sheet_format.customHeight else None,
             "margins": [m.left, m.top, m.right, m.bottom],
             "selection": selection,
+            "printArea": ws.print_area,
+            "fitToPage": bool(ws.sheet_properties.pageSetUpPr.fitToPage) if ws.sheet_properties.pageSetUpPr else False,
+            "fitToWidth": ws.page_setup.fitToWidth, "fitToHeight": ws.page_setup.fitToHeight,
+            "orientation": ws.page_setup.orientation, "paper": ws.page_setup.paperSize,
+            "images": [] if values_only else [
+                {"col": i.anchor._from.col + 1, "row": i.anchor._from.row + 1, "width": i.width, "height": i.height}
+                for i in ws._images],
         })
     return result
 

@@ -1,0 +1,193 @@
+#include "report_model/sms_list.h"
+
+#include "report_model/frame_classes.h"
+#include "report_model/frame_parts.h"
+#include "report_model/score_lists.h"
+
+#include "model/exam_records.h"
+#include "model/list_registry.h"
+#include "model/text_helpers.h"
+#include "model/ui_text_tables.h"
+
+#include <algorithm>
+
+namespace zembrik {
+
+namespace {
+
+constexpr int kNationalFormat = 2;
+constexpr int kPlainColumns = 18;
+constexpr int kNationalColumns = 23;
+
+// The first score's decimals follow the exam's scoring.
+int FirstScoreDecimals(const Exam& exam)
+{
+    if (exam.Evaluation == 0) return 2;
+    if (exam.Evaluation == 1 || exam.Evaluation == 8) return 4;
+    return 3;
+}
+
+SMSListCell Text(std::u16string text)
+{
+    SMSListCell c;
+    if (text.empty()) return c;
+    c.kind = SMSListCell::Kind::Text;
+    c.text = std::move(text);
+    return c;
+}
+
+SMSListCell Integer(int value)
+{
+    SMSListCell c;
+    c.kind = SMSListCell::Kind::Integer;
+    c.value = value;
+    return c;
+}
+
+SMSListCell Number(double value, int decimals = -1)
+{
+    SMSListCell c;
+    c.kind = SMSListCell::Kind::Number;
+    c.value = value;
+    c.decimals = decimals;
+    return c;
+}
+
+void Figures(std::vector<SMSListCell>& row, const Exam& exam, const EvalSect& s)
+{
+    const int questions = s.Correct + s.Wrong + s.Empty;
+    row[11] = Integer(questions);
+    row[12] = Integer(s.Correct);
+    row[13] = Integer(s.Wrong);
+    row[14] = Integer(s.Empty);
+    row[15] = Number(s.Net);
+    if (questions >= 1) row[16] = Number(s.Net * 100.0 / questions, 2);
+    row[17] = Number(s.Score[0], FirstScoreDecimals(exam));
+    if (exam.Evaluation != kNationalFormat) return;
+    for (int k = 1; k < kScoreTypes; ++k) row[17 + static_cast<std::size_t>(k)] = Number(s.Score[k], 3);
+}
+
+// A width in pixels that holds the text at the grid's 11-pixel font (bold
+// letters are wider).
+int WidthFor(std::u16string_view text, bool bold = false)
+{
+    return std::clamp(static_cast<int>(text.size()) * (bold ? 8 : 7) + 10, 28, 320);
+}
+
+} // namespace
+
+int SMSListColumns(const Exam& exam) { return exam.Evaluation == kNationalFormat ? kNationalColumns : kPlainColumns; }
+
+std::vector<std::u16string> SMSListTitles(const Exam& exam)
+{
+    const auto title = [](int n) { return GetText("NoForm", "ExcelColumnsForSMSList", n); };
+    std::vector<std::u16string> out;
+    for (int n = 0; n <= 16; ++n) out.push_back(title(n));
+    if (exam.Evaluation != kNationalFormat) {
+        out.push_back(title(17));
+        return out;
+    }
+    for (int n = 18; n <= 23; ++n) out.push_back(title(n));
+    return out;
+}
+
+std::vector<std::vector<SMSListCell>> SMSListRows(const ListRegistry& lists, const Exam& exam,
+                                                  const ExamInstance* instance, const std::vector<int>& studentIds)
+{
+    std::vector<std::vector<SMSListCell>> rows;
+    for (int sid : studentIds) {
+        const Student* student = FindStudent(lists, sid);
+        if (FindScan(instance, sid) == nullptr || student == nullptr) continue;
+        std::vector<SMSListCell>& row = rows.emplace_back(static_cast<std::size_t>(SMSListColumns(exam)));
+        if (const School* school = FindSchool(lists, student->ScID))
+            row[0] = Text(StripBracketPrefix(school->Name.view()));
+        if (const Class* cls = FindClass(lists, student->CID)) row[1] = Text(cls->ClassName.str());
+        row[2] = Integer(student->ZembrikID);
+        row[3] = Text(student->Name.str());
+        row[4] = Text(student->Last.str());
+        row[5] = Text(DigitsOnly(student->SMSID.view()));
+        row[6] = Text(student->PName.str());
+        row[7] = Text(student->PLast.str());
+        row[8] = Text(DigitsOnly(student->PSMSID.view()));
+        row[9] = Text(exam.Info.str());
+        row[10] = Text(exam.ExamName.str());
+        const Eval* eval = FindEval(instance, student->SID);
+        if (eval != nullptr && eval->sections.head != nullptr) Figures(row, exam, *eval->sections.head);
+    }
+    return rows;
+}
+
+std::u16string SMSListCellText(const SMSListCell& cell)
+{
+    switch (cell.kind) {
+    case SMSListCell::Kind::Text:
+        return cell.text;
+    case SMSListCell::Kind::Integer:
+        return IntText(static_cast<long long>(cell.value));
+    case SMSListCell::Kind::Number: {
+        if (cell.decimals >= 0) return FixedNumber(cell.value, 1, cell.decimals);
+        // As it comes: the shortest text that reads back as the value.
+        std::u16string text = FixedNumber(cell.value, 1, 6);
+        while (!text.empty() && text.back() == u'0') text.pop_back();
+        if (!text.empty() && text.back() == u'.') text.pop_back();
+        return text;
+    }
+    case SMSListCell::Kind::Empty:
+        break;
+    }
+    return {};
+}
+
+FrameModel FillSMSListFrame(const ListRegistry& lists, const Exam& exam, const ExamInstance* instance,
+                            const School* school, const std::vector<int>& studentIds, int left, int top)
+{
+    constexpr int kRow = 17;
+    constexpr int kGridTop = 26;
+    FrameModel f;
+    f.className = frame_class::kSMSListFrame;
+    f.objectName = NameOf("SMS_%d", school != nullptr ? school->ScID : 0);
+    f.x = left;
+    f.y = top;
+    f.background = colours::kWhite;
+    const std::u16string name = school != nullptr ? StripBracketPrefix(school->Name.view()) : std::u16string(u"-");
+    FrameItem header = PartItem("Header", ControlType::StaticText, 10, 4, 600, 18, name, FrameFont(13, true));
+    header.color = colours::kNavy;
+    f.add(std::move(header));
+
+    const std::vector<std::u16string> titles = SMSListTitles(exam);
+    const std::vector<std::vector<SMSListCell>> rows = SMSListRows(lists, exam, instance, studentIds);
+    GridModel g;
+    g.name = "SMSListGrid";
+    g.x = 10;
+    g.y = kGridTop;
+    g.font = FrameFont(11);
+    const int columns = static_cast<int>(titles.size());
+    g.resize(columns, static_cast<int>(rows.size()) + 1, 40, kRow);
+    g.colAlign.assign(static_cast<std::size_t>(columns), FrameAlign::Left);
+    for (int c = 0; c < columns; ++c) {
+        int width = WidthFor(titles[static_cast<std::size_t>(c)], true);
+        FrameCell& cell = g.cell(c, 0);
+        cell.text = titles[static_cast<std::size_t>(c)];
+        cell.hasFont = true;
+        cell.font = FrameFont(11, true);
+        cell.hasBackground = true;
+        cell.background = colours::kInfoBk;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const SMSListCell& value = rows[r][static_cast<std::size_t>(c)];
+            g.cell(c, static_cast<int>(r) + 1).text = SMSListCellText(value);
+            width = std::max(width, WidthFor(g.text(c, static_cast<int>(r) + 1)));
+            if (value.kind == SMSListCell::Kind::Integer || value.kind == SMSListCell::Kind::Number)
+                g.colAlign[static_cast<std::size_t>(c)] = FrameAlign::Centre;
+        }
+        g.colWidths[static_cast<std::size_t>(c)] = width;
+    }
+    g.w = 0;
+    for (int w : g.colWidths) g.w += w + 1;
+    g.h = g.rowCount() * (kRow + 1);
+    f.w = std::max(g.x + g.w + 10, 620);
+    f.h = g.y + g.h + 12;
+    f.grids.push_back(std::move(g));
+    return f;
+}
+
+} // namespace zembrik
