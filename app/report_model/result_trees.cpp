@@ -285,7 +285,7 @@ void Mark(GridModel& g, int col, int row, std::u16string text, FrameColor colour
     c.hasColor = true;
     c.color = colour;
     c.hasFont = true;
-    c.font = std::move(font);
+    c.font = font;
 }
 
 } // namespace
