@@ -20,6 +20,9 @@ enum class PrintRule { Stacked, Flowing, FlowingPairs, SectionStart, RowLimited,
 struct PrintClassRule {
     std::string className;
     PrintRule rule = PrintRule::Stacked;
+    // The column headings of the flowing rows after it: printed again atop
+    // each page those rows go on to, and kept on a page with the first.
+    bool heading = false;
 };
 
 struct PrintRoutine {
