@@ -88,6 +88,14 @@ std::u16string Cut(std::u16string_view text, std::size_t units)
 
 } // namespace
 
+void MarkPrintTitles(Worksheet& sheet, LineSpan headingRows, LineSpan keyColumns)
+{
+    PageSetup& page = sheet.pageSetup();
+    if (page.titleRows) return;
+    page.titleRows = headingRows;
+    page.titleColumns = keyColumns;
+}
+
 void SetUpPrinting(Worksheet& sheet)
 {
     constexpr double kA4WidthInches = 8.27;
@@ -105,8 +113,26 @@ void SetUpPrinting(Worksheet& sheet)
     const PageMargins& m = sheet.margins();
     const bool landscape = printedPoints > (kA4WidthInches - m.left - m.right) * 72.0;
     const double pagePoints = ((landscape ? kA4HeightInches : kA4WidthInches) - m.left - m.right) * 72.0;
-    const int pagesWide = std::max(1, static_cast<int>(std::ceil(printedPoints * kLeastScale / pagePoints)));
-    const double scale = std::min(1.0, pagesWide * pagePoints / printedPoints);
+    int pagesWide = std::max(1, static_cast<int>(std::ceil(printedPoints * kLeastScale / pagePoints)));
+    // The key columns print again at the left of each page across: only on
+    // a sheet wider than a page, and only while they leave half of it to the
+    // other columns; the pages then hold them as well.
+    PageSetup& page = sheet.pageSetup();
+    double keyPoints = 0;
+    if (page.titleColumns && pagesWide > 1) {
+        for (int c = page.titleColumns->first; c <= std::min(page.titleColumns->last, lastCol); ++c)
+            keyPoints += sheet.columnWidthPoints(c);
+        const double rest = pagePoints - keyPoints * kLeastScale;
+        if (page.titleColumns->last > lastCol || 2 * keyPoints * kLeastScale > pagePoints) {
+            page.titleColumns.reset();
+            keyPoints = 0;
+        } else {
+            pagesWide = 1 + static_cast<int>(std::ceil(((printedPoints - keyPoints) * kLeastScale - rest) / rest));
+        }
+    } else {
+        page.titleColumns.reset();
+    }
+    const double scale = std::min(1.0, pagesWide * pagePoints / (printedPoints + (pagesWide - 1) * keyPoints));
     // The columns of the first printed page: a title centred across more
     // would land between pages.
     int firstPageCol = lastCol;
@@ -154,7 +180,16 @@ void SetUpPrinting(Worksheet& sheet)
         for (; tall > heightOf(r); ++r) tall -= heightOf(r);
         lastRow = std::max(lastRow, r);
     }
-    PageSetup& page = sheet.pageSetup();
+    // The heading rows print atop every page of a sheet taller than one.
+    if (page.titleRows) {
+        const double pageHeight = ((landscape ? kA4WidthInches : kA4HeightInches) - m.top - m.bottom) * 72.0;
+        double tall = 0;
+        for (int r = 1; r <= lastRow && tall * scale <= pageHeight; ++r)
+            tall += heights.empty() ? sheet.rowHeight(r).value_or(standard) : heightOf(r);
+        if (tall * scale <= pageHeight || page.titleRows->last > lastRow ||
+            3 * (page.titleRows->last - page.titleRows->first + 1) * standard * scale > pageHeight)
+            page.titleRows.reset();
+    }
     page.printArea = CellArea{1, 1, lastRow, lastCol};
     page.fitPagesWide = pagesWide;
     page.fitPagesTall = 0;
