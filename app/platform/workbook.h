@@ -95,6 +95,8 @@ struct PageSetup {
     bool landscape = false;
     std::optional<LineSpan> titleRows;
     std::optional<LineSpan> titleColumns;
+    // Rows that begin a printed page, ascending (below row 1).
+    std::vector<int> rowBreaks;
 };
 
 class Workbook;

@@ -304,6 +304,14 @@ std::string Writer::writeSheet(const Worksheet& sheet)
     if (inside(page.titleRows, kMaxSheetRows))
         worksheet_repeat_rows(ws, static_cast<lxw_row_t>(page.titleRows->first - 1),
                               static_cast<lxw_row_t>(page.titleRows->last - 1));
+    if (!page.rowBreaks.empty()) {
+        // Zero ends the list; a spreadsheet keeps at most 1023.
+        std::vector<lxw_row_t> breaks;
+        for (const int r : page.rowBreaks)
+            if (r > 1 && r <= kMaxSheetRows && breaks.size() < 1023) breaks.push_back(static_cast<lxw_row_t>(r - 1));
+        breaks.push_back(0);
+        worksheet_set_h_pagebreaks(ws, breaks.data());
+    }
     if (inside(page.titleColumns, kMaxSheetColumns))
         worksheet_repeat_columns(ws, static_cast<lxw_col_t>(page.titleColumns->first - 1),
                                  static_cast<lxw_col_t>(page.titleColumns->last - 1));

@@ -88,6 +88,54 @@ std::u16string Cut(std::u16string_view text, std::size_t units)
 
 } // namespace
 
+namespace {
+
+// Where the pages must break so that no picture runs over a page's end
+// (rows that begin a page): before the picture's row, or before the heading
+// band right above it (a row merged from column 1), so the two stay
+// together. `room` is a page's height in the sheet's points, less a little
+// for what a spreadsheet keeps to itself; a picture taller than that is
+// left where it falls.
+template <typename HeightOf>
+std::vector<int> PictureBreaks(const Worksheet& sheet, const HeightOf& heightOf, double room)
+{
+    constexpr double kPointsPerPixel = 0.75;
+    room *= 0.95;
+    std::vector<const SheetPicture*> pictures;
+    for (const SheetPicture& p : sheet.pictures()) pictures.push_back(&p);
+    std::sort(pictures.begin(), pictures.end(),
+              [](const SheetPicture* a, const SheetPicture* b) { return a->row < b->row; });
+    const std::optional<LineSpan>& titles = sheet.pageSetup().titleRows;
+    double titleHeight = 0;
+    if (titles)
+        for (int r = titles->first; r <= titles->last; ++r) titleHeight += heightOf(r);
+    std::vector<int> breaks;
+    double filled = 0;
+    int row = 1;
+    const auto newPage = [&](int first) { filled = titles && first > titles->last ? titleHeight : 0; };
+    for (const SheetPicture* p : pictures) {
+        int start = p->row;
+        if (start > 1 && std::any_of(sheet.merges().begin(), sheet.merges().end(), [&](const CellArea& a) {
+                return a.firstRow == start - 1 && a.lastRow == start - 1 && a.firstCol == 1 && a.lastCol > 1;
+            }))
+            --start;
+        if (start < row) continue;
+        for (; row < start; ++row) {
+            if (filled + heightOf(row) > room) newPage(row);
+            filled += heightOf(row);
+        }
+        double tall = p->pixelHeight * p->scale * kPointsPerPixel;
+        for (int r = start; r < p->row; ++r) tall += heightOf(r);
+        if (filled + tall > room && filled > titleHeight && tall + titleHeight <= room) {
+            breaks.push_back(start);
+            newPage(start);
+        }
+    }
+    return breaks;
+}
+
+} // namespace
+
 void MarkPrintTitles(Worksheet& sheet, LineSpan headingRows, LineSpan keyColumns)
 {
     PageSetup& page = sheet.pageSetup();
@@ -180,9 +228,9 @@ void SetUpPrinting(Worksheet& sheet)
         for (; tall > heightOf(r); ++r) tall -= heightOf(r);
         lastRow = std::max(lastRow, r);
     }
+    const double pageHeight = ((landscape ? kA4WidthInches : kA4HeightInches) - m.top - m.bottom) * 72.0;
     // The heading rows print atop every page of a sheet taller than one.
     if (page.titleRows) {
-        const double pageHeight = ((landscape ? kA4WidthInches : kA4HeightInches) - m.top - m.bottom) * 72.0;
         double tall = 0;
         for (int r = 1; r <= lastRow && tall * scale <= pageHeight; ++r)
             tall += heights.empty() ? sheet.rowHeight(r).value_or(standard) : heightOf(r);
@@ -194,6 +242,7 @@ void SetUpPrinting(Worksheet& sheet)
     page.fitPagesWide = pagesWide;
     page.fitPagesTall = 0;
     page.landscape = landscape;
+    page.rowBreaks = PictureBreaks(sheet, heightOf, pageHeight / scale);
 }
 
 bool NamesSomething(std::u16string_view text) { return text.find_first_not_of(u" -/\t") != std::u16string_view::npos; }
