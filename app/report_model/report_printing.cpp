@@ -379,15 +379,23 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
             draw(0, h, left, y, px(h));
             return;
         }
-        // In parts of a page each, split between rows.
+        // In parts of a page each, split between rows, each part after the
+        // first under the column headings.
         const int rows = std::max(static_cast<int>(roomDown / s), 1);
+        const int head = frame.headRows > 0 && 2 * frame.headRows < rows ? frame.headRows : 0;
         for (int from = 0; from < h;) {
+            int room = rows;
             if (from > 0) {
                 pages.newPage();
                 y = 200 * f;
+                if (head > 0) {
+                    draw(0, head, left, y, px(head));
+                    y += px(head);
+                    room -= head;
+                }
             }
-            int to = std::min(from + rows, h);
-            if (const int cut = LastRowCut(frame, from, rows); to < h && cut > from) to = cut;
+            int to = std::min(from + room, h);
+            if (const int cut = LastRowCut(frame, from, room); to < h && cut > from) to = cut;
             draw(from, to - from, left, y, px(to - from));
             from = to;
         }

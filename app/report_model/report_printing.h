@@ -60,6 +60,9 @@ struct PrintFrame {
     // Those of the row cuts that fall between the frame's parts (a grid, a
     // picture, a caption): a split there keeps a table with its headings.
     std::vector<int> partCuts{};
+    // The frame's column headings, its rows [0, headRows): printed again
+    // atop each page a tree taller than a page goes on to (0: none).
+    int headRows = 0;
 };
 
 // A column band of a frame (frame x): the key columns [0, keyWidth) at the

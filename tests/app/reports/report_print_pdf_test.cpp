@@ -396,11 +396,31 @@ TEST(PrintFrames, MeasureWhatTheFrameShows)
     bare.h = 835;
     bare.grids.push_back(GridModel{});
 
+    // A tree whose grid has its captions in row 0, 30 down.
+    FrameModel tree;
+    tree.className = "TShowTopicResultsFrm";
+    tree.y = 1035;
+    tree.w = 867;
+    tree.h = 100;
+    GridModel results;
+    results.name = "TopicResultsGrid";
+    results.y = 30;
+    results.resize(4, 3, 60, 20);
+    results.cell(1, 0).text = u"%";
+    results.cell(1, 1).text = u"50";
+    tree.grids.push_back(results);
+    tree.tree.push_back({});
+    tree.tree.back().text = u"Sayılar";
+
     ReportPage page;
     page.addFrame(wide);
     page.addFrame(bare);
+    page.addFrame(tree);
     const std::vector<PrintFrame> frames = PrintFramesOf(page);
-    ASSERT_EQ(frames.size(), 2U);
+    ASSERT_EQ(frames.size(), 3U);
+    // The tree's headings reach down to its first row of figures.
+    EXPECT_EQ(frames[2].headRows, 50);
+    EXPECT_EQ(frames[0].headRows, 0);
     // The written columns end at 120: the empty ones and the line carry no band.
     ASSERT_FALSE(frames[0].cuts.empty());
     EXPECT_EQ(frames[0].cuts.back(), 120);
