@@ -616,21 +616,9 @@ TEST_F(WorkbookFile, PrintTitlesRepeatTheHeadingRowsAndKeyColumnsOnEveryPage)
     EXPECT_EQ(sheet["printTitleRows"].toString().remove(u'$'), QStringLiteral("2:2"));
     EXPECT_EQ(sheet["printTitleCols"].toString().remove(u'$'), QStringLiteral("A:B"));
 
-    std::string command = "soffice -env:UserInstallation=file://";
-    command += (dir.path() / "profile").string();
-    command += " --headless --convert-to pdf --outdir ";
-    command += Quoted(dir.path() / "pdf");
-    command += " titles.xlsx >/dev/null 2>&1";
-    ASSERT_EQ(RunCommand(command).exitCode, 0) << command;
-    const std::string text = RunCommand("pdftotext -layout " + Quoted(dir.path() / "pdf" / "titles.pdf") + " -").output;
-    std::vector<std::string> pages;
-    for (std::size_t from = 0;;) {
-        const std::size_t feed = text.find('\f', from);
-        pages.push_back(text.substr(from, feed == std::string::npos ? std::string::npos : feed - from));
-        if (feed == std::string::npos) break;
-        from = feed + 1;
-    }
-    while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+    const std::filesystem::path pdf = PrintedByLibreOffice(dir.path() / "titles.xlsx", dir.path() / "pdf");
+    ASSERT_FALSE(pdf.empty());
+    const std::vector<std::string> pages = PdfPageTexts(pdf);
     ASSERT_GE(pages.size(), 4U) << "more than a page down and across";
     for (std::size_t p = 0; p < pages.size(); ++p) {
         EXPECT_NE(pages[p].find("Numara"), std::string::npos) << "page " << p + 1;

@@ -104,6 +104,14 @@ struct ExportButton : ::testing::Test {
         reports->ReportTimerTimer();
     }
     std::vector<const FrameModel*> page() const { return reports->ItemAnalysisReport->models(); }
+    // The institution full report's workbook, exported by its button.
+    std::filesystem::path exportKind15()
+    {
+        show(15);
+        reports->ExcelButtonClick();
+        const std::vector<std::filesystem::path> files = FilesIn(log);
+        return files.size() == 1 ? files[0] : std::filesystem::path();
+    }
 };
 
 TEST_F(ExportButton, InstitutionReportBecomesOneSheetPerSectionAndComparison)
@@ -187,12 +195,9 @@ double ColumnPixels(const QJsonObject& sheet, int col)
 // to landscape).
 TEST_F(ExportButton, EverySheetPrintsReadablyAcrossWithItsTitleAndPicturesInside)
 {
-    show(15);
-    reports->ExcelButtonClick();
-    const std::vector<std::filesystem::path> files = FilesIn(log);
-    ASSERT_EQ(files.size(), 1u);
-    const QJsonObject dump = test::IndependentDump(files[0]);
-    const QJsonArray sheets = dump["sheets"].toArray();
+    const std::filesystem::path file = exportKind15();
+    ASSERT_FALSE(file.empty());
+    const QJsonArray sheets = test::IndependentDump(file)["sheets"].toArray();
     ASSERT_FALSE(sheets.empty());
     int pictures = 0;
     for (const auto& v : sheets) {
@@ -261,12 +266,9 @@ TEST_F(ExportButton, EverySheetPrintsReadablyAcrossWithItsTitleAndPicturesInside
 // it; a sheet of one page has no print titles.
 TEST_F(ExportButton, TheWideLongListRepeatsItsHeadingAndKeyColumnsOnEveryPage)
 {
-    show(15);
-    reports->ExcelButtonClick();
-    const std::vector<std::filesystem::path> files = FilesIn(log);
-    ASSERT_EQ(files.size(), 1u);
-    const QJsonObject dump = test::IndependentDump(files[0]);
-    const QJsonArray sheets = dump["sheets"].toArray();
+    const std::filesystem::path file = exportKind15();
+    ASSERT_FALSE(file.empty());
+    const QJsonArray sheets = test::IndependentDump(file)["sheets"].toArray();
     ASSERT_FALSE(sheets.empty());
     const QJsonObject list = sheets[0].toObject();
     // The heading rows: the ones holding the name column's caption.
@@ -299,23 +301,10 @@ TEST_F(ExportButton, TheWideLongListRepeatsItsHeadingAndKeyColumnsOnEveryPage)
     }
 
     // On paper: every page of the list carries the name caption and names.
-    const std::filesystem::path pdfDir = log / "pdf";
-    std::string command = "soffice -env:UserInstallation=file://";
-    command += (log / "profile").string();
-    command +=
-        " --headless --convert-to pdf --outdir '" + pdfDir.string() + "' '" + files[0].string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(test::RunCommand(command).exitCode, 0) << command;
-    std::filesystem::path pdf;
-    for (const auto& e : std::filesystem::directory_iterator(pdfDir)) pdf = e.path();
-    const std::string text = test::RunCommand("pdftotext -layout '" + pdf.string() + "' -").output;
+    const std::filesystem::path pdf = test::PrintedByLibreOffice(file, log / "pdf");
+    ASSERT_FALSE(pdf.empty());
+    const std::vector<std::string> pages = test::PdfPageTexts(pdf);
     const std::string name = nameCaption.toStdString();
-    std::vector<std::string> pages;
-    for (std::size_t from = 0;;) {
-        const std::size_t feed = text.find('\f', from);
-        pages.push_back(text.substr(from, feed == std::string::npos ? std::string::npos : feed - from));
-        if (feed == std::string::npos) break;
-        from = feed + 1;
-    }
     // The list's pages come first, each headed by the name column.
     std::size_t listPages = 0;
     while (listPages < pages.size() && pages[listPages].find(name) != std::string::npos) ++listPages;

@@ -215,13 +215,9 @@ TEST_F(CardsExcel, AChartPrintsWholeOnOnePageWithItsHeading)
         const std::filesystem::path file = folder.path / ("chart" + std::to_string(rowsAbove) + ".xlsx");
         ASSERT_TRUE(book.save(file).ok);
 
-        const std::string pdfDir = (folder.path / "pdf").string();
-        ASSERT_EQ(test::RunCommand("soffice -env:UserInstallation=file://" + (folder.path / "profile").string() +
-                                   " --headless --convert-to pdf --outdir '" + pdfDir + "' '" + file.string() +
-                                   "' >/dev/null 2>&1")
-                      .exitCode,
-                  0);
-        const std::string pdf = pdfDir + "/" + file.stem().string() + ".pdf";
+        const std::filesystem::path printed = test::PrintedByLibreOffice(file, folder.path / "pdf");
+        ASSERT_FALSE(printed.empty());
+        const std::string pdf = printed.string();
         // `pdfimages -list`: the page of each image drawn, after two heading lines.
         std::istringstream list(test::RunCommand("pdfimages -list '" + pdf + "' | tail -n +3").output);
         std::set<int> chartPages;
