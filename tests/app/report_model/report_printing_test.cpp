@@ -45,6 +45,7 @@ public:
 std::vector<PrintFrame> Column(const char* cls, int count, int height, int top = 0, int width = 700)
 {
     std::vector<PrintFrame> v;
+    v.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) v.push_back({cls, 0, top + i * height, width, height});
     return v;
 }
