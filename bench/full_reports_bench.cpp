@@ -13,6 +13,7 @@
 #include "report_model/score_list_pages.h"
 
 #include "bench/peak_memory.h"
+#include "common/heap_setup.h"
 #include "datagen/datagen.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string_view>
@@ -320,6 +322,8 @@ BENCHMARK(BM_FullReportsOfRoll)
 
 int main(int argc, char** argv)
 {
+    // The heap as the program sets it up; ZEMBRIK_PLAIN_HEAP measures without.
+    if (std::getenv("ZEMBRIK_PLAIN_HEAP") == nullptr) zembrik::PrepareHeapForLargeStores();
     const Data& data = Evaluated();
     std::printf("students: %d, report options: subsections %d topics %d graphics %d\n", data.students,
                 data.in.options.showSubsects, data.in.options.showSubjectAnalysis, data.in.options.showGraphics);
