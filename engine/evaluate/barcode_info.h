@@ -27,11 +27,12 @@ struct barcode_info {
     // Reads the code of one image file into text, a position and the
     // upside-down flag; returns a copy of the text.
     std::string readFromFile(const std::string& path);
-    // How far readFromPicture looks: `Near` stops short of the wider search
-    // (the whole page every way, its regions, the file at full size) where
-    // a QR code is seen at its expected place but not read there, and sets
-    // `searchLeft`; `Rest` then does that search on the same picture;
-    // `Whole` does it all at once.
+    // How far readFromPicture looks: `Near` reads a QR code at its expected
+    // place first and, where one is seen there but not read, stops short of
+    // the wider search (the whole page's quick look, the place read as any
+    // kind of code, the whole page every way, its regions, the file at full
+    // size) and sets `searchLeft`; `Rest` then does the whole search on the
+    // same picture; `Whole` does it all at once.
     enum class Reach { Whole, Near, Rest };
     bool searchLeft = false;
 

@@ -413,8 +413,9 @@ bool qrPatchSeen(const cv::Mat& crop, int side)
 // with cubic interpolation, the nearest to reading the file itself; a
 // picture at the file's scale is enlarged as the region search does. Only a
 // place where a code's patch of ink stands is tried; `seen` tells that one
-// did, read or not.
-PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize)
+// did, read or not. `qrOnly` reads a patch as a QR code alone, enlarged and
+// as it is, never as a code of another kind.
+PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize, bool qrOnly = false)
 {
     const double kx = grey.cols / kFormWidth, ky = grey.rows / kFormHeight;
     const cv::Rect page(0, 0, grey.cols, grey.rows);
@@ -442,10 +443,18 @@ PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize)
         ZXing::Results found =
             decodeView(ZXing::ImageView(pixels.data, pixels.cols, pixels.rows, ZXing::ImageFormat::Lum), hints);
         if (!found.empty()) return {std::move(found), crop, kPlaceZoom, true};
+        // Some codes the enlargement softens past reading still read at the
+        // picture's own scale, as the whole page's look would read them.
+        if (qrOnly) {
+            found = decodeView(ZXing::ImageView(grey.ptr<unsigned char>(crop.y) + crop.x, crop.width, crop.height,
+                                                ZXing::ImageFormat::Lum, static_cast<int>(grey.step[0])),
+                               hints);
+            if (!found.empty()) return {std::move(found), crop, 1, true};
+        }
     }
     // A patch at the place that is no QR code to the reader may be a code of
     // another kind, or one light on dark.
-    for (const cv::Rect& crop : seen) {
+    for (const cv::Rect& crop : qrOnly ? std::vector<cv::Rect>{} : seen) {
         ZXing::Results found = decodeCrop(grey, crop, 1, interpolation);
         if (!found.empty()) return {std::move(found), crop, 1, true};
     }
@@ -596,32 +605,39 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     cv::Point2d offset(0, 0);
     double zoom = 1;
     ZXing::Results found;
-    // Whether the page looked like it holds a symbol that the quick look did
-    // not read; the rest of the search is for such pages alone.
-    bool searched = true;
-    if (reach == Reach::Rest) {
-        // The near search left this picture's place unfilled.
-        if (!positions.empty()) positions.pop_back();
-    } else {
-        // A page where nothing looks like a symbol, even at a quarter of its
-        // size (a QR code of wide modules), is spared the quick QR look too;
-        // the full search stays for pages that look so at full or half size.
-        const SymbolLook look = lookForSymbol(grey);
-        found = look.quickLook ? quickQrRead(grey) : ZXing::Results{};
-        searched = found.empty() && look.mayHold;
-        bool seen = false;
-        if (searched) {
-            PlaceRead place = decodeQrPlace(grey, scale < 1);
-            found = std::move(place.found);
-            offset = cv::Point2d(place.crop.x, place.crop.y);
-            zoom = place.zoom;
-            seen = place.seen;
-        }
-        // Only a QR code seen at its place but not read leaves the rest to
-        // the caller: the page holds no other code as a rule.
-        searchLeft = reach == Reach::Near && searched && found.empty() && seen;
+    // The near search left this picture's place unfilled.
+    if (reach == Reach::Rest && !positions.empty()) positions.pop_back();
+    // A page where nothing looks like a symbol, even at a quarter of its
+    // size (a QR code of wide modules), is spared the quick QR look too; the
+    // full search stays for pages that look so at full or half size.
+    const SymbolLook look = lookForSymbol(grey);
+    bool placeTried = false;
+    if (reach == Reach::Near && look.mayHold) {
+        // The near search reads a QR code at its place alone, for a fraction
+        // of the whole page's look. A code seen there but not read leaves
+        // every other look to the caller: the page holds no other code as a
+        // rule, and a code blurred past reading costs many decodes.
+        PlaceRead place = decodeQrPlace(grey, scale < 1, true);
+        found = std::move(place.found);
+        offset = cv::Point2d(place.crop.x, place.crop.y);
+        zoom = place.zoom;
+        searchLeft = found.empty() && place.seen;
+        placeTried = true;
     }
-    const bool further = searched && found.empty() && !searchLeft;
+    if (found.empty() && !searchLeft) {
+        found = look.quickLook ? quickQrRead(grey) : ZXing::Results{};
+        offset = cv::Point2d(0, 0);
+        zoom = 1;
+    }
+    const bool searched = found.empty() && look.mayHold && !searchLeft;
+    // Without a code's patch at the place there is nothing more to read there.
+    if (searched && !placeTried) {
+        PlaceRead place = decodeQrPlace(grey, scale < 1);
+        found = std::move(place.found);
+        offset = cv::Point2d(place.crop.x, place.crop.y);
+        zoom = place.zoom;
+    }
+    const bool further = searched && found.empty();
     if (further) {
         offset = cv::Point2d(0, 0);
         zoom = 1;

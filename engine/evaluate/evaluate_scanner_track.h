@@ -25,6 +25,9 @@ public:
     // gets the barcode as soon as it is read, `output` the reading.
     // `formTypes` are the layouts tried in turn; scans are read with our
     // sheet's, the timing-strip models with their own.
+    // A sheet not read (any result but 0, or anything raised) leaves no
+    // reading behind: the getters below then hold nothing of the sheet
+    // before it.
     int evaluateFile(const std::string& path, std::string& output, std::string& barcodeText,
                      const std::vector<int>& formTypes = {70});
     int readCandidates(std::string& output, const std::vector<int>& candidates, bool noBarcode, bool cornersFound,
@@ -34,7 +37,8 @@ public:
     // result line, check copies, overlay and crops by the outcome. 0 read
     // and filed (the correction log included), 7 or 8 failed, 8 also for a
     // path that is no regular file or anything raised inside; any other
-    // result of the reading unchanged, with nothing filed.
+    // result of the reading unchanged, with nothing filed. A job that does
+    // not give 0 leaves no reading behind, as evaluateFile.
     //
     // A read scan is claimed before its result line is written (see
     // job_filing.h); `onJobStep`, when set, is called between the steps.
@@ -111,6 +115,26 @@ public:
 
 private:
     void step(JobStep at) const;
+    int readFile(const std::string& path, std::string& output, std::string& barcodeTextOut,
+                 const std::vector<int>& candidates);
+    int fileScan(std::string path, const std::string& resultLogPath, const std::string& correctionLogPath,
+                 std::string& output, std::string& barcodeTextOut, int& sheetCounter, std::string& webImagePath,
+                 bool preview, bool verbose, bool verifyCorners, std::string& logLine, int& processedCount);
+    // Forgets the fields, code string and barcode a reading found.
+    void clearReading();
+    // Runs `read`; forgets its reading unless it gives 0.
+    template <typename Read>
+    int keepOnlyRead(Read&& read)
+    {
+        try {
+            const int result = read();
+            if (result != 0) clearReading();
+            return result;
+        } catch (...) {
+            clearReading();
+            throw;
+        }
+    }
     friend struct EngineProbe;
 
     // The gap threshold of a group's grey histogram, or its largest grey + 1.

@@ -66,6 +66,20 @@ bool EvaluateScannerTrack::loadGeometry(const std::string& path, const cv::Mat& 
 int EvaluateScannerTrack::evaluateFile(const std::string& path, std::string& output, std::string& barcodeTextOut,
                                        const std::vector<int>& candidates)
 {
+    return keepOnlyRead([&] { return readFile(path, output, barcodeTextOut, candidates); });
+}
+
+void EvaluateScannerTrack::clearReading()
+{
+    for (std::string* field : {&answersField, &numberField, &setField, &sessionField, &mode4Field, &examCodeField,
+                               &nameField, &formCodeField, &numberCountField, &codeString, &barcodeText, &lastOutput})
+        field->clear();
+    barcode.text.clear();
+}
+
+int EvaluateScannerTrack::readFile(const std::string& path, std::string& output, std::string& barcodeTextOut,
+                                   const std::vector<int>& candidates)
+{
     const int size = fileSize(path);
     dirName = splitPath(path, fileStem, extension);
     setAsideBytes = -1;

@@ -91,6 +91,18 @@ int EvaluateScannerTrack::performJob(std::string path, const std::string& result
                                      bool preview, bool verbose, bool verifyCorners, std::string& logLine,
                                      int& processedCount)
 {
+    return keepOnlyRead([&] {
+        return fileScan(std::move(path), resultLogPath, correctionLogPath, output, barcodeTextOut, sheetCounter,
+                        webImagePath, preview, verbose, verifyCorners, logLine, processedCount);
+    });
+}
+
+int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLogPath,
+                                   const std::string& correctionLogPath, std::string& output,
+                                   std::string& barcodeTextOut, int& sheetCounter, std::string& webImagePath,
+                                   bool preview, bool verbose, bool verifyCorners, std::string& logLine,
+                                   int& processedCount)
+{
     int result = THRESHOLD_REJECTED;
     try {
         const fs::path p(path);

@@ -8,10 +8,13 @@
 #include <zembrik/zembrik_web_engine.h>
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -143,6 +146,70 @@ TEST_F(ScannerExport, WholeFileJobFilesTheSheetAndFeedsTheGetters)
     EXPECT_STREQ(barcode, "");
     EXPECT_STREQ(web, "");
     EXPECT_EQ(counter, 7);
+}
+
+template <typename Run>
+struct Named {
+    const char* what;
+    std::function<Run> run;
+};
+
+// After a sheet that is refused or not read, the getters hold nothing: the
+// sheet read before it named another pupil, whose answers and ids a caller
+// reading them would file under the refused scan.
+TEST_F(ScannerExport, ARefusedSheetLeavesNoReadingInTheGetters)
+{
+    const std::string code = sheetgen::sheet::codeString(123456, 4321, sheetgen::sheet::kTemplateId, 4071, 3);
+    request.qrText = code;
+    fs::create_directories("scans");
+    const Named<void(const std::string&)> refusals[] = {
+        {"no sheet on the page",
+         [](const std::string& path) {
+             cv::Mat noise(1754, 1240, CV_8UC1);
+             cv::randu(noise, 0, 256);
+             ASSERT_TRUE(cv::imwrite(path, noise));
+         }},
+        {"under the size gate", [](const std::string& path) { std::ofstream(path) << "small"; }},
+    };
+    const Named<int(const std::string&)> entries[] = {
+        {"reading",
+         [](const std::string& path) {
+             char output[4096] = "", barcode[64] = "";
+             return evaluate_scanner_image(path.c_str(), output, sizeof output, barcode, sizeof barcode);
+         }},
+        {"job",
+         [](const std::string& path) {
+             char output[4096] = "", barcode[64] = "", web[500] = "";
+             int counter = 0;
+             return perform_scanner_job_whole_single_file(path.c_str(), output, sizeof output, barcode, sizeof barcode,
+                                                          "result.txt", "correction.txt", &counter, web, sizeof web,
+                                                          true, true);
+         }},
+    };
+    for (const auto& refusal : refusals)
+        for (const auto& entry : entries) {
+            SCOPED_TRACE(std::string(refusal.what) + ", " + entry.what);
+            sheetgen::writeScan("scans/good.jpg", request);
+            ASSERT_EQ(entries[1].run("scans/good.jpg"), THRESHOLD_READ);
+            char text[4096];
+            ASSERT_EQ(std::string(getBarcodeText(text, sizeof text)), code);
+            ASSERT_EQ(getParsedStudentNumber(), 4071);
+            ASSERT_EQ(getParsedSet(), 'C');
+
+            refusal.run("scans/refused.jpg");
+            EXPECT_NE(entry.run("scans/refused.jpg"), THRESHOLD_READ);
+            EXPECT_STREQ(getBarcodeText(text, sizeof text), "");
+            EXPECT_STREQ(getParsedNameLast(text, sizeof text), "");
+            EXPECT_STREQ(getParsedAnswersString(text, sizeof text), "");
+            EXPECT_STREQ(getParsedExamCode(text, sizeof text), "");
+            EXPECT_EQ(getParsedSet(), '\0');
+            for (const int id :
+                 {getBarcodeSchoolId(), getBarcodeInstanceId(), getBarcodeStudentNumber(), getBarcodeSession(),
+                  getBarcodeMaskId(), getBarcodeTemplateId(), getParsedSchoolId(), getParsedInstanceId(),
+                  getParsedStudentNumber(), getParsedSession(), getParsedMaskId(), getParsedTemplateId()})
+                EXPECT_EQ(id, -1);
+            fs::remove_all("scans/junk");
+        }
 }
 
 // A student number with a digit left unread is not read, neither from the

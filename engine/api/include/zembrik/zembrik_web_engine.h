@@ -400,13 +400,15 @@ ZEMBRIK_API THRESHOLD_RESULT_TYPE perform_scanner_job_whole_single_file(
 /* Texts of the last scanner reading: the barcode text, the name field, the
  * answers with blanks for unmarked questions, and the exam code when it is
  * all digits. `dst` first becomes empty; the text is copied in when it fits
- * `dstSize` bytes with its terminator. Empty without the handle. */
+ * `dstSize` bytes with its terminator. Empty without the handle, and after a
+ * reading or job that did not give 0: no text of an earlier sheet is left. */
 ZEMBRIK_API char* getBarcodeText(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API char* getParsedNameLast(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API char* getParsedAnswersString(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API char* getParsedExamCode(char* dst, size_t dstSize) ZEMBRIK_NOEXCEPT;
 /* Ids of the last barcode text and of the code string read from the marks;
- * -1 when absent, of the wrong length, or without the handle. */
+ * -1 when absent, of the wrong length, without the handle, or after a
+ * reading or job that did not give 0. */
 ZEMBRIK_API int getBarcodeSchoolId(void) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API int getBarcodeInstanceId(void) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API int getBarcodeStudentNumber(void) ZEMBRIK_NOEXCEPT;
@@ -419,7 +421,8 @@ ZEMBRIK_API int getParsedStudentNumber(void) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API int getParsedSession(void) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API int getParsedMaskId(void) ZEMBRIK_NOEXCEPT;
 ZEMBRIK_API int getParsedTemplateId(void) ZEMBRIK_NOEXCEPT;
-/* The booklet letter of the last reading; a blank without the handle. */
+/* The booklet letter of the last reading; a blank without the handle, a
+ * zero after a reading or job that did not give 0. */
 ZEMBRIK_API char getParsedSet(void) ZEMBRIK_NOEXCEPT;
 /* Four points of the inner frame of the last camera reading; zero before it. */
 ZEMBRIK_API MyPoint* getZembrikInsiderFrame(void) ZEMBRIK_NOEXCEPT;
