@@ -16,6 +16,10 @@ set(zembrik_thread_sanitizers -fsanitize=thread)
 macro(zembrik_sanitize)
   add_compile_options(${ARGN} -fno-omit-frame-pointer)
   add_link_options(${ARGN})
+  # A C program of ours links the engine library, whose C++ needs the C++
+  # parts of the runtimes (UBSan's vptr checks, the sanitizers' operator new),
+  # which in turn need the C++ library.
+  add_link_options("$<$<LINK_LANGUAGE:C>:-fsanitize-link-c++-runtime;-lstdc++>")
   foreach(lang C CXX)
     set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O2 -gline-tables-only -DNDEBUG")
   endforeach()
