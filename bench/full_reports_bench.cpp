@@ -13,13 +13,17 @@
 #include "report_model/score_list_pages.h"
 
 #include "bench/peak_memory.h"
+#include "common/heap_setup.h"
 #include "datagen/datagen.h"
+#include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/ui_text_tables.h"
 #include "scoring/instance_evaluation.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string_view>
@@ -247,7 +251,9 @@ BENCHMARK(BM_PieceCardsWithoutTrees)->Unit(benchmark::kMillisecond)->Iterations(
 // The full reports over a whole roll of the "bench" data: 1,000, 10,000 and
 // 100,000 students in schools of 100 ("bench-small", "bench",
 // "bench-large"). Arg 12: the school full report of every school on one
-// page, a card per student; 15: the institution full report. Registered
+// page, a card per student; 15: the institution full report. A third arg
+// of 1 loads the shipped Turkish texts first, as the program runs: every
+// frame then takes its captions from them. Registered
 // last: it replaces the data of the others. The school full report of
 // 100,000 is left out: its frames alone (about 170 KB a student) outgrow a
 // shared machine's memory.
@@ -267,6 +273,10 @@ void BM_FullReportsOfRoll(benchmark::State& state)
         madeFor = students;
     }
     const Data& d = *evaluated;
+    if (state.range(2) != 0 && !LoadLanguageFile(ZEMBRIK_SOURCE_DIR "/data/db/Language_tr.xml")) {
+        state.SkipWithError("the Turkish texts did not load");
+        return;
+    }
     std::size_t frames = 0;
     int cards = 0;
     for (auto _ : state) {
@@ -292,16 +302,19 @@ void BM_FullReportsOfRoll(benchmark::State& state)
             break;
         }
     }
+    ClearTextTables();
     state.counters["students"] = d.students;
     state.counters["cards"] = cards;
     Count(state, frames);
 }
 BENCHMARK(BM_FullReportsOfRoll)
-    ->Args({1000, 12})
-    ->Args({1000, 15})
-    ->Args({10000, 12})
-    ->Args({10000, 15})
-    ->Args({100000, 15})
+    ->Args({1000, 12, 0})
+    ->Args({1000, 12, 1})
+    ->Args({1000, 15, 0})
+    ->Args({10000, 12, 0})
+    ->Args({10000, 12, 1})
+    ->Args({10000, 15, 0})
+    ->Args({100000, 15, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -309,6 +322,8 @@ BENCHMARK(BM_FullReportsOfRoll)
 
 int main(int argc, char** argv)
 {
+    // The heap as the program sets it up; ZEMBRIK_PLAIN_HEAP measures without.
+    if (std::getenv("ZEMBRIK_PLAIN_HEAP") == nullptr) zembrik::PrepareHeapForLargeStores();
     const Data& data = Evaluated();
     std::printf("students: %d, report options: subsections %d topics %d graphics %d\n", data.students,
                 data.in.options.showSubsects, data.in.options.showSubjectAnalysis, data.in.options.showGraphics);

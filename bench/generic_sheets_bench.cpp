@@ -109,7 +109,7 @@ void BM_TestDataPerSheet(benchmark::State& state)
     in.logFolder = s.work / "log";
     in.lists = &s.lists;
     in.studentIds.assign(s.roster.studentIds.begin(), s.roster.studentIds.begin() + n);
-    in.minFileBytes = 85 * 1024;
+    in.minFileBytes = std::size_t{85} * 1024;
     int run = 0;
     std::uintmax_t bytes = 0;
     std::chrono::steady_clock::duration spent{};

@@ -31,7 +31,7 @@ constexpr int kSheets = 10000;
 
 std::filesystem::path TempFolder(const char* name)
 {
-    const auto folder = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()));
+    auto folder = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     return folder;
 }

@@ -51,7 +51,7 @@ const std::filesystem::path& ListSheet()
             s.cell(r + 2, 3).setText(TypeOfRow(t, r));
             s.cell(r + 2, 5).setText(u"Doğal sayılarla işlemler " + FormatIntU(r));
         }
-        const std::filesystem::path p = kFolder / "list.xlsx";
+        std::filesystem::path p = kFolder / "list.xlsx";
         if (!book.save(p).ok) std::abort();
         return p;
     }();
@@ -68,7 +68,7 @@ const std::filesystem::path& ListText()
         for (int r = 0; r < kRows; ++r)
             all += FormatIntU(r + 1) + u"\tkısa metin\t" + TypeOfRow(t, r) + u"\t\tDoğal sayılarla işlemler " +
                    FormatIntU(r) + u"\t\r\n";
-        const std::filesystem::path p = kFolder / "list.txt";
+        std::filesystem::path p = kFolder / "list.txt";
         std::ofstream f(p, std::ios::binary);
         for (char16_t c : all) {
             f.put(static_cast<char>(c & 0xFF));

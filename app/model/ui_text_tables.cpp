@@ -63,6 +63,7 @@ void TextTableSet::AppendTextTable(TextTable* table)
     LinkAtTail(tables_, table);
     const std::string form = table->FormName.utf8();
     const std::string object = table->ObjectName.utf8();
+    byForm_[form].push_back(table);
     if (find(form, object) != nullptr) return; // the first table of a form and object wins
     Indexed item;
     item.key = form;
@@ -108,6 +109,12 @@ void TextTableSet::rehash(std::size_t slots)
         while (slots_[i].item != kEmpty) i = (i + 1) & mask;
         slots_[i] = {h, index};
     }
+}
+
+const std::vector<const TextTable*>* TextTableSet::TablesOfForm(std::string_view form) const
+{
+    const auto it = byForm_.find(form);
+    return it != byForm_.end() ? &it->second : nullptr;
 }
 
 const TextTableSet::Indexed* TextTableSet::find(std::string_view form, std::string_view object) const

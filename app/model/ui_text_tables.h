@@ -9,6 +9,8 @@
 #include "model/wtext.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +64,8 @@ public:
     void AppendTextTable(TextTable* table);
 
     const RecordList<TextTable>& tables() const { return tables_; }
+    // Every table of one form, in load order; null when the form has none.
+    const std::vector<const TextTable*>* TablesOfForm(std::string_view form) const;
 
     const TextTable* FindTextTable(std::string_view form, std::string_view object) const;
     TextEntry* FindTextEntry(std::string_view form, std::string_view object, int number) const;
@@ -98,6 +102,7 @@ private:
     std::vector<Indexed> items_;
     std::vector<Slot> slots_;
     std::unordered_map<const TextTable*, std::uint32_t> byTable_;
+    std::map<std::string, std::vector<const TextTable*>, std::less<>> byForm_;
     // The indexed texts side by side, so that lookups stay in few cache lines.
     std::u16string arena_;
 };

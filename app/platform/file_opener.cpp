@@ -59,7 +59,7 @@ QString OpenWrittenFile(FileOpener* opener, Dialogs* dialogs, QWidget* parent, c
                         const QString& noProgramText, const QString& caption)
 {
     if (opener != nullptr && opener->openFile(file)) return {};
-    const QString text = noProgramText + QStringLiteral("\n\n") + NativePath(file);
+    QString text = noProgramText + QStringLiteral("\n\n") + NativePath(file);
     if (dialogs != nullptr) dialogs->showInformation(parent, text, caption);
     return text;
 }

@@ -80,11 +80,23 @@ struct PageMargins { // inches
 
 // How a sheet prints: the cells that print, how many pages wide and tall
 // they are fitted to (0: not fitted that way), and the paper's turn.
+// The print titles: rows printed atop every page, columns at the left of
+// every page across (first and last, inclusive).
+struct LineSpan {
+    int first = 1;
+    int last = 1;
+    friend bool operator==(const LineSpan&, const LineSpan&) = default;
+};
+
 struct PageSetup {
     std::optional<CellArea> printArea;
     int fitPagesWide = 0;
     int fitPagesTall = 0;
     bool landscape = false;
+    std::optional<LineSpan> titleRows;
+    std::optional<LineSpan> titleColumns;
+    // Rows that begin a printed page, ascending (below row 1).
+    std::vector<int> rowBreaks;
 };
 
 class Workbook;

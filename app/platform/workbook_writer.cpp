@@ -297,6 +297,24 @@ std::string Writer::writeSheet(const Worksheet& sheet)
         worksheet_fit_to_pages(ws, static_cast<std::uint16_t>(page.fitPagesWide),
                                static_cast<std::uint16_t>(page.fitPagesTall));
     if (page.landscape) worksheet_set_landscape(ws);
+    // Spans outside the sheet are left out rather than refused with the file.
+    const auto inside = [](const std::optional<LineSpan>& t, int limit) {
+        return t && t->first >= 1 && t->first <= t->last && t->last <= limit;
+    };
+    if (inside(page.titleRows, kMaxSheetRows))
+        worksheet_repeat_rows(ws, static_cast<lxw_row_t>(page.titleRows->first - 1),
+                              static_cast<lxw_row_t>(page.titleRows->last - 1));
+    if (!page.rowBreaks.empty()) {
+        // Zero ends the list; a spreadsheet keeps at most 1023.
+        std::vector<lxw_row_t> breaks;
+        for (const int r : page.rowBreaks)
+            if (r > 1 && r <= kMaxSheetRows && breaks.size() < 1023) breaks.push_back(static_cast<lxw_row_t>(r - 1));
+        breaks.push_back(0);
+        worksheet_set_h_pagebreaks(ws, breaks.data());
+    }
+    if (inside(page.titleColumns, kMaxSheetColumns))
+        worksheet_repeat_columns(ws, static_cast<lxw_col_t>(page.titleColumns->first - 1),
+                                 static_cast<lxw_col_t>(page.titleColumns->last - 1));
     worksheet_set_paper(ws, kPaperA4);
 
     for (const SheetPicture& p : sheet.pictures()) {

@@ -29,6 +29,21 @@ std::u16string_view ControlTypeName(ControlType type)
     return u"";
 }
 
+const TreeNodes::Nodes& TreeNodes::view() const
+{
+    static const Nodes kNone;
+    return nodes_ ? *nodes_ : kNone;
+}
+
+TreeNodes::Nodes& TreeNodes::own()
+{
+    if (!nodes_)
+        nodes_ = std::make_shared<Nodes>();
+    else if (nodes_.use_count() > 1)
+        nodes_ = std::make_shared<Nodes>(*nodes_);
+    return *nodes_;
+}
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
@@ -47,8 +62,9 @@ void GridModel::resize(int cols, int rows, int colWidth, int rowHeight)
     // A row's cells come at its first write: design rows a report leaves
     // empty cost no memory (a large page holds thousands of grids).
     cells.assign(static_cast<std::size_t>(rows), {});
-    rowColor.assign(static_cast<std::size_t>(rows), color);
-    rowColorSet.assign(static_cast<std::size_t>(rows), false);
+    // Row colours come with the first one set: most grids have none.
+    rowColor.clear();
+    rowColorSet.clear();
 }
 
 FrameCell& GridModel::cell(int col, int row)
@@ -95,8 +111,10 @@ void GridModel::setRowCount(int rows)
     const int height = rowHeights.empty() ? 20 : rowHeights.back();
     rowHeights.resize(static_cast<std::size_t>(rows), height);
     cells.resize(rowHeights.size());
-    rowColor.resize(rowHeights.size(), color);
-    rowColorSet.resize(rowHeights.size(), false);
+    if (rowColorSet.size() > rowHeights.size()) {
+        rowColor.resize(rowHeights.size());
+        rowColorSet.resize(rowHeights.size());
+    }
 }
 
 const FrameCell* GridModel::find(int col, int row) const
@@ -115,6 +133,8 @@ std::u16string_view GridModel::text(int col, int row) const
 void GridModel::setRowColor(int row, FrameColor c)
 {
     if (row >= rowCount()) setRowCount(row + 1);
+    rowColor.resize(rowHeights.size(), color);
+    rowColorSet.resize(rowHeights.size(), false);
     rowColor[static_cast<std::size_t>(row)] = c;
     rowColorSet[static_cast<std::size_t>(row)] = true;
 }
@@ -122,8 +142,8 @@ void GridModel::setRowColor(int row, FrameColor c)
 FrameColor GridModel::colorOf(int col, int row) const
 {
     if (const FrameCell* c = find(col, row); c && c->hasColor) return c->color;
-    if (row >= 0 && row < rowCount() && rowColorSet[static_cast<std::size_t>(row)])
-        return rowColor[static_cast<std::size_t>(row)];
+    const auto r = static_cast<std::size_t>(row);
+    if (row >= 0 && r < rowColorSet.size() && r < rowColor.size() && rowColorSet[r]) return rowColor[r];
     return color;
 }
 

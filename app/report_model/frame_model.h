@@ -7,6 +7,7 @@
 #include "model/report_request.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,13 +82,16 @@ struct FrameItem {
 
 struct FrameCell {
     std::u16string text;
-    bool hasFont = false; // else the grid's font
-    FontSpec font;
+    // The flags after it fill the font's padding: a large page holds cells
+    // by the hundred thousand.
+    [[no_unique_address]] FontSpec font;
+    bool hasFont = false;  // else the grid's font
     bool hasColor = false; // else the row's or the grid's colour
     FrameColor color;
     bool hasBackground = false; // else the grid's own background
     FrameColor background;
 };
+static_assert(sizeof(FrameCell) <= 64);
 
 // A grid of cells; writing past its size grows it.
 struct GridModel {
@@ -171,6 +175,39 @@ struct TreeNodeModel {
     std::vector<int> questionNumbers;
 };
 
+// A frame's tree nodes. The cards of a page show their booklet's tree: a
+// copy shares the nodes until one of the two changes them, so a page of
+// thousands of cards holds each tree once. Reading through a const frame
+// never copies; the mutable accessors make the nodes this frame's own.
+class TreeNodes {
+public:
+    using Nodes = std::vector<TreeNodeModel>;
+    using value_type = TreeNodeModel;
+    using iterator = Nodes::iterator;
+    using const_iterator = Nodes::const_iterator;
+
+    std::size_t size() const { return nodes_ ? nodes_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const TreeNodeModel& operator[](std::size_t i) const { return (*nodes_)[i]; }
+    TreeNodeModel& operator[](std::size_t i) { return own()[i]; }
+    const TreeNodeModel& front() const { return nodes_->front(); }
+    const TreeNodeModel& back() const { return nodes_->back(); }
+    TreeNodeModel& front() { return own().front(); }
+    TreeNodeModel& back() { return own().back(); }
+    const_iterator begin() const { return view().begin(); }
+    const_iterator end() const { return view().end(); }
+    iterator begin() { return own().begin(); }
+    iterator end() { return own().end(); }
+    void push_back(TreeNodeModel node) { own().push_back(std::move(node)); }
+    void reserve(std::size_t n) { own().reserve(n); }
+    void clear() { nodes_.reset(); }
+
+private:
+    const Nodes& view() const;
+    Nodes& own();
+    std::shared_ptr<Nodes> nodes_;
+};
+
 // The fields the frames keep for their readers.
 struct FrameFields {
     int Kind = 0;                              // title blocks: the report kind
@@ -200,7 +237,7 @@ struct FrameModel {
     std::vector<GridModel> grids;
     std::vector<ChartModel> charts;
     std::vector<GaugeModel> gauges;
-    std::vector<TreeNodeModel> tree;
+    TreeNodes tree;
     bool hasRequest = false;
     ReportRequest request{}; // a value copy; its links are cleared
     FrameFields fields;

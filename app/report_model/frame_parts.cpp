@@ -19,7 +19,7 @@ FrameItem PartItem(std::string name, ControlType type, int x, int y, int w, int 
     i.w = w;
     i.h = h;
     i.caption = std::move(caption);
-    i.font = std::move(font);
+    i.font = font;
     i.align = align;
     return i;
 }

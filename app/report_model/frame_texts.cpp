@@ -54,8 +54,8 @@ void ApplyTextTableToItem(const TextTable& table, FrameModel& frame, int userTyp
 
 void ApplyFrameTexts(FrameModel& frame, const TextTableSet& texts, std::string_view formName, int userType)
 {
-    for (const TextTable* t = texts.tables().head; t != nullptr; t = t->next)
-        if (t->FormName.utf8() == formName) ApplyTextTableToItem(*t, frame, userType);
+    if (const std::vector<const TextTable*>* tables = texts.TablesOfForm(formName))
+        for (const TextTable* t : *tables) ApplyTextTableToItem(*t, frame, userType);
 }
 
 void ApplyFrameTexts(FrameModel& frame, std::string_view formName, int userType)

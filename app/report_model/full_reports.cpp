@@ -10,6 +10,7 @@ namespace {
 void Append(StackedPage& page, std::vector<PageFrame> frames, int start)
 {
     page.bottom = start;
+    page.frames.reserve(page.frames.size() + frames.size());
     for (PageFrame& f : frames) {
         page.bottom = f.frame.y + f.frame.h;
         page.frames.push_back(std::move(f));
@@ -18,6 +19,8 @@ void Append(StackedPage& page, std::vector<PageFrame> frames, int start)
 
 void Append(StackedPage& page, AnswerReportPage piece)
 {
+    // The classes' answer lists are a row frame per student and chunk.
+    page.frames.reserve(page.frames.size() + piece.frames.size());
     for (FrameModel& f : piece.frames) page.frames.push_back({std::move(f), nullptr});
     page.bottom = piece.bottom;
     page.messages.insert(page.messages.end(), piece.messages.begin(), piece.messages.end());

@@ -144,7 +144,10 @@ FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const S
         std::u16string text = e->ExamName.str();
         if (s > 0) {
             const Section* own = FindSectionById(e, s);
-            text = own != nullptr ? text + u" -- " + own->Name.str() : std::u16string();
+            if (own != nullptr)
+                text.append(u" -- ").append(own->Name.str());
+            else
+                text.clear();
         }
         titles.cell(g, 0).text = std::move(text);
         for (int k = 0; k < 3; ++k)

@@ -14,7 +14,7 @@ using R = PrintRule;
 std::vector<PrintRoutine> MakeRoutines()
 {
     const std::vector<PrintClassRule> scores = {
-        {frame_class::kReportsHdrFrm, R::SectionStart},    {frame_class::kScoresHeaderFrame, R::Stacked},
+        {frame_class::kReportsHdrFrm, R::SectionStart},    {frame_class::kScoresHeaderFrame, R::Stacked, true},
         {frame_class::kScoresAvrgFrame, R::Stacked},       {frame_class::kScoresFooterFrame, R::Stacked},
         {frame_class::kScoresFrame, R::Flowing},           {frame_class::kShowCSTopicResultsFrm, R::Banded},
         {frame_class::kShowCSSubsectResultsFrm, R::Banded}};
@@ -27,7 +27,7 @@ std::vector<PrintRoutine> MakeRoutines()
         {1, {{frame_class::kReportsHdrFrm, R::Stacked}, {frame_class::kItemsFrame, R::FlowingPairs}}},
         {2,
          {{frame_class::kReportsHdrFrm, R::SectionStart},
-          {frame_class::kClassTextFrame, R::Stacked},
+          {frame_class::kClassTextFrame, R::Stacked, true},
           {frame_class::kClassItemsFrame2, R::Flowing}}},
         {3,
          {{frame_class::kStReportsHdrFrm, R::SectionStart},
@@ -39,14 +39,14 @@ std::vector<PrintRoutine> MakeRoutines()
         {6, {{frame_class::kReportsHdrFrm, R::Stacked}, {frame_class::kExamStatsFrame, R::Stacked}}},
         {7,
          {{frame_class::kStExamSummaryHdrFrm, R::SectionStart},
-          {frame_class::kStudentExamSummaryHeaderFrame, R::Stacked},
+          {frame_class::kStudentExamSummaryHeaderFrame, R::Stacked, true},
           {frame_class::kStudentExamSummaryFrame, R::Flowing}},
          190},
         {8, {{frame_class::kRootReportFrame, R::Stacked}}},
         {9, {{frame_class::kSelectItemFrame, R::RowLimited}}},
         {10,
          {{frame_class::kReportsHdrFrm, R::Stacked},
-          {frame_class::kQuestionDifficultyHeaderFrame, R::Stacked},
+          {frame_class::kQuestionDifficultyHeaderFrame, R::Stacked, true},
           {frame_class::kQuestionDifficultyFrame, R::Flowing}}},
         {11, with({{frame_class::kShowSchoolCompTopicResultsFrm, R::Banded},
                    {frame_class::kShowSchoolCompSubsectResultsFrm, R::Banded}})},
@@ -54,7 +54,7 @@ std::vector<PrintRoutine> MakeRoutines()
                    {frame_class::kShowCoordCompSubsectResultsFrm, R::Banded}})},
         {16,
          {{frame_class::kReportsHdrFrm, R::SectionStart},
-          {frame_class::kSchoolTextFrame, R::Stacked},
+          {frame_class::kSchoolTextFrame, R::Stacked, true},
           {frame_class::kSchoolItemsFrame2, R::Flowing}}},
         {17, {{frame_class::kCombinedYGSLYSSelectFrame, R::RowLimited}}},
         // Both combined cards, so a TYT+AYT page prints more than its titles.
@@ -66,7 +66,7 @@ std::vector<PrintRoutine> MakeRoutines()
         {21,
          {{frame_class::kStExamSummaryHdrFrm, R::SectionStart},
           {frame_class::kCombinedYGSLYSReportsHdrFrm, R::SectionStart},
-          {frame_class::kCombinedExamSummaryHeaderFrame, R::Stacked},
+          {frame_class::kCombinedExamSummaryHeaderFrame, R::Stacked, true},
           {frame_class::kCombinedExamSummaryFrame, R::Flowing}},
          190},
         {27, {{frame_class::kCombinedTYTAYTSelectFrame, R::RowLimited}}},
@@ -86,7 +86,7 @@ const PrintRoutine* PrintRoutineOf(int kind, int evaluation)
 {
     static const PrintRoutine fourTestLists{4,
                                             {{frame_class::kReportsHdrFrm, R::SectionStart},
-                                             {frame_class::kYGSHeaderFrame, R::Stacked},
+                                             {frame_class::kYGSHeaderFrame, R::Stacked, true},
                                              {frame_class::kYGSAvrgFrame, R::Stacked},
                                              {frame_class::kYGSFooterFrame, R::Stacked},
                                              {frame_class::kYGSFrame, R::Flowing}}};
@@ -245,8 +245,25 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         if (routine.find(frames[i].className) != nullptr) bands[i] = ColumnBands(frames[i], s, room, keyRoom);
     struct Flow {
         int used = 0, origin = 0, sections = 0, pairs = 0, rows = 0;
+        // The heading frame over the rows now flowing; -1 when none.
+        std::ptrdiff_t heading = -1;
     };
     PageBreaks pages(target);
+    // Draws frame k's rows, whole or its column band (a frame wider than the
+    // paper whose content fits it is one band: up to its content).
+    const auto drawPart = [&](std::size_t k, std::size_t band, int sourceTop, int sourceRows, int x, int y, int h) {
+        const PrintColumns& c = bands[k][band];
+        if (bands[k].size() == 1 && c.to >= frames[k].width) {
+            pages.draw().drawFrame(k, sourceTop, sourceRows, {x, y, px(frames[k].width), h});
+            return;
+        }
+        pages.draw().drawFrameColumns(k, sourceTop, sourceRows, c, {x, y, px(c.keyRoom + c.to - c.from), h});
+    };
+    // Whether the flowing frame i, `used` screen pixels down the page, goes
+    // on the next page.
+    const auto breaksBefore = [&](std::size_t i, int used) {
+        return pageHeight - (frames[i].height + 400) * f < s * used;
+    };
     // Places frame i's band (when it has one) and moves the flow on.
     const auto place = [&](std::size_t i, std::size_t band, Flow& flow) {
         const PrintFrame& frame = frames[i];
@@ -256,23 +273,39 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         if (rule == nullptr || frame.height <= 0) return;
         const bool shown = band < bands[i].size();
         const auto flowingTest = [&] {
-            if (pageHeight - (frame.height + 400) * f < s * flow.used) {
+            if (breaksBefore(i, flow.used)) {
                 pages.newPage();
                 flow.origin = frame.top;
                 flow.used = 0;
+                // The rows go on under their column headings.
+                if (flow.heading < 0) return;
+                const auto k = static_cast<std::size_t>(flow.heading);
+                const PrintFrame& heading = frames[k];
+                if (!shown || band >= bands[k].size()) return;
+                drawPart(k, band, 0, heading.height, m + px(heading.left), m, px(heading.height));
+                flow.origin = frame.top - heading.height;
+                flow.used = heading.height;
             }
         };
-        // Draws the frame's rows, whole or its column band (a frame wider
-        // than the paper whose content fits it is one band: up to its content).
         const auto draw = [&](int sourceTop, int sourceRows, int x, int y, int h) {
-            const PrintColumns& c = bands[i][band];
-            if (bands[i].size() == 1 && c.to >= frame.width) {
-                pages.draw().drawFrame(i, sourceTop, sourceRows, {x, y, px(frame.width), h});
-                return;
-            }
-            pages.draw().drawFrameColumns(i, sourceTop, sourceRows, c, {x, y, px(c.keyRoom + c.to - c.from), h});
+            drawPart(i, band, sourceTop, sourceRows, x, y, h);
         };
         const int h = frame.height;
+        if (rule->heading) {
+            // Kept on a page with the first of its rows.
+            if (i + 1 < frames.size() && flow.used > 0) {
+                const PrintClassRule* next = routine.find(frames[i + 1].className);
+                if (next != nullptr && (next->rule == PrintRule::Flowing || next->rule == PrintRule::FlowingPairs) &&
+                    frames[i + 1].height > 0 && breaksBefore(i + 1, flow.used + h + frames[i + 1].height)) {
+                    pages.newPage();
+                    flow.origin = frame.top;
+                    flow.used = 0;
+                }
+            }
+            flow.heading = static_cast<std::ptrdiff_t>(i);
+        } else if (rule->rule != PrintRule::Flowing && rule->rule != PrintRule::FlowingPairs) {
+            flow.heading = -1;
+        }
         switch (rule->rule) {
         case PrintRule::Stacked:
             flow.used += h;
@@ -346,15 +379,23 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
             draw(0, h, left, y, px(h));
             return;
         }
-        // In parts of a page each, split between rows.
+        // In parts of a page each, split between rows, each part after the
+        // first under the column headings.
         const int rows = std::max(static_cast<int>(roomDown / s), 1);
+        const int head = frame.headRows > 0 && 2 * frame.headRows < rows ? frame.headRows : 0;
         for (int from = 0; from < h;) {
+            int room = rows;
             if (from > 0) {
                 pages.newPage();
                 y = 200 * f;
+                if (head > 0) {
+                    draw(0, head, left, y, px(head));
+                    y += px(head);
+                    room -= head;
+                }
             }
-            int to = std::min(from + rows, h);
-            if (const int cut = LastRowCut(frame, from, rows); to < h && cut > from) to = cut;
+            int to = std::min(from + room, h);
+            if (const int cut = LastRowCut(frame, from, room); to < h && cut > from) to = cut;
             draw(from, to - from, left, y, px(to - from));
             from = to;
         }

@@ -20,6 +20,9 @@ enum class PrintRule { Stacked, Flowing, FlowingPairs, SectionStart, RowLimited,
 struct PrintClassRule {
     std::string className;
     PrintRule rule = PrintRule::Stacked;
+    // The column headings of the flowing rows after it: printed again atop
+    // each page those rows go on to, and kept on a page with the first.
+    bool heading = false;
 };
 
 struct PrintRoutine {
@@ -57,6 +60,9 @@ struct PrintFrame {
     // Those of the row cuts that fall between the frame's parts (a grid, a
     // picture, a caption): a split there keeps a table with its headings.
     std::vector<int> partCuts{};
+    // The frame's column headings, its rows [0, headRows): printed again
+    // atop each page a tree taller than a page goes on to (0: none).
+    int headRows = 0;
 };
 
 // A column band of a frame (frame x): the key columns [0, keyWidth) at the

@@ -84,18 +84,20 @@ RollUps RollUpsOf(TreeMapKind k)
 // The roll-up copied by value, one cell per map node; the list is freed here.
 TreeColumn ColumnOf(RollUpList* list, int nodes)
 {
-    TreeColumn c;
-    c.present = true;
-    c.cells.reserve(static_cast<std::size_t>(nodes));
+    auto cells = std::make_shared<std::vector<EvalTopic>>();
+    cells->reserve(static_cast<std::size_t>(nodes));
     if (list != nullptr) {
         for (const EvalTopic* cell = list->cells.head; cell != nullptr; cell = cell->next) {
             EvalTopic copy = *cell;
             copy.next = copy.prev = nullptr;
-            c.cells.push_back(copy);
+            cells->push_back(copy);
         }
         FreeRollUpList(list);
     }
-    c.cells.resize(static_cast<std::size_t>(std::max(nodes, static_cast<int>(c.cells.size()))));
+    cells->resize(static_cast<std::size_t>(std::max(nodes, static_cast<int>(cells->size()))));
+    TreeColumn c;
+    c.present = true;
+    c.cells = std::move(cells);
     return c;
 }
 
@@ -283,10 +285,19 @@ void Mark(GridModel& g, int col, int row, std::u16string text, FrameColor colour
     c.hasColor = true;
     c.color = colour;
     c.hasFont = true;
-    c.font = std::move(font);
+    c.font = font;
 }
 
 } // namespace
+
+void TreeNodeInfos::push_back(const TreeNodeInfo& node)
+{
+    if (!nodes_)
+        nodes_ = std::make_shared<std::vector<TreeNodeInfo>>();
+    else if (nodes_.use_count() > 1)
+        nodes_ = std::make_shared<std::vector<TreeNodeInfo>>(*nodes_);
+    nodes_->push_back(node);
+}
 
 std::string ResultTree::gridName() const
 {
@@ -322,11 +333,12 @@ int ShownFrameHeight(const FrameModel& frame)
 void ResultTree::ApplyDepth(FrameModel& frame, int d) const
 {
     d = std::clamp(d, 0, maxDepth);
-    for (std::size_t i = 0; i < frame.tree.size() && i < info.size(); ++i) {
-        TreeNodeModel& n = frame.tree[i];
+    // Only a change takes the nodes from the trees that share them.
+    const TreeNodes& nodes = frame.tree;
+    for (std::size_t i = 0; i < nodes.size() && i < info.size(); ++i) {
         if (!info[i].hasChildren) continue;
-        if (n.level < d && !n.expanded) n.expanded = true;
-        if (n.level >= d && n.expanded) n.expanded = false;
+        const bool open = nodes[i].level < d;
+        if (nodes[i].expanded != open) frame.tree[i].expanded = open;
     }
 }
 
@@ -370,7 +382,7 @@ void ResultTree::FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node) co
 {
     const int mapIndex = node.mapIndex;
     const auto cellOf = [&](const TreeColumn& c) -> const EvalTopic& {
-        return c.cells[static_cast<std::size_t>(mapIndex)];
+        return (*c.cells)[static_cast<std::size_t>(mapIndex)];
     };
     if (frameKind == TreeFrameKind::Student) {
         const TreeColumn& st = columns.front();
@@ -624,6 +636,8 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
         if (added) {
             it->second = StudentTreeDesign(map, exam, options);
             ShapeStudentTree(it->second, exam, tm, sheet->Set);
+            // Opened as the cards open it, the cards share its nodes.
+            it->second.tree->ApplyDepth(it->second.frame, depth);
         }
         out.frame = it->second.frame;
         out.tree = std::make_shared<ResultTree>(*it->second.tree);
@@ -812,7 +826,7 @@ ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& l
 ResultTreeFrame FillSchoolComparisonTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                          const ExamInstance* instance, const School* school,
                                          const ReportRequest& request, int left, int top, int depth,
-                                         const TreeFrameOptions& options)
+                                         const TreeFrameOptions& options, const StudentRecordLookup* lookup)
 {
     static int nameCounter = 0;
     const bool subs = map == TreeMapKind::Subsections;
@@ -847,7 +861,7 @@ ResultTreeFrame FillSchoolComparisonTree(TreeMapKind map, const ListRegistry& li
     std::vector<const Class*> classes;
     for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
         if (r->SectionID != 0) continue;
-        const Class* c = FindClass(lists, r->CID);
+        const Class* c = lookup != nullptr ? lookup->classOf(r->CID) : FindClass(lists, r->CID);
         if (c != nullptr && c->ScID == scId) classes.push_back(c);
     }
     const int n = static_cast<int>(classes.size());

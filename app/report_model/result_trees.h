@@ -32,10 +32,12 @@ struct TreeFrameOptions {
 // One percentage column: its sums per map node (pre-order) and the
 // selectors a click on it sends.
 struct TreeColumn {
-    bool present = false;         // the roll-up exists (a missing class or school: empty)
-    std::vector<EvalTopic> cells; // one per map node, pre-order
-    int compareTo = -1;           // the column it is red against (strictly below), -1 none
-    bool written = true;          // its values are shown
+    bool present = false; // the roll-up exists (a missing class or school: empty)
+    // One per map node, pre-order; a class's, school's or the overall column
+    // is shared by the cards of its students.
+    std::shared_ptr<const std::vector<EvalTopic>> cells;
+    int compareTo = -1;  // the column it is red against (strictly below), -1 none
+    bool written = true; // its values are shown
     bool clickable = false;
     int classSel = 0, schoolSel = 0;
 };
@@ -48,6 +50,18 @@ struct TreeNodeInfo {
     int number = 0;    // a question node's running question number
     bool hasChildren = false;
     int expandedIcon = -1;
+};
+
+// The facts of a tree's nodes, fixed once the tree is shaped: the copies of
+// a tree (the cards of a page) share them.
+class TreeNodeInfos {
+public:
+    std::size_t size() const { return nodes_ ? nodes_->size() : 0; }
+    const TreeNodeInfo& operator[](std::size_t i) const { return (*nodes_)[i]; }
+    void push_back(const TreeNodeInfo& node);
+
+private:
+    std::shared_ptr<std::vector<TreeNodeInfo>> nodes_;
 };
 
 struct CellTarget {
@@ -66,7 +80,7 @@ public:
     int numWpt = 0;
     int maxDepth = 2;
     bool RedrawOnExpand = false;
-    std::vector<TreeNodeInfo> info;  // parallel to the model's tree
+    TreeNodeInfos info;              // parallel to the model's tree
     std::vector<TreeColumn> columns; // percentage columns, grid column = first + index
     int firstPercentColumn = 1;
     // Student frames: the marks of the question rows.
@@ -143,10 +157,11 @@ ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& l
 ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                           const ExamInstance* instance, int generalKey, const ReportRequest& request,
                                           int left, int top, int depth, const TreeFrameOptions& options);
+// `lookup` (null: the list is walked) finds the school's classes.
 ResultTreeFrame FillSchoolComparisonTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                          const ExamInstance* instance, const School* school,
                                          const ReportRequest& request, int left, int top, int depth,
-                                         const TreeFrameOptions& options);
+                                         const TreeFrameOptions& options, const StudentRecordLookup* lookup = nullptr);
 
 // The frames' class names, for readers.
 bool IsResultTreeClass(std::string_view className);

@@ -176,12 +176,12 @@ int ShowSchoolScores(std::vector<PageFrame>& out, const ScoreListInputs& in, con
     if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {
         page.skip(50);
         page.add(FillSchoolComparisonTree(TreeMapKind::Subsections, *in.lists, in.exam, in.instance, school, templ, 0,
-                                          page.top(), in.options.subsectTreeShowLevelOthers, to));
+                                          page.top(), in.options.subsectTreeShowLevelOthers, to, in.index.get()));
     }
     if (HasTopicLinks(in.exam) && in.options.showSubjectAnalysis > 0) {
         page.skip(50);
         page.add(FillSchoolComparisonTree(TreeMapKind::Topics, *in.lists, in.exam, in.instance, school, templ, 0,
-                                          page.top(), in.options.topicTreeShowLevelOthers, to));
+                                          page.top(), in.options.topicTreeShowLevelOthers, to, in.index.get()));
     }
     return page.top();
 }

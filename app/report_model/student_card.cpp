@@ -31,7 +31,7 @@ void SetStyled(GridModel& g, int col, int row, std::u16string text, FrameColor c
     SetCardColored(g, col, row, std::move(text), c);
     FrameCell& cell = g.cell(col, row);
     cell.hasFont = true;
-    cell.font = std::move(font);
+    cell.font = font;
 }
 
 const AnswerKey* KeyOfSet(const Exam* exam, int set)

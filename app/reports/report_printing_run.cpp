@@ -205,6 +205,13 @@ void MeasureRows(const FrameModel& m, PrintFrame& out)
         if (std::none_of(grids.begin(), grids.end(), [cut](const Span& g) { return g.left < cut && cut < g.right; }))
             out.partCuts.push_back(cut);
     out.rowCuts = std::move(cuts);
+    // A result tree's headings: all above its grid's first row of figures.
+    if (IsResultTreeClass(m.className))
+        for (const GridModel& g : m.grids)
+            if (g.visible && g.rowCount() > 1) {
+                out.headRows = g.y + g.rowHeights.front();
+                break;
+            }
 }
 
 } // namespace

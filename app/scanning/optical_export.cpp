@@ -146,8 +146,12 @@ std::u16string BuildMyExamOpticalExportText(const ListRegistry& lists, std::u16s
         const std::u16string id = prefix + Format("%05d%04d", schoolId, student->ZembrikID);
         std::u16string answers;
         for (int i = 0; i < length; ++i) answers += AnswerAt(sheet->Answers.view(), static_cast<std::size_t>(i));
-        text += id + BookletLetter(sheet->Set) + answers + NameField(student->Name.view()) +
-                NameField(student->Last.view()) + u"\r\n";
+        text += id;
+        text += BookletLetter(sheet->Set);
+        text += answers;
+        text += NameField(student->Name.view());
+        text += NameField(student->Last.view());
+        text += u"\r\n";
         AnswerRecordLines(text, sheet->fibs, id);
         AnswerRecordLines(text, sheet->essays, Format("%05d%05d%04d", schoolId, exam->IID, student->ZembrikID));
     }

@@ -25,7 +25,7 @@ QImage CutPage(const QImage& page)
 
 QImage ReducePage(const QImage& page)
 {
-    const QImage cut = CutPage(page);
+    QImage cut = CutPage(page);
     if (page.width() <= 500) return cut;
     // A plain stretch, as the reading expects.
     return cut.scaled(cut.width() / 2, cut.height() / 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);

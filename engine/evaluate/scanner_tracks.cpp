@@ -346,7 +346,7 @@ int EvalImageProcessing::collectWithColourMask(const answer_key* key, const unsi
             const unsigned char* row = px + 3 * static_cast<std::ptrdiff_t>(y) * W;
             const unsigned char* lineRow = onLine.data() + static_cast<std::size_t>(y) * W;
             for (int x = 1; x <= W - 2; ++x) {
-                const unsigned char* p = row + 3 * x;
+                const unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(x);
                 if (p[0] <= 200 && p[1] <= 200 && p[2] <= 200 && !lineRow[x]) into.addPlot(x, y, 0);
             }
         }

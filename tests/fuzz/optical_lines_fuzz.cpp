@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(r.opened, "a file that exists opens");
     fuzz::Check(r.linesStored >= 0 && r.noExam >= 0 && r.noStudent >= 0 && r.otherGrade >= 0 && r.blankKept >= 0,
                 "counts");
-    fuzz::Check(static_cast<std::size_t>(r.linesStored + r.noExam + r.noStudent + r.otherGrade + r.blankKept) <= size,
+    fuzz::Check(static_cast<long long>(r.linesStored) + r.noExam + r.noStudent + r.otherGrade + r.blankKept <=
+                    static_cast<long long>(size),
                 "no line counted twice");
     CheckSheets(lists, fixture.exam);
     CheckSheets(lists, fixture.ownExam);

@@ -348,7 +348,7 @@ std::string TopicTreeReply(const RecordList<TopicTree>& trees, std::u16string_vi
             x.open("TopicListItem");
             x.value("ItemId", t->ItemID);
             x.value("TotalSeqNum", static_cast<long long>(n));
-            x.value("SeqNum", static_cast<long long>(k + 1));
+            x.value("SeqNum", static_cast<long long>(k) + 1);
             x.value("Locked", t->Locked);
             x.value("GlobalID", t->GlobalID);
             x.value("Deleted", t->Deleted);

@@ -61,7 +61,7 @@ std::string Reply(const char* defaultRoot, const char* container, const Items& i
 
 } // namespace
 
-std::string GenericTemplatesReply(const std::vector<GenericTemplateItem>& items, ReplyFrame frame)
+std::string GenericTemplatesReply(const std::vector<GenericTemplateItem>& items, const ReplyFrame& frame)
 {
     return Reply("ZembrikGenericTemplates", "GenericTemplates", items, frame,
                  [](std::string& out, const GenericTemplateItem& t) {
@@ -77,7 +77,7 @@ std::string GenericTemplatesReply(const std::vector<GenericTemplateItem>& items,
                  });
 }
 
-std::string MasksReply(const std::vector<MaskItem>& items, ReplyFrame frame)
+std::string MasksReply(const std::vector<MaskItem>& items, const ReplyFrame& frame)
 {
     return Reply("ZembrikMasks", "Masks", items, frame, [](std::string& out, const MaskItem& m) {
         out += "<Mask>";
@@ -91,7 +91,7 @@ std::string MasksReply(const std::vector<MaskItem>& items, ReplyFrame frame)
     });
 }
 
-std::string ChangesReply(const std::vector<ChangeItem>& items, ReplyFrame frame)
+std::string ChangesReply(const std::vector<ChangeItem>& items, const ReplyFrame& frame)
 {
     return Reply("ZembrikChanges", "Changes", items, frame, [](std::string& out, const ChangeItem& c) {
         out += "<Change>";

@@ -46,9 +46,9 @@ struct ReplyFrame {
     bool resultFirst = false;
 };
 
-std::string GenericTemplatesReply(const std::vector<GenericTemplateItem>& items, ReplyFrame frame = {});
-std::string MasksReply(const std::vector<MaskItem>& items, ReplyFrame frame = {});
-std::string ChangesReply(const std::vector<ChangeItem>& items, ReplyFrame frame = {});
+std::string GenericTemplatesReply(const std::vector<GenericTemplateItem>& items, const ReplyFrame& frame = {});
+std::string MasksReply(const std::vector<MaskItem>& items, const ReplyFrame& frame = {});
+std::string ChangesReply(const std::vector<ChangeItem>& items, const ReplyFrame& frame = {});
 
 struct TemplateCatalogue {
     std::vector<GenericTemplateItem> templates;

@@ -88,6 +88,62 @@ std::u16string Cut(std::u16string_view text, std::size_t units)
 
 } // namespace
 
+namespace {
+
+// Where the pages must break so that no picture runs over a page's end
+// (rows that begin a page): before the picture's row, or before the heading
+// band right above it (a row merged from column 1), so the two stay
+// together. `room` is a page's height in the sheet's points, less a little
+// for what a spreadsheet keeps to itself; a picture taller than that is
+// left where it falls.
+template <typename HeightOf>
+std::vector<int> PictureBreaks(const Worksheet& sheet, const HeightOf& heightOf, double room)
+{
+    constexpr double kPointsPerPixel = 0.75;
+    room *= 0.95;
+    std::vector<const SheetPicture*> pictures;
+    for (const SheetPicture& p : sheet.pictures()) pictures.push_back(&p);
+    std::sort(pictures.begin(), pictures.end(),
+              [](const SheetPicture* a, const SheetPicture* b) { return a->row < b->row; });
+    const std::optional<LineSpan>& titles = sheet.pageSetup().titleRows;
+    double titleHeight = 0;
+    if (titles)
+        for (int r = titles->first; r <= titles->last; ++r) titleHeight += heightOf(r);
+    std::vector<int> breaks;
+    double filled = 0;
+    int row = 1;
+    const auto newPage = [&](int first) { filled = titles && first > titles->last ? titleHeight : 0; };
+    for (const SheetPicture* p : pictures) {
+        int start = p->row;
+        if (start > 1 && std::any_of(sheet.merges().begin(), sheet.merges().end(), [&](const CellArea& a) {
+                return a.firstRow == start - 1 && a.lastRow == start - 1 && a.firstCol == 1 && a.lastCol > 1;
+            }))
+            --start;
+        if (start < row) continue;
+        for (; row < start; ++row) {
+            if (filled + heightOf(row) > room) newPage(row);
+            filled += heightOf(row);
+        }
+        double tall = p->pixelHeight * p->scale * kPointsPerPixel;
+        for (int r = start; r < p->row; ++r) tall += heightOf(r);
+        if (filled + tall > room && filled > titleHeight && tall + titleHeight <= room) {
+            breaks.push_back(start);
+            newPage(start);
+        }
+    }
+    return breaks;
+}
+
+} // namespace
+
+void MarkPrintTitles(Worksheet& sheet, LineSpan headingRows, LineSpan keyColumns)
+{
+    PageSetup& page = sheet.pageSetup();
+    if (page.titleRows) return;
+    page.titleRows = headingRows;
+    page.titleColumns = keyColumns;
+}
+
 void SetUpPrinting(Worksheet& sheet)
 {
     constexpr double kA4WidthInches = 8.27;
@@ -105,8 +161,26 @@ void SetUpPrinting(Worksheet& sheet)
     const PageMargins& m = sheet.margins();
     const bool landscape = printedPoints > (kA4WidthInches - m.left - m.right) * 72.0;
     const double pagePoints = ((landscape ? kA4HeightInches : kA4WidthInches) - m.left - m.right) * 72.0;
-    const int pagesWide = std::max(1, static_cast<int>(std::ceil(printedPoints * kLeastScale / pagePoints)));
-    const double scale = std::min(1.0, pagesWide * pagePoints / printedPoints);
+    int pagesWide = std::max(1, static_cast<int>(std::ceil(printedPoints * kLeastScale / pagePoints)));
+    // The key columns print again at the left of each page across: only on
+    // a sheet wider than a page, and only while they leave half of it to the
+    // other columns; the pages then hold them as well.
+    PageSetup& page = sheet.pageSetup();
+    double keyPoints = 0;
+    if (page.titleColumns && pagesWide > 1) {
+        for (int c = page.titleColumns->first; c <= std::min(page.titleColumns->last, lastCol); ++c)
+            keyPoints += sheet.columnWidthPoints(c);
+        const double rest = pagePoints - keyPoints * kLeastScale;
+        if (page.titleColumns->last > lastCol || 2 * keyPoints * kLeastScale > pagePoints) {
+            page.titleColumns.reset();
+            keyPoints = 0;
+        } else {
+            pagesWide = 1 + static_cast<int>(std::ceil(((printedPoints - keyPoints) * kLeastScale - rest) / rest));
+        }
+    } else {
+        page.titleColumns.reset();
+    }
+    const double scale = std::min(1.0, pagesWide * pagePoints / (printedPoints + (pagesWide - 1) * keyPoints));
     // The columns of the first printed page: a title centred across more
     // would land between pages.
     int firstPageCol = lastCol;
@@ -154,11 +228,21 @@ void SetUpPrinting(Worksheet& sheet)
         for (; tall > heightOf(r); ++r) tall -= heightOf(r);
         lastRow = std::max(lastRow, r);
     }
-    PageSetup& page = sheet.pageSetup();
+    const double pageHeight = ((landscape ? kA4WidthInches : kA4HeightInches) - m.top - m.bottom) * 72.0;
+    // The heading rows print atop every page of a sheet taller than one.
+    if (page.titleRows) {
+        double tall = 0;
+        for (int r = 1; r <= lastRow && tall * scale <= pageHeight; ++r)
+            tall += heights.empty() ? sheet.rowHeight(r).value_or(standard) : heightOf(r);
+        if (tall * scale <= pageHeight || page.titleRows->last > lastRow ||
+            3 * (page.titleRows->last - page.titleRows->first + 1) * standard * scale > pageHeight)
+            page.titleRows.reset();
+    }
     page.printArea = CellArea{1, 1, lastRow, lastCol};
     page.fitPagesWide = pagesWide;
     page.fitPagesTall = 0;
     page.landscape = landscape;
+    page.rowBreaks = PictureBreaks(sheet, heightOf, pageHeight / scale);
 }
 
 bool NamesSomething(std::u16string_view text) { return text.find_first_not_of(u" -/\t") != std::u16string_view::npos; }

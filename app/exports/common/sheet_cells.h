@@ -50,13 +50,21 @@ void SetMargins(Worksheet& sheet, const SheetMargins& m);
 // colour see-through. A null image places none.
 std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const QImage& image);
 
+// Marks a list's column heading rows and its key columns (school, class,
+// number and name, as the list has them) as the sheet's print titles, for
+// SetUpPrinting to keep where the sheet prints taller or wider than a page.
+// A sheet's first list counts.
+void MarkPrintTitles(Worksheet& sheet, LineSpan headingRows, LineSpan keyColumns);
+
 // Sets a finished sheet up to print readably: columns widened so that no
 // word of a wrapped text breaks inside; the used columns as the print
 // area, fitted to one page wide (landscape when wider than a portrait
 // page), or to as few pages across as keep the type at 70% or more; a title
 // merged in row 1 from column 1 centred across the first page's columns;
 // each picture no wider than the printed columns from its anchor on, nor
-// than a page.
+// than a page; the marked print titles on a sheet of more than one page
+// (down for the rows, across for the columns) while they leave half a page
+// (the rows two thirds) to the rest.
 void SetUpPrinting(Worksheet& sheet);
 
 // Whether a school or class text names one: more than blanks, "-" and "/".

@@ -128,6 +128,7 @@ int WriteYgsStudentHeading(Worksheet& s, int row, const FrameModel& frame, const
     Merged(s, r + 1, 9, r + 1, 14, ShownText(frame, "ScoreTypeExp"), true, true);
     Merged(s, r + 1, 15, r + 1, c.lastCol, ShownText(frame, "BasicLessonsExp"), true, true);
     ColumnCaptions(s, r + 2, 9, frame, Stems(c.count));
+    MarkPrintTitles(s, {r, r + 2}, {1, 8});
     return r + 3;
 }
 

@@ -2,12 +2,14 @@
 
 #include "exports/excel_combined/frame_writers.h"
 #include "report_model/frame_classes.h"
+#include "report_model/result_trees.h"
 
 #include "model/exam_lookups.h"
 #include "model/exam_records.h"
 #include "model/ui_text_tables.h"
 #include "platform/qt_text.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace zembrik::combined_excel {
@@ -32,6 +34,22 @@ FrameClassWriter Sheet(const char* cls, void (*write)(ExcelExportContext&, const
     return {cls, [write, finish](ExcelExportContext& ctx, const FrameModel& f) { write(ctx, f, finish); }, false};
 }
 
+// The score list's trees: one that shows no row (an exam without topics)
+// would print a page of its heading alone, so it gets no sheet; the sheet
+// before it is finished all the same.
+FrameClassWriter TreeSheet(const char* cls, void (*write)(ExcelExportContext&, const FrameModel&, bool))
+{
+    return {cls,
+            [write](ExcelExportContext& ctx, const FrameModel& f) {
+                const std::vector<bool> shown = VisibleTreeNodes(f);
+                if (std::any_of(shown.begin(), shown.end(), [](bool b) { return b; }))
+                    write(ctx, f, true);
+                else if (ctx.sheet != nullptr)
+                    ctx.FinishSheetLayout(*ctx.sheet, kAlignCentre, true);
+            },
+            false};
+}
+
 std::vector<FrameClassWriter> CoordinatorSheets()
 {
     return {Sheet(frame_class::kShowCoordCompTopicResultsFrm, WriteComparisonFrameSheet, false),
@@ -48,12 +66,12 @@ CombinedExcelResult ExportYGSScoresToExcel(const std::vector<const FrameModel*>&
                  Rows(frame_class::kYGSAvrgFrame, WriteYgsAvrgFrame),
                  Rows(frame_class::kYGSHeaderFrame, WriteYgsHeaderFrame),
                  Rows(frame_class::kYGSFrame, WriteYgsFrame),
-                 Sheet(frame_class::kShowSchoolCompTopicResultsFrm, WriteComparisonFrameSheet, true),
-                 Sheet(frame_class::kShowSchoolCompSubsectResultsFrm, WriteComparisonFrameSheet, true),
-                 Sheet(frame_class::kShowCoordCompTopicResultsFrm, WriteComparisonFrameSheet, true),
-                 Sheet(frame_class::kShowCoordCompSubsectResultsFrm, WriteComparisonFrameSheet, true),
-                 Sheet(frame_class::kShowCSTopicResultsFrm, WriteClassSchoolFrameSheet, true),
-                 Sheet(frame_class::kShowCSSubsectResultsFrm, WriteClassSchoolFrameSheet, true)};
+                 TreeSheet(frame_class::kShowSchoolCompTopicResultsFrm, WriteComparisonFrameSheet),
+                 TreeSheet(frame_class::kShowSchoolCompSubsectResultsFrm, WriteComparisonFrameSheet),
+                 TreeSheet(frame_class::kShowCoordCompTopicResultsFrm, WriteComparisonFrameSheet),
+                 TreeSheet(frame_class::kShowCoordCompSubsectResultsFrm, WriteComparisonFrameSheet),
+                 TreeSheet(frame_class::kShowCSTopicResultsFrm, WriteClassSchoolFrameSheet),
+                 TreeSheet(frame_class::kShowCSSubsectResultsFrm, WriteClassSchoolFrameSheet)};
     return RunCombinedExport(frames, s, host);
 }
 

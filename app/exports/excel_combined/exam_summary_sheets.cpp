@@ -60,6 +60,7 @@ void WriteExamSummaryHeaderFrame(ExcelExportContext& ctx, const FrameModel& fram
     const int r = ctx.row;
     ctx.block(r, ctx.firstCol, r + 1, ctx.lastCol).setBold(true).setWrapText(true);
     int m = WriteIdentityBands(ctx, frame, r, 2);
+    MarkPrintTitles(*ctx.sheet, {r, r + 1}, {ctx.firstCol, m - 1});
     ctx.block(r, m, r + 1, m + 5).merge();
     ctx.cell(r, m).setVerticalAlignment(kAlignCentre);
     ctx.text(r, m, CaptionOf(frame, "TrendGraphs"));

@@ -67,6 +67,7 @@ void WriteTytAytHeaderFrame(ExcelExportContext& ctx, const FrameModel& frame)
     MergedCentred(ctx, r, 6, r + 1, 6, CaptionOf(frame, "StNoText"), true);
     MergedCentred(ctx, r, 7, r + 1, 8, CaptionOf(frame, "StudentNameText"), false);
     MergedCentred(ctx, r, 9, r, 12, CaptionOf(frame, "ScoreTypeHeaderText"), true);
+    MarkPrintTitles(*ctx.sheet, {r, r + 1}, {1, 8});
     ctx.row += 1;
     for (std::size_t k = 0; k < kTypes.size(); ++k) {
         const int c = 9 + static_cast<int>(k);

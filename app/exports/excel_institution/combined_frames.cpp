@@ -88,6 +88,7 @@ void WriteCombinedHeader(SheetExport& x, const FrameModel& frame)
     StudentLabelBlocks(s, r, r + 1, frame);
     MergedLabelBlock(s, r, 9, r, x.lastCol, ShownText(frame, "ScoreTypeHeaderText"), CellAs::Text, Centred(true, true));
     Captions(s, r + 1, 9, frame);
+    MarkPrintTitles(s, {r, r + 1}, {1, 8});
     x.row = r + 2;
 }
 

@@ -89,6 +89,7 @@ void WriteScoresHeader(SheetExport& x, const FrameModel& frame)
     c += 1;
     MergedLabelBlock(s, t, c, t + 2, c + 1, ShownText(frame, "StudentNameText"), CellAs::Text, Centred(false, true));
     c += 2;
+    MarkPrintTitles(s, {t, t + 2}, {1, c - 1});
     MergedLabelBlock(s, t, c, t, c + 1, ShownText(frame, "ScoreTypeHeaderText"), CellAs::Text, Centred(true, true));
     MergedLabelBlock(s, t + 1, c, t + 1, c + 1, ShownText(frame, "ScoreTypeExp"), CellAs::Text, Centred(true, true));
     MergedLabelBlock(s, t + 2, c, t + 2, c + 1, ShownText(frame, "Score_Text"), CellAs::Text, Centred(true, false));

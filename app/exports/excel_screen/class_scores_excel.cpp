@@ -1,5 +1,6 @@
 #include "exports/excel_screen/class_scores_excel.h"
 
+#include "exports/common/sheet_cells.h"
 #include "exports/excel_screen/group_comparison_sheets.h"
 #include "report_model/frame_classes.h"
 
@@ -114,6 +115,7 @@ void WriteScoresHeaderFrame(ExcelRun& run, const FrameModel& f, int lessons)
         if (vCentre) b.setVerticalAlignment(kAlignCentre);
         s.cell(row, c1).setText(CaptionOf(f, item));
     };
+    MarkPrintTitles(s, {h, h + 2}, {1, c + 1});
     block(h, c + 2, c + 3, "ScoreTypeHeaderText", true);
     block(h + 1, c + 2, c + 3, "ScoreTypeExp", true);
     block(h + 2, c + 2, c + 3, "Score_Text", false);

@@ -588,4 +588,43 @@ TEST_F(WorkbookFile, APrintAreaFittedToOnePageWidePrintsOnOnePageWithWholeWords)
     EXPECT_EQ(text.output.find("outside"), std::string::npos) << text.output;
 }
 
+// Print titles: a list more than a page wide and tall prints its heading
+// rows atop every page and its key columns at the left of every page across.
+TEST_F(WorkbookFile, PrintTitlesRepeatTheHeadingRowsAndKeyColumnsOnEveryPage)
+{
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    s.allCells().setFontName(u"Verdana").setFontSize(10);
+    s.cell(1, 1).setText(u"Sınıf Listesi");
+    s.cell(2, 1).setText(u"Numara");
+    s.cell(2, 2).setText(u"Adı");
+    for (int c = 3; c <= 40; ++c) s.cell(2, c).setText(u"Ders" + Utf8ToUtf16(std::to_string(c)));
+    for (int r = 3; r <= 150; ++r) {
+        s.cell(r, 1).setInteger(r);
+        s.cell(r, 2).setText(u"Öğrenci" + Utf8ToUtf16(std::to_string(r)));
+        for (int c = 3; c <= 40; ++c) s.cell(r, c).setInteger(r * c);
+    }
+    PageSetup& page = s.pageSetup();
+    page.printArea = CellArea{1, 1, 150, 40};
+    page.titleRows = zembrik::LineSpan{2, 2};
+    page.titleColumns = zembrik::LineSpan{1, 2};
+    ASSERT_TRUE(book.save("titles.xlsx"));
+
+    const QJsonObject dump = IndependentDump(dir.path() / "titles.xlsx");
+    ASSERT_FALSE(dump.isEmpty());
+    const QJsonObject sheet = dump["sheets"].toArray()[0].toObject();
+    EXPECT_EQ(sheet["printTitleRows"].toString().remove(u'$'), QStringLiteral("2:2"));
+    EXPECT_EQ(sheet["printTitleCols"].toString().remove(u'$'), QStringLiteral("A:B"));
+
+    const std::filesystem::path pdf = PrintedByLibreOffice(dir.path() / "titles.xlsx", dir.path() / "pdf");
+    ASSERT_FALSE(pdf.empty());
+    const std::vector<std::string> pages = PdfPageTexts(pdf);
+    ASSERT_GE(pages.size(), 4U) << "more than a page down and across";
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_NE(pages[p].find("Numara"), std::string::npos) << "page " << p + 1;
+        EXPECT_NE(pages[p].find("Öğrenci"), std::string::npos) << "page " << p + 1;
+        EXPECT_NE(pages[p].find("Ders"), std::string::npos) << "page " << p + 1;
+    }
+}
+
 } // namespace

@@ -49,6 +49,34 @@ inline CommandResult RunCommand(const std::string& command)
     return result;
 }
 
+// The workbook `file` printed by LibreOffice to a PDF file in `outDir` (its
+// profile beside it); the PDF's path, empty on failure.
+inline std::filesystem::path PrintedByLibreOffice(const std::filesystem::path& file,
+                                                  const std::filesystem::path& outDir)
+{
+    const std::string command = "soffice -env:UserInstallation=file://" + (outDir / "profile").string() +
+                                " --headless --convert-to pdf --outdir '" + outDir.string() + "' '" + file.string() +
+                                "' >/dev/null 2>&1";
+    const std::filesystem::path pdf = outDir / file.filename().replace_extension(".pdf");
+    return RunCommand(command).exitCode == 0 && std::filesystem::exists(pdf) ? pdf : std::filesystem::path();
+}
+
+// The text of each page of a PDF file (pdftotext -layout), trailing blank
+// pages left out.
+inline std::vector<std::string> PdfPageTexts(const std::filesystem::path& pdf)
+{
+    const std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' -").output;
+    std::vector<std::string> pages;
+    for (std::size_t from = 0;;) {
+        const std::size_t feed = text.find('\f', from);
+        pages.push_back(text.substr(from, feed == std::string::npos ? std::string::npos : feed - from));
+        if (feed == std::string::npos) break;
+        from = feed + 1;
+    }
+    while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+    return pages;
+}
+
 // Debian's interpreter, where the python3-* packages of install-deps live.
 inline std::string Python() { return "/usr/bin/python3"; }
 

@@ -693,7 +693,7 @@ TEST_F(CameraReadingTest, ASheetStoredByTheScannerRoadIsWrittenIntoTheOpenStuden
         read.studentNumber = number;
         read.set = 'A';
         read.answers = answers;
-        const ScannerStoreResult r = StoreScannerRead(Lists(), read, {nullptr, 1'800'000'000u, u"01.01.2027"});
+        ScannerStoreResult r = StoreScannerRead(Lists(), read, {nullptr, 1'800'000'000u, u"01.01.2027"});
         EXPECT_NE(r.sheet, nullptr) << number;
         FollowScannerRead(*main, r);
         return r;

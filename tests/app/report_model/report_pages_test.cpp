@@ -59,7 +59,7 @@ TEST_F(Pages, SummaryRowsOldestFirstInAlternatingColoursThenFiftyPixels)
     const ExamInstance* sittings[] = {generic->instances.head, ygs->instances.head, twice->instances.head,
                                       twice->instances.tail};
     for (int i = 0; i < 4; ++i) {
-        const FrameModel& row = page.frames[static_cast<std::size_t>(2 + i)].frame;
+        const FrameModel& row = page.frames[2 + static_cast<std::size_t>(i)].frame;
         const Exam* exam = order[static_cast<std::size_t>(i)];
         EXPECT_EQ(row.item("ExamNameText")->caption, exam->ExamName.str()) << i;
         EXPECT_EQ(row.background, i % 2 == 0 ? colours::kWhite : colours::kBtnFace) << i;
@@ -232,6 +232,7 @@ TEST_F(Pages, DetailRowsByLevelAndStudentsBySuccessBothWays)
                       TopicNodePath(node) + Utf8ToUtf16(" [" + std::to_string(node->QuestionCount) + "]"));
             const auto levels = Of(page, "TTopicItemDetailFrame");
             std::vector<int> rows;
+            rows.reserve(levels.size());
             for (const FrameModel* f : levels) rows.push_back(f->fields.ItemType);
             std::vector<int> want;
             if (c.userType == 8) want.push_back(1);

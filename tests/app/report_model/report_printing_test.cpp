@@ -45,6 +45,7 @@ public:
 std::vector<PrintFrame> Column(const char* cls, int count, int height, int top = 0, int width = 700)
 {
     std::vector<PrintFrame> v;
+    v.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) v.push_back({cls, 0, top + i * height, width, height});
     return v;
 }
@@ -323,6 +324,39 @@ TEST(PrintPlacement, ATreeTallerThanAPageSplitsBetweenItsRows)
     EXPECT_EQ(from, 2000);
 }
 
+// A tree's column headings print again atop each page its rows go on to,
+// the rows under them in the room that is left.
+TEST(PrintPlacement, ATreeTallerThanAPageRepeatsItsHeadingsOnEachPage)
+{
+    std::vector<PrintFrame> frames = {{"TStReportsHdrFrm", 0, 0, 713, 143},
+                                      {"TShowTopicResultsFrm", 0, 143, 800, 2000}};
+    frames[1].headRows = 40;
+    for (int row = 40; row < 2000; row += 18) frames[1].rowCuts.push_back(row);
+    const Recorder r = Place(3, frames, 1, 3300);
+    int from = 0, pages = 0;
+    for (std::size_t k = 1; k < r.drawn.size(); ++k) {
+        const Drawn& d = r.drawn[k];
+        ASSERT_EQ(d.frame, 1U);
+        if (d.sourceTop == 0 && d.sourceRows == 40 && from > 0) {
+            // The headings at the top of a continuation page, the rows next.
+            ++pages;
+            EXPECT_EQ(d.dest.y, 200);
+            EXPECT_EQ(d.dest.h, 120);
+            ASSERT_LT(k + 1, r.drawn.size());
+            const Drawn& rows = r.drawn[k + 1];
+            EXPECT_EQ(rows.page, d.page);
+            EXPECT_EQ(rows.dest.y, 320);
+            EXPECT_LE(rows.sourceRows, 960 - 40);
+            continue;
+        }
+        EXPECT_EQ(d.sourceTop, from);
+        from = d.sourceTop + d.sourceRows;
+    }
+    EXPECT_EQ(from, 2000);
+    EXPECT_EQ(pages, r.page - 2) << "every page after the header's and the tree's first";
+    EXPECT_GE(pages, 2);
+}
+
 // A class list: a key of 500 (number, name) and `columns` course columns
 // of 100, type 11 px high, a heading, and `rows` pupils.
 std::vector<PrintFrame> WideList(int columns, int rows)
@@ -334,6 +368,32 @@ std::vector<PrintFrame> WideList(int columns, int rows)
                                  {"TScoresHeaderFrame", 0, 140, width, 60, 11, cuts, 500}};
     for (int r = 0; r < rows; ++r) v.push_back({"TScoresFrame", 0, 200 + 40 * r, width, 40, 11, cuts, 500});
     return v;
+}
+
+// The list's column headings head every page its rows go on to, in every
+// column band, and are never left at a page's foot without a row.
+TEST(PrintPlacement, ListHeadingsRepeatAtopEveryPageOfRowsInEveryBand)
+{
+    const int f = 1, pageWidth = 2480, pageHeight = 3508;
+    const std::vector<PrintFrame> frames = WideList(16, 120);
+    const Recorder r = Place(4, frames, f, pageHeight, 1, pageWidth);
+    std::vector<std::vector<const Drawn*>> onPage(static_cast<std::size_t>(r.page) + 1);
+    for (const Drawn& d : r.drawn) onPage[static_cast<std::size_t>(d.page)].push_back(&d);
+    int rowPages = 0;
+    for (int p = 1; p <= r.page; ++p) {
+        const std::vector<const Drawn*>& drawn = onPage[static_cast<std::size_t>(p)];
+        const auto firstRow = std::find_if(drawn.begin(), drawn.end(), [](const Drawn* d) { return d->frame >= 2; });
+        if (firstRow == drawn.end()) continue;
+        ++rowPages;
+        ASSERT_NE(firstRow, drawn.begin()) << "page " << p;
+        const Drawn& heading = **std::prev(firstRow);
+        EXPECT_EQ(heading.frame, 1U) << "page " << p;
+        EXPECT_EQ(heading.sourceRows, 60);
+        EXPECT_EQ(heading.columns, (*firstRow)->columns) << "page " << p;
+        EXPECT_EQ(heading.dest.y + heading.dest.h, (*firstRow)->dest.y) << "page " << p;
+        EXPECT_NE(drawn.back()->frame, 1U) << "a heading at the foot of page " << p;
+    }
+    EXPECT_GE(rowPages, 4) << "pages down and across";
 }
 
 TEST(PrintPlacement, WideListsKeepReadableTypeInColumnBandsWithTheKeyRepeated)

@@ -467,11 +467,52 @@ TEST_F(TreeFixture, StudentFrameMarksQuestionsAndHonoursTheSuccessOption)
     }
 }
 
+// The cards of a page share their booklet's tree nodes: opening or closing
+// one card's tree must leave the others, and the cards built after it, as
+// they were.
+TEST_F(TreeFixture, CardsOfAPageKeepTheirOwnTreeWhenAnotherCardIsOpened)
+{
+    std::vector<std::pair<const Student*, Scan*>> sitters;
+    for (Scan* s = instance->scans.head; s != nullptr && sitters.size() < 3; s = s->next)
+        if (const Student* st = FindStudent(Lists(), s->SID); st != nullptr && FindEval(instance, s->SID) != nullptr)
+            sitters.emplace_back(st, s);
+    ASSERT_EQ(sitters.size(), 3U);
+    for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
+        StudentTreeCache cache;
+        const auto card = [&](std::size_t i) {
+            return FillStudentResultTree(kind, Lists(), exam, instance, sitters[i].first, sitters[i].second, 0, 0, 1,
+                                         {8, 1}, nullptr, &cache);
+        };
+        ResultTreeFrame a = card(0);
+        ResultTreeFrame b = card(1);
+        const std::vector<bool> shown = VisibleTreeNodes(b.frame);
+        const GridModel grid = GridOf(b);
+        ASSERT_GT(b.frame.tree.size(), 10U);
+        ASSERT_LT(VisibleCount(b.frame), static_cast<int>(b.frame.tree.size()));
+
+        a.tree->TrackBarChange(a.frame, a.tree->maxDepth);
+        EXPECT_EQ(VisibleCount(a.frame), static_cast<int>(a.frame.tree.size()));
+        b.tree->TreeClick();
+        b.tree->NodeExpansionChanged(b.frame, 0, !b.frame.tree[0].expanded);
+        b.tree->NodeExpansionChanged(b.frame, 0, !b.frame.tree[0].expanded);
+        EXPECT_EQ(VisibleTreeNodes(b.frame), shown);
+        EXPECT_EQ(VisibleCount(a.frame), static_cast<int>(a.frame.tree.size()));
+        for (int r = 0; r < grid.rowCount(); ++r)
+            for (int c = 0; c < grid.colCount(); ++c) EXPECT_EQ(GridOf(b).text(c, r), grid.text(c, r));
+
+        const ResultTreeFrame later = card(2);
+        EXPECT_EQ(VisibleTreeNodes(later.frame), shown);
+        const ResultTreeFrame alone =
+            FillStudentResultTree(kind, Lists(), exam, instance, sitters[0].first, sitters[0].second, 0, 0, 1, {8, 1});
+        EXPECT_EQ(VisibleTreeNodes(alone.frame), shown);
+    }
+}
+
 TEST_F(TreeFixture, FramesKeepTheirNodesWhenALaterFrameRebuildsTheMap)
 {
     ResultTreeFrame first = coordinator(TreeMapKind::Topics, 7);
     const GridModel before = GridOf(first);
-    const std::vector<TreeNodeModel> nodes = first.frame.tree;
+    const TreeNodes nodes = first.frame.tree;
     ResultTreeFrame second = coordinator(TreeMapKind::Topics, 3);
     first.tree->TrackBarChange(first.frame, 7);
     ASSERT_EQ(first.frame.tree.size(), nodes.size());

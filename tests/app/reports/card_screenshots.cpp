@@ -204,9 +204,9 @@ int main(int argc, char** argv)
             const std::string name = exam == twice ? "card" : "ygs_card";
             Save(&shot.window, out / (name + suffix));
             shot.page->verticalScrollBar()->setValue(exam == twice ? 800 : 900);
-            Save(&shot.window, out / (name + "_lower" + suffix));
+            Save(&shot.window, out / std::string(name).append("_lower").append(suffix));
             shot.scrollTo(exam == twice ? "TShowSubsectResultsFrm" : "TShowTopicResultsFrm");
-            Save(&shot.window, out / (name + "_trees" + suffix));
+            Save(&shot.window, out / std::string(name).append("_trees").append(suffix));
         }
         current(twice);
         {

@@ -80,7 +80,7 @@ std::u16string RightmostCaption(const FrameModel& frame)
     return {};
 }
 
-PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation)
+PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation, int paper)
 {
     PrintedPdf out;
     QTemporaryDir dir;
@@ -89,7 +89,7 @@ PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(file.string()));
     printer.setResolution(300);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageSize(QPageSize(paper < 0 ? QPageSize::A4 : static_cast<QPageSize::PageSizeId>(paper)));
     const PrintRoutine& routine = *PrintRoutineOf(kind, evaluation);
     out.landscape = WantsLandscape(printer, PrintFramesOf(page), routine);
     printer.setPageOrientation(out.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);

@@ -30,8 +30,8 @@ struct PrintedPdf {
 };
 
 // Prints with the kind's routine for an exam of `evaluation`; `landscape` as
-// the Print button would choose it.
-PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation = 0);
+// the Print button would choose it, on A4 or on the paper `paper` names.
+PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation = 0, int paper = -1);
 
 // The heading of the frame's rightmost column: row 0's last written cell of
 // the visible grid that reaches furthest right.

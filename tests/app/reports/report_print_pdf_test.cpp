@@ -21,6 +21,8 @@
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
+#include <QPageSize>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,6 +169,69 @@ TEST_F(PrintedPages, WideClassListPrintsEveryColumnReadablyInBandsWithTheKey)
                                     [&](const PdfWord& w) { return w.page == p && w.text == first; }))
                 << first << " on page " << p;
         }
+}
+
+// A list that runs onto further pages, and onto the pages of its later
+// column bands: every page of pupils' rows is headed by the list's column
+// captions, the name column's and the band's own.
+TEST_F(PrintedPages, LongListsRepeatTheirColumnHeadingsOnEveryPage)
+{
+    const ReportInputs in = inputs(twice);
+    const ScoreListInputs scores = ScoreInputsOf(in, twice, twice->instances.head, false);
+    const Student* st = sitter(twice);
+    ASSERT_NE(st, nullptr);
+    for (const int kind : {11, 14}) {
+        SCOPED_TRACE(kind);
+        ReportRequest request{};
+        request.Kind = static_cast<std::int8_t>(kind);
+        request.SchoolSel = kind == 11 ? st->ScID : 0;
+        ReportPage page;
+        PlaceReportFrames(&page,
+                          kind == 11 ? BuildSchoolScoresPage(scores, request, 0)
+                                     : BuildInstitutionScoresPage(scores, request, 0),
+                          spine, 0);
+        std::u16string nameCaption;
+        std::set<std::string> columnCaptions, pupils;
+        for (const FrameModel* f : page.models()) {
+            if (f->className == "TScoresHeaderFrame" && nameCaption.empty()) {
+                nameCaption = f->item("StudentNameText")->caption;
+                const GridModel& g = f->grids.front();
+                std::vector<std::u16string> captions;
+                for (int c = 0; c < g.colCount(); ++c) captions.emplace_back(g.text(c, 0));
+                // A band of the key columns alone is headed by theirs.
+                for (const FrameItem& item : f->items)
+                    if (item.visible && item.name != "StudentNameText") captions.push_back(item.caption);
+                for (const std::u16string& caption : captions) {
+                    std::istringstream words(Utf16ToUtf8(caption));
+                    for (std::string w; words >> w;) columnCaptions.insert(w);
+                }
+            }
+            if (f->className == "TScoresFrame") pupils.insert(Utf16ToUtf8(f->item("StudentNameText")->caption));
+        }
+        ASSERT_FALSE(nameCaption.empty());
+        ASSERT_FALSE(columnCaptions.empty());
+        ASSERT_GT(pupils.size(), 10U);
+
+        // On A5 the lists run onto more pages than they have column bands.
+        const PrintedPdf pdf = PrintToPdf(page, kind, 0, QPageSize::A5);
+        ASSERT_EQ(pdf.message, 0);
+        // Pages holding pupils' rows: the list is longer than one page.
+        std::set<int> rowPages;
+        for (const PdfWord& w : pdf.words)
+            for (const std::string& name : pupils)
+                if (name.starts_with(w.text + " ") || name == w.text) rowPages.insert(w.page);
+        ASSERT_GT(rowPages.size(), 2U);
+        const std::string nameWord = Utf16ToUtf8(nameCaption).substr(0, Utf16ToUtf8(nameCaption).find(' '));
+        for (const int p : rowPages) {
+            const auto on = [&](const auto& match) {
+                return std::any_of(pdf.words.begin(), pdf.words.end(),
+                                   [&](const PdfWord& w) { return w.page == p && match(w.text); });
+            };
+            EXPECT_TRUE(on([&](const std::string& t) { return t == nameWord; })) << nameWord << " on page " << p;
+            EXPECT_TRUE(on([&](const std::string& t) { return columnCaptions.count(t) > 0; }))
+                << "a column caption on page " << p << " of " << pdf.pages;
+        }
+    }
 }
 
 // Prints the cards of `in`'s listed pupils: every heading of the card and
@@ -331,11 +396,31 @@ TEST(PrintFrames, MeasureWhatTheFrameShows)
     bare.h = 835;
     bare.grids.push_back(GridModel{});
 
+    // A tree whose grid has its captions in row 0, 30 down.
+    FrameModel tree;
+    tree.className = "TShowTopicResultsFrm";
+    tree.y = 1035;
+    tree.w = 867;
+    tree.h = 100;
+    GridModel results;
+    results.name = "TopicResultsGrid";
+    results.y = 30;
+    results.resize(4, 3, 60, 20);
+    results.cell(1, 0).text = u"%";
+    results.cell(1, 1).text = u"50";
+    tree.grids.push_back(results);
+    tree.tree.push_back({});
+    tree.tree.back().text = u"Sayılar";
+
     ReportPage page;
     page.addFrame(wide);
     page.addFrame(bare);
+    page.addFrame(tree);
     const std::vector<PrintFrame> frames = PrintFramesOf(page);
-    ASSERT_EQ(frames.size(), 2U);
+    ASSERT_EQ(frames.size(), 3U);
+    // The tree's headings reach down to its first row of figures.
+    EXPECT_EQ(frames[2].headRows, 50);
+    EXPECT_EQ(frames[0].headRows, 0);
     // The written columns end at 120: the empty ones and the line carry no band.
     ASSERT_FALSE(frames[0].cuts.empty());
     EXPECT_EQ(frames[0].cuts.back(), 120);

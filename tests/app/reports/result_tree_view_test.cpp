@@ -113,7 +113,7 @@ TEST_F(ViewFixture, ARebuiltTreeKeepsItsDepthAndExpansion)
     page.addFrame(std::move(far));
     page.show();
     view->slider()->setValue(2);
-    const std::vector<TreeNodeModel> nodes = model().tree;
+    const TreeNodes nodes = model().tree;
     ReportFrame* frame = page.frames().front();
     QPointer<ReportFrameWidget> old = frame->widget();
     page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());

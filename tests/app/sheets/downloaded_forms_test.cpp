@@ -307,6 +307,7 @@ protected:
     static std::vector<QString> Items(const QComboBox* select)
     {
         std::vector<QString> items;
+        items.reserve(static_cast<std::size_t>(select->count()));
         for (int i = 0; i < select->count(); ++i) items.push_back(select->itemText(i));
         return items;
     }

@@ -147,7 +147,7 @@ TEST_F(OurFormsRunTest, TestDataButtonWritesAPictureAStudent)
     FillDownloadedFormSelects(nullptr, tab.OurFormSelect, TemplateFormVectors{{}, forms_});
     tab.OurFormSelect->setCurrentIndex(1);
     tab.showDialog = [](PdfOptForm&) { return true; };
-    minBytes_ = 400 * 1024;
+    minBytes_ = std::size_t{400} * 1024;
     tab.GenerateTestDataBtn->click();
     const TestDataResult& run = tab.lastTestData();
     ASSERT_EQ(run.pictures.size(), 3u) << QString::fromStdU16String(run.message).toStdString();

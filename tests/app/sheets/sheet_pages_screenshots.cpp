@@ -113,12 +113,11 @@ int main(int argc, char** argv)
         test.lists = &lists;
         test.studentIds = {roster.studentIds.front()};
         test.seed = 7;
-        test.minFileBytes = 85 * 1024;
+        test.minFileBytes = std::size_t{85} * 1024;
         const TestDataResult pictures = GenerateTestData(test);
-        if (pictures.pictures.empty())
-            ++failures;
-        else if (!QImage(QString::fromStdString(pictures.pictures[0].string()))
-                      .save(QString::fromStdString((out / (std::string("test_data_") + lang + ".png")).string())))
+        if (pictures.pictures.empty() ||
+            !QImage(QString::fromStdString(pictures.pictures[0].string()))
+                 .save(QString::fromStdString((out / (std::string("test_data_") + lang + ".png")).string())))
             ++failures;
     }
     release_scanner_handle();

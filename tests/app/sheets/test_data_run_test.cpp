@@ -48,7 +48,7 @@ protected:
     {
         QImage picture(width, height, QImage::Format_RGB32);
         picture.fill(Qt::white);
-        const fs::path path = dir_.path() / ("templ_" + std::to_string(width) + ".png");
+        fs::path path = dir_.path() / ("templ_" + std::to_string(width) + ".png");
         EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
         return path;
     }

@@ -283,6 +283,7 @@ TEST_F(BatchRun, TheRunsEndStartsTheStatisticsPostAndTheExitEndsIt)
 
     std::vector<std::string> args{"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     BatchEnvironment env;

@@ -266,6 +266,7 @@ TEST_F(LoginDialog, RefusalShowsTheReasonAndExpiryItsOwnMessage)
 TEST_F(LoginDialog, AnEditedCachedUserIsRefusedOfflineWithItsOwnMessage)
 {
     const auto users = dir.path() / "db" / "Users.xml";
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, since the next line clears the key
     const std::string key = UserRightsKey();
     SetUserRightsKey({});
     ASSERT_TRUE(ReadUsersXml(Lists(), users, DefaultStoreSecrets(), {}));

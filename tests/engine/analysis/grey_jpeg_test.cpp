@@ -50,7 +50,10 @@ cv::Mat mixedGrey(int rows, int cols, unsigned seed)
     if (rows > 4 && cols > 4) {
         grey(cv::Rect(0, 0, cols / 2, rows / 2)).setTo(255);
         grey(cv::Rect(cols / 2, rows / 2, cols - cols / 2, rows - rows / 2)).setTo(0);
-        for (int x = 0; x < cols / 2; ++x) grey(cv::Rect(x, rows / 2, 1, rows - rows / 2)).setTo(x * 255 / cols);
+        for (int x = 0; x < cols / 2; ++x) {
+            const int level = x * 255 / cols; // a whole grey level, as an 8-bit picture holds it
+            grey(cv::Rect(x, rows / 2, 1, rows - rows / 2)).setTo(level);
+        }
     }
     return grey;
 }

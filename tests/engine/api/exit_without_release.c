@@ -5,6 +5,7 @@
 
 #include <zembrik/zembrik_web_engine.h>
 
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ int main(void)
     memset(pixels, 230, sizeof pixels);
     for (y = 100; y < 380; ++y)
         for (x = 120; x < 520; ++x)
-            if (y < 110 || y >= 370 || x < 130 || x >= 510) memset(pixels + (y * 640 + x) * 3, 20, 3);
+            if (y < 110 || y >= 370 || x < 130 || x >= 510) memset(pixels + ((ptrdiff_t)y * 640 + x) * 3, 20, 3);
     if (evaluate_zembrik_image(pixels, 640, 480, -1, 0, NULL, text, sizeof text) == THRESHOLD_READ) return 3;
     rmdir(folder);
     return 0;

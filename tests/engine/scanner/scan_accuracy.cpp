@@ -248,6 +248,7 @@ std::vector<ScanCase> symbologyCases(int count, std::uint64_t seed)
     order.resize(static_cast<std::size_t>(count));
     std::sort(order.begin(), order.end());
     std::vector<ScanCase> picked;
+    picked.reserve(order.size());
     for (const std::size_t i : order) picked.push_back(all[i]);
     return picked;
 }

@@ -208,6 +208,19 @@ TEST_F(SummaryExports, BlocksSectionSheetsAndAChartPerStudent)
         EXPECT_LT(title->lastCol, last);
     }
 
+    // Wider than a page: the heading rows and the columns up to the name
+    // print on each page, down and across.
+    const PageSetup& setup = first.pageSetup();
+    ASSERT_GT(setup.fitPagesWide, 1);
+    ASSERT_TRUE(setup.titleRows.has_value() && setup.titleColumns.has_value());
+    EXPECT_EQ(*setup.titleRows, (LineSpan{7, 8}));
+    EXPECT_EQ(setup.titleColumns->first, 1);
+    const auto header = std::find_if(page.frames.begin(), page.frames.end(), [](const FrameModel& f) {
+        return f.className == "TCombinedExamSummaryHeaderFrame";
+    });
+    ASSERT_NE(header, page.frames.end());
+    EXPECT_EQ(file.text(0, 7, setup.titleColumns->last - 1), header->item("StudentNameText")->caption);
+
     int sheetIndex = 0, row = 6, charts = 0, headers = 0;
     std::vector<int> chartsPerSheet(1, 0);
     for (const FrameModel& f : page.frames) {

@@ -192,6 +192,36 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
     EXPECT_EQ(file.text(1, 1, 12), Mark("ShowSubsectResultsFrm", "ListColumn", 8));
 }
 
+// A result tree of the national score list with no rows (an exam without
+// topics) writes no sheet: it would print a page of its heading alone. The
+// list before it is finished all the same.
+TEST_F(YgsExports, ATreeWithoutRowsWritesNoSheet)
+{
+    const Class* cls = nullptr;
+    for (const Scan* s = exam->instances.head->scans.head; s != nullptr && cls == nullptr; s = s->next)
+        if (const Student* st = FindStudent(Lists(), s->SID)) cls = FindClass(Lists(), st->CID);
+    ASSERT_NE(cls, nullptr);
+    for (const char* bare : {"TShowCSTopicResultsFrm", "TShowCSSubsectResultsFrm"}) {
+        SCOPED_TRACE(bare);
+        std::vector<PageFrame> frames = page(cls);
+        int trees = 0;
+        for (PageFrame& pf : frames)
+            if (pf.frame.className == bare) {
+                pf.frame.tree.clear();
+                ++trees;
+            }
+        ASSERT_EQ(trees, 1);
+        const CombinedExcelResult r = ExportYGSScoresToExcel(Pointers(frames), harness.host());
+        ASSERT_FALSE(r.failed);
+        Readback file(r.path);
+        ASSERT_EQ(file.sheets(), 2);
+        const bool topicsBare = std::string_view(bare).find("Topic") != std::string_view::npos;
+        EXPECT_TRUE(file.name(1).ends_with(Mark("NoForm", "MiscItems", topicsBare ? 36 : 24)))
+            << Utf16ToUtf8(file.name(1));
+        EXPECT_EQ(r.book->sheet(0).style(6, 1).vertical, VerticalAlignment::Center);
+    }
+}
+
 TEST_F(YgsExports, ScoreListsOfOtherExamsGoToTheirOwnExporterInEitherRegistrationOrder)
 {
     Exam* other = nullptr;

@@ -104,6 +104,14 @@ struct ExportButton : ::testing::Test {
         reports->ReportTimerTimer();
     }
     std::vector<const FrameModel*> page() const { return reports->ItemAnalysisReport->models(); }
+    // The institution full report's workbook, exported by its button.
+    std::filesystem::path exportKind15()
+    {
+        show(15);
+        reports->ExcelButtonClick();
+        const std::vector<std::filesystem::path> files = FilesIn(log);
+        return files.size() == 1 ? files[0] : std::filesystem::path();
+    }
 };
 
 TEST_F(ExportButton, InstitutionReportBecomesOneSheetPerSectionAndComparison)
@@ -187,12 +195,9 @@ double ColumnPixels(const QJsonObject& sheet, int col)
 // to landscape).
 TEST_F(ExportButton, EverySheetPrintsReadablyAcrossWithItsTitleAndPicturesInside)
 {
-    show(15);
-    reports->ExcelButtonClick();
-    const std::vector<std::filesystem::path> files = FilesIn(log);
-    ASSERT_EQ(files.size(), 1u);
-    const QJsonObject dump = test::IndependentDump(files[0]);
-    const QJsonArray sheets = dump["sheets"].toArray();
+    const std::filesystem::path file = exportKind15();
+    ASSERT_FALSE(file.empty());
+    const QJsonArray sheets = test::IndependentDump(file)["sheets"].toArray();
     ASSERT_FALSE(sheets.empty());
     int pictures = 0;
     for (const auto& v : sheets) {
@@ -213,17 +218,21 @@ TEST_F(ExportButton, EverySheetPrintsReadablyAcrossWithItsTitleAndPicturesInside
         EXPECT_EQ(sheet["fitToHeight"].toInt(), 0) << "as many pages tall as it takes";
         EXPECT_EQ(sheet["paper"].toInt(), 9);
         // As few pages across as keep the type at 70% or more (1 is the
-        // file's default and may go unwritten).
+        // file's default and may go unwritten), the key columns repeated on
+        // each page after the first.
         const int across = sheet["fitToWidth"].isNull() ? 1 : sheet["fitToWidth"].toInt();
         const QJsonArray margins = sheet["margins"].toArray();
         const bool landscape = sheet["orientation"].toString() == QStringLiteral("landscape");
         const double pagePx = ((landscape ? 11.69 : 8.27) - margins[0].toDouble() - margins[2].toDouble()) * 96;
         double widthPx = 0;
         for (int c = 1; c <= lastCol; ++c) widthPx += ColumnPixels(sheet, c);
-        const double scale = std::min(1.0, across * pagePx / widthPx);
+        double keyPx = 0;
+        if (const QStringList keys = sheet["printTitleCols"].toString().remove(u'$').split(u':'); keys.size() == 2)
+            for (int c = ColumnNumber(keys[0]); c <= ColumnNumber(keys[1]); ++c) keyPx += ColumnPixels(sheet, c);
+        const double scale = std::min(1.0, across * pagePx / (widthPx + (across - 1) * keyPx));
         EXPECT_GE(scale, 0.7 - 1e-9) << across << " pages across";
         if (across > 1) {
-            EXPECT_LT((across - 1) * pagePx / widthPx, 0.7) << "one page fewer would do";
+            EXPECT_LT((across - 1) * pagePx / (widthPx + (across - 2) * keyPx), 0.7) << "one page fewer would do";
         }
         // A title in row 1 alone is centred across the first page's columns.
         for (const auto& m : sheet["merges"].toArray()) {
@@ -249,6 +258,67 @@ TEST_F(ExportButton, EverySheetPrintsReadablyAcrossWithItsTitleAndPicturesInside
     EXPECT_GT(pictures, 0);
     // The score list spans more columns than a portrait page holds.
     EXPECT_EQ(sheets[0].toObject()["orientation"].toString(), QStringLiteral("landscape"));
+}
+
+// The institution's score list prints more than a page down and across:
+// its column heading rows atop every page and the school, class, number
+// and name columns at the left of every page across, as LibreOffice prints
+// it; a sheet of one page has no print titles.
+TEST_F(ExportButton, TheWideLongListRepeatsItsHeadingAndKeyColumnsOnEveryPage)
+{
+    const std::filesystem::path file = exportKind15();
+    ASSERT_FALSE(file.empty());
+    const QJsonArray sheets = test::IndependentDump(file)["sheets"].toArray();
+    ASSERT_FALSE(sheets.empty());
+    const QJsonObject list = sheets[0].toObject();
+    // The heading rows: the ones holding the name column's caption.
+    const FrameModel* header = nullptr;
+    for (const FrameModel* f : page())
+        if (f->className == "TScoresHeaderFrame" && header == nullptr) header = f;
+    ASSERT_NE(header, nullptr);
+    const QString nameCaption = QString::fromStdU16String(header->item("StudentNameText")->caption);
+    int nameRow = 0, nameCol = 0;
+    for (const auto& c : list["cells"].toArray())
+        if (c.toObject()["value"].toString() == nameCaption && nameRow == 0) {
+            nameRow = c.toObject()["row"].toInt();
+            nameCol = c.toObject()["col"].toInt();
+        }
+    ASSERT_GT(nameRow, 0);
+    const QStringList rows = list["printTitleRows"].toString().remove(u'$').split(u':');
+    ASSERT_EQ(rows.size(), 2) << list["printTitleRows"].toString().toStdString();
+    EXPECT_EQ(rows[0].toInt(), nameRow);
+    EXPECT_EQ(rows[1].toInt(), nameRow + 2);
+    ASSERT_GT(list["fitToWidth"].toInt(), 1) << "the list is wider than a page";
+    const QStringList cols = list["printTitleCols"].toString().remove(u'$').split(u':');
+    ASSERT_EQ(cols.size(), 2) << list["printTitleCols"].toString().toStdString();
+    EXPECT_EQ(ColumnNumber(cols[0]), 1);
+    EXPECT_EQ(ColumnNumber(cols[1]), nameCol + 1) << "the name's two columns";
+    for (const auto& v : sheets) {
+        const QJsonObject sheet = v.toObject();
+        if (sheet["printTitleCols"].isString()) {
+            EXPECT_GT(sheet["fitToWidth"].toInt(), 1) << sheet["name"].toString().toStdString();
+        }
+    }
+
+    // On paper: every page of the list carries the name caption and names.
+    const std::filesystem::path pdf = test::PrintedByLibreOffice(file, log / "pdf");
+    ASSERT_FALSE(pdf.empty());
+    const std::vector<std::string> pages = test::PdfPageTexts(pdf);
+    const std::string name = nameCaption.toStdString();
+    // The list's pages come first, each headed by the name column.
+    std::size_t listPages = 0;
+    while (listPages < pages.size() && pages[listPages].find(name) != std::string::npos) ++listPages;
+    EXPECT_GE(listPages, 4U) << "pages down and across, each headed by " << name;
+    std::vector<std::string> pupils;
+    for (const FrameModel* f : page())
+        if (f->className == "TScoresFrame") pupils.push_back(Utf16ToUtf8(f->item("StudentNameText")->caption));
+    ASSERT_FALSE(pupils.empty());
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const std::string& pupil : pupils)
+            if (pages[p].find(pupil) != std::string::npos) {
+                EXPECT_NE(pages[p].find(name), std::string::npos) << pupil << " on page " << p + 1;
+                break;
+            }
 }
 
 TEST_F(ExportButton, StudentRowsCarryTheirNumbersAndScores)

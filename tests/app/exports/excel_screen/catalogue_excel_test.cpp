@@ -24,6 +24,7 @@ struct ListExcel : ::testing::Test {
 std::vector<const FrameModel*> Pointers(const std::vector<FrameModel>& frames)
 {
     std::vector<const FrameModel*> out;
+    out.reserve(frames.size());
     for (const FrameModel& f : frames) out.push_back(&f);
     return out;
 }
@@ -31,6 +32,7 @@ std::vector<const FrameModel*> Pointers(const std::vector<FrameModel>& frames)
 TEST_F(ListExcel, CatalogueNamesOverExplanationsFromRowTwo)
 {
     std::vector<FrameModel> frames;
+    frames.reserve(3);
     for (int i = 0; i < 3; ++i)
         frames.push_back(FillRootReportFrame(std::u16string(u"Rapor ") + std::u16string(1, char16_t(u'1' + i)),
                                              u"açıklama", {}, 0, 0, true, true));

@@ -34,6 +34,7 @@ template <typename Frames>
 std::vector<const FrameModel*> Models(const Frames& frames)
 {
     std::vector<const FrameModel*> out;
+    out.reserve(frames.size());
     for (const auto& f : frames) out.push_back(&f.frame);
     return out;
 }
@@ -155,8 +156,12 @@ int main(int argc, char** argv)
         ReportRequest school{};
         school.SchoolSel = Lists().Schools.head->ScID;
         const auto keepAll = [&](const std::vector<ExportOutcome>& files, const std::string& name) {
-            for (std::size_t i = 0; i < files.size(); ++i)
-                Keep(files[i], out / (name + (i == 0 ? std::string() : std::to_string(i)) + suffix));
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                std::string file = name;
+                if (i != 0) file += std::to_string(i);
+                file += suffix;
+                Keep(files[i], out / file);
+            }
         };
         keepAll(MakeSchoolScoresWorkbooks(request, trees, trees->instances.head, school), "request_school_scores");
         keepAll(MakeCoordScoresWorkbook(request, trees, trees->instances.head, school), "request_coord_scores");

@@ -6,6 +6,7 @@
 #include "excel_fixture.h"
 
 #include "app/platform/qt_app.h"
+#include "app/platform/workbook_test_support.h"
 #include "app/support/card_fixture.h"
 
 #include "exports/excel_screen/report_cards_excel.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <set>
+#include <sstream>
 
 namespace zembrik {
 namespace {
@@ -186,6 +190,49 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
     };
     EXPECT_EQ(book.sheet(1).name(), named(36, u"Sheet1"));
     EXPECT_EQ(book.sheet(2).name(), named(24, u"Sheet2"));
+}
+
+// A card's chart that would run over a page's end begins the next page
+// with its heading band, as LibreOffice prints the workbook; a chart that
+// fits where it stands stays there.
+TEST_F(CardsExcel, AChartPrintsWholeOnOnePageWithItsHeading)
+{
+    for (const int rowsAbove : {20, 44}) {
+        SCOPED_TRACE(rowsAbove);
+        Workbook book;
+        Worksheet& s = book.addWorksheet();
+        SetUpSheetFont(s, 10, 15);
+        for (int r = 1; r <= rowsAbove; ++r) s.cell(r, 1).setText(u"satır " + Utf8ToUtf16(std::to_string(r)));
+        const int heading = rowsAbove + 1;
+        MergedBlock(s, heading, 1, heading, 6).setBold(true);
+        s.cell(heading, 1).setText(u"Grafik başlığı");
+        QImage chart(300, 260, QImage::Format_RGB32);
+        chart.fill(Qt::white);
+        for (int y = 20; y < 240; ++y)
+            for (int x = 20; x < 280; ++x) chart.setPixel(x, y, qRgb(40, 90, 200));
+        ASSERT_TRUE(PictureAt(s, heading + 1, 1, chart));
+        SetUpPrinting(s);
+        const std::filesystem::path file = folder.path / ("chart" + std::to_string(rowsAbove) + ".xlsx");
+        ASSERT_TRUE(book.save(file).ok);
+
+        const std::filesystem::path printed = test::PrintedByLibreOffice(file, folder.path / "pdf");
+        ASSERT_FALSE(printed.empty());
+        const std::string pdf = printed.string();
+        // `pdfimages -list`: the page of each image drawn, after two heading lines.
+        std::istringstream list(test::RunCommand("pdfimages -list '" + pdf + "' | tail -n +3").output);
+        std::set<int> chartPages;
+        for (std::string line; std::getline(list, line);) {
+            int pageNo = 0;
+            if (std::istringstream(line) >> pageNo) chartPages.insert(pageNo);
+        }
+        ASSERT_EQ(chartPages.size(), 1u) << "the chart split over pages";
+        const int chartPage = *chartPages.begin();
+        EXPECT_EQ(chartPage, rowsAbove < 30 ? 1 : 2);
+        const std::string text = test::RunCommand("pdftotext -f " + std::to_string(chartPage) + " -l " +
+                                                  std::to_string(chartPage) + " '" + pdf + "' -")
+                                     .output;
+        EXPECT_NE(text.find("Grafik başlığı"), std::string::npos) << "the heading on page " << chartPage;
+    }
 }
 
 TEST_F(CardsExcel, NoOrdersAndNoChartLeaveTheirRowsOut)

@@ -86,7 +86,7 @@ TEST_F(SchoolItemsPdf, WholeExamBlocksCarryNumbersKeysAndColouredMarks)
     const GridModel& g = *first->grid("ScoresGrid");
     int marks = 0;
     for (int c = 0; c < g.colCount(); ++c) {
-        const pdf::RenderCell& cell = answers.rows()[1].cells[static_cast<std::size_t>(c + 3)];
+        const pdf::RenderCell& cell = answers.rows()[1].cells[static_cast<std::size_t>(c) + 3];
         EXPECT_EQ(test::Text(answers, c + 3, 1), Utf8(g.text(c, 0)));
         const FrameCell* src = g.find(c, 0);
         const FrameColor back = src != nullptr && src->hasBackground ? src->background : colours::kWhite;

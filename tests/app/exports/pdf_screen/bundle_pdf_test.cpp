@@ -186,7 +186,7 @@ TEST_F(BundlePdf, ClassItemAnalysisCopiesAnswersAndKeyLetters)
     EXPECT_TRUE(questions.rows()[0].cells[2].linkTarget.empty()); // links are the bundle's
     const GridModel& grid = *first->grid("ScoresGrid");
     for (int c = 0; c < grid.colCount(); ++c) {
-        const pdf::RenderCell& cell = questions.rows()[1].cells[static_cast<std::size_t>(c + 2)];
+        const pdf::RenderCell& cell = questions.rows()[1].cells[static_cast<std::size_t>(c) + 2];
         EXPECT_EQ(test::Text(questions, c + 2, 1), Utf8(grid.text(c, 0)));
         const FrameCell* source = grid.find(c, 0);
         const FrameColor back = source != nullptr && source->hasBackground ? source->background : colours::kWhite;

@@ -211,6 +211,7 @@ TEST(ExportWalk, FirstMatchingRuleConvertsAndOtherFramesArePassedOver)
         frames[i].objectName = std::to_string(i);
     }
     std::vector<const FrameModel*> page;
+    page.reserve(frames.size());
     for (const FrameModel& f : frames) page.push_back(&f);
     BuiltPdf built = BuildReportPdf(e, page, PdfExportContext{});
     EXPECT_EQ(seen, (std::vector<std::string>{"A:0", "B:2", "A:3"}));

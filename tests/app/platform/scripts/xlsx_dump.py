@@ -124,6 +124,7 @@ def dump(path, values_only=False):
             "margins": [m.left, m.top, m.right, m.bottom],
             "selection": selection,
             "printArea": ws.print_area,
+            "printTitleRows": ws.print_title_rows, "printTitleCols": ws.print_title_cols,
             "fitToPage": bool(ws.sheet_properties.pageSetUpPr.fitToPage) if ws.sheet_properties.pageSetUpPr else False,
             "fitToWidth": ws.page_setup.fitToWidth, "fitToHeight": ws.page_setup.fitToHeight,
             "orientation": ws.page_setup.orientation, "paper": ws.page_setup.paperSize,
