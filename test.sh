@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the g++
 # build with its tests, then the fuzz targets in a clang build of their own
-# (<build>/fuzz) over their seeds and a fixed number of new inputs.
+# (<build>/fuzz) over their seeds and a fixed number of new inputs, and the
+# record pool's tests under ThreadSanitizer (<build>/tsan).
 # ZEMBRIK_BUILD_DIR moves the build (absolute, or relative to the folder
 # test.sh is started in).
 set -euo pipefail
@@ -20,3 +21,8 @@ ZEMBRIK_BUILD_DIR="$build" ./scripts/lint --tidy-changed
 
 ./scripts/fuzz --build-only
 ctest --test-dir "$fuzz_build" --output-on-failure -j "$jobs"
+
+# The record pool's frees from another thread under ThreadSanitizer (a clang
+# build of the engine tests in <build>/tsan, about a minute on two cores);
+# scripts/sanitize runs any or all tests under the sanitizers by hand.
+ZEMBRIK_BUILD_DIR="$build" ./scripts/sanitize thread 'RecordPool\.'

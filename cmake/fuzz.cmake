@@ -2,33 +2,16 @@
 # coverage for libFuzzer and with AddressSanitizer and UndefinedBehavior-
 # Sanitizer, and nothing but the libraries the targets need. The ordinary
 # g++ build never includes this file.
-if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  message(FATAL_ERROR "The fuzz build needs clang: configure a fresh folder with "
-                      "CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZEMBRIK_FUZZ=ON")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/sanitizers.cmake)
 
 set(ZEMBRIK_BUILD_APP OFF)
 set(ZEMBRIK_BUILD_TESTS OFF)
 set(ZEMBRIK_BUILD_BENCH OFF)
 
-# Any sanitizer report stops the run, so libFuzzer keeps the input as a crash.
-set(zembrik_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
-add_compile_options(-fsanitize=fuzzer-no-link ${zembrik_sanitizers} -fno-omit-frame-pointer)
-# Line tables are all a sanitizer report needs, and they keep CI builds short.
-foreach(lang C CXX)
-  set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O2 -gline-tables-only -DNDEBUG")
-endforeach()
-add_link_options(${zembrik_sanitizers})
-
-# The sanitizer runtimes live in the executable, so a shared library of ours
-# links with their symbols undefined: drop --no-undefined from its link.
-function(zembrik_fuzz_allow_undefined target)
-  get_target_property(options ${target} LINK_OPTIONS)
-  if(options)
-    list(REMOVE_ITEM options -Wl,--no-undefined LINKER:--no-undefined)
-    set_property(TARGET ${target} PROPERTY LINK_OPTIONS ${options})
-  endif()
-endfunction()
+# Coverage for libFuzzer; any sanitizer report stops the run, so libFuzzer
+# keeps the input as a crash.
+add_compile_options(-fsanitize=fuzzer-no-link)
+zembrik_sanitize(${zembrik_address_sanitizers})
 
 set(ZEMBRIK_FUZZ_RUNS 4000 CACHE STRING "New inputs each fuzz target tries in CTest")
 set(ZEMBRIK_FUZZ_RUN_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/fuzz_run.cmake)

@@ -28,6 +28,9 @@ void CatalogueLists::FillSchoolSelectors()
     // 1. Schools.
     SchoolSelect->clear();
     SchoolItemIds.clear();
+    // The school of a fill before may be gone with its database; the exam
+    // list filled below already reads the selection.
+    CurrentSchool = nullptr;
     int s = 0;
     const int type = user_.UserType;
     if ((type == 3 && lists.Schools.count == 1) || type == 4 || type == 5) {

@@ -327,6 +327,34 @@ TEST_F(Progress, ACardPageOrFullReportCancelledGivesBackThePageBefore)
     }
 }
 
+// The dialog lets the report timer tick while an export reads the page: a
+// selection change that empties the history must not clear the page under
+// the run (under AddressSanitizer a use after free); the next tick after
+// the run does.
+TEST_F(Progress, TheTimerLeavesThePageAloneWhileItIsExported)
+{
+    for (const int kind : {12, 6}) {
+        SCOPED_TRACE(kind);
+        show(kind);
+        const std::vector<std::string> before = FramesOf(*reports->ItemAnalysisReport);
+        ASSERT_FALSE(before.empty());
+        std::filesystem::remove_all(log);
+        auto during = std::make_shared<std::vector<std::string>>();
+        QTimer::singleShot(0, tab, [this, during] {
+            EXPECT_TRUE(reports->exporting());
+            ResetReports(reports->spine);
+            reports->ReportTimerTimer();
+            *during = FramesOf(*reports->ItemAnalysisReport);
+        });
+        reports->ExcelButtonClick();
+        EXPECT_EQ(*during, before);
+        EXPECT_EQ(FilesUnder(log).size(), 1u);
+        EXPECT_FALSE(reports->exporting());
+        reports->ReportTimerTimer();
+        EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
+    }
+}
+
 // A section's guard that catches std::exception to go on with the next
 // section must not swallow Cancel: the run still ends without its file.
 TEST(ExportCancel, ASectionGuardDoesNotSwallowCancel)

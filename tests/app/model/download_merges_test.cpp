@@ -57,6 +57,7 @@ TEST(JoinBookletKeys, ASectionWithoutAnArrayKeepsItsRoom)
     EXPECT_EQ(b.SEs, 1);
     EXPECT_EQ(Ints(b.Subsects, 6), (std::vector<int>{0, 0, 0, 0, 0, 9}));
     EXPECT_EQ(b.TEs, 0);
+    for (Exam* e : {&staged, &target}) FreeAll(e->answerKeys, [](AnswerKey* k) { delete k; });
 }
 
 TEST(JoinBookletKeys, BookletsShiftsWeightsAndBounds)

@@ -6,7 +6,13 @@
 #include <string>
 #include <thread>
 #include <vector>
-#if defined(__SANITIZE_ADDRESS__)
+// g++ and clang each say in their own way that AddressSanitizer is on.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEMBRIK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZEMBRIK_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -566,7 +572,7 @@ TEST(PdfLayout, BadDocumentsAreErrorValues)
         PdfDocument doc;
         auto table = std::make_shared<RenderTable>(std::vector<double>{100});
         table->Cell(0, 0).cell->AddItem(0, 0, table); // holds itself
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(ZEMBRIK_ASAN)
         // The cycle is the input under test; nothing can free it afterwards.
         __lsan_ignore_object(table.get());
 #endif
