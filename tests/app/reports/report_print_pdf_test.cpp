@@ -197,6 +197,7 @@ TEST_F(PrintedPages, LongListsRepeatTheirColumnHeadingsOnEveryPage)
                 nameCaption = f->item("StudentNameText")->caption;
                 const GridModel& g = f->grids.front();
                 std::vector<std::u16string> captions;
+                captions.reserve(static_cast<std::size_t>(g.colCount()) + f->items.size());
                 for (int c = 0; c < g.colCount(); ++c) captions.emplace_back(g.text(c, 0));
                 // A band of the key columns alone is headed by theirs.
                 for (const FrameItem& item : f->items)
