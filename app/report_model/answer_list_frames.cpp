@@ -16,6 +16,9 @@ namespace zembrik {
 namespace {
 
 constexpr int kColumns = 50;
+// A chunk is at most this many questions; a header labels no more, though
+// its grid rows keep the design's 50 columns.
+constexpr int kChunkQuestions = 25;
 constexpr int kPitch = 18;
 constexpr int kGridLeft = 260;
 
@@ -29,7 +32,7 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
     f.className = school ? frame_class::kSchoolTextFrame : frame_class::kClassTextFrame;
     f.w = 1172;
     f.h = 57;
-    f.items.reserve(4 + 2 * kColumns);
+    f.items.reserve(4 + 2 * kChunkQuestions);
     const FontSpec title = FrameFont(13, true);
     if (school)
         f.add(PartItem("ClassNameText", ControlType::StaticText, 0, 10, 37, 20, u"Şube", title, FrameAlign::Centre));
@@ -44,7 +47,7 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
     f.add(std::move(section));
     // Question n's number and key letter are items firstQuestion + 2(n - 1) and the one after it.
     const std::size_t firstQuestion = f.items.size();
-    for (int n = 1; n <= kColumns; ++n) {
+    for (int n = 1; n <= kChunkQuestions; ++n) {
         FrameItem ql = PartItem("QL" + std::to_string(n), ControlType::Label, 263 + kPitch * (n - 1), 28, 16, 13, {},
                                 FrameFont(11, true, true), FrameAlign::Centre);
         ql.color = colours::kNavy;
@@ -74,7 +77,7 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
     f.h = 58;
     for (int j = chunk.first; j <= chunk.last; ++j) {
         const int n = j - chunk.first + 1;
-        if (n > kColumns) break;
+        if (n > kChunkQuestions) break;
         const int q = chunk.base + j - 1;
         FrameItem* ql = &f.items[firstQuestion + 2 * static_cast<std::size_t>(n - 1)];
         FrameItem* qa = ql + 1;
@@ -153,7 +156,7 @@ FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Stude
 {
     const bool school = lists != nullptr;
     FrameModel f;
-    f.items.reserve(3);
+    f.items.reserve(school ? 3 : 2);
     f.className = school ? frame_class::kSchoolItemsFrame2 : frame_class::kClassItemsFrame2;
     f.w = 1170;
     f.h = 21;
@@ -215,7 +218,8 @@ FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Stude
 std::vector<std::pair<int, int>> QuestionChunks(int n)
 {
     std::vector<std::pair<int, int>> out;
-    for (int start = 1; start <= n; start += 25) out.emplace_back(start, start + std::min(25, n - start + 1) - 1);
+    for (int start = 1; start <= n; start += kChunkQuestions)
+        out.emplace_back(start, start + std::min(kChunkQuestions, n - start + 1) - 1);
     return out;
 }
 

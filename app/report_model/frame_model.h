@@ -40,9 +40,9 @@ inline constexpr std::string_view kFrameFontFamily = "DejaVu Sans";
 inline constexpr char16_t kTick = u'\u2713';
 
 struct FontSpec {
-    // Always one of the fixed families above: a view keeps the many
-    // thousand cells of a large page small.
-    std::string_view family{kFrameFontFamily};
+    // Every frame font is of the one family: kept out of the value, a large
+    // page's hundred thousand cells stay small.
+    static constexpr std::string_view family{kFrameFontFamily};
     int pixelSize = 13;
     bool bold = false;
     bool italic = false;
@@ -91,7 +91,7 @@ struct FrameCell {
     bool hasBackground = false; // else the grid's own background
     FrameColor background;
 };
-static_assert(sizeof(FrameCell) <= 64);
+static_assert(sizeof(FrameCell) <= 48);
 
 // A grid of cells; writing past its size grows it.
 struct GridModel {

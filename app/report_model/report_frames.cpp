@@ -23,7 +23,7 @@ FrameItem Text(std::string name, int x, int y, int w, int h, std::u16string capt
     i.w = w;
     i.h = h;
     i.caption = std::move(caption);
-    i.font = std::move(font);
+    i.font = font;
     return i;
 }
 
@@ -177,7 +177,7 @@ FrameItem Value(std::string name, int x, int y, int w, std::u16string text, bool
 
 FrameItem TopLine(std::string name, int h, std::u16string caption, FontSpec font)
 {
-    FrameItem i = Text(std::move(name), 0, 0, 0, h, std::move(caption), std::move(font));
+    FrameItem i = Text(std::move(name), 0, 0, 0, h, std::move(caption), font);
     i.alignTop = true;
     i.align = FrameAlign::Centre;
     return i;
@@ -238,6 +238,7 @@ FrameModel FillStReportsHdrFrm(int top, int left, const ReportTitleInfo& info, c
     f.className = frame_class::kStReportsHdrFrm;
     f.w = 713;
     f.h = 143;
+    f.items.reserve(20); // a card's title: one for each student of a full report
     f.add(TopLine("Header", 29, u"Sınav Sonuç Belgesi", FrameFont(21, true)));
     f.add(TopLine("ScoreTypeText", 22, u"(Puan Türü : TEOGS)", FrameFont(16)));
     f.items.back().y = 29;
