@@ -95,7 +95,7 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
     AnswerReportInputs answers = AnswerInputsOf(in);
     answers.tickedIds.clear();
     step();
-    Append(page, BuildClassItemsReport(answers, exam, instance, request, page.bottom));
+    AnswerReportPage answerLists = BuildClassItemsReport(answers, exam, instance, request, page.bottom);
     step();
 
     if (request.StudentSel < 0) request.StudentSel = 0;
@@ -107,11 +107,12 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
         entry.id = id;
         in.listedIds.push_back(entry);
     }
-    StackedPage cards = BuildStudentCardReport(in, exam, instance, own, request, page.bottom);
-    page.frames.reserve(page.frames.size() + cards.frames.size());
-    for (PageFrame& f : cards.frames) page.frames.push_back(std::move(f));
-    page.bottom = cards.bottom;
-    page.failed = cards.failed;
+    // The answer lists and the cards (a title, the card and two trees each)
+    // take the page's frames in one growth: at 10,000 students the frames
+    // are the largest block a page holds.
+    page.frames.reserve(page.frames.size() + answerLists.frames.size() + 4 * in.listedIds.size());
+    Append(page, std::move(answerLists));
+    AppendStudentCards(page, in, exam, instance, own, request);
     return page;
 }
 

@@ -75,13 +75,20 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
 {
     StackedPage page;
     page.bottom = top;
+    AppendStudentCards(page, in, exam, instance, own, request);
+    return page;
+}
+
+void AppendStudentCards(StackedPage& page, const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own,
+                        const ReportRequest& request)
+{
     const ListRegistry& lists = *in.lists;
     const Teacher* teacher = request.TeacherID > 0 ? FindTeacher(lists, request.TeacherID) : nullptr;
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
     StudentTreeCache trees;
     KeyReadings keys(exam);
     const std::vector<int> ids = SelectedIds(request.StudentSel, in);
-    page.frames.reserve(ids.size() * 4); // a title, the card and two trees each
+    page.frames.reserve(page.frames.size() + ids.size() * 4); // a title, the card and two trees each
     for (int id : ids) {
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
@@ -98,7 +105,6 @@ StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInsta
             page.failed = true;
         }
     }
-    return page;
 }
 
 } // namespace zembrik

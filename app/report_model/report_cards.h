@@ -22,6 +22,9 @@ int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, 
 // previous one. A student without a sheet in the instance gets no card.
 StackedPage BuildStudentCardReport(const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own,
                                    const ReportRequest& request, int top);
+// The same cards, placed below the page's bottom.
+void AppendStudentCards(StackedPage& page, const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own,
+                        const ReportRequest& request);
 
 // The booklet letter of a card's title: '-' for an exam of fewer than two
 // keys or a sheet without a booklet, else the sheet's letter.
