@@ -13,7 +13,7 @@
 #include "report_model/score_list_pages.h"
 
 #include "bench/peak_memory.h"
-#include "common/heap_setup.h"
+#include "bench/program_heap.h"
 #include "datagen/datagen.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
@@ -97,7 +97,10 @@ std::unique_ptr<Data> evaluated;
 
 Data& Evaluated()
 {
-    if (!evaluated) evaluated = std::make_unique<Data>(true);
+    if (!evaluated) {
+        const bench::DataLoad load;
+        evaluated = std::make_unique<Data>(true);
+    }
     return *evaluated;
 }
 
@@ -264,6 +267,7 @@ void BM_FullReportsOfRoll(benchmark::State& state)
     static std::int64_t madeFor = 0;
     if (madeFor != students) {
         evaluated.reset();
+        const bench::DataLoad load;
         const datagen::Preset preset = students <= 1000    ? datagen::Preset::BenchSmall
                                        : students <= 10000 ? datagen::Preset::Bench
                                                            : datagen::Preset::BenchLarge;
@@ -279,6 +283,9 @@ void BM_FullReportsOfRoll(benchmark::State& state)
     }
     std::size_t frames = 0;
     int cards = 0;
+    // At 10,000 students the page's gigabyte of fresh memory makes the
+    // kernel's page faults a large share; the split shows it.
+    const bench::KernelShare share;
     for (auto _ : state) {
         ReportInputs in = d.in;
         ReportRequest r = d.request();
@@ -302,6 +309,9 @@ void BM_FullReportsOfRoll(benchmark::State& state)
             break;
         }
     }
+    state.counters["user_ms"] = share.userMs();
+    state.counters["system_ms"] = share.systemMs();
+    state.counters["page_faults"] = share.pageFaults();
     ClearTextTables();
     state.counters["students"] = d.students;
     state.counters["cards"] = cards;
@@ -322,8 +332,7 @@ BENCHMARK(BM_FullReportsOfRoll)
 
 int main(int argc, char** argv)
 {
-    // The heap as the program sets it up; ZEMBRIK_PLAIN_HEAP measures without.
-    if (std::getenv("ZEMBRIK_PLAIN_HEAP") == nullptr) zembrik::PrepareHeapForLargeStores();
+    bench::PrepareProgramHeap();
     const Data& data = Evaluated();
     std::printf("students: %d, report options: subsections %d topics %d graphics %d\n", data.students,
                 data.in.options.showSubsects, data.in.options.showSubjectAnalysis, data.in.options.showGraphics);

@@ -20,6 +20,7 @@
 #include "reports/score_list_kinds.h"
 
 #include "bench/peak_memory.h"
+#include "bench/program_heap.h"
 #include "datagen/datagen.h"
 #include "model/list_registry.h"
 #include "scoring/instance_evaluation.h"
@@ -104,6 +105,7 @@ Data& DataOf(datagen::Preset preset)
 {
     if (!current || currentPreset != preset) {
         current.reset();
+        const bench::DataLoad load;
         const bool bench = preset == datagen::Preset::Bench || preset == datagen::Preset::BenchSmall ||
                            preset == datagen::Preset::BenchLarge;
         current = std::make_unique<Data>(preset, bench ? "Kapsamlı Deneme" : datagen::kReportExamInfo);
@@ -343,6 +345,7 @@ BENCHMARK(BM_PrintSchoolScoreListToPdf)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
+    zembrik::bench::PrepareProgramHeap();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

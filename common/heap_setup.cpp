@@ -80,4 +80,17 @@ void PrepareHeapForLargeStores()
     if (taken > 0) AdviseHugePages(low, HeapEnd());
 }
 
+void EndLargeStoreLoad()
+{
+    if (!kOwnAllocator) return;
+    const std::size_t room = mallinfo2().keepcost;
+    if (room == 0) return;
+    const std::uintptr_t end = HeapEnd();
+    const std::uintptr_t start = (end - room + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t stop = end & ~(kHugePage - 1);
+    if (stop > start)
+        madvise(reinterpret_cast<void*>(start), // NOLINT(performance-no-int-to-ptr)
+                stop - start, MADV_NOHUGEPAGE);
+}
+
 } // namespace zembrik

@@ -14,4 +14,18 @@ namespace zembrik {
 // pages are off.
 void PrepareHeapForLargeStores();
 
+// After a large read: the heap's free top goes back to ordinary pages. Work
+// that builds many small short-lived objects (reports) pays for huge-page
+// faults there instead of gaining from them.
+void EndLargeStoreLoad();
+
+// The set-up for the span of one large read.
+class LargeStoreLoad {
+public:
+    LargeStoreLoad() { PrepareHeapForLargeStores(); }
+    ~LargeStoreLoad() { EndLargeStoreLoad(); }
+    LargeStoreLoad(const LargeStoreLoad&) = delete;
+    LargeStoreLoad& operator=(const LargeStoreLoad&) = delete;
+};
+
 } // namespace zembrik

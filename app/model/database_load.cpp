@@ -85,7 +85,7 @@ void TakeList(RecordList<T>& to, RecordList<T>& from)
 StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, const StoreSecrets& secrets,
                             const StatusSink& status, const DatabaseReadOptions& options)
 {
-    PrepareHeapForLargeStores();
+    const LargeStoreLoad heap;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
     if (!IsDatabaseRoot(document)) return NotDatabase(document, path, status);
@@ -136,7 +136,7 @@ StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, 
 StoreResult MergeDatabaseXml(ListRegistry& r, const std::filesystem::path& path, const StoreSecrets& secrets,
                              const StatusSink& status, const DatabaseReadOptions& options)
 {
-    PrepareHeapForLargeStores();
+    const LargeStoreLoad heap;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
     if (!IsDatabaseRoot(document)) return NotDatabase(document, path, status);

@@ -258,7 +258,7 @@ void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& tr
 void ReadTopicTreesText(std::string_view text, RecordList<TopicTree>& trees)
 {
     // A downloaded tree is as large as the file's; its records need the same room.
-    PrepareHeapForLargeStores();
+    const LargeStoreLoad heap;
     tinyxml2::XMLDocument doc;
     if (text.empty() || doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr)
         throw StoreReadError("the topic text is not an XML document");
@@ -274,7 +274,7 @@ void ReadTopicTreesText(std::string_view text, RecordList<TopicTree>& trees)
 TopicsLoadResult LoadTopicsXml(ListRegistry& r, const std::filesystem::path& path, const StatusSink& status,
                                const TopicsLoadOptions& options)
 {
-    PrepareHeapForLargeStores();
+    const LargeStoreLoad heap;
     TopicsLoadResult out;
     RecordList<TopicTree> fresh;
     int maxItemId = 0;
