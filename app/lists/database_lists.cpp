@@ -53,32 +53,14 @@ void CatalogueLists::FillSchoolSelectors()
 
     // 2. Classes, of the school chosen already or, for "all", of every school.
     int c = 0;
-    if (user_.GradeID < 1) {
-        StGradeSelect->setEnabled(true);
-        StGradeSelect->setCurrentIndex(0);
-        StudentGradeFilter = 0;
-    } else {
-        const int item = GradeComboIndex(user_.GradeID);
-        StGradeSelect->setCurrentIndex(item < StGradeSelect->count() ? item : -1);
-        StGradeSelect->setEnabled(false);
-        StudentGradeFilter = user_.GradeID;
-    }
+    StudentGradeFilter = ApplyUserGrade(StGradeSelect, user_.GradeID);
     CurrentClass = nullptr;
     RefillClassSelect(s);
     if (user_.CID > 0 && CurrentClass != nullptr) c = CurrentClass->CID;
     ClassSelect->setCurrentIndex(0);
 
     // 3. Exam grade filter.
-    if (user_.GradeID < 1) {
-        GradeSelect->setEnabled(true);
-        GradeSelect->setCurrentIndex(0);
-        ExamGradeFilter = 0;
-    } else {
-        const int item = GradeComboIndex(user_.GradeID);
-        GradeSelect->setCurrentIndex(item < GradeSelect->count() ? item : -1);
-        GradeSelect->setEnabled(false);
-        ExamGradeFilter = user_.GradeID;
-    }
+    ExamGradeFilter = ApplyUserGrade(GradeSelect, user_.GradeID);
 
     // 4. The type combo shows "all", and so do the filters behind it, so the
     // list never hides what the combos say they show.

@@ -1,5 +1,6 @@
 #include "lists/list_grid_helpers.h"
 
+#include "lists/list_lookups.h"
 #include "lists/list_rows.h"
 
 #include "model/exam_records.h"
@@ -51,6 +52,19 @@ void ShowRows(CellGridView* grid, const std::vector<ListRow>& rows, int columns,
         }
     }
     grid->refresh();
+}
+
+int ApplyUserGrade(QComboBox* combo, int userGrade)
+{
+    if (userGrade < 1) {
+        combo->setEnabled(true);
+        combo->setCurrentIndex(0);
+        return 0;
+    }
+    const int item = GradeComboIndex(userGrade);
+    combo->setCurrentIndex(item < combo->count() ? item : -1);
+    combo->setEnabled(false);
+    return userGrade;
 }
 
 void SelectRow(CellGridView* grid, int row)

@@ -41,6 +41,10 @@ void SelectRow(CellGridView* grid, int row);
 int IdAt(const std::vector<ListRow>& rows, int row);
 // The grid row of record `id`, -1 when it is not listed.
 int RowOfId(const std::vector<ListRow>& rows, int id);
+// Sets a grade combo for the logged-in user: a user bound to one grade sees
+// it chosen and fixed, any other user "all" and a free choice. Returns the
+// grade filter that goes with it.
+int ApplyUserGrade(QComboBox* combo, int userGrade);
 // After a sheet was stored: the sitting's sheet count and send time in the
 // selected row of its grid (column 3 and 4), when a row is selected.
 void ShowSittingCounts(CellGridView* grid, std::vector<ListRow>& rows, const ExamInstance& instance);

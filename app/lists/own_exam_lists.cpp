@@ -723,16 +723,7 @@ void OwnExamLists::MySchoolSelectChange()
 void OwnExamLists::ResetForUser()
 {
     const User& user = host_.catalogue->user();
-    if (user.GradeID < 1) {
-        MyGradeSelect->setEnabled(true);
-        MyGradeSelect->setCurrentIndex(0);
-        MyExamGradeFilter = 0;
-    } else {
-        const int item = GradeComboIndex(user.GradeID);
-        MyGradeSelect->setCurrentIndex(item < MyGradeSelect->count() ? item : -1);
-        MyGradeSelect->setEnabled(false);
-        MyExamGradeFilter = user.GradeID;
-    }
+    MyExamGradeFilter = ApplyUserGrade(MyGradeSelect, user.GradeID);
     {
         // Their words come from the language table, loaded since the tab was built.
         const QSignalBlocker quiet(MyStatusSelect);

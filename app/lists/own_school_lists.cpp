@@ -478,16 +478,7 @@ void OwnSchoolLists::ResetForUser()
 {
     const WaitCursor wait;
     const User& user = host_.catalogue->user();
-    if (user.GradeID < 1) {
-        MyClassGradeSelect->setEnabled(true);
-        MyClassGradeSelect->setCurrentIndex(0);
-        MyClassGradeFilter = 0;
-    } else {
-        const int item = GradeComboIndex(user.GradeID);
-        MyClassGradeSelect->setCurrentIndex(item < MyClassGradeSelect->count() ? item : -1);
-        MyClassGradeSelect->setEnabled(false);
-        MyClassGradeFilter = user.GradeID;
-    }
+    MyClassGradeFilter = ApplyUserGrade(MyClassGradeSelect, user.GradeID);
     UseMySchoolInfoChk->setChecked(Adjustments.UseMySchoolInfo != 0);
     for (QComboBox* c : {MyClassSortSelect, MyClassOrderSelect, MyTeacherSortSelect, MyTeacherOrderSelect,
                          MyStudentGradeSelect, MyStudentSortSelect, MyStudentOrderSelect})
