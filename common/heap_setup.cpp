@@ -22,10 +22,10 @@ std::uintptr_t HeapEnd() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
 // A sanitizer's allocator keeps its own heap: the program break never moves,
 // and taking blocks to grow it would only cost time.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kOwnAllocator = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kOwnAllocator = false;
 #else
 constexpr bool kOwnAllocator = true;
@@ -79,6 +79,8 @@ void PrepareHeapForLargeStores()
     for (std::size_t i = 0; i < taken; ++i) std::free(blocks[i]);
     if (taken > 0) AdviseHugePages(low, HeapEnd());
 }
+
+bool HeapSetUpApplies() { return kOwnAllocator; }
 
 void EndLargeStoreLoad()
 {

@@ -19,6 +19,10 @@ void PrepareHeapForLargeStores();
 // faults there instead of gaining from them.
 void EndLargeStoreLoad();
 
+// Whether the set-up reaches the heap: not under a sanitizer, whose allocator
+// keeps a heap of its own.
+bool HeapSetUpApplies();
+
 // The set-up for the span of one large read.
 class LargeStoreLoad {
 public:

@@ -12,18 +12,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The VmFlags of the mapping that holds `address`, as /proc/self/smaps gives them.
 std::string FlagsAt(std::uintptr_t address)
 {
@@ -47,7 +35,7 @@ std::uintptr_t HeapEnd() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
 TEST(HeapSetup, TheHeapTopTakesHugePagesOnlyWhileAStoreLoads)
 {
-    if (kSanitized) GTEST_SKIP() << "a sanitizer's allocator keeps its own heap";
+    if (!zembrik::HeapSetUpApplies()) GTEST_SKIP() << "a sanitizer's allocator keeps its own heap";
     if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "this kernel has no transparent huge pages";
     std::uintptr_t probe = 0;
