@@ -32,19 +32,11 @@ std::vector<const FrameModel*> Walk(const std::vector<FrameModel>& frames)
     return out;
 }
 
-ScoreListInputs ScoreInputsOf(const RequestPdfContext& context, Exam* exam, ExamInstance* instance)
+// The score list's inputs as the screen and the request PDF take them.
+ScoreListInputs RequestScoreInputs(const RequestPdfContext& context, Exam* exam, ExamInstance* instance)
 {
-    ScoreListInputs in;
-    in.lists = context.population.lists;
-    in.exam = exam;
-    in.instance = instance;
-    in.ownExam = context.current != nullptr && context.current->CurrentMyExam == exam;
-    in.userType = context.env.userType;
-    in.options = context.env.options;
-    in.population = context.population;
-    in.tickedIds = context.tickedIds;
-    in.listedIds = context.listedIds;
-    return in;
+    const bool own = context.current != nullptr && context.current->CurrentMyExam == exam;
+    return ScoreInputsOf(RequestReportInputs(context, instance), exam, instance, own);
 }
 
 // The screen's national-format list of the request, off-screen, through
@@ -53,7 +45,7 @@ ExportOutcome WriteYgsWorkbook(const RequestPdfContext& context, Exam* exam, Exa
                                const ReportRequest& request, const std::string& fileName)
 {
     std::vector<FrameModel> frames;
-    for (PageFrame& f : BuildYgsPageForRequest(ScoreInputsOf(context, exam, instance), request, 0))
+    for (PageFrame& f : BuildYgsPageForRequest(RequestScoreInputs(context, exam, instance), request, 0))
         frames.push_back(std::move(f.frame));
     combined_excel::CombinedExcelHost host;
     host.env = context.env;
@@ -122,7 +114,7 @@ std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& cont
 {
     if (exam->answerKeys.head == nullptr) return {};
     std::vector<FrameModel> frames;
-    for (PageFrame& f : BuildInstitutionScoresPage(ScoreInputsOf(context, exam, instance), request, 0))
+    for (PageFrame& f : BuildInstitutionScoresPage(RequestScoreInputs(context, exam, instance), request, 0))
         frames.push_back(std::move(f.frame));
     const std::u16string title = GetText("NoForm", "ReportItems", 24);
     return {WriteRequestWorkbook(context, Walk(frames), RequestWorkbookFileName(title, RequestNow(context)),

@@ -22,33 +22,6 @@ namespace zembrik {
 
 namespace {
 
-ReportInputs InputsOf(const RequestPdfContext& context, const ExamInstance* instance)
-{
-    ReportInputs in;
-    in.lists = &Lists();
-    PageSelections& p = in.selections;
-    p.context = {context.env.userType, context.env.exam};
-    if (const CurrentSelections* s = context.current) {
-        p.exam = s->CurrentExam;
-        p.instance = s->CurrentInstance;
-        p.myExam = s->CurrentMyExam;
-        p.myInstance = s->CurrentMyInstance;
-        p.school = s->CurrentSchool;
-        p.cls = s->CurrentClass;
-        p.teacher = s->CurrentTeacher;
-    }
-    in.population = context.population;
-    in.options = context.env.options;
-    in.scoring = context.scoring;
-    in.classSelectIds = context.classSelectIds;
-    in.schoolSelectIds = context.schoolSelectIds;
-    in.classSelectEntries = context.classSelectEntries;
-    for (int id : context.tickedIds) in.tickedIds.push_back({id});
-    for (int id : context.listedIds) in.listedIds.push_back({id});
-    in.index = IndexFor(nullptr, Lists(), instance);
-    return in;
-}
-
 // The frames the class full report's export converts, plus the
 // institution's comparisons; title blocks are the bundle's own.
 const std::vector<FrameRule>& BundleRules()
@@ -204,7 +177,7 @@ BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstanc
 {
     BuiltBundle b = Begin(context, *exam, *instance, false);
     PdfExportState& s = b.state;
-    ReportInputs in = InputsOf(context, instance);
+    ReportInputs in = RequestReportInputs(context, instance);
     if (exam->answerKeys.head != nullptr)
         Guarded(context, [&] {
             const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
@@ -228,7 +201,7 @@ BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstan
 {
     BuiltBundle b = Begin(context, *exam, *instance, true);
     PdfExportState& s = b.state;
-    ReportInputs in = InputsOf(context, instance);
+    ReportInputs in = RequestReportInputs(context, instance);
     if (exam->answerKeys.head != nullptr)
         Guarded(context, [&] {
             const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);

@@ -8,7 +8,10 @@
 #include "platform/pdf_writer.h"
 #include "platform/qt_text.h"
 
+#include "report_model/record_index.h"
+
 #include "model/current_selections.h"
+#include "model/list_registry.h"
 #include "model/ui_text_tables.h"
 
 namespace zembrik {
@@ -22,6 +25,33 @@ std::string RequestPdfFileName(std::u16string_view title, const std::tm& when, s
     for (const std::optional<int>& n : {id, set})
         if (n) name.append(1, '_').append(std::to_string(*n));
     return name.append(extension);
+}
+
+ReportInputs RequestReportInputs(const RequestPdfContext& context, const ExamInstance* instance)
+{
+    ReportInputs in;
+    in.lists = &Lists();
+    PageSelections& p = in.selections;
+    p.context = {context.env.userType, context.env.exam};
+    if (const CurrentSelections* s = context.current) {
+        p.exam = s->CurrentExam;
+        p.instance = s->CurrentInstance;
+        p.myExam = s->CurrentMyExam;
+        p.myInstance = s->CurrentMyInstance;
+        p.school = s->CurrentSchool;
+        p.cls = s->CurrentClass;
+        p.teacher = s->CurrentTeacher;
+    }
+    in.population = context.population;
+    in.options = context.env.options;
+    in.scoring = context.scoring;
+    in.classSelectIds = context.classSelectIds;
+    in.schoolSelectIds = context.schoolSelectIds;
+    in.classSelectEntries = context.classSelectEntries;
+    for (int id : context.tickedIds) in.tickedIds.push_back({id});
+    for (int id : context.listedIds) in.listedIds.push_back({id});
+    in.index = IndexFor(nullptr, Lists(), instance);
+    return in;
 }
 
 ReportRequest RequestFrameTemplate(const RequestPdfContext& context, int kind, int schoolFallback)

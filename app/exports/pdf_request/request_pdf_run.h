@@ -8,6 +8,7 @@
 
 #include "exports/pdf_screen/pdf_export_frame.h"
 
+#include "report_model/report_card_inputs.h"
 #include "report_model/report_options.h"
 #include "report_model/report_population.h"
 #include "report_model/report_spine.h"
@@ -50,6 +51,10 @@ struct RequestPdfContext {
 // extension when given. Characters a file name cannot hold become "_".
 std::string RequestPdfFileName(std::u16string_view title, const std::tm& when, std::optional<int> id = {},
                                std::optional<int> set = {});
+
+// The report inputs of a request: the current selections, the select page's
+// rows and selectors, and an index of the instance's records.
+ReportInputs RequestReportInputs(const RequestPdfContext& context, const ExamInstance* instance);
 
 // The request every frame of a request PDF keeps for its clicks: the
 // current selections' ids, and the current exam and instance (own first).

@@ -385,6 +385,15 @@ TEST_F(NationalWorkbooks, TheScoreListsXlsLinksWriteTheListsWorkbooks)
     };
     userType = 8;
     reports->spine.tickedIds = {{b->ScID, 1, 0}, {987654, 1, 0}, {a->ScID, 1, 0}};
+    // The list's title names the current teacher, as on the screen.
+    Teacher* teacher = NewTeacher();
+    teacher->TcID = 4242;
+    teacher->ScID = a->ScID;
+    teacher->Name.setUtf8("Derya");
+    teacher->Last.setUtf8("Yıldız");
+    AppendTeacher(Lists(), teacher);
+    current.CurrentTeacher = teacher;
+    const QString teacherName = toQString(teacher->Name.str() + u" " + teacher->Last.str());
     for (const Case& c : {Case{11, a->ScID, 12, 1}, Case{11, -1, 12, 2}, Case{14, 0, 24, 1}}) {
         SCOPED_TRACE(c.kind * 100 + c.schoolSel);
         for (const auto& f : Written()) std::filesystem::remove(f);
@@ -411,6 +420,8 @@ TEST_F(NationalWorkbooks, TheScoreListsXlsLinksWriteTheListsWorkbooks)
         // The school's students, by name.
         const QJsonObject first = dumps[0].toObject()["sheets"].toArray()[0].toObject();
         const std::set<QString> shown = Shown(first);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& v) { return v.contains(teacherName); }))
+            << teacherName.toStdString();
         const std::vector<int> students = YgsSchoolStudentIds(*instance, *a);
         ASSERT_FALSE(students.empty());
         for (int sid : students) {
