@@ -465,7 +465,7 @@ void Worksheet::merge(const CellArea& area)
     for (int c = merged.firstCol; c <= merged.lastCol; ++c) columnChanged(c);
 }
 
-void Worksheet::narrowMerge(const CellArea& merge, int lastCol)
+void Worksheet::narrowMerge(CellArea merge, int lastCol)
 {
     const auto it = std::find(merges_.begin(), merges_.end(), merge);
     if (it == merges_.end() || lastCol >= merge.lastCol) return;

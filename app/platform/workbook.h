@@ -177,8 +177,9 @@ public:
     std::optional<double> defaultRowHeight() const { return defaultRowHeight_; }
     const std::vector<CellArea>& merges() const { return merges_; }
     // Narrows a row-wide merge to its first `lastCol` columns (a merge of one
-    // cell is dropped).
-    void narrowMerge(const CellArea& merge, int lastCol);
+    // cell is dropped). By value: the merge may be an entry of merges(),
+    // which this changes.
+    void narrowMerge(CellArea merge, int lastCol);
 
     int selectedRow() const { return selectedRow_; }
     int selectedCol() const { return selectedCol_; }
