@@ -245,6 +245,11 @@ void SetUpPrinting(Worksheet& sheet)
     page.rowBreaks = PictureBreaks(sheet, heightOf, pageHeight / scale);
 }
 
+void SetUpPrinting(Workbook& book)
+{
+    for (std::size_t i = 0; i < book.sheetCount(); ++i) SetUpPrinting(book.sheet(i));
+}
+
 bool NamesSomething(std::u16string_view text) { return text.find_first_not_of(u" -/\t") != std::u16string_view::npos; }
 
 bool NameSheetAfter(Worksheet& sheet, std::initializer_list<std::u16string_view> names)

@@ -66,6 +66,8 @@ void MarkPrintTitles(Worksheet& sheet, LineSpan headingRows, LineSpan keyColumns
 // (down for the rows, across for the columns) while they leave half a page
 // (the rows two thirds) to the rest.
 void SetUpPrinting(Worksheet& sheet);
+// The same for every sheet of a workbook written whole.
+void SetUpPrinting(Workbook& book);
 
 // Whether a school or class text names one: more than blanks, "-" and "/".
 bool NamesSomething(std::u16string_view text);

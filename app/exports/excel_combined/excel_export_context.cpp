@@ -72,7 +72,7 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
                 break;
             }
         }
-        for (std::size_t i = 0; i < ctx.book->sheetCount(); ++i) SetUpPrinting(ctx.book->sheet(i));
+        SetUpPrinting(*ctx.book);
         const FileWriteResult saved = ctx.book->save(result.path);
         if (!saved.ok) throw WorkbookError(saved.error);
         result.written = true;

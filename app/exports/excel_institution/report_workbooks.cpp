@@ -93,7 +93,7 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         x.paintFrame = in.paintFrame;
         x.listImage = in.listImage;
         Walk(x, in.frames, table);
-        for (std::size_t i = 0; i < book.sheetCount(); ++i) SetUpPrinting(book.sheet(i));
+        SetUpPrinting(book);
         out.sheets = book.sheetCount();
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);

@@ -74,7 +74,7 @@ void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameMode
         body(run, frames);
         // A page with no title block still gives a workbook that opens.
         if (run.book->sheetCount() == 0) run.book->addWorksheet();
-        for (std::size_t i = 0; i < run.book->sheetCount(); ++i) SetUpPrinting(run.book->sheet(i));
+        SetUpPrinting(*run.book);
         run.save();
         out.written = true;
     } catch (const ExportCancelled&) {
