@@ -23,15 +23,26 @@ constexpr double kPageWidthMm = 287;
 constexpr double kTypePoints = 7;
 constexpr double kPaddingMm = 0.8;
 
-// A text's width in millimetres at the table's type.
-double TextMm(const QString& text, bool bold)
+QFontMetricsF TableMetrics(bool bold)
 {
     QFont font(QString::fromUtf8(kFrameFontFamily.data(), static_cast<qsizetype>(kFrameFontFamily.size())));
     font.setPixelSize(100);
     font.setBold(bold);
-    const QFontMetricsF metrics(font);
-    return metrics.horizontalAdvance(text) * kTypePoints / 100.0 * 25.4 / 72.0;
+    return QFontMetricsF(font);
 }
+
+// Texts' widths in millimetres at the table's type; the fonts are made once
+// for a list of many thousand cells.
+class TextWidths {
+public:
+    double mm(const QString& text, bool bold) const
+    {
+        return (bold ? bold_ : regular_).horizontalAdvance(text) * kTypePoints / 100.0 * 25.4 / 72.0;
+    }
+
+private:
+    QFontMetricsF regular_ = TableMetrics(false), bold_ = TableMetrics(true);
+};
 
 // Each column as wide as its widest text where the page allows; where it
 // does not, the columns whose texts can wrap at blanks give room, down to
@@ -40,15 +51,16 @@ std::vector<double> ColumnWidthsMm(const GridModel& grid)
 {
     const auto cols = static_cast<std::size_t>(grid.colCount());
     std::vector<double> whole(cols, 0), word(cols, 0);
+    const TextWidths widths;
     for (int c = 0; c < grid.colCount(); ++c) {
         for (int r = 0; r < grid.rowCount(); ++r) {
             const QString text = toQString(grid.text(c, r));
             const bool bold = r == 0;
             auto& w = whole[static_cast<std::size_t>(c)];
             auto& longest = word[static_cast<std::size_t>(c)];
-            w = std::max(w, TextMm(text, bold) + 2 * kPaddingMm + 0.5);
+            w = std::max(w, widths.mm(text, bold) + 2 * kPaddingMm + 0.5);
             for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                longest = std::max(longest, TextMm(part, bold) + 2 * kPaddingMm + 0.5);
+                longest = std::max(longest, widths.mm(part, bold) + 2 * kPaddingMm + 0.5);
         }
     }
     const double wholeSum = std::accumulate(whole.begin(), whole.end(), 0.0);
