@@ -9,11 +9,10 @@
 #include "model/database_load.h"
 #include "model/database_save.h"
 
-#include "common/heap_setup.h"
+#include "bench/program_heap.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -286,7 +285,7 @@ BENCHMARK(BM_MergeManyTopics)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("ZEMBRIK_PLAIN_HEAP") == nullptr) zembrik::PrepareHeapForLargeStores();
+    zembrik::bench::PrepareProgramHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,7 +5,7 @@
 // topic tree (with and without their file copies) and their decipher, join
 // and read (goal 100 ms each).
 
-#include "common/heap_setup.h"
+#include "bench/program_heap.h"
 #include "datagen/own_service_replies.h"
 #include "datagen/topic_trees.h"
 #include "model/exam_results_upload.h"
@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -168,8 +167,7 @@ BENCHMARK(BM_TopicTreeDecipherJoinRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // As the program's main does; ZEMBRIK_PLAIN_HEAP measures without it.
-    if (std::getenv("ZEMBRIK_PLAIN_HEAP") == nullptr) zembrik::PrepareHeapForLargeStores();
+    zembrik::bench::PrepareProgramHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -9,7 +9,7 @@
 #include "model/store_xml.h"
 #include "model/topic_store.h"
 
-#include "common/heap_setup.h"
+#include "bench/program_heap.h"
 
 #include "datagen/topic_trees.h"
 
@@ -79,7 +79,7 @@ BENCHMARK(BM_SaveTopicsXml)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("ZEMBRIK_PLAIN_HEAP") == nullptr) zembrik::PrepareHeapForLargeStores();
+    zembrik::bench::PrepareProgramHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

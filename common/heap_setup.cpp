@@ -34,7 +34,8 @@ constexpr bool kOwnAllocator = true;
 constexpr bool kOwnAllocator = true;
 #endif
 
-void AdviseHugePages(std::uintptr_t from, std::uintptr_t to)
+// `advice` over the whole huge pages of [from, to).
+void Advise(std::uintptr_t from, std::uintptr_t to, int advice)
 {
     const std::uintptr_t start = (from + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t stop = to & ~(kHugePage - 1);
@@ -42,7 +43,7 @@ void AdviseHugePages(std::uintptr_t from, std::uintptr_t to)
     // for the kernel here, never dereferenced.
     if (stop > start)
         madvise(reinterpret_cast<void*>(start), // NOLINT(performance-no-int-to-ptr)
-                stop - start, MADV_HUGEPAGE);
+                stop - start, advice);
 }
 
 } // namespace
@@ -60,7 +61,7 @@ void PrepareHeapForLargeStores()
     // With half the pad still free at the top there is room enough; it may
     // have come by an ordinary growth, so it is advised again.
     if (const std::size_t room = mallinfo2().keepcost; room >= static_cast<std::size_t>(kPad / 2)) {
-        AdviseHugePages(HeapEnd() - room, HeapEnd());
+        Advise(HeapEnd() - room, HeapEnd(), MADV_HUGEPAGE);
         return;
     }
     // Blocks are taken until the heap grows (by the pad), then given back:
@@ -77,7 +78,7 @@ void PrepareHeapForLargeStores()
         if (HeapEnd() != end) break;
     }
     for (std::size_t i = 0; i < taken; ++i) std::free(blocks[i]);
-    if (taken > 0) AdviseHugePages(low, HeapEnd());
+    if (taken > 0) Advise(low, HeapEnd(), MADV_HUGEPAGE);
 }
 
 bool HeapSetUpApplies() { return kOwnAllocator; }
@@ -86,13 +87,7 @@ void EndLargeStoreLoad()
 {
     if (!kOwnAllocator) return;
     const std::size_t room = mallinfo2().keepcost;
-    if (room == 0) return;
-    const std::uintptr_t end = HeapEnd();
-    const std::uintptr_t start = (end - room + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t stop = end & ~(kHugePage - 1);
-    if (stop > start)
-        madvise(reinterpret_cast<void*>(start), // NOLINT(performance-no-int-to-ptr)
-                stop - start, MADV_NOHUGEPAGE);
+    Advise(HeapEnd() - room, HeapEnd(), MADV_NOHUGEPAGE);
 }
 
 } // namespace zembrik
