@@ -1,6 +1,7 @@
 #include "report_model/score_lists.h"
 
 #include "report_model/frame_classes.h"
+#include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"
@@ -29,22 +30,10 @@ constexpr int kMaxSectionsInAverages = 8;
 
 std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
 
-// The formats here hold only %d and plain ASCII: written without the C
-// library's formatter, which a list of many thousand rows feels.
+// The counts' texts ("9-1-0-1"): their formats hold only %d and ASCII.
 std::u16string Printf(const char* format, int a, int b, int c = 0, int d = 0)
 {
-    const int values[] = {a, b, c, d};
-    std::u16string text;
-    std::size_t next = 0;
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] == 'd' && next < std::size(values)) {
-            text += Utf8ToUtf16(std::to_string(values[next++]));
-            ++p;
-        } else {
-            text += static_cast<char16_t>(static_cast<unsigned char>(*p));
-        }
-    }
-    return text;
+    return Utf8ToUtf16(NameOf(format, a, b, c, d));
 }
 
 FrameItem Text(std::string name, int x, int y, int w, int h, std::u16string caption, FrameAlign align)

@@ -26,8 +26,6 @@ struct BuildCall {
 struct ReportKindEntry {
     // Disabled for the kinds that print nothing (kinds 12, 15 and 25).
     bool printEnabled = true;
-    // Clears the page before building.
-    bool clearsPage = true;
     // Builders: on screen, and to files for the export flags.
     std::function<int(BuildCall&)> build;
     std::function<void(BuildCall&)> buildPdf, buildExcel;

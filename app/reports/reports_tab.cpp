@@ -199,7 +199,7 @@ void ReportsController::ReportTimerTimer()
     }
     {
         BuildGuard guard(building_, *host_.pending);
-        if (entry->clearsPage) ItemAnalysisReport->clearPage();
+        ItemAnalysisReport->clearPage();
         const ReportPage::Placement placing(*ItemAnalysisReport);
         try {
             if (wantsPdf)

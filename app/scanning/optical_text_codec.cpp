@@ -24,7 +24,6 @@ IconvHandle Open(const char* to, const char* from)
 {
     iconv_t cd = iconv_open(to, from);
     // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's own failure value
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's own failure value
     if (cd == reinterpret_cast<iconv_t>(-1)) return IconvHandle(nullptr);
     return IconvHandle(cd);
 }
