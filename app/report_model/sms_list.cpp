@@ -2,6 +2,7 @@
 
 #include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
+#include "report_model/record_index.h"
 #include "report_model/score_lists.h"
 
 #include "model/exam_records.h"
@@ -95,13 +96,14 @@ std::vector<std::vector<SMSListCell>> SMSListRows(const ListRegistry& lists, con
                                                   const ExamInstance* instance, const std::vector<int>& studentIds)
 {
     std::vector<std::vector<SMSListCell>> rows;
+    // Many thousand pupils: their records are looked up once, not a list walk each.
+    const RecordIndex index(lists, instance);
     for (int sid : studentIds) {
-        const Student* student = FindStudent(lists, sid);
-        if (FindScan(instance, sid) == nullptr || student == nullptr) continue;
+        const Student* student = index.student(sid);
+        if (index.scan(sid) == nullptr || student == nullptr) continue;
         std::vector<SMSListCell>& row = rows.emplace_back(static_cast<std::size_t>(SMSListColumns(exam)));
-        if (const School* school = FindSchool(lists, student->ScID))
-            row[0] = Text(StripBracketPrefix(school->Name.view()));
-        if (const Class* cls = FindClass(lists, student->CID)) row[1] = Text(cls->ClassName.str());
+        if (const School* school = index.school(student->ScID)) row[0] = Text(StripBracketPrefix(school->Name.view()));
+        if (const Class* cls = index.cls(student->CID)) row[1] = Text(cls->ClassName.str());
         row[2] = Integer(student->ZembrikID);
         row[3] = Text(student->Name.str());
         row[4] = Text(student->Last.str());
@@ -111,7 +113,7 @@ std::vector<std::vector<SMSListCell>> SMSListRows(const ListRegistry& lists, con
         row[8] = Text(DigitsOnly(student->PSMSID.view()));
         row[9] = Text(exam.Info.str());
         row[10] = Text(exam.ExamName.str());
-        const Eval* eval = FindEval(instance, student->SID);
+        const Eval* eval = index.eval(student->SID);
         if (eval != nullptr && eval->sections.head != nullptr) Figures(row, exam, *eval->sections.head);
     }
     return rows;
