@@ -15,6 +15,7 @@
 #include "reading/camera_reading.h"
 #include "reading/reading_dialogs.h"
 #include "reading/student_view.h"
+#include "report_model/record_index.h"
 #include "report_model/report_population.h"
 #include "reports/reports_tab.h"
 #include "scanning/scanner_tab.h"
@@ -29,6 +30,7 @@
 #include "model/list_registry.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
+#include "model/sitting_sheets.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
@@ -349,7 +351,10 @@ void MainWin::BuildFormsTab()
         const int cls = state.current.CurrentClass ? state.current.CurrentClass->CID : 0;
         if (school > 0) return CollectFormStudentIds(in, school, cls);
         // No school chosen: the list holds every school's students, and each
-        // school's get their sheets as when it is chosen.
+        // school's get their sheets as when it is chosen, from one index of
+        // the records.
+        if (const Exam* exam = in.exam != nullptr ? in.exam : in.myExam; exam != nullptr && exam->instances.head)
+            in.index = IndexFor(nullptr, Lists(), SittingOf(exam, in.instance));
         std::vector<int> ids;
         for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) {
             if (cls > 0 && state.current.CurrentClass->ScID != s->ScID) continue;
