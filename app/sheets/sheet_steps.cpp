@@ -9,6 +9,8 @@
 #include "model/roster_records.h"
 #include "scoring/scanner_sheet.h"
 
+#include "common/sheet_qr_place.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -174,7 +176,8 @@ void DrawSheetQrCodes(SheetCanvas& canvas, const SheetContext& context, const Sh
     if (text.empty()) return;
     const QImage modules = MakeQrBitmap(text, static_cast<char>(code), code == '@');
     // Used as they stand: both models draw at 300 dpi. '@' holds the 'D' sheet's square turned.
-    constexpr SheetBox d{380, 920, 580, 1120};
+    constexpr SheetQrPlace q = kSheetQrPlace;
+    constexpr SheetBox d{q.left, q.top, q.left + q.side, q.top + q.side};
     const int h = canvas.height();
     const SheetBox box = code == 'D' ? d : SheetBox{d.top, h - d.right, d.bottom, h - d.left};
     canvas.StretchCode(modules, box);

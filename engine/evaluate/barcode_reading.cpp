@@ -2,6 +2,7 @@
 
 #include "analysis/engine_log.h"
 #include "analysis/image_file.h"
+#include "common/sheet_qr_place.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/DecodeHints.h>
@@ -349,9 +350,9 @@ RegionRead decodeRegions(const cv::Mat& grey)
 // pixels of the 300-dpi form), at its place on an upright page and turned
 // with the page when the sheet lies upside down. The margin takes the skew,
 // shift and perspective of a scan.
-constexpr double kFormWidth = 2480;
-constexpr double kFormHeight = 3508;
-constexpr double kQrLeft = 380, kQrTop = 920, kQrSide = 200;
+constexpr double kFormWidth = kSheetWidthPx;
+constexpr double kFormHeight = kSheetHeightPx;
+constexpr double kQrLeft = kSheetQrPlace.left, kQrTop = kSheetQrPlace.top, kQrSide = kSheetQrPlace.side;
 constexpr double kQrMargin = 120;
 constexpr int kPlaceZoom = 2;
 // A code's square has a mean ink of over 50 grey levels below the paper
