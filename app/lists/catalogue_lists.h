@@ -91,9 +91,9 @@ public:
     void NewExamInstBtnClick();
     void DeleteSelectedBtnClick();
     void UpdateExamInstanceButtons();
-    // A sheet was stored in `instance` by a reading: its row and the result
-    // commands follow.
-    void SheetAdded(const ExamInstance& instance);
+    // A sheet was stored in `instance` by a reading, for `studentId` (0:
+    // not known): its row and the result commands follow.
+    void SheetAdded(const ExamInstance& instance, int studentId = 0);
     void ShowSelectedExamLabel();
     // The rows keep their record ids through a sort; these rewrite the
     // numbers and keep the record `selectedId` selected (and current).

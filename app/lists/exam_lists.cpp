@@ -201,7 +201,7 @@ void CatalogueLists::SetResultButtons(ExamInstance* instance)
     SetWanted(ExportOpticalBtn, sheets);
 }
 
-void CatalogueLists::SheetAdded(const ExamInstance& instance)
+void CatalogueLists::SheetAdded(const ExamInstance& instance, int studentId)
 {
     SetWanted(ExportOpticalBtn, true);
     SetWanted(SaveDatabaseBtn, user_.SendExamResultsAuthorized != 0);
@@ -210,6 +210,9 @@ void CatalogueLists::SheetAdded(const ExamInstance& instance)
     // A sheet of a student the roster leaves out of the exam lists them now,
     // so the reading's row can be found and selected.
     if (&instance != CurrentInstance) return;
+    // A listed pupil's sheet changes neither the list nor what it leaves
+    // out: the whole roster is gone through only for another's.
+    if (studentId > 0 && RowOfId(studentRows_, studentId) > 0) return;
     const int school = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
     const int cls = CurrentClass != nullptr ? CurrentClass->CID : 0;
     if (ListedStudents(school, cls).size() != studentRows_.size())

@@ -368,9 +368,9 @@ void CameraReading::SelectAndSortByScore(int row)
     lists->SortSelectChange();
 }
 
-void CameraReading::SheetAdded(ExamInstance* instance, bool ownExam)
+void CameraReading::SheetAdded(ExamInstance* instance, bool ownExam, int studentId)
 {
-    if (host_.sheetAdded) host_.sheetAdded(instance, ownExam);
+    if (host_.sheetAdded) host_.sheetAdded(instance, ownExam, studentId);
 }
 
 void CameraReading::ShowStatus(const std::u16string& text)

@@ -63,7 +63,7 @@ struct CameraReadingHost {
     std::function<void(const QString&)> showStatus;
     // A new sheet was stored in `instance` (of an own exam or not): its list
     // shows the sheet count and enables the export and upload commands.
-    std::function<void(ExamInstance* instance, bool ownExam)> sheetAdded;
+    std::function<void(ExamInstance* instance, bool ownExam, int studentId)> sheetAdded;
     // The machine's cameras; null: Qt Multimedia's.
     const VideoDeviceSource* devices = nullptr;
     // The usage statistics' counters; null: not counted.
@@ -215,7 +215,7 @@ private:
     bool AskStoreBlankSheet() override;
     void ShowStudentScoreRow(Exam* exam, Scan* sheet, int row) override;
     void SelectAndSortByScore(int row) override;
-    void SheetAdded(ExamInstance* instance, bool ownExam) override;
+    void SheetAdded(ExamInstance* instance, bool ownExam, int studentId) override;
     void ShowStatus(const std::u16string& text) override;
 
     CameraReadingHost host_;

@@ -102,7 +102,7 @@ void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool n
         feedback_.PlayBlipSound();
         instance->SendStatus = 0;
         instance->STS.clear();
-        feedback_.SheetAdded(instance, own);
+        feedback_.SheetAdded(instance, own, sid);
     };
 
     if (Scan* stored = FindScan(instance, sid)) {

@@ -34,8 +34,8 @@ public:
     virtual void ShowStudentScoreRow(Exam* exam, Scan* sheet, int row) = 0;
     // Selects the row and sorts the list by score, best first.
     virtual void SelectAndSortByScore(int row) = 0;
-    // A new sheet was stored: the instance's buttons and list row.
-    virtual void SheetAdded(ExamInstance* instance, bool ownExam) = 0;
+    // A new sheet was stored for `studentId`: the instance's buttons and list row.
+    virtual void SheetAdded(ExamInstance* instance, bool ownExam, int studentId) = 0;
     virtual void ShowStatus(const std::u16string& text) = 0;
 };
 

@@ -113,12 +113,12 @@ CameraReadingHost CameraReadingHostOf(MainWin& w)
     h.readFromDiskTimer = w.timer("ReadFromDiskTimer");
     h.showStatus = [&w](const QString& text) { w.ShowStatus(text); };
     h.counters = &w.readingCounters;
-    h.sheetAdded = [&w](ExamInstance* instance, bool ownExam) {
+    h.sheetAdded = [&w](ExamInstance* instance, bool ownExam, int studentId) {
         if (instance == nullptr) return;
         if (ownExam)
             w.ownExamLists().SheetAdded(*instance);
         else
-            w.catalogueLists().SheetAdded(*instance);
+            w.catalogueLists().SheetAdded(*instance, studentId);
     };
     return h;
 }

@@ -247,7 +247,7 @@ void FollowScannerRead(MainWin& w, const ScannerStoreResult& r)
         if (r.ownExam)
             w.ownExamLists().SheetAdded(*r.instance);
         else
-            lists.SheetAdded(*r.instance);
+            lists.SheetAdded(*r.instance, r.student != nullptr ? r.student->SID : 0);
     }
     FollowExamRow(w, r.exam, r.instance, r.ownExam);
     if (r.student == nullptr) return;

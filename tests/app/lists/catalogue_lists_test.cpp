@@ -206,7 +206,7 @@ TEST_F(ListsTest, ASheetStoredForAStudentLeftOutListsThem)
     Scan* sheet = NewScan();
     sheet->SID = outsider->SID;
     AppendScan(l.CurrentInstance, sheet);
-    l.SheetAdded(*l.CurrentInstance);
+    l.SheetAdded(*l.CurrentInstance, outsider->SID);
     EXPECT_TRUE(listed());
     EXPECT_EQ(l.studentRows().size(), before + 1);
 }
@@ -610,7 +610,7 @@ TEST_F(ListsTest, AllSchoolsListTheSittingAndSayWhichSheetsAreNotListed)
         Scan* again = NewScan();
         again->SID = l.studentRows().front().id;
         AppendScan(l.CurrentInstance, again);
-        l.SheetAdded(*l.CurrentInstance);
+        l.SheetAdded(*l.CurrentInstance, again->SID);
         EXPECT_EQ(window.grid("InstanceListGrid")->model().text(3, sittingRow), "14");
         EXPECT_EQ(l.instanceRows()[static_cast<std::size_t>(sittingRow - 1)].cells[3], "14");
         EXPECT_EQ(l.studentRows().size(), everyGrade);

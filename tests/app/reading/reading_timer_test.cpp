@@ -38,7 +38,7 @@ public:
     }
     void ShowStudentScoreRow(Exam*, Scan*, int) override { ++rescored; }
     void SelectAndSortByScore(int) override {}
-    void SheetAdded(ExamInstance*, bool) override { events.push_back("added"); }
+    void SheetAdded(ExamInstance*, bool, int) override { events.push_back("added"); }
     void ShowStatus(const std::u16string&) override { events.push_back("status"); }
 };
 
