@@ -219,9 +219,6 @@ bool Worksheet::setName(std::u16string_view name)
     return true;
 }
 
-namespace {
-
-// The characters a spreadsheet refuses in a sheet's name become '_'.
 std::u16string PlainSheetText(std::u16string_view name)
 {
     std::u16string plain(name);
@@ -229,8 +226,6 @@ std::u16string PlainSheetText(std::u16string_view name)
         if (std::u16string_view(u"[]:*?/\\").find(c) != std::u16string_view::npos) c = u'_';
     return plain;
 }
-
-} // namespace
 
 bool Worksheet::setPlainName(std::u16string_view name) { return setName(PlainSheetText(name)); }
 
@@ -553,10 +548,8 @@ constexpr double kCellPaddingPx = 7.0; // as autofit leaves around a text
 
 double Worksheet::columnWidthPoints(int col) const
 {
-    std::optional<double> w = sheetColumnWidth_;
-    if (auto it = columns_.find(col); it != columns_.end() && it->second.width) w = it->second.width;
     // Characters of the digit width, plus the cell's padding, at 96 dpi.
-    return (w.value_or(kDefaultColumnWidth) * kDigitPx + 5.0) * 0.75;
+    return (columnWidth(col).value_or(kDefaultColumnWidth) * kDigitPx + 5.0) * 0.75;
 }
 
 void Worksheet::widenForWholeWords()
@@ -574,17 +567,15 @@ void Worksheet::widenForWholeWords()
             if (!alone) continue;
             for (const QString& word :
                  QString::fromStdString(*text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-                const double px = measurer.widthPx(cell.style, style, word.toStdString()) + kCellPaddingPx;
+                const double px = measurer.widthPx(cell.style, style, word.toStdString());
                 double& widest = widestPx[c];
                 widest = std::max(widest, px);
             }
         }
     }
     for (const auto& [c, px] : widestPx) {
-        std::optional<double> w = sheetColumnWidth_;
-        if (auto it = columns_.find(c); it != columns_.end() && it->second.width) w = it->second.width;
-        const double needed = std::ceil(px / kDigitPx * 100.0) / 100.0;
-        if (needed > w.value_or(kDefaultColumnWidth)) column(c).setColumnWidth(needed);
+        const double needed = ColumnWidthForTextPx(px);
+        if (needed > columnWidth(c).value_or(kDefaultColumnWidth)) column(c).setColumnWidth(needed);
     }
 }
 
@@ -598,11 +589,7 @@ std::map<int, double> Worksheet::rowHeightsForFile() const
         auto it = heights.find(r);
         return it != heights.end() ? it->second : standard;
     };
-    const auto columnPx = [&](int c) {
-        std::optional<double> w = sheetColumnWidth_;
-        if (auto it = columns_.find(c); it != columns_.end() && it->second.width) w = it->second.width;
-        return w.value_or(kDefaultColumnWidth) * kDigitPx;
-    };
+    const auto columnPx = [&](int c) { return columnWidth(c).value_or(kDefaultColumnWidth) * kDigitPx; };
     TextMeasurer& measurer = *book_->measurer_;
     for (const auto& [r, row] : rows_) {
         for (const auto& [c, cell] : row) {

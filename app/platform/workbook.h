@@ -151,6 +151,10 @@ private:
     CellArea area_;
 };
 
+// A text with the characters a spreadsheet refuses in a sheet's name
+// ([ ] : * ? / \) made "_".
+std::u16string PlainSheetText(std::u16string_view name);
+
 class Worksheet {
 public:
     const std::u16string& name() const { return name_; }

@@ -256,9 +256,7 @@ bool NameSheetAfter(Worksheet& sheet, std::initializer_list<std::u16string_view>
 {
     for (std::u16string_view name : names) {
         if (!NamesSomething(name)) continue;
-        std::u16string plain(name);
-        for (char16_t& c : plain)
-            if (std::u16string_view(u"[]:*?/\\").find(c) != std::u16string_view::npos) c = u'_';
+        const std::u16string plain = PlainSheetText(name);
         const std::u16string whole = Cut(plain, kSheetNameUnits);
         if (whole.empty()) continue;
         if (sheet.setName(whole)) return true;
