@@ -88,12 +88,7 @@ QString BusyText() { return toQString(GetText("NoForm", "Message", 51)); }
 // the run before the file is saved: nothing is written or opened.
 void ExcelOnWindow(const ReportsHost& host, const std::function<void()>& run)
 {
-    ExportProgress progress;
-    try {
-        RunExportOnWindow(host.tabPage, BusyText(), progress, run);
-    } catch (const ExportCancelled&) {
-        if (host.showStatus) host.showStatus({});
-    }
+    if (!RunCancellableOnWindow(host.tabPage, BusyText(), run) && host.showStatus) host.showStatus({});
 }
 
 std::vector<ExportSlot> ExcelScreenSlots(ReportsController& controller)

@@ -151,4 +151,15 @@ void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& pr
     dialog.reset();
 }
 
+bool RunCancellableOnWindow(QWidget* parent, const QString& label, const std::function<void()>& work, int showAfterMs)
+{
+    ExportProgress progress;
+    try {
+        RunExportOnWindow(parent, label, progress, work, showAfterMs);
+    } catch (const ExportCancelled&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace zembrik

@@ -55,6 +55,9 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
 // QApplication the work runs as it is.
 void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& progress,
                        const std::function<void()>& work, int showAfterMs = 1000);
+// The same with a dialog of its own; false when Cancel ended the work.
+bool RunCancellableOnWindow(QWidget* parent, const QString& label, const std::function<void()>& work,
+                            int showAfterMs = 1000);
 
 // A step of the export running on this thread (either kind above): lets the
 // dialog paint, counts the step and throws ExportCancelled once Cancel was

@@ -76,17 +76,12 @@ inline constexpr UiTextRef kReportBuildingText{"NoForm", "ProgressDialogTexts", 
 // the request leaves the history so the page before it is shown again.
 bool BuildBehindProgress(BuildCall& c, ReportInputs& in, int reportName, const std::function<void()>& build)
 {
-    ExportProgress progress;
     in.step = [] { ExportStep(); };
     const QString label =
         toQString(FormatUiText(GetText(kReportBuildingText), {GetText("NoForm", "ReportItems", reportName)}));
-    try {
-        RunExportOnWindow(c.page, label, progress, build, 500);
-    } catch (const ExportCancelled&) {
-        c.refused = true;
-        return false;
-    }
-    return true;
+    if (RunCancellableOnWindow(c.page, label, build, 500)) return true;
+    c.refused = true;
+    return false;
 }
 
 void Report(const ReportsHost& host, const StackedPage& page, QWidget* parent)
