@@ -26,6 +26,12 @@ void Append(StackedPage& page, AnswerReportPage piece)
     page.messages.insert(page.messages.end(), piece.messages.begin(), piece.messages.end());
 }
 
+// Between the pieces: a Cancel of the progress dialog ends the page there.
+void Step(const ReportInputs& in)
+{
+    if (in.step) in.step();
+}
+
 // The difficulty of one group: the school's students, or everyone for 0.
 void Difficulty(StackedPage& page, const ReportInputs& in, Exam* exam, ExamInstance* instance,
                 const ReportRequest& request, int schoolId)
@@ -77,26 +83,23 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
     const ListRegistry& lists = *in.lists;
     const BuildIndex index(in, instance);
     const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
-    const auto step = [&in] {
-        if (in.step) in.step();
-    };
-    step();
+    Step(in);
     if (exam->Evaluation == 2) {
         const School* school = request.SchoolSel > 0 ? FindSchool(lists, request.SchoolSel) : nullptr;
         Append(page, BuildYgsScoresPage(scores, request, school, nullptr, 0), 0);
     } else {
         Append(page, BuildSchoolScoresPage(scores, request, 0), 0);
     }
-    step();
+    Step(in);
     Append(page, BuildExamStatsReport(AnswerInputsOf(in), exam, instance, request, page.bottom));
-    step();
+    Step(in);
     Difficulty(page, in, exam, instance, request, request.SchoolSel > 0 ? request.SchoolSel : 0);
     if (in.classSelectEntries >= 1 && request.ClassSel < 0) request.ClassSel = 0;
     AnswerReportInputs answers = AnswerInputsOf(in);
     answers.tickedIds.clear();
-    step();
+    Step(in);
     AnswerReportPage answerLists = BuildClassItemsReport(answers, exam, instance, request, page.bottom);
-    step();
+    Step(in);
 
     if (request.StudentSel < 0) request.StudentSel = 0;
     const std::vector<ReportId> before = std::move(in.listedIds);
@@ -123,17 +126,14 @@ StackedPage BuildInstitutionFullReport(ReportInputs& in, Exam* exam, ExamInstanc
     const ListRegistry& lists = *in.lists;
     const BuildIndex index(in, instance);
     const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
-    const auto step = [&in] {
-        if (in.step) in.step();
-    };
-    step();
+    Step(in);
     if (exam->Evaluation == 2)
         Append(page, BuildYgsScoresPage(scores, request, nullptr, nullptr, 0), 0);
     else
         Append(page, BuildInstitutionScoresPage(scores, request, 0), 0);
-    step();
+    Step(in);
     Append(page, BuildExamStatsReport(AnswerInputsOf(in), exam, instance, request, page.bottom));
-    step();
+    Step(in);
     Difficulty(page, in, exam, instance, request, 0);
 
     const std::vector<ReportId> before = std::move(in.listedIds);
