@@ -29,21 +29,6 @@ std::u16string_view ControlTypeName(ControlType type)
     return u"";
 }
 
-const TreeNodes::Nodes& TreeNodes::view() const
-{
-    static const Nodes kNone;
-    return nodes_ ? *nodes_ : kNone;
-}
-
-TreeNodes::Nodes& TreeNodes::own()
-{
-    if (!nodes_)
-        nodes_ = std::make_shared<Nodes>();
-    else if (nodes_.use_count() > 1)
-        nodes_ = std::make_shared<Nodes>(*nodes_);
-    return *nodes_;
-}
-
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;

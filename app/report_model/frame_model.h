@@ -175,38 +175,53 @@ struct TreeNodeModel {
     std::vector<int> questionNumbers;
 };
 
-// A frame's tree nodes. The cards of a page show their booklet's tree: a
-// copy shares the nodes until one of the two changes them, so a page of
-// thousands of cards holds each tree once. Reading through a const frame
-// never copies; the mutable accessors make the nodes this frame's own.
-class TreeNodes {
+// A vector that copies share until one of them changes it: the cards of a
+// page show their booklet's tree, and a page of thousands of cards holds
+// each tree once. Reading through a const one never copies; the mutable
+// accessors make the elements this one's own.
+template <class T>
+class SharedVector {
 public:
-    using Nodes = std::vector<TreeNodeModel>;
-    using value_type = TreeNodeModel;
-    using iterator = Nodes::iterator;
-    using const_iterator = Nodes::const_iterator;
+    using Elements = std::vector<T>;
+    using value_type = T;
+    using iterator = typename Elements::iterator;
+    using const_iterator = typename Elements::const_iterator;
 
-    std::size_t size() const { return nodes_ ? nodes_->size() : 0; }
+    std::size_t size() const { return elements_ ? elements_->size() : 0; }
     bool empty() const { return size() == 0; }
-    const TreeNodeModel& operator[](std::size_t i) const { return (*nodes_)[i]; }
-    TreeNodeModel& operator[](std::size_t i) { return own()[i]; }
-    const TreeNodeModel& front() const { return nodes_->front(); }
-    const TreeNodeModel& back() const { return nodes_->back(); }
-    TreeNodeModel& front() { return own().front(); }
-    TreeNodeModel& back() { return own().back(); }
+    const T& operator[](std::size_t i) const { return (*elements_)[i]; }
+    T& operator[](std::size_t i) { return own()[i]; }
+    const T& front() const { return elements_->front(); }
+    const T& back() const { return elements_->back(); }
+    T& front() { return own().front(); }
+    T& back() { return own().back(); }
     const_iterator begin() const { return view().begin(); }
     const_iterator end() const { return view().end(); }
     iterator begin() { return own().begin(); }
     iterator end() { return own().end(); }
-    void push_back(TreeNodeModel node) { own().push_back(std::move(node)); }
+    void push_back(T element) { own().push_back(std::move(element)); }
     void reserve(std::size_t n) { own().reserve(n); }
-    void clear() { nodes_.reset(); }
+    void clear() { elements_.reset(); }
 
 private:
-    const Nodes& view() const;
-    Nodes& own();
-    std::shared_ptr<Nodes> nodes_;
+    const Elements& view() const
+    {
+        static const Elements kNone;
+        return elements_ ? *elements_ : kNone;
+    }
+    Elements& own()
+    {
+        if (!elements_)
+            elements_ = std::make_shared<Elements>();
+        else if (elements_.use_count() > 1)
+            elements_ = std::make_shared<Elements>(*elements_);
+        return *elements_;
+    }
+    std::shared_ptr<Elements> elements_;
 };
+
+// A frame's tree nodes, shared by the cards that show one tree.
+using TreeNodes = SharedVector<TreeNodeModel>;
 
 // The fields the frames keep for their readers.
 struct FrameFields {

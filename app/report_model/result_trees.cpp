@@ -290,15 +290,6 @@ void Mark(GridModel& g, int col, int row, std::u16string text, FrameColor colour
 
 } // namespace
 
-void TreeNodeInfos::push_back(const TreeNodeInfo& node)
-{
-    if (!nodes_)
-        nodes_ = std::make_shared<std::vector<TreeNodeInfo>>();
-    else if (nodes_.use_count() > 1)
-        nodes_ = std::make_shared<std::vector<TreeNodeInfo>>(*nodes_);
-    nodes_->push_back(node);
-}
-
 std::string ResultTree::gridName() const
 {
     return mapKind == TreeMapKind::Subsections ? "SubsectResultsGrid" : "TopicResultsGrid";

@@ -53,15 +53,16 @@ struct TreeNodeInfo {
 };
 
 // The facts of a tree's nodes, fixed once the tree is shaped: the copies of
-// a tree (the cards of a page) share them.
+// a tree (the cards of a page) share them, and only reading is offered, so
+// no access makes a copy its own.
 class TreeNodeInfos {
 public:
-    std::size_t size() const { return nodes_ ? nodes_->size() : 0; }
-    const TreeNodeInfo& operator[](std::size_t i) const { return (*nodes_)[i]; }
-    void push_back(const TreeNodeInfo& node);
+    std::size_t size() const { return nodes_.size(); }
+    const TreeNodeInfo& operator[](std::size_t i) const { return nodes_[i]; }
+    void push_back(const TreeNodeInfo& node) { nodes_.push_back(node); }
 
 private:
-    std::shared_ptr<std::vector<TreeNodeInfo>> nodes_;
+    SharedVector<TreeNodeInfo> nodes_;
 };
 
 struct CellTarget {
