@@ -208,6 +208,17 @@ std::u16string FixedNumber(double value, int width, int decimals, bool zeros)
     return text.insert(at, pad, u'0');
 }
 
+std::u16string ListScoreNumber(const Exam& exam, double score)
+{
+    const bool fourDecimals = exam.Evaluation == 1 || exam.Evaluation == 8;
+    return fourDecimals ? FixedNumber(score, 7, 4, true) : FixedNumber(score, 6, 3, true);
+}
+
+std::u16string ListScoreText(const Exam& exam, double score)
+{
+    return ScoreComputed(exam, score) ? ListScoreNumber(exam, score) : GetText(kNoScoreText);
+}
+
 FrameModel FillScoresHeaderFrame(int kept, int top, int left, const ReportRequest& request, FrameColor colour,
                                  const Class* cls, const School* school, const Exam* exam)
 {
@@ -339,16 +350,12 @@ FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int le
     f.background = colour;
     for (FrameItem& i : f.items) i.background = colour;
     const bool admin = ShowsGeneralResults(options.userType);
-    if (whole->Score[0] > 0) {
-        const bool fourDecimals = exam->Evaluation == 1 || exam->Evaluation == 8;
-        g.cell(0, 0).text =
-            fourDecimals ? FixedNumber(whole->Score[0], 7, 4, true) : FixedNumber(whole->Score[0], 6, 3, true);
+    g.cell(0, 0).text = ListScoreText(*exam, whole->Score[0]);
+    if (!ScoreComputed(*exam, whole->Score[0]))
+        g.cell(0, 1).text = u"-";
+    else
         g.cell(0, 1).text = admin ? Printf("%d-%d-%d", whole->ClassOrder, whole->SchoolOrder, whole->GeneralOrder)
                                   : Printf("%d-%d", whole->ClassOrder, whole->SchoolOrder);
-    } else {
-        g.cell(0, 0).text = u"-";
-        g.cell(0, 1).text = u"-";
-    }
     const bool essays = exam->essays.count > 0;
     // Columns follow the exam's sections so every value stands under its
     // heading: a section or subsection without figures keeps its column.

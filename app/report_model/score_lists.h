@@ -45,4 +45,11 @@ bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, Report
 // "%<width>.<decimals>f" in every locale, padded with zeros when `zeros`.
 std::u16string FixedNumber(double value, int width, int decimals, bool zeros = false);
 
+// A student's score as the lists show it: zero-padded, with four decimals on
+// the exams scored to four and three on the others.
+std::u16string ListScoreNumber(const Exam& exam, double score);
+// A student's whole-exam score on a list, whatever its sign; a score that
+// was not computed shows the summaries' no-score words and takes no rank.
+std::u16string ListScoreText(const Exam& exam, double score);
+
 } // namespace zembrik

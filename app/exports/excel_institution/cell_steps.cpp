@@ -1,5 +1,8 @@
 #include "exports/excel_institution/cell_steps.h"
 
+#include "model/number_text.h"
+#include "model/utf.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -32,6 +35,14 @@ void LabelCell(Worksheet& sheet, int row, int col, std::u16string_view text, Cel
     case CellAs::Real:
         cell.setNumber(LeadingReal(text));
         break;
+    case CellAs::Figure: {
+        double value = 0;
+        if (ParseDoubleStrict(Utf16ToUtf8(text), value) && std::isfinite(value))
+            cell.setNumber(value);
+        else if (!text.empty())
+            cell.setText(text);
+        break;
+    }
     }
 }
 

@@ -17,7 +17,10 @@
 
 namespace zembrik {
 
-enum class CellAs { Text, Integer, Real };
+// Text: the text as it is. Integer, Real: the number it starts with (0
+// without one). Figure: a real when the whole text reads as one, else the
+// words themselves (a score list's "no score"); an empty text writes nothing.
+enum class CellAs { Text, Integer, Real, Figure };
 
 // Settings put on a block's (or a cell's) top-left cell.
 struct CellLook {

@@ -132,7 +132,7 @@ void WriteScoresRow(SheetExport& x, const FrameModel& frame)
     c += 2;
     s.range(r, c, r, c + 1).merge();
     ApplyLook(s, r, c, Centred(true, false));
-    StyledGridCell(s, r, c, grid, 0, 0, CellAs::Real);
+    StyledGridCell(s, r, c, grid, 0, 0, CellAs::Figure);
     s.range(r + 1, c, r + 1, c + 1).merge();
     if (k == 2) s.range(r + 2, c, r + 2, c + 1).merge();
     CellLook small = Centred(true, false);

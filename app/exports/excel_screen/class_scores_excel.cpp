@@ -1,6 +1,7 @@
 #include "exports/excel_screen/class_scores_excel.h"
 
 #include "exports/common/sheet_cells.h"
+#include "exports/excel_institution/cell_steps.h"
 #include "exports/excel_screen/group_comparison_sheets.h"
 #include "report_model/frame_classes.h"
 
@@ -143,7 +144,7 @@ void WriteScoresFrame(ExcelRun& run, const FrameModel& f, int lessons)
     });
     c += 2;
     MergedBlock(s, r, c, r, c + 1).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(0, 0)));
-    s.cell(r, c).setNumber(LeadingReal(g.text(0, 0)));
+    LabelCell(s, r, c, g.text(0, 0), CellAs::Figure);
     MergedBlock(s, r + 1, c, r + 1, c + 1).setHorizontalAlignment(kAlignCentre).setFontSize(8);
     s.cell(r + 1, c).setText(g.text(0, 1));
     if (percentages) MergedBlock(s, r + 2, c, r + 2, c + 1);

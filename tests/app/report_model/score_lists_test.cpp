@@ -3,13 +3,17 @@
 // students' order and the pages' frame order and colours.
 
 #include "app/support/report_fixture.h"
+#include "support/temp_dir.h"
 
 #include "report_model/frame_rules.h"
 #include "report_model/score_list_pages.h"
 #include "report_model/score_lists.h"
 
+#include "model/database_load.h"
 #include "model/exam_lookups.h"
+#include "model/number_text.h"
 #include "model/record_copies.h"
+#include "model/store_secrets.h"
 #include "model/utf.h"
 #include "scoring/instance_evaluation.h"
 
@@ -275,6 +279,85 @@ TEST_F(RowFixture, FormatsOrdersAndColumnsStayUnderTheirHeadings)
     EXPECT_EQ(g.fontOf(0, 2).pixelSize, 8);
 }
 
+// A computed score shows and ranks whatever its sign, as on the card; only a
+// national composite's -1 (the sheet does not qualify) is no score: the
+// summaries' words over no rank.
+TEST_F(RowFixture, EveryComputedScoreShowsAndRanksWhateverItsSign)
+{
+    struct Case {
+        int evaluation;
+        double score;
+        const char16_t* text;
+        const char16_t* orders;
+    };
+    const Case cases[] = {
+        {0, -5.822, u"-5.822", u"3-12-140"},
+        {0, 0.0, u"00.000", u"3-12-140"},
+        {0, -1.0, u"-1.000", u"3-12-140"}, // a generic exam's -1 is a score like any other
+        {8, -0.25, u"-0.2500", u"3-12-140"},
+        {12, -3.5, u"-3.500", u"3-12-140"},
+        {9, -2.5, u"-2.500", u"3-12-140"}, // below a national scale's floor
+        {9, -1.0, u"NoForm/SittingScoreTexts/0", u"-"},
+        {2, -1.0, u"NoForm/SittingScoreTexts/0", u"-"},
+        {2, 0.0, u"00.000", u"3-12-140"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.evaluation << " " << c.score);
+        exam->Evaluation = static_cast<std::int8_t>(c.evaluation);
+        eval->sections.head->Score[0] = c.score;
+        const FrameModel f = row(2, 8, 0);
+        EXPECT_EQ(f.grid("ScoresGrid")->text(0, 0), c.text);
+        EXPECT_EQ(f.grid("ScoresGrid")->text(0, 1), c.orders);
+    }
+}
+
+// On generated sheets of every mark, read from the database file as the
+// program reads it (the answer reports' exam, whose weakest sheets net below
+// 0), each pupil's row shows the score and ranks of his record, the figures
+// his card and summary show.
+TEST(ScoreListRows, GeneratedScoresOfEverySignShowAsTheRecordsHoldThem)
+{
+    InstallMarkerTexts();
+    test::TempWorkDir dir;
+    ASSERT_EQ(datagen::WriteDatabase(dir.path() / "ZembrikData.xml", {datagen::Preset::Answers, 29}), "");
+    FreeDatabase(Lists());
+    ASSERT_TRUE(ReadDatabaseXml(Lists(), dir.path() / "ZembrikData.xml", DefaultStoreSecrets(),
+                                [](const StatusMessage&) {})
+                    .ok);
+    ScoringContext context;
+    context.lists = &Lists();
+    context.clock = [] { return std::int64_t{1'800'000'000}; };
+    Exam* exam = nullptr;
+    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        if (e->Info.utf8() == datagen::kAnswerExamInfo) exam = e;
+    ASSERT_NE(exam, nullptr);
+    int rows = 0, notPositive = 0;
+    for (ExamInstance* sitting = exam->instances.head; sitting != nullptr; sitting = sitting->next) {
+        EvaluateExamInstance(exam, sitting, 0, context);
+        for (const Eval* e = sitting->evals.head; e != nullptr; e = e->next) {
+            const Student* pupil = FindStudent(Lists(), e->SID);
+            Scan* sheet = FindScan(sitting, e->SID);
+            if (pupil == nullptr || sheet == nullptr) continue;
+            const EvalSect& whole = *e->sections.head;
+            SCOPED_TRACE(testing::Message() << "pupil " << pupil->ZembrikID << " score " << whole.Score[0]);
+            const FrameModel f = FillScoresFrame(Lists(), 2, 0, 0, {}, colours::kWhite, e, sheet, pupil, exam, {8, 0});
+            const GridModel& g = *f.grid("ScoresGrid");
+            double shown = 0;
+            ASSERT_TRUE(ParseDoubleStrict(Utf16ToUtf8(std::u16string(g.text(0, 0))), shown));
+            EXPECT_NEAR(shown, whole.Score[0], 0.0005);
+            EXPECT_EQ(g.text(0, 1), Utf8ToUtf16(std::to_string(whole.ClassOrder) + "-" +
+                                                std::to_string(whole.SchoolOrder) + "-" +
+                                                std::to_string(whole.GeneralOrder)));
+            ++rows;
+            notPositive += whole.Score[0] <= 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(rows, 30);
+    EXPECT_GT(notPositive, 0) << "the data holds scores of 0 and below";
+    FreeDatabase(Lists());
+    ClearTextTables();
+}
+
 TEST_F(RowFixture, EssayColumnsUseTheBracketedFormats)
 {
     AppendEssayQuestion(exam, NewEssay());
@@ -311,11 +394,11 @@ TEST_F(RowFixture, ScopeHidesColumnsAndNamesShowTheRecords)
     EXPECT_EQ(f.item("ClassNameText")->caption, u"10A");
     EXPECT_EQ(f.item("StNoText")->caption, u"1203");
     EXPECT_EQ(f.item("StudentNameText")->caption, u"Ayşe Kaya");
-    // A score of 0: a dash over a dash, the sections still written.
+    // A score of 0 is a score: shown and ranked, the sections written.
     eval->sections.head->Score[0] = 0;
     const FrameModel zero = row(2, 8, 0);
-    EXPECT_EQ(zero.grid("ScoresGrid")->text(0, 0), u"-");
-    EXPECT_EQ(zero.grid("ScoresGrid")->text(0, 1), u"-");
+    EXPECT_EQ(zero.grid("ScoresGrid")->text(0, 0), u"00.0000");
+    EXPECT_EQ(zero.grid("ScoresGrid")->text(0, 1), u"3-12-140");
     EXPECT_EQ(zero.grid("ScoresGrid")->text(1, 0), u"12.25");
     // No whole-exam record: names only.
     eval->sections.head->SectionID = 9;

@@ -5,7 +5,11 @@
 
 #include "exports/excel_institution/score_frames.h"
 
+#include "model/utf.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace zembrik {
 namespace {
@@ -96,6 +100,34 @@ TEST_F(ScoreSheet, AStudentTakesTwoRowsOrThreeWithPercentages)
     EXPECT_TRUE(IsEmpty(s, 11, 9));
     EXPECT_EQ(TextAt(s, 11, 11), u"%62.50");
     EXPECT_EQ(s.style(11, 11).fontSize, 8);
+}
+
+// The score goes in as the number the list shows, whatever its sign; the
+// words a score that was not computed shows go in as they are, and a row
+// with no figures leaves the cell empty, never 0.
+TEST_F(ScoreSheet, TheScoreIsItsNumberOrTheListsWords)
+{
+    struct Case {
+        const char16_t* shown;
+        std::optional<double> number;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"061.500", 61.5, u""}, {u"-5.822", -5.822, u""}, {u"00.000", 0.0, u""},
+        {u"Puan yok", std::nullopt, u"Puan yok"}, {u"No score", std::nullopt, u"No score"},
+        {u"", std::nullopt, u""},
+    };
+    x.row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.shown));
+        FrameModel f = Student(true, true);
+        test::SetCell(f, "ScoresGrid", 0, 0, c.shown);
+        const int r = x.row;
+        WriteScoresRow(x, f);
+        EXPECT_EQ(RealAt(s, r, 9), c.number);
+        EXPECT_EQ(TextAt(s, r, 9), c.text);
+        EXPECT_EQ(IsEmpty(s, r, 9), *c.shown == u'\0');
+    }
 }
 
 TEST_F(ScoreSheet, HiddenSchoolAndClassColumnsMoveTheStudentTableLeft)

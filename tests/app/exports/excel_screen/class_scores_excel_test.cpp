@@ -200,6 +200,30 @@ TEST_F(ClassScoresExcel, BracketedNetsStayTextAndPercentagesTakeAThirdRow)
     EXPECT_EQ(s.value(r + 3, 1), CellValue(LeadingInteger(CaptionOf(*students[1], "StNoText"))));
 }
 
+// The score column holds the number the list shows, whatever its sign, and
+// the words of a score that was not computed as text; a row without figures
+// leaves it empty. Never a 0 the list does not show.
+TEST_F(ClassScoresExcel, ScoresOfEverySignAreNumbersAndNoScoreStaysWords)
+{
+    std::vector<PageFrame> frames = page(Lists().Classes.head);
+    std::vector<FrameModel*> students;
+    for (PageFrame& f : frames)
+        if (f.frame.className == "TScoresFrame") students.push_back(&f.frame);
+    ASSERT_GE(students.size(), 3u);
+    students[0]->grid("ScoresGrid")->cell(0, 0).text = u"-5.822";
+    students[1]->grid("ScoresGrid")->cell(0, 0).text = u"Puan yok";
+    students[2]->grid("ScoresGrid")->cell(0, 0).text.clear();
+    ExcelRun run(env, "unused.xlsx");
+    const Worksheet& s = write(run, frames).sheet(0);
+    // The first student's row: below the captions that follow the averages.
+    const int r = 6 + 3 + 2 * 2 + 1 + 3;
+    EXPECT_EQ(s.value(r, 1), CellValue(LeadingInteger(CaptionOf(*students[0], "StNoText"))));
+    EXPECT_EQ(test::RealAt(s, r, 4), -5.822);
+    EXPECT_EQ(test::TextAt(s, r + 2, 4), u"Puan yok");
+    EXPECT_TRUE(test::IsEmpty(s, r + 4, 4));
+    EXPECT_EQ(s.value(r + 4, 1), CellValue(LeadingInteger(CaptionOf(*students[2], "StNoText"))));
+}
+
 TEST_F(ClassScoresExcel, TreeSheetsShowTheVisibleNodesBesideTheirFigures)
 {
     for (int userType : {3, 8}) {
