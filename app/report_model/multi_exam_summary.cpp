@@ -60,11 +60,6 @@ void WidenGrid(FrameModel& f, GridModel& g, int columns, int width, bool growFra
     if (growFrame) f.w += g.w - old;
 }
 
-std::u16string ScoreFormat(const Exam& exam, double v)
-{
-    return exam.Evaluation == 1 || exam.Evaluation == 8 ? FixedNumber(v, 7, 4, true) : FixedNumber(v, 6, 3, true);
-}
-
 } // namespace
 
 std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams)
@@ -256,11 +251,12 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         const EvalClass* cls = FindEvalClass(instance, student.CID, sectionId);
         const EvalSchool* school = FindEvalSchool(instance, student.ScID, sectionId);
         const EvalGeneral* general = FindEvalGeneral(instance, 1, sectionId);
-        const int total = mine->Correct + mine->Wrong + mine->Empty + mine->OpenCount;
+        // The averages' success rates go by the student's own questions.
+        const int total = EvalSectQuestionCount(*mine);
         // A section without questions has no success to show.
         auto success = [&](double net, bool zeros) -> std::u16string {
             if (total == 0) return u"-";
-            return FixedNumber(net * 100 / total, 5, 2, zeros);
+            return FixedNumber(NetPercentScore(net, total), 5, 2, zeros);
         };
         auto red = [&](int column, int row, double value, double parent) {
             if (!BelowParent(value, parent)) return;
@@ -270,10 +266,10 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         };
         const double score = mine->Score;
         const bool computed = ScoreComputed(exam, score);
-        g.cell(col, 0).text = !computed ? GetText(kNoScoreText) : score <= 0 ? u"-" : ScoreFormat(exam, score);
+        g.cell(col, 0).text = ListScoreText(exam, score);
         g.cell(col + 1, 0).text = FixedNumber(mine->Net, 5, 2);
         g.cell(col + 2, 0).text = success(mine->Net, false);
-        g.cell(col, 1).text = !computed || score <= 0 ? u"-"
+        g.cell(col, 1).text = !computed ? u"-"
                               : admin ? Ints("%d-%d-%d", mine->ClassOrder, mine->SchoolOrder, mine->GeneralOrder)
                                       : Ints("%d-%d", mine->ClassOrder, mine->SchoolOrder);
         g.cell(col + 1, 1).text = Ints("%d-%d-%d", mine->Correct, mine->Wrong, mine->Empty);
@@ -281,11 +277,11 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         const std::u16string label = FirstChars(exam.ExamName.view(), 25);
         const auto point = [&](const char* series, double net) {
             if (total == 0) return;
-            c.find(series)->points.push_back({static_cast<double>(x), net * 100 / total, label});
+            c.find(series)->points.push_back({static_cast<double>(x), NetPercentScore(net, total), label});
         };
         point("Series3", mine->Net);
         if (cls != nullptr) {
-            g.cell(col, 2).text = ScoreFormat(exam, cls->AvrScore);
+            g.cell(col, 2).text = ListScoreNumber(exam, cls->AvrScore);
             g.cell(col + 1, 2).text = FixedNumber(cls->AvrNet, 5, 2, true);
             g.cell(col + 2, 2).text = success(cls->AvrNet, true);
             red(col, 0, score, cls->AvrScore);
@@ -293,7 +289,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
             point("Series1", cls->AvrNet);
         }
         if (school != nullptr) {
-            g.cell(col, 3).text = ScoreFormat(exam, school->AvrScore);
+            g.cell(col, 3).text = ListScoreNumber(exam, school->AvrScore);
             g.cell(col + 1, 3).text = FixedNumber(school->AvrNet, 5, 2, true);
             g.cell(col + 2, 3).text = success(school->AvrNet, true);
             if (cls != nullptr) {
@@ -304,7 +300,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         }
         if (general != nullptr) {
             if (admin) {
-                g.cell(col, 4).text = ScoreFormat(exam, general->AvrScore);
+                g.cell(col, 4).text = ListScoreNumber(exam, general->AvrScore);
                 g.cell(col + 1, 4).text = FixedNumber(general->AvrNet, 3, 2, true);
                 g.cell(col + 2, 4).text = success(general->AvrNet, true);
                 point("Series4", general->AvrNet);

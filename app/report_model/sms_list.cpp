@@ -2,6 +2,7 @@
 
 #include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
+#include "report_model/frame_texts.h"
 #include "report_model/record_index.h"
 #include "report_model/score_lists.h"
 
@@ -9,6 +10,7 @@
 #include "model/list_registry.h"
 #include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
+#include "scoring/statistics_formulas.h"
 
 #include <algorithm>
 
@@ -54,18 +56,26 @@ SMSListCell Number(double value, int decimals = -1)
     return c;
 }
 
+// A score that was not computed goes to the parents in words, never as -1.
+SMSListCell Score(const Exam& exam, double score, int decimals)
+{
+    return ScoreComputed(exam, score) ? Number(score, decimals) : Text(GetText(kNoScoreText));
+}
+
+// The card's figures: every question that can earn credit counts, fill-in
+// items with the multiple-choice ones.
 void Figures(std::vector<SMSListCell>& row, const Exam& exam, const EvalSect& s)
 {
-    const int questions = s.Correct + s.Wrong + s.Empty;
+    const int questions = EvalSectQuestionCount(s);
     row[11] = Integer(questions);
-    row[12] = Integer(s.Correct);
-    row[13] = Integer(s.Wrong);
-    row[14] = Integer(s.Empty);
+    row[12] = Integer(s.Correct + s.FibCorrect);
+    row[13] = Integer(s.Wrong + s.FibWrong);
+    row[14] = Integer(s.Empty + s.FibEmpty);
     row[15] = Number(s.Net);
-    if (questions >= 1) row[16] = Number(s.Net * 100.0 / questions, 2);
-    row[17] = Number(s.Score[0], FirstScoreDecimals(exam));
+    if (questions >= 1) row[16] = Number(EvalSectSuccessPercent(s), 2);
+    row[17] = Score(exam, s.Score[0], FirstScoreDecimals(exam));
     if (exam.Evaluation != kNationalFormat) return;
-    for (int k = 1; k < kScoreTypes; ++k) row[17 + static_cast<std::size_t>(k)] = Number(s.Score[k], 3);
+    for (int k = 1; k < kScoreTypes; ++k) row[17 + static_cast<std::size_t>(k)] = Score(exam, s.Score[k], 3);
 }
 
 // A width in pixels that holds the text at the grid's 11-pixel font (bold

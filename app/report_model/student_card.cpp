@@ -276,8 +276,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
             title(2, 9, school ? &school->TotalParts : nullptr);
             if (admin) title(3, 40, all ? &all->TotalParts : nullptr);
         }
-        const int questions =
-            r->Correct + r->Wrong + r->Empty + r->FibCorrect + r->FibWrong + r->FibEmpty + r->OpenCount;
+        const int questions = EvalSectQuestionCount(*r);
         SetCardText(items, col, 1, Int(questions));
         SetCardText(items, col, 2, Int(r->Correct + r->FibCorrect));
         SetCardText(items, col, 3, Int(r->Wrong + r->FibWrong));
@@ -286,7 +285,7 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
             SetCardText(items, col, 5, FrameNumber(r->Net, 4, 2) + u" [" + FrameNumber(r->OpenPoints, 1, 2) + u"]");
         else
             SetCardText(items, col, 5, FrameNumber(r->Net, 4, 2));
-        if (pct) SetCardText(items, col, 6, questions > 0 ? FrameNumber(r->Net * 100.0 / questions, 4, 2) : u"-");
+        if (pct) SetCardText(items, col, 6, questions > 0 ? FrameNumber(EvalSectSuccessPercent(*r), 4, 2) : u"-");
         const double score = r->Score;
         const bool computed = r->SectionID != 0 || ScoreComputed(*exam, score);
         SetCardColored(items, col, rowScore, computed ? scoreText(score) : GetText(kNoScoreText),

@@ -9,6 +9,7 @@
 #include "model/record_copies.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
+#include "scoring/statistics_formulas.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -170,13 +171,13 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
             }
         }
         if (layout == 0) continue;
-        const int questions = r->Correct + r->Wrong + r->Empty;
+        const int questions = EvalSectQuestionCount(*r);
         SetCardText(*items, col, 1, Int(questions));
-        SetCardText(*items, col, 2, Int(r->Correct));
-        SetCardText(*items, col, 3, Int(r->Wrong));
-        SetCardText(*items, col, 4, Int(r->Empty));
+        SetCardText(*items, col, 2, Int(r->Correct + r->FibCorrect));
+        SetCardText(*items, col, 3, Int(r->Wrong + r->FibWrong));
+        SetCardText(*items, col, 4, Int(r->Empty + r->FibEmpty));
         SetCardText(*items, col, 5, Number(r->Net));
-        SetCardText(*items, col, 6, questions > 0 ? Number(r->Net * 100.0 / questions) : u"-");
+        SetCardText(*items, col, 6, questions > 0 ? Number(EvalSectSuccessPercent(*r)) : u"-");
         for (int k = 1; k <= 6; ++k) {
             const double score = r->Score[k - 1];
             const int row = typeRow(k);

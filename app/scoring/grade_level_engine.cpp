@@ -150,9 +150,7 @@ public:
         } else {
             // Without course weights there is no scale: the sheet's own score
             // counts, rather than 0 for everyone.
-            const int questions = whole->Correct + whole->Wrong + whole->Empty + whole->FibCorrect + whole->FibWrong +
-                                  whole->FibEmpty + whole->OpenCount;
-            whole->Score = NetPercentScore(whole->Net, questions);
+            whole->Score = EvalSectSuccessPercent(*whole);
         }
         return eval;
     }

@@ -78,6 +78,13 @@ double EvalSubSectSumBlankRatio(const EvalSubSectSum& cell) { return Blank(cell)
 
 double NetPercentScore(double net, int questions) { return questions > 0 ? net * 100.0 / questions : 0.0; }
 
+int EvalSectQuestionCount(const EvalSect& r)
+{
+    return r.Correct + r.Wrong + r.Empty + r.FibCorrect + r.FibWrong + r.FibEmpty + r.OpenCount;
+}
+
+double EvalSectSuccessPercent(const EvalSect& r) { return NetPercentScore(r.Net, EvalSectQuestionCount(r)); }
+
 bool ScoreComputed(const Exam& exam, double score)
 {
     return !(IsNationalEvaluation(exam.Evaluation) && score == kNoScore);

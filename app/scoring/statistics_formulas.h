@@ -17,6 +17,15 @@ double StandardScore(double x, double mean, double std, double base, double scal
 // course weights) scores by it.
 double NetPercentScore(double net, int questions);
 
+// The questions of a sheet's section (or whole-exam) record that can earn
+// credit: multiple-choice and fill-in items answered right, wrong or left
+// blank, and open-ended items. Cancelled questions count in none of them, so
+// this is not the exam's question count (its booklet's length, `KeyLength`).
+int EvalSectQuestionCount(const EvalSect& r);
+// The record's net as a percentage of those questions: its success rate
+// (0 when none counts).
+double EvalSectSuccessPercent(const EvalSect& r);
+
 // What a national composite holds for a student whose nets do not qualify.
 inline constexpr double kNoScore = -1.0;
 // False for a whole-exam score that was not computed: it shows as such and

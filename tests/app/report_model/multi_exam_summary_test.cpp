@@ -154,12 +154,9 @@ TEST_F(MultiExamFixture, RowCellsRedMarksAndChartPointsFollowTheRecords)
                 const EvalSchool* school = FindEvalSchool(inst, st.ScID, 0);
                 const EvalGeneral* general = FindEvalGeneral(inst, 1, 0);
                 ASSERT_TRUE(cls && school && general);
-                const int total = mine.Correct + mine.Wrong + mine.Empty + mine.OpenCount;
-                if (mine.Score > 0) {
-                    EXPECT_NEAR(Number(g.text(3 * k, 0)), mine.Score, 0.0005);
-                } else {
-                    EXPECT_EQ(Utf16ToUtf8(g.text(3 * k, 0)), "-");
-                }
+                const int total = mine.Correct + mine.Wrong + mine.Empty + mine.FibCorrect + mine.FibWrong +
+                                  mine.FibEmpty + mine.OpenCount;
+                EXPECT_NEAR(Number(g.text(3 * k, 0)), mine.Score, 0.0005);
                 EXPECT_NEAR(Number(g.text(3 * k + 1, 0)), mine.Net, 0.005);
                 EXPECT_NEAR(Number(g.text(3 * k + 2, 0)), mine.Net * 100 / total, 0.005);
                 EXPECT_EQ(Utf16ToUtf8(g.text(3 * k + 1, 1)), std::to_string(mine.Correct) + "-" +
@@ -211,7 +208,7 @@ TEST_F(MultiExamFixture, ColumnGroupsStayAlignedWhenAnExamDoesNotResolve)
     EXPECT_EQ(header.grid("ScoresGrid")->w, row.grid("ScoresGrid")->w);
 }
 
-TEST_F(MultiExamFixture, NoQuestionsGiveADashAndAZeroScoreStillCompares)
+TEST_F(MultiExamFixture, NoQuestionsGiveADashAndAZeroScoreShowsRanksAndCompares)
 {
     Eval* e = FindEval(dated[0]->instances.head, dated[0]->instances.head->evals.head->SID);
     EvalSect& whole = *e->sections.head;
@@ -221,8 +218,9 @@ TEST_F(MultiExamFixture, NoQuestionsGiveADashAndAZeroScoreStillCompares)
     const std::vector<SummaryExam> exams = {{dated[0]->EID, 0}};
     FrameModel row = FillCombinedExamSummaryFrame(Lists(), exams, st, colours::kWhite, {}, 0, 0, 2, 0, 0);
     const GridModel& g = *row.grid("ScoresGrid");
-    EXPECT_EQ(g.text(0, 0), u"-");
-    EXPECT_EQ(g.text(0, 1), u"-");
+    // A score of 0 is a score: shown and ranked.
+    EXPECT_EQ(g.text(0, 0), u"00.000");
+    EXPECT_EQ(Utf16ToUtf8(g.text(0, 1)), std::to_string(whole.ClassOrder) + "-" + std::to_string(whole.SchoolOrder));
     EXPECT_EQ(g.text(2, 0), u"-");
     EXPECT_EQ(g.text(2, 2), u"-");
     EXPECT_EQ(g.colorOf(0, 0), colours::kRed); // 0 is below the class average

@@ -301,7 +301,7 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
     Student* classless = FindStudent(Lists(), ids[1]);
     classless->CID = 987654;
     EvalSect& none = *FindEval(data.instance, ids[2])->sections.head;
-    none.Correct = none.Wrong = none.Empty = 0;
+    none.Correct = none.Wrong = none.Empty = none.FibCorrect = none.FibWrong = none.FibEmpty = none.OpenCount = 0;
     none.Score[0] = 123.456;
     for (int k = 1; k < kScoreTypes; ++k) none.Score[k] = 10.0 * k + 0.5;
     ids.insert(ids.begin() + 1, 424242); // no roster record, no sheet: no row
@@ -337,10 +337,12 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
         EXPECT_EQ(text(2, 1), toQString(StripBracketPrefix(school->Name.view())));
         EXPECT_EQ(s.value(2, 3), CellValue(std::int32_t{phones->ZembrikID}));
         const EvalSect& figures = *FindEval(data.instance, ids[0])->sections.head;
-        const int questions = figures.Correct + figures.Wrong + figures.Empty;
+        // Every question that can earn credit counts, as on the card.
+        const int questions = figures.Correct + figures.Wrong + figures.Empty + figures.FibCorrect +
+                              figures.FibWrong + figures.FibEmpty + figures.OpenCount;
         ASSERT_GT(questions, 0);
         EXPECT_EQ(s.value(2, 12), CellValue(std::int32_t{questions}));
-        EXPECT_EQ(s.value(2, 13), CellValue(std::int32_t{figures.Correct}));
+        EXPECT_EQ(s.value(2, 13), CellValue(std::int32_t{figures.Correct + figures.FibCorrect}));
         EXPECT_EQ(s.value(2, 16), CellValue(figures.Net));
         ASSERT_TRUE(std::holds_alternative<double>(s.value(2, 17)));
         EXPECT_NEAR(std::get<double>(s.value(2, 17)), figures.Net * 100 / questions, 1e-9);

@@ -1,0 +1,129 @@
+// The SMS list's figures on generated, scored data: what it tells the
+// parents is what the card and the multi-exam summary show for the sheet,
+// fill-in and open-ended items included; a score that was not computed goes
+// out in words.
+
+#include "app/support/report_fixture.h"
+
+#include "report_model/multi_exam_summary.h"
+#include "report_model/sms_list.h"
+#include "report_model/student_card.h"
+
+#include "model/exam_lookups.h"
+#include "model/number_text.h"
+#include "model/utf.h"
+
+#include <gtest/gtest.h>
+
+namespace zembrik {
+namespace {
+
+// Columns of a row (0-based): question count, right, wrong, blank, success
+// rate, score.
+constexpr std::size_t kQuestions = 11, kRight = 12, kWrong = 13, kBlank = 14, kSuccess = 16, kScore = 17;
+
+double Shown(std::u16string_view text)
+{
+    double v = 0;
+    EXPECT_TRUE(ParseDoubleStrict(Utf16ToUtf8(std::u16string(text)), v)) << Utf16ToUtf8(std::u16string(text));
+    return v;
+}
+
+struct SMSListFixture : ::testing::Test {
+    ReportData data;
+
+    void SetUp() override
+    {
+        InstallMarkerTexts();
+        data = GenerateReportData();
+        ASSERT_NE(data.instance, nullptr);
+        // The exam's items earn credit on the sheets: without them the
+        // multiple-choice counts would agree by chance.
+        ASSERT_NE(data.reportExam->fibs.head, nullptr);
+        ASSERT_NE(data.reportExam->essays.head, nullptr);
+    }
+    void TearDown() override
+    {
+        FreeReportData();
+        ClearTextTables();
+    }
+    std::vector<int> pupils() const
+    {
+        std::vector<int> out;
+        for (const Scan* s = data.instance->scans.head; s != nullptr; s = s->next)
+            if (FindEval(data.instance, s->SID) != nullptr && FindStudent(Lists(), s->SID) != nullptr &&
+                FindScan(data.instance, s->SID) == s)
+                out.push_back(s->SID);
+        return out;
+    }
+};
+
+TEST_F(SMSListFixture, CountsAndSuccessAreTheCardsAndTheSummarys)
+{
+    const std::vector<int> ids = pupils();
+    ASSERT_GT(ids.size(), 20u);
+    const auto rows = SMSListRows(Lists(), *data.reportExam, data.instance, ids);
+    ASSERT_EQ(rows.size(), ids.size());
+    const int whole = data.reportExam->sections.count + 1;
+    const std::vector<SummaryExam> exams = {{data.reportExam->EID, 0}};
+    int withItems = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const Student& pupil = *FindStudent(Lists(), ids[i]);
+        SCOPED_TRACE(testing::Message() << "pupil " << pupil.ZembrikID);
+        const std::vector<SMSListCell>& row = rows[i];
+        CardOptions options;
+        options.AllowPercentageNets = 1;
+        const FrameModel card = FillStudentCard(0, 0, FindEval(data.instance, ids[i]), FindScan(data.instance, ids[i]),
+                                                &pupil, data.instance, data.reportExam, false, options, {});
+        const GridModel& items = *card.grid("ItemBreakDownGrid");
+        for (const auto& [column, cardRow] : {std::pair{kQuestions, 1}, {kRight, 2}, {kWrong, 3}, {kBlank, 4}})
+            EXPECT_EQ(SMSListCellText(row[column]), items.text(whole, cardRow)) << "column " << column;
+        EXPECT_NEAR(row[kSuccess].value, Shown(items.text(whole, 6)), 0.005);
+
+        const FrameModel summary =
+            FillCombinedExamSummaryFrame(Lists(), exams, pupil, colours::kWhite, {}, 0, 0, 2, 0, 0);
+        EXPECT_EQ(SMSListCellText(row[kSuccess]), FormatFixedU(Shown(summary.grid("ScoresGrid")->text(2, 0)), 2));
+        EXPECT_LE(row[kSuccess].value, 100.0);
+
+        const EvalSect& figures = *FindEval(data.instance, ids[i])->sections.head;
+        withItems += figures.FibCorrect + figures.FibWrong + figures.FibEmpty + figures.OpenCount > 0 ? 1 : 0;
+    }
+    EXPECT_GT(withItems, 0);
+}
+
+// A national composite's -1 says the sheet does not qualify: the parents read
+// the summaries' words, never -1; any other score goes as the number it is.
+TEST_F(SMSListFixture, ANationalNoScoreGoesOutInWords)
+{
+    const std::vector<int> ids = pupils();
+    ASSERT_GE(ids.size(), 2u);
+    Exam& exam = *data.reportExam;
+    const std::int8_t evaluation = exam.Evaluation;
+    EvalSect& first = *FindEval(data.instance, ids[0])->sections.head;
+    EvalSect& second = *FindEval(data.instance, ids[1])->sections.head;
+    first.Score[0] = -1;
+    first.Score[3] = -1;
+    second.Score[0] = -2.5;
+    struct Case {
+        std::int8_t evaluation;
+        bool words;
+    };
+    for (const Case& c : {Case{2, true}, Case{9, true}, Case{0, false}}) {
+        SCOPED_TRACE(int{c.evaluation});
+        exam.Evaluation = c.evaluation;
+        const auto rows = SMSListRows(Lists(), exam, data.instance, {ids[0], ids[1]});
+        ASSERT_EQ(rows.size(), 2u);
+        const SMSListCell& none = rows[0][kScore];
+        EXPECT_EQ(none.kind, c.words ? SMSListCell::Kind::Text : SMSListCell::Kind::Number);
+        EXPECT_EQ(SMSListCellText(none), c.words ? u"NoForm/SittingScoreTexts/0" : u"-1.00");
+        if (c.evaluation == 2) {
+            EXPECT_EQ(SMSListCellText(rows[0][kScore + 3]), u"NoForm/SittingScoreTexts/0");
+        }
+        EXPECT_EQ(rows[1][kScore].kind, SMSListCell::Kind::Number);
+        EXPECT_EQ(rows[1][kScore].value, -2.5);
+    }
+    exam.Evaluation = evaluation;
+}
+
+} // namespace
+} // namespace zembrik
