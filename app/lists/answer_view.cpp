@@ -79,19 +79,19 @@ AnswerViewContent BuildAnswerView(Exam* exam, const Student& student, Scan* shee
     v.shown = true;
     const SheetTally& t = v.tally;
     const int kind = exam->Evaluation;
-    std::u16string text;
+    std::u16string score;
     if (kind == 1 || kind == 8) {
         v.score = t.score;
-        text = FormatUiText(u"%2.0f (%7.4f)", {t.net, t.score});
+        score = FormatUiText(u"%7.4f", {t.score});
     } else if (kind == 2 || (kind >= 3 && kind <= 7) || (kind >= 9 && kind <= 11)) {
         v.score = t.score;
-        text = FormatUiText(u"%2.0f (%6.3f)", {t.net, t.score});
+        score = FormatUiText(u"%6.3f", {t.score});
     } else {
         // The success percentage, rounded half up.
         v.score = t.N > 0 ? std::trunc(t.net * 100.0 / t.N + 0.5) : 0.0;
-        text = FormatUiText(u"%2.0f (%%%2.0f)", {t.net, v.score});
+        score = FormatUiText(u"%%%2.0f", {v.score});
     }
-    v.resultText = text;
+    v.resultText = SheetNetText(t.net) + u" (" + score + u")";
     v.name = student.Name.str() + u" " + student.Last.str();
     v.booklet = BookletLetter(exam->answerKeys.count, sheet->Set);
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next)

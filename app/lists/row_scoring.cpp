@@ -2,6 +2,7 @@
 
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
+#include "model/number_text.h"
 #include "model/record_copies.h"
 #include "model/ui_text_format.h"
 #include "scoring/coefficient_tables.h"
@@ -249,6 +250,8 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
     return t;
 }
 
+std::u16string SheetNetText(double net) { return FormatFixedU(net, 2); }
+
 ResultCells ResultColumnTexts(const Exam& exam, const SheetTally& t)
 {
     ResultCells out;
@@ -256,7 +259,7 @@ ResultCells ResultColumnTexts(const Exam& exam, const SheetTally& t)
     out.cells[1] = FormatUiText(u"%d", {std::int64_t{t.W + t.FW}});
     out.cells[2] = FormatUiText(u"%d", {std::int64_t{t.B + t.FB}});
     if (HasOpenEndedQuestions(exam)) out.cells[3] = FormatUiText(u"%d", {std::int64_t{t.E}});
-    out.cells[4] = FormatUiText(u"%4.2f", {t.net});
+    out.cells[4] = SheetNetText(t.net);
     const char16_t* format = exam.Evaluation == 1 || exam.Evaluation == 8 ? u"%7.4f"
                              : exam.Evaluation == 0                       ? u"%7.3f"
                                                                           : u"%4.2f";

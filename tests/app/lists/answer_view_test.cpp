@@ -27,12 +27,29 @@ Student Pupil()
 
 TEST(AnswerView, GenericTextIsNetAndPercentage)
 {
-    // NumWPT 3: 12 right, 6 wrong, 2 blank of 20 gives net 10, 50 percent.
+    // The net as the Reading tab and the reports show it, two decimals; the
+    // percentage rounded half up.
+    struct Case {
+        int numWpt;
+        const char16_t* answers;
+        const char16_t* text;
+    } cases[] = {
+        {3, u"AAAAAAAAAAAABBBBBB__", u"10.00 (%50)"}, // 12 right, 6 wrong: net 10
+        {4, u"AAAAAAAAAAAAB_______", u"11.75 (%59)"}, // 12 right, 1 wrong: net 11.75, 58.75 percent
+        {4, u"AAAAAAAAAAAAAAAAAAAB", u"18.75 (%94)"},
+    };
+    for (const Case& c : cases) {
+        auto exam = MakeExam(13, c.numWpt, {20}, {u"AAAAAAAAAAAAAAAAAAAA"});
+        Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, c.answers);
+        const AnswerViewContent v = BuildAnswerView(exam.get(), Pupil(), s, {});
+        ASSERT_TRUE(v.shown);
+        EXPECT_EQ(v.resultText, c.text);
+        EXPECT_TRUE(v.resultText.starts_with(ResultColumnTexts(*exam, v.tally).cells[4] + u" ("));
+    }
     auto exam = MakeExam(13, 3, {20}, {u"AAAAAAAAAAAAAAAAAAAA"});
     Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, u"AAAAAAAAAAAABBBBBB__");
     const AnswerViewContent v = BuildAnswerView(exam.get(), Pupil(), s, {});
     ASSERT_TRUE(v.shown);
-    EXPECT_EQ(v.resultText, u"10 (%50)");
     EXPECT_EQ(v.name, u"Ayşe Öztürk");
     EXPECT_EQ(v.booklet, u"-"); // one key: no booklet letter
     EXPECT_EQ(v.questionColumns, 20);
