@@ -948,13 +948,15 @@ Summary Generate(ListRegistry& lists, const Options& options)
         const Anomalies none{};
         // A weighted exam with a fill-in and an open-ended item, two cancelled
         // questions and sheets without a detected booklet, in two sittings.
+        // The fill-in item sits on section 1's fourth question, which booklet
+        // A keeps (the draws cancel its third and twentieth).
         ExamSpec weighted{0, 10, "Karma Deneme", Sections({12, 10, 8}, 2, kGenericNames)};
         weighted.sections[0].weight = 40;
         weighted.sections[1].weight = 35;
         weighted.sections[2].weight = 25;
         weighted.extraItems = true;
         weighted.cancelled = 2;
-        weighted.fibQuestion = 2;
+        weighted.fibQuestion = 3;
         weighted.type = 5;
         weighted.published = true;
         weighted.instances = 2;

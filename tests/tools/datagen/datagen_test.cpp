@@ -4,6 +4,7 @@
 
 #include "model/database_load.h"
 #include "model/database_save.h"
+#include "model/exam_lookups.h"
 #include "model/topic_store.h"
 #include "support/temp_dir.h"
 
@@ -112,6 +113,29 @@ TEST(DemoDatabase, SheetsCanFindTheirExamStudentAndSchool)
             EXPECT_LE(inSubsections, s->NumQS) << e->Info.utf8();
         }
     }
+}
+
+// The demo's fill-in and open-ended items sit on questions booklet A's key
+// keeps, so the screens have their scoring to show.
+TEST(DemoDatabase, FillInAndOpenEndedItemsSitOnLiveQuestions)
+{
+    ListRegistry lists;
+    lists.followsUseMySchoolInfo = false;
+    Generate(lists, {Preset::Demo, 1});
+    int fibs = 0, essays = 0;
+    for (const Exam* e = lists.Exams.head; e != nullptr; e = e->next) {
+        const AnswerKey* a = e->answerKeys.head;
+        const auto live = [&](int sectionId, int number) {
+            const int q = QuestionOfItemPlace(e, sectionId, number);
+            return a != nullptr && q >= 0 && q < KeyLength(*a) && a->Answers.buf[q] != u'*';
+        };
+        for (const Fib* f = e->fibs.head; f != nullptr; f = f->next, ++fibs)
+            EXPECT_TRUE(live(f->Section, f->Index)) << e->Info.utf8() << " fill-in " << f->Section << "/" << f->Index;
+        for (const Essay* x = e->essays.head; x != nullptr; x = x->next, ++essays)
+            EXPECT_TRUE(live(x->Section, x->Index)) << e->Info.utf8() << " open-ended " << x->Section << "/" << x->Index;
+    }
+    EXPECT_GT(fibs, 0);
+    EXPECT_GT(essays, 0);
 }
 
 TEST(Datagen, SmallPresetHoldsEveryKindAndTheAwkwardSheets)
