@@ -198,7 +198,8 @@ TEST_F(RosterFileCommandsTest, ASheetReplacesTheRosterClosesItsEditorsAndMovesTh
     EXPECT_FALSE(o.rosterEditors().MyStudentEditorOpen);
     EXPECT_FALSE(o.rosterEditors().MyStudentEditor && o.rosterEditors().MyStudentEditor->isVisible());
 
-    // Every user, the logged-in one too, now belongs to the own school.
+    // Every user, the logged-in one too, now belongs to the own school, and
+    // keeps the type and rights it had.
     const School* own = Lists().MySchools.head;
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(user.ScID, own->ScID);
@@ -206,10 +207,11 @@ TEST_F(RosterFileCommandsTest, ASheetReplacesTheRosterClosesItsEditorsAndMovesTh
     ASSERT_TRUE(ReadUsersXml(stored, work.path() / "db" / "Users.xml", main->secrets, {}).ok);
     ASSERT_EQ(stored.Users.count, 2);
     for (const User* u = stored.Users.head; u != nullptr; u = u->next) {
-        EXPECT_EQ(u->UserType, 3);
+        EXPECT_EQ(u->UserType, 8);
         EXPECT_EQ(u->ScID, own->ScID);
-        EXPECT_EQ(u->ExamAuthorized, 0);
-        EXPECT_EQ(u->MyExamAuthorized, 1);
+        EXPECT_EQ(u->ExamAuthorized, 1);
+        EXPECT_EQ(u->ScannerAuthorized, 1);
+        EXPECT_EQ(u->MyExamAuthorized, 0);
     }
 }
 
