@@ -7,6 +7,7 @@
 #include "model/database_save.h"
 #include "model/my_school_users.h"
 #include "model/own_list_counts.h"
+#include "model/roster_identity.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
@@ -88,6 +89,8 @@ QString SchoolFileDetail(const MySchoolFileRead& read)
         break;
     case MySchoolFileProblem::NoSchool:
         return Text(kNoSchoolText);
+    case MySchoolFileProblem::RepeatedIds:
+        return toQString(RepeatedStudentIdsText(read.repeatedIds));
     case MySchoolFileProblem::NotWhole:
         reason = FormatUiText(GetText(kElementNotWholeText), {element});
         break;
@@ -98,17 +101,6 @@ QString SchoolFileDetail(const MySchoolFileRead& read)
         return {};
     }
     return toQString(FormatUiText(GetText(kLineFaultText), {std::int64_t{read.line}, reason}));
-}
-
-QString JoinNumbers(const std::vector<int>& numbers)
-{
-    // The first ones tell the user what to look for; a thousand would not.
-    constexpr std::size_t kShown = 10;
-    QString out;
-    for (std::size_t i = 0; i < numbers.size() && i < kShown; ++i)
-        out += (i == 0 ? QString() : QStringLiteral(", ")) + QString::number(numbers[i]);
-    if (numbers.size() > kShown) out += QStringLiteral(", …");
-    return out;
 }
 
 // The rows a read passed over and the numbers it found twice, for the
@@ -133,7 +125,7 @@ QString RosterNotes(const RosterImport& read, bool sheet)
         notes += QLatin1Char('.');
     }
     if (!read.repeatedNumbers.empty())
-        notes += toQString(FormatUiText(GetText(kRepeatedNumbersText), {toU16(JoinNumbers(read.repeatedNumbers))}));
+        notes += toQString(FormatUiText(GetText(kRepeatedNumbersText), {ShortNumberList(read.repeatedNumbers)}));
     return notes;
 }
 
@@ -232,7 +224,7 @@ int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sh
     case RosterReplacePlan::Verdict::RemovesStudents:
         Show(path + toQString(FormatUiText(GetText(kRosterRemovesStudentsText),
                                            {static_cast<std::int64_t>(plan.removedNumbers.size()),
-                                            toU16(JoinNumbers(plan.removedNumbers))})));
+                                            ShortNumberList(plan.removedNumbers)})));
         return 3;
     case RosterReplacePlan::Verdict::Ask:
         break;

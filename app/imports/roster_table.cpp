@@ -6,6 +6,7 @@
 #include "imports/topic_table.h"
 #include "imports/utf16_lines.h"
 #include "model/number_text.h"
+#include "model/roster_identity.h"
 #include "model/report_request.h"
 #include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
@@ -513,16 +514,7 @@ RosterReplacePlan PlanRosterReplace(const ListRegistry& live, const RosterImport
         plan.verdict = RosterReplacePlan::Verdict::NoStudentTable;
         return plan;
     }
-    // As the replace keeps them: school 1's students by number, one each.
-    std::unordered_map<int, bool> inFile;
-    for (const Student* s = staged.MyStudents.head; s != nullptr; s = s->next) inFile.emplace(s->ZembrikID, false);
-    for (const Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
-        auto it = s->ScID == 1 ? inFile.find(s->ZembrikID) : inFile.end();
-        if (it != inFile.end() && !it->second)
-            it->second = true;
-        else
-            plan.removedNumbers.push_back(s->ZembrikID);
-    }
+    plan.removedNumbers = PairStudentsByNumber(live.MyStudents, staged.MyStudents).lostNumbers;
     if (!plan.removedNumbers.empty()) plan.verdict = RosterReplacePlan::Verdict::RemovesStudents;
     plan.counts = {{1, live.MyClasses.count, staged.MyClasses.count},
                    {3, live.MyTeachers.count, staged.MyTeachers.count},
@@ -534,21 +526,24 @@ RosterReplaceResult ReplaceMySchoolRoster(ListRegistry& live, RosterImport& read
 {
     RosterReplaceResult result;
     ListRegistry& staged = *read.staged;
-    // Students whose number school 1 had keep their ids, and what the table
-    // does not hold: national and SMS numbers, parents, exams taken.
-    std::unordered_map<int, Student*> known;
+    // A student who takes the place of one of school 1 keeps that one's ids,
+    // and what the table does not hold: national and SMS numbers, parents,
+    // exams taken.
+    std::vector<Student*> ownAt;
     int largest = 0;
     for (Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
         largest = std::max(largest, s->SID);
-        if (s->ScID == 1) known.emplace(s->ZembrikID, s);
+        ownAt.push_back(s);
     }
-    for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next) {
-        auto it = known.find(s->ZembrikID);
-        if (it == known.end()) {
+    const StudentPairs pairs = PairStudentsByNumber(live.MyStudents, staged.MyStudents);
+    std::size_t n = 0;
+    for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next, ++n) {
+        const int at = pairs.ownOf[n];
+        if (at < 0) {
             s->SID = 0;
             continue;
         }
-        Student& was = *it->second;
+        Student& was = *ownAt[static_cast<std::size_t>(at)];
         s->SID = was.SID;
         s->GbID = was.GbID;
         s->PUID = was.PUID;
@@ -560,7 +555,6 @@ RosterReplaceResult ReplaceMySchoolRoster(ListRegistry& live, RosterImport& read
         s->PSMSID = was.PSMSID;
         s->MyENA = was.MyENA;
         std::swap(s->includes, was.includes);
-        known.erase(it); // a number read twice takes the record once
         ++result.studentsKept;
     }
     // Classes by their name keep their id and service id; the others take

@@ -27,6 +27,7 @@
 #include "model/lookup_texts.h"
 #include "model/number_text.h"
 #include "model/own_list_counts.h"
+#include "model/roster_identity.h"
 #include "model/settings_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -398,6 +399,28 @@ TEST_F(SchoolFileTest, AFileWithoutASchoolChangesNothingAndSaysWhere)
     EXPECT_EQ(Status(), name + T(kExamFileReadFailedText) + QStringLiteral(" Satır 3: ") + T(kResultFirstText));
     EXPECT_EQ(Lists().Exams.count, exams);
     EXPECT_EQ(Students(Lists()), before);
+    EXPECT_FALSE(fs::exists(work.path() / "db" / "ZembrikData.xml"));
+    EXPECT_TRUE(fs::is_empty(work.path() / "backup"));
+}
+
+// A school file that gives one student id to two pupils is refused, naming
+// the id: nothing of the database goes.
+TEST_F(SchoolFileTest, AFileThatRepeatsAStudentIdChangesNothing)
+{
+    Window();
+    const int exams = Lists().Exams.count;
+    const std::vector<std::string> before = Students(Lists());
+    const QString name = SchoolFile(
+        "twice.xml", "<Schools><School><SchoolID>4</SchoolID><Name>Gazi Lisesi</Name></School></Schools><Students>"
+                     "<Student><StudentID>40</StudentID><FirstName>Ece</FirstName></Student>"
+                     "<Student><StudentID>41</StudentID><StudentNo>40</StudentNo></Student></Students>");
+    dialogs.chooseFile(name);
+    dialogs.answer(true);
+    Commands().LoadMySchoolClick();
+    EXPECT_EQ(Status(), name + T(kExamFileReadFailedText) + QLatin1Char(' ') + toQString(RepeatedStudentIdsText({40})));
+    EXPECT_EQ(Lists().Exams.count, exams);
+    EXPECT_EQ(Students(Lists()), before);
+    EXPECT_EQ(user.ScID, 77);
     EXPECT_FALSE(fs::exists(work.path() / "db" / "ZembrikData.xml"));
     EXPECT_TRUE(fs::is_empty(work.path() / "backup"));
 }
