@@ -51,7 +51,7 @@ UiTextRef ReasonOf(RosterProblem p)
     }
 }
 
-QString RosterDetail(const RosterImport& read, bool sheet)
+QString RosterDetail(const RosterImport& read, const RosterTexts& texts, bool sheet)
 {
     switch (read.problem) {
     case RosterProblem::Unreadable:
@@ -61,6 +61,8 @@ QString RosterDetail(const RosterImport& read, bool sheet)
     case RosterProblem::NoRoster:
         return toQString(FormatUiText(GetText(kNoRosterText), {GetText("NoForm", "ExcelColumnsForMySchool", 1),
                                                                GetText("NoForm", "ExcelColumnsForMySchool", 5)}));
+    case RosterProblem::NoStudentTable:
+        return toQString(FormatUiText(GetText(kNoStudentTableText), {StudentTitlesLookedFor(texts)}));
     default:
         break;
     }
@@ -205,7 +207,8 @@ int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sh
 {
     rosterNotes_.clear();
     if (!read.ok()) {
-        Show(path + Text(kExamFileReadFailedText) + QLatin1Char(' ') + RosterDetail(read, sheet));
+        Show(path + Text(kExamFileReadFailedText) + QLatin1Char(' ') +
+             RosterDetail(read, LoadRosterTexts(host_.dbFolder), sheet));
         return 3;
     }
     // A file that would lose own records is refused; any other is shown
@@ -216,10 +219,6 @@ int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sh
     case RosterReplacePlan::Verdict::NoTeacherTable:
         Show(path + toQString(FormatUiText(GetText(kRosterNoTeacherTableText),
                                            {title(1), std::int64_t{Lists().MyTeachers.count}})));
-        return 3;
-    case RosterReplacePlan::Verdict::NoStudentTable:
-        Show(path + toQString(FormatUiText(GetText(kRosterNoStudentTableText),
-                                           {title(5), std::int64_t{Lists().MyStudents.count}})));
         return 3;
     case RosterReplacePlan::Verdict::RemovesStudents:
         Show(path + toQString(FormatUiText(GetText(kRosterRemovesStudentsText),

@@ -216,6 +216,32 @@ TEST_F(RosterFileCommandsTest, ASheetReplacesTheRosterClosesItsEditorsAndMovesTh
     }
 }
 
+// A teacher's roster whose student titles are not recognised: refused before
+// any question, even on an empty own school, with the titles looked for;
+// nothing is stored and the users stay as they were.
+TEST_F(RosterFileCommandsTest, ARosterWithoutAStudentTableIsRefusedWithTheTitlesLookedFor)
+{
+    Window();
+    EmptyOwnRoster();
+    auto title = [](int n) { return Utf16ToUtf8(GetText("NoForm", "ExcelColumnsForMySchool", n)); };
+    std::string text = title(1) + "\t" + title(2) + "\t" + title(3) + "\t" + title(4) + "\n";
+    text += "1\tAli\tKaya\t9A\n2\tVeli\tTan\t9B\n";
+    text += "Kayıt\tKimlik\tİlk\tSon\tGrup\n";
+    for (int n = 1; n <= 30; ++n) text += std::to_string(n) + "\t" + std::to_string(100 + n) + "\tEce\tAk" + "\t9A\n";
+    const QString name = Q(WriteText("titles.txt", text));
+    dialogs.chooseFile(name);
+    Commands().LoadSchoolInfoFromTextBtnClick();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(Lists().MyTeachers.count, 0);
+    EXPECT_EQ(Lists().MyClasses.count, 0);
+    EXPECT_EQ(Lists().MyStudents.count, 0);
+    EXPECT_EQ(Status(), name + T(kExamFileReadFailedText) + QLatin1Char(' ') +
+                            toQString(FormatUiText(GetText(kNoStudentTableText),
+                                                   {StudentTitlesLookedFor(LoadRosterTexts(work.path() / "db"))})));
+    EXPECT_TRUE(Status().contains(QStringLiteral("Okul No"))) << Status().toStdString();
+    EXPECT_FALSE(fs::exists(work.path() / "db" / "Users.xml"));
+}
+
 TEST_F(RosterFileCommandsTest, ARefusedOrDeclinedFileChangesNothing)
 {
     Window();
