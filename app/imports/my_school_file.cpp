@@ -3,6 +3,7 @@
 #include "model/database_save.h"
 #include "model/number_lists.h"
 #include "model/number_text.h"
+#include "model/roster_identity.h"
 #include "model/utf.h"
 
 #include <tinyxml2.h>
@@ -256,6 +257,12 @@ MySchoolFileRead ReadMySchoolXml(std::string_view text)
     if (r.MySchools.empty()) {
         out.result = 2;
         out.problem = MySchoolFileProblem::NoSchool;
+        return out;
+    }
+    // StudentNo sets the SID too, so a file may name one pupil twice.
+    out.repeatedIds = RepeatedStudentIds(r.MyStudents);
+    if (!out.repeatedIds.empty()) {
+        out.problem = MySchoolFileProblem::RepeatedIds;
         return out;
     }
     r.NextMyClassId = std::max(1, max.cls) + 1;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zembrik {
 
@@ -26,16 +27,19 @@ enum class MySchoolFileProblem {
     NoSchool,    // no school with an id of 1 or more
     NotWhole,    // a whole-number field that is empty or not a whole number
     IdTooLarge,  // an id that leaves no room for the next one
+    RepeatedIds, // more than one student of one id
 };
 
 struct MySchoolFileRead {
     // 1: a school was accepted; 2: not a my-school file, a Result before any
-    // school, or no school; 3: the file could not be read.
+    // school, or no school; 3: the file could not be read, or gives one
+    // student id to more than one student.
     int result = 3;
     MySchoolFileProblem problem = MySchoolFileProblem::Unreadable;
     int line = 0;         // XML line at fault
     std::string element;  // the element at fault
     std::string xmlError; // the parser's words for a file that is not XML
+    std::vector<int> repeatedIds;
     // Schools, classes, students and teachers in the own lists, and the next
     // own class, student and teacher ids as the file sets them.
     std::unique_ptr<ListRegistry> staged;

@@ -7,6 +7,7 @@
 #include "model/database_save.h"
 #include "model/my_school_users.h"
 #include "model/own_list_counts.h"
+#include "model/roster_identity.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
@@ -50,7 +51,7 @@ UiTextRef ReasonOf(RosterProblem p)
     }
 }
 
-QString RosterDetail(const RosterImport& read, bool sheet)
+QString RosterDetail(const RosterImport& read, const RosterTexts& texts, bool sheet)
 {
     switch (read.problem) {
     case RosterProblem::Unreadable:
@@ -60,6 +61,8 @@ QString RosterDetail(const RosterImport& read, bool sheet)
     case RosterProblem::NoRoster:
         return toQString(FormatUiText(GetText(kNoRosterText), {GetText("NoForm", "ExcelColumnsForMySchool", 1),
                                                                GetText("NoForm", "ExcelColumnsForMySchool", 5)}));
+    case RosterProblem::NoStudentTable:
+        return toQString(FormatUiText(GetText(kNoStudentTableText), {StudentTitlesLookedFor(texts)}));
     default:
         break;
     }
@@ -88,6 +91,8 @@ QString SchoolFileDetail(const MySchoolFileRead& read)
         break;
     case MySchoolFileProblem::NoSchool:
         return Text(kNoSchoolText);
+    case MySchoolFileProblem::RepeatedIds:
+        return toQString(RepeatedStudentIdsText(read.repeatedIds));
     case MySchoolFileProblem::NotWhole:
         reason = FormatUiText(GetText(kElementNotWholeText), {element});
         break;
@@ -98,17 +103,6 @@ QString SchoolFileDetail(const MySchoolFileRead& read)
         return {};
     }
     return toQString(FormatUiText(GetText(kLineFaultText), {std::int64_t{read.line}, reason}));
-}
-
-QString JoinNumbers(const std::vector<int>& numbers)
-{
-    // The first ones tell the user what to look for; a thousand would not.
-    constexpr std::size_t kShown = 10;
-    QString out;
-    for (std::size_t i = 0; i < numbers.size() && i < kShown; ++i)
-        out += (i == 0 ? QString() : QStringLiteral(", ")) + QString::number(numbers[i]);
-    if (numbers.size() > kShown) out += QStringLiteral(", …");
-    return out;
 }
 
 // The rows a read passed over and the numbers it found twice, for the
@@ -133,7 +127,7 @@ QString RosterNotes(const RosterImport& read, bool sheet)
         notes += QLatin1Char('.');
     }
     if (!read.repeatedNumbers.empty())
-        notes += toQString(FormatUiText(GetText(kRepeatedNumbersText), {toU16(JoinNumbers(read.repeatedNumbers))}));
+        notes += toQString(FormatUiText(GetText(kRepeatedNumbersText), {ShortNumberList(read.repeatedNumbers)}));
     return notes;
 }
 
@@ -213,7 +207,8 @@ int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sh
 {
     rosterNotes_.clear();
     if (!read.ok()) {
-        Show(path + Text(kExamFileReadFailedText) + QLatin1Char(' ') + RosterDetail(read, sheet));
+        Show(path + Text(kExamFileReadFailedText) + QLatin1Char(' ') +
+             RosterDetail(read, LoadRosterTexts(host_.dbFolder), sheet));
         return 3;
     }
     // A file that would lose own records is refused; any other is shown
@@ -225,14 +220,10 @@ int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sh
         Show(path + toQString(FormatUiText(GetText(kRosterNoTeacherTableText),
                                            {title(1), std::int64_t{Lists().MyTeachers.count}})));
         return 3;
-    case RosterReplacePlan::Verdict::NoStudentTable:
-        Show(path + toQString(FormatUiText(GetText(kRosterNoStudentTableText),
-                                           {title(5), std::int64_t{Lists().MyStudents.count}})));
-        return 3;
     case RosterReplacePlan::Verdict::RemovesStudents:
         Show(path + toQString(FormatUiText(GetText(kRosterRemovesStudentsText),
                                            {static_cast<std::int64_t>(plan.removedNumbers.size()),
-                                            toU16(JoinNumbers(plan.removedNumbers))})));
+                                            ShortNumberList(plan.removedNumbers)})));
         return 3;
     case RosterReplacePlan::Verdict::Ask:
         break;

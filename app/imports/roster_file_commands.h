@@ -43,12 +43,13 @@ inline constexpr UiTextRef kRosterBackupFailedText{"NoForm", "ImportDetails", 33
 // refused, and the answer No to the question before a replace.
 inline constexpr UiTextRef kRosterRemovesStudentsText{"NoForm", "ImportSafetyTexts", 2, "ds"};
 inline constexpr UiTextRef kRosterNoTeacherTableText{"NoForm", "ImportSafetyTexts", 3, "sd"};
-inline constexpr UiTextRef kRosterNoStudentTableText{"NoForm", "ImportSafetyTexts", 4, "sd"};
 inline constexpr UiTextRef kRosterReplaceQuestionText{"NoForm", "ImportSafetyTexts", 5, "ss"};
 inline constexpr UiTextRef kRepeatedNumbersText{"NoForm", "ImportSafetyTexts", 6, "s"};
 inline constexpr UiTextRef kBlankRowsSkippedText{"NoForm", "ImportSafetyTexts", 7, "s"};
 inline constexpr UiTextRef kRosterNotLoadedText{"NoForm", "ImportSafetyTexts", 10};
 inline constexpr UiTextRef kCellEmptyText{"NoForm", "ImportSafetyTexts", 12};
+// After the reason a file was not read: the student titles looked for.
+inline constexpr UiTextRef kNoStudentTableText{"NoForm", "RosterImportTexts", 3, "s"};
 
 struct RosterFileHost {
     QWidget* parent = nullptr; // dialogs' parent; the dialog filters hang below it

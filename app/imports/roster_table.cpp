@@ -7,6 +7,7 @@
 #include "imports/utf16_lines.h"
 #include "model/number_text.h"
 #include "model/report_request.h"
+#include "model/roster_identity.h"
 #include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -65,14 +66,38 @@ void LinkClassTeachers(ListRegistry& staged)
 }
 
 // A file that gave no row at all is no roster: replacing by it would empty
-// the own school.
-RosterImport RefusedWhenEmpty(RosterImport out)
+// the own school. Nor is one without a student table: its student rows
+// were read as nothing, or as teachers under titles not recognised.
+RosterImport RefusedWhenIncomplete(RosterImport out)
 {
     LinkClassTeachers(*out.staged);
     const ListRegistry& r = *out.staged;
     if (out.ok() && r.MyClasses.count == 0 && r.MyTeachers.count == 0 && r.MyStudents.count == 0)
         out.problem = RosterProblem::NoRoster;
+    else if (out.ok() && !out.studentTable)
+        out.problem = RosterProblem::NoStudentTable;
     return out;
+}
+
+constexpr int kTeacherTitles[] = {1, 2, 3, 4};
+constexpr int kStudentTitles[] = {5, 6, 7, 8, 9};
+
+// A row of student titles, whole or not: two cells or more that each are
+// one of them. A teacher table ends there, so that the rows of a student
+// table whose titles were not all recognised never become teachers.
+bool IsStudentTitleRow(const std::vector<std::u16string>& cells, const TitleTexts& titles)
+{
+    int found = 0;
+    for (const std::u16string& cell : cells) {
+        if (cell.empty()) continue;
+        for (int n : kStudentTitles)
+            if (static_cast<std::size_t>(n) < titles.size() &&
+                MatchTitleCell(cell, titles[static_cast<std::size_t>(n)]) == TitleMatch::Same) {
+                ++found;
+                break;
+            }
+    }
+    return found >= 2;
 }
 
 } // namespace
@@ -83,6 +108,7 @@ RosterTexts LoadRosterTexts()
     for (int n = 0; n < kRosterTitles; ++n)
         t.titles[static_cast<std::size_t>(n)] = GetText("NoForm", "ExcelColumnsForMySchool", n);
     t.words = LoadGradeWords();
+    t.forms = SplitTitleForms(LoadTitleTexts("RosterTitleForms", kRosterTitles, {}));
     return t;
 }
 
@@ -90,14 +116,57 @@ RosterTexts LoadRosterTexts(const std::filesystem::path& dbFolder)
 {
     RosterTexts t = LoadRosterTexts();
     t.variants = LoadTitleTexts("ExcelColumnsForMySchool", kRosterTitles, dbFolder);
+    t.forms = SplitTitleForms(LoadTitleTexts("RosterTitleForms", kRosterTitles, dbFolder));
     return t;
+}
+
+TitleTexts SplitTitleForms(const TitleTexts& joined)
+{
+    TitleTexts out(joined.size());
+    for (std::size_t n = 0; n < joined.size(); ++n)
+        for (const std::u16string& text : joined[n]) {
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t bar = text.find(u'|', start);
+                std::u16string form = TrimTopicText(
+                    std::u16string_view(text).substr(start, bar == std::u16string::npos ? bar : bar - start));
+                if (!form.empty() && std::find(out[n].begin(), out[n].end(), form) == out[n].end())
+                    out[n].push_back(std::move(form));
+                if (bar == std::u16string::npos) break;
+                start = bar + 1;
+            }
+        }
+    return out;
 }
 
 TitleTexts RosterTexts::allTitles() const
 {
-    if (!variants.empty()) return variants;
     TitleTexts out;
-    for (const std::u16string& t : titles) out.push_back({t});
+    if (!variants.empty()) {
+        out = variants;
+    } else {
+        for (const std::u16string& t : titles) out.push_back({t});
+    }
+    for (std::size_t n = 0; n < out.size() && n < forms.size(); ++n)
+        for (const std::u16string& form : forms[n])
+            if (std::find(out[n].begin(), out[n].end(), form) == out[n].end()) out[n].push_back(form);
+    return out;
+}
+
+std::u16string StudentTitlesLookedFor(const RosterTexts& texts)
+{
+    const TitleTexts all = texts.allTitles();
+    std::u16string out;
+    for (int n : kStudentTitles) {
+        if (!out.empty()) out += u"; ";
+        std::u16string one;
+        for (const std::u16string& text : all[static_cast<std::size_t>(n)]) {
+            if (text.empty()) continue;
+            if (!one.empty()) one += u" / ";
+            one += text;
+        }
+        out += one;
+    }
     return out;
 }
 
@@ -169,8 +238,6 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
     int schoolRow = 0, schoolCol = 0, teacherRow = 0, studentRow = 0;
     int teacherCols[3] = {0, 0, 0};    // first name, last name, class
     int studentCols[4] = {0, 0, 0, 0}; // number, first name, last name, class
-    constexpr int kTeacherTitles[] = {1, 2, 3, 4};
-    constexpr int kStudentTitles[] = {5, 6, 7, 8, 9};
     const TitleColumnFinder teacherTitles(titles, kTeacherTitles), studentTitles(titles, kStudentTitles);
     for (int row = 1; row <= std::min(extent.rows, kSearchRows) && teacherRow == 0; ++row) {
         const std::vector<std::u16string> cells = rowTexts(row);
@@ -221,6 +288,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
     if (teacherRow != 0) {
         const int last = studentRow != 0 ? studentRow - 1 : extent.rows;
         for (int row = teacherRow + 1; row <= last; ++row) {
+            if (IsStudentTitleRow(rowTexts(row), titles)) break;
             const std::u16string cls = text(row, teacherCols[2]);
             const std::u16string first = text(row, teacherCols[0]);
             const std::u16string lastName = text(row, teacherCols[1]);
@@ -256,7 +324,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
         }
         blanks.clear();
     }
-    if (studentRow == 0) return RefusedWhenEmpty(std::move(out));
+    if (studentRow == 0) return RefusedWhenIncomplete(std::move(out));
 
     std::unordered_map<int, bool> numbers; // the first row of a number wins
     for (int row = studentRow + 1; row <= extent.rows; ++row) {
@@ -305,7 +373,7 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
         s->Last = CapitalizeNameParts(Trim(CapitalizeNameParts(lastName)));
         AppendMyStudent(staged, s);
     }
-    return RefusedWhenEmpty(std::move(out));
+    return RefusedWhenIncomplete(std::move(out));
 }
 
 std::vector<std::u16string> RosterTextLines(std::string_view bytes)
@@ -344,8 +412,6 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
     int teacherFields[3] = {0, 0, 0};
     int studentFields[4] = {0, 0, 0, 0};
     std::unordered_map<int, bool> numbers;
-    constexpr int kTeacherTitles[] = {1, 2, 3, 4};
-    constexpr int kStudentTitles[] = {5, 6, 7, 8, 9};
     const TitleColumnFinder teacherTitles(titles, kTeacherTitles), studentTitles(titles, kStudentTitles);
     auto fields = [](const std::u16string& line) {
         std::vector<std::u16string> cells;
@@ -408,7 +474,14 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
             blanks.clear();
             continue;
         }
-        // A heading line that is not whole changes nothing.
+        // Student titles that are not whole end a teacher table: the lines
+        // below them are no teachers.
+        if (section == Section::Teachers && (Contains(line, texts.title(5)) || IsStudentTitleRow(cells, titles))) {
+            section = Section::None;
+            blanks.clear();
+            continue;
+        }
+        // Any other heading line that is not whole changes nothing.
         if (Contains(line, texts.title(1)) || Contains(line, texts.title(5))) continue;
         if (section == Section::None) continue;
         if (IsBlankLine(line)) {
@@ -498,7 +571,7 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
         s->Last = CapitalizeNameParts(TrimTopicText(TabField(line, studentFields[2], 199)));
         AppendMyStudent(staged, s);
     }
-    return RefusedWhenEmpty(std::move(out));
+    return RefusedWhenIncomplete(std::move(out));
 }
 
 RosterReplacePlan PlanRosterReplace(const ListRegistry& live, const RosterImport& read)
@@ -509,20 +582,7 @@ RosterReplacePlan PlanRosterReplace(const ListRegistry& live, const RosterImport
         plan.verdict = RosterReplacePlan::Verdict::NoTeacherTable;
         return plan;
     }
-    if (live.MyStudents.count > 0 && !read.studentTable) {
-        plan.verdict = RosterReplacePlan::Verdict::NoStudentTable;
-        return plan;
-    }
-    // As the replace keeps them: school 1's students by number, one each.
-    std::unordered_map<int, bool> inFile;
-    for (const Student* s = staged.MyStudents.head; s != nullptr; s = s->next) inFile.emplace(s->ZembrikID, false);
-    for (const Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
-        auto it = s->ScID == 1 ? inFile.find(s->ZembrikID) : inFile.end();
-        if (it != inFile.end() && !it->second)
-            it->second = true;
-        else
-            plan.removedNumbers.push_back(s->ZembrikID);
-    }
+    plan.removedNumbers = PairStudentsByNumber(live.MyStudents, staged.MyStudents).lostNumbers;
     if (!plan.removedNumbers.empty()) plan.verdict = RosterReplacePlan::Verdict::RemovesStudents;
     plan.counts = {{1, live.MyClasses.count, staged.MyClasses.count},
                    {3, live.MyTeachers.count, staged.MyTeachers.count},
@@ -534,21 +594,24 @@ RosterReplaceResult ReplaceMySchoolRoster(ListRegistry& live, RosterImport& read
 {
     RosterReplaceResult result;
     ListRegistry& staged = *read.staged;
-    // Students whose number school 1 had keep their ids, and what the table
-    // does not hold: national and SMS numbers, parents, exams taken.
-    std::unordered_map<int, Student*> known;
+    // A student who takes the place of one of school 1 keeps that one's ids,
+    // and what the table does not hold: national and SMS numbers, parents,
+    // exams taken.
+    std::vector<Student*> ownAt;
     int largest = 0;
     for (Student* s = live.MyStudents.head; s != nullptr; s = s->next) {
         largest = std::max(largest, s->SID);
-        if (s->ScID == 1) known.emplace(s->ZembrikID, s);
+        ownAt.push_back(s);
     }
-    for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next) {
-        auto it = known.find(s->ZembrikID);
-        if (it == known.end()) {
+    const StudentPairs pairs = PairStudentsByNumber(live.MyStudents, staged.MyStudents);
+    std::size_t n = 0;
+    for (Student* s = staged.MyStudents.head; s != nullptr; s = s->next, ++n) {
+        const int at = pairs.ownOf[n];
+        if (at < 0) {
             s->SID = 0;
             continue;
         }
-        Student& was = *it->second;
+        Student& was = *ownAt[static_cast<std::size_t>(at)];
         s->SID = was.SID;
         s->GbID = was.GbID;
         s->PUID = was.PUID;
@@ -560,7 +623,6 @@ RosterReplaceResult ReplaceMySchoolRoster(ListRegistry& live, RosterImport& read
         s->PSMSID = was.PSMSID;
         s->MyENA = was.MyENA;
         std::swap(s->includes, was.includes);
-        known.erase(it); // a number read twice takes the record once
         ++result.studentsKept;
     }
     // Classes by their name keep their id and service id; the others take

@@ -28,6 +28,9 @@ struct RosterTexts {
     GradeWords words;
     // The titles of the other language files too (none: `titles` alone).
     TitleTexts variants;
+    // By title, the other ways people title that column ("Adı", "Şube",
+    // "First name"): ("NoForm", "RosterTitleForms"), "|" between them.
+    TitleTexts forms;
 
     const std::u16string& title(int n) const { return titles[static_cast<std::size_t>(n)]; }
     // Every text title n may have.
@@ -35,8 +38,16 @@ struct RosterTexts {
 };
 
 RosterTexts LoadRosterTexts();
-// The same, with the titles of every other "Language_*.xml" in `dbFolder`.
+// The same, with the titles and forms of every other "Language_*.xml" in
+// `dbFolder`.
 RosterTexts LoadRosterTexts(const std::filesystem::path& dbFolder);
+
+// The forms of each title, from the "|"-joined texts of each title.
+TitleTexts SplitTitleForms(const TitleTexts& joined);
+
+// The student titles a file was searched for, each with its other texts,
+// for the message that refuses a file without a student table.
+std::u16string StudentTitlesLookedFor(const RosterTexts& texts);
 
 enum class RosterProblem {
     None,
@@ -46,6 +57,7 @@ enum class RosterProblem {
     ClassOutOfRange, // a class number far beyond any grade
     ClassEmpty,      // a student line with a number and no class
     NoRoster,        // no class, teacher or student row was found
+    NoStudentTable,  // rows, but no row of student titles
 };
 
 // A row of a roster table that gave no record: blank with rows after it
@@ -102,7 +114,6 @@ struct RosterReplacePlan {
     enum class Verdict {
         Ask,            // ask, showing `counts`
         NoTeacherTable, // the own lists hold teachers and the file no teacher table
-        NoStudentTable, // the own lists hold students and the file no student table
         RemovesStudents // own students whose number the file lacks would go
     } verdict = Verdict::Ask;
     // Own classes (kind 1), students (2) and teachers (3) now and after.

@@ -219,7 +219,10 @@ std::vector<int> TitleColumnFinder::find(const std::vector<std::u16string>& cell
                     ++column;
                     if (column >= cells.size() ? false : !cells[column].empty()) break;
                 }
-                if (columns[static_cast<std::size_t>(kept[i].title)] < 0)
+                // A column a title took stays its own: a near reading of its
+                // other words ("No" of "Sıra No") gives no second title there.
+                const bool held = std::find(columns.begin(), columns.end(), static_cast<int>(column)) != columns.end();
+                if (columns[static_cast<std::size_t>(kept[i].title)] < 0 && !held)
                     columns[static_cast<std::size_t>(kept[i].title)] = static_cast<int>(column);
             }
         }

@@ -25,13 +25,16 @@ struct RosterMergeOutcome {
     bool teachers = false;
 };
 
-// An own list that the own school's download would cut: its kind (0
-// schools, 1 classes, 2 students, 3 teachers) and the counts before and after.
+// An own list that a replace would change: its kind (0 schools, 1 classes,
+// 2 students, 3 teachers) and the counts before and after.
 struct OwnListShrink {
     int kind = 0;
     int before = 0;
     int after = 0;
 };
+
+// The own school's download's loss (own_school_merge.h).
+struct OwnSchoolLoss;
 
 struct DownloadMergeContext {
     std::filesystem::path dbDir;
@@ -43,10 +46,10 @@ struct DownloadMergeContext {
     std::function<void(const RosterMergeOutcome&)> beforeRosterReplace;
     // The login's merge writes Users.xml unless told not to.
     bool saveUsers = true;
-    // The own school's download: asked when it would take more than half of
-    // a non-empty own list (false keeps every list), and the database backed
-    // up into `backupFolder` (when set) before anything is replaced.
-    std::function<bool(const std::vector<OwnListShrink>&)> confirmShrink;
+    // The own school's download: asked before it loses any own record (false
+    // keeps every list), and the database backed up into `backupFolder`
+    // (when set) before anything is replaced.
+    std::function<bool(const OwnSchoolLoss&)> confirmLoss;
     std::filesystem::path backupFolder;
     std::tm localTime{};
 };

@@ -1,5 +1,7 @@
 #include "model/my_school_users.h"
 
+#include "model/user_rights_seal.h"
+
 namespace zembrik {
 
 MySchoolUsersResult AssignUsersToMySchool(ListRegistry& r, User* loginUser, const std::filesystem::path& usersFile,
@@ -11,14 +13,13 @@ MySchoolUsersResult AssignUsersToMySchool(ListRegistry& r, User* loginUser, cons
     out.assigned = true;
     if (loginUser != nullptr) loginUser->ScID = school->ScID;
     for (User* u = r.Users.head; u != nullptr; u = u->next) {
-        u->UserType = 3;
+        // The school is set, the type and rights stay: a roster says who the
+        // pupils are, not what a user may do. A seal this save cannot renew
+        // keeps its record whole, so the offline login still verifies it.
+        if (!u->Seal.empty() && !UserSealRenewedAtSave(*u)) continue;
         u->CID = 0;
         u->ScID = school->ScID;
         u->School = school->Name.view();
-        u->MyExamAuthorized = 1;
-        u->ExamAuthorized = 0;
-        u->ScreenAuthorized = 0;
-        u->ScannerAuthorized = 0;
     }
     out.saved = SaveUsersXml(r, usersFile, secrets, options);
     return out;

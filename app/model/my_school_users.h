@@ -1,7 +1,7 @@
 #pragma once
 // After the own school was replaced from a file or the service, every stored
-// user and the logged-in user belong to its first school: a school user who
-// may work on own exams only. Users.xml is written anew.
+// user and the logged-in user belong to its first school, keeping their user
+// type and rights. Users.xml is written anew.
 
 #include "model/list_registry.h"
 #include "model/store_secrets.h"

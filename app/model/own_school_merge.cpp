@@ -1,6 +1,9 @@
 #include "model/own_school_merge.h"
 
 #include "model/database_save.h"
+#include "model/roster_identity.h"
+
+#include <algorithm>
 
 namespace zembrik {
 
@@ -19,28 +22,35 @@ bool Replace(ListRegistry& r, RecordList<T>& own, RecordList<T>& staged, void (*
     return true;
 }
 
-// The kinds whose staged records would leave fewer than half of a non-empty
-// own list.
-std::vector<OwnListShrink> Shrinks(const ListRegistry& r)
+} // namespace
+
+bool OwnSchoolLoss::any() const
 {
-    std::vector<OwnListShrink> out;
-    auto check = [&](int kind, int own, int staged) {
-        if (staged > 0 && own > 0 && staged * 2 < own) out.push_back({kind, own, staged});
-    };
-    check(0, r.MySchools.count, r.DownloadedSchools.count);
-    check(1, r.MyClasses.count, r.DownloadedClasses.count);
-    check(2, r.MyStudents.count, r.DownloadedStudents.count);
-    check(3, r.MyTeachers.count, r.DownloadedTeachers.count);
-    return out;
+    return !lostNumbers.empty() ||
+           std::any_of(counts.begin(), counts.end(), [](const OwnListShrink& c) { return c.after < c.before; });
 }
 
-} // namespace
+OwnSchoolLoss PlanOwnSchoolReplace(const ListRegistry& r)
+{
+    OwnSchoolLoss loss;
+    // A kind with nothing staged stays as it is.
+    auto count = [&](int kind, int own, int staged) {
+        if (staged > 0) loss.counts.push_back({kind, own, staged});
+    };
+    count(0, r.MySchools.count, r.DownloadedSchools.count);
+    count(1, r.MyClasses.count, r.DownloadedClasses.count);
+    count(2, r.MyStudents.count, r.DownloadedStudents.count);
+    count(3, r.MyTeachers.count, r.DownloadedTeachers.count);
+    if (!r.DownloadedStudents.empty())
+        loss.lostNumbers = PairStudentsByNumber(r.MyStudents, r.DownloadedStudents).lostNumbers;
+    return loss;
+}
 
 DownloadMergeResult ReplaceMySchoolLists(ListRegistry& r, const DownloadMergeContext& context)
 {
     DownloadMergeResult out;
-    if (const std::vector<OwnListShrink> shrinks = Shrinks(r);
-        !shrinks.empty() && context.confirmShrink && !context.confirmShrink(shrinks)) {
+    if (const OwnSchoolLoss loss = PlanOwnSchoolReplace(r);
+        loss.any() && context.confirmLoss && !context.confirmLoss(loss)) {
         ClearStagingLists(r);
         out.result = 2;
         return out;

@@ -94,6 +94,8 @@ void NoteUsersStoreSealed(const std::filesystem::path& file)
     if (keyring->read(account).status == SecretStatus::NotFound) (void)keyring->write(account, u"1");
 }
 
+bool UserSealRenewedAtSave(const User& user) { return user.RightsTrusted && !UserRightsKey().empty(); }
+
 std::string UserRightsSeal(const User& u, std::string_view key)
 {
     if (key.empty()) return {};

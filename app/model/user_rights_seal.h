@@ -35,6 +35,11 @@ const std::string& UserRightsKey();
 bool UsersStoreWasSealed(const std::filesystem::path& file);
 void NoteUsersStoreSealed(const std::filesystem::path& file);
 
+// Whether the next save of the store seals the record anew under this run's
+// key. Only then may a sealed record's sealed fields change: the old seal
+// would no longer fit them, and the offline login would refuse the user.
+bool UserSealRenewedAtSave(const User& user);
+
 // Hex HMAC-SHA256 of what the offline login trusts in the record; empty for
 // an empty key.
 std::string UserRightsSeal(const User& user, std::string_view key);

@@ -59,7 +59,7 @@ public:
             // In the clear and last, so readers that do not know it pass
             // over it and the cipher's key stream is the one they expect. A
             // run that cannot seal keeps the seal the store held.
-            if (u->RightsTrusted && !UserRightsKey().empty()) {
+            if (UserSealRenewedAtSave(*u)) {
                 out_.plain("Seal", 3, UserRightsSeal(*u, UserRightsKey()));
                 sealed_ = true;
             } else if (!u->Seal.empty()) {

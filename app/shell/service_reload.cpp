@@ -180,9 +180,9 @@ int ServiceReload::ReloadMySchool()
         window_.ownSchoolLists().ResetSelections();
         window_.ResetSelectionsAndViews();
     };
-    // The service is the authority, but a reply that cuts the school asks first.
-    merge.confirmShrink = [this](const std::vector<OwnListShrink>& shrinks) {
-        return AppDialogs().askYesNo(&window_, QString::fromStdU16String(OwnSchoolShrinkQuestion(shrinks)),
+    // The service is the authority, but a reply that loses own records asks first.
+    merge.confirmLoss = [this](const OwnSchoolLoss& loss) {
+        return AppDialogs().askYesNo(&window_, QString::fromStdU16String(OwnSchoolLossQuestion(loss)),
                                      Text(kQuestionCaptionText));
     };
     merge.backupFolder = window_.state.folders.BackupFolder;

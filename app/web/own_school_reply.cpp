@@ -2,9 +2,11 @@
 
 #include "web/own_exam_reply.h"
 #include "web/reply_values.h"
+#include "web/roster_reply.h"
 #include "web/service_endpoint.h"
 
 #include "model/own_list_counts.h"
+#include "model/roster_identity.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 
@@ -17,7 +19,8 @@ namespace {
 
 using Element = tinyxml2::XMLElement;
 
-constexpr UiTextRef kShrinkQuestionText{"NoForm", "ImportDetails", 39, "s"};
+constexpr UiTextRef kLostStudentsQuestionText{"NoForm", "RosterImportTexts", 1, "dss"};
+constexpr UiTextRef kFewerRecordsQuestionText{"NoForm", "RosterImportTexts", 2, "s"};
 
 template <class T>
 void FreeList(RecordList<T>& list, void (*release)(T*))
@@ -145,6 +148,7 @@ void WalkOwnSchoolReply(const tinyxml2::XMLElement& root, OwnSchoolWalk& out)
         else if (name == "Student")
             ReadStudent(*e, out);
     }
+    RefuseRepeatedStudentIds(out);
 }
 
 int StageOwnSchoolWalk(ListRegistry& lists, OwnSchoolWalk& walk)
@@ -167,9 +171,13 @@ int StageOwnSchoolWalk(ListRegistry& lists, OwnSchoolWalk& walk)
     return schools;
 }
 
-std::u16string OwnSchoolShrinkQuestion(const std::vector<OwnListShrink>& shrinks)
+std::u16string OwnSchoolLossQuestion(const OwnSchoolLoss& loss)
 {
-    return FormatUiText(GetText(kShrinkQuestionText), {OwnListCountsText(shrinks)});
+    if (loss.lostNumbers.empty())
+        return FormatUiText(GetText(kFewerRecordsQuestionText), {OwnListCountsText(loss.counts)});
+    return FormatUiText(GetText(kLostStudentsQuestionText),
+                        {static_cast<std::int64_t>(loss.lostNumbers.size()), ShortNumberList(loss.lostNumbers),
+                         OwnListCountsText(loss.counts)});
 }
 
 } // namespace zembrik

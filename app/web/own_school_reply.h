@@ -3,8 +3,8 @@
 // and students as fresh records in reply order, staged on the UI thread
 // with the own id counters raised past the ids read.
 
-#include "model/download_merges.h"
 #include "model/list_registry.h"
+#include "model/own_school_merge.h"
 
 #include <tinyxml2.h>
 
@@ -30,13 +30,15 @@ struct OwnSchoolWalk {
 };
 
 // Walks the "SchoolData" root into `out`; throws WebError when a number does
-// not convert (an id of the largest int included), leaving what came before.
+// not convert (an id of the largest int included), leaving what came before,
+// and DamagedReply, leaving nothing, when two students have one id.
 void WalkOwnSchoolReply(const tinyxml2::XMLElement& root, OwnSchoolWalk& out);
 
 // Raises the counters and stages the records; the number of schools staged.
 int StageOwnSchoolWalk(ListRegistry& lists, OwnSchoolWalk& walk);
 
-// The question before a download that would cut own lists, with their counts.
-std::u16string OwnSchoolShrinkQuestion(const std::vector<OwnListShrink>& shrinks);
+// The question before a download that would lose own records: the students
+// it lacks, or else the counts of the lists it would cut.
+std::u16string OwnSchoolLossQuestion(const OwnSchoolLoss& loss);
 
 } // namespace zembrik

@@ -181,6 +181,7 @@ void WalkSchoolsReply(const tinyxml2::XMLElement& root, SchoolsReader reader, Sc
             return;
         }
     }
+    RefuseRepeatedStudentIds(out);
 }
 
 int StageSchoolsWalk(ListRegistry& lists, SchoolsWalk& walk)

@@ -3,6 +3,8 @@
 // records, built on the client's worker and staged on the UI thread.
 
 #include "model/list_registry.h"
+#include "model/roster_identity.h"
+#include "web/service_download.h"
 
 #include <tinyxml2.h>
 
@@ -29,8 +31,24 @@ struct SchoolsWalk {
 enum class SchoolsReader { Login, Reload };
 
 // Walks the root's children into `out`; throws WebError when a number does
-// not convert, leaving in `out` what came before.
+// not convert, leaving in `out` what came before. A reply that gives one
+// StudentID to two students throws DamagedReply and leaves `out` empty.
 void WalkSchoolsReply(const tinyxml2::XMLElement& root, SchoolsReader reader, SchoolsWalk& out);
+
+// Throws DamagedReply when the students of a roster walk (schools, classes,
+// students, teachers) repeat an id, after freeing every record of it:
+// nothing of such a roster is staged, and the lists keep their pupils.
+template <class RosterWalk>
+void RefuseRepeatedStudentIds(RosterWalk& walk)
+{
+    const std::vector<int> ids = RepeatedStudentIds(walk.students);
+    if (ids.empty()) return;
+    FreeAll(walk.schools, FreeSchool);
+    FreeAll(walk.classes, FreeClass);
+    FreeAll(walk.students, FreeStudent);
+    FreeAll(walk.teachers, FreeTeacher);
+    throw DamagedReply("the reply gives one StudentID to more than one student", RepeatedStudentIdsText(ids));
+}
 
 // Moves the walk's records behind the staging lists' records; the number of
 // schools staged.

@@ -80,6 +80,10 @@ DownloadWalk WalkDownloadReply(const HttpReply& reply, const DownloadCommand& co
                 }
             }
         }
+    } catch (const DamagedReply& damaged) {
+        walk.failed = true;
+        walk.error = damaged.what();
+        walk.detail = damaged.detail;
     } catch (const std::exception& ex) {
         walk.failed = true;
         walk.error = ex.what();
@@ -98,6 +102,7 @@ DownloadOutcome ApplyDownload(DownloadWalk& walk, const DownloadContext& context
         outcome.result = DownloadResult::Failed;
         outcome.error = walk.error;
         outcome.statusText = WebFailureText(context.endpoint.ServiceHost.view(), context.fullStop, walk.limit);
+        if (!walk.detail.empty()) outcome.statusText.append(context.fullStop ? u" " : u". ").append(walk.detail);
     } else if (walk.refused || (counted == 0 && !walk.succeeded)) {
         outcome.result = DownloadResult::Refused;
     } else {

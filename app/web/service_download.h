@@ -79,6 +79,16 @@ struct DownloadWalk {
     bool failed = false;
     std::string error;                 // for the log; never a secret
     HttpLimit limit = HttpLimit::None; // the client's limit that ended the request
+    // What the reply held that cannot be taken in, for the user.
+    std::u16string detail;
+};
+
+// A reply that arrived whole but cannot be taken in; `detail` tells the
+// user why. A walk throws it like a WebError.
+class DamagedReply : public WebError {
+public:
+    DamagedReply(const std::string& what, std::u16string detail) : WebError(what), detail(std::move(detail)) {}
+    std::u16string detail;
 };
 
 struct DownloadOutcome {

@@ -122,6 +122,13 @@ TEST(MySchoolFile, RefusedFilesSayWhyAndWhere)
          Doc(std::string(kSchool) + "<Teachers><Teacher><TeacherID>2147483647</TeacherID></Teacher>"
                                     "</Teachers>"),
          3, MySchoolFileProblem::IdTooLarge, 2, "TeacherID"},
+        // StudentNo sets the id as well: two pupils of id 15, whose sheets
+        // could not be told apart.
+        {"one id for two pupils",
+         Doc(std::string(kSchool) + "<Students><Student><StudentID>15</StudentID></Student>"
+                                    "<Student><StudentID>900</StudentID><StudentNo>15</StudentNo></Student>"
+                                    "<Student><StudentID>16</StudentID></Student></Students>"),
+         3, MySchoolFileProblem::RepeatedIds, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,6 +138,8 @@ TEST(MySchoolFile, RefusedFilesSayWhyAndWhere)
         EXPECT_EQ(read.line, c.line);
         EXPECT_EQ(read.element, c.element);
         EXPECT_EQ(read.staged, nullptr);
+        EXPECT_EQ(read.repeatedIds,
+                  c.problem == MySchoolFileProblem::RepeatedIds ? std::vector<int>{15} : std::vector<int>{});
     }
     EXPECT_EQ(ReadMySchoolFile("no_such_file.xml").problem, MySchoolFileProblem::Unreadable);
 }

@@ -27,6 +27,7 @@
 #include "model/lookup_texts.h"
 #include "model/number_text.h"
 #include "model/own_list_counts.h"
+#include "model/roster_identity.h"
 #include "model/settings_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -198,7 +199,8 @@ TEST_F(RosterFileCommandsTest, ASheetReplacesTheRosterClosesItsEditorsAndMovesTh
     EXPECT_FALSE(o.rosterEditors().MyStudentEditorOpen);
     EXPECT_FALSE(o.rosterEditors().MyStudentEditor && o.rosterEditors().MyStudentEditor->isVisible());
 
-    // Every user, the logged-in one too, now belongs to the own school.
+    // Every user, the logged-in one too, now belongs to the own school, and
+    // keeps the type and rights it had.
     const School* own = Lists().MySchools.head;
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(user.ScID, own->ScID);
@@ -206,11 +208,38 @@ TEST_F(RosterFileCommandsTest, ASheetReplacesTheRosterClosesItsEditorsAndMovesTh
     ASSERT_TRUE(ReadUsersXml(stored, work.path() / "db" / "Users.xml", main->secrets, {}).ok);
     ASSERT_EQ(stored.Users.count, 2);
     for (const User* u = stored.Users.head; u != nullptr; u = u->next) {
-        EXPECT_EQ(u->UserType, 3);
+        EXPECT_EQ(u->UserType, 8);
         EXPECT_EQ(u->ScID, own->ScID);
-        EXPECT_EQ(u->ExamAuthorized, 0);
-        EXPECT_EQ(u->MyExamAuthorized, 1);
+        EXPECT_EQ(u->ExamAuthorized, 1);
+        EXPECT_EQ(u->ScannerAuthorized, 1);
+        EXPECT_EQ(u->MyExamAuthorized, 0);
     }
+}
+
+// A teacher's roster whose student titles are not recognised: refused before
+// any question, even on an empty own school, with the titles looked for;
+// nothing is stored and the users stay as they were.
+TEST_F(RosterFileCommandsTest, ARosterWithoutAStudentTableIsRefusedWithTheTitlesLookedFor)
+{
+    Window();
+    EmptyOwnRoster();
+    auto title = [](int n) { return Utf16ToUtf8(GetText("NoForm", "ExcelColumnsForMySchool", n)); };
+    std::string text = title(1) + "\t" + title(2) + "\t" + title(3) + "\t" + title(4) + "\n";
+    text += "1\tAli\tKaya\t9A\n2\tVeli\tTan\t9B\n";
+    text += "Kayıt\tKimlik\tİlk\tSon\tGrup\n";
+    for (int n = 1; n <= 30; ++n) text += std::to_string(n) + "\t" + std::to_string(100 + n) + "\tEce\tAk" + "\t9A\n";
+    const QString name = Q(WriteText("titles.txt", text));
+    dialogs.chooseFile(name);
+    Commands().LoadSchoolInfoFromTextBtnClick();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(Lists().MyTeachers.count, 0);
+    EXPECT_EQ(Lists().MyClasses.count, 0);
+    EXPECT_EQ(Lists().MyStudents.count, 0);
+    EXPECT_EQ(Status(), name + T(kExamFileReadFailedText) + QLatin1Char(' ') +
+                            toQString(FormatUiText(GetText(kNoStudentTableText),
+                                                   {StudentTitlesLookedFor(LoadRosterTexts(work.path() / "db"))})));
+    EXPECT_TRUE(Status().contains(QStringLiteral("Okul No"))) << Status().toStdString();
+    EXPECT_FALSE(fs::exists(work.path() / "db" / "Users.xml"));
 }
 
 TEST_F(RosterFileCommandsTest, ARefusedOrDeclinedFileChangesNothing)
@@ -396,6 +425,28 @@ TEST_F(SchoolFileTest, AFileWithoutASchoolChangesNothingAndSaysWhere)
     EXPECT_EQ(Status(), name + T(kExamFileReadFailedText) + QStringLiteral(" Satır 3: ") + T(kResultFirstText));
     EXPECT_EQ(Lists().Exams.count, exams);
     EXPECT_EQ(Students(Lists()), before);
+    EXPECT_FALSE(fs::exists(work.path() / "db" / "ZembrikData.xml"));
+    EXPECT_TRUE(fs::is_empty(work.path() / "backup"));
+}
+
+// A school file that gives one student id to two pupils is refused, naming
+// the id: nothing of the database goes.
+TEST_F(SchoolFileTest, AFileThatRepeatsAStudentIdChangesNothing)
+{
+    Window();
+    const int exams = Lists().Exams.count;
+    const std::vector<std::string> before = Students(Lists());
+    const QString name = SchoolFile(
+        "twice.xml", "<Schools><School><SchoolID>4</SchoolID><Name>Gazi Lisesi</Name></School></Schools><Students>"
+                     "<Student><StudentID>40</StudentID><FirstName>Ece</FirstName></Student>"
+                     "<Student><StudentID>41</StudentID><StudentNo>40</StudentNo></Student></Students>");
+    dialogs.chooseFile(name);
+    dialogs.answer(true);
+    Commands().LoadMySchoolClick();
+    EXPECT_EQ(Status(), name + T(kExamFileReadFailedText) + QLatin1Char(' ') + toQString(RepeatedStudentIdsText({40})));
+    EXPECT_EQ(Lists().Exams.count, exams);
+    EXPECT_EQ(Students(Lists()), before);
+    EXPECT_EQ(user.ScID, 77);
     EXPECT_FALSE(fs::exists(work.path() / "db" / "ZembrikData.xml"));
     EXPECT_TRUE(fs::is_empty(work.path() / "backup"));
 }

@@ -9,6 +9,7 @@
 #include "datagen/own_school.h"
 #include "support/temp_dir.h"
 
+#include "model/language_file.h"
 #include "model/number_text.h"
 #include "model/text_helpers.h"
 #include "model/utf.h"
@@ -329,15 +330,15 @@ TEST(RosterText, LineRules)
          {},
          {"5 Ece Tan (9A)"}},
         {"a teacher line without a last name adds no teacher",
-         "[S1]\t[S2]\t[S3]\t[S4]\n1\tAli\t\t9B\n2\tVeli\tTan\t\n",
+         "[S1]\t[S2]\t[S3]\t[S4]\n1\tAli\t\t9B\n2\tVeli\tTan\t\n" + sh + "1\t5\tEce\tTan\t9A\n",
          RosterProblem::None,
          {"Veli Tan (-)"},
-         {}},
+         {"5 Ece Tan (9A)"}},
         {"the header's own order gives the fields",
-         "[S1]\t[S4]\t[S3]\t[S2]\n1\t9A\tKaya\tAli\n",
+         "[S1]\t[S4]\t[S3]\t[S2]\n1\t9A\tKaya\tAli\n" + sh + "1\t5\tEce\tTan\t9A\n",
          RosterProblem::None,
          {"Ali Kaya (9A)"},
-         {}},
+         {"5 Ece Tan (9A)"}},
         {"a student without a class", sh + "1\t5\tEce\tTan\t\n", RosterProblem::ClassEmpty, {}, {}},
         {"a class name that gives no grade", sh + "1\t5\tEce\tTan\t9A1\n", RosterProblem::ClassNotWhole, {}, {}},
         {"a blank line in the student table is passed over",
@@ -346,9 +347,14 @@ TEST(RosterText, LineRules)
          {},
          {"5 Ece Tan (9A)", "6 Can Ak (9A)"}},
         {"a blank line in the teacher table adds nothing",
-         "[S1]\t[S2]\t[S3]\t[S4]\n\n1\tAli\tKaya\t9B\n",
+         "[S1]\t[S2]\t[S3]\t[S4]\n\n1\tAli\tKaya\t9B\n" + sh + "1\t5\tEce\tTan\t9A\n",
          RosterProblem::None,
          {"Ali Kaya (9B)"},
+         {"5 Ece Tan (9A)"}},
+        {"teachers without a student table",
+         "[S1]\t[S2]\t[S3]\t[S4]\n1\tAli\tKaya\t9B\n",
+         RosterProblem::NoStudentTable,
+         {},
          {}},
         {"trailing blank lines", sh + "1\t5\tEce\tTan\t9A\n\n \n", RosterProblem::None, {}, {"5 Ece Tan (9A)"}},
         {"BEL ends a line too",
@@ -604,6 +610,135 @@ TEST(RosterShapes, EveryStudentIsReadWhateverTheTitlesAndGaps)
     }
 }
 
+// The shipped titles with the other ways people title the student columns,
+// as the shipped language files give them.
+RosterTexts ShippedTextsWithForms()
+{
+    RosterTexts t = ShippedTexts();
+    TitleTexts joined(kRosterTitles);
+    for (const char* file : {"Language_tr.xml", "Language_en.xml"}) {
+        std::shared_ptr<TextTableSet> set;
+        EXPECT_TRUE(ParseLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data/db" / file, set).ok) << file;
+        if (set == nullptr) continue;
+        for (int n = 0; n < kRosterTitles; ++n)
+            joined[static_cast<std::size_t>(n)].emplace_back(set->GetText("NoForm", "RosterTitleForms", n));
+    }
+    t.forms = SplitTitleForms(joined);
+    return t;
+}
+
+// "name grade" of the classes, sorted.
+std::vector<std::string> SortedClasses(const ListRegistry& r)
+{
+    std::vector<std::string> out;
+    for (const Class* c = r.MyClasses.head; c != nullptr; c = c->next) out.push_back(Utf16ToUtf8(c->ClassName.view()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Student titles as teachers write them are student titles: every student
+// is read, from the sheet and its text form, and no row of the student table
+// becomes a teacher or names a class.
+TEST(RosterShapes, TitlesTeachersWriteAreRead)
+{
+    test::TempWorkDir dir;
+    ListRegistry from;
+    from.followsUseMySchoolInfo = false;
+    datagen::OwnRosterSchool(from, 7, 64);
+    // The sheet names the teachers without their classes.
+    std::vector<std::string> studentClasses;
+    for (const Student* x = from.MyStudents.head; x != nullptr; x = x->next)
+        if (std::find(studentClasses.begin(), studentClasses.end(), ClassOf(from, x->CID)) == studentClasses.end())
+            studentClasses.push_back(ClassOf(from, x->CID));
+    std::sort(studentClasses.begin(), studentClasses.end());
+    const RosterShape shapes[] = {
+        {"sira_okul_no", {u"Sıra", u"Okul No", u"Adı", u"Soyadı", u"Sınıfı"}},
+        {"sira_no_numara", {u"Sıra No", u"Numara", u"Ad", u"Soyad", u"Şube"}},
+        {"s_n_ogrenci", {u"S.N.", u"Öğrenci No", u"Öğrenci Adı", u"Öğrenci Soyadı", u"Sınıf/Şube"}},
+        {"english_plain", {u"No", u"Student number", u"First name", u"Last name", u"Class"}},
+    };
+    for (const RosterShape& shape : shapes) {
+        const fs::path sheet = WriteShapedSheet(dir.path(), shape, from);
+        for (bool text : {false, true}) {
+            SCOPED_TRACE(std::string(shape.what) + (text ? " (text)" : " (sheet)"));
+            RosterImport read = text ? ReadRosterTextBytes(SheetToText(sheet), ShippedTextsWithForms())
+                                     : ReadRosterSheet(sheet, ShippedTextsWithForms());
+            ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem) << " row " << read.row;
+            EXPECT_TRUE(read.studentTable);
+            EXPECT_EQ(Students(*read.staged), Students(from, true));
+            EXPECT_EQ(read.staged->MyTeachers.count, from.MyTeachers.count);
+            EXPECT_EQ(SortedClasses(*read.staged), studentClasses);
+            EXPECT_TRUE(read.skipped.empty());
+        }
+    }
+}
+
+// A student table whose titles are not recognised: the file is refused,
+// whether its teacher table would have run on over it or not; and a title row
+// that is not a whole header ends the teacher table, so the rows below it
+// become no teachers, while a later whole header is read.
+TEST(RosterShapes, StudentRowsNeverBecomeTeachers)
+{
+    test::TempWorkDir dir;
+    ListRegistry from;
+    from.followsUseMySchoolInfo = false;
+    datagen::OwnRosterSchool(from, 7, 64);
+    const RosterTexts texts = ShippedTextsWithForms();
+    const std::array<std::u16string, 5> unknown{u"Kayıt", u"Kimlik", u"İlk", u"Son", u"Grup"};
+    const fs::path foreign = WriteShapedSheet(dir.path(), {"unknown_titles", unknown}, from);
+    for (bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "sheet");
+        RosterImport read = text ? ReadRosterTextBytes(SheetToText(foreign), texts) : ReadRosterSheet(foreign, texts);
+        EXPECT_EQ(read.problem, RosterProblem::NoStudentTable);
+    }
+    // The same students under a title row without its class title, then
+    // again under whole titles.
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    for (int k = 0; k < 4; ++k) s.cell(1, k + 1).setText(texts.title(1 + k));
+    s.cell(2, 1).setInteger(1);
+    s.cell(2, 2).setText(u"Ali");
+    s.cell(2, 3).setText(u"Kaya");
+    s.cell(2, 4).setText(u"9A");
+    const std::u16string partial[] = {u"Sıra", u"Okul No", u"Adı", u"Soyadı"};
+    for (int k = 0; k < 4; ++k) s.cell(3, k + 1).setText(partial[k]);
+    s.cell(4, 1).setInteger(1);
+    s.cell(4, 2).setText(u"12");
+    s.cell(4, 3).setText(u"Ece");
+    s.cell(4, 4).setText(u"Tan");
+    for (int k = 0; k < 5; ++k) s.cell(5, k + 1).setText(texts.title(5 + k));
+    s.cell(6, 1).setInteger(1);
+    s.cell(6, 2).setInteger(12);
+    s.cell(6, 3).setText(u"Ece");
+    s.cell(6, 4).setText(u"Tan");
+    s.cell(6, 5).setText(u"9A");
+    const fs::path mixed = dir.path() / "partial_title_row.xlsx";
+    ASSERT_TRUE(book.save(mixed).ok);
+    for (bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "sheet");
+        RosterImport read = text ? ReadRosterTextBytes(SheetToText(mixed), texts) : ReadRosterSheet(mixed, texts);
+        ASSERT_TRUE(read.ok()) << static_cast<int>(read.problem);
+        EXPECT_EQ(Teachers(*read.staged), std::vector<std::string>{"Ali Kaya (9A)"});
+        EXPECT_EQ(Students(*read.staged), std::vector<std::string>{"12 Ece Tan (9A)"});
+        EXPECT_EQ(SortedClasses(*read.staged), std::vector<std::string>{"9A"});
+    }
+    // The refusal names the titles looked for, the teachers' own forms too.
+    const std::u16string looked = StudentTitlesLookedFor(texts);
+    for (const char16_t* title : {u"Öğrencinin Adı", u"Student first name", u"Okul No", u"Sınıf/Şube", u"Last name"})
+        EXPECT_NE(looked.find(title), std::u16string::npos) << Utf16ToUtf8(title);
+}
+
+// A cell gives one column one title: "Sıra No" is the running number, and
+// its "No" makes it no student number as well, so a teacher table titled
+// this way is no student table.
+TEST(RosterShapes, ACellGivesOneTitleOnly)
+{
+    const TitleTexts titles = ShippedTextsWithForms().allTitles();
+    constexpr int kStudent[] = {5, 6, 7, 8, 9};
+    const std::vector<std::u16string> cells{u"Sıra No", u"Adı", u"Soyadı", u"Şubesi"};
+    EXPECT_EQ(FindTitleColumns(cells, titles, kStudent), (std::vector<int>{0, -1, 1, 2, 3}));
+}
+
 // Replacing the own roster by a file: refused when it lacks a table the own
 // lists hold or would remove students; else asked with the counts.
 TEST(RosterShapes, APlanRefusesLossesAndCountsTheRest)
@@ -637,9 +772,10 @@ TEST(RosterShapes, APlanRefusesLossesAndCountsTheRest)
     } cases[] = {
         {"every student and one more", roster(64, true, true, 1), V::Ask, 0},
         {"20 of 64 students", roster(20, true, true, 0), V::RemovesStudents, 44},
-        {"no student table", roster(0, true, false, 0), V::NoStudentTable, 0},
         {"no teacher table", roster(64, false, true, 0), V::NoTeacherTable, 0},
     };
+    // A file without a student table is no roster to plan with.
+    EXPECT_EQ(ReadRosterTextBytes(roster(0, true, false, 0), Texts()).problem, RosterProblem::NoStudentTable);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RosterImport read = ReadRosterTextBytes(c.text, Texts());

@@ -2,6 +2,7 @@
 
 #include "db_test_support.h"
 #include "model/my_school_users.h"
+#include "model/user_rights_seal.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ School* AddSchool(ListRegistry& r, int id, const char* name)
     return s;
 }
 
-TEST(AssignUsersToMySchool, EveryUserAndTheLoginTakeTheFirstSchoolAndTheFileIsWritten)
+TEST(AssignUsersToMySchool, EveryUserAndTheLoginTakeTheFirstSchoolKeepingTheirRights)
 {
     test::TempWorkDir dir;
     const auto file = dir.path() / "Users.xml";
@@ -62,17 +63,63 @@ TEST(AssignUsersToMySchool, EveryUserAndTheLoginTakeTheFirstSchoolAndTheFileIsWr
     ListRegistry back;
     ASSERT_TRUE(ReadUsersXml(back, file, DefaultStoreSecrets(), {}).ok);
     ASSERT_EQ(back.Users.count, 2);
-    for (const User* u = back.Users.head; u != nullptr; u = u->next) {
+    const std::int8_t types[] = {8, 4};
+    int n = 0;
+    for (const User* u = back.Users.head; u != nullptr; u = u->next, ++n) {
         SCOPED_TRACE(u->UserID);
-        EXPECT_EQ(u->UserType, 3);
+        EXPECT_EQ(u->UserType, types[n]);
         EXPECT_EQ(u->CID, 0);
         EXPECT_EQ(u->ScID, 7);
         EXPECT_EQ(u->School, std::u16string_view(u"Yıldız Koleji"));
-        EXPECT_EQ(u->MyExamAuthorized, 1);
-        EXPECT_EQ(u->ExamAuthorized, 0);
-        EXPECT_EQ(u->ScreenAuthorized, 0);
-        EXPECT_EQ(u->ScannerAuthorized, 0);
-        EXPECT_EQ(u->IsMasterUser, 1); // rights the step does not name stay
+        EXPECT_EQ(u->MyExamAuthorized, 0);
+        EXPECT_EQ(u->ExamAuthorized, 1);
+        EXPECT_EQ(u->ScreenAuthorized, 1);
+        EXPECT_EQ(u->ScannerAuthorized, 1);
+        EXPECT_EQ(u->IsMasterUser, 1);
+    }
+}
+
+// The administrator's cached rights, sealed under this installation's key,
+// stay whole and verifiable for the offline login after an import: renewed
+// when this run holds the key, and left as they were when it does not.
+TEST(AssignUsersToMySchool, SealedRightsStayVerifiable)
+{
+    const std::string key(64, 'k');
+    struct Case {
+        const char* what;
+        bool keyAtImport;
+        int scid; // the stored school afterwards
+    } cases[] = {{"the key at hand", true, 7}, {"no keyring at the import", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempWorkDir dir;
+        const auto file = dir.path() / "Users.xml";
+        ListRegistry r;
+        AddSchool(r, 7, "Yıldız Koleji");
+        User* admin = AddUser(r, 1, 8, 4, 2);
+        admin->MyExamAuthorized = 1;
+        admin->RightsTrusted = true; // as the service's login leaves it
+        SetUserRightsKey(key);
+        ASSERT_TRUE(SaveUsersXml(r, file, DefaultStoreSecrets(), Fast()).ok);
+        SetUserRightsKey(c.keyAtImport ? key : std::string());
+        ASSERT_TRUE(ReadUsersXml(r, file, DefaultStoreSecrets(), {}).ok);
+        ASSERT_TRUE(AssignUsersToMySchool(r, nullptr, file, DefaultStoreSecrets(), Fast()).saved.ok);
+
+        SetUserRightsKey(key);
+        ListRegistry back;
+        ASSERT_TRUE(ReadUsersXml(back, file, DefaultStoreSecrets(), {}).ok);
+        SetUserRightsKey({});
+        ASSERT_EQ(back.Users.count, 1);
+        const User& u = *back.Users.head;
+        EXPECT_TRUE(u.RightsTrusted);
+        EXPECT_EQ(u.ScID, c.scid);
+        EXPECT_EQ(u.UserType, 8);
+        EXPECT_EQ(u.ExamAuthorized, 1);
+        EXPECT_EQ(u.ScannerAuthorized, 1);
+        EXPECT_EQ(u.ScreenAuthorized, 1);
+        EXPECT_EQ(u.MyExamAuthorized, 1);
+        ClearUsers(r);
+        ClearUsers(back);
     }
 }
 

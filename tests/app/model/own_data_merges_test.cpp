@@ -6,6 +6,7 @@
 #include "model/own_school_merge.h"
 #include "model/topic_tree_merge.h"
 
+#include "datagen/own_school.h"
 #include "model/database_load.h"
 #include "model/run_log.h"
 #include "model/settings_records.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace zembrik {
@@ -257,6 +259,86 @@ TEST_F(OwnMerge, TheOwnSchoolReplacesOnlyTheKindsThatCame)
     EXPECT_EQ(r.MyStudents.head, keptStudent);
     EXPECT_TRUE(r.DownloadedSchools.empty() && r.DownloadedClasses.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "ZembrikData.xml"));
+}
+
+// The own school's download asks before it loses any own student, by the
+// rule a roster file is held to (school and number), and before any kind
+// would hold fewer records; a download that loses nothing asks nothing. No
+// keeps every list.
+TEST_F(OwnMerge, TheOwnSchoolAsksBeforeAnyLoss)
+{
+    struct Case {
+        const char* what;
+        int keep;         // own students the reply holds, from the first
+        int renumber;     // of those, how many under another number
+        bool dropTeacher; // the reply lacks the last teacher
+        std::size_t lost; // students the question names
+        bool asked;
+    } cases[] = {
+        {"the same school", 64, 0, false, 0, false},
+        {"24 of 64 students gone", 40, 0, false, 24, true},
+        {"one student under another number", 64, 1, false, 1, true},
+        {"one teacher fewer", 64, 0, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeDatabase(r);
+        datagen::OwnRosterSchool(r, 3, 64);
+        ASSERT_GE(r.MyTeachers.count, 2);
+        auto stage = [&](auto& own, auto append, auto copy, int count) {
+            int n = 0;
+            for (auto* x = own.head; x != nullptr && n < count; x = x->next, ++n) {
+                auto* staged = copy(*x);
+                staged->GbID = 5000 + n;
+                append(r, staged);
+            }
+        };
+        auto copied = [](const auto& x) {
+            auto* copy = new std::remove_cvref_t<decltype(x)>(x);
+            copy->next = copy->prev = nullptr;
+            return copy;
+        };
+        stage(r.MySchools, AppendDownloadedSchool, copied, 1);
+        stage(r.MyClasses, AppendDownloadedClass, copied, r.MyClasses.count);
+        stage(r.MyTeachers, AppendDownloadedTeacher, copied, r.MyTeachers.count - (c.dropTeacher ? 1 : 0));
+        stage(
+            r.MyStudents, AppendDownloadedStudent,
+            [](const Student& x) {
+                Student* copy = NewStudent();
+                copy->SID = x.SID;
+                copy->ScID = x.ScID;
+                copy->CID = x.CID;
+                copy->ZembrikID = x.ZembrikID;
+                return copy;
+            },
+            c.keep);
+        int n = 0;
+        for (Student* x = r.DownloadedStudents.head; x != nullptr && n < c.renumber; x = x->next, ++n)
+            x->ZembrikID += 100000;
+        std::vector<std::vector<int>> asked;
+        context.confirmLoss = [&](const OwnSchoolLoss& loss) {
+            asked.push_back(loss.lostNumbers);
+            return false;
+        };
+        const std::vector<int> before = [&] {
+            std::vector<int> ids;
+            for (const Student* x = r.MyStudents.head; x != nullptr; x = x->next) ids.push_back(x->SID);
+            return ids;
+        }();
+        const int result = ReplaceMySchoolLists(r, context).result;
+        ASSERT_EQ(asked.size(), c.asked ? 1U : 0U);
+        if (!c.asked) {
+            EXPECT_EQ(result, 1);
+            continue;
+        }
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(asked[0].size(), c.lost);
+        EXPECT_EQ(r.MyStudents.count, 64) << "No keeps the own lists";
+        std::vector<int> after;
+        for (const Student* x = r.MyStudents.head; x != nullptr; x = x->next) after.push_back(x->SID);
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(r.DownloadedStudents.empty());
+    }
 }
 
 TEST_F(OwnMerge, WithTheOwnSchoolInUseTheWorkingListsShowTheNewRecordsAtOnce)

@@ -21,6 +21,7 @@
 #include "model/database_save.h"
 #include "model/download_merges.h"
 #include "model/language_file.h"
+#include "model/roster_identity.h"
 #include "model/settings_records.h"
 #include "model/topic_store.h"
 #include "model/ui_text_tables.h"
@@ -414,6 +415,51 @@ TEST_F(OwnReload, AReplyThatCutsTheOwnSchoolAsksFirstAndBacksUp)
         ++copies;
     }
     EXPECT_EQ(copies, 1);
+}
+
+// The copy on the internet lacks 24 of the 64 own pupils: the question names
+// them before anything goes; No keeps them, Yes takes the copy. A copy that
+// gives one id to two pupils is refused, naming the id.
+TEST_F(OwnReload, AReplyThatLacksPupilsAsksAndOneThatRepeatsAnIdIsRefused)
+{
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml").ok);
+    ListRegistry part;
+    part.followsUseMySchoolInfo = false;
+    datagen::OwnRosterSchool(part, 3, 64);
+    std::vector<int> gone;
+    while (part.MyStudents.count > 40) {
+        Student* last = part.MyStudents.tail;
+        gone.insert(gone.begin(), last->ZembrikID);
+        Unlink(part.MyStudents, last);
+        FreeStudent(last);
+    }
+    const std::string lacking = datagen::MySchoolReply(part);
+    part.MyStudents.head->next->SID = part.MyStudents.head->SID;
+    const std::string repeating = datagen::MySchoolReply(part);
+    const int repeated = part.MyStudents.head->SID;
+    FreeDatabase(part);
+    svc.onGet("my_school_detail", {test::XmlReply(lacking), test::XmlReply(lacking), test::XmlReply(repeating)});
+    datagen::OwnRosterSchool(Lists(), 3, 64);
+
+    dialogs.answer(false);
+    EXPECT_EQ(reload().ReloadMySchool(), 4);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const QString asked = dialogs.shown()[0].text;
+    EXPECT_TRUE(asked.contains(QStringLiteral("lacks 24 of your students"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QString::fromStdU16String(ShortNumberList(gone)))) << asked.toStdString();
+    EXPECT_EQ(Lists().MyStudents.count, 64);
+
+    dialogs.answer(true);
+    EXPECT_EQ(reload().ReloadMySchool(), 1);
+    EXPECT_EQ(Lists().MyStudents.count, 40);
+
+    const std::size_t questions = dialogs.shown().size();
+    EXPECT_EQ(reload().ReloadMySchool(), 4);
+    EXPECT_EQ(dialogs.shown().size(), questions);
+    EXPECT_TRUE(status().contains(QString::fromStdU16String(RepeatedStudentIdsText({repeated}))))
+        << status().toStdString();
+    EXPECT_EQ(Lists().MyStudents.count, 40);
+    EXPECT_TRUE(Lists().DownloadedStudents.empty());
 }
 
 TEST_F(OwnReload, TheTopicTreesAfterTheMastersAnswer)

@@ -3,7 +3,14 @@
 
 #include "web/exam_reply.h"
 #include "web/roster_reply.h"
+#include "web/service_downloads.h"
 #include "web/service_endpoint.h"
+
+#include "model/cipher_text.h"
+#include "model/download_merges.h"
+#include "model/roster_identity.h"
+#include "model/utf.h"
+#include "web_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +141,46 @@ TEST(SchoolsWalk, StagingGoesBehindAndCountsSchoolsOnly)
     ASSERT_EQ(lists.DownloadedClasses.count, 2);
     EXPECT_EQ(lists.DownloadedClasses.head->CID, 2);
     EXPECT_EQ(lists.DownloadedClasses.tail->CID, 3);
+}
+
+// Sheets and results hang on StudentID: a roster reply that gives one id to
+// 20 pupils fails the download, at login and in the reload, naming the id;
+// nothing is staged, and the 120 pupils of the lists stay.
+TEST(SchoolsWalk, ARosterThatRepeatsAStudentIdIsRefusedWhole)
+{
+    test::LoadEnglishTexts();
+    std::string xml = "<ZembrikSchools><Schools><School><SchoolID>1</SchoolID></School></Schools>"
+                      "<Classes><Class><ClassID>2</ClassID></Class></Classes><Students>";
+    for (int n = 0; n < 20; ++n)
+        xml += "<Student><StudentID>7</StudentID><FirstName>Ad" + std::to_string(n) + "</FirstName></Student>";
+    xml += "</Students><Result>1</Result></ZembrikSchools>";
+    for (SchoolsReader reader : {SchoolsReader::Login, SchoolsReader::Reload}) {
+        SCOPED_TRACE(reader == SchoolsReader::Login ? "login" : "reload");
+        ListRegistry lists;
+        lists.followsUseMySchoolInfo = false;
+        for (int id = 1; id <= 120; ++id) {
+            Student* s = NewStudent();
+            s->SID = id;
+            AppendStudent(lists, s);
+        }
+        HttpReply reply;
+        reply.ok = true;
+        reply.body = EncryptText(Utf8ToUtf16(xml));
+        DownloadContext context;
+        context.endpoint.ServiceHost = u"servis.test";
+        context.fullStop = reader == SchoolsReader::Reload;
+        const DownloadCommand command = SchoolsCommand(reader);
+        DownloadWalk walk = WalkDownloadReply(reply, command, context);
+        const DownloadOutcome outcome = ApplyDownload(walk, context, lists);
+        EXPECT_EQ(outcome.result, DownloadResult::Failed);
+        EXPECT_NE(outcome.statusText.find(RepeatedStudentIdsText({7})), std::u16string::npos)
+            << Utf16ToUtf8(outcome.statusText);
+        EXPECT_TRUE(lists.DownloadedSchools.empty() && lists.DownloadedClasses.empty());
+        EXPECT_TRUE(lists.DownloadedStudents.empty());
+        MergeDownloadedRosters(lists);
+        EXPECT_EQ(lists.Students.count, 120);
+        EXPECT_EQ(RepeatedStudentIds(lists.Students), std::vector<int>{});
+    }
 }
 
 // ---- exams ----

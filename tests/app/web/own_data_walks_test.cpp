@@ -277,6 +277,11 @@ TEST(OwnSchoolWalk, KeptRecordsCountersAndResult)
          "<Student><StudentID>9</StudentID><GlobalID>1</GlobalID><ZembrikID></ZembrikID></Student>",
          0, 0, 0, 0, false, false, true},
         {"<Class><ClassID>2147483647</ClassID><GlobalID>1</GlobalID></Class>", 0, 0, 0, 0, false, false, true},
+        // Two pupils of one id: nothing of the reply is kept.
+        {"<School><SchoolID>3</SchoolID><GlobalID>900</GlobalID></School>"
+         "<Student><StudentID>9</StudentID><GlobalID>1</GlobalID></Student>"
+         "<Student><StudentID>9</StudentID><GlobalID>2</GlobalID></Student><Result>1</Result>",
+         0, 0, 0, 0, false, true, true},
     };
     for (const Case& c : cases) {
         Parsed p("<SchoolData>" + c.body + "</SchoolData>");
