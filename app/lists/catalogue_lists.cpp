@@ -172,6 +172,11 @@ void CatalogueLists::BuildScansPage()
     UnlistedSheetsLbl->setWordWrap(true);
     UnlistedSheetsLbl->hide();
     layout->insertWidget(1, UnlistedSheetsLbl);
+    UncountedSheetsLbl = new QLabel(page);
+    UncountedSheetsLbl->setObjectName(QStringLiteral("UncountedSheetsLbl"));
+    UncountedSheetsLbl->setWordWrap(true);
+    UncountedSheetsLbl->hide();
+    layout->insertWidget(2, UncountedSheetsLbl);
 
     auto* answers = new QHBoxLayout;
     ResultsNameLbl = Make<QLabel>(page, "ResultsNameLbl", answers);
@@ -183,18 +188,20 @@ void CatalogueLists::BuildScansPage()
     ResultsResultsLbl = Make<QLabel>(page, "ResultsResultsLbl", answers);
     ResultsResultsLbl->setText(QStringLiteral("Net (Puan):"));
     ResultsResults = Make<QLabel>(page, "ResultsResults", answers);
+    PupilSheetsLbl = Make<QLabel>(page, "PupilSheetsLbl", answers);
+    PupilSheetsLbl->setWordWrap(true);
     answers->addStretch(1);
     for (QLabel* l : {ResultsName, ResultsResults, SetLabel}) {
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
     }
-    layout->insertLayout(3, answers);
+    layout->insertLayout(4, answers);
     SectionMemo = new QPlainTextEdit(page);
     SectionMemo->setObjectName(QStringLiteral("SectionMemo"));
     SectionMemo->setReadOnly(true);
     SectionMemo->setMaximumHeight(80);
-    layout->insertWidget(4, SectionMemo);
+    layout->insertWidget(5, SectionMemo);
 
     connect(host_.studentGrid, &CellGridView::rowSelected, this, &CatalogueLists::StudentList1SelectCell);
     connect(SchoolSelect, &QComboBox::activated, this, &CatalogueLists::SchoolSelectChange);

@@ -143,8 +143,12 @@ public:
                 *SaveDatabaseBtn = nullptr, *SaveAllBtn = nullptr, *ExportOpticalBtn = nullptr;
     QComboBox *SchoolSelect = nullptr, *StGradeSelect = nullptr, *ClassSelect = nullptr, *SortSelect = nullptr,
               *OrderSelect = nullptr, *TeacherSelect = nullptr;
-    // Under the selectors: the sitting's sheets the list leaves out and why.
+    // Under the selectors: the sitting's sheets the list leaves out and why,
+    // and the listed pupils' sheets that do not count.
     QLabel* UnlistedSheetsLbl = nullptr;
+    QLabel* UncountedSheetsLbl = nullptr;
+    // Beside the answer view: the shown pupil's sheets that do not count.
+    QLabel* PupilSheetsLbl = nullptr;
     QLabel *StCount = nullptr, *ResultsName = nullptr, *ResultsNameLbl = nullptr, *ResultsResults = nullptr,
            *ResultsResultsLbl = nullptr, *SetLbl = nullptr, *SetLabel = nullptr;
     QPlainTextEdit* SectionMemo = nullptr;
@@ -171,6 +175,10 @@ private:
     StudentListFilter StudentFilter(int schoolId, int classId) const;
     std::vector<ListRow> ListedStudents(int schoolId, int classId) const;
     void ShowUnlistedSheets();
+    // The listed pupils' sheets of the sitting that do not count; none
+    // without an exam or sitting.
+    void ShowUncountedSheets(const Exam* exam, const ExamInstance* instance);
+    void ShowPupilSheets(const Exam& exam, const ExamInstance& instance, int studentId);
 
     ListsHost host_;
     User user_{};

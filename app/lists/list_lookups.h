@@ -44,5 +44,13 @@ inline constexpr UiTextRef kOtherGradeSheetsText{"NoForm", "ReadingListTexts", 0
 inline constexpr UiTextRef kOtherGradeSheetText{"NoForm", "ReadingListTexts", 1, "d"};
 inline constexpr UiTextRef kNotOnRosterSheetsText{"NoForm", "ReadingListTexts", 2, "d"};
 inline constexpr UiTextRef kNotOnRosterSheetText{"NoForm", "ReadingListTexts", 3, "d"};
+// A pupil's sheets in the sitting that do not count: how many (plural and
+// singular), each named beside the one that counts (with and without
+// booklets), and how many more than those named.
+inline constexpr UiTextRef kUncountedSheetsText{"NoForm", "UncountedSheetTexts", 0, "d"};
+inline constexpr UiTextRef kUncountedSheetText{"NoForm", "UncountedSheetTexts", 1, "d"};
+inline constexpr UiTextRef kUncountedBookletSheetText{"NoForm", "UncountedSheetTexts", 2, "ssddsds"};
+inline constexpr UiTextRef kUncountedPlainSheetText{"NoForm", "UncountedSheetTexts", 3, "ssddd"};
+inline constexpr UiTextRef kMoreUncountedSheetsText{"NoForm", "UncountedSheetTexts", 4, "d"};
 
 } // namespace zembrik

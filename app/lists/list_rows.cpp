@@ -137,6 +137,35 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
     return out;
 }
 
+std::vector<UncountedSheet> UncountedSittingSheets(const ExamInstance& instance)
+{
+    const CountedSheets counted(&instance);
+    if (counted.count() == instance.scans.count) return {};
+    struct Pupil {
+        int sheets = 0;
+        int countedPlace = 0;
+        int countedBooklet = 0;
+    };
+    std::unordered_map<int, Pupil> pupils;
+    std::vector<UncountedSheet> out;
+    for (const Scan* s = instance.scans.head; s != nullptr; s = s->next) {
+        Pupil& pupil = pupils[s->SID];
+        const int place = ++pupil.sheets;
+        if (counted.counts(s)) {
+            pupil.countedPlace = place;
+            pupil.countedBooklet = s->Set;
+        } else {
+            out.push_back({s->SID, place, s->Set, 0, 0});
+        }
+    }
+    for (UncountedSheet& u : out) {
+        const Pupil& pupil = pupils[u.studentId];
+        u.countedPlace = pupil.countedPlace;
+        u.countedBooklet = pupil.countedBooklet;
+    }
+    return out;
+}
+
 int NextInstanceId(const Exam& exam)
 {
     return exam.instances.tail != nullptr ? exam.instances.tail->InstanceID + 1 : 1;

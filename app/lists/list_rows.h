@@ -56,6 +56,18 @@ struct UnlistedSheets {
 UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentListFilter& filter,
                                      const std::vector<ListRow>& rows);
 
+// A pupil's sheet in a sitting that does not count, beside his sheet that
+// does: the places of both among his sheets in the sitting's list (from 1)
+// and their booklets. In sheet-list order.
+struct UncountedSheet {
+    int studentId = 0;
+    int place = 0;
+    int booklet = 0;
+    int countedPlace = 0;
+    int countedBooklet = 0;
+};
+std::vector<UncountedSheet> UncountedSittingSheets(const ExamInstance& instance);
+
 // The next instance id of an exam: its last instance's id + 1, or 1.
 int NextInstanceId(const Exam& exam);
 

@@ -21,6 +21,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zembrik {
 namespace {
@@ -46,6 +47,25 @@ QColor ColourOf(MarkColour c)
     }
     return QColor(Qt::black);
 }
+
+// Names the pupil's sheet that does not count and the one that counts.
+std::u16string UncountedSheetText(const Exam& exam, const UncountedSheet& u)
+{
+    const Student* pupil = FindStudent(Lists(), u.studentId);
+    const std::u16string name = pupil != nullptr ? pupil->Name.str() : std::u16string();
+    const std::u16string last = pupil != nullptr ? pupil->Last.str() : std::u16string();
+    const std::int64_t number = pupil != nullptr ? pupil->ZembrikID : 0;
+    const int keys = exam.answerKeys.count;
+    if (keys < 2)
+        return FormatUiText(GetText(kUncountedPlainSheetText),
+                            {name, last, number, std::int64_t{u.place}, std::int64_t{u.countedPlace}});
+    return FormatUiText(GetText(kUncountedBookletSheetText),
+                        {name, last, number, std::int64_t{u.place}, BookletLetter(keys, u.booklet),
+                         std::int64_t{u.countedPlace}, BookletLetter(keys, u.countedBooklet)});
+}
+
+// The sitting's note names this many sheets, then says how many more.
+constexpr std::size_t kNamedUncountedSheets = 5;
 
 } // namespace
 
@@ -75,10 +95,12 @@ void CatalogueLists::FillStudentList(int schoolId, int classId)
     CurrentClass = classId > 0 ? FindClass(Lists(), classId) : nullptr;
     studentRows_ = ListedStudents(schoolId, classId);
     StCount->setText(QString::number(studentRows_.size()));
-    if (CurrentExam != nullptr && CurrentInstance != nullptr)
+    if (CurrentExam != nullptr && CurrentInstance != nullptr) {
         ShowStudentScores(CurrentExam, CurrentInstance);
-    else
+    } else {
         ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+        ShowUncountedSheets(nullptr, nullptr);
+    }
     SelectRow(host_.studentGrid, -1);
     ShowUnlistedSheets();
 }
@@ -98,9 +120,42 @@ void CatalogueLists::ShowUnlistedSheets()
     UnlistedSheetsLbl->setVisible(!said.isEmpty());
 }
 
+void CatalogueLists::ShowUncountedSheets(const Exam* exam, const ExamInstance* instance)
+{
+    std::vector<UncountedSheet> listed;
+    if (exam != nullptr && instance != nullptr) {
+        std::unordered_set<int> pupils;
+        for (const ListRow& row : studentRows_) pupils.insert(row.id);
+        for (const UncountedSheet& u : UncountedSittingSheets(*instance))
+            if (pupils.count(u.studentId) != 0) listed.push_back(u);
+    }
+    QStringList said;
+    if (!listed.empty()) {
+        const auto n = static_cast<std::int64_t>(listed.size());
+        said << toQString(FormatUiText(GetText(n == 1 ? kUncountedSheetText : kUncountedSheetsText), {n}));
+        for (std::size_t i = 0; i < listed.size() && i < kNamedUncountedSheets; ++i)
+            said << toQString(UncountedSheetText(*exam, listed[i]));
+        if (listed.size() > kNamedUncountedSheets)
+            said << toQString(FormatUiText(GetText(kMoreUncountedSheetsText),
+                                           {static_cast<std::int64_t>(listed.size() - kNamedUncountedSheets)}));
+    }
+    UncountedSheetsLbl->setText(said.join(QLatin1Char(' ')));
+    UncountedSheetsLbl->setVisible(!said.isEmpty());
+}
+
+void CatalogueLists::ShowPupilSheets(const Exam& exam, const ExamInstance& instance, int studentId)
+{
+    QStringList said;
+    for (const UncountedSheet& u : UncountedSittingSheets(instance))
+        if (u.studentId == studentId) said << toQString(UncountedSheetText(exam, u));
+    PupilSheetsLbl->setText(said.join(QLatin1Char(' ')));
+    PupilSheetsLbl->setVisible(!said.isEmpty());
+}
+
 void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
 {
     if (exam == nullptr || instance == nullptr) return;
+    ShowUncountedSheets(exam, instance);
     if (exam->answerKeys.head == nullptr) {
         if (noKeyReported_ != exam)
             AppDialogs().showError(nullptr, toQString(GetText(kNoAnswerKeyText)),
@@ -143,6 +198,7 @@ void CatalogueLists::ShowStudentScoreRow(Exam* exam, Scan* sheet, int row)
 
 void CatalogueLists::ClearResultColumns()
 {
+    ShowUncountedSheets(nullptr, nullptr);
     if (studentRows_.empty()) return;
     for (ListRow& row : studentRows_)
         for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
@@ -255,6 +311,7 @@ void CatalogueLists::StudentList1SelectCell(int row)
             if (Scan* sheet = FindScan(CurrentInstance, CurrentStudent->SID)) {
                 SetWanted(DeleteResultBtn, true);
                 ShowStudentAnswers(CurrentExam, *CurrentStudent, sheet);
+                ShowPupilSheets(*CurrentExam, *CurrentInstance, CurrentStudent->SID);
                 return;
             }
             SetWanted(DeleteResultBtn, false);
@@ -266,8 +323,8 @@ void CatalogueLists::StudentList1SelectCell(int row)
 void CatalogueLists::ClearAnswerView()
 {
     answerView_ = AnswerViewContent{};
-    for (QLabel* l : {ResultsNameLbl, ResultsResultsLbl, SetLbl, SetLabel}) l->hide();
-    for (QLabel* l : {ResultsName, ResultsResults, SetLabel}) l->clear();
+    for (QLabel* l : {ResultsNameLbl, ResultsResultsLbl, SetLbl, SetLabel, PupilSheetsLbl}) l->hide();
+    for (QLabel* l : {ResultsName, ResultsResults, SetLabel, PupilSheetsLbl}) l->clear();
     // The reading guidance comes with the reading control.
     SectionMemo->clear();
     SectionMemo->show();
@@ -343,7 +400,9 @@ void CatalogueLists::DeleteResultBtnClick()
     // Results across exams go by this stamp; a deletion changes them too.
     CurrentInstance->LastModified = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
     ++CurrentInstance->Revision;
-    ShowStudentScoreRow(CurrentExam, nullptr, SelectedRow(host_.studentGrid));
+    // A later sheet of the pupil's counts now, and his row shows it.
+    ShowStudentScoreRow(CurrentExam, FindScan(CurrentInstance, CurrentStudent->SID), SelectedRow(host_.studentGrid));
+    ShowUncountedSheets(CurrentExam, CurrentInstance);
     const int instanceRow = SelectedRow(host_.instanceGrid);
     if (instanceRow > 0 && instanceRow <= static_cast<int>(instanceRows_.size())) {
         instanceRows_[static_cast<std::size_t>(instanceRow - 1)].cells[3] =

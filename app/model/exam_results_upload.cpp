@@ -2,6 +2,7 @@
 
 #include "model/atomic_file.h"
 #include "model/number_text.h"
+#include "model/sitting_sheets.h"
 #include "model/xml_line_writer.h"
 
 #include <algorithm>
@@ -57,8 +58,12 @@ std::vector<const Scan*> UploadingScans(const ListRegistry& r, const School* sch
     std::unordered_map<int, int> schoolOf;
     schoolOf.reserve(static_cast<std::size_t>(std::max(r.Students.count, 0)));
     for (const Student* s = r.Students.head; s != nullptr; s = s->next) schoolOf.try_emplace(s->SID, s->ScID);
+    // A pupil's later sheet in the sitting was never scored: only the
+    // counted one goes.
+    const CountedSheets counted(&instance);
     std::vector<const Scan*> scans;
     for (const Scan* s = instance.scans.head; s != nullptr; s = s->next) {
+        if (!counted.counts(s)) continue;
         auto student = schoolOf.find(s->SID);
         if (student == schoolOf.end()) continue;
         if (school != nullptr && student->second != school->ScID) continue;

@@ -23,8 +23,9 @@ struct ExamResultsUpload {
     StoreResult result = StoreResult::success();
 };
 
-// The sheets of `instance` whose student is known and, with a school, of
-// that school; decided once per build, in sheet-list order.
+// The counted sheets of `instance` (one a pupil) whose student is known
+// and, with a school, of that school; decided once per build, in sheet-list
+// order.
 std::vector<const Scan*> UploadingScans(const ListRegistry& r, const School* school, const ExamInstance& instance);
 
 // One chunk's text (sheets [first, first + chunkSize) of `scans`).

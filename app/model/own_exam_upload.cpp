@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <unordered_set>
 
 namespace zembrik {
 
@@ -99,17 +98,6 @@ void WriteSheet(XmlLineWriter& out, const Scan& s)
     if (!s.ECode.empty()) out.text("ECode", 4, s.ECode.view());
     out.text("Answers", 4, s.Answers.view());
     out.close("Scan", 3);
-}
-
-std::vector<const Scan*> SendableSheets(const ListRegistry& r, const ExamInstance& instance)
-{
-    std::unordered_set<int> students;
-    students.reserve(static_cast<std::size_t>(std::max(r.Students.count, 0)));
-    for (const Student* s = r.Students.head; s != nullptr; s = s->next) students.insert(s->SID);
-    std::vector<const Scan*> sheets;
-    for (const Scan* s = instance.scans.head; s != nullptr; s = s->next)
-        if (students.count(s->SID) != 0) sheets.push_back(s);
-    return sheets;
 }
 
 // A real that is no number differs from everything, itself included.
@@ -228,7 +216,7 @@ OwnExamUpload BuildMyExamChunks(const ListRegistry& r, const Exam& exam, bool fo
     if (instance != nullptr) {
         if (chunkSize <= 0) chunkSize = kDefaultUploadChunkSize;
         size = chunkSize;
-        sheets = SendableSheets(r, *instance);
+        sheets = UploadingScans(r, nullptr, *instance);
         const std::size_t n = sheets.size(), c = static_cast<std::size_t>(size);
         total = n == 0 ? 1 : static_cast<int>((n + c - 1) / c);
         upload.itemCount = static_cast<int>(n) + 1;

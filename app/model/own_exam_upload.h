@@ -27,10 +27,10 @@ struct OwnExamUpload {
 std::string BuildMyExamChunk(const Exam& exam, bool forceUnlock, int chunkSize, int total, int seq,
                              const ExamInstance* instance, const std::vector<const Scan*>& sheets);
 
-// Only sheets whose student is in the student list go. `chunkSize` 0 or
-// below acts as 150 and is stored back (only with an instance). Each text
-// is written to "ExamResults_<seq>_<total>.xml" in `logFolder`, for the
-// user's eyes only.
+// The sheets that go are the results upload's (UploadingScans), of every
+// school. `chunkSize` 0 or below acts as 150 and is stored back (only with
+// an instance). Each text is written to "ExamResults_<seq>_<total>.xml" in
+// `logFolder`, for the user's eyes only.
 OwnExamUpload BuildMyExamChunks(const ListRegistry& r, const Exam& exam, bool forceUnlock, const ExamInstance* instance,
                                 int& chunkSize, const std::filesystem::path& logFolder);
 

@@ -2,7 +2,10 @@
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
+#include "model/sitting_sheets.h"
 #include "model/utf.h"
+#include "scanning/optical_line_layout.h"
+#include "scoring/scanner_sheet.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,42 +61,29 @@ void AnswerRecordLines(std::u16string& text, const ChildList<Record>& records, c
                 u"\r\n";
 }
 
-// Widths of the answer fields 1..n.
-std::vector<int> FieldWidths(const Exam* exam)
-{
-    int most = 0;
-    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) most = std::max(most, s->NumQS);
-    static constexpr struct {
-        int evaluation;
-        std::initializer_list<int> widths;
-    } kRows[] = {{2, {40, 40, 40, 40}}, {3, {80, 40}},          {4, {40, 40, 40}},
-                 {5, {80, 40}},         {6, {60, 20, 40}},      {7, {120}},
-                 {9, {40, 40, 40, 40}}, {10, {40, 40, 40, 40}}, {11, {80}}};
-    if (most > 20)
-        for (const auto& row : kRows)
-            if (row.evaluation == exam->Evaluation) return std::vector<int>(row.widths);
-    // Sections of at most 20 questions, and kinds without a row: six fields
-    // of 20, as the readers take them.
-    return std::vector<int>(6, 20);
-}
-
-std::u16string CatalogueAnswerFields(const Exam* exam, std::u16string_view answers)
-{
-    const std::vector<int> widths = FieldWidths(exam);
+// The answer fields of a whole-exam line and, after the names, the answers
+// they have no room for.
+struct CatalogueAnswers {
     std::u16string fields;
-    std::size_t position = 0;
-    for (std::size_t k = 0; k < widths.size(); ++k) {
-        std::u16string field(static_cast<std::size_t>(widths[k]), u' ');
-        for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
-            if (s->SectionID != static_cast<int>(k) + 1) continue;
-            for (int q = 0; q < s->NumQS; ++q)
-                if (q < widths[k]) field[static_cast<std::size_t>(q)] = AnswerAt(answers, position + q);
-            position += static_cast<std::size_t>(std::max(0, s->NumQS));
-            break;
+    std::u16string tail;
+};
+
+CatalogueAnswers CatalogueAnswerFields(const Exam* exam, std::u16string_view answers)
+{
+    int first = 1, last = exam->sections.count;
+    GetSessionSectionRange(exam, 0, 1, first, last);
+    const CatalogueLineLayout layout = CatalogueLineLayoutOf(exam, first, last);
+    CatalogueAnswers out{std::u16string(layout.fieldsEnd - kOpticalFieldsStart, u' '),
+                         std::u16string(layout.tailLength, u' ')};
+    for (const OpticalSectionPlace& place : layout.sections)
+        for (int p = 0; p < place.count; ++p) {
+            const char16_t c = AnswerAt(answers, static_cast<std::size_t>(place.offset + p));
+            if (p < place.inField)
+                out.fields[place.start - kOpticalFieldsStart + static_cast<std::size_t>(p)] = c;
+            else
+                out.tail[place.tailAt + static_cast<std::size_t>(p - place.inField)] = c;
         }
-        fields += field;
-    }
-    return fields;
+    return out;
 }
 
 } // namespace
@@ -103,14 +93,17 @@ std::u16string BuildOpticalExportText(const ListRegistry& lists, std::u16string 
 {
     count = 0;
     if (exam == nullptr || instance == nullptr) return text;
+    const CountedSheets counted(instance);
     for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+        if (!counted.counts(sheet)) continue;
         const Student* student = FindStudent(lists, sheet->SID);
         if (student == nullptr) continue;
         if (school != nullptr && student->ScID != school->ScID) continue;
         ++count;
         const std::u16string id = Format("%06d%06d%02d%04d", student->ScID, exam->IID, 0, student->ZembrikID);
-        text += id + u' ' + BookletLetter(sheet->Set) + CatalogueAnswerFields(exam, sheet->Answers.view()) +
-                NameField(student->Name.view()) + NameField(student->Last.view()) + u"\r\n";
+        const CatalogueAnswers answers = CatalogueAnswerFields(exam, sheet->Answers.view());
+        text += id + u' ' + BookletLetter(sheet->Set) + answers.fields + NameField(student->Name.view()) +
+                NameField(student->Last.view()) + answers.tail + u"\r\n";
         AnswerRecordLines(text, sheet->fibs, id);
         AnswerRecordLines(text, sheet->essays, id);
     }
@@ -129,7 +122,9 @@ std::u16string BuildMyExamOpticalExportText(const ListRegistry& lists, std::u16s
     } else {
         for (const Section* s = exam->sections.head; s != nullptr; s = s->next) length += s->NumQS;
     }
+    const CountedSheets counted(instance);
     for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+        if (!counted.counts(sheet)) continue;
         const Student* student = FindStudent(lists, sheet->SID);
         if (student == nullptr) continue;
         int schoolId = 0;

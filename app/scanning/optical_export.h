@@ -14,8 +14,9 @@ namespace zembrik {
 
 struct ListRegistry;
 
-// Appends the lines of `instance`'s sheets (only `school`'s students when
-// given) to `text`; `count` becomes the number of answer lines.
+// Appends the lines of `instance`'s counted sheets, one a pupil (only
+// `school`'s students when given), to `text`; `count` becomes the number of
+// answer lines.
 std::u16string BuildOpticalExportText(const ListRegistry& lists, std::u16string text, const School* school,
                                       const Exam* exam, const ExamInstance* instance, int& count);
 std::u16string BuildMyExamOpticalExportText(const ListRegistry& lists, std::u16string text, const School* school,

@@ -7,6 +7,7 @@
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
+#include "scanning/optical_line_layout.h"
 #include "scanning/optical_text_codec.h"
 #include "scoring/scanner_sheet.h"
 
@@ -157,46 +158,53 @@ void ReadFibLine(Scan* sheet, std::u16string_view content, std::size_t sectionAt
     fib->Answer.assign(content.substr(from, 10));
 }
 
-// The answers a catalogue line gives for its part's sections, as read.
-// `fixedWidth` 0: fields by the width table; else every field that wide.
-std::u16string CatalogueFieldAnswers(Exam* exam, std::u16string_view content, int part, int fixedWidth)
+// The sections a catalogue line of part `part` carries and where: with
+// `fixedWidth` 0 in the exam's own fields, else in fields all that wide.
+struct LineSections {
+    int first = 1;
+    int last = 0;
+    CatalogueLineLayout layout;
+};
+
+LineSections LineLayout(const Exam* exam, int part, int fixedWidth)
 {
-    int first = 1, last = exam->sections.count;
-    GetSessionSectionRange(exam, part, 1, first, last);
-    std::u16string answers;
-    std::size_t at = 20;
-    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
-        if (s->SectionID < first || s->SectionID > last) continue;
-        for (int p = 0; p < s->NumQS; ++p) answers += Stored(At(content, at + static_cast<std::size_t>(p)));
-        at += static_cast<std::size_t>(fixedWidth > 0 ? fixedWidth : ScannerFieldWidth(exam->Evaluation, s->SectionID));
-    }
+    LineSections line{1, exam->sections.count, {}};
+    GetSessionSectionRange(exam, part, 1, line.first, line.last);
+    line.layout = CatalogueLineLayoutOf(exam, line.first, line.last, fixedWidth);
+    return line;
+}
+
+// The reader into a selected exam takes fields of 40 from a long line and
+// of 20 otherwise; a line of 20-wide fields that carries its tail is long
+// for that tail alone.
+int SelectedFieldWidth(const Exam* exam, int part, std::u16string_view content, std::size_t lineLength)
+{
+    if (lineLength < 210) return 20;
+    const CatalogueLineLayout narrow = LineLayout(exam, part, 20).layout;
+    return narrow.tailLength > 0 && content.size() == narrow.carryingLength() ? 20 : 40;
+}
+
+// The read answers as a sheet holds them; what the line does not carry
+// counts as blank.
+std::u16string AsRead(std::u16string_view carried)
+{
+    std::u16string answers(carried);
+    for (char16_t& c : answers) c = c == u'\0' ? u'_' : Stored(c);
     return answers;
 }
 
-// `fixedWidth` as above.
-void ReadCatalogueAnswers(Exam* exam, Scan* sheet, bool isNew, std::u16string_view content, int part, int fixedWidth)
+// Stores the carried answers; a question the line does not carry keeps
+// what the sheet held.
+void ReadCatalogueAnswers(Exam* exam, Scan* sheet, bool isNew, const LineSections& line, std::u16string_view carried,
+                          char16_t bookletLetter)
 {
-    int first = 1, last = exam->sections.count;
-    GetSessionSectionRange(exam, part, 1, first, last);
-    auto inRange = [&](const Section* s) { return s->SectionID >= first && s->SectionID <= last; };
-    auto width = [&](const Section* s) {
-        return fixedWidth > 0 ? fixedWidth : ScannerFieldWidth(exam->Evaluation, s->SectionID);
-    };
-
-    int booklet = BookletOf(At(content, 19));
+    int booklet = BookletOf(bookletLetter);
     if (booklet == 0) {
-        // Detected over the part's sections, fields by the width table.
+        // Detected over the line's sections.
         Scan probe{};
         probe.Set = sheet->Set;
-        std::u16string packed;
-        std::size_t at = 20;
-        for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
-            if (!inRange(s)) continue;
-            for (int p = 0; p < s->NumQS; ++p) packed += Stored(At(content, at + static_cast<std::size_t>(p)));
-            at += static_cast<std::size_t>(ScannerFieldWidth(exam->Evaluation, s->SectionID));
-        }
-        probe.Answers.assign(packed);
-        booklet = DetectBookletSetInRange(exam, &probe, first, last);
+        probe.Answers.assign(AsRead(carried).substr(0, decltype(probe.Answers)::capacity));
+        booklet = DetectBookletSetInRange(exam, &probe, line.first, line.last);
     }
     if (exam->answerKeys.count < booklet)
         sheet->Set = 0;
@@ -205,23 +213,24 @@ void ReadCatalogueAnswers(Exam* exam, Scan* sheet, bool isNew, std::u16string_vi
     const bool convert = sheet->Set != booklet && booklet != 0 && sheet->Set != 0;
 
     std::u16string answers = sheet->Answers.str();
-    std::size_t at = 20;
-    int offset = 0;
-    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
-        if (inRange(s)) {
-            for (int p = 0; p < s->NumQS; ++p) {
-                const int q = convert ? MapQuestionToBooklet(exam, s->SectionID, offset + p, booklet, sheet->Set) : p;
-                const int question = offset + q;
-                if (question < 0 || question >= 200) continue;
-                const auto target = static_cast<std::size_t>(question);
-                if (answers.size() <= target) answers.resize(target + 1, u'\0');
-                answers[target] = Stored(At(content, at + static_cast<std::size_t>(p)));
-            }
-            at += static_cast<std::size_t>(width(s));
+    std::size_t k = 0;
+    for (const OpticalSectionPlace& place : line.layout.sections) {
+        for (int p = 0; p < place.count; ++p, ++k) {
+            const char16_t c = carried[k];
+            if (c == u'\0') continue;
+            const int q =
+                convert ? MapQuestionToBooklet(exam, place.section->SectionID, place.offset + p, booklet, sheet->Set)
+                        : p;
+            const int question = place.offset + q;
+            if (question < 0 || question >= kMaxKeyQuestions) continue;
+            const auto target = static_cast<std::size_t>(question);
+            if (answers.size() <= target) answers.resize(target + 1, u'\0');
+            answers[target] = Stored(c);
         }
-        offset += s->NumQS;
     }
-    const std::size_t end = std::min<std::size_t>(200, static_cast<std::size_t>(std::max(0, offset)));
+    int total = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) total += std::max(0, s->NumQS);
+    const std::size_t end = static_cast<std::size_t>(std::min(kMaxKeyQuestions, total));
     if (answers.size() < end) answers.resize(end, u'\0');
     for (std::size_t i = 0; i < end; ++i)
         if (answers[i] == u'\0') answers[i] = u'_';
@@ -269,13 +278,18 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
             continue;
         }
         SheetPlace place = FindOrMakeSheet(instance, student);
-        const int fixed = selected ? (line.size() >= 210 ? 40 : 20) : 0;
-        if (!fibLine && KeepsEarlierAnswers(place, CatalogueFieldAnswers(exam, content, part, fixed), result)) continue;
+        LineSections sections;
+        std::u16string carried;
+        if (!fibLine) {
+            sections = LineLayout(exam, part, selected ? SelectedFieldWidth(exam, part, content, line.size()) : 0);
+            carried = CarriedAnswers(sections.layout, content);
+            if (KeepsEarlierAnswers(place, AsRead(carried), result)) continue;
+        }
         place.sheet->ECode.assign(content.substr(0, std::min<std::size_t>(14, content.size())));
         if (fibLine) {
             ReadFibLine(place.sheet, content, 19);
         } else {
-            ReadCatalogueAnswers(exam, place.sheet, place.isNew, content, part, fixed);
+            ReadCatalogueAnswers(exam, place.sheet, place.isNew, sections, carried, At(content, 19));
             RemoveWhenBlank(place, AllBlank(place.sheet->Answers.view()));
         }
         Stamp(place, context, result);

@@ -1,6 +1,7 @@
 #include "lists/catalogue_lists.h"
 
 #include "demo_login.h"
+#include "lists/list_grid_helpers.h"
 #include "lists/list_lookups.h"
 
 #include "app/platform/qt_app.h"
@@ -9,6 +10,7 @@
 
 #include "datagen/datagen.h"
 #include "datagen/demo_user.h"
+#include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/record_copies.h"
 #include "model/settings_records.h"
@@ -17,6 +19,7 @@
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
+#include "platform/qt_text.h"
 #include "sheets/forms_tab.h"
 #include "sheets/pdf_opt_form.h"
 #include "shell/main_win.h"
@@ -394,6 +397,97 @@ TEST_F(ListsTest, DeletingASheetEmptiesTheRowAndStampsTheSitting)
         if (r.id == sid) {
             EXPECT_TRUE(r.cells[10].isEmpty());
         }
+}
+
+// A pupil's later sheet in the sitting does not count: the Reading tab says
+// so under the selectors, naming that sheet and the one that counts, and
+// beside his answers when he is chosen, in either language. Deleting the
+// counted sheet lets the later one count, and his row shows its score.
+TEST_F(ListsTest, APupilsSheetThatDoesNotCountIsNamedBesideTheOneThatDoes)
+{
+    struct Language {
+        const char* code;
+        QString header, more, item;
+    };
+    const Language languages[] = {
+        {"tr", QStringLiteral("Bu oturumda %1 form sayılmıyor; öğrencisinin sayılan başka bir formu var."),
+         QStringLiteral("%1 form daha var."),
+         QStringLiteral("%1 %2 (%3): 2. form (B kitapçığı) sayılmıyor; 1. form (A kitapçığı) sayılıyor.")},
+        {"en", QStringLiteral("%1 sheet does not count: its pupil has another sheet in this sitting that counts."),
+         QStringLiteral("And %1 more."),
+         QStringLiteral("%1 %2 (%3): sheet 2 (booklet B) does not count; sheet 1 (booklet A) counts.")},
+    };
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(LoadLanguageFile(kData / "db" / (std::string("Language_") + language.code + ".xml")));
+        FreeDatabase(Lists());
+        CatalogueLists& l = Filled();
+        ChooseSchool(l, 1);
+        l.ExamListGridSelectCell(RowOfExam(l, 1));
+        ExamInstance* sitting = l.CurrentInstance;
+        ASSERT_NE(sitting, nullptr);
+        ASSERT_GE(l.CurrentExam->answerKeys.count, 2);
+        EXPECT_TRUE(l.UncountedSheetsLbl->isHidden());
+
+        // The first listed pupil with a score is read a second time, booklet B.
+        int row = 0;
+        for (std::size_t i = 0; i < l.studentRows().size() && row == 0; ++i)
+            if (!l.studentRows()[i].cells[10].isEmpty()) row = static_cast<int>(i) + 1;
+        ASSERT_GT(row, 0);
+        const int sid = l.studentRows()[static_cast<std::size_t>(row - 1)].id;
+        Scan* counted = FindScan(sitting, sid);
+        counted->Set = 1;
+        Scan* later = NewScan();
+        later->SID = sid;
+        later->Set = 2;
+        later->Answers = counted->Answers;
+        AppendScan(sitting, later);
+        l.ShowStudentScores(l.CurrentExam, sitting);
+        const Student* pupil = FindStudent(Lists(), sid);
+        const QString item = language.item.arg(toQString(pupil->Name), toQString(pupil->Last))
+                                 .arg(pupil->ZembrikID);
+        EXPECT_FALSE(l.UncountedSheetsLbl->isHidden());
+        EXPECT_EQ(l.UncountedSheetsLbl->text(), language.header.arg(1) + QLatin1Char(' ') + item);
+        row = RowOfId(l.studentRows(), sid);
+        l.StudentList1SelectCell(row);
+        EXPECT_FALSE(l.PupilSheetsLbl->isHidden());
+        EXPECT_EQ(l.PupilSheetsLbl->text(), item);
+        // Another pupil's row says nothing of it.
+        l.StudentList1SelectCell(row == 1 ? 2 : 1);
+        EXPECT_TRUE(l.PupilSheetsLbl->isHidden());
+
+        // Six such sheets: five are named, then how many more.
+        int added = 1;
+        for (const ListRow& r : l.studentRows()) {
+            Scan* first = FindScan(sitting, r.id);
+            if (first == nullptr || r.id == sid || added == 6) continue;
+            Scan* again = NewScan();
+            again->SID = r.id;
+            AppendScan(sitting, again);
+            ++added;
+        }
+        ASSERT_EQ(added, 6);
+        l.ShowStudentScores(l.CurrentExam, sitting);
+        EXPECT_TRUE(l.UncountedSheetsLbl->text().endsWith(QLatin1Char(' ') + language.more.arg(1)))
+            << l.UncountedSheetsLbl->text().toStdString();
+        for (Scan* s = sitting->scans.head; s != nullptr;) {
+            Scan* next = s->next;
+            if (s->SID != sid && FindScan(sitting, s->SID) != s) RemoveScan(sitting, s);
+            s = next;
+        }
+
+        // The counted sheet deleted, the later one counts and is scored.
+        l.ShowStudentScores(l.CurrentExam, sitting);
+        row = RowOfId(l.studentRows(), sid);
+        l.StudentList1SelectCell(row);
+        dialogs.answer(true);
+        l.DeleteResultBtnClick();
+        EXPECT_EQ(FindScan(sitting, sid), later);
+        const QString score = l.studentRows()[static_cast<std::size_t>(RowOfId(l.studentRows(), sid) - 1)].cells[10];
+        EXPECT_FALSE(score.isEmpty()) << "the row shows the sheet that counts now";
+        EXPECT_TRUE(l.UncountedSheetsLbl->isHidden());
+        EXPECT_TRUE(l.PupilSheetsLbl->isHidden());
+    }
 }
 
 TEST_F(ListsTest, ListsWorkFromTheKeyboard)

@@ -229,5 +229,32 @@ TEST_F(ListRowsTest, EverySheetOfTheSittingIsListedOrSaidWhyNot)
     }
 }
 
+// A pupil's later sheets in a sitting do not count: each is named with its
+// place among his sheets and its booklet, beside the one that counts.
+TEST_F(ListRowsTest, APupilsLaterSheetsAreNamedBesideTheOneThatCounts)
+{
+    Exam* exam = AddExam(1, 10, 5, 0, true);
+    ExamInstance* sitting = NewExamInstance();
+    AppendExamInstance(exam, sitting);
+    EXPECT_TRUE(UncountedSittingSheets(*sitting).empty());
+    const std::pair<int, int> sheets[] = {{20, 1}, {21, 2}, {20, 3}, {22, 1}, {20, 4}, {21, 1}};
+    for (const auto& [sid, set] : sheets) {
+        Scan* sheet = NewScan();
+        sheet->SID = sid;
+        sheet->Set = set;
+        AppendScan(sitting, sheet);
+    }
+    struct Seen {
+        int sid, place, booklet, countedPlace, countedBooklet;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    for (const UncountedSheet& u : UncountedSittingSheets(*sitting))
+        seen.push_back({u.studentId, u.place, u.booklet, u.countedPlace, u.countedBooklet});
+    const std::vector<Seen> expected = {{20, 2, 3, 1, 1}, {20, 3, 4, 1, 1}, {21, 2, 1, 1, 2}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(static_cast<int>(seen.size()) + SittingSheetCount(*sitting), sitting->scans.count);
+}
+
 } // namespace
 } // namespace zembrik

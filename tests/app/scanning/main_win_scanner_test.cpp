@@ -2,6 +2,7 @@
 
 #include "shell/main_win.h"
 
+#include "datagen/datagen.h"
 #include "datagen/scan_fixture.h"
 #include "lists/catalogue_lists.h"
 #include "lists/own_exam_lists.h"
@@ -30,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace zembrik {
@@ -330,6 +333,54 @@ TEST_F(MainWinScannerTest, ExportWritesThePlainNamedFileAtomicallyAndOpensIt)
     emit w.catalogueLists().ExportOpticalBtn->clicked();
     EXPECT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(w.statusBar1()->currentMessage(), QStringLiteral("Seçili oturumda form yok; optik dosya yazılmadı."));
+}
+
+// The demo's "Ders Tarama Fen" has one section of 25 questions: its
+// sitting's optical file, read back through the menu, gives every sheet
+// its 25 answers and its booklet, in either language.
+TEST_F(MainWinScannerTest, TheDemoLongSectionExamReadsBackWhole)
+{
+    for (const char* code : {"tr", "en"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" /
+                                     (std::string("Language_") + code + ".xml")));
+        FreeDatabase(Lists());
+        datagen::Generate(Lists(), {datagen::Preset::Demo, 1});
+        Exam* exam = nullptr;
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->Info.utf8() == "Ders Tarama Fen") exam = e;
+        ASSERT_NE(exam, nullptr);
+        ASSERT_EQ(exam->sections.count, 1);
+        ASSERT_EQ(exam->sections.head->NumQS, 25);
+        ExamInstance* sitting = exam->instances.head;
+        ASSERT_NE(sitting, nullptr);
+        std::map<int, std::pair<std::string, int>> before;
+        int lateAnswers = 0;
+        for (const Scan* s = sitting->scans.head; s != nullptr; s = s->next) {
+            before[s->SID] = {s->Answers.utf8(), s->Set};
+            const std::string late = s->Answers.utf8().substr(20, 5);
+            lateAnswers += static_cast<int>(std::count_if(late.begin(), late.end(), [](char c) { return c != '_'; }));
+        }
+        ASSERT_EQ(before.size(), 36u);
+        ASSERT_GT(lateAnswers, 0) << "questions 21-25 hold answers";
+
+        MainWin w(dir.path());
+        w.state.current.CurrentExam = exam;
+        w.state.current.CurrentInstance = sitting;
+        emit w.catalogueLists().ExportOpticalBtn->clicked();
+        ASSERT_FALSE(opener.opened.empty());
+        const fs::path file = opener.opened.back().toLocalFile().toStdString();
+        while (sitting->scans.head != nullptr) RemoveScan(sitting, sitting->scans.head);
+
+        dialogs.chooseFile(QString::fromStdString(file.string()));
+        Action(w, "OpticalRead")->trigger();
+        ASSERT_EQ(sitting->scans.count, 36);
+        for (const Scan* s = sitting->scans.head; s != nullptr; s = s->next) {
+            ASSERT_EQ(before.count(s->SID), 1u);
+            EXPECT_EQ(s->Answers.utf8(), before[s->SID].first) << s->SID;
+            EXPECT_EQ(s->Set, before[s->SID].second) << s->SID;
+        }
+    }
 }
 
 TEST_F(MainWinScannerTest, TheEndOfAFolderRunPostsTheStatistics)

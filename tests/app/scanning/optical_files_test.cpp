@@ -196,19 +196,6 @@ TEST_F(Optical, ALineOfAnotherBookletStoresExactlyItsAnswers)
     }
 }
 
-TEST_F(Optical, GenericFieldsStayTwentyWideForLongerSections)
-{
-    // Sections of 25 and 15: section 1 from 20-44, section 2 from 40-54.
-    fixture.exam->sections.head->NumQS = 25;
-    fixture.exam->sections.head->next->NumQS = 15;
-    std::string fields;
-    for (int i = 0; i < 40; ++i) fields += static_cast<char>('A' + i % 5);
-    ReadCatalogueOpticalLines(lists, {CatalogueLine(12, '1', 'A', fields)}, context, nullptr, nullptr, result);
-    const std::string sheet = Answers(fixture.exam, 12);
-    EXPECT_EQ(sheet.substr(0, 25), fields.substr(0, 25));
-    EXPECT_EQ(sheet.substr(25, 15), fields.substr(20, 15));
-}
-
 TEST_F(Optical, FillInLinesUpdateOneAnswer)
 {
     ReadCatalogueOpticalLines(lists, {CatalogueLine(12, ' ', 'A', std::string(20, 'D'))}, context, nullptr, nullptr,
@@ -490,11 +477,13 @@ TEST_F(OpticalExport, CatalogueAnswerFieldsByKind)
         int evaluation;
         std::initializer_list<int> sections;
         std::vector<int> widths;
+        // After the names: the answers no field has room for, in order.
+        std::vector<std::pair<int, int>> tail = {};
     } cases[] = {
         {"national 4x40", 2, {40, 40, 40, 40}, {40, 40, 40, 40}},
         {"80 and 40", 3, {80, 40}, {80, 40}},
-        {"first section longer than its field", 6, {65, 20, 40}, {60, 20, 40}},
-        {"small sections: six fields of 20", 0, {20, 20, 20, 20, 20, 20, 20}, {20, 20, 20, 20, 20, 20}},
+        {"first section longer than its field", 6, {65, 20, 40}, {60, 20, 40}, {{60, 65}}},
+        {"small sections: six fields of 20", 0, {20, 20, 20, 20, 20, 20, 20}, {20, 20, 20, 20, 20, 20}, {{120, 140}}},
     };
     for (const Case& c : cases) {
         fixture.exam->Evaluation = static_cast<std::int8_t>(c.evaluation);
@@ -510,7 +499,12 @@ TEST_F(OpticalExport, CatalogueAnswerFieldsByKind)
         EXPECT_EQ(count, 1) << c.name;
         int total = 0;
         for (int w : c.widths) total += w;
-        ASSERT_EQ(text.size(), 20u + total + 28 + 2) << c.name;
+        std::u16string tail;
+        for (const auto& [from, to] : c.tail)
+            for (int q = from; q < to; ++q)
+                tail += answers[static_cast<std::size_t>(q)] == u'_' ? u' ' : answers[static_cast<std::size_t>(q)];
+        ASSERT_EQ(text.size(), 20u + total + 28 + tail.size() + 2) << c.name;
+        EXPECT_EQ(text.substr(20u + total + 28, tail.size()), tail) << c.name;
         EXPECT_EQ(text.substr(0, 20), u"00007700432100"
                                       u"0012 "
                                       u" ")
@@ -600,6 +594,138 @@ TEST_F(OpticalExport, OwnExamLines)
                         u"D"
                         u"D"),
               std::u16string::npos);
+}
+
+// A stand-alone reader's line (fields, then the names): each section is
+// read from its own field only. A section longer than its field reads on
+// into fields no section claims; what no field carries keeps the answer
+// the sheet held, and the names are never taken for answers.
+TEST_F(OpticalExport, EachSectionReadsOnlyItsOwnField)
+{
+    const std::string names = "Mustafa       U\xC4\x9Fur          ";
+    struct Case {
+        const char* name;
+        int evaluation;
+        std::initializer_list<int> sections;
+        std::string fields;
+        std::string expected; // over a sheet of 'E' only
+    };
+    const std::string a20(20, 'A'), b20(20, 'B'), blank20(20, ' ');
+    const Case cases[] = {
+        {"one section of 25: read on into the unclaimed field", 0, {25}, a20 + "BBBBB" + std::string(95, ' '),
+         a20 + "BBBBB"},
+        {"25 and 15: the second field is the second section's", 0, {25, 15},
+         a20 + std::string(15, 'C') + std::string(85, ' '), a20 + "EEEEE" + std::string(15, 'C')},
+        {"seven sections: the seventh has no field", 0, {20, 20, 20, 20, 20, 20, 20},
+         a20 + b20 + std::string(20, 'C') + std::string(20, 'D') + std::string(20, 'A') + b20,
+         a20 + b20 + std::string(20, 'C') + std::string(20, 'D') + std::string(20, 'A') + b20 + std::string(20, 'E')},
+        {"a national grid of one field: the second section has none", 7, {100, 10},
+         std::string(100, 'A') + blank20, std::string(100, 'A') + std::string(10, 'E')},
+        {"a national field shorter than its section", 6, {65, 20, 40},
+         std::string(60, 'A') + b20 + std::string(40, 'C'),
+         std::string(60, 'A') + "EEEEE" + b20 + std::string(40, 'C')},
+    };
+    for (const Case& c : cases) {
+        fixture.exam->Evaluation = static_cast<std::int8_t>(c.evaluation);
+        Sections(fixture.exam, c.sections);
+        while (fixture.exam->instances.head != nullptr) RemoveExamInstance(fixture.exam, fixture.exam->instances.head);
+        AddSheet(fixture.exam, 12, 1, U(std::string(c.expected.size(), 'E')));
+        ReadCatalogueOpticalLines(lists, {CatalogueLine(12, ' ', 'A', c.fields + names)}, context, nullptr, nullptr,
+                                  result);
+        EXPECT_EQ(Answers(fixture.exam, 12), c.expected) << c.name;
+    }
+}
+
+// An exam of any shape goes out and comes back whole, through either
+// catalogue reader where its fields allow: a section longer than its
+// field, more sections than the line has fields, the national grids. What
+// the fields cannot carry follows the names, so the fields stand where a
+// stand-alone reader puts them.
+TEST_F(OpticalExport, EveryShapeReadsBackWhole)
+{
+    struct Case {
+        const char* name;
+        int evaluation;
+        std::initializer_list<int> sections;
+        std::size_t lineLength; // the answer line, "\r\n" included
+        bool selectedReaderToo;
+    };
+    const Case cases[] = {
+        {"one section of 25", 0, {25}, 170, true},
+        {"25 and 15", 0, {25, 15}, 175, true},
+        {"20 and 15", 0, {20, 15}, 170, true},
+        {"seven sections", 0, {20, 20, 20, 20, 20, 20, 20}, 190, true},
+        {"nine sections: long for its tail alone", 0, {20, 20, 20, 20, 20, 20, 20, 20, 20}, 230, true},
+        {"a national grid, sections of 20", 2, {20, 20, 20, 20}, 210, true},
+        {"a national grid, a section longer than its field", 6, {65, 20, 40}, 175, false},
+        {"a national grid, a section without a field", 7, {100, 10}, 180, false},
+    };
+    test::TempWorkDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.exam->Evaluation = static_cast<std::int8_t>(c.evaluation);
+        Sections(fixture.exam, c.sections);
+        while (fixture.exam->instances.head != nullptr) RemoveExamInstance(fixture.exam, fixture.exam->instances.head);
+        int total = 0;
+        for (int n : c.sections) total += n;
+        for (const auto& [number, set] : {std::pair{12, 1}, std::pair{345, 3}}) {
+            std::string answers;
+            for (int q = 0; q < total; ++q) answers += "ABCDE_"[(q * 7 + number) % 6];
+            AddSheet(fixture.exam, number, set, U(answers));
+        }
+        int count = 0;
+        const std::u16string text =
+            BuildOpticalExportText(lists, u"", nullptr, fixture.exam, fixture.exam->instances.head, count);
+        ASSERT_EQ(count, 2);
+        EXPECT_EQ(text.find(u"\r\n") + 2, c.lineLength);
+        std::ofstream("export.txt", std::ios::binary) << EncodeCodePage(text, kOpticalCodePage);
+
+        for (const bool selected : {false, true}) {
+            if (selected && !c.selectedReaderToo) continue;
+            ListRegistry other;
+            datagen::ScanFixtureRequest r;
+            r.schoolId = 77;
+            r.instanceId = 4321;
+            r.numbers = {"0012", "0345"};
+            r.classSize = 3;
+            const datagen::ScanFixture copy = datagen::MakeScanFixture(other, r);
+            copy.exam->Evaluation = fixture.exam->Evaluation;
+            Sections(copy.exam, c.sections);
+            const OpticalReadResult read =
+                selected ? ReadCatalogueOpticalFile(other, "export.txt", context, copy.exam, copy.school)
+                         : ReadCatalogueOpticalFile(other, "export.txt", context);
+            EXPECT_EQ(read.linesStored, 2) << (selected ? "selected exam" : "");
+            for (int number : {12, 345}) {
+                const Scan* before = SheetOf(fixture.exam, number);
+                const Scan* after = FindScan(copy.exam->instances.head, FindStudentByNumber(other, number, 77)->SID);
+                ASSERT_NE(after, nullptr) << number;
+                EXPECT_EQ(after->Answers.utf8(), before->Answers.utf8()) << number << (selected ? ", selected exam" : "");
+                EXPECT_EQ(after->Set, before->Set) << number;
+            }
+        }
+    }
+}
+
+// A pupil's later sheet in the sitting is not scored: the exports carry
+// the sheet that counts, with its own fill-in answers, and count it once.
+TEST_F(OpticalExport, OnlyTheCountedSheetGoesOut)
+{
+    Exam* own = fixture.ownExam;
+    for (Exam* exam : {fixture.exam, own}) {
+        SCOPED_TRACE(exam == own ? "own exam" : "catalogue exam");
+        AddFib(AddSheet(exam, 12, 1, u"AAAA"), 1, 3, 2, u"KEPT");
+        AddSheet(exam, 345, 2, u"CCCC");
+        AddFib(AddSheet(exam, 12, 2, u"BBBB"), 1, 3, 2, u"LATER");
+        int count = 0;
+        const std::u16string text =
+            exam == own ? BuildMyExamOpticalExportText(lists, u"", nullptr, own, own->instances.head, count)
+                        : BuildOpticalExportText(lists, u"", nullptr, exam, exam->instances.head, count);
+        EXPECT_EQ(count, 2);
+        EXPECT_NE(text.find(u"AAAA"), std::u16string::npos) << Utf16ToUtf8(text);
+        EXPECT_NE(text.find(u"KEPT"), std::u16string::npos);
+        EXPECT_EQ(text.find(u"BBBB"), std::u16string::npos);
+        EXPECT_EQ(text.find(u"LATER"), std::u16string::npos);
+    }
 }
 
 TEST(OpticalExportName, PrefixBecomesAPlainName)

@@ -225,6 +225,52 @@ TEST_F(UploadsTest, CatalogueResultsAreMarkedSentOnlyWhenEveryChunkIsAcknowledge
     }
 }
 
+// A pupil's later sheet in a sitting was never scored here: the results
+// go with the sheet that counts, one a pupil, and the status counts those.
+TEST_F(UploadsTest, APupilsLaterSheetInTheSittingIsNotSent)
+{
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own exam" : "catalogue exam");
+        Exam* exam = datagen::SharedOwnExam(lists, 3, 0, 20, 5, 1000);
+        ExamInstance* sitting = exam->instances.head;
+        Scan* later = NewScan();
+        later->SID = sitting->scans.head->SID;
+        later->Set = 1;
+        later->Answers = u"ZZZZZZZZZZ";
+        AppendScan(sitting, later);
+        if (own) {
+            AppendMyExam(lists, exam);
+            current.CurrentMyExam = exam;
+            current.CurrentMyInstance = sitting;
+        } else {
+            AppendExam(lists, exam);
+            current.CurrentExam = exam;
+            current.CurrentInstance = sitting;
+        }
+        service.onPost("ExamResults", {Ack("<Result>1</Result>")});
+        dialogs.answer(true);
+        const std::size_t logged = service.log().size();
+        if (own)
+            uploads->SaveMyDatabaseBtnClick();
+        else
+            uploads->SaveDatabaseBtnClick();
+        const auto log = service.log();
+        std::string sent;
+        for (std::size_t i = logged; i < log.size(); ++i)
+            if (log[i].method == "POST" && log[i].plainBody.find("<ExamResults>") != std::string::npos)
+                sent += log[i].plainBody;
+        int scans = 0;
+        for (std::size_t at = sent.find("<Scan>"); at != std::string::npos; at = sent.find("<Scan>", at + 1)) ++scans;
+        EXPECT_EQ(scans, 5);
+        EXPECT_EQ(sent.find("ZZZZ"), std::string::npos) << "the later sheet went out";
+        EXPECT_EQ(Status(), Msg(40) + u" 5 " + Msg(41) + u" '" + Host() + u"'" + Msg(42) + u".");
+        current = {};
+        ClearExams(lists);
+        ClearMyExams(lists);
+        ClearStudents(lists);
+    }
+}
+
 TEST_F(UploadsTest, CatalogueUploadChecksItsRightsBeforeAnything)
 {
     Exam* exam = datagen::SharedOwnExam(lists, 3, 0, 20, 5, 1000);
