@@ -246,9 +246,8 @@ std::string claimPath(const std::string& scanPath)
     const fs::path p(scanPath);
     const std::string scan = p.filename().string();
     std::string name = "." + scan + kClaimTail;
-    // The journal's temporary name is the longest one made beside the claim.
-    if (TemporaryPattern(p.parent_path() / (name + kJournalTail)).filename().string().size() >
-        nameLimit(p.parent_path()))
+    // The journal's name is the longest one made beside the claim.
+    if (name.size() + std::string(kJournalTail).size() > nameLimit(p.parent_path()))
         name = "." + hashedName(scan) + kClaimTail;
     return (p.parent_path() / name).string();
 }
