@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <system_error>
 
@@ -78,8 +79,13 @@ std::filesystem::path TemporaryPattern(const std::filesystem::path& target)
 {
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
+    // The target's name is cut where the temporary's would not fit the
+    // folder: a file of the longest name the folder takes is written too.
+    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t room =
+        (most > 0 ? static_cast<std::size_t>(most) : NAME_MAX) - 1 - kMarker.size() - kRandomLength;
     std::string name = ".";
-    name += target.filename().string();
+    name += target.filename().string().substr(0, room);
     name += kMarker;
     name += "XXXXXX";
     return folder / name;

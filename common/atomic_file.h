@@ -36,7 +36,8 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
 void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 // The mkstemp pattern of our temporary files for `target`, in its folder
-// ("<folder>/.<name>.zbtmp-XXXXXX"): a writer that cannot go through
+// ("<folder>/.<name>.zbtmp-XXXXXX", the name cut where the whole would be
+// longer than the folder takes): a writer that cannot go through
 // WriteWholeFile names its own temporary so, and the sweep finds it.
 std::filesystem::path TemporaryPattern(const std::filesystem::path& target);
 

@@ -1,24 +1,19 @@
 #include "scanning/result_record.h"
 
 #include "common/atomic_file.h"
+#include "common/result_record_name.h"
 
-#include <cstdio>
 #include <string>
 
 namespace zembrik {
 namespace {
 
-std::filesystem::path Named(const std::filesystem::path& folder, const char* name, const std::tm& t, int serial = 1)
+constexpr std::string_view kCorrectionHead = "TaramaSonucu_d\xC3\xBCzeltilmeli";
+
+std::filesystem::path Named(const std::filesystem::path& folder, std::string_view head, const std::tm& t,
+                            int serial = 1)
 {
-    char stamp[96];
-    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    std::string file = std::string(name) + stamp;
-    if (serial > 1) {
-        file += '_';
-        file.append(std::to_string(serial));
-    }
-    file += ".txt";
+    const std::string file = ResultRecordFileName(head, t, serial);
     return folder / std::filesystem::path(std::u8string(file.begin(), file.end()));
 }
 
@@ -26,14 +21,14 @@ std::filesystem::path Named(const std::filesystem::path& folder, const char* nam
 
 ResultRecordPaths ResultRecordNames(const std::filesystem::path& scanFolder, const std::tm& started)
 {
-    return {Named(scanFolder, "TaramaSonucu", started), Named(scanFolder, "TaramaSonucu_d\xC3\xBCzeltilmeli", started)};
+    return {Named(scanFolder, kResultRecordHead, started), Named(scanFolder, kCorrectionHead, started)};
 }
 
 ResultRecordPaths NewResultRecordNames(const std::filesystem::path& scanFolder, const std::tm& started)
 {
     for (int serial = 1;; ++serial) {
-        ResultRecordPaths paths{Named(scanFolder, "TaramaSonucu", started, serial),
-                                Named(scanFolder, "TaramaSonucu_d\xC3\xBCzeltilmeli", started, serial)};
+        ResultRecordPaths paths{Named(scanFolder, kResultRecordHead, started, serial),
+                                Named(scanFolder, kCorrectionHead, started, serial)};
         std::error_code ec, correctionError;
         if (!std::filesystem::exists(paths.result, ec) && !std::filesystem::exists(paths.correction, correctionError))
             return paths;

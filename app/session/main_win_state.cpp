@@ -1,6 +1,7 @@
 #include "session/main_win_state.h"
 
 #include "model/settings_files.h"
+#include "model/utf.h"
 
 namespace zembrik {
 
@@ -9,6 +10,20 @@ MainWinFolders FoldersOf(const std::filesystem::path& w)
     if (w.empty()) return {};
     return {w,         w / "templates", w / "db",    w / "optik", w / "forms", w / "myforms", w / "ourforms",
             w / "log", w / "scanned",   w / "backup"};
+}
+
+std::u16string ScannerImagesDirOf(const MainWinFolders& f)
+{
+    const std::filesystem::path scan = f.ScanFolder.lexically_normal();
+    if (scan.empty() || scan.lexically_relative(FoldersOf(f.WorkFolder).ScanFolder.lexically_normal()) == ".")
+        return {};
+    std::filesystem::path stored = scan;
+    if (!f.WorkFolder.empty()) {
+        const std::filesystem::path inside = scan.lexically_relative(f.WorkFolder.lexically_normal());
+        if (!inside.empty() && *inside.begin() != "..") stored = inside;
+    }
+    const std::u8string text = stored.u8string();
+    return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
 // A working folder copied from the shipped data has no log/ or scanned/:
@@ -52,7 +67,10 @@ MainWinCreateResult CreateMainWinState(MainWinState& state, AdjustmentInfo& adju
     ScannerImagesDirText scanDir;
     if (!state.folders.DbFolder.empty() && std::filesystem::exists(scannerPath, ec)) {
         if (ReadScannerAdjustments(adjustments, scanDir, scannerPath)) {
-            if (!scanDir.empty()) state.folders.ScanFolder = std::filesystem::path(scanDir.view());
+            if (!scanDir.empty()) {
+                const std::filesystem::path stored(scanDir.view());
+                state.folders.ScanFolder = stored.is_relative() ? workFolder / stored : stored;
+            }
         } else {
             SetDefaultScannerAdjustments(adjustments);
             if (result.unreadableFile.empty()) result.unreadableFile = scannerPath;

@@ -22,6 +22,13 @@ struct MainWinFolders {
 // Every folder empty for an empty working folder.
 MainWinFolders FoldersOf(const std::filesystem::path& workFolder);
 
+// The scan folder as ScannerAdjustments.xml keeps it (ScannerImagesDir):
+// nothing for the working folder's own scanned/, a path relative to the
+// working folder for one inside it, so that a copied or moved working
+// folder reads its own; an absolute path for any other. A relative one is
+// read against the working folder.
+std::u16string ScannerImagesDirOf(const MainWinFolders& folders);
+
 inline constexpr std::array<int, 20> kCameraFormTypes{15, 67, 48, 42, 6, 46, 16, 40, 41, 19,
                                                       27, 47, 10, 3,  5, 4,  17, 45, 0,  1};
 

@@ -334,10 +334,7 @@ void MainWin::BuildFormsTab()
     host.logFolder = state.folders.LogFolder;
     host.econoX = &Adjustments.formsEconoXDelta;
     host.econoY = &Adjustments.formsEconoYDelta;
-    host.saveShift = [this] {
-        SaveScannerAdjustments(Adjustments, state.folders.ScanFolder.u16string(),
-                               state.folders.DbFolder / "ScannerAdjustments.xml");
-    };
+    host.saveShift = [this] { SaveScannerSettings(*this, Adjustments, state.folders.ScanFolder); };
     host.collectStudentIds = [this] {
         PopulationInputs in;
         in.lists = &Lists();

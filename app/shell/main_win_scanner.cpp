@@ -48,14 +48,6 @@ int RowOf(const std::vector<ListRow>& rows, int id)
     return 0;
 }
 
-bool SaveScannerSettings(MainWin& w, const AdjustmentInfo& a, const std::filesystem::path& scanFolder)
-{
-    const std::u8string folder = scanFolder.u8string();
-    const std::u16string text =
-        toU16(QString::fromUtf8(reinterpret_cast<const char*>(folder.data()), static_cast<qsizetype>(folder.size())));
-    return SaveScannerAdjustments(a, text, w.state.folders.DbFolder / "ScannerAdjustments.xml").ok;
-}
-
 QString PathQString(const std::filesystem::path& path)
 {
     const std::u8string text = path.u8string();
@@ -260,6 +252,14 @@ void FollowScannerRead(MainWin& w, const ScannerStoreResult& r)
     lists.SortSelect->setCurrentIndex(2);
     lists.OrderSelect->setCurrentIndex(1);
     lists.SortSelectChange();
+}
+
+bool SaveScannerSettings(MainWin& w, const AdjustmentInfo& a, const std::filesystem::path& scanFolder)
+{
+    w.state.folders.ScanFolder = scanFolder;
+    return SaveScannerAdjustments(a, ScannerImagesDirOf(w.state.folders),
+                                  w.state.folders.DbFolder / "ScannerAdjustments.xml")
+        .ok;
 }
 
 MainWinScanner BuildScannerTab(MainWin& w)

@@ -3,6 +3,7 @@
 #include "analysis/file_utils.h"
 #include "analysis/time_stamp.h"
 #include "camera_frame.h"
+#include "common/result_record_name.h"
 #include "evaluate/job_filing.h"
 
 #include <fcntl.h>
@@ -162,13 +163,8 @@ ResultFiles resultFileNames(const ConsoleOptions& o, const std::string& folder, 
 {
     if (o.preview) return {};
     if (!o.recordFile.empty()) return {o.recordFile, folder + "/" + o.recordFile + "_duzeltilmeli"};
-    const auto named = [&](const char* head) {
-        char name[128];
-        std::snprintf(name, sizeof name, "%s_%04d%02d%02d%02d%02d%02d.txt", head, t.tm_year + 1900, t.tm_mon + 1,
-                      t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-        return folder + "/" + name;
-    };
-    return {named("TaramaSonucu"), named("TaramaSonucu_duzeltilmeli")};
+    const auto named = [&](std::string_view head) { return folder + "/" + ResultRecordFileName(head, t); };
+    return {named(kResultRecordHead), named("TaramaSonucu_duzeltilmeli")};
 }
 
 void runScannerBatch(const ConsoleOptions& o, std::ostream& out)

@@ -241,6 +241,10 @@ protected:
     LayoutStore layouts;
     MasksDB masks;
     ChangesDB changes;
+    // The questions (choice item numbers) of the last QUESTION readItems on
+    // which a mark stood that the sheet's mask leaves out: their answer is
+    // not a blank but a mark that counts for no choice.
+    std::vector<int> maskRefusedQuestions;
     AdjustmentSettings settings;
     double scannerK = 0;
     double openEndedFactor = 0;

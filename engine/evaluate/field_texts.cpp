@@ -70,6 +70,7 @@ std::string labelOr(const answer_key_choice* c, const std::string& otherwise)
 
 void EvalImageProcessing::readItems(int mode, const answer_key* key, answer_key* student, bool useMasks, int maskId)
 {
+    if (mode == KEY_MODE_QUESTION) maskRefusedQuestions.clear();
     if (!key || !student) return;
     for (const answer_key_item* keyItem = key->firstItem; keyItem; keyItem = keyItem->next) {
         if (keyItem->mode != mode) continue;
@@ -87,9 +88,13 @@ void EvalImageProcessing::readItems(int mode, const answer_key* key, answer_key*
         for (pix_track* t = next(nullptr); t;) {
             const answer_key_choice* c = t->choice;
             bool keep;
-            if (useMasks && masks.findMask(1, maskId, c->itemNumber))
-                keep = masks.findMask(1, maskId, c->itemNumber)->maxChoices >= c->valueCode;
-            else if (const change* ch = changes.findChangeAt(key->keyNumber, 1, maskId, c->gridX, c->gridY))
+            if (const mask* m = useMasks ? masks.findMask(1, maskId, c->itemNumber) : nullptr) {
+                keep = m->maxChoices >= c->valueCode;
+                // A pupil's mark on a choice the mask leaves out (a printed
+                // E of a four-choice question) is no blank: the question is
+                // flagged as a double mark is.
+                if (!keep && mode == KEY_MODE_QUESTION) maskRefusedQuestions.push_back(c->itemNumber);
+            } else if (const change* ch = changes.findChangeAt(key->keyNumber, 1, maskId, c->gridX, c->gridY))
                 keep = ch->changeType != 0;
             else
                 keep = AnswerKeyDB::findChoiceInItem(keyItem, c->gridX, c->gridY) != nullptr;
@@ -262,6 +267,10 @@ std::string EvalImageProcessing::buildFieldText(int mode, const answer_key* stud
         const int at = c->itemNumber - 1;
         if (at >= 0 && at < static_cast<int>(chars.size()) && !own.empty()) chars[at] = firstCharacter(own);
     }
+    if (mode == KEY_MODE_QUESTION)
+        for (const int question : maskRefusedQuestions)
+            if (question >= 1 && question <= static_cast<int>(chars.size()))
+                chars[static_cast<std::size_t>(question - 1)].assign(1, kUnknownCode[0]);
     text = joined(chars);
     return text;
 }

@@ -2,15 +2,19 @@
 
 #include "analysis/engine_log.h"
 #include "common/atomic_file.h"
+#include "common/result_record_name.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,7 +35,13 @@ namespace {
 constexpr const char* kTemporaryHead = ".claim_";
 constexpr const char* kClaimTail = ".zbclaim";
 constexpr const char* kJournalTail = ".line";
-constexpr const char* kJournalHead = "zembrik-claim 1\n";
+constexpr const char* kJournalHead = "zembrik-claim 2\n";
+// A journal of an older run: without the scan's name.
+constexpr const char* kOlderJournalHead = "zembrik-claim 1\n";
+// The start of a claim name made from a hash of a long scan name.
+constexpr const char* kHashedClaimHead = "zb-";
+// An extension longer than this is not kept in a hashed name.
+constexpr std::size_t kKeptExtension = 16;
 
 std::string temporaryBeside(const std::string& to)
 {
@@ -61,18 +71,23 @@ bool isOrphanTemporary(const std::string& name)
     return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// How far past `offset` the line is looked for: another writer's lines may
+// come first, but a result file is never read whole.
+constexpr std::size_t kLineWindow = 1 << 20;
+
 // Whether `line` stands in the result file at or after `offset`: appends
-// are whole, but another writer's lines may come first. Only the part from
+// are whole, but another writer's lines may come first. Only a window from
 // `offset` on is read.
 bool lineWritten(const ClaimJournal& j)
 {
+    if (j.offset < 0 || j.line.size() > kLineWindow) return false;
     std::ifstream in(j.resultLog, std::ios::binary);
-    if (!in || j.offset < 0) return false;
+    if (!in) return false;
     in.seekg(j.offset);
     if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
+    std::string text(kLineWindow, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     for (std::size_t at = 0; at < text.size();) {
         if (text.compare(at, j.line.size(), j.line) == 0) return true;
         const std::size_t next = text.find('\n', at);
@@ -102,6 +117,75 @@ bool bareName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
+// The longest file name the folder takes.
+std::size_t nameLimit(const fs::path& dir)
+{
+    const long limit = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+std::string hexOf(std::uint64_t value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = digits[value & 15];
+    return text;
+}
+
+// A short visible name that stands for a long scan name: "zb-" and a hash
+// of it, with `tail` (a number) and the scan's extension when short.
+std::string hashedName(const std::string& scan, const std::string& tail = {})
+{
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const unsigned char c : scan) hash = (hash ^ c) * 1099511628211ull;
+    const std::string ext = fs::path(scan).extension().string();
+    return kHashedClaimHead + hexOf(hash) + tail + (ext.size() <= kKeptExtension ? ext : std::string());
+}
+
+// The scan's name in the claim's own name: ".<name>.zbclaim".
+std::string nameInClaim(const fs::path& claim)
+{
+    const std::string name = claim.filename().string();
+    return name.substr(1, name.size() - 1 - std::string(kClaimTail).size());
+}
+
+// Whether `claim` is the claim of the scan `name` of its folder.
+bool claimOf(const fs::path& claim, const std::string& name)
+{
+    return bareName(name) && name[0] != '.' &&
+           fs::path(claimPath((claim.parent_path() / name).string())).filename() == claim.filename();
+}
+
+// The scan a claim stands for: the journal's name when it gives this very
+// claim name, else the name the claim carries. A claim made from a long
+// name whose journal was not written yet finds it on the reading's kept
+// copy.
+std::string scanNameOf(const fs::path& claim, const ClaimJournal* journal)
+{
+    if (journal && claimOf(claim, journal->scan)) return journal->scan;
+    const std::string carried = nameInClaim(claim);
+    const std::string keptFolder = sideFolder(claim.parent_path().string(), "original_temp", false);
+    if (carried.starts_with(kHashedClaimHead) && !keptFolder.empty()) {
+        std::error_code ec;
+        for (fs::directory_iterator it(keptFolder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (plainFile(it->path()) && claimOf(claim, name)) return name;
+        }
+    }
+    return carried;
+}
+
+// The k-th name a scan put back may take: its own, then numbered ones; a
+// numbered name that would be too long takes the scan's hashed name.
+std::string putBackName(const fs::path& dir, const std::string& scan, int k)
+{
+    if (k == 0) return scan;
+    const fs::path p(scan);
+    const std::string number = "_" + std::to_string(k);
+    std::string name = p.stem().string() + number + p.extension().string();
+    return name.size() <= nameLimit(dir) ? name : hashedName(scan, number);
+}
+
 constexpr std::uintmax_t kJournalLimit = 1 << 16;
 
 // A journal is outside input: anyone who can write to the scan folder can
@@ -117,13 +201,14 @@ std::string journalFault(const ClaimJournal& j, const fs::path& dir, const std::
         std::error_code ec;
         return fs::equivalent(own, result, ec) && !ec;
     });
-    if (!callers && (!sameFolder(result.parent_path(), dir) || result.extension() != ".txt"))
-        return "result file outside the folder";
+    if (!callers && (!sameFolder(result.parent_path(), dir) || !IsResultRecordFileName(result.filename().string())))
+        return "result file not a run's own in the folder";
     if (!plainFile(result)) return "result file not a plain file";
     const fs::path from(j.filedFrom);
-    const fs::path kept = dir / "original_temp" / fs::path(scan).filename();
+    const std::string keptFolder = sideFolder(dir.string(), "original_temp", false);
     const bool isClaim = from.filename() == fs::path(claimed).filename() && sameFolder(from.parent_path(), dir);
-    const bool isKept = from.filename() == kept.filename() && sameFolder(from.parent_path(), kept.parent_path());
+    const bool isKept = !keptFolder.empty() && from.filename() == fs::path(scan).filename() &&
+                        sameFolder(from.parent_path(), keptFolder);
     if (!isClaim && !isKept) return "copy to file is neither the claim nor its kept copy";
     if (!bareName(j.plain) || !bareName(j.dupTail)) return "filed name is not a plain name";
     if (j.count < 0) return "negative sheet count";
@@ -132,20 +217,13 @@ std::string journalFault(const ClaimJournal& j, const fs::path& dir, const std::
 
 // The scan a claim stands for goes back under its own name (a free name
 // when a new scan took it), the untouched kept copy first.
-void putClaimBack(const std::string& claimed, const std::string& scan)
+void putClaimBack(const fs::path& dir, const std::string& claimed, const std::string& scan)
 {
-    const fs::path p(scan);
-    const std::string kept = (p.parent_path() / "original_temp" / p.filename()).string();
-    const std::string from = plainFile(kept) ? kept : claimed;
-    const std::string stem = p.stem().string(), ext = p.extension().string();
-    for (int k = 0;; ++k) {
-        std::string numbered = stem;
-        numbered += '_';
-        numbered += std::to_string(k);
-        numbered += ext;
-        const std::string to = k == 0 ? scan : (p.parent_path() / numbered).string();
-        if (renameNoReplace(from, to)) break;
-    }
+    const std::string keptFolder = sideFolder(dir.string(), "original_temp", false);
+    const std::string kept = keptFolder.empty() ? std::string() : keptFolder + scan;
+    const std::string from = !kept.empty() && plainFile(kept) ? kept : claimed;
+    for (int k = 0;; ++k)
+        if (renameNoReplace(from, (dir / putBackName(dir, scan, k)).string())) break;
     if (from != claimed) fs::remove(claimed);
 }
 
@@ -166,9 +244,11 @@ void sweepTemporaries(const fs::path& folder, FolderSettled& settled)
 std::string claimPath(const std::string& scanPath)
 {
     const fs::path p(scanPath);
-    std::string name = ".";
-    name += p.filename().string();
-    name += kClaimTail;
+    const std::string scan = p.filename().string();
+    std::string name = "." + scan + kClaimTail;
+    // The journal's name is the longest one made beside the claim.
+    if (name.size() + std::string(kJournalTail).size() > nameLimit(p.parent_path()))
+        name = "." + hashedName(scan) + kClaimTail;
     return (p.parent_path() / name).string();
 }
 
@@ -177,19 +257,21 @@ std::string journalPath(const std::string& claimed) { return claimed + kJournalT
 std::string journalText(const ClaimJournal& j)
 {
     std::string text = kJournalHead;
-    for (const std::string& field :
-         {j.resultLog, std::to_string(j.offset), j.filedFrom, j.plain, j.dupTail, std::to_string(j.count), j.line})
+    for (const std::string& field : {j.resultLog, std::to_string(j.offset), j.filedFrom, j.plain, j.dupTail,
+                                     std::to_string(j.count), j.line, j.scan})
         text += std::to_string(field.size()) + ":" + field + "\n";
     return text;
 }
 
 bool parseJournal(const std::string& text, ClaimJournal& j)
 {
-    const std::string head = kJournalHead;
-    if (text.compare(0, head.size(), head) != 0) return false;
-    std::size_t at = head.size();
-    std::string fields[7];
+    const std::string head = kJournalHead, older = kOlderJournalHead;
+    const bool current = text.compare(0, head.size(), head) == 0;
+    if (!current && text.compare(0, older.size(), older) != 0) return false;
+    std::size_t at = current ? head.size() : older.size();
+    std::string fields[8];
     for (std::string& field : fields) {
+        if (!current && &field == &fields[7]) break;
         const std::size_t colon = text.find(':', at);
         if (colon == std::string::npos || colon == at || colon - at > 9) return false;
         for (std::size_t i = at; i < colon; ++i)
@@ -210,6 +292,7 @@ bool parseJournal(const std::string& text, ClaimJournal& j)
     j.dupTail = fields[4];
     j.count = std::stoi(fields[5]);
     j.line = fields[6];
+    j.scan = fields[7];
     return !j.line.empty() && !j.plain.empty();
 }
 
@@ -236,6 +319,95 @@ std::string fileUnderFreeName(const std::string& from, const std::string& folder
     }
 }
 
+namespace {
+
+void logRefused(const std::string& path, const std::string& why, const char* outcome)
+{
+    std::string line = "Scan folder: ";
+    line += path;
+    line += " refused (";
+    line += why;
+    line += "); ";
+    line += outcome;
+    logLine(line);
+}
+
+void settleClaim(const fs::path& dir, const fs::path& claim, const std::vector<std::string>& resultFiles,
+                 FolderSettled& settled)
+{
+    const std::string claimed = claim.string();
+    const std::string journalFile = journalPath(claimed);
+    if (!plainFile(claim)) {
+        logLine("Scan folder: " + claimed + " is no plain file; left as it is");
+        return;
+    }
+    // A claim of an older run whose name leaves no room for its journal's
+    // name has no journal (the name is too long to look up).
+    std::error_code ec;
+    const fs::file_status journalStatus = fs::symlink_status(journalFile, ec);
+    const bool journalThere = !ec && journalStatus.type() != fs::file_type::not_found;
+    if (journalThere && journalStatus.type() != fs::file_type::regular &&
+        journalStatus.type() != fs::file_type::symlink) {
+        logLine("Scan folder: " + journalFile + " is no plain file; claim and journal left as they are");
+        ++settled.unsettled;
+        return;
+    }
+    ClaimJournal j;
+    bool parsed = false;
+    std::string fault;
+    if (journalThere) {
+        bool ok = false;
+        if (journalStatus.type() != fs::file_type::regular)
+            fault = "journal is a link";
+        else if (fs::file_size(journalFile, ec) > kJournalLimit || ec)
+            fault = "journal too large";
+        else {
+            const std::string text = readWhole(journalFile, ok);
+            parsed = ok && parseJournal(text, j);
+            if (!parsed) fault = "journal unreadable";
+        }
+    }
+    const std::string scan = scanNameOf(claim, parsed ? &j : nullptr);
+    if (parsed) fault = journalFault(j, dir, claimed, (dir / scan).string(), resultFiles);
+    if (!fault.empty()) logRefused(journalFile, fault, "the scan is read again");
+    if (parsed && fault.empty() && lineWritten(j)) {
+        // The line is in: only the filing is left (or done already).
+        if (plainFile(j.filedFrom)) {
+            const std::string success = sideFolder(dir.string(), "success", true);
+            if (success.empty()) {
+                logRefused((dir / "success").string(), "not a folder of its own in the scan folder",
+                           "the filed scan is left as its claim");
+                ++settled.unsettled;
+                return;
+            }
+            fileUnderFreeName(j.filedFrom, success, j.count, j.plain, j.dupTail);
+        }
+        fs::remove(claimed);
+        ++settled.filed;
+    } else {
+        putClaimBack(dir, claimed, scan);
+        ++settled.putBack;
+    }
+    fs::remove(journalFile, ec);
+}
+
+} // namespace
+
+std::string sideFolder(const std::string& folder, const char* name, bool make)
+{
+    const fs::path dir(folder.empty() ? std::string(".") : folder);
+    const fs::path side = dir / name;
+    std::error_code ec;
+    if (make && fs::symlink_status(side, ec).type() == fs::file_type::not_found) fs::create_directory(side, ec);
+    struct stat own {
+    }, of{};
+    // lstat: a link is refused, not followed.
+    if (::lstat(side.c_str(), &of) != 0 || !S_ISDIR(of.st_mode) || ::stat(dir.c_str(), &own) != 0 ||
+        own.st_dev != of.st_dev)
+        return {};
+    return side.string() + "/";
+}
+
 FolderSettled settleScanFolder(const std::string& folder, const std::vector<std::string>& resultFiles)
 {
     FolderSettled settled;
@@ -247,60 +419,15 @@ FolderSettled settleScanFolder(const std::string& folder, const std::vector<std:
         if (name.size() > 1 + std::string(kClaimTail).size() && name[0] == '.' && endsWith(name, kClaimTail))
             claims.push_back(it->path());
     }
+    // One claim that cannot be settled (a side folder on another device, a
+    // name too long) leaves the others to be settled all the same.
     for (const fs::path& claim : claims) {
-        const std::string claimed = claim.string();
-        const std::string name = claim.filename().string();
-        const std::string scan = (dir / name.substr(1, name.size() - 1 - std::string(kClaimTail).size())).string();
-        const std::string journalFile = journalPath(claimed);
-        if (!plainFile(claim)) {
-            logLine("Scan folder: " + claimed + " is no plain file; left as it is");
-            continue;
+        try {
+            settleClaim(dir, claim, resultFiles, settled);
+        } catch (const std::exception& e) {
+            logLine("Scan folder: " + claim.string() + " not settled: " + e.what());
+            ++settled.unsettled;
         }
-        std::error_code ec;
-        const fs::file_status journalStatus = fs::symlink_status(journalFile, ec);
-        const bool journalThere = journalStatus.type() != fs::file_type::not_found && !ec;
-        if (journalThere && journalStatus.type() != fs::file_type::regular &&
-            journalStatus.type() != fs::file_type::symlink) {
-            logLine("Scan folder: " + journalFile + " is no plain file; claim and journal left as they are");
-            continue;
-        }
-        ClaimJournal j;
-        bool journaled = false;
-        if (journalThere) {
-            std::string fault;
-            bool ok = false;
-            if (journalStatus.type() != fs::file_type::regular)
-                fault = "journal is a link";
-            else if (fs::file_size(journalFile, ec) > kJournalLimit || ec)
-                fault = "journal too large";
-            else if (!parseJournal(readWhole(journalFile, ok), j) || !ok)
-                fault = "journal unreadable";
-            else
-                fault = journalFault(j, dir, claimed, scan, resultFiles);
-            journaled = fault.empty();
-            if (!journaled) {
-                std::string line = "Scan folder: ";
-                line += journalFile;
-                line += " refused (";
-                line += fault;
-                line += "); the scan is read again";
-                logLine(line);
-            }
-        }
-        if (journaled && lineWritten(j)) {
-            // The line is in: only the filing is left (or done already).
-            if (plainFile(j.filedFrom)) {
-                const std::string success = (dir / "success").string();
-                fs::create_directories(success);
-                fileUnderFreeName(j.filedFrom, success + "/", j.count, j.plain, j.dupTail);
-            }
-            fs::remove(claimed);
-            ++settled.filed;
-        } else {
-            putClaimBack(claimed, scan);
-            ++settled.putBack;
-        }
-        fs::remove(journalFile);
     }
     // A journal whose claim is gone was settled but not yet removed.
     std::vector<fs::path> orphans;
@@ -327,12 +454,16 @@ FolderSettled settleScanFolder(const std::string& folder, const std::vector<std:
             !fs::exists(fs::symlink_status(dir / name.substr(1, at - 1 + std::string(kClaimTail).size()), typeError)))
             orphans.push_back(it->path());
     }
-    for (const fs::path& orphan : orphans) fs::remove(orphan);
+    for (const fs::path& orphan : orphans) {
+        std::error_code removeError;
+        fs::remove(orphan, removeError);
+    }
     sweepTemporaries(dir, settled);
+    // Only the side folders themselves: a link leads out of the folder.
     std::error_code subError;
     for (fs::directory_iterator it(dir, subError), end; !subError && it != end; it.increment(subError)) {
         std::error_code typeError;
-        if (it->is_directory(typeError)) sweepTemporaries(it->path(), settled);
+        if (it->symlink_status(typeError).type() == fs::file_type::directory) sweepTemporaries(it->path(), settled);
     }
     return settled;
 }

@@ -39,6 +39,9 @@ std::string setAsideNote(const std::string& name, long long bytes, int limitK);
 // it goes to success/. A run killed in between leaves the claim, which the
 // next run settles: filed when its line reached the result file, put back
 // to be read again when not. So a sheet gets exactly one line.
+// The claim name is ".<scan's name>.zbclaim"; a scan's name too long to
+// leave room for its journal's names gets a claim name of fixed length made
+// from a hash of it, and its journal keeps the name.
 std::string claimPath(const std::string& scanPath);
 
 struct ClaimJournal {
@@ -48,6 +51,7 @@ struct ClaimJournal {
     std::string filedFrom; // the copy that goes to success/
     std::string plain, dupTail;
     int count = 0;
+    std::string scan; // the scan's name; empty in a journal of an older run
 };
 std::string journalPath(const std::string& claimed);
 std::string journalText(const ClaimJournal& journal);
@@ -61,18 +65,27 @@ std::string candidateName(int k, int count, const std::string& plain, const std:
 std::string fileUnderFreeName(const std::string& from, const std::string& folder, int count, const std::string& plain,
                               const std::string& dupTail);
 
+// A side folder of the scan folder (`success`, `original_temp`, `junk`)
+// that a scan may be moved into or out of: a folder of its own there, not a
+// link, on the scan folder's file system; made when missing and `make`.
+// Its path with a trailing '/', or empty when it is refused.
+std::string sideFolder(const std::string& folder, const char* name, bool make);
+
 struct FolderSettled {
     int filed = 0;   // claims whose line was written, now in success/
     int putBack = 0; // claims put back to be read again
     int temporaries = 0;
+    int unsettled = 0; // claims that could not be settled, each named in the log
 };
 
-// Settles the claims an interrupted run left in the scan folder, and
-// removes our stale temporary files there and in its side folders. Called
-// when a reading run over the folder starts. A claim's journal is followed
-// only as far as the folder: its result file a plain .txt file there (or
-// one of `resultFiles`, the caller's own), the copy it files the claim or
-// its kept copy; any other journal puts the scan back to be read again.
+// Settles the claims an interrupted run left in the scan folder, each on
+// its own, and removes our stale temporary files there and in its side
+// folders. Called when a reading run over the folder starts. A claim's
+// journal is followed only as far as the folder: its result file a run's
+// result file there (or one of `resultFiles`, the caller's own), the copy
+// it files the claim or its kept copy; any other journal puts the scan back
+// to be read again. Every move stays inside the folder: side folders that
+// sideFolder refuses are not used.
 FolderSettled settleScanFolder(const std::string& folder, const std::vector<std::string>& resultFiles = {});
 
 // The regular files of a scan folder that a reading run passes over, sorted

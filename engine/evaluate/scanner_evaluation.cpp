@@ -20,13 +20,6 @@ constexpr int kBaseTemplateId = 50;
 // An exam-code column without a mark.
 constexpr char kUnmarkedDigit = 'n';
 
-// A file named without a folder lies in the working directory: its side
-// folders go there, never to the file system's root.
-std::string besideFile(const std::string& folder, const std::string& sub)
-{
-    return (folder.empty() ? std::string(".") : folder) + "/" + sub;
-}
-
 int countOf(const std::string& text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }
 
 } // namespace
@@ -84,8 +77,10 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
     dirName = splitPath(path, fileStem, extension);
     setAsideBytes = -1;
     if (size > 0 && size < settings.info().scannerFileK * 1024) {
-        createFolder(besideFile(dirName, "junk"));
-        moveFile(path, besideFile(dirName, "junk/") + fileStem + extension);
+        // A junk/ that leads out of the folder takes nothing: the scan stays.
+        const std::string junk = sideFolder(dirName, "junk", true);
+        if (junk.empty()) return THRESHOLD_REJECTED;
+        moveFile(path, junk + fileStem + extension);
         setAsideBytes = size;
         return THRESHOLD_REJECTED;
     }
@@ -157,8 +152,10 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
             if (!saveOver()) return THRESHOLD_REJECTED;
         }
 
-        createFolder(besideFile(dirName, "original_temp"));
-        copyFileIfExists(path, besideFile(dirName, "original_temp/") + fileStem + extension);
+        // The untouched copy that a failed reading puts back: only in a side
+        // folder of the scan folder's own.
+        if (const std::string kept = sideFolder(dirName, "original_temp", true); !kept.empty())
+            copyFileIfExists(path, kept + fileStem + extension);
 
         loadGeometry(path, picture, grey);
         if (!perspectiveDoneFlag) return THRESHOLD_REJECTED;

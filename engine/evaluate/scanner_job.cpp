@@ -1,6 +1,7 @@
 // The whole-file job: reads a scanned file, files its result line, check
 // copies, overlay, crops and the scan itself by the reading's outcome.
 
+#include "analysis/engine_log.h"
 #include "analysis/file_utils.h"
 #include "analysis/time_stamp.h"
 #include "evaluate/evaluate_scanner_track.h"
@@ -120,15 +121,18 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
         // moved or removed.
         if (!fs::is_regular_file(p, ec)) return THRESHOLD_REJECTED;
 
-        const std::string kept = dir + "original_temp/" + stem + ext;
+        setVerifyCornersSwitch(verifyCorners ? 1 : 0);
+        result = evaluateFile(path, output, barcodeTextOut);
+
+        // The reading kept a copy of the scan, unless the side folder is
+        // refused: then there is none, and nothing is taken from there.
+        const std::string keptFolder = sideFolder(folder, "original_temp", false);
+        const std::string kept = keptFolder.empty() ? std::string() : keptFolder + stem + ext;
         // The kept copy goes back over the working file; without it the
         // working file stays, so the scan is never lost.
         const auto putBack = [&]() {
-            if (fs::exists(kept)) fs::rename(kept, path);
+            if (!kept.empty() && fs::exists(kept)) fs::rename(kept, path);
         };
-
-        setVerifyCornersSwitch(verifyCorners ? 1 : 0);
-        result = evaluateFile(path, output, barcodeTextOut);
 
         if (result == THRESHOLD_NOT_READ || result == THRESHOLD_REJECTED) {
             // A file the size gate set aside is named in the result file, so
@@ -171,6 +175,17 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
         const std::string plain = code + suffix + ext;
         const std::string dupTail = suffix == "_r" ? code + ext : plain;
         const int count = sheetCounter;
+        // The scan is filed by a move: never into a side folder that leads
+        // out of the scan folder.
+        const std::string successFolder = sideFolder(folder, "success", true);
+        if (successFolder.empty() && !preview) {
+            zembrik::engine::logLine("Scan folder: " + dir + "success is no folder of its own there; " + path +
+                                     " is not filed");
+            if (verbose) logLine += "|ERROR|" + printable(stem + ext);
+            putBack();
+            ++processedCount;
+            return THRESHOLD_REJECTED;
+        }
 
         // The scan is claimed before its line is written, so that a run
         // killed in between neither reads it again nor loses it.
@@ -188,10 +203,11 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
             j.resultLog = fs::absolute(resultLogPath).string();
             j.offset = static_cast<long long>(fs::exists(resultLogPath) ? fs::file_size(resultLogPath) : 0);
             j.line = line;
-            j.filedFrom = fs::absolute(fs::exists(kept) ? kept : claimed).string();
+            j.filedFrom = fs::absolute(!kept.empty() && fs::exists(kept) ? kept : claimed).string();
             j.plain = plain;
             j.dupTail = dupTail;
             j.count = count;
+            j.scan = stem + ext;
             journal = journalPath(claimed);
             writeFileOver(journal, journalText(j));
             step(JobStep::Journaled);
@@ -233,18 +249,18 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
         tag(verbose, logLine, overlayName == overlayTail ? "WEB" : "WEB_DUP", "/web/" + overlayName);
         webImagePath = dir + "web/" + overlayName;
 
-        createFolder(dir + "success");
         std::string filed;
-        const std::string successFolder = dir + "success/";
         if (preview) {
+            // Only the name it would be filed under.
+            const std::string names = successFolder.empty() ? dir + "success/" : successFolder;
             for (int k = 0;; ++k) {
                 filed = candidateName(k, count, plain, dupTail);
-                if (!fs::exists(successFolder + filed)) break;
+                if (!fs::exists(names + filed)) break;
             }
             putBack();
         } else {
             // Without the kept copy the scan itself is filed.
-            const bool fromKept = fs::exists(kept);
+            const bool fromKept = !kept.empty() && fs::exists(kept);
             filed = fileUnderFreeName(fromKept ? kept : scan, successFolder, count, plain, dupTail);
             step(JobStep::Filed);
             if (fromKept) fs::remove(scan);

@@ -38,6 +38,23 @@ TEST(AtomicFile, ReplacesTheTargetAndLeavesNoTemporary)
     EXPECT_EQ(entries, 1);
 }
 
+// A file of the longest name the folder takes is written over too: its
+// temporary's name is cut to fit.
+TEST(AtomicFile, ATargetOfTheLongestNameIsWritten)
+{
+    test::TempWorkDir dir;
+    for (const std::size_t length : {240, 241, 242, 255}) {
+        const fs::path target = dir.path() / std::string(length, 'n');
+        std::ofstream(target) << "old";
+        const FileWriteResult written = WriteWholeFile(target, "new");
+        EXPECT_TRUE(written) << length << " " << written.error;
+        EXPECT_EQ(ReadAll(target), "new") << length;
+        EXPECT_TRUE(IsOurTemporaryName(TemporaryPattern(target).filename().string())) << length;
+        fs::remove(target);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 TEST(AtomicFile, NewFilesGetTheModeAskedForAndOwnerOnlyFilesLoseOthersAccess)
 {
     test::TempWorkDir dir;

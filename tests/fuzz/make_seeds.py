@@ -206,3 +206,22 @@ put("topic_texts", "topic_list.txt", b"\x02" + utf16(["Konu listesi", "Sıra\t[1
                                                      "a\t12\tkısa\tT3\t\t\tBir\t", "b\t13\t\tT4\t\t\tİki\t"]))
 put("topic_texts", "course_list.txt", b"\x03" + utf16(["Liste", "Sıra\t[24]\t[12]\tnot", "x\t9\tMatematik",
                                                       "x\tHz\tHazırlık", "x\tU4\tDördüncü"]))
+
+# ---- scan folder settling (steps: scan name, step, then its choices) ---------
+def text(t):
+    t = t.encode() if isinstance(t, str) else t
+    return bytes([len(t)]) + t
+A, SECRET, LONG = 0, 2, 3
+SUCCESS, KEPT, WEB = 0, 1, 3
+link_side = lambda scan, side, target=0: bytes([scan, 0, target, side])
+claim = lambda scan, content: bytes([scan, 2]) + text(content)
+# A journal of a claim: result file, offset, line, copy to file, filed
+# names, count, the scan's name, no cut, the line appended.
+def journal(scan, result=0, copy=0, plain="x.jpg"):
+    return (bytes([scan, 4, result, 1, 0]) + text("000001000001000001 A BCDE") + bytes([copy]) + text(plain) +
+            text("y.jpg") + bytes([0, 1, 200, 1]) + text(""))
+put("scan_folder_settle", "kept_copies_linked.bin", link_side(SECRET, KEPT) + claim(SECRET, ""))
+put("scan_folder_settle", "success_linked.bin", link_side(A, SUCCESS) + claim(A, "scan") + journal(A, plain="evil.desktop"))
+put("scan_folder_settle", "sound_claims.bin", claim(A, "scan") + journal(A) + claim(LONG, "long") + journal(LONG, copy=1) +
+    bytes([LONG, 5]) + text("kept"))
+put("scan_folder_settle", "temporaries_linked.bin", link_side(A, WEB) + claim(A, "scan") + journal(A, result=1))

@@ -437,6 +437,48 @@ TEST_F(SheetRoundTrip, FolderReadingStoresEachPrintedSheetForItsStudentSessionAn
     }
 }
 
+// The '@' sheet prints five choices on every question, while its mask
+// (layout 12) counts four on questions 1 to 30: a pupil's E there is read
+// as a mark that counts for no choice, never as a blank; past question 30,
+// and without the mask, it is an E.
+TEST_F(SheetRoundTrip, AMarkTheMaskLeavesOutIsNoBlank)
+{
+    Prepare(1);
+    const SheetModel* model = FindSheetModel(21);
+    const SheetRunResult result = Run(21, roster_.studentIds, 1, false);
+    ASSERT_EQ(result.files.size(), 1u);
+    const auto pages = RenderPages(result.files[0], dir_.path() / "pages" / "mask");
+    ASSERT_EQ(pages.size(), 1u);
+    QImage page = QImage(QString::fromStdString(pages[0].string())).convertToFormat(QImage::Format_RGB32);
+    std::string marked;
+    for (int i = 0; i < 7; ++i) marked += "ABCDE";
+    MarkAnswers(page, model->code, marked);
+    ASSERT_TRUE(page.save("pages/marked.jpg", "JPEG", 92));
+    struct Case {
+        bool masks;
+        std::string answers;
+    } cases[] = {
+        {true, "ABCD?ABCD?ABCD?ABCD?ABCD?ABCD?ABCDE"},
+        {false, marked},
+    };
+    for (const Case& c : cases) {
+        if (c.masks)
+            fs::copy_file(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "MasksData.xml", "db/MasksData.xml");
+        else
+            fs::remove("db/MasksData.xml");
+        // The engine reads its stores when it starts.
+        release_scanner_handle();
+        initialize_scanner_handle();
+        fs::copy_file("pages/marked.jpg", "pages/read.jpg", fs::copy_options::overwrite_existing);
+        const Read read = ScannerJob("pages/read.jpg");
+        ASSERT_EQ(read.result, THRESHOLD_READ) << c.masks;
+        EXPECT_EQ(read.mask, 12);
+        char text[4096] = "";
+        EXPECT_EQ(std::string(getParsedAnswersString(text, sizeof text)).substr(0, marked.size()), c.answers)
+            << c.masks;
+    }
+}
+
 } // namespace
 } // namespace zembrik
 

@@ -11,6 +11,10 @@
 #include "model/settings_files.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "scanning/scanner_reading.h"
+#include "scanning/scanner_tab.h"
+#include "sheets/forms_tab.h"
+#include "sheets/pdf_opt_form.h"
 
 #include <QMenuBar>
 #include <QScrollArea>
@@ -161,6 +165,57 @@ TEST_F(MainWinTest, MissingAdjustmentsAreWrittenWithDefaultsAnUnreadableFileIsKe
     EXPECT_EQ(w.unreadableFile(), path);
     EXPECT_EQ(w.state.SuccReadCount, 2) << "defaults in memory";
     EXPECT_EQ(ReadAll(path), "<Adjustments><SuccReadCount>two</SuccReadCount>") << "the file is kept";
+}
+
+// The scan folder the settings file keeps: none until one is chosen, so
+// that a copied or moved working folder reads its own scanned/; a chosen
+// folder inside the working folder relative to it, one elsewhere whole. A
+// shift stored in the PDF options keeps the folder chosen on the scanner tab.
+TEST_F(MainWinTest, TheScanFolderIsKeptOnlyWhenChosenAndRelativeInsideTheWorkingFolder)
+{
+    const std::filesystem::path file = dir.path() / "db" / "ScannerAdjustments.xml";
+    const auto stored = [&] {
+        AdjustmentInfo a{};
+        ScannerImagesDirText folder;
+        EXPECT_TRUE(ReadScannerAdjustments(a, folder, file));
+        return std::u16string(folder.view());
+    };
+    const std::filesystem::path elsewhere = dir.path().parent_path() / (dir.path().filename().string() + "-scans");
+    {
+        MainWin w(dir.path());
+        PdfOptForm* options = w.formsTab().PDFOptForm;
+        ASSERT_NE(options, nullptr);
+        ASSERT_TRUE(options->onShiftStored);
+        options->onShiftStored(150, -20);
+        EXPECT_EQ(stored(), u"");
+        ScannerReading& reading = w.scanner().tab->reading();
+        struct Case {
+            std::filesystem::path chosen;
+            std::u16string kept;
+        } cases[] = {
+            {dir.path() / "taramalar" / "sinif 9", u"taramalar/sinif 9"},
+            {elsewhere, elsewhere.u16string()},
+            {dir.path() / "scanned", u""},
+            {dir.path() / "taramalar", u"taramalar"},
+        };
+        for (const Case& c : cases) {
+            std::filesystem::create_directories(c.chosen);
+            reading.ChangeScanDir(c.chosen);
+            EXPECT_EQ(stored(), c.kept) << c.chosen;
+            options->onShiftStored(100, 0);
+            EXPECT_EQ(stored(), c.kept) << c.chosen;
+        }
+    }
+    std::filesystem::remove_all(elsewhere);
+    // The working folder moved: it reads its own folder.
+    const std::filesystem::path moved = dir.path().parent_path() / (dir.path().filename().string() + "-moved");
+    std::filesystem::rename(dir.path(), moved);
+    std::filesystem::create_directories(dir.path());
+    {
+        MainWin w(moved);
+        EXPECT_EQ(w.state.folders.ScanFolder, moved / "taramalar");
+    }
+    std::filesystem::remove_all(moved);
 }
 
 TEST_F(MainWinTest, AWorkingFolderWithoutItsOutputFoldersGetsThem)

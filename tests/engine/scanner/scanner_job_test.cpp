@@ -260,37 +260,93 @@ TEST_F(ScannerJob, KilledFilingIsSettledByTheNextRun)
     using Step = EvaluateScannerTrack::JobStep;
     sheetgen::writeScan("k.jpg", request);
     const std::string scanned = readAll("k.jpg");
-    for (const Step killAt : {Step::BeforeClaim, Step::Claimed, Step::Journaled, Step::LineWritten, Step::Filed}) {
-        const int at = static_cast<int>(killAt);
-        fs::remove_all("scans");
-        fs::create_directories("scans");
-        fs::copy_file("k.jpg", "scans/k.jpg");
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            engine->onJobStep = [killAt](Step s) {
-                if (s == killAt) ::raise(SIGKILL);
-            };
-            job("scans/k.jpg", false, true, "scans/result.txt");
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << at;
-
-        zembrik::engine::settleScanFolder("scans");
-        for (const std::string& name : namesIn("scans"))
-            if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") {
-                const Run again = job("scans/" + name, false, true, "scans/result2.txt");
-                ASSERT_EQ(again.result, 0) << at << again.logLine;
+    // The runs' own result files; a scan whose name leaves no room for its
+    // journal beside a claim of the same length.
+    const std::string first = "scans/TaramaSonucu_20260301101500.txt", second = "scans/TaramaSonucu_20260301101501.txt";
+    for (const std::string& scanName : {std::string("k.jpg"), std::string(246, 'k') + ".jpg"})
+        for (const Step killAt : {Step::BeforeClaim, Step::Claimed, Step::Journaled, Step::LineWritten, Step::Filed}) {
+            const std::string at = std::to_string(static_cast<int>(killAt)) + " " + scanName.substr(0, 8);
+            fs::remove_all("scans");
+            fs::create_directories("scans");
+            fs::copy_file("k.jpg", "scans/" + scanName);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                engine->onJobStep = [killAt](Step s) {
+                    if (s == killAt) ::raise(SIGKILL);
+                };
+                job("scans/" + scanName, false, true, first);
+                ::_exit(0);
             }
-        EXPECT_EQ(lineCount("scans/result.txt") + lineCount("scans/result2.txt"), 1) << at;
-        const std::vector<std::string> filed = namesIn("scans/success");
-        ASSERT_EQ(filed.size(), 1u) << at;
-        EXPECT_EQ(readAll("scans/success/" + filed[0]), scanned) << at;
-        for (const std::string& name : namesIn("scans"))
-            EXPECT_TRUE(fs::is_directory("scans/" + name) || name.starts_with("result")) << at << " left " << name;
-        EXPECT_TRUE(namesIn("scans/original_temp").empty()) << at;
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << at;
+
+            zembrik::engine::settleScanFolder("scans");
+            for (const std::string& name : namesIn("scans"))
+                if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") {
+                    // A scan put back keeps its name.
+                    EXPECT_EQ(name, scanName) << at;
+                    const Run again = job("scans/" + name, false, true, second);
+                    ASSERT_EQ(again.result, 0) << at << again.logLine;
+                }
+            EXPECT_EQ(lineCount(first) + lineCount(second), 1) << at;
+            const std::vector<std::string> filed = namesIn("scans/success");
+            ASSERT_EQ(filed.size(), 1u) << at;
+            EXPECT_EQ(readAll("scans/success/" + filed[0]), scanned) << at;
+            for (const std::string& name : namesIn("scans"))
+                EXPECT_TRUE(fs::is_directory("scans/" + name) || name.starts_with("TaramaSonucu_"))
+                    << at << " left " << name;
+            EXPECT_TRUE(namesIn("scans/original_temp").empty()) << at;
+        }
+}
+
+// A scan of any name the file system takes is read and filed, and leaves
+// nothing hidden behind: its claim and journal take short names.
+TEST_F(ScannerJob, ScansOfLongNamesAreReadAndFiled)
+{
+    sheetgen::writeScan("long.jpg", request);
+    const std::vector<std::size_t> lengths = {226, 227, 228, 241, 242, 246, 247, 255};
+    for (const std::size_t length : lengths) {
+        const std::string name = std::string(length - 4, static_cast<char>('a' + length % 26)) + ".jpg";
+        fs::copy_file("long.jpg", "scans/" + name);
+        const Run r = job("scans/" + name, false, true, "scans/TaramaSonucu_20260301101500.txt");
+        EXPECT_EQ(r.result, 0) << length << r.logLine;
+        EXPECT_FALSE(fs::exists("scans/" + name)) << length;
+        for (const std::string& left : namesIn("scans")) EXPECT_NE(left[0], '.') << length << " left " << left;
+    }
+    EXPECT_EQ(lineCount("scans/TaramaSonucu_20260301101500.txt"), static_cast<int>(lengths.size()));
+    EXPECT_EQ(namesIn("scans/success").size(), lengths.size());
+}
+
+// A success/ or original_temp/ that leads out of the scan folder takes no
+// scan and gives none: the job reads nothing into it and files nothing.
+TEST_F(ScannerJob, SideFoldersLeadingOutOfTheFolderAreNotUsed)
+{
+    sheetgen::writeScan("s.jpg", request);
+    const std::string scanned = readAll("s.jpg");
+    fs::create_directories("outside");
+    for (const char* side : {"success", "original_temp"}) {
+        fs::remove_all("scans");
+        fs::remove_all("outside");
+        fs::create_directories("scans");
+        fs::create_directories("outside");
+        fs::copy_file("s.jpg", "scans/s.jpg");
+        // What the scan would be put back from.
+        std::ofstream("outside/s.jpg") << "outside";
+        fs::create_directory_symlink(fs::absolute("outside"), std::string("scans/") + side);
+        const Run r = job("scans/s.jpg", false, true, "scans/TaramaSonucu_20260301101500.txt");
+        EXPECT_EQ(namesIn("outside"), std::vector<std::string>{"s.jpg"}) << side;
+        EXPECT_EQ(readAll("outside/s.jpg"), "outside") << side;
+        if (std::string(side) == "success") {
+            EXPECT_NE(r.result, 0) << side;
+            EXPECT_EQ(readAll("scans/s.jpg"), scanned) << side;
+            EXPECT_FALSE(fs::exists("scans/TaramaSonucu_20260301101500.txt")) << side;
+        } else {
+            // Read and filed without a kept copy.
+            EXPECT_EQ(r.result, 0) << side << r.logLine;
+            EXPECT_EQ(namesIn("scans/success"), std::vector<std::string>{qrCode + "_r.jpg"}) << side;
+        }
     }
 }
 
@@ -334,6 +390,7 @@ TEST(ScanFolderSettling, PlantedJournalsMoveNothingFromOutsideTheFolder)
     fs::create_directories("outside");
     std::ofstream("outside/secret.jpg") << "secret";
     const std::string line = "000001000001000001 A" + std::string(20, 'B') + "\n";
+    const std::string run = "/TaramaSonucu_20260301101500.txt";
     struct Case {
         const char* name;
         std::string resultLog, filedFrom, plain;
@@ -341,12 +398,13 @@ TEST(ScanFolderSettling, PlantedJournalsMoveNothingFromOutsideTheFolder)
         bool filed = false;      // else the claim is put back as the scan
         bool callersOwn = false; // the result file is the caller's record
     } cases[] = {
-        {"outside copy to file", root + "/scans/r.txt", root + "/outside/secret.jpg", "x.jpg"},
-        {"filed name climbs out", root + "/scans/r.txt", root + "/scans/.a.jpg.zbclaim", "../../escaped.jpg"},
+        {"outside copy to file", root + "/scans" + run, root + "/outside/secret.jpg", "x.jpg"},
+        {"filed name climbs out", root + "/scans" + run, root + "/scans/.a.jpg.zbclaim", "../../escaped.jpg"},
         {"result file is a device", "/dev/zero", root + "/scans/.a.jpg.zbclaim", "x.jpg"},
-        {"result file outside", root + "/outside/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg"},
-        {"journal is a link", root + "/scans/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg", true},
-        {"sound journal", root + "/scans/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg", false, true},
+        {"result file outside", root + "/outside" + run, root + "/scans/.a.jpg.zbclaim", "x.jpg"},
+        {"result file not a run's own", root + "/scans/notes.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg"},
+        {"journal is a link", root + "/scans" + run, root + "/scans/.a.jpg.zbclaim", "x.jpg", true},
+        {"sound journal", root + "/scans" + run, root + "/scans/.a.jpg.zbclaim", "x.jpg", false, true},
         {"the caller's own record outside", root + "/outside/r.txt", root + "/scans/.a.jpg.zbclaim", "x.jpg", false,
          true, true},
     };
@@ -354,8 +412,9 @@ TEST(ScanFolderSettling, PlantedJournalsMoveNothingFromOutsideTheFolder)
         fs::remove_all("scans");
         fs::create_directories("scans");
         std::ofstream("scans/.a.jpg.zbclaim") << "scan";
-        std::ofstream("scans/r.txt") << line;
-        std::ofstream("outside/r.txt") << line;
+        for (const std::string& written :
+             {"scans" + run, std::string("scans/notes.txt"), "outside" + run, std::string("outside/r.txt")})
+            std::ofstream(written) << line;
         zembrik::engine::ClaimJournal j;
         j.resultLog = c.resultLog;
         j.offset = 0;
