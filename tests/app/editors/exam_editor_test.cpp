@@ -680,13 +680,21 @@ TEST_F(ExamEditorTest, FillInAndOpenEndedButtonsWithoutSuchQuestionsSaySo)
     EXPECT_EQ(editor->subDialog(MyExamEditForm::FibSlot), nullptr);
 }
 
-TEST_F(ExamEditorTest, DialogsShowTheStoredValueWhenAnEmptiedBoxIsLeft)
+// One section of a numeric fill-in, a verbal fill-in and an open-ended
+// question, the first of each kind holding `fib` and `essay`.
+test::ExamPtr ExamWithExtraItems(std::u16string_view fib, std::u16string_view essay)
 {
     auto exam = test::MakeExam({3}, u"123");
     SyncFibQuestions(exam.get());
     SyncEssayQuestions(exam.get());
-    exam->fibs.head->Answer = u"12";
-    exam->essays.head->Answer = u"1,2,3,4,5,6";
+    exam->fibs.head->Answer.assign(fib);
+    exam->essays.head->Answer.assign(essay);
+    return exam;
+}
+
+TEST_F(ExamEditorTest, DialogsShowTheStoredValueWhenAnEmptiedBoxIsLeft)
+{
+    auto exam = ExamWithExtraItems(u"12", u"1,2,3,4,5,6");
     MyFibEditForm fib(&owner_, exam.get());
     fib.show();
     fib.MyFibAnswerEdit->setFocus();
@@ -720,11 +728,7 @@ TEST_F(ExamEditorTest, DialogsShowTheStoredValueWhenAnEmptiedBoxIsLeft)
 
 TEST_F(ExamEditorTest, TextsThatAreNoAnswerOrCreditAreRefusedAloudAndKeptAsTyped)
 {
-    auto exam = test::MakeExam({3}, u"123");
-    SyncFibQuestions(exam.get());
-    SyncEssayQuestions(exam.get());
-    exam->fibs.head->Answer = u"5";
-    exam->essays.head->Answer = u"0,25,50,75,100";
+    auto exam = ExamWithExtraItems(u"5", u"0,25,50,75,100");
 
     MyFibEditForm fib(&owner_, exam.get());
     fib.show();
