@@ -13,36 +13,7 @@ source scripts/build-dirs.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target Zembrik
 
-if [ ! -d "$work" ]; then
-  mkdir -p "$work"
-  cp -r data/. "$work"/
-  for d in db log templates forms myforms ourforms havremontforms scanned optik backup releases sounds; do
-    mkdir -p "$work/$d"
-  done
-else
-  # The program's own files follow the program: an older working folder would
-  # show empty texts for new messages and print sheets on old pictures. A copy
-  # that differs is kept under backup/ first; the user's data is not touched.
-  kept="$work/backup/replaced-$(date +%Y%m%d-%H%M%S)"
-  renewed=0 keptCount=0
-  while IFS= read -r -d '' shipped; do
-    rel=${shipped#data/}
-    target="$work/$rel"
-    if [ -f "$target" ] && cmp -s "$shipped" "$target"; then continue; fi
-    if [ -f "$target" ]; then
-      mkdir -p "$(dirname "$kept/$rel")"
-      cp -p "$target" "$kept/$rel"
-      keptCount=$((keptCount + 1))
-    fi
-    mkdir -p "$(dirname "$target")"
-    cp "$shipped" "$target"
-    renewed=$((renewed + 1))
-  done < <(find data/db -maxdepth 1 -name 'Language_*.xml' -print0; find data/forms data/templates data/sounds -type f -print0)
-  if [ "$renewed" -gt 0 ]; then
-    echo "Renewed $renewed of the program's own files in $work."
-    if [ "$keptCount" -gt 0 ]; then echo "The $keptCount earlier copies that differed are in $kept."; fi
-  fi
-fi
+./scripts/lay-out-work-folder data "$work"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
   echo "No display found. Start the program under a virtual display instead:"

@@ -10,7 +10,7 @@ namespace zembrik {
 
 CloseChoice AskBeforeClosing(QWidget* editor)
 {
-    switch (AppDialogs().askYesNoCancel(editor, toQString(GetText(kCloseQuestionText)),
+    switch (AppDialogs().askYesNoCancel(editor, toQString(GetText(kUnstoredChangesQuestionText)),
                                         toQString(GetText(kMessageCaption)))) {
     case DialogAnswer::Yes:
         return CloseChoice::Store;

@@ -26,6 +26,7 @@ bool MayClose(QWidget* editor, bool changed, const std::function<bool()>& store)
 // exam's definition (not its read sheets).
 std::string ExamDefinitionText(const Exam& exam);
 
-inline constexpr UiTextRef kCloseQuestionText{"NoForm", "EditorCloseTexts", 0};
+// Asked by an editor closing over changes: store, drop or stay.
+inline constexpr UiTextRef kUnstoredChangesQuestionText{"NoForm", "EditorCloseTexts", 0};
 
 } // namespace zembrik

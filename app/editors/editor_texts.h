@@ -17,6 +17,10 @@ inline constexpr const char* kTopicFormName = "MyTopicEditForm";
 inline constexpr UiTextRef kIndependentKeysQuestion{"NoForm", "Message", 58};
 inline constexpr UiTextRef kNoFibQuestionsText{"NoForm", "Message", 106};
 inline constexpr UiTextRef kNoEssayQuestionsText{"NoForm", "Message", 108};
+// Why a typed fill-in answer or open-ended credit is not taken.
+inline constexpr UiTextRef kNumericFibRefusedText{"MyFibEditForm", "RefusalTexts", 0};
+inline constexpr UiTextRef kVerbalFibRefusedText{"MyFibEditForm", "RefusalTexts", 1};
+inline constexpr UiTextRef kEssayCreditRefusedText{"MyEssayEditForm", "RefusalTexts", 0};
 // The default section name: this text, a blank and the row number.
 inline constexpr UiTextRef kSectionNameText{"NoForm", "MiscItems", 6};
 

@@ -3,6 +3,7 @@
 #include "model/exam_lookups.h"
 #include "model/number_lists.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace zembrik {
@@ -13,8 +14,6 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 int DigitsValue(std::u16string_view digits)
 {
-    // Pasted text may hold other characters before the last one; the value
-    // is that of the leading digits.
     int v = 0;
     for (char16_t c : digits) {
         if (!IsDigit(c)) break;
@@ -105,13 +104,16 @@ bool SyncEssayQuestions(Exam* exam)
 AnswerCheck CheckFibAnswer(std::u16string_view text, bool numeric)
 {
     AnswerCheck out{std::u16string(text), std::nullopt};
-    std::u16string& t = out.shown;
+    if (text.empty()) return out;
     const std::size_t limit = numeric ? 3 : 10;
-    while (!t.empty() && (t.size() > limit || !(numeric ? IsDigit(t.back()) : IsTurkishCapital(t.back()))))
-        t.pop_back();
-    if (t.empty()) return out;
-    if (numeric) t = Decimal(DigitsValue(t));
-    out.stored = t;
+    const bool fits =
+        text.size() <= limit && std::all_of(text.begin(), text.end(), numeric ? IsDigit : IsTurkishCapital);
+    if (!fits) {
+        out.refused = true;
+        return out;
+    }
+    if (numeric) out.shown = Decimal(DigitsValue(text));
+    out.stored = out.shown;
     return out;
 }
 
@@ -127,11 +129,14 @@ std::u16string WriteEssayCredits(const EssayCredits& credits) { return JoinInts(
 CreditCheck CheckEssayCredit(std::u16string_view text)
 {
     CreditCheck out{std::u16string(text), std::nullopt};
-    std::u16string& t = out.shown;
-    while (!t.empty() && (t.size() > 3 || !IsDigit(t.back()))) t.pop_back();
-    if (t.empty()) return out;
-    const int v = std::min(DigitsValue(t), 100);
-    t = Decimal(v);
+    if (text.empty()) return out;
+    // Three digits at most, so the value cannot overflow.
+    if (text.size() > 3 || !std::all_of(text.begin(), text.end(), IsDigit) || DigitsValue(text) > 100) {
+        out.refused = true;
+        return out;
+    }
+    const int v = DigitsValue(text);
+    out.shown = Decimal(v);
     out.credit = v;
     return out;
 }

@@ -23,10 +23,14 @@ struct AnswerCheck {
     std::u16string shown;
     // What the item stores; nullopt stores nothing (the item keeps its value).
     std::optional<std::u16string> stored;
+    // The text is no answer of the kind: it stays as typed, nothing is
+    // stored, and the dialog says why.
+    bool refused = false;
 };
 // A numeric answer (up to three digits, stored without leading zeros) or a
-// verbal one (up to ten capital letters of the Turkish alphabet). Only the
-// last character is tested, again and again until it passes.
+// verbal one (up to ten capital letters of the Turkish alphabet). Any other
+// text is refused whole: a character dropped unseen would store another
+// answer than the one typed.
 AnswerCheck CheckFibAnswer(std::u16string_view text, bool numeric);
 
 inline constexpr int kEssayCredits = 5;
@@ -42,8 +46,11 @@ struct CreditCheck {
     std::u16string shown;
     // The credit to store (0 to 100); nullopt stores nothing.
     std::optional<int> credit;
+    // Not a whole number from 0 to 100: kept as typed, nothing stored.
+    bool refused = false;
 };
-// Up to three digits; above 100 reads as 100.
+// A whole number from 0 to 100, shown without leading zeros; any other
+// text is refused whole.
 CreditCheck CheckEssayCredit(std::u16string_view text);
 
 } // namespace zembrik

@@ -3,6 +3,7 @@
 #include "editors/editor_texts.h"
 #include "editors/extra_items.h"
 #include "editors/up_down.h"
+#include "model/ui_text_tables.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
 
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace zembrik {
 
@@ -69,7 +72,6 @@ MyEssayEditForm::MyEssayEditForm(QWidget* owner, Exam* exam)
         auto* box = new QLineEdit(this);
         box->setObjectName(kBoxNames[p]);
         box->setAlignment(Qt::AlignCenter);
-        box->setMaxLength(4);
         box->installEventFilter(this);
         QEdits[static_cast<std::size_t>(p)] = box;
         auto* letter = AddLabel(this, kLetterLabels[p], QString(QChar(u'A' + p)), box);
@@ -80,6 +82,12 @@ MyEssayEditForm::MyEssayEditForm(QWidget* owner, Exam* exam)
     }
     grid->addWidget(AddLabel(this, "CreditLbl", QStringLiteral("&Puan (%)"), QEdits[0]), 4, 0);
     grid->addWidget(ResetToEABtn, 5, 1, 1, 5);
+    CreditRefusedLabel = new QLabel(this);
+    CreditRefusedLabel->setObjectName("CreditRefusedLabel");
+    CreditRefusedLabel->setStyleSheet("color: red");
+    CreditRefusedLabel->setWordWrap(true);
+    CreditRefusedLabel->hide();
+    grid->addWidget(CreditRefusedLabel, 6, 0, 1, 6);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ApplyMyEssayBtn);
     buttons->addStretch();
@@ -115,8 +123,11 @@ void MyEssayEditForm::ApplyLanguageTexts()
 void MyEssayEditForm::ShowCredits()
 {
     const EssayCredits credits = ReadEssayCredits(current_->Answer.view());
-    for (int p = 0; p < 5; ++p)
-        QEdits[static_cast<std::size_t>(p)]->setText(QString::number(credits[static_cast<std::size_t>(p)]));
+    for (int p = 0; p < 5; ++p) {
+        const QString shown = QString::number(credits[static_cast<std::size_t>(p)]);
+        QEdits[static_cast<std::size_t>(p)]->setText(shown);
+        ShowRefusal(p, CheckEssayCredit(toU16(shown)).refused);
+    }
 }
 
 void MyEssayEditForm::ShowItem()
@@ -136,11 +147,9 @@ void MyEssayEditForm::QEditChange(int p)
 {
     if (current_ == nullptr || p < 0 || p >= 5 || EssayTypeSelect->currentIndex() != 0) return;
     QLineEdit* box = QEdits[static_cast<std::size_t>(p)];
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    box->setPalette(palette);
     const std::u16string typed = toU16(box->text());
     const CreditCheck check = CheckEssayCredit(typed);
+    ShowRefusal(p, check.refused);
     if (check.shown != typed) {
         box->setText(toQString(check.shown));
         box->setCursorPosition(box->text().size());
@@ -149,6 +158,18 @@ void MyEssayEditForm::QEditChange(int p)
     EssayCredits credits = ReadEssayCredits(current_->Answer.view());
     credits[static_cast<std::size_t>(p)] = *check.credit;
     current_->Answer.assign(WriteEssayCredits(credits));
+}
+
+void MyEssayEditForm::ShowRefusal(int p, bool refused)
+{
+    QLineEdit* box = QEdits[static_cast<std::size_t>(p)];
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, refused ? Qt::red : Qt::black);
+    box->setPalette(palette);
+    refused_[static_cast<std::size_t>(p)] = refused;
+    const bool any = std::find(refused_.begin(), refused_.end(), true) != refused_.end();
+    if (any) CreditRefusedLabel->setText(toQString(GetText(kEssayCreditRefusedText)));
+    CreditRefusedLabel->setVisible(any);
 }
 
 void MyEssayEditForm::ResetToEABtnClick()
@@ -168,7 +189,16 @@ void MyEssayEditForm::NavigateEssaysBtnClick(bool forward)
     ShowItem();
 }
 
-void MyEssayEditForm::ApplyMyEssayBtnClick() { close(); }
+void MyEssayEditForm::ApplyMyEssayBtnClick()
+{
+    // A refused credit is mended or cancelled, not left behind unseen.
+    for (int p = 0; p < 5; ++p)
+        if (refused_[static_cast<std::size_t>(p)]) {
+            QEdits[static_cast<std::size_t>(p)]->setFocus();
+            return;
+        }
+    close();
+}
 
 void MyEssayEditForm::CancelMyEssayBtnClick() { close(); }
 

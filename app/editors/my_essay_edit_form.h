@@ -10,6 +10,7 @@
 #include <array>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -37,6 +38,8 @@ public:
     QComboBox* EssayTypeSelect = nullptr;
     std::array<QLineEdit*, 5> QEdits{}; // QAEdit .. QEEdit
     QPushButton* ResetToEABtn = nullptr;
+    // Why a typed credit is not taken; shown while a box holds one.
+    QLabel* CreditRefusedLabel = nullptr;
     UpDown* NavigateEssaysBtn = nullptr;
     QPushButton* ApplyMyEssayBtn = nullptr;
     QPushButton* CancelMyEssayBtn = nullptr;
@@ -48,9 +51,12 @@ private:
     void ShowItem();
     void ShowCredits();
     void ApplyLanguageTexts();
+    // Box p in red while its text is refused; the reason shows while any is.
+    void ShowRefusal(int p, bool refused);
 
     Exam* exam_;
     Essay* current_;
+    std::array<bool, 5> refused_{};
 };
 
 } // namespace zembrik

@@ -3,6 +3,7 @@
 #include "editors/editor_texts.h"
 #include "editors/extra_items.h"
 #include "editors/up_down.h"
+#include "model/ui_text_tables.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
 
@@ -51,6 +52,11 @@ MyFibEditForm::MyFibEditForm(QWidget* owner, Exam* exam)
     CapitalLetterWarning = new QLabel(QStringLiteral("Lütfen cevabı büyük harflerle yazınız!"), this);
     CapitalLetterWarning->setObjectName("CapitalLetterWarning");
     CapitalLetterWarning->setStyleSheet("color: maroon");
+    AnswerRefusedLabel = new QLabel(this);
+    AnswerRefusedLabel->setObjectName("AnswerRefusedLabel");
+    AnswerRefusedLabel->setStyleSheet("color: red");
+    AnswerRefusedLabel->setWordWrap(true);
+    AnswerRefusedLabel->hide();
     NavigateFibsBtn = new UpDown(0, 160, this);
     NavigateFibsBtn->setObjectName("NavigateFibsBtn");
     ApplyMyFibBtn = new QPushButton(QStringLiteral("&Uygula"), this);
@@ -69,6 +75,7 @@ MyFibEditForm::MyFibEditForm(QWidget* owner, Exam* exam)
     grid->addWidget(AddLabel(this, "FibAnswerLbl", QStringLiteral("&Cevap"), MyFibAnswerEdit), 3, 0);
     grid->addWidget(MyFibAnswerEdit, 3, 1);
     grid->addWidget(CapitalLetterWarning, 4, 0, 1, 2);
+    grid->addWidget(AnswerRefusedLabel, 5, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ApplyMyFibBtn);
     buttons->addStretch();
@@ -115,16 +122,25 @@ void MyFibEditForm::ShowItem()
 void MyFibEditForm::MyFibAnswerEditChange()
 {
     if (current_ == nullptr) return;
-    QPalette palette = MyFibAnswerEdit->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    MyFibAnswerEdit->setPalette(palette);
+    const bool numeric = FibTypeSelect->currentIndex() == 0;
     const std::u16string typed = toU16(MyFibAnswerEdit->text());
-    const AnswerCheck check = CheckFibAnswer(typed, FibTypeSelect->currentIndex() == 0);
+    const AnswerCheck check = CheckFibAnswer(typed, numeric);
+    ShowRefusal(check.refused);
+    if (check.refused)
+        AnswerRefusedLabel->setText(toQString(GetText(numeric ? kNumericFibRefusedText : kVerbalFibRefusedText)));
     if (check.shown != typed) {
         MyFibAnswerEdit->setText(toQString(check.shown));
         MyFibAnswerEdit->setCursorPosition(MyFibAnswerEdit->text().size());
     }
     if (check.stored) current_->Answer.assign(*check.stored);
+}
+
+void MyFibEditForm::ShowRefusal(bool refused)
+{
+    QPalette palette = MyFibAnswerEdit->palette();
+    palette.setColor(QPalette::Text, refused ? Qt::red : Qt::black);
+    MyFibAnswerEdit->setPalette(palette);
+    AnswerRefusedLabel->setVisible(refused);
 }
 
 void MyFibEditForm::NavigateFibsBtnClick(bool forward)
@@ -136,7 +152,15 @@ void MyFibEditForm::NavigateFibsBtnClick(bool forward)
     ShowItem();
 }
 
-void MyFibEditForm::ApplyMyFibBtnClick() { close(); }
+void MyFibEditForm::ApplyMyFibBtnClick()
+{
+    // A refused answer is mended or cancelled, not left behind unseen.
+    if (AnswerRefusedLabel->isVisibleTo(this)) {
+        MyFibAnswerEdit->setFocus();
+        return;
+    }
+    close();
+}
 
 void MyFibEditForm::CancelMyFibBtnClick() { close(); }
 

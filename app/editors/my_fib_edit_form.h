@@ -33,6 +33,8 @@ public:
     QComboBox* FibTypeSelect = nullptr;
     QLineEdit* MyFibAnswerEdit = nullptr;
     QLabel* CapitalLetterWarning = nullptr;
+    // Why the typed answer is not taken; shown while it is refused.
+    QLabel* AnswerRefusedLabel = nullptr;
     UpDown* NavigateFibsBtn = nullptr;
     QPushButton* ApplyMyFibBtn = nullptr;
     QPushButton* CancelMyFibBtn = nullptr;
@@ -43,6 +45,8 @@ protected:
 private:
     void ShowItem();
     void ApplyLanguageTexts();
+    // The answer box in red with the reason under it, or as usual.
+    void ShowRefusal(bool refused);
 
     Exam* exam_;
     Fib* current_;

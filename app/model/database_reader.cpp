@@ -191,6 +191,15 @@ void DatabaseReader::raiseOwnMax(const XMLElement* e, int id, int& max)
 
 int DatabaseReader::plainInt(const XMLElement* e) const { return ToInt(e, Value(e)); }
 
+int DatabaseReader::countInt(const XMLElement* e) const
+{
+    // No save writes one: the file is damaged, and dropping the key or
+    // section would drop its answers and results with it.
+    const int v = plainInt(e);
+    if (v < 0) Fail(e, "a question count below 0");
+    return v;
+}
+
 std::uint32_t DatabaseReader::plainTime(const XMLElement* e) const
 {
     std::string_view text = Value(e);
@@ -808,7 +817,7 @@ AnswerKey* DatabaseReader::readAnswerKey(const XMLElement* item)
         if (name == "Set")
             k->Set = plainInt(c);
         else if (name == "Len")
-            k->Len = plainInt(c);
+            k->Len = countInt(c);
         else if (name == "Section")
             k->Section = plainInt(c);
         else if (name == "Answers")
@@ -864,7 +873,7 @@ Section* DatabaseReader::readSection(const XMLElement* item)
         else if (name == "Session")
             s->Session = plainInt(c);
         else if (name == "NumQS")
-            s->NumQS = plainInt(c);
+            s->NumQS = countInt(c);
         else if (name == "Name")
             Text(c, s->Name);
         else if (name == "Weight")

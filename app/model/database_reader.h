@@ -69,6 +69,8 @@ private:
     void raiseOwnMax(const tinyxml2::XMLElement* e, int id, int& max);
 
     int plainInt(const tinyxml2::XMLElement* e) const;
+    // A key's length or a section's question count; a negative one is refused.
+    int countInt(const tinyxml2::XMLElement* e) const;
     std::uint32_t plainTime(const tinyxml2::XMLElement* e) const;
     std::u16string encText(const tinyxml2::XMLElement* e);
     int encInt(const tinyxml2::XMLElement* e);

@@ -7,6 +7,8 @@
 #include "web/form_selects.h"
 #include "web/stats_sender.h"
 
+#include "editors/my_exam_edit_form.h"
+#include "editors/roster_edit_form.h"
 #include "exports/register.h"
 #include "imports/roster_file_commands.h"
 #include "lists/catalogue_lists.h"
@@ -615,6 +617,8 @@ void MainWin::SaveTopicsXml()
 
 void MainWin::ResetForLogout()
 {
+    // An editor left open would work on freed lists.
+    CloseEditors(EditorsToClose::All);
     SaveDatabaseXml();
     SaveTopicsXml();
     if (serviceReload_ != nullptr) serviceReload_->ForgetReloadTopicsThread();
@@ -725,14 +729,32 @@ void MainWin::showEvent(QShowEvent* event)
     lists_->SortSelectChange();
 }
 
+bool MainWin::CloseEditors(EditorsToClose which)
+{
+    const bool all = which == EditorsToClose::All;
+    for (MyExamEditForm* editor : findChildren<MyExamEditForm*>())
+        if (editor->working() != nullptr && (all || editor->HasUnstoredChanges()) && !editor->close()) return false;
+    for (RosterEditForm* dialog : findChildren<RosterEditForm*>())
+        if (dialog->isVisible() && (all || dialog->HasUnstoredChanges()) && !dialog->close()) return false;
+    return true;
+}
+
 void MainWin::closeEvent(QCloseEvent* event)
 {
-    const QString text = toQString(GetText(kCloseQuestionText));
+    // Changes typed in an editor are stored or dropped as the user says
+    // before the save below; "Cancel" keeps every window.
+    if (!CloseEditors(EditorsToClose::Changed)) {
+        event->ignore();
+        return;
+    }
+    const QString text = toQString(GetText(kQuitProgramQuestionText));
     const QString caption = toQString(GetText(kQuestionCaptionText));
     if (!AppDialogs().askYesNo(this, text, caption)) {
         event->ignore();
         return;
     }
+    // Nothing is left to ask: the editors hold no changes now.
+    CloseEditors(EditorsToClose::All);
     state.Closing = true;
     state.StopScanChain = true;
     // A statistics post that runs is ended; its worker is joined with the window.

@@ -112,6 +112,11 @@ public:
     // Logout: saves first, then empties the window and frees the lists; a
     // close after it writes nothing.
     void ResetForLogout();
+    // The open exam editors and roster dialogs: those with changes ask about
+    // them (store, drop or stay), all of them or only the changed ones
+    // close. False when one stays open.
+    enum class EditorsToClose { Changed, All };
+    bool CloseEditors(EditorsToClose which);
     // Fits the window to the logged-in user: rights, selectors, exam lists.
     void ApplyUserRights();
     // Applies the last rights again, to controls placed since.

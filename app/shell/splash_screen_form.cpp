@@ -592,6 +592,9 @@ void SplashScreenForm::ShowLoggedIn()
 
 void SplashScreenForm::LogoutButtonClick()
 {
+    // The logout saves: changes typed in an editor are stored or dropped
+    // first, as the user says; "Cancel" keeps the session.
+    if (mainWin_ != nullptr && !mainWin_->CloseEditors(MainWin::EditorsToClose::Changed)) return;
     for (QWidget* w : std::initializer_list<QWidget*>{UserNameLbl, PassWdLbl, UserName, PassWord, LoginBtn}) {
         w->show();
         w->setEnabled(true);

@@ -54,6 +54,7 @@ inline constexpr std::string_view kMarkerTexts = R"(<?xml version="1.0" encoding
   </Form>
   <Form><Encoding>utf-8</Encoding><Name>MyFibEditForm</Name><Caption>[Fib]</Caption>
     <Object><Name>CapitalLetterWarning</Name><Type>TLabel</Type><Caption>[capitals]</Caption></Object>
+    <Object><Name>RefusalTexts</Name><Caption>[digits]</Caption><Caption>[letters]</Caption></Object>
   </Form>
   <Form><Encoding>utf-8</Encoding><Name>MyExamWeightsEditForm</Name><Caption>[Weights]</Caption>
     <Object><Name>TotalTexts</Name><Caption>[total]</Caption><Caption>[section total]</Caption></Object>
@@ -64,6 +65,7 @@ inline constexpr std::string_view kMarkerTexts = R"(<?xml version="1.0" encoding
   </Form>
   <Form><Encoding>utf-8</Encoding><Name>MyEssayEditForm</Name><Caption>[Essay]</Caption>
     <Object><Name>ResetToEABtn</Name><Type>TButton</Type><Caption>[equal]</Caption></Object>
+    <Object><Name>RefusalTexts</Name><Caption>[credit]</Caption></Object>
   </Form>
 </Language></Zembrik>
 )";

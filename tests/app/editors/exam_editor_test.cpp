@@ -142,7 +142,7 @@ TEST_F(ExamEditorTest, CreatesAnExamWithBookletOrdersFillInAndOpenEndedItems)
     EXPECT_EQ(essay->QEdits[2]->text(), "50");
     essay->QEdits[2]->selectAll();
     Type(essay->QEdits[2], "60", false);
-    Type(essay->QEdits[4], "0", false); // "1000" loses its fourth digit
+    Type(essay->QEdits[4], "0", false); // "1000" is refused: the credit stays 100
 
     editor->NewMyExamBtn->click();
     EXPECT_FALSE(editor->isVisible());
@@ -680,13 +680,21 @@ TEST_F(ExamEditorTest, FillInAndOpenEndedButtonsWithoutSuchQuestionsSaySo)
     EXPECT_EQ(editor->subDialog(MyExamEditForm::FibSlot), nullptr);
 }
 
-TEST_F(ExamEditorTest, DialogsShowTheStoredValueWhenAnEmptiedBoxIsLeft)
+// One section of a numeric fill-in, a verbal fill-in and an open-ended
+// question, the first of each kind holding `fib` and `essay`.
+test::ExamPtr ExamWithExtraItems(std::u16string_view fib, std::u16string_view essay)
 {
     auto exam = test::MakeExam({3}, u"123");
     SyncFibQuestions(exam.get());
     SyncEssayQuestions(exam.get());
-    exam->fibs.head->Answer = u"12";
-    exam->essays.head->Answer = u"1,2,3,4,5,6";
+    exam->fibs.head->Answer.assign(fib);
+    exam->essays.head->Answer.assign(essay);
+    return exam;
+}
+
+TEST_F(ExamEditorTest, DialogsShowTheStoredValueWhenAnEmptiedBoxIsLeft)
+{
+    auto exam = ExamWithExtraItems(u"12", u"1,2,3,4,5,6");
     MyFibEditForm fib(&owner_, exam.get());
     fib.show();
     fib.MyFibAnswerEdit->setFocus();
@@ -716,6 +724,74 @@ TEST_F(ExamEditorTest, DialogsShowTheStoredValueWhenAnEmptiedBoxIsLeft)
     EXPECT_EQ(exam->essays.head->Answer.view(), u"1,29,3,4,5");
     essay.ResetToEABtn->click();
     EXPECT_EQ(exam->essays.head->Answer.view(), kDefaultEssayCredits);
+}
+
+TEST_F(ExamEditorTest, TextsThatAreNoAnswerOrCreditAreRefusedAloudAndKeptAsTyped)
+{
+    auto exam = ExamWithExtraItems(u"5", u"0,25,50,75,100");
+
+    MyFibEditForm fib(&owner_, exam.get());
+    fib.show();
+    fib.MyFibAnswerEdit->setFocus();
+    fib.MyFibAnswerEdit->selectAll();
+    // Typed a key at a time, as a user does.
+    QTest::keyClicks(fib.MyFibAnswerEdit, "-4.2a7");
+    EXPECT_EQ(fib.MyFibAnswerEdit->text(), "-4.2a7");
+    EXPECT_EQ(exam->fibs.head->Answer.view(), u"5") << "nothing of a refused text is stored";
+    EXPECT_TRUE(fib.AnswerRefusedLabel->isVisible());
+    EXPECT_EQ(fib.AnswerRefusedLabel->text(), "[digits]");
+    fib.ApplyMyFibBtn->click();
+    EXPECT_TRUE(fib.isVisible()) << "Apply waits while the answer is refused";
+    fib.MyFibAnswerEdit->selectAll();
+    QTest::keyClicks(fib.MyFibAnswerEdit, "427");
+    EXPECT_EQ(exam->fibs.head->Answer.view(), u"427");
+    EXPECT_FALSE(fib.AnswerRefusedLabel->isVisible());
+    // The verbal item: a lower-case letter is refused, not dropped.
+    fib.NavigateFibsBtn->press(true);
+    ASSERT_EQ(fib.current(), exam->fibs.tail);
+    fib.MyFibAnswerEdit->setFocus();
+    QTest::keyClicks(fib.MyFibAnswerEdit, "EVe");
+    EXPECT_EQ(fib.MyFibAnswerEdit->text(), "EVe");
+    EXPECT_EQ(exam->fibs.tail->Answer.view(), u"EV");
+    EXPECT_EQ(fib.AnswerRefusedLabel->text(), "[letters]");
+    fib.ApplyMyFibBtn->click();
+    EXPECT_TRUE(fib.isVisible());
+    QTest::keyClick(fib.MyFibAnswerEdit, Qt::Key_Backspace);
+    EXPECT_FALSE(fib.AnswerRefusedLabel->isVisible());
+    fib.ApplyMyFibBtn->click();
+    EXPECT_FALSE(fib.isVisible());
+
+    MyEssayEditForm essay(&owner_, exam.get());
+    essay.show();
+    // Each key is checked as it comes: "15" is a credit and stands, "150"
+    // is none; "-" and "-5" are none.
+    struct Case {
+        int box;
+        const char* typed;
+        std::u16string_view stored;
+    } refused[] = {{0, "150", u"15,25,50,75,100"}, {1, "-5", u"15,25,50,75,100"}};
+    for (const Case& c : refused) {
+        QLineEdit* box = essay.QEdits[static_cast<std::size_t>(c.box)];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), c.typed);
+        EXPECT_EQ(exam->essays.head->Answer.view(), c.stored) << c.typed;
+        EXPECT_TRUE(essay.CreditRefusedLabel->isVisible()) << c.typed;
+        EXPECT_EQ(essay.CreditRefusedLabel->text(), "[credit]");
+    }
+    essay.ApplyMyEssayBtn->click();
+    EXPECT_TRUE(essay.isVisible());
+    // The reason stays while one box is still refused.
+    essay.QEdits[0]->selectAll();
+    QTest::keyClicks(essay.QEdits[0], "15");
+    EXPECT_TRUE(essay.CreditRefusedLabel->isVisible());
+    essay.QEdits[1]->selectAll();
+    QTest::keyClicks(essay.QEdits[1], "5");
+    EXPECT_FALSE(essay.CreditRefusedLabel->isVisible());
+    EXPECT_EQ(exam->essays.head->Answer.view(), u"15,5,50,75,100");
+    essay.ApplyMyEssayBtn->click();
+    EXPECT_FALSE(essay.isVisible());
 }
 
 TEST_F(ExamEditorTest, BookletOrdersAreBuiltFromTheKeyboardTooAndCancelWritesNothing)

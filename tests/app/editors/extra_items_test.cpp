@@ -2,6 +2,7 @@
 
 #include "editor_fixtures.h"
 #include "model/exam_lookups.h"
+#include "model/utf.h"
 
 #include <gtest/gtest.h>
 
@@ -80,28 +81,36 @@ TEST(ExtraItemsSync, OpenEndedItemsAreTypeOneAndKeepTheirCredits)
 
 TEST(FillInAnswers, NumericAndVerbalChecks)
 {
+    // A text that is no answer of its kind stays as typed and stores nothing.
     struct Case {
         std::u16string typed;
         bool numeric;
         std::u16string shown;
         std::optional<std::u16string> stored;
+        bool refused;
     } cases[] = {
-        {u"12a", true, u"12", u"12"},
-        {u"007", true, u"7", u"7"},
-        {u"1234", true, u"123", u"123"},
-        {u"", true, u"", std::nullopt},
-        {u"x", true, u"", std::nullopt},
-        {u"ÇİĞ", false, u"ÇİĞ", u"ÇİĞ"},
-        {u"ABa", false, u"AB", u"AB"},
-        {u"AB1", false, u"AB", u"AB"},
-        {u"AB ", false, u"AB", u"AB"},
-        {u"QWX", false, u"", std::nullopt},
-        {u"ABCDEFGHIJK", false, u"ABCDEFGHIJ", u"ABCDEFGHIJ"},
+        {u"007", true, u"7", u"7", false},
+        {u"999", true, u"999", u"999", false},
+        {u"", true, u"", std::nullopt, false},
+        {u"-4.2a7", true, u"-4.2a7", std::nullopt, true},
+        {u"-", true, u"-", std::nullopt, true},
+        {u"12a", true, u"12a", std::nullopt, true},
+        {u"1234", true, u"1234", std::nullopt, true},
+        {u"x", true, u"x", std::nullopt, true},
+        {u"ÇİĞ", false, u"ÇİĞ", u"ÇİĞ", false},
+        {u"ABCDEFGHIJ", false, u"ABCDEFGHIJ", u"ABCDEFGHIJ", false},
+        {u"ABa", false, u"ABa", std::nullopt, true},
+        {u"AB1", false, u"AB1", std::nullopt, true},
+        {u"AB ", false, u"AB ", std::nullopt, true},
+        {u"QWX", false, u"QWX", std::nullopt, true},
+        {u"aBC", false, u"aBC", std::nullopt, true},
+        {u"ABCDEFGHIJK", false, u"ABCDEFGHIJK", std::nullopt, true},
     };
     for (const Case& c : cases) {
         const AnswerCheck r = CheckFibAnswer(c.typed, c.numeric);
         EXPECT_EQ(r.shown, c.shown);
         EXPECT_EQ(r.stored, c.stored);
+        EXPECT_EQ(r.refused, c.refused) << Utf16ToUtf8(c.typed);
     }
 }
 
@@ -110,14 +119,25 @@ TEST(OpenEndedCredits, ChecksAndTheFiveValues)
     struct Case {
         std::u16string typed, shown;
         std::optional<int> credit;
+        bool refused;
     } cases[] = {
-        {u"150", u"100", 100}, {u"05", u"5", 5},         {u"1234", u"100", 100},
-        {u"7a", u"7", 7},      {u"", u"", std::nullopt}, {u"a", u"", std::nullopt},
+        {u"05", u"5", 5, false},
+        {u"100", u"100", 100, false},
+        {u"0", u"0", 0, false},
+        {u"", u"", std::nullopt, false},
+        {u"150", u"150", std::nullopt, true},
+        {u"101", u"101", std::nullopt, true},
+        {u"-5", u"-5", std::nullopt, true},
+        {u"1234", u"1234", std::nullopt, true},
+        {u"7a", u"7a", std::nullopt, true},
+        {u"a", u"a", std::nullopt, true},
+        {u"4.5", u"4.5", std::nullopt, true},
     };
     for (const Case& c : cases) {
         const CreditCheck r = CheckEssayCredit(c.typed);
         EXPECT_EQ(r.shown, c.shown);
         EXPECT_EQ(r.credit, c.credit);
+        EXPECT_EQ(r.refused, c.refused) << Utf16ToUtf8(c.typed);
     }
     EXPECT_EQ(ReadEssayCredits(u"10,20"), (EssayCredits{10, 20, 0, 0, 0}));
     // Values past the fifth are not read.

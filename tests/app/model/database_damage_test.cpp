@@ -40,6 +40,11 @@ void BuildSmallDatabase(ListRegistry& r, int tag)
     Exam* exam = NewExam();
     exam->EID = 20 + tag;
     exam->ExamName.setUtf8("Deneme");
+    Section* section = NewSection();
+    section->SectionID = 1;
+    section->NumQS = 2;
+    section->Name.setUtf8("Türkçe");
+    AppendSection(exam, section);
     AnswerKey* key = NewAnswerKey();
     key->Set = 1;
     key->Len = 2;
@@ -168,6 +173,9 @@ TEST_F(DatabaseDamageTest, DamagedBytesAreRefusedOrReadAsTheFileSays)
         {"a plain number with a letter in it", replaced("<Set>1</Set>", "<Set>1x</Set>"), true},
         {"a container copied: its values are deciphered out of order", twice, true},
         {"a zero byte inside a name", withNul, true},
+        // No save writes these; read, they would drop the key or the section.
+        {"a negative key length", replaced("<Len>2</Len>", "<Len>-2</Len>"), true},
+        {"a negative question count of a section", replaced("<NumQS>2</NumQS>", "<NumQS>-1</NumQS>"), true},
         {"an element of another name in a school: passed over", replaced("<Type>", "<Extra>1</Extra><Type>"), false},
         {"a comment between two records: passed over", replaced("\t<Exams>", "\t<!-- yedek -->\n\t<Exams>"), false},
     };

@@ -1,10 +1,15 @@
 #include "shell/list_columns.h"
 #include "shell/main_win.h"
 
+#include "app/editors/editor_fixtures.h"
 #include "app/platform/qt_app.h"
 #include "shell_test_support.h"
 #include "support/temp_dir.h"
 
+#include "editors/my_exam_edit_form.h"
+#include "editors/my_teacher_edit_form.h"
+#include "lists/own_exam_lists.h"
+#include "lists/own_school_lists.h"
 #include "model/database_load.h"
 #include "model/database_save.h"
 #include "model/language_file.h"
@@ -16,11 +21,13 @@
 #include "sheets/forms_tab.h"
 #include "sheets/pdf_opt_form.h"
 
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <QFontMetrics>
@@ -292,6 +299,138 @@ TEST_F(MainWinTest, CloseAsksNoKeepsEverythingYesOnUnchangedDataWritesTheSameByt
     EXPECT_EQ(Lists().MyExams.count, 0) << "the lists are freed";
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_TRUE(dialogs.shown()[0].question);
+}
+
+TEST_F(MainWinTest, AnEditorWithAChangeAsksItsOwnQuestionBeforeTheSaveOfTheClose)
+{
+    test::WriteText(dir.path() / "db" / "Language_tr.xml", test::MarkerLanguageFile("TR"));
+    ASSERT_TRUE(LoadLanguageFile(dir.path() / "db" / "Language_tr.xml"));
+    const auto db = dir.path() / "db" / "ZembrikData.xml";
+    const QString editorQuestion = QStringLiteral("TR-unstored");
+    const QString quitQuestion = QStringLiteral("TR-msg16");
+    struct Case {
+        const char* name;
+        DialogAnswer editor;
+        bool closes;
+        std::u16string_view saved; // the exam's name in the file
+    } cases[] = {
+        {"Yes stores the change into what is saved", DialogAnswer::Yes, true, u"Deneme 2"},
+        {"No drops it", DialogAnswer::No, true, u"Deneme"},
+        {"Cancel keeps both windows and saves nothing", DialogAnswer::Cancel, false, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs script;
+        SetAppDialogs(&script);
+        FreeDatabase(Lists());
+        std::filesystem::remove(db);
+        test::ExamPtr made = test::MakeExam({3}, u"ABC", 1);
+        Exam* exam = made.release();
+        exam->EID = 1;
+        exam->Info = u"Deneme";
+        AppendMyExam(Lists(), exam);
+        Lists().NextMyExamId = 2;
+
+        MainWin w(dir.path());
+        w.databaseLoaded = true;
+        int closed = 0;
+        w.onClosed = [&] { ++closed; };
+        w.show();
+        MyExamEditForm* editor = OpenMyExamEditor(w.ownExamLists().editorHost(), &w, 1);
+        editor->ExamNameEdit->setFocus();
+        editor->ExamNameEdit->end(false);
+        QTest::keyClicks(editor->ExamNameEdit, " 2"); // typed, not yet taken over with Enter
+
+        // The editor's own close asks its question, in this program too.
+        script.answerCancel();
+        EXPECT_FALSE(editor->close());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, editorQuestion);
+
+        if (c.editor == DialogAnswer::Yes) script.answer(true);
+        if (c.editor == DialogAnswer::No) script.answer(false);
+        if (c.editor == DialogAnswer::Cancel) script.answerCancel();
+        if (c.closes) script.answer(true); // the quit question
+        EXPECT_EQ(w.close(), c.closes);
+        ASSERT_GE(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].text, editorQuestion) << "the editor asks first";
+        EXPECT_EQ(w.isVisible(), !c.closes);
+        EXPECT_EQ(editor->isVisible(), !c.closes);
+        EXPECT_EQ(closed, c.closes ? 1 : 0);
+        if (!c.closes) {
+            EXPECT_EQ(script.shown().size(), 2u) << "no quit question after Cancel";
+            EXPECT_FALSE(std::filesystem::exists(db));
+            ASSERT_NE(editor->working(), nullptr);
+            EXPECT_EQ(editor->ExamNameEdit->text(), "Deneme 2");
+            ASSERT_EQ(Lists().MyExams.count, 1);
+            EXPECT_EQ(Lists().MyExams.head->Info.view(), u"Deneme");
+            // Answered No the next time, the window goes and the change with it.
+            script.answer(false);
+            script.answer(true);
+            EXPECT_TRUE(w.close());
+        } else {
+            ASSERT_EQ(script.shown().size(), 3u);
+            EXPECT_EQ(script.shown()[2].text, quitQuestion);
+            ListRegistry read;
+            ASSERT_TRUE(ReadDatabaseXml(read, db, DefaultStoreSecrets(), nullptr, {}));
+            ASSERT_EQ(read.MyExams.count, 1);
+            EXPECT_EQ(read.MyExams.head->Info.view(), c.saved);
+            FreeDatabase(read);
+            EXPECT_TRUE(script.shown()[0].question);
+            for (const ScriptedDialogs::Shown& shown : script.shown())
+                EXPECT_FALSE(shown.text.isEmpty()) << "no empty box";
+        }
+    }
+    SetAppDialogs(&dialogs);
+}
+
+TEST_F(MainWinTest, ARosterDialogWithAChangeIsAskedBeforeTheSaveToo)
+{
+    const auto db = dir.path() / "db" / "ZembrikData.xml";
+    MainWin w(dir.path());
+    w.databaseLoaded = true;
+    w.show();
+    w.ownSchoolLists().NewMyTeacherBtnClick();
+    auto* dialog = w.findChild<MyTeacherEditForm*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->MyTeacherNameEdit, "Ali");
+    QTest::keyClicks(dialog->MyTeacherLastNameEdit, "Kaya");
+
+    dialogs.answerCancel();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(db));
+
+    dialogs.answer(true); // store the teacher
+    dialogs.answer(true); // quit
+    EXPECT_TRUE(w.close());
+    ListRegistry read;
+    ASSERT_TRUE(ReadDatabaseXml(read, db, DefaultStoreSecrets(), nullptr, {}));
+    ASSERT_EQ(read.MyTeachers.count, 1);
+    EXPECT_EQ(read.MyTeachers.head->Last.view(), u"Kaya");
+    FreeDatabase(read);
+}
+
+TEST_F(MainWinTest, AQuitAnsweredNoKeepsAnUnchangedEditorOpen)
+{
+    test::ExamPtr made = test::MakeExam({3}, u"ABC", 1);
+    Exam* exam = made.release();
+    exam->EID = 1;
+    AppendMyExam(Lists(), exam);
+    MainWin w(dir.path());
+    w.databaseLoaded = true;
+    w.show();
+    MyExamEditForm* editor = OpenMyExamEditor(w.ownExamLists().editorHost(), &w, 1);
+    dialogs.answer(false);
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(dialogs.shown().size(), 1u) << "only the quit question";
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_NE(editor->working(), nullptr);
+    dialogs.answer(true);
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(dialogs.shown().size(), 2u);
 }
 
 TEST_F(MainWinTest, LogoutSavesFirstAndTheCloseAfterItWritesNothing)

@@ -100,6 +100,7 @@ inline std::string MarkerLanguageFile(const std::string& mark)
                     "<Object><Name>Message</Name>";
     for (int i = 0; i <= 110; ++i) s += "<Caption>" + mark + "-msg" + std::to_string(i) + "</Caption>";
     s += "</Object><Object><Name>MessageHdr</Name><Caption>" + mark + "-hdr</Caption></Object>";
+    s += "<Object><Name>EditorCloseTexts</Name><Caption>" + mark + "-unstored</Caption></Object>";
     s += "<Object><Name>ListColumn</Name>";
     for (int i = 0; i <= 28; ++i) s += "<Caption>" + mark + "-col" + std::to_string(i) + "</Caption>";
     s += "</Object><Object><Name>UserTypeNames</Name>";

@@ -1,10 +1,15 @@
 #include "shell/main_win.h"
 #include "shell/splash_screen_form.h"
 
+#include "app/editors/editor_fixtures.h"
 #include "app/platform/qt_app.h"
 #include "shell_test_support.h"
 #include "support/temp_dir.h"
 
+#include "editors/my_exam_edit_form.h"
+#include "lists/own_exam_lists.h"
+#include "model/database_load.h"
+#include "model/database_save.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
 #include "model/user_rights_seal.h"
@@ -21,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +136,47 @@ TEST_F(LoginDialog, ClosingGivesBackUsersTextsAndTables)
     form->close();
     EXPECT_EQ(Lists().Users.head, nullptr);
     EXPECT_TRUE(GetText("SplashScreenForm", "LoginBtn", 0).empty());
+}
+
+TEST_F(LoginDialog, ALogoutAsksAnEditorWithAChangeBeforeItSaves)
+{
+    const auto db = dir.path() / "db" / "ZembrikData.xml";
+    {
+        test::ExamPtr made = test::MakeExam({3}, u"ABC", 1);
+        made->EID = 1;
+        made->Info = u"Deneme";
+        ListRegistry stored;
+        AppendMyExam(stored, made.release());
+        ASSERT_TRUE(SaveDatabaseXml(stored, db, DefaultStoreSecrets(), {}));
+        FreeDatabase(stored);
+    }
+    Make();
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    ASSERT_EQ(form->session().LoggedIn, 1);
+    MyExamEditForm* editor = OpenMyExamEditor(main->ownExamLists().editorHost(), main.get(), 1);
+    QTest::keyClicks(editor->ExamNameEdit, " 2");
+
+    dialogs.answerCancel();
+    form->LogoutButtonClick();
+    EXPECT_EQ(form->session().LoggedIn, 1) << "Cancel keeps the session";
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Lists().MyExams.count, 1);
+
+    dialogs.answer(true);  // store the change
+    dialogs.answer(false); // and stay in the program
+    form->LogoutButtonClick();
+    EXPECT_EQ(form->session().LoggedIn, 0);
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("TR-unstored"));
+    EXPECT_EQ(dialogs.shown()[2].text, QStringLiteral("TR-msg16"));
+    ListRegistry read;
+    ASSERT_TRUE(ReadDatabaseXml(read, db, DefaultStoreSecrets(), nullptr, {}));
+    ASSERT_EQ(read.MyExams.count, 1);
+    EXPECT_EQ(read.MyExams.head->Info.view(), u"Deneme 2") << "the logout saved the stored change";
+    FreeDatabase(read);
 }
 
 TEST_F(LoginDialog, UpdateBoxStartsTickedAndFollowsTheRememberedChoice)

@@ -75,6 +75,8 @@ struct DownloadCase {
 
 TEST(ServiceDownload, RepliesTable)
 {
+    // The undecipherable reply's line of the engine's cipher log lands here.
+    test::TempWorkDir dir;
     test::LoadEnglishTexts();
     const std::string a = SchoolXml("1", "A"), b = SchoolXml("2", "B");
     const std::string wrap = "<ZembrikSchools><Schools>";
@@ -160,6 +162,7 @@ TEST(ServiceDownload, RepliesTable)
         else
             EXPECT_TRUE(out.statusText.empty()) << c.name;
     }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "decryptString.txt"));
 }
 
 TEST(ServiceDownload, RequestCarriesCommandAndSession)

@@ -1,6 +1,7 @@
 #include "web/upload_exchange.h"
 
 #include "app/platform/qt_app.h"
+#include "support/temp_dir.h"
 #include "web_test_support.h"
 
 #include <QEventLoop>
@@ -57,6 +58,8 @@ struct UploadCase {
 
 TEST(UploadExchange, RepliesTable)
 {
+    // The undecipherable reply's line of the engine's cipher log lands here.
+    test::TempWorkDir dir;
     test::LoadEnglishTexts();
     const UploadCase cases[] = {
         {"result 1", 1, {Exam("<Result>1</Result>")}, ExamRules(), true, 1},
@@ -158,6 +161,7 @@ TEST(UploadExchange, RepliesTable)
         else
             EXPECT_TRUE(out.statusText.empty()) << c.name;
     }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "decryptString.txt"));
 }
 
 TEST(UploadExchange, KeptValuesAndIdPairsInReplyOrder)
