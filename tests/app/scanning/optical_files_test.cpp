@@ -72,14 +72,21 @@ TEST(OpticalCodec, LinesAndEncodings)
 // sections of 20 questions and booklets A-D.
 class Optical : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The school, class and exams above; `withInstance` false: the exam
+    // has no sitting yet.
+    static datagen::ScanFixtureRequest Request(bool withInstance = true)
     {
         datagen::ScanFixtureRequest r;
         r.schoolId = 77;
         r.instanceId = 4321;
         r.numbers = {"0012", "0345"};
         r.classSize = 3;
-        fixture = datagen::MakeScanFixture(lists, r);
+        r.withInstance = withInstance;
+        return r;
+    }
+    void SetUp() override
+    {
+        fixture = datagen::MakeScanFixture(lists, Request());
         context.now = kNow;
         context.instanceTimeText = u"now";
     }
@@ -683,12 +690,7 @@ TEST_F(OpticalExport, EveryShapeReadsBackWhole)
         for (const bool selected : {false, true}) {
             if (selected && !c.selectedReaderToo) continue;
             ListRegistry other;
-            datagen::ScanFixtureRequest r;
-            r.schoolId = 77;
-            r.instanceId = 4321;
-            r.numbers = {"0012", "0345"};
-            r.classSize = 3;
-            const datagen::ScanFixture copy = datagen::MakeScanFixture(other, r);
+            const datagen::ScanFixture copy = datagen::MakeScanFixture(other, Request());
             copy.exam->Evaluation = fixture.exam->Evaluation;
             Sections(copy.exam, c.sections);
             const OpticalReadResult read =
@@ -758,13 +760,7 @@ TEST_F(OpticalExport, CatalogueExportReadsBack)
     test::TempWorkDir dir;
     std::ofstream("export.txt", std::ios::binary) << EncodeCodePage(text, kOpticalCodePage);
     ListRegistry other;
-    datagen::ScanFixtureRequest r;
-    r.schoolId = 77;
-    r.instanceId = 4321;
-    r.numbers = {"0012", "0345"};
-    r.classSize = 3;
-    r.withInstance = false;
-    const datagen::ScanFixture copy = datagen::MakeScanFixture(other, r);
+    const datagen::ScanFixture copy = datagen::MakeScanFixture(other, Request(false));
     const OpticalReadResult read = ReadCatalogueOpticalFile(other, "export.txt", context);
     EXPECT_EQ(read.linesStored, 3);
     ASSERT_EQ(copy.exam->instances.count, 1) << "an instance is made for the file";

@@ -238,15 +238,9 @@ TEST_F(UploadsTest, APupilsLaterSheetInTheSittingIsNotSent)
         later->Set = 1;
         later->Answers = u"ZZZZZZZZZZ";
         AppendScan(sitting, later);
-        if (own) {
-            AppendMyExam(lists, exam);
-            current.CurrentMyExam = exam;
-            current.CurrentMyInstance = sitting;
-        } else {
-            AppendExam(lists, exam);
-            current.CurrentExam = exam;
-            current.CurrentInstance = sitting;
-        }
+        (own ? AppendMyExam : AppendExam)(lists, exam);
+        (own ? current.CurrentMyExam : current.CurrentExam) = exam;
+        (own ? current.CurrentMyInstance : current.CurrentInstance) = sitting;
         service.onPost("ExamResults", {Ack("<Result>1</Result>")});
         dialogs.answer(true);
         const std::size_t logged = service.log().size();
