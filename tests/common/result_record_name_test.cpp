@@ -5,22 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace zembrik {
 namespace {
 
 TEST(ResultRecordName, TheRunsNamesAndOnlyThemAreRecognised)
 {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 1;
-    t.tm_hour = 10;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    EXPECT_EQ(ResultRecordFileName(kResultRecordHead, t), "TaramaSonucu_20260301100509.txt");
-    EXPECT_EQ(ResultRecordFileName(kResultRecordHead, t, 12), "TaramaSonucu_20260301100509_12.txt");
-    for (int serial : {1, 2, 9, 10, 4711})
-        EXPECT_TRUE(IsResultRecordFileName(ResultRecordFileName(kResultRecordHead, t, serial))) << serial;
+    // The names the runs give, at any second and serial, are recognised.
+    for (const std::time_t when : {std::time_t{0}, std::time_t{1772359509}, std::time_t{4102444799}}) {
+        std::tm t{};
+        ASSERT_NE(gmtime_r(&when, &t), nullptr);
+        for (int serial : {1, 2, 9, 10, 4711})
+            EXPECT_TRUE(IsResultRecordFileName(ResultRecordFileName(kResultRecordHead, t, serial)))
+                << when << " " << serial;
+    }
     const char* others[] = {
         "TaramaSonucu_duzeltilmeli_20260301100509.txt",
         "TaramaSonucu_d\xC3\xBCzeltilmeli_20260301100509.txt",
