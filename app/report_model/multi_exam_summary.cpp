@@ -285,7 +285,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         };
         point("Series3", mine->Net);
         if (cls != nullptr) {
-            g.cell(col, 2).text = ScoreFormat(exam, cls->AvrScore);
+            g.cell(col, 2).text = WholeScoreText(exam, cls->AvrScore, ScoreFormat(exam, cls->AvrScore));
             g.cell(col + 1, 2).text = FixedNumber(cls->AvrNet, 5, 2, true);
             g.cell(col + 2, 2).text = success(cls->AvrNet, true);
             red(col, 0, score, cls->AvrScore);
@@ -293,7 +293,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
             point("Series1", cls->AvrNet);
         }
         if (school != nullptr) {
-            g.cell(col, 3).text = ScoreFormat(exam, school->AvrScore);
+            g.cell(col, 3).text = WholeScoreText(exam, school->AvrScore, ScoreFormat(exam, school->AvrScore));
             g.cell(col + 1, 3).text = FixedNumber(school->AvrNet, 5, 2, true);
             g.cell(col + 2, 3).text = success(school->AvrNet, true);
             if (cls != nullptr) {
@@ -304,7 +304,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         }
         if (general != nullptr) {
             if (admin) {
-                g.cell(col, 4).text = ScoreFormat(exam, general->AvrScore);
+                g.cell(col, 4).text = WholeScoreText(exam, general->AvrScore, ScoreFormat(exam, general->AvrScore));
                 g.cell(col + 1, 4).text = FixedNumber(general->AvrNet, 3, 2, true);
                 g.cell(col + 2, 4).text = success(general->AvrNet, true);
                 point("Series4", general->AvrNet);

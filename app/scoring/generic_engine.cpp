@@ -229,6 +229,7 @@ int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag,
     GroupRules rules;
     rules.orderCalcMethod = context.orderCalcMethod;
     rules.evaluatedAt = evaluatedAt;
+    rules.exam = exam;
     GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     groups.buildPass(0);
     groups.sumCells(cells);

@@ -215,6 +215,7 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
     GroupRules rules;
     rules.orderCalcMethod = context.orderCalcMethod;
     rules.evaluatedAt = evaluatedAt;
+    rules.exam = exam;
     rules.tieBreakOnLaterRecords = true;
     GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     groups.buildPass(0);

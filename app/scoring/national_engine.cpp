@@ -272,6 +272,7 @@ int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringCo
     rules.typeSlots = format.isYgs();
     rules.orderCalcMethod = context.orderCalcMethod;
     rules.evaluatedAt = evaluatedAt;
+    rules.exam = exam;
     GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     for (int m = 0; m < format.scoreTypes(); ++m) groups.buildPass(m);
     groups.sumCells(cells);
