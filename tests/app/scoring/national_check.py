@@ -600,13 +600,21 @@ class Checker:
                 for members in members_of.values():
                     for sid, rank in zip(members, ranked([keys[sid] for sid in members])):
                         expected[(field, sid)] = rank
+            def rank_of(record, field):
+                return record[field] if t == 0 else record[field + "_types"][t]
+
             for r in results:
                 for field in ("general", "school", "class"):
-                    ours = r[field] if t == 0 else r[field + "_types"][t]
-                    self.same(f"{where} student {r['sid']} {field} rank, type {t + 1}", ours, expected[(field, r["sid"])])
+                    self.same(f"{where} student {r['sid']} {field} rank, type {t + 1}", rank_of(r, field),
+                              expected[(field, r["sid"])])
 
-            def average_of(record):
-                return record["score"] if t == 0 else record["types"][t]
+            def compare(what, record, found):
+                """A group record's average of type t, and its counts once."""
+                average, parts, unscored, _ = found
+                self.near(f"{where} {what} average, type {t + 1}", record["score"] if t == 0 else record["types"][t],
+                          average)
+                if t == 0:
+                    self.same(f"{where} {what} participants", (record["parts"], record["unscored"]), (parts, unscored))
 
             class_members = members_by(cid)
             class_ids = sorted(class_members)
@@ -618,19 +626,13 @@ class Checker:
                 in_school.update(zip(mates, ranked([class_figures[c][3] for c in mates])))
             ours = {c["cid"]: c for c in groups["classes"]}
             self.same(f"{where} classes", sorted(ours), class_ids)
-            for c in class_ids:
-                if c not in ours:
-                    continue
-                average, parts, unscored, _ = class_figures[c]
+            for c in (c for c in class_ids if c in ours):
+                _, parts, unscored, _ = class_figures[c]
                 if 0 < unscored < parts:
                     self.seen.add("a class with pupils with and without a score")
-                self.near(f"{where} class {c} average, type {t + 1}", average_of(ours[c]), average)
-                if t == 0:
-                    self.same(f"{where} class {c} participants", (ours[c]["parts"], ours[c]["unscored"]),
-                              (parts, unscored))
-                rank_all = ours[c]["general"] if t == 0 else ours[c]["general_types"][t]
-                rank_school = ours[c]["school"] if t == 0 else ours[c]["school_types"][t]
-                self.same(f"{where} class {c} rank, type {t + 1}", (rank_school, rank_all), (in_school[c], in_all[c]))
+                compare(f"class {c}", ours[c], class_figures[c])
+                self.same(f"{where} class {c} rank, type {t + 1}",
+                          (rank_of(ours[c], "school"), rank_of(ours[c], "general")), (in_school[c], in_all[c]))
 
             school_members = members_by(scid)
             school_ids = sorted(s for s in school_members if s != 0)
@@ -638,25 +640,13 @@ class Checker:
             school_ranks = dict(zip(school_ids, ranked([school_figures[s][3] for s in school_ids])))
             ours = {s["scid"]: s for s in groups["schools"]}
             self.same(f"{where} schools", sorted(ours), school_ids)
-            for s in school_ids:
-                if s not in ours:
-                    continue
-                average, parts, unscored, _ = school_figures[s]
-                self.near(f"{where} school {s} average, type {t + 1}", average_of(ours[s]), average)
-                if t == 0:
-                    self.same(f"{where} school {s} participants", (ours[s]["parts"], ours[s]["unscored"]),
-                              (parts, unscored))
-                rank = ours[s]["general"] if t == 0 else ours[s]["general_types"][t]
-                self.same(f"{where} school {s} rank, type {t + 1}", rank, school_ranks[s])
+            for s in (s for s in school_ids if s in ours):
+                compare(f"school {s}", ours[s], school_figures[s])
+                self.same(f"{where} school {s} rank, type {t + 1}", rank_of(ours[s], "general"), school_ranks[s])
 
-            average, parts, unscored, _ = figures(sids, t)
             self.same(f"{where} overall records", len(groups["general"]), 1)
             if groups["general"]:
-                overall = groups["general"][0]
-                self.near(f"{where} overall average, type {t + 1}", average_of(overall), average)
-                if t == 0:
-                    self.same(f"{where} overall participants", (overall["parts"], overall["unscored"]),
-                              (parts, unscored))
+                compare("overall", groups["general"][0], figures(sids, t))
 
     @staticmethod
     def cells(exam, sheet, key, section):
