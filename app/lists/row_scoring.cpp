@@ -172,11 +172,16 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
     const bool national = IsNationalEvaluation(exam->Evaluation);
     SheetItems items(exam);
 
-    int q = 0;
+    // Counted as the engines count (SectionWalk); the marks stay in the
+    // sheet's own order.
+    const std::vector<int> walk = SectionWalk(exam, *key);
+    if (withMarks) t.marks.resize(walk.size());
+    std::size_t n = 0;
     for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
         int counts[7] = {}; // by Verdict
         double points = 0.0;
-        for (int k = 0; k < section->NumQS; ++k, ++q) {
+        for (int k = 0; k < section->NumQS; ++k, ++n) {
+            const int q = walk[n];
             QuestionMark m;
             m.key = CharAt(key->Answers, q);
             m.answer = CharAt(sheet->Answers, q);
@@ -205,7 +210,7 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
                     points += v.fraction;
                 }
             }
-            if (withMarks) t.marks.push_back(m);
+            if (withMarks) t.marks[static_cast<std::size_t>(q)] = m;
         }
         const int right = counts[static_cast<int>(Verdict::Right)];
         const int wrong = counts[static_cast<int>(Verdict::Wrong)];

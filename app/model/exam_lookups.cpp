@@ -217,6 +217,36 @@ std::vector<int> KeyPositions(const AnswerKey& key, int count)
     return at;
 }
 
+std::vector<int> SectionWalk(const Exam* exam, const AnswerKey& key)
+{
+    // The section (by its place in the list) of each booklet-A question, and
+    // each section's first place in the walk.
+    std::vector<int> sectionOf;
+    std::vector<int> next;
+    int index = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next, ++index) {
+        next.push_back(static_cast<int>(sectionOf.size()));
+        sectionOf.insert(sectionOf.end(), static_cast<std::size_t>(std::max(s->NumQS, 0)), index);
+    }
+    const int total = static_cast<int>(sectionOf.size());
+    std::vector<int> walk(static_cast<std::size_t>(total));
+    for (int p = 0; p < total; ++p) walk[static_cast<std::size_t>(p)] = p;
+    if (!HasOrder(key)) return walk;
+    std::vector<int> question(static_cast<std::size_t>(total));
+    std::vector<bool> held(static_cast<std::size_t>(total), false);
+    for (int p = 0; p < total; ++p) {
+        const int j = KeyOrderAt(key, p);
+        if (j < 0 || j >= total || held[static_cast<std::size_t>(j)]) return walk;
+        held[static_cast<std::size_t>(j)] = true;
+        question[static_cast<std::size_t>(p)] = j;
+    }
+    for (int p = 0; p < total; ++p) {
+        const int section = sectionOf[static_cast<std::size_t>(question[static_cast<std::size_t>(p)])];
+        walk[static_cast<std::size_t>(next[static_cast<std::size_t>(section)]++)] = p;
+    }
+    return walk;
+}
+
 Fib* FindFibAtKeyPosition(const Exam* exam, const AnswerKey& key, int p)
 {
     return FindFibQuestionByNumber(exam, KeyOrderAt(key, p));

@@ -71,6 +71,13 @@ int KeyPositionOf(const AnswerKey& key, int j);
 // KeyPositionOf for every j below `count`, in one pass over the key: for
 // readers that place every question of many sheets.
 std::vector<int> KeyPositions(const AnswerKey& key, int count);
+// The key's positions in the order the sections score them: the exam's
+// sections in order, each with as many positions as it has questions, the
+// positions whose booklet-A question lies in that section, ascending. So a
+// sheet of any booklet counts every answer under its booklet-A question's
+// section. A key whose order does not hold each question of the sections
+// exactly once is scored position by position.
+std::vector<int> SectionWalk(const Exam* exam, const AnswerKey& key);
 // The fill-in and open-ended items of the question at a key's position p:
 // the items are defined in booklet A's order.
 Fib* FindFibAtKeyPosition(const Exam* exam, const AnswerKey& key, int p);

@@ -227,6 +227,8 @@ struct EvalGeneral {
     double AvrWrongPct = 0.0;
     double AvrEmptyPct = 0.0;
     int TotalParts = 0;
+    // Of TotalParts, the students whose whole-exam score is no score.
+    int UnscoredParts = 0;
     int TotalSchoolParts = 0;
     int TotalClassParts = 0;
     ChildList<EvalTopic> topics;
@@ -247,6 +249,8 @@ struct EvalSchool {
     double AvrWrongPct = 0.0;
     double AvrEmptyPct = 0.0;
     int TotalParts = 0;
+    // Of TotalParts, the students whose whole-exam score is no score.
+    int UnscoredParts = 0;
     int TotalClassParts = 0;
     int GeneralOrder = 0;
     int GeneralTypeOrders[kScoreTypes] = {};
@@ -268,6 +272,8 @@ struct EvalClass {
     double AvrWrongPct = 0.0;
     double AvrEmptyPct = 0.0;
     int TotalParts = 0;
+    // Of TotalParts, the students whose whole-exam score is no score.
+    int UnscoredParts = 0;
     int SchoolOrder = 0;
     int SchoolTypeOrders[kScoreTypes] = {};
     int GeneralOrder = 0;

@@ -1,5 +1,10 @@
 #include "report_model/frame_texts.h"
 
+#include "report_model/frame_parts.h"
+
+#include "model/ui_text_format.h"
+#include "scoring/statistics_formulas.h"
+
 namespace zembrik {
 
 namespace {
@@ -61,6 +66,17 @@ void ApplyFrameTexts(FrameModel& frame, const TextTableSet& texts, std::string_v
 void ApplyFrameTexts(FrameModel& frame, std::string_view formName, int userType)
 {
     if (auto set = CurrentTextTables()) ApplyFrameTexts(frame, *set, formName, userType);
+}
+
+std::u16string WholeScoreText(const Exam& exam, double score, std::u16string shown)
+{
+    return ScoreComputed(exam, score) ? std::move(shown) : GetText(kNoScoreText);
+}
+
+std::u16string ParticipantsText(int parts, int unscored)
+{
+    if (unscored <= 0) return IntText(parts);
+    return FormatUiText(GetText("NoForm", "GroupScoreTexts", 0), {std::int64_t{parts}, std::int64_t{unscored}});
 }
 
 } // namespace zembrik

@@ -5,7 +5,10 @@
 
 #include "report_model/frame_model.h"
 
+#include "model/exam_records.h"
 #include "model/ui_text_tables.h"
+
+#include <string>
 
 #include <string_view>
 
@@ -18,5 +21,12 @@ void ApplyFrameTexts(FrameModel& frame, std::string_view formName, int userType)
 
 // What a summary shows for a score that was not computed.
 inline constexpr UiTextRef kNoScoreText{"NoForm", "SittingScoreTexts", 0};
+
+// A whole-exam score, a student's or a group's average, as a report shows
+// it: `shown` when it is a score (ScoreComputed), else kNoScoreText.
+std::u16string WholeScoreText(const Exam& exam, double score, std::u16string shown);
+// How many students a group record counts, and how many of them have no
+// score when any has none.
+std::u16string ParticipantsText(int parts, int unscored);
 
 } // namespace zembrik

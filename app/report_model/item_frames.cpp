@@ -7,6 +7,7 @@
 
 #include "model/ui_text_tables.h"
 #include "scoring/sheet_scoring.h"
+#include "scoring/statistics_formulas.h"
 
 #include <cmath>
 #include <tuple>
@@ -114,23 +115,28 @@ ExamStatsFigures ComputeExamStats(const Exam& exam, const ExamInstance& instance
     ExamStatsFigures fig;
     const double scale = exam.Evaluation != 0 ? 5.0 : 1.0;
     std::vector<double> xs;
-    double sum = 0.0;
+    // The figures of the scores are those of the students with a score, as
+    // the group averages have them; every sheet counts as read.
+    ScoreMean mean;
     for (const Eval* e = instance.evals.head; e != nullptr; e = e->next) {
         const EvalSect* whole = e->sections.head;
         if (whole == nullptr) continue;
         const double x = whole->Score;
         ++fig.count;
-        sum += x;
+        const bool scored = ScoreComputed(exam, x);
+        mean.add(x, scored);
+        if (!scored) continue;
         xs.push_back(x);
         if (x > fig.highest) fig.highest = x;
         if (x < fig.lowest) fig.lowest = x;
         if (const int band = ScoreBand(x, scale); band > 0) ++fig.bands[band - 1];
     }
-    if (fig.count > 0) {
-        fig.average = sum / fig.count;
+    fig.scored = mean.scored;
+    if (mean.any()) {
+        fig.average = mean.mean();
         double squares = 0.0;
         for (double x : xs) squares += (x - fig.average) * (x - fig.average);
-        fig.deviation = std::sqrt(squares / fig.count);
+        fig.deviation = std::sqrt(squares / mean.scored);
     }
     return fig;
 }
@@ -198,9 +204,9 @@ FrameModel FillExamStatsFrame(const Exam& exam, const ExamInstance& instance, in
     f.item("NumScan")->caption = IntText(fig.count);
     f.item("AverageScore")->caption = FrameNumber(fig.average, 4, 2);
     f.item("StdDev")->caption = FrameNumber(fig.deviation, 4, 2);
-    // Without any student the running extremes were never replaced.
-    f.item("MinScore")->caption = fig.count > 0 ? FrameNumber(fig.lowest, 4, 2) : u"-";
-    f.item("MaxScore")->caption = fig.count > 0 ? FrameNumber(fig.highest, 4, 2) : u"-";
+    // Without any score the running extremes were never replaced.
+    f.item("MinScore")->caption = fig.scored > 0 ? FrameNumber(fig.lowest, 4, 2) : u"-";
+    f.item("MaxScore")->caption = fig.scored > 0 ? FrameNumber(fig.highest, 4, 2) : u"-";
     return f;
 }
 

@@ -18,6 +18,9 @@ FrameModel FillItemsFrame(const ItemStats& row, int booklet, const ReportRequest
 // The figures of the statistics frame, as the frame computes them.
 struct ExamStatsFigures {
     int count = 0;
+    // Of count, the students with a score (ScoreComputed): the figures below
+    // are theirs.
+    int scored = 0;
     double average = 0.0, deviation = 0.0;
     double lowest = 1000.0, highest = -1000.0;
     int bands[5] = {};

@@ -281,7 +281,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         };
         point("Series3", mine->Net);
         if (cls != nullptr) {
-            g.cell(col, 2).text = ListScoreNumber(exam, cls->AvrScore);
+            g.cell(col, 2).text = ListScoreText(exam, cls->AvrScore);
             g.cell(col + 1, 2).text = FixedNumber(cls->AvrNet, 5, 2, true);
             g.cell(col + 2, 2).text = success(cls->AvrNet, true);
             red(col, 0, score, cls->AvrScore);
@@ -289,7 +289,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
             point("Series1", cls->AvrNet);
         }
         if (school != nullptr) {
-            g.cell(col, 3).text = ListScoreNumber(exam, school->AvrScore);
+            g.cell(col, 3).text = ListScoreText(exam, school->AvrScore);
             g.cell(col + 1, 3).text = FixedNumber(school->AvrNet, 5, 2, true);
             g.cell(col + 2, 3).text = success(school->AvrNet, true);
             if (cls != nullptr) {
@@ -300,7 +300,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         }
         if (general != nullptr) {
             if (admin) {
-                g.cell(col, 4).text = ListScoreNumber(exam, general->AvrScore);
+                g.cell(col, 4).text = ListScoreText(exam, general->AvrScore);
                 g.cell(col + 1, 4).text = FixedNumber(general->AvrNet, 3, 2, true);
                 g.cell(col + 2, 4).text = success(general->AvrNet, true);
                 point("Series4", general->AvrNet);

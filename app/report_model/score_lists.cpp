@@ -181,12 +181,15 @@ struct GroupRow {
     double avrScore = 0, avrNet = 0, right = 0, wrong = 0, blank = 0;
     int parts = 0;
     const ChildList<EvalSubSectSum>* subsects = nullptr;
+    int unscored = 0;
 };
 
 template <class R>
 GroupRow GroupOf(const R* r)
 {
-    return {r->AvrScore, r->AvrNet, r->AvrCorrectPct, r->AvrWrongPct, r->AvrEmptyPct, r->TotalParts, &r->subsects};
+    GroupRow g{r->AvrScore, r->AvrNet, r->AvrCorrectPct, r->AvrWrongPct, r->AvrEmptyPct, r->TotalParts, &r->subsects};
+    g.unscored = r->UnscoredParts;
+    return g;
 }
 
 EvalSubSectSum* FindSubsectCell(const ChildList<EvalSubSectSum>& cells, int id)
@@ -216,7 +219,7 @@ std::u16string ListScoreNumber(const Exam& exam, double score)
 
 std::u16string ListScoreText(const Exam& exam, double score)
 {
-    return ScoreComputed(exam, score) ? ListScoreNumber(exam, score) : GetText(kNoScoreText);
+    return WholeScoreText(exam, score, ListScoreNumber(exam, score));
 }
 
 FrameModel FillScoresHeaderFrame(int kept, int top, int left, const ReportRequest& request, FrameColor colour,
@@ -430,7 +433,7 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
         caption.caption = cls->ClassName.str();
         const EvalClass* whole = classRecord(cls->CID, 0);
         if (whole == nullptr) return f;
-        g.cell(0, 0).text = score(whole->AvrScore);
+        g.cell(0, 0).text = WholeScoreText(*exam, whole->AvrScore, score(whole->AvrScore));
         const EvalSchool* own = schoolRecord(cls->ScID, 0);
         if (own != nullptr && general != nullptr) {
             if (BelowParent(whole->AvrScore, own->AvrScore)) {
@@ -445,7 +448,7 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
         caption.caption = SchoolDisplayName(school->Name.view());
         const EvalSchool* whole = schoolRecord(school->ScID, 0);
         if (whole == nullptr) return f;
-        g.cell(0, 0).text = score(whole->AvrScore);
+        g.cell(0, 0).text = WholeScoreText(*exam, whole->AvrScore, score(whole->AvrScore));
         if (general != nullptr) {
             if (BelowParent(whole->AvrScore, general->AvrScore)) {
                 g.cell(0, 0).hasColor = true;
@@ -457,7 +460,7 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
     } else {
         caption.caption = GetText("NoForm", "MiscItems", 26);
         if (general == nullptr) return f;
-        g.cell(0, 0).text = score(general->AvrScore);
+        g.cell(0, 0).text = WholeScoreText(*exam, general->AvrScore, score(general->AvrScore));
     }
     // Group records keep their section's position as its id. A position
     // without a record keeps its columns empty so later values stay under
@@ -485,7 +488,7 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
     const GroupRow whole = record(0);
     g.cell(c - 1, 0).text = FixedNumber(whole.avrNet, 5, 2);
     g.cell(c - 1, 1).text = Percentages(whole.right, whole.wrong, whole.blank);
-    f.item("Participants")->caption = Int(whole.parts);
+    f.item("Participants")->caption = ParticipantsText(whole.parts, whole.unscored);
     StyleRows(g);
     return f;
 }

@@ -288,22 +288,26 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
         if (pct) SetCardText(items, col, 6, questions > 0 ? FrameNumber(EvalSectSuccessPercent(*r), 4, 2) : u"-");
         const double score = r->Score;
         const bool computed = r->SectionID != 0 || ScoreComputed(*exam, score);
+        // A group's whole-exam average is no score when none of its students has one.
+        auto average = [&](double v) {
+            return r->SectionID != 0 ? scoreText(v) : WholeScoreText(*exam, v, scoreText(v));
+        };
         SetCardColored(items, col, rowScore, computed ? scoreText(score) : GetText(kNoScoreText),
                        school != nullptr && computed ? ComparisonTextColour(score, school->AvrScore) : colours::kBlack);
         if (groups) {
             if (cls != nullptr)
-                SetCardColored(items, col, rowClass, scoreText(cls->AvrScore),
+                SetCardColored(items, col, rowClass, average(cls->AvrScore),
                                school != nullptr ? ComparisonTextColour(cls->AvrScore, school->AvrScore)
                                                  : colours::kBlack);
             if (school != nullptr) {
                 if (admin)
-                    SetCardColored(items, col, rowSchool, scoreText(school->AvrScore),
+                    SetCardColored(items, col, rowSchool, average(school->AvrScore),
                                    all != nullptr ? ComparisonTextColour(school->AvrScore, all->AvrScore)
                                                   : colours::kBlack);
                 else
-                    SetCardText(items, col, rowSchool, scoreText(school->AvrScore));
+                    SetCardText(items, col, rowSchool, average(school->AvrScore));
             }
-            if (admin && all != nullptr) SetCardText(items, col, rowAll, scoreText(all->AvrScore));
+            if (admin && all != nullptr) SetCardText(items, col, rowAll, average(all->AvrScore));
         }
         if (!computed) continue;
         SetCardText(orders, col, 1, Int(r->ClassOrder));
@@ -383,12 +387,13 @@ void FillCardChart(ChartModel& c, const Exam* exam, const ExamInstance* instance
         // The groups of the same sitting as the student's point.
         const ExamInstance* sitting = sittingOf(e);
         if (!groupsToo || sitting == nullptr) continue;
-        if (const EvalClass* g = FindEvalClass(sitting, student->CID, 0))
+        // A group without a score has no point, as a student without one.
+        if (const EvalClass* g = FindEvalClass(sitting, student->CID, 0); g && ScoreComputed(*ex, g->AvrScore))
             class1->points.push_back({x, whole(g->AvrScore), label});
-        if (const EvalSchool* g = FindEvalSchool(sitting, student->ScID, 0))
+        if (const EvalSchool* g = FindEvalSchool(sitting, student->ScID, 0); g && ScoreComputed(*ex, g->AvrScore))
             school2->points.push_back({x, whole(g->AvrScore), label});
         if (admin)
-            if (const EvalGeneral* g = FindEvalGeneral(sitting, 1, 0))
+            if (const EvalGeneral* g = FindEvalGeneral(sitting, 1, 0); g && ScoreComputed(*ex, g->AvrScore))
                 all4->points.push_back({x, whole(g->AvrScore), label});
     }
 }

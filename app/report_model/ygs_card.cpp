@@ -178,6 +178,8 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
         SetCardText(*items, col, 4, Int(r->Empty + r->FibEmpty));
         SetCardText(*items, col, 5, Number(r->Net));
         SetCardText(*items, col, 6, questions > 0 ? Number(EvalSectSuccessPercent(*r)) : u"-");
+        // A group's whole-exam average is no score when none of its students has one.
+        auto average = [&](double v) { return r->SectionID != 0 ? Number(v) : WholeScoreText(*exam, v, Number(v)); };
         for (int k = 1; k <= 6; ++k) {
             const double score = r->Score[k - 1];
             const int row = typeRow(k);
@@ -185,18 +187,18 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
                            school != nullptr ? ComparisonTextColour(score, TypeAverage(school, k)) : colours::kBlack);
             if (layout != 2) continue;
             if (cls != nullptr)
-                SetCardColored(*items, col, row + 1, Number(TypeAverage(cls, k)),
+                SetCardColored(*items, col, row + 1, average(TypeAverage(cls, k)),
                                school != nullptr ? ComparisonTextColour(TypeAverage(cls, k), TypeAverage(school, k))
                                                  : colours::kBlack);
             if (school != nullptr) {
                 if (admin)
-                    SetCardColored(*items, col, row + 2, Number(TypeAverage(school, k)),
+                    SetCardColored(*items, col, row + 2, average(TypeAverage(school, k)),
                                    all != nullptr ? ComparisonTextColour(TypeAverage(school, k), TypeAverage(all, k))
                                                   : colours::kBlack);
                 else
-                    SetCardText(*items, col, row + 2, Number(TypeAverage(school, k)));
+                    SetCardText(*items, col, row + 2, average(TypeAverage(school, k)));
             }
-            if (admin && all != nullptr) SetCardText(*items, col, row + 3, Number(TypeAverage(all, k)));
+            if (admin && all != nullptr) SetCardText(*items, col, row + 3, average(TypeAverage(all, k)));
         }
         for (int k = 1; k <= 6; ++k) {
             SetCardText(*orders, col, 1 + k, Int(k == 1 ? r->ClassOrder : r->ClassTypeOrders[k - 1]));

@@ -99,6 +99,7 @@ struct Group {
     double avrNet = 0, right = 0, wrong = 0, blank = 0;
     int parts = 0;
     const ChildList<EvalSubSectSum>* subsects = nullptr;
+    int unscored = 0;
 };
 
 template <class R>
@@ -112,6 +113,7 @@ Group GroupOf(const R* r)
     g.wrong = r->AvrWrongPct;
     g.blank = r->AvrEmptyPct;
     g.parts = r->TotalParts;
+    g.unscored = r->UnscoredParts;
     g.subsects = &r->subsects;
     return g;
 }
@@ -407,7 +409,7 @@ FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, Fra
     }
     f.item("Sect_0_Text")->caption = FixedNumber(whole.avrNet, 5, 2);
     f.item("Sect_0_Order")->caption = Percentages(whole.right, whole.wrong, whole.blank);
-    f.item("Participants")->caption = Int(whole.parts);
+    f.item("Participants")->caption = ParticipantsText(whole.parts, whole.unscored);
     return f;
 }
 

@@ -46,21 +46,17 @@ int RankStudentsAcrossExams(const ExamRankingIndex& index, std::span<const int> 
     std::vector<double> averages(static_cast<std::size_t>(students), 0.0);
     for (int i = 0; i < students; ++i) {
         order[i] = i;
-        double sum = 0.0;
-        int count = 0;
+        ScoreMean mean;
         for (std::size_t k = 0; k < index.examCount(); ++k) {
             const Eval* eval = index.find(k, studentIds[i]);
             if (eval == nullptr) continue;
             for (const EvalSect* r = eval->sections.head; r != nullptr; r = r->next) {
                 if (r->SectionID != sectionId) continue;
-                const double score = r->Score;
-                if (!index.computed(k, score)) break;
-                sum += score;
-                ++count;
+                mean.add(r->Score, index.computed(k, r->Score));
                 break;
             }
         }
-        averages[i] = count > 0 ? sum / count : std::numeric_limits<double>::lowest();
+        averages[i] = mean.any() ? mean.mean() : std::numeric_limits<double>::lowest();
     }
     SortDoublesWithInts(averages.data(), students - 1, order.data());
     return students;

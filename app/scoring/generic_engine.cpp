@@ -20,14 +20,15 @@ double SS(double x, double mean, double std) { return StandardScore(x, mean, std
 class SheetScorer {
 public:
     SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag, StatisticsRecycler& records)
-        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records), cellSlots_(exam, false)
+        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records), cellSlots_(exam, false),
+          walks_(exam)
     {}
 
     Eval* score(const Scan* sheet, const AnswerKey* key, int evaluatedAt);
 
 private:
     void scoreSection(const Section& section, EvalSect& r, EvalSect& whole, const Scan& sheet, const AnswerKey& key,
-                      int& p, int& sheetValid);
+                      const std::vector<int>& walk, int& n, int& sheetValid);
     void sbsScores(const Section& section, EvalSect& r, EvalSect& whole, int valid);
 
     Exam* exam_;
@@ -35,6 +36,7 @@ private:
     int ownExamFlag_;
     StatisticsRecycler& records_;
     KeyCellSlots cellSlots_;
+    SectionWalks walks_;
     RecordCells cells_;
     // Made with the first sheet, once the exam surely has its sections.
     SheetItems& items()
@@ -66,14 +68,15 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
     allOpenPoints_ = 0.0;
     max_ = 0.0;
     min_ = 0.0;
-    int p = 0;
+    const std::vector<int>& walk = walks_.of(*key);
+    int n = 0;
     int sheetValid = 0;
     const bool sbs = exam_->Evaluation == 1 || exam_->Evaluation == 8;
     for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
         EvalSect* r = records_.newEvalSect();
         r->SectionID = section->SectionID;
         const int before = sheetValid;
-        scoreSection(*section, *r, *whole, *sheet, *key, p, sheetValid);
+        scoreSection(*section, *r, *whole, *sheet, *key, walk, n, sheetValid);
         if (sbs) sbsScores(*section, *r, *whole, sheetValid - before);
         AppendEvalSect(eval, r);
     }
@@ -94,7 +97,7 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
 }
 
 void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& whole, const Scan& sheet,
-                               const AnswerKey& key, int& p, int& sheetValid)
+                               const AnswerKey& key, const std::vector<int>& walk, int& n, int& sheetValid)
 {
     const bool weighted = weighted_;
     const int d = exam_->NumWPT;
@@ -106,7 +109,8 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
     const double weightWithValue = SectionWeightFraction(*exam_, section, 1.0);
     const double weightWithoutValue = SectionWeightFraction(*exam_, section, 0.0);
     const double perValidQuestion = section.ValidQS > 0 ? 1.0 / section.ValidQS : 0.0;
-    for (int k = 1; k <= section.NumQS; ++k, ++p) {
+    for (int k = 1; k <= section.NumQS; ++k, ++n) {
+        const int p = walk[static_cast<std::size_t>(n)];
         const char16_t keyChar = CharAt(key.Answers, p);
         if (keyChar == u'*') continue;
         ++sheetValid;
@@ -225,6 +229,7 @@ int EvaluateGenericInstance(Exam* exam, ExamInstance* instance, int ownExamFlag,
     GroupRules rules;
     rules.orderCalcMethod = context.orderCalcMethod;
     rules.evaluatedAt = evaluatedAt;
+    rules.exam = exam;
     GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     groups.buildPass(0);
     groups.sumCells(cells);

@@ -32,13 +32,15 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
     // Nets by section (exam order) and sheet; a sheet without a key keeps 0.
     std::vector<double> nets(static_cast<std::size_t>(sections) * sheets, 0.0);
     SheetItems items(exam);
+    SectionWalks walks(exam);
     int index = -1;
     for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         if (!counted.counts(sheet)) continue;
         ++index;
         const AnswerKey* key = KeyOfSheet(exam, sheet);
         if (key == nullptr) continue;
-        int p = 0;
+        const std::vector<int>& walk = walks.of(*key);
+        std::size_t q = 0;
         int s = 0;
         for (const Section* section = exam->sections.head; section != nullptr; section = section->next, ++s) {
             // Judged as the nets of the run judge them.
@@ -46,7 +48,8 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
             int fibCorrect = 0;
             int wrong = 0;
             double points = 0.0;
-            for (int n = 0; n < section->NumQS; ++n, ++p) {
+            for (int n = 0; n < section->NumQS; ++n, ++q) {
+                const int p = walk[q];
                 if (CharAt(key->Answers, p) == u'*') continue;
                 const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, p);
                 correct += v.kind == Verdict::Right ? 1 : 0;
@@ -104,14 +107,16 @@ public:
         double upper = 0.0;
         double lower = 0.0;
         double allPoints = 0.0;
-        int p = 0;
+        const std::vector<int>& walk = walks_.of(key);
+        std::size_t q = 0;
         for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
             EvalSect* r = records_.newEvalSect();
             r->SectionID = section->SectionID;
             cells_.reset(r, cellSlots_.of(key));
             double points = 0.0;
             int counted = 0;
-            for (int n = 0; n < section->NumQS; ++n, ++p) {
+            for (int n = 0; n < section->NumQS; ++n, ++q) {
+                const int p = walk[q];
                 const char16_t k = CharAt(key.Answers, p);
                 if (k == u'*') continue;
                 ++counted;
@@ -168,6 +173,7 @@ private:
     const CoefficientTables& norms_;
     const std::unordered_map<int, double>& smallestNets_;
     KeyCellSlots cellSlots_{exam_, false};
+    SectionWalks walks_{exam_};
     RecordCells cells_;
     std::optional<SheetItems> items_;
 };
@@ -207,6 +213,7 @@ int EvaluateGradeLevelExam(Exam* exam, ExamInstance* instance, const ScoringCont
     GroupRules rules;
     rules.orderCalcMethod = context.orderCalcMethod;
     rules.evaluatedAt = evaluatedAt;
+    rules.exam = exam;
     rules.tieBreakOnLaterRecords = true;
     GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     groups.buildPass(0);

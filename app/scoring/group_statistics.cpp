@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zembrik {
 
@@ -50,6 +51,11 @@ std::vector<int> DescendingOrder(std::vector<double> keys)
 }
 
 double Percent(double average, int questions) { return questions > 0 ? average * 100.0 / questions : 0.0; }
+
+// What a member is ordered and ranked by: a member without a score comes
+// last, below every score.
+double RankKey(const ScoreMean& mean) { return mean.any() ? mean.mean() : std::numeric_limits<double>::lowest(); }
+double RankKey(double score, bool scored) { return scored ? score : std::numeric_limits<double>::lowest(); }
 
 // Topic cells add into topic cells, a student's subsection cells into the
 // group's subsection sums: the same counts either way.
@@ -109,7 +115,11 @@ GroupStatistics::GroupStatistics(ExamInstance* instance, const RosterIndex& rost
         for (int k = 0; k < positions_ && r != nullptr; ++k, r = r->next) {
             sectsByPosition_[k][i] = r;
             Figures& f = figures_[k * n + i];
-            for (int t = 0; t < kScoreTypes; ++t) f.score[t] = r->Score[t];
+            for (int t = 0; t < kScoreTypes; ++t) {
+                f.score[t] = r->Score[t];
+                // Only a whole-exam score can be no score.
+                f.scored[t] = k != 0 || rules_.exam == nullptr || ScoreComputed(*rules_.exam, r->Score[t]);
+            }
             f.net = r->Net;
             f.right = r->Correct + (fillIns ? r->FibCorrect : 0);
             f.wrong = r->Wrong + (fillIns ? r->FibWrong : 0);
@@ -162,7 +172,7 @@ void GroupStatistics::buildPosition(int slot, int k)
     const int method = rules_.orderCalcMethod;
 
     std::vector<double> keys(n);
-    for (int i = 0; i < n; ++i) keys[i] = figures[i].score[slot];
+    for (int i = 0; i < n; ++i) keys[i] = RankKey(figures[i].score[slot], figures[i].scored[slot]);
 
     Sums general;
     std::vector<Sums> schools(schoolIds_.size());
@@ -182,18 +192,18 @@ void GroupStatistics::buildPosition(int slot, int k)
     for (int i : walk) {
         if (records[i] == nullptr) continue;
         const Figures& f = figures[i];
-        const double score = f.score[slot];
+        const double key = keys[i];
         Sums* groups[3] = {&general, &schools[schoolOfStudent_[i]], &classes[classOfStudent_[i]]};
         for (int g = 0; g < 3; ++g) {
             Sums& s = *groups[g];
             ++s.members;
-            s.score += score;
+            s.score.add(f.score[slot], f.scored[slot]);
             s.net += f.net;
             s.right += f.right;
             s.wrong += f.wrong;
             s.empty += f.empty;
             ranks[i * 3 + g] =
-                byTie ? s.rank.nextOfTie(tie[static_cast<std::size_t>(i)], method) : s.rank.next(score, method);
+                byTie ? s.rank.nextOfTie(tie[static_cast<std::size_t>(i)], method) : s.rank.next(key, method);
         }
     }
     // Written back in the records' own order.
@@ -218,9 +228,10 @@ void GroupStatistics::buildPosition(int slot, int k)
     if (records[n - 1] != nullptr)
         questions = static_cast<int>(figures[n - 1].right + figures[n - 1].wrong + figures[n - 1].empty);
 
+    // The score's mean goes over the students with a score; the other
+    // figures, which every student has, over all of them.
     auto average = [](Sums& s) {
         if (s.members == 0) return;
-        s.score /= s.members;
         s.net /= s.members;
         s.right /= s.members;
         s.wrong /= s.members;
@@ -229,8 +240,11 @@ void GroupStatistics::buildPosition(int slot, int k)
     auto fill = [&](auto* record, const Sums& s) {
         record->EvaluatedAt = rules_.evaluatedAt;
         record->TotalParts = s.members;
-        if (plain) record->AvrScore = s.score;
-        if (rules_.typeSlots) record->AvrTypeScores[slot] = s.score;
+        if (plain) {
+            record->AvrScore = s.score.mean();
+            record->UnscoredParts = s.score.unscored;
+        }
+        if (rules_.typeSlots) record->AvrTypeScores[slot] = s.score.mean();
         record->AvrNet = s.net;
         record->AvrCorrectPct = Percent(s.right, questions);
         record->AvrWrongPct = Percent(s.wrong, questions);
@@ -242,7 +256,7 @@ void GroupStatistics::buildPosition(int slot, int k)
     std::vector<double> classKeys(nc);
     for (int c = 0; c < nc; ++c) {
         average(classes[c]);
-        classKeys[c] = classes[c].score;
+        classKeys[c] = RankKey(classes[c].score);
     }
     RankRule allClasses;
     std::vector<RankRule> classesOfSchool(classSchools_);
@@ -260,8 +274,8 @@ void GroupStatistics::buildPosition(int slot, int k)
         fill(record, classes[c]);
         const int schoolSlot = classSchoolSlot_[c];
         if (classSchoolOfStudentSchool_[schoolSlot] >= 0) ++classCount[classSchoolOfStudentSchool_[schoolSlot]];
-        const int inSchool = classesOfSchool[schoolSlot].next(classes[c].score, method);
-        const int inAll = allClasses.next(classes[c].score, method);
+        const int inSchool = classesOfSchool[schoolSlot].next(classKeys[c], method);
+        const int inAll = allClasses.next(classKeys[c], method);
         ++rankedClasses;
         if (plain) {
             record->SchoolOrder = inSchool;
@@ -278,7 +292,7 @@ void GroupStatistics::buildPosition(int slot, int k)
     std::vector<double> schoolKeys(ns);
     for (int s = 0; s < ns; ++s) {
         average(schools[s]);
-        schoolKeys[s] = schools[s].score;
+        schoolKeys[s] = RankKey(schools[s].score);
     }
     RankRule allSchools;
     int rankedSchools = 0;
@@ -293,7 +307,7 @@ void GroupStatistics::buildPosition(int slot, int k)
         }
         fill(record, schools[s]);
         record->TotalClassParts = classCount[s];
-        const int inAll = allSchools.next(schools[s].score, method);
+        const int inAll = allSchools.next(schoolKeys[s], method);
         ++rankedSchools;
         if (plain) record->GeneralOrder = inAll;
         if (rules_.typeSlots) record->GeneralTypeOrders[slot] = inAll;

@@ -5,6 +5,7 @@
 
 #include "model/exam_records.h"
 #include "scoring/sheet_acceptance.h"
+#include "scoring/statistics_formulas.h"
 
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,9 @@ struct GroupRules {
     // their later records' Scores in list order; only students equal on all
     // of them share a rank.
     bool tieBreakOnLaterRecords = false;
+    // The exam scored: a whole-exam score that is no score (ScoreComputed)
+    // stays out of the group averages and ranks below every score.
+    const Exam* exam = nullptr;
 };
 
 // The students' topic and subsection cells summed per group and position
@@ -93,7 +97,7 @@ public:
 private:
     struct Sums {
         int members = 0;
-        double score = 0.0;
+        ScoreMean score;
         double net = 0.0;
         double right = 0.0;
         double wrong = 0.0;
@@ -137,6 +141,7 @@ private:
     // reads of them in one dense table (position-major).
     struct Figures {
         double score[kScoreTypes];
+        bool scored[kScoreTypes];
         double net;
         double right;
         double wrong;

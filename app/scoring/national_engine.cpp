@@ -119,14 +119,15 @@ public:
         auto net = [d](const EvalSect& r) { return SheetNet(r.Correct, r.FibCorrect, r.OpenPoints, r.Wrong, d); };
 
         if (rows_.empty()) findRows();
-        int n = 0;
+        const std::vector<int>& walk = walks_.of(*key);
+        std::size_t n = 0;
         double tytNets[2] = {};
         int position = 0;
         for (const Section* section = exam_->sections.head; section != nullptr; section = section->next, ++position) {
             EvalSect* r = records_.newEvalSect();
             r->SectionID = section->SectionID;
             cells_.reset(r, cellSlots_.of(*key));
-            for (int q = 1; q <= section->NumQS; ++q, ++n) countQuestion(*sheet, *key, n, *r, *whole);
+            for (int q = 1; q <= section->NumQS; ++q, ++n) countQuestion(*sheet, *key, walk[n], *r, *whole);
             r->Net = net(*r);
             if (section->SectionID == 1 || section->SectionID == 3) tytNets[section->SectionID / 2] = r->Net;
             for (int t = 0; t < format_.scoreTypes(); ++t) {
@@ -223,6 +224,7 @@ private:
     StatisticsRecycler& records_;
     std::vector<SectionTerms> rows_;
     KeyCellSlots cellSlots_{exam_, true};
+    SectionWalks walks_{exam_};
     RecordCells cells_;
     SheetItems items_{exam_};
 };
@@ -270,6 +272,7 @@ int EvaluateNationalInstance(Exam* exam, ExamInstance* instance, const ScoringCo
     rules.typeSlots = format.isYgs();
     rules.orderCalcMethod = context.orderCalcMethod;
     rules.evaluatedAt = evaluatedAt;
+    rules.exam = exam;
     GroupStatistics groups(instance, roster, std::move(students), exam->sections.count + 1, rules, records);
     for (int m = 0; m < format.scoreTypes(); ++m) groups.buildPass(m);
     groups.sumCells(cells);

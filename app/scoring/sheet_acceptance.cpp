@@ -1,5 +1,6 @@
 #include "scoring/sheet_acceptance.h"
 
+#include "model/exam_lookups.h"
 #include "scoring/sheet_scoring.h"
 
 #include <algorithm>
@@ -55,10 +56,13 @@ const KeyCellSlots::Slots& KeyCellSlots::of(const AnswerKey& key)
         ids.push_back(id);
         return static_cast<int>(ids.size()) - 1;
     };
-    int p = 0;
+    // The slots of a section are those of the questions it scores.
+    const std::vector<int> walk = SectionWalk(exam_, key);
+    std::size_t n = 0;
     for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
         std::vector<int> topicIds, subsectIds;
-        for (int k = 1; k <= section->NumQS; ++k, ++p) {
+        for (int k = 1; k <= section->NumQS; ++k, ++n) {
+            const int p = walk[n];
             if (p < 0 || p >= kMaxKeyQuestions) continue;
             if (!cancelledToo_ && CharAt(key.Answers, p) == u'*') continue;
             const auto at = static_cast<std::size_t>(p);

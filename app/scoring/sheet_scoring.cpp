@@ -127,6 +127,13 @@ int KeyOrders::at(const AnswerKey& key, int p)
     return p >= 0 && p < static_cast<int>(it->second.size()) ? it->second[static_cast<std::size_t>(p)] : p;
 }
 
+const std::vector<int>& SectionWalks::of(const AnswerKey& key)
+{
+    auto it = std::find_if(walks_.begin(), walks_.end(), [&](const auto& entry) { return entry.first == &key; });
+    if (it == walks_.end()) it = walks_.insert(walks_.end(), {&key, SectionWalk(exam_, key)});
+    return it->second;
+}
+
 SheetItems::SheetItems(const Exam* exam) : fibs_(FibsByQuestion(exam)), essays_(EssaysByQuestion(exam)) {}
 
 const Fib* SheetItems::fibAt(const AnswerKey& key, int p)

@@ -56,6 +56,18 @@ private:
     std::vector<std::pair<const AnswerKey*, std::vector<int>>> orders_;
 };
 
+// Each key's SectionWalk, made once per run for the keys met, once the exam
+// has its sections.
+class SectionWalks {
+public:
+    explicit SectionWalks(const Exam* exam) : exam_(exam) {}
+    const std::vector<int>& of(const AnswerKey& key);
+
+private:
+    const Exam* exam_;
+    std::vector<std::pair<const AnswerKey*, std::vector<int>>> walks_;
+};
+
 // The fill-in and open-ended items of an exam by booklet A's running
 // question, and each key's order to reach them: made once per run.
 class SheetItems {

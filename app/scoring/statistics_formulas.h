@@ -32,6 +32,28 @@ inline constexpr double kNoScore = -1.0;
 // takes no rank.
 bool ScoreComputed(const Exam& exam, double score);
 
+// The mean score of a group of students, or of one student over several
+// exams: only scores count (ScoreComputed for a whole-exam score; a
+// section's score always is one), the others are counted apart.
+struct ScoreMean {
+    double sum = 0.0;
+    int scored = 0;
+    int unscored = 0;
+
+    void add(double score, bool isScore)
+    {
+        if (!isScore) {
+            ++unscored;
+            return;
+        }
+        sum += score;
+        ++scored;
+    }
+    bool any() const { return scored > 0; }
+    // kNoScore when nobody has a score.
+    double mean() const { return scored > 0 ? sum / scored : kNoScore; }
+};
+
 int EvalTopicQuestionCount(const EvalTopic& cell);
 double EvalTopicSuccessRatio(const EvalTopic& cell, int d);
 double EvalTopicRightRatio(const EvalTopic& cell);

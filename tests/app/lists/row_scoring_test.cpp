@@ -2,9 +2,12 @@
 
 #include "app/support/lists_fixture.h"
 
+#include "scoring/coefficient_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace zembrik {
 namespace {
@@ -210,6 +213,34 @@ TEST(RowScoring, ScoreFormatsFollowTheKind)
     auto weighted = MakeExam(0, 0, {4}, {u"ABCD"});
     Scan* s = AddSheet(AddInstance(weighted.get(), 1), 5, 1, u"ABC_");
     EXPECT_EQ(ResultColumnTexts(*weighted, ScoreSheet(weighted.get(), s, {})).cells[5], u" 75.000");
+}
+
+TEST(RowScoring, ABookletBRowCountsEachAnswerInItsBookletAQuestionsSection)
+{
+    // TYT of four tests of 4: booklet B swaps booklet A's question 2 (test 1)
+    // and 6 (test 2). The twins answer every question of booklet A alike;
+    // the marks stay in each sheet's own order.
+    CoefficientTables tables;
+    LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
+    const std::u16string key = u"ABCDABCDABCDABCD";
+    std::u16string keyB = key;
+    std::swap(keyB[1], keyB[5]);
+    auto exam = MakeExam(9, 4, {4, 4, 4, 4}, {key, keyB});
+    AnswerKey* b = exam->answerKeys.head->next;
+    b->OEs = 1;
+    for (int p = 0; p < 16; ++p) b->Order[p] = p == 1 ? 5 : p == 5 ? 1 : p;
+    const std::u16string twin = u"AB_DA_C_ABCDABCD";
+    std::u16string inB = twin;
+    std::swap(inB[1], inB[5]);
+    ExamInstance* instance = AddInstance(exam.get(), 1);
+    const SheetTally a = ScoreSheet(exam.get(), AddSheet(instance, 1, 1, twin), {&tables}, true);
+    const SheetTally t = ScoreSheet(exam.get(), AddSheet(instance, 2, 2, inB), {&tables}, true);
+    EXPECT_EQ(t.sectionNets, a.sectionNets);
+    EXPECT_EQ(t.sectionCounts, a.sectionCounts);
+    EXPECT_DOUBLE_EQ(t.score, a.score);
+    ASSERT_EQ(t.marks.size(), 16u);
+    EXPECT_EQ(t.marks[1].answer, u'_') << "the mark of the sheet's own second place";
+    EXPECT_EQ(t.marks[5].answer, u'B');
 }
 
 } // namespace

@@ -208,5 +208,30 @@ TEST(ExamLookups, KeyPositionsAreKeyPositionOfForEveryQuestion)
     }
 }
 
+// Sections of 2, 0 and 3 questions: each section walks the positions that
+// hold its booklet-A questions; an order that does not hold every question
+// once is walked position by position.
+TEST(ExamLookups, SectionWalkGroupsPositionsByTheirBookletAQuestionsSection)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> order;
+        std::vector<int> walk;
+    };
+    const std::vector<int> plain = {0, 1, 2, 3, 4};
+    for (const Case& c :
+         {Case{"no order", {0, 0, 0, 0, 0}, plain}, Case{"within sections", {1, 0, 4, 2, 3}, plain},
+          Case{"across sections", {2, 4, 0, 1, 3}, {2, 3, 0, 1, 4}}, Case{"repeated", {2, 2, 0, 1, 3}, plain},
+          Case{"out of range", {1, 0, 9, 2, 3}, plain}, Case{"shorter key, across", {2, 0, 1}, {1, 2, 0, 3, 4}}}) {
+        SCOPED_TRACE(c.name);
+        Exam* exam = ExamWithSections({{1, 2}, {2, 0}, {3, 3}});
+        AnswerKey key;
+        key.Len = static_cast<int>(c.order.size());
+        for (std::size_t p = 0; p < c.order.size(); ++p) key.Order[p] = c.order[p];
+        EXPECT_EQ(SectionWalk(exam, key), c.walk);
+        FreeExam(exam);
+    }
+}
+
 } // namespace
 } // namespace zembrik

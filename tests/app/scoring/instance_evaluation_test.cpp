@@ -1,9 +1,15 @@
 #include "scoring/instance_evaluation.h"
 
+#include "scoring/coefficient_files.h"
 #include "scoring_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace zembrik {
@@ -190,6 +196,81 @@ TEST(CollectStudentExamResults, OrdersTheInstancesByCreation)
     EXPECT_EQ(std::vector<int>(out.order.begin(), out.order.begin() + 5), oldestFirst);
     EXPECT_EQ(out.order.back(), 2);
     EXPECT_EQ(out.exams[122], own);
+}
+
+// Booklet B puts booklet A's question 6 (section 2) in the place of its
+// question 2 (section 1) and the other way round, and reverses section 3.
+// Twins give the same answer to every question of booklet A.
+struct CrossingBooklet : ScoringFixture {
+    explicit CrossingBooklet(int kind)
+    {
+        exam->Evaluation = static_cast<std::int8_t>(kind);
+        exam->NumWPT = 4;
+        if (kind == 9) LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
+        for (int id = 1; id <= 4; ++id) {
+            Section* s = section(id, 4);
+            s->ScholarshipWeight = id;
+            for (int sub = 1; sub <= 2; ++sub) {
+                SubSect* x = NewSubSect();
+                x->ID = id * 100 + sub;
+                AppendSubSect(s, x);
+            }
+        }
+        const std::string letters = "ABCDABCDABCDABCD";
+        AnswerKey* a = key(letters);
+        a->TEs = 1;
+        a->SEs = 1;
+        for (int q = 0; q < 16; ++q) {
+            a->Topics[q] = 50 + q % 3;
+            a->Subsects[q] = (q / 4 + 1) * 100 + (q % 4) / 2 + 1;
+        }
+        int order[16];
+        for (int p = 0; p < 16; ++p) order[p] = p;
+        std::swap(order[1], order[5]);
+        std::reverse(order + 8, order + 12);
+        std::string b(16, ' ');
+        for (int p = 0; p < 16; ++p) b[p] = letters[order[p]];
+        AnswerKey* k = key(b);
+        k->OEs = 1;
+        std::copy(order, order + 16, k->Order);
+        addClass(10, 1);
+        // Question 2 right and question 6 wrong: the swap shows in both sections.
+        const std::string twin = "AB_DACBA_BCACB_D";
+        std::string inB(16, ' ');
+        for (int p = 0; p < 16; ++p) inB[p] = twin[order[p]];
+        sitter(1, 10, twin);
+        sitter(2, 10, inB)->Set = 2;
+        sitter(3, 10, "ABCDABCDABCDABCD");
+    }
+};
+
+template <class Cell>
+std::map<int, std::array<int, 3>> CountsById(const ChildList<Cell>& cells, int Cell::*id)
+{
+    std::map<int, std::array<int, 3>> out;
+    for (const Cell* c = cells.head; c != nullptr; c = c->next) out[c->*id] = {c->NCorr, c->NWrong, c->NEmpty};
+    return out;
+}
+
+TEST(EvaluateExamInstance, ABookletBSheetCountsEachAnswerInItsBookletAQuestionsSection)
+{
+    for (int kind : {0, 1, 12, 9}) {
+        SCOPED_TRACE(kind);
+        CrossingBooklet f(kind);
+        EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+        const EvalSect* a = FindEval(f.instance, 1)->sections.head;
+        const EvalSect* b = FindEval(f.instance, 2)->sections.head;
+        for (int position = 0; a != nullptr && b != nullptr; ++position, a = a->next, b = b->next) {
+            SCOPED_TRACE(position);
+            EXPECT_EQ(std::tuple(b->Correct, b->Wrong, b->Empty), std::tuple(a->Correct, a->Wrong, a->Empty));
+            EXPECT_DOUBLE_EQ(b->Net, a->Net);
+            EXPECT_DOUBLE_EQ(b->Score[0], a->Score[0]);
+            EXPECT_EQ(CountsById(b->subsects, &EvalSubSect::ID), CountsById(a->subsects, &EvalSubSect::ID));
+            EXPECT_EQ(CountsById(b->topics, &EvalTopic::TopicID), CountsById(a->topics, &EvalTopic::TopicID));
+        }
+        EXPECT_EQ(a, nullptr);
+        EXPECT_EQ(b, nullptr);
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 TOLERANCE = 1e-9
+NATIONAL_KINDS = {2, 3, 4, 5, 6, 7, 9, 10, 11}
 
 
 def read_rows(path, layout):
@@ -541,19 +542,111 @@ class Checker:
                 top += weight * (top_net - floor) / std
             scale = {2: (360, 140), 9: (350, 150), 10: (350, 150), 11: (350, 150)}.get(kind, (320, 180))
             threshold = {2: 2, 10: 2, 11: 1}.get(kind, 0)
+            scored = True
             if rows_found == 0 or top <= 0:
                 expected = 0.0
             elif kind == 9 and not (nets_by_id.get(1, 0.0) >= 0.5 and nets_by_id.get(3, 0.0) >= 0.5):
                 # TYT: tests 1 and 3 must both reach half a net.
                 if qualifying >= 2:
                     self.seen.add("TYT sheet with two tests at half a net, not 1 and 3")
-                expected = -1.0
+                expected, scored = -1.0, False
             elif kind != 9 and qualifying < threshold:
-                expected = -1.0
+                expected, scored = -1.0, False
             else:
                 expected = scale[1] + scale[0] * above / top
             self.near(f"{where} composite type {t}", result["scores"][t - 1], expected)
             record["scores"].append(expected)
+            record.setdefault("scored", []).append(scored)
+
+    def national_groups(self, exam, students, classes):
+        """The whole-exam ranks of the students and the class, school and
+        overall averages and ranks, from the recounted composites: a student
+        who does not qualify has no score, takes no part in any average and
+        ranks below every score; a group without a score ranks below every
+        group with one."""
+        kind = exam["kind"]
+        recounted = exam.get("recounted", {})
+        results = exam["results"]
+        if not results or any(r["sid"] not in recounted for r in results):
+            return
+        where = f"kind {kind} exam {exam['eid']}"
+        types = 6 if kind == 2 else 1
+        last = -1e300
+        sids = [r["sid"] for r in results]
+        cid = {sid: students[sid]["cid"] for sid in sids}
+        scid = {sid: students[sid]["scid"] for sid in sids}
+        school_of_class = {c["cid"]: c["scid"] for c in classes}
+        groups = exam["groups"]
+
+        def figures(members, t):
+            scored = [recounted[sid]["scores"][t] for sid in members if recounted[sid]["scored"][t]]
+            average = sum(scored) / len(scored) if scored else -1.0
+            return average, len(members), len(members) - len(scored), average if scored else last
+
+        def ranked(keys):
+            return competition_ranks([[k] for k in keys], 0)
+
+        def members_by(group_of):
+            out = {}
+            for sid in sids:
+                out.setdefault(group_of[sid], []).append(sid)
+            return out
+
+        for t in range(types):
+            keys = {sid: recounted[sid]["scores"][t] if recounted[sid]["scored"][t] else last for sid in sids}
+            expected = {}
+            for field, group_of in (("general", None), ("school", scid), ("class", cid)):
+                members_of = {None: sids} if group_of is None else members_by(group_of)
+                for members in members_of.values():
+                    for sid, rank in zip(members, ranked([keys[sid] for sid in members])):
+                        expected[(field, sid)] = rank
+            def rank_of(record, field):
+                return record[field] if t == 0 else record[field + "_types"][t]
+
+            for r in results:
+                for field in ("general", "school", "class"):
+                    self.same(f"{where} student {r['sid']} {field} rank, type {t + 1}", rank_of(r, field),
+                              expected[(field, r["sid"])])
+
+            def compare(what, record, found):
+                """A group record's average of type t, and its counts once."""
+                average, parts, unscored, _ = found
+                self.near(f"{where} {what} average, type {t + 1}", record["score"] if t == 0 else record["types"][t],
+                          average)
+                if t == 0:
+                    self.same(f"{where} {what} participants", (record["parts"], record["unscored"]), (parts, unscored))
+
+            class_members = members_by(cid)
+            class_ids = sorted(class_members)
+            class_figures = {c: figures(class_members[c], t) for c in class_ids}
+            in_all = dict(zip(class_ids, ranked([class_figures[c][3] for c in class_ids])))
+            in_school = {}
+            for school in set(school_of_class.get(c, 0) for c in class_ids):
+                mates = [c for c in class_ids if school_of_class.get(c, 0) == school]
+                in_school.update(zip(mates, ranked([class_figures[c][3] for c in mates])))
+            ours = {c["cid"]: c for c in groups["classes"]}
+            self.same(f"{where} classes", sorted(ours), class_ids)
+            for c in (c for c in class_ids if c in ours):
+                _, parts, unscored, _ = class_figures[c]
+                if 0 < unscored < parts:
+                    self.seen.add("a class with pupils with and without a score")
+                compare(f"class {c}", ours[c], class_figures[c])
+                self.same(f"{where} class {c} rank, type {t + 1}",
+                          (rank_of(ours[c], "school"), rank_of(ours[c], "general")), (in_school[c], in_all[c]))
+
+            school_members = members_by(scid)
+            school_ids = sorted(s for s in school_members if s != 0)
+            school_figures = {s: figures(school_members[s], t) for s in school_ids}
+            school_ranks = dict(zip(school_ids, ranked([school_figures[s][3] for s in school_ids])))
+            ours = {s["scid"]: s for s in groups["schools"]}
+            self.same(f"{where} schools", sorted(ours), school_ids)
+            for s in (s for s in school_ids if s in ours):
+                compare(f"school {s}", ours[s], school_figures[s])
+                self.same(f"{where} school {s} rank, type {t + 1}", rank_of(ours[s], "general"), school_ranks[s])
+
+            self.same(f"{where} overall records", len(groups["general"]), 1)
+            if groups["general"]:
+                compare("overall", groups["general"][0], figures(sids, t))
 
     @staticmethod
     def cells(exam, sheet, key, section):
@@ -810,10 +903,13 @@ def main():
 
     checker = Checker(Tables(args.db))
     grades = {s["sid"]: s["grade"] for s in data["students"]}
+    students = {s["sid"]: s for s in data["students"]}
     kinds = set()
     for exam in data["exams"]:
         kinds.add(exam["kind"])
         checker.exam(exam, grades)
+        if exam["kind"] in NATIONAL_KINDS and "results" in exam:
+            checker.national_groups(exam, students, data["classes"])
     weighted_seen = open_seen = False
     for group in data["generic"]:
         group_grades = {s["sid"]: s["grade"] for s in group["students"]}
@@ -827,7 +923,7 @@ def main():
     wanted = {"kind 0 fibright", "kind 0 fibwrong", "grade-level fibright", "grade-level fibwrong",
               "fibs at a section start, keyed as today", "fibs at a section start, keyed as earlier files",
               "essays at a section start, keyed as today", "essays at a section start, keyed as earlier files",
-              "TYT sheet with two tests at half a net, not 1 and 3"}
+              "TYT sheet with two tests at half a net, not 1 and 3", "a class with pupils with and without a score"}
     for missing_case in sorted(wanted - checker.seen):
         checker.failures.append(f"the samples lack: {missing_case}")
     if not weighted_seen or not open_seen:

@@ -128,6 +128,48 @@ Exam* FindExamOfKind(ListRegistry& lists, int kind, bool withInstance)
 
 int IdOf(const Exam* exam) { return exam != nullptr ? exam->EID : 0; }
 
+// A group record's whole-exam figures: its average of every score type
+// (the plain field holds the first), how many took part and how many of
+// them have no score.
+template <class Record>
+std::string GroupFigures(const Record& r)
+{
+    return "\"score\":" + Number(r.AvrScore) + ",\"types\":" + Array(r.AvrTypeScores, kScoreTypes) +
+           ",\"parts\":" + std::to_string(r.TotalParts) + ",\"unscored\":" + std::to_string(r.UnscoredParts);
+}
+
+// The class, school and overall records of the whole exam, with their ranks.
+void WriteGroups(std::ostream& out, const ExamInstance& instance)
+{
+    out << ",\"groups\":{\"classes\":[";
+    bool first = true;
+    for (const EvalClass* c = instance.evalClasses.head; c != nullptr; c = c->next) {
+        if (c->SectionID != 0) continue;
+        out << (first ? "" : ",") << "{\"cid\":" << c->CID << "," << GroupFigures(*c)
+            << ",\"school\":" << c->SchoolOrder << ",\"general\":" << c->GeneralOrder
+            << ",\"school_types\":" << Array(c->SchoolTypeOrders, kScoreTypes)
+            << ",\"general_types\":" << Array(c->GeneralTypeOrders, kScoreTypes) << "}";
+        first = false;
+    }
+    out << "],\"schools\":[";
+    first = true;
+    for (const EvalSchool* s = instance.evalSchools.head; s != nullptr; s = s->next) {
+        if (s->SectionID != 0) continue;
+        out << (first ? "" : ",") << "{\"scid\":" << s->ScID << "," << GroupFigures(*s)
+            << ",\"general\":" << s->GeneralOrder << ",\"general_types\":" << Array(s->GeneralTypeOrders, kScoreTypes)
+            << "}";
+        first = false;
+    }
+    out << "],\"general\":[";
+    first = true;
+    for (const EvalGeneral* g = instance.evalGenerals.head; g != nullptr; g = g->next) {
+        if (g->SectionID != 0) continue;
+        out << (first ? "" : ",") << "{" << GroupFigures(*g) << "}";
+        first = false;
+    }
+    out << "]}";
+}
+
 // One combined run: the exams by argument position (0: not given) and every
 // counted student's figures.
 void WriteCombined(std::ostream& out, const char* name, const std::vector<const Exam*>& exams,
@@ -160,6 +202,9 @@ void WriteSamples(std::ostream& out, ListRegistry& lists, const ScoringContext& 
             << ",\"cid\":" << s->CID << ",\"scid\":" << s->ScID << "}";
         first = false;
     }
+    out << "],\"classes\":[";
+    for (const Class* c = lists.Classes.head; c != nullptr; c = c->next)
+        out << (c == lists.Classes.head ? "" : ",") << "{\"cid\":" << c->CID << ",\"scid\":" << c->ScID << "}";
     out << "],\"exams\":[";
     bool firstExam = true;
     for (Exam* exam = lists.Exams.head; exam != nullptr; exam = exam->next) {
@@ -218,7 +263,10 @@ void WriteSamples(std::ostream& out, ListRegistry& lists, const ScoringContext& 
             out << (e == instance->evals.head ? "" : ",") << "{\"sid\":" << e->SID
                 << ",\"scores\":" << Array(whole->Score.v, kScoreTypes) << ",\"net\":" << Number(whole->Net)
                 << ",\"general\":" << whole->GeneralOrder << ",\"school\":" << whole->SchoolOrder
-                << ",\"class\":" << whole->ClassOrder << ",\"sections\":[";
+                << ",\"class\":" << whole->ClassOrder
+                << ",\"general_types\":" << Array(whole->GeneralTypeOrders, kScoreTypes)
+                << ",\"school_types\":" << Array(whole->SchoolTypeOrders, kScoreTypes)
+                << ",\"class_types\":" << Array(whole->ClassTypeOrders, kScoreTypes) << ",\"sections\":[";
             for (const EvalSect* r = whole->next; r != nullptr; r = r->next)
                 out << (r == whole->next ? "" : ",") << "{\"net\":" << Number(r->Net) << ",\"sp\":" << Number(r->SP)
                     << ",\"hp\":" << Number(r->HP) << ",\"correct\":" << r->Correct << ",\"wrong\":" << r->Wrong
@@ -227,7 +275,9 @@ void WriteSamples(std::ostream& out, ListRegistry& lists, const ScoringContext& 
                     << "," << r->FibEmpty << "],\"general\":" << r->GeneralOrder << "}";
             out << "]}";
         }
-        out << "]}";
+        out << "]";
+        WriteGroups(out, *instance);
+        out << "}";
     }
     out << "]";
 }

@@ -3,9 +3,12 @@
 #include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
 #include "scoring/national_scores.h"
+#include "scoring/statistics_formulas.h"
 #include "scoring_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace zembrik {
 namespace {
@@ -290,6 +293,81 @@ TEST(NationalEngine, RatesCountFillInItemsAndNoSheetGivesZero)
     none.sheet(1, "A");
     EXPECT_EQ(EvaluateNationalInstance(none.exam, none.instance, none.context), 0);
     EXPECT_EQ(none.exam->sections.count, 0) << "no sheet accepted, no section made";
+}
+
+// Every section answered right for `percent` of its questions, the rest
+// blank: 0 leaves every net at 0, so the sheet does not qualify.
+std::string Answered(const std::vector<int>& lengths, int percent)
+{
+    std::string out;
+    for (int n : lengths) out += Answers(n * percent / 100, 0, n - n * percent / 100);
+    return out;
+}
+
+TEST(NationalEngine, GroupsAverageAndRankOverTheStudentsWithAScore)
+{
+    struct Case {
+        int kind;
+        std::vector<int> lengths;
+    };
+    const Case cases[] = {{2, {40, 40, 40, 40}}, {9, {40, 20, 40, 20}}, {10, {40, 40, 40, 40}}, {11, {80}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ScoringFixture f;
+        LoadShipped(f.tables);
+        FourTests(f, c.kind, c.lengths);
+        // Class 10: one strong student and two without a score; class 20 one
+        // fair student; class 30 only a student without a score. Each class
+        // is a school of its own.
+        f.addClass(10, 1);
+        f.addClass(20, 2);
+        f.addClass(30, 3);
+        f.sitter(1, 10, Answered(c.lengths, 90));
+        f.sitter(2, 10, Answered(c.lengths, 0));
+        f.sitter(3, 10, Answered(c.lengths, 0));
+        f.sitter(4, 20, Answered(c.lengths, 50));
+        f.sitter(5, 30, Answered(c.lengths, 0));
+        EvaluateNationalInstance(f.exam, f.instance, f.context);
+        const int types = c.kind == 2 ? 6 : 1;
+        const EvalSect* strong = Whole(f.instance, 1);
+        const EvalSect* fair = Whole(f.instance, 4);
+        for (int sid : {2, 3, 5}) ASSERT_FALSE(ScoreComputed(*f.exam, Whole(f.instance, sid)->Score[0])) << sid;
+        ASSERT_GT(fair->Score[0], 0.0);
+
+        const EvalClass* c10 = FindEvalClass(f.instance, 10, 0);
+        const EvalClass* c20 = FindEvalClass(f.instance, 20, 0);
+        const EvalClass* c30 = FindEvalClass(f.instance, 30, 0);
+        const EvalGeneral* all = FindEvalGeneral(f.instance, 1, 0);
+        EXPECT_EQ(std::tuple(c10->TotalParts, c10->UnscoredParts), std::tuple(3, 2));
+        EXPECT_EQ(std::tuple(c30->TotalParts, c30->UnscoredParts), std::tuple(1, 1));
+        EXPECT_EQ(std::tuple(all->TotalParts, all->UnscoredParts), std::tuple(5, 3));
+        EXPECT_FALSE(ScoreComputed(*f.exam, c30->AvrScore)) << "nobody of the class has a score";
+        for (int t = 0; t < types; ++t) {
+            SCOPED_TRACE(t);
+            auto average = [&](const auto* r) { return types == 1 ? r->AvrScore : r->AvrTypeScores[t]; };
+            auto allClasses = [&](const EvalClass* r) {
+                return types == 1 ? r->GeneralOrder : r->GeneralTypeOrders[t];
+            };
+            EXPECT_DOUBLE_EQ(average(c10), strong->Score[t]);
+            EXPECT_DOUBLE_EQ(average(c20), fair->Score[t]);
+            EXPECT_DOUBLE_EQ(average(FindEvalSchool(f.instance, 1, 0)), strong->Score[t]);
+            EXPECT_DOUBLE_EQ(average(all), (strong->Score[t] + fair->Score[t]) / 2);
+            EXPECT_EQ(std::vector({allClasses(c10), allClasses(c20), allClasses(c30)}), std::vector({1, 2, 3}));
+            std::vector<int> schools;
+            for (int id : {1, 2, 3}) {
+                const EvalSchool* r = FindEvalSchool(f.instance, id, 0);
+                schools.push_back(types == 1 ? r->GeneralOrder : r->GeneralTypeOrders[t]);
+            }
+            EXPECT_EQ(schools, std::vector({1, 2, 3}));
+            // The students without a score share the last rank.
+            std::vector<int> students;
+            for (int sid = 1; sid <= 5; ++sid) {
+                const EvalSect* r = Whole(f.instance, sid);
+                students.push_back(types == 1 ? r->GeneralOrder : r->GeneralTypeOrders[t]);
+            }
+            EXPECT_EQ(students, std::vector({1, 3, 3, 2, 3}));
+        }
+    }
 }
 
 } // namespace
