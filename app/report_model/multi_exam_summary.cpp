@@ -270,8 +270,8 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         g.cell(col + 1, 0).text = FixedNumber(mine->Net, 5, 2);
         g.cell(col + 2, 0).text = success(mine->Net, false);
         g.cell(col, 1).text = !computed ? u"-"
-                              : admin ? Ints("%d-%d-%d", mine->ClassOrder, mine->SchoolOrder, mine->GeneralOrder)
-                                      : Ints("%d-%d", mine->ClassOrder, mine->SchoolOrder);
+                              : admin   ? Ints("%d-%d-%d", mine->ClassOrder, mine->SchoolOrder, mine->GeneralOrder)
+                                        : Ints("%d-%d", mine->ClassOrder, mine->SchoolOrder);
         g.cell(col + 1, 1).text = Ints("%d-%d-%d", mine->Correct, mine->Wrong, mine->Empty);
         g.cell(col + 2, 1).text.clear();
         const std::u16string label = FirstChars(exam.ExamName.view(), 25);

@@ -241,22 +241,41 @@ struct RowFixture : ::testing::Test {
     }
 };
 
+// A computed score shows and ranks whatever its sign, as on the card; only a
+// national composite's -1 (the sheet does not qualify) is no score: the
+// summaries' words over no rank.
 TEST_F(RowFixture, FormatsOrdersAndColumnsStayUnderTheirHeadings)
 {
     struct Case {
         int userType;
         int evaluation;
-        const char* score;
-        const char* orders;
+        double score;
+        const char16_t* text;
+        const char16_t* orders;
     };
-    for (const Case& c : {Case{8, 8, "05.2500", "3-12-140"}, Case{3, 8, "05.2500", "3-12"},
-                          Case{3, 3, "05.250", "3-12"}, Case{8, 1, "05.2500", "3-12-140"}}) {
-        SCOPED_TRACE(c.score);
+    const Case cases[] = {
+        {8, 8, 5.25, u"05.2500", u"3-12-140"},
+        {3, 8, 5.25, u"05.2500", u"3-12"},
+        {3, 3, 5.25, u"05.250", u"3-12"},
+        {8, 1, 5.25, u"05.2500", u"3-12-140"},
+        {8, 0, -5.822, u"-5.822", u"3-12-140"},
+        {8, 0, 0.0, u"00.000", u"3-12-140"},
+        {3, 0, -1.0, u"-1.000", u"3-12"}, // a generic exam's -1 is a score like any other
+        {8, 8, -0.25, u"-0.2500", u"3-12-140"},
+        {8, 12, -3.5, u"-3.500", u"3-12-140"},
+        {8, 9, -2.5, u"-2.500", u"3-12-140"}, // below a national scale's floor
+        {8, 9, -1.0, u"NoForm/SittingScoreTexts/0", u"-"},
+        {3, 2, -1.0, u"NoForm/SittingScoreTexts/0", u"-"},
+        {8, 2, 0.0, u"00.000", u"3-12-140"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.evaluation << " " << c.score);
         exam->Evaluation = static_cast<std::int8_t>(c.evaluation);
+        eval->sections.head->Score[0] = c.score;
         const FrameModel f = row(2, c.userType, 0);
         const GridModel& g = *f.grid("ScoresGrid");
-        EXPECT_EQ(g.text(0, 0), U(c.score));
-        EXPECT_EQ(g.text(0, 1), U(c.orders));
+        EXPECT_EQ(g.text(0, 0), c.text);
+        EXPECT_EQ(g.text(0, 1), c.orders);
     }
     const FrameModel f = row(2, 8, 1);
     const GridModel& g = *f.grid("ScoresGrid");
@@ -279,38 +298,6 @@ TEST_F(RowFixture, FormatsOrdersAndColumnsStayUnderTheirHeadings)
     EXPECT_EQ(g.fontOf(0, 2).pixelSize, 8);
 }
 
-// A computed score shows and ranks whatever its sign, as on the card; only a
-// national composite's -1 (the sheet does not qualify) is no score: the
-// summaries' words over no rank.
-TEST_F(RowFixture, EveryComputedScoreShowsAndRanksWhateverItsSign)
-{
-    struct Case {
-        int evaluation;
-        double score;
-        const char16_t* text;
-        const char16_t* orders;
-    };
-    const Case cases[] = {
-        {0, -5.822, u"-5.822", u"3-12-140"},
-        {0, 0.0, u"00.000", u"3-12-140"},
-        {0, -1.0, u"-1.000", u"3-12-140"}, // a generic exam's -1 is a score like any other
-        {8, -0.25, u"-0.2500", u"3-12-140"},
-        {12, -3.5, u"-3.500", u"3-12-140"},
-        {9, -2.5, u"-2.500", u"3-12-140"}, // below a national scale's floor
-        {9, -1.0, u"NoForm/SittingScoreTexts/0", u"-"},
-        {2, -1.0, u"NoForm/SittingScoreTexts/0", u"-"},
-        {2, 0.0, u"00.000", u"3-12-140"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.evaluation << " " << c.score);
-        exam->Evaluation = static_cast<std::int8_t>(c.evaluation);
-        eval->sections.head->Score[0] = c.score;
-        const FrameModel f = row(2, 8, 0);
-        EXPECT_EQ(f.grid("ScoresGrid")->text(0, 0), c.text);
-        EXPECT_EQ(f.grid("ScoresGrid")->text(0, 1), c.orders);
-    }
-}
-
 // On generated sheets of every mark, read from the database file as the
 // program reads it (the answer reports' exam, whose weakest sheets net below
 // 0), each pupil's row shows the score and ranks of his record, the figures
@@ -321,9 +308,9 @@ TEST(ScoreListRows, GeneratedScoresOfEverySignShowAsTheRecordsHoldThem)
     test::TempWorkDir dir;
     ASSERT_EQ(datagen::WriteDatabase(dir.path() / "ZembrikData.xml", {datagen::Preset::Answers, 29}), "");
     FreeDatabase(Lists());
-    ASSERT_TRUE(ReadDatabaseXml(Lists(), dir.path() / "ZembrikData.xml", DefaultStoreSecrets(),
-                                [](const StatusMessage&) {})
-                    .ok);
+    ASSERT_TRUE(
+        ReadDatabaseXml(Lists(), dir.path() / "ZembrikData.xml", DefaultStoreSecrets(), [](const StatusMessage&) {
+        }).ok);
     ScoringContext context;
     context.lists = &Lists();
     context.clock = [] { return std::int64_t{1'800'000'000}; };
@@ -345,9 +332,9 @@ TEST(ScoreListRows, GeneratedScoresOfEverySignShowAsTheRecordsHoldThem)
             double shown = 0;
             ASSERT_TRUE(ParseDoubleStrict(Utf16ToUtf8(std::u16string(g.text(0, 0))), shown));
             EXPECT_NEAR(shown, whole.Score[0], 0.0005);
-            EXPECT_EQ(g.text(0, 1), Utf8ToUtf16(std::to_string(whole.ClassOrder) + "-" +
-                                                std::to_string(whole.SchoolOrder) + "-" +
-                                                std::to_string(whole.GeneralOrder)));
+            EXPECT_EQ(g.text(0, 1),
+                      Utf8ToUtf16(std::to_string(whole.ClassOrder) + "-" + std::to_string(whole.SchoolOrder) + "-" +
+                                  std::to_string(whole.GeneralOrder)));
             ++rows;
             notPositive += whole.Score[0] <= 0 ? 1 : 0;
         }

@@ -132,7 +132,8 @@ TEST(DemoDatabase, FillInAndOpenEndedItemsSitOnLiveQuestions)
         for (const Fib* f = e->fibs.head; f != nullptr; f = f->next, ++fibs)
             EXPECT_TRUE(live(f->Section, f->Index)) << e->Info.utf8() << " fill-in " << f->Section << "/" << f->Index;
         for (const Essay* x = e->essays.head; x != nullptr; x = x->next, ++essays)
-            EXPECT_TRUE(live(x->Section, x->Index)) << e->Info.utf8() << " open-ended " << x->Section << "/" << x->Index;
+            EXPECT_TRUE(live(x->Section, x->Index))
+                << e->Info.utf8() << " open-ended " << x->Section << "/" << x->Index;
     }
     EXPECT_GT(fibs, 0);
     EXPECT_GT(essays, 0);

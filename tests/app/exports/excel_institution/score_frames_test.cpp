@@ -113,8 +113,11 @@ TEST_F(ScoreSheet, TheScoreIsItsNumberOrTheListsWords)
         const char16_t* text;
     };
     const Case cases[] = {
-        {u"061.500", 61.5, u""}, {u"-5.822", -5.822, u""}, {u"00.000", 0.0, u""},
-        {u"Puan yok", std::nullopt, u"Puan yok"}, {u"No score", std::nullopt, u"No score"},
+        {u"061.500", 61.5, u""},
+        {u"-5.822", -5.822, u""},
+        {u"00.000", 0.0, u""},
+        {u"Puan yok", std::nullopt, u"Puan yok"},
+        {u"No score", std::nullopt, u"No score"},
         {u"", std::nullopt, u""},
     };
     x.row = 1;

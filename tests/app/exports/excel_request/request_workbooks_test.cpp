@@ -338,8 +338,8 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
         EXPECT_EQ(s.value(2, 3), CellValue(std::int32_t{phones->ZembrikID}));
         const EvalSect& figures = *FindEval(data.instance, ids[0])->sections.head;
         // Every question that can earn credit counts, as on the card.
-        const int questions = figures.Correct + figures.Wrong + figures.Empty + figures.FibCorrect +
-                              figures.FibWrong + figures.FibEmpty + figures.OpenCount;
+        const int questions = figures.Correct + figures.Wrong + figures.Empty + figures.FibCorrect + figures.FibWrong +
+                              figures.FibEmpty + figures.OpenCount;
         ASSERT_GT(questions, 0);
         EXPECT_EQ(s.value(2, 12), CellValue(std::int32_t{questions}));
         EXPECT_EQ(s.value(2, 13), CellValue(std::int32_t{figures.Correct + figures.FibCorrect}));
