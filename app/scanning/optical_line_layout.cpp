@@ -13,10 +13,7 @@ constexpr int kGridFields = 6;
 
 // Columns of the fields of one width: six of 20, or the four of 40 of the
 // long lines the reader into a selected exam reads that way.
-std::size_t UniformFieldsWidth(int width)
-{
-    return static_cast<std::size_t>(width) * (width > 20 ? 4 : kGridFields);
-}
+std::size_t UniformFieldsWidth(int width) { return static_cast<std::size_t>(width) * (width > 20 ? 4 : kGridFields); }
 
 } // namespace
 
@@ -45,8 +42,8 @@ CatalogueLineLayout CatalogueLineLayoutOf(const Exam* exam, int first, int last,
         const int width = grid ? ScannerFieldWidth(exam->Evaluation, s->SectionID) : uniform;
         place.start = at;
         const std::size_t room = layout.fieldsEnd > at ? layout.fieldsEnd - at : 0;
-        place.inField = static_cast<int>(std::min<std::size_t>({static_cast<std::size_t>(place.count),
-                                                                 static_cast<std::size_t>(width), room}));
+        place.inField = static_cast<int>(
+            std::min<std::size_t>({static_cast<std::size_t>(place.count), static_cast<std::size_t>(width), room}));
         at = std::min(layout.fieldsEnd, at + static_cast<std::size_t>(width));
         layout.sections.push_back(place);
     }
@@ -66,9 +63,7 @@ CatalogueLineLayout CatalogueLineLayoutOf(const Exam* exam, int first, int last,
 
 std::u16string CarriedAnswers(const CatalogueLineLayout& layout, std::u16string_view content)
 {
-    const auto at = [&](std::size_t i) {
-        return i < content.size() && content[i] != u'\0' ? content[i] : u' ';
-    };
+    const auto at = [&](std::size_t i) { return i < content.size() && content[i] != u'\0' ? content[i] : u' '; };
     const bool tail = layout.tailLength > 0 && content.size() == layout.carryingLength();
     const std::size_t tailStart = layout.fieldsEnd + kOpticalNameColumns;
     std::u16string answers;

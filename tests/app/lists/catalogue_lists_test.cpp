@@ -444,8 +444,7 @@ TEST_F(ListsTest, APupilsSheetThatDoesNotCountIsNamedBesideTheOneThatDoes)
         AppendScan(sitting, later);
         l.ShowStudentScores(l.CurrentExam, sitting);
         const Student* pupil = FindStudent(Lists(), sid);
-        const QString item = language.item.arg(toQString(pupil->Name), toQString(pupil->Last))
-                                 .arg(pupil->ZembrikID);
+        const QString item = language.item.arg(toQString(pupil->Name), toQString(pupil->Last)).arg(pupil->ZembrikID);
         EXPECT_FALSE(l.UncountedSheetsLbl->isHidden());
         EXPECT_EQ(l.UncountedSheetsLbl->text(), language.header.arg(1) + QLatin1Char(' ') + item);
         row = RowOfId(l.studentRows(), sid);

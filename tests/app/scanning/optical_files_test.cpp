@@ -619,16 +619,29 @@ TEST_F(OpticalExport, EachSectionReadsOnlyItsOwnField)
     };
     const std::string a20(20, 'A'), b20(20, 'B'), blank20(20, ' ');
     const Case cases[] = {
-        {"one section of 25: read on into the unclaimed field", 0, {25}, a20 + "BBBBB" + std::string(95, ' '),
+        {"one section of 25: read on into the unclaimed field",
+         0,
+         {25},
+         a20 + "BBBBB" + std::string(95, ' '),
          a20 + "BBBBB"},
-        {"25 and 15: the second field is the second section's", 0, {25, 15},
-         a20 + std::string(15, 'C') + std::string(85, ' '), a20 + "EEEEE" + std::string(15, 'C')},
-        {"seven sections: the seventh has no field", 0, {20, 20, 20, 20, 20, 20, 20},
+        {"25 and 15: the second field is the second section's",
+         0,
+         {25, 15},
+         a20 + std::string(15, 'C') + std::string(85, ' '),
+         a20 + "EEEEE" + std::string(15, 'C')},
+        {"seven sections: the seventh has no field",
+         0,
+         {20, 20, 20, 20, 20, 20, 20},
          a20 + b20 + std::string(20, 'C') + std::string(20, 'D') + std::string(20, 'A') + b20,
          a20 + b20 + std::string(20, 'C') + std::string(20, 'D') + std::string(20, 'A') + b20 + std::string(20, 'E')},
-        {"a national grid of one field: the second section has none", 7, {100, 10},
-         std::string(100, 'A') + blank20, std::string(100, 'A') + std::string(10, 'E')},
-        {"a national field shorter than its section", 6, {65, 20, 40},
+        {"a national grid of one field: the second section has none",
+         7,
+         {100, 10},
+         std::string(100, 'A') + blank20,
+         std::string(100, 'A') + std::string(10, 'E')},
+        {"a national field shorter than its section",
+         6,
+         {65, 20, 40},
          std::string(60, 'A') + b20 + std::string(40, 'C'),
          std::string(60, 'A') + "EEEEE" + b20 + std::string(40, 'C')},
     };
@@ -701,7 +714,8 @@ TEST_F(OpticalExport, EveryShapeReadsBackWhole)
                 const Scan* before = SheetOf(fixture.exam, number);
                 const Scan* after = FindScan(copy.exam->instances.head, FindStudentByNumber(other, number, 77)->SID);
                 ASSERT_NE(after, nullptr) << number;
-                EXPECT_EQ(after->Answers.utf8(), before->Answers.utf8()) << number << (selected ? ", selected exam" : "");
+                EXPECT_EQ(after->Answers.utf8(), before->Answers.utf8())
+                    << number << (selected ? ", selected exam" : "");
                 EXPECT_EQ(after->Set, before->Set) << number;
             }
         }
