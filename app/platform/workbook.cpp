@@ -221,7 +221,11 @@ bool Worksheet::setName(std::u16string_view name)
 
 std::u16string PlainSheetText(std::u16string_view name)
 {
-    std::u16string plain(name);
+    // Blanks at either end are strays of texts made to follow another
+    // (" Alt Bölümler" after a class name); alone they would name the sheet.
+    const std::size_t first = name.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos) return {};
+    std::u16string plain(name.substr(first, name.find_last_not_of(u' ') + 1 - first));
     for (char16_t& c : plain)
         if (std::u16string_view(u"[]:*?/\\").find(c) != std::u16string_view::npos) c = u'_';
     return plain;
@@ -700,8 +704,7 @@ Workbook::Workbook(std::u16string_view defaultSheetName) : measurer_(std::make_u
 {
     // It comes from a language file: a plain name, short enough for its number.
     defaultName_ = PlainSheetText(defaultSheetName.substr(0, 20));
-    while (!defaultName_.empty() && (defaultName_.front() == u'\'' || defaultName_.front() == u' '))
-        defaultName_.erase(0, 1);
+    while (!defaultName_.empty() && defaultName_.front() == u'\'') defaultName_.erase(0, 1);
     if (defaultName_.empty()) defaultName_ = u"Sheet";
 }
 Workbook::~Workbook() = default;

@@ -152,7 +152,7 @@ private:
 };
 
 // A text with the characters a spreadsheet refuses in a sheet's name
-// ([ ] : * ? / \) made "_".
+// ([ ] : * ? / \) made "_", and no blanks at either end.
 std::u16string PlainSheetText(std::u16string_view name);
 
 class Worksheet {

@@ -22,24 +22,27 @@ namespace {
 int gYgsRowNames = 0;
 int gYgsAverageNames = 0;
 
-constexpr int kRowColumns = 20;
-constexpr int kTypeXs[] = {298, 374, 450, 526, 602, 678};
-// The test and subsection places of the averages rows and the footer.
-struct Place {
-    const char* name;
-    int section, subsect; // subsect 0: the test itself; section 0: the whole exam
-    int x;
-};
-constexpr Place kPlaces[] = {
-    {"Sect_1", 1, 0, 754},          {"Sect_2", 2, 0, 855},          {"Sect_2_Sub_1", 2, 201, 956},
-    {"Sect_2_Sub_2", 2, 202, 1057}, {"Sect_2_Sub_3", 2, 203, 1158}, {"Sect_2_Sub_4", 2, 204, 1259},
-    {"Sect_3", 3, 0, 1360},         {"Sect_3_Sub_1", 3, 301, 1461}, {"Sect_3_Sub_2", 3, 302, 1562},
-    {"Sect_4", 4, 0, 1663},         {"Sect_4_Sub_1", 4, 401, 1764}, {"Sect_4_Sub_2", 4, 402, 1865},
-    {"Sect_4_Sub_3", 4, 403, 1966}, {"Sect_0", 0, 0, 2067},
-};
-// The header's places over the row's columns 6-19.
+// The x of each test, subsection and whole-exam place in the averages rows
+// and their heading, and in the students' heading, from the first test on.
+constexpr int kPlaceXs[] = {754, 855, 956, 1057, 1158, 1259, 1360, 1461, 1562, 1663, 1764, 1865, 1966, 2067};
 constexpr int kHeaderXs[] = {918, 1019, 1120, 1221, 1322, 1428, 1524, 1626, 1727, 1828, 1929, 2030, 2131, 2232};
+static_assert(std::size(kPlaceXs) == kYgsColumnCount - kYgsFirstTestColumn);
+static_assert(std::size(kHeaderXs) == kYgsColumnCount - kYgsFirstTestColumn);
+constexpr int kTypeXs[] = {298, 374, 450, 526, 602, 678};
 constexpr int kHeaderTypeXs[] = {457, 538, 614, 690, 766, 837};
+
+// The test, subsection and whole-exam places.
+struct Place {
+    const YgsColumn& column;
+    int placeX, headerX;
+};
+std::vector<Place> Places()
+{
+    std::vector<Place> out;
+    for (int c = kYgsFirstTestColumn; c < kYgsColumnCount; ++c)
+        out.push_back({kYgsColumns[c], kPlaceXs[c - kYgsFirstTestColumn], kHeaderXs[c - kYgsFirstTestColumn]});
+    return out;
+}
 
 std::u16string Int(int v) { return Utf8ToUtf16(std::to_string(v)); }
 
@@ -72,16 +75,20 @@ std::string Numbered(const char* format, int n)
     return text;
 }
 
-// The subsection captions of the standard shape: "Name [n]" or the name alone.
+// The subsection places' captions: "Name [n]" or the name alone; a place
+// the exam has no subsection for stays empty, as its column does.
 void SubsectionCaptions(FrameModel& f, const Exam* exam, bool withCount)
 {
-    for (const Place& p : kPlaces) {
-        if (p.subsect == 0) continue;
-        const Section* s = FindSectionById(exam, p.section);
-        const SubSect* sub = s != nullptr ? FindSubSect(s, p.subsect) : nullptr;
-        FrameItem* item = f.item(std::string(p.name) + "_Text");
-        if (sub == nullptr || item == nullptr) continue;
-        item->caption = withCount ? sub->Name.str() + u" [" + Int(sub->NumQS) + u"]" : sub->Name.str();
+    for (const Place& p : Places()) {
+        if (p.column.subsect == 0) continue;
+        FrameItem* item = f.item(std::string(p.column.stem) + "_Text");
+        if (item == nullptr) continue;
+        const Section* s = FindSectionById(exam, p.column.section);
+        const SubSect* sub = s != nullptr ? FindSubSect(s, p.column.subsect) : nullptr;
+        if (sub == nullptr)
+            item->caption.clear();
+        else
+            item->caption = withCount ? sub->Name.str() + u" [" + Int(sub->NumQS) + u"]" : sub->Name.str();
     }
 }
 
@@ -135,6 +142,29 @@ double TypeScore(const double (&v)[kScoreTypes], int type) { return type >= 0 &&
 
 } // namespace
 
+int YgsColumnOf(int section, int subsect)
+{
+    if (section < 0) return -1;
+    for (int c = kYgsFirstTestColumn; c < kYgsColumnCount; ++c)
+        if (kYgsColumns[c].section == section && kYgsColumns[c].subsect == subsect) return c;
+    return -1;
+}
+
+std::vector<int> YgsShownColumns(bool allTwenty)
+{
+    std::vector<int> shown;
+    for (int c = 0; c < kYgsColumnCount; ++c)
+        if (allTwenty || kYgsColumns[c].subsect == 0) shown.push_back(c);
+    return shown;
+}
+
+std::vector<std::string> YgsColumnStems(bool allTwenty)
+{
+    std::vector<std::string> stems;
+    for (int c : YgsShownColumns(allTwenty)) stems.push_back(kYgsColumns[c].stem);
+    return stems;
+}
+
 FrameModel FillYGSFooterFrame(int kind, int scoreType, int top, int left, const ReportRequest& request,
                               FrameColor colour, const Class* cls, const School* school, const Exam* exam)
 {
@@ -155,8 +185,8 @@ FrameModel FillYGSFooterFrame(int kind, int scoreType, int top, int left, const 
     for (int k = 0; k < 6; ++k) f.add(Text(Numbered("YGS_%d_Text", k + 1), kTypeXs[k], 44, 75, 18, u"MF-1"));
     f.add(Text("BasicLessonsText", 754, 5, 1415, 19, u"ANA DERS LİSTESİ (NET)"));
     f.add(Text("BasicLessonsExp", 754, 25, 1415, 19, u"Doğru-Yanlış-Boş)"));
-    for (const Place& p : kPlaces)
-        f.add(Text(std::string(p.name) + "_Text", p.x, 44, 100, 18, u"", p.section == 0 ? 12 : 8));
+    for (const Place& p : Places())
+        f.add(Text(std::string(p.column.stem) + "_Text", p.placeX, 44, 100, 18, u"", p.column.section == 0 ? 12 : 8));
     f.fields.Kind = kind;
     f.keepRequest(request);
     ApplyFrameTexts(f, "TYGSFooterFrame", 0);
@@ -196,8 +226,8 @@ FrameModel FillYGSHeaderFrame(int kind, int top, int left, const ReportRequest& 
         f.add(Text(Numbered("YGS_%d_Text", k + 1), kHeaderTypeXs[k], k == 5 ? 42 : 41, 75, 18, u"MF-1", 12));
     f.add(Text("BasicLessonsText", 922, -4, 1411, 18, u"ScoreTypeHeaderText", 12));
     f.add(Text("BasicLessonsExp", 918, 20, 1411, 18, u"ScoreTypeHeaderText", 12));
-    for (std::size_t i = 0; i < std::size(kPlaces); ++i)
-        f.add(Text(std::string(kPlaces[i].name) + "_Text", kHeaderXs[i], 41, 100, 18, u"MF-1", 8));
+    for (const Place& p : Places())
+        f.add(Text(std::string(p.column.stem) + "_Text", p.headerX, 41, 100, 18, u"MF-1", 8));
     ApplyFrameTexts(f, "TYGSHeaderFrame", 0);
     f.keepRequest(request);
     f.fields.Kind = kind;
@@ -246,9 +276,9 @@ FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const Repo
     g.w = 1850;
     g.h = 34;
     g.font = FrameFont(PointsToPixels(6), true);
-    g.resize(kRowColumns, 2, 100, 17);
+    g.resize(kYgsColumnCount, 2, 100, 17);
     for (int c = 0; c < 6; ++c) g.colWidths[static_cast<std::size_t>(c)] = 75;
-    g.colAlign.assign(kRowColumns, FrameAlign::Centre);
+    g.colAlign.assign(kYgsColumnCount, FrameAlign::Centre);
     f.grids.push_back(std::move(g));
     f.keepRequest(request);
     f.objectName = Numbered("SerialSt_%d", gYgsRowNames++);
@@ -285,25 +315,26 @@ FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const Repo
             grid.cell(k, 1).text = u"-";
         }
     }
-    // Columns fill in order; the grid never grows past its 20 columns.
-    int col = 6;
-    auto put = [&](std::u16string top, std::u16string bottom) {
-        if (col >= kRowColumns) return;
+    // Every test and subsection in its own place; one the list has no place
+    // for is left out, a place the exam does not fill stays empty.
+    auto put = [&](int col, std::u16string top, std::u16string bottom) {
+        if (col < 0) return;
         grid.cell(col, 0).text = std::move(top);
         grid.cell(col, 1).text = std::move(bottom);
-        ++col;
     };
-    int tests = 0;
-    for (const EvalSect* r = whole->next; r != nullptr && tests < 4; r = r->next, ++tests) {
-        put(FixedNumber(r->Net, 5, 2), Rwb(r->Correct, r->Wrong, r->Empty));
+    for (const EvalSect* r = eval->sections.head; r != nullptr; r = r->next) {
+        if (r->SectionID == 0) continue;
+        const int col = YgsColumnOf(r->SectionID, 0);
+        if (col < 0) continue;
+        put(col, FixedNumber(r->Net, 5, 2), Rwb(r->Correct, r->Wrong, r->Empty));
         const Section* section = FindSectionById(exam, r->SectionID);
         for (const EvalSubSect* cell = r->subsects.head; cell != nullptr; cell = cell->next) {
             if (section == nullptr || FindSubSect(section, cell->ID) == nullptr) continue;
-            put(FixedNumber(EvalSubSectSuccessRatio(*cell, exam->NumWPT), 5, 2),
+            put(YgsColumnOf(r->SectionID, cell->ID), FixedNumber(EvalSubSectSuccessRatio(*cell, exam->NumWPT), 5, 2),
                 Rwb(cell->NCorr, cell->NWrong, cell->NEmpty));
         }
     }
-    if (tests == 4) put(FixedNumber(whole->Net, 5, 2), Rwb(whole->Correct, whole->Wrong, whole->Empty));
+    put(YgsColumnOf(0, 0), FixedNumber(whole->Net, 5, 2), Rwb(whole->Correct, whole->Wrong, whole->Empty));
     return f;
 }
 
@@ -326,9 +357,9 @@ FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, Fra
         f.add(Text(Numbered("YGS_%d_Text", k + 1), kTypeXs[k], 0, 75, 18, u""));
         f.add(Text(Numbered("YGS_%d_Order", k + 1), kTypeXs[k], 20, 75, 18, u"", 9));
     }
-    for (const Place& p : kPlaces) {
-        f.add(Text(std::string(p.name) + "_Text", p.x, 0, 100, 18, u""));
-        f.add(Text(std::string(p.name) + "_Order", p.x, 20, 100, 18, u"", 9));
+    for (const Place& p : Places()) {
+        f.add(Text(std::string(p.column.stem) + "_Text", p.placeX, 0, 100, 18, u""));
+        f.add(Text(std::string(p.column.stem) + "_Order", p.placeX, 20, 100, 18, u"", 9));
     }
     f.keepRequest(request);
     f.objectName = Numbered("Serial_%d", gYgsAverageNames++);
@@ -380,20 +411,21 @@ FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, Fra
                     admin ? Printf("%d / %d", own->GeneralTypeOrders[k], general->TotalSchoolParts) : u"-";
             }
     }
-    for (const Place& p : kPlaces) {
-        if (p.section == 0) continue;
-        FrameItem& value = *f.item(std::string(p.name) + "_Text");
-        FrameItem& order = *f.item(std::string(p.name) + "_Order");
-        const Group test = record(p.section);
+    for (const Place& p : Places()) {
+        const int sectionId = p.column.section, subsectId = p.column.subsect;
+        if (sectionId == 0) continue;
+        FrameItem& value = *f.item(std::string(p.column.stem) + "_Text");
+        FrameItem& order = *f.item(std::string(p.column.stem) + "_Order");
+        const Group test = record(sectionId);
         if (test.subsects == nullptr) continue;
-        if (p.subsect == 0) {
+        if (subsectId == 0) {
             value.caption = FixedNumber(test.avrNet, 5, 2);
             order.caption = Percentages(test.right, test.wrong, test.blank);
             continue;
         }
-        const EvalSubSectSum* cell = FindCell(*test.subsects, p.subsect);
-        const Section* section = FindSectionById(exam, p.section);
-        const SubSect* sub = section != nullptr ? FindSubSect(section, p.subsect) : nullptr;
+        const EvalSubSectSum* cell = FindCell(*test.subsects, subsectId);
+        const Section* section = FindSectionById(exam, sectionId);
+        const SubSect* sub = section != nullptr ? FindSubSect(section, subsectId) : nullptr;
         if (cell == nullptr || sub == nullptr) continue;
         const int n = cell->NCorr + cell->NWrong + cell->NEmpty;
         // Nothing counted: no net or shares to show.

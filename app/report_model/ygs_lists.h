@@ -7,16 +7,47 @@
 
 #include "report_model/score_list_pages.h"
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace zembrik {
+
+// The list's score columns, left to right: the six score types, then each
+// test followed by the places of its subsections, the whole exam last. A
+// student row's grid column, the headings' captions and the averages'
+// places all follow this order, so a figure stands under its caption
+// whatever the exam's shape: a test or subsection has its own place or none.
+struct YgsColumn {
+    const char* stem; // the frames' item names begin with it
+    int section;      // 1-4 a test, 0 the whole exam, -1 a score type
+    int subsect;      // a subsection's id; 0 for the test or score type itself
+};
+inline constexpr int kYgsFirstTestColumn = 6;
+inline constexpr YgsColumn kYgsColumns[] = {
+    {"YGS_1", -1, 0},         {"YGS_2", -1, 0},         {"YGS_3", -1, 0},         {"YGS_4", -1, 0},
+    {"YGS_5", -1, 0},         {"YGS_6", -1, 0},         {"Sect_1", 1, 0},         {"Sect_2", 2, 0},
+    {"Sect_2_Sub_1", 2, 201}, {"Sect_2_Sub_2", 2, 202}, {"Sect_2_Sub_3", 2, 203}, {"Sect_2_Sub_4", 2, 204},
+    {"Sect_3", 3, 0},         {"Sect_3_Sub_1", 3, 301}, {"Sect_3_Sub_2", 3, 302}, {"Sect_4", 4, 0},
+    {"Sect_4_Sub_1", 4, 401}, {"Sect_4_Sub_2", 4, 402}, {"Sect_4_Sub_3", 4, 403}, {"Sect_0", 0, 0},
+};
+inline constexpr int kYgsColumnCount = static_cast<int>(std::size(kYgsColumns));
+
+// The column of a test (`subsect` 0), of one of its subsections, or of the
+// whole exam (section 0); -1 when the list has no place for it.
+int YgsColumnOf(int section, int subsect);
+// The columns a list shows, in order: all twenty, or the score types, the
+// four tests and the whole exam.
+std::vector<int> YgsShownColumns(bool allTwenty);
+// Their item stems, in the same order ("YGS_1" ... "Sect_0").
+std::vector<std::string> YgsColumnStems(bool allTwenty);
 
 FrameModel FillYGSFooterFrame(int kind, int scoreType, int top, int left, const ReportRequest& request,
                               FrameColor colour, const Class* cls, const School* school, const Exam* exam);
 FrameModel FillYGSHeaderFrame(int kind, int top, int left, const ReportRequest& request, FrameColor colour,
                               const Class* cls, const School* school, const Exam* exam);
 // One student's row: six score types with orders, the tests and their
-// subsections, the whole exam; never more than its 20 columns.
+// subsections, the whole exam, each in its column of `kYgsColumns`.
 FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const ReportRequest& request, FrameColor colour,
                         const Eval* eval, const Student* student, const Exam* exam, int userType);
 // The averages of a class (when given), else a school, else everyone.

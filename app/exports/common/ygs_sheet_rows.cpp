@@ -2,32 +2,50 @@
 
 #include "exports/common/sheet_cells.h"
 
-#include "model/leading_number.h"
+#include "report_model/ygs_lists.h"
 
+#include "model/leading_number.h"
+#include "model/number_text.h"
+#include "model/utf.h"
+
+#include <optional>
 #include <string>
 
 namespace zembrik {
 
 namespace {
 
-// Score columns left to right: the six score types, then each test (with
-// its subsections when all twenty are shown), the whole exam last.
-std::vector<std::string> Stems(int count)
-{
-    std::vector<std::string> stems;
-    for (int k = 1; k <= 6; ++k) stems.push_back("YGS_" + std::to_string(k));
-    const int subsections[] = {0, 4, 2, 3};
-    for (int s = 1; s <= 4; ++s) {
-        stems.push_back("Sect_" + std::to_string(s));
-        if (count == 20)
-            for (int k = 1; k <= subsections[s - 1]; ++k)
-                stems.push_back("Sect_" + std::to_string(s) + "_Sub_" + std::to_string(k));
-    }
-    stems.push_back("Sect_0");
-    return stems;
-}
+// The score columns a sheet shows: all twenty or eleven.
+std::vector<int> Shown(const YgsSheetColumns& c) { return YgsShownColumns(c.count == 20); }
 
-constexpr int kScoreTypes = 6;
+std::vector<std::string> Stems(const YgsSheetColumns& c) { return YgsColumnStems(c.count == 20); }
+
+// A figure as the frames show it ("%5.2f" and the like: " 0.81", "-1.25"):
+// its value and its decimals. None for any other text ("-", "").
+struct Figure {
+    double value = 0;
+    int decimals = 0;
+};
+std::optional<Figure> FigureOf(std::u16string_view shown)
+{
+    const std::size_t first = shown.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos) return std::nullopt;
+    const std::u16string_view text = shown.substr(first, shown.find_last_not_of(u' ') + 1 - first);
+    std::size_t i = text.front() == u'-' ? 1 : 0;
+    const std::size_t digitsFrom = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') ++i;
+    if (i == digitsFrom) return std::nullopt;
+    int decimals = 0;
+    if (i < text.size() && text[i] == u'.') {
+        const std::size_t fraction = ++i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') ++i;
+        decimals = static_cast<int>(i - fraction);
+    }
+    if (i != text.size()) return std::nullopt;
+    double value = 0;
+    if (!ParseDoubleStrict(Utf16ToUtf8(text), value)) return std::nullopt;
+    return Figure{value, decimals};
+}
 
 void Merged(Worksheet& s, int r1, int c1, int r2, int c2, std::u16string_view text, bool across, bool down)
 {
@@ -70,16 +88,18 @@ void WriteValueOverText(Worksheet& s, int r, int c, bool scoreType, std::uint32_
 {
     Range cell = s.cell(r, c);
     cell.setHorizontalAlignment(kAlignCentre).setFontColor(colour);
+    const std::optional<Figure> figure = FigureOf(value);
     if (scoreType) {
-        const double v = LeadingReal(value);
-        if (!(v > 0.0)) return;
-        cell.setNumber(v);
+        if (!figure || !(figure->value > 0.0)) return;
+    } else if (value.empty()) {
+        return;
+    }
+    // A figure goes in as a number with the decimals it was shown with, so
+    // that a spreadsheet sorts and sums it; anything else as it stands.
+    if (figure) {
+        cell.setNumber(figure->value).setDecimals(figure->decimals);
     } else {
-        if (value.empty()) return;
-        if (value.front() >= u'0' && value.front() <= u'9')
-            cell.setNumber(LeadingReal(value));
-        else
-            cell.setText(value);
+        cell.setText(value);
     }
     Range lower = s.cell(r + 1, c);
     lower.setHorizontalAlignment(kAlignCentre).setFontSize(8);
@@ -99,7 +119,7 @@ int WriteYgsAveragesHeading(Worksheet& s, int r, const FrameModel& frame, const 
     Merged(s, r + 1, 5, r + 2, 5, ShownText(frame, "Participants"), true, true);
     Merged(s, r + 1, 6, r + 1, 11, ShownText(frame, "ScoreTypeExp"), true, false);
     Merged(s, r + 1, 12, r + 1, lessonsEnd, ShownText(frame, "BasicLessonsExp"), true, false);
-    ColumnCaptions(s, r + 2, 6, frame, Stems(c.count));
+    ColumnCaptions(s, r + 2, 6, frame, Stems(c));
     return r + 3;
 }
 
@@ -111,10 +131,13 @@ int WriteYgsAveragesRow(Worksheet& s, int r, const FrameModel& frame, const YgsS
     s.cell(r, 5).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
     if (const std::int32_t parts = LeadingInteger(ShownText(frame, "Participants")); parts != 0)
         s.cell(r, 5).setInteger(parts);
-    const std::vector<std::string> stems = Stems(c.count);
-    for (std::size_t k = 0; k < stems.size(); ++k)
-        WriteValueOverText(s, r, 6 + static_cast<int>(k), k < kScoreTypes, ItemSheetColour(frame, stems[k] + "_Text"),
-                           ShownText(frame, stems[k] + "_Text"), ShownText(frame, stems[k] + "_Order"), false);
+    const std::vector<int> shown = Shown(c);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const YgsColumn& column = kYgsColumns[shown[k]];
+        const std::string stem = column.stem;
+        WriteValueOverText(s, r, 6 + static_cast<int>(k), column.section < 0, ItemSheetColour(frame, stem + "_Text"),
+                           ShownText(frame, stem + "_Text"), ShownText(frame, stem + "_Order"), false);
+    }
     return r + 2;
 }
 
@@ -127,7 +150,7 @@ int WriteYgsStudentHeading(Worksheet& s, int row, const FrameModel& frame, const
     Merged(s, r, 15, r, c.lastCol, ShownText(frame, "BasicLessonsText"), true, true);
     Merged(s, r + 1, 9, r + 1, 14, ShownText(frame, "ScoreTypeExp"), true, true);
     Merged(s, r + 1, 15, r + 1, c.lastCol, ShownText(frame, "BasicLessonsExp"), true, true);
-    ColumnCaptions(s, r + 2, 9, frame, Stems(c.count));
+    ColumnCaptions(s, r + 2, 9, frame, Stems(c));
     MarkPrintTitles(s, {r, r + 2}, {1, 8});
     return r + 3;
 }
@@ -139,9 +162,13 @@ int WriteYgsStudentRow(Worksheet& s, int r, const FrameModel& frame, const YgsSh
     static const GridModel kNone;
     const GridModel* found = frame.grid("ScoresGrid");
     const GridModel& grid = found != nullptr ? *found : kNone;
-    for (int k = 0; k < c.count; ++k)
-        WriteValueOverText(s, r, 9 + k, k < kScoreTypes, SheetColour(grid.colorOf(k, 0)), grid.text(k, 0),
-                           grid.text(k, 1), c.centreLowerInStudentRows);
+    const std::vector<int> shown = Shown(c);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const int col = shown[k];
+        WriteValueOverText(s, r, 9 + static_cast<int>(k), kYgsColumns[col].section < 0,
+                           SheetColour(grid.colorOf(col, 0)), grid.text(col, 0), grid.text(col, 1),
+                           c.centreLowerInStudentRows);
+    }
     return r + 2;
 }
 

@@ -13,7 +13,8 @@
 namespace zembrik {
 
 struct YgsSheetColumns {
-    // Eleven (the six score types, the four tests, the total) or all twenty.
+    // Eleven (the six score types, the four tests, the total) or all twenty
+    // (with the subsection places), as the list's columns run.
     int count = 11;
     // The first and last column of the bold and wrapped row blocks; the
     // lessons' headings end at `lastCol` in the students' heading.
@@ -23,9 +24,10 @@ struct YgsSheetColumns {
     bool centreLowerInStudentRows = false;
 };
 
-// A value with the text under it, in row r and r + 1: a score (`scoreType`)
-// only when it is positive; a net as a number when it starts with a digit,
-// else as text. Nothing goes under a value that is not written.
+// A value with the text under it, in row r and r + 1: a figure as a number
+// shown with the decimals it had, any other text ("-") as text; a score
+// (`scoreType`) only when it is positive. Nothing goes under a value that
+// is not written.
 void WriteValueOverText(Worksheet& s, int r, int c, bool scoreType, std::uint32_t colour, std::u16string_view value,
                         std::u16string_view below, bool centreBelow = false);
 

@@ -25,7 +25,8 @@ std::optional<std::u16string> SheetName(ExcelExportContext& ctx, const FrameMode
     case TitleVariant::Comparison: {
         std::optional<std::u16string> cls = AfterSlash(schoolClass);
         if (cls) {
-            ctx.sheetPrefix = *cls;
+            // "-", no class, names none of the sheets that follow either.
+            if (NamesSomething(*cls)) ctx.sheetPrefix = *cls;
             return cls;
         }
         if (v == TitleVariant::YgsScores) return schoolClass;
@@ -75,7 +76,9 @@ void WriteTitleBlock(ExcelExportContext& ctx, const FrameModel& frame, TitleVari
     if (v == TitleVariant::ExamSummary && frame.fields.ColumnCount > 0) ctx.lastCol = frame.fields.ColumnCount;
     ctx.AddWorksheet(std::nullopt);
     if (v == TitleVariant::CombinedCards) ctx.lastCol = 39;
-    if (const std::optional<std::u16string> name = SheetName(ctx, frame, v)) ctx.sheet->setPlainName(*name);
+    // A school or class text that names none ("-") gives the report's title.
+    if (const std::optional<std::u16string> name = SheetName(ctx, frame, v))
+        ctx.sheet->setPlainName(NamesSomething(*name) ? *name : CaptionOf(frame, "Header"));
     SetUpSheetFont(*ctx.sheet, 10.0, 15.0);
     if (v != TitleVariant::TopicDetail) {
         PageMargins& m = ctx.sheet->margins();

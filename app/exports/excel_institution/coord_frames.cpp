@@ -31,8 +31,7 @@ void WriteCoordComparison(SheetExport& x, const FrameModel& frame)
 
     Worksheet& s = x.book->addWorksheet();
     x.sheet = &s;
-    // The entry leads with a blank for the names it ends; alone it needs none.
-    NameSheetAfter(s, {Trimmed(GetText(topics ? kTopicSheet : kSubsectSheet))});
+    NameSheetAfter(s, {GetText(topics ? kTopicSheet : kSubsectSheet)});
     int r = 1;
     SetUpSheetFont(s, 8.0, 14);
     for (int c = 1; c <= 8; ++c) s.column(c).setColumnWidth(2.1);

@@ -37,8 +37,7 @@ void WriteGroupComparisonFrame(ExcelRun& run, const FrameModel& frame)
     const int n = g.colCount();
 
     Worksheet& s = run.addSheet();
-    // The entry leads with a blank for the names it ends; alone it needs none.
-    NameSheet(s, Trimmed(GetText("NoForm", "MiscItems", topics ? 24 : 36)));
+    NameSheet(s, GetText("NoForm", "MiscItems", topics ? 24 : 36));
     SetUpSheetFont(s, 8, 14);
     for (int c = 1; c <= 8; ++c) s.column(c).setColumnWidth(2.1);
     s.column(8).setColumnWidth(33);

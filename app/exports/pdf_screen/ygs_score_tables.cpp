@@ -89,7 +89,6 @@ YgsTableLayout ClassReportLayout()
 {
     YgsTableLayout l = ElevenColumnYgsLayout();
     l.linked = true;
-    l.rowColumns.assign(std::begin(kYgsRowColumns), std::end(kYgsRowColumns));
     return l;
 }
 
@@ -108,7 +107,6 @@ YgsTableLayout AllTwentyYgsLayout()
     l.restListMm = 160.0 / 14;
     l.typeAveragesMm = 10;
     l.restAveragesMm = 195.0 / 14;
-    for (int c = 0; c < 20; ++c) l.rowColumns.push_back(c);
     return l;
 }
 
@@ -125,27 +123,7 @@ YgsTableLayout ElevenColumnYgsLayout()
     l.restListMm = 18;
     l.typeAveragesMm = 20;
     l.restAveragesMm = 22;
-    for (int c = 0; c < 11; ++c) l.rowColumns.push_back(c);
     return l;
-}
-
-std::vector<std::string> YgsColumnStems(bool allTwenty)
-{
-    std::vector<std::string> stems;
-    for (int k = 1; k <= 6; ++k) stems.push_back("YGS_" + std::to_string(k));
-    if (!allTwenty) {
-        for (int s = 1; s <= 4; ++s) stems.push_back("Sect_" + std::to_string(s));
-        stems.push_back("Sect_0");
-        return stems;
-    }
-    const int subsections[] = {0, 4, 2, 3};
-    for (int s = 1; s <= 4; ++s) {
-        stems.push_back("Sect_" + std::to_string(s));
-        for (int k = 1; k <= subsections[s - 1]; ++k)
-            stems.push_back("Sect_" + std::to_string(s) + "_Sub_" + std::to_string(k));
-    }
-    stems.push_back("Sect_0");
-    return stems;
 }
 
 void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& l)
@@ -253,8 +231,9 @@ void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state, const YgsT
     }
     auto scores = Dressed(ScoreColumnsMm(l.typeListMm, l.restListMm, RestColumns(l)));
     if (const GridModel* g = frame.grid("ScoresGrid")) {
-        for (std::size_t c = 0; c < l.rowColumns.size(); ++c) {
-            const int col = l.rowColumns[c];
+        const std::vector<int> shown = YgsShownColumns(l.allTwenty);
+        for (std::size_t c = 0; c < shown.size(); ++c) {
+            const int col = shown[c];
             pdf::Font top = f.PdfBoldFont;
             top.color = ToRgb(g->colorOf(col, 0));
             const int cell = static_cast<int>(c);

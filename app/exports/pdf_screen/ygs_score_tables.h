@@ -6,6 +6,7 @@
 // links) is their layout.
 
 #include "exports/pdf_screen/pdf_export_frame.h"
+#include "report_model/ygs_lists.h"
 
 namespace zembrik {
 
@@ -23,17 +24,12 @@ struct YgsTableLayout {
     // The class full report's links: class names to the class analyses,
     // student rows as anchors and student names to the report cards.
     bool linked = false;
-    // The grid column of each score column in a student row.
-    std::vector<int> rowColumns;
 };
 
 // The two layouts the families start from: twenty small columns on a
 // landscape page, and eleven wider ones.
 YgsTableLayout AllTwentyYgsLayout();
 YgsTableLayout ElevenColumnYgsLayout();
-
-// The score columns' item stems in list order ("YGS_1" ... "Sect_0").
-std::vector<std::string> YgsColumnStems(bool allTwenty);
 
 void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& layout);
 void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& layout);
@@ -45,10 +41,5 @@ void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state); // T
 void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state);     // TYGSAvrgFrame
 void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state);  // TYGSHeaderFrame
 void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state);      // TYGSFrame
-
-// The student rows' grid columns under the eleven captions: the score
-// types, then each section's own column (its subsections are left out)
-// and the total.
-inline constexpr int kYgsRowColumns[11] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 15, 19};
 
 } // namespace zembrik

@@ -156,7 +156,9 @@ TEST_F(Bundle, EverySectionStudentAndTreeGetsItsSheetInPageOrder)
                         const std::u16string& c = Caption(f, "SchoolClassName");
                         const std::size_t at = c.find(u'/');
                         if (at == std::u16string::npos) return std::nullopt;
-                        return c.substr(at + 1);
+                        // The class alone, without the blank after the "/".
+                        const std::size_t from = c.find_first_not_of(u' ', at + 1);
+                        return from == std::u16string::npos ? std::u16string() : c.substr(from);
                     }();
                     if (part) {
                         EXPECT_EQ(r.sheetName(i), *part);

@@ -148,7 +148,7 @@ TEST(WorkbookSheetNames, DefaultNamesTakeTheGivenWordAsAPlainName)
     EXPECT_EQ(Workbook(u"").addWorksheet().name(), u"Sheet1");
 }
 
-TEST(WorkbookSheetNames, PlainNamesReplaceForbiddenCharactersAndKeepBlanks)
+TEST(WorkbookSheetNames, PlainNamesReplaceForbiddenCharactersAndDropBlanksAtTheEnds)
 {
     struct Case {
         std::u16string given, named;
@@ -156,7 +156,9 @@ TEST(WorkbookSheetNames, PlainNamesReplaceForbiddenCharactersAndKeepBlanks)
     const Case cases[] = {
         {u"9/A: Sayısal", u"9_A_ Sayısal"},
         {u"[Fen]*?\\", u"_Fen____"},
-        {u" 10-B  Alt Bölümler", u" 10-B  Alt Bölümler"}, // leading and doubled blanks stay
+        {u" 10-B  Alt Bölümler ", u"10-B  Alt Bölümler"}, // blanks inside stay
+        {u" Alt Bölümler", u"Alt Bölümler"},              // a text made to follow a class name
+        {u"   ", u"Sheet1"},                              // blanks alone name nothing
         {u"'a'", u"Sheet1"},                              // still refused: the name stays
         {std::u16string(32, u'x'), u"Sheet1"},
     };

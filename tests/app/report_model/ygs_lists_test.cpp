@@ -152,7 +152,8 @@ TEST_F(YgsFixture, RowsHoldSixScoreTypesThenTestsSubsectionsAndTheWholeExam)
         EXPECT_EQ(g.text(19, 0), FixedNumber(w.Net, 5, 2));
         EXPECT_EQ(g.text(19, 1), Printf("%d-%d-%d", w.Correct, w.Wrong, w.Empty));
     }
-    // Another subsection in test 2 would need a 21st column: the row stops at 20.
+    // Another subsection in test 2 has no place of its own: it is left out
+    // and the later tests keep theirs.
     SubSect* extra = NewSubSect();
     extra->ID = 205;
     extra->NumQS = 1;
@@ -163,7 +164,7 @@ TEST_F(YgsFixture, RowsHoldSixScoreTypesThenTestsSubsectionsAndTheWholeExam)
     AppendEvalSectSubSect(FindEvalSectFrom(whole(eval)->next, 2), cell);
     const FrameModel wide = FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, 8);
     EXPECT_EQ(wide.grid("ScoresGrid")->colCount(), 20);
-    EXPECT_EQ(wide.grid("ScoresGrid")->text(12, 0), u" 1.00") << "the extra place shifts the later tests";
+    EXPECT_EQ(wide.grid("ScoresGrid")->text(12, 0), FixedNumber(FindEvalSectFrom(whole(eval)->next, 3)->Net, 5, 2));
     EXPECT_NE(FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, 8).objectName, wide.objectName);
 }
 

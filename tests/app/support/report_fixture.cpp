@@ -46,12 +46,17 @@ std::shared_ptr<TextTableSet> TextsFromXml(const std::string& xml)
 
 Exam* ScoreTreeYgsExam(ReportData& data, CoefficientTables& tables)
 {
+    return ScoreYgsExam(data, tables, datagen::kTreeYgsExamInfo);
+}
+
+Exam* ScoreYgsExam(ReportData& data, CoefficientTables& tables, std::string_view info)
+{
     const CoefficientFilesResult loaded =
         LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
     EXPECT_TRUE(loaded.failures.empty());
     Exam* exam = nullptr;
     for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
-        if (e->Info.utf8() == datagen::kTreeYgsExamInfo) exam = e;
+        if (e->Info.utf8() == info) exam = e;
     if (exam == nullptr || exam->Evaluation != 2 || exam->instances.head == nullptr) {
         ADD_FAILURE() << "no scored four-test exam in the data";
         return nullptr;

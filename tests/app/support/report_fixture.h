@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zembrik {
 
@@ -28,6 +29,8 @@ void FreeReportData();
 // with the shipped coefficient files (kept in `tables`, which the data's
 // context then points at); a test failure and null when it cannot be had.
 Exam* ScoreTreeYgsExam(ReportData& data, CoefficientTables& tables);
+// The same for the data's four-test exam of the given title.
+Exam* ScoreYgsExam(ReportData& data, CoefficientTables& tables, std::string_view info);
 
 // Objects of one form stand together in the list.
 struct MarkerObject {

@@ -82,12 +82,14 @@ TEST_F(CardExports, ClassAgainstSchoolFramesGetSheetsNamedWithTheClass)
 {
     const Student* st = sitter(twice);
     const Class* cls = FindClass(Lists(), st->CID);
-    StackedPage page = comparison(0, cls->CID);
+    StackedPage page = comparison(cls->ScID, cls->CID);
     ASSERT_EQ(page.frames.size(), 3U);
     const std::u16string schoolClass = page.frames[0].frame.item("SchoolClassName")->caption;
     const std::size_t slash = schoolClass.find(u'/');
     ASSERT_NE(slash, std::u16string::npos);
-    const std::u16string prefix = schoolClass.substr(slash + 1);
+    // "School / 10A": the class without the blank before it.
+    const std::u16string prefix = cls->ClassName.str();
+    ASSERT_EQ(schoolClass.substr(slash + 1), u" " + prefix);
     // The user opens the topic tree one level deeper than it came up, so
     // hidden nodes lie between the shown ones.
     PageFrame& topics = page.frames[2];
@@ -131,10 +133,12 @@ TEST_F(CardExports, CoordinatorFramesHaveTwoTitleRowsWithTheGridsOwnTitles)
     ASSERT_FALSE(r.failed);
     Readback file(r.path);
     ASSERT_EQ(file.sheets(), 3);
-    // The coordinator sheets carry the texts alone, without the class prefix.
+    // The coordinator sheets carry the texts alone, without the class
+    // prefix; "- / -" names no class, so the first takes the report's title.
     const std::u16string schoolClass = page.frames[0].frame.item("SchoolClassName")->caption;
     ASSERT_NE(schoolClass.find(u'/'), std::u16string::npos);
-    EXPECT_EQ(file.name(0), schoolClass.substr(schoolClass.find(u'/') + 1));
+    EXPECT_EQ(schoolClass.substr(schoolClass.find(u'/') + 1), u" -");
+    EXPECT_EQ(file.name(0), page.frames[0].frame.item("Header")->caption);
     EXPECT_EQ(file.name(1), Mark("NoForm", "MiscItems", 36));
     EXPECT_EQ(file.name(2), Mark("NoForm", "MiscItems", 24));
     for (int s : {1, 2}) {

@@ -207,10 +207,13 @@ TEST_F(ExcelFrame, TitleBlockNamesItsSheetByTheExportersRule)
         std::u16string name;
     };
     const Case cases[] = {
-        {"score list with class", u"Okul / 9-A", ExportYGSScoresToExcel, u" 9-A"},
+        {"score list with class", u"Okul / 9-A", ExportYGSScoresToExcel, u"9-A"},
         {"score list, school only", u"Merkez Okulu", ExportYGSScoresToExcel, u"Merkez Okulu"},
-        {"comparison with class", u"Okul / 9-A", ExportComparisonToExcel, u" 9-A"},
+        {"comparison with class", u"Okul / 9-A", ExportComparisonToExcel, u"9-A"},
         {"comparison, school only", u"Merkez Okulu", ExportComparisonToExcel, u"Sheet1"},
+        // No school, or no class: "-" names nothing, the report's title does.
+        {"score list of no school", u"-", ExportYGSScoresToExcel, u"Karşılaştırma"},
+        {"comparison of no class", u"- / -", ExportComparisonToExcel, u"Karşılaştırma"},
         {"topic detail: the exam", u"Okul / 9-A", ExportTopicDetailToExcel, u"Deneme 1"},
     };
     for (const Case& c : cases) {

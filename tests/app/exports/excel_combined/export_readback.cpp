@@ -42,6 +42,28 @@ ExportHarness::~ExportHarness()
                                    std::filesystem::copy_options::overwrite_existing, ec);
 }
 
+namespace {
+
+// The four-test list's score type, test and whole-exam captions, as static
+// texts take them.
+std::string YgsCaptionForms()
+{
+    std::string xml;
+    for (const std::string form : {"TYGSFooterFrame", "TYGSHeaderFrame"}) {
+        xml += "<Form><Encoding>utf-8</Encoding><Name>" + form + "</Name><Caption/>";
+        std::vector<std::string> objects;
+        for (int k = 1; k <= 6; ++k) objects.push_back("YGS_" + std::to_string(k) + "_Text");
+        for (int s = 0; s <= 4; ++s) objects.push_back("Sect_" + std::to_string(s) + "_Text");
+        for (const std::string& o : objects)
+            xml += "<Object><Name>" + o + "</Name><Type>TStaticText</Type><Caption>" + form + "." + o +
+                   ".0</Caption></Object>";
+        xml += "</Form>";
+    }
+    return xml;
+}
+
+} // namespace
+
 void InstallExportMarkers()
 {
     // For a look by eye in a real language (the marker checks then fail).
@@ -64,7 +86,9 @@ void InstallExportMarkers()
                                                {"ShowTopicResultsFrm", "ListColumn", 10},
                                                {"ShowSubsectResultsFrm", "ListColumn", 10}},
                                               '.');
-    InstallTextTables(TextsFromXml(xml));
+    std::string withCaptions = xml;
+    withCaptions.insert(withCaptions.rfind("</Language>"), YgsCaptionForms());
+    InstallTextTables(TextsFromXml(withCaptions));
 }
 
 std::vector<const FrameModel*> Pointers(const std::vector<FrameModel>& frames)

@@ -1,7 +1,7 @@
 // The four-test national score list of a generated exam scored with the
 // shipped coefficient files, exported and read back: the averages heading
-// and rows, the student heading and rows with scores typed by value and
-// nets by their first character, and the class-against-school sheets.
+// and rows, the student heading and rows with every figure a number, and
+// the class-against-school sheets.
 
 #include "export_readback.h"
 
@@ -76,37 +76,39 @@ struct YgsExports : ::testing::Test {
     }
 };
 
-bool StartsWithDigit(std::u16string_view t) { return !t.empty() && t[0] >= u'0' && t[0] <= u'9'; }
+// The number format that shows a figure's decimals ("0.00" for " 8.75").
+std::string FormatOf(std::u16string_view figure)
+{
+    const std::size_t point = figure.find(u'.');
+    return point == std::u16string_view::npos ? "0" : "0." + std::string(figure.size() - point - 1, '0');
+}
 
-// A score (typed by its value) or a net (typed by its first character) and
-// the text under it.
-void ExpectValue(Readback& file, int r, int c, bool score, std::u16string_view value, std::u16string_view below,
-                 int& textNets)
+// A score (only when positive) and every net or share is a number shown
+// with the decimals it had, a leading blank or a sign notwithstanding; any
+// other text stays text.
+void ExpectValue(Readback& file, const Worksheet& sheet, int r, int c, bool score, std::u16string_view value,
+                 std::u16string_view below, int& paddedFigures)
 {
     char where[32];
     std::snprintf(where, sizeof where, "(%d, %d) ", r, c);
     SCOPED_TRACE(where + Utf16ToUtf8(value));
-    if (score) {
-        const double v = LeadingReal(value);
-        if (v > 0) {
-            EXPECT_NEAR(file.number(0, r, c), v, 1e-9);
-            EXPECT_EQ(file.text(0, r + 1, c), below);
-        } else {
-            EXPECT_TRUE(file.empty(0, r, c));
-            EXPECT_TRUE(file.empty(0, r + 1, c));
-        }
-        return;
-    }
-    if (value.empty()) {
+    const std::size_t from = value.find_first_not_of(u' ');
+    const std::u16string_view shown = from == std::u16string_view::npos ? std::u16string_view() : value.substr(from);
+    const bool figure = shown.find_first_of(u"0123456789") != std::u16string_view::npos &&
+                        shown.find_first_not_of(u"-.0123456789") == std::u16string_view::npos;
+    if (value.empty() || (score && !(figure && LeadingReal(value) > 0))) {
         EXPECT_TRUE(file.empty(0, r, c));
         EXPECT_TRUE(file.empty(0, r + 1, c));
-    } else if (StartsWithDigit(value)) {
-        EXPECT_NEAR(file.number(0, r, c), LeadingReal(value), 1e-9);
-        EXPECT_EQ(file.text(0, r + 1, c), below);
-    } else {
-        EXPECT_EQ(file.text(0, r, c), value);
-        ++textNets;
+        return;
     }
+    if (!figure) {
+        EXPECT_EQ(file.text(0, r, c), value);
+        return;
+    }
+    EXPECT_NEAR(file.number(0, r, c), LeadingReal(value), 1e-9);
+    EXPECT_EQ(sheet.style(r, c).numberFormat, FormatOf(shown));
+    EXPECT_EQ(file.text(0, r + 1, c), below);
+    if (value.front() == u' ' || value.front() == u'-') ++paddedFigures;
 }
 
 TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
@@ -129,7 +131,7 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
     const std::u16string prefix = schoolClass.substr(schoolClass.find(u'/') + 1);
     EXPECT_EQ(file.name(0), prefix);
 
-    int row = 6, students = 0, averages = 0, textNets = 0;
+    int row = 6, students = 0, averages = 0, paddedFigures = 0;
     std::vector<std::string> trees;
     for (const PageFrame& pf : frames) {
         const FrameModel& f = pf.frame;
@@ -152,8 +154,8 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
                 EXPECT_TRUE(file.empty(0, row, 5));
             for (int k = 0; k < 20; ++k) {
                 const FrameItem& value = *f.item(std::string(kValues[k]) + "_Text");
-                ExpectValue(file, row, 6 + k, k < 6, value.caption, f.item(std::string(kValues[k]) + "_Order")->caption,
-                            textNets);
+                ExpectValue(file, sheet, row, 6 + k, k < 6, value.caption,
+                            f.item(std::string(kValues[k]) + "_Order")->caption, paddedFigures);
                 EXPECT_EQ(sheet.style(row, 6 + k).fontColor, SheetColour(value.color));
             }
             ++averages;
@@ -169,7 +171,8 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
             const GridModel& g = *f.grid("ScoresGrid");
             EXPECT_EQ(file.text(0, row, 6), f.item("StNoText")->caption);
             EXPECT_FALSE(sheet.style(row, 1).bold);
-            for (int k = 0; k < 20; ++k) ExpectValue(file, row, 9 + k, k < 6, g.text(k, 0), g.text(k, 1), textNets);
+            for (int k = 0; k < 20; ++k)
+                ExpectValue(file, sheet, row, 9 + k, k < 6, g.text(k, 0), g.text(k, 1), paddedFigures);
             ++students;
             row += 2;
         } else if (f.className.starts_with("TShowCS")) {
@@ -178,7 +181,7 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
     }
     EXPECT_GT(averages, 1);
     EXPECT_GT(students, 2);
-    EXPECT_GT(textNets, 0); // nets under 10 stand with a leading blank
+    EXPECT_GT(paddedFigures, 0); // figures under 10 stand with a leading blank on screen
     EXPECT_EQ(file.extent(0).rows, row - 1);
     // The comparison sheets follow; each finishes the sheet before it.
     ASSERT_EQ(trees, (std::vector<std::string>{"TShowCSSubsectResultsFrm", "TShowCSTopicResultsFrm"}));

@@ -65,17 +65,23 @@ TEST_F(YgsSheet, AverageRowWritesOnlyValuesThatCountWithTheTextUnderThem)
         EXPECT_TRUE(IsEmpty(s, 10, c)) << c;
         EXPECT_EQ(s.style(9, c).horizontal, HorizontalAlignment::Center) << c;
     }
-    EXPECT_EQ(RealAt(s, 9, 9), 0.001);
     EXPECT_EQ(TextAt(s, 10, 9), u"3 / 9");
     EXPECT_EQ(s.style(10, 9).fontSize, 8);
-    EXPECT_EQ(RealAt(s, 9, 10), 245.125);
     EXPECT_EQ(s.style(9, 10).fontColor, 0xFF0000u);
     EXPECT_EQ(s.style(9, 9).fontColor, 0u);
-    // Tests: a number as a real; a leading blank, a sign or a name as text;
-    // nothing for an empty label.
-    EXPECT_EQ(RealAt(s, 9, 12), 12.5);
-    EXPECT_EQ(TextAt(s, 9, 13), u" 9.50");
-    EXPECT_EQ(TextAt(s, 9, 14), u"-2.25");
+    // Figures are numbers shown with the decimals they had, whether they
+    // stood with a leading blank or a sign; a name stays text, an empty
+    // label writes nothing.
+    struct Figure {
+        int col;
+        double value;
+        const char* format;
+    };
+    for (const Figure& f : {Figure{9, 0.001, "0.000"}, Figure{10, 245.125, "0.000"}, Figure{12, 12.5, "0.00"},
+                            Figure{13, 9.5, "0.00"}, Figure{14, -2.25, "0.00"}}) {
+        EXPECT_EQ(RealAt(s, 9, f.col), f.value) << f.col;
+        EXPECT_EQ(s.style(9, f.col).numberFormat, f.format) << f.col;
+    }
     EXPECT_EQ(TextAt(s, 9, 15), u"Geometri");
     EXPECT_EQ(TextAt(s, 10, 15), u"5.0-2.0-1.0");
     EXPECT_TRUE(IsEmpty(s, 9, 16));
@@ -153,11 +159,17 @@ TEST_F(YgsSheet, HeadingsAndStudentRowsFollowTheFixedColumns)
         test::SetCell(row, "ScoresGrid", c, 0, scores[c]);
         test::SetCell(row, "ScoresGrid", c, 1, u"1-2-3");
     }
-    const char16_t* nets[] = {u"30.25", u" 8.75", u"-1.25", u"12.00", u"60.00", u"99.00"};
-    for (int c = 6; c < 12; ++c) {
-        test::SetCell(row, "ScoresGrid", c, 0, nets[c - 6]);
-        test::SetCell(row, "ScoresGrid", c, 1, u"31-3-6");
+    // The tests and the whole exam stand in their own grid columns among
+    // the subsection places, which these eleven columns leave out.
+    const struct {
+        int grid;
+        const char16_t* net;
+    } places[] = {{6, u"30.25"}, {7, u" 8.75"}, {12, u"-1.25"}, {15, u"12.00"}, {19, u"60.00"}};
+    for (const auto& p : places) {
+        test::SetCell(row, "ScoresGrid", p.grid, 0, p.net);
+        test::SetCell(row, "ScoresGrid", p.grid, 1, u"31-3-6");
     }
+    for (int c : {8, 9, 10, 11, 13, 14, 16, 17, 18}) test::SetCell(row, "ScoresGrid", c, 0, u" 0.75");
     x.row = 24;
     WriteYgsRow(x, row);
     EXPECT_EQ(x.row, 26);
@@ -172,11 +184,12 @@ TEST_F(YgsSheet, HeadingsAndStudentRowsFollowTheFixedColumns)
     EXPECT_EQ(RealAt(s, 24, 11), 0.001);
     EXPECT_TRUE(IsEmpty(s, 24, 12));
     EXPECT_EQ(RealAt(s, 24, 15), 30.25);
-    EXPECT_EQ(TextAt(s, 24, 16), u" 8.75");
-    EXPECT_EQ(TextAt(s, 24, 17), u"-1.25");
+    EXPECT_EQ(RealAt(s, 24, 16), 8.75);
+    EXPECT_EQ(RealAt(s, 24, 17), -1.25);
+    EXPECT_EQ(RealAt(s, 24, 18), 12.0);
     EXPECT_EQ(RealAt(s, 24, 19), 60.0);
+    EXPECT_EQ(s.style(24, 16).numberFormat, "0.00");
     EXPECT_EQ(TextAt(s, 25, 19), u"31-3-6");
-    // Grid column 11 lies beyond the eleven exported ones.
     EXPECT_TRUE(IsEmpty(s, 24, 20));
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/platform/workbook_test_support.h"
 #include "app/support/request_pdf_fixture.h"
+#include "app/support/sheet_readback.h"
 
 #include "exports/excel_request/request_workbooks.h"
 #include "exports/excel_request/sms_list_workbook.h"
@@ -15,6 +16,7 @@
 #include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/text_helpers.h"
+#include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "platform/qt_text.h"
 #include "platform/workbook.h"
@@ -432,6 +434,32 @@ TEST_F(NationalWorkbooks, TheScoreListsXlsLinksWriteTheListsWorkbooks)
                 << sid;
         }
     }
+}
+
+// The institution list's XLS link names each sheet after what it holds:
+// the list of no school ("-") after the report's title, and no sheet keeps
+// the blank a text has for following a class name (" Alt Bölümler").
+TEST_F(NationalWorkbooks, TheInstitutionListsSheetsAreNamedAfterWhatTheyHold)
+{
+    // The shipped texts, whose sheet titles carry those blanks.
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_tr.xml"));
+    userType = 8;
+    Request(14, 0, false);
+    const auto files = Written();
+    ASSERT_EQ(files.size(), 1u);
+    test::Readback file(files[0]);
+    ASSERT_TRUE(file.ok());
+    ASSERT_GE(file.sheets(), 2);
+    for (int i = 0; i < file.sheets(); ++i) {
+        const std::u16string name = file.name(i);
+        SCOPED_TRACE(Utf16ToUtf8(name));
+        ASSERT_FALSE(name.empty());
+        EXPECT_NE(name, u"-");
+        EXPECT_NE(name.front(), u' ');
+        EXPECT_NE(name.back(), u' ');
+    }
+    EXPECT_EQ(file.name(0), GetText("NoForm", "ReportItems", 24));
+    EXPECT_EQ(toQString(file.name(1)), toQString(GetText("NoForm", "MiscItems", 36)).trimmed());
 }
 
 // The national list's 23 columns fit the landscape page without breaking

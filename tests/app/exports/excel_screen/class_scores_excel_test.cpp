@@ -97,7 +97,7 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
     Workbook& book = write(run, frames);
     ASSERT_GE(book.sheetCount(), 3u);
     const Worksheet& s = book.sheet(0);
-    EXPECT_EQ(s.name(), std::u16string(u" ") + cls->ClassName.str());
+    EXPECT_EQ(s.name(), cls->ClassName.str());
     EXPECT_TRUE(test::Merged(s, 1, 1, 1, n));
     EXPECT_TRUE(test::Merged(s, 4, n - 2, 4, n));
 
@@ -232,7 +232,7 @@ TEST_F(ClassScoresExcel, TreeSheetsShowTheVisibleNodesBesideTheirFigures)
         const std::vector<PageFrame> frames = page(cls);
         ExcelRun run(env, "unused.xlsx");
         Workbook& book = write(run, frames);
-        const std::u16string part = std::u16string(u" ") + cls->ClassName.str();
+        const std::u16string part = cls->ClassName.str();
         for (const char* kind : {"TShowCSSubsectResultsFrm", "TShowCSTopicResultsFrm"}) {
             const bool topics = std::string_view(kind) == "TShowCSTopicResultsFrm";
             SCOPED_TRACE(kind);
@@ -301,7 +301,7 @@ TEST_F(ClassScoresExcel, EachClassHasItsSheetsAndTheFileReadsBack)
     ASSERT_TRUE(read.reader) << read.error;
     SpreadsheetReader& r = *read.reader;
     ASSERT_EQ(r.sheetCount(), 6);
-    const std::u16string part = std::u16string(u" ") + a->ClassName.str();
+    const std::u16string part = a->ClassName.str();
     EXPECT_EQ(r.sheetName(0), part);
     EXPECT_EQ(r.sheetName(1), part + test::Mark("NoForm", "MiscItems", 36));
     EXPECT_EQ(r.sheetName(3), u"Sheet1");

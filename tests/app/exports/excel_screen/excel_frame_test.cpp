@@ -178,7 +178,7 @@ TEST_F(ExportRun, TitleSheetRowsNamesAndSetUp)
     // Kind 4 over 13 columns: blocks 1-2, 3-8, 9-10, 11-13; the counter then at 6.
     OpenTitleSheet(run, Title(4, u"Merkez Okulu / 9-A", false), TitleKindLayout(4, 13));
     Worksheet& s = *run.sheet;
-    EXPECT_EQ(s.name(), u" 9-A");
+    EXPECT_EQ(s.name(), u"9-A"); // no blank left over from the split
     EXPECT_EQ(run.sheetNamePart, u" 9-A");
     EXPECT_EQ(run.row, 6);
     EXPECT_TRUE(test::Merged(s, 1, 1, 1, 13));
@@ -214,7 +214,7 @@ TEST_F(ExportRun, TitleSheetRowsNamesAndSetUp)
     OpenTitleSheet(run, Title(4, u"Okul / 9-A", false), TitleKindLayout(4, 13));
     EXPECT_EQ(run.sheet->name(), u"Sheet2");
     OpenTitleSheet(run, Title(4, u"Okul / 9/B", false), TitleKindLayout(4, 13));
-    EXPECT_EQ(run.sheet->name(), u" 9_B");
+    EXPECT_EQ(run.sheet->name(), u"9_B");
 
     // Other kinds' names and blocks.
     OpenTitleSheet(run, Title(6, u"Okul / 10-C", false), TitleKindLayout(6));
@@ -241,10 +241,10 @@ TEST_F(ExportRun, SectionTitleBlocksByExporterAndHeaderKind)
     };
     const std::u16string score = u"(Puan Türü: X)";
     const Case cases[] = {
-        {11, 11, false, u"Okul / 9-A", u" 9-A", std::u16string(u" [") + score + u"]", 13, {1, 3, 9, 10, 11}, 6},
-        {14, 11, false, u"Okul / 9-A", u" 9-A", std::u16string(u" [") + score + u"]", 16, {1, 3, 12, 13, 14}, 6},
+        {11, 11, false, u"Okul / 9-A", u"9-A", std::u16string(u" [") + score + u"]", 13, {1, 3, 9, 10, 11}, 6},
+        {14, 11, false, u"Okul / 9-A", u"9-A", std::u16string(u" [") + score + u"]", 16, {1, 3, 12, 13, 14}, 6},
         {16, 16, false, u"Merkez", u"Merkez", std::u16string(u" ") + score, 29, {1, 3, 17, 20, 21}, 5},
-        {12, 2, false, u"Okul / 9-A", u" 9-A", u"", 28, {1, 3, 16, 20, 21}, 5},
+        {12, 2, false, u"Okul / 9-A", u"9-A", u"", 28, {1, 3, 16, 20, 21}, 5},
         {12, 6, false, u"Okul / 9-A", u"Deneme 1  9-A", u"", 10, {1, 3, 6, 7, 8}, 5},
         {12, 10, false, u"Okul / 9-A", u"Deneme 1", u"", 10, {1, 2, 6, 8, 9}, 5},
         {12, 11, false, u"Merkez", u"Merkez", std::u16string(u" /") + score, 13, {1, 3, 9, 10, 11}, 6},

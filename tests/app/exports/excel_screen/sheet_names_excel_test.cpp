@@ -24,7 +24,7 @@ TEST(ExcelSheetNames, ClassTextsWithForbiddenCharactersOrOnlyDashes)
         std::u16string sheet;
     };
     const Case cases[] = {
-        {u"Fen Lisesi / 9:A*", 11, u" 9_A_"},
+        {u"Fen Lisesi / 9:A*", 11, u"9_A_"}, // no blank left over from the split
         {u"Okul [Merkez]? / 10-B", 16, u"Okul _Merkez__ _ 10-B"},
         {u"-", 16, u"Başlık"},
         {u"--", 16, u"Başlık"},
