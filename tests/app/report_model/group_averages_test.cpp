@@ -3,8 +3,10 @@
 // national data scored with the shipped coefficient files.
 
 #include "app/support/report_fixture.h"
+#include "report_model/frame_rules.h"
 #include "report_model/item_frames.h"
 #include "report_model/score_lists.h"
+#include "report_model/student_card.h"
 #include "report_model/ygs_lists.h"
 
 #include "model/utf.h"
@@ -152,6 +154,28 @@ TEST_F(NationalGroups, AClassWithoutAnyScoreShowsNoScore)
     EXPECT_EQ(f.grid("ScoresGrid")->text(0, 0), u"nothing scored");
     EXPECT_EQ(f.item("Participants")->caption, Participants(2, 2));
     FreeExamInstance(lone);
+}
+
+TEST_F(NationalGroups, TheCardShowsAClassWithoutAnyScoreAsNoScore)
+{
+    Exam* exam = scored(9);
+    ASSERT_NE(exam, nullptr);
+    ExamInstance* instance = exam->instances.head;
+    const Eval* eval = instance->evals.head;
+    const Student* student = FindStudent(Lists(), eval->SID);
+    Scan* sheet = FindScan(instance, eval->SID);
+    EvalClass* cls = FindEvalClass(instance, student->CID, 0);
+    ASSERT_TRUE(student != nullptr && sheet != nullptr && cls != nullptr);
+    auto card = [&] { return FillStudentCard(0, 0, eval, sheet, student, instance, exam, false, {1, 1, 1, 1, 8}, {}); };
+    const int col = exam->sections.count + 1;
+    const FrameModel before = card();
+    const GridModel& g = *before.grid("ItemBreakDownGrid");
+    int row = 0;
+    while (row < g.rowCount() && g.text(col, row) != FrameNumber(cls->AvrScore, 6, 3)) ++row;
+    ASSERT_LT(row, g.rowCount()) << "the class average's cell";
+    // What the engine leaves for a class of which nobody has a score.
+    cls->AvrScore = kNoScore;
+    EXPECT_EQ(card().grid("ItemBreakDownGrid")->text(col, row), u"nothing scored");
 }
 
 } // namespace
