@@ -163,12 +163,12 @@ bool claimOf(const fs::path& claim, const std::string& name)
 std::string scanNameOf(const fs::path& claim, const ClaimJournal* journal)
 {
     if (journal && claimOf(claim, journal->scan)) return journal->scan;
-    const std::string carried = nameInClaim(claim);
+    std::string carried = nameInClaim(claim);
     const std::string keptFolder = sideFolder(claim.parent_path().string(), "original_temp", false);
     if (carried.starts_with(kHashedClaimHead) && !keptFolder.empty()) {
         std::error_code ec;
         for (fs::directory_iterator it(keptFolder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
+            std::string name = it->path().filename().string();
             if (plainFile(it->path()) && claimOf(claim, name)) return name;
         }
     }

@@ -346,11 +346,13 @@ TEST_F(DemoYgsColumns, EveryFigureStandsUnderItsOwnCaptionInEveryMedium)
         // The averages stand from column 6 on, the students from column 9.
         auto captions = [&](int row, int first) {
             std::vector<std::u16string> out;
+            out.reserve(20);
             for (int c = 0; c < 20; ++c) out.push_back(file.cell(0, row, first + c).text);
             return out;
         };
         auto places = [&](int row, int first) {
             std::vector<PlaceShown> out;
+            out.reserve(20);
             for (int c = 0; c < 20; ++c)
                 out.push_back(FromCell(file.cell(0, row, first + c), file.cell(0, row + 1, first + c).text));
             return out;
@@ -389,11 +391,13 @@ TEST_F(DemoYgsColumns, EveryFigureStandsUnderItsOwnCaptionInEveryMedium)
         const Worksheet& s = *x.sheet;
         auto captions = [&](int row, int first) {
             std::vector<std::u16string> out;
+            out.reserve(11);
             for (int c = 0; c < 11; ++c) out.push_back(test::TextAt(s, row, first + c));
             return out;
         };
         auto places = [&](int row, int first) {
             std::vector<PlaceShown> out;
+            out.reserve(11);
             for (int c = 0; c < 11; ++c) out.push_back(FromSheet(s, row, first + c));
             return out;
         };
