@@ -244,6 +244,10 @@ struct FrameFields {
 };
 
 struct FrameModel {
+    // Making a frame is a step of the page build (BuildStep): the progress
+    // dialog paints, and a Cancel ends the build here.
+    FrameModel();
+
     std::string className;
     std::string objectName;
     int x = 0, y = 0, w = 0, h = 0;

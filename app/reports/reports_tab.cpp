@@ -6,10 +6,14 @@
 #include "reports/report_opt_form.h"
 #include "reports/report_printing_run.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
 #include "report_model/select_pages.h"
 
+#include "model/store_status.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
+#include "platform/export_worker.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
 #include "scoring/instance_evaluation.h"
@@ -49,6 +53,8 @@ private:
     bool& building_;
     bool& pending_;
 };
+
+inline constexpr UiTextRef kReportBuildingText{"NoForm", "ProgressDialogTexts", 0, "s"};
 
 } // namespace
 
@@ -207,13 +213,30 @@ void ReportsController::ReportTimerTimer()
             else if (wantsExcel)
                 entry->buildExcel(call);
             else
-                entry->build(call);
+                BuildBehindProgress(*entry, call);
         } catch (...) {
             if (host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
         }
     }
     // The user stays on the tab and sees the page before the refused one.
     if (call.refused) DropCurrentReport(spine);
+}
+
+bool ReportsController::BuildBehindProgress(const ReportKindEntry& entry, BuildCall& call)
+{
+    const std::u16string name = entry.title >= 0 ? GetText("NoForm", "ReportItems", entry.title) : std::u16string();
+    const QString label = toQString(FormatUiText(GetText(kReportBuildingText), {name}));
+    ExportProgress progress;
+    const BuildSteps steps([] { ExportStep(); });
+    try {
+        RunExportOnWindow(
+            call.page, label, progress, [&] { entry.build(call); }, 500);
+    } catch (const ExportCancelled&) {}
+    // A piece that caught the Cancel and went on is cancelled all the same.
+    if (!progress.Cancelled() && !steps.ended()) return true;
+    call.page->clearPage();
+    call.refused = true;
+    return false;
 }
 
 void ReportsController::HomeBtnClick()

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
 
 namespace zembrik {
 namespace {
@@ -324,6 +325,94 @@ TEST_F(Progress, ACardPageOrFullReportCancelledGivesBackThePageBefore)
         EXPECT_GE(reports->ItemAnalysisReport->models().size(), kind == 3 ? 2U : before.size());
         EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
         EXPECT_EQ(Lists().ReportHistory.count, entries + 1);
+    }
+}
+
+// Whatever its kind, a page is built behind the same dialog: an analysis,
+// a list, a select page or a comparison shows it after half a second with
+// the report's name, and its Cancel gives back the page before.
+TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBefore)
+{
+    const Student* st = sitter(twice);
+    ASSERT_NE(st, nullptr);
+    struct Case {
+        int kind;
+        std::function<void(ReportRequest&)> fill;
+    };
+    const auto cls = [st](ReportRequest& r) { r.ClassSel = st->CID; };
+    const Case cases[] = {
+        {1, {}},
+        {2, cls},
+        {4, cls},
+        {5,
+         [st](ReportRequest& r) {
+             r.ClassSel = st->CID;
+             r.Session = 1;
+         }},
+        {6, {}},
+        {9, [](ReportRequest& r) { r.SubKind = 3; }},
+        {10,
+         [st](ReportRequest& r) {
+             r.SchoolSel = st->ScID;
+             r.ClassSel = 0;
+         }},
+        {14, {}},
+        {16, [st](ReportRequest& r) { r.SchoolSel = st->ScID; }},
+        {22,
+         [](ReportRequest& r) {
+             r.SchoolSel = 0;
+             r.ClassSel = 0;
+         }},
+    };
+    const auto open = [this](const Case& c) {
+        QueueReport(reports->spine, [&](ReportRequest& r) {
+            r.Kind = static_cast<std::int8_t>(c.kind);
+            r.ExamID = twice->EID;
+            r.InstanceID = twice->instances.head->InstanceID;
+            r.MyExamID = 0;
+            r.SchoolSel = Lists().Schools.head->ScID;
+            if (c.fill) c.fill(r);
+        });
+        reports->ReportTimerTimer();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        show(11);
+        ASSERT_FALSE(pending);
+        const std::vector<std::string> before = FramesOf(*reports->ItemAnalysisReport);
+        ASSERT_FALSE(before.empty());
+        const ReportRequest* shown = reports->spine.current();
+        const int entries = Lists().ReportHistory.count;
+
+        auto waits = std::make_shared<int>(0);
+        auto label = std::make_shared<QString>();
+        QTimer::singleShot(0, tab, [this, waits, label] {
+            if (auto* d = tab->findChild<QProgressDialog*>()) {
+                *waits = d->minimumDuration();
+                *label = d->labelText();
+            }
+        });
+        const std::shared_ptr<bool> dialog = cancelAtFirstStep();
+        open(c);
+        EXPECT_TRUE(*dialog);
+        EXPECT_EQ(*waits, 500);
+        const int title = reports->kinds[static_cast<std::size_t>(c.kind)].title;
+        ASSERT_GE(title, 0);
+        EXPECT_TRUE(label->contains(toQString(Marker("NoForm", "ReportItems", title)))) << label->toStdString();
+        EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
+        EXPECT_EQ(reports->spine.current(), shown);
+        EXPECT_EQ(Lists().ReportHistory.count, entries);
+        EXPECT_TRUE(pending);
+        reports->ReportTimerTimer();
+        EXPECT_FALSE(pending);
+        EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), before);
+
+        // Not cancelled: the page of the kind.
+        open(c);
+        EXPECT_EQ(reports->spine.current()->Kind, c.kind);
+        EXPECT_FALSE(reports->ItemAnalysisReport->frames().empty());
+        EXPECT_NE(FramesOf(*reports->ItemAnalysisReport), before);
+        EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
     }
 }
 
