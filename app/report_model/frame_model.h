@@ -46,6 +46,9 @@ struct FontSpec {
     int pixelSize = 13;
     bool bold = false;
     bool italic = false;
+    // A fill-in mark of the report card, set small to fit its answer
+    // column: the one type that may print under 7 pt.
+    bool mark = false;
     friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
 

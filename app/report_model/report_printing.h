@@ -3,7 +3,8 @@
 // are walked in creation order, each listed class placed by its rule onto
 // printer pages at s = 3 f printer pixels per screen pixel, less when the
 // page is narrower than the widest frame, but never below the scale that
-// keeps the type at 7 pt: then the frames wider than the paper are printed
+// keeps the type at 7 pt (more than 3 f for type that small on screen):
+// then the frames wider than the paper are printed
 // in column bands on following pages, as a spreadsheet prints, each band
 // led by the frame's key columns (number, name). A print target
 // receives page breaks and the frames' destination rectangles; the Qt
@@ -43,8 +44,8 @@ const PrintRoutine* PrintRoutineOf(int kind, int evaluation);
 struct PrintFrame {
     std::string className;
     int left = 0, top = 0, width = 0, height = 0;
-    // The smallest reading type of the frame in screen pixels, type of 7 pt
-    // and more (0: unknown, then no minimum scale holds).
+    // The smallest reading type of the frame in screen pixels: every text
+    // but the card's fill-in marks (0: none, then no minimum scale holds).
     int textPixels = 0;
     // Where a band may end (frame x, ascending): the edges between columns
     // that cut no column or cell. The last is the right edge of the content.
@@ -103,7 +104,7 @@ int PrintResolutionFactor(bool qualityKnown, int quality);
 // frame would reach past the page's right margin, so every column is on the
 // paper. `pageWidth` in printer pixels.
 double FitPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth);
-// The scale printed at: 3 f on a page that fits at it; else `FitPrintScale`,
+// The scale printed at: `FitPrintScale` (3 f on a page that fits at it),
 // but never below `MinimumPrintScale`.
 double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth);
 

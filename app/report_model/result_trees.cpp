@@ -434,7 +434,9 @@ void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
     if (const Essay* essay = FindEssayAtKeyPosition(exam, *key, i)) {
         const int p = EssayChoiceCredit(*essay, a);
         const FrameColor c = p > 90 ? colours::kGreen : p > 30 ? colours::kOlive : colours::kMaroon;
-        Mark(g, 4, row, Int(p), c, FrameFont(PointsToPixels(6)));
+        FontSpec small = FrameFont(PointsToPixels(6));
+        small.mark = true;
+        Mark(g, 4, row, Int(p), c, small);
         return;
     }
     if (a == u'_')

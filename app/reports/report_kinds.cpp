@@ -10,7 +10,6 @@ ReportKindTable EmptyReportKindTable()
                                                   24, 28, 26, 30, 30, 32, 8, 34, 38, 40, 42, 44, 46, 46};
     ReportKindTable t{};
     for (int k = 0; k < kReportKinds; ++k) t[static_cast<std::size_t>(k)].title = kTitles[k];
-    for (int k : {12, 15, 25}) t[static_cast<std::size_t>(k)].printEnabled = false;
     return t;
 }
 

@@ -187,7 +187,7 @@ void ReportsController::ReportTimerTimer()
         *host_.pending = false;
         return;
     }
-    PrintBtn->setEnabled(entry->printEnabled && printing->available());
+    PrintBtn->setEnabled(printing->prints(*request));
     const bool wantsPdf = request->PdfFlag != 0 && entry->buildPdf;
     const bool wantsExcel = !wantsPdf && request->ExcelFlag != 0 && entry->buildExcel;
     if (!entry->build && !wantsPdf && !wantsExcel) {

@@ -71,9 +71,9 @@ TEST(PrintResolution, QualityGivesTheFactor)
         EXPECT_EQ(PrintResolutionFactor(c.known, c.quality), c.f) << c.quality;
 }
 
-TEST(PrintRoutines, KindsWithoutARoutinePrintNothing)
+TEST(PrintRoutines, KindsWithoutAPageHaveNoRoutine)
 {
-    for (int kind : {0, 12, 13, 15, 18, 19, 22, 23, 24, 25, 26, -1, 28}) EXPECT_EQ(PrintRoutineOf(kind), nullptr);
+    for (int kind : {0, 13, -1, 28}) EXPECT_EQ(PrintRoutineOf(kind), nullptr);
     EXPECT_EQ(PrintRoutineOf(7)->margin, 190);
     EXPECT_EQ(PrintRoutineOf(21)->margin, 190);
     EXPECT_EQ(PrintRoutineOf(4)->margin, 200);

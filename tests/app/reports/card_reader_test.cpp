@@ -8,6 +8,7 @@
 #include "app/platform/qt_app.h"
 
 #include "exports/register.h"
+#include "reports/report_printing_run.h"
 #include "reports/reports_tab.h"
 
 #include "model/current_selections.h"
@@ -142,7 +143,8 @@ TEST_F(TabPages, ReaderWalksASchoolFullReportSectionBySection)
     std::set<int> ids;
     for (const ReportId& r : reports->spine.listedIds) ids.insert(r.id);
     EXPECT_EQ(ids, carded);
-    EXPECT_FALSE(reports->PrintBtn->isEnabled());
+    // The page prints, as every page on screen does.
+    EXPECT_EQ(reports->PrintBtn->isEnabled(), reports->printing->available());
 }
 
 TEST_F(TabPages, ExamSummaryIsBuiltWithoutAnExam)
