@@ -229,8 +229,8 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
             // A pupil's results may first be scored: a long walk for a large roll.
             BuildStep();
             StudentExamResults results;
-            const int count = CollectStudentExamResults(st, results, static_cast<int>(0x80000000u), *in.lists,
-                                                        *in.scoring, index.get());
+            // Every kind of exam, the national ones too (the filter is a byte).
+            const int count = CollectStudentExamResults(st, results, 0x80, *in.lists, *in.scoring, index.get());
             for (int i = 0; i < count; ++i) {
                 bool seen = false;
                 for (const auto& k : kept) seen |= k.first == results.exams[i];

@@ -53,6 +53,7 @@ CombinedReports::CombinedReports(ReportsController& controller, const ReportsHos
         in.listedIds = controller_.spine.listedIds;
         MultiExamPage page = BuildMultiExamSummaryReport(in, c.target.exam, c.target.instance, school, cls, r);
         if (page.failed && host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
+        if (page.noExams && host_.showStatus) host_.showStatus(toQString(GetText(kNoSummaryExamsText)));
         return showFrames(c, std::move(page.frames));
     };
 }
