@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <span>
 
 namespace zembrik {
 
@@ -164,7 +165,7 @@ int PrintResolutionFactor(bool qualityKnown, int quality)
     return quality > 0 ? quality / 300 : 0;
 }
 
-double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f)
+double MinimumPrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f)
 {
     // 7 pt of 72 to the inch at 300 f dots per inch, from type `textPixels` high.
     double least = 0;
@@ -174,7 +175,7 @@ double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFra
     return least;
 }
 
-double FitPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth)
+double FitPrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f, int pageWidth)
 {
     const double full = 3.0 * f;
     int right = 0;
@@ -186,7 +187,7 @@ double FitPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>&
     return static_cast<double>(room) / right;
 }
 
-double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth)
+double PrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f, int pageWidth)
 {
     // Type smaller than the usual scale keeps at 7 pt raises the scale
     // even on a page that fits.
@@ -283,21 +284,45 @@ private:
 void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
                       int pageWidth, int copies, PrintTarget& target)
 {
-    const double s = PrintScale(routine, frames, f, pageWidth);
-    const auto px = [s](int screen) { return static_cast<int>(std::lround(s * screen)); };
     const int m = routine.margin * f;
-    // Frames wider than the paper at the least readable scale print in
-    // column bands; the key columns of all of them take the same room, so
-    // the bands of frames with the same columns line up.
     const int room = pageWidth - 2 * m;
-    int keyRoom = 0;
-    for (const PrintFrame& frame : frames)
-        if (routine.find(frame.className) != nullptr && !Fits(frame, s, room) &&
-            KeyFits(frame, frame.keyWidth, s, room))
-            keyRoom = std::max(keyRoom, frame.keyWidth);
+    // Each part of the page that begins on a sheet of its own (a section, a
+    // tree) prints at its own scale, so a full report's cards are not set at
+    // the size its score list's small rank rows need. The first title block
+    // shares the sheet before it, and so its scale.
+    std::vector<std::size_t> parts{0};
+    bool sectionSeen = false;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const PrintClassRule* rule = routine.find(frames[i].className);
+        if (rule == nullptr || frames[i].height <= 0) continue;
+        const bool opens = rule->rule == PrintRule::Banded || (rule->rule == PrintRule::SectionStart && sectionSeen);
+        if (rule->rule == PrintRule::SectionStart) sectionSeen = true;
+        if (opens && i > parts.back()) parts.push_back(i);
+    }
+    parts.push_back(frames.size());
+    // Frames wider than the paper at the least readable scale print in
+    // column bands; the key columns of all of a part's take the same room,
+    // so the bands of frames with the same columns line up.
+    std::vector<double> scaleOf(frames.size(), 3.0 * f);
     std::vector<std::vector<PrintColumns>> bands(frames.size());
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        if (routine.find(frames[i].className) != nullptr) bands[i] = ColumnBands(frames[i], s, room, keyRoom);
+    for (std::size_t p = 0; p + 1 < parts.size(); ++p) {
+        const std::span<const PrintFrame> part(frames.begin() + static_cast<std::ptrdiff_t>(parts[p]),
+                                               frames.begin() + static_cast<std::ptrdiff_t>(parts[p + 1]));
+        const double partScale = PrintScale(routine, part, f, pageWidth);
+        int keyRoom = 0;
+        for (const PrintFrame& frame : part)
+            if (routine.find(frame.className) != nullptr && !Fits(frame, partScale, room) &&
+                KeyFits(frame, frame.keyWidth, partScale, room))
+                keyRoom = std::max(keyRoom, frame.keyWidth);
+        for (std::size_t i = parts[p]; i < parts[p + 1]; ++i) {
+            scaleOf[i] = partScale;
+            if (routine.find(frames[i].className) != nullptr)
+                bands[i] = ColumnBands(frames[i], partScale, room, keyRoom);
+        }
+    }
+    // The scale of the part now placed.
+    double s = 3.0 * f;
+    const auto px = [&s](int screen) { return static_cast<int>(std::lround(s * screen)); };
     struct Flow {
         int used = 0, origin = 0, sections = 0, pairs = 0, rows = 0;
         // The heading frame over the rows now flowing; -1 when none.
@@ -468,6 +493,7 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         for (std::size_t begin = 0; begin < frames.size();) {
             std::size_t end = begin + 1;
             while (end < frames.size() && !opensPage(end)) ++end;
+            s = scaleOf[begin];
             std::size_t bandCount = 1;
             for (std::size_t i = begin; i < end; ++i) bandCount = std::max(bandCount, bands[i].size());
             const Flow before = flow;

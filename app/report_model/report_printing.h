@@ -10,6 +10,7 @@
 // receives page breaks and the frames' destination rectangles; the Qt
 // printer and the tests are such targets.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,14 +104,14 @@ int PrintResolutionFactor(bool qualityKnown, int quality);
 // Printer pixels per screen pixel: 3 f, or less when the widest printed
 // frame would reach past the page's right margin, so every column is on the
 // paper. `pageWidth` in printer pixels.
-double FitPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth);
+double FitPrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f, int pageWidth);
 // The scale printed at: `FitPrintScale` (3 f on a page that fits at it),
 // but never below `MinimumPrintScale`.
-double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth);
+double PrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f, int pageWidth);
 
 // The least scale at which the smallest type of the printed frames is 7 pt
 // on paper of 300 f dots per inch (0 when no type is known).
-double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f);
+double MinimumPrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f);
 
 // The column bands of a frame at scale `s` on paper `room` printer pixels
 // wide between the margins: the whole frame (one band, from 0 to its width) when it fits; otherwise bands
@@ -119,7 +120,8 @@ double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFra
 std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int room, int keyRoom);
 
 // Places every copy of the page onto the target (the job is begun and
-// ended by the caller) at `PrintScale`. Page sizes in printer pixels. A
+// ended by the caller), each part that begins on a sheet of its own (a
+// section, a tree) at its `PrintScale`. Page sizes in printer pixels. A
 // frame of no height prints nothing; a stacked frame that would run past the
 // bottom margin goes on on the next page, split at a row cut; no page is
 // begun unless something is drawn on it.
