@@ -273,7 +273,24 @@ CombinedPage BuildCombinedReport(const CombinedInputs& in, bool tytAyt, const Ex
     bool anyScore = false;
     for (const Eval* e = state.CombinedInstance->evals.head; e != nullptr && !anyScore; e = e->next)
         if (const CombinedFigures* c = CombinedOf(e)) anyScore = HasCombinedScore(shape, c->CombScore);
-    if (!anyScore) page.status = GetText(kNoCombinedScoreText[tytAyt ? 1 : 0]);
+    if (!anyScore) {
+        page.status = GetText(kNoCombinedScoreText[tytAyt ? 1 : 0]);
+        // Where the rows would stand, whole: the status bar cuts it.
+        TextItem line;
+        line.id = 1;
+        line.bold = 1;
+        line.colour = colours::kMaroon;
+        line.text = page.status;
+        FrameModel note = FillTextItemFrm(page.bottom + 10, 0, ReportRequest{}, line);
+        FrameItem& text = *note.item("FrameText");
+        text.autoSize = false;
+        text.wordWrap = true;
+        text.w = 880;
+        text.h = 54;
+        note.h = 60;
+        page.bottom = note.y + note.h;
+        page.frames.push_back(std::move(note));
+    }
     page.bottom = BuildCombinedCardReport(in, request, tytAyt, page.bottom, state, listed, in.tickedIds, page.frames);
     page.listed = std::move(listed);
     return page;

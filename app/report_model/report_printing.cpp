@@ -37,7 +37,8 @@ Rules FourTestLists()
             {frame_class::kYGSFrame, R::Flowing}};
 }
 
-// The combined YGS+LYS or TYT+AYT list, then the cards of its students.
+// The combined YGS+LYS or TYT+AYT list (or the note why it has no row),
+// then the cards of its students.
 Rules CombinedList(bool tytAyt)
 {
     namespace fc = frame_class;
@@ -46,6 +47,7 @@ Rules CombinedList(bool tytAyt)
             {tytAyt ? fc::kCombinedTYTAYTAvrgFrame : fc::kCombinedYGSLYSAvrgFrame, R::Flowing},
             {tytAyt ? fc::kCombinedTYTAYTHeaderFrame : fc::kCombinedYGSLYSHeaderFrame, R::Stacked, true},
             {tytAyt ? fc::kCombinedTYTAYTFrame : fc::kCombinedYGSLYSFrame, R::Flowing},
+            {fc::kTextItemFrm, R::Stacked},
             {fc::kStReportsHdrFrm, R::SectionStart},
             {tytAyt ? fc::kShowResultsSectionedCombinedTYTAYTFrm : fc::kShowResultsSectionedCombinedFrm, R::Stacked}};
 }

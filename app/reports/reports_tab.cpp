@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zembrik {
 
 namespace {
@@ -222,8 +224,16 @@ void ReportsController::ReportTimerTimer()
     if (call.refused) DropCurrentReport(spine);
 }
 
+void ReportsController::showPageNote(const QString& text)
+{
+    if (host_.showStatus) host_.showStatus(text);
+    pageNote_ = true;
+}
+
 bool ReportsController::BuildBehindProgress(const ReportKindEntry& entry, BuildCall& call)
 {
+    // The last page's note goes with it.
+    if (std::exchange(pageNote_, false) && host_.showStatus) host_.showStatus({});
     const std::u16string name = entry.title >= 0 ? GetText("NoForm", "ReportItems", entry.title) : std::u16string();
     const QString label = toQString(FormatUiText(GetText(kReportBuildingText), {name}));
     ExportProgress progress;

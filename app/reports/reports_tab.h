@@ -89,6 +89,9 @@ public:
 
     // The page's frames get their clicks through here.
     void wireFrame(ReportFrame* frame);
+    // A note on the page built now (why it shows nothing), on the status
+    // bar until the next page is built.
+    void showPageNote(const QString& text);
 
 public slots:
     void ReportTimerTimer();
@@ -122,6 +125,7 @@ private:
     ReportsHost host_;
     bool building_ = false;
     int exporting_ = 0;
+    bool pageNote_ = false;
 };
 
 // The message shown when a builder fails (the page keeps what it placed).

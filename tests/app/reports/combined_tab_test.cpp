@@ -382,16 +382,23 @@ TEST_F(CombinedTab, ACombinedListWithoutScoresSaysWhatAScoreNeeds)
         combined.LysExamChoice = {};
         combined.AytExamChoice = {};
         for (int v : c.chosen) combined.choices(c.tytAyt).set(v, examOfKind(v)->EID);
-        statuses.clear();
         open(c.tytAyt ? 26 : 18, 0);
         const std::size_t rows = ofClass(c.tytAyt ? "TCombinedTYTAYTFrame" : "TCombinedYGSLYSFrame").size();
         const QString why = QString::fromStdU16String(Marker("NoForm", "CombinedReportTexts", c.tytAyt ? 1 : 0));
+        // What the status bar shows now: the note of this page, or none
+        // (the last page's note goes with it).
+        const QString shown = statuses.isEmpty() ? QString() : statuses.last();
+        // The page says it too, whole.
+        const auto notes = ofClass("TTextItemFrm");
         if (c.scores) {
             EXPECT_GT(rows, 0U);
-            EXPECT_FALSE(statuses.contains(why));
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+            EXPECT_TRUE(notes.empty());
         } else {
             EXPECT_EQ(rows, 0U);
-            EXPECT_TRUE(statuses.contains(why)) << statuses.join(u'|').toStdString();
+            EXPECT_EQ(shown, why);
+            ASSERT_EQ(notes.size(), 1U);
+            EXPECT_EQ(QString::fromStdU16String(notes.front()->model().item("FrameText")->caption), why);
         }
     }
 }
@@ -446,15 +453,20 @@ TEST_F(CombinedTab, TheCombinedListsPrintWhatTheyShow)
 }
 
 // The printed combined exam summary: every figure and name at 7 pt or more
-// (its ranks and right-wrong-blank counts are set smaller on screen), and
-// each pupil's number apart from the name.
+// (its ranks and right-wrong-blank counts are set smaller on screen), each
+// pupil's number apart from the name, and no chart repeated in the bands
+// that leave it out.
 TEST_F(CombinedTab, ThePrintedExamSummaryIsReadable)
 {
     openExamSummaryOfAll();
     const auto rows = ofClass("TCombinedExamSummaryFrame");
     ASSERT_FALSE(rows.empty());
-    const PrintedPdf pdf = print(std::filesystem::path(logDir.path().toStdString()) / "summary.pdf");
+    const std::filesystem::path file = std::filesystem::path(logDir.path().toStdString()) / "summary.pdf";
+    const PrintedPdf pdf = print(file);
     ASSERT_FALSE(pdf.words.empty());
+    // The rows go to column bands; each row's chart is printed once, in the
+    // band that shows it.
+    EXPECT_EQ(PdfImageCount(file), static_cast<int>(rows.size()));
     // pdftotext boxes a DejaVu Sans word by the font's ascent and descent,
     // 1.164 times its type.
     for (const PdfWord& w : pdf.words) EXPECT_GE(w.height / 1.164, 6.95) << w.text << " on page " << w.page;

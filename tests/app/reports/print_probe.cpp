@@ -104,6 +104,15 @@ PrintedPdf ReadPrintedPdf(const std::filesystem::path& file)
     return out;
 }
 
+int PdfImageCount(const std::filesystem::path& file)
+{
+    std::istringstream list(Run("pdfimages -list '" + file.string() + "' 2>/dev/null"));
+    int images = 0;
+    for (std::string line; std::getline(list, line);)
+        if (line.find(" image ") != std::string::npos) ++images;
+    return images;
+}
+
 PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation, int paper)
 {
     PrintedPdf out;

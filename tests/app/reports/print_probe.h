@@ -33,6 +33,9 @@ struct PrintedPdf {
 // The words of a PDF file with their places (message 0 when it exists).
 PrintedPdf ReadPrintedPdf(const std::filesystem::path& file);
 
+// The pictures a PDF file holds (pdfimages -list).
+int PdfImageCount(const std::filesystem::path& file);
+
 // Prints with the kind's routine for an exam of `evaluation`; `landscape` as
 // the Print button would choose it, on A4 or on the paper `paper` names.
 PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation = 0, int paper = -1);
