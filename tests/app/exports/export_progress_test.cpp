@@ -284,53 +284,12 @@ std::vector<std::string> FramesOf(const ReportPage& page)
     return out;
 }
 
-// The card page and the full reports are built behind the progress dialog
-// (shown after half a second), the window painting between cards. Cancel
-// places nothing of the cancelled page: the request leaves the history and
-// the page before it is built again, whole, with no failure said.
-TEST_F(Progress, ACardPageOrFullReportCancelledGivesBackThePageBefore)
-{
-    for (const int kind : {3, 12}) {
-        SCOPED_TRACE(kind);
-        show(11);
-        ASSERT_FALSE(pending);
-        const std::vector<std::string> before = FramesOf(*reports->ItemAnalysisReport);
-        ASSERT_FALSE(before.empty());
-        const ReportRequest* shown = reports->spine.current();
-        const int entries = Lists().ReportHistory.count;
-        // One card is enough to step.
-        const int student = kind == 3 ? sitter(twice)->SID : 0;
-        statuses.clear();
-
-        auto waits = std::make_shared<int>(0);
-        QTimer::singleShot(0, tab, [this, waits] {
-            if (auto* d = tab->findChild<QProgressDialog*>()) *waits = d->minimumDuration();
-        });
-        const std::shared_ptr<bool> dialog = cancelAtFirstStep();
-        show(kind, false, student);
-        EXPECT_TRUE(*dialog);
-        EXPECT_EQ(*waits, 500);
-        EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
-        EXPECT_EQ(reports->spine.current(), shown);
-        EXPECT_EQ(Lists().ReportHistory.count, entries);
-        EXPECT_TRUE(pending); // the page before is built again
-        reports->ReportTimerTimer();
-        EXPECT_FALSE(pending);
-        EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), before);
-        for (const QString& s : statuses) EXPECT_NE(s, toQString(GetText("NoForm", "Message", 87)));
-
-        // Not cancelled: the whole page, and the dialog gone.
-        show(kind, false, student);
-        EXPECT_EQ(reports->spine.current()->Kind, kind);
-        EXPECT_GE(reports->ItemAnalysisReport->models().size(), kind == 3 ? 2U : before.size());
-        EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
-        EXPECT_EQ(Lists().ReportHistory.count, entries + 1);
-    }
-}
-
-// Whatever its kind, a page is built behind the same dialog: an analysis,
-// a list, a select page or a comparison shows it after half a second with
-// the report's name, and its Cancel gives back the page before.
+// Whatever its kind, a page is built behind the same dialog: a card page,
+// a full report, an analysis, a list, a select page or a comparison shows
+// it after half a second with the report's name, the window painting at
+// each step. Cancel places nothing of the cancelled page: the request
+// leaves the history and the page before it is built again, whole, with no
+// failure said.
 TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBefore)
 {
     const Student* st = sitter(twice);
@@ -341,6 +300,9 @@ TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBe
     };
     const auto cls = [st](ReportRequest& r) { r.ClassSel = st->CID; };
     const Case cases[] = {
+        // One card is enough to step.
+        {3, [st](ReportRequest& r) { r.StudentSel = st->SID; }},
+        {12, [](ReportRequest& r) { r.StudentSel = 0; }},
         {1, {}},
         {2, cls},
         {4, cls},
@@ -383,6 +345,7 @@ TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBe
         ASSERT_FALSE(before.empty());
         const ReportRequest* shown = reports->spine.current();
         const int entries = Lists().ReportHistory.count;
+        statuses.clear();
 
         auto waits = std::make_shared<int>(0);
         auto label = std::make_shared<QString>();
@@ -406,13 +369,19 @@ TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBe
         reports->ReportTimerTimer();
         EXPECT_FALSE(pending);
         EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), before);
+        for (const QString& text : statuses) EXPECT_NE(text, toQString(GetText("NoForm", "Message", 87)));
 
-        // Not cancelled: the page of the kind.
+        // Not cancelled: the whole page of the kind, and the dialog gone.
         open(c);
         EXPECT_EQ(reports->spine.current()->Kind, c.kind);
         EXPECT_FALSE(reports->ItemAnalysisReport->frames().empty());
         EXPECT_NE(FramesOf(*reports->ItemAnalysisReport), before);
+        // The school's full report holds the school's list and more.
+        if (c.kind == 12) {
+            EXPECT_GE(reports->ItemAnalysisReport->models().size(), before.size());
+        }
         EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
+        EXPECT_EQ(Lists().ReportHistory.count, entries + 1);
     }
 }
 
