@@ -236,6 +236,9 @@ bool ReportsController::BuildBehindProgress(const ReportKindEntry& entry, BuildC
     if (std::exchange(pageNote_, false) && host_.showStatus) host_.showStatus({});
     const std::u16string name = entry.title >= 0 ? GetText("NoForm", "ReportItems", entry.title) : std::u16string();
     const QString label = toQString(FormatUiText(GetText(kReportBuildingText), {name}));
+    // A build may rewrite the select lists before a Cancel: the page before
+    // reads them again.
+    const std::vector<ReportId> listed = spine.listedIds, ticked = spine.tickedIds;
     ExportProgress progress;
     const BuildSteps steps([] { ExportStep(); });
     try {
@@ -244,6 +247,8 @@ bool ReportsController::BuildBehindProgress(const ReportKindEntry& entry, BuildC
     } catch (const ExportCancelled&) {}
     // A piece that caught the Cancel and went on is cancelled all the same.
     if (!progress.Cancelled() && !steps.ended()) return true;
+    spine.listedIds = listed;
+    spine.tickedIds = ticked;
     call.page->clearPage();
     call.refused = true;
     return false;

@@ -116,8 +116,8 @@ private:
     // Builds the page behind the progress dialog, which shows with Cancel
     // once the build has taken half a second; the window paints at each of
     // the build's steps. False when Cancel was pressed: nothing of the page
-    // stays, and the request leaves the history so the page before it is
-    // shown again.
+    // stays, the select lists are as they were, and the request leaves the
+    // history so the page before it is shown again.
     bool BuildBehindProgress(const ReportKindEntry& entry, BuildCall& call);
     void RunExport(bool excel);
     void BuildPanel();

@@ -385,6 +385,44 @@ TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBe
     }
 }
 
+// A select page cancelled while it is built leaves the listed rows the
+// page before reads: the cards of every listed pupil come back whole.
+TEST_F(Progress, ACancelledSelectPageLeavesTheListThePageBeforeReads)
+{
+    QueueReport(reports->spine, [&](ReportRequest& r) {
+        r.Kind = 9;
+        r.SubKind = 3;
+        r.ExamID = twice->EID;
+        r.InstanceID = twice->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.SchoolSel = Lists().Schools.head->ScID;
+        r.ClassSel = 0;
+    });
+    reports->ReportTimerTimer();
+    ASSERT_GT(reports->spine.listedIds.size(), 1U);
+    show(3); // every listed pupil's card
+    const std::vector<std::string> cards = FramesOf(*reports->ItemAnalysisReport);
+    ASSERT_FALSE(cards.empty());
+    const std::vector<ReportId> listed = reports->spine.listedIds;
+
+    const std::shared_ptr<bool> dialog = cancelAtFirstStep();
+    QueueReport(reports->spine, [&](ReportRequest& r) {
+        r.Kind = 9;
+        r.SubKind = 7;
+        r.ExamID = twice->EID;
+        r.InstanceID = twice->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.SchoolSel = Lists().Schools.tail->ScID;
+        r.ClassSel = 0;
+    });
+    reports->ReportTimerTimer();
+    ASSERT_TRUE(*dialog);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(reports->spine.listedIds.size(), listed.size());
+    reports->ReportTimerTimer();
+    EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), cards);
+}
+
 // The dialog lets the report timer tick while an export reads the page: a
 // selection change that empties the history must not clear the page under
 // the run (under AddressSanitizer a use after free); the next tick after
