@@ -7,14 +7,18 @@
 // - the school score list of those 1,500 students printed to a PDF file;
 // - the pages that grow with the whole roll (the full reports, question
 //   difficulty and every card) as models for 1,000, 10,000 and 100,000
-//   students ("bench-small", "bench", "bench-large").
+//   students ("bench-small", "bench", "bench-large");
+// - the longest stretch between two build steps of the pages of every
+//   school or student at 10,000 and 100,000 students.
 // Run pinned: taskset -c N bench_report_pages.
 
 #include "report_model/answer_reports.h"
+#include "report_model/build_steps.h"
 #include "report_model/full_reports.h"
 #include "report_model/report_cards.h"
 #include "report_model/report_options.h"
 #include "report_model/score_list_pages.h"
+#include "report_model/select_pages.h"
 #include "reports/report_page.h"
 #include "reports/report_printing_run.h"
 #include "reports/score_list_kinds.h"
@@ -32,7 +36,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -306,6 +313,106 @@ BENCHMARK(BM_WholeRollModels)
     ->Args({10000, 3})
     ->Args({100000, 15})
     ->Args({100000, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+using Clock = std::chrono::steady_clock;
+
+// Builds the page of `kind` over every school or student; `built` is told
+// the frames made as the builder returns, before the page is freed.
+void BuildMeasured(const Data& d, int kind, const std::function<void(std::size_t)>& built)
+{
+    ReportInputs in = d.in;
+    ReportRequest r = d.request(kind);
+    switch (kind) {
+    case 14: {
+        const std::vector<PageFrame> page =
+            BuildInstitutionScoresPage(ScoreInputsOf(in, d.exam, d.instance, false), r, 0);
+        built(page.size());
+        return;
+    }
+    case 15: {
+        const StackedPage page = BuildInstitutionFullReport(in, d.exam, d.instance, false, r);
+        built(page.frames.size());
+        return;
+    }
+    case 9: {
+        // The combined exam summary's select page of every student.
+        SelectPageInputs s;
+        s.selections = in.selections;
+        s.population = in.population;
+        s.scoring = &d.context;
+        s.lists = in.lists;
+        for (const Exam* e = Lists().Exams.head; e != nullptr; e = e->next) s.examRowIds.push_back(e->EID);
+        r.SubKind = 21;
+        r.SchoolSel = 0;
+        r.ClassSel = 0;
+        const SelectPage page = BuildSelectPage(s, d.exam, d.instance, r);
+        built(page.frames.size());
+        return;
+    }
+    default: {
+        AnswerReportInputs a = AnswerInputsOf(in);
+        r.SchoolSel = 0;
+        r.ClassSel = 0;
+        if (kind == 10) {
+            a.listedIds = {{0, 1, 0}};
+        } else {
+            for (int id : in.schoolSelectIds) a.listedIds.push_back({id, 0, 0});
+        }
+        const AnswerReportPage page = kind == 10 ? BuildQuestionDifficultyReport(a, d.exam, d.instance, r, 0)
+                                                 : BuildSchoolItemsReport(a, d.exam, d.instance, r, 0);
+        built(page.frames.size());
+        return;
+    }
+    }
+}
+
+// How long a page build runs between two of its steps: the longest stretch
+// in which the window can neither paint its progress dialog nor take its
+// Cancel (longest_gap_ms; the goal is well under the half second after
+// which the dialog shows), the stretch before the first step
+// (first_step_ms) and the steps.
+// Args: students (10,000 or 100,000), kind (16 school item analysis of
+// every school, 14 institution list, 10 question difficulty of everyone,
+// 15 institution full report, 9 the exam summary's select page).
+void BM_LongestStretchBetweenSteps(benchmark::State& state)
+{
+    const Data& d = DataOf(PresetOfSize(state.range(0)));
+    const int kind = static_cast<int>(state.range(1));
+    double longest = 0, first = 0;
+    std::size_t frames = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now(), last = start;
+        double gap = 0;
+        int n = 0;
+        const BuildSteps measure([&] {
+            const Clock::time_point now = Clock::now();
+            gap = std::max(gap, std::chrono::duration<double, std::milli>(now - last).count());
+            if (n++ == 0) first = std::chrono::duration<double, std::milli>(now - start).count();
+            last = now;
+        });
+        BuildMeasured(d, kind, [&](std::size_t made) {
+            gap = std::max(gap, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+            frames = made;
+        });
+        longest = gap;
+        steps = n;
+    }
+    if (frames == 0) state.SkipWithError("nothing was built");
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["first_step_ms"] = first;
+    state.counters["steps"] = steps;
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_LongestStretchBetweenSteps)
+    ->Args({10000, 16})
+    ->Args({10000, 14})
+    ->Args({10000, 10})
+    ->Args({10000, 15})
+    ->Args({10000, 9})
+    ->Args({100000, 14})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

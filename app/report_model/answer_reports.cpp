@@ -159,6 +159,30 @@ int ShowGroupLists(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
     return top;
 }
 
+// The groups' lists, the frames made for all of them at once: a list of
+// every school holds a frame per student and chunk, and a page that grew by
+// its own doubling moved them all at each growth, half a second at a time
+// with no step between.
+struct ListedGroup {
+    int id;
+    std::vector<int> students;
+};
+
+int ShowGroupsLists(const AnswerReportInputs& in, AnswerReportPage& page, Exam* exam, const ExamInstance* instance,
+                    ListGroup group, const std::vector<ListedGroup>& groups, int top)
+{
+    std::size_t chunks = 0;
+    for (const Section* section = exam->sections.head; section != nullptr; section = section->next)
+        chunks += QuestionChunks(section->NumQS).size();
+    const std::size_t booklets = exam->SUC == 0 ? 1 : static_cast<std::size_t>(exam->answerKeys.count);
+    std::size_t frames = page.frames.size();
+    for (const ListedGroup& g : groups) frames += booklets * (1 + chunks * (1 + g.students.size()));
+    page.frames.reserve(frames);
+    for (const ListedGroup& g : groups)
+        top = ShowGroupLists(in, page, exam, instance, group, g.id, g.students, 0, top) + 50;
+    return top;
+}
+
 std::vector<int> TickedIds(const AnswerReportInputs& in)
 {
     std::vector<int> ids;
@@ -273,13 +297,14 @@ AnswerReportPage BuildClassItemsReport(const AnswerReportInputs& given, Exam* ex
         return page;
     }
     const std::vector<int> ids = request.ClassSel == 0 ? in.classSelectIds : TickedIds(in);
+    std::vector<ListedGroup> groups;
     for (int id : ids) {
         const Class* cls = ClassById(*in.lists, id);
         if (cls == nullptr || (request.SchoolSel > 0 && cls->ScID != request.SchoolSel)) continue;
-        const std::vector<int> students = Students(in, instance, request.SchoolSel, id);
-        if (students.empty()) continue;
-        top = ShowGroupLists(in, page, exam, instance, ListGroup::Class, id, students, 0, top) + 50;
+        std::vector<int> students = Students(in, instance, request.SchoolSel, id);
+        if (!students.empty()) groups.push_back({id, std::move(students)});
     }
+    ShowGroupsLists(in, page, exam, instance, ListGroup::Class, groups, top);
     return page;
 }
 
@@ -296,12 +321,13 @@ AnswerReportPage BuildSchoolItemsReport(const AnswerReportInputs& given, Exam* e
         return page;
     }
     const std::vector<int> ids = request.SchoolSel == 0 ? in.schoolSelectIds : TickedIds(in);
+    std::vector<ListedGroup> groups;
     for (int id : ids) {
         if (SchoolById(*in.lists, id) == nullptr) continue;
-        const std::vector<int> students = Students(in, instance, id, 0);
-        if (students.empty()) continue;
-        top = ShowGroupLists(in, page, exam, instance, ListGroup::School, id, students, 0, top) + 50;
+        std::vector<int> students = Students(in, instance, id, 0);
+        if (!students.empty()) groups.push_back({id, std::move(students)});
     }
+    ShowGroupsLists(in, page, exam, instance, ListGroup::School, groups, top);
     return page;
 }
 

@@ -4,6 +4,7 @@
 #include "report_model/frame_rules.h"
 #include "report_model/report_frames.h"
 
+#include "model/store_status.h"
 #include "model/ui_text_tables.h"
 #include "scoring/combined_evaluation.h"
 
@@ -12,6 +13,10 @@
 namespace zembrik {
 
 namespace {
+
+// Why a combined run gave nobody a score: what a score needs, for YGS+LYS and TYT+AYT.
+constexpr UiTextRef kNoCombinedScoreText[] = {{"NoForm", "CombinedReportTexts", 0},
+                                              {"NoForm", "CombinedReportTexts", 1}};
 
 // One group of a choice page: its heading entry and the `Evaluation` values listed.
 struct ChoiceGroup {
@@ -261,6 +266,30 @@ CombinedPage BuildCombinedReport(const CombinedInputs& in, bool tytAyt, const Ex
         const CombinedFigures* c = CombinedOf(evals.find(sid));
         if (c != nullptr && roster.find(sid) != nullptr && HasCombinedScore(shape, c->CombScore))
             listed.push_back({sid, 0, 0});
+    }
+    // A run that gave nobody a score (the chosen exams feed no score type, or
+    // nobody passed the first stage) leaves the list empty: the status bar
+    // tells what a score needs.
+    bool anyScore = false;
+    for (const Eval* e = state.CombinedInstance->evals.head; e != nullptr && !anyScore; e = e->next)
+        if (const CombinedFigures* c = CombinedOf(e)) anyScore = HasCombinedScore(shape, c->CombScore);
+    if (!anyScore) {
+        page.status = GetText(kNoCombinedScoreText[tytAyt ? 1 : 0]);
+        // Where the rows would stand, whole: the status bar cuts it.
+        TextItem line;
+        line.id = 1;
+        line.bold = 1;
+        line.colour = colours::kMaroon;
+        line.text = page.status;
+        FrameModel note = FillTextItemFrm(page.bottom + 10, 0, ReportRequest{}, line);
+        FrameItem& text = *note.item("FrameText");
+        text.autoSize = false;
+        text.wordWrap = true;
+        text.w = 880;
+        text.h = 54;
+        note.h = 60;
+        page.bottom = note.y + note.h;
+        page.frames.push_back(std::move(note));
     }
     page.bottom = BuildCombinedCardReport(in, request, tytAyt, page.bottom, state, listed, in.tickedIds, page.frames);
     page.listed = std::move(listed);

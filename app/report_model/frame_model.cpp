@@ -1,5 +1,7 @@
 #include "report_model/frame_model.h"
 
+#include "report_model/build_steps.h"
+
 #include <algorithm>
 
 namespace zembrik {
@@ -28,6 +30,8 @@ std::u16string_view ControlTypeName(ControlType type)
     }
     return u"";
 }
+
+FrameModel::FrameModel() { BuildStep(); }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {

@@ -46,6 +46,9 @@ struct FontSpec {
     int pixelSize = 13;
     bool bold = false;
     bool italic = false;
+    // A fill-in mark of the report card, set small to fit its answer
+    // column: the one type that may print under 7 pt.
+    bool mark = false;
     friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
 
@@ -244,6 +247,10 @@ struct FrameFields {
 };
 
 struct FrameModel {
+    // Making a frame is a step of the page build (BuildStep): the progress
+    // dialog paints, and a Cancel ends the build here.
+    FrameModel();
+
     std::string className;
     std::string objectName;
     int x = 0, y = 0, w = 0, h = 0;

@@ -1,5 +1,7 @@
 #include "report_model/full_reports.h"
 
+#include "report_model/build_steps.h"
+
 #include "report_model/report_cards.h"
 #include "report_model/ygs_lists.h"
 
@@ -24,12 +26,6 @@ void Append(StackedPage& page, AnswerReportPage piece)
     for (FrameModel& f : piece.frames) page.frames.push_back({std::move(f), nullptr});
     page.bottom = piece.bottom;
     page.messages.insert(page.messages.end(), piece.messages.begin(), piece.messages.end());
-}
-
-// Between the pieces: a Cancel of the progress dialog ends the page there.
-void Step(const ReportInputs& in)
-{
-    if (in.step) in.step();
 }
 
 // The difficulty of one group: the school's students, or everyone for 0.
@@ -83,23 +79,23 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
     const ListRegistry& lists = *in.lists;
     const BuildIndex index(in, instance);
     const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
-    Step(in);
+    BuildStep();
     if (exam->Evaluation == 2) {
         const School* school = request.SchoolSel > 0 ? FindSchool(lists, request.SchoolSel) : nullptr;
         Append(page, BuildYgsScoresPage(scores, request, school, nullptr, 0), 0);
     } else {
         Append(page, BuildSchoolScoresPage(scores, request, 0), 0);
     }
-    Step(in);
+    BuildStep();
     Append(page, BuildExamStatsReport(AnswerInputsOf(in), exam, instance, request, page.bottom));
-    Step(in);
+    BuildStep();
     Difficulty(page, in, exam, instance, request, request.SchoolSel > 0 ? request.SchoolSel : 0);
     if (in.classSelectEntries >= 1 && request.ClassSel < 0) request.ClassSel = 0;
     AnswerReportInputs answers = AnswerInputsOf(in);
     answers.tickedIds.clear();
-    Step(in);
+    BuildStep();
     AnswerReportPage answerLists = BuildClassItemsReport(answers, exam, instance, request, page.bottom);
-    Step(in);
+    BuildStep();
 
     if (request.StudentSel < 0) request.StudentSel = 0;
     const std::vector<ReportId> before = std::move(in.listedIds);
@@ -126,14 +122,14 @@ StackedPage BuildInstitutionFullReport(ReportInputs& in, Exam* exam, ExamInstanc
     const ListRegistry& lists = *in.lists;
     const BuildIndex index(in, instance);
     const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
-    Step(in);
+    BuildStep();
     if (exam->Evaluation == 2)
         Append(page, BuildYgsScoresPage(scores, request, nullptr, nullptr, 0), 0);
     else
         Append(page, BuildInstitutionScoresPage(scores, request, 0), 0);
-    Step(in);
+    BuildStep();
     Append(page, BuildExamStatsReport(AnswerInputsOf(in), exam, instance, request, page.bottom));
-    Step(in);
+    BuildStep();
     Difficulty(page, in, exam, instance, request, 0);
 
     const std::vector<ReportId> before = std::move(in.listedIds);

@@ -170,7 +170,8 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     };
     link("SchoolNameText", 1, 144, FrameAlign::Left);
     link("ClassNameText", 145, 40, FrameAlign::Centre);
-    f.add(Name("StNoText", 186, 40, 95, {}, FrameAlign::Right));
+    // The number ends a few pixels before the name, as in the other lists.
+    f.add(Name("StNoText", 186, 37, 95, {}, FrameAlign::Right));
     FrameItem name = PartItem("StudentNameText", ControlType::Label, 227, 1, 100, 95, {}, FrameFont(11, true));
     name.wordWrap = true;
     f.add(std::move(name));
@@ -334,7 +335,10 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
     MultiExamPage page;
     if (request.GroupSel > 0 || exam == nullptr || instance == nullptr) return page;
     const std::vector<ReportId>& rows = request.GroupSel < 0 ? in.tickedIds : in.listedIds;
-    if (rows.empty()) return page;
+    if (rows.empty()) {
+        page.noExams = true;
+        return page;
+    }
     const ListRegistry& lists = *in.lists;
     int top = 0;
     auto add = [&](FrameModel f) {

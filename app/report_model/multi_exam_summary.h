@@ -9,6 +9,8 @@
 #include "report_model/report_population.h"
 #include "report_model/report_spine.h"
 
+#include "model/store_status.h"
+
 #include <span>
 #include <string>
 #include <vector>
@@ -64,7 +66,12 @@ struct MultiExamPage {
     std::vector<FrameModel> frames;
     int bottom = 0;
     bool failed = false; // the stacking stopped: ("NoForm", "Message", 87)
+    // The select page listed or ticked no exam: the status bar says so
+    // (kNoSummaryExamsText) instead of a blank page.
+    bool noExams = false;
 };
+
+inline constexpr UiTextRef kNoSummaryExamsText{"NoForm", "CombinedReportTexts", 2};
 
 // The whole report; `school` and `cls` are what it is restricted to.
 MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam* exam, const ExamInstance* instance,

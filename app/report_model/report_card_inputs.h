@@ -9,7 +9,6 @@
 #include "report_model/score_list_pages.h"
 #include "scoring/scoring_context.h"
 
-#include <functional>
 #include <vector>
 
 namespace zembrik {
@@ -27,9 +26,6 @@ struct ReportInputs {
     int classSelectEntries = 0;
     std::vector<ReportId> tickedIds, listedIds; // the last select page's rows
     RecordIndexPtr index;                       // the page build's look-ups, shared by its pieces
-    // Called before each card and each piece of a full report: the window
-    // paints, and a Cancel ends the build by throwing.
-    std::function<void()> step;
 };
 
 struct StackedPage {

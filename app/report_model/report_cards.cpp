@@ -1,5 +1,6 @@
 #include "report_model/report_cards.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/student_card.h"
@@ -93,7 +94,7 @@ void AppendStudentCards(StackedPage& page, const ReportInputs& in, Exam* exam, E
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
         if (sheet == nullptr || student == nullptr) continue;
-        if (in.step) in.step(); // outside the card's guard: a Cancel ends the page
+        BuildStep(); // outside the card's guard: a Cancel ends the page
         const School* school = index->school(student->ScID);
         const Class* cls = index->cls(student->CID);
         const int at = page.bottom;

@@ -1,5 +1,6 @@
 #include "report_model/report_population.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/record_index.h"
 
 #include "model/record_copies.h"
@@ -96,6 +97,8 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     };
     for (int schoolId : in.schoolIds) {
         if (schoolSel > 0 && schoolId != schoolSel) continue;
+        // A page of every school walks them all before its first frame.
+        BuildStep();
         for (int cid : classIdsOf(schoolId)) {
             if (classSel > 0 && cid != classSel) continue;
             std::vector<std::pair<int, int>> found = rowsOf(cid);

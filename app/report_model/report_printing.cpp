@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 
 namespace zembrik {
 
@@ -11,32 +13,81 @@ namespace {
 
 using R = PrintRule;
 
+using Rules = std::vector<PrintClassRule>;
+
+// The rules of several pieces of a page; a class keeps its first rule.
+Rules Joined(std::initializer_list<Rules> pieces)
+{
+    Rules out;
+    for (const Rules& piece : pieces)
+        for (const PrintClassRule& c : piece)
+            if (std::none_of(out.begin(), out.end(),
+                             [&](const PrintClassRule& o) { return o.className == c.className; }))
+                out.push_back(c);
+    return out;
+}
+
+// The score lists of the national four-test format.
+Rules FourTestLists()
+{
+    return {{frame_class::kReportsHdrFrm, R::SectionStart},
+            {frame_class::kYGSHeaderFrame, R::Stacked, true},
+            {frame_class::kYGSAvrgFrame, R::Stacked},
+            {frame_class::kYGSFooterFrame, R::Stacked},
+            {frame_class::kYGSFrame, R::Flowing}};
+}
+
+// The combined YGS+LYS or TYT+AYT list (or the note why it has no row),
+// then the cards of its students.
+Rules CombinedList(bool tytAyt)
+{
+    namespace fc = frame_class;
+    return {{tytAyt ? fc::kCombinedTYTAYTReportsHdrFrm : fc::kCombinedYGSLYSReportsHdrFrm, R::SectionStart},
+            {tytAyt ? fc::kCombinedTYTAYTFooterFrame : fc::kCombinedYGSLYSFooterFrame, R::Stacked},
+            {tytAyt ? fc::kCombinedTYTAYTAvrgFrame : fc::kCombinedYGSLYSAvrgFrame, R::Flowing},
+            {tytAyt ? fc::kCombinedTYTAYTHeaderFrame : fc::kCombinedYGSLYSHeaderFrame, R::Stacked, true},
+            {tytAyt ? fc::kCombinedTYTAYTFrame : fc::kCombinedYGSLYSFrame, R::Flowing},
+            {fc::kTextItemFrm, R::Stacked},
+            {fc::kStReportsHdrFrm, R::SectionStart},
+            {tytAyt ? fc::kShowResultsSectionedCombinedTYTAYTFrm : fc::kShowResultsSectionedCombinedFrm, R::Stacked}};
+}
+
 std::vector<PrintRoutine> MakeRoutines()
 {
-    const std::vector<PrintClassRule> scores = {
+    const Rules scores = {
         {frame_class::kReportsHdrFrm, R::SectionStart},    {frame_class::kScoresHeaderFrame, R::Stacked, true},
         {frame_class::kScoresAvrgFrame, R::Stacked},       {frame_class::kScoresFooterFrame, R::Stacked},
         {frame_class::kScoresFrame, R::Flowing},           {frame_class::kShowCSTopicResultsFrm, R::Banded},
         {frame_class::kShowCSSubsectResultsFrm, R::Banded}};
-    auto with = [&](std::vector<PrintClassRule> extra) {
-        std::vector<PrintClassRule> v = scores;
-        v.insert(v.end(), extra.begin(), extra.end());
-        return v;
-    };
+    const Rules schoolTrees = {{frame_class::kShowSchoolCompTopicResultsFrm, R::Banded},
+                               {frame_class::kShowSchoolCompSubsectResultsFrm, R::Banded}};
+    const Rules coordTrees = {{frame_class::kShowCoordCompTopicResultsFrm, R::Banded},
+                              {frame_class::kShowCoordCompSubsectResultsFrm, R::Banded}};
+    const Rules stats = {{frame_class::kReportsHdrFrm, R::Stacked}, {frame_class::kExamStatsFrame, R::Stacked}};
+    const Rules difficulty = {{frame_class::kReportsHdrFrm, R::Stacked},
+                              {frame_class::kQuestionDifficultyHeaderFrame, R::Stacked, true},
+                              {frame_class::kQuestionDifficultyFrame, R::Flowing}};
+    const Rules classAnswers = {{frame_class::kReportsHdrFrm, R::SectionStart},
+                                {frame_class::kClassTextFrame, R::Stacked, true},
+                                {frame_class::kClassItemsFrame2, R::Flowing}};
+    const Rules cards = {{frame_class::kStReportsHdrFrm, R::SectionStart},
+                         {frame_class::kShowResultsSectionedFrm, R::Stacked},
+                         {frame_class::kShowResultsSectionedYGSFrm, R::Stacked},
+                         {frame_class::kShowSubsectResultsFrm, R::Banded},
+                         {frame_class::kShowTopicResultsFrm, R::Banded}};
+    const Rules details = {{frame_class::kReportsHdrFrm, R::SectionStart},
+                           {frame_class::kTextItemFrm, R::Stacked},
+                           {frame_class::kTopicItemDetailHeaderFrame, R::Stacked, true},
+                           {frame_class::kTopicItemDetailFrame, R::Flowing},
+                           {frame_class::kTopicDetailHeaderFrame, R::Stacked, true},
+                           {frame_class::kTopicDetailFrame, R::Flowing}};
     return {
         {1, {{frame_class::kReportsHdrFrm, R::Stacked}, {frame_class::kItemsFrame, R::FlowingPairs}}},
-        {2,
-         {{frame_class::kReportsHdrFrm, R::SectionStart},
-          {frame_class::kClassTextFrame, R::Stacked, true},
-          {frame_class::kClassItemsFrame2, R::Flowing}}},
-        {3,
-         {{frame_class::kStReportsHdrFrm, R::SectionStart},
-          {frame_class::kShowResultsSectionedFrm, R::Stacked},
-          {frame_class::kShowSubsectResultsFrm, R::Banded},
-          {frame_class::kShowTopicResultsFrm, R::Banded}}},
+        {2, classAnswers},
+        {3, cards},
         {4, scores},
         {5, {{frame_class::kReportsHdrFrm, R::SectionStart}, {frame_class::kTextItemFrm, R::Flowing}}},
-        {6, {{frame_class::kReportsHdrFrm, R::Stacked}, {frame_class::kExamStatsFrame, R::Stacked}}},
+        {6, stats},
         {7,
          {{frame_class::kStExamSummaryHdrFrm, R::SectionStart},
           {frame_class::kStudentExamSummaryHeaderFrame, R::Stacked, true},
@@ -44,19 +95,20 @@ std::vector<PrintRoutine> MakeRoutines()
          190},
         {8, {{frame_class::kRootReportFrame, R::Stacked}}},
         {9, {{frame_class::kSelectItemFrame, R::RowLimited}}},
-        {10,
-         {{frame_class::kReportsHdrFrm, R::Stacked},
-          {frame_class::kQuestionDifficultyHeaderFrame, R::Stacked, true},
-          {frame_class::kQuestionDifficultyFrame, R::Flowing}}},
-        {11, with({{frame_class::kShowSchoolCompTopicResultsFrm, R::Banded},
-                   {frame_class::kShowSchoolCompSubsectResultsFrm, R::Banded}})},
-        {14, with({{frame_class::kShowCoordCompTopicResultsFrm, R::Banded},
-                   {frame_class::kShowCoordCompSubsectResultsFrm, R::Banded}})},
+        {10, difficulty},
+        {11, Joined({scores, schoolTrees})},
+        // The full reports: each piece from a page of its own, as their
+        // title blocks open the pieces.
+        {12, Joined({scores, schoolTrees, FourTestLists(), stats, difficulty, classAnswers, cards})},
+        {14, Joined({scores, coordTrees})},
+        {15, Joined({scores, coordTrees, FourTestLists(), stats, difficulty})},
         {16,
          {{frame_class::kReportsHdrFrm, R::SectionStart},
           {frame_class::kSchoolTextFrame, R::Stacked, true},
           {frame_class::kSchoolItemsFrame2, R::Flowing}}},
         {17, {{frame_class::kCombinedYGSLYSSelectFrame, R::RowLimited}}},
+        {18, CombinedList(false)},
+        {19, FourTestLists()},
         // Both combined cards, so a TYT+AYT page prints more than its titles.
         {20,
          {{frame_class::kStReportsHdrFrm, R::SectionStart},
@@ -69,6 +121,17 @@ std::vector<PrintRoutine> MakeRoutines()
           {frame_class::kCombinedExamSummaryHeaderFrame, R::Stacked, true},
           {frame_class::kCombinedExamSummaryFrame, R::Flowing}},
          190},
+        // Each comparison: its title block, then each of its views from a page of its own.
+        {22, Joined({{{frame_class::kReportsHdrFrm, R::SectionStart},
+                      {frame_class::kShowCSSubsectResultsFrm, R::Banded},
+                      {frame_class::kShowCSTopicResultsFrm, R::Banded}},
+                     schoolTrees,
+                     coordTrees})},
+        {23, details},
+        {24, details},
+        // A school's list from a page of its own, its headings atop each page it goes on to.
+        {25, {{frame_class::kSMSListFrame, R::Banded}}},
+        {26, CombinedList(true)},
         {27, {{frame_class::kCombinedTYTAYTSelectFrame, R::RowLimited}}},
     };
 }
@@ -84,12 +147,7 @@ const PrintClassRule* PrintRoutine::find(std::string_view className) const
 
 const PrintRoutine* PrintRoutineOf(int kind, int evaluation)
 {
-    static const PrintRoutine fourTestLists{4,
-                                            {{frame_class::kReportsHdrFrm, R::SectionStart},
-                                             {frame_class::kYGSHeaderFrame, R::Stacked, true},
-                                             {frame_class::kYGSAvrgFrame, R::Stacked},
-                                             {frame_class::kYGSFooterFrame, R::Stacked},
-                                             {frame_class::kYGSFrame, R::Flowing}}};
+    static const PrintRoutine fourTestLists{4, FourTestLists()};
     if (evaluation == 2 && (kind == 4 || kind == 11 || kind == 14)) return &fourTestLists;
     return PrintRoutineOf(kind);
 }
@@ -109,7 +167,7 @@ int PrintResolutionFactor(bool qualityKnown, int quality)
     return quality > 0 ? quality / 300 : 0;
 }
 
-double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f)
+double MinimumPrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f)
 {
     // 7 pt of 72 to the inch at 300 f dots per inch, from type `textPixels` high.
     double least = 0;
@@ -119,7 +177,7 @@ double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFra
     return least;
 }
 
-double FitPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth)
+double FitPrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f, int pageWidth)
 {
     const double full = 3.0 * f;
     int right = 0;
@@ -131,11 +189,11 @@ double FitPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>&
     return static_cast<double>(room) / right;
 }
 
-double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth)
+double PrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f, int pageWidth)
 {
-    // A page that fits at the usual scale prints as it always did.
-    const double fit = FitPrintScale(routine, frames, f, pageWidth);
-    return fit >= 3.0 * f ? fit : std::max(fit, MinimumPrintScale(routine, frames, f));
+    // Type smaller than the usual scale keeps at 7 pt raises the scale
+    // even on a page that fits.
+    return std::max(FitPrintScale(routine, frames, f, pageWidth), MinimumPrintScale(routine, frames, f));
 }
 
 namespace {
@@ -228,21 +286,45 @@ private:
 void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
                       int pageWidth, int copies, PrintTarget& target)
 {
-    const double s = PrintScale(routine, frames, f, pageWidth);
-    const auto px = [s](int screen) { return static_cast<int>(std::lround(s * screen)); };
     const int m = routine.margin * f;
-    // Frames wider than the paper at the least readable scale print in
-    // column bands; the key columns of all of them take the same room, so
-    // the bands of frames with the same columns line up.
     const int room = pageWidth - 2 * m;
-    int keyRoom = 0;
-    for (const PrintFrame& frame : frames)
-        if (routine.find(frame.className) != nullptr && !Fits(frame, s, room) &&
-            KeyFits(frame, frame.keyWidth, s, room))
-            keyRoom = std::max(keyRoom, frame.keyWidth);
+    // Each part of the page that begins on a sheet of its own (a section, a
+    // tree) prints at its own scale, so a full report's cards are not set at
+    // the size its score list's small rank rows need. The first title block
+    // shares the sheet before it, and so its scale.
+    std::vector<std::size_t> parts{0};
+    bool sectionSeen = false;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const PrintClassRule* rule = routine.find(frames[i].className);
+        if (rule == nullptr || frames[i].height <= 0) continue;
+        const bool opens = rule->rule == PrintRule::Banded || (rule->rule == PrintRule::SectionStart && sectionSeen);
+        if (rule->rule == PrintRule::SectionStart) sectionSeen = true;
+        if (opens && i > parts.back()) parts.push_back(i);
+    }
+    parts.push_back(frames.size());
+    // Frames wider than the paper at the least readable scale print in
+    // column bands; the key columns of all of a part's take the same room,
+    // so the bands of frames with the same columns line up.
+    std::vector<double> scaleOf(frames.size(), 3.0 * f);
     std::vector<std::vector<PrintColumns>> bands(frames.size());
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        if (routine.find(frames[i].className) != nullptr) bands[i] = ColumnBands(frames[i], s, room, keyRoom);
+    for (std::size_t p = 0; p + 1 < parts.size(); ++p) {
+        const std::span<const PrintFrame> part(frames.begin() + static_cast<std::ptrdiff_t>(parts[p]),
+                                               frames.begin() + static_cast<std::ptrdiff_t>(parts[p + 1]));
+        const double partScale = PrintScale(routine, part, f, pageWidth);
+        int keyRoom = 0;
+        for (const PrintFrame& frame : part)
+            if (routine.find(frame.className) != nullptr && !Fits(frame, partScale, room) &&
+                KeyFits(frame, frame.keyWidth, partScale, room))
+                keyRoom = std::max(keyRoom, frame.keyWidth);
+        for (std::size_t i = parts[p]; i < parts[p + 1]; ++i) {
+            scaleOf[i] = partScale;
+            if (routine.find(frames[i].className) != nullptr)
+                bands[i] = ColumnBands(frames[i], partScale, room, keyRoom);
+        }
+    }
+    // The scale of the part now placed.
+    double s = 3.0 * f;
+    const auto px = [&s](int screen) { return static_cast<int>(std::lround(s * screen)); };
     struct Flow {
         int used = 0, origin = 0, sections = 0, pairs = 0, rows = 0;
         // The heading frame over the rows now flowing; -1 when none.
@@ -413,6 +495,7 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         for (std::size_t begin = 0; begin < frames.size();) {
             std::size_t end = begin + 1;
             while (end < frames.size() && !opensPage(end)) ++end;
+            s = scaleOf[begin];
             std::size_t bandCount = 1;
             for (std::size_t i = begin; i < end; ++i) bandCount = std::max(bandCount, bands[i].size());
             const Flow before = flow;

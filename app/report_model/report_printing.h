@@ -3,12 +3,14 @@
 // are walked in creation order, each listed class placed by its rule onto
 // printer pages at s = 3 f printer pixels per screen pixel, less when the
 // page is narrower than the widest frame, but never below the scale that
-// keeps the type at 7 pt: then the frames wider than the paper are printed
+// keeps the type at 7 pt (more than 3 f for type that small on screen):
+// then the frames wider than the paper are printed
 // in column bands on following pages, as a spreadsheet prints, each band
 // led by the frame's key columns (number, name). A print target
 // receives page breaks and the frames' destination rectangles; the Qt
 // printer and the tests are such targets.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +45,8 @@ const PrintRoutine* PrintRoutineOf(int kind, int evaluation);
 struct PrintFrame {
     std::string className;
     int left = 0, top = 0, width = 0, height = 0;
-    // The smallest reading type of the frame in screen pixels, type of 7 pt
-    // and more (0: unknown, then no minimum scale holds).
+    // The smallest reading type of the frame in screen pixels: every text
+    // but the card's fill-in marks (0: none, then no minimum scale holds).
     int textPixels = 0;
     // Where a band may end (frame x, ascending): the edges between columns
     // that cut no column or cell. The last is the right edge of the content.
@@ -102,14 +104,14 @@ int PrintResolutionFactor(bool qualityKnown, int quality);
 // Printer pixels per screen pixel: 3 f, or less when the widest printed
 // frame would reach past the page's right margin, so every column is on the
 // paper. `pageWidth` in printer pixels.
-double FitPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth);
-// The scale printed at: 3 f on a page that fits at it; else `FitPrintScale`,
+double FitPrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f, int pageWidth);
+// The scale printed at: `FitPrintScale` (3 f on a page that fits at it),
 // but never below `MinimumPrintScale`.
-double PrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageWidth);
+double PrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f, int pageWidth);
 
 // The least scale at which the smallest type of the printed frames is 7 pt
 // on paper of 300 f dots per inch (0 when no type is known).
-double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f);
+double MinimumPrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f);
 
 // The column bands of a frame at scale `s` on paper `room` printer pixels
 // wide between the margins: the whole frame (one band, from 0 to its width) when it fits; otherwise bands
@@ -118,7 +120,8 @@ double MinimumPrintScale(const PrintRoutine& routine, const std::vector<PrintFra
 std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int room, int keyRoom);
 
 // Places every copy of the page onto the target (the job is begun and
-// ended by the caller) at `PrintScale`. Page sizes in printer pixels. A
+// ended by the caller), each part that begins on a sheet of its own (a
+// section, a tree) at its `PrintScale`. Page sizes in printer pixels. A
 // frame of no height prints nothing; a stacked frame that would run past the
 // bottom margin goes on on the next page, split at a row cut; no page is
 // begun unless something is drawn on it.

@@ -1,5 +1,6 @@
 #include "report_model/result_trees.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
@@ -360,6 +361,8 @@ void ResultTree::RedrawGrid(FrameModel& frame) const
     for (std::size_t i = 0; i < frame.tree.size() && i < info.size(); ++i) {
         if (!visible[i]) continue;
         if (row >= g->rowCount()) break;
+        // A row of the institution's tree holds a cell per school.
+        BuildStep();
         if (info[i].isQuestion) {
             if (frameKind == TreeFrameKind::Student) FillQuestionRow(*g, row, info[i].number);
         } else {
@@ -431,7 +434,9 @@ void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
     if (const Essay* essay = FindEssayAtKeyPosition(exam, *key, i)) {
         const int p = EssayChoiceCredit(*essay, a);
         const FrameColor c = p > 90 ? colours::kGreen : p > 30 ? colours::kOlive : colours::kMaroon;
-        Mark(g, 4, row, Int(p), c, FrameFont(PointsToPixels(6)));
+        FontSpec small = FrameFont(PointsToPixels(6));
+        small.mark = true;
+        Mark(g, 4, row, Int(p), c, small);
         return;
     }
     if (a == u'_')
@@ -793,13 +798,17 @@ ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& l
     const int n = static_cast<int>(schools.size());
     rt.columns.reserve(static_cast<std::size_t>(n) + 1);
     for (const School* s : schools) {
+        // A column per school: the institution's many make a long stretch.
+        BuildStep();
         TreeColumn c = ColumnOf(fns.school, tm, instance, s->ScID, nodes);
         c.compareTo = n;
         c.clickable = true;
         c.schoolSel = s->ScID;
         rt.columns.push_back(std::move(c));
     }
+    BuildStep();
     TreeColumn general = ColumnOf(fns.general, tm, instance, generalKey, nodes);
+    BuildStep();
     general.clickable = true;
     rt.columns.push_back(std::move(general));
     constexpr int kW = 77;

@@ -18,6 +18,14 @@ public:
 
     int top() const { return top_; }
     void skip(int pixels) { top_ += pixels; }
+    // Room for `more` rows and the few frames that close the list (its
+    // result trees): a list of every school's students grown by its own
+    // doubling moved them all at each growth, with no build step between.
+    void reserve(std::size_t more)
+    {
+        const std::size_t needed = out_.size() + more + 8;
+        if (out_.capacity() < needed) out_.reserve(std::max(needed, 2 * out_.capacity()));
+    }
     void add(FrameModel f)
     {
         top_ = f.y + f.h;
@@ -73,6 +81,7 @@ void StudentRows(PageStack& page, const ScoreListInputs& in, ReportRequest templ
 {
     const RecordIndexPtr index = IndexFor(in.index, *in.lists, in.instance);
     int shown = 0;
+    page.reserve(students.size());
     for (int sid : OrderStudentsByScore(*index, students, scoreType, sort)) {
         Scan* sheet = index->scan(sid);
         const Student* student = index->student(sid);

@@ -1,6 +1,8 @@
 #include "report_model/select_pages.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
+#include "report_model/record_index.h"
 
 #include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
@@ -219,12 +221,16 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     case 21: {
         if (in.scoring == nullptr || in.lists == nullptr) break;
         std::vector<std::pair<const Exam*, bool>> kept;
+        // Each pupil's sheets in every sitting, looked up in constant time.
+        const RecordIndexPtr index = IndexFor(in.population.index, lists, instance);
         for (int id : candidates) {
-            const Student* st = FindStudent(lists, id);
-            if (st == nullptr || FindScan(instance, id) == nullptr) continue;
+            const Student* st = index->student(id);
+            if (st == nullptr || index->scan(id) == nullptr) continue;
+            // A pupil's results may first be scored: a long walk for a large roll.
+            BuildStep();
             StudentExamResults results;
-            const int count =
-                CollectStudentExamResults(st, results, static_cast<int>(0x80000000u), *in.lists, *in.scoring);
+            // Every kind of exam, the national ones too (the filter is a byte).
+            const int count = CollectStudentExamResults(st, results, 0x80, *in.lists, *in.scoring, index.get());
             for (int i = 0; i < count; ++i) {
                 bool seen = false;
                 for (const auto& k : kept) seen |= k.first == results.exams[i];

@@ -105,7 +105,8 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
     g.startRow(0, std::min(25, longest) + 1);
     for (int j = 1; j <= std::min(25, longest); ++j) SetCardText(g, j, 0, Int(j));
     const FontSpec plain = FrameFont(13, true);
-    const FontSpec small = FrameFont(PointsToPixels(6), true);
+    FontSpec small = FrameFont(PointsToPixels(6), true);
+    small.mark = true;
     int r = 1;
     int i = 0;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {

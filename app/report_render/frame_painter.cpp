@@ -331,10 +331,15 @@ void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& option
     p.fillRect(QRect(0, 0, frame.w, frame.h), ToQColor(frame.background));
     for (const GridModel& g : frame.grids)
         if (g.visible) PaintGrid(p, g, options.band);
+    // A picture outside a printed band is left out, not drawn under the
+    // clip: a file printer would keep it for every band.
+    const auto outside = [&options](int x, int y, int w, int h) {
+        return options.band.isValid() && !options.band.intersects(QRect(x, y, w, h));
+    };
     for (const ChartModel& c : frame.charts)
-        if (c.visible) p.drawImage(QPoint(c.x, c.y), PaintChart(c));
+        if (c.visible && !outside(c.x, c.y, c.w, c.h)) p.drawImage(QPoint(c.x, c.y), PaintChart(c));
     for (const GaugeModel& g : frame.gauges)
-        if (g.visible) p.drawImage(QPoint(g.x, g.y), PaintGauge(g));
+        if (g.visible && !outside(g.x, g.y, g.w, g.h)) p.drawImage(QPoint(g.x, g.y), PaintGauge(g));
     for (const FrameItem& item : frame.items) {
         if (!item.visible) continue;
         if (options.skipChildWidgets && (item.type == ControlType::CheckBox || item.type == ControlType::ComboBox ||

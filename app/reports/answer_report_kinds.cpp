@@ -5,6 +5,7 @@
 
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
+#include "platform/export_worker.h"
 #include "platform/qt_text.h"
 
 #include <set>
@@ -69,6 +70,8 @@ const std::set<std::string>& AnswerFrameClasses()
 
 void ShowPageMessages(QWidget* parent, const std::vector<int>& messages)
 {
+    // The build's progress dialog would take the boxes' clicks.
+    if (!messages.empty()) EndExportProgress();
     for (int n : messages) {
         const int caption = n == 31 ? 0 : 1;
         AppDialogs().showInformation(parent, toQString(GetText("NoForm", "Message", n)),

@@ -27,7 +27,7 @@ CombinedReports::CombinedReports(ReportsController& controller, const ReportsHos
     for (int kind : {18, 26})
         kinds[static_cast<std::size_t>(kind)].build = [this, kind](BuildCall& c) {
             CombinedPage page = BuildCombinedReport(inputs(), kind == 26, c.target.exam, *c.request, c.start, state);
-            if (!page.status.empty() && host_.showStatus) host_.showStatus(toQString(page.status));
+            if (!page.status.empty()) controller_.showPageNote(toQString(page.status));
             if (page.listed) controller_.spine.listedIds = std::move(*page.listed);
             return showFrames(c, std::move(page.frames));
         };
@@ -53,6 +53,7 @@ CombinedReports::CombinedReports(ReportsController& controller, const ReportsHos
         in.listedIds = controller_.spine.listedIds;
         MultiExamPage page = BuildMultiExamSummaryReport(in, c.target.exam, c.target.instance, school, cls, r);
         if (page.failed && host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
+        if (page.noExams) controller_.showPageNote(toQString(GetText(kNoSummaryExamsText)));
         return showFrames(c, std::move(page.frames));
     };
 }

@@ -13,15 +13,9 @@
 #include "report_model/score_lists.h"
 #include "report_model/ygs_lists.h"
 
-#include "platform/export_worker.h"
-
-#include "model/store_status.h"
-#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-
-#include <QApplication>
 
 namespace zembrik {
 
@@ -66,22 +60,6 @@ bool DrillDown(const FrameModel& frame, const std::string& item, ReportRequest& 
     if (ScoreListDrillDown(frame, item, to) || YgsDrillDown(frame, item, to)) return true;
     const Exam* exam = ResolveReportTarget(Lists(), frame.request).exam;
     return AnswerReportDrillDown(frame, item, exam, to);
-}
-
-inline constexpr UiTextRef kReportBuildingText{"NoForm", "ProgressDialogTexts", 0, "s"};
-
-// Builds the page's models behind the progress dialog, which shows with
-// Cancel once the build has taken half a second; the window paints between
-// cards meanwhile. False when Cancel was pressed: nothing was placed, and
-// the request leaves the history so the page before it is shown again.
-bool BuildBehindProgress(BuildCall& c, ReportInputs& in, int reportName, const std::function<void()>& build)
-{
-    in.step = [] { ExportStep(); };
-    const QString label =
-        toQString(FormatUiText(GetText(kReportBuildingText), {GetText("NoForm", "ReportItems", reportName)}));
-    if (RunCancellableOnWindow(c.page, label, build, 500)) return true;
-    c.refused = true;
-    return false;
 }
 
 void Report(const ReportsHost& host, const StackedPage& page, QWidget* parent)
@@ -129,12 +107,8 @@ void RegisterCardReports(ReportsController& controller, const ReportsHost& host)
         ReportInputs in = InputsOf(controller, host);
         const ScoringContext scoring = controller.scoringContext();
         in.scoring = &scoring;
-        StackedPage page;
-        if (!BuildBehindProgress(c, in, 8, [&] {
-                page = BuildStudentCardReport(in, c.target.exam, c.target.instance, c.target.own, *c.request, c.start);
-            }))
-            return c.start;
-        return place(c, std::move(page));
+        return place(c,
+                     BuildStudentCardReport(in, c.target.exam, c.target.instance, c.target.own, *c.request, c.start));
     };
     kinds[7].build = [&controller, host, place](BuildCall& c) {
         ReportInputs in = InputsOf(controller, host);
@@ -152,20 +126,22 @@ void RegisterCardReports(ReportsController& controller, const ReportsHost& host)
             // text shows now or not at all.
             if (c.page != nullptr) c.page->window()->repaint();
         }
-        StackedPage page;
-        if (!BuildBehindProgress(c, in, school ? 18 : 28, [&] {
-                page = school
-                           ? BuildSchoolFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request)
-                           : BuildInstitutionFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request);
-            })) {
-            if (host.showStatus) host.showStatus({});
-            return c.start;
-        }
+        // The status text goes when the page is placed, and with a Cancel too;
+        // a failure's text stays.
+        struct Clear {
+            const ReportsHost& host;
+            bool keep = false;
+            ~Clear()
+            {
+                if (!keep && host.showStatus) host.showStatus({});
+            }
+        } clear{host};
+        StackedPage page =
+            school ? BuildSchoolFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request)
+                   : BuildInstitutionFullReport(in, c.target.exam, c.target.instance, c.target.own, *c.request);
         controller.spine.listedIds = in.listedIds;
-        const bool failed = page.failed;
-        const int bottom = place(c, std::move(page));
-        if (host.showStatus && !failed) host.showStatus({});
-        return bottom;
+        clear.keep = page.failed;
+        return place(c, std::move(page));
     };
     kinds[12].build = [full](BuildCall& c) { return full(c, true); };
     kinds[15].build = [full](BuildCall& c) { return full(c, false); };

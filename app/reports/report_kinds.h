@@ -24,8 +24,8 @@ struct BuildCall {
 };
 
 struct ReportKindEntry {
-    // Disabled for the kinds that print nothing (kinds 12, 15 and 25).
-    bool printEnabled = true;
+    // The report's name, ("NoForm", "ReportItems", title); -1 for none.
+    int title = -1;
     // Builders: on screen, and to files for the export flags.
     std::function<int(BuildCall&)> build;
     std::function<void(BuildCall&)> buildPdf, buildExcel;
@@ -36,7 +36,7 @@ struct ReportKindEntry {
 inline constexpr int kReportKinds = 28;
 using ReportKindTable = std::array<ReportKindEntry, kReportKinds>;
 
-// The table with every kind's print state and no builders.
+// The table with every kind's name and no builders.
 ReportKindTable EmptyReportKindTable();
 
 // The kind's entry; null outside 0-27.

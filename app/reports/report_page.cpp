@@ -1,5 +1,7 @@
 #include "reports/report_page.h"
 
+#include "report_model/build_steps.h"
+
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -32,6 +34,8 @@ ReportPage::~ReportPage() { clearPage(); }
 
 ReportFrame* ReportPage::addFrame(FrameModel model, std::function<void(ReportFrameWidget&)> onWidget)
 {
+    // Placing is part of the build: a long page is stepped through here too.
+    BuildStep();
     auto* frame = new ReportFrame(std::move(model));
     frame->onWidget = std::move(onWidget);
     frames_.push_back(frame);

@@ -4,6 +4,7 @@
 #include "platform/export_worker.h"
 #include "report_render/frame_painter.h"
 
+#include "report_model/frame_classes.h"
 #include "report_model/report_frames.h"
 #include "report_model/result_trees.h"
 
@@ -93,11 +94,10 @@ void MeasureColumns(const FrameModel& m, PrintFrame& out)
     std::vector<Span> blocks, all;
     std::vector<int> gridEdges;
     int smallest = 0;
-    // The reading type: marks set below 7 pt on purpose (the card's fill-in
-    // answers) are below it on paper too and set no floor.
+    // The reading type: every figure and name, whatever its size on screen;
+    // only the card's fill-in marks may stay small on paper.
     const auto text = [&smallest](const FontSpec& font) {
-        if (font.pixelSize >= PointsToPixels(7))
-            smallest = smallest == 0 ? font.pixelSize : std::min(smallest, font.pixelSize);
+        if (!font.mark) smallest = smallest == 0 ? font.pixelSize : std::min(smallest, font.pixelSize);
     };
     // The right edge of what shows something: a written or shaded cell, a
     // caption, a control, a chart. Empty columns and bare lines past it start
@@ -205,8 +205,9 @@ void MeasureRows(const FrameModel& m, PrintFrame& out)
         if (std::none_of(grids.begin(), grids.end(), [cut](const Span& g) { return g.left < cut && cut < g.right; }))
             out.partCuts.push_back(cut);
     out.rowCuts = std::move(cuts);
-    // A result tree's headings: all above its grid's first row of figures.
-    if (IsResultTreeClass(m.className))
+    // A result tree's headings, and the SMS list's school and column
+    // captions: all above its grid's first row of figures.
+    if (IsResultTreeClass(m.className) || m.className == frame_class::kSMSListFrame)
         for (const GridModel& g : m.grids)
             if (g.visible && g.rowCount() > 1) {
                 out.headRows = g.y + g.rowHeights.front();
@@ -292,11 +293,16 @@ void ReportPrinting::PrintBtnClick()
     if (ReportPrintDialog == nullptr) return;
     const ReportRequest* request = controller_.spine.current();
     if (request == nullptr) return;
-    const CurrentSelections& s = *host_.current;
-    const Exam* exam = s.CurrentMyExam != nullptr ? s.CurrentMyExam : s.CurrentExam;
-    const PrintRoutine* routine = PrintRoutineOf(request->Kind, exam != nullptr ? exam->Evaluation : 0);
+    const PrintRoutine* routine = routineFor(*request);
     if (routine == nullptr) return;
     PrintReportPage(*routine);
+}
+
+const PrintRoutine* ReportPrinting::routineFor(const ReportRequest& request) const
+{
+    const CurrentSelections& s = *host_.current;
+    const Exam* exam = s.CurrentMyExam != nullptr ? s.CurrentMyExam : s.CurrentExam;
+    return PrintRoutineOf(request.Kind, exam != nullptr ? exam->Evaluation : 0);
 }
 
 bool WantsLandscape(const QPrinter& printer, const std::vector<PrintFrame>& frames, const PrintRoutine& routine)

@@ -56,6 +56,10 @@ public:
     int pagesPrinted = 0;
 
     bool available() const { return ReportPrintDialog != nullptr; }
+    // The routine the page of `request` prints by; null when it has none.
+    const PrintRoutine* routineFor(const ReportRequest& request) const;
+    // Whether the Print button prints the page of `request`: it is on exactly then.
+    bool prints(const ReportRequest& request) const { return available() && routineFor(request) != nullptr; }
 
 public slots:
     void PrintBtnClick();

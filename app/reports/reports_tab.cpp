@@ -6,10 +6,14 @@
 #include "reports/report_opt_form.h"
 #include "reports/report_printing_run.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
 #include "report_model/select_pages.h"
 
+#include "model/store_status.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
+#include "platform/export_worker.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
 #include "scoring/instance_evaluation.h"
@@ -23,6 +27,8 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace zembrik {
 
@@ -49,6 +55,8 @@ private:
     bool& building_;
     bool& pending_;
 };
+
+inline constexpr UiTextRef kReportBuildingText{"NoForm", "ProgressDialogTexts", 0, "s"};
 
 } // namespace
 
@@ -181,7 +189,7 @@ void ReportsController::ReportTimerTimer()
         *host_.pending = false;
         return;
     }
-    PrintBtn->setEnabled(entry->printEnabled && printing->available());
+    PrintBtn->setEnabled(printing->prints(*request));
     const bool wantsPdf = request->PdfFlag != 0 && entry->buildPdf;
     const bool wantsExcel = !wantsPdf && request->ExcelFlag != 0 && entry->buildExcel;
     if (!entry->build && !wantsPdf && !wantsExcel) {
@@ -207,13 +215,43 @@ void ReportsController::ReportTimerTimer()
             else if (wantsExcel)
                 entry->buildExcel(call);
             else
-                entry->build(call);
+                BuildBehindProgress(*entry, call);
         } catch (...) {
             if (host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
         }
     }
     // The user stays on the tab and sees the page before the refused one.
     if (call.refused) DropCurrentReport(spine);
+}
+
+void ReportsController::showPageNote(const QString& text)
+{
+    if (host_.showStatus) host_.showStatus(text);
+    pageNote_ = true;
+}
+
+bool ReportsController::BuildBehindProgress(const ReportKindEntry& entry, BuildCall& call)
+{
+    // The last page's note goes with it.
+    if (std::exchange(pageNote_, false) && host_.showStatus) host_.showStatus({});
+    const std::u16string name = entry.title >= 0 ? GetText("NoForm", "ReportItems", entry.title) : std::u16string();
+    const QString label = toQString(FormatUiText(GetText(kReportBuildingText), {name}));
+    // A build may rewrite the select lists before a Cancel: the page before
+    // reads them again.
+    const std::vector<ReportId> listed = spine.listedIds, ticked = spine.tickedIds;
+    ExportProgress progress;
+    const BuildSteps steps([] { ExportStep(); });
+    try {
+        RunExportOnWindow(
+            call.page, label, progress, [&] { entry.build(call); }, 500);
+    } catch (const ExportCancelled&) {}
+    // A piece that caught the Cancel and went on is cancelled all the same.
+    if (!progress.Cancelled() && !steps.ended()) return true;
+    spine.listedIds = listed;
+    spine.tickedIds = ticked;
+    call.page->clearPage();
+    call.refused = true;
+    return false;
 }
 
 void ReportsController::HomeBtnClick()

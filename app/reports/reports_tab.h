@@ -89,6 +89,9 @@ public:
 
     // The page's frames get their clicks through here.
     void wireFrame(ReportFrame* frame);
+    // A note on the page built now (why it shows nothing), on the status
+    // bar until the next page is built.
+    void showPageNote(const QString& text);
 
 public slots:
     void ReportTimerTimer();
@@ -110,12 +113,19 @@ private:
     int ShowReportCatalogue(BuildCall& call);
     int ShowSelectList(BuildCall& call);
     int ShowScoreList(BuildCall& call);
+    // Builds the page behind the progress dialog, which shows with Cancel
+    // once the build has taken half a second; the window paints at each of
+    // the build's steps. False when Cancel was pressed: nothing of the page
+    // stays, the select lists are as they were, and the request leaves the
+    // history so the page before it is shown again.
+    bool BuildBehindProgress(const ReportKindEntry& entry, BuildCall& call);
     void RunExport(bool excel);
     void BuildPanel();
 
     ReportsHost host_;
     bool building_ = false;
     int exporting_ = 0;
+    bool pageNote_ = false;
 };
 
 // The message shown when a builder fails (the page keeps what it placed).

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
 
 namespace zembrik {
 namespace {
@@ -283,48 +284,143 @@ std::vector<std::string> FramesOf(const ReportPage& page)
     return out;
 }
 
-// The card page and the full reports are built behind the progress dialog
-// (shown after half a second), the window painting between cards. Cancel
-// places nothing of the cancelled page: the request leaves the history and
-// the page before it is built again, whole, with no failure said.
-TEST_F(Progress, ACardPageOrFullReportCancelledGivesBackThePageBefore)
+// Whatever its kind, a page is built behind the same dialog: a card page,
+// a full report, an analysis, a list, a select page or a comparison shows
+// it after half a second with the report's name, the window painting at
+// each step. Cancel places nothing of the cancelled page: the request
+// leaves the history and the page before it is built again, whole, with no
+// failure said.
+TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBefore)
 {
-    for (const int kind : {3, 12}) {
-        SCOPED_TRACE(kind);
+    const Student* st = sitter(twice);
+    ASSERT_NE(st, nullptr);
+    struct Case {
+        int kind;
+        std::function<void(ReportRequest&)> fill;
+    };
+    const auto cls = [st](ReportRequest& r) { r.ClassSel = st->CID; };
+    const Case cases[] = {
+        // One card is enough to step.
+        {3, [st](ReportRequest& r) { r.StudentSel = st->SID; }},
+        {12, [](ReportRequest& r) { r.StudentSel = 0; }},
+        {1, {}},
+        {2, cls},
+        {4, cls},
+        {5,
+         [st](ReportRequest& r) {
+             r.ClassSel = st->CID;
+             r.Session = 1;
+         }},
+        {6, {}},
+        {9, [](ReportRequest& r) { r.SubKind = 3; }},
+        {10,
+         [st](ReportRequest& r) {
+             r.SchoolSel = st->ScID;
+             r.ClassSel = 0;
+         }},
+        {14, {}},
+        {16, [st](ReportRequest& r) { r.SchoolSel = st->ScID; }},
+        {22,
+         [](ReportRequest& r) {
+             r.SchoolSel = 0;
+             r.ClassSel = 0;
+         }},
+    };
+    const auto open = [this](const Case& c) {
+        QueueReport(reports->spine, [&](ReportRequest& r) {
+            r.Kind = static_cast<std::int8_t>(c.kind);
+            r.ExamID = twice->EID;
+            r.InstanceID = twice->instances.head->InstanceID;
+            r.MyExamID = 0;
+            r.SchoolSel = Lists().Schools.head->ScID;
+            if (c.fill) c.fill(r);
+        });
+        reports->ReportTimerTimer();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
         show(11);
         ASSERT_FALSE(pending);
         const std::vector<std::string> before = FramesOf(*reports->ItemAnalysisReport);
         ASSERT_FALSE(before.empty());
         const ReportRequest* shown = reports->spine.current();
         const int entries = Lists().ReportHistory.count;
-        // One card is enough to step.
-        const int student = kind == 3 ? sitter(twice)->SID : 0;
         statuses.clear();
 
         auto waits = std::make_shared<int>(0);
-        QTimer::singleShot(0, tab, [this, waits] {
-            if (auto* d = tab->findChild<QProgressDialog*>()) *waits = d->minimumDuration();
+        auto label = std::make_shared<QString>();
+        QTimer::singleShot(0, tab, [this, waits, label] {
+            if (auto* d = tab->findChild<QProgressDialog*>()) {
+                *waits = d->minimumDuration();
+                *label = d->labelText();
+            }
         });
         const std::shared_ptr<bool> dialog = cancelAtFirstStep();
-        show(kind, false, student);
+        open(c);
         EXPECT_TRUE(*dialog);
         EXPECT_EQ(*waits, 500);
+        const int title = reports->kinds[static_cast<std::size_t>(c.kind)].title;
+        ASSERT_GE(title, 0);
+        EXPECT_TRUE(label->contains(toQString(Marker("NoForm", "ReportItems", title)))) << label->toStdString();
         EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
         EXPECT_EQ(reports->spine.current(), shown);
         EXPECT_EQ(Lists().ReportHistory.count, entries);
-        EXPECT_TRUE(pending); // the page before is built again
+        EXPECT_TRUE(pending);
         reports->ReportTimerTimer();
         EXPECT_FALSE(pending);
         EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), before);
-        for (const QString& s : statuses) EXPECT_NE(s, toQString(GetText("NoForm", "Message", 87)));
+        for (const QString& text : statuses) EXPECT_NE(text, toQString(GetText("NoForm", "Message", 87)));
 
-        // Not cancelled: the whole page, and the dialog gone.
-        show(kind, false, student);
-        EXPECT_EQ(reports->spine.current()->Kind, kind);
-        EXPECT_GE(reports->ItemAnalysisReport->models().size(), kind == 3 ? 2U : before.size());
+        // Not cancelled: the whole page of the kind, and the dialog gone.
+        open(c);
+        EXPECT_EQ(reports->spine.current()->Kind, c.kind);
+        EXPECT_FALSE(reports->ItemAnalysisReport->frames().empty());
+        EXPECT_NE(FramesOf(*reports->ItemAnalysisReport), before);
+        // The school's full report holds the school's list and more.
+        if (c.kind == 12) {
+            EXPECT_GE(reports->ItemAnalysisReport->models().size(), before.size());
+        }
         EXPECT_EQ(tab->findChild<QProgressDialog*>(), nullptr);
         EXPECT_EQ(Lists().ReportHistory.count, entries + 1);
     }
+}
+
+// A select page cancelled while it is built leaves the listed rows the
+// page before reads: the cards of every listed pupil come back whole.
+TEST_F(Progress, ACancelledSelectPageLeavesTheListThePageBeforeReads)
+{
+    QueueReport(reports->spine, [&](ReportRequest& r) {
+        r.Kind = 9;
+        r.SubKind = 3;
+        r.ExamID = twice->EID;
+        r.InstanceID = twice->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.SchoolSel = Lists().Schools.head->ScID;
+        r.ClassSel = 0;
+    });
+    reports->ReportTimerTimer();
+    ASSERT_GT(reports->spine.listedIds.size(), 1U);
+    show(3); // every listed pupil's card
+    const std::vector<std::string> cards = FramesOf(*reports->ItemAnalysisReport);
+    ASSERT_FALSE(cards.empty());
+    const std::vector<ReportId> listed = reports->spine.listedIds;
+
+    const std::shared_ptr<bool> dialog = cancelAtFirstStep();
+    QueueReport(reports->spine, [&](ReportRequest& r) {
+        r.Kind = 9;
+        r.SubKind = 7;
+        r.ExamID = twice->EID;
+        r.InstanceID = twice->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.SchoolSel = Lists().Schools.tail->ScID;
+        r.ClassSel = 0;
+    });
+    reports->ReportTimerTimer();
+    ASSERT_TRUE(*dialog);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(reports->spine.listedIds.size(), listed.size());
+    reports->ReportTimerTimer();
+    EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), cards);
 }
 
 // The dialog lets the report timer tick while an export reads the page: a

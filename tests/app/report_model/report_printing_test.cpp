@@ -71,9 +71,9 @@ TEST(PrintResolution, QualityGivesTheFactor)
         EXPECT_EQ(PrintResolutionFactor(c.known, c.quality), c.f) << c.quality;
 }
 
-TEST(PrintRoutines, KindsWithoutARoutinePrintNothing)
+TEST(PrintRoutines, KindsWithoutAPageHaveNoRoutine)
 {
-    for (int kind : {0, 12, 13, 15, 18, 19, 22, 23, 24, 25, 26, -1, 28}) EXPECT_EQ(PrintRoutineOf(kind), nullptr);
+    for (int kind : {0, 13, -1, 28}) EXPECT_EQ(PrintRoutineOf(kind), nullptr);
     EXPECT_EQ(PrintRoutineOf(7)->margin, 190);
     EXPECT_EQ(PrintRoutineOf(21)->margin, 190);
     EXPECT_EQ(PrintRoutineOf(4)->margin, 200);
@@ -459,6 +459,59 @@ TEST(PrintPlacement, WideListsKeepReadableTypeInColumnBandsWithTheKeyRepeated)
         EXPECT_EQ(d.columns, PrintColumns{});
         EXPECT_EQ(d.dest.w, std::lround(narrow[d.frame].width * (2600 - 400) / 800.0));
     }
+}
+
+// Type set smaller than the usual scale keeps at 7 pt raises the scale even
+// on a page that fits at it: figures set at 7 px print at 7 pt.
+TEST(PrintPlacement, SmallTypeRaisesTheScaleOnAPageThatFits)
+{
+    const int f = 1;
+    struct Case {
+        int textPixels;
+        double scale;
+    };
+    for (const Case c : {Case{7, 7.0 * 300 / (72 * 7)}, Case{9, 7.0 * 300 / (72 * 9)}, Case{13, 3.0}}) {
+        SCOPED_TRACE(c.textPixels);
+        std::vector<PrintFrame> frames = Column("TStExamSummaryHdrFrm", 1, 100);
+        std::vector<PrintFrame> rows = Column("TCombinedExamSummaryFrame", 3, 97, 100, 600);
+        for (PrintFrame& r : rows) r.textPixels = c.textPixels;
+        frames.insert(frames.end(), rows.begin(), rows.end());
+        const Recorder r = Place(21, frames, f, 100000);
+        ASSERT_EQ(r.drawn.size(), 4U);
+        for (const Drawn& d : r.drawn) {
+            if (d.frame == 0) continue;
+            EXPECT_EQ(d.dest.w, std::lround(600 * c.scale)) << d.frame;
+            EXPECT_EQ(d.dest.h, std::lround(97 * c.scale)) << d.frame;
+        }
+    }
+}
+
+// A page of several sections (a full report) prints each at its own scale:
+// the card after a score list of small rank rows is not set at their size,
+// so it still fits the paper whole.
+TEST(PrintPlacement, EachSectionPrintsAtItsOwnScale)
+{
+    const int f = 1, pageWidth = 3507, pageHeight = 2480;
+    std::vector<PrintFrame> frames = Column("TReportsHdrFrm", 1, 100, 0, 700);
+    std::vector<PrintFrame> list = Column("TScoresFrame", 2, 40, 100, 700);
+    for (PrintFrame& r : list) r.textPixels = 8;
+    frames.insert(frames.end(), list.begin(), list.end());
+    frames.push_back({"TStReportsHdrFrm", 0, 180, 700, 100});
+    frames.push_back({"TShowResultsSectionedFrm", 0, 280, 1009, 600});
+    frames.back().textPixels = 11;
+    const Recorder r = Place(12, frames, f, pageHeight, 1, pageWidth);
+    const double listScale = 7.0 * 300 / (72 * 8);
+    bool card = false;
+    for (const Drawn& d : r.drawn) {
+        if (d.frame == 2) {
+            EXPECT_EQ(d.dest.w, std::lround(700 * listScale));
+        }
+        if (d.frame != 4) continue;
+        card = true;
+        EXPECT_EQ(d.columns, PrintColumns{});
+        EXPECT_EQ(d.dest.w, 3 * 1009);
+    }
+    EXPECT_TRUE(card);
 }
 
 } // namespace

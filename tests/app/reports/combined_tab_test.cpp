@@ -5,6 +5,7 @@
 // Ctrl+P prints and does nothing without a printer.
 
 #include "app/support/combined_fixture.h"
+#include "print_probe.h"
 
 #include "app/platform/qt_app.h"
 
@@ -14,6 +15,7 @@
 #include "reports/reports_tab.h"
 
 #include "model/settings_files.h"
+#include "model/utf.h"
 #include "platform/print_dialog.h"
 
 #include <QComboBox>
@@ -24,6 +26,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
 
 namespace zembrik {
 namespace {
@@ -56,6 +62,12 @@ struct CombinedTab : CombinedFixture {
         host.userType = [] { return 3; };
         host.schoolIds = [this] { return schoolIds(); };
         host.tables = [this] { return &tables; };
+        // The exam list's rows, in list order.
+        host.examRowIds = [] {
+            std::vector<int> ids;
+            for (const Exam* e = Lists().Exams.head; e != nullptr; e = e->next) ids.push_back(e->EID);
+            return ids;
+        };
         reports = std::make_unique<ReportsController>(host);
         RegisterReportExports(*reports);
         reports->combined->now = [] { return 1'800'000'000u; };
@@ -76,6 +88,35 @@ struct CombinedTab : CombinedFixture {
             r.MyInstanceID = 0;
             r.StudentSel = 0;
         });
+        reports->ReportTimerTimer();
+    }
+    // Prints the page through the real button to `file`; its words.
+    PrintedPdf print(const std::filesystem::path& file)
+    {
+        ReportPrinting& printing = *reports->printing;
+        printing.ReportPrintDialog = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printing.runDialog = [file](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(file.string()));
+            p.setResolution(300);
+            return true;
+        };
+        EXPECT_TRUE(reports->PrintBtn->isEnabled());
+        reports->PrintBtn->click();
+        EXPECT_GT(printing.pagesPrinted, 0);
+        return ReadPrintedPdf(file);
+    }
+    // The combined exam summary of every exam its select page lists ("Tümü").
+    void openExamSummaryOfAll()
+    {
+        open(9, 21);
+        for (ReportFrame* row : ofClass("TSelectItemFrame"))
+            if (row->model().fields.ItemId == 0 && row->model().request.GroupSel == 0) {
+                row->clickLink("ReportNameText");
+                break;
+            }
+        ASSERT_TRUE(pending);
+        ASSERT_EQ(reports->spine.current()->Kind, 21);
         reports->ReportTimerTimer();
     }
     std::vector<ReportFrame*> ofClass(const std::string& cls) const
@@ -293,6 +334,155 @@ TEST_F(CombinedTab, CtrlPPrintsThePageAndWithoutAPrinterTheButtonIsOff)
     other.setFocus();
     QTest::keySequence(&other, QKeySequence::Print);
     EXPECT_EQ(dialogs, 1);
+}
+
+// The combined exam summary's select page lists every exam the students
+// sat, the national ones too, and its "all" row shows them side by side.
+TEST_F(CombinedTab, TheExamSummaryListsTheNationalExamsAndShowsThemAll)
+{
+    open(9, 21);
+    std::vector<int> listed;
+    for (const ReportId& r : reports->spine.listedIds) listed.push_back(r.id);
+    for (int v : {2, 3, 4, 5, 6, 7, 9, 10, 11}) {
+        SCOPED_TRACE(v);
+        const Exam* e = examOfKind(v);
+        ASSERT_NE(e, nullptr);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), e->EID), listed.end());
+    }
+    openExamSummaryOfAll();
+    EXPECT_FALSE(ofClass("TCombinedExamSummaryFrame").empty());
+    const auto headers = ofClass("TCombinedExamSummaryHeaderFrame");
+    ASSERT_FALSE(headers.empty());
+    const GridModel* titles = headers.front()->model().grid("ScoresGrid");
+    ASSERT_NE(titles, nullptr);
+    bool named = false;
+    for (int c = 0; c < titles->colCount(); ++c) named = named || titles->text(c, 0) == ygs->ExamName.view();
+    EXPECT_TRUE(named);
+}
+
+// A combined run that gives nobody a score says what a score needs instead
+// of an empty list; the exams that feed a score type show their figures.
+TEST_F(CombinedTab, ACombinedListWithoutScoresSaysWhatAScoreNeeds)
+{
+    struct Case {
+        bool tytAyt;
+        std::vector<int> chosen; // Evaluation values ticked on the choice page
+        bool scores;
+    };
+    const Case cases[] = {
+        {false, {2, 3}, false},    // YGS with LYS-1 alone feeds no score type
+        {false, {2, 3, 4}, true},  // LYS-1 and LYS-2: MF
+        {false, {2, 7}, true},     // LYS-5: DIL
+        {true, {9}, false},        // TYT alone
+        {true, {9, 10, 11}, true}, // TYT with both AYT exams
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tytAyt << " " << c.chosen.size() << " " << c.chosen.back());
+        CombinedState& combined = reports->combined->state;
+        combined.LysExamChoice = {};
+        combined.AytExamChoice = {};
+        for (int v : c.chosen) combined.choices(c.tytAyt).set(v, examOfKind(v)->EID);
+        open(c.tytAyt ? 26 : 18, 0);
+        const std::size_t rows = ofClass(c.tytAyt ? "TCombinedTYTAYTFrame" : "TCombinedYGSLYSFrame").size();
+        const QString why = QString::fromStdU16String(Marker("NoForm", "CombinedReportTexts", c.tytAyt ? 1 : 0));
+        // What the status bar shows now: the note of this page, or none
+        // (the last page's note goes with it).
+        const QString shown = statuses.isEmpty() ? QString() : statuses.last();
+        // The page says it too, whole.
+        const auto notes = ofClass("TTextItemFrm");
+        if (c.scores) {
+            EXPECT_GT(rows, 0U);
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+            EXPECT_TRUE(notes.empty());
+        } else {
+            EXPECT_EQ(rows, 0U);
+            EXPECT_EQ(shown, why);
+            ASSERT_EQ(notes.size(), 1U);
+            EXPECT_EQ(QString::fromStdU16String(notes.front()->model().item("FrameText")->caption), why);
+        }
+    }
+}
+
+// The summary of the ticked exams with none ticked says so.
+TEST_F(CombinedTab, AnExamSummaryWithNoExamSaysSo)
+{
+    open(9, 21);
+    ASSERT_FALSE(reports->spine.listedIds.empty());
+    statuses.clear();
+    QueueReport(reports->spine, [&](ReportRequest& r) {
+        r.Kind = 21;
+        r.ExamID = ygs->EID;
+        r.InstanceID = ygs->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.GroupSel = -1;
+    });
+    reports->ReportTimerTimer();
+    EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
+    EXPECT_TRUE(statuses.contains(QString::fromStdU16String(Marker("NoForm", "CombinedReportTexts", 2))))
+        << statuses.join(u'|').toStdString();
+}
+
+// The combined lists print through the button, from their first row to the
+// last card.
+TEST_F(CombinedTab, TheCombinedListsPrintWhatTheyShow)
+{
+    chooseAll();
+    for (const bool tytAyt : {false, true}) {
+        SCOPED_TRACE(tytAyt);
+        reports->combined->state.choices(tytAyt) = state.choices(tytAyt);
+        open(tytAyt ? 26 : 18, 0);
+        const auto rows = ofClass(tytAyt ? "TCombinedTYTAYTFrame" : "TCombinedYGSLYSFrame");
+        const auto cards = ofClass("TStReportsHdrFrm");
+        ASSERT_FALSE(rows.empty());
+        ASSERT_FALSE(cards.empty());
+        const PrintedPdf pdf =
+            print(std::filesystem::path(logDir.path().toStdString()) / (tytAyt ? "tyt.pdf" : "ygs.pdf"));
+        const auto printed = [&pdf](const std::u16string& text) {
+            std::istringstream words(Utf16ToUtf8(text));
+            std::string first;
+            words >> first;
+            return !first.empty() &&
+                   std::any_of(pdf.words.begin(), pdf.words.end(), [&](const PdfWord& w) { return w.text == first; });
+        };
+        EXPECT_TRUE(printed(rows.front()->model().item("StudentNameText")->caption));
+        EXPECT_TRUE(printed(rows.back()->model().item("StudentNameText")->caption));
+        const FrameItem* lastCard = cards.back()->model().item("StudentName");
+        ASSERT_NE(lastCard, nullptr);
+        EXPECT_TRUE(printed(lastCard->caption));
+    }
+}
+
+// The printed combined exam summary: every figure and name at 7 pt or more
+// (its ranks and right-wrong-blank counts are set smaller on screen), each
+// pupil's number apart from the name, and no chart repeated in the bands
+// that leave it out.
+TEST_F(CombinedTab, ThePrintedExamSummaryIsReadable)
+{
+    openExamSummaryOfAll();
+    const auto rows = ofClass("TCombinedExamSummaryFrame");
+    ASSERT_FALSE(rows.empty());
+    const std::filesystem::path file = std::filesystem::path(logDir.path().toStdString()) / "summary.pdf";
+    const PrintedPdf pdf = print(file);
+    ASSERT_FALSE(pdf.words.empty());
+    // The rows go to column bands; each row's chart is printed once, in the
+    // band that shows it.
+    EXPECT_EQ(PdfImageCount(file), static_cast<int>(rows.size()));
+    // pdftotext boxes a DejaVu Sans word by the font's ascent and descent,
+    // 1.164 times its type.
+    for (const PdfWord& w : pdf.words) EXPECT_GE(w.height / 1.164, 6.95) << w.text << " on page " << w.page;
+    for (const ReportFrame* row : rows) {
+        const std::string number = Utf16ToUtf8(row->model().item("StNoText")->caption);
+        std::istringstream name(Utf16ToUtf8(row->model().item("StudentNameText")->caption));
+        std::string first;
+        name >> first;
+        ASSERT_FALSE(number.empty());
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(std::none_of(pdf.words.begin(), pdf.words.end(), [&](const PdfWord& w) {
+            return w.text.find(number + first) != std::string::npos;
+        })) << number + first;
+        EXPECT_TRUE(std::any_of(pdf.words.begin(), pdf.words.end(), [&](const PdfWord& w) { return w.text == first; }))
+            << first;
+    }
 }
 
 } // namespace

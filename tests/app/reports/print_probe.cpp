@@ -80,6 +80,39 @@ std::u16string RightmostCaption(const FrameModel& frame)
     return {};
 }
 
+PrintedPdf ReadPrintedPdf(const std::filesystem::path& file)
+{
+    PrintedPdf out;
+    if (!std::filesystem::exists(file)) return out;
+    out.message = 0;
+    out.bytes = std::filesystem::file_size(file);
+    std::istringstream html(Run("pdftotext -enc UTF-8 -bbox '" + file.string() + "' - 2>/dev/null"));
+    std::string line;
+    while (std::getline(html, line)) {
+        if (line.find("<page ") != std::string::npos) {
+            ++out.pages;
+            out.pageWidth = Attribute(line, "width");
+            continue;
+        }
+        const std::size_t open = line.find("<word ");
+        if (open == std::string::npos) continue;
+        const std::size_t start = line.find('>', open) + 1;
+        const std::size_t end = line.find("</word>", start);
+        out.words.push_back({Unescape(line.substr(start, end - start)), Attribute(line, "xMin"),
+                             Attribute(line, "xMax"), out.pages, Attribute(line, "yMax") - Attribute(line, "yMin")});
+    }
+    return out;
+}
+
+int PdfImageCount(const std::filesystem::path& file)
+{
+    std::istringstream list(Run("pdfimages -list '" + file.string() + "' 2>/dev/null"));
+    int images = 0;
+    for (std::string line; std::getline(list, line);)
+        if (line.find(" image ") != std::string::npos) ++images;
+    return images;
+}
+
 PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation, int paper)
 {
     PrintedPdf out;
@@ -105,21 +138,10 @@ PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation, int pape
                                        ("kind" + std::to_string(kind) + "_" + std::to_string(++printed) + ".pdf"),
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
-    std::istringstream html(Run("pdftotext -enc UTF-8 -bbox '" + file.string() + "' - 2>/dev/null"));
-    std::string line;
-    while (std::getline(html, line)) {
-        if (line.find("<page ") != std::string::npos) {
-            ++out.pages;
-            out.pageWidth = Attribute(line, "width");
-            continue;
-        }
-        const std::size_t open = line.find("<word ");
-        if (open == std::string::npos) continue;
-        const std::size_t start = line.find('>', open) + 1;
-        const std::size_t end = line.find("</word>", start);
-        out.words.push_back({Unescape(line.substr(start, end - start)), Attribute(line, "xMin"),
-                             Attribute(line, "xMax"), out.pages, Attribute(line, "yMax") - Attribute(line, "yMin")});
-    }
+    const PrintedPdf read = ReadPrintedPdf(file);
+    out.pageWidth = read.pageWidth;
+    out.pages = read.pages;
+    out.words = read.words;
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "reports/report_page.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct PrintedPdf {
     // The widest right edge of any word.
     double rightmost() const;
 };
+
+// The words of a PDF file with their places (message 0 when it exists).
+PrintedPdf ReadPrintedPdf(const std::filesystem::path& file);
+
+// The pictures a PDF file holds (pdfimages -list).
+int PdfImageCount(const std::filesystem::path& file);
 
 // Prints with the kind's routine for an exam of `evaluation`; `landscape` as
 // the Print button would choose it, on A4 or on the paper `paper` names.

@@ -1,5 +1,6 @@
-// Prints report cards, a class list, a school and an institution list of a
-// working folder's first exam as a school would: logged in offline through
+// Prints report cards, a class list, a school and an institution list, the
+// school and institution full reports, the comparison of every school and a
+// school's SMS list of a working folder's first exam as a school would: logged in offline through
 // the login dialog, the exam chosen on the Exams tab, each report built on
 // the Reports tab and printed with its Print button to PDF files (the print
 // dialog answered with OK). Writes the files to OUT_FOLDER and a line per
@@ -158,6 +159,26 @@ int main(int argc, char** argv)
         out / ("school_list_" + lang + ".pdf"));
     PrintReport(
         main, [&](ReportRequest& r) { target(r, 14); }, out / ("institution_list_" + lang + ".pdf"));
+    PrintReport(
+        main,
+        [&](ReportRequest& r) {
+            target(r, 12);
+            r.SchoolSel = first->ScID;
+            r.ClassSel = -1;
+            r.StudentSel = -1;
+        },
+        out / ("school_full_report_" + lang + ".pdf"));
+    PrintReport(
+        main, [&](ReportRequest& r) { target(r, 15); }, out / ("institution_full_report_" + lang + ".pdf"));
+    PrintReport(
+        main, [&](ReportRequest& r) { target(r, 22); }, out / ("comparison_" + lang + ".pdf"));
+    PrintReport(
+        main,
+        [&](ReportRequest& r) {
+            target(r, 25);
+            r.SchoolSel = first->ScID;
+        },
+        out / ("sms_list_" + lang + ".pdf"));
     main.hide();
     SetAppDialogs(nullptr);
     return 0;

@@ -368,6 +368,7 @@ TEST(PrintFrames, MeasureWhatTheFrameShows)
     g.cell(1, 2).text = u"75";
     g.cell(1, 2).hasFont = true;
     g.cell(1, 2).font = FrameFont(PointsToPixels(6), true);
+    g.cell(1, 2).font.mark = true;
     wide.grids.push_back(g);
     // A bare line under the grid as wide as the frame, and a heading.
     const auto label = [&wide](const char* name, int y, int w, int h, std::u16string caption) {
@@ -413,19 +414,27 @@ TEST(PrintFrames, MeasureWhatTheFrameShows)
     tree.tree.push_back({});
     tree.tree.back().text = u"Sayılar";
 
+    // A figure set as small is reading type all the same.
+    FrameModel figures = wide;
+    figures.grids.front().cell(2, 2).text = u"3-1-0";
+    figures.grids.front().cell(2, 2).hasFont = true;
+    figures.grids.front().cell(2, 2).font = FrameFont(7);
+
     ReportPage page;
     page.addFrame(wide);
     page.addFrame(bare);
     page.addFrame(tree);
+    page.addFrame(figures);
     const std::vector<PrintFrame> frames = PrintFramesOf(page);
-    ASSERT_EQ(frames.size(), 3U);
+    ASSERT_EQ(frames.size(), 4U);
+    EXPECT_EQ(frames[3].textPixels, 7);
     // The tree's headings reach down to its first row of figures.
     EXPECT_EQ(frames[2].headRows, 50);
     EXPECT_EQ(frames[0].headRows, 0);
     // The written columns end at 120: the empty ones and the line carry no band.
     ASSERT_FALSE(frames[0].cuts.empty());
     EXPECT_EQ(frames[0].cuts.back(), 120);
-    // 13 px is the type to keep readable; the 6 pt mark sets no floor.
+    // 13 px is the type to keep readable; the card's 6 pt mark sets no floor.
     EXPECT_EQ(frames[0].textPixels, 13);
     // Between the grids' rows, and around the line and the heading; of
     // those, the ones that keep each table whole with its heading.

@@ -11,6 +11,7 @@ void InstallCombinedMarkerTexts()
                                                {"NoForm", "MiscItems", 44},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "ErrorConditions", 4},
+                                               {"NoForm", "CombinedReportTexts", 3},
                                                {"SelectItemReport", "ListColumn", 30},
                                                {"ShowResultsSectionedCombinedFrm", "ListColumn", 26},
                                                {"ShowResultsSectionedCombinedTYTAYTFrm", "ListColumn", 15},
