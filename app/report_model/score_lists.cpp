@@ -22,6 +22,10 @@ namespace zembrik {
 
 namespace {
 
+// The whole exam's column: the "all" word of the class choices would read
+// as every class over a total.
+constexpr UiTextRef kWholeExamColumnText{"NoForm", "MiscItems", 44};
+
 // The averages rows' name sequence lives for the whole run.
 int gAverageNames = 0;
 
@@ -115,7 +119,7 @@ void FillColumnPlan(GridModel& g, const Exam* exam)
         for (const SubSect* sub = s->subsections.head; sub != nullptr; sub = sub->next)
             g.cell(k++, 0).text = sub->Name.str() + u"(" + Int(sub->NumQS) + u")";
     }
-    g.cell(k, 0).text = GetText("NoForm", "MiscItems", 0);
+    g.cell(k, 0).text = GetText(kWholeExamColumnText);
     StyleRows(g);
 }
 

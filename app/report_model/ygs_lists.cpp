@@ -330,7 +330,8 @@ FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const Repo
         const Section* section = FindSectionById(exam, r->SectionID);
         for (const EvalSubSect* cell = r->subsects.head; cell != nullptr; cell = cell->next) {
             if (section == nullptr || FindSubSect(section, cell->ID) == nullptr) continue;
-            put(YgsColumnOf(r->SectionID, cell->ID), FixedNumber(EvalSubSectSuccessRatio(*cell, exam->NumWPT), 5, 2),
+            // The net, as the tests beside it and the averages above it show.
+            put(YgsColumnOf(r->SectionID, cell->ID), FixedNumber(EvalSubSectNet(*cell, exam->NumWPT), 5, 2),
                 Rwb(cell->NCorr, cell->NWrong, cell->NEmpty));
         }
     }
@@ -434,9 +435,9 @@ FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, Fra
             order.caption = u"-";
             continue;
         }
-        // The penalty counts whole wrong answers per right one, dropping the rest.
-        const double right = exam->NumWPT != 0 ? cell->NCorr - cell->NWrong / exam->NumWPT : cell->NCorr;
-        value.caption = FixedNumber(sub->NumQS * right / n, 5, 2);
+        // The group's net per pupil: its success over every answer, on the
+        // subsection's questions, as each pupil's row shows his own net.
+        value.caption = FixedNumber(sub->NumQS * EvalSubSectSumSuccessRatio(*cell, exam->NumWPT), 5, 2);
         order.caption = Percentages(cell->NCorr * 100.0 / n, cell->NWrong * 100.0 / n, cell->NEmpty * 100.0 / n);
     }
     f.item("Sect_0_Text")->caption = FixedNumber(whole.avrNet, 5, 2);

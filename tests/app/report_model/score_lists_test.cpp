@@ -74,9 +74,9 @@ TEST(ScoreListHeadings, ColumnPlanAndCaptions)
         std::vector<std::u16string> captions;
     };
     const Case cases[] = {
-        {{{12, 8}}, 200, {u"S1", u"S1a(12)", u"S1b(8)", u"NoForm/MiscItems/0"}},
-        {{{}, {}, {}, {}}, 130, {u"S1", u"S2", u"S3", u"S4", u"NoForm/MiscItems/0"}},
-        {{{5}, {}}, 160, {u"S1", u"S1a(5)", u"S2", u"NoForm/MiscItems/0"}},
+        {{{12, 8}}, 200, {u"S1", u"S1a(12)", u"S1b(8)", u"NoForm/MiscItems/44"}},
+        {{{}, {}, {}, {}}, 130, {u"S1", u"S2", u"S3", u"S4", u"NoForm/MiscItems/44"}},
+        {{{5}, {}}, 160, {u"S1", u"S1a(5)", u"S2", u"NoForm/MiscItems/44"}},
     };
     for (const Case& c : cases) {
         ExamHolder e{SmallExam(c.sections)};

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 namespace zembrik {
 namespace {
@@ -146,7 +147,8 @@ TEST_F(YgsFixture, RowsHoldSixScoreTypesThenTestsSubsectionsAndTheWholeExam)
         EXPECT_EQ(g.text(7, 0), FixedNumber(test2->Net, 5, 2));
         const EvalSubSect* c201 = FindEvalSectSubSect(test2, 201);
         ASSERT_NE(c201, nullptr);
-        EXPECT_EQ(g.text(8, 0), FixedNumber(EvalSubSectSuccessRatio(*c201, exam->NumWPT), 5, 2));
+        // A subsection shows its net, as the tests and the averages do.
+        EXPECT_EQ(g.text(8, 0), FixedNumber(c201->NCorr - c201->NWrong / 4.0, 5, 2));
         EXPECT_EQ(g.text(8, 1), Printf("%d-%d-%d", c201->NCorr, c201->NWrong, c201->NEmpty));
         EXPECT_EQ(g.text(15, 0), FixedNumber(FindEvalSectFrom(w.next, 4)->Net, 5, 2));
         EXPECT_EQ(g.text(19, 0), FixedNumber(w.Net, 5, 2));
@@ -168,7 +170,31 @@ TEST_F(YgsFixture, RowsHoldSixScoreTypesThenTestsSubsectionsAndTheWholeExam)
     EXPECT_NE(FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, 8).objectName, wide.objectName);
 }
 
-TEST_F(YgsFixture, AveragesUseAWholeNumberPenaltyAndMarkStrictlyLowerGroups)
+// A teacher reads a subsection's average over the pupils' own figures in
+// that column: the everyone row is their mean.
+TEST_F(YgsFixture, SubsectionAveragesAreTheMeanOfThePupilsFigures)
+{
+    const FrameModel all = FillYGSAvrgFrame(0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, 8);
+    for (int id : {201, 202, 203, 204}) {
+        double sum = 0;
+        int pupils = 0;
+        for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
+            const Student* st = FindStudent(Lists(), e->SID);
+            if (st == nullptr || whole(e) == nullptr) continue;
+            const FrameModel row = FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, e, st, exam, 8);
+            const std::u16string shown(row.grid("ScoresGrid")->text(8 + id - 201, 0));
+            if (shown.empty()) continue;
+            sum += std::stod(Utf16ToUtf8(shown));
+            ++pupils;
+        }
+        ASSERT_GT(pupils, 1);
+        char place[32];
+        std::snprintf(place, sizeof place, "Sect_2_Sub_%d_Text", id - 200);
+        EXPECT_NEAR(std::stod(Utf16ToUtf8(all.item(place)->caption)), sum / pupils, 0.01) << id;
+    }
+}
+
+TEST_F(YgsFixture, AveragesShowTheGroupsNetPerPupilAndMarkStrictlyLowerGroups)
 {
     ASSERT_EQ(exam->NumWPT, 4);
     const EvalGeneral* test2 = FindEvalGeneral(instance, 1, 2);
@@ -180,8 +206,8 @@ TEST_F(YgsFixture, AveragesUseAWholeNumberPenaltyAndMarkStrictlyLowerGroups)
         const int n = c->NCorr + c->NWrong + c->NEmpty;
         ASSERT_GT(n, 0);
         const int numQs = FindSubSect(FindSectionById(exam, 2), id)->NumQS;
-        const int penalty = c->NWrong / 4; // whole wrong answers of four only
-        const double net = numQs * (c->NCorr - penalty) / static_cast<double>(n);
+        // Every wrong answer costs a quarter, as in each pupil's own net.
+        const double net = numQs * (c->NCorr - c->NWrong / 4.0) / n;
         char place[32];
         std::snprintf(place, sizeof place, "Sect_2_Sub_%d_Text", id - 200);
         EXPECT_EQ(all.item(place)->caption, FixedNumber(net, 5, 2)) << id;

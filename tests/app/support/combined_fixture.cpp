@@ -8,7 +8,7 @@ namespace zembrik {
 void InstallCombinedMarkerTexts()
 {
     const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
-                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "MiscItems", 45},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "ErrorConditions", 4},
                                                {"NoForm", "CombinedReportTexts", 3},

@@ -88,7 +88,7 @@ std::string MarkerLanguageXml(std::initializer_list<MarkerObject> objects, char 
 std::shared_ptr<TextTableSet> InstallMarkerTexts()
 {
     const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
-                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "MiscItems", 45},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "ExcelColumnsForSMSList", 24},
                                                {"NoForm", "SittingScoreTexts", 1},

@@ -73,7 +73,7 @@ void InstallExportMarkers()
         return;
     }
     const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
-                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "MiscItems", 45},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "MessageHdr", 2},
                                                {"NoForm", "BoxTitles", 2},

@@ -225,7 +225,7 @@ struct DemoYgsColumns : ::testing::Test {
         }
         const EvalSubSect* cell = FindEvalSectSubSect(r, n.subsect);
         ASSERT_NE(cell, nullptr);
-        ExpectFigure(p, EvalSubSectSuccessRatio(*cell, exam->NumWPT), 6e-3);
+        ExpectFigure(p, EvalSubSectNet(*cell, exam->NumWPT), 6e-3);
         EXPECT_EQ(p.below, Rwb(cell->NCorr, cell->NWrong, cell->NEmpty));
     }
 

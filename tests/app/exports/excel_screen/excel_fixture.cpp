@@ -15,7 +15,7 @@ namespace zembrik::test {
 std::shared_ptr<TextTableSet> InstallExcelMarkerTexts()
 {
     const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
-                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "MiscItems", 45},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "MessageHdr", 4},
                                                {"NoForm", "BoxTitles", 2},

@@ -38,7 +38,7 @@ namespace {
 std::shared_ptr<TextTableSet> InstallTexts()
 {
     const std::string xml = MarkerLanguageXml({{"NoForm", "ReportItems", 48},
-                                               {"NoForm", "MiscItems", 44},
+                                               {"NoForm", "MiscItems", 45},
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "MessageHdr", 4},
                                                {"NoForm", "BoxTitles", 2},
