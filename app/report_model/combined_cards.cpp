@@ -7,6 +7,7 @@
 #include "report_model/score_lists.h"
 
 #include "model/ui_text_tables.h"
+#include "scoring/statistics_formulas.h"
 
 namespace zembrik {
 
@@ -185,9 +186,9 @@ FrameModel FillCombinedCard(bool tytAyt, const ListRegistry& lists, int top, int
             sheet = WholeExam(FindEval(exam->instances.head, student.SID));
         }
         if (sheet == nullptr) continue;
-        history.cell(1, r).text = IntText(sheet->Correct);
-        history.cell(2, r).text = IntText(sheet->Wrong);
-        history.cell(3, r).text = IntText(sheet->Empty);
+        history.cell(1, r).text = IntText(EvalSectRight(*sheet));
+        history.cell(2, r).text = IntText(EvalSectWrong(*sheet));
+        history.cell(3, r).text = IntText(EvalSectBlank(*sheet));
         history.cell(4, r).text = FixedNumber(sheet->Net, 5, 2, true);
     }
     return f;

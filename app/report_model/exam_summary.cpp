@@ -156,9 +156,9 @@ FrameModel FillStudentExamSummaryFrame(int top, int left, const ReportRequest& r
     f.item("ExamNameText")->caption = exam.ExamName.str();
     const EvalSect* whole = WholeExam(eval);
     if (whole == nullptr) return f;
-    f.item("NumCorr")->caption = IntText(whole->Correct + whole->FibCorrect);
-    f.item("NumWrong")->caption = IntText(whole->Wrong + whole->FibWrong);
-    f.item("NumEmpty")->caption = IntText(whole->Empty + whole->FibEmpty);
+    f.item("NumCorr")->caption = IntText(EvalSectRight(*whole));
+    f.item("NumWrong")->caption = IntText(EvalSectWrong(*whole));
+    f.item("NumEmpty")->caption = IntText(EvalSectBlank(*whole));
     f.item("ExamDate")->caption = instance != nullptr ? FirstChars(instance->ITS.view(), 10) : std::u16string();
     f.item("Net")->caption = FrameNumber(whole->Net, 4, 2);
     if (ScoreComputed(exam, whole->Score)) {

@@ -273,7 +273,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         g.cell(col, 1).text = !computed ? u"-"
                               : admin   ? Ints("%d-%d-%d", mine->ClassOrder, mine->SchoolOrder, mine->GeneralOrder)
                                         : Ints("%d-%d", mine->ClassOrder, mine->SchoolOrder);
-        g.cell(col + 1, 1).text = Ints("%d-%d-%d", mine->Correct, mine->Wrong, mine->Empty);
+        g.cell(col + 1, 1).text = Ints("%d-%d-%d", EvalSectRight(*mine), EvalSectWrong(*mine), EvalSectBlank(*mine));
         g.cell(col + 2, 1).text.clear();
         const std::u16string label = FirstChars(exam.ExamName.view(), 25);
         const auto point = [&](const char* series, double net) {

@@ -158,7 +158,7 @@ void WriteCounts(GridModel& g, int col, const Counts& c, bool essays, bool perce
 
 Counts CountsOf(const EvalSect& r)
 {
-    return {r.Correct + r.FibCorrect, r.Wrong + r.FibWrong, r.Empty + r.FibEmpty, r.OpenCount, r.Net, r.OpenPoints};
+    return {EvalSectRight(r), EvalSectWrong(r), EvalSectBlank(r), r.OpenCount, r.Net, r.OpenPoints};
 }
 
 Counts CountsOf(const EvalSubSect& c, int numWpt)

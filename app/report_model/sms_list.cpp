@@ -68,9 +68,9 @@ void Figures(std::vector<SMSListCell>& row, const Exam& exam, const EvalSect& s)
 {
     const int questions = EvalSectQuestionCount(s);
     row[11] = Integer(questions);
-    row[12] = Integer(s.Correct + s.FibCorrect);
-    row[13] = Integer(s.Wrong + s.FibWrong);
-    row[14] = Integer(s.Empty + s.FibEmpty);
+    row[12] = Integer(EvalSectRight(s));
+    row[13] = Integer(EvalSectWrong(s));
+    row[14] = Integer(EvalSectBlank(s));
     row[15] = Number(s.Net);
     if (questions >= 1) row[16] = Number(EvalSectSuccessPercent(s), 2);
     row[17] = Score(exam, s.Score[0], FirstScoreDecimals(exam));

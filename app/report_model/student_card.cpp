@@ -279,9 +279,9 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
         }
         const int questions = EvalSectQuestionCount(*r);
         SetCardText(items, col, 1, Int(questions));
-        SetCardText(items, col, 2, Int(r->Correct + r->FibCorrect));
-        SetCardText(items, col, 3, Int(r->Wrong + r->FibWrong));
-        SetCardText(items, col, 4, Int(r->Empty + r->FibEmpty));
+        SetCardText(items, col, 2, Int(EvalSectRight(*r)));
+        SetCardText(items, col, 3, Int(EvalSectWrong(*r)));
+        SetCardText(items, col, 4, Int(EvalSectBlank(*r)));
         if (exam->essays.count > 0)
             SetCardText(items, col, 5, FrameNumber(r->Net, 4, 2) + u" [" + FrameNumber(r->OpenPoints, 1, 2) + u"]");
         else

@@ -173,9 +173,9 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
         if (layout == 0) continue;
         const int questions = EvalSectQuestionCount(*r);
         SetCardText(*items, col, 1, Int(questions));
-        SetCardText(*items, col, 2, Int(r->Correct + r->FibCorrect));
-        SetCardText(*items, col, 3, Int(r->Wrong + r->FibWrong));
-        SetCardText(*items, col, 4, Int(r->Empty + r->FibEmpty));
+        SetCardText(*items, col, 2, Int(EvalSectRight(*r)));
+        SetCardText(*items, col, 3, Int(EvalSectWrong(*r)));
+        SetCardText(*items, col, 4, Int(EvalSectBlank(*r)));
         SetCardText(*items, col, 5, Number(r->Net));
         SetCardText(*items, col, 6, questions > 0 ? Number(EvalSectSuccessPercent(*r)) : u"-");
         // A group's whole-exam average is no score when none of its students has one.

@@ -326,7 +326,7 @@ FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const Repo
         if (r->SectionID == 0) continue;
         const int col = YgsColumnOf(r->SectionID, 0);
         if (col < 0) continue;
-        put(col, FixedNumber(r->Net, 5, 2), Rwb(r->Correct, r->Wrong, r->Empty));
+        put(col, FixedNumber(r->Net, 5, 2), Rwb(EvalSectRight(*r), EvalSectWrong(*r), EvalSectBlank(*r)));
         const Section* section = FindSectionById(exam, r->SectionID);
         for (const EvalSubSect* cell = r->subsects.head; cell != nullptr; cell = cell->next) {
             if (section == nullptr || FindSubSect(section, cell->ID) == nullptr) continue;
@@ -335,7 +335,8 @@ FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const Repo
                 Rwb(cell->NCorr, cell->NWrong, cell->NEmpty));
         }
     }
-    put(YgsColumnOf(0, 0), FixedNumber(whole->Net, 5, 2), Rwb(whole->Correct, whole->Wrong, whole->Empty));
+    put(YgsColumnOf(0, 0), FixedNumber(whole->Net, 5, 2),
+        Rwb(EvalSectRight(*whole), EvalSectWrong(*whole), EvalSectBlank(*whole)));
     return f;
 }
 

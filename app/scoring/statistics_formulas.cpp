@@ -78,9 +78,13 @@ double EvalSubSectSumBlankRatio(const EvalSubSectSum& cell) { return Blank(cell)
 
 double NetPercentScore(double net, int questions) { return questions > 0 ? net * 100.0 / questions : 0.0; }
 
+int EvalSectRight(const EvalSect& r) { return r.Correct + r.FibCorrect; }
+int EvalSectWrong(const EvalSect& r) { return r.Wrong + r.FibWrong; }
+int EvalSectBlank(const EvalSect& r) { return r.Empty + r.FibEmpty; }
+
 int EvalSectQuestionCount(const EvalSect& r)
 {
-    return r.Correct + r.Wrong + r.Empty + r.FibCorrect + r.FibWrong + r.FibEmpty + r.OpenCount;
+    return EvalSectRight(r) + EvalSectWrong(r) + EvalSectBlank(r) + r.OpenCount;
 }
 
 double EvalSectSuccessPercent(const EvalSect& r) { return NetPercentScore(r.Net, EvalSectQuestionCount(r)); }

@@ -17,6 +17,12 @@ double StandardScore(double x, double mean, double std, double base, double scal
 // course weights) scores by it.
 double NetPercentScore(double net, int questions);
 
+// A record's answers counted right, wrong and blank the way every screen
+// shows them: a fill-in item counts with the multiple-choice ones.
+int EvalSectRight(const EvalSect& r);
+int EvalSectWrong(const EvalSect& r);
+int EvalSectBlank(const EvalSect& r);
+
 // The questions of a sheet's section (or whole-exam) record that can earn
 // credit: multiple-choice and fill-in items answered right, wrong or left
 // blank, and open-ended items. Cancelled questions count in none of them, so

@@ -131,6 +131,11 @@ TEST_F(MultiExamFixture, StudentsWhoseIncludeListLeavesTheExamOutStillGetTheirRo
 TEST_F(MultiExamFixture, RowCellsRedMarksAndChartPointsFollowTheRecords)
 {
     const std::vector<SummaryExam> exams = {{dated[1]->EID, 0}, {dated[2]->EID, 0}, {dated[0]->EID, 0}};
+    // Fill-in answers count with the multiple-choice ones, as on the card.
+    EvalSect& withFillIn = *dated[0]->instances.head->evals.head->sections.head;
+    withFillIn.FibCorrect = 2;
+    withFillIn.FibWrong = 1;
+    withFillIn.FibEmpty = 1;
     int reds = 0, checked = 0;
     for (int userType : {0, 8})
         for (const Eval* e = dated[0]->instances.head->evals.head; e != nullptr; e = e->next) {
@@ -159,9 +164,9 @@ TEST_F(MultiExamFixture, RowCellsRedMarksAndChartPointsFollowTheRecords)
                 EXPECT_NEAR(Number(g.text(3 * k, 0)), mine.Score, 0.0005);
                 EXPECT_NEAR(Number(g.text(3 * k + 1, 0)), mine.Net, 0.005);
                 EXPECT_NEAR(Number(g.text(3 * k + 2, 0)), mine.Net * 100 / total, 0.005);
-                EXPECT_EQ(Utf16ToUtf8(g.text(3 * k + 1, 1)), std::to_string(mine.Correct) + "-" +
-                                                                 std::to_string(mine.Wrong) + "-" +
-                                                                 std::to_string(mine.Empty));
+                EXPECT_EQ(Utf16ToUtf8(g.text(3 * k + 1, 1)), std::to_string(mine.Correct + mine.FibCorrect) + "-" +
+                                                                 std::to_string(mine.Wrong + mine.FibWrong) + "-" +
+                                                                 std::to_string(mine.Empty + mine.FibEmpty));
                 EXPECT_NEAR(Number(g.text(3 * k, 2)), cls->AvrScore, 0.0005);
                 EXPECT_EQ(g.text(3 * k, 4).empty(), userType != 8);
                 struct Red {
