@@ -26,6 +26,7 @@ public:
         events.push_back("student " + std::to_string(s.ZembrikID) + " " + c.ClassName.utf8());
     }
     void ShowDeekMessage() override { events.push_back("deek message"); }
+    void ShowSharedNumberMessage(int number) override { events.push_back("shared " + std::to_string(number)); }
     void ShowReadGuidanceMessage() override { ++guidance; }
     void SetGauge(bool green) override { events.push_back(green ? "green" : "red"); }
     void SetGaugeProgress(int) override {}
@@ -216,6 +217,89 @@ TEST_F(ReadingTimerTest, ABlankCardKeepsAPupilsAnswers)
     EXPECT_EQ(s->Set, 1);
     EXPECT_EQ(instance->LastModified, 1700000000u) << "nothing changed, nothing stamped";
     EXPECT_EQ(feedback.events, (std::vector<std::string>{"green"}));
+}
+
+TEST_F(ReadingTimerTest, ReadingBlocksOnlyWhereTheListCannotShowTheSheet)
+{
+    auto own = MakeExam(0, 0, {5}, {u"ABCDE"});
+    ExamInstance* ownSitting = AddInstance(own.get(), 1);
+    const std::vector<int> none;
+    struct Case {
+        const char* name;
+        bool school;
+        bool ownExam;
+        bool listed;
+        bool keyReading;
+        ReadingBlock expected;
+    } cases[] = {
+        {"catalogue exam, a school", true, false, true, false, ReadingBlock::None},
+        // The read number names the pupil, and so the school.
+        {"catalogue exam, every school", false, false, true, false, ReadingBlock::None},
+        {"own exam, a school", true, true, true, false, ReadingBlock::None},
+        {"own exam, every school", false, true, true, false, ReadingBlock::SchoolNeeded},
+        {"nobody listed", false, true, false, false, ReadingBlock::NotReady},
+        {"key reading", false, true, false, true, ReadingBlock::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadingContext k = context;
+        k.school = c.school ? school : nullptr;
+        k.ownExam = c.ownExam ? own.get() : nullptr;
+        k.ownInstance = c.ownExam ? ownSitting : nullptr;
+        k.studentRowIds = c.listed ? &rows : &none;
+        k.keyEditorOpen = k.keyReadingEnabled = c.keyReading;
+        EXPECT_EQ(ReadingBlockOf(k), c.expected);
+        EXPECT_EQ(ReadingPossible(k), c.expected == ReadingBlock::None);
+    }
+}
+
+// With no school chosen, a second school lists pupil 301 and a pupil 101
+// as the first school has.
+TEST_F(ReadingTimerTest, UnderEverySchoolTheReadNumberNamesThePupil)
+{
+    School* second = NewSchool();
+    second->ScID = 8;
+    AppendSchool(lists, second);
+    Class* c = NewClass();
+    c->CID = 3;
+    c->GradeID = 10;
+    c->ScID = 8;
+    c->ClassName.assign(u"10-C");
+    AppendClass(lists, c);
+    for (auto [sid, number] : {std::pair{4, 301}, std::pair{5, 101}}) {
+        Student* s = NewStudent();
+        s->SID = sid;
+        s->ZembrikID = number;
+        s->CID = 3;
+        s->ScID = 8;
+        AppendStudent(lists, s);
+    }
+    context.school = nullptr;
+    struct Case {
+        const char* name;
+        std::vector<int> listed;
+        int number;
+        int storedFor; // 0: nobody
+        std::vector<std::string> events;
+    } cases[] = {
+        {"a number of one school", {1, 2, 3, 4, 5}, 301, 4, {"green", "blip", "added"}},
+        {"a number of both schools", {1, 2, 3, 4, 5}, 101, 0, {"deek", "shared 101", "red"}},
+        // The list leaves the second school's 101 out: the number is the first's.
+        {"a number listed in one school", {1, 2, 3, 4}, 101, 1, {"green", "blip", "added"}},
+        {"a number of nobody listed", {2, 3, 4}, 101, 0, {"deek", "deek message", "red"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        while (instance->scans.head != nullptr) RemoveScan(instance, instance->scans.head);
+        feedback.events.clear();
+        rows = k.listed;
+        Confirm(Read(k.number, u"ABCDE"));
+        EXPECT_EQ(feedback.events, k.events);
+        EXPECT_EQ(instance->scans.count, k.storedFor != 0 ? 1 : 0);
+        if (k.storedFor != 0) {
+            EXPECT_NE(FindScan(instance, k.storedFor), nullptr);
+        }
+    }
 }
 
 TEST_F(ReadingTimerTest, NothingHappensOutsideTheReadingConditions)
