@@ -142,30 +142,7 @@ protected:
     // questions, one sitting.
     static void AddData()
     {
-        School* school = NewSchool();
-        school->ScID = 1;
-        school->Name.assign(u"Deneme Okulu");
-        AppendSchool(Lists(), school);
-        int sid = 1;
-        for (auto [cid, grade, name, first, count] :
-             {std::tuple{1, 10, u"10-A", 101, 40}, std::tuple{2, 11, u"11-B", 201, 1}}) {
-            Class* c = NewClass();
-            c->CID = cid;
-            c->GradeID = grade;
-            c->ScID = 1;
-            c->ClassName.assign(name);
-            AppendClass(Lists(), c);
-            for (int k = 0; k < count; ++k) {
-                Student* s = NewStudent();
-                s->SID = sid++;
-                s->ZembrikID = first + k;
-                s->CID = cid;
-                s->ScID = 1;
-                s->Name.assign(u"Ada");
-                s->Last.assign(u"Kaya");
-                AppendStudent(Lists(), s);
-            }
-        }
+        AddRoster(1, u"Deneme Okulu", 1, {{1, 10, u"10-A", 101, 40}, {2, 11, u"11-B", 201, 1}});
         Exam* exam = NewExam();
         exam->EID = 1;
         exam->GradeID = 10;
@@ -186,6 +163,42 @@ protected:
         instance->InstanceID = 1;
         AppendExamInstance(exam, instance);
         AppendExam(Lists(), exam);
+    }
+
+    // A class: its id, grade and name, and its pupils' numbers, `count` of
+    // them from `first`.
+    struct RosterClass {
+        int cid;
+        int grade;
+        const char16_t* name;
+        int first;
+        int count;
+    };
+    // A school with its classes; pupil ids run on from `sid`.
+    static void AddRoster(int schoolId, const char16_t* schoolName, int sid, std::initializer_list<RosterClass> classes)
+    {
+        School* school = NewSchool();
+        school->ScID = schoolId;
+        school->Name.assign(schoolName);
+        AppendSchool(Lists(), school);
+        for (const RosterClass& rc : classes) {
+            Class* c = NewClass();
+            c->CID = rc.cid;
+            c->GradeID = rc.grade;
+            c->ScID = schoolId;
+            c->ClassName.assign(rc.name);
+            AppendClass(Lists(), c);
+            for (int k = 0; k < rc.count; ++k) {
+                Student* s = NewStudent();
+                s->SID = sid++;
+                s->ZembrikID = rc.first + k;
+                s->CID = rc.cid;
+                s->ScID = schoolId;
+                s->Name.assign(u"Ada");
+                s->Last.assign(u"Kaya");
+                AppendStudent(Lists(), s);
+            }
+        }
     }
 
     // Records a fixture adds before the window opens.
@@ -213,8 +226,12 @@ protected:
     // the student's sheet appeared, 0 when none did.
     int Replay(const std::string& path, int studentNumber, int reads)
     {
+        return ReplayFor(path, StudentNumbered(studentNumber)->SID, reads);
+    }
+    // The same for the pupil of id `sid`.
+    int ReplayFor(const std::string& path, int sid, int reads)
+    {
         dialogs.chooseFile(QString::fromStdString(path));
-        const int sid = StudentNumbered(studentNumber)->SID;
         for (int i = 1; i <= reads; ++i) {
             if (i == 1)
                 reading().ReadPictBtnClick();
@@ -330,26 +347,7 @@ class EverySchoolReadingTest : public CameraReadingTest {
 protected:
     void AddMoreData() override
     {
-        School* school = NewSchool();
-        school->ScID = 2;
-        school->Name.assign(u"İkinci Okul");
-        AppendSchool(Lists(), school);
-        Class* c = NewClass();
-        c->CID = 3;
-        c->GradeID = 10;
-        c->ScID = 2;
-        c->ClassName.assign(u"10-C");
-        AppendClass(Lists(), c);
-        for (auto [sid, number] : {std::pair{500, 301}, std::pair{501, 101}}) {
-            Student* s = NewStudent();
-            s->SID = sid;
-            s->ZembrikID = number;
-            s->CID = 3;
-            s->ScID = 2;
-            s->Name.assign(u"Efe");
-            s->Last.assign(u"Demir");
-            AppendStudent(Lists(), s);
-        }
+        AddRoster(2, u"İkinci Okul", 500, {{3, 10, u"10-C", 301, 1}, {4, 10, u"10-D", 101, 1}});
     }
 
     // "-Tümü-": the pupils of both schools are listed.
@@ -360,22 +358,6 @@ protected:
         l.SchoolSelectChange();
         ASSERT_EQ(main->state.current.CurrentSchool, nullptr);
         ASSERT_NE(instance(), nullptr);
-    }
-
-    // Reads the picture from disk and replays it, a timer event after each
-    // read; the read at which pupil `sid` got a sheet, 0 when none did.
-    int ReplayFor(const std::string& path, int sid, int reads)
-    {
-        dialogs.chooseFile(QString::fromStdString(path));
-        for (int i = 1; i <= reads; ++i) {
-            if (i == 1)
-                reading().ReadPictBtnClick();
-            else
-                reading().ReadFromDiskTimerTimer();
-            reading().ReadScansTimerTimer();
-            if (FindScan(instance(), sid) != nullptr) return i;
-        }
-        return 0;
     }
 };
 

@@ -49,25 +49,7 @@ class ReadingTimerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        school = NewSchool();
-        school->ScID = 7;
-        AppendSchool(lists, school);
-        for (auto [cid, grade, name] : {std::tuple{1, 10, u"10-A"}, std::tuple{2, 11, u"11-B"}}) {
-            Class* c = NewClass();
-            c->CID = cid;
-            c->GradeID = grade;
-            c->ScID = 7;
-            c->ClassName.assign(name);
-            AppendClass(lists, c);
-        }
-        for (auto [sid, number, cid] : {std::tuple{1, 101, 1}, std::tuple{2, 102, 1}, std::tuple{3, 201, 2}}) {
-            Student* s = NewStudent();
-            s->SID = sid;
-            s->ZembrikID = number;
-            s->CID = cid;
-            s->ScID = 7;
-            AppendStudent(lists, s);
-        }
+        school = AddRoster(7, {{1, 10, u"10-A"}, {2, 11, u"11-B"}}, {{1, 101, 1}, {2, 102, 1}, {3, 201, 2}});
         SsnInfo* sessions = NewSession();
         sessions->SsnGrp = 1;
         sessions->SsnCnt = 2;
@@ -80,6 +62,33 @@ protected:
         context.readingTabActive = true;
         context.now = 1700000000;
         timer.SuccReadCount = 1;
+    }
+
+    // A school with its classes (id, grade, name) and pupils (id, number,
+    // class).
+    School* AddRoster(int schoolId, std::initializer_list<std::tuple<int, int, const char16_t*>> classes,
+                      std::initializer_list<std::tuple<int, int, int>> pupils)
+    {
+        School* added = NewSchool();
+        added->ScID = schoolId;
+        AppendSchool(lists, added);
+        for (auto [cid, grade, name] : classes) {
+            Class* c = NewClass();
+            c->CID = cid;
+            c->GradeID = grade;
+            c->ScID = schoolId;
+            c->ClassName.assign(name);
+            AppendClass(lists, c);
+        }
+        for (auto [sid, number, cid] : pupils) {
+            Student* s = NewStudent();
+            s->SID = sid;
+            s->ZembrikID = number;
+            s->CID = cid;
+            s->ScID = schoolId;
+            AppendStudent(lists, s);
+        }
+        return added;
     }
 
     // Queues the read twice and runs two events: with N = 1 and a fresh
@@ -257,23 +266,7 @@ TEST_F(ReadingTimerTest, ReadingBlocksOnlyWhereTheListCannotShowTheSheet)
 // as the first school has.
 TEST_F(ReadingTimerTest, UnderEverySchoolTheReadNumberNamesThePupil)
 {
-    School* second = NewSchool();
-    second->ScID = 8;
-    AppendSchool(lists, second);
-    Class* c = NewClass();
-    c->CID = 3;
-    c->GradeID = 10;
-    c->ScID = 8;
-    c->ClassName.assign(u"10-C");
-    AppendClass(lists, c);
-    for (auto [sid, number] : {std::pair{4, 301}, std::pair{5, 101}}) {
-        Student* s = NewStudent();
-        s->SID = sid;
-        s->ZembrikID = number;
-        s->CID = 3;
-        s->ScID = 8;
-        AppendStudent(lists, s);
-    }
+    AddRoster(8, {{3, 10, u"10-C"}}, {{4, 301, 3}, {5, 101, 3}});
     context.school = nullptr;
     struct Case {
         const char* name;
