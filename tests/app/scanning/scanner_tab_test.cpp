@@ -7,10 +7,10 @@
 #include "model/language_file.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
-#include "platform/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/folder_dialog.h"
+#include "platform/qt_text.h"
 #include "support/temp_dir.h"
 
 #include "app/platform/qt_app.h"
