@@ -200,7 +200,14 @@ void CameraReading::StartCameraEvaluation()
 {
     if (CameraThread && CameraThreadsRunning != 0) return;
     const bool keyMode = KeyEditorOpen && KeyReadingEnabled;
-    if (!keyMode && (!ReadingPossible(Context()) || (host_.closing != nullptr && *host_.closing))) return;
+    if (!keyMode) {
+        const ReadingBlock block = ReadingBlockOf(Context());
+        // Frames keep coming: the status bar says it once.
+        if (block == ReadingBlock::SchoolNeeded && !schoolAsked_ && host_.showStatus)
+            host_.showStatus(toQString(GetText(kChooseSchoolFirstText)));
+        schoolAsked_ = block == ReadingBlock::SchoolNeeded;
+        if (block != ReadingBlock::None || (host_.closing != nullptr && *host_.closing)) return;
+    }
     if (frame_.isNull()) return;
     CopyEngineBytes(frame_, frameBuffer_.data());
     evaluatedFrame_ = frame_;
@@ -415,6 +422,12 @@ void CameraReading::ShowMemo(const std::vector<QString>& lines, int pointSize, b
 void CameraReading::ShowSirenMessage() { ShowMemo(TableLines("mainWin", "SirenMemo"), 12, false); }
 void CameraReading::ShowDeekMessage() { ShowMemo(TableLines("mainWin", "DeekMemo"), 18, true); }
 void CameraReading::ShowReadGuidanceMessage() { ShowMemo(TableLines("mainWin", "ReadGuidanceMsg"), 18, true); }
+
+void CameraReading::ShowSharedNumberMessage(int number)
+{
+    ShowMemo({QString(), toQString(FormatUiText(GetText(kSharedNumberText), {UiTextArg{std::int64_t{number}}}))}, 14,
+             true);
+}
 
 void CameraReading::ShowReadStudentMessage(const Student& student, const Class& cls)
 {

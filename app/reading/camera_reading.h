@@ -7,6 +7,7 @@
 
 #include "lists/answer_view.h"
 #include "model/current_selections.h"
+#include "model/store_status.h"
 #include "model/usage_statistics.h"
 #include "platform/frame_sink.h"
 #include "reading/camera_discovery.h"
@@ -43,6 +44,11 @@ class CountersForm;
 class ReadGauge;
 class ScanBySectsForm;
 class VideoDeviceSource;
+
+// Said when an own exam's sheet is held up with no school chosen.
+inline constexpr UiTextRef kChooseSchoolFirstText{"NoForm", "Message", 28};
+// Said when listed pupils of two schools carry the read number.
+inline constexpr UiTextRef kSharedNumberText{"NoForm", "ReadingNoticeTexts", 0, "d"};
 
 struct CameraReadingHost {
     CurrentSelections* current = nullptr;
@@ -175,6 +181,7 @@ public:
     void ShowSirenMessage();
     void ShowReadStudentMessage(const Student& student, const Class& cls) override;
     void ShowDeekMessage() override;
+    void ShowSharedNumberMessage(int number) override;
     void ShowReadGuidanceMessage() override;
 
     void ApplyTexts();
@@ -231,6 +238,8 @@ private:
     std::thread worker_;
     bool inline_ = false;
     bool pushPending_ = false;
+    // The status bar asks for a school until one is chosen.
+    bool schoolAsked_ = false;
     FrameSink* studentView_ = nullptr;
     FrameSink* keyView_ = nullptr;
     AnswerKeyFields* keyFields_ = nullptr;

@@ -9,15 +9,52 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace zembrik {
 
-bool ReadingPossible(const ReadingContext& c)
+ReadingBlock ReadingBlockOf(const ReadingContext& c)
 {
-    if (c.keyEditorOpen && c.keyReadingEnabled) return true;
-    return c.school != nullptr && (c.catalogueInstance != nullptr || c.ownInstance != nullptr) &&
-           (c.catalogueExam != nullptr || c.ownExam != nullptr) && c.studentRowIds != nullptr &&
-           !c.studentRowIds->empty() && c.readingTabActive;
+    if (c.keyEditorOpen && c.keyReadingEnabled) return ReadingBlock::None;
+    const bool ready = (c.catalogueInstance != nullptr || c.ownInstance != nullptr) &&
+                       (c.catalogueExam != nullptr || c.ownExam != nullptr) && c.studentRowIds != nullptr &&
+                       !c.studentRowIds->empty() && c.readingTabActive;
+    if (!ready) return ReadingBlock::NotReady;
+    if (c.school == nullptr && c.ownExam != nullptr) return ReadingBlock::SchoolNeeded;
+    return ReadingBlock::None;
+}
+
+namespace {
+
+int RowOfStudent(const std::vector<int>& rowIds, int sid)
+{
+    const auto it = std::find(rowIds.begin(), rowIds.end(), sid);
+    return it != rowIds.end() ? static_cast<int>(it - rowIds.begin()) + 1 : -1;
+}
+
+} // namespace
+
+ReadPupil FindReadPupil(const ListRegistry& lists, int number, const School* school, const std::vector<int>& rowIds)
+{
+    ReadPupil pupil;
+    std::optional<int> schoolId;
+    if (school != nullptr) {
+        schoolId = school->ScID;
+    } else {
+        for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
+            if (s->ZembrikID != number || RowOfStudent(rowIds, s->SID) < 1) continue;
+            if (schoolId && *schoolId != s->ScID) {
+                pupil.sharedNumber = true;
+                return pupil;
+            }
+            schoolId = s->ScID;
+        }
+        if (!schoolId) return pupil;
+    }
+    // The school found reads as if it had been chosen.
+    pupil.student = FindStudentByNumber(lists, number, *schoolId);
+    if (pupil.student != nullptr) pupil.row = RowOfStudent(rowIds, pupil.student->SID);
+    return pupil;
 }
 
 void ReadingTimer::ReadScansTimerTimer(const ReadingContext& context)
@@ -57,14 +94,17 @@ void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool n
     Exam* exam = own ? context.ownExam : context.catalogueExam;
     // An own exam without its own instance has nowhere to keep the sheet.
     ExamInstance* instance = own ? context.ownInstance : context.catalogueInstance;
-    Student* student =
-        context.school != nullptr ? FindStudentByNumber(lists_, read.number, context.school->ScID) : nullptr;
-    int row = -1;
-    if (student != nullptr && context.studentRowIds != nullptr) {
-        const auto& ids = *context.studentRowIds;
-        const auto it = std::find(ids.begin(), ids.end(), student->SID);
-        if (it != ids.end()) row = static_cast<int>(it - ids.begin()) + 1;
+    static const std::vector<int> kNoRows;
+    const ReadPupil pupil = FindReadPupil(lists_, read.number, context.school,
+                                          context.studentRowIds != nullptr ? *context.studentRowIds : kNoRows);
+    if (pupil.sharedNumber) {
+        feedback_.PlayDeekSound();
+        feedback_.ShowSharedNumberMessage(read.number);
+        feedback_.SetGauge(false);
+        return;
     }
+    Student* student = pupil.student;
+    const int row = pupil.row;
     Class* cls = student != nullptr ? FindClass(lists_, student->CID) : nullptr;
     if (student == nullptr || row < 1 || cls == nullptr || exam == nullptr || instance == nullptr) {
         feedback_.PlayDeekSound();

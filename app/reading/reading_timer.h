@@ -25,6 +25,8 @@ public:
     virtual void PlayDeekSound() = 0;
     virtual void ShowReadStudentMessage(const Student& student, const Class& cls) = 0;
     virtual void ShowDeekMessage() = 0;
+    // Under every school, listed pupils of two schools carry the read number.
+    virtual void ShowSharedNumberMessage(int number) = 0;
     virtual void ShowReadGuidanceMessage() = 0;
     virtual void SetGauge(bool green) = 0;
     virtual void SetGaugeProgress(int progress) = 0;
@@ -55,9 +57,28 @@ struct ReadingContext {
     std::uint32_t now = 0;
 };
 
-// True when a camera read may be taken: key reading, or a school, an exam
-// and an instance, a listed student and the scans or settings tab.
-bool ReadingPossible(const ReadingContext& c);
+// Why a camera read cannot be taken: none, a school must be chosen first,
+// or the exam, its sitting, a listed pupil or the reading tab is missing.
+enum class ReadingBlock { None, SchoolNeeded, NotReady };
+
+// Key reading, or an exam and an instance, a listed student and the scans or
+// settings tab. A catalogue exam reads under every school too: the read
+// number names the pupil, and so the school. An own exam's list scores the
+// pupils of a chosen school only, so it reads with one.
+ReadingBlock ReadingBlockOf(const ReadingContext& c);
+inline bool ReadingPossible(const ReadingContext& c) { return ReadingBlockOf(c) == ReadingBlock::None; }
+
+// The listed pupil a read number names and his row (1-based) in the list;
+// no row when he is not listed.
+struct ReadPupil {
+    Student* student = nullptr;
+    int row = -1;
+    // No school is chosen and listed pupils of two schools carry the number.
+    bool sharedNumber = false;
+};
+// In the chosen school, or with none chosen in the one school whose listed
+// pupils carry the number.
+ReadPupil FindReadPupil(const ListRegistry& lists, int number, const School* school, const std::vector<int>& rowIds);
 
 class ReadingTimer {
 public:

@@ -367,6 +367,8 @@ void ScannerReading::OpenSearch(bool consoleFlag)
 void ScannerReading::StartFolderRun(bool consoleFlag)
 {
     tab.ClearMemo();
+    // The last run's counts go with its lines.
+    tab.progress.clear();
     run_ = {};
     runUnstored_ = runSetAside_ = 0;
     runListedBefore_.clear();
@@ -488,6 +490,10 @@ void ScannerReading::StartBtnClick()
         StartScannerEvaluation(CurrentScanFile, true, false);
     };
     auto stopped = [this] {
+        // Scans all listed before are named as such below; a folder with
+        // none at all says so.
+        if (runFileCount_ == 0 && runListedBefore_.empty())
+            tab.memo.push_back(FormatUiText(GetText(kNoScanInFolderText), {PathText(ScanFolder)}));
         search_.reset();
         NameListedBefore();
         tab.startShowsPause = false;

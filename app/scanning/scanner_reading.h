@@ -7,6 +7,7 @@
 // `tab`; batch mode reads the console lines.
 
 #include "model/current_selections.h"
+#include "model/store_status.h"
 #include "model/usage_statistics.h"
 #include "scanning/result_record.h"
 #include "scanning/scan_folder_search.h"
@@ -28,6 +29,9 @@
 namespace zembrik {
 
 struct ListRegistry;
+
+// Said when automatic reading finds no scan in the folder (the folder's path).
+inline constexpr UiTextRef kNoScanInFolderText{"NoForm", "ReadingNoticeTexts", 1, "s"};
 
 // What the scanner tab shows; `changed` tells it to draw again.
 struct ScannerTabState {

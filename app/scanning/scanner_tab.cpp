@@ -1,5 +1,6 @@
 #include "scanning/scanner_tab.h"
 
+#include "exports/common/export_env.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -346,7 +347,13 @@ void ScannerTab::StartTextRecordClick() { reading_->StartTextRecordClick(); }
 void ScannerTab::GetScannerTextBtnClick()
 {
     const std::filesystem::path file = reading_->ResultFileToShow();
-    if (!file.empty()) AppFileOpener().openFile(file);
+    const QString title = toQString(GetText(kInformationBoxTitle));
+    if (file.empty()) {
+        AppDialogs().showInformation(host_.page, toQString(GetText(kNoRecordYetText)), title);
+        return;
+    }
+    // No viewer: the box names the file, as the exports' do.
+    OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.page, file, toQString(GetText(kRecordNoProgramText)), title);
 }
 
 } // namespace zembrik

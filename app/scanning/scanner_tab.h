@@ -4,6 +4,7 @@
 // adjustments and the page being read. The logic lives in ScannerReading and
 // ScannerAdjustments; this draws their state.
 
+#include "model/store_status.h"
 #include "scanning/scanner_acquisition.h"
 #include "scanning/scanner_adjustments.h"
 #include "scanning/scanner_reading.h"
@@ -22,6 +23,11 @@ class QToolButton;
 class QWidget;
 
 namespace zembrik {
+
+// The record button's boxes: no program opens the record (its path
+// follows), and no record has been started yet.
+inline constexpr UiTextRef kRecordNoProgramText{"NoForm", "ReadingNoticeTexts", 2};
+inline constexpr UiTextRef kNoRecordYetText{"NoForm", "ReadingNoticeTexts", 3};
 
 struct ScannerTabHost {
     QWidget* page = nullptr;

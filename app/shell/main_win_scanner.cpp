@@ -80,19 +80,20 @@ std::filesystem::path ChooseOpticalFile(MainWin& w)
 
 // Makes the row of `exam` current, as a click would, with `instance` (the
 // sitting the read sheets went to) selected in it, so that the lists show
-// what was read. A row already current with that sitting is left alone:
-// selecting it again would put the exam's newest sitting in its place.
-void FollowExamRow(MainWin& w, Exam* exam, ExamInstance* instance, bool ownExam)
+// what was read. A row already current with that sitting is left alone
+// unless `again`: the scanner road rescores its one row a sheet, while a
+// whole file's lines are shown by selecting the row once more.
+void FollowExamRow(MainWin& w, Exam* exam, ExamInstance* instance, bool ownExam, bool again = false)
 {
     CurrentSelections& c = w.state.current;
     if (ownExam) {
-        if (c.CurrentMyExam == exam && (instance == nullptr || c.CurrentMyInstance == instance)) return;
+        if (!again && c.CurrentMyExam == exam && (instance == nullptr || c.CurrentMyInstance == instance)) return;
         const int row = RowOf(w.ownExamLists().examRows(), exam->EID);
         if (row <= 0) return;
         if (instance != nullptr) c.CurrentMyInstance = instance;
         w.ownExamLists().MyExamListGridSelectCell(row);
     } else {
-        if (c.CurrentExam == exam && (instance == nullptr || c.CurrentInstance == instance)) return;
+        if (!again && c.CurrentExam == exam && (instance == nullptr || c.CurrentInstance == instance)) return;
         CatalogueLists& lists = w.catalogueLists();
         const int row = RowOf(lists.examRows(), exam->EID);
         if (row <= 0) return;
@@ -115,7 +116,8 @@ ExamInstance* TouchedSitting(const Exam* exam, const OpticalReadResult& r)
 // lines set aside with why.
 void AfterOpticalFile(MainWin& w, const std::filesystem::path& file, const OpticalReadResult& r, bool ownExam)
 {
-    if (!r.stopped && r.lastExam != nullptr) FollowExamRow(w, r.lastExam, TouchedSitting(r.lastExam, r), ownExam);
+    if (!r.stopped && r.lastExam != nullptr)
+        FollowExamRow(w, r.lastExam, TouchedSitting(r.lastExam, r), ownExam, r.linesStored > 0);
     const std::u16string name = toU16(PathQString(file.filename()));
     if (!r.opened) {
         w.ShowStatus(toQString(FormatUiText(GetText("NoForm", "ScannerMessages", 8), {name})));

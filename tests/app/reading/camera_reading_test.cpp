@@ -90,6 +90,7 @@ std::string MarkerLanguage()
 <Object><Name>MemoMessage</Name><Caption>OTHER-GRADE</Caption><Caption>READ:</Caption>
 <Caption>%d|%s|%s|%s</Caption><Caption>CHECK</Caption></Object>
 <Object><Name>ReadingMessages</Name><Caption>NOT-A-PICTURE</Caption><Caption>NOT-FOUND</Caption></Object>
+<Object><Name>ReadingNoticeTexts</Name><Caption>SHARED %d</Caption></Object>
 </Form>
 <Form><Name>mainWin</Name><Caption>Z</Caption>
 <Object><Name>DeekMemo</Name><Caption>DEEK-1</Caption><Caption>DEEK-2</Caption></Object>
@@ -113,6 +114,7 @@ protected:
         FreeDatabase(Lists());
         Adjustments.UseMySchoolInfo = 0;
         AddData();
+        AddMoreData();
         main = std::make_unique<MainWin>(work.path());
         User u{};
         u.UserID = 1;
@@ -140,30 +142,7 @@ protected:
     // questions, one sitting.
     static void AddData()
     {
-        School* school = NewSchool();
-        school->ScID = 1;
-        school->Name.assign(u"Deneme Okulu");
-        AppendSchool(Lists(), school);
-        int sid = 1;
-        for (auto [cid, grade, name, first, count] :
-             {std::tuple{1, 10, u"10-A", 101, 40}, std::tuple{2, 11, u"11-B", 201, 1}}) {
-            Class* c = NewClass();
-            c->CID = cid;
-            c->GradeID = grade;
-            c->ScID = 1;
-            c->ClassName.assign(name);
-            AppendClass(Lists(), c);
-            for (int k = 0; k < count; ++k) {
-                Student* s = NewStudent();
-                s->SID = sid++;
-                s->ZembrikID = first + k;
-                s->CID = cid;
-                s->ScID = 1;
-                s->Name.assign(u"Ada");
-                s->Last.assign(u"Kaya");
-                AppendStudent(Lists(), s);
-            }
-        }
+        AddRoster(1, u"Deneme Okulu", 1, {{1, 10, u"10-A", 101, 40}, {2, 11, u"11-B", 201, 1}});
         Exam* exam = NewExam();
         exam->EID = 1;
         exam->GradeID = 10;
@@ -185,6 +164,45 @@ protected:
         AppendExamInstance(exam, instance);
         AppendExam(Lists(), exam);
     }
+
+    // A class: its id, grade and name, and its pupils' numbers, `count` of
+    // them from `first`.
+    struct RosterClass {
+        int cid;
+        int grade;
+        const char16_t* name;
+        int first;
+        int count;
+    };
+    // A school with its classes; pupil ids run on from `sid`.
+    static void AddRoster(int schoolId, const char16_t* schoolName, int sid, std::initializer_list<RosterClass> classes)
+    {
+        School* school = NewSchool();
+        school->ScID = schoolId;
+        school->Name.assign(schoolName);
+        AppendSchool(Lists(), school);
+        for (const RosterClass& rc : classes) {
+            Class* c = NewClass();
+            c->CID = rc.cid;
+            c->GradeID = rc.grade;
+            c->ScID = schoolId;
+            c->ClassName.assign(rc.name);
+            AppendClass(Lists(), c);
+            for (int k = 0; k < rc.count; ++k) {
+                Student* s = NewStudent();
+                s->SID = sid++;
+                s->ZembrikID = rc.first + k;
+                s->CID = rc.cid;
+                s->ScID = schoolId;
+                s->Name.assign(u"Ada");
+                s->Last.assign(u"Kaya");
+                AppendStudent(Lists(), s);
+            }
+        }
+    }
+
+    // Records a fixture adds before the window opens.
+    virtual void AddMoreData() {}
 
     CameraReading& reading() { return main->cameraReading(); }
     ExamInstance* instance() { return main->state.current.CurrentInstance; }
@@ -208,8 +226,12 @@ protected:
     // the student's sheet appeared, 0 when none did.
     int Replay(const std::string& path, int studentNumber, int reads)
     {
+        return ReplayFor(path, StudentNumbered(studentNumber)->SID, reads);
+    }
+    // The same for the pupil of id `sid`.
+    int ReplayFor(const std::string& path, int sid, int reads)
+    {
         dialogs.chooseFile(QString::fromStdString(path));
-        const int sid = StudentNumbered(studentNumber)->SID;
         for (int i = 1; i <= reads; ++i) {
             if (i == 1)
                 reading().ReadPictBtnClick();
@@ -318,6 +340,78 @@ TEST_F(CameraReadingTest, AnotherGradeShowsTheStudentInTheMemo)
     EXPECT_TRUE(memo.contains(QStringLiteral("OTHER-GRADE")));
     EXPECT_TRUE(memo.contains(QStringLiteral("201|Ada|Kaya|11-B")));
     EXPECT_EQ(sounds.played().front(), "deek.wav");
+}
+
+// A second school of grade 10: pupil 301, and a pupil 101 as school 1 has.
+class EverySchoolReadingTest : public CameraReadingTest {
+protected:
+    void AddMoreData() override
+    {
+        AddRoster(2, u"İkinci Okul", 500, {{3, 10, u"10-C", 301, 1}, {4, 10, u"10-D", 101, 1}});
+    }
+
+    // "-Tümü-": the pupils of both schools are listed.
+    void ChooseEverySchool()
+    {
+        CatalogueLists& l = main->catalogueLists();
+        l.SchoolSelect->setCurrentIndex(0);
+        l.SchoolSelectChange();
+        ASSERT_EQ(main->state.current.CurrentSchool, nullptr);
+        ASSERT_NE(instance(), nullptr);
+    }
+};
+
+TEST_F(EverySchoolReadingTest, TheReadNumberNamesThePupilAndSoTheSchool)
+{
+    ChooseEverySchool();
+    ASSERT_EQ(ReplayFor(Frame("second school", "301", "ABCDEABCDE"), 500, 6), 4);
+    EXPECT_EQ(FindScan(instance(), 500)->Answers.view(), u"ABCDEABCDE");
+    EXPECT_EQ(sounds.played().back(), "blip.wav");
+    EXPECT_GT(reading().threadStarts.count, 0) << "the reading counters move";
+    const auto& rows = main->catalogueLists().studentRows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const ListRow& r) { return r.id == 500; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_FALSE(row->cells[10].isEmpty()) << "the pupil's row shows the score";
+
+    // Number 101 names a pupil of each school: neither gets the sheet.
+    sounds.finish();
+    sounds.clear();
+    EXPECT_EQ(ReplayFor(Frame("shared", "101", "EDCBAEDCBA"), 501, 6), 0);
+    EXPECT_EQ(FindScan(instance(), StudentNumbered(101)->SID), nullptr);
+    EXPECT_TRUE(main->catalogueLists().SectionMemo->toPlainText().contains(QStringLiteral("SHARED 101")));
+    EXPECT_EQ(sounds.played().front(), "deek.wav");
+    EXPECT_EQ(reading().ReadVisual->foreColor(), QColor(Qt::red));
+
+    // Chosen, school 1 reads its own pupil 101.
+    CatalogueLists& l = main->catalogueLists();
+    l.SchoolSelect->setCurrentIndex(1);
+    l.SchoolSelectChange();
+    // The card is still under the camera: its reads count on.
+    EXPECT_GT(ReplayFor(Frame("shared", "101", "EDCBAEDCBA"), StudentNumbered(101)->SID, 6), 0);
+    EXPECT_EQ(FindScan(instance(), 501), nullptr);
+}
+
+// An own exam's list scores one school's pupils: with none chosen the
+// status bar asks for one, and no frame is read.
+TEST_F(EverySchoolReadingTest, AnOwnExamAsksForASchool)
+{
+    ChooseEverySchool();
+    Exam* own = NewExam();
+    own->EID = 9;
+    own->GradeID = 10;
+    ExamInstance* sitting = NewExamInstance();
+    sitting->InstanceID = 1;
+    AppendExamInstance(own, sitting);
+    AppendMyExam(Lists(), own);
+    main->state.current.CurrentMyExam = own;
+    main->state.current.CurrentMyInstance = sitting;
+    main->statusBar1()->clearMessage();
+    dialogs.chooseFile(QString::fromStdString(Frame("own", "301", "ABCDEABCDE")));
+    reading().ReadPictBtnClick();
+    EXPECT_EQ(main->statusBar1()->currentMessage(), QStringLiteral("m28"));
+    EXPECT_EQ(reading().threadStarts.previous, 0) << "no frame was read";
+    main->state.current.CurrentMyExam = nullptr;
+    main->state.current.CurrentMyInstance = nullptr;
 }
 
 TEST_F(CameraReadingTest, UnreadableReplayFileIsReported)

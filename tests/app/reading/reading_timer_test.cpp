@@ -26,6 +26,7 @@ public:
         events.push_back("student " + std::to_string(s.ZembrikID) + " " + c.ClassName.utf8());
     }
     void ShowDeekMessage() override { events.push_back("deek message"); }
+    void ShowSharedNumberMessage(int number) override { events.push_back("shared " + std::to_string(number)); }
     void ShowReadGuidanceMessage() override { ++guidance; }
     void SetGauge(bool green) override { events.push_back(green ? "green" : "red"); }
     void SetGaugeProgress(int) override {}
@@ -48,25 +49,7 @@ class ReadingTimerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        school = NewSchool();
-        school->ScID = 7;
-        AppendSchool(lists, school);
-        for (auto [cid, grade, name] : {std::tuple{1, 10, u"10-A"}, std::tuple{2, 11, u"11-B"}}) {
-            Class* c = NewClass();
-            c->CID = cid;
-            c->GradeID = grade;
-            c->ScID = 7;
-            c->ClassName.assign(name);
-            AppendClass(lists, c);
-        }
-        for (auto [sid, number, cid] : {std::tuple{1, 101, 1}, std::tuple{2, 102, 1}, std::tuple{3, 201, 2}}) {
-            Student* s = NewStudent();
-            s->SID = sid;
-            s->ZembrikID = number;
-            s->CID = cid;
-            s->ScID = 7;
-            AppendStudent(lists, s);
-        }
+        school = AddRoster(7, {{1, 10, u"10-A"}, {2, 11, u"11-B"}}, {{1, 101, 1}, {2, 102, 1}, {3, 201, 2}});
         SsnInfo* sessions = NewSession();
         sessions->SsnGrp = 1;
         sessions->SsnCnt = 2;
@@ -79,6 +62,33 @@ protected:
         context.readingTabActive = true;
         context.now = 1700000000;
         timer.SuccReadCount = 1;
+    }
+
+    // A school with its classes (id, grade, name) and pupils (id, number,
+    // class).
+    School* AddRoster(int schoolId, std::initializer_list<std::tuple<int, int, const char16_t*>> classes,
+                      std::initializer_list<std::tuple<int, int, int>> pupils)
+    {
+        School* added = NewSchool();
+        added->ScID = schoolId;
+        AppendSchool(lists, added);
+        for (auto [cid, grade, name] : classes) {
+            Class* c = NewClass();
+            c->CID = cid;
+            c->GradeID = grade;
+            c->ScID = schoolId;
+            c->ClassName.assign(name);
+            AppendClass(lists, c);
+        }
+        for (auto [sid, number, cid] : pupils) {
+            Student* s = NewStudent();
+            s->SID = sid;
+            s->ZembrikID = number;
+            s->CID = cid;
+            s->ScID = schoolId;
+            AppendStudent(lists, s);
+        }
+        return added;
     }
 
     // Queues the read twice and runs two events: with N = 1 and a fresh
@@ -216,6 +226,73 @@ TEST_F(ReadingTimerTest, ABlankCardKeepsAPupilsAnswers)
     EXPECT_EQ(s->Set, 1);
     EXPECT_EQ(instance->LastModified, 1700000000u) << "nothing changed, nothing stamped";
     EXPECT_EQ(feedback.events, (std::vector<std::string>{"green"}));
+}
+
+TEST_F(ReadingTimerTest, ReadingBlocksOnlyWhereTheListCannotShowTheSheet)
+{
+    auto own = MakeExam(0, 0, {5}, {u"ABCDE"});
+    ExamInstance* ownSitting = AddInstance(own.get(), 1);
+    const std::vector<int> none;
+    struct Case {
+        const char* name;
+        bool school;
+        bool ownExam;
+        bool listed;
+        bool keyReading;
+        ReadingBlock expected;
+    } cases[] = {
+        {"catalogue exam, a school", true, false, true, false, ReadingBlock::None},
+        // The read number names the pupil, and so the school.
+        {"catalogue exam, every school", false, false, true, false, ReadingBlock::None},
+        {"own exam, a school", true, true, true, false, ReadingBlock::None},
+        {"own exam, every school", false, true, true, false, ReadingBlock::SchoolNeeded},
+        {"nobody listed", false, true, false, false, ReadingBlock::NotReady},
+        {"key reading", false, true, false, true, ReadingBlock::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadingContext k = context;
+        k.school = c.school ? school : nullptr;
+        k.ownExam = c.ownExam ? own.get() : nullptr;
+        k.ownInstance = c.ownExam ? ownSitting : nullptr;
+        k.studentRowIds = c.listed ? &rows : &none;
+        k.keyEditorOpen = k.keyReadingEnabled = c.keyReading;
+        EXPECT_EQ(ReadingBlockOf(k), c.expected);
+        EXPECT_EQ(ReadingPossible(k), c.expected == ReadingBlock::None);
+    }
+}
+
+// With no school chosen, a second school lists pupil 301 and a pupil 101
+// as the first school has.
+TEST_F(ReadingTimerTest, UnderEverySchoolTheReadNumberNamesThePupil)
+{
+    AddRoster(8, {{3, 10, u"10-C"}}, {{4, 301, 3}, {5, 101, 3}});
+    context.school = nullptr;
+    struct Case {
+        const char* name;
+        std::vector<int> listed;
+        int number;
+        int storedFor; // 0: nobody
+        std::vector<std::string> events;
+    } cases[] = {
+        {"a number of one school", {1, 2, 3, 4, 5}, 301, 4, {"green", "blip", "added"}},
+        {"a number of both schools", {1, 2, 3, 4, 5}, 101, 0, {"deek", "shared 101", "red"}},
+        // The list leaves the second school's 101 out: the number is the first's.
+        {"a number listed in one school", {1, 2, 3, 4}, 101, 1, {"green", "blip", "added"}},
+        {"a number of nobody listed", {2, 3, 4}, 101, 0, {"deek", "deek message", "red"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        while (instance->scans.head != nullptr) RemoveScan(instance, instance->scans.head);
+        feedback.events.clear();
+        rows = k.listed;
+        Confirm(Read(k.number, u"ABCDE"));
+        EXPECT_EQ(feedback.events, k.events);
+        EXPECT_EQ(instance->scans.count, k.storedFor != 0 ? 1 : 0);
+        if (k.storedFor != 0) {
+            EXPECT_NE(FindScan(instance, k.storedFor), nullptr);
+        }
+    }
 }
 
 TEST_F(ReadingTimerTest, NothingHappensOutsideTheReadingConditions)

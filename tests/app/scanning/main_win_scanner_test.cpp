@@ -5,6 +5,7 @@
 #include "datagen/datagen.h"
 #include "datagen/scan_fixture.h"
 #include "lists/catalogue_lists.h"
+#include "lists/list_grid_helpers.h"
 #include "lists/own_exam_lists.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
@@ -302,6 +303,41 @@ TEST_F(MainWinScannerTest, AnOpticalFileKeepsTheSelectedSitting)
         EXPECT_EQ(FindScan(chosen, s->SID)->Answers.utf8(), std::string(60, 'C'));
         EXPECT_EQ(FindScan(chosen == first ? second : first, s->SID), nullptr) << "the other sitting is left alone";
     }
+}
+
+// A file read into the sitting the list shows: the pupil's row and answers
+// show the stored sheet at once, as selecting the row again would.
+TEST_F(MainWinScannerTest, AnOpticalFileShowsItsSheetsAtOnce)
+{
+    MainWin w(dir.path());
+    SelectSitting(w, fixture.exam, fixture.exam->instances.head);
+    CatalogueLists& lists = w.catalogueLists();
+    const Student* s = FindStudentByNumber(Lists(), 12, 77);
+    const auto cellsOf = [&] {
+        const int row = RowOfId(lists.studentRows(), s->SID);
+        EXPECT_GT(row, 0) << "the pupil is listed";
+        return row > 0 ? lists.studentRows()[static_cast<std::size_t>(row - 1)].cells : std::vector<QString>{};
+    };
+    // Every answer wrong, then every answer right.
+    std::string wrong = fixture.exam->answerKeys.head->Answers.utf8();
+    for (char& c : wrong) c = c == 'A' ? 'B' : 'A';
+    std::vector<std::vector<QString>> shown;
+    for (const std::string& answers : {wrong, fixture.exam->answerKeys.head->Answers.utf8()}) {
+        const fs::path file = dir.path() / "optik" / ("file" + std::to_string(shown.size()) + ".txt");
+        std::ofstream(file) << "000077004321000012 A" << answers << "\r\n";
+        dialogs.chooseFile(QString::fromStdString(file.string()));
+        Action(w, "OpticalRead")->trigger();
+        ASSERT_EQ(FindScan(fixture.exam->instances.head, s->SID)->Answers.utf8(), answers);
+        shown.push_back(cellsOf());
+    }
+    EXPECT_NE(shown[0], shown[1]) << "the second file's score replaced the first's";
+    // What choosing the exam's row again shows.
+    int row = 0;
+    for (std::size_t i = 0; i < lists.examRows().size(); ++i)
+        if (lists.examRows()[i].id == fixture.exam->EID) row = static_cast<int>(i) + 1;
+    lists.ExamListGridSelectCell(row);
+    EXPECT_EQ(w.state.current.CurrentInstance, fixture.exam->instances.head);
+    EXPECT_EQ(shown[1], cellsOf());
 }
 
 TEST_F(MainWinScannerTest, ExportWritesThePlainNamedFileAtomicallyAndOpensIt)

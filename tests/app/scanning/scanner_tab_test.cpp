@@ -3,10 +3,14 @@
 
 #include "scanning/scanner_tab.h"
 
+#include "exports/common/export_env.h"
 #include "model/language_file.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/folder_dialog.h"
+#include "platform/qt_text.h"
 #include "support/temp_dir.h"
 
 #include "app/platform/qt_app.h"
@@ -108,6 +112,64 @@ TEST_F(ScannerTabTest, ARunShowsItsStateAndTheRecordOpens)
     tab->GetScannerTextBtn->click();
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_TRUE(opener.opened[0].toLocalFile().contains(QStringLiteral("TaramaSonucu_")));
+}
+
+// Without a viewer the record button names the record's file; before any
+// record it says there is none.
+TEST_F(ScannerTabTest, TheRecordButtonNamesItsFileWhenNothingOpensIt)
+{
+    const QString title = toQString(GetText(kInformationBoxTitle));
+    tab->GetScannerTextBtn->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].information);
+    EXPECT_EQ(dialogs.shown()[0].text, toQString(GetText(kNoRecordYetText)));
+    EXPECT_EQ(dialogs.shown()[0].caption, title);
+    EXPECT_TRUE(opener.opened.empty());
+
+    tab->StartTextRecord->click();
+    ASSERT_TRUE(tab->StartTextRecord->isChecked());
+    const fs::path record = tab->reading().ResultFileToShow();
+    ASSERT_FALSE(record.empty());
+    opener.answer = false;
+    tab->GetScannerTextBtn->click();
+    ASSERT_EQ(opener.opened.size(), 1u) << "the viewer was asked first";
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_TRUE(dialogs.shown()[1].information);
+    EXPECT_EQ(dialogs.shown()[1].caption, title);
+    EXPECT_TRUE(dialogs.shown()[1].text.startsWith(toQString(GetText(kRecordNoProgramText))));
+    EXPECT_TRUE(dialogs.shown()[1].text.endsWith(NativePath(record))) << dialogs.shown()[1].text.toStdString();
+
+    // A viewer that opens it: no box.
+    opener.answer = true;
+    tab->GetScannerTextBtn->click();
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+}
+
+// "Otomatik Oku" on a folder with no scan says so, and the last run's
+// counts go.
+TEST_F(ScannerTabTest, AFolderWithNoScanSaysSo)
+{
+    std::ofstream("scans/a.jpg") << "x";
+    tab->StartBtn->click();
+    Settle();
+    ASSERT_FALSE(tab->ProgressLabel->text().isEmpty()) << "a run shows its counts";
+    fs::remove("scans/a.jpg");
+    const QString noScan = toQString(FormatUiText(GetText(kNoScanInFolderText), {u"scans"}));
+    struct Case {
+        const char* name;
+        const char* other; // a file that is no scan, or none
+    } cases[] = {{"an empty folder", nullptr}, {"a folder of other pictures", "page.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.other != nullptr) std::ofstream(fs::path("scans") / c.other) << "x";
+        tab->StartBtn->click();
+        Settle();
+        const QStringList lines = tab->ScannerResultsMemo->toPlainText().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.back(), noScan);
+        EXPECT_EQ(lines.size(), c.other != nullptr ? 2 : 1) << "the passed-over file is named too";
+        EXPECT_TRUE(tab->ProgressLabel->text().isEmpty()) << tab->ProgressLabel->text().toStdString();
+        EXPECT_EQ(tab->StartBtn->text(), toQString(GetText("mainWin", "StartBtn", 0))) << "ready to start again";
+    }
 }
 
 TEST_F(ScannerTabTest, DialogsChooseTheFileAndTheFolder)
