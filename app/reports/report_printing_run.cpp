@@ -14,6 +14,7 @@
 #include "platform/qt_text.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPrinter>
@@ -24,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -215,6 +217,48 @@ void MeasureRows(const FrameModel& m, PrintFrame& out)
             }
 }
 
+// Whether a caption or cell [x, x + w) that the printed span [from, to) of
+// its frame cuts prints in it: in the span that holds most of it, and, as a
+// heading over several columns, in every span its text fits whole. So a
+// band shows no sliver of the caption of its neighbour's column.
+bool PrintsInSpan(int x, int w, int from, int to, std::u16string_view text, const FontSpec& font)
+{
+    const int inside = std::min(x + w, to) - std::max(x, from);
+    if (inside <= 0 || inside >= w || 2 * inside >= w) return true;
+    return QFontMetrics(ToQFont(font)).horizontalAdvance(toQString(std::u16string(text))) <= inside;
+}
+
+// The frame as its span [from, to) prints, without the captions and cell
+// texts that print in another span; null when it keeps them all.
+std::unique_ptr<FrameModel> SpanOfFrame(const FrameModel& frame, int from, int to)
+{
+    std::unique_ptr<FrameModel> copy;
+    const auto edit = [&]() -> FrameModel& {
+        if (copy == nullptr) copy = std::make_unique<FrameModel>(frame);
+        return *copy;
+    };
+    for (std::size_t i = 0; i < frame.items.size(); ++i) {
+        const FrameItem& item = frame.items[i];
+        if (!item.visible || item.alignTop || item.caption.empty() ||
+            (item.type != ControlType::Label && item.type != ControlType::StaticText))
+            continue;
+        if (!PrintsInSpan(item.x, item.w, from, to, item.caption, item.font)) edit().items[i].visible = false;
+    }
+    for (std::size_t k = 0; k < frame.grids.size(); ++k) {
+        const GridModel& g = frame.grids[k];
+        if (!g.visible) continue;
+        int x = g.x;
+        for (int col = 0; col < g.colCount(); x += g.colWidths[static_cast<std::size_t>(col)], ++col) {
+            const int w = g.colWidths[static_cast<std::size_t>(col)];
+            if (x >= from && x + w <= to) continue;
+            for (int row = 0; row < g.rowCount(); ++row)
+                if (!g.text(col, row).empty() && !PrintsInSpan(x, w, from, to, g.text(col, row), g.fontOf(col, row)))
+                    edit().grids[k].cell(col, row).text.clear();
+        }
+    }
+    return copy;
+}
+
 } // namespace
 
 std::u16string PrintFileTitle(const ReportPage& page)
@@ -243,7 +287,8 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
         painter.translate(at - from, -sourceTop);
         PaintOptions options;
         if (!whole) options.band = QRect(from, sourceTop, w, sourceRows);
-        PaintFrame(painter, frame, options);
+        const std::unique_ptr<FrameModel> span = whole ? nullptr : SpanOfFrame(frame, from, from + w);
+        PaintFrame(painter, span != nullptr ? *span : frame, options);
         painter.restore();
     };
     if (whole) {
