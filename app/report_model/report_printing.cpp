@@ -300,7 +300,8 @@ std::span<const PrintFrame> HeadedRun(const PrintRoutine& routine, const std::ve
 // The column bands a heading and its rows are all cut into, so each caption
 // prints over its column: the rows' columns decide, at the cuts every row
 // shares (a row whose content ends before a cut is not cut by it), led by
-// the rows' key. The heading is cut there too; where that cuts one of its
+// the rows' key; one band of them all when the rows' content fits the
+// paper. The heading is cut there too; where that cuts one of its
 // captions, the caption prints in the band holding most of it. Empty when
 // every frame of the run fits the paper whole.
 std::vector<PrintColumns> RunBands(std::span<const PrintFrame> run, double s, int room, int keyRoom)
@@ -312,8 +313,10 @@ std::vector<PrintColumns> RunBands(std::span<const PrintFrame> run, double s, in
     for (const PrintFrame& row : rows)
         if (row.height > 0 && (widest == nullptr || content(row) > content(*widest))) widest = &row;
     if (widest == nullptr || widest->cuts.empty()) return {};
+    // The run ends with the rows' content: a heading reaching a little past
+    // it opens no band of its own.
     PrintFrame shared = *widest;
-    for (const PrintFrame& frame : run) shared.width = std::max(shared.width, frame.width);
+    shared.width = content(*widest);
     // Rows of one shape are alike: each shape is looked at once.
     const PrintFrame* last = widest;
     const auto cutsRow = [](const PrintFrame& row, int cut) {
