@@ -284,8 +284,8 @@ private:
 // A heading frame at `i` and the rows it heads: the printed frames of one
 // class right after it, before `end`, standing at its left. Empty unless
 // `i` is a heading.
-std::span<const PrintFrame> HeadedRun(const PrintRoutine& routine, const std::vector<PrintFrame>& frames,
-                                      std::size_t i, std::size_t end)
+std::span<const PrintFrame> HeadedRun(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, std::size_t i,
+                                      std::size_t end)
 {
     const PrintClassRule* rule = routine.find(frames[i].className);
     if (rule == nullptr || !rule->heading || i + 1 >= end) return {};

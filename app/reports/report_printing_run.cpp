@@ -166,9 +166,10 @@ void MeasureColumns(const FrameModel& m, PrintFrame& out)
         for (const Span& span : leftOfGrids)
             if (2 * (span.right - span.left) >= widest) keyRight = std::max(keyRight, span.right);
     } else if (!leftOfGrids.empty()) {
-        const auto leftmost = std::min_element(leftOfGrids.begin(), leftOfGrids.end(), [](const Span& a, const Span& b) {
-            return a.left != b.left ? a.left < b.left : a.right > b.right;
-        });
+        const auto leftmost =
+            std::min_element(leftOfGrids.begin(), leftOfGrids.end(), [](const Span& a, const Span& b) {
+                return a.left != b.left ? a.left < b.left : a.right > b.right;
+            });
         keyRight = leftmost->right;
     }
     for (const ChartModel& c : m.charts)

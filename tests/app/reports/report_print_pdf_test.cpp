@@ -610,15 +610,15 @@ TEST_F(PrintedPages, EveryCaptionPrintsOverItsFiguresInEveryBand)
 {
     for (Exam* exam : {twice, ygs}) {
         SCOPED_TRACE(exam->Info.utf8());
-        const ReportInputs in = inputs(exam);
-        const ScoreListInputs scores = ScoreInputsOf(in, exam, exam->instances.head, false);
         const Student* st = sitter(exam);
         ASSERT_NE(st, nullptr);
+        const bool fourTests = exam->Evaluation == 2;
         ReportRequest request{};
         request.Kind = 11;
         request.SchoolSel = st->ScID;
+        const ReportInputs in = inputs(exam);
+        const ScoreListInputs scores = ScoreInputsOf(in, exam, exam->instances.head, false);
         ReportPage page;
-        const bool fourTests = exam->Evaluation == 2;
         PlaceReportFrames(&page,
                           fourTests ? BuildYgsScoresPage(scores, request, FindSchool(Lists(), st->ScID), nullptr, 0)
                                     : BuildSchoolScoresPage(scores, request, 0),
@@ -628,8 +628,10 @@ TEST_F(PrintedPages, EveryCaptionPrintsOverItsFiguresInEveryBand)
             if (fourTests) {
                 ExpectCaptionsOverTheirColumns(page, routine, "TYGSHeaderFrame", "TYGSFrame", "StudentNameText", paper);
             } else {
-                ExpectCaptionsOverTheirColumns(page, routine, "TScoresHeaderFrame", "TScoresFrame", "StudentNameText", paper);
-                ExpectCaptionsOverTheirColumns(page, routine, "TScoresFooterFrame", "TScoresAvrgFrame", "ItemNameTxt", paper);
+                ExpectCaptionsOverTheirColumns(page, routine, "TScoresHeaderFrame", "TScoresFrame", "StudentNameText",
+                                               paper);
+                ExpectCaptionsOverTheirColumns(page, routine, "TScoresFooterFrame", "TScoresAvrgFrame", "ItemNameTxt",
+                                               paper);
             }
         }
     }
