@@ -508,6 +508,22 @@ std::optional<double> PaperX(const BandRecorder::Part& part, int frameWidth, dou
     return std::nullopt;
 }
 
+// The page placed on the paper at 300 dpi, across when the Print button
+// would offer that.
+BandRecorder PlacedOnPaper(const ReportPage& page, const PrintRoutine& routine, QPageSize::PageSizeId paperSize)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(300);
+    printer.setPageSize(QPageSize(paperSize));
+    const std::vector<PrintFrame> frames = PrintFramesOf(page);
+    printer.setPageOrientation(WantsLandscape(printer, frames, routine) ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait);
+    const QRect paper = printer.pageLayout().paintRectPixels(300);
+    BandRecorder r;
+    PlaceReportPrint(routine, frames, 1, paper.height(), paper.width(), 1, r);
+    return r;
+}
+
 // A wide list printed on A4 at 300 dpi as the Print button lays it out: on
 // every page that prints a column of the pupils' figures, the caption that
 // stands over that column on screen prints over it, and every page of rows
@@ -518,15 +534,7 @@ void ExpectCaptionsOverTheirColumns(const ReportPage& page, const PrintRoutine& 
 {
     SCOPED_TRACE(headingClass);
     SCOPED_TRACE(paperSize);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(300);
-    printer.setPageSize(QPageSize(paperSize));
-    const std::vector<PrintFrame> frames = PrintFramesOf(page);
-    printer.setPageOrientation(WantsLandscape(printer, frames, routine) ? QPageLayout::Landscape
-                                                                        : QPageLayout::Portrait);
-    const QRect paper = printer.pageLayout().paintRectPixels(300);
-    BandRecorder r;
-    PlaceReportPrint(routine, frames, 1, paper.height(), paper.width(), 1, r);
+    const BandRecorder r = PlacedOnPaper(page, routine, paperSize);
     const std::vector<const FrameModel*> models = page.models();
     std::size_t heading = models.size(), row = models.size();
     for (std::size_t i = 0; i < models.size(); ++i) {
@@ -627,6 +635,18 @@ TEST_F(PrintedPages, EveryCaptionPrintsOverItsFiguresInEveryBand)
         for (const QPageSize::PageSizeId paper : {QPageSize::A4, QPageSize::A3, QPageSize::Letter}) {
             if (fourTests) {
                 ExpectCaptionsOverTheirColumns(page, routine, "TYGSHeaderFrame", "TYGSFrame", "StudentNameText", paper);
+                // The averages, set without a grid, are led by their groups' names too.
+                const BandRecorder r = PlacedOnPaper(page, routine, paper);
+                const std::vector<const FrameModel*> models = page.models();
+                int keyed = 0;
+                for (const BandRecorder::Part& part : r.parts) {
+                    const FrameModel& frame = *models[part.frame];
+                    if (frame.className != "TYGSAvrgFrame" || part.columns.from == 0) continue;
+                    const FrameItem& name = *frame.item("ItemNameTxt");
+                    EXPECT_GE(part.columns.keyWidth, name.x + name.w) << "page " << part.page;
+                    ++keyed;
+                }
+                EXPECT_GT(keyed, 0);
             } else {
                 ExpectCaptionsOverTheirColumns(page, routine, "TScoresHeaderFrame", "TScoresFrame", "StudentNameText",
                                                paper);
