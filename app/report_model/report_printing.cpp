@@ -33,7 +33,7 @@ Rules FourTestLists()
     return {{frame_class::kReportsHdrFrm, R::SectionStart},
             {frame_class::kYGSHeaderFrame, R::Stacked, true},
             {frame_class::kYGSAvrgFrame, R::Stacked},
-            {frame_class::kYGSFooterFrame, R::Stacked},
+            {frame_class::kYGSFooterFrame, R::Stacked, true},
             {frame_class::kYGSFrame, R::Flowing}};
 }
 
@@ -56,7 +56,7 @@ std::vector<PrintRoutine> MakeRoutines()
 {
     const Rules scores = {
         {frame_class::kReportsHdrFrm, R::SectionStart},    {frame_class::kScoresHeaderFrame, R::Stacked, true},
-        {frame_class::kScoresAvrgFrame, R::Stacked},       {frame_class::kScoresFooterFrame, R::Stacked},
+        {frame_class::kScoresAvrgFrame, R::Stacked},       {frame_class::kScoresFooterFrame, R::Stacked, true},
         {frame_class::kScoresFrame, R::Flowing},           {frame_class::kShowCSTopicResultsFrm, R::Banded},
         {frame_class::kShowCSSubsectResultsFrm, R::Banded}};
     const Rules schoolTrees = {{frame_class::kShowSchoolCompTopicResultsFrm, R::Banded},
@@ -281,6 +281,57 @@ private:
     bool pending_ = false, drawn_ = false;
 };
 
+// A heading frame at `i` and the rows it heads: the printed frames of one
+// class right after it, before `end`, standing at its left. Empty unless
+// `i` is a heading.
+std::span<const PrintFrame> HeadedRun(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, std::size_t i,
+                                      std::size_t end)
+{
+    const PrintClassRule* rule = routine.find(frames[i].className);
+    if (rule == nullptr || !rule->heading || i + 1 >= end) return {};
+    const PrintClassRule* rows = routine.find(frames[i + 1].className);
+    if (rows == nullptr || rows->heading || rows->rule == PrintRule::SectionStart || rows->rule == PrintRule::Banded)
+        return {};
+    std::size_t j = i + 1;
+    while (j < end && frames[j].className == frames[i + 1].className && frames[j].left == frames[i].left) ++j;
+    return {frames.begin() + static_cast<std::ptrdiff_t>(i), frames.begin() + static_cast<std::ptrdiff_t>(j)};
+}
+
+// The column bands a heading and its rows are all cut into, so each caption
+// prints over its column: the rows' columns decide, at the cuts every row
+// shares (a row whose content ends before a cut is not cut by it), led by
+// the rows' key; one band of them all when the rows' content fits the
+// paper. The heading is cut there too; where that cuts one of its
+// captions, the caption prints in the band holding most of it. Empty when
+// every frame of the run fits the paper whole.
+std::vector<PrintColumns> RunBands(std::span<const PrintFrame> run, double s, int room, int keyRoom)
+{
+    if (std::all_of(run.begin(), run.end(), [&](const PrintFrame& frame) { return Fits(frame, s, room); })) return {};
+    const auto content = [](const PrintFrame& frame) { return frame.cuts.empty() ? frame.width : frame.cuts.back(); };
+    const std::span<const PrintFrame> rows = run.subspan(1);
+    const PrintFrame* widest = nullptr;
+    for (const PrintFrame& row : rows)
+        if (row.height > 0 && (widest == nullptr || content(row) > content(*widest))) widest = &row;
+    if (widest == nullptr || widest->cuts.empty()) return {};
+    // The run ends with the rows' content: a heading reaching a little past
+    // it opens no band of its own.
+    PrintFrame shared = *widest;
+    shared.width = content(*widest);
+    // Rows of one shape are alike: each shape is looked at once.
+    const PrintFrame* last = widest;
+    const auto cutsRow = [](const PrintFrame& row, int cut) {
+        return cut >= (row.cuts.empty() ? row.width : row.cuts.back()) ||
+               std::binary_search(row.cuts.begin(), row.cuts.end(), cut);
+    };
+    for (const PrintFrame& row : rows) {
+        if (row.height <= 0 || row.cuts == last->cuts) continue;
+        last = &row;
+        std::erase_if(shared.cuts, [&](int cut) { return cut != content(*widest) && !cutsRow(row, cut); });
+        if (shared.keyWidth > 0 && !cutsRow(row, shared.keyWidth)) shared.keyWidth = 0;
+    }
+    return ColumnBands(shared, s, room, keyRoom);
+}
+
 } // namespace
 
 void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>& frames, int f, int pageHeight,
@@ -320,6 +371,14 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
             scaleOf[i] = partScale;
             if (routine.find(frames[i].className) != nullptr)
                 bands[i] = ColumnBands(frames[i], partScale, room, keyRoom);
+        }
+        for (std::size_t i = parts[p]; i < parts[p + 1]; ++i) {
+            const std::span<const PrintFrame> run = HeadedRun(routine, frames, i, parts[p + 1]);
+            if (run.size() < 2) continue;
+            const std::vector<PrintColumns> shared = RunBands(run, partScale, room, keyRoom);
+            if (shared.empty()) continue;
+            for (std::size_t k = i; k < i + run.size(); ++k) bands[k] = shared;
+            i += run.size() - 1;
         }
     }
     // The scale of the part now placed.

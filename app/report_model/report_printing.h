@@ -6,7 +6,8 @@
 // keeps the type at 7 pt (more than 3 f for type that small on screen):
 // then the frames wider than the paper are printed
 // in column bands on following pages, as a spreadsheet prints, each band
-// led by the frame's key columns (number, name). A print target
+// led by the frame's key columns (number, name); a heading and its rows
+// share their bands, so every figure prints under its caption. A print target
 // receives page breaks and the frames' destination rectangles; the Qt
 // printer and the tests are such targets.
 
@@ -22,8 +23,9 @@ enum class PrintRule { Stacked, Flowing, FlowingPairs, SectionStart, RowLimited,
 struct PrintClassRule {
     std::string className;
     PrintRule rule = PrintRule::Stacked;
-    // The column headings of the flowing rows after it: printed again atop
-    // each page those rows go on to, and kept on a page with the first.
+    // The column headings of the rows after it (the frames of one class):
+    // cut into the same column bands as they are; printed again atop each
+    // page flowing rows go on to, and kept on a page with the first.
     bool heading = false;
 };
 

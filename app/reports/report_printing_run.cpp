@@ -14,6 +14,7 @@
 #include "platform/qt_text.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPrinter>
@@ -24,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -140,7 +142,7 @@ void MeasureColumns(const FrameModel& m, PrintFrame& out)
             blocks.push_back({g.x, g.x + g.w});
             content = std::max(content, g.x + g.w);
         }
-    int keyItem = 0, keyRight = 0;
+    std::vector<Span> leftOfGrids;
     for (const FrameItem& item : m.items) {
         if (!item.visible || item.alignTop || item.w <= 0) continue;
         if (!item.caption.empty()) text(item.font);
@@ -152,11 +154,23 @@ void MeasureColumns(const FrameModel& m, PrintFrame& out)
         // A heading over several columns may be cut with them.
         const auto inside = std::upper_bound(gridEdges.begin(), gridEdges.end(), span.left);
         if (std::lower_bound(inside, gridEdges.end(), span.right) - inside < 2) blocks.push_back(span);
-        // The widest item left of the grids is the name column.
-        if (first != nullptr && span.right <= first->x && item.w > keyItem) {
-            keyItem = item.w;
-            keyRight = span.right;
-        }
+        if (first == nullptr || span.right <= first->x) leftOfGrids.push_back(span);
+    }
+    // The key columns end with the name: the last of the wide items left of
+    // the grids (a school's column may be wider than the name's). A frame
+    // without a grid is led by its leftmost item.
+    int keyRight = 0;
+    if (first != nullptr) {
+        int widest = 0;
+        for (const Span& span : leftOfGrids) widest = std::max(widest, span.right - span.left);
+        for (const Span& span : leftOfGrids)
+            if (2 * (span.right - span.left) >= widest) keyRight = std::max(keyRight, span.right);
+    } else if (!leftOfGrids.empty()) {
+        const auto leftmost =
+            std::min_element(leftOfGrids.begin(), leftOfGrids.end(), [](const Span& a, const Span& b) {
+                return a.left != b.left ? a.left < b.left : a.right > b.right;
+            });
+        keyRight = leftmost->right;
     }
     for (const ChartModel& c : m.charts)
         if (c.visible) all.push_back({c.x, c.x + c.w});
@@ -215,6 +229,50 @@ void MeasureRows(const FrameModel& m, PrintFrame& out)
             }
 }
 
+// Whether a caption, cell or control [x, x + w) that the printed span
+// [from, to) of its frame cuts prints in it: in the span that holds most of
+// it, and a text (a heading over several columns) in every span it fits
+// whole. So a band shows no sliver of its neighbour's column.
+bool PrintsInSpan(int x, int w, int from, int to, std::u16string_view text, const FontSpec* font)
+{
+    const int inside = std::min(x + w, to) - std::max(x, from);
+    if (inside <= 0 || inside >= w || 2 * inside >= w) return true;
+    return font != nullptr && QFontMetrics(ToQFont(*font)).horizontalAdvance(toQString(std::u16string(text))) <= inside;
+}
+
+// The frame as its span [from, to) prints, without the captions and cell
+// texts that print in another span; null when it keeps them all.
+std::unique_ptr<FrameModel> SpanOfFrame(const FrameModel& frame, int from, int to)
+{
+    std::unique_ptr<FrameModel> copy;
+    const auto edit = [&]() -> FrameModel& {
+        if (copy == nullptr) copy = std::make_unique<FrameModel>(frame);
+        return *copy;
+    };
+    for (std::size_t i = 0; i < frame.items.size(); ++i) {
+        const FrameItem& item = frame.items[i];
+        if (!item.visible || item.alignTop) continue;
+        // Only a caption is set anew within the span; a control stays whole.
+        const bool text = item.type == ControlType::Label || item.type == ControlType::StaticText;
+        if (!PrintsInSpan(item.x, item.w, from, to, item.caption, text ? &item.font : nullptr))
+            edit().items[i].visible = false;
+    }
+    for (std::size_t k = 0; k < frame.grids.size(); ++k) {
+        const GridModel& g = frame.grids[k];
+        if (!g.visible) continue;
+        int x = g.x;
+        for (int col = 0; col < g.colCount(); x += g.colWidths[static_cast<std::size_t>(col)], ++col) {
+            const int w = g.colWidths[static_cast<std::size_t>(col)];
+            if (x >= from && x + w <= to) continue;
+            for (int row = 0; row < g.rowCount(); ++row)
+                if (const FontSpec font = g.fontOf(col, row);
+                    !g.text(col, row).empty() && !PrintsInSpan(x, w, from, to, g.text(col, row), &font))
+                    edit().grids[k].cell(col, row).text.clear();
+        }
+    }
+    return copy;
+}
+
 } // namespace
 
 std::u16string PrintFileTitle(const ReportPage& page)
@@ -243,7 +301,8 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
         painter.translate(at - from, -sourceTop);
         PaintOptions options;
         if (!whole) options.band = QRect(from, sourceTop, w, sourceRows);
-        PaintFrame(painter, frame, options);
+        const std::unique_ptr<FrameModel> span = whole ? nullptr : SpanOfFrame(frame, from, from + w);
+        PaintFrame(painter, span != nullptr ? *span : frame, options);
         painter.restore();
     };
     if (whole) {

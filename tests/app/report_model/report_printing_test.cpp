@@ -461,6 +461,70 @@ TEST(PrintPlacement, WideListsKeepReadableTypeInColumnBandsWithTheKeyRepeated)
     }
 }
 
+// A heading and the rows it heads are cut into the same column bands, even
+// where the heading's captions stand a few pixels off the rows' columns or
+// span several of them, so every figure prints under its own caption; every
+// band repeats the key and the heading. The averages' heading (the footer)
+// and the averages likewise.
+TEST(PrintPlacement, HeadingsAndTheirRowsShareTheirColumnBands)
+{
+    const int f = 1, pageWidth = 2480, pageHeight = 3508, columns = 24;
+    std::vector<int> rowCuts = {100, 150, 500}, headCuts = {100, 150, 503}, avrgCuts = {210, 290},
+                     footCuts = {210, 290};
+    for (int c = 1; c <= columns; ++c) {
+        rowCuts.push_back(500 + 100 * c);
+        avrgCuts.push_back(290 + 100 * c);
+        // Captions drift right of their columns, as on screen, and two of
+        // them overlap where no band may end.
+        if (c % 7 != 3) headCuts.push_back(503 + 100 * c + c / 2);
+        footCuts.push_back(281 + 100 * c);
+    }
+    const int width = rowCuts.back() + 20;
+    std::vector<PrintFrame> frames = {{"TReportsHdrFrm", 0, 0, 700, 140, 13, {700}, 0},
+                                      {"TScoresFooterFrame", 0, 140, width, 60, 11, footCuts, 0},
+                                      {"TScoresAvrgFrame", 0, 200, width, 40, 11, avrgCuts, 210},
+                                      {"TScoresAvrgFrame", 0, 240, width, 40, 11, avrgCuts, 210},
+                                      {"TScoresHeaderFrame", 0, 280, width + 20, 60, 11, headCuts, 0}};
+    const std::size_t firstRow = frames.size();
+    for (int r = 0; r < 12; ++r) frames.push_back({"TScoresFrame", 0, 340 + 40 * r, width, 40, 11, rowCuts, 500});
+    // A pupil without figures: his row's content ends with his name.
+    frames.push_back({"TScoresFrame", 0, 340 + 40 * 12, width, 40, 11, {100, 150, 500}, 0});
+    const Recorder r = Place(4, frames, f, pageHeight, 1, pageWidth);
+    ASSERT_GT(r.page, 2) << "the list prints in several bands";
+    int averagePages = 0;
+    for (int p = 1; p <= r.page; ++p) {
+        SCOPED_TRACE(p);
+        const auto drawnOf = [&](std::size_t from, std::size_t to) {
+            std::vector<const Drawn*> out;
+            for (const Drawn& d : r.drawn)
+                if (d.page == p && d.frame >= from && d.frame < to) out.push_back(&d);
+            return out;
+        };
+        const std::vector<const Drawn*> averages = drawnOf(1, 4), list = drawnOf(4, frames.size());
+        // The averages end left of the rows: the last bands hold none.
+        ASSERT_TRUE(averages.empty() || averages.size() == 3U) << averages.size();
+        averagePages += !averages.empty();
+        ASSERT_EQ(list.size(), 1 + frames.size() - firstRow) << "the heading and every row";
+        for (const std::vector<const Drawn*>* run : {&averages, &list})
+            for (const Drawn* d : *run) {
+                EXPECT_EQ(d->columns, run->front()->columns) << "frame " << d->frame;
+                EXPECT_EQ(d->dest.x, run->front()->dest.x) << "frame " << d->frame;
+                EXPECT_EQ(d->dest.w, run->front()->dest.w) << "frame " << d->frame;
+            }
+        // The band ends where every row may be cut, and past the first band
+        // the heading stands over the rows' key.
+        const PrintColumns& c = list.front()->columns;
+        EXPECT_NE(std::find(rowCuts.begin(), rowCuts.end(), c.to), rowCuts.end());
+        if (c.from > 0) {
+            EXPECT_EQ(c.keyWidth, 500);
+            if (!averages.empty()) {
+                EXPECT_EQ(averages.front()->columns.keyWidth, 210);
+            }
+        }
+    }
+    EXPECT_GT(averagePages, 2);
+}
+
 // Type set smaller than the usual scale keeps at 7 pt raises the scale even
 // on a page that fits at it: figures set at 7 px print at 7 pt.
 TEST(PrintPlacement, SmallTypeRaisesTheScaleOnAPageThatFits)

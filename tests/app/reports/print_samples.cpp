@@ -5,7 +5,7 @@
 // the Reports tab and printed with its Print button to PDF files (the print
 // dialog answered with OK). Writes the files to OUT_FOLDER and a line per
 // print with its pages:
-// print_samples WORK_FOLDER OUT_FOLDER USER PASSWORD tr|en [CARDS]
+// print_samples WORK_FOLDER OUT_FOLDER USER PASSWORD tr|en [CARDS [EXAM_NAME]]
 
 #include "reports/report_printing_run.h"
 #include "reports/reports_tab.h"
@@ -67,7 +67,7 @@ void PrintReport(MainWin& main, const std::function<void(ReportRequest&)>& fill,
 int main(int argc, char** argv)
 {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: print_samples WORK_FOLDER OUT_FOLDER USER PASSWORD tr|en [CARDS]\n");
+        std::fprintf(stderr, "usage: print_samples WORK_FOLDER OUT_FOLDER USER PASSWORD tr|en [CARDS [EXAM_NAME]]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -101,7 +101,10 @@ int main(int argc, char** argv)
     }
 
     CatalogueLists& lists = main.catalogueLists();
+    // The first exam, or the one named.
     const Exam* exam = Lists().Exams.head;
+    if (argc > 7)
+        while (exam != nullptr && exam->Info.utf8() != argv[7]) exam = exam->next;
     if (exam == nullptr) {
         std::fprintf(stderr, "no exam\n");
         return 1;

@@ -22,11 +22,13 @@
 #include "model/utf.h"
 
 #include <QPageSize>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -469,6 +471,189 @@ TEST_F(PrintedPages, FourTestScoreListsPrint)
         ASSERT_EQ(pdf.message, 0);
         EXPECT_GT(pdf.pages, 0);
         EXPECT_TRUE(pdf.shows(st->Name.str())) << Utf16ToUtf8(st->Name.str());
+    }
+}
+
+// Where each frame part lands on the paper, by page.
+class BandRecorder : public PrintTarget {
+public:
+    struct Part {
+        int page;
+        std::size_t frame;
+        PrintColumns columns;
+        PrintRect dest;
+    };
+    int page = 1;
+    std::vector<Part> parts;
+    void newPage() override { ++page; }
+    void drawFrame(std::size_t frame, int, int, const PrintRect& dest) override
+    {
+        parts.push_back({page, frame, {}, dest});
+    }
+    void drawFrameColumns(std::size_t frame, int, int, const PrintColumns& columns, const PrintRect& dest) override
+    {
+        parts.push_back({page, frame, columns, dest});
+    }
+};
+
+// The paper x of the frame's screen x in a printed part; none when the part
+// does not hold it.
+std::optional<double> PaperX(const BandRecorder::Part& part, int frameWidth, double x)
+{
+    const PrintColumns& c = part.columns;
+    if (c.to <= c.from) return part.dest.x + x * part.dest.w / frameWidth;
+    const double scale = static_cast<double>(part.dest.w) / (c.keyRoom + c.to - c.from);
+    if (x < c.keyWidth) return part.dest.x + x * scale;
+    if (x >= c.from && x < c.to) return part.dest.x + (c.keyRoom + x - c.from) * scale;
+    return std::nullopt;
+}
+
+// The page placed on the paper at 300 dpi, across when the Print button
+// would offer that.
+BandRecorder PlacedOnPaper(const ReportPage& page, const PrintRoutine& routine, QPageSize::PageSizeId paperSize)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(300);
+    printer.setPageSize(QPageSize(paperSize));
+    const std::vector<PrintFrame> frames = PrintFramesOf(page);
+    printer.setPageOrientation(WantsLandscape(printer, frames, routine) ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait);
+    const QRect paper = printer.pageLayout().paintRectPixels(300);
+    BandRecorder r;
+    PlaceReportPrint(routine, frames, 1, paper.height(), paper.width(), 1, r);
+    return r;
+}
+
+// A wide list printed on A4 at 300 dpi as the Print button lays it out: on
+// every page that prints a column of the pupils' figures, the caption that
+// stands over that column on screen prints over it, and every page of rows
+// is headed by the list's heading, and every band after the first is led
+// by the rows' key up to their names.
+void ExpectCaptionsOverTheirColumns(const ReportPage& page, const PrintRoutine& routine, const char* headingClass,
+                                    const char* rowClass, const char* nameItem, QPageSize::PageSizeId paperSize)
+{
+    SCOPED_TRACE(headingClass);
+    SCOPED_TRACE(paperSize);
+    const BandRecorder r = PlacedOnPaper(page, routine, paperSize);
+    const std::vector<const FrameModel*> models = page.models();
+    std::size_t heading = models.size(), row = models.size();
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        if (models[i]->className == headingClass && heading == models.size()) heading = i;
+        if (models[i]->className == rowClass && row == models.size() && i > heading) row = i;
+    }
+    ASSERT_LT(row, models.size());
+    const FrameModel& head = *models[heading];
+    const FrameModel& pupil = *models[row];
+    ASSERT_EQ(head.x, pupil.x);
+    const GridModel& grid = pupil.grids.front();
+    // The captions standing over one column of the rows' grid on screen.
+    struct Caption {
+        std::string text;
+        double centre;
+    };
+    std::vector<std::vector<Caption>> over(static_cast<std::size_t>(grid.colCount()));
+    const auto columnOf = [&](double x) {
+        int left = grid.x;
+        for (int c = 0; c < grid.colCount(); ++c) {
+            const int w = grid.colWidths[static_cast<std::size_t>(c)];
+            if (x >= left && x < left + w) return c;
+            left += w;
+        }
+        return -1;
+    };
+    const auto add = [&](double left, double width, std::u16string_view text) {
+        const int c = columnOf(left + width / 2);
+        // A heading over several columns stands over none of them alone.
+        if (c < 0 || text.empty() || width > 1.5 * grid.colWidths[static_cast<std::size_t>(c)]) return;
+        over[static_cast<std::size_t>(c)].push_back({Utf16ToUtf8(std::u16string(text)), left + width / 2});
+    };
+    for (const FrameItem& item : head.items)
+        if (item.visible) add(item.x, item.w, item.caption);
+    for (const GridModel& g : head.grids) {
+        int left = g.x;
+        for (int c = 0; c < g.colCount(); left += g.colWidths[static_cast<std::size_t>(c)], ++c)
+            add(left, g.colWidths[static_cast<std::size_t>(c)], g.text(c, 0));
+    }
+    int checked = 0;
+    std::set<int> bandPages;
+    for (int p = 1; p <= r.page; ++p) {
+        const auto partOf = [&](std::size_t frame) -> const BandRecorder::Part* {
+            for (const BandRecorder::Part& part : r.parts)
+                if (part.page == p && part.frame == frame) return &part;
+            return nullptr;
+        };
+        const BandRecorder::Part* rows = partOf(row);
+        if (rows == nullptr) continue;
+        const BandRecorder::Part* caps = partOf(heading);
+        ASSERT_NE(caps, nullptr) << "rows without their heading on page " << p;
+        // Every band after the first is led by the rows' names.
+        if (rows->columns.from > 0) {
+            bandPages.insert(p);
+            const FrameItem& name = *pupil.item(nameItem);
+            EXPECT_GE(rows->columns.keyWidth, name.x + name.w) << "page " << p;
+            EXPECT_EQ(caps->columns.keyWidth, rows->columns.keyWidth) << "page " << p;
+        }
+        int left = grid.x;
+        for (int c = 0; c < grid.colCount(); left += grid.colWidths[static_cast<std::size_t>(c)], ++c) {
+            const int w = grid.colWidths[static_cast<std::size_t>(c)];
+            const std::optional<double> from = PaperX(*rows, pupil.w, left), to = PaperX(*rows, pupil.w, left + w - 1);
+            if (!from || !to) continue;
+            for (const Caption& caption : over[static_cast<std::size_t>(c)]) {
+                ++checked;
+                const std::optional<double> at = PaperX(*caps, head.w, caption.centre);
+                ASSERT_TRUE(at.has_value()) << caption.text << " is not on page " << p << " over its column";
+                EXPECT_GE(*at, *from) << caption.text << " on page " << p;
+                EXPECT_LE(*at, *to) << caption.text << " on page " << p;
+            }
+        }
+    }
+    EXPECT_GE(bandPages.size(), 1U) << "the list prints in column bands";
+    EXPECT_GT(checked, 10);
+}
+
+// The four-test national exam's school list and a wide ordinary list, as
+// printed: YGS-1 .. YGS-6, each test and each course caption over its own
+// figures in every band.
+TEST_F(PrintedPages, EveryCaptionPrintsOverItsFiguresInEveryBand)
+{
+    for (Exam* exam : {twice, ygs}) {
+        SCOPED_TRACE(exam->Info.utf8());
+        const Student* st = sitter(exam);
+        ASSERT_NE(st, nullptr);
+        const bool fourTests = exam->Evaluation == 2;
+        ReportRequest request{};
+        request.Kind = 11;
+        request.SchoolSel = st->ScID;
+        const ReportInputs in = inputs(exam);
+        const ScoreListInputs scores = ScoreInputsOf(in, exam, exam->instances.head, false);
+        ReportPage page;
+        PlaceReportFrames(&page,
+                          fourTests ? BuildYgsScoresPage(scores, request, FindSchool(Lists(), st->ScID), nullptr, 0)
+                                    : BuildSchoolScoresPage(scores, request, 0),
+                          spine, 0);
+        const PrintRoutine& routine = *PrintRoutineOf(11, exam->Evaluation);
+        for (const QPageSize::PageSizeId paper : {QPageSize::A4, QPageSize::A3, QPageSize::Letter}) {
+            if (fourTests) {
+                ExpectCaptionsOverTheirColumns(page, routine, "TYGSHeaderFrame", "TYGSFrame", "StudentNameText", paper);
+                // The averages, set without a grid, are led by their groups' names too.
+                const BandRecorder r = PlacedOnPaper(page, routine, paper);
+                const std::vector<const FrameModel*> models = page.models();
+                int keyed = 0;
+                for (const BandRecorder::Part& part : r.parts) {
+                    const FrameModel& frame = *models[part.frame];
+                    if (frame.className != "TYGSAvrgFrame" || part.columns.from == 0) continue;
+                    const FrameItem& name = *frame.item("ItemNameTxt");
+                    EXPECT_GE(part.columns.keyWidth, name.x + name.w) << "page " << part.page;
+                    ++keyed;
+                }
+                EXPECT_GT(keyed, 0);
+            } else {
+                ExpectCaptionsOverTheirColumns(page, routine, "TScoresHeaderFrame", "TScoresFrame", "StudentNameText",
+                                               paper);
+                ExpectCaptionsOverTheirColumns(page, routine, "TScoresFooterFrame", "TScoresAvrgFrame", "ItemNameTxt",
+                                               paper);
+            }
+        }
     }
 }
 
