@@ -3,8 +3,8 @@
 
 #include "sheet_fixtures.h"
 
-#include "exports/excel_institution/report_workbooks.h"
 #include "exports/common/sheet_cells.h"
+#include "exports/excel_institution/report_workbooks.h"
 #include "exports/excel_institution/section_sheets.h"
 
 #include <gtest/gtest.h>
