@@ -581,6 +581,23 @@ void Worksheet::widenForWholeWords()
         const double needed = ColumnWidthForTextPx(px);
         if (needed > columnWidth(c).value_or(kDefaultColumnWidth)) column(c).setColumnWidth(needed);
     }
+    for (const CellArea& block : wholeTexts_) {
+        const auto row = rows_.find(block.firstRow);
+        if (row == rows_.end()) continue;
+        const auto cell = row->second.find(block.firstCol);
+        if (cell == row->second.end()) continue;
+        const auto* text = std::get_if<std::string>(&cell->second.value);
+        if (text == nullptr) continue;
+        const CellStyle& style = book_->styles().style(cell->second.style);
+        const double needed = measurer.widthPx(cell->second.style, style, *text) + kCellPaddingPx;
+        // Columns show 5 pixels beside their digit widths.
+        double has = 0;
+        for (int c = block.firstCol; c <= block.lastCol; ++c)
+            has += columnWidth(c).value_or(kDefaultColumnWidth) * kDigitPx + 5.0;
+        if (needed > has)
+            column(block.lastCol)
+                .setColumnWidth(columnWidth(block.lastCol).value_or(kDefaultColumnWidth) + (needed - has) / kDigitPx);
+    }
 }
 
 std::map<int, double> Worksheet::rowHeightsForFile() const

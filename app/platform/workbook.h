@@ -196,8 +196,12 @@ public:
     // width when it has none of its own).
     double columnWidthPoints(int col) const;
     // Widens each column that holds a wrapped text alone (not merged with
-    // others) to the text's widest word, so that no word breaks inside.
+    // others) to the text's widest word, so that no word breaks inside; and
+    // the last column of each block kept whole to what its text needs.
     void widenForWholeWords();
+    // A merged block whose text must print whole (a date, a name): autofit
+    // passes merged cells over, so widenForWholeWords gives it its room.
+    void keepTextWhole(const CellArea& block) { wholeTexts_.push_back(block); }
 
     // At the selected cell, shown at its pixel size at 96 dpi. With
     // `transparentCorner`, every pixel of the top-left pixel's colour becomes
@@ -260,6 +264,7 @@ private:
     std::optional<double> sheetColumnWidth_;
     StyleId sheetStyle_ = kDefaultStyle;
     std::vector<CellArea> merges_;
+    std::vector<CellArea> wholeTexts_;
     std::vector<SheetPicture> pictures_;
     PageMargins margins_;
     PageSetup pageSetup_;

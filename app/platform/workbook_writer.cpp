@@ -329,6 +329,15 @@ std::string Writer::writeSheet(const Worksheet& sheet)
     return {};
 }
 
+// The library's failures of a file or zip operation leave the system's
+// reason in errno: it goes with the library's text, so that the user hears
+// it in the language's words (a full disk, no permission), as a PDF's.
+bool SystemFailure(lxw_error e)
+{
+    return e == LXW_ERROR_CREATING_XLSX_FILE || e == LXW_ERROR_CREATING_TMPFILE || e == LXW_ERROR_READING_TMPFILE ||
+           e == LXW_ERROR_ZIP_FILE_OPERATION || e == LXW_ERROR_ZIP_FILE_ADD || e == LXW_ERROR_ZIP_CLOSE;
+}
+
 std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp)
 {
     CLocaleScope cLocale;
@@ -344,8 +353,13 @@ std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp)
         if (!workbook_add_worksheet(out, first.c_str())) error = "the sheet cannot be added";
     }
     for (std::size_t i = 0; error.empty() && i < book.sheetCount(); ++i) error = writer.writeSheet(book.sheet(i));
+    errno = 0;
     lxw_error closed = workbook_close(out); // frees the workbook in every case
-    if (error.empty() && closed != LXW_NO_ERROR) error = lxw_strerror(closed);
+    const int system = errno;
+    if (error.empty() && closed != LXW_NO_ERROR) {
+        error = lxw_strerror(closed);
+        if (SystemFailure(closed) && system != 0) error += std::string(": ") + std::strerror(system);
+    }
     return error;
 }
 

@@ -309,8 +309,8 @@ void ScannerReading::EndOfRun(bool consoleFlag)
     PrintProgress(true);
     Changed();
     if (consoleFlag) {
+        // The console writer logs the line too.
         if (host_.console) host_.console("\nFinished image processing, exiting ... \n");
-        WriteRunLog("Finished image processing, exiting ...");
         CloseRunLog();
         if (host_.finished) host_.finished();
     }
@@ -323,7 +323,6 @@ void ScannerReading::PrintProgress(bool finalLine)
     if (running_.consoleFlag) {
         FlushConsoleNote();
         if (host_.console) host_.console("Processed so far " + line + "\r");
-        WriteRunLog("Processed so far " + line);
     }
     if (total > 0) {
         const long long left = static_cast<long long>(

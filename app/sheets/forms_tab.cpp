@@ -169,9 +169,7 @@ void FormsTab::PDFFormBtnClick()
 // A button pressed before a form is chosen says so.
 bool FormsTab::ModelChosen(const SheetChoice& choice) const
 {
-    if (choice.SheetFormType != kNoSheetModel) return true;
-    AppDialogs().showError(host_.page, toQString(GetText(kChooseAFormText)), toQString(GetText(kNoViewerCaption)));
-    return false;
+    return FormChosenOrSaid(choice.SheetFormType != kNoSheetModel, host_.page);
 }
 
 // The dialog's shift fields show the stored shift, which Enter there stores

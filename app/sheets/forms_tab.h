@@ -22,8 +22,6 @@ struct CurrentSelections;
 struct ListRegistry;
 class PdfOptForm;
 
-inline constexpr UiTextRef kChooseAFormText{"NoForm", "Message", 133};
-
 // Shows a picture whole, shrunk to fit when larger than the view.
 class SheetPreview : public QWidget {
     Q_OBJECT

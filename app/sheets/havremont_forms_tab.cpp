@@ -72,6 +72,11 @@ void HavremontFormsTab::HavremontFormSelectChange()
 void HavremontFormsTab::PDFHavremontFormBtnClick()
 {
     RunGuard guard(host_.showStatus);
+    // Another tab's model is no form of this tab's to fill.
+    const bool chosen = HavremontFormSelect->currentIndex() >= 1 && host_.forms && host_.forms->size() > 0;
+    if (!FormChosenOrSaid(chosen, host_.page)) return;
+    // A model chosen on another tab since: the run prints the form this tab's select shows.
+    if (host_.choice->SheetFormType != 'D') HavremontFormSelectChange();
     const SheetChoice& choice = *host_.choice;
     if (choice.SheetFormType == kNoSheetModel || !host_.dialog || !host_.current) return;
     const CurrentSelections& current = *host_.current;

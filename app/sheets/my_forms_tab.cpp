@@ -137,6 +137,11 @@ void MyFormsTab::MyFormSelectChange()
 void MyFormsTab::MyFormPDFBtnClick()
 {
     RunGuard guard(host_.showStatus);
+    lastBlank_ = {};
+    const int i = MyFormSelect->currentIndex();
+    // Another tab's model is no picture of this tab's to print.
+    const MyFormModel* model = i < 1 ? nullptr : FindMyFormModel(GetTextIdAtPosition("mainWin", "MyFormSelect", i));
+    if (!FormChosenOrSaid(model != nullptr, host_.page)) return;
     const SheetChoice& choice = *host_.choice;
     if (choice.SheetFormType == kNoSheetModel || !host_.dialog) return;
     PdfOptState state = host_.dialog->state();
@@ -152,18 +157,10 @@ void MyFormsTab::MyFormPDFBtnClick()
     in.code = choice.SheetFormType;
     in.options = host_.dialog->state();
     in.copies = in.options.copies;
-    const int i = MyFormSelect->currentIndex();
-    // With no model of this tab chosen, the code came from another tab:
-    // there is no picture of ours to print.
-    const MyFormModel* model = i < 1 ? nullptr : FindMyFormModel(GetTextIdAtPosition("mainWin", "MyFormSelect", i));
-    if (model) {
-        in.picturePath = host_.myFormsFolder / model->picture;
-        // A cut or damaged picture is refused by the run, never printed in part.
-        if (const auto whole = ReadWholePicture(in.picturePath)) in.picture = whole->image;
-        MyFormImagePreview->setImage(in.picture);
-    } else {
-        in.picturePath = host_.myFormsFolder / "MyFormSelect";
-    }
+    in.picturePath = host_.myFormsFolder / model->picture;
+    // A cut or damaged picture is refused by the run, never printed in part.
+    if (const auto whole = ReadWholePicture(in.picturePath)) in.picture = whole->image;
+    MyFormImagePreview->setImage(in.picture);
     in.logFolder = host_.logFolder;
     in.moment = host_.now ? host_.now() : Now();
     in.opener = &AppFileOpener();
@@ -175,10 +172,13 @@ void MyFormsTab::MyFormPDFBtnClick()
 void MyFormsTab::PDFMyFormBtnClick()
 {
     RunGuard guard(host_.showStatus);
+    lastRun_ = {};
+    const int i = MyFormSelect->currentIndex();
+    // Another tab's model is no picture of this tab's to fill.
+    const MyFormModel* model = i < 1 ? nullptr : FindMyFormModel(GetTextIdAtPosition("mainWin", "MyFormSelect", i));
+    if (!FormChosenOrSaid(model != nullptr, host_.page)) return;
     const SheetChoice& choice = *host_.choice;
     if (choice.SheetFormType == kNoSheetModel || !host_.dialog || !host_.current) return;
-    const int i = MyFormSelect->currentIndex();
-    const MyFormModel* model = i < 1 ? nullptr : FindMyFormModel(GetTextIdAtPosition("mainWin", "MyFormSelect", i));
     const CurrentSelections& current = *host_.current;
     const Exam* runExam = current.CurrentMyExam ? current.CurrentMyExam : current.CurrentExam;
     PdfOptState state = host_.dialog->state();
@@ -188,13 +188,6 @@ void MyFormsTab::PDFMyFormBtnClick()
     const bool ok = showDialog ? showDialog(*host_.dialog) : host_.dialog->exec() == QDialog::Accepted;
     if (!ok) return;
     guard.Busy();
-    if (!model) {
-        // The code came from another tab: this tab has no picture to fill.
-        lastRun_ = {};
-        lastRun_.message = GetText(kSheetNoPictureText) + u" " + (host_.myFormsFolder / "MyFormSelect").u16string();
-        AppDialogs().showError(host_.page, toQString(lastRun_.message), toQString(GetText(kSheetWarningCaption)));
-        return;
-    }
 
     SheetRunInputs in = MyFormRunInputs(choice, *model, host_.myFormsFolder);
     SheetContext& c = in.context;

@@ -116,6 +116,9 @@ void OurFormsTab::OurMaskSelectChange()
 
 bool OurFormsTab::AskRunOptions()
 {
+    // Another tab's model is no template of this tab's to fill.
+    if (!FormChosenOrSaid(OurFormSelect->currentIndex() >= 1 && host_.forms && host_.forms->size() > 0, host_.page))
+        return false;
     // A model chosen on another tab since this tab's template: the run prints the template its
     // select shows, with that template's layout, not the other model's.
     if (OurFormSelect->currentIndex() >= 1 && host_.choice->SheetFormType != kGenericFormType) OurFormSelectChange();

@@ -2,6 +2,8 @@
 
 #include "sheets/sheet_pages.h"
 
+#include "exports/common/export_env.h"
+
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/pdf_writer.h"
@@ -51,7 +53,7 @@ const Exam* OwnFirst(const SheetContext& c) { return c.CurrentMyExam ? c.Current
 std::u16string OpenSheetFile(FileOpener* opener, Dialogs* dialogs, QWidget* parent, const std::filesystem::path& file)
 {
     return OpenWrittenFile(opener, dialogs, parent, file, toQString(GetText(kNoViewerText)),
-                           toQString(GetText(kNoViewerCaption)))
+                           toQString(GetText(kInformationBoxTitle)))
         .toStdU16String();
 }
 
@@ -172,7 +174,8 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
     const std::u16string unopened = OpenSheetFile(in.opener, in.dialogs, in.parent, result.files.front());
     if (!unopened.empty()) result.message = unopened;
     if (result.files.size() > 1) {
-        result.status = FormatUiText(GetText(kSheetFilesWrittenText),
+        // Says the first is open only when a program took it.
+        result.status = FormatUiText(GetText(unopened.empty() ? kSheetFilesWrittenText : kSheetFilesUnopenedText),
                                      {static_cast<std::int64_t>(result.files.size()), in.logFolder.u16string()});
         if (in.status) in.status(result.status);
     }

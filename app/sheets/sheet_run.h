@@ -30,7 +30,6 @@ struct ListRegistry;
 inline constexpr UiTextRef kSheetPrefixText{"NoForm", "MiscItems", 15};
 inline constexpr UiTextRef kSheetClassLabelText{"NoForm", "MiscItems", 10};
 inline constexpr UiTextRef kNoViewerText{"NoForm", "Message", 27};
-inline constexpr UiTextRef kNoViewerCaption{"NoForm", "MessageHdr", 0};
 inline constexpr UiTextRef kSheetWarningCaption{"NoForm", "MessageHdr", 1};
 inline constexpr UiTextRef kSheetProgressText{"NoForm", "Message", 112};
 inline constexpr UiTextRef kSheetNoLayoutText{"NoForm", "Message", 113};
@@ -40,6 +39,9 @@ inline constexpr UiTextRef kSheetMisfitText{"NoForm", "Message", 116};
 inline constexpr UiTextRef kSheetFilesWrittenText{"NoForm", "Message", 126, "ds"};
 inline constexpr UiTextRef kSheetNoStudentsText{"NoForm", "Message", 127};
 inline constexpr UiTextRef kSheetFillInSetText{"NoForm", "Message", 128, "d"};
+inline constexpr UiTextRef kChooseAFormText{"NoForm", "Message", 133};
+// The run's files when no program opened the first.
+inline constexpr UiTextRef kSheetFilesUnopenedText{"NoForm", "SheetRunTexts", 0, "ds"};
 
 struct SheetRunInputs {
     SheetContext context; // the answer key included; null when the engine has none

@@ -4,6 +4,8 @@
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
 
+#include "model/ui_text_tables.h"
+
 #include <QApplication>
 #include <QDateTime>
 
@@ -29,6 +31,13 @@ void RunGuard::Busy()
     if (busy_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     busy_ = true;
+}
+
+bool FormChosenOrSaid(bool chosen, QWidget* parent)
+{
+    if (chosen) return true;
+    AppDialogs().showError(parent, toQString(GetText(kChooseAFormText)), toQString(GetText(kSheetWarningCaption)));
+    return false;
 }
 
 void ApplyRunHost(SheetRunInputs& in, const std::filesystem::path& logFolder, const ListRegistry* lists,

@@ -34,6 +34,10 @@ private:
     bool busy_ = false;
 };
 
+// A sheet command asks for its options only once its tab has a form chosen:
+// false after the box that says a form must be chosen first.
+bool FormChosenOrSaid(bool chosen, QWidget* parent);
+
 // What a tab's host gives every run alike: the report folder, the lists and
 // their chosen students, the stored shift, the clock, the window and the
 // status line, with the app's file opener and dialogs.

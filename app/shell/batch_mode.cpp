@@ -7,6 +7,8 @@
 #include "model/run_log.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "platform/http_client.h"
 #include "scanning/scanner_reading.h"
@@ -19,15 +21,30 @@
 #include <QEventLoop>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace zembrik {
 namespace {
 
-void Say(std::ostream& out, const char* consoleText, const char* logText)
+// The one writer of a batch run's lines: the console gets the text as it
+// is printed, the run log each of its lines without the line ends and the
+// blanks around them (nothing while the log is not open).
+void Say(std::ostream& out, std::string_view text)
 {
-    out << consoleText << std::flush;
-    if (logText != nullptr) WriteRunLog(logText);
+    out << text << std::flush;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string_view::npos) {
+            line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+            WriteRunLog(line);
+        }
+        at = end + 1;
+    }
 }
 
 std::unique_ptr<ServiceStats> BatchStats(const BatchStatistics& statistics, ReadingCounters& counters)
@@ -94,7 +111,7 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     if (batch.passwordIndex > 0 && batch.passwordIndex < argc) BlankArgument(argv[batch.passwordIndex]);
     args.clear();
     if (CheckBatchArgs(batch) != BatchArgsCheck::Ok) {
-        Say(out, "Parameters mismatch !!!, exiting\n", nullptr);
+        Say(out, "Parameters mismatch !!!, exiting\n");
         return kBatchParametersMismatch;
     }
 
@@ -131,13 +148,13 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     const LoginResult result = session.BatchLogin(batch.user, batch.password, reason);
 
     (void)OpenRunLog(env.workFolder.empty() ? std::filesystem::path(".") : env.workFolder);
-    Say(out, "Starting processing command ... \n", "Starting processing command ...");
+    Say(out, "Starting processing command ... \n");
     if (result != LoginResult::LoginOk) {
-        Say(out, "Login failed !!!, exiting\n", "Login failed !!!, exiting");
+        Say(out, "Login failed !!!, exiting\n");
         CloseRunLog();
         return kBatchLoginFailed;
     }
-    Say(out, "Login Successful ... \n", "Login Successful ...");
+    Say(out, "Login Successful ... \n");
     statistics.user = &session.CurrentUser;
     return ReadBatchFolder(argc, argv, out, batch.folder, statistics);
 }
@@ -150,6 +167,14 @@ int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_vie
     std::unique_ptr<QCoreApplication> ownApp;
     if (QCoreApplication::instance() == nullptr) ownApp = std::make_unique<QCoreApplication>(argc, argv);
     const std::string folderUtf8 = Utf16ToUtf8(folder);
+    const std::filesystem::path scanFolder(std::u8string(folderUtf8.begin(), folderUtf8.end()));
+    // A mistyped folder is named as such, not taken for one without scans.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(scanFolder, ec)) {
+        Say(out, Utf16ToUtf8(FormatUiText(GetText(kBatchNoFolderText), {std::u16string(folder)})) + "\n");
+        CloseRunLog();
+        return kBatchNoFolder;
+    }
     initialize_scanner_handle();
     int exitCode = 0;
     {
@@ -162,19 +187,17 @@ int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_vie
         host.counters = &counters;
         host.clock = statistics.clock;
         if (stats != nullptr) host.startStatsUpload = [&stats] { stats->StartSendStatsThread(); };
-        host.console = [&out](const std::string& text) { out << text << std::flush; };
+        host.console = [&out](const std::string& text) { Say(out, text); };
         host.finished = [&loop] { loop.quit(); };
         ScannerReading reading(host);
-        reading.ScanFolder = std::filesystem::path(std::u8string(folderUtf8.begin(), folderUtf8.end()));
+        reading.ScanFolder = scanFolder;
         const int count = reading.StartBatchFolderReading();
         if (reading.FolderReadingStopped) {
-            Say(out, "No image found !!! exiting\n", "No image found !!! exiting");
+            Say(out, "No image found !!! exiting\n");
             CloseRunLog();
             exitCode = kBatchNoImage;
         } else {
-            const std::string counted = std::to_string(count);
-            out << "Starting image processing " << counted << " files found \n" << std::flush;
-            WriteRunLog("Starting image processing " + counted + " files found");
+            Say(out, "Starting image processing " + std::to_string(count) + " files found \n");
             // The last completion prints the end lines, closes the run log and quits.
             loop.exec();
         }

@@ -7,6 +7,8 @@
 
 #include "web/service_endpoint.h"
 
+#include "model/store_status.h"
+
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -17,7 +19,11 @@ enum BatchExit : int {
     kBatchParametersMismatch = 2,
     kBatchLoginFailed = 3,
     kBatchNoImage = 4,
+    kBatchNoFolder = 5,
 };
+
+// The line that names a -d folder that is not there ("NoForm","BatchRunTexts",0).
+inline constexpr UiTextRef kBatchNoFolderText{"NoForm", "BatchRunTexts", 0, "s"};
 
 struct BatchEnvironment {
     std::filesystem::path workFolder;
@@ -55,8 +61,8 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
 // After the login: reads every JPEG file of `folder` through the scanner
 // road with the engine's handle of the working directory, printing the
 // progress. The run's end starts the statistics post, which the exit right
-// after ends (it waits for no reply). 0 after the run, kBatchNoImage when
-// there was none.
+// after ends (it waits for no reply). 0 after the run, kBatchNoFolder when
+// `folder` is no folder, kBatchNoImage when it holds no scan.
 int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_view folder,
                     const BatchStatistics& statistics = {});
 

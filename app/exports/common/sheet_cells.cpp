@@ -1,6 +1,7 @@
 #include "exports/common/sheet_cells.h"
 
 #include "model/utf.h"
+#include "report_model/result_trees.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,12 @@ namespace zembrik {
 std::uint32_t SheetColour(FrameColor c)
 {
     return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
+}
+
+bool TreeShowsARow(const FrameModel& frame)
+{
+    const std::vector<bool> shown = VisibleTreeNodes(frame);
+    return std::any_of(shown.begin(), shown.end(), [](bool b) { return b; });
 }
 
 std::u16string CaptionOf(const FrameModel& frame, std::string_view item)

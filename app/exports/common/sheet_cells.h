@@ -26,6 +26,11 @@ inline constexpr int kAlignTop = -4160;
 // A frame colour as the workbook takes it (0xRRGGBB).
 std::uint32_t SheetColour(FrameColor c);
 
+// Whether a result tree's frame shows a row: one that shows none (an exam
+// without topics) would print a page of its heading alone, so it gets no
+// sheet.
+bool TreeShowsARow(const FrameModel& frame);
+
 // The caption of a frame's item; empty when the frame has none of that name.
 std::u16string CaptionOf(const FrameModel& frame, std::string_view item);
 // The chosen item of a combo box; empty without one.

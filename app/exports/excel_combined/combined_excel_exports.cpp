@@ -34,15 +34,13 @@ FrameClassWriter Sheet(const char* cls, void (*write)(ExcelExportContext&, const
     return {cls, [write, finish](ExcelExportContext& ctx, const FrameModel& f) { write(ctx, f, finish); }, false};
 }
 
-// The score list's trees: one that shows no row (an exam without topics)
-// would print a page of its heading alone, so it gets no sheet; the sheet
+// The score list's trees: one that shows no row gets no sheet; the sheet
 // before it is finished all the same.
 FrameClassWriter TreeSheet(const char* cls, void (*write)(ExcelExportContext&, const FrameModel&, bool))
 {
     return {cls,
             [write](ExcelExportContext& ctx, const FrameModel& f) {
-                const std::vector<bool> shown = VisibleTreeNodes(f);
-                if (std::any_of(shown.begin(), shown.end(), [](bool b) { return b; }))
+                if (TreeShowsARow(f))
                     write(ctx, f, true);
                 else if (ctx.sheet != nullptr)
                     ctx.FinishSheetLayout(*ctx.sheet, kAlignCentre, true);

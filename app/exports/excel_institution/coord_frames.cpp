@@ -23,6 +23,7 @@ constexpr UiTextRef kSubsectCount{"ShowSubsectResultsFrm", "ListColumn", 0};
 
 void WriteCoordComparison(SheetExport& x, const FrameModel& frame)
 {
+    if (!TreeShowsARow(frame)) return;
     const bool topics = frame.className == frame_class::kShowCoordCompTopicResultsFrm;
     static const GridModel kNone;
     const GridModel* found = frame.grid(topics ? "TopicResultsGrid" : "SubsectResultsGrid");

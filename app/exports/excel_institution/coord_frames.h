@@ -8,7 +8,8 @@
 
 namespace zembrik {
 
-// Writes the comparison frame of either class.
+// Writes the comparison frame of either class on a sheet of its own; none
+// for a tree that shows no row.
 void WriteCoordComparison(SheetExport& x, const FrameModel& frame);
 
 } // namespace zembrik

@@ -36,6 +36,11 @@ void LabelRow(Worksheet& sheet, int row, const LabelBlocks& k, bool firstAlone, 
     right.horizontal = kAlignRight;
     MergedLabelBlock(sheet, row, k.e, row, k.f, t3, CellAs::Text, right);
     MergedLabelBlock(sheet, row, k.g, row, k.h, t4, CellAs::Text);
+    // The columns below fit the list's figures, not these texts: a date cut
+    // to "22:13:2" tells nothing.
+    for (const auto& [first, last] : {std::pair{k.c, k.d}, {k.e, k.f}, {k.g, k.h}})
+        sheet.keepTextWhole({row, first, row, last});
+    if (!firstAlone) sheet.keepTextWhole({row, k.a, row, k.b});
 }
 
 int LessonColumnsOf(const Exam& exam)

@@ -28,6 +28,7 @@ bool IsGroupComparisonClass(std::string_view c)
 
 void WriteGroupComparisonFrame(ExcelRun& run, const FrameModel& frame)
 {
+    if (!TreeShowsARow(frame)) return;
     const bool topics = IsTopicFrame(frame.className);
     const bool coordinator = IsCoordinatorFrame(frame.className);
     const char* form = topics ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";

@@ -11,7 +11,8 @@ namespace zembrik {
 // Whether the class is one of the four comparison frames.
 bool IsGroupComparisonClass(std::string_view className);
 
-// Appends the sheet (it stays the current one; run.row below its last row).
+// Appends the sheet (it stays the current one; run.row below its last row);
+// none for a tree that shows no row.
 void WriteGroupComparisonFrame(ExcelRun& run, const FrameModel& frame);
 
 } // namespace zembrik

@@ -10,6 +10,7 @@ QImage StudentTreeIcon(int index) { return index >= 1 && index <= 7 ? TreeIconIm
 
 void WriteResultTreeSheet(ExcelRun& run, const FrameModel& frame, std::u16string_view studentPart)
 {
+    if (!TreeShowsARow(frame)) return;
     const bool topics = frame.className == frame_class::kShowTopicResultsFrm;
     const char* form = topics ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";
     static const GridModel none;

@@ -9,7 +9,8 @@
 namespace zembrik {
 
 // Appends the sheet (it stays the current one) for a frame_class::kShowSubsectResultsFrm
-// or frame_class::kShowTopicResultsFrm frame, named `studentPart` and the kind's suffix.
+// or frame_class::kShowTopicResultsFrm frame, named `studentPart` and the kind's suffix;
+// none for a tree that shows no row.
 void WriteResultTreeSheet(ExcelRun& run, const FrameModel& frame, std::u16string_view studentPart);
 
 // The student trees' node pictures: icons 1 to 7, none for the others.

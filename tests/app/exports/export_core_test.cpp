@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -36,7 +38,33 @@
 #include <vector>
 
 namespace zembrik {
+// A full disk for the workbook library: while it is on, every stdio write
+// of the process fails as a full disk does. Defined here, it comes before
+// the C library's for the libraries the test loads.
+bool gDiskFull = false;
+} // namespace zembrik
+
+extern "C" std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream)
+{
+    using Write = std::size_t (*)(const void*, std::size_t, std::size_t, std::FILE*);
+    static const Write system = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "fwrite"));
+    if (zembrik::gDiskFull) {
+        errno = ENOSPC;
+        return 0;
+    }
+    return system(data, size, count, stream);
+}
+
+namespace zembrik {
 namespace {
+
+class DiskFull {
+public:
+    DiskFull() { gDiskFull = true; }
+    ~DiskFull() { gDiskFull = false; }
+    DiskFull(const DiskFull&) = delete;
+    DiskFull& operator=(const DiskFull&) = delete;
+};
 
 std::tm Noon()
 {
@@ -222,6 +250,28 @@ TEST_F(ExportFinish, TheSystemsReasonIsGivenInTheLanguagesWords)
                 << text.toStdString();
         }
         EXPECT_EQ(text.count(QString::fromStdString(out.path.string())), 1);
+    }
+}
+
+// A disk that fills while a workbook is written is said in the language's
+// words, as for a PDF, never as the zip library's English.
+TEST_F(ExportFinish, AFullDiskDuringAWorkbookIsSaidInTheLanguagesWords)
+{
+    for (const Family& f : Families()) {
+        if (std::string_view(f.name).rfind("Excel", 0) != 0) continue;
+        SCOPED_TRACE(f.name);
+        const std::size_t boxes = dialogs.shown().size();
+        ExportOutcome out;
+        {
+            const DiskFull full;
+            out = f.run(env);
+        }
+        EXPECT_TRUE(out.failed);
+        EXPECT_FALSE(std::filesystem::exists(out.path));
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        const QString text = dialogs.shown().back().text;
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\n") + Marker("ExportFailureReasons", 2))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("ZIP"))) << text.toStdString();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <memory>
 #include <set>
 
 namespace zembrik {
@@ -74,12 +75,18 @@ std::vector<const FrameModel*> Models(const StackedPage& page)
     return out;
 }
 
+bool IsTree(const FrameModel& f)
+{
+    const std::string& c = f.className;
+    return c == "TShowTopicResultsFrm" || c == "TShowSubsectResultsFrm" || c == "TShowSchoolCompTopicResultsFrm" ||
+           c == "TShowSchoolCompSubsectResultsFrm";
+}
+
+// Title blocks, and trees that show a row.
 bool OpensSheet(const FrameModel& f)
 {
     const std::string& c = f.className;
-    return c == "TReportsHdrFrm" || c == "TStReportsHdrFrm" || c == "TShowTopicResultsFrm" ||
-           c == "TShowSubsectResultsFrm" || c == "TShowSchoolCompTopicResultsFrm" ||
-           c == "TShowSchoolCompSubsectResultsFrm";
+    return c == "TReportsHdrFrm" || c == "TStReportsHdrFrm" || (IsTree(f) && TreeShowsARow(f));
 }
 
 std::u16string Caption(const FrameModel& f, const char* item) { return f.item(item)->caption; }
@@ -204,6 +211,29 @@ TEST_F(Bundle, EverySectionStudentAndTreeGetsItsSheetInPageOrder)
             }
         }
     }
+}
+
+// A tree that shows no row (an exam without topics) would print a page of
+// its headings alone: it gets no sheet, and the title blocks keep theirs.
+TEST_F(Bundle, ATreeThatShowsNoRowGetsNoSheet)
+{
+    const StackedPage built = page(twice);
+    std::vector<const FrameModel*> frames = Models(built);
+    std::vector<std::unique_ptr<FrameModel>> emptied;
+    std::size_t titles = 0, trees = 0;
+    for (const FrameModel*& f : frames) {
+        if (f->className == "TReportsHdrFrm" || f->className == "TStReportsHdrFrm") ++titles;
+        if (!IsTree(*f)) continue;
+        ++trees;
+        emptied.push_back(std::make_unique<FrameModel>(*f));
+        emptied.back()->tree.clear();
+        f = emptied.back().get();
+    }
+    ASSERT_GT(trees, 0u);
+    ExcelExportEnv e = env(twice);
+    ExcelRun run(e, log / "bundle.xlsx");
+    WriteSchoolBundle(run, frames);
+    EXPECT_EQ(run.book->sheetCount(), titles);
 }
 
 // The four-test national list: the group averages in columns 1-16 and the

@@ -401,11 +401,13 @@ TEST_F(DownloadedTabsTest, LastChoiceOnAnyTabWins)
     EXPECT_EQ(choice_.HavremontFormMarkFrame, (SheetRect{82, 338, 2317, 2898}));
 }
 
-// The maker's run writes nothing when its tab has no picture to fill: no
-// model chosen here (the code came from another tab), no downloaded list, or
-// a downloaded name outside the folder. The message names what is missing.
+// The maker's run writes nothing when its tab has no picture to fill. No
+// model chosen here (the code came from another tab, or none anywhere) or
+// no downloaded list: the options are not asked for and the box says a form
+// must be chosen. A downloaded name outside the folder is named.
 TEST_F(DownloadedTabsTest, MakersRunWithoutItsPictureWritesNothing)
 {
+    const test::TurkishTexts texts;
     ScriptedDialogs dialogs;
     SetAppDialogs(&dialogs);
     QWidget page;
@@ -418,11 +420,12 @@ TEST_F(DownloadedTabsTest, MakersRunWithoutItsPictureWritesNothing)
     struct Row {
         const MaskFormVectors* forms;
         int index;
-        const char* named;
+        int code;          // as the last choice left it
+        const char* named; // null: no dialog, the box asks for a form
     };
-    for (const Row& r : {Row{&forms_.masks, 0, "HavremontFormSelect"}, Row{&none, 0, "HavremontFormSelect"},
-                         Row{&outside, 1, "../secret.png"}}) {
-        SCOPED_TRACE(r.named);
+    for (const Row& r : {Row{&forms_.masks, 0, 'D', nullptr}, Row{&none, 0, 'F', nullptr},
+                         Row{&forms_.masks, 0, kNoSheetModel, nullptr}, Row{&outside, 1, 'F', "../secret.png"}}) {
+        SCOPED_TRACE(std::to_string(r.index) + " " + std::to_string(r.code));
         QWidget tabPage;
         HavremontFormsTabHost host;
         host.page = &tabPage;
@@ -437,7 +440,7 @@ TEST_F(DownloadedTabsTest, MakersRunWithoutItsPictureWritesNothing)
         HavremontFormsTab tab(host);
         FillDownloadedFormSelects(tab.HavremontFormSelect, nullptr, TemplateFormVectors{*r.forms, {}});
         tab.HavremontFormSelect->setCurrentIndex(r.index);
-        choice_.SheetFormType = 'D'; // as another tab left it
+        choice_.SheetFormType = r.code;
         bool asked = false;
         tab.showDialog = [&asked](PdfOptForm& d) {
             asked = true;
@@ -449,12 +452,15 @@ TEST_F(DownloadedTabsTest, MakersRunWithoutItsPictureWritesNothing)
         };
         const std::size_t before = dialogs.shown().size();
         tab.PDFHavremontFormBtn->click();
-        EXPECT_TRUE(asked);
+        EXPECT_EQ(asked, r.named != nullptr);
         EXPECT_TRUE(tab.lastRun().files.empty());
         EXPECT_TRUE(fs::is_empty("log"));
         ASSERT_EQ(dialogs.shown().size(), before + 1);
-        EXPECT_TRUE(dialogs.shown().back().text.endsWith(QString::fromUtf8(r.named)))
-            << dialogs.shown().back().text.toStdString();
+        const QString text = dialogs.shown().back().text;
+        if (r.named == nullptr)
+            EXPECT_EQ(text, QString::fromStdU16String(GetText(kChooseAFormText)));
+        else
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(r.named))) << text.toStdString();
     }
     SetAppDialogs(nullptr);
 }

@@ -51,6 +51,7 @@ protected:
         host.collectStudentIds = [] { return std::vector<int>{}; };
         tab_ = std::make_unique<MyFormsTab>(host);
         tab_->showDialog = [this](PdfOptForm& d) {
+            ++dialogsShown_;
             dialogLocked_ = !d.HighResCheck->isEnabled() && !d.DoublePP->isEnabled();
             d.CopyCount->setValue(2);
             return true;
@@ -75,6 +76,7 @@ protected:
     RecordingFileOpener opener_;
     ScriptedDialogs dialogs_;
     bool dialogLocked_ = false;
+    int dialogsShown_ = 0;
     int keySheetRuns_ = 0;
     std::unique_ptr<MyFormsTab> tab_;
 };
@@ -120,27 +122,32 @@ TEST_F(MyFormsTabTest, BlankPdfOfTheChosenModelOrARefusal)
     EXPECT_EQ(run.sections, 2);
     ASSERT_EQ(opener_.opened.size(), 1u);
 
-    // The code of another tab's model with "---" here: no picture of ours.
+    // The code of another tab's model with "---" here: no picture of ours,
+    // so no options either; the box asks for a form.
     tab_->MyFormSelect->setCurrentIndex(0);
     choice_.SheetFormType = 'C';
+    const int shown = dialogsShown_;
+    const std::size_t boxes = dialogs_.shown().size();
     tab_->MyFormPDFBtnClick();
+    EXPECT_EQ(dialogsShown_, shown);
     EXPECT_TRUE(tab_->lastBlankRun().file.empty());
-    EXPECT_NE(QString::fromStdU16String(tab_->lastBlankRun().message).toStdString().find("MyFormSelect"),
-              std::string::npos);
+    ASSERT_EQ(dialogs_.shown().size(), boxes + 1);
+    EXPECT_EQ(dialogs_.shown().back().text, QString::fromStdU16String(GetText(kChooseAFormText)));
     EXPECT_EQ(opener_.opened.size(), 1u);
 }
 
 // The pre-filled run needs this tab's own model: with "---" here and a
-// code from another tab it refuses, naming the list; with no student it says
-// so, writing nothing.
+// code from another tab it asks for a form before any options; with no
+// student it says so, writing nothing.
 TEST_F(MyFormsTabTest, PreFilledRunNeedsTheTabsOwnModel)
 {
     tab_->MyFormSelect->setCurrentIndex(0);
     choice_.SheetFormType = 'C';
     tab_->PDFMyFormBtnClick();
-    EXPECT_NE(QString::fromStdU16String(tab_->lastRun().message).toStdString().find("MyFormSelect"), std::string::npos);
+    EXPECT_EQ(dialogsShown_, 0);
     EXPECT_TRUE(tab_->lastRun().files.empty());
     ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown().back().text, QString::fromStdU16String(GetText(kChooseAFormText)));
 
     tab_->MyFormSelect->setCurrentIndex(1);
     tab_->PDFMyFormBtnClick();

@@ -165,12 +165,13 @@ TEST_F(OurFormsRunTest, TestDataButtonWritesAPictureAStudent)
     EXPECT_EQ(tab.OurFormImagePreview->image().size(), QSize(2480, 3508));
 }
 
-// Without a template on this tab the runs write nothing and the message
-// names what is missing: "---" while another tab's code is chosen, no
-// downloaded list, a downloaded name outside the folder. With no model
-// chosen anywhere nothing is asked at all.
+// Without a template on this tab the runs write nothing. With none chosen
+// here ("---" while another tab's code is chosen, no downloaded list, no
+// model anywhere) the options are not asked for and the box says a form
+// must be chosen; a downloaded name outside the folder is named after them.
 TEST_F(OurFormsRunTest, RunsWithoutTheTabsTemplateWriteNothing)
 {
+    const test::TurkishTexts texts;
     GenericFormVectors outside;
     outside.push(50, 0, u"Kaçak", u"../secret.png", true);
     const GenericFormVectors none;
@@ -178,17 +179,17 @@ TEST_F(OurFormsRunTest, RunsWithoutTheTabsTemplateWriteNothing)
         const GenericFormVectors* forms;
         int index;
         int code;          // as the last choice left it
-        const char* named; // null: no dialog, no message
+        const char* named; // null: no dialog, the box asks for a form
     };
     const Row rows[] = {
-        {&forms_, 0, 'D', "OurFormSelect"},
-        {&none, 0, 'F', "OurFormSelect"},
+        {&forms_, 0, 'D', nullptr},
+        {&none, 0, 'F', nullptr},
         {&outside, 1, 'F', "../secret.png"},
         {&forms_, 0, kNoSheetModel, nullptr},
     };
     for (const Row& r : rows)
         for (const bool testData : {false, true}) {
-            SCOPED_TRACE(std::string(r.named ? r.named : "no model") + (testData ? " test data" : " pdf"));
+            SCOPED_TRACE(std::to_string(r.index) + " " + std::to_string(r.code) + (testData ? " test data" : " pdf"));
             QWidget page;
             OurFormsTabHost host = Host(r.forms);
             host.page = &page;
@@ -204,13 +205,13 @@ TEST_F(OurFormsRunTest, RunsWithoutTheTabsTemplateWriteNothing)
             EXPECT_TRUE(LogEntries().empty());
             EXPECT_TRUE(tab.lastRun().files.empty());
             EXPECT_TRUE(tab.lastTestData().pictures.empty());
+            ASSERT_EQ(dialogs_.shown().size(), before + 1);
+            const QString text = dialogs_.shown().back().text;
             if (!r.named) {
-                EXPECT_EQ(dialogs_.shown().size(), before);
+                EXPECT_EQ(text, QString::fromStdU16String(GetText(kChooseAFormText)));
                 continue;
             }
-            ASSERT_EQ(dialogs_.shown().size(), before + 1);
-            EXPECT_TRUE(dialogs_.shown().back().text.endsWith(QString::fromUtf8(r.named)))
-                << dialogs_.shown().back().text.toStdString();
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(r.named))) << text.toStdString();
         }
 }
 

@@ -301,14 +301,20 @@ TEST_F(SheetRunTest, NoViewerShowsTheMessageOncePerRun)
     in.studentIds = roster.studentIds;
     opener_.answer = false;
     const SheetRunResult result = RunSheetBatches(in);
-    EXPECT_EQ(result.files.size(), 2u);
+    ASSERT_EQ(result.files.size(), 2u);
+    // The status line agrees with the box: the files are written, none open.
+    const std::u16string written = u"2 PDF dosyası " + (work_ / "log").u16string() + u" klasörüne yazıldı.";
+    EXPECT_EQ(result.status, written);
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), written);
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     // The sheets are made: an information box, not an error, names the first file.
     EXPECT_TRUE(dialogs_.shown()[0].information);
     EXPECT_EQ(dialogs_.shown()[0].text, QStringLiteral("PDF dosyasını açacak bir program bulunamadı; dosya log "
                                                        "klasörüne yazıldı.\n\n") +
                                             NativePath(result.files.front()));
-    EXPECT_EQ(dialogs_.shown()[0].caption.toStdString(), "Onay");
+    // Titled as the exports' boxes that say the same.
+    EXPECT_EQ(dialogs_.shown()[0].caption.toStdString(), "Bilgi");
 }
 
 TEST_F(SheetRunTest, StudentsWhoseFieldsDoNotFitAreNamedAtTheEnd)

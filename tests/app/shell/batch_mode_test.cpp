@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -111,6 +112,19 @@ protected:
         return s.str();
     }
 
+    // The run log's entries, without their time stamps and run headers.
+    std::vector<std::string> RunLogEntries() const
+    {
+        std::vector<std::string> entries;
+        std::istringstream in(RunLog());
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t at = line.find(" : ");
+            if (at == std::string::npos || line.find(kRunLogHeader) != std::string::npos) continue;
+            entries.push_back(line.substr(at + 3));
+        }
+        return entries;
+    }
+
     test::TempWorkDir dir;
     test::FakeService service;
     std::string passwordSeen;
@@ -143,6 +157,7 @@ TEST_F(BatchRun, EachLoginOutcomeGivesItsLinesAndExitCode)
         std::filesystem::remove(dir.path() / kRunLogName);
         ClearUsers(Lists());
         if (c.cachedScanner >= 0) CacheUser(c.cachedScanner, c.cachedAdvanced, c.cachedDays);
+        std::filesystem::create_directories(dir.path() / "in");
         service.reachable = c.reachable;
         service.xml = c.reply;
         std::string out;
@@ -228,6 +243,17 @@ TEST_F(BatchRun, LinesInTheUsersLanguageAndEveryRunInTheLog)
         }
     EXPECT_EQ(record, "# junk/fake.jpg: 100 bayt, boyut s\u0131n\u0131r\u0131 110 KiB (scannerFileK) alt\u0131nda; "
                       "okunmad\u0131\n");
+    // Every line of the console, in the run log once, in its order.
+    std::vector<std::string> printed;
+    for (std::size_t at = 0; at < out.size();) {
+        std::size_t end = out.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos) printed.push_back(line.substr(first, line.find_last_not_of(' ') - first + 1));
+        at = end + 1;
+    }
+    EXPECT_EQ(RunLogEntries(), printed) << RunLog();
 
     const std::string firstRun = RunLog();
     EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), kBatchNoImage) << out;
@@ -315,6 +341,42 @@ TEST_F(BatchRun, TheRunsEndStartsTheStatisticsPostAndTheExitEndsIt)
     EXPECT_LE(stats.log().size(), 1u);
 }
 
+// A -d that names no folder is said so, with an exit code of its own; a
+// folder without a scan is the other answer.
+TEST_F(BatchRun, AMissingFolderIsNamedAndEndsWithItsOwnCode)
+{
+    CacheUser(1, 1, 36500);
+    std::filesystem::create_directories(dir.path() / "empty");
+    std::ofstream(dir.path() / "plain.txt") << "x";
+    service.reachable = false;
+    struct Case {
+        const char* folder;
+        int exitCode;
+        std::string lastLine;
+    } cases[] = {
+        {"missing", kBatchNoFolder, "BatchRunTexts.0 missing\n"},
+        {"plain.txt", kBatchNoFolder, "BatchRunTexts.0 plain.txt\n"},
+        {"empty", kBatchNoImage, "No image found !!! exiting\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::remove(dir.path() / kRunLogName);
+        // The marker language's line, with the folder for its %s.
+        test::WriteText(dir.path() / "db" / "Language_tr.xml",
+                        "<Zembrik><Language><Form><Encoding>utf-8</Encoding><Name>NoForm</Name><Caption/>"
+                        "<Object><Name>BatchRunTexts</Name><Caption>BatchRunTexts.0 %s</Caption></Object>"
+                        "</Form></Language></Zembrik>");
+        std::string out;
+        EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", c.folder}, out), c.exitCode) << out;
+        InstallTextTables(nullptr);
+        EXPECT_TRUE(out.ends_with("Login Successful ... \n" + c.lastLine)) << out;
+        const std::vector<std::string> entries = RunLogEntries();
+        ASSERT_FALSE(entries.empty()) << RunLog();
+        EXPECT_EQ(entries.back() + "\n", c.lastLine) << RunLog();
+    }
+    EXPECT_NE(kBatchNoFolder, kBatchNoImage);
+}
+
 TEST_F(BatchRun, MissingSwitchEndsBeforeTheRunLog)
 {
     std::string out;
@@ -335,6 +397,7 @@ TEST_F(BatchRun, RealClientUsesTheEndpointOfTheDbFolder)
     argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::filesystem::create_directories(dir.path() / "in");
     HttpClient client(LoginHttpOptions());
     BatchEnvironment env;
     env.workFolder = dir.path();

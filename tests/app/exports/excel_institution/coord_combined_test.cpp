@@ -168,22 +168,28 @@ TEST_F(Texts, ComparisonSheetIndentsVisibleNodesByLevel)
     EXPECT_DOUBLE_EQ(s.margins().right, 0.1);
 }
 
-TEST_F(Texts, EmptyTreeAndNoSchoolsGiveTheTitleAlone)
+// A tree that shows no row would print its heading alone: no sheet. Without
+// schools the overall column stands alone after the count.
+TEST_F(Texts, AnEmptyTreeGetsNoSheetAndNoSchoolsLeaveTheOverallColumn)
 {
     Workbook book;
     SheetExport x = test::ExportInto(book, false);
     WriteCoordComparison(x, Comparison("TShowCoordCompSubsectResultsFrm", {}, 0));
-    WriteCoordComparison(x, Comparison("TShowCoordCompSubsectResultsFrm", {}, 0));
+    EXPECT_EQ(book.sheetCount(), 0u);
+    EXPECT_EQ(x.sheet, nullptr);
+    const std::vector<Node> one{{0, u"Kök [3]", -1, true}};
+    WriteCoordComparison(x, Comparison("TShowCoordCompSubsectResultsFrm", one, 0));
+    WriteCoordComparison(x, Comparison("TShowCoordCompSubsectResultsFrm", one, 0));
     ASSERT_EQ(book.sheetCount(), 2u);
     const Worksheet& s = book.sheet(0);
     EXPECT_EQ(s.name(), u"Misc 36");
     EXPECT_NE(book.sheet(1).name(), u"Misc 36");
-    EXPECT_EQ(x.row, 3);
+    EXPECT_EQ(x.row, 4);
     EXPECT_EQ(TextAt(s, 1, 1), u"ShowSubsectResultsFrm 7");
     EXPECT_EQ(TextAt(s, 1, 10), u"Genel");
     EXPECT_TRUE(s.style(1, 10).bold);
     EXPECT_FALSE(s.style(1, 11).bold);
-    EXPECT_EQ(s.usedArea().lastRow, 2);
+    EXPECT_EQ(s.usedArea().lastRow, 3);
 }
 
 FrameModel CombinedTitle(std::u16string schoolClass)

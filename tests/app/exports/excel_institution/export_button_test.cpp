@@ -119,9 +119,13 @@ TEST_F(ExportButton, InstitutionReportBecomesOneSheetPerSectionAndComparison)
     show(15);
     const std::vector<const FrameModel*> frames = page();
     ASSERT_FALSE(frames.empty());
+    // A comparison that shows no row gets no sheet.
+    const auto opensSheet = [](const FrameModel& f) {
+        return f.className == "TReportsHdrFrm" || (f.className.starts_with("TShowCoordComp") && TreeShowsARow(f));
+    };
     std::vector<const FrameModel*> sheetStarts;
     for (const FrameModel* f : frames)
-        if (f->className == "TReportsHdrFrm" || f->className.starts_with("TShowCoordComp")) sheetStarts.push_back(f);
+        if (opensSheet(*f)) sheetStarts.push_back(f);
     ASSERT_GE(sheetStarts.size(), 3u);
 
     statuses.clear();
@@ -153,7 +157,7 @@ TEST_F(ExportButton, InstitutionReportBecomesOneSheetPerSectionAndComparison)
             const int valueCol = f->fields.Kind == 10 ? 2 : 3;
             EXPECT_EQ(r.cell(sheet, 4, valueCol).text, f->item("SchoolClassName")->caption) << sheet;
             row = f->fields.Kind == 14 ? 6 : 5;
-        } else if (f->className.starts_with("TShowCoordComp")) {
+        } else if (opensSheet(*f)) {
             ++sheet;
             ASSERT_TRUE(r.openSheet(sheet).empty());
             const GridModel& g = f->grids.front();

@@ -3,6 +3,7 @@
 
 #include "sheet_fixtures.h"
 
+#include "exports/common/sheet_cells.h"
 #include "exports/excel_institution/report_workbooks.h"
 #include "exports/excel_institution/section_sheets.h"
 
@@ -106,6 +107,31 @@ TEST(SectionSheets, ScoresSectionSpansTheLessonColumnsAndKeepsItsLabelBlocks)
     WriteSectionHeaderSheet(x, Header(14));
     EXPECT_EQ(x.lessonCols, 8);
     EXPECT_EQ(x.lastCol, 19);
+}
+
+// The list's figures leave its columns narrow; the date above them still
+// prints whole once the workbook is set up for printing.
+TEST(SectionSheets, TheDateBlockKeepsRoomForItsWholeText)
+{
+    OwnedExam three({2, 0, 1});
+    Workbook book;
+    SheetExport x = test::ExportInto(book, false);
+    x.exam = three.exam;
+    FrameModel title = Header(14);
+    title.item("ExamDate")->caption = u"23.11.2023 22:13:20";
+    WriteSectionHeaderSheet(x, title);
+    Worksheet& s = book.sheet(0);
+    for (int c = 12; c <= 17; ++c) s.column(c).setColumnWidth(3);
+    s.cell(6, 17).setNumber(8.5);
+    SetUpPrinting(book);
+    ASSERT_TRUE(Merged(s, 3, 14, 3, 16));
+    // A column is as wide as so many digits: the block holds the date's 14.
+    double digits = 0;
+    for (int c = 14; c <= 16; ++c) digits += s.columnWidth(c).value_or(0);
+    EXPECT_GE(digits, 14.0);
+    // Only the block's last column grows.
+    EXPECT_EQ(s.columnWidth(14), 3);
+    EXPECT_EQ(s.columnWidth(15), 3);
 }
 
 TEST(SectionSheets, StatisticsAndDifficultySectionsTakeTenColumns)
