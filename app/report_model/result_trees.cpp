@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -330,7 +331,7 @@ void ResultTree::ApplyDepth(FrameModel& frame, int d) const
     for (std::size_t i = 0; i < nodes.size() && i < info.size(); ++i) {
         if (!info[i].hasChildren) continue;
         const bool open = nodes[i].level < d;
-        if (nodes[i].expanded != open) frame.tree[i].expanded = open;
+        if (nodes[i].expanded != open) frame.tree.edit(i, [open](TreeNodeModel& n) { n.expanded = open; });
     }
 }
 
@@ -346,7 +347,7 @@ void ResultTree::TrackBarChange(FrameModel& frame, int position)
 void ResultTree::NodeExpansionChanged(FrameModel& frame, int node, bool expanded)
 {
     if (node < 0 || node >= static_cast<int>(frame.tree.size())) return;
-    frame.tree[static_cast<std::size_t>(node)].expanded = expanded;
+    frame.tree.edit(static_cast<std::size_t>(node), [expanded](TreeNodeModel& n) { n.expanded = expanded; });
     if (RedrawOnExpand) RedrawGrid(frame);
 }
 
@@ -409,7 +410,7 @@ void ResultTree::FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node) co
 void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
 {
     if (exam == nullptr || sheet == nullptr) return;
-    const AnswerKey* key = KeyOfSet(exam, sheet->Set);
+    const AnswerKey* key = KeyOfSet(exam, set);
     if (key == nullptr) return;
     const int i = question - 1;
     const auto at = [i](std::u16string_view t) {
@@ -560,9 +561,10 @@ void ShapeStudentTree(ResultTreeFrame& out, const Exam* exam, const ExamTreeMap*
 struct StudentTreeCache::Kind {
     const Exam* exam = nullptr;
     const ExamTreeMap* map = nullptr;
+    std::uint64_t mapRevision = 0; // of the map everything below is made from
     TreeFrameOptions options;
     int nodes = 0;
-    std::unordered_map<int, ResultTreeFrame> shapes; // by booklet
+    std::map<std::pair<int, int>, ResultTreeFrame> shapes; // by booklet and depth
     // The group columns are of this sitting's evaluation.
     const ExamInstance* instance = nullptr;
     decltype(ExamInstance::EvaluatedRevision) evaluated = 0;
@@ -574,13 +576,14 @@ struct StudentTreeCache::Kind {
     const ExamTreeMap* mapOf(TreeMapKind k, const ListRegistry& lists, Exam* e, const TreeFrameOptions& o)
     {
         const ExamTreeMap* inExam = k == TreeMapKind::Subsections ? e->sectionMap : e->topicMap;
-        if (map != nullptr && e == exam && inExam == map && o.userType == options.userType &&
-            o.showClassSchoolSuccess == options.showClassSchoolSuccess)
+        if (map != nullptr && e == exam && inExam == map && inExam->Revision == mapRevision &&
+            o.userType == options.userType && o.showClassSchoolSuccess == options.showClassSchoolSuccess)
             return map;
         *this = Kind{};
         exam = e;
         options = o;
         map = RebuildMap(k, lists, e);
+        mapRevision = map != nullptr ? map->Revision : 0;
         nodes = map != nullptr ? MapNodeCount(map->firstRoot, 1) : 0;
         return map;
     }
@@ -599,7 +602,7 @@ StudentTreeCache::StudentTreeCache() = default;
 StudentTreeCache::~StudentTreeCache() = default;
 
 ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
-                                      const ExamInstance* instance, const Student* student, Scan* sheet, int left,
+                                      const ExamInstance* instance, const Student* student, const Scan* sheet, int left,
                                       int top, int depth, const TreeFrameOptions& options,
                                       const StudentRecordLookup* lookup, StudentTreeCache* cache)
 {
@@ -626,12 +629,14 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
         label();
         return out;
     }
-    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
+    // A sheet without its booklet yet is shown in the one it reads as; the
+    // sheet itself stays as it was read.
+    const int set = sheet->Set != 0 ? sheet->Set : DetectBookletSet(exam, sheet);
     if (shared != nullptr) {
-        auto [it, added] = shared->shapes.try_emplace(sheet->Set);
+        auto [it, added] = shared->shapes.try_emplace({set, depth});
         if (added) {
             it->second = StudentTreeDesign(map, exam, options);
-            ShapeStudentTree(it->second, exam, tm, sheet->Set);
+            ShapeStudentTree(it->second, exam, tm, set);
             // Opened as the cards open it, the cards share its nodes.
             it->second.tree->ApplyDepth(it->second.frame, depth);
         }
@@ -639,13 +644,14 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
         out.tree = std::make_shared<ResultTree>(*it->second.tree);
     } else {
         out = StudentTreeDesign(map, exam, options);
-        ShapeStudentTree(out, exam, tm, sheet->Set);
+        ShapeStudentTree(out, exam, tm, set);
     }
     label();
     FrameModel& f = out.frame;
     ResultTree& rt = *out.tree;
     rt.exam = exam;
     rt.sheet = sheet;
+    rt.set = set;
     const int nodes = shared != nullptr ? shared->nodes : MapNodeCount(tm->firstRoot, 1);
     const RollUps fns = RollUpsOf(map);
     rt.columns.resize(4);

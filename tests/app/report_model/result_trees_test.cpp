@@ -7,7 +7,9 @@
 #include "report_model/frame_rules.h"
 #include "report_model/result_trees.h"
 
+#include "model/exam_links.h"
 #include "model/exam_lookups.h"
+#include "model/record_copies.h"
 #include "model/utf.h"
 #include "scoring/rollups.h"
 #include "scoring/statistics_formulas.h"
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace zembrik {
 namespace {
@@ -518,6 +522,133 @@ TEST_F(TreeFixture, FramesKeepTheirNodesWhenALaterFrameRebuildsTheMap)
     ASSERT_EQ(first.frame.tree.size(), nodes.size());
     for (int r = 0; r < before.rowCount(); ++r)
         for (int c = 0; c < before.colCount(); ++c) EXPECT_EQ(GridOf(first).text(c, r), before.text(c, r));
+}
+
+std::vector<std::u16string> GridTexts(const ResultTreeFrame& t)
+{
+    std::vector<std::u16string> out;
+    const GridModel& g = GridOf(t);
+    for (int r = 0; r < g.rowCount(); ++r)
+        for (int c = 0; c < g.colCount(); ++c) out.emplace_back(g.text(c, r));
+    return out;
+}
+
+// A report build reads the sheets and never writes them: a sheet whose
+// booklet is not known yet is shown in the booklet it reads as, and keeps
+// its Set of 0.
+TEST_F(TreeFixture, TheStudentTreeLeavesItsSheetAsItWasRead)
+{
+    Scan* sh = sheet();
+    ASSERT_NE(sh, nullptr);
+    const Student* st = FindStudent(Lists(), sh->SID);
+    const int read = sh->Set;
+    const int detected = DetectBookletSet(exam, sh);
+    ASSERT_NE(detected, 0);
+    for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
+        sh->Set = detected;
+        const ResultTreeFrame known = FillStudentResultTree(kind, Lists(), exam, instance, st, sh, 0, 0, 2, {8, 1});
+        sh->Set = 0;
+        StudentTreeCache cache;
+        for (StudentTreeCache* c : {static_cast<StudentTreeCache*>(nullptr), &cache}) {
+            const ResultTreeFrame t =
+                FillStudentResultTree(kind, Lists(), exam, instance, st, sh, 0, 0, 2, {8, 1}, nullptr, c);
+            EXPECT_EQ(sh->Set, 0);
+            EXPECT_EQ(GridTexts(t), GridTexts(known));
+        }
+    }
+    sh->Set = read;
+}
+
+// The cards of a build share the nodes of their booklet's tree opened to
+// their depth; a card of another depth gets the tree opened to its own.
+TEST_F(TreeFixture, CardsOfOneBookletAndDepthShareTheirNodes)
+{
+    std::vector<std::pair<const Student*, Scan*>> sitters;
+    for (Scan* s = instance->scans.head; s != nullptr && sitters.size() < 4; s = s->next)
+        if (const Student* st = FindStudent(Lists(), s->SID); st != nullptr && FindEval(instance, s->SID) != nullptr &&
+                                                              (sitters.empty() || s->Set == sitters[0].second->Set))
+            sitters.emplace_back(st, s);
+    ASSERT_EQ(sitters.size(), 4U);
+    for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
+        StudentTreeCache cache;
+        std::vector<ResultTreeFrame> cards;
+        const auto depthOf = [](std::size_t i) { return 1 + static_cast<int>(i % 2); };
+        for (std::size_t i = 0; i < sitters.size(); ++i)
+            cards.push_back(FillStudentResultTree(kind, Lists(), exam, instance, sitters[i].first, sitters[i].second, 0,
+                                                  0, depthOf(i), {8, 1}, nullptr, &cache));
+        ASSERT_GT(cards[0].frame.tree.size(), 0U);
+        ASSERT_NE(VisibleTreeNodes(cards[0].frame), VisibleTreeNodes(cards[1].frame));
+        EXPECT_EQ(&cards[0].frame.tree[0], &cards[2].frame.tree[0]);
+        EXPECT_EQ(&cards[1].frame.tree[0], &cards[3].frame.tree[0]);
+        for (std::size_t i = 0; i < sitters.size(); ++i) {
+            const ResultTreeFrame alone = FillStudentResultTree(kind, Lists(), exam, instance, sitters[i].first,
+                                                                sitters[i].second, 0, 0, depthOf(i), {8, 1});
+            EXPECT_EQ(VisibleTreeNodes(cards[i].frame), VisibleTreeNodes(alone.frame)) << i;
+            EXPECT_EQ(GridTexts(cards[i]), GridTexts(alone)) << i;
+        }
+    }
+}
+
+// The exam's map rebuilt between two cards (another frame of the page does
+// it) is another map even where it is made at the freed one's address: the
+// next card shows the exam as it is now.
+TEST_F(TreeFixture, ACardAfterTheMapIsRebuiltShowsTheNewMap)
+{
+    std::vector<std::pair<const Student*, Scan*>> sitters;
+    for (Scan* s = instance->scans.head; s != nullptr && sitters.size() < 2; s = s->next)
+        if (const Student* st = FindStudent(Lists(), s->SID); st != nullptr && FindEval(instance, s->SID) != nullptr &&
+                                                              (sitters.empty() || s->Set == sitters[0].second->Set))
+            sitters.emplace_back(st, s);
+    ASSERT_EQ(sitters.size(), 2U);
+    StudentTreeCache cache;
+    const auto card = [&](std::size_t i) {
+        return FillStudentResultTree(TreeMapKind::Subsections, Lists(), exam, instance, sitters[i].first,
+                                     sitters[i].second, 0, 0, 1, {8, 1}, nullptr, &cache);
+    };
+    const ResultTreeFrame first = card(0);
+    ASSERT_NE(exam->sectionMap, nullptr);
+    exam->sections.head->Name = u"Yeni Test";
+    ExamTreeMap* rebuilt = BuildSubsectionMap(exam);
+    ASSERT_NE(rebuilt, nullptr);
+    // The new map in the old one's place, as an allocator may place it.
+    std::swap(*exam->sectionMap, *rebuilt);
+    FreeExamTreeMap(rebuilt);
+    const ResultTreeFrame second = card(1);
+    ASSERT_FALSE(second.frame.tree.empty());
+    EXPECT_TRUE(second.frame.tree[0].text.starts_with(u"Yeni Test")) << Utf16ToUtf8(second.frame.tree[0].text);
+    EXPECT_FALSE(first.frame.tree[0].text.starts_with(u"Yeni Test"));
+}
+
+// Shared tree nodes are read through const references only: a reference
+// kept from before a copy cannot write into the copy.
+static_assert(std::is_same_v<decltype(std::declval<TreeNodes&>()[0]), const TreeNodeModel&>);
+static_assert(std::is_same_v<decltype(std::declval<TreeNodes&>().front()), const TreeNodeModel&>);
+static_assert(std::is_same_v<decltype(std::declval<TreeNodes&>().back()), const TreeNodeModel&>);
+static_assert(std::is_same_v<decltype(*std::declval<TreeNodes&>().begin()), const TreeNodeModel&>);
+
+TEST(SharedNodes, ACopyTakenAfterAnEditNeverSeesLaterWrites)
+{
+    TreeNodes a;
+    for (int id : {1, 2, 3}) a.push_back(TreeNodeModel{0, id, u"n", 3, false, {}});
+    a.edit(0, [](TreeNodeModel& n) { n.expanded = true; });
+    const TreeNodes b = a;
+    a.edit(0, [](TreeNodeModel& n) {
+        n.expanded = false;
+        n.text = u"changed";
+    });
+    a.edit(2, [](TreeNodeModel& n) { n.questionNumbers.push_back(7); });
+    a.push_back(TreeNodeModel{1, 4, u"n", 7, false, {}});
+    ASSERT_EQ(b.size(), 3U);
+    EXPECT_TRUE(b[0].expanded);
+    EXPECT_EQ(b[0].text, u"n");
+    EXPECT_TRUE(b[2].questionNumbers.empty());
+    // And the other way: writes to the copy leave the original.
+    TreeNodes c = b;
+    c.edit(1, [](TreeNodeModel& n) { n.icon = 0; });
+    EXPECT_EQ(b[1].icon, 3);
+    EXPECT_EQ(c[1].icon, 0);
+    EXPECT_FALSE(a[0].expanded);
+    EXPECT_EQ(a.size(), 4U);
 }
 
 TEST_F(TreeFixture, WithoutAMapTheFrameStaysEmpty)
