@@ -17,6 +17,7 @@
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -409,43 +410,41 @@ void ResultTree::FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node) co
 
 void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
 {
-    if (exam == nullptr || sheet == nullptr) return;
+    if (exam == nullptr || sheet == nullptr || items == nullptr) return;
     const AnswerKey* key = KeyOfSet(exam, set);
     if (key == nullptr) return;
-    const int i = question - 1;
-    const auto at = [i](std::u16string_view t) {
-        return i >= 0 && i < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(i)] : u'_';
-    };
-    const char16_t k = at(key->Answers.view());
-    const char16_t a = at(sheet->Answers.view());
+    const QuestionVerdict v = JudgeQuestion(exam, *items, *key, *sheet, question - 1);
     const FontSpec plain = FrameFont(11, true);
     const std::u16string tick(1, kTick);
-    if (k == u'*') {
-        if (IsNationalEvaluation(exam->Evaluation)) Mark(g, 1, row, tick, colours::kGreen, plain);
+    // A cancelled question that counts is right, an open-ended one included.
+    if (v.cancelled) {
+        if (v.kind != Verdict::Cancelled) Mark(g, 1, row, tick, colours::kGreen, plain);
         return;
     }
-    if (const Fib* fib = FindFibAtKeyPosition(exam, *key, i)) {
-        const Fib* given = FindScanFibAnswer(exam, sheet, *fib);
-        const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
-        if (result == 0) Mark(g, 3, row, u"b", kGray, plain);
-        if (result == 1) Mark(g, 1, row, tick, colours::kGreen, plain);
-        if (result == 2) Mark(g, 2, row, u"x", colours::kRed, plain);
-        return;
-    }
-    if (const Essay* essay = FindEssayAtKeyPosition(exam, *key, i)) {
-        const int p = EssayChoiceCredit(*essay, a);
+    switch (v.kind) {
+    case Verdict::Right:
+    case Verdict::FibRight:
+        Mark(g, 1, row, tick, colours::kGreen, plain);
+        break;
+    case Verdict::Wrong:
+    case Verdict::FibWrong:
+        Mark(g, 2, row, u"x", colours::kRed, plain);
+        break;
+    case Verdict::Blank:
+    case Verdict::FibBlank:
+        Mark(g, 3, row, u"b", kGray, plain);
+        break;
+    case Verdict::Open: {
+        const int p = static_cast<int>(std::lround(100.0 * v.fraction));
         const FrameColor c = p > 90 ? colours::kGreen : p > 30 ? colours::kOlive : colours::kMaroon;
         FontSpec small = FrameFont(PointsToPixels(6));
         small.mark = true;
         Mark(g, 4, row, Int(p), c, small);
-        return;
+        break;
     }
-    if (a == u'_')
-        Mark(g, 3, row, u"b", kGray, plain);
-    else if (a == u'?' || a != k)
-        Mark(g, 2, row, u"x", colours::kRed, plain);
-    else
-        Mark(g, 1, row, tick, colours::kGreen, plain);
+    case Verdict::Cancelled:
+        break;
+    }
 }
 
 CellTarget ResultTree::ResolveCell(const FrameModel& frame, int col, int row) const
@@ -563,6 +562,7 @@ struct StudentTreeCache::Kind {
     const ExamTreeMap* map = nullptr;
     std::uint64_t mapRevision = 0; // of the map everything below is made from
     TreeFrameOptions options;
+    std::shared_ptr<SheetItems> items; // the exam's, for the question rows
     int nodes = 0;
     std::map<std::pair<int, int>, ResultTreeFrame> shapes; // by booklet and depth
     // The group columns are of this sitting's evaluation.
@@ -652,6 +652,8 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
     rt.exam = exam;
     rt.sheet = sheet;
     rt.set = set;
+    if (shared != nullptr && shared->items == nullptr) shared->items = std::make_shared<SheetItems>(exam);
+    rt.items = shared != nullptr ? shared->items : std::make_shared<SheetItems>(exam);
     const int nodes = shared != nullptr ? shared->nodes : MapNodeCount(tm->firstRoot, 1);
     const RollUps fns = RollUpsOf(map);
     rt.columns.resize(4);

@@ -14,6 +14,7 @@
 #include "model/list_registry.h"
 #include "model/roster_records.h"
 #include "scoring/instance_evaluation.h"
+#include "scoring/sheet_scoring.h"
 
 #include <memory>
 #include <string>
@@ -88,6 +89,7 @@ public:
     const Exam* exam = nullptr;
     const Scan* sheet = nullptr;
     int set = 0;
+    std::shared_ptr<SheetItems> items; // the exam's fill-in and open-ended items
 
     std::string gridName() const;
     int drillKind() const { return mapKind == TreeMapKind::Subsections ? 24 : 23; }

@@ -12,11 +12,15 @@
 #include "model/record_copies.h"
 #include "model/utf.h"
 #include "scoring/rollups.h"
+#include "scoring/sheet_scoring.h"
 #include "scoring/statistics_formulas.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <ostream>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -617,6 +621,108 @@ TEST_F(TreeFixture, ACardAfterTheMapIsRebuiltShowsTheNewMap)
     ASSERT_FALSE(second.frame.tree.empty());
     EXPECT_TRUE(second.frame.tree[0].text.starts_with(u"Yeni Test")) << Utf16ToUtf8(second.frame.tree[0].text);
     EXPECT_FALSE(first.frame.tree[0].text.starts_with(u"Yeni Test"));
+}
+
+// What a question row of a student's tree shows: the column of its mark
+// (0: none) and the mark.
+struct RowMark {
+    int column = 0;
+    std::u16string text;
+    friend bool operator==(const RowMark&, const RowMark&) = default;
+    friend void PrintTo(const RowMark& m, std::ostream* os) { *os << m.column << " " << Utf16ToUtf8(m.text); }
+};
+
+RowMark MarkOfRow(const GridModel& g, int row)
+{
+    for (int c = 1; c <= 4; ++c)
+        if (!g.text(c, row).empty()) return {c, std::u16string(g.text(c, row))};
+    return {};
+}
+
+// The mark a verdict reads as: right, wrong, blank, an open-ended credit; a
+// cancelled question that counts is right, one that does not shows nothing.
+RowMark MarkOfVerdict(const QuestionVerdict& v)
+{
+    const std::u16string tick(1, kTick);
+    if (v.cancelled) return v.kind == Verdict::Cancelled ? RowMark{} : RowMark{1, tick};
+    switch (v.kind) {
+    case Verdict::Right:
+    case Verdict::FibRight:
+        return {1, tick};
+    case Verdict::Wrong:
+    case Verdict::FibWrong:
+        return {2, u"x"};
+    case Verdict::Blank:
+    case Verdict::FibBlank:
+        return {3, u"b"};
+    case Verdict::Open:
+        return {4, Utf8ToUtf16(std::to_string(static_cast<int>(std::lround(100.0 * v.fraction))))};
+    case Verdict::Cancelled:
+        break;
+    }
+    return {};
+}
+
+// The answer tree draws each question's mark from the one judge the engines
+// and the list use: on every sheet of the presets, and on a sheet whose
+// answers stop short of its key, where the rest is blank.
+TEST(StudentTreeMarks, EveryQuestionRowShowsTheJudgesVerdict)
+{
+    const auto texts = InstallTreeTexts();
+    for (datagen::Preset preset : {datagen::Preset::Reports, datagen::Preset::National, datagen::Preset::Small}) {
+        ReportData data = GenerateReportData(preset);
+        int rows = 0, shortRows = 0;
+        bool cut = false;
+        for (Exam* exam = Lists().Exams.head; exam != nullptr; exam = exam->next) {
+            ExamInstance* instance = exam->instances.head;
+            if (instance == nullptr) continue;
+            SheetItems items(exam);
+            for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
+                StudentTreeCache cache;
+                for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+                    const Student* st = FindStudent(Lists(), sheet->SID);
+                    if (st == nullptr) continue;
+                    std::u16string whole;
+                    if (!cut && kind == TreeMapKind::Subsections) {
+                        // A sheet read with half its answers.
+                        whole = sheet->Answers.str();
+                        sheet->Answers = std::u16string_view(whole).substr(0, whole.size() / 2);
+                    }
+                    // Every node open (the depth is clamped to the tree's).
+                    const ResultTreeFrame t = FillStudentResultTree(kind, Lists(), exam, instance, st, sheet, 0, 0, 99,
+                                                                    {8, 1}, nullptr, &cache);
+                    const AnswerKey* key = exam->answerKeys.head;
+                    while (key != nullptr && key->Set != t.tree->set) key = key->next;
+                    const std::vector<bool> shown = VisibleTreeNodes(t.frame);
+                    const GridModel& g = GridOf(t);
+                    int row = 0;
+                    for (std::size_t i = 0; i < t.frame.tree.size() && key != nullptr; ++i) {
+                        if (!shown[i]) continue;
+                        ++row;
+                        if (!t.tree->info[i].isQuestion) continue;
+                        const int q = t.tree->info[i].number - 1;
+                        const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, q);
+                        EXPECT_EQ(MarkOfRow(g, row), MarkOfVerdict(v))
+                            << exam->Info.utf8() << " sheet " << sheet->SID << " question " << q + 1;
+                        ++rows;
+                        if (!whole.empty() && q >= static_cast<int>(sheet->Answers.view().size())) {
+                            // Nothing marked there: neither right nor wrong.
+                            EXPECT_TRUE(v.cancelled || (v.kind != Verdict::Right && v.kind != Verdict::Wrong)) << q;
+                            ++shortRows;
+                        }
+                    }
+                    if (!whole.empty()) {
+                        sheet->Answers = whole;
+                        cut = shortRows > 0;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(rows, 100) << static_cast<int>(preset);
+        EXPECT_GT(shortRows, 0) << static_cast<int>(preset);
+        FreeReportData();
+    }
+    ClearTextTables();
 }
 
 // Shared tree nodes are read through const references only: a reference
