@@ -29,6 +29,14 @@ void IndexGroups(std::unordered_map<std::int64_t, T*>& map, const L& list, Id id
     for (T* r = list.head; r != nullptr; r = r->next) map.emplace(GroupKey(id(*r), r->SectionID), r);
 }
 
+// The list kept for `id`; empty when there is none.
+template <class T>
+std::vector<T> Listed(const std::unordered_map<int, std::vector<T>>& lists, int id)
+{
+    const auto it = lists.find(id);
+    return it != lists.end() ? it->second : std::vector<T>{};
+}
+
 } // namespace
 
 RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
@@ -97,10 +105,7 @@ Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
 std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const
 {
     if (instance_ == nullptr) return {};
-    if (sittingOf(instance_)->sheetsCurrent(*instance_)) {
-        const auto it = byClass_.find(classId);
-        return it != byClass_.end() ? it->second : std::vector<const Student*>{};
-    }
+    if (sittingOf(instance_)->sheetsCurrent(*instance_)) return Listed(byClass_, classId);
     std::vector<const Student*> out;
     for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next)
         if (const Student* st = student(sheet->SID); st != nullptr && st->CID == classId && scan(sheet->SID) == sheet)
@@ -111,10 +116,7 @@ std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const
 std::vector<const Class*> RecordIndex::recordedClassesOf(int schoolId) const
 {
     if (instance_ == nullptr) return {};
-    if (sittingOf(instance_)->statisticsCurrent(*instance_)) {
-        const auto it = recordedClasses_.find(schoolId);
-        return it != recordedClasses_.end() ? it->second : std::vector<const Class*>{};
-    }
+    if (sittingOf(instance_)->statisticsCurrent(*instance_)) return Listed(recordedClasses_, schoolId);
     std::vector<const Class*> out;
     for (const EvalClass* r = instance_->evalClasses.head; r != nullptr; r = r->next)
         if (const Class* c = r->SectionID == 0 ? cls(r->CID) : nullptr; c != nullptr && c->ScID == schoolId)

@@ -93,6 +93,17 @@ struct TreeFixture : ::testing::Test {
             if (FindEval(instance, s->SID) != nullptr && FindStudent(Lists(), s->SID) != nullptr) return s;
         return nullptr;
     }
+    // Up to n students of the sitting with statistics and a sheet of the
+    // first one's booklet.
+    std::vector<std::pair<const Student*, Scan*>> sittersOfOneBooklet(std::size_t n) const
+    {
+        std::vector<std::pair<const Student*, Scan*>> out;
+        for (Scan* s = instance->scans.head; s != nullptr && out.size() < n; s = s->next)
+            if (const Student* st = FindStudent(Lists(), s->SID);
+                st != nullptr && FindEval(instance, s->SID) != nullptr && (out.empty() || s->Set == out[0].second->Set))
+                out.emplace_back(st, s);
+        return out;
+    }
     ResultTreeFrame coordinator(TreeMapKind k, int depth, int userType = 8)
     {
         return FillCoordinatorResultTree(k, Lists(), exam, instance, 1, request(), 0, 0, depth, {userType, 1});
@@ -567,11 +578,7 @@ TEST_F(TreeFixture, TheStudentTreeLeavesItsSheetAsItWasRead)
 // their depth; a card of another depth gets the tree opened to its own.
 TEST_F(TreeFixture, CardsOfOneBookletAndDepthShareTheirNodes)
 {
-    std::vector<std::pair<const Student*, Scan*>> sitters;
-    for (Scan* s = instance->scans.head; s != nullptr && sitters.size() < 4; s = s->next)
-        if (const Student* st = FindStudent(Lists(), s->SID); st != nullptr && FindEval(instance, s->SID) != nullptr &&
-                                                              (sitters.empty() || s->Set == sitters[0].second->Set))
-            sitters.emplace_back(st, s);
+    const auto sitters = sittersOfOneBooklet(4);
     ASSERT_EQ(sitters.size(), 4U);
     for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
         StudentTreeCache cache;
@@ -598,11 +605,7 @@ TEST_F(TreeFixture, CardsOfOneBookletAndDepthShareTheirNodes)
 // next card shows the exam as it is now.
 TEST_F(TreeFixture, ACardAfterTheMapIsRebuiltShowsTheNewMap)
 {
-    std::vector<std::pair<const Student*, Scan*>> sitters;
-    for (Scan* s = instance->scans.head; s != nullptr && sitters.size() < 2; s = s->next)
-        if (const Student* st = FindStudent(Lists(), s->SID); st != nullptr && FindEval(instance, s->SID) != nullptr &&
-                                                              (sitters.empty() || s->Set == sitters[0].second->Set))
-            sitters.emplace_back(st, s);
+    const auto sitters = sittersOfOneBooklet(2);
     ASSERT_EQ(sitters.size(), 2U);
     StudentTreeCache cache;
     const auto card = [&](std::size_t i) {
