@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
@@ -46,10 +47,21 @@ void Advise(std::uintptr_t from, std::uintptr_t to, int advice)
                 stop - start, advice);
 }
 
+// The set-up off the main thread is a fault of the caller.
+void RequireMainThread(const char* what)
+{
+    if (OnMainThread()) return;
+    std::fprintf(stderr, "%s runs only on the main thread\n", what);
+    std::abort();
+}
+
 } // namespace
+
+bool OnMainThread() { return gettid() == getpid(); }
 
 void PrepareHeapForLargeStores()
 {
+    RequireMainThread("the heap set-up for large stores");
     static const bool tuned = [] {
         mallopt(M_TRIM_THRESHOLD, INT_MAX);
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -85,6 +97,7 @@ bool HeapSetUpApplies() { return kOwnAllocator; }
 
 void EndLargeStoreLoad()
 {
+    RequireMainThread("the heap set-up for large stores");
     if (!kOwnAllocator) return;
     const std::size_t room = mallinfo2().keepcost;
     Advise(HeapEnd() - room, HeapEnd(), MADV_NOHUGEPAGE);

@@ -23,7 +23,15 @@ void EndLargeStoreLoad();
 // keeps a heap of its own.
 bool HeapSetUpApplies();
 
-// The set-up for the span of one large read.
+// Whether the caller runs on the process's main thread, the window's.
+bool OnMainThread();
+
+// The set-up for the span of one large read: the database and topic-store
+// loads of the window's thread. It changes the allocator of the whole
+// process and advises the top of the main heap, which only the main thread
+// may do while others allocate (a worker's allocations come from an arena
+// of its own, whose growth the set-up cannot see): anywhere else it stops
+// the program.
 class LargeStoreLoad {
 public:
     LargeStoreLoad() { PrepareHeapForLargeStores(); }

@@ -17,7 +17,7 @@ constexpr char16_t kCheck[] = u"\u2713";
 
 MarkCell MarkOf(const QuestionMark& m, bool dark)
 {
-    if (m.key == u'*') return {};
+    if (m.cancelled) return {};
     if (m.open) return {FormatUiText(u"%d", {std::int64_t{m.credit}}), CreditColour(m.credit), true};
     const MarkColour wrongColour = dark ? MarkColour::Red : MarkColour::Maroon;
     const MarkColour plain = dark ? MarkColour::White : MarkColour::Black;

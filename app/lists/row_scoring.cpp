@@ -104,9 +104,9 @@ ExamInstance* InstanceOfSheet(const Exam* exam, const Scan* sheet)
     return nullptr;
 }
 
-MarkKind MarkOf(Verdict v)
+MarkKind MarkOf(const QuestionVerdict& verdict)
 {
-    switch (v) {
+    switch (verdict.kind) {
     case Verdict::Right:
         return MarkKind::Right;
     case Verdict::Wrong:
@@ -119,10 +119,12 @@ MarkKind MarkOf(Verdict v)
         return MarkKind::FibWrong;
     case Verdict::FibBlank:
         return MarkKind::FibBlank;
+    case Verdict::Cancelled:
+        return MarkKind::Cancelled;
     case Verdict::Open:
         break;
     }
-    return MarkKind::Open;
+    return verdict.cancelled ? MarkKind::CancelledOpen : MarkKind::Open;
 }
 
 } // namespace
@@ -189,26 +191,13 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
             const Essay* essay = fib == nullptr ? items.essayAt(*key, q) : nullptr;
             m.fillIn = fib != nullptr;
             m.open = essay != nullptr;
-            if (m.key == u'*') {
-                if (!national) {
-                    m.kind = MarkKind::Cancelled;
-                } else if (essay != nullptr) {
-                    m.kind = MarkKind::CancelledOpen;
-                    m.credit = 100;
-                    ++counts[static_cast<int>(Verdict::Open)];
-                    points += 1.0;
-                } else {
-                    m.kind = MarkKind::Right;
-                    ++counts[static_cast<int>(Verdict::Right)];
-                }
-            } else {
-                const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, q);
-                m.kind = MarkOf(v.kind);
-                ++counts[static_cast<int>(v.kind)];
-                if (v.kind == Verdict::Open) {
-                    m.credit = EssayChoiceCredit(*essay, m.answer);
-                    points += v.fraction;
-                }
+            const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, q);
+            m.cancelled = v.cancelled;
+            m.kind = MarkOf(v);
+            if (v.kind != Verdict::Cancelled) ++counts[static_cast<int>(v.kind)];
+            if (v.kind == Verdict::Open) {
+                m.credit = v.cancelled ? 100 : EssayChoiceCredit(*essay, m.answer);
+                points += v.fraction;
             }
             if (withMarks) t.marks[static_cast<std::size_t>(q)] = m;
         }

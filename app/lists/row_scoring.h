@@ -34,7 +34,8 @@ struct QuestionMark {
     char16_t answer = 0;
     bool fillIn = false;
     bool open = false;
-    int credit = 0; // percent, open-ended questions
+    bool cancelled = false; // by the key, whatever it counts as
+    int credit = 0;         // percent, open-ended questions
 };
 
 // Section ids 1 to 20 index the per-section arrays.

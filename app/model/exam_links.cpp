@@ -22,14 +22,12 @@ bool IsNationalEvaluation(int evaluation)
     }
 }
 
-namespace {
-
-// A key position is cancelled when its letter is '*'; positions beyond the
-// key's text are not.
-bool IsCancelled(const AnswerKey& key, int p)
+bool IsCancelledQuestion(const AnswerKey& key, int p)
 {
     return p >= 0 && p < static_cast<int>(key.Answers.capacity) && key.Answers.buf[p] == u'*';
 }
+
+namespace {
 
 // An order entry that points outside booklet A's arrays links nothing.
 template <class T>
@@ -46,7 +44,7 @@ void ClearCancelled(Exam* exam, int AnswerKey::*flag, T (AnswerKey::*links)[kMax
     for (AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next) {
         if (key->*flag == 0) continue;
         for (int i = 0; i < KeyLength(*key); ++i)
-            if (IsCancelled(*key, i)) (key->*links)[i] = T{};
+            if (IsCancelledQuestion(*key, i)) (key->*links)[i] = T{};
     }
 }
 
@@ -73,7 +71,7 @@ void CountValidQuestionsPerSection(Exam* exam)
     for (Section* section = exam->sections.head; section != nullptr; section = section->next) {
         int valid = 0;
         for (int k = 0; k < section->NumQS; ++k, ++p)
-            if (a != nullptr && !IsCancelled(*a, p)) ++valid;
+            if (a != nullptr && !IsCancelledQuestion(*a, p)) ++valid;
         section->ValidQS = valid;
     }
 }
@@ -120,7 +118,7 @@ void ShareCancelledQuestionWeights(Exam* exam)
             double sum = 0.0;
             int removed = 0;
             for (int i = first; i < last; ++i) {
-                if (IsCancelled(*key, i) && key->Qweights[i] > 0.0) {
+                if (IsCancelledQuestion(*key, i) && key->Qweights[i] > 0.0) {
                     sum += key->Qweights[i];
                     key->Qweights[i] = 0.0;
                     ++removed;

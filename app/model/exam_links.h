@@ -14,6 +14,10 @@ namespace zembrik {
 // The national exam formats among the Evaluation kinds.
 bool IsNationalEvaluation(int evaluation);
 
+// A key position is cancelled when its letter is '*'; positions beyond the
+// key's text are not.
+bool IsCancelledQuestion(const AnswerKey& key, int p);
+
 // Every section's ValidQS: its questions not cancelled ('*') in booklet A.
 // Without a key every section has 0.
 void CountValidQuestionsPerSection(Exam* exam);

@@ -1,6 +1,7 @@
 #include "model/exam_records.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace zembrik {
 
@@ -29,7 +30,13 @@ EvalTopic* NewEvalTopic() { return new EvalTopic{}; }
 EvalSubSect* NewEvalSubSect() { return new EvalSubSect{}; }
 EvalSubSectSum* NewEvalSubSectSum() { return new EvalSubSectSum{}; }
 Topic* NewTopicNode() { return new Topic{}; }
-ExamTreeMap* NewExamTreeMap() { return new ExamTreeMap{}; }
+ExamTreeMap* NewExamTreeMap()
+{
+    static std::atomic<std::uint64_t> made{0};
+    auto* map = new ExamTreeMap{};
+    map->Revision = ++made;
+    return map;
+}
 
 namespace {
 template <class T>

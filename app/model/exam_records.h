@@ -340,6 +340,10 @@ struct Topic {
 struct ExamTreeMap {
     Topic* firstRoot = nullptr;
     Topic* lastRoot = nullptr;
+    // In memory only: each map made gets its own, so a reader that keeps
+    // what it built from an exam's map tells a rebuilt map from the one it
+    // read, even one made at the freed one's address.
+    std::uint64_t Revision = 0;
 };
 
 struct Exam {

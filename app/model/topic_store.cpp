@@ -257,8 +257,8 @@ void ReadTopicTrees(const std::filesystem::path& path, RecordList<TopicTree>& tr
 
 void ReadTopicTreesText(std::string_view text, RecordList<TopicTree>& trees)
 {
-    // A downloaded tree is as large as the file's; its records need the same room.
-    const LargeStoreLoad heap;
+    // A download walk reads here on the web client's worker thread: no heap
+    // set-up, which belongs to the window's thread.
     tinyxml2::XMLDocument doc;
     if (text.empty() || doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr)
         throw StoreReadError("the topic text is not an XML document");

@@ -6,6 +6,7 @@
 #include "report_model/item_stats.h"
 #include "report_model/student_card.h"
 
+#include "model/exam_links.h"
 #include "model/exam_lookups.h"
 #include "scoring/sheet_scoring.h"
 
@@ -84,7 +85,7 @@ FrameModel FillTextFrame(HeaderForm form, const Exam* exam, int groupId, const R
         ql->caption = IntText(j);
         ql->visible = qa->visible = true;
         const char16_t letter = CharAt(key->Answers, q);
-        if (letter == u'*') {
+        if (IsCancelledQuestion(*key, q)) {
             qa->caption = u"*";
             ql->enabled = qa->enabled = false;
             ql->link = qa->link = false;
@@ -131,7 +132,7 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
             else
                 SetCell(grid, c, u"_", colours::kWhite);
         } else if (const Essay* essay = question.essay) {
-            if (letter == u'*') continue;
+            if (IsCancelledQuestion(*key, q)) continue;
             const int credit = EssayChoiceCredit(*essay, CharAt(sheet->Answers, q));
             SetCell(grid, c, IntText(credit),
                     credit > 90   ? colours::kLime
@@ -142,7 +143,7 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
             cell.font = grid.font;
             cell.font.pixelSize = PointsToPixels(6);
         } else {
-            if (letter == u'*') continue;
+            if (IsCancelledQuestion(*key, q)) continue;
             const char16_t mark = CharAt(sheet->Answers, q);
             const FrameColor back = mark == u'_' ? colours::kWhite : mark == letter ? colours::kLime : colours::kRed;
             SetCell(grid, c, mark != 0 ? std::u16string(1, mark) : std::u16string(), back);

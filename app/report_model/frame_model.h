@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -180,31 +181,35 @@ struct TreeNodeModel {
 
 // A vector that copies share until one of them changes it: the cards of a
 // page show their booklet's tree, and a page of thousands of cards holds
-// each tree once. Reading through a const one never copies; the mutable
-// accessors make the elements this one's own.
+// each tree once. Elements are read through const references only and
+// changed through the edit calls, which first make the elements this one's
+// own: a reference kept from before a copy could otherwise write into the
+// copy as well.
 template <class T>
 class SharedVector {
 public:
     using Elements = std::vector<T>;
     using value_type = T;
-    using iterator = typename Elements::iterator;
     using const_iterator = typename Elements::const_iterator;
 
     std::size_t size() const { return elements_ ? elements_->size() : 0; }
     bool empty() const { return size() == 0; }
     const T& operator[](std::size_t i) const { return (*elements_)[i]; }
-    T& operator[](std::size_t i) { return own()[i]; }
     const T& front() const { return elements_->front(); }
     const T& back() const { return elements_->back(); }
-    T& front() { return own().front(); }
-    T& back() { return own().back(); }
     const_iterator begin() const { return view().begin(); }
     const_iterator end() const { return view().end(); }
-    iterator begin() { return own().begin(); }
-    iterator end() { return own().end(); }
+
     void push_back(T element) { own().push_back(std::move(element)); }
     void reserve(std::size_t n) { own().reserve(n); }
     void clear() { elements_.reset(); }
+    // Calls change(element i) on this one's own copy; the reference is
+    // valid for that call only.
+    template <class Change>
+    void edit(std::size_t i, Change&& change)
+    {
+        std::forward<Change>(change)(own()[i]);
+    }
 
 private:
     const Elements& view() const

@@ -1,5 +1,6 @@
 #include "report_model/item_stats.h"
 
+#include "model/exam_links.h"
 #include "model/exam_lookups.h"
 #include "scoring/sheet_scoring.h"
 
@@ -80,7 +81,7 @@ bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const
             ItemStats& row = table.rows[static_cast<std::size_t>(j)];
             const int k = booklet > 0 ? j : at->second[static_cast<std::size_t>(j)];
             const char16_t keyLetter = CharAt(shownKey->Answers, j);
-            if (keyLetter == u'*') {
+            if (IsCancelledQuestion(*shownKey, j)) {
                 row.cancelled = 1;
                 continue;
             }

@@ -26,8 +26,15 @@ std::int64_t GroupKey(int id, int section)
 template <class T, class L, class Id>
 void IndexGroups(std::unordered_map<std::int64_t, T*>& map, const L& list, Id id)
 {
-    map.clear();
     for (T* r = list.head; r != nullptr; r = r->next) map.emplace(GroupKey(id(*r), r->SectionID), r);
+}
+
+// The list kept for `id`; empty when there is none.
+template <class T>
+std::vector<T> Listed(const std::unordered_map<int, std::vector<T>>& lists, int id)
+{
+    const auto it = lists.find(id);
+    return it != lists.end() ? it->second : std::vector<T>{};
 }
 
 } // namespace
@@ -37,63 +44,84 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     IndexFirst(students_, lists.Students);
     IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
     IndexFirst(schools_, lists.Schools, [](const School& c) { return c.ScID; });
+    for (const RecordList<Exam>* exams : {&lists.Exams, &lists.MyExams})
+        for (const Exam* e = exams->head; e != nullptr; e = e->next)
+            for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) indexSitting(i);
     if (instance == nullptr) return;
-    IndexFirst(scans_, instance->scans);
-    IndexFirst(evals_, instance->evals);
-    evaluated_ = instance->EvaluatedRevision;
+    indexSitting(instance);
+    for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+        // Only the sheet that counts for its pupil (his first in the
+        // sitting, as CountedSheets has it): a replaced one would list him twice.
+        if (scan(sheet->SID) != sheet) continue;
+        if (const Student* st = student(sheet->SID)) byClass_[st->CID].push_back(st);
+    }
+    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next)
+        if (r->SectionID == 0)
+            if (const Class* c = cls(r->CID)) recordedClasses_[c->ScID].push_back(c);
+    IndexGroups(groupClasses_, instance->evalClasses, [](const EvalClass& r) { return r.CID; });
+    IndexGroups(groupSchools_, instance->evalSchools, [](const EvalSchool& r) { return r.ScID; });
+    IndexGroups(groupGenerals_, instance->evalGenerals, [](const EvalGeneral& r) { return r.GroupKey; });
 }
 
-Eval* RecordIndex::eval(int id) const
+void RecordIndex::indexSitting(const ExamInstance* instance)
 {
-    if (instance_ != nullptr && instance_->EvaluatedRevision != evaluated_) {
-        evals_.clear();
-        IndexFirst(evals_, instance_->evals);
-        evaluated_ = instance_->EvaluatedRevision;
-    }
-    return Get(evals_, id);
+    const auto [it, added] = sittings_.try_emplace(instance);
+    if (!added) return;
+    Sitting& s = it->second;
+    IndexFirst(s.scans, instance->scans);
+    IndexFirst(s.evals, instance->evals);
+    s.revision = instance->Revision;
+    s.evaluated = instance->EvaluatedRevision;
 }
 
-const std::vector<const Student*>* RecordIndex::sheetStudentsOf(int classId) const
+const RecordIndex::Sitting* RecordIndex::sittingOf(const ExamInstance* instance) const
 {
-    if (!byClassMade_) {
-        byClassMade_ = true;
-        if (instance_ != nullptr)
-            for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next) {
-                // Only the sheet that counts for its pupil (his first in the
-                // sitting, as CountedSheets has it): a replaced one would list him twice.
-                if (scan(sheet->SID) != sheet) continue;
-                if (const Student* st = student(sheet->SID)) byClass_[st->CID].push_back(st);
-            }
-    }
-    const auto it = byClass_.find(classId);
-    return it != byClass_.end() ? &it->second : nullptr;
+    const auto it = sittings_.find(instance);
+    return it != sittings_.end() ? &it->second : nullptr;
 }
 
-const std::vector<const Class*>* RecordIndex::recordedClassesOf(int schoolId) const
+bool RecordIndex::covers(const ListRegistry* lists, const ExamInstance* instance) const
 {
-    if (!recordedClassesMade_ || (instance_ != nullptr && instance_->EvaluatedRevision != recordedAt_)) {
-        recordedClassesMade_ = true;
-        recordedClasses_.clear();
-        recordedAt_ = instance_ != nullptr ? instance_->EvaluatedRevision : 0;
-        if (instance_ != nullptr)
-            for (const EvalClass* r = instance_->evalClasses.head; r != nullptr; r = r->next)
-                if (r->SectionID == 0)
-                    if (const Class* c = cls(r->CID)) recordedClasses_[c->ScID].push_back(c);
-    }
-    const auto it = recordedClasses_.find(schoolId);
-    return it != recordedClasses_.end() ? &it->second : nullptr;
+    if (lists != lists_ || instance != instance_) return false;
+    for (const auto& [sitting, s] : sittings_)
+        if (!s.sheetsCurrent(*sitting) || !s.statisticsCurrent(*sitting)) return false;
+    return true;
 }
 
-const RecordIndex::Groups& RecordIndex::groups() const
+Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
 {
-    if (instance_ != nullptr && (!groups_.made || groups_.evaluated != instance_->EvaluatedRevision)) {
-        IndexGroups(groups_.classes, instance_->evalClasses, [](const EvalClass& r) { return r.CID; });
-        IndexGroups(groups_.schools, instance_->evalSchools, [](const EvalSchool& r) { return r.ScID; });
-        IndexGroups(groups_.generals, instance_->evalGenerals, [](const EvalGeneral& r) { return r.GroupKey; });
-        groups_.evaluated = instance_->EvaluatedRevision;
-        groups_.made = true;
-    }
-    return groups_;
+    if (instance == nullptr) return nullptr;
+    const Sitting* s = sittingOf(instance);
+    return s != nullptr && s->sheetsCurrent(*instance) ? Get(s->scans, id) : FindScan(instance, id);
+}
+
+Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
+{
+    if (instance == nullptr) return nullptr;
+    const Sitting* s = sittingOf(instance);
+    return s != nullptr && s->statisticsCurrent(*instance) ? Get(s->evals, id) : FindEval(instance, id);
+}
+
+std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const
+{
+    if (instance_ == nullptr) return {};
+    if (sittingOf(instance_)->sheetsCurrent(*instance_)) return Listed(byClass_, classId);
+    std::vector<const Student*> out;
+    for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next)
+        if (const Student* st = student(sheet->SID); st != nullptr && st->CID == classId && scan(sheet->SID) == sheet)
+            out.push_back(st);
+    return out;
+}
+
+std::vector<const Class*> RecordIndex::recordedClassesOf(int schoolId) const
+{
+    if (instance_ == nullptr) return {};
+    if (sittingOf(instance_)->statisticsCurrent(*instance_)) return Listed(recordedClasses_, schoolId);
+    std::vector<const Class*> out;
+    for (const EvalClass* r = instance_->evalClasses.head; r != nullptr; r = r->next)
+        if (const Class* c = r->SectionID == 0 ? cls(r->CID) : nullptr; c != nullptr && c->ScID == schoolId)
+            out.push_back(c);
+    return out;
 }
 
 template <class T>
@@ -105,43 +133,21 @@ T* RecordIndex::GetGroup(const std::unordered_map<std::int64_t, T*>& map, int id
 
 EvalClass* RecordIndex::evalClass(int classId, int sectionId) const
 {
-    return GetGroup(groups().classes, classId, sectionId);
+    if (instance_ == nullptr) return nullptr;
+    return sittingOf(instance_)->statisticsCurrent(*instance_) ? GetGroup(groupClasses_, classId, sectionId)
+                                                               : FindEvalClass(instance_, classId, sectionId);
 }
 EvalSchool* RecordIndex::evalSchool(int schoolId, int sectionId) const
 {
-    return GetGroup(groups().schools, schoolId, sectionId);
+    if (instance_ == nullptr) return nullptr;
+    return sittingOf(instance_)->statisticsCurrent(*instance_) ? GetGroup(groupSchools_, schoolId, sectionId)
+                                                               : FindEvalSchool(instance_, schoolId, sectionId);
 }
 EvalGeneral* RecordIndex::evalGeneral(int groupKey, int sectionId) const
 {
-    return GetGroup(groups().generals, groupKey, sectionId);
-}
-
-RecordIndex::Sitting& RecordIndex::other(const ExamInstance* instance) const
-{
-    const auto [it, added] = others_.try_emplace(instance);
-    if (added) IndexFirst(it->second.scans, instance->scans);
-    return it->second;
-}
-
-Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
-{
-    if (instance == nullptr) return nullptr;
-    if (instance == instance_) return scan(id);
-    return Get(other(instance).scans, id);
-}
-
-Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
-{
-    if (instance == nullptr) return nullptr;
-    if (instance == instance_) return eval(id);
-    Sitting& s = other(instance);
-    if (!s.evalsMade || s.evaluated != instance->EvaluatedRevision) {
-        s.evals.clear();
-        IndexFirst(s.evals, instance->evals);
-        s.evaluated = instance->EvaluatedRevision;
-        s.evalsMade = true;
-    }
-    return Get(s.evals, id);
+    if (instance_ == nullptr) return nullptr;
+    return sittingOf(instance_)->statisticsCurrent(*instance_) ? GetGroup(groupGenerals_, groupKey, sectionId)
+                                                               : FindEvalGeneral(instance_, groupKey, sectionId);
 }
 
 EvalClass* EvalClassOf(const RecordIndex* index, const ExamInstance* instance, int classId, int sectionId)

@@ -1,10 +1,12 @@
 #pragma once
 // Id-to-record look-ups made once per page build: the students of the
-// lists and the sheets and statistics of one sitting. Rows of a page look
-// their records up here in constant time; each id keeps its first record,
-// as a walk of the list from its head finds it. Other sittings a page
-// reads (the cards' earlier results) are indexed the first time they are
-// asked for.
+// lists and the sheets and statistics of the build's sitting and of every
+// other sitting of the lists' exams (the cards' earlier results). Rows of a
+// page look their records up here in constant time; each id keeps its first
+// record, as a walk of the list from its head finds it. Everything is made
+// by the constructor: a const index only reads. A sitting whose sheets or
+// statistics changed since (a card runs a stale sitting's evaluation) is
+// answered by walking its lists, so no look-up returns a record that is gone.
 
 #include "model/list_registry.h"
 #include "scoring/instance_evaluation.h"
@@ -21,16 +23,14 @@ public:
     RecordIndex(const ListRegistry& lists, const ExamInstance* instance);
 
     Student* student(int id) const { return Get(students_, id); }
-    Scan* scan(int id) const { return Get(scans_, id); }
+    Scan* scan(int id) const { return scanIn(instance_, id); }
     Class* cls(int id) const { return Get(classes_, id); }
     School* school(int id) const { return Get(schools_, id); }
-    // A run of the evaluation during the build (a stale sitting read by a
-    // card) makes the statistics anew: their look-up follows.
-    Eval* eval(int id) const;
+    Eval* eval(int id) const { return evalIn(instance_, id); }
 
     // The students of the sitting's counted sheets in one class, once each,
-    // in sheet order; null when the class has none.
-    const std::vector<const Student*>* sheetStudentsOf(int classId) const;
+    // in sheet order.
+    std::vector<const Student*> sheetStudentsOf(int classId) const;
 
     // The sitting's group statistics by id and section, the first record of
     // each.
@@ -41,19 +41,17 @@ public:
     const ListRegistry* lists() const { return lists_; }
 
     // The listed classes of the sitting's whole-exam class records, in
-    // record order, of one school; null when it has none.
-    const std::vector<const Class*>* recordedClassesOf(int schoolId) const;
+    // record order, of one school.
+    std::vector<const Class*> recordedClassesOf(int schoolId) const;
 
     // The same in any sitting.
     Scan* scanIn(const ExamInstance* instance, int id) const override;
     Eval* evalIn(const ExamInstance* instance, int id) const override;
     Class* classOf(int id) const override { return cls(id); }
 
-    // Made for these lists and this sitting (a page may read another).
-    bool covers(const ListRegistry* lists, const ExamInstance* instance) const
-    {
-        return lists == lists_ && instance == instance_;
-    }
+    // Made for these lists and this sitting, and no sheet read and no
+    // evaluation run in any sitting it holds since: a later build may take it.
+    bool covers(const ListRegistry* lists, const ExamInstance* instance) const;
 
 private:
     template <class T>
@@ -63,39 +61,33 @@ private:
         return it != map.end() ? it->second : nullptr;
     }
 
+    // One sitting's records as they were when the index was made.
     struct Sitting {
         std::unordered_map<int, Scan*> scans;
         std::unordered_map<int, Eval*> evals;
-        std::uint64_t evaluated = 0;
-        bool evalsMade = false;
+        std::uint64_t revision = 0;  // of its sheets
+        std::uint64_t evaluated = 0; // of its statistics
+        bool sheetsCurrent(const ExamInstance& instance) const { return instance.Revision == revision; }
+        bool statisticsCurrent(const ExamInstance& instance) const { return instance.EvaluatedRevision == evaluated; }
     };
-    Sitting& other(const ExamInstance* instance) const;
-    struct Groups {
-        std::unordered_map<std::int64_t, EvalClass*> classes;
-        std::unordered_map<std::int64_t, EvalSchool*> schools;
-        std::unordered_map<std::int64_t, EvalGeneral*> generals;
-        std::uint64_t evaluated = 0;
-        bool made = false;
-    };
-    const Groups& groups() const;
+    void indexSitting(const ExamInstance* instance);
+    // The sitting as indexed; null when the index does not hold it.
+    const Sitting* sittingOf(const ExamInstance* instance) const;
     template <class T>
     static T* GetGroup(const std::unordered_map<std::int64_t, T*>& map, int id, int section);
 
     const ListRegistry* lists_;
     const ExamInstance* instance_;
     std::unordered_map<int, Student*> students_;
-    std::unordered_map<int, Scan*> scans_;
     std::unordered_map<int, Class*> classes_;
     std::unordered_map<int, School*> schools_;
-    mutable std::unordered_map<int, Eval*> evals_;
-    mutable std::uint64_t evaluated_ = 0; // the sitting's evaluation the statistics are of
-    mutable std::unordered_map<const ExamInstance*, Sitting> others_;
-    mutable std::unordered_map<int, std::vector<const Student*>> byClass_;
-    mutable bool byClassMade_ = false;
-    mutable std::unordered_map<int, std::vector<const Class*>> recordedClasses_;
-    mutable bool recordedClassesMade_ = false;
-    mutable Groups groups_;
-    mutable std::uint64_t recordedAt_ = 0; // the evaluation they are of
+    std::unordered_map<const ExamInstance*, Sitting> sittings_;
+    // Of the build's sitting.
+    std::unordered_map<int, std::vector<const Student*>> byClass_;
+    std::unordered_map<int, std::vector<const Class*>> recordedClasses_;
+    std::unordered_map<std::int64_t, EvalClass*> groupClasses_;
+    std::unordered_map<std::int64_t, EvalSchool*> groupSchools_;
+    std::unordered_map<std::int64_t, EvalGeneral*> groupGenerals_;
 };
 
 using RecordIndexPtr = std::shared_ptr<const RecordIndex>;

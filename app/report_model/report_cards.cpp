@@ -85,12 +85,15 @@ void AppendStudentCards(StackedPage& page, const ReportInputs& in, Exam* exam, E
 {
     const ListRegistry& lists = *in.lists;
     const Teacher* teacher = request.TeacherID > 0 ? FindTeacher(lists, request.TeacherID) : nullptr;
-    const RecordIndexPtr index = IndexFor(in.index, lists, instance);
+    RecordIndexPtr index = IndexFor(in.index, lists, instance);
     StudentTreeCache trees;
     KeyReadings keys(exam);
     const std::vector<int> ids = SelectedIds(request.StudentSel, in);
     page.frames.reserve(page.frames.size() + ids.size() * 4); // a title, the card and two trees each
     for (int id : ids) {
+        // A card that ran a stale sitting's evaluation leaves the index
+        // answering that sitting by walks: the next card takes a new one.
+        index = IndexFor(index, lists, instance);
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
         if (sheet == nullptr || student == nullptr) continue;

@@ -66,8 +66,8 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
         if (index == nullptr) {
             const auto it = byClass.find(cid);
             if (it != byClass.end()) found = it->second;
-        } else if (const std::vector<const Student*>* sheets = index->sheetStudentsOf(cid)) {
-            for (const Student* s : *sheets)
+        } else {
+            for (const Student* s : index->sheetStudentsOf(cid))
                 if (Visible(in, s, forms)) found.emplace_back(s->ZembrikID, s->SID);
         }
         return found;

@@ -17,7 +17,9 @@
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -330,7 +332,7 @@ void ResultTree::ApplyDepth(FrameModel& frame, int d) const
     for (std::size_t i = 0; i < nodes.size() && i < info.size(); ++i) {
         if (!info[i].hasChildren) continue;
         const bool open = nodes[i].level < d;
-        if (nodes[i].expanded != open) frame.tree[i].expanded = open;
+        if (nodes[i].expanded != open) frame.tree.edit(i, [open](TreeNodeModel& n) { n.expanded = open; });
     }
 }
 
@@ -346,7 +348,7 @@ void ResultTree::TrackBarChange(FrameModel& frame, int position)
 void ResultTree::NodeExpansionChanged(FrameModel& frame, int node, bool expanded)
 {
     if (node < 0 || node >= static_cast<int>(frame.tree.size())) return;
-    frame.tree[static_cast<std::size_t>(node)].expanded = expanded;
+    frame.tree.edit(static_cast<std::size_t>(node), [expanded](TreeNodeModel& n) { n.expanded = expanded; });
     if (RedrawOnExpand) RedrawGrid(frame);
 }
 
@@ -408,43 +410,41 @@ void ResultTree::FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node) co
 
 void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
 {
-    if (exam == nullptr || sheet == nullptr) return;
-    const AnswerKey* key = KeyOfSet(exam, sheet->Set);
+    if (exam == nullptr || sheet == nullptr || items == nullptr) return;
+    const AnswerKey* key = KeyOfSet(exam, set);
     if (key == nullptr) return;
-    const int i = question - 1;
-    const auto at = [i](std::u16string_view t) {
-        return i >= 0 && i < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(i)] : u'_';
-    };
-    const char16_t k = at(key->Answers.view());
-    const char16_t a = at(sheet->Answers.view());
+    const QuestionVerdict v = JudgeQuestion(exam, *items, *key, *sheet, question - 1);
     const FontSpec plain = FrameFont(11, true);
     const std::u16string tick(1, kTick);
-    if (k == u'*') {
-        if (IsNationalEvaluation(exam->Evaluation)) Mark(g, 1, row, tick, colours::kGreen, plain);
+    // A cancelled question that counts is right, an open-ended one included.
+    if (v.cancelled) {
+        if (v.kind != Verdict::Cancelled) Mark(g, 1, row, tick, colours::kGreen, plain);
         return;
     }
-    if (const Fib* fib = FindFibAtKeyPosition(exam, *key, i)) {
-        const Fib* given = FindScanFibAnswer(exam, sheet, *fib);
-        const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
-        if (result == 0) Mark(g, 3, row, u"b", kGray, plain);
-        if (result == 1) Mark(g, 1, row, tick, colours::kGreen, plain);
-        if (result == 2) Mark(g, 2, row, u"x", colours::kRed, plain);
-        return;
-    }
-    if (const Essay* essay = FindEssayAtKeyPosition(exam, *key, i)) {
-        const int p = EssayChoiceCredit(*essay, a);
+    switch (v.kind) {
+    case Verdict::Right:
+    case Verdict::FibRight:
+        Mark(g, 1, row, tick, colours::kGreen, plain);
+        break;
+    case Verdict::Wrong:
+    case Verdict::FibWrong:
+        Mark(g, 2, row, u"x", colours::kRed, plain);
+        break;
+    case Verdict::Blank:
+    case Verdict::FibBlank:
+        Mark(g, 3, row, u"b", kGray, plain);
+        break;
+    case Verdict::Open: {
+        const int p = static_cast<int>(std::lround(100.0 * v.fraction));
         const FrameColor c = p > 90 ? colours::kGreen : p > 30 ? colours::kOlive : colours::kMaroon;
         FontSpec small = FrameFont(PointsToPixels(6));
         small.mark = true;
         Mark(g, 4, row, Int(p), c, small);
-        return;
+        break;
     }
-    if (a == u'_')
-        Mark(g, 3, row, u"b", kGray, plain);
-    else if (a == u'?' || a != k)
-        Mark(g, 2, row, u"x", colours::kRed, plain);
-    else
-        Mark(g, 1, row, tick, colours::kGreen, plain);
+    case Verdict::Cancelled:
+        break;
+    }
 }
 
 CellTarget ResultTree::ResolveCell(const FrameModel& frame, int col, int row) const
@@ -560,9 +560,11 @@ void ShapeStudentTree(ResultTreeFrame& out, const Exam* exam, const ExamTreeMap*
 struct StudentTreeCache::Kind {
     const Exam* exam = nullptr;
     const ExamTreeMap* map = nullptr;
+    std::uint64_t mapRevision = 0; // of the map everything below is made from
     TreeFrameOptions options;
+    std::shared_ptr<SheetItems> items; // the exam's, for the question rows
     int nodes = 0;
-    std::unordered_map<int, ResultTreeFrame> shapes; // by booklet
+    std::map<std::pair<int, int>, ResultTreeFrame> shapes; // by booklet and depth
     // The group columns are of this sitting's evaluation.
     const ExamInstance* instance = nullptr;
     decltype(ExamInstance::EvaluatedRevision) evaluated = 0;
@@ -574,13 +576,14 @@ struct StudentTreeCache::Kind {
     const ExamTreeMap* mapOf(TreeMapKind k, const ListRegistry& lists, Exam* e, const TreeFrameOptions& o)
     {
         const ExamTreeMap* inExam = k == TreeMapKind::Subsections ? e->sectionMap : e->topicMap;
-        if (map != nullptr && e == exam && inExam == map && o.userType == options.userType &&
-            o.showClassSchoolSuccess == options.showClassSchoolSuccess)
+        if (map != nullptr && e == exam && inExam == map && inExam->Revision == mapRevision &&
+            o.userType == options.userType && o.showClassSchoolSuccess == options.showClassSchoolSuccess)
             return map;
         *this = Kind{};
         exam = e;
         options = o;
         map = RebuildMap(k, lists, e);
+        mapRevision = map != nullptr ? map->Revision : 0;
         nodes = map != nullptr ? MapNodeCount(map->firstRoot, 1) : 0;
         return map;
     }
@@ -599,7 +602,7 @@ StudentTreeCache::StudentTreeCache() = default;
 StudentTreeCache::~StudentTreeCache() = default;
 
 ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
-                                      const ExamInstance* instance, const Student* student, Scan* sheet, int left,
+                                      const ExamInstance* instance, const Student* student, const Scan* sheet, int left,
                                       int top, int depth, const TreeFrameOptions& options,
                                       const StudentRecordLookup* lookup, StudentTreeCache* cache)
 {
@@ -626,12 +629,14 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
         label();
         return out;
     }
-    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
+    // A sheet without its booklet yet is shown in the one it reads as; the
+    // sheet itself stays as it was read.
+    const int set = sheet->Set != 0 ? sheet->Set : DetectBookletSet(exam, sheet);
     if (shared != nullptr) {
-        auto [it, added] = shared->shapes.try_emplace(sheet->Set);
+        auto [it, added] = shared->shapes.try_emplace({set, depth});
         if (added) {
             it->second = StudentTreeDesign(map, exam, options);
-            ShapeStudentTree(it->second, exam, tm, sheet->Set);
+            ShapeStudentTree(it->second, exam, tm, set);
             // Opened as the cards open it, the cards share its nodes.
             it->second.tree->ApplyDepth(it->second.frame, depth);
         }
@@ -639,13 +644,16 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
         out.tree = std::make_shared<ResultTree>(*it->second.tree);
     } else {
         out = StudentTreeDesign(map, exam, options);
-        ShapeStudentTree(out, exam, tm, sheet->Set);
+        ShapeStudentTree(out, exam, tm, set);
     }
     label();
     FrameModel& f = out.frame;
     ResultTree& rt = *out.tree;
     rt.exam = exam;
     rt.sheet = sheet;
+    rt.set = set;
+    if (shared != nullptr && shared->items == nullptr) shared->items = std::make_shared<SheetItems>(exam);
+    rt.items = shared != nullptr ? shared->items : std::make_shared<SheetItems>(exam);
     const int nodes = shared != nullptr ? shared->nodes : MapNodeCount(tm->firstRoot, 1);
     const RollUps fns = RollUpsOf(map);
     rt.columns.resize(4);

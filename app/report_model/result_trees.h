@@ -14,6 +14,7 @@
 #include "model/list_registry.h"
 #include "model/roster_records.h"
 #include "scoring/instance_evaluation.h"
+#include "scoring/sheet_scoring.h"
 
 #include <memory>
 #include <string>
@@ -84,9 +85,11 @@ public:
     TreeNodeInfos info;              // parallel to the model's tree
     std::vector<TreeColumn> columns; // percentage columns, grid column = first + index
     int firstPercentColumn = 1;
-    // Student frames: the marks of the question rows.
+    // Student frames: the marks of the question rows, in booklet `set`.
     const Exam* exam = nullptr;
-    Scan* sheet = nullptr;
+    const Scan* sheet = nullptr;
+    int set = 0;
+    std::shared_ptr<SheetItems> items; // the exam's fill-in and open-ended items
 
     std::string gridName() const;
     int drillKind() const { return mapKind == TreeMapKind::Subsections ? 24 : 23; }
@@ -123,10 +126,10 @@ struct ResultTreeFrame {
 };
 
 // What the student trees of one page build share: the exam's map, built
-// once instead of per card, the tree and grid of each booklet before any
-// student's figures, and the class, school and overall columns by id. It
-// starts anew when the map in the exam, the sitting or its evaluation
-// changes under it.
+// once instead of per card, the tree and grid of each booklet and depth
+// before any student's figures, and the class, school and overall columns
+// by id. It starts anew when the exam holds another map (told by its
+// revision), or the sitting or its evaluation changes under it.
 class StudentTreeCache {
 public:
     StudentTreeCache();
@@ -136,7 +139,7 @@ public:
 
 private:
     friend ResultTreeFrame FillStudentResultTree(TreeMapKind, const ListRegistry&, Exam*, const ExamInstance*,
-                                                 const Student*, Scan*, int, int, int, const TreeFrameOptions&,
+                                                 const Student*, const Scan*, int, int, int, const TreeFrameOptions&,
                                                  const StudentRecordLookup*, StudentTreeCache*);
     struct Kind;
     std::unique_ptr<Kind> kinds_[2];
@@ -148,7 +151,7 @@ private:
 // finds the student's statistics; `cache` (null: none) is shared by the
 // student frames of one build, which then rebuild the map only once.
 ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
-                                      const ExamInstance* instance, const Student* student, Scan* sheet, int left,
+                                      const ExamInstance* instance, const Student* student, const Scan* sheet, int left,
                                       int top, int depth, const TreeFrameOptions& options,
                                       const StudentRecordLookup* lookup = nullptr, StudentTreeCache* cache = nullptr);
 ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,

@@ -168,10 +168,9 @@ int ShowSchoolScores(std::vector<PageFrame>& out, const ScoreListInputs& in, con
     page.add(FillScoresFooterFrame(11, page.top(), 0, templ, colours::kInfoBk, nullptr, school, in.exam));
     const ScoreListOptions lo = ListOptions(in);
     int row = 0;
-    if (const std::vector<const Class*>* classes = in.index->recordedClassesOf(school->ScID))
-        for (const Class* cls : *classes)
-            page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), cls, nullptr, in.instance, in.exam, lo,
-                                         in.index.get()));
+    for (const Class* cls : in.index->recordedClassesOf(school->ScID))
+        page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), cls, nullptr, in.instance, in.exam, lo,
+                                     in.index.get()));
     page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), nullptr, school, in.instance, in.exam, lo,
                                  in.index.get()));
     if (ShowsGeneralResults(in.userType))
@@ -306,10 +305,9 @@ std::vector<PageFrame> BuildInstitutionScoresPage(const ScoreListInputs& given, 
         const FrameColor colour = Alternate(group++);
         page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, nullptr, school, in.instance, in.exam, lo,
                                      in.index.get()));
-        if (const std::vector<const Class*>* classes = in.index->recordedClassesOf(school->ScID))
-            for (const Class* cls : *classes)
-                page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, cls, nullptr, in.instance, in.exam, lo,
-                                             in.index.get()));
+        for (const Class* cls : in.index->recordedClassesOf(school->ScID))
+            page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, cls, nullptr, in.instance, in.exam, lo,
+                                         in.index.get()));
     }
     page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, nullptr, in.exam));
     const std::vector<int> students = CollectReportStudentIds(in.population, in.instance, 0, 0);

@@ -5,6 +5,7 @@
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"
 
+#include "model/exam_links.h"
 #include "model/exam_lookups.h"
 #include "model/record_copies.h"
 #include "model/ui_text_tables.h"
@@ -128,7 +129,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
                 const Essay* essay = fib == nullptr ? items.essay : nullptr;
                 if (fib != nullptr) {
                     SetCardText(g, col, r, u"-");
-                    if (k == u'*') continue;
+                    if (IsCancelledQuestion(*key, i)) continue;
                     const Fib* given = FindScanFibAnswer(exam, sheet, *fib);
                     const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
                     if (result == 0) SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
@@ -136,7 +137,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
                     if (result == 2) SetStyled(g, col, r + 1, u"X", colours::kMaroon, plain);
                 } else if (essay != nullptr) {
                     SetCardText(g, col, r, u"-");
-                    if (k == u'*') continue;
+                    if (IsCancelledQuestion(*key, i)) continue;
                     const int credit = EssayChoiceCredit(*essay, a);
                     const FrameColor c = credit > 90   ? colours::kGreen
                                          : credit > 30 ? colours::kOlive
@@ -144,7 +145,7 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
                     SetStyled(g, col, r + 1, Int(credit), c, small);
                 } else {
                     SetCardText(g, col, r, std::u16string(1, k));
-                    if (k == u'*') continue;
+                    if (IsCancelledQuestion(*key, i)) continue;
                     if (a == u'_')
                         SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
                     else if (a == k)

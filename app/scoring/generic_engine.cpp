@@ -111,14 +111,13 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
     const double perValidQuestion = section.ValidQS > 0 ? 1.0 / section.ValidQS : 0.0;
     for (int k = 1; k <= section.NumQS; ++k, ++n) {
         const int p = walk[static_cast<std::size_t>(n)];
-        const char16_t keyChar = CharAt(key.Answers, p);
-        if (keyChar == u'*') continue;
+        const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
+        if (verdict.kind == Verdict::Cancelled) continue;
         ++sheetValid;
         const bool inKey = p >= 0 && p < kMaxKeyQuestions;
         EvalTopic* topic = cells_.topic(p, records_);
         EvalSubSect* subsect = cells_.subsect(p, records_);
 
-        const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
         if (verdict.kind == Verdict::Open) {
             const double fraction = verdict.fraction;
             if (weighted) openScore += WeightedEssayScore(*exam_, key, section, p, fraction);

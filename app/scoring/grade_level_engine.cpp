@@ -50,7 +50,6 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
             double points = 0.0;
             for (int n = 0; n < section->NumQS; ++n, ++q) {
                 const int p = walk[q];
-                if (CharAt(key->Answers, p) == u'*') continue;
                 const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, p);
                 correct += v.kind == Verdict::Right ? 1 : 0;
                 fibCorrect += v.kind == Verdict::FibRight ? 1 : 0;
@@ -117,12 +116,11 @@ public:
             int counted = 0;
             for (int n = 0; n < section->NumQS; ++n, ++q) {
                 const int p = walk[q];
-                const char16_t k = CharAt(key.Answers, p);
-                if (k == u'*') continue;
+                const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
+                if (verdict.kind == Verdict::Cancelled) continue;
                 ++counted;
                 EvalTopic* topic = cells_.topic(p, records_);
                 EvalSubSect* subsect = cells_.subsect(p, records_);
-                const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
                 if (verdict.kind == Verdict::Open) {
                     points += verdict.fraction;
                     CountOpen(verdict.fraction, *r, *whole, topic, subsect);

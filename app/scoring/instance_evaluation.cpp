@@ -21,7 +21,7 @@ void ClearCancelledLinks(Exam* exam, int AnswerKey::*flag, int (AnswerKey::*link
         if (key->*flag == 0) continue;
         const int n = std::clamp(key->Len, 0, kMaxKeyQuestions);
         for (int i = 0; i < n; ++i)
-            if (CharAt(key->Answers, i) == u'*') (key->*links)[i] = 0;
+            if (IsCancelledQuestion(*key, i)) (key->*links)[i] = 0;
     }
 }
 

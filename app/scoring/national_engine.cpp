@@ -203,15 +203,6 @@ private:
     {
         EvalTopic* topic = cells_.topic(n, records_);
         EvalSubSect* subsect = cells_.subsect(n, records_);
-        // A cancelled question is right for everybody, an open-ended one at
-        // full credit; the others are judged as in every engine.
-        if (CharAt(key.Answers, n) == u'*') {
-            if (items_.fibAt(key, n) == nullptr && items_.essayAt(key, n) != nullptr)
-                CountOpen(1.0, r, whole, topic, subsect);
-            else
-                CountVerdict(Verdict::Right, r, whole, topic, subsect);
-            return;
-        }
         const QuestionVerdict verdict = JudgeQuestion(exam_, items_, key, sheet, n);
         if (verdict.kind == Verdict::Open)
             CountOpen(verdict.fraction, r, whole, topic, subsect);

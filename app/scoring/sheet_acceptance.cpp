@@ -1,5 +1,6 @@
 #include "scoring/sheet_acceptance.h"
 
+#include "model/exam_links.h"
 #include "model/exam_lookups.h"
 #include "scoring/sheet_scoring.h"
 
@@ -64,7 +65,7 @@ const KeyCellSlots::Slots& KeyCellSlots::of(const AnswerKey& key)
         for (int k = 1; k <= section->NumQS; ++k, ++n) {
             const int p = walk[n];
             if (p < 0 || p >= kMaxKeyQuestions) continue;
-            if (!cancelledToo_ && CharAt(key.Answers, p) == u'*') continue;
+            if (!cancelledToo_ && IsCancelledQuestion(key, p)) continue;
             const auto at = static_cast<std::size_t>(p);
             if (key.TEs != 0) s.topic[at] = slotOf(topicIds, key.Topics[p]);
             if (key.SEs != 0 && key.Subsects[p] > 0) s.subsect[at] = slotOf(subsectIds, key.Subsects[p]);

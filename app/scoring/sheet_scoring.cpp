@@ -150,6 +150,13 @@ const Essay* SheetItems::essayAt(const AnswerKey& key, int p)
     return q >= 0 && q < static_cast<int>(essays_.size()) ? essays_[static_cast<std::size_t>(q)] : nullptr;
 }
 
+QuestionVerdict JudgeCancelled(const Exam* exam, SheetItems& items, const AnswerKey& key, int p)
+{
+    if (!IsNationalEvaluation(exam->Evaluation)) return {Verdict::Cancelled, 0.0, true};
+    if (items.fibAt(key, p) == nullptr && items.essayAt(key, p) != nullptr) return {Verdict::Open, 1.0, true};
+    return {Verdict::Right, 0.0, true};
+}
+
 QuestionVerdict JudgeItem(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet, int p,
                           bool& found)
 {

@@ -2,6 +2,7 @@
 // Scoring of one answer sheet without statistics, and the judges of single
 // fill-in and open-ended answers that every engine shares.
 
+#include "model/exam_links.h"
 #include "model/exam_records.h"
 
 #include <cstdint>
@@ -83,34 +84,41 @@ private:
     KeyOrders orders_;
 };
 
-// What one question that is not cancelled comes to, by the rule every engine
-// and the student list share: a fill-in answer by its item, an open-ended
-// mark by its credit, any other mark against the key letter.
-enum class Verdict : std::uint8_t { Right, Wrong, Blank, FibRight, FibWrong, FibBlank, Open };
+// What one question comes to, by the rule every engine, the student list and
+// the answer trees share: a fill-in answer by its item, an open-ended mark by
+// its credit, any other mark against the key letter; a mark past the end of
+// the sheet's text is blank. A question the key cancels ('*') counts for
+// nobody (Cancelled), except in the national kinds, where it is right for
+// everybody and an open-ended one earns full credit.
+enum class Verdict : std::uint8_t { Right, Wrong, Blank, FibRight, FibWrong, FibBlank, Open, Cancelled };
 struct QuestionVerdict {
     Verdict kind = Verdict::Blank;
     // The credit fraction of an open-ended mark.
     double fraction = 0.0;
+    // The key cancels the question (kind tells what it counts as).
+    bool cancelled = false;
 };
 QuestionVerdict JudgeItem(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet, int p,
                           bool& found);
+QuestionVerdict JudgeCancelled(const Exam* exam, SheetItems& items, const AnswerKey& key, int p);
 inline QuestionVerdict JudgeQuestion(const Exam* exam, SheetItems& items, const AnswerKey& key, const Scan& sheet,
                                      int p)
 {
+    if (IsCancelledQuestion(key, p)) return JudgeCancelled(exam, items, key, p);
     if (!items.empty()) {
         bool found = false;
         const QuestionVerdict v = JudgeItem(exam, items, key, sheet, p, found);
         if (found) return v;
     }
     const char16_t a = CharAt(sheet.Answers, p);
-    if (a == u'_') return {Verdict::Blank, 0.0};
+    if (a == u'_' || a == u'\0') return {Verdict::Blank, 0.0};
     if (a != u'?' && a == CharAt(key.Answers, p)) return {Verdict::Right, 0.0};
     return {Verdict::Wrong, 0.0};
 }
 
 // Counts a verdict other than Open into a section's record, the whole
 // exam's record and the question's topic and subsection cells (either may
-// be null).
+// be null); Cancelled counts nowhere.
 template <class Cell>
 void CountVerdictInCell(Cell* cell, Verdict kind)
 {
@@ -135,6 +143,7 @@ void CountVerdictInCell(Cell* cell, Verdict kind)
         ++cell->NFibEmpty;
         break;
     case Verdict::Open:
+    case Verdict::Cancelled:
         break;
     }
 }
@@ -160,6 +169,7 @@ inline void CountVerdict(Verdict kind, EvalSect& section, EvalSect& whole, EvalT
         ++section.FibEmpty, ++whole.FibEmpty;
         break;
     case Verdict::Open:
+    case Verdict::Cancelled:
         return;
     }
     CountVerdictInCell(topic, kind);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -49,6 +50,19 @@ TEST(HeapSetup, TheHeapTopTakesHugePagesOnlyWhileAStoreLoads)
     const std::string after = FlagsAt(probe);
     EXPECT_EQ(after.find(" hg "), std::string::npos) << after;
     EXPECT_NE(after.find(" nh "), std::string::npos) << after;
+}
+
+// The set-up changes the allocator of the whole process and advises the
+// main heap's top: only the main thread, the window's, may run it.
+TEST(HeapSetupDeathTest, AStoreLoadOffTheMainThreadStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_TRUE(zembrik::OnMainThread());
+    bool worker = true;
+    std::thread([&worker] { worker = zembrik::OnMainThread(); }).join();
+    EXPECT_FALSE(worker);
+    EXPECT_DEATH(std::thread([] { const zembrik::LargeStoreLoad load; }).join(), "only on the main thread");
+    EXPECT_DEATH(std::thread([] { zembrik::PrepareHeapForLargeStores(); }).join(), "only on the main thread");
 }
 
 } // namespace

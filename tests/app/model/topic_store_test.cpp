@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace zembrik {
 namespace {
@@ -129,6 +130,21 @@ struct ReadCase {
     int next;
     std::vector<std::string> firstTree;
 };
+
+// A download walk reads the joined trees on the web client's worker thread:
+// the read leaves the heap set-up, which only the window's thread runs, alone.
+TEST(TopicTreesText, ReadsOnAWorkerThread)
+{
+    RecordList<TopicTree> trees;
+    std::thread([&trees] {
+        ReadTopicTreesText("<Topics><TopicListItem><ItemID>3</ItemID><Topic><ID>7</ID><Desc>a</Desc></Topic>"
+                           "</TopicListItem></Topics>",
+                           trees);
+    }).join();
+    ASSERT_EQ(trees.count, 1);
+    EXPECT_EQ(trees.head->ItemID, 3);
+    FreeAll(trees, FreeTopicTree);
+}
 
 TEST_F(TopicStore, ReadsWhatTheFileHolds)
 {

@@ -2,9 +2,11 @@
 
 #include "app/support/report_fixture.h"
 
+#include "report_model/record_index.h"
 #include "report_model/report_population.h"
 
 #include "model/record_copies.h"
+#include "scoring/instance_evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,36 @@ TEST_F(PopulationFixture, TheSelectedSittingsSheetsAreRead)
     // A sitting of another exam stands for the exam's first.
     ExamInstance stranger;
     EXPECT_EQ(CollectReportStudentIds(in, &stranger, 0, 0).size(), CollectReportStudentIds(in, 0, 0).size());
+}
+
+// A page build's look-ups kept for the next build: a sheet read in between
+// is on the next page, and the next build's look-ups find it.
+TEST_F(PopulationFixture, ASheetReadBetweenTwoBuildsIsSeenByTheNextOne)
+{
+    ExamInstance* sitting = data.reportExam->instances.head;
+    const std::vector<int> all = CollectReportStudentIds(in, 0, 0);
+    ASSERT_GT(all.size(), 1u);
+    const int late = all.back();
+    const Student* pupil = FindStudent(Lists(), late);
+    ASSERT_NE(pupil, nullptr);
+    // His sheet is not read yet.
+    Scan* sheet = FindScan(sitting, late);
+    ASSERT_NE(sheet, nullptr);
+    Unlink(sitting->scans, sheet);
+    sheet->next = sheet->prev = nullptr;
+    MarkInstanceChanged(sitting, data.context);
+    in.index = IndexFor(nullptr, Lists(), sitting);
+    const std::vector<int> before = CollectReportStudentIds(in, 0, 0);
+    EXPECT_EQ(std::count(before.begin(), before.end(), late), 0);
+    EXPECT_EQ(in.index->scan(late), nullptr);
+
+    LinkAtTail(sitting->scans, sheet);
+    MarkInstanceChanged(sitting, data.context);
+    EXPECT_EQ(CollectReportStudentIds(in, 0, 0), all);
+    const RecordIndexPtr next = IndexFor(in.index, Lists(), sitting);
+    EXPECT_EQ(next->scan(late), sheet);
+    const std::vector<const Student*> ofClass = next->sheetStudentsOf(pupil->CID);
+    EXPECT_EQ(std::count(ofClass.begin(), ofClass.end(), pupil), 1);
 }
 
 TEST(SectionOfQuestion, RunningNumbersMapToSectionAndPosition)

@@ -7,14 +7,22 @@
 #include "report_model/frame_rules.h"
 #include "report_model/result_trees.h"
 
+#include "model/exam_links.h"
 #include "model/exam_lookups.h"
+#include "model/record_copies.h"
 #include "model/utf.h"
 #include "scoring/rollups.h"
+#include "scoring/sheet_scoring.h"
 #include "scoring/statistics_formulas.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 namespace zembrik {
 namespace {
@@ -84,6 +92,17 @@ struct TreeFixture : ::testing::Test {
         for (Scan* s = instance->scans.head; s != nullptr; s = s->next)
             if (FindEval(instance, s->SID) != nullptr && FindStudent(Lists(), s->SID) != nullptr) return s;
         return nullptr;
+    }
+    // Up to n students of the sitting with statistics and a sheet of the
+    // first one's booklet.
+    std::vector<std::pair<const Student*, Scan*>> sittersOfOneBooklet(std::size_t n) const
+    {
+        std::vector<std::pair<const Student*, Scan*>> out;
+        for (Scan* s = instance->scans.head; s != nullptr && out.size() < n; s = s->next)
+            if (const Student* st = FindStudent(Lists(), s->SID);
+                st != nullptr && FindEval(instance, s->SID) != nullptr && (out.empty() || s->Set == out[0].second->Set))
+                out.emplace_back(st, s);
+        return out;
     }
     ResultTreeFrame coordinator(TreeMapKind k, int depth, int userType = 8)
     {
@@ -518,6 +537,227 @@ TEST_F(TreeFixture, FramesKeepTheirNodesWhenALaterFrameRebuildsTheMap)
     ASSERT_EQ(first.frame.tree.size(), nodes.size());
     for (int r = 0; r < before.rowCount(); ++r)
         for (int c = 0; c < before.colCount(); ++c) EXPECT_EQ(GridOf(first).text(c, r), before.text(c, r));
+}
+
+std::vector<std::u16string> GridTexts(const ResultTreeFrame& t)
+{
+    std::vector<std::u16string> out;
+    const GridModel& g = GridOf(t);
+    for (int r = 0; r < g.rowCount(); ++r)
+        for (int c = 0; c < g.colCount(); ++c) out.emplace_back(g.text(c, r));
+    return out;
+}
+
+// A report build reads the sheets and never writes them: a sheet whose
+// booklet is not known yet is shown in the booklet it reads as, and keeps
+// its Set of 0.
+TEST_F(TreeFixture, TheStudentTreeLeavesItsSheetAsItWasRead)
+{
+    Scan* sh = sheet();
+    ASSERT_NE(sh, nullptr);
+    const Student* st = FindStudent(Lists(), sh->SID);
+    const int read = sh->Set;
+    const int detected = DetectBookletSet(exam, sh);
+    ASSERT_NE(detected, 0);
+    for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
+        sh->Set = detected;
+        const ResultTreeFrame known = FillStudentResultTree(kind, Lists(), exam, instance, st, sh, 0, 0, 2, {8, 1});
+        sh->Set = 0;
+        StudentTreeCache cache;
+        for (StudentTreeCache* c : {static_cast<StudentTreeCache*>(nullptr), &cache}) {
+            const ResultTreeFrame t =
+                FillStudentResultTree(kind, Lists(), exam, instance, st, sh, 0, 0, 2, {8, 1}, nullptr, c);
+            EXPECT_EQ(sh->Set, 0);
+            EXPECT_EQ(GridTexts(t), GridTexts(known));
+        }
+    }
+    sh->Set = read;
+}
+
+// The cards of a build share the nodes of their booklet's tree opened to
+// their depth; a card of another depth gets the tree opened to its own.
+TEST_F(TreeFixture, CardsOfOneBookletAndDepthShareTheirNodes)
+{
+    const auto sitters = sittersOfOneBooklet(4);
+    ASSERT_EQ(sitters.size(), 4U);
+    for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
+        StudentTreeCache cache;
+        std::vector<ResultTreeFrame> cards;
+        const auto depthOf = [](std::size_t i) { return 1 + static_cast<int>(i % 2); };
+        for (std::size_t i = 0; i < sitters.size(); ++i)
+            cards.push_back(FillStudentResultTree(kind, Lists(), exam, instance, sitters[i].first, sitters[i].second, 0,
+                                                  0, depthOf(i), {8, 1}, nullptr, &cache));
+        ASSERT_GT(cards[0].frame.tree.size(), 0U);
+        ASSERT_NE(VisibleTreeNodes(cards[0].frame), VisibleTreeNodes(cards[1].frame));
+        EXPECT_EQ(&cards[0].frame.tree[0], &cards[2].frame.tree[0]);
+        EXPECT_EQ(&cards[1].frame.tree[0], &cards[3].frame.tree[0]);
+        for (std::size_t i = 0; i < sitters.size(); ++i) {
+            const ResultTreeFrame alone = FillStudentResultTree(kind, Lists(), exam, instance, sitters[i].first,
+                                                                sitters[i].second, 0, 0, depthOf(i), {8, 1});
+            EXPECT_EQ(VisibleTreeNodes(cards[i].frame), VisibleTreeNodes(alone.frame)) << i;
+            EXPECT_EQ(GridTexts(cards[i]), GridTexts(alone)) << i;
+        }
+    }
+}
+
+// The exam's map rebuilt between two cards (another frame of the page does
+// it) is another map even where it is made at the freed one's address: the
+// next card shows the exam as it is now.
+TEST_F(TreeFixture, ACardAfterTheMapIsRebuiltShowsTheNewMap)
+{
+    const auto sitters = sittersOfOneBooklet(2);
+    ASSERT_EQ(sitters.size(), 2U);
+    StudentTreeCache cache;
+    const auto card = [&](std::size_t i) {
+        return FillStudentResultTree(TreeMapKind::Subsections, Lists(), exam, instance, sitters[i].first,
+                                     sitters[i].second, 0, 0, 1, {8, 1}, nullptr, &cache);
+    };
+    const ResultTreeFrame first = card(0);
+    ASSERT_NE(exam->sectionMap, nullptr);
+    exam->sections.head->Name = u"Yeni Test";
+    ExamTreeMap* rebuilt = BuildSubsectionMap(exam);
+    ASSERT_NE(rebuilt, nullptr);
+    // The new map in the old one's place, as an allocator may place it.
+    std::swap(*exam->sectionMap, *rebuilt);
+    FreeExamTreeMap(rebuilt);
+    const ResultTreeFrame second = card(1);
+    ASSERT_FALSE(second.frame.tree.empty());
+    EXPECT_TRUE(second.frame.tree[0].text.starts_with(u"Yeni Test")) << Utf16ToUtf8(second.frame.tree[0].text);
+    EXPECT_FALSE(first.frame.tree[0].text.starts_with(u"Yeni Test"));
+}
+
+// What a question row of a student's tree shows: the column of its mark
+// (0: none) and the mark.
+struct RowMark {
+    int column = 0;
+    std::u16string text;
+    friend bool operator==(const RowMark&, const RowMark&) = default;
+    friend void PrintTo(const RowMark& m, std::ostream* os) { *os << m.column << " " << Utf16ToUtf8(m.text); }
+};
+
+RowMark MarkOfRow(const GridModel& g, int row)
+{
+    for (int c = 1; c <= 4; ++c)
+        if (!g.text(c, row).empty()) return {c, std::u16string(g.text(c, row))};
+    return {};
+}
+
+// The mark a verdict reads as: right, wrong, blank, an open-ended credit; a
+// cancelled question that counts is right, one that does not shows nothing.
+RowMark MarkOfVerdict(const QuestionVerdict& v)
+{
+    const std::u16string tick(1, kTick);
+    if (v.cancelled) return v.kind == Verdict::Cancelled ? RowMark{} : RowMark{1, tick};
+    switch (v.kind) {
+    case Verdict::Right:
+    case Verdict::FibRight:
+        return {1, tick};
+    case Verdict::Wrong:
+    case Verdict::FibWrong:
+        return {2, u"x"};
+    case Verdict::Blank:
+    case Verdict::FibBlank:
+        return {3, u"b"};
+    case Verdict::Open:
+        return {4, Utf8ToUtf16(std::to_string(static_cast<int>(std::lround(100.0 * v.fraction))))};
+    case Verdict::Cancelled:
+        break;
+    }
+    return {};
+}
+
+// The answer tree draws each question's mark from the one judge the engines
+// and the list use: on every sheet of the presets, and on a sheet whose
+// answers stop short of its key, where the rest is blank.
+TEST(StudentTreeMarks, EveryQuestionRowShowsTheJudgesVerdict)
+{
+    const auto texts = InstallTreeTexts();
+    for (datagen::Preset preset : {datagen::Preset::Reports, datagen::Preset::National, datagen::Preset::Small}) {
+        ReportData data = GenerateReportData(preset);
+        int rows = 0, shortRows = 0;
+        bool cut = false;
+        for (Exam* exam = Lists().Exams.head; exam != nullptr; exam = exam->next) {
+            ExamInstance* instance = exam->instances.head;
+            if (instance == nullptr) continue;
+            SheetItems items(exam);
+            for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
+                StudentTreeCache cache;
+                for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+                    const Student* st = FindStudent(Lists(), sheet->SID);
+                    if (st == nullptr) continue;
+                    std::u16string whole;
+                    if (!cut && kind == TreeMapKind::Subsections) {
+                        // A sheet read with half its answers.
+                        whole = sheet->Answers.str();
+                        sheet->Answers = std::u16string_view(whole).substr(0, whole.size() / 2);
+                    }
+                    // Every node open (the depth is clamped to the tree's).
+                    const ResultTreeFrame t = FillStudentResultTree(kind, Lists(), exam, instance, st, sheet, 0, 0, 99,
+                                                                    {8, 1}, nullptr, &cache);
+                    const AnswerKey* key = exam->answerKeys.head;
+                    while (key != nullptr && key->Set != t.tree->set) key = key->next;
+                    const std::vector<bool> shown = VisibleTreeNodes(t.frame);
+                    const GridModel& g = GridOf(t);
+                    int row = 0;
+                    for (std::size_t i = 0; i < t.frame.tree.size() && key != nullptr; ++i) {
+                        if (!shown[i]) continue;
+                        ++row;
+                        if (!t.tree->info[i].isQuestion) continue;
+                        const int q = t.tree->info[i].number - 1;
+                        const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, q);
+                        EXPECT_EQ(MarkOfRow(g, row), MarkOfVerdict(v))
+                            << exam->Info.utf8() << " sheet " << sheet->SID << " question " << q + 1;
+                        ++rows;
+                        if (!whole.empty() && q >= static_cast<int>(sheet->Answers.view().size())) {
+                            // Nothing marked there: neither right nor wrong.
+                            EXPECT_TRUE(v.cancelled || (v.kind != Verdict::Right && v.kind != Verdict::Wrong)) << q;
+                            ++shortRows;
+                        }
+                    }
+                    if (!whole.empty()) {
+                        sheet->Answers = whole;
+                        cut = shortRows > 0;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(rows, 100) << static_cast<int>(preset);
+        EXPECT_GT(shortRows, 0) << static_cast<int>(preset);
+        FreeReportData();
+    }
+    ClearTextTables();
+}
+
+// Shared tree nodes are read through const references only: a reference
+// kept from before a copy cannot write into the copy.
+static_assert(std::is_same_v<decltype(std::declval<TreeNodes&>()[0]), const TreeNodeModel&>);
+static_assert(std::is_same_v<decltype(std::declval<TreeNodes&>().front()), const TreeNodeModel&>);
+static_assert(std::is_same_v<decltype(std::declval<TreeNodes&>().back()), const TreeNodeModel&>);
+static_assert(std::is_same_v<decltype(*std::declval<TreeNodes&>().begin()), const TreeNodeModel&>);
+
+TEST(SharedNodes, ACopyTakenAfterAnEditNeverSeesLaterWrites)
+{
+    TreeNodes a;
+    for (int id : {1, 2, 3}) a.push_back(TreeNodeModel{0, id, u"n", 3, false, {}});
+    a.edit(0, [](TreeNodeModel& n) { n.expanded = true; });
+    const TreeNodes b = a;
+    a.edit(0, [](TreeNodeModel& n) {
+        n.expanded = false;
+        n.text = u"changed";
+    });
+    a.edit(2, [](TreeNodeModel& n) { n.questionNumbers.push_back(7); });
+    a.push_back(TreeNodeModel{1, 4, u"n", 7, false, {}});
+    ASSERT_EQ(b.size(), 3U);
+    EXPECT_TRUE(b[0].expanded);
+    EXPECT_EQ(b[0].text, u"n");
+    EXPECT_TRUE(b[2].questionNumbers.empty());
+    // And the other way: writes to the copy leave the original.
+    TreeNodes c = b;
+    c.edit(1, [](TreeNodeModel& n) { n.icon = 0; });
+    EXPECT_EQ(b[1].icon, 3);
+    EXPECT_EQ(c[1].icon, 0);
+    EXPECT_FALSE(a[0].expanded);
+    EXPECT_EQ(a.size(), 4U);
 }
 
 TEST_F(TreeFixture, WithoutAMapTheFrameStaysEmpty)

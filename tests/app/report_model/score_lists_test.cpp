@@ -642,8 +642,7 @@ TEST_F(AveragesFixture, TheRecordIndexAnswersAsTheWalksDo)
             const Class* cls = r->SectionID == 0 ? FindClass(Lists(), r->CID) : nullptr;
             if (cls != nullptr && cls->ScID == c->ScID) walked.push_back(cls);
         }
-        const std::vector<const Class*>* indexed = index.recordedClassesOf(c->ScID);
-        EXPECT_EQ(indexed != nullptr ? *indexed : std::vector<const Class*>{}, walked);
+        EXPECT_EQ(index.recordedClassesOf(c->ScID), walked);
     }
 
     int others = 0;

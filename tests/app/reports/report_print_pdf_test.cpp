@@ -413,8 +413,9 @@ TEST(PrintFrames, MeasureWhatTheFrameShows)
     results.cell(1, 0).text = u"%";
     results.cell(1, 1).text = u"50";
     tree.grids.push_back(results);
-    tree.tree.push_back({});
-    tree.tree.back().text = u"Sayılar";
+    TreeNodeModel numbers;
+    numbers.text = u"Sayılar";
+    tree.tree.push_back(numbers);
 
     // A figure set as small is reading type all the same.
     FrameModel figures = wide;

@@ -363,7 +363,7 @@ TEST_F(CardsExcel, ResultTreeSheetCountsPercentagesAndIcons)
         grid.cell(1, 1).hasColor = true;
         grid.cell(1, 1).color = colours::kTeal;
         grid.cell(6, 1).text.clear();
-        frame.tree.front().icon = 0;
+        frame.tree.edit(0, [](TreeNodeModel& node) { node.icon = 0; });
         const int countsLast = topics ? 4 : 3;
         for (int showClassSchool : {1, 0}) {
             env.options.showClassSchoolSuccess = showClassSchool;

@@ -322,11 +322,12 @@ TEST_F(ComparisonPdf, ClassSchoolTableCopiesTheShownNodesAndTheirFonts)
         if (f->className == "TShowCSSubsectResultsFrm") frame = *f;
     ASSERT_FALSE(frame.tree.empty());
     // Everything open but the first root: its subtree gives no rows.
-    for (TreeNodeModel& node : frame.tree) node.expanded = true;
+    for (std::size_t i = 0; i < frame.tree.size(); ++i)
+        frame.tree.edit(i, [](TreeNodeModel& node) { node.expanded = true; });
     std::size_t hidden = 0;
     for (std::size_t i = 1; i < frame.tree.size() && frame.tree[i].level > 0; ++i) ++hidden;
     ASSERT_GT(hidden, 0u);
-    frame.tree[0].expanded = false;
+    frame.tree.edit(0, [](TreeNodeModel& node) { node.expanded = false; });
     GridModel& grid = *frame.grid("SubsectResultsGrid");
     grid.cell(2, 1).hasColor = true;
     grid.cell(2, 1).color = colours::kRed;
