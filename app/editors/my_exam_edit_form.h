@@ -14,7 +14,6 @@
 #include <QWidget>
 
 #include <array>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -153,10 +152,6 @@ private:
         MyExamEditForm& form_;
     };
 
-    struct ExamDeleter {
-        void operator()(Exam* exam) const;
-    };
-
     void BuildControls();
     void ApplyLanguageTexts();
     void OpenExam(const Exam* exam);
@@ -189,7 +184,7 @@ private:
     void FormClose();
 
     ExamEditorHost& host_;
-    std::unique_ptr<Exam, ExamDeleter> working_;
+    ExamPtr working_;
     std::array<QPointer<QWidget>, kSlots> slots_{};
     int sessionItem_ = 0;
     bool closed_ = false;

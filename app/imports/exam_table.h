@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,11 +37,6 @@ struct ExamTableTexts {
 ExamTableTexts LoadExamTableTexts();
 // The same, with the titles of every other "Language_*.xml" in `dbFolder`.
 ExamTableTexts LoadExamTableTexts(const std::filesystem::path& dbFolder);
-
-struct ExamDeleter {
-    void operator()(Exam* e) const { FreeExam(e); }
-};
-using ExamPtr = std::unique_ptr<Exam, ExamDeleter>;
 
 enum class TableProblem {
     None,

@@ -3,16 +3,10 @@
 
 #include "model/exam_records.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace zembrik::test {
-
-struct ExamDeleter {
-    void operator()(Exam* e) const { FreeExam(e); }
-};
-using ExamPtr = std::unique_ptr<Exam, ExamDeleter>;
 
 // An exam of one kind: sections of the given lengths (ids 1, 2, ...), and one
 // key per text (booklets 1, 2, ...).
