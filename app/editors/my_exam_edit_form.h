@@ -6,6 +6,7 @@
 #include "editors/answer_key_fields.h"
 #include "editors/exam_editor_host.h"
 #include "editors/exam_save_rules.h"
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 #include "model/store_status.h"
 #include "platform/frame_sink.h"

@@ -3,6 +3,7 @@
 // and question weights are set by one of three policies or by points typed
 // for chosen rows; "Uygula" copies it back once every total is right.
 
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
 #include <QWidget>

@@ -4,6 +4,7 @@
 // "Uygula" copies it back. Tree items carry section and subsection ids, never
 // record pointers, since a refill frees nothing but deletion does.
 
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
 #include <QWidget>

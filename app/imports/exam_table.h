@@ -6,6 +6,7 @@
 // follows the language of the program that wrote it.
 
 #include "imports/grade_text.h"
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
 #include <array>

@@ -416,12 +416,6 @@ void FreeExam(Exam* exam);
 void FreeTopicNode(Topic* node);
 void FreeExamTreeMap(ExamTreeMap* map);
 
-// An exam the holder frees.
-struct ExamDeleter {
-    void operator()(Exam* exam) const { FreeExam(exam); }
-};
-using ExamPtr = std::unique_ptr<Exam, ExamDeleter>;
-
 // Lists inside records.
 Section* AppendSection(Exam* exam, Section* section);
 void RemoveSection(Exam* exam, Section* section);

@@ -2,6 +2,7 @@
 // Exams for the editor tests, built in code.
 
 #include "editors/answer_key_rules.h"
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
 #include <initializer_list>

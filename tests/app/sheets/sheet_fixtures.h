@@ -3,6 +3,7 @@
 
 #include "sheets/sheet_steps.h"
 
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 #include "model/language_file.h"
 #include "model/roster_records.h"

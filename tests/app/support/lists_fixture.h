@@ -1,6 +1,7 @@
 #pragma once
 // Small hand-made exams and sheets that show one rule each.
 
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
 #include <string>
