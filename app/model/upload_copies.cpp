@@ -23,7 +23,7 @@ StoreResult CopyUploadChunks(int total, const std::filesystem::path& logFolder, 
     try {
         for (int seq = 1; seq <= total; ++seq) {
             std::string text = chunk(seq);
-            const StoreResult copied = WriteUploadCopy(
+            StoreResult copied = WriteUploadCopy(
                 logFolder / (std::string(stem) + "_" + FormatInt(seq) + "_" + FormatInt(total) + ".xml"), text);
             if (!copied) {
                 texts.clear();

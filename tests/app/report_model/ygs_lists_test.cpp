@@ -193,6 +193,7 @@ TEST_F(YgsFixture, RowNamesCountOnEachPage)
     };
     const std::vector<std::string> first = names();
     std::vector<std::string> expected;
+    expected.reserve(first.size());
     int averages = 0, students = 0;
     for (const std::string& name : first)
         expected.push_back(name.starts_with("SerialSt_") ? "SerialSt_" + std::to_string(students++)
