@@ -5,7 +5,6 @@
 #include "model/upload_copies.h"
 #include "model/xml_line_writer.h"
 
-
 namespace zembrik {
 
 namespace {
