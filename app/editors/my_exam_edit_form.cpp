@@ -88,8 +88,6 @@ QString Ruler(bool tens)
 
 } // namespace
 
-void MyExamEditForm::ExamDeleter::operator()(Exam* exam) const { FreeExam(exam); }
-
 MyExamEditForm* OpenNewMyExamEditor(ExamEditorHost& host, QWidget* owner) { return OpenMyExamEditor(host, owner, 0); }
 
 MyExamEditForm* OpenMyExamEditor(ExamEditorHost& host, QWidget* owner, int examId)

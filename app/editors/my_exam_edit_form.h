@@ -6,6 +6,7 @@
 #include "editors/answer_key_fields.h"
 #include "editors/exam_editor_host.h"
 #include "editors/exam_save_rules.h"
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 #include "model/store_status.h"
 #include "platform/frame_sink.h"
@@ -14,7 +15,6 @@
 #include <QWidget>
 
 #include <array>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -153,10 +153,6 @@ private:
         MyExamEditForm& form_;
     };
 
-    struct ExamDeleter {
-        void operator()(Exam* exam) const;
-    };
-
     void BuildControls();
     void ApplyLanguageTexts();
     void OpenExam(const Exam* exam);
@@ -189,7 +185,7 @@ private:
     void FormClose();
 
     ExamEditorHost& host_;
-    std::unique_ptr<Exam, ExamDeleter> working_;
+    ExamPtr working_;
     std::array<QPointer<QWidget>, kSlots> slots_{};
     int sessionItem_ = 0;
     bool closed_ = false;

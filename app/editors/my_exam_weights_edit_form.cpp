@@ -58,8 +58,6 @@ void SetTextColour(QLineEdit* edit, Qt::GlobalColor colour)
 
 } // namespace
 
-void MyExamWeightsEditForm::ExamDeleter::operator()(Exam* exam) const { FreeExam(exam); }
-
 MyExamWeightsEditForm::MyExamWeightsEditForm(QWidget* owner, Exam* exam) : QWidget(owner, Qt::Window), exam_(exam)
 {
     setObjectName(kWeightsFormName);

@@ -3,11 +3,11 @@
 // and question weights are set by one of three policies or by points typed
 // for chosen rows; "Uygula" copies it back once every total is right.
 
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
 #include <QWidget>
 
-#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -61,10 +61,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct ExamDeleter {
-        void operator()(Exam* exam) const;
-    };
-
     void BuildControls();
     void SetPointEditsEnabled(bool on);
     // Reads the edit as points, writes it back "%5.2f" and turns it black;
@@ -76,7 +72,7 @@ private:
     void ShowPoints(QLineEdit* edit, double points);
 
     Exam* exam_;
-    std::unique_ptr<Exam, ExamDeleter> copy_;
+    ExamPtr copy_;
     // The copy's definition as opened.
     std::string opened_;
 };

@@ -78,8 +78,6 @@ QString QuestionText(const Exam* exam, int n)
 
 } // namespace
 
-void MySubsectionEditForm::ExamDeleter::operator()(Exam* exam) const { FreeExam(exam); }
-
 MySubsectionEditForm::MySubsectionEditForm(QWidget* owner, Exam* exam) : QWidget(owner, Qt::Window), exam_(exam)
 {
     setObjectName(kSubsectionFormName);

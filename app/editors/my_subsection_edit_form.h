@@ -4,11 +4,11 @@
 // "Uygula" copies it back. Tree items carry section and subsection ids, never
 // record pointers, since a refill frees nothing but deletion does.
 
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
 #include <QWidget>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,10 +85,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct ExamDeleter {
-        void operator()(Exam* exam) const;
-    };
-
     void BuildControls();
     // The records of the sections tree's selection; `sub` null on a section node.
     bool SelectedNode(Section*& section, SubSect*& sub) const;
@@ -98,7 +94,7 @@ private:
     bool PairingCommandsOn() const;
 
     Exam* exam_;
-    std::unique_ptr<Exam, ExamDeleter> copy_;
+    ExamPtr copy_;
     // The copy's definition as opened.
     std::string opened_;
     bool filling_ = false;

@@ -6,12 +6,12 @@
 // follows the language of the program that wrote it.
 
 #include "imports/grade_text.h"
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,11 +38,6 @@ struct ExamTableTexts {
 ExamTableTexts LoadExamTableTexts();
 // The same, with the titles of every other "Language_*.xml" in `dbFolder`.
 ExamTableTexts LoadExamTableTexts(const std::filesystem::path& dbFolder);
-
-struct ExamDeleter {
-    void operator()(Exam* e) const { FreeExam(e); }
-};
-using ExamPtr = std::unique_ptr<Exam, ExamDeleter>;
 
 enum class TableProblem {
     None,

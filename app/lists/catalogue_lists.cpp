@@ -6,7 +6,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,40 +49,7 @@ CatalogueLists::CatalogueLists(const ListsHost& host, QObject* parent)
 
 bool CatalogueLists::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* grid = qobject_cast<CellGridView*>(watched);
-    if (grid == nullptr || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    const int rows = grid->model().rowCount() - 1;
-    const int page = 10;
-    const int at = grid->selectedRow();
-    int row = at;
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_Down:
-        row = at < 1 ? 1 : at + 1;
-        break;
-    case Qt::Key_Up:
-        row = at - 1;
-        break;
-    case Qt::Key_PageDown:
-        row = at < 1 ? page : at + page;
-        break;
-    case Qt::Key_PageUp:
-        row = at - page;
-        break;
-    case Qt::Key_Home:
-        row = 1;
-        break;
-    case Qt::Key_End:
-        row = rows;
-        break;
-    default:
-        return QObject::eventFilter(watched, event);
-    }
-    row = std::clamp(row, 1, std::max(rows, 1));
-    if (row != at && rows >= 1) {
-        grid->setSelectedRow(row);
-        emit grid->rowSelected(row);
-    }
-    return true;
+    return MoveGridSelection(watched, event) || QObject::eventFilter(watched, event);
 }
 
 void CatalogueLists::BuildExamsPage()

@@ -8,6 +8,9 @@
 #include "platform/qt_text.h"
 
 #include <QColor>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace zembrik {
 
@@ -107,6 +110,50 @@ void ShowSittingCounts(CellGridView* grid, std::vector<ListRow>& rows, const Exa
     grid->model().setText(3, row, r.cells[3]);
     grid->model().setText(4, row, r.cells[4]);
     grid->refresh();
+}
+
+std::optional<int> GridKeyRow(int key, int at, int rows)
+{
+    constexpr int kPage = 10;
+    int row = at;
+    switch (key) {
+    case Qt::Key_Down:
+        row = at < 1 ? 1 : at + 1;
+        break;
+    case Qt::Key_Up:
+        row = at - 1;
+        break;
+    case Qt::Key_PageDown:
+        row = at < 1 ? kPage : at + kPage;
+        break;
+    case Qt::Key_PageUp:
+        row = at - kPage;
+        break;
+    case Qt::Key_Home:
+        row = 1;
+        break;
+    case Qt::Key_End:
+        row = rows;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return std::clamp(row, 1, std::max(rows, 1));
+}
+
+bool MoveGridSelection(QObject* watched, QEvent* event)
+{
+    auto* grid = qobject_cast<CellGridView*>(watched);
+    if (grid == nullptr || event->type() != QEvent::KeyPress) return false;
+    const int rows = grid->model().rowCount() - 1;
+    const int at = grid->selectedRow();
+    const std::optional<int> row = GridKeyRow(static_cast<QKeyEvent*>(event)->key(), at, rows);
+    if (!row) return false;
+    if (*row != at && rows >= 1) {
+        grid->setSelectedRow(*row);
+        emit grid->rowSelected(*row);
+    }
+    return true;
 }
 
 } // namespace zembrik

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace zembrik {
@@ -48,5 +49,14 @@ int ApplyUserGrade(QComboBox* combo, int userGrade);
 // After a sheet was stored: the sitting's sheet count and send time in the
 // selected row of its grid (column 3 and 4), when a row is selected.
 void ShowSittingCounts(CellGridView* grid, std::vector<ListRow>& rows, const ExamInstance& instance);
+
+// The row a key moves a list grid's selection to: `at` is the selected row
+// (0 or less: none), `rows` the rows under the titles. Down from no row and
+// Home go to the first, End to the last, Page Down and Page Up ten rows on,
+// never past the ends. None for a key that does not move the selection.
+std::optional<int> GridKeyRow(int key, int at, int rows);
+// Moves the grid's selection by a key press on it (and says so by its
+// rowSelected); false for any other event, which the caller passes on.
+bool MoveGridSelection(QObject* watched, QEvent* event);
 
 } // namespace zembrik

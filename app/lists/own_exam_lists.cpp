@@ -21,7 +21,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDateTime>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -258,39 +257,7 @@ void OwnExamLists::BuildFileCommands(QBoxLayout* buttons)
 
 bool OwnExamLists::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* grid = qobject_cast<CellGridView*>(watched);
-    if (grid == nullptr || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    const int rows = grid->model().rowCount() - 1;
-    const int at = grid->selectedRow();
-    int row = at;
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_Down:
-        row = at < 1 ? 1 : at + 1;
-        break;
-    case Qt::Key_Up:
-        row = at - 1;
-        break;
-    case Qt::Key_PageDown:
-        row = at < 1 ? 10 : at + 10;
-        break;
-    case Qt::Key_PageUp:
-        row = at - 10;
-        break;
-    case Qt::Key_Home:
-        row = 1;
-        break;
-    case Qt::Key_End:
-        row = rows;
-        break;
-    default:
-        return QObject::eventFilter(watched, event);
-    }
-    row = std::clamp(row, 1, std::max(rows, 1));
-    if (row != at && rows >= 1) {
-        grid->setSelectedRow(row);
-        emit grid->rowSelected(row);
-    }
-    return true;
+    return MoveGridSelection(watched, event) || QObject::eventFilter(watched, event);
 }
 
 bool OwnExamLists::Restricted() const

@@ -1,12 +1,11 @@
 #include "model/exam_results_upload.h"
 
-#include "model/atomic_file.h"
 #include "model/number_text.h"
 #include "model/sitting_sheets.h"
+#include "model/upload_copies.h"
 #include "model/xml_line_writer.h"
 
 #include <algorithm>
-#include <exception>
 #include <unordered_map>
 
 namespace zembrik {
@@ -43,11 +42,6 @@ void WriteScan(XmlLineWriter& out, const Scan& s)
         out.close("Essay", 3);
     }
     out.close("Scan", 3);
-}
-
-std::filesystem::path CopyPath(const std::filesystem::path& logFolder, int seq, int total)
-{
-    return logFolder / ("ExamResults_" + FormatInt(seq) + "_" + FormatInt(total) + ".xml");
 }
 
 } // namespace
@@ -113,21 +107,9 @@ ExamResultsUpload BuildExamResultsChunks(const ListRegistry& r, const School* sc
         upload.count = static_cast<int>(scans.size());
         total = static_cast<int>((scans.size() + static_cast<std::size_t>(size) - 1) / static_cast<std::size_t>(size));
     }
-    try {
-        for (int seq = 1; seq <= total; ++seq) {
-            std::string text = BuildExamResultsText(exam, instance, scans, size, total, seq);
-            StoreResult copied = WriteFileAtomically(CopyPath(logFolder, seq, total), text);
-            if (!copied) {
-                upload.texts.clear();
-                upload.result = copied;
-                return upload;
-            }
-            upload.texts.push_back(std::move(text));
-        }
-    } catch (const std::exception& e) {
-        upload.texts.clear();
-        upload.result = StoreResult::failure(e.what());
-    }
+    upload.result = CopyUploadChunks(
+        total, logFolder, "ExamResults",
+        [&](int seq) { return BuildExamResultsText(exam, instance, scans, size, total, seq); }, upload.texts);
     return upload;
 }
 

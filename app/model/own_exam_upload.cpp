@@ -1,13 +1,12 @@
 #include "model/own_exam_upload.h"
 
-#include "model/atomic_file.h"
 #include "model/exam_results_upload.h"
 #include "model/number_text.h"
+#include "model/upload_copies.h"
 #include "model/xml_line_writer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace zembrik {
 
@@ -138,16 +137,6 @@ bool Differ(const Exam& x, const Exam& d)
 
 } // namespace
 
-StoreResult WriteUploadCopy(const std::filesystem::path& path, std::string_view text)
-{
-    StoreResult written = WriteFileAtomically(path, text);
-    if (!written) return written;
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
-    return written;
-}
-
 std::string BuildMyExamChunk(const Exam& exam, bool forceUnlock, int chunkSize, int total, int seq,
                              const ExamInstance* instance, const std::vector<const Scan*>& sheets)
 {
@@ -221,22 +210,9 @@ OwnExamUpload BuildMyExamChunks(const ListRegistry& r, const Exam& exam, bool fo
         total = n == 0 ? 1 : static_cast<int>((n + c - 1) / c);
         upload.itemCount = static_cast<int>(n) + 1;
     }
-    try {
-        for (int seq = 1; seq <= total; ++seq) {
-            std::string text = BuildMyExamChunk(exam, forceUnlock, size, total, seq, instance, sheets);
-            const StoreResult copied =
-                WriteUploadCopy(logFolder / ("ExamResults_" + FormatInt(seq) + "_" + FormatInt(total) + ".xml"), text);
-            if (!copied) {
-                upload.texts.clear();
-                upload.result = copied;
-                return upload;
-            }
-            upload.texts.push_back(std::move(text));
-        }
-    } catch (const std::exception& e) {
-        upload.texts.clear();
-        upload.result = StoreResult::failure(e.what());
-    }
+    upload.result = CopyUploadChunks(
+        total, logFolder, "ExamResults",
+        [&](int seq) { return BuildMyExamChunk(exam, forceUnlock, size, total, seq, instance, sheets); }, upload.texts);
     return upload;
 }
 

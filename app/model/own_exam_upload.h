@@ -38,7 +38,4 @@ OwnExamUpload BuildMyExamChunks(const ListRegistry& r, const Exam& exam, bool fo
 // GlobalID) and differs from it in a compared field.
 bool MyExamDiffersFromDownload(const ListRegistry& r, const Exam& exam);
 
-// Writes an upload's copy in the log folder, readable by the user only.
-StoreResult WriteUploadCopy(const std::filesystem::path& path, std::string_view text);
-
 } // namespace zembrik

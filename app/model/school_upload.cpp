@@ -2,10 +2,8 @@
 
 #include "model/exam_results_upload.h"
 #include "model/number_text.h"
-#include "model/own_exam_upload.h"
+#include "model/upload_copies.h"
 #include "model/xml_line_writer.h"
-
-#include <exception>
 
 namespace zembrik {
 
@@ -121,23 +119,13 @@ SchoolDataUpload BuildSchoolDataChunks(const SchoolDataLists& lists, int& chunkS
     upload.recordCount = static_cast<int>(n);
     if (chunkSize <= 0) chunkSize = kDefaultUploadChunkSize;
     const long long total = (n + chunkSize - 1) / chunkSize;
-    try {
-        for (int seq = 1; seq <= total; ++seq) {
+    upload.result = CopyUploadChunks(
+        static_cast<int>(total), logFolder, "SchoolData",
+        [&](int seq) {
             int written = 0;
-            std::string text = BuildSchoolDataChunk(lists, chunkSize, static_cast<int>(total), seq, written);
-            const StoreResult copied =
-                WriteUploadCopy(logFolder / ("SchoolData_" + FormatInt(seq) + "_" + FormatInt(total) + ".xml"), text);
-            if (!copied) {
-                upload.texts.clear();
-                upload.result = copied;
-                return upload;
-            }
-            upload.texts.push_back(std::move(text));
-        }
-    } catch (const std::exception& e) {
-        upload.texts.clear();
-        upload.result = StoreResult::failure(e.what());
-    }
+            return BuildSchoolDataChunk(lists, chunkSize, static_cast<int>(total), seq, written);
+        },
+        upload.texts);
     return upload;
 }
 

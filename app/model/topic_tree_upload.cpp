@@ -2,7 +2,7 @@
 
 #include "model/field_cipher.h"
 #include "model/number_text.h"
-#include "model/own_exam_upload.h"
+#include "model/upload_copies.h"
 #include "model/utf.h"
 #include "model/xml_line_writer.h"
 
@@ -88,23 +88,18 @@ TopicTreeUpload BuildTopicTreeUploadBodies(const TopicTree& tree, bool forceUnlo
     try {
         const std::u16string text = TopicTreeText(tree, forceUnlock);
         const int n = static_cast<int>(text.size() / kTopicChunkUnits) + 1;
-        for (int k = 1; k <= n; ++k) {
-            // Cut by UTF-16 units: a piece may end inside a surrogate pair,
-            // which the join puts back together before any conversion.
-            const std::u16string_view piece =
-                std::u16string_view(text).substr(kTopicChunkUnits * static_cast<std::size_t>(k - 1), kTopicChunkUnits);
-            std::string body = BuildTopicTreeUploadChunk(tree, forceUnlock, EncipherTopicChunk(piece, keyText), n, k);
-            const StoreResult copied =
-                WriteUploadCopy(logFolder / ("TopicTreeData_" + FormatInt(k) + "_" + FormatInt(n) + ".xml"), body);
-            if (!copied) {
-                upload.texts.clear();
-                upload.result = copied;
-                return upload;
-            }
-            upload.texts.push_back(std::move(body));
-        }
+        upload.result = CopyUploadChunks(
+            n, logFolder, "TopicTreeData",
+            [&](int k) {
+                // Cut by UTF-16 units: a piece may end inside a surrogate pair,
+                // which the join puts back together before any conversion.
+                const std::u16string_view piece = std::u16string_view(text).substr(
+                    kTopicChunkUnits * static_cast<std::size_t>(k - 1), kTopicChunkUnits);
+                return BuildTopicTreeUploadChunk(tree, forceUnlock, EncipherTopicChunk(piece, keyText), n, k);
+            },
+            upload.texts);
     } catch (const std::exception& e) {
-        upload.texts.clear();
+        // The tree's text could not be made: nothing was copied.
         upload.result = StoreResult::failure(e.what());
     }
     return upload;

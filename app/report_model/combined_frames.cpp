@@ -16,9 +16,6 @@ namespace zembrik {
 
 namespace {
 
-// Each averages row takes the next name for the whole run.
-int gAverageRowNames = 0;
-
 const char* Cls(bool tytAyt, const char* ygs, const char* tyt) { return tytAyt ? tyt : ygs; }
 
 std::u16string Pair(const char* format, int a, int b, int c = 0, int d = 0)
@@ -257,8 +254,8 @@ FrameModel FillCombinedFooterFrame(bool tytAyt, FrameColor colour, const ReportR
     return f;
 }
 
-FrameModel FillCombinedAvrgFrame(bool tytAyt, const ExamInstance* instance, const School* school, const Class* cls,
-                                 FrameColor colour, int left, int top, int userType)
+FrameModel FillCombinedAvrgFrame(PageSerials& serials, bool tytAyt, const ExamInstance* instance, const School* school,
+                                 const Class* cls, FrameColor colour, int left, int top, int userType)
 {
     const CombinedShape shape = CombinedShapeOf(tytAyt);
     FrameModel f;
@@ -276,7 +273,7 @@ FrameModel FillCombinedAvrgFrame(bool tytAyt, const ExamInstance* instance, cons
         f.add(Bold(TypeItem(tytAyt, c) + "_Text", x, 1, tytAyt ? 80 : 75, 18, {}));
         f.add(Bold(TypeItem(tytAyt, c) + "_Order", x, 19, tytAyt ? 80 : 75, 18, {}, 9));
     }
-    f.objectName = NameOf("Serial_%d", gAverageRowNames++);
+    f.objectName = serials.averagesRow();
     f.x = left;
     f.y = top;
     f.background = colour;

@@ -5,6 +5,7 @@
 // pair of twins is one fill function with a flag.
 
 #include "report_model/frame_model.h"
+#include "report_model/page_serials.h"
 #include "report_model/report_frames.h"
 
 #include "model/list_registry.h"
@@ -58,9 +59,10 @@ bool IsCombinedChoiceRow(const std::string& className);
 // The score-type selector with the averages block's titles.
 FrameModel FillCombinedFooterFrame(bool tytAyt, FrameColor colour, const ReportRequest& request, int left, int top,
                                    int subType, int kind);
-// An averages row of a class (given), else a school (given), else everyone.
-FrameModel FillCombinedAvrgFrame(bool tytAyt, const ExamInstance* instance, const School* school, const Class* cls,
-                                 FrameColor colour, int left, int top, int userType);
+// An averages row of a class (given), else a school (given), else everyone;
+// named by the page's `serials`.
+FrameModel FillCombinedAvrgFrame(PageSerials& serials, bool tytAyt, const ExamInstance* instance, const School* school,
+                                 const Class* cls, FrameColor colour, int left, int top, int userType);
 // The column header over the student rows.
 FrameModel FillCombinedHeaderFrame(bool tytAyt, FrameColor colour, const ReportRequest& request, int left, int top,
                                    int kind);

@@ -142,6 +142,7 @@ int StackCombinedFrames(const CombinedInputs& in, bool tytAyt, const std::vector
     const ExamInstance* combined = state.CombinedInstance;
     const int index = CombinedIndexOfType(shape, subType);
     const bool keyed = index >= 0;
+    PageSerials serials;
     auto add = [&](FrameModel f) {
         top = f.y + f.h;
         out.push_back(std::move(f));
@@ -162,7 +163,8 @@ int StackCombinedFrames(const CombinedInputs& in, bool tytAyt, const std::vector
     rows.SubKind = 20;
     add(FillCombinedFooterFrame(tytAyt, colours::kInfoBk, rows, left, top, subType, kind));
     if (ShowsGeneralResults(in.userType))
-        add(FillCombinedAvrgFrame(tytAyt, combined, nullptr, nullptr, colours::kBtnFace, left, top, in.userType));
+        add(FillCombinedAvrgFrame(serials, tytAyt, combined, nullptr, nullptr, colours::kBtnFace, left, top,
+                                  in.userType));
     const int schoolFilter = in.school != nullptr ? in.school->ScID : 0;
     const int classFilter = in.cls != nullptr ? in.cls->CID : 0;
     auto avr = [&](const auto* r) -> const double(&)[kCombinedScores] {
@@ -181,7 +183,7 @@ int StackCombinedFrames(const CombinedInputs& in, bool tytAyt, const std::vector
     for (int id : schools) {
         const School* school = FindSchool(lists, id);
         const FrameColor colour = k++ % 2 == 0 ? colours::kWhite : colours::kBtnFace;
-        add(FillCombinedAvrgFrame(tytAyt, combined, school, nullptr, colour, left, top, in.userType));
+        add(FillCombinedAvrgFrame(serials, tytAyt, combined, school, nullptr, colour, left, top, in.userType));
         std::vector<int> classes;
         for (const EvalClass* r = combined->evalClasses.head; r != nullptr; r = r->next) {
             if (r->SectionID != 0 || (classFilter != 0 && r->CID != classFilter)) continue;
@@ -192,7 +194,7 @@ int StackCombinedFrames(const CombinedInputs& in, bool tytAyt, const std::vector
         }
         OrderByKey(classes, keyed, [&](int cid) { return avr(FindEvalClass(combined, cid, 0))[index]; });
         for (int cid : classes)
-            add(FillCombinedAvrgFrame(tytAyt, combined, nullptr, FindClass(lists, cid), colour, left, top,
+            add(FillCombinedAvrgFrame(serials, tytAyt, combined, nullptr, FindClass(lists, cid), colour, left, top,
                                       in.userType));
     }
     add(FillCombinedHeaderFrame(tytAyt, colours::kInfoBk, rows, left, top, kind));

@@ -37,9 +37,12 @@ public:
         out_.push_back({std::move(f.frame), std::move(f.tree)});
     }
 
+    PageSerials& serials() { return serials_; }
+
 private:
     std::vector<PageFrame>& out_;
     int top_;
+    PageSerials serials_;
 };
 
 FrameColor Alternate(int index) { return index % 2 == 0 ? colours::kWhite : colours::kBtnFace; }
@@ -127,13 +130,13 @@ int ShowClassScores(std::vector<PageFrame>& out, const ScoreListInputs& in, cons
     page.add(FillReportsHdrFrm(info, 0, page.top(), ContextOf(in)));
     page.add(FillScoresFooterFrame(4, page.top(), 0, templ, colours::kInfoBk, cls, nullptr, in.exam));
     const ScoreListOptions lo = ListOptions(in);
-    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kWhite, cls, nullptr, in.instance, in.exam, lo,
-                                 in.index.get()));
-    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kBtnFace, nullptr, school, in.instance, in.exam, lo,
-                                 in.index.get()));
+    page.add(FillScoresAvrgFrame(page.serials(), page.top(), 0, templ, colours::kWhite, cls, nullptr, in.instance,
+                                 in.exam, lo, in.index.get()));
+    page.add(FillScoresAvrgFrame(page.serials(), page.top(), 0, templ, colours::kBtnFace, nullptr, school, in.instance,
+                                 in.exam, lo, in.index.get()));
     if (ShowsGeneralResults(in.userType))
-        page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kWhite, nullptr, nullptr, in.instance, in.exam, lo,
-                                     in.index.get()));
+        page.add(FillScoresAvrgFrame(page.serials(), page.top(), 0, templ, colours::kWhite, nullptr, nullptr,
+                                     in.instance, in.exam, lo, in.index.get()));
     page.skip(10);
     page.add(FillScoresHeaderFrame(3, page.top(), 0, templ, colours::kInfoBk, cls, nullptr, in.exam));
     const bool sort = request.ScoreType >= 0 || in.currentSchoolId == 0;
@@ -169,13 +172,13 @@ int ShowSchoolScores(std::vector<PageFrame>& out, const ScoreListInputs& in, con
     const ScoreListOptions lo = ListOptions(in);
     int row = 0;
     for (const Class* cls : in.index->recordedClassesOf(school->ScID))
-        page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), cls, nullptr, in.instance, in.exam, lo,
-                                     in.index.get()));
-    page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), nullptr, school, in.instance, in.exam, lo,
-                                 in.index.get()));
+        page.add(FillScoresAvrgFrame(page.serials(), page.top(), 0, templ, Alternate(row++), cls, nullptr, in.instance,
+                                     in.exam, lo, in.index.get()));
+    page.add(FillScoresAvrgFrame(page.serials(), page.top(), 0, templ, Alternate(row++), nullptr, school, in.instance,
+                                 in.exam, lo, in.index.get()));
     if (ShowsGeneralResults(in.userType))
-        page.add(FillScoresAvrgFrame(page.top(), 0, templ, Alternate(row++), nullptr, nullptr, in.instance, in.exam, lo,
-                                     in.index.get()));
+        page.add(FillScoresAvrgFrame(page.serials(), page.top(), 0, templ, Alternate(row++), nullptr, nullptr,
+                                     in.instance, in.exam, lo, in.index.get()));
     page.skip(20);
     page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, school, in.exam));
     const bool sort = request.ScoreType >= 0 || in.currentSchoolId == 0;
@@ -295,19 +298,19 @@ std::vector<PageFrame> BuildInstitutionScoresPage(const ScoreListInputs& given, 
     page.add(FillReportsHdrFrm(info, 0, page.top(), ContextOf(in)));
     page.add(FillScoresFooterFrame(14, page.top(), 0, templ, colours::kInfoBk, nullptr, nullptr, in.exam));
     const ScoreListOptions lo = ListOptions(in);
-    page.add(FillScoresAvrgFrame(page.top(), 0, templ, colours::kBtnFace, nullptr, nullptr, in.instance, in.exam, lo,
-                                 in.index.get()));
+    page.add(FillScoresAvrgFrame(page.serials(), page.top(), 0, templ, colours::kBtnFace, nullptr, nullptr, in.instance,
+                                 in.exam, lo, in.index.get()));
     int group = 0;
     for (const EvalSchool* s = in.instance->evalSchools.head; s != nullptr; s = s->next) {
         if (s->SectionID != 0) continue;
         const School* school = in.index->school(s->ScID);
         if (school == nullptr) continue;
         const FrameColor colour = Alternate(group++);
-        page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, nullptr, school, in.instance, in.exam, lo,
-                                     in.index.get()));
+        page.add(FillScoresAvrgFrame(page.serials(), page.top(), 0, templ, colour, nullptr, school, in.instance,
+                                     in.exam, lo, in.index.get()));
         for (const Class* cls : in.index->recordedClassesOf(school->ScID))
-            page.add(FillScoresAvrgFrame(page.top(), 0, templ, colour, cls, nullptr, in.instance, in.exam, lo,
-                                         in.index.get()));
+            page.add(FillScoresAvrgFrame(page.serials(), page.top(), 0, templ, colour, cls, nullptr, in.instance,
+                                         in.exam, lo, in.index.get()));
     }
     page.add(FillScoresHeaderFrame(request.Kind, page.top(), 0, templ, colours::kInfoBk, nullptr, nullptr, in.exam));
     const std::vector<int> students = CollectReportStudentIds(in.population, in.instance, 0, 0);

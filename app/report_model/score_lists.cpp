@@ -26,9 +26,6 @@ namespace {
 // as every class over a total.
 constexpr UiTextRef kWholeExamColumnText{"NoForm", "MiscItems", 44};
 
-// The averages rows' name sequence lives for the whole run.
-int gAverageNames = 0;
-
 constexpr int kMaxSectionsInRow = 9;
 constexpr int kMaxSectionsInAverages = 8;
 
@@ -384,8 +381,8 @@ FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int le
     return f;
 }
 
-FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, FrameColor colour, const Class* cls,
-                               const School* school, const ExamInstance* instance, const Exam* exam,
+FrameModel FillScoresAvrgFrame(PageSerials& serials, int top, int left, const ReportRequest& request, FrameColor colour,
+                               const Class* cls, const School* school, const ExamInstance* instance, const Exam* exam,
                                const ScoreListOptions& options, const RecordIndex* index)
 {
     auto classRecord = [&](int id, int section) { return EvalClassOf(index, instance, id, section); };
@@ -402,7 +399,7 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
     parts.background = colour;
     f.add(std::move(parts));
     f.keepRequest(request);
-    f.objectName = "Serial_" + std::to_string(gAverageNames++);
+    f.objectName = serials.averagesRow();
     f.x = left;
     f.y = top;
     f.background = colour;
@@ -497,22 +494,25 @@ FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, 
     return f;
 }
 
-bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out)
+void KeepClickSelection(const ReportRequest& from, ReportRequest& to)
+{
+    to.Session = from.Session;
+    to.NodeID = from.NodeID;
+    to.StudentSel = from.StudentSel;
+    to.TeacherID = from.TeacherID;
+    to.ExamID = from.ExamID;
+    to.InstanceID = from.InstanceID;
+    to.MyExamID = from.MyExamID;
+    to.MyInstanceID = from.MyInstanceID;
+}
+
+bool ScoreRowDrillDown(const FrameModel& frame, const std::string& item, std::string_view rowClass,
+                       std::string_view averagesClass, ReportRequest& out)
 {
     const ReportRequest& r = frame.request;
-    auto common = [&] {
-        out.Session = r.Session;
-        out.NodeID = r.NodeID;
-        out.StudentSel = r.StudentSel;
-        out.TeacherID = r.TeacherID;
-        out.ExamID = r.ExamID;
-        out.InstanceID = r.InstanceID;
-        out.MyExamID = r.MyExamID;
-        out.MyInstanceID = r.MyInstanceID;
-    };
-    if (frame.className == frame_class::kScoresFrame) {
+    if (frame.className == rowClass) {
         if (item == "StudentNameText" || item == "StNoText") {
-            common();
+            KeepClickSelection(r, out);
             out.Kind = 3;
             out.ClassSel = r.ClassSel;
             out.SchoolSel = r.SchoolSel;
@@ -521,7 +521,7 @@ bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, Report
             return true;
         }
         if (item == "ClassNameText" || item == "SchoolNameText") {
-            common();
+            KeepClickSelection(r, out);
             out.Kind = item == "ClassNameText" ? 4 : 11;
             out.ClassSel = frame.fields.ItemId;
             out.SchoolSel = frame.fields.ItemExtra;
@@ -529,8 +529,8 @@ bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, Report
         }
         return false;
     }
-    if (frame.className == frame_class::kScoresAvrgFrame && item == "ItemNameTxt") {
-        common();
+    if (frame.className == averagesClass && item == "ItemNameTxt") {
+        KeepClickSelection(r, out);
         static constexpr int kKinds[] = {4, 11, 14};
         out.Kind = static_cast<std::int8_t>(kKinds[std::clamp(frame.fields.ItemType, 0, 2)]);
         out.ClassSel = frame.fields.ItemId;
@@ -538,6 +538,11 @@ bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, Report
         return true;
     }
     return false;
+}
+
+bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out)
+{
+    return ScoreRowDrillDown(frame, item, frame_class::kScoresFrame, frame_class::kScoresAvrgFrame, out);
 }
 
 } // namespace zembrik

@@ -5,6 +5,7 @@
 // each section followed by its subsections, then the whole exam.
 
 #include "report_model/frame_model.h"
+#include "report_model/page_serials.h"
 #include "report_model/record_index.h"
 
 #include "model/exam_records.h"
@@ -12,6 +13,7 @@
 #include "model/roster_records.h"
 
 #include <string>
+#include <string_view>
 
 namespace zembrik {
 
@@ -32,15 +34,23 @@ FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int le
                            FrameColor colour, const Eval* eval, Scan* sheet, const Student* student, const Exam* exam,
                            const ScoreListOptions& options, const RecordIndex* index = nullptr);
 // The averages of a class (when given), else of a school, else of everyone.
-// `index` (of the sitting; null: its lists are walked) finds the records.
-FrameModel FillScoresAvrgFrame(int top, int left, const ReportRequest& request, FrameColor colour, const Class* cls,
-                               const School* school, const ExamInstance* instance, const Exam* exam,
+// `index` (of the sitting; null: its lists are walked) finds the records;
+// the page's `serials` name the row.
+FrameModel FillScoresAvrgFrame(PageSerials& serials, int top, int left, const ReportRequest& request, FrameColor colour,
+                               const Class* cls, const School* school, const ExamInstance* instance, const Exam* exam,
                                const ScoreListOptions& options, const RecordIndex* index = nullptr);
 
 // What a click on a score-list frame's item asks for; false when the item
 // opens nothing. The frame's kept ids travel in its fields (ItemId class,
 // ItemExtra school, ItemType level of an averages row).
 bool ScoreListDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out);
+// The same for a list whose student rows are of class `rowClass` and whose
+// averages rows are of class `averagesClass`.
+bool ScoreRowDrillDown(const FrameModel& frame, const std::string& item, std::string_view rowClass,
+                       std::string_view averagesClass, ReportRequest& out);
+// What every click of a score list passes on from the frame's request: the
+// session, node, student, teacher, exam and sitting.
+void KeepClickSelection(const ReportRequest& from, ReportRequest& to);
 
 // "%<width>.<decimals>f" in every locale, padded with zeros when `zeros`.
 std::u16string FixedNumber(double value, int width, int decimals, bool zeros = false);

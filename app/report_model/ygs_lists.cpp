@@ -18,10 +18,6 @@ namespace zembrik {
 
 namespace {
 
-// Each name sequence lives for the whole run.
-int gYgsRowNames = 0;
-int gYgsAverageNames = 0;
-
 // The x of each test, subsection and whole-exam place in the averages rows
 // and their heading, and in the students' heading, from the first test on.
 constexpr int kPlaceXs[] = {754, 855, 956, 1057, 1158, 1259, 1360, 1461, 1562, 1663, 1764, 1865, 1966, 2067};
@@ -245,8 +241,9 @@ FrameModel FillYGSHeaderFrame(int kind, int top, int left, const ReportRequest& 
     return f;
 }
 
-FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const ReportRequest& request, FrameColor colour,
-                        const Eval* eval, const Student* student, const Exam* exam, int userType)
+FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top, int left,
+                        const ReportRequest& request, FrameColor colour, const Eval* eval, const Student* student,
+                        const Exam* exam, int userType)
 {
     FrameModel f;
     f.className = frame_class::kYGSFrame;
@@ -281,7 +278,7 @@ FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const Repo
     g.colAlign.assign(kYgsColumnCount, FrameAlign::Centre);
     f.grids.push_back(std::move(g));
     f.keepRequest(request);
-    f.objectName = Numbered("SerialSt_%d", gYgsRowNames++);
+    f.objectName = serials.studentRow();
     f.x = left;
     f.y = top;
     f.fields.StudentId = student->SID;
@@ -340,8 +337,9 @@ FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const Repo
     return f;
 }
 
-FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, FrameColor colour, const Class* cls,
-                            const School* school, const ExamInstance* instance, const Exam* exam, int userType)
+FrameModel FillYGSAvrgFrame(PageSerials& serials, int top, int left, const ReportRequest& request, FrameColor colour,
+                            const Class* cls, const School* school, const ExamInstance* instance, const Exam* exam,
+                            int userType)
 {
     FrameModel f;
     f.className = frame_class::kYGSAvrgFrame;
@@ -364,7 +362,7 @@ FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, Fra
         f.add(Text(std::string(p.column.stem) + "_Order", p.placeX, 20, 100, 18, u"", 9));
     }
     f.keepRequest(request);
-    f.objectName = Numbered("Serial_%d", gYgsAverageNames++);
+    f.objectName = serials.averagesRow();
     f.x = left;
     f.y = top;
     f.background = colour;
@@ -450,19 +448,9 @@ FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, Fra
 bool YgsDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out)
 {
     const ReportRequest& r = frame.request;
-    auto common = [&] {
-        out.Session = r.Session;
-        out.NodeID = r.NodeID;
-        out.StudentSel = r.StudentSel;
-        out.TeacherID = r.TeacherID;
-        out.ExamID = r.ExamID;
-        out.InstanceID = r.InstanceID;
-        out.MyExamID = r.MyExamID;
-        out.MyInstanceID = r.MyInstanceID;
-    };
     if (frame.className == frame_class::kYGSFooterFrame && item == "YGSScoreType") {
         const FrameItem* combo = frame.item("YGSScoreType");
-        common();
+        KeepClickSelection(r, out);
         out.Kind = static_cast<std::int8_t>(frame.fields.Kind);
         out.ClassSel = r.ClassSel;
         out.SchoolSel = r.SchoolSel;
@@ -471,40 +459,14 @@ bool YgsDrillDown(const FrameModel& frame, const std::string& item, ReportReques
         out.ScoreType = std::max(combo->itemIndex, 0);
         return true;
     }
-    if (frame.className == frame_class::kYGSFrame) {
-        if (item == "StudentNameText" || item == "StNoText") {
-            common();
-            out.Kind = 3;
-            out.ClassSel = r.ClassSel;
-            out.SchoolSel = r.SchoolSel;
-            out.ScoreType = r.ScoreType;
-            out.CombinedScoreType = r.CombinedScoreType;
-            return true;
-        }
-        if (item == "ClassNameText" || item == "SchoolNameText") {
-            common();
-            out.Kind = item == "ClassNameText" ? 4 : 11;
-            out.ClassSel = frame.fields.ItemId;
-            out.SchoolSel = frame.fields.ItemExtra;
-            return true;
-        }
-        return false;
-    }
-    if (frame.className == frame_class::kYGSAvrgFrame && item == "ItemNameTxt") {
-        common();
-        static constexpr int kKinds[] = {4, 11, 14};
-        out.Kind = static_cast<std::int8_t>(kKinds[std::clamp(frame.fields.ItemType, 0, 2)]);
-        out.ClassSel = frame.fields.ItemId;
-        out.SchoolSel = frame.fields.ItemExtra;
-        return true;
-    }
-    return false;
+    return ScoreRowDrillDown(frame, item, frame_class::kYGSFrame, frame_class::kYGSAvrgFrame, out);
 }
 
 std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const ReportRequest& request, const School* school,
                                           const Class* cls, int top)
 {
     std::vector<PageFrame> out;
+    PageSerials serials;
     const Exam* exam = in.exam;
     const ExamInstance* instance = in.instance;
     if (exam->answerKeys.head == nullptr) return out;
@@ -533,7 +495,8 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
     add(FillReportsHdrFrm(info, 0, top, {in.userType, exam}));
     add(FillYGSFooterFrame(kind, type, top, 0, request, colours::kInfoBk, cls, school, exam));
     if (ShowsGeneralResults(in.userType))
-        add(FillYGSAvrgFrame(top, 0, request, colours::kBtnFace, nullptr, nullptr, instance, exam, in.userType));
+        add(FillYGSAvrgFrame(serials, top, 0, request, colours::kBtnFace, nullptr, nullptr, instance, exam,
+                             in.userType));
     // Groups by their average of the chosen type, highest first; ties keep list order.
     struct Keyed {
         double value;
@@ -553,7 +516,7 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
     for (const Keyed& s : schools) {
         const School* sc = FindSchool(*in.lists, s.id);
         const FrameColor colour = j++ % 2 == 0 ? colours::kWhite : colours::kBtnFace;
-        add(FillYGSAvrgFrame(top, 0, request, colour, nullptr, sc, instance, exam, in.userType));
+        add(FillYGSAvrgFrame(serials, top, 0, request, colour, nullptr, sc, instance, exam, in.userType));
         std::vector<Keyed> classes;
         for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
             if (r->SectionID != 0 || !TakesPart(r)) continue;
@@ -563,7 +526,7 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
         }
         byValue(classes);
         for (const Keyed& c : classes)
-            add(FillYGSAvrgFrame(top, 0, request, colour, FindClass(*in.lists, c.id), nullptr, instance, exam,
+            add(FillYGSAvrgFrame(serials, top, 0, request, colour, FindClass(*in.lists, c.id), nullptr, instance, exam,
                                  in.userType));
     }
     add(FillYGSHeaderFrame(kind, top, 0, request, colours::kInfoBk, cls, school, exam));
@@ -583,8 +546,8 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
         const Student* st = index->student(sid);
         if (e == nullptr || st == nullptr || e->sections.head == nullptr) continue;
         templ.StudentSel = sid;
-        add(FillYGSFrame(*in.lists, top, 0, templ, row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, e, st, exam,
-                         in.userType));
+        add(FillYGSFrame(serials, *in.lists, top, 0, templ, row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, e, st,
+                         exam, in.userType));
     }
     const TreeFrameOptions to{in.userType, in.options.showClassSchoolSuccess};
     const bool coordinator = ShowsGeneralResults(in.userType) && school == nullptr && cls == nullptr;

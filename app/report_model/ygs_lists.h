@@ -5,6 +5,7 @@
 // places follow the standard shape (tests 1-4; subsections 201-204,
 // 301-302 and 401-403).
 
+#include "report_model/page_serials.h"
 #include "report_model/score_list_pages.h"
 
 #include <iterator>
@@ -47,12 +48,15 @@ FrameModel FillYGSFooterFrame(int kind, int scoreType, int top, int left, const 
 FrameModel FillYGSHeaderFrame(int kind, int top, int left, const ReportRequest& request, FrameColor colour,
                               const Class* cls, const School* school, const Exam* exam);
 // One student's row: six score types with orders, the tests and their
-// subsections, the whole exam, each in its column of `kYgsColumns`.
-FrameModel FillYGSFrame(const ListRegistry& lists, int top, int left, const ReportRequest& request, FrameColor colour,
-                        const Eval* eval, const Student* student, const Exam* exam, int userType);
+// subsections, the whole exam, each in its column of `kYgsColumns`; named
+// by the page's `serials`, as is an averages row.
+FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top, int left,
+                        const ReportRequest& request, FrameColor colour, const Eval* eval, const Student* student,
+                        const Exam* exam, int userType);
 // The averages of a class (when given), else a school, else everyone.
-FrameModel FillYGSAvrgFrame(int top, int left, const ReportRequest& request, FrameColor colour, const Class* cls,
-                            const School* school, const ExamInstance* instance, const Exam* exam, int userType);
+FrameModel FillYGSAvrgFrame(PageSerials& serials, int top, int left, const ReportRequest& request, FrameColor colour,
+                            const Class* cls, const School* school, const ExamInstance* instance, const Exam* exam,
+                            int userType);
 
 // The request a click or the score-type chooser asks for; false when the
 // item opens nothing.

@@ -432,7 +432,7 @@ OpticalReadResult ReadOpticalFile2(ListRegistry& lists, const std::filesystem::p
     const auto bytes = ReadWholeFile(path);
     if (!bytes) return result;
     result.opened = true;
-    ReadOpticalLines2(lists, SplitUtf16Lines(*bytes), context, result);
+    ReadOpticalLines2(lists, SplitOpticalUtf16Lines(*bytes), context, result);
     return result;
 }
 

@@ -74,7 +74,7 @@ std::vector<std::string> SplitByteLines(std::string_view bytes)
     return lines;
 }
 
-std::vector<std::u16string> SplitUtf16Lines(std::string_view bytes)
+std::vector<std::u16string> SplitOpticalUtf16Lines(std::string_view bytes)
 {
     bool big = false;
     std::size_t at = 0;

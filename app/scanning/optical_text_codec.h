@@ -19,7 +19,7 @@ inline constexpr const char* kOpticalCodePage = "WINDOWS-1254";
 std::vector<std::string> SplitByteLines(std::string_view bytes);
 // The UTF-16 layout: a byte-order mark decides the order, little-endian
 // without one; lines of at most 499 characters, ending after their '\n'.
-std::vector<std::u16string> SplitUtf16Lines(std::string_view bytes);
+std::vector<std::u16string> SplitOpticalUtf16Lines(std::string_view bytes);
 
 // Through iconv; a byte or character the other side lacks becomes '?'.
 std::u16string DecodeCodePage(std::string_view bytes, const char* codePage);

@@ -209,10 +209,7 @@ void WriteClassSchoolTreeSheet(ExcelRun& run, const FrameModel& frame)
     s.allCells().autofitColumns();
 }
 
-namespace {
-
-// The four frames a score list's rows are made of; others are passed over.
-void WriteScoreRowsFrame(ExcelRun& run, const FrameModel& f, int lessons)
+bool WriteScoreRowsFrame(ExcelRun& run, const FrameModel& f, int lessons)
 {
     const std::string& cls = f.className;
     if (cls == frame_class::kScoresFooterFrame)
@@ -223,9 +220,10 @@ void WriteScoreRowsFrame(ExcelRun& run, const FrameModel& f, int lessons)
         WriteScoresHeaderFrame(run, f, lessons);
     else if (cls == frame_class::kScoresFrame)
         WriteScoresFrame(run, f, lessons);
+    else
+        return false;
+    return true;
 }
-
-} // namespace
 
 void WriteClassScores(ExcelRun& run, const std::vector<const FrameModel*>& frames)
 {

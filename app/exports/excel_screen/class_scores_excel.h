@@ -22,6 +22,9 @@ void WriteScoresFooterFrame(ExcelRun& run, const FrameModel& frame, int lessons)
 void WriteScoresAvrgFrame(ExcelRun& run, const FrameModel& frame, int lessons);
 void WriteScoresHeaderFrame(ExcelRun& run, const FrameModel& frame, int lessons);
 void WriteScoresFrame(ExcelRun& run, const FrameModel& frame, int lessons);
+// The writer of the frame's class among these four; false, writing nothing,
+// for a frame of another class.
+bool WriteScoreRowsFrame(ExcelRun& run, const FrameModel& frame, int lessons);
 
 // Writes the frames into the run's workbook (no file).
 void WriteClassScores(ExcelRun& run, const std::vector<const FrameModel*>& frames);

@@ -62,16 +62,9 @@ void WriteSectionFrame(ExcelRun& run, const FrameModel& f, int lessons)
     }
     // Rows need the sheet of a title block.
     if (run.sheet == nullptr) return;
+    if (WriteScoreRowsFrame(run, f, lessons)) return;
     const std::vector<const FrameModel*> one{&f};
-    if (cls == frame_class::kScoresFooterFrame)
-        WriteScoresFooterFrame(run, f, lessons);
-    else if (cls == frame_class::kScoresAvrgFrame)
-        WriteScoresAvrgFrame(run, f, lessons);
-    else if (cls == frame_class::kScoresHeaderFrame)
-        WriteScoresHeaderFrame(run, f, lessons);
-    else if (cls == frame_class::kScoresFrame)
-        WriteScoresFrame(run, f, lessons);
-    else if (cls == frame_class::kYGSFooterFrame)
+    if (cls == frame_class::kYGSFooterFrame)
         WriteNationalFrame(run, f, WriteYgsFooter);
     else if (cls == frame_class::kYGSAvrgFrame)
         WriteNationalFrame(run, f, WriteYgsAverages);

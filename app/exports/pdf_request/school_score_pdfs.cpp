@@ -78,15 +78,16 @@ std::vector<FrameModel> SchoolScoresFrames(const RequestPdfContext& context, Exa
     out.push_back(FillReportsHdrFrm(info, 0, 0, {context.env.userType, context.env.exam}));
     out.push_back(FillScoresFooterFrame(11, 0, 0, templ, colours::kInfoBk, nullptr, school, exam));
     const ScoreListOptions lo{context.env.userType, context.env.options.AllowPercentageNets};
+    PageSerials serials;
     for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
         if (r->SectionID != 0) continue;
         const Class* cls = FindClass(lists, r->CID);
         if (cls == nullptr || cls->ScID != school->ScID) continue;
-        out.push_back(FillScoresAvrgFrame(0, 0, templ, colours::kWhite, cls, nullptr, instance, exam, lo));
+        out.push_back(FillScoresAvrgFrame(serials, 0, 0, templ, colours::kWhite, cls, nullptr, instance, exam, lo));
     }
-    out.push_back(FillScoresAvrgFrame(0, 0, templ, colours::kWhite, nullptr, school, instance, exam, lo));
+    out.push_back(FillScoresAvrgFrame(serials, 0, 0, templ, colours::kWhite, nullptr, school, instance, exam, lo));
     if (ShowsGeneralResults(context.env.userType))
-        out.push_back(FillScoresAvrgFrame(0, 0, templ, colours::kWhite, nullptr, nullptr, instance, exam, lo));
+        out.push_back(FillScoresAvrgFrame(serials, 0, 0, templ, colours::kWhite, nullptr, nullptr, instance, exam, lo));
     out.push_back(FillScoresHeaderFrame(request.Kind, 0, 0, templ, colours::kInfoBk, nullptr, school, exam));
     const bool noSchool = context.current == nullptr || context.current->CurrentSchool == nullptr;
     const bool sort = request.ScoreType >= 0 || noSchool;

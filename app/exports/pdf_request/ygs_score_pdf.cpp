@@ -112,6 +112,7 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
     const int userType = context.env.userType;
     ReportRequest copy = request;
     std::vector<FrameModel> out;
+    PageSerials serials;
     ReportHeaderInfo info;
     info.nameNumber = school.ScID;
     info.kind = 11;
@@ -126,7 +127,8 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
     out.push_back(FillReportsHdrFrm(info, 0, 0, {userType, context.env.exam}));
     out.push_back(FillYGSFooterFrame(11, k, 0, 0, copy, colours::kInfoBk, nullptr, &school, exam));
     if (ShowsGeneralResults(userType))
-        out.push_back(FillYGSAvrgFrame(0, 0, copy, colours::kWhite, nullptr, nullptr, instance, exam, userType));
+        out.push_back(
+            FillYGSAvrgFrame(serials, 0, 0, copy, colours::kWhite, nullptr, nullptr, instance, exam, userType));
     std::vector<Ranked> schools;
     for (const EvalSchool* s = instance->evalSchools.head; s != nullptr; s = s->next)
         if (s->SectionID == 0 && (school.ScID == 0 || s->ScID == school.ScID) && AnyAverage(s->AvrTypeScores) &&
@@ -136,15 +138,15 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
     for (int scId : ByValue(schools)) {
         const School* row = FindSchool(lists, scId);
         const FrameColor colour = p++ % 2 == 1 ? colours::kWhite : colours::kBtnFace;
-        out.push_back(FillYGSAvrgFrame(0, 0, copy, colour, nullptr, row, instance, exam, userType));
+        out.push_back(FillYGSAvrgFrame(serials, 0, 0, copy, colour, nullptr, row, instance, exam, userType));
         std::vector<Ranked> classes;
         for (const EvalClass* c = instance->evalClasses.head; c != nullptr; c = c->next) {
             const Class* cls = c->SectionID == 0 && AnyAverage(c->AvrTypeScores) ? FindClass(lists, c->CID) : nullptr;
             if (cls != nullptr && cls->ScID == scId) classes.push_back({c->AvrTypeScores[k], c->CID});
         }
         for (int cid : ByValue(classes))
-            out.push_back(
-                FillYGSAvrgFrame(0, 0, copy, colour, FindClass(lists, cid), nullptr, instance, exam, userType));
+            out.push_back(FillYGSAvrgFrame(serials, 0, 0, copy, colour, FindClass(lists, cid), nullptr, instance, exam,
+                                           userType));
     }
     out.push_back(FillYGSHeaderFrame(11, 0, 0, copy, colours::kInfoBk, nullptr, &school, exam));
     std::vector<Ranked> students;
@@ -157,8 +159,8 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
     for (int sid : ByValue(students)) {
         copy.StudentSel = sid;
         const FrameColor colour = shown++ % 2 == 0 ? colours::kBtnFace : colours::kWhite;
-        out.push_back(
-            FillYGSFrame(lists, 0, 0, copy, colour, FindEval(instance, sid), FindStudent(lists, sid), exam, userType));
+        out.push_back(FillYGSFrame(serials, lists, 0, 0, copy, colour, FindEval(instance, sid), FindStudent(lists, sid),
+                                   exam, userType));
     }
     const AnswerKey* key = exam->answerKeys.head;
     const TreeFrameOptions to{userType, context.env.options.showClassSchoolSuccess};

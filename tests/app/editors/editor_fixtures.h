@@ -2,18 +2,13 @@
 // Exams for the editor tests, built in code.
 
 #include "editors/answer_key_rules.h"
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
 #include <initializer_list>
-#include <memory>
 #include <string>
 
 namespace zembrik::test {
-
-struct ExamFree {
-    void operator()(Exam* e) const { FreeExam(e); }
-};
-using ExamPtr = std::unique_ptr<Exam, ExamFree>;
 
 // Sections "S1".. with the given counts, booklet A's key `letters`.
 inline ExamPtr MakeExam(std::initializer_list<int> counts, std::u16string_view letters, int suc = 0)

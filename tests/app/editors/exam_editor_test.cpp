@@ -682,7 +682,7 @@ TEST_F(ExamEditorTest, FillInAndOpenEndedButtonsWithoutSuchQuestionsSaySo)
 
 // One section of a numeric fill-in, a verbal fill-in and an open-ended
 // question, the first of each kind holding `fib` and `essay`.
-test::ExamPtr ExamWithExtraItems(std::u16string_view fib, std::u16string_view essay)
+ExamPtr ExamWithExtraItems(std::u16string_view fib, std::u16string_view essay)
 {
     auto exam = test::MakeExam({3}, u"123");
     SyncFibQuestions(exam.get());

@@ -35,6 +35,8 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <zembrik/zembrik_web_engine.h>
 
 #include <algorithm>
@@ -487,6 +489,38 @@ TEST_F(ListsTest, APupilsSheetThatDoesNotCountIsNamedBesideTheOneThatDoes)
         EXPECT_TRUE(l.UncountedSheetsLbl->isHidden());
         EXPECT_TRUE(l.PupilSheetsLbl->isHidden());
     }
+}
+
+// Every list grid moves its selection by these keys: by one, by ten, to
+// either end, never past them, and from no selection onto the list.
+TEST(GridKeyRow, MovesWithinTheRows)
+{
+    struct Case {
+        int key, at, rows;
+        std::optional<int> row;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, 0, 7, 1},
+        {Qt::Key_Down, -1, 7, 1},
+        {Qt::Key_Down, 3, 7, 4},
+        {Qt::Key_Down, 7, 7, 7},
+        {Qt::Key_Up, 3, 7, 2},
+        {Qt::Key_Up, 1, 7, 1},
+        {Qt::Key_Up, 0, 7, 1},
+        {Qt::Key_PageDown, 0, 30, 10},
+        {Qt::Key_PageDown, 5, 30, 15},
+        {Qt::Key_PageDown, 25, 30, 30},
+        {Qt::Key_PageUp, 25, 30, 15},
+        {Qt::Key_PageUp, 4, 30, 1},
+        {Qt::Key_Home, 12, 30, 1},
+        {Qt::Key_End, 2, 30, 30},
+        {Qt::Key_End, 0, 0, 1},
+        {Qt::Key_Down, 0, 0, 1},
+        {Qt::Key_Left, 3, 7, std::nullopt},
+        {Qt::Key_Return, 3, 7, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GridKeyRow(c.key, c.at, c.rows), c.row) << c.key << " at " << c.at << " of " << c.rows;
 }
 
 TEST_F(ListsTest, ListsWorkFromTheKeyboard)

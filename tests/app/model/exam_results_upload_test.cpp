@@ -160,8 +160,13 @@ TEST(ExamResultsUpload, ChunksFillUpAndSkipSheetsThatDoNotTakePart)
             if (c.schoolFilter) {
                 EXPECT_EQ(t.find("<UID>4</UID>"), std::string::npos);
             }
-            EXPECT_TRUE(std::filesystem::exists(dir.path() / ("ExamResults_" + std::to_string(i + 1) + "_" +
-                                                              std::to_string(up.texts.size()) + ".xml")));
+            const std::filesystem::path copy =
+                dir.path() / ("ExamResults_" + std::to_string(i + 1) + "_" + std::to_string(up.texts.size()) + ".xml");
+            EXPECT_TRUE(std::filesystem::exists(copy));
+            // The copy holds the pupils' answers: for the user's eyes only.
+            EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                << c.name;
             total += c.scansPerText[i];
         }
         EXPECT_EQ(up.count, total) << c.name;

@@ -117,7 +117,7 @@ protected:
 
     ListRegistry lists;
     School* school = nullptr;
-    test::ExamPtr exam = MakeExam(0, 0, {3, 2}, {u"ABCDE"});
+    ExamPtr exam = MakeExam(0, 0, {3, 2}, {u"ABCDE"});
     ExamInstance* instance = nullptr;
     std::vector<int> rows{1, 2, 3};
     ReadingContext context;

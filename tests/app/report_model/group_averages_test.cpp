@@ -88,6 +88,7 @@ struct NationalGroups : ::testing::Test {
 
 TEST_F(NationalGroups, AveragesRowsShowTheMeanOfTheScoresAndHowManyHaveNone)
 {
+    PageSerials serials;
     for (int kind : {9, 2}) {
         SCOPED_TRACE(kind);
         Exam* exam = scored(kind);
@@ -106,12 +107,12 @@ TEST_F(NationalGroups, AveragesRowsShowTheMeanOfTheScoresAndHowManyHaveNone)
             const std::u16string parts = Participants(static_cast<int>(scores.size()), unscored);
             if (kind == 2) {
                 const FrameModel f =
-                    FillYGSAvrgFrame(0, 0, {}, colours::kWhite, cls, nullptr, instance, exam, /*userType=*/8);
+                    FillYGSAvrgFrame(serials, 0, 0, {}, colours::kWhite, cls, nullptr, instance, exam, /*userType=*/8);
                 EXPECT_EQ(f.item("YGS_1_Text")->caption, average) << cls->ClassName.utf8();
                 EXPECT_EQ(f.item("Participants")->caption, parts);
             } else {
                 const FrameModel f =
-                    FillScoresAvrgFrame(0, 0, {}, colours::kWhite, cls, nullptr, instance, exam, {8, 0});
+                    FillScoresAvrgFrame(serials, 0, 0, {}, colours::kWhite, cls, nullptr, instance, exam, {8, 0});
                 EXPECT_EQ(f.grid("ScoresGrid")->text(0, 0), average) << cls->ClassName.utf8();
                 EXPECT_EQ(f.item("Participants")->caption, parts);
             }
@@ -140,6 +141,7 @@ TEST_F(NationalGroups, ExamStatisticsAreThoseOfTheStudentsWithAScore)
 
 TEST_F(NationalGroups, AClassWithoutAnyScoreShowsNoScore)
 {
+    PageSerials serials;
     Exam* exam = scored(9);
     ASSERT_NE(exam, nullptr);
     const Class* cls = Lists().Classes.head;
@@ -150,7 +152,7 @@ TEST_F(NationalGroups, AClassWithoutAnyScoreShowsNoScore)
     r->TotalParts = 2;
     r->UnscoredParts = 2;
     AppendEvalClass(lone, r);
-    const FrameModel f = FillScoresAvrgFrame(0, 0, {}, colours::kWhite, cls, nullptr, lone, exam, {8, 0});
+    const FrameModel f = FillScoresAvrgFrame(serials, 0, 0, {}, colours::kWhite, cls, nullptr, lone, exam, {8, 0});
     EXPECT_EQ(f.grid("ScoresGrid")->text(0, 0), u"nothing scored");
     EXPECT_EQ(f.item("Participants")->caption, Participants(2, 2));
     FreeExamInstance(lone);

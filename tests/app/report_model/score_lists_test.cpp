@@ -457,6 +457,7 @@ std::u16string Orders(const char* format, int a, int b, int c = 0, int d = 0)
 
 TEST_F(AveragesFixture, LevelsShowTheirRecordsOrdersAndRedMarks)
 {
+    PageSerials serials;
     const EvalGeneral* general = FindEvalGeneral(instance, 1, 0);
     ASSERT_NE(general, nullptr);
     int classRows = 0, reds = 0;
@@ -467,7 +468,7 @@ TEST_F(AveragesFixture, LevelsShowTheirRecordsOrdersAndRedMarks)
         ASSERT_NE(school, nullptr);
         for (int userType : {8, 3}) {
             const FrameModel f =
-                FillScoresAvrgFrame(0, 0, {}, colours::kWhite, cls, nullptr, instance, exam, {userType, 0});
+                FillScoresAvrgFrame(serials, 0, 0, {}, colours::kWhite, cls, nullptr, instance, exam, {userType, 0});
             const GridModel& g = *f.grid("ScoresGrid");
             EXPECT_EQ(f.item("ItemNameTxt")->caption, cls->ClassName.str());
             EXPECT_EQ(g.text(0, 0), FixedNumber(r->AvrScore, 6, 3));
@@ -494,13 +495,16 @@ TEST_F(AveragesFixture, LevelsShowTheirRecordsOrdersAndRedMarks)
     // The school row: "-" for a teacher, the general order for an administrator.
     const School* s = Lists().Schools.head;
     const EvalSchool* own = FindEvalSchool(instance, s->ScID, 0);
-    const FrameModel teacher = FillScoresAvrgFrame(0, 0, {}, colours::kWhite, nullptr, s, instance, exam, {3, 0});
+    const FrameModel teacher =
+        FillScoresAvrgFrame(serials, 0, 0, {}, colours::kWhite, nullptr, s, instance, exam, {3, 0});
     EXPECT_EQ(teacher.grid("ScoresGrid")->text(0, 1), u"-");
     EXPECT_EQ(teacher.item("ItemNameTxt")->caption, SchoolDisplayName(s->Name.view()));
-    const FrameModel admin = FillScoresAvrgFrame(0, 0, {}, colours::kWhite, nullptr, s, instance, exam, {8, 0});
+    const FrameModel admin =
+        FillScoresAvrgFrame(serials, 0, 0, {}, colours::kWhite, nullptr, s, instance, exam, {8, 0});
     EXPECT_EQ(admin.grid("ScoresGrid")->text(0, 1), Orders("%d / %d", own->GeneralOrder, general->TotalSchoolParts));
     // The general row: never red, no orders.
-    const FrameModel all = FillScoresAvrgFrame(0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, {8, 0});
+    const FrameModel all =
+        FillScoresAvrgFrame(serials, 0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, {8, 0});
     EXPECT_EQ(all.item("ItemNameTxt")->caption, u"NoForm/MiscItems/26");
     EXPECT_TRUE(all.grid("ScoresGrid")->text(0, 1).empty());
     EXPECT_EQ(all.grid("ScoresGrid")->colorOf(0, 0), colours::kBlack);
@@ -521,10 +525,12 @@ TEST_F(AveragesFixture, LevelsShowTheirRecordsOrdersAndRedMarks)
 
 TEST_F(AveragesFixture, ARowWithoutStatisticsShowsItsCaptionOnly)
 {
+    PageSerials serials;
     Class lonely{};
     lonely.CID = 999;
     lonely.ClassName = u"12Z";
-    const FrameModel f = FillScoresAvrgFrame(0, 0, {}, colours::kWhite, &lonely, nullptr, instance, exam, {8, 0});
+    const FrameModel f =
+        FillScoresAvrgFrame(serials, 0, 0, {}, colours::kWhite, &lonely, nullptr, instance, exam, {8, 0});
     EXPECT_EQ(f.item("ItemNameTxt")->caption, u"12Z");
     EXPECT_TRUE(f.item("Participants")->caption.empty());
     for (int c = 0; c < f.grid("ScoresGrid")->colCount(); ++c) EXPECT_TRUE(f.grid("ScoresGrid")->text(c, 0).empty());

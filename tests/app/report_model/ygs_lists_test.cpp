@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zembrik {
 namespace {
@@ -120,6 +121,7 @@ TEST_F(YgsFixture, ChoosingAScoreTypeAsksForTheSameListAgain)
 
 TEST_F(YgsFixture, RowsHoldSixScoreTypesThenTestsSubsectionsAndTheWholeExam)
 {
+    PageSerials serials;
     const Eval* eval = nullptr;
     for (const Eval* e = instance->evals.head; e != nullptr && eval == nullptr; e = e->next)
         if (whole(e)->Score[0] > 0 && FindStudent(Lists(), e->SID) != nullptr) eval = e;
@@ -127,7 +129,7 @@ TEST_F(YgsFixture, RowsHoldSixScoreTypesThenTestsSubsectionsAndTheWholeExam)
     const Student* st = FindStudent(Lists(), eval->SID);
     for (int userType : {8, 3}) {
         SCOPED_TRACE(userType);
-        const FrameModel f = FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, userType);
+        const FrameModel f = FillYGSFrame(serials, Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, userType);
         const GridModel& g = *f.grid("ScoresGrid");
         ASSERT_EQ(g.colCount(), 20);
         const EvalSect& w = *whole(eval);
@@ -164,24 +166,58 @@ TEST_F(YgsFixture, RowsHoldSixScoreTypesThenTestsSubsectionsAndTheWholeExam)
     cell->ID = 205;
     cell->NCorr = 1;
     AppendEvalSectSubSect(FindEvalSectFrom(whole(eval)->next, 2), cell);
-    const FrameModel wide = FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, 8);
+    const FrameModel wide = FillYGSFrame(serials, Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, 8);
     EXPECT_EQ(wide.grid("ScoresGrid")->colCount(), 20);
     EXPECT_EQ(wide.grid("ScoresGrid")->text(12, 0), FixedNumber(FindEvalSectFrom(whole(eval)->next, 3)->Net, 5, 2));
-    EXPECT_NE(FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, 8).objectName, wide.objectName);
+    EXPECT_NE(FillYGSFrame(serials, Lists(), 0, 0, {}, colours::kWhite, eval, st, exam, 8).objectName, wide.objectName);
+}
+
+// The averages and student rows are named by their place on the page: each
+// page counts from 0, so no two frames of a page share a name and a page
+// built again (or after another) carries the same names.
+TEST_F(YgsFixture, RowNamesCountOnEachPage)
+{
+    ScoreListInputs in;
+    in.userType = 8;
+    in.lists = &Lists();
+    in.exam = exam;
+    in.instance = instance;
+    ReportRequest request{};
+    request.Kind = 14;
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const PageFrame& p : BuildYgsScoresPage(in, request, nullptr, nullptr, 0)) {
+            const std::string& cls = p.frame.className;
+            if (cls == "TYGSAvrgFrame" || cls == "TYGSFrame") out.push_back(p.frame.objectName);
+        }
+        return out;
+    };
+    const std::vector<std::string> first = names();
+    std::vector<std::string> expected;
+    expected.reserve(first.size());
+    int averages = 0, students = 0;
+    for (const std::string& name : first)
+        expected.push_back(name.starts_with("SerialSt_") ? "SerialSt_" + std::to_string(students++)
+                                                         : "Serial_" + std::to_string(averages++));
+    ASSERT_GT(averages, 1);
+    ASSERT_GT(students, 1);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(names(), first);
 }
 
 // A teacher reads a subsection's average over the pupils' own figures in
 // that column: the everyone row is their mean.
 TEST_F(YgsFixture, SubsectionAveragesAreTheMeanOfThePupilsFigures)
 {
-    const FrameModel all = FillYGSAvrgFrame(0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, 8);
+    PageSerials serials;
+    const FrameModel all = FillYGSAvrgFrame(serials, 0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, 8);
     for (int id : {201, 202, 203, 204}) {
         double sum = 0;
         int pupils = 0;
         for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
             const Student* st = FindStudent(Lists(), e->SID);
             if (st == nullptr || whole(e) == nullptr) continue;
-            const FrameModel row = FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, e, st, exam, 8);
+            const FrameModel row = FillYGSFrame(serials, Lists(), 0, 0, {}, colours::kWhite, e, st, exam, 8);
             const std::u16string shown(row.grid("ScoresGrid")->text(8 + id - 201, 0));
             if (shown.empty()) continue;
             sum += std::stod(Utf16ToUtf8(shown));
@@ -196,10 +232,11 @@ TEST_F(YgsFixture, SubsectionAveragesAreTheMeanOfThePupilsFigures)
 
 TEST_F(YgsFixture, AveragesShowTheGroupsNetPerPupilAndMarkStrictlyLowerGroups)
 {
+    PageSerials serials;
     ASSERT_EQ(exam->NumWPT, 4);
     const EvalGeneral* test2 = FindEvalGeneral(instance, 1, 2);
     ASSERT_NE(test2, nullptr);
-    const FrameModel all = FillYGSAvrgFrame(0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, 8);
+    const FrameModel all = FillYGSAvrgFrame(serials, 0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, 8);
     for (int id : {201, 202, 203, 204}) {
         const EvalSubSectSum* c = FindEvalGeneralSubSect(test2, id);
         ASSERT_NE(c, nullptr);
@@ -221,7 +258,8 @@ TEST_F(YgsFixture, AveragesShowTheGroupsNetPerPupilAndMarkStrictlyLowerGroups)
         const Class* cls = FindClass(Lists(), r->CID);
         const EvalSchool* school = FindEvalSchool(instance, cls->ScID, 0);
         for (int userType : {8, 3}) {
-            const FrameModel f = FillYGSAvrgFrame(0, 0, {}, colours::kWhite, cls, nullptr, instance, exam, userType);
+            const FrameModel f =
+                FillYGSAvrgFrame(serials, 0, 0, {}, colours::kWhite, cls, nullptr, instance, exam, userType);
             for (int k = 0; k < 6; ++k) {
                 char name[16];
                 std::snprintf(name, sizeof name, "YGS_%d_Text", k + 1);
@@ -239,11 +277,11 @@ TEST_F(YgsFixture, AveragesShowTheGroupsNetPerPupilAndMarkStrictlyLowerGroups)
     // A subsection cell that counted nothing shows a dash, not a division by zero.
     EvalSubSectSum* c = FindEvalGeneralSubSect(test2, 202);
     c->NCorr = c->NWrong = c->NEmpty = 0;
-    const FrameModel empty = FillYGSAvrgFrame(0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, 8);
+    const FrameModel empty = FillYGSAvrgFrame(serials, 0, 0, {}, colours::kWhite, nullptr, nullptr, instance, exam, 8);
     EXPECT_EQ(empty.item("Sect_2_Sub_2_Text")->caption, u"-");
     // School rows: "-" as orders for a teacher.
     const FrameModel school =
-        FillYGSAvrgFrame(0, 0, {}, colours::kWhite, nullptr, Lists().Schools.head, instance, exam, 3);
+        FillYGSAvrgFrame(serials, 0, 0, {}, colours::kWhite, nullptr, Lists().Schools.head, instance, exam, 3);
     EXPECT_EQ(school.item("YGS_1_Order")->caption, u"-");
     ReportRequest r{};
     ASSERT_TRUE(YgsDrillDown(school, "ItemNameTxt", r));

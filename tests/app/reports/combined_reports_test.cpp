@@ -342,6 +342,7 @@ TEST_F(CombinedFixture, RowCellsShowScoresRanksAndDashes)
 
 TEST_F(CombinedFixture, AveragesRowsMarkAndRankAgainstTheirParent)
 {
+    PageSerials serials;
     chooseAll();
     ReportRequest r{};
     r.Kind = 18;
@@ -356,7 +357,7 @@ TEST_F(CombinedFixture, AveragesRowsMarkAndRankAgainstTheirParent)
             const EvalSchool* school = FindEvalSchool(combined, cls->ScID, 0);
             if (own == nullptr || school == nullptr) continue;
             const FrameModel row =
-                FillCombinedAvrgFrame(false, combined, nullptr, cls, colours::kWhite, 0, 0, userType);
+                FillCombinedAvrgFrame(serials, false, combined, nullptr, cls, colours::kWhite, 0, 0, userType);
             EXPECT_EQ(row.item("Participants")->caption, Utf8ToUtf16(std::to_string(own->TotalParts)));
             for (int c = 0; c < 12; ++c) {
                 const std::string name = Utf16ToUtf8(CombinedTypeNames(false)[static_cast<std::size_t>(c)]);
@@ -384,7 +385,8 @@ TEST_F(CombinedFixture, AveragesRowsMarkAndRankAgainstTheirParent)
         }
     EXPECT_GT(reds, 0);
     // The overall row is never red and shows no ranks.
-    const FrameModel all = FillCombinedAvrgFrame(false, combined, nullptr, nullptr, colours::kBtnFace, 0, 0, 8);
+    const FrameModel all =
+        FillCombinedAvrgFrame(serials, false, combined, nullptr, nullptr, colours::kBtnFace, 0, 0, 8);
     EXPECT_EQ(all.item("ItemNameTxt")->caption, Marker("NoForm", "MiscItems", 26));
     for (const FrameItem& i : all.items) {
         EXPECT_NE(i.color, colours::kRed) << i.name;

@@ -250,6 +250,7 @@ TEST_F(ViewFixture, OffScreenTheTreeRowsCarryTheirNames)
 
 TEST_F(ViewFixture, ListClicksAndTheScoreTypeChooserQueueTheirRequests)
 {
+    PageSerials serials;
     ReportRequest shown{};
     shown.Kind = 11;
     shown.SchoolSel = 2;
@@ -257,7 +258,8 @@ TEST_F(ViewFixture, ListClicksAndTheScoreTypeChooserQueueTheirRequests)
     std::vector<PageFrame> frames;
     frames.push_back({FillYGSFooterFrame(11, 0, 0, 0, shown, colours::kInfoBk, nullptr, nullptr, exam), nullptr});
     frames.push_back(
-        {FillScoresAvrgFrame(70, 0, shown, colours::kWhite, nullptr, nullptr, instance, exam, {8, 0}), nullptr});
+        {FillScoresAvrgFrame(serials, 70, 0, shown, colours::kWhite, nullptr, nullptr, instance, exam, {8, 0}),
+         nullptr});
     PlaceReportFrames(&page, std::move(frames), spine, 0);
     ASSERT_NE(page.frames()[0]->widget(), nullptr);
     auto* combo = page.frames()[0]->widget()->findChild<QComboBox*>(QStringLiteral("YGSScoreType"));

@@ -36,6 +36,7 @@ std::vector<int> InkColumns(const QImage& image, const FrameItem& item)
 
 TEST_F(CombinedFixture, TheStudentNumberStandsApartFromTheName)
 {
+    PageSerials serials;
     test::QtApp app;
     const ExamInstance* instance = ygs->instances.head;
     const Eval* e = instance->evals.head;
@@ -48,7 +49,7 @@ TEST_F(CombinedFixture, TheStudentNumberStandsApartFromTheName)
     const std::pair<const char*, FrameModel> rows[] = {
         {"combined YGS-LYS", FillCombinedRowFrame(false, Lists(), st, e, colours::kWhite, {}, 0, 0, 8)},
         {"combined TYT-AYT", FillCombinedRowFrame(true, Lists(), st, e, colours::kWhite, {}, 0, 0, 8)},
-        {"four-test list", FillYGSFrame(Lists(), 0, 0, {}, colours::kWhite, e, &st, ygs, 8)},
+        {"four-test list", FillYGSFrame(serials, Lists(), 0, 0, {}, colours::kWhite, e, &st, ygs, 8)},
         {"score list", FillScoresFrame(Lists(), 2, 0, 0, {}, colours::kWhite, e, sheet, &st, ygs, {8, 0})},
     };
     for (const auto& [name, row] : rows) {

@@ -65,7 +65,7 @@ struct ViewFixture : ::testing::Test {
         return BuildAnswerView(exam_.get(), pupil, s, {});
     }
 
-    test::ExamPtr exam_;
+    ExamPtr exam_;
 };
 
 TEST_F(ViewFixture, ASheetFillsSentencePictureAndGrid)

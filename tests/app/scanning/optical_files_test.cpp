@@ -53,7 +53,7 @@ TEST(OpticalCodec, LinesAndEncodings)
         {"no mark: little-endian", std::string("a\0\x5F\x01\n\0b\0", 8)},
     };
     for (const Case& c : utf16) {
-        const auto lines = SplitUtf16Lines(c.bytes);
+        const auto lines = SplitOpticalUtf16Lines(c.bytes);
         ASSERT_EQ(lines.size(), 2u) << c.name;
         EXPECT_EQ(lines[0], u"a\u015F\n") << c.name;
         EXPECT_EQ(lines[1], u"b") << c.name;

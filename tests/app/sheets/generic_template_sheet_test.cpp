@@ -24,7 +24,6 @@
 namespace zembrik {
 namespace {
 
-using test::ExamPtr;
 using test::KeyBuilder;
 using test::MakeExam;
 

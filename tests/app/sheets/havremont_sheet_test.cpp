@@ -59,7 +59,7 @@ TEST(HavremontRow, SessionButtonsReachEightSections)
         SCOPED_TRACE(r.sections);
         std::vector<int> ids;
         for (int i = 1; i <= r.sections; ++i) ids.push_back(i);
-        test::ExamPtr exam = test::MakeExam({}, 1, r.ssnCnt);
+        ExamPtr exam = test::MakeExam({}, 1, r.ssnCnt);
         for (int id : ids) {
             Section* s = NewSection();
             s->SectionID = id;
@@ -190,7 +190,7 @@ TEST_F(HavremontDrawing, MakersAtSheetKeepsItsUprightNamePlaces)
 
 TEST_F(HavremontDrawing, ExamCodeAndSessionNeedTheDSheetAndAnExam)
 {
-    test::ExamPtr exam = test::MakeExam({1, 2, 3}, 4567, 3);
+    ExamPtr exam = test::MakeExam({1, 2, 3}, 4567, 3);
     context_.CurrentExam = exam.get();
     context_.options.session = 2;
     struct Row {
@@ -211,7 +211,7 @@ TEST_F(HavremontDrawing, ExamCodeAndSessionNeedTheDSheetAndAnExam)
 
 TEST_F(HavremontDrawing, ExamTitleAndSectionRowByKindAndSession)
 {
-    test::ExamPtr exam = test::MakeExam({1, 2}, 4567, 3);
+    ExamPtr exam = test::MakeExam({1, 2}, 4567, 3);
     context_.CurrentExam = exam.get();
     struct Row {
         int code;
@@ -370,7 +370,7 @@ TEST_F(HavremontSessionNames, RowStandsAboveTheFirstQuestion)
     q1.mode = KEY_MODE_QUESTION;
     q1.number = 1;
     keys.Choice(q1, 1, 1, 1, 0.2, 0.5);
-    test::ExamPtr exam = test::MakeExam({1, 2, 3, 4}, 7, 2); // a session per section
+    ExamPtr exam = test::MakeExam({1, 2, 3, 4}, 7, 2); // a session per section
     SheetContext c = test::ContextFor('D', SheetRect{0, 0, 1000, 1000}, 18);
     c.fonts = HavremontFontSizes('D');
     c.key = keys.key();

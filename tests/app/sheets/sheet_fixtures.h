@@ -3,6 +3,7 @@
 
 #include "sheets/sheet_steps.h"
 
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 #include "model/language_file.h"
 #include "model/roster_records.h"
@@ -89,11 +90,6 @@ private:
     std::deque<answer_key_item> items_;
     std::deque<answer_key_choice> choices_;
 };
-
-struct ExamDeleter {
-    void operator()(Exam* exam) const { FreeExam(exam); }
-};
-using ExamPtr = std::unique_ptr<Exam, ExamDeleter>;
 
 // An exam with sections named "S<id>" with the given ids in list order.
 inline ExamPtr MakeExam(std::initializer_list<int> sectionIds, int iid = 0, int ssnCnt = -1)

@@ -324,7 +324,7 @@ TEST_F(MainWinTest, AnEditorWithAChangeAsksItsOwnQuestionBeforeTheSaveOfTheClose
         SetAppDialogs(&script);
         FreeDatabase(Lists());
         std::filesystem::remove(db);
-        test::ExamPtr made = test::MakeExam({3}, u"ABC", 1);
+        ExamPtr made = test::MakeExam({3}, u"ABC", 1);
         Exam* exam = made.release();
         exam->EID = 1;
         exam->Info = u"Deneme";
@@ -414,7 +414,7 @@ TEST_F(MainWinTest, ARosterDialogWithAChangeIsAskedBeforeTheSaveToo)
 
 TEST_F(MainWinTest, AQuitAnsweredNoKeepsAnUnchangedEditorOpen)
 {
-    test::ExamPtr made = test::MakeExam({3}, u"ABC", 1);
+    ExamPtr made = test::MakeExam({3}, u"ABC", 1);
     Exam* exam = made.release();
     exam->EID = 1;
     AppendMyExam(Lists(), exam);

@@ -142,7 +142,7 @@ TEST_F(LoginDialog, ALogoutAsksAnEditorWithAChangeBeforeItSaves)
 {
     const auto db = dir.path() / "db" / "ZembrikData.xml";
     {
-        test::ExamPtr made = test::MakeExam({3}, u"ABC", 1);
+        ExamPtr made = test::MakeExam({3}, u"ABC", 1);
         made->EID = 1;
         made->Info = u"Deneme";
         ListRegistry stored;

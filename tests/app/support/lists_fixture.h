@@ -1,18 +1,13 @@
 #pragma once
 // Small hand-made exams and sheets that show one rule each.
 
+#include "model/exam_ptr.h"
 #include "model/exam_records.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace zembrik::test {
-
-struct ExamDeleter {
-    void operator()(Exam* e) const { FreeExam(e); }
-};
-using ExamPtr = std::unique_ptr<Exam, ExamDeleter>;
 
 // An exam of one kind: sections of the given lengths (ids 1, 2, ...), and one
 // key per text (booklets 1, 2, ...).

@@ -240,7 +240,7 @@ TEST_F(ExcelFrame, TitleBlockNamesItsSheetByTheExportersRule)
 
 TEST_F(ExcelFrame, ComparisonTitleSpansTheExamsSectionsAndShowsTheScoreType)
 {
-    const test::ExamPtr exam = test::MakeExam(0, 0, {5, 5, 5, 5}, {});
+    const ExamPtr exam = test::MakeExam(0, 0, {5, 5, 5, 5}, {});
     harness.exam = exam.get();
     const std::vector<FrameModel> page = {ReportTitle(u"Okul / 9-A", u"(Puan Türü : YGS-2)")};
     const CombinedExcelResult r = ExportComparisonToExcel(Pointers(page), harness.host());

@@ -44,13 +44,15 @@ struct YgsPdf : ::testing::Test {
 
 TEST_F(YgsPdf, AveragesCarryTheChosenTypeTheirColoursAndTheClassLinks)
 {
+    PageSerials serials;
     const Class* cls = Lists().Classes.head;
     const School* school = FindSchool(Lists(), cls->ScID);
     ReportRequest request{};
     FrameModel footer = FillYGSFooterFrame(12, 2, 0, 0, request, colours::kWhite, nullptr, school, data.reportExam);
     footer.item("YGSScoreType")->items = {u"YGS-1", u"YGS-2", u"YGS-3"};
     footer.item("YGSScoreType")->itemIndex = 2;
-    FrameModel row = FillYGSAvrgFrame(0, 0, request, colours::kBtnFace, cls, school, data.instance, data.reportExam, 3);
+    FrameModel row =
+        FillYGSAvrgFrame(serials, 0, 0, request, colours::kBtnFace, cls, school, data.instance, data.reportExam, 3);
     row.item("YGS_2_Text")->caption = u"41.250";
     row.item("YGS_2_Text")->color = colours::kRed;
     row.item("Sect_0_Text")->color = colours::kRed;
