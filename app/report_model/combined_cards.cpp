@@ -56,23 +56,12 @@ const EvalSect* WholeExam(const Eval* eval)
 
 int CombinedCardHeight(bool tytAyt) { return tytAyt ? 520 : 620; }
 
-namespace {
-
-const Exam* ComponentExam(const ListRegistry& lists, const ExamChoiceTable& choices, int evaluation)
-{
-    const int id = choices.get(evaluation);
-    const Exam* exam = FindMyExam(lists, id);
-    return exam != nullptr ? exam : FindExam(lists, id);
-}
-
-} // namespace
-
 ComponentSheets IndexComponentSheets(bool tytAyt, const ListRegistry& lists, const ExamChoiceTable& choices)
 {
     ComponentSheets out;
     const int first = tytAyt ? 9 : 2, rows = tytAyt ? 3 : 6;
     for (int r = 0; r < rows; ++r) {
-        const Exam* exam = ComponentExam(lists, choices, first + r);
+        const Exam* exam = choices.exam(lists, first + r);
         out.byRow.emplace_back(exam != nullptr ? exam->instances.head : nullptr);
     }
     return out;
@@ -181,7 +170,7 @@ FrameModel FillCombinedCard(bool tytAyt, const ListRegistry& lists, int top, int
         if (sheets != nullptr && static_cast<std::size_t>(r - 1) < sheets->byRow.size()) {
             sheet = WholeExam(sheets->byRow[static_cast<std::size_t>(r - 1)].find(student.SID));
         } else {
-            const Exam* exam = ComponentExam(lists, choices, firstEvaluation + r - 1);
+            const Exam* exam = choices.exam(lists, firstEvaluation + r - 1);
             if (exam == nullptr || exam->instances.head == nullptr) continue;
             sheet = WholeExam(FindEval(exam->instances.head, student.SID));
         }

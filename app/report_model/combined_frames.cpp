@@ -80,9 +80,23 @@ int ExamChoiceTable::get(int evaluation) const
     return evaluation >= 0 && evaluation < kSize ? ids[static_cast<std::size_t>(evaluation)] : 0;
 }
 
-void ExamChoiceTable::set(int evaluation, int examId)
+bool ExamChoiceTable::ownAt(int evaluation) const
 {
-    if (evaluation >= 0 && evaluation < kSize) ids[static_cast<std::size_t>(evaluation)] = examId;
+    return evaluation >= 0 && evaluation < kSize && own[static_cast<std::size_t>(evaluation)];
+}
+
+void ExamChoiceTable::set(int evaluation, int examId, bool ownExam)
+{
+    if (evaluation < 0 || evaluation >= kSize) return;
+    ids[static_cast<std::size_t>(evaluation)] = examId;
+    own[static_cast<std::size_t>(evaluation)] = ownExam;
+}
+
+Exam* ExamChoiceTable::exam(const ListRegistry& lists, int evaluation) const
+{
+    const int id = get(evaluation);
+    if (id == 0) return nullptr;
+    return ownAt(evaluation) ? FindMyExam(lists, id) : FindExam(lists, id);
 }
 
 bool HasCombinedScore(const CombinedShape& shape, const double (&values)[kCombinedScores])
@@ -196,9 +210,12 @@ FrameModel FillCombinedSelectFrame(bool tytAyt, const std::u16string& text, cons
     f.x = left;
     f.y = top;
     if (exam != nullptr) {
+        const bool own = request.MyExamID != 0;
         f.fields.ItemId = exam->EID;
         f.fields.ItemType = exam->Evaluation;
-        f.item("SelectedBox")->checked = choices.get(exam->Evaluation) == exam->EID && exam->EID != 0;
+        f.fields.ItemExtra = own ? 1 : 0;
+        f.item("SelectedBox")->checked =
+            choices.get(exam->Evaluation) == exam->EID && choices.ownAt(exam->Evaluation) == own && exam->EID != 0;
     }
     return f;
 }
@@ -211,12 +228,14 @@ std::vector<std::size_t> ChoiceRowClicked(const std::vector<const FrameModel*>& 
     if (box == nullptr || !box->checked) return untick;
     for (std::size_t i = 0; i < page.size(); ++i) {
         const FrameModel* other = page[i];
-        if (other == &row || other->className != row.className || other->fields.ItemId == row.fields.ItemId) continue;
+        if (other == &row || other->className != row.className ||
+            (other->fields.ItemId == row.fields.ItemId && other->fields.ItemExtra == row.fields.ItemExtra))
+            continue;
         const FrameItem* otherBox = other->item("SelectedBox");
         if (otherBox != nullptr && otherBox->checked && other->fields.ItemType == row.fields.ItemType)
             untick.push_back(i);
     }
-    choices.set(row.fields.ItemType, row.fields.ItemId);
+    choices.set(row.fields.ItemType, row.fields.ItemId, row.fields.ItemExtra != 0);
     return untick;
 }
 

@@ -35,11 +35,17 @@ int CombinedIndexOfType(const CombinedShape& shape, int subType);
 
 // An exam id per `Evaluation` value; values outside the table are never
 // used as an index: reads give 0 and writes are dropped.
+// The exam chosen for each evaluation kind. A catalogue exam and an own
+// exam may carry the same id, so the choice keeps which list it is from.
 struct ExamChoiceTable {
     static constexpr int kSize = 21;
     std::array<int, kSize> ids{};
+    std::array<bool, kSize> own{};
     int get(int evaluation) const;
-    void set(int evaluation, int examId);
+    bool ownAt(int evaluation) const;
+    void set(int evaluation, int examId, bool ownExam = false);
+    // The chosen exam itself, from the list it was chosen in; null when none.
+    Exam* exam(const ListRegistry& lists, int evaluation) const;
 };
 
 // Title block of kinds 18, 21 and 26; `columnCount` goes to the exporters.

@@ -41,13 +41,6 @@ void SetCurrentExam(const CombinedInputs& in, ReportRequest& r)
 
 std::u16string TeacherText(const Teacher* t) { return t != nullptr ? t->Name.str() + u" " + t->Last.str() : u"-"; }
 
-Exam* FindAnyExam(const ListRegistry& lists, int id)
-{
-    if (id == 0) return nullptr;
-    Exam* e = FindMyExam(lists, id);
-    return e != nullptr ? e : FindExam(lists, id);
-}
-
 // Ids by a key, highest first; ties keep their order. Without a key the order stays.
 template <class Key>
 void OrderByKey(std::vector<int>& ids, bool keyed, Key key)
@@ -231,7 +224,7 @@ CombinedPage BuildCombinedReport(const CombinedInputs& in, bool tytAyt, const Ex
     state.CombinedInstance->CTS = in.now;
     const ExamChoiceTable& choices = state.choices(tytAyt);
     std::vector<Exam*> exams;
-    for (int v = tytAyt ? 9 : 2; v <= (tytAyt ? 11 : 7); ++v) exams.push_back(FindAnyExam(*in.lists, choices.get(v)));
+    for (int v = tytAyt ? 9 : 2; v <= (tytAyt ? 11 : 7); ++v) exams.push_back(choices.exam(*in.lists, v));
     int done = 0;
     if (in.scoring != nullptr) {
         if (tytAyt)

@@ -4,7 +4,7 @@
 
 #include "model/list_registry.h"
 #include "model/roster_identity.h"
-#include "web/service_download.h"
+#include "web/service_endpoint.h"
 
 #include <tinyxml2.h>
 

@@ -83,14 +83,6 @@ struct DownloadWalk {
     std::u16string detail;
 };
 
-// A reply that arrived whole but cannot be taken in; `detail` tells the
-// user why. A walk throws it like a WebError.
-class DamagedReply : public WebError {
-public:
-    DamagedReply(const std::string& what, std::u16string detail) : WebError(what), detail(std::move(detail)) {}
-    std::u16string detail;
-};
-
 struct DownloadOutcome {
     DownloadResult result = DownloadResult::Failed;
     // For the status bar; empty when it stays as it is.

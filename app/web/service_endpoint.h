@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zembrik {
 
@@ -21,6 +22,14 @@ struct HttpClientOptions;
 class WebError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A reply that arrived whole but cannot be taken in; `detail` tells the
+// user why. A walk throws it like a WebError.
+class DamagedReply : public WebError {
+public:
+    DamagedReply(const std::string& what, std::u16string detail) : WebError(what), detail(std::move(detail)) {}
+    std::u16string detail;
 };
 
 // The limits of every request to the service: the connection phase (name

@@ -46,6 +46,41 @@ ReportRequest ChoiceRequest(int subKind)
 
 double ParseNumber(std::u16string_view text) { return std::stod(Utf16ToUtf8(text)); }
 
+// A catalogue exam and an own exam of one id: the one ticked is the one the
+// report reads, and the other's row does not show the tick.
+TEST(ExamChoiceTable, TheTickedExamIsReadFromItsOwnList)
+{
+    ListRegistry lists;
+    Exam* catalogue = NewExam();
+    Exam* own = NewExam();
+    for (Exam* e : {catalogue, own}) {
+        e->EID = 2;
+        e->Evaluation = 2;
+    }
+    AppendExam(lists, catalogue);
+    AppendMyExam(lists, own);
+    ReportRequest pickCatalogue{};
+    pickCatalogue.ExamID = 2;
+    ReportRequest pickOwn{};
+    pickOwn.MyExamID = 2;
+    for (const bool ownTicked : {false, true}) {
+        SCOPED_TRACE(ownTicked);
+        ExamChoiceTable choices;
+        FrameModel catalogueRow =
+            FillCombinedSelectFrame(false, u"YGS", catalogue, pickCatalogue, true, 0, 0, 0, choices);
+        FrameModel ownRow = FillCombinedSelectFrame(false, u"YGS", own, pickOwn, true, 1, 0, 20, choices);
+        FrameModel& ticked = ownTicked ? ownRow : catalogueRow;
+        ticked.item("SelectedBox")->checked = true;
+        ChoiceRowClicked({&catalogueRow, &ownRow}, ticked, choices);
+        EXPECT_EQ(choices.exam(lists, 2), ownTicked ? own : catalogue);
+        const FrameModel again =
+            FillCombinedSelectFrame(false, u"YGS", catalogue, pickCatalogue, true, 0, 0, 0, choices);
+        EXPECT_EQ(again.item("SelectedBox")->checked, !ownTicked);
+    }
+    ClearExams(lists);
+    ClearMyExams(lists);
+}
+
 TEST(ExamChoiceTable, ValuesOutsideTheTableAreNeverUsed)
 {
     ExamChoiceTable t;
