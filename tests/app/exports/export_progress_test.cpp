@@ -389,15 +389,19 @@ TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBe
 // page before reads: the cards of every listed pupil come back whole.
 TEST_F(Progress, ACancelledSelectPageLeavesTheListThePageBeforeReads)
 {
-    QueueReport(reports->spine, [&](ReportRequest& r) {
-        r.Kind = 9;
-        r.SubKind = 3;
-        r.ExamID = twice->EID;
-        r.InstanceID = twice->instances.head->InstanceID;
-        r.MyExamID = 0;
-        r.SchoolSel = Lists().Schools.head->ScID;
-        r.ClassSel = 0;
-    });
+    // The select page of one school's pupils, its rows opening `subKind`.
+    const auto queueSelectPage = [&](int subKind, int schoolId) {
+        QueueReport(reports->spine, [&](ReportRequest& r) {
+            r.Kind = 9;
+            r.SubKind = static_cast<std::int8_t>(subKind);
+            r.ExamID = twice->EID;
+            r.InstanceID = twice->instances.head->InstanceID;
+            r.MyExamID = 0;
+            r.SchoolSel = schoolId;
+            r.ClassSel = 0;
+        });
+    };
+    queueSelectPage(3, Lists().Schools.head->ScID);
     reports->ReportTimerTimer();
     ASSERT_GT(reports->spine.listedIds.size(), 1U);
     show(3); // every listed pupil's card
@@ -406,15 +410,7 @@ TEST_F(Progress, ACancelledSelectPageLeavesTheListThePageBeforeReads)
     const std::vector<ReportId> listed = reports->spine.listedIds;
 
     const std::shared_ptr<bool> dialog = cancelAtFirstStep();
-    QueueReport(reports->spine, [&](ReportRequest& r) {
-        r.Kind = 9;
-        r.SubKind = 7;
-        r.ExamID = twice->EID;
-        r.InstanceID = twice->instances.head->InstanceID;
-        r.MyExamID = 0;
-        r.SchoolSel = Lists().Schools.tail->ScID;
-        r.ClassSel = 0;
-    });
+    queueSelectPage(7, Lists().Schools.tail->ScID);
     reports->ReportTimerTimer();
     ASSERT_TRUE(*dialog);
     ASSERT_TRUE(pending);
