@@ -415,6 +415,11 @@ void ScannerReading::NoteLeftInFolder(const Running& job, const ScannerJobOutput
     leftInFolder_[job.image] = left;
 }
 
+void ScannerReading::SayNoScanInFolder()
+{
+    tab.memo.push_back(FormatUiText(GetText(kNoScanInFolderText), {PathText(ScanFolder)}));
+}
+
 void ScannerReading::NameListedBefore()
 {
     if (runListedBefore_.empty()) return;
@@ -491,8 +496,7 @@ void ScannerReading::StartBtnClick()
     auto stopped = [this] {
         // Scans all listed before are named as such below; a folder with
         // none at all says so.
-        if (runFileCount_ == 0 && runListedBefore_.empty())
-            tab.memo.push_back(FormatUiText(GetText(kNoScanInFolderText), {PathText(ScanFolder)}));
+        if (runFileCount_ == 0 && runListedBefore_.empty()) SayNoScanInFolder();
         search_.reset();
         NameListedBefore();
         tab.startShowsPause = false;
@@ -537,10 +541,13 @@ void ScannerReading::ManuelReadSuccessiveClick()
     if (!search_) {
         TakeRunTarget();
         OpenSearch(false);
-        if (const auto name = NextRunFile())
+        const bool noScan = search_->count() == 0;
+        if (const auto name = NextRunFile()) {
             startFile(*name);
-        else
+        } else {
             search_.reset();
+            if (noScan) SayNoScanInFolder();
+        }
     } else if (const auto name = NextRunFile()) {
         startFile(*name);
     } else {

@@ -168,6 +168,8 @@ private:
     // A read that stored nothing: on the tab, in the result file and counted.
     void NameUnstored(ScannerStoreResult::Missing missing);
     void NameListedBefore();
+    // The tab's line for a folder that holds no scan.
+    void SayNoScanInFolder();
     // A line on the tab and in the running result file.
     void NoteLine(const std::u16string& line);
     void FinishJob(const ScannerJobOutput& out);

@@ -170,6 +170,14 @@ TEST_F(ScannerTabTest, AFolderWithNoScanSaysSo)
         EXPECT_TRUE(tab->ProgressLabel->text().isEmpty()) << tab->ProgressLabel->text().toStdString();
         EXPECT_EQ(tab->StartBtn->text(), toQString(GetText("mainWin", "StartBtn", 0))) << "ready to start again";
     }
+    // Reading one scan at a time says it as well.
+    fs::remove("scans/page.png");
+    const qsizetype before = tab->ScannerResultsMemo->toPlainText().split(QLatin1Char('\n')).size();
+    tab->ManuelReadSuccessive->click();
+    Settle();
+    const QStringList lines = tab->ScannerResultsMemo->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), before + 1);
+    EXPECT_EQ(lines.back(), noScan);
 }
 
 TEST_F(ScannerTabTest, DialogsChooseTheFileAndTheFolder)
