@@ -1,6 +1,7 @@
 #include "editors/editor_close_question.h"
 
 #include "editors/exam_save_rules.h"
+#include "model/message_captions.h"
 #include "model/own_exam_upload.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
@@ -11,7 +12,7 @@ namespace zembrik {
 CloseChoice AskBeforeClosing(QWidget* editor)
 {
     switch (AppDialogs().askYesNoCancel(editor, toQString(GetText(kUnstoredChangesQuestionText)),
-                                        toQString(GetText(kMessageCaption)))) {
+                                        toQString(GetText(kQuestionCaptionText)))) {
     case DialogAnswer::Yes:
         return CloseChoice::Store;
     case DialogAnswer::No:

@@ -67,7 +67,6 @@ inline constexpr UiTextRef kCancelledWeightsText{"NoForm", "Message", 111};
 inline constexpr UiTextRef kSectionTooLongText{"MyExamEditForm", "EditorMessages", 0, "s"};
 inline constexpr UiTextRef kOrdersDoNotFitText{"MyExamEditForm", "EditorMessages", 1};
 inline constexpr UiTextRef kStoredExamGoneText{"MyExamEditForm", "EditorMessages", 2};
-inline constexpr UiTextRef kMessageCaption{"NoForm", "MessageHdr", 0};
 inline constexpr UiTextRef kEmptySectionText{"MyExamEditForm", "ExamConsistencyTexts", 0, "s"};
 inline constexpr UiTextRef kCountsDoNotFitKeyText{"MyExamEditForm", "ExamConsistencyTexts", 1, "dds"};
 inline constexpr UiTextRef kBookletKeyLengthText{"MyExamEditForm", "ExamConsistencyTexts", 2, "sdd"};

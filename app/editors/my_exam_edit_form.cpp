@@ -12,6 +12,7 @@
 #include "editors/session_layouts.h"
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
+#include "model/message_captions.h"
 #include "model/record_copies.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -468,7 +469,7 @@ void MyExamEditForm::ShowMessage(const UiTextRef& ref, const QString& argument)
 {
     std::u16string text = GetText(ref);
     if (!ref.conversions.empty()) text = FormatUiText(text, {toU16(argument)});
-    AppDialogs().showError(this, toQString(text), toQString(GetText(kMessageCaption)));
+    AppDialogs().showError(this, toQString(text), toQString(GetText(kWarningCaptionText)));
 }
 
 void MyExamEditForm::ShowRefusal(const SaveCheck& check)
@@ -478,7 +479,8 @@ void MyExamEditForm::ShowRefusal(const SaveCheck& check)
         section != nullptr ? section->Name.str() : toU16(QString::number(check.sectionId));
     const std::u16string booklet(1, static_cast<char16_t>(u'A' + check.booklet - 1));
     auto show = [this](const UiTextRef& ref, const std::vector<UiTextArg>& args) {
-        AppDialogs().showError(this, toQString(FormatUiText(GetText(ref), args)), toQString(GetText(kMessageCaption)));
+        AppDialogs().showError(this, toQString(FormatUiText(GetText(ref), args)),
+                               toQString(GetText(kWarningCaptionText)));
     };
     auto focusCount = [&] {
         if (check.sectionId >= 1 && check.sectionId <= kEditorSections)

@@ -11,6 +11,7 @@
 #include "editors/my_set_edit_form.h"
 #include "editors/session_layouts.h"
 #include "model/exam_lookups.h"
+#include "model/message_captions.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
@@ -394,7 +395,7 @@ void MyExamEditForm::NoRelExistsClick()
 {
     if (!working_ || working_->SUC != 0) return;
     if (!AppDialogs().askYesNo(this, toQString(GetText(kIndependentKeysQuestion)),
-                               toQString(GetText(kMessageCaption)))) {
+                               toQString(GetText(kQuestionCaptionText)))) {
         NoRelExists->setChecked(false);
         RelExists->setChecked(true);
         if (ApplyMyExamBtn->isEnabled())

@@ -8,6 +8,7 @@
 #include "editors/subsection_rules.h"
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
+#include "model/message_captions.h"
 #include "model/record_copies.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
@@ -528,8 +529,8 @@ void MySubsectionEditForm::RemoveExamSectionPairingClick()
 
 void MySubsectionEditForm::EditQuestCountBtnClick()
 {
-    if (!copy_ ||
-        !AppDialogs().askYesNo(this, toQString(GetText(kStandardSetQuestion)), toQString(GetText(kMessageCaption))))
+    if (!copy_ || !AppDialogs().askYesNo(this, toQString(GetText(kStandardSetQuestion)),
+                                         toQString(GetText(kQuestionCaptionText))))
         return;
     ClearSubsections(copy_.get());
     LoadDefaultSubsections(copy_.get(), LanguageSubsectionSet());

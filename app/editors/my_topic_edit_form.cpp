@@ -11,6 +11,7 @@
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/number_text.h"
 #include "model/topic_maps.h"
 #include "model/topic_tree_edits.h"
@@ -52,8 +53,6 @@ constexpr int kQuestionRole = Qt::UserRole + 1; // 1-based question of the shown
 constexpr UiTextRef kChangeTreeQuestion{"NoForm", "Message", 63};
 constexpr UiTextRef kLoadFileQuestion1{"NoForm", "Message", 21};
 constexpr UiTextRef kLoadFileQuestion2{"NoForm", "Message", 22};
-constexpr UiTextRef kQuestionCaption{"NoForm", "MessageHdr", 0};
-constexpr UiTextRef kWarningCaption{"NoForm", "MessageHdr", 1};
 // After the file's path: it could not be read and nothing changed.
 constexpr UiTextRef kFileNotReadText{"NoForm", "Message", 33};
 constexpr UiTextRef kQuestionPrefix{"NoForm", "MiscItems", 20};
@@ -462,7 +461,7 @@ void MyTopicEditForm::TopicListItemSelectChange(int index)
         }
     }
     if (chosen == nullptr || chosen->ItemID == exam_->ATTID) return;
-    if (!AppDialogs().askYesNo(this, Text(kChangeTreeQuestion), Text(kQuestionCaption))) {
+    if (!AppDialogs().askYesNo(this, Text(kChangeTreeQuestion), Text(kQuestionCaptionText))) {
         FillTreeList();
         return;
     }
@@ -633,7 +632,7 @@ void MyTopicEditForm::LoadTreeFromFile1Click()
     const QString path = AppDialogs().chooseOpenFile(this, QString(), QString(), ToQtFileFilter(kPairingFileFilter));
     if (path.isEmpty()) return;
     const QString question = Text(kLoadFileQuestion1) + " " + path + " " + Text(kLoadFileQuestion2);
-    if (!AppDialogs().askYesNo(this, question, Text(kQuestionCaption))) return;
+    if (!AppDialogs().askYesNo(this, question, Text(kQuestionCaptionText))) return;
     const TopicTree* t = tree();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const PairingLoad loaded = LoadPairingFile(path.toStdU16String(), exam_, booklet(), GetText(kQuestionColumnTitle),
@@ -644,7 +643,7 @@ void MyTopicEditForm::LoadTreeFromFile1Click()
     QApplication::restoreOverrideCursor();
     if (loaded != PairingLoad::Loaded) {
         // Unreadable, empty or without the column titles: nothing changed.
-        AppDialogs().showError(this, path + Text(kFileNotReadText), Text(kWarningCaption));
+        AppDialogs().showError(this, path + Text(kFileNotReadText), Text(kWarningCaptionText));
         return;
     }
     if (exam_->topicMap != nullptr) FreeExamTreeMap(exam_->topicMap);

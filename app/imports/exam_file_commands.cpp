@@ -7,6 +7,7 @@
 #include "imports/semicolon_exams.h"
 
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/number_text.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -186,7 +187,7 @@ int ExamFileCommands::AppendUnlessHeld(std::vector<ExamPtr>& exams)
         const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
         if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
         const bool copies =
-            AppDialogs().askYesNo(host_.parent, Format(kHeldExamsQuestionText, {names}), Text(kExamFileCaptionText));
+            AppDialogs().askYesNo(host_.parent, Format(kHeldExamsQuestionText, {names}), Text(kQuestionCaptionText));
         if (gui) QGuiApplication::restoreOverrideCursor();
         if (!copies) {
             DropHeldExams(Lists(), exams);
@@ -227,7 +228,7 @@ void ExamFileCommands::RunImport(const char* dialogName, Routine routine)
         host_.parent, {}, QString::fromStdU16String(host_.workFolder.u16string()), Filter(dialogName));
     if (chosen.isEmpty()) return;
     const QString question = Format(kImportQuestionText, {toU16(chosen)});
-    if (!AppDialogs().askYesNo(host_.parent, question, Text(kExamFileCaptionText))) return;
+    if (!AppDialogs().askYesNo(host_.parent, question, Text(kQuestionCaptionText))) return;
     QString status;
     {
         WaitCursor wait;
@@ -273,7 +274,7 @@ int ExamFileCommands::ExportMyExamsToNativeExcel()
     }
     host_.showStatus(path + Text(kExamsWrittenText));
     OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
-                    Text(kExamFileCaptionText));
+                    Text(kWarningCaptionText));
     return 1;
 }
 
@@ -285,7 +286,7 @@ void ExamFileCommands::ExportExamsToExcelClick()
 
 void ExamFileCommands::ZeroizeMyExamsClick()
 {
-    if (!AppDialogs().askYesNo(host_.parent, Text(kClearOwnExamsQuestionText), Text(kExamFileCaptionText))) return;
+    if (!AppDialogs().askYesNo(host_.parent, Text(kClearOwnExamsQuestionText), Text(kQuestionCaptionText))) return;
     QString status;
     {
         WaitCursor wait;

@@ -11,7 +11,6 @@ inline constexpr UiTextRef kExamFileLoadedText{"NoForm", "Message", 47};
 inline constexpr UiTextRef kImportQuestionText{"NoForm", "Message", 59, "s"};
 inline constexpr UiTextRef kClearOwnExamsQuestionText{"NoForm", "Message", 60};
 inline constexpr UiTextRef kNoProgramOpensText{"NoForm", "Message", 67};
-inline constexpr UiTextRef kExamFileCaptionText{"NoForm", "MessageHdr", 0};
 inline constexpr UiTextRef kExamFileNameText{"NoForm", "ExcelFileNames", 1};
 
 // Why a file was refused, after message 33.

@@ -5,6 +5,7 @@
 #include "imports/roster_table.h"
 
 #include "model/database_save.h"
+#include "model/message_captions.h"
 #include "model/my_school_users.h"
 #include "model/own_list_counts.h"
 #include "model/roster_identity.h"
@@ -174,7 +175,7 @@ QString RosterFileCommands::Choose(const char* dialogName)
 bool RosterFileCommands::AskReplace(const QString& path)
 {
     const QString question = QStringLiteral("%1 %2 %3").arg(Text(kReplaceQuestionText), path, Text(kGoOnQuestionText));
-    return AppDialogs().askYesNo(host_.parent, question, Text(kExamFileCaptionText));
+    return AppDialogs().askYesNo(host_.parent, question, Text(kQuestionCaptionText));
 }
 
 bool RosterFileCommands::AssignUsers()
@@ -199,7 +200,7 @@ int RosterFileCommands::ExportMyStudentInfoToNativeExcel()
     }
     Show(PathText(written.path) + Text(kWrittenText));
     OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
-                    Text(kExamFileCaptionText));
+                    Text(kWarningCaptionText));
     return 1;
 }
 
@@ -230,7 +231,7 @@ int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sh
     }
     const QString question =
         toQString(FormatUiText(GetText(kRosterReplaceQuestionText), {toU16(path), OwnListCountsText(plan.counts)}));
-    if (!AppDialogs().askYesNo(host_.parent, question, Text(kExamFileCaptionText))) {
+    if (!AppDialogs().askYesNo(host_.parent, question, Text(kQuestionCaptionText))) {
         Show(path + Text(kRosterNotLoadedText));
         return 2;
     }

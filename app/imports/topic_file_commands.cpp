@@ -4,6 +4,7 @@
 #include "imports/topic_list_import.h"
 #include "imports/topic_tree_table.h"
 
+#include "model/message_captions.h"
 #include "model/number_text.h"
 #include "model/topic_trees.h"
 #include "model/ui_text_format.h"
@@ -142,7 +143,7 @@ QString TopicFileCommands::Choose(const char* dialogName)
 bool TopicFileCommands::AskReplace(const QString& path)
 {
     const QString question = QStringLiteral("%1 %2 %3").arg(Text(kReplaceQuestionText), path, Text(kGoOnQuestionText));
-    return AppDialogs().askYesNo(host_.parent, question, Text(kExamFileCaptionText));
+    return AppDialogs().askYesNo(host_.parent, question, Text(kQuestionCaptionText));
 }
 
 int TopicFileCommands::Finish(const QString& path, const TopicImport& read, bool sheet)
@@ -175,7 +176,7 @@ int TopicFileCommands::ExportTopicTreeToNativeExcel(const TopicTree* tree)
     }
     Show(path + Text(kTopicTreeWrittenText));
     OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
-                    Text(kExamFileCaptionText));
+                    Text(kWarningCaptionText));
     return 1;
 }
 
@@ -259,7 +260,7 @@ void TopicFileCommands::RunTopicList(const char* dialogName, int variant)
     const QString path = Choose(dialogName);
     if (path.isEmpty()) return;
     const QString question = toQString(FormatUiText(GetText(kTopicListQuestionText), {toU16(path), node->Desc.str()}));
-    if (!AppDialogs().askYesNo(host_.parent, question, Text(kExamFileCaptionText))) return;
+    if (!AppDialogs().askYesNo(host_.parent, question, Text(kQuestionCaptionText))) return;
     WaitCursor wait;
     switch (variant) {
     case kTextList:

@@ -11,6 +11,7 @@
 
 #include "model/list_registry.h"
 #include "model/lookup_texts.h"
+#include "model/message_captions.h"
 #include "model/report_request.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
@@ -368,7 +369,7 @@ void CatalogueLists::DeleteSelectedBtnClick()
     if (CurrentExam == nullptr || CurrentInstance == nullptr) return;
     const QString text = toQString(CurrentExam->ExamName) + QLatin1Char(' ') + toQString(CurrentInstance->ITS) +
                          QLatin1Char(' ') + toQString(GetText(kDeleteInstanceText));
-    if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText("NoForm", "MessageHdr", 0)))) return;
+    if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText(kQuestionCaptionText)))) return;
     Exam* exam = CurrentExam;
     RemoveExamInstance(exam, CurrentInstance);
     CurrentInstance = nullptr;

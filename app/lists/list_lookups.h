@@ -36,7 +36,6 @@ inline constexpr UiTextRef kNoAnswerKeyText{"NoForm", "Message", 30};
 inline constexpr UiTextRef kSelectedExamText{"NoForm", "Message", 44};
 inline constexpr UiTextRef kStudentViewBookletText{"NoForm", "Message", 55, "ssddddfs"};
 inline constexpr UiTextRef kStudentViewText{"NoForm", "Message", 56, "ssddddf"};
-inline constexpr UiTextRef kWarningCaptionText{"NoForm", "MessageHdr", 1};
 inline constexpr UiTextRef kAllClassesItemText{"NoForm", "MiscItems", 0};
 inline constexpr UiTextRef kAllSchoolsItemText{"NoForm", "MiscItems", 4};
 // Sheets of the sitting the student list leaves out, plural and singular.

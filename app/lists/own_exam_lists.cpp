@@ -11,6 +11,7 @@
 #include "platform/wait_cursor.h"
 
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/report_request.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
@@ -572,7 +573,7 @@ void OwnExamLists::DeleteMyExamBtnClick()
     if (CurrentMyExam == nullptr || Restricted()) return;
     const QString text = toQString(CurrentMyExam->Info) + QLatin1Char(' ') +
                          toQString(GetText("NoForm", "Message", 20)) + QLatin1Char('?');
-    if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText("NoForm", "MessageHdr", 0)))) return;
+    if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText(kQuestionCaptionText)))) return;
     Exam* exam = CurrentMyExam;
     CurrentMyExam = nullptr;
     CurrentMyInstance = nullptr;
@@ -628,7 +629,7 @@ void OwnExamLists::DeleteMySelectedBtnClick()
     if (CurrentMyExam == nullptr || CurrentMyInstance == nullptr) return;
     const QString text = toQString(CurrentMyExam->ExamName) + QLatin1Char(' ') + toQString(CurrentMyInstance->ITS) +
                          QLatin1Char(' ') + toQString(GetText(kDeleteInstanceText));
-    if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText("NoForm", "MessageHdr", 0)))) return;
+    if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText(kQuestionCaptionText)))) return;
     Exam* exam = CurrentMyExam;
     RemoveExamInstance(exam, CurrentMyInstance);
     CurrentMyInstance = nullptr;

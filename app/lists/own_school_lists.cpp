@@ -9,6 +9,7 @@
 
 #include "imports/roster_file_commands.h"
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
@@ -307,7 +308,7 @@ void OwnSchoolLists::MyStudentListGridSelectCell(int row)
 bool OwnSchoolLists::Ask(const QString& name, const UiTextRef& message)
 {
     const QString text = name + QLatin1Char(' ') + toQString(GetText(message)) + QLatin1Char('?');
-    return AppDialogs().askYesNo(nullptr, text, toQString(GetText("NoForm", "MessageHdr", 0)));
+    return AppDialogs().askYesNo(nullptr, text, toQString(GetText(kQuestionCaptionText)));
 }
 
 void OwnSchoolLists::NewMyClassBtnClick()

@@ -8,6 +8,7 @@
 #include "platform/wait_cursor.h"
 
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
@@ -395,7 +396,7 @@ void CatalogueLists::DeleteResultBtnClick()
     if (sheet == nullptr) return;
     const QString text = toQString(CurrentStudent->Name) + QLatin1Char(' ') + toQString(CurrentStudent->Last) +
                          QLatin1Char(' ') + toQString(GetText(kDeleteSheetText));
-    if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText("NoForm", "MessageHdr", 0)))) return;
+    if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText(kQuestionCaptionText)))) return;
     RemoveScan(CurrentInstance, sheet);
     // Results across exams go by this stamp; a deletion changes them too.
     CurrentInstance->LastModified = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());

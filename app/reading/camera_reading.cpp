@@ -2,6 +2,7 @@
 
 #include "lists/catalogue_lists.h"
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/settings_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -356,7 +357,7 @@ void CameraReading::SetGaugeProgress(int progress) { ReadVisual->setProgress(pro
 bool CameraReading::AskStoreBlankSheet()
 {
     QWidget* parent = host_.tabs != nullptr ? host_.tabs->window() : nullptr;
-    return AppDialogs().askYesNo(parent, Text("NoForm", "Message", 12), Text("NoForm", "MessageHdr", 0));
+    return AppDialogs().askYesNo(parent, Text("NoForm", "Message", 12), toQString(GetText(kQuestionCaptionText)));
 }
 
 void CameraReading::ShowStudentScoreRow(Exam* exam, Scan* sheet, int row)

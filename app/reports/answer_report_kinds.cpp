@@ -3,6 +3,7 @@
 #include "report_model/answer_reports.h"
 #include "report_model/frame_classes.h"
 
+#include "model/message_captions.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/export_worker.h"
@@ -73,9 +74,8 @@ void ShowPageMessages(QWidget* parent, const std::vector<int>& messages)
     // The build's progress dialog would take the boxes' clicks.
     if (!messages.empty()) EndExportProgress();
     for (int n : messages) {
-        const int caption = n == 31 ? 0 : 1;
         AppDialogs().showInformation(parent, toQString(GetText("NoForm", "Message", n)),
-                                     toQString(GetText("NoForm", "MessageHdr", caption)));
+                                     toQString(GetText(n == 31 ? kQuestionCaptionText : kWarningCaptionText)));
     }
 }
 

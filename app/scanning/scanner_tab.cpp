@@ -1,6 +1,7 @@
 #include "scanning/scanner_tab.h"
 
 #include "exports/common/export_env.h"
+#include "model/message_captions.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -65,7 +66,7 @@ ScannerTab::ScannerTab(ScannerTabHost host, QObject* parent) : QObject(parent), 
     if (!readingHost.ask)
         readingHost.ask = [this](int n) {
             return AppDialogs().askYesNo(host_.page, toQString(GetText("NoForm", "Message", n)),
-                                         toQString(GetText("NoForm", "MessageHdr", 0)));
+                                         toQString(GetText(kQuestionCaptionText)));
         };
     // The folder choice keeps the settings file's folder.
     if (!readingHost.saveScannerAdjustments)

@@ -74,9 +74,7 @@ std::u16string ScanFolderLabel(std::u16string_view folder, bool& needsHint);
 
 // A file that exists but cannot be read: its path follows in the message.
 inline constexpr UiTextRef kUnreadableSettingsText{"NoForm", "Message", 131};
-// The main window's close question (whether to quit the program) and the
-// caption of every question.
+// The main window's close question (whether to quit the program).
 inline constexpr UiTextRef kQuitProgramQuestionText{"NoForm", "Message", 16};
-inline constexpr UiTextRef kQuestionCaptionText{"NoForm", "MessageHdr", 0};
 
 } // namespace zembrik

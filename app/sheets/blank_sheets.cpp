@@ -9,6 +9,7 @@
 #include "platform/qt_text.h"
 
 #include "model/file_names.h"
+#include "model/message_captions.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
@@ -149,7 +150,7 @@ BlankSheetResult WriteBlankSheetPdf(const BlankSheetInputs& in)
     if (in.code == kNoSheetModel) return result;
     if (in.picture.isNull() ||
         (in.frame && !PictureHoldsFrame(in.picture.width(), in.picture.height(), *in.frame, 1.0))) {
-        Show(in, result, kSheetNoPictureText, kSheetWarningCaption, in.picturePath.u16string());
+        Show(in, result, kSheetNoPictureText, kWarningCaptionText, in.picturePath.u16string());
         return result;
     }
     const bool twoPerPage = BlankTwoPerPage(in.options, in.tab);
@@ -157,7 +158,7 @@ BlankSheetResult WriteBlankSheetPdf(const BlankSheetInputs& in)
     const int widthPt = highRes ? SheetWidthPoints(in.picture.width()) : in.picture.width();
     const std::shared_ptr<const pdf::RenderImage> image = RasterOf(in.picture, widthPt);
     if (!image) {
-        Show(in, result, kSheetNoPictureText, kSheetWarningCaption, in.picturePath.u16string());
+        Show(in, result, kSheetNoPictureText, kWarningCaptionText, in.picturePath.u16string());
         return result;
     }
 
@@ -193,7 +194,7 @@ BlankSheetResult WriteBlankSheetPdf(const BlankSheetInputs& in)
     const std::string stem = (prefix.empty() ? std::string() : CleanFileNamePart(prefix, 80)) + stamp;
     const std::filesystem::path path = FreeFilePath(in.logFolder, stem, ".pdf");
     if (!pdf::WritePdf(document, path)) {
-        Show(in, result, kSheetWriteFailedText, kSheetWarningCaption, path.u16string());
+        Show(in, result, kSheetWriteFailedText, kWarningCaptionText, path.u16string());
         return result;
     }
     result.file = path;

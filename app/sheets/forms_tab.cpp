@@ -11,6 +11,7 @@
 
 #include "model/current_selections.h"
 #include "model/exam_records.h"
+#include "model/message_captions.h"
 #include "model/ui_text_tables.h"
 
 #include <QApplication>
@@ -227,7 +228,7 @@ void FormsTab::KeyFormPDFBtnClick()
     const Exam* exam = host_.current != nullptr ? host_.current->CurrentExam : nullptr;
     if (exam == nullptr) {
         AppDialogs().showInformation(host_.page, toQString(GetText(kKeySheetChooseExamText)),
-                                     toQString(GetText(kSheetWarningCaption)));
+                                     toQString(GetText(kWarningCaptionText)));
         if (host_.showExamsTab) host_.showExamsTab();
         return;
     }

@@ -11,6 +11,7 @@
 #include "platform/qt_text.h"
 
 #include "model/current_selections.h"
+#include "model/message_captions.h"
 #include "model/template_stores.h"
 #include "model/ui_text_tables.h"
 
@@ -103,7 +104,7 @@ void HavremontFormsTab::PDFHavremontFormBtnClick()
     }
     if (!picture) {
         lastRun_.message = GetText(kSheetNoPictureText) + u" " + missing;
-        AppDialogs().showError(host_.page, toQString(lastRun_.message), toQString(GetText(kSheetWarningCaption)));
+        AppDialogs().showError(host_.page, toQString(lastRun_.message), toQString(GetText(kWarningCaptionText)));
         return;
     }
 

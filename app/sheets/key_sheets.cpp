@@ -12,6 +12,7 @@
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -195,11 +196,11 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
     const KeySheetPicture* row = FindKeySheetPicture(in.code);
     if (!row) {
         // Not a picture that failed: the model has none to print.
-        Show(in, result, kNoKeySheetText, kSheetWarningCaption, Number(in.code));
+        Show(in, result, kNoKeySheetText, kWarningCaptionText, Number(in.code));
         return result;
     }
     if (!in.layout) {
-        Show(in, result, kSheetNoLayoutText, kSheetWarningCaption, Number(in.code));
+        Show(in, result, kSheetNoLayoutText, kWarningCaptionText, Number(in.code));
         return result;
     }
     const std::filesystem::path picturePath = in.formsFolder / (in.high ? row->high : row->low);
@@ -214,7 +215,7 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
         if (!templ) templ = RasterOf(picture);
     }
     if (!templ) {
-        Show(in, result, kSheetNoPictureText, kSheetWarningCaption, picturePath.u16string());
+        Show(in, result, kSheetNoPictureText, kWarningCaptionText, picturePath.u16string());
         return result;
     }
     const int textSize = in.high ? 32 : 8;
@@ -295,7 +296,7 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
     const std::string stem = (prefix.empty() ? std::string() : CleanFileNamePart(prefix, 80)) + stamp;
     const std::filesystem::path path = FreeFilePath(in.logFolder, stem, ".pdf");
     if (!pdf::WritePdf(document, path)) {
-        Show(in, result, kSheetWriteFailedText, kSheetWarningCaption, path.u16string());
+        Show(in, result, kSheetWriteFailedText, kWarningCaptionText, path.u16string());
         return result;
     }
     result.file = path;
@@ -305,12 +306,12 @@ KeySheetResult WriteKeySheetPdf(const KeySheetInputs& in)
         // A scanned key sheet sets the key of the questions it shows only.
         result.message = result.cut;
         if (in.dialogs)
-            in.dialogs->showError(in.parent, toQString(result.cut), toQString(GetText(kSheetWarningCaption)));
+            in.dialogs->showError(in.parent, toQString(result.cut), toQString(GetText(kWarningCaptionText)));
     }
     if (!result.skipped.empty()) {
         std::u16string ids;
         for (int id : result.skipped) ids += (ids.empty() ? u"" : u", ") + Number(id);
-        Show(in, result, kKeySheetSkippedText, kSheetWarningCaption, ids);
+        Show(in, result, kKeySheetSkippedText, kWarningCaptionText, ids);
     }
     return result;
 }

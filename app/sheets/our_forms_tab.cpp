@@ -11,6 +11,7 @@
 #include "platform/qt_text.h"
 
 #include "model/current_selections.h"
+#include "model/message_captions.h"
 #include "model/template_stores.h"
 #include "model/ui_text_tables.h"
 
@@ -159,7 +160,7 @@ SheetContext OurFormsTab::CurrentContext(SheetContext c) const
 void OurFormsTab::ShowMissing(const std::u16string& missing, std::u16string& message)
 {
     message = GetText(kSheetNoPictureText) + u" " + missing;
-    AppDialogs().showError(host_.page, toQString(message), toQString(GetText(kSheetWarningCaption)));
+    AppDialogs().showError(host_.page, toQString(message), toQString(GetText(kWarningCaptionText)));
 }
 
 void OurFormsTab::PDFOurFormBtnClick()

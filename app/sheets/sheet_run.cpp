@@ -12,6 +12,7 @@
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -83,11 +84,11 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
     const int n = static_cast<int>(ids.size());
     // An exam without a sitting or pupils in the selection: said, not a button that does nothing.
     if (n <= 0) {
-        Show(in, result, kSheetNoStudentsText, kSheetWarningCaption, {});
+        Show(in, result, kSheetNoStudentsText, kWarningCaptionText, {});
         return result;
     }
     if (!context.key) {
-        Show(in, result, kSheetNoLayoutText, kSheetWarningCaption, Number(context.SheetFormType));
+        Show(in, result, kSheetNoLayoutText, kWarningCaptionText, Number(context.SheetFormType));
         return result;
     }
     const std::filesystem::path picturePath = model ? in.formsFolder / model->picture : in.picture;
@@ -123,14 +124,14 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         }
     }
     if (templ.isNull() || !templImage) {
-        Show(in, result, kSheetNoPictureText, kSheetWarningCaption, picturePath.u16string());
+        Show(in, result, kSheetNoPictureText, kWarningCaptionText, picturePath.u16string());
         return result;
     }
     if (const Exam* exam = OwnFirst(context); exam && exam->fibs.head) {
         const int set = exam->fibs.head->Set;
         if (set != 0 && set != 1) {
             ShowLine(in, result, FormatUiText(GetText(kSheetFillInSetText), {static_cast<std::int64_t>(set)}),
-                     kSheetWarningCaption);
+                     kWarningCaptionText);
             return result;
         }
     }
@@ -164,7 +165,7 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
         }
         const pdf::PdfResult written = pdf::WritePdf(pages.document(), path);
         if (!written) {
-            Show(in, result, kSheetWriteFailedText, kSheetWarningCaption, path.u16string());
+            Show(in, result, kSheetWriteFailedText, kWarningCaptionText, path.u16string());
             return result;
         }
         result.files.push_back(path);
@@ -185,7 +186,7 @@ SheetRunResult RunSheetBatches(const SheetRunInputs& in)
     if (!result.misfits.empty()) {
         std::u16string names;
         for (const std::u16string& name : result.misfits) names += u"\n" + name;
-        Show(in, result, kSheetMisfitText, kSheetWarningCaption, names);
+        Show(in, result, kSheetMisfitText, kWarningCaptionText, names);
     }
     return result;
 }

@@ -30,7 +30,6 @@ struct ListRegistry;
 inline constexpr UiTextRef kSheetPrefixText{"NoForm", "MiscItems", 15};
 inline constexpr UiTextRef kSheetClassLabelText{"NoForm", "MiscItems", 10};
 inline constexpr UiTextRef kNoViewerText{"NoForm", "Message", 27};
-inline constexpr UiTextRef kSheetWarningCaption{"NoForm", "MessageHdr", 1};
 inline constexpr UiTextRef kSheetProgressText{"NoForm", "Message", 112};
 inline constexpr UiTextRef kSheetNoLayoutText{"NoForm", "Message", 113};
 inline constexpr UiTextRef kSheetNoPictureText{"NoForm", "Message", 114};

@@ -4,6 +4,7 @@
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
 
+#include "model/message_captions.h"
 #include "model/ui_text_tables.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ void RunGuard::Busy()
 bool FormChosenOrSaid(bool chosen, QWidget* parent)
 {
     if (chosen) return true;
-    AppDialogs().showError(parent, toQString(GetText(kChooseAFormText)), toQString(GetText(kSheetWarningCaption)));
+    AppDialogs().showError(parent, toQString(GetText(kChooseAFormText)), toQString(GetText(kWarningCaptionText)));
     return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
@@ -36,7 +37,7 @@ void Show(const TestDataInputs& in, TestDataResult& result, const UiTextRef& tex
     std::u16string line = GetText(text);
     if (!tail.empty()) line += (line.empty() ? u"" : u" ") + tail;
     result.message = line;
-    if (in.dialogs) in.dialogs->showError(in.parent, toQString(line), toQString(GetText(kSheetWarningCaption)));
+    if (in.dialogs) in.dialogs->showError(in.parent, toQString(line), toQString(GetText(kWarningCaptionText)));
 }
 
 std::string FolderName(const RunMoment& at)

@@ -7,6 +7,7 @@
 #include "lists/list_sort.h"
 #include "lists/own_exam_lists.h"
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/settings_files.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -154,7 +155,7 @@ bool SelectionMissing(MainWin& w, bool ownExamEnough)
     if (ownExamEnough && c.CurrentMyExam != nullptr) return false;
     if (c.CurrentSchool == nullptr || (c.CurrentExam == nullptr && c.CurrentMyExam == nullptr)) {
         AppDialogs().showError(&w, Message(c.CurrentSchool == nullptr ? 28 : 29),
-                               toQString(GetText("NoForm", "MessageHdr", 0)));
+                               toQString(GetText(kWarningCaptionText)));
         return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include "topics/topic_icons.h"
 
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/settings_records.h"
 #include "model/topic_store.h"
 #include "model/topic_tree_edits.h"
@@ -43,8 +44,6 @@ constexpr UiTextRef kTreeLockedText{"NoForm", "ListColumn", 25};
 constexpr UiTextRef kTreeLocalText{"NoForm", "ListColumn", 26};
 constexpr UiTextRef kDeleteTreeQuestion{"NoForm", "Message", 64, "s"};
 constexpr UiTextRef kDeleteTopicQuestion{"NoForm", "Message", 66, "s"};
-constexpr UiTextRef kQuestionCaption{"NoForm", "MessageHdr", 0};
-constexpr UiTextRef kWarningCaption{"NoForm", "MessageHdr", 1};
 constexpr UiTextRef kNoTopicIdLeftText{"NoForm", "Message", 118};
 constexpr UiTextRef kLockCaption{"mainWin", "LockTopicTreeFromInternetBtn", 0};
 constexpr UiTextRef kUnlockCaption{"mainWin", "LockTopicTreeFromInternetBtn", 1};
@@ -528,7 +527,7 @@ void TopicsTab::DeleteTopicTreeBtnClick()
 {
     if (CurrentTopicTree == nullptr || CurrentTopicTree->ItemID == kCourseTopicTreeId) return;
     const QString text = toQString(FormatUiText(GetText(kDeleteTreeQuestion), {CurrentTopicTree->ItemName.str()}));
-    if (!AppDialogs().askYesNo(host_.page, text, Text(kQuestionCaption))) return;
+    if (!AppDialogs().askYesNo(host_.page, text, Text(kQuestionCaptionText))) return;
     // The view's items point into the tree about to be freed.
     FillTopicTreeView(nullptr, false);
     DeleteTopicTree(lists(), CurrentTopicTree);
@@ -557,7 +556,7 @@ void TopicsTab::AddGradeLevelClick(int n)
     const int grade = n == 0 ? 0 : n + 2;
     const std::u16string desc = n == 0 ? GetText(kOtherGradeText) : GetText("NoForm", "LookupGrade", grade);
     if (AddTopicGradeLevel(CurrentTopicTree, grade, desc) == nullptr) {
-        AppDialogs().showError(host_.page, Text(kNoTopicIdLeftText), Text(kWarningCaption));
+        AppDialogs().showError(host_.page, Text(kNoTopicIdLeftText), Text(kWarningCaptionText));
         return;
     }
     FillTopicGradeSelect(CurrentTopicTree);
@@ -571,7 +570,7 @@ void TopicsTab::AddTopicItemClick()
     if (CurrentTopicTree == nullptr || !CanAddTopicBelow(parent)) return;
     Topic* node = AddTopicChildNode(CurrentTopicTree, parent, GetText(kNewTopicText));
     if (node == nullptr) {
-        AppDialogs().showError(host_.page, Text(kNoTopicIdLeftText), Text(kWarningCaption));
+        AppDialogs().showError(host_.page, Text(kNoTopicIdLeftText), Text(kWarningCaptionText));
         return;
     }
     QTreeWidgetItem* added = nullptr;
@@ -644,7 +643,7 @@ void TopicsTab::DeleteAllTopicItemsClick()
     Topic* node = NodeOf(item);
     if (node == nullptr || CurrentTopicTree == nullptr) return;
     const QString text = toQString(FormatUiText(GetText(kDeleteTopicQuestion), {node->Desc.str()}));
-    if (!AppDialogs().askYesNo(host_.page, text, Text(kQuestionCaption))) return;
+    if (!AppDialogs().askYesNo(host_.page, text, Text(kQuestionCaptionText))) return;
     QTreeWidgetItem* parentItem = item->parent();
     Topic* parent = node->parent;
     // A grade level is an item of the grade filter too: the items after it
@@ -677,7 +676,7 @@ void TopicsTab::DeleteSubTopicsOnlyClick()
     Topic* node = NodeOf(item);
     if (node == nullptr || CurrentTopicTree == nullptr) return;
     const QString text = toQString(FormatUiText(GetText(kDeleteTopicQuestion), {node->Desc.str()}));
-    if (!AppDialogs().askYesNo(host_.page, text, Text(kQuestionCaption))) return;
+    if (!AppDialogs().askYesNo(host_.page, text, Text(kQuestionCaptionText))) return;
     qDeleteAll(item->takeChildren());
     RemoveTopicChildren(CurrentTopicTree, node);
     item->setText(0, toQString(TopicNodeViewText(node)));

@@ -1,6 +1,7 @@
 #include "web/own_exam_actions.h"
 
 #include "model/exam_results_upload.h"
+#include "model/message_captions.h"
 #include "model/number_text.h"
 #include "model/own_exam_upload.h"
 #include "model/ui_text_format.h"
@@ -18,8 +19,6 @@
 namespace zembrik {
 
 namespace {
-
-QString Caption() { return toQString(GetText("NoForm", "MessageHdr", 0)); }
 
 constexpr UiTextRef kConfirmSendText{"NoForm", "Message", 14};
 constexpr UiTextRef kSentLeadText{"NoForm", "Message", 40};
@@ -96,7 +95,7 @@ void OwnExamActions::Status(const std::u16string& text)
 
 bool OwnExamActions::Ask(const std::u16string& text)
 {
-    return AppDialogs().askYesNo(host_.window, toQString(text), Caption());
+    return AppDialogs().askYesNo(host_.window, toQString(text), toQString(GetText(kQuestionCaptionText)));
 }
 
 void OwnExamActions::Refresh(int row)
@@ -141,8 +140,9 @@ void OwnExamActions::SendMyExam(bool popup)
         const int fetched = host_.downloadMyExamDetail(exam->GlobalID);
         if (fetched == 1 && MyExamDiffersFromDownload(*host_.lists, *exam)) {
             asked = true;
-            const DialogAnswer a = AppDialogs().askYesNoCancel(
-                host_.window, toQString(Text(kServiceCopyDiffersText, ExamLabel(*exam))), Caption());
+            const DialogAnswer a =
+                AppDialogs().askYesNoCancel(host_.window, toQString(Text(kServiceCopyDiffersText, ExamLabel(*exam))),
+                                            toQString(GetText(kQuestionCaptionText)));
             if (a == DialogAnswer::No && host_.applyDownloadedMyExams) {
                 host_.applyDownloadedMyExams();
                 exam = host_.current->CurrentMyExam;
@@ -200,7 +200,8 @@ void OwnExamActions::Toggle(MyExamToggle toggle)
     int& flag = publish ? exam->Published : lock ? exam->Locked : exam->DeletedFromInternet;
     const int saved = flag;
     if (toggle == MyExamToggle::PublishButton && exam->SUC == 1) {
-        AppDialogs().showError(host_.window, toQString(Text(kNotPublishableText, label)), Caption());
+        AppDialogs().showError(host_.window, toQString(Text(kNotPublishableText, label)),
+                               toQString(GetText(kWarningCaptionText)));
         return;
     }
     const int toggled = publish ? ToggledPublished(saved) : ToggledFlag(saved);
@@ -290,7 +291,8 @@ void OwnExamActions::PublishExamToStudentsBtnClick()
     if (exam->Type == 4 && user.ScreenAuthorized == 0) {
         std::u16string first = exam->ExamName.str() + u" ";
         if (host_.current->CurrentInstance != nullptr) first += host_.current->CurrentInstance->ITS.view();
-        AppDialogs().showError(host_.window, toQString(first + u" " + Text(kNoRightText)), Caption());
+        AppDialogs().showError(host_.window, toQString(first + u" " + Text(kNoRightText)),
+                               toQString(GetText(kWarningCaptionText)));
         return;
     }
     const std::u16string label = exam->Info.str();

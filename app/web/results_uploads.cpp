@@ -1,6 +1,7 @@
 #include "web/results_uploads.h"
 
 #include "model/exam_results_upload.h"
+#include "model/message_captions.h"
 #include "model/number_text.h"
 #include "model/own_exam_upload.h"
 #include "model/school_upload.h"
@@ -18,12 +19,6 @@
 #include <QStatusBar>
 
 namespace zembrik {
-
-namespace {
-
-QString Caption() { return toQString(GetText("NoForm", "MessageHdr", 0)); }
-
-} // namespace
 
 ServiceUploads::ServiceUploads(ServiceUploadsHost host, QObject* parent) : QObject(parent), host_(std::move(host))
 {
@@ -46,7 +41,7 @@ void ServiceUploads::Status(const std::u16string& text)
 
 bool ServiceUploads::Ask(const std::u16string& text)
 {
-    return AppDialogs().askYesNo(host_.window, toQString(text), Caption());
+    return AppDialogs().askYesNo(host_.window, toQString(text), toQString(GetText(kQuestionCaptionText)));
 }
 
 std::u16string ServiceUploads::SentText(int count) const
@@ -82,7 +77,8 @@ void ServiceUploads::SaveDatabaseBtnClick()
     if (exam == nullptr || instance == nullptr || user.SendExamResultsAuthorized == 0) return;
     const std::u16string label = exam->ExamName.str() + u" " + instance->ITS.str();
     if (exam->Type == 4 && user.ScreenAuthorized == 0) {
-        AppDialogs().showError(host_.window, toQString(label + u" " + UploadMessage(13)), Caption());
+        AppDialogs().showError(host_.window, toQString(label + u" " + UploadMessage(13)),
+                               toQString(GetText(kWarningCaptionText)));
         return;
     }
     ExamResultsUpload upload = BuildExamResultsChunks(*host_.lists, host_.current->CurrentSchool, *exam, instance,
@@ -146,7 +142,8 @@ void ServiceUploads::SaveMyDatabaseBtnClick()
         if (fetched == 1 && MyExamDiffersFromDownload(*host_.lists, *exam)) {
             asked = true;
             const DialogAnswer a = AppDialogs().askYesNoCancel(
-                host_.window, toQString(FormatUiText(UploadMessage(94), {ExamLabel(*exam)})), Caption());
+                host_.window, toQString(FormatUiText(UploadMessage(94), {ExamLabel(*exam)})),
+                toQString(GetText(kQuestionCaptionText)));
             if (a == DialogAnswer::No && host_.applyDownloadedMyExams) {
                 host_.applyDownloadedMyExams();
                 // The copy may have replaced the current records.

@@ -1,6 +1,7 @@
 #include "web/topic_tree_uploads.h"
 
 #include "model/exam_links.h"
+#include "model/message_captions.h"
 #include "model/topic_tree_edits.h"
 #include "model/topic_tree_upload.h"
 #include "model/ui_text_format.h"
@@ -129,7 +130,7 @@ void TopicTreeUploads::ToggleOnService(Toggle which)
     // The question follows what the toggle will do.
     const int question = before == 1 ? 90 : (lock ? kLockQuestion : 92);
     if (!AppDialogs().askYesNo(host_.window, toQString(FormatUiText(UploadMessage(question), {label})),
-                               toQString(GetText("NoForm", "MessageHdr", 0))))
+                               toQString(GetText(kQuestionCaptionText))))
         return;
     const BusyCursor busy;
     flag = ToggledTreeFlag(before);

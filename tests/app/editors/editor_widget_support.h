@@ -31,7 +31,7 @@ inline constexpr std::string_view kMarkerTexts = R"(<?xml version="1.0" encoding
       <Caption/><Caption/><Caption>[m102]</Caption><Caption/><Caption/><Caption/><Caption>[m106]</Caption><Caption/><Caption>[m108]</Caption><Caption/>
       <Caption/><Caption>[m111]</Caption>
     </Object>
-    <Object><Name>MessageHdr</Name><Caption>[hdr]</Caption></Object>
+    <Object><Name>MessageHdr</Name><Caption>[hdr]</Caption><Caption>[warn]</Caption></Object>
     <Object><Name>EditorCloseTexts</Name><Caption>[unstored]</Caption></Object>
     <Object><Name>MiscItems</Name><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption>[Sec]</Caption>
       <Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/><Caption/>

@@ -352,6 +352,9 @@ TEST_F(ExamEditorTest, AStoredExamWhoseCountsDoNotFitItsKeyIsShownAndRefusedUnti
     editor->ApplyMyExamBtn->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, "[sum 19 25 S3]");
+    // A refusal warns; it asks nothing to confirm.
+    EXPECT_FALSE(dialogs.shown()[0].question);
+    EXPECT_EQ(dialogs.shown()[0].caption, "[warn]");
     EXPECT_EQ(editor->focusWidget(), editor->SectionQ[2]);
     EXPECT_EQ(Counts(stored), (std::vector<int>{4, 10, 5}));
     // A count taken over with Enter spreads the key again; then it stores.

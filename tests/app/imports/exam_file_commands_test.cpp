@@ -18,6 +18,7 @@
 #include "model/database_load.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/message_captions.h"
 #include "model/settings_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -246,7 +247,7 @@ TEST_F(ExamFileCommandsTest, TextImportAsksAddsAndShowsTheTab)
     EXPECT_EQ(Ids(), before);
     ASSERT_EQ(dialogs.shown().size(), 1U);
     EXPECT_TRUE(dialogs.shown()[0].text.contains(name));
-    EXPECT_EQ(dialogs.shown()[0].caption, T(kExamFileCaptionText));
+    EXPECT_EQ(dialogs.shown()[0].caption, T(kQuestionCaptionText));
     EXPECT_EQ(dialogs.fileChoices().back().filter, QStringLiteral("Optik okuyucu dosyaları (*.txt)"));
 
     dialogs.chooseFile(name);
@@ -546,7 +547,7 @@ TEST_F(ExamFileCommandsTest, ScreensInBothLanguages)
         EXPECT_EQ(Own().MyExamsMenu->title(), T({"mainWin", "MyExamsMenu", 0}));
         Grab(*Own().MyExamsMenu, std::string("imports_menu_") + lang);
         Own().MyExamsMenu->hide();
-        QMessageBox question(QMessageBox::Question, T(kExamFileCaptionText),
+        QMessageBox question(QMessageBox::Question, T(kQuestionCaptionText),
                              toQString(FormatUiText(GetText(kImportQuestionText), {name.toStdU16String()})),
                              QMessageBox::Yes | QMessageBox::No);
         question.show();
