@@ -51,8 +51,6 @@ constexpr int kTopicRole = Qt::UserRole;        // node id of a tree node; 0 on 
 constexpr int kQuestionRole = Qt::UserRole + 1; // 1-based question of the shown booklet on a line
 
 constexpr UiTextRef kChangeTreeQuestion{"NoForm", "Message", 63};
-constexpr UiTextRef kLoadFileQuestion1{"NoForm", "Message", 21};
-constexpr UiTextRef kLoadFileQuestion2{"NoForm", "Message", 22};
 // After the file's path: it could not be read and nothing changed.
 constexpr UiTextRef kFileNotReadText{"NoForm", "Message", 33};
 constexpr UiTextRef kQuestionPrefix{"NoForm", "MiscItems", 20};
@@ -631,7 +629,7 @@ void MyTopicEditForm::LoadTreeFromFile1Click()
 {
     const QString path = AppDialogs().chooseOpenFile(this, QString(), QString(), ToQtFileFilter(kPairingFileFilter));
     if (path.isEmpty()) return;
-    const QString question = Text(kLoadFileQuestion1) + " " + path + " " + Text(kLoadFileQuestion2);
+    const QString question = toQString(ReplaceRecordsQuestion(toU16(path)));
     if (!AppDialogs().askYesNo(this, question, Text(kQuestionCaptionText))) return;
     const TopicTree* t = tree();
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -22,8 +22,6 @@
 namespace zembrik {
 namespace {
 
-constexpr UiTextRef kReplaceQuestionText{"NoForm", "Message", 21};
-constexpr UiTextRef kGoOnQuestionText{"NoForm", "Message", 22};
 constexpr UiTextRef kWrittenText{"NoForm", "ImportDetails", 13};
 
 QString Text(const UiTextRef& ref) { return toQString(GetText(ref)); }
@@ -174,7 +172,7 @@ QString RosterFileCommands::Choose(const char* dialogName)
 
 bool RosterFileCommands::AskReplace(const QString& path)
 {
-    const QString question = QStringLiteral("%1 %2 %3").arg(Text(kReplaceQuestionText), path, Text(kGoOnQuestionText));
+    const QString question = toQString(ReplaceRecordsQuestion(toU16(path)));
     return AppDialogs().askYesNo(host_.parent, question, Text(kQuestionCaptionText));
 }
 

@@ -23,8 +23,6 @@ namespace zembrik {
 namespace {
 
 constexpr UiTextRef kTopicTreeFileNameText{"NoForm", "ExcelFileNames", 0};
-constexpr UiTextRef kReplaceQuestionText{"NoForm", "Message", 21};
-constexpr UiTextRef kGoOnQuestionText{"NoForm", "Message", 22};
 constexpr UiTextRef kTopicListQuestionText{"NoForm", "Message", 65, "ss"};
 constexpr UiTextRef kNoColumnsText{"NoForm", "ImportDetails", 16};
 constexpr UiTextRef kMissingFieldText{"NoForm", "ImportDetails", 18};
@@ -142,7 +140,7 @@ QString TopicFileCommands::Choose(const char* dialogName)
 
 bool TopicFileCommands::AskReplace(const QString& path)
 {
-    const QString question = QStringLiteral("%1 %2 %3").arg(Text(kReplaceQuestionText), path, Text(kGoOnQuestionText));
+    const QString question = toQString(ReplaceRecordsQuestion(toU16(path)));
     return AppDialogs().askYesNo(host_.parent, question, Text(kQuestionCaptionText));
 }
 

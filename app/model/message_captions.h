@@ -1,12 +1,24 @@
 #pragma once
-// The captions of the program's message boxes: a question asks the user to
-// confirm, a warning or an error tells what went wrong.
+// The captions of the program's message boxes (a question asks the user to
+// confirm, a warning or an error tells what went wrong) and the questions
+// several commands ask alike.
 
 #include "model/store_status.h"
+
+#include <string>
+#include <string_view>
 
 namespace zembrik {
 
 inline constexpr UiTextRef kQuestionCaptionText{"NoForm", "MessageHdr", 0};
 inline constexpr UiTextRef kWarningCaptionText{"NoForm", "MessageHdr", 1};
+
+inline constexpr UiTextRef kReplaceRecordsQuestionText{"NoForm", "Message", 21};
+inline constexpr UiTextRef kGoOnQuestionText{"NoForm", "Message", 22};
+
+// A question about a file: its text, the file's path, its closing text.
+std::u16string FileQuestion(const UiTextRef& text, std::u16string_view path, const UiTextRef& closing);
+// Before a file's records replace the current ones.
+std::u16string ReplaceRecordsQuestion(std::u16string_view path);
 
 } // namespace zembrik

@@ -134,9 +134,8 @@ void DatabaseMenu::ReadFileClick(Read kind)
         return;
     }
     const bool load = kind == Read::Load;
-    const QString question = QStringLiteral("%1 %2 %3")
-                                 .arg(Text(load ? kLoadQuestionText : kMergeQuestionText), chosen,
-                                      Text(load ? kLoadQuestionTailText : kMergeQuestionTailText));
+    const QString question = toQString(load ? ReplaceRecordsQuestion(toU16(chosen))
+                                            : FileQuestion(kMergeQuestionText, toU16(chosen), kMergeQuestionTailText));
     if (!AppDialogs().askYesNo(&window_, question, Text(kQuestionCaptionText))) return;
 
     WaitCursor wait;

@@ -57,8 +57,6 @@ private:
 // The longest path the load and merge take; a longer one is refused.
 inline constexpr int kMaxDatabasePath = 499;
 
-inline constexpr UiTextRef kLoadQuestionText{"NoForm", "Message", 21};
-inline constexpr UiTextRef kLoadQuestionTailText{"NoForm", "Message", 22};
 inline constexpr UiTextRef kZeroizeQuestionText{"NoForm", "Message", 23};
 inline constexpr UiTextRef kMergeQuestionText{"NoForm", "Message", 24};
 inline constexpr UiTextRef kMergeQuestionTailText{"NoForm", "Message", 25};

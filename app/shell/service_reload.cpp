@@ -2,6 +2,8 @@
 
 #include "shell/main_win.h"
 
+#include "shell/database_menu.h"
+
 #include "lists/own_exam_lists.h"
 #include "lists/own_school_lists.h"
 #include "model/message_captions.h"
@@ -28,8 +30,6 @@ namespace zembrik {
 
 namespace {
 
-constexpr UiTextRef kReloadDoneText{"NoForm", "Message", 48};
-constexpr UiTextRef kReloadFailedText{"NoForm", "Message", 49};
 constexpr UiTextRef kReloadMyExamsQuestionText{"NoForm", "Message", 73};
 constexpr UiTextRef kReloadTopicTreesQuestionText{"NoForm", "Message", 88};
 constexpr UiTextRef kReloadMyExamQuestionText{"NoForm", "Message", 93, "s"};
