@@ -5,6 +5,7 @@
 #include "editors/editor_icons.h"
 #include "editors/editor_texts.h"
 #include "editors/exam_save_rules.h"
+#include "editors/question_line.h"
 #include "editors/subsection_rules.h"
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
@@ -40,8 +41,6 @@ constexpr int kQuestionRole = Qt::UserRole + 2; // 1-based question number; 0 on
 
 constexpr UiTextRef kStandardSetQuestion{"NoForm", "Message", 102};
 constexpr UiTextRef kNewSubsectionName{"NoForm", "MiscItems", 18};
-constexpr UiTextRef kQuestionText{"NoForm", "MiscItems", 20};
-constexpr UiTextRef kBookletAText{"NoForm", "MiscItems", 21};
 
 QTreeWidget* NewTree(QWidget* parent, const char* name)
 {
@@ -69,13 +68,6 @@ bool HasStandardCount(const Exam* exam)
 }
 
 QString Counted(const WText<100>& name, int count) { return toQString(name) + " [" + QString::number(count) + "]"; }
-
-QString QuestionText(const Exam* exam, int n)
-{
-    QuestionPlace place;
-    SectionOfQuestion(exam, n, place);
-    return QString::number(n) + " ( " + toQString(place.sectionName) + " " + QString::number(place.number) + " )";
-}
 
 } // namespace
 
@@ -301,8 +293,6 @@ void MySubsectionEditForm::FillExamSectionTree(int b, int q)
     Exam* e = copy_.get();
     SyncSubsections(e);
     ExamSectionTreeView->clear();
-    const QString t20 = toQString(GetText(kQuestionText));
-    const QString t21 = toQString(GetText(kBookletAText));
     const bool beside = b > 1 && e->SUC == 1;
     QTreeWidgetItem* focus = nullptr;
     for (const Section* s = e->sections.head; s != nullptr; s = s->next) {
@@ -317,14 +307,11 @@ void MySubsectionEditForm::FillExamSectionTree(int b, int q)
             const std::vector<int> ofA = beside ? QuestionsOfSubSect(e, sub->ID, 1) : std::vector<int>{};
             for (std::size_t i = 0; i < std::max(mine.size(), ofA.size()); ++i) {
                 auto* question = new QTreeWidgetItem(subNode);
-                QString text;
                 if (i < mine.size()) {
-                    text = t20 + QuestionText(e, mine[i]);
                     question->setData(0, kQuestionRole, mine[i]);
                     if (mine[i] == q + 1) focus = question;
                 }
-                if (i < ofA.size()) text += t21 + QuestionText(e, ofA[i]) + "]";
-                question->setText(0, text);
+                question->setText(0, EditorQuestionLine(e, mine, ofA, i));
                 question->setIcon(0, SubsectionImage(i < mine.size() ? 7 : 8));
             }
         }

@@ -4,6 +4,7 @@
 #include "editors/editor_icons.h"
 #include "editors/editor_texts.h"
 #include "editors/pairing_file.h"
+#include "editors/question_line.h"
 #include "editors/topic_search.h"
 #include "editors/up_down.h"
 #include "topics/topic_icons.h"
@@ -53,8 +54,6 @@ constexpr int kQuestionRole = Qt::UserRole + 1; // 1-based question of the shown
 constexpr UiTextRef kChangeTreeQuestion{"NoForm", "Message", 63};
 // After the file's path: it could not be read and nothing changed.
 constexpr UiTextRef kFileNotReadText{"NoForm", "Message", 33};
-constexpr UiTextRef kQuestionPrefix{"NoForm", "MiscItems", 20};
-constexpr UiTextRef kBookletAPrefix{"NoForm", "MiscItems", 21};
 constexpr UiTextRef kQuestionColumnTitle{"NoForm", "ImportExcelColumns", 9};
 constexpr UiTextRef kTopicColumnTitle{"NoForm", "ImportExcelColumns", 10};
 const QString kPairingFileFilter = QStringLiteral("Sınav Konu ilişki dosyaları|*.txt");
@@ -84,13 +83,6 @@ void RecountTopicFlag(AnswerKey* key)
 {
     const int n = std::clamp(key->Len, 0, kMaxKeyQuestions);
     key->TEs = std::any_of(key->Topics, key->Topics + n, [](int t) { return t != 0; }) ? 1 : 0;
-}
-
-QString QuestionPart(const Exam* exam, int n)
-{
-    QuestionPlace place;
-    SectionOfQuestion(exam, n, place);
-    return QString::number(n) + " ( " + toQString(place.sectionName) + " " + QString::number(place.number) + " )";
 }
 
 int Depth(const QTreeWidgetItem* item)
@@ -351,7 +343,6 @@ void MyTopicEditForm::FillExamTopicTreeView(int b, int target)
 {
     ExamTopicTreeView->clear();
     if (exam_->topicMap == nullptr) return;
-    const QString t20 = Text(kQuestionPrefix), t21 = Text(kBookletAPrefix);
     const bool parallel = b > 1 && exam_->SUC == 1;
     QTreeWidgetItem* remembered = nullptr;
     std::vector<QTreeWidgetItem*> parents(kTopicLevels + 1, nullptr);
@@ -366,14 +357,11 @@ void MyTopicEditForm::FillExamTopicTreeView(int b, int target)
         const std::vector<int> ofA = parallel ? QuestionsOfTopic(exam_, node->ID, 1) : std::vector<int>{};
         for (std::size_t i = 0; i < std::max(shown.size(), ofA.size()); ++i) {
             auto* line = new QTreeWidgetItem(item);
-            QString text;
             if (i < shown.size()) {
-                text = t20 + QuestionPart(exam_, shown[i]);
                 line->setData(0, kQuestionRole, shown[i]);
                 if (target >= 0 && shown[i] == target + 1) remembered = line;
             }
-            if (i < ofA.size()) text += t21 + QuestionPart(exam_, ofA[i]) + "]";
-            line->setText(0, text);
+            line->setText(0, EditorQuestionLine(exam_, shown, ofA, i));
             line->setIcon(0, SubsectionImage(i < shown.size() ? 7 : 8));
         }
         return true;
