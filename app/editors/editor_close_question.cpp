@@ -1,7 +1,7 @@
 #include "editors/editor_close_question.h"
 
 #include "editors/exam_save_rules.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/own_exam_upload.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"

@@ -12,7 +12,7 @@
 #include "editors/session_layouts.h"
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/record_copies.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"

@@ -11,7 +11,7 @@
 #include "editors/my_set_edit_form.h"
 #include "editors/session_layouts.h"
 #include "model/exam_lookups.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"

@@ -9,7 +9,7 @@
 #include "editors/subsection_rules.h"
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/record_copies.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"

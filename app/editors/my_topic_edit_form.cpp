@@ -12,7 +12,7 @@
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/number_text.h"
 #include "model/topic_maps.h"
 #include "model/topic_tree_edits.h"

@@ -28,6 +28,7 @@
 #include "model/exam_lookups.h"
 #include "model/exam_records.h"
 #include "model/list_registry.h"
+#include "model/message_texts.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
@@ -153,7 +154,7 @@ void ExportInstitutionWorkbook(ReportsController& controller, bool combined)
     in.listImage = TreeIconImage;
     StartExport(in.env);
     ReportWorkbookResult out = combined ? WriteCombinedYgsLysWorkbook(in) : WriteInstitutionWorkbook(in);
-    FinishExport(in.env, out, kWorkbookNoProgram);
+    FinishExport(in.env, out, kNoProgramOpensText);
     Ended(controller, out);
 }
 

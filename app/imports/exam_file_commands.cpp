@@ -5,9 +5,10 @@
 #include "imports/exam_import.h"
 #include "imports/own_exam_clearing.h"
 #include "imports/semicolon_exams.h"
+#include "imports/written_workbook.h"
 
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/number_text.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -267,15 +268,7 @@ int ExamFileCommands::ExportMyExamsToNativeExcel()
     const std::vector<int> ids = host_.listedExamIds ? host_.listedExamIds() : std::vector<int>{};
     const ExamExport written =
         WriteExamWorkbook(Lists(), ids, texts, GetText(kExamFileNameText), host_.logFolder, host_.localTime());
-    const QString path = QString::fromStdU16String(written.path.u16string());
-    if (!written.written) {
-        host_.showStatus(QStringLiteral("'%1' %2.").arg(path, Text(kExamFileServiceFailedText)));
-        return 3;
-    }
-    host_.showStatus(path + Text(kExamsWrittenText));
-    OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
-                    Text(kWarningCaptionText));
-    return 1;
+    return ShowWrittenWorkbook(written.written, written.path, host_.parent, host_.showStatus);
 }
 
 void ExamFileCommands::ExportExamsToExcelClick()

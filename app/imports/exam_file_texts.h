@@ -10,7 +10,6 @@ inline constexpr UiTextRef kExamFileReadFailedText{"NoForm", "Message", 33};
 inline constexpr UiTextRef kExamFileLoadedText{"NoForm", "Message", 47};
 inline constexpr UiTextRef kImportQuestionText{"NoForm", "Message", 59, "s"};
 inline constexpr UiTextRef kClearOwnExamsQuestionText{"NoForm", "Message", 60};
-inline constexpr UiTextRef kNoProgramOpensText{"NoForm", "Message", 67};
 inline constexpr UiTextRef kExamFileNameText{"NoForm", "ExcelFileNames", 1};
 
 // Why a file was refused, after message 33.
@@ -27,7 +26,8 @@ inline constexpr UiTextRef kNoExamFoundText{"NoForm", "ImportDetails", 9};
 inline constexpr UiTextRef kNoSemicolonHeaderText{"NoForm", "ImportDetails", 10};
 inline constexpr UiTextRef kTooManyAnswersText{"NoForm", "ImportDetails", 11};
 inline constexpr UiTextRef kLineFaultText{"NoForm", "ImportDetails", 12, "ds"};
-inline constexpr UiTextRef kExamsWrittenText{"NoForm", "ImportDetails", 13};
+// After the path of a workbook a command wrote.
+inline constexpr UiTextRef kWorkbookWrittenText{"NoForm", "ImportDetails", 13};
 inline constexpr UiTextRef kClearBackupFailedText{"NoForm", "ImportDetails", 14};
 inline constexpr UiTextRef kOwnExamsClearedText{"NoForm", "ImportDetails", 15};
 inline constexpr UiTextRef kClearSaveFailedText{"NoForm", "Message", 35};

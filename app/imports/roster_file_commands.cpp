@@ -3,9 +3,10 @@
 #include "imports/exam_file_texts.h"
 #include "imports/my_school_file.h"
 #include "imports/roster_table.h"
+#include "imports/written_workbook.h"
 
 #include "model/database_save.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/my_school_users.h"
 #include "model/own_list_counts.h"
 #include "model/roster_identity.h"
@@ -21,8 +22,6 @@
 
 namespace zembrik {
 namespace {
-
-constexpr UiTextRef kWrittenText{"NoForm", "ImportDetails", 13};
 
 QString Text(const UiTextRef& ref) { return toQString(GetText(ref)); }
 
@@ -192,14 +191,7 @@ int RosterFileCommands::ExportMyStudentInfoToNativeExcel()
 {
     const RosterExport written =
         WriteRosterWorkbook(Lists(), LoadRosterTexts(), GetText(kRosterFileNameText), host_.logFolder, Now());
-    if (!written.written) {
-        Show(QStringLiteral("'%1' %2.").arg(PathText(written.path), Text(kExamFileServiceFailedText)));
-        return 3;
-    }
-    Show(PathText(written.path) + Text(kWrittenText));
-    OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
-                    Text(kWarningCaptionText));
-    return 1;
+    return ShowWrittenWorkbook(written.written, written.path, host_.parent, [this](const QString& s) { Show(s); });
 }
 
 int RosterFileCommands::Replace(const QString& path, RosterImport& read, bool sheet)

@@ -3,8 +3,9 @@
 #include "imports/exam_file_texts.h"
 #include "imports/topic_list_import.h"
 #include "imports/topic_tree_table.h"
+#include "imports/written_workbook.h"
 
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/number_text.h"
 #include "model/topic_trees.h"
 #include "model/ui_text_format.h"
@@ -28,10 +29,8 @@ constexpr UiTextRef kNoColumnsText{"NoForm", "ImportDetails", 16};
 constexpr UiTextRef kMissingFieldText{"NoForm", "ImportDetails", 18};
 constexpr UiTextRef kBlankLineText{"NoForm", "ImportDetails", 19};
 constexpr UiTextRef kSheetCountText{"NoForm", "ImportDetails", 20};
-constexpr UiTextRef kTopicTreeWrittenText{"NoForm", "ImportDetails", 13};
 constexpr UiTextRef kTopicsReadSkippedText{"NoForm", "ImportDetails", 36, "dd"};
 constexpr UiTextRef kRowFaultText{"NoForm", "ImportDetails", 38, "ds"};
-constexpr UiTextRef kNoNodeIdLeftText{"NoForm", "Message", 118};
 
 QString Text(const UiTextRef& ref) { return toQString(GetText(ref)); }
 
@@ -69,7 +68,7 @@ QString Detail(const TopicImport& read, bool sheet)
     case TopicImportProblem::SheetCountDiffers:
         return Text(kSheetCountText);
     case TopicImportProblem::NoNodeIdLeft:
-        return Text(kNoNodeIdLeftText);
+        return Text(kNoTopicIdLeftText);
     case TopicImportProblem::BlankLine:
         return toQString(FormatUiText(GetText(kLineFaultText), {std::int64_t{read.row}, GetText(kBlankLineText)}));
     default:
@@ -167,15 +166,7 @@ int TopicFileCommands::ExportTopicTreeToNativeExcel(const TopicTree* tree)
     if (tree == nullptr) return 0;
     const TopicTreeExport written = WriteTopicTreeWorkbook(
         *tree, LoadTopicTableTexts(), GetText(kTopicTreeFileNameText), host_.logFolder, host_.localTime());
-    const QString path = QString::fromStdU16String(written.path.u16string());
-    if (!written.written) {
-        Show(QStringLiteral("'%1' %2.").arg(path, Text(kExamFileServiceFailedText)));
-        return 3;
-    }
-    Show(path + Text(kTopicTreeWrittenText));
-    OpenWrittenFile(&AppFileOpener(), &AppDialogs(), host_.parent, written.path, Text(kNoProgramOpensText),
-                    Text(kWarningCaptionText));
-    return 1;
+    return ShowWrittenWorkbook(written.written, written.path, host_.parent, [this](const QString& s) { Show(s); });
 }
 
 int TopicFileCommands::LoadTopicTreeFromNativeExcel(const QString& path, TopicTree* tree)

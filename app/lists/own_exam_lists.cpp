@@ -11,7 +11,7 @@
 #include "platform/wait_cursor.h"
 
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/report_request.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"

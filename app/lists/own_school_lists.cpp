@@ -9,7 +9,7 @@
 
 #include "imports/roster_file_commands.h"
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"

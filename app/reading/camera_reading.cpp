@@ -2,7 +2,7 @@
 
 #include "lists/catalogue_lists.h"
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/settings_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"

@@ -3,7 +3,7 @@
 #include "report_model/answer_reports.h"
 #include "report_model/frame_classes.h"
 
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/export_worker.h"

@@ -1,7 +1,7 @@
 #include "scanning/scanner_tab.h"
 
 #include "exports/common/export_env.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"

@@ -9,7 +9,7 @@
 #include "platform/qt_text.h"
 
 #include "model/file_names.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 

@@ -11,7 +11,7 @@
 
 #include "model/current_selections.h"
 #include "model/exam_records.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 
 #include <QApplication>

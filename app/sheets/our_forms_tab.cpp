@@ -11,7 +11,7 @@
 #include "platform/qt_text.h"
 
 #include "model/current_selections.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/template_stores.h"
 #include "model/ui_text_tables.h"
 

@@ -12,7 +12,7 @@
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -53,7 +53,7 @@ const Exam* OwnFirst(const SheetContext& c) { return c.CurrentMyExam ? c.Current
 
 std::u16string OpenSheetFile(FileOpener* opener, Dialogs* dialogs, QWidget* parent, const std::filesystem::path& file)
 {
-    return OpenWrittenFile(opener, dialogs, parent, file, toQString(GetText(kNoViewerText)),
+    return OpenWrittenFile(opener, dialogs, parent, file, toQString(GetText(kNoPdfViewerText)),
                            toQString(GetText(kInformationBoxTitle)))
         .toStdU16String();
 }

@@ -29,7 +29,6 @@ struct ListRegistry;
 // The texts the run shows (NoForm).
 inline constexpr UiTextRef kSheetPrefixText{"NoForm", "MiscItems", 15};
 inline constexpr UiTextRef kSheetClassLabelText{"NoForm", "MiscItems", 10};
-inline constexpr UiTextRef kNoViewerText{"NoForm", "Message", 27};
 inline constexpr UiTextRef kSheetProgressText{"NoForm", "Message", 112};
 inline constexpr UiTextRef kSheetNoLayoutText{"NoForm", "Message", 113};
 inline constexpr UiTextRef kSheetNoPictureText{"NoForm", "Message", 114};

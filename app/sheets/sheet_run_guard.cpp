@@ -4,7 +4,7 @@
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
 
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 
 #include "model/file_names.h"
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 

@@ -6,7 +6,7 @@
 #include "model/database_load.h"
 #include "model/database_save.h"
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialog_filter.h"

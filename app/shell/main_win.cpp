@@ -30,7 +30,7 @@
 #include "model/database_save.h"
 #include "model/developer_mode.h"
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
 #include "model/sitting_sheets.h"

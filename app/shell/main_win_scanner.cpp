@@ -7,7 +7,7 @@
 #include "lists/list_sort.h"
 #include "lists/own_exam_lists.h"
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/settings_files.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"

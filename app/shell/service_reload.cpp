@@ -6,7 +6,7 @@
 
 #include "lists/own_exam_lists.h"
 #include "lists/own_school_lists.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/own_exam_merges.h"
 #include "model/own_school_merge.h"
 #include "model/settings_records.h"

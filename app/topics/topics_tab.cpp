@@ -5,7 +5,7 @@
 #include "topics/topic_icons.h"
 
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/settings_records.h"
 #include "model/topic_store.h"
 #include "model/topic_tree_edits.h"
@@ -44,7 +44,6 @@ constexpr UiTextRef kTreeLockedText{"NoForm", "ListColumn", 25};
 constexpr UiTextRef kTreeLocalText{"NoForm", "ListColumn", 26};
 constexpr UiTextRef kDeleteTreeQuestion{"NoForm", "Message", 64, "s"};
 constexpr UiTextRef kDeleteTopicQuestion{"NoForm", "Message", 66, "s"};
-constexpr UiTextRef kNoTopicIdLeftText{"NoForm", "Message", 118};
 constexpr UiTextRef kLockCaption{"mainWin", "LockTopicTreeFromInternetBtn", 0};
 constexpr UiTextRef kUnlockCaption{"mainWin", "LockTopicTreeFromInternetBtn", 1};
 constexpr UiTextRef kUnshareCaption{"mainWin", "DeleteTopicTreeFromInternetBtn", 0};

@@ -1,7 +1,7 @@
 #include "web/results_uploads.h"
 
 #include "model/exam_results_upload.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/number_text.h"
 #include "model/own_exam_upload.h"
 #include "model/school_upload.h"

@@ -1,7 +1,7 @@
 #include "web/topic_tree_uploads.h"
 
 #include "model/exam_links.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/topic_tree_edits.h"
 #include "model/topic_tree_upload.h"
 #include "model/ui_text_format.h"

@@ -11,7 +11,7 @@
 //     StartExport(env);
 //     try { ... write out.path ...; out.written = true; }
 //     catch (const std::exception& e) { out.error = e.what(); }
-//     FinishExport(env, out, kWorkbookNoProgram);
+//     FinishExport(env, out, kNoProgramOpensText);
 
 #include "report_model/report_options.h"
 
@@ -58,8 +58,6 @@ struct ExportOutcome {
 };
 
 // What a finish step says when no program opens a written file.
-inline constexpr UiTextRef kWorkbookNoProgram{"NoForm", "Message", 67};
-inline constexpr UiTextRef kPdfNoProgram{"NoForm", "Message", 27};
 // The name of a workbook's sheets that have none of their own ("Sayfa").
 inline constexpr UiTextRef kDefaultSheetName{"NoForm", "WorkbookTexts", 0};
 // The titles of the finish step's boxes.

@@ -3,6 +3,7 @@
 #include "platform/export_worker.h"
 
 #include "model/file_names.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "platform/dialogs.h"
@@ -81,7 +82,7 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
     } catch (const std::exception& e) {
         result.error = e.what();
     }
-    FinishExport(env, result, kWorkbookNoProgram);
+    FinishExport(env, result, kNoProgramOpensText);
     return result;
 }
 

@@ -10,6 +10,7 @@
 
 #include "model/current_selections.h"
 #include "model/list_registry.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "report_model/score_list_pages.h"
 #include "report_model/ygs_lists.h"
@@ -91,7 +92,7 @@ ExportOutcome WriteRequestWorkbook(const RequestPdfContext& context, const std::
     ExportOutcome out;
     out.path = context.env.reportFolder / std::filesystem::u8path(fileName);
     WriteExcelFile(context.env, frames, body, out);
-    FinishExport(context.env, out, kWorkbookNoProgram);
+    FinishExport(context.env, out, kNoProgramOpensText);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "report_render/tree_icons.h"
 
 #include "model/file_names.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "platform/dialogs.h"
@@ -62,7 +63,7 @@ ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
         ReportFilePath(env.reportFolder, GetText("NoForm", "ReportItems", titleEntry), ExportLocalTime(env), ".xlsx");
     StartExport(env);
     WriteExcelFile(env, frames, body, out);
-    FinishExport(env, out, kWorkbookNoProgram);
+    FinishExport(env, out, kNoProgramOpensText);
     return out;
 }
 

@@ -12,6 +12,7 @@
 
 #include "model/current_selections.h"
 #include "model/list_registry.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 
 namespace zembrik {
@@ -104,11 +105,11 @@ std::tm RequestNow(const RequestPdfContext& context) { return ExportLocalTime(co
 void FinishRequestPdf(const RequestPdfContext& context, RequestPdfOutcome& outcome, const std::u16string& failureText)
 {
     if (context.finishes == nullptr) {
-        FinishExport(context.env, outcome, kPdfNoProgram, failureText);
+        FinishExport(context.env, outcome, kNoPdfViewerText, failureText);
         return;
     }
     context.finishes->push_back([env = context.env, outcome, failureText]() mutable {
-        FinishExport(env, outcome, kPdfNoProgram, failureText);
+        FinishExport(env, outcome, kNoPdfViewerText, failureText);
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/exam_records.h"
 #include "model/list_registry.h"
+#include "model/message_texts.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
@@ -190,7 +191,7 @@ PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<
     } catch (const std::exception& e) {
         outcome.error = e.what();
     }
-    FinishExport(env, outcome, kPdfNoProgram);
+    FinishExport(env, outcome, kNoPdfViewerText);
     return outcome;
 }
 

@@ -12,6 +12,7 @@
 
 #include "model/exam_records.h"
 #include "model/language_file.h"
+#include "model/message_texts.h"
 #include "model/run_log.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
@@ -238,7 +239,7 @@ TEST_F(ExportFinish, TheSystemsReasonIsGivenInTheLanguagesWords)
         out.path = env.reportFolder / "a.xlsx";
         out.error = out.path.string() + ": cannot write: " + system;
         const std::size_t boxes = dialogs.shown().size();
-        FinishExport(env, out, kWorkbookNoProgram);
+        FinishExport(env, out, kNoProgramOpensText);
         ASSERT_EQ(dialogs.shown().size(), boxes + 1);
         const QString text = dialogs.shown().back().text;
         if (c.entry >= 0) {
@@ -280,7 +281,7 @@ TEST_F(ExportFinish, AGivenFailureTextReplacesTheUsualOne)
     ExportOutcome out;
     out.path = env.reportFolder / "a.pdf";
     out.error = "disk full";
-    FinishExport(env, out, kPdfNoProgram, u"bölüm atlandı");
+    FinishExport(env, out, kNoPdfViewerText, u"bölüm atlandı");
     EXPECT_TRUE(out.failed);
     EXPECT_EQ(status, std::vector<QString>{QStringLiteral("bölüm atlandı")});
     ASSERT_EQ(dialogs.shown().size(), 1u);

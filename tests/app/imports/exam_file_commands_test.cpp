@@ -18,7 +18,7 @@
 #include "model/database_load.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 #include "model/settings_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -364,7 +364,7 @@ TEST_F(ExamFileCommandsTest, ExportWritesTheListedExamsAndOpensTheFile)
     EXPECT_EQ(file.parent_path(), work.path() / "log");
     EXPECT_TRUE(file.filename().string().starts_with("Benim Sınavlarım_"));
     EXPECT_EQ(file.extension(), ".xlsx");
-    EXPECT_EQ(Status(), QString::fromStdU16String(file.u16string()) + T(kExamsWrittenText));
+    EXPECT_EQ(Status(), QString::fromStdU16String(file.u16string()) + T(kWorkbookWrittenText));
 
     const QJsonObject dump = Dump(file);
     ASSERT_FALSE(dump.isEmpty());

@@ -25,6 +25,7 @@
 #include "model/language_file.h"
 #include "model/list_registry.h"
 #include "model/lookup_texts.h"
+#include "model/message_texts.h"
 #include "model/number_text.h"
 #include "model/own_list_counts.h"
 #include "model/roster_identity.h"

@@ -1,4 +1,4 @@
-#include "model/message_captions.h"
+#include "model/message_texts.h"
 
 #include "model/ui_text_tables.h"
 
