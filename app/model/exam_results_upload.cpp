@@ -10,9 +10,7 @@
 
 namespace zembrik {
 
-namespace {
-
-void WriteScan(XmlLineWriter& out, const Scan& s)
+void WriteScanElement(XmlLineWriter& out, const Scan& s)
 {
     out.open("Scan", 3);
     out.plain("Section", 4, "*");
@@ -43,8 +41,6 @@ void WriteScan(XmlLineWriter& out, const Scan& s)
     }
     out.close("Scan", 3);
 }
-
-} // namespace
 
 std::vector<const Scan*> UploadingScans(const ListRegistry& r, const School* school, const ExamInstance& instance)
 {
@@ -84,7 +80,7 @@ std::string BuildExamResultsText(const Exam& exam, const ExamInstance* instance,
         out.unsignedInteger("Timestamp", 3, instance->CTS);
         const std::size_t first = static_cast<std::size_t>(chunkSize) * static_cast<std::size_t>(seq - 1);
         const std::size_t end = std::min(scans.size(), first + static_cast<std::size_t>(chunkSize));
-        for (std::size_t i = first; i < end; ++i) WriteScan(out, *scans[i]);
+        for (std::size_t i = first; i < end; ++i) WriteScanElement(out, *scans[i]);
         out.close("Instance", 2);
     }
     out.close("Exam", 1);

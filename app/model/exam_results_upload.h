@@ -14,6 +14,13 @@ namespace zembrik {
 
 inline constexpr int kDefaultUploadChunkSize = 150;
 
+class XmlLineWriter;
+
+// One answer sheet as both results uploads send it, catalogue and own
+// exams alike: its answers with its fill-in and open-ended answers, which
+// the service keeps and hands back with the sheet.
+void WriteScanElement(XmlLineWriter& out, const Scan& sheet);
+
 struct ExamResultsUpload {
     // UTF-8 texts in chunk order; empty when building failed.
     std::vector<std::string> texts;

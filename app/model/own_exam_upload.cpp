@@ -87,18 +87,6 @@ void WriteKey(XmlLineWriter& out, const AnswerKey& k, int attid)
     out.close("AnswerKey", 2);
 }
 
-void WriteSheet(XmlLineWriter& out, const Scan& s)
-{
-    out.open("Scan", 3);
-    out.plain("Section", 4, "*");
-    out.integer("Set", 4, s.Set);
-    out.integer("UID", 4, s.SID);
-    if (!s.BDate.empty()) out.text("BDate", 4, s.BDate.view());
-    if (!s.ECode.empty()) out.text("ECode", 4, s.ECode.view());
-    out.text("Answers", 4, s.Answers.view());
-    out.close("Scan", 3);
-}
-
 // A real that is no number differs from everything, itself included.
 bool SameReal(double a, double b) { return !std::isnan(a) && !std::isnan(b) && a == b; }
 
@@ -187,7 +175,7 @@ std::string BuildMyExamChunk(const Exam& exam, bool forceUnlock, int chunkSize, 
         const std::size_t size = static_cast<std::size_t>(chunkSize);
         const std::size_t first = size * static_cast<std::size_t>(seq - 1);
         const std::size_t end = std::min(sheets.size(), first + size);
-        for (std::size_t i = first; i < end; ++i) WriteSheet(out, *sheets[i]);
+        for (std::size_t i = first; i < end; ++i) WriteScanElement(out, *sheets[i]);
         out.close("MyInstance", 2);
     }
     out.close("MyExam", 1);

@@ -6,7 +6,6 @@
 #include "model/record_copies.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
-#include "model/utf.h"
 #include "scanning/optical_line_layout.h"
 #include "scanning/optical_text_codec.h"
 #include "scoring/scanner_sheet.h"
@@ -405,9 +404,7 @@ OpticalReadResult ReadCatalogueOpticalFile(ListRegistry& lists, const std::files
     const auto bytes = ReadWholeFile(path);
     if (!bytes) return result;
     result.opened = true;
-    std::vector<std::u16string> lines;
-    for (const std::string& line : SplitByteLines(*bytes)) lines.push_back(Utf8ToUtf16(line));
-    ReadCatalogueOpticalLines(lists, lines, context, selectedExam, selectedSchool, result);
+    ReadCatalogueOpticalLines(lists, DecodeOpticalFileLines(*bytes), context, selectedExam, selectedSchool, result);
     return result;
 }
 
@@ -418,10 +415,7 @@ OpticalReadResult ReadMyExamOpticalFile(ListRegistry& lists, const std::filesyst
     const auto bytes = ReadWholeFile(path);
     if (!bytes) return result;
     result.opened = true;
-    const char* codePage = context.codePage != nullptr ? context.codePage : kOpticalCodePage;
-    std::vector<std::u16string> lines;
-    for (const std::string& line : SplitByteLines(*bytes)) lines.push_back(DecodeCodePage(line, codePage));
-    ReadMyExamOpticalLines(lists, lines, context, myExam, result);
+    ReadMyExamOpticalLines(lists, DecodeOpticalFileLines(*bytes), context, myExam, result);
     return result;
 }
 

@@ -23,8 +23,6 @@ struct OpticalReadContext {
     // Seconds since 1970, and the date-time text of a new instance.
     std::uint32_t now = 0;
     std::u16string instanceTimeText;
-    // The own-exam files' single-byte code page.
-    const char* codePage = nullptr;
     // The sittings selected in the window: an exam's lines go to its
     // selected sitting, else to its first.
     ExamInstance* selectedInstance = nullptr;
@@ -67,7 +65,8 @@ void ReadOpticalLines2(ListRegistry& lists, const std::vector<std::u16string>& l
 // The status naming the lines set aside for a shared student number.
 std::u16string SharedNumberLinesText(std::u16string_view fileName, const std::vector<int>& lines);
 
-// The files: UTF-8 lines, code-page lines and UTF-16 lines.
+// The files: the first two as the exports' encoding rule reads them
+// (DecodeOpticalFileLines), the second reader's in UTF-16.
 OpticalReadResult ReadCatalogueOpticalFile(ListRegistry& lists, const std::filesystem::path& path,
                                            const OpticalReadContext& context, Exam* selectedExam = nullptr,
                                            School* selectedSchool = nullptr);

@@ -1,5 +1,7 @@
 #include "scanning/optical_text_codec.h"
 
+#include "model/utf.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -122,6 +124,22 @@ std::string EncodeCodePage(std::u16string_view text, const char* codePage)
         le += static_cast<char>(c >> 8);
     }
     return Convert(le, codePage, "UTF-16LE", 2, "?");
+}
+
+std::string EncodeOpticalFile(std::u16string_view text) { return EncodeCodePage(text, kOpticalCodePage); }
+
+std::vector<std::u16string> DecodeOpticalFileLines(std::string_view bytes)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    const bool marked = bytes.starts_with(mark);
+    if (marked) bytes.remove_prefix(mark.size());
+    // Code-page text passes for UTF-8 only where each letter past ASCII
+    // stands before a punctuation byte, so the whole file decides.
+    const bool utf8 = marked || Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
+    std::vector<std::u16string> lines;
+    for (const std::string& line : SplitByteLines(bytes))
+        lines.push_back(utf8 ? Utf8ToUtf16(line) : DecodeCodePage(line, kOpticalCodePage));
+    return lines;
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)

@@ -1,7 +1,7 @@
 #pragma once
 // Bytes of the optical-reader text files: lines as the readers take them
-// (at most 499 bytes or characters a line, the line end kept), and the
-// single-byte code page of the own-exam files and the exports.
+// (at most 499 bytes or characters a line, the line end kept), and the one
+// encoding rule that the exports and the readers of their layouts share.
 
 #include <filesystem>
 #include <optional>
@@ -11,8 +11,16 @@
 
 namespace zembrik {
 
-// The code page the own-exam files and the exports use by default.
+// The single-byte code page of the stand-alone readers' files.
 inline constexpr const char* kOpticalCodePage = "WINDOWS-1254";
+
+// An export's text as its file holds it: in the code page, as a
+// stand-alone reader writes its own.
+std::string EncodeOpticalFile(std::u16string_view text);
+// A file of the exports' layouts as lines (SplitByteLines): bytes that are
+// UTF-8 throughout, or open with its mark, are read as UTF-8; others, the
+// readers' and the exports' files, in the code page.
+std::vector<std::u16string> DecodeOpticalFileLines(std::string_view bytes);
 
 // Splits bytes into lines of at most 499 bytes, each ending after its '\n'
 // (a longer line continues as the next piece).

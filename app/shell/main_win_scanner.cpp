@@ -201,7 +201,7 @@ void ExportOptical(MainWin& w, bool ownExam)
         w.state.folders.OptikFolder / OpticalExportFileName(GetText("NoForm", "MiscItems", 22),
                                                             c.CurrentSchool != nullptr ? c.CurrentSchool->ScID : -1,
                                                             exam->EID, local);
-    const FileWriteResult written = WriteWholeFile(file, EncodeCodePage(text, kOpticalCodePage));
+    const FileWriteResult written = WriteWholeFile(file, EncodeOpticalFile(text));
     if (!written) {
         w.ShowStatus(toQString(GetText("NoForm", "ReadingMessages", 7)) + QLatin1Char(' ') +
                      QString::fromStdString(file.string()));

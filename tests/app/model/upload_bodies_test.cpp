@@ -2,6 +2,7 @@
 // texts of small records, the chunk windows, the change test's order, and
 // tree bodies read back through the download's cipher.
 
+#include "model/exam_results_upload.h"
 #include "model/own_exam_upload.h"
 #include "model/school_upload.h"
 #include "model/topic_tree_upload.h"
@@ -278,6 +279,67 @@ TEST(OwnExamUpload, AFailedCopyFailsTheBuild)
     const OwnExamUpload up = BuildMyExamChunks(r, *e, false, nullptr, size, "/nonexistent-folder/log");
     EXPECT_FALSE(up.result.ok);
     EXPECT_TRUE(up.texts.empty());
+    FreeExam(e);
+}
+
+// The text between a text's first "<Scan>" line and its "</Scan>" line.
+std::string ScanElement(const std::string& text)
+{
+    const std::size_t from = text.find("\t\t\t<Scan>\n");
+    const std::string end = "\t\t\t</Scan>\n";
+    const std::size_t to = text.find(end, from);
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : text.substr(from, to + end.size() - from);
+}
+
+// An own exam's sheet goes out with its fill-in and open-ended answers, as
+// a catalogue exam's sheet does: the service hands them back with the sheet
+// on the next reload, which replaces the local ones.
+TEST(OwnExamUpload, ASheetGoesOutWithItsFillInAndOpenEndedAnswers)
+{
+    Exam* e = SmallExam();
+    // Section, Index, Numblanks or NumRubrikItems, Set, Type.
+    AppendEssayQuestion(e, new Essay{2, 1, 4, 1, 2, {}, nullptr, nullptr});
+    ExamInstance i{};
+    i.InstanceID = 1;
+    Scan* s = NewScan();
+    s->SID = 10;
+    s->Set = 1;
+    s->Answers = u"ABC_";
+    Fib* fib = new Fib{1, 2, 3, 1, 2, {}, nullptr, nullptr};
+    fib->Answer = u"güneş";
+    AppendScanFib(s, fib);
+    Essay* essay = new Essay{2, 1, 4, 1, 2, {}, nullptr, nullptr};
+    essay->Answer = u"3";
+    AppendScanEssay(s, essay);
+    const std::vector<const Scan*> sheets{s};
+
+    const std::string own = ScanElement(BuildMyExamChunk(*e, false, 150, 1, 1, &i, sheets));
+    EXPECT_EQ(own, "\t\t\t<Scan>\n"
+                   "\t\t\t\t<Section>*</Section>\n"
+                   "\t\t\t\t<Set>1</Set>\n"
+                   "\t\t\t\t<UID>10</UID>\n"
+                   "\t\t\t\t<Answers>ABC_</Answers>\n"
+                   "\t\t\t\t<Fib>\n"
+                   "\t\t\t\t\t<Section>1</Section>\n"
+                   "\t\t\t\t\t<Index>2</Index>\n"
+                   "\t\t\t\t\t<Numblanks>3</Numblanks>\n"
+                   "\t\t\t\t\t<Set>1</Set>\n"
+                   "\t\t\t\t\t<Type>2</Type>\n"
+                   "\t\t\t\t\t<Answer>güneş</Answer>\n"
+                   "\t\t\t</Fib>\n"
+                   "\t\t\t\t<Essay>\n"
+                   "\t\t\t\t\t<Section>2</Section>\n"
+                   "\t\t\t\t\t<Index>1</Index>\n"
+                   "\t\t\t\t\t<NumRubrikItems>4</NumRubrikItems>\n"
+                   "\t\t\t\t\t<Set>1</Set>\n"
+                   "\t\t\t\t\t<Type>2</Type>\n"
+                   "\t\t\t\t\t<Answer>3</Answer>\n"
+                   "\t\t\t</Essay>\n"
+                   "\t\t\t</Scan>\n");
+    EXPECT_EQ(own, ScanElement(BuildExamResultsText(*e, &i, sheets, 150, 1, 1)))
+        << "the catalogue results upload sends the same sheet alike";
+    FreeScan(s);
     FreeExam(e);
 }
 

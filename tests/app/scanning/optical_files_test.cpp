@@ -698,7 +698,7 @@ TEST_F(OpticalExport, EveryShapeReadsBackWhole)
             BuildOpticalExportText(lists, u"", nullptr, fixture.exam, fixture.exam->instances.head, count);
         ASSERT_EQ(count, 2);
         EXPECT_EQ(text.find(u"\r\n") + 2, c.lineLength);
-        std::ofstream("export.txt", std::ios::binary) << EncodeCodePage(text, kOpticalCodePage);
+        std::ofstream("export.txt", std::ios::binary) << EncodeOpticalFile(text);
 
         for (const bool selected : {false, true}) {
             if (selected && !c.selectedReaderToo) continue;
@@ -772,7 +772,7 @@ TEST_F(OpticalExport, CatalogueExportReadsBack)
     ASSERT_EQ(count, 2);
 
     test::TempWorkDir dir;
-    std::ofstream("export.txt", std::ios::binary) << EncodeCodePage(text, kOpticalCodePage);
+    std::ofstream("export.txt", std::ios::binary) << EncodeOpticalFile(text);
     ListRegistry other;
     const datagen::ScanFixture copy = datagen::MakeScanFixture(other, Request(false));
     const OpticalReadResult read = ReadCatalogueOpticalFile(other, "export.txt", context);
@@ -860,7 +860,7 @@ TEST_F(OpticalExport, ASharedNumberSetsItsLinesAside)
     ASSERT_EQ(count, 3);
     const std::vector<std::string> before = sheets();
     test::TempWorkDir dir;
-    std::ofstream("export.txt", std::ios::binary) << EncodeCodePage(text, kOpticalCodePage);
+    std::ofstream("export.txt", std::ios::binary) << EncodeOpticalFile(text);
     const OpticalReadResult read = ReadCatalogueOpticalFile(lists, "export.txt", context);
     EXPECT_EQ(read.sharedNumberLines, (std::vector<int>{1, 2}));
     EXPECT_EQ(read.linesStored, 1);
@@ -876,13 +876,87 @@ TEST_F(OpticalExport, OwnExportReadsBack)
         BuildMyExamOpticalExportText(lists, u"", fixture.school, own, own->instances.head, count);
     ASSERT_EQ(count, 1);
     test::TempWorkDir dir;
-    std::ofstream("own.txt", std::ios::binary) << EncodeCodePage(text, kOpticalCodePage);
+    std::ofstream("own.txt", std::ios::binary) << EncodeOpticalFile(text);
     const std::string before = Answers(own, 12);
     RemoveScan(own->instances.head, SheetOf(own, 12));
     const OpticalReadResult read = ReadMyExamOpticalFile(lists, "own.txt", context, own);
     EXPECT_TRUE(read.opened);
     EXPECT_EQ(Answers(own, 12), before);
     EXPECT_EQ(SheetOf(own, 12)->Set, 2);
+}
+
+// Pupils whose names hold Turkish letters, one a fill-in answer in Turkish:
+// a written file reads back whole through each reader that takes one, and
+// so does the same file saved as UTF-8, with or without its mark. The
+// readers find pupils by number; the names only must not move the columns
+// after them (a section's questions past its field follow the names).
+TEST_F(OpticalExport, TurkishLettersReadBackThroughEveryReader)
+{
+    FindStudentByNumber(lists, 12, 77)->Name.assign(u"Çağrı Şükrü");
+    FindStudentByNumber(lists, 12, 77)->Last.assign(u"İğdeli Öztürk");
+    // A name pasted with a non-breaking space after its 'Ğ'.
+    FindStudentByNumber(lists, 345, 77)->Name.assign(u"Ayşe Nur");
+    FindStudentByNumber(lists, 345, 77)->Last.assign(u"ÇAĞ\u00A0ÖZ");
+    const std::initializer_list<int> sections{25, 15};
+    for (Exam* exam : {fixture.exam, fixture.ownExam}) {
+        Sections(exam, sections);
+        for (const auto& [number, set] : {std::pair{12, 1}, std::pair{345, 3}}) {
+            std::string answers;
+            for (int q = 0; q < 40; ++q) answers += "ABCDE_"[(q * 7 + number) % 6];
+            Scan* sheet = AddSheet(exam, number, set, U(answers));
+            AddFib(sheet, 1, 3, 2, number == 12 ? u"güneş" : u"IŞIK");
+        }
+    }
+    enum class Reader { Catalogue, SelectedExam, OwnExam };
+    enum class Saved { AsWritten, Utf8, Utf8WithMark };
+    const struct {
+        const char* name;
+        Reader reader;
+    } readers[] = {{"catalogue reader", Reader::Catalogue},
+                   {"reader into the selected exam", Reader::SelectedExam},
+                   {"own-exam reader", Reader::OwnExam}};
+    const struct {
+        const char* name;
+        Saved saved;
+    } savings[] = {
+        {"as written", Saved::AsWritten}, {"UTF-8", Saved::Utf8}, {"UTF-8 with its mark", Saved::Utf8WithMark}};
+    test::TempWorkDir dir;
+    for (const auto& r : readers) {
+        Exam* exam = r.reader == Reader::OwnExam ? fixture.ownExam : fixture.exam;
+        int count = 0;
+        const std::u16string text =
+            r.reader == Reader::OwnExam
+                ? BuildMyExamOpticalExportText(lists, u"", nullptr, exam, exam->instances.head, count)
+                : BuildOpticalExportText(lists, u"", nullptr, exam, exam->instances.head, count);
+        ASSERT_EQ(count, 2);
+        for (const auto& s : savings) {
+            SCOPED_TRACE(std::string(r.name) + ", file " + s.name);
+            std::string bytes = s.saved == Saved::AsWritten ? EncodeOpticalFile(text) : Utf16ToUtf8(text);
+            if (s.saved == Saved::Utf8WithMark) bytes.insert(0, "\xEF\xBB\xBF");
+            std::ofstream("turkish.txt", std::ios::binary | std::ios::trunc) << bytes;
+
+            ListRegistry other;
+            const datagen::ScanFixture copy = datagen::MakeScanFixture(other, Request());
+            Exam* target = r.reader == Reader::OwnExam ? copy.ownExam : copy.exam;
+            Sections(target, sections);
+            const OpticalReadResult read =
+                r.reader == Reader::Catalogue ? ReadCatalogueOpticalFile(other, "turkish.txt", context)
+                : r.reader == Reader::SelectedExam
+                    ? ReadCatalogueOpticalFile(other, "turkish.txt", context, target, copy.school)
+                    : ReadMyExamOpticalFile(other, "turkish.txt", context, target);
+            EXPECT_EQ(read.linesStored, 4);
+            for (int number : {12, 345}) {
+                const Scan* before = SheetOf(exam, number);
+                const Scan* after = FindScan(target->instances.head, FindStudentByNumber(other, number, 77)->SID);
+                ASSERT_NE(after, nullptr) << number;
+                EXPECT_EQ(after->Answers.utf8(), before->Answers.utf8()) << number;
+                EXPECT_EQ(after->Set, before->Set) << number;
+                const Fib* fib = FindScanFib(after, 1, 3);
+                ASSERT_NE(fib, nullptr) << number;
+                EXPECT_EQ(fib->Answer.utf8(), before->fibs.head->Answer.utf8()) << number;
+            }
+        }
+    }
 }
 
 } // namespace
