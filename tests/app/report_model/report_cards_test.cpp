@@ -335,9 +335,8 @@ TEST_F(Cards, NationalCardShowsANoScoreAsTheListsDo)
         figures.Score[c.type - 1] = kNoScore;
         CardOptions o;
         o.userType = c.userType;
-        const FrameModel f =
-            FillYgsStudentCard(0, 0, FindEval(instance, st->SID), FindScan(instance, st->SID), st, instance, ygs, false,
-                               o, {});
+        const FrameModel f = FillYgsStudentCard(0, 0, FindEval(instance, st->SID), FindScan(instance, st->SID), st,
+                                                instance, ygs, false, o, {});
         figures.Score[c.type - 1] = kept;
         const GridModel& items = *f.grid("ItemBreakDownGrid");
         const int whole = ygs->sections.count + 1;

@@ -357,8 +357,8 @@ TEST_F(CardsExcel, ExamSummaryWritesWhatEachRowShows)
     EvalSect& figures = *FindEval(ygs->instances.head, st->SID)->sections.head;
     const double kept = figures.Score[0];
     figures.Score[0] = kNoScore;
-    const char* const columns[] = {"NumCorr", "NumWrong", "NumEmpty", "Net", "Score", "ClassOrder", "SchoolOrder",
-                                   "GeneralOrder"};
+    const char* const columns[] = {"NumCorr", "NumWrong",   "NumEmpty",    "Net",
+                                   "Score",   "ClassOrder", "SchoolOrder", "GeneralOrder"};
     for (int userType : {0, 8}) {
         SCOPED_TRACE(userType);
         ReportRequest request{};
