@@ -126,7 +126,6 @@ void BM_CombinedYgsLysReport(benchmark::State& state)
     in.exam = d.exam(2);
     in.scoring = &d.context;
     in.now = 1'800'000'000u;
-    in.nowText = u"15.01.2027 08:00";
     ReportRequest r{};
     r.Kind = 18;
     std::size_t frames = 0, listed = 0;

@@ -6,6 +6,7 @@
 #include "model/roster_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
+#include "scoring/statistics_formulas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
-#include "model/number_text.h"
 #include "model/record_copies.h"
 #include "model/ui_text_format.h"
 #include "scoring/coefficient_tables.h"
@@ -10,6 +9,7 @@
 #include "scoring/grade_level_engine.h"
 #include "scoring/national_scores.h"
 #include "scoring/sheet_scoring.h"
+#include "scoring/statistics_formulas.h"
 
 #include <algorithm>
 #include <span>
@@ -243,8 +243,6 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
     }
     return t;
 }
-
-std::u16string SheetNetText(double net) { return FormatFixedU(net, 2); }
 
 ResultCells ResultColumnTexts(const Exam& exam, const SheetTally& t)
 {

@@ -74,9 +74,6 @@ struct RowScoringInputs {
 // stored first). `withMarks` keeps the mark of every question.
 SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, bool withMarks = false);
 
-// A sheet's net as the lists and the reports show it: two decimals.
-std::u16string SheetNetText(double net);
-
 // The texts of the result columns 5 to 10 of a student row.
 struct ResultCells {
     std::array<std::u16string, 6> cells;

@@ -4,6 +4,7 @@
 #include "report_model/frame_rules.h"
 #include "report_model/report_frames.h"
 
+#include "model/download_merges.h"
 #include "model/store_status.h"
 #include "model/ui_text_tables.h"
 #include "scoring/combined_evaluation.h"
@@ -220,7 +221,7 @@ CombinedPage BuildCombinedReport(const CombinedInputs& in, bool tytAyt, const Ex
     page.bottom = top;
     state.reset();
     state.CombinedInstance = NewExamInstance();
-    state.CombinedInstance->ITS.assign(in.nowText);
+    state.CombinedInstance->ITS.assign(InstanceTimeText(in.now));
     state.CombinedInstance->CTS = in.now;
     const ExamChoiceTable& choices = state.choices(tytAyt);
     std::vector<Exam*> exams;

@@ -46,9 +46,8 @@ struct CombinedInputs {
     const Teacher* teacher = nullptr;
     PopulationInputs population;
     const ScoringContext* scoring = nullptr;
-    // The build's time: seconds since 1970 and as the window shows it.
+    // The build's time, seconds since 1970: the combined sitting's date.
     std::uint32_t now = 0;
-    std::u16string nowText;
     // The ids of the last select page.
     std::vector<ReportId> tickedIds, listedIds;
 };

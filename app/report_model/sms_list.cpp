@@ -56,6 +56,15 @@ SMSListCell Number(double value, int decimals = -1)
     return c;
 }
 
+// The net reads as on every other list; the workbook keeps it a number of
+// that look.
+SMSListCell Net(double net)
+{
+    SMSListCell c = Number(net, kNetDecimals);
+    c.text = SheetNetText(net);
+    return c;
+}
+
 // A score that was not computed goes to the parents in words, never as -1.
 SMSListCell Score(const Exam& exam, double score, int decimals)
 {
@@ -71,7 +80,7 @@ void Figures(std::vector<SMSListCell>& row, const Exam& exam, const EvalSect& s)
     row[12] = Integer(EvalSectRight(s));
     row[13] = Integer(EvalSectWrong(s));
     row[14] = Integer(EvalSectBlank(s));
-    row[15] = Number(s.Net);
+    row[15] = Net(s.Net);
     if (questions >= 1) row[16] = Number(EvalSectSuccessPercent(s), 2);
     row[17] = Score(exam, s.Score[0], FirstScoreDecimals(exam));
     if (exam.Evaluation != kNationalFormat) return;
@@ -137,6 +146,7 @@ std::u16string SMSListCellText(const SMSListCell& cell)
     case SMSListCell::Kind::Integer:
         return IntText(static_cast<long long>(cell.value));
     case SMSListCell::Kind::Number: {
+        if (!cell.text.empty()) return cell.text;
         if (cell.decimals >= 0) return FixedNumber(cell.value, 1, cell.decimals);
         // As it comes: the shortest text that reads back as the value.
         std::u16string text = FixedNumber(cell.value, 1, 6);

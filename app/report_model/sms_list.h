@@ -20,7 +20,7 @@ struct School;
 struct SMSListCell {
     enum class Kind { Empty, Text, Integer, Number };
     Kind kind = Kind::Empty;
-    std::u16string text;
+    std::u16string text; // a Text's words; a Number's shown text when one rule gives it
     double value = 0;
     int decimals = -1; // a Number's shown decimals; -1: as it comes
 };

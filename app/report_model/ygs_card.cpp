@@ -178,27 +178,31 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
         SetCardText(*items, col, 4, Int(EvalSectBlank(*r)));
         SetCardText(*items, col, 5, Number(r->Net));
         SetCardText(*items, col, 6, questions > 0 ? Number(EvalSectSuccessPercent(*r)) : u"-");
-        // A group's whole-exam average is no score when none of its students has one.
-        auto average = [&](double v) { return r->SectionID != 0 ? Number(v) : WholeScoreText(*exam, v, Number(v)); };
+        // A whole-exam score the sheet did not earn, the student's or a
+        // group's average of none, reads as on the lists; a section's always
+        // is a score.
+        auto scoreText = [&](double v) { return r->SectionID != 0 ? Number(v) : WholeScoreText(*exam, v, Number(v)); };
         for (int k = 1; k <= 6; ++k) {
             const double score = r->Score[k - 1];
+            const bool computed = r->SectionID != 0 || ScoreComputed(*exam, score);
             const int row = typeRow(k);
-            SetCardColored(*items, col, row, Number(score),
-                           school != nullptr ? ComparisonTextColour(score, TypeAverage(school, k)) : colours::kBlack);
+            SetCardColored(*items, col, row, scoreText(score),
+                           school != nullptr && computed ? ComparisonTextColour(score, TypeAverage(school, k))
+                                                         : colours::kBlack);
             if (layout != 2) continue;
             if (cls != nullptr)
-                SetCardColored(*items, col, row + 1, average(TypeAverage(cls, k)),
+                SetCardColored(*items, col, row + 1, scoreText(TypeAverage(cls, k)),
                                school != nullptr ? ComparisonTextColour(TypeAverage(cls, k), TypeAverage(school, k))
                                                  : colours::kBlack);
             if (school != nullptr) {
                 if (admin)
-                    SetCardColored(*items, col, row + 2, average(TypeAverage(school, k)),
+                    SetCardColored(*items, col, row + 2, scoreText(TypeAverage(school, k)),
                                    all != nullptr ? ComparisonTextColour(TypeAverage(school, k), TypeAverage(all, k))
                                                   : colours::kBlack);
                 else
-                    SetCardText(*items, col, row + 2, average(TypeAverage(school, k)));
+                    SetCardText(*items, col, row + 2, scoreText(TypeAverage(school, k)));
             }
-            if (admin && all != nullptr) SetCardText(*items, col, row + 3, average(TypeAverage(all, k)));
+            if (admin && all != nullptr) SetCardText(*items, col, row + 3, scoreText(TypeAverage(all, k)));
         }
         for (int k = 1; k <= 6; ++k) {
             SetCardText(*orders, col, 1 + k, Int(k == 1 ? r->ClassOrder : r->ClassTypeOrders[k - 1]));

@@ -8,7 +8,6 @@
 #include "platform/qt_text.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 namespace zembrik {
 
@@ -83,7 +82,6 @@ CombinedInputs CombinedReports::inputs() const
     scoring_ = controller_.scoringContext();
     in.scoring = &scoring_;
     in.now = now();
-    in.nowText = QLocale().toString(QDateTime::fromSecsSinceEpoch(in.now), QLocale::ShortFormat).toStdU16String();
     in.tickedIds = controller_.spine.tickedIds;
     in.listedIds = controller_.spine.listedIds;
     return in;

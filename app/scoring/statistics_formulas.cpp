@@ -1,6 +1,7 @@
 #include "scoring/statistics_formulas.h"
 
 #include "model/exam_links.h"
+#include "model/number_text.h"
 
 namespace zembrik {
 
@@ -81,6 +82,8 @@ double NetPercentScore(double net, int questions) { return questions > 0 ? net *
 int EvalSectRight(const EvalSect& r) { return r.Correct + r.FibCorrect; }
 int EvalSectWrong(const EvalSect& r) { return r.Wrong + r.FibWrong; }
 int EvalSectBlank(const EvalSect& r) { return r.Empty + r.FibEmpty; }
+
+std::u16string SheetNetText(double net) { return FormatFixedU(net, kNetDecimals); }
 
 int EvalSectQuestionCount(const EvalSect& r)
 {

@@ -5,6 +5,8 @@
 
 #include "model/exam_records.h"
 
+#include <string>
+
 namespace zembrik {
 
 // base + scale * (x - mean) / std; with std 0 or less the deviation carries
@@ -22,6 +24,11 @@ double NetPercentScore(double net, int questions);
 int EvalSectRight(const EvalSect& r);
 int EvalSectWrong(const EvalSect& r);
 int EvalSectBlank(const EvalSect& r);
+
+// A net as the lists and the reports show it: kNetDecimals decimals, in
+// every locale.
+inline constexpr int kNetDecimals = 2;
+std::u16string SheetNetText(double net);
 
 // The questions of a sheet's section (or whole-exam) record that can earn
 // credit: multiple-choice and fill-in items answered right, wrong or left

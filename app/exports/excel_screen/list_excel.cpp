@@ -1,5 +1,6 @@
 #include "exports/excel_screen/list_excel.h"
 
+#include "exports/excel_institution/cell_steps.h"
 #include "report_model/frame_classes.h"
 
 #include <cmath>
@@ -144,13 +145,9 @@ void WriteSummaryRow(ExcelRun& run, const FrameModel& f)
         const char* name = kSummaryColumns[i];
         const int c = col++;
         if (c == 11 && !ItemVisible(f, name)) continue;
-        Range cell = s.cell(r, c);
-        cell.setHorizontalAlignment(kAlignCentre);
-        // The net and the score are reals; counts and orders whole numbers.
-        if (c == 7 || c == 8)
-            cell.setNumber(LeadingReal(CaptionOf(f, name)));
-        else
-            cell.setInteger(LeadingInteger(CaptionOf(f, name)));
+        s.cell(r, c).setHorizontalAlignment(kAlignCentre);
+        // A score that was not computed shows words and no ranks: never a 0.
+        LabelCell(s, r, c, CaptionOf(f, name), CellAs::Figure);
     }
     ++run.row;
     s.usedRange().autofitColumns();

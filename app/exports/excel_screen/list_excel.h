@@ -3,7 +3,8 @@
 // (kinds 2 and 16, answer cells in their screen colours; the school's with
 // the class in a column of its own and a sheet per booklet), the question detail (kind 5, text
 // lines on one sheet) and the student exam summary (kind 7, a sheet per
-// student with the counts, nets, scores and orders as numbers).
+// student with the counts, nets, scores and orders as numbers, a score
+// that was not computed in its words).
 
 #include "exports/excel_screen/excel_export_frame.h"
 

@@ -1,5 +1,6 @@
 #include "exports/excel_screen/report_cards_excel.h"
 
+#include "exports/excel_institution/cell_steps.h"
 #include "exports/excel_screen/result_tree_sheets.h"
 #include "report_model/frame_classes.h"
 #include "report_render/frame_painter.h"
@@ -90,15 +91,10 @@ int WriteValueRows(Worksheet& s, int r, const GridModel& g, bool orders, const C
             Range block = MergedBlock(s, r, c, r, c + width - 1);
             block.setBold(true);
             Range first = s.cell(r, c);
-            if (orders) {
-                first.setNumber(LeadingReal(text));
-            } else {
-                first.setFontColor(w < rowColoured ? rowColour : SheetColour(g.colorOf(k, w)));
-                if (look.ygs)
-                    first.setNumber(LeadingReal(text));
-                else
-                    first.setText(text);
-            }
+            if (!orders) first.setFontColor(w < rowColoured ? rowColour : SheetColour(g.colorOf(k, w)));
+            // The plain card's values keep their brackets as text; a score
+            // not earned stays in words, never a 0.
+            LabelCell(s, r, c, text, orders || look.ygs ? CellAs::Figure : CellAs::Text);
             c += 4;
         }
     }

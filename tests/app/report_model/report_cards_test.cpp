@@ -5,10 +5,12 @@
 #include "app/support/card_fixture.h"
 
 #include "report_model/report_cards.h"
+#include "report_model/score_lists.h"
 #include "report_model/ygs_card.h"
 
 #include "model/utf.h"
 #include "scoring/instance_evaluation.h"
+#include "scoring/statistics_formulas.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -309,6 +311,44 @@ TEST_F(Cards, NationalCardValuesComeFromTheRecordsByScoreType)
             }
             EXPECT_EQ(orders.text(0, 1), Marker("ShowResultsSectionedFrm", "ListColumn", 10) +
                                              Utf8ToUtf16(" [ " + std::to_string(cls->TotalParts) + " ]"));
+        }
+    }
+}
+
+// A national score the sheet did not earn (-1) reads on the card as on the
+// lists, in black (it is below no average); the other types keep their
+// numbers.
+TEST_F(Cards, NationalCardShowsANoScoreAsTheListsDo)
+{
+    ExamInstance* instance = ygs->instances.head;
+    const Student* st = sitter(ygs);
+    EvalSect& figures = *FindEval(instance, st->SID)->sections.head;
+    ASSERT_EQ(figures.SectionID, 0);
+    const std::u16string none = ListScoreText(*ygs, kNoScore);
+    struct Case {
+        int type; // 1-6
+        int userType;
+    };
+    for (const Case& c : {Case{1, 0}, Case{1, 8}, Case{4, 0}, Case{6, 8}}) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", user " << c.userType);
+        const double kept = figures.Score[c.type - 1];
+        figures.Score[c.type - 1] = kNoScore;
+        CardOptions o;
+        o.userType = c.userType;
+        const FrameModel f = FillYgsStudentCard(0, 0, FindEval(instance, st->SID), FindScan(instance, st->SID), st,
+                                                instance, ygs, false, o, {});
+        figures.Score[c.type - 1] = kept;
+        const GridModel& items = *f.grid("ItemBreakDownGrid");
+        const int whole = ygs->sections.count + 1;
+        const int per = c.userType == 8 ? 4 : 3;
+        for (int k = 1; k <= 6; ++k) {
+            const int row = 7 + (k - 1) * per;
+            if (k == c.type) {
+                EXPECT_EQ(items.text(whole, row), none);
+                EXPECT_EQ(items.colorOf(whole, row), colours::kBlack);
+            } else {
+                EXPECT_EQ(items.text(whole, row), Two(figures.Score[k - 1])) << k;
+            }
         }
     }
 }

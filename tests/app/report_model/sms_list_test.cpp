@@ -18,9 +18,9 @@
 namespace zembrik {
 namespace {
 
-// Columns of a row (0-based): question count, right, wrong, blank, success
-// rate, score.
-constexpr std::size_t kQuestions = 11, kRight = 12, kWrong = 13, kBlank = 14, kSuccess = 16, kScore = 17;
+// Columns of a row (0-based): question count, right, wrong, blank, net,
+// success rate, score.
+constexpr std::size_t kQuestions = 11, kRight = 12, kWrong = 13, kBlank = 14, kNet = 15, kSuccess = 16, kScore = 17;
 
 double Shown(std::u16string_view text)
 {
@@ -123,6 +123,33 @@ TEST_F(SMSListFixture, ANationalNoScoreGoesOutInWords)
         EXPECT_EQ(rows[1][kScore].value, -2.5);
     }
     exam.Evaluation = evaluation;
+}
+
+// The net reads as on the other lists, with two decimals whatever its value,
+// on the page and in its print (which reads the page).
+TEST_F(SMSListFixture, TheNetReadsAsOnTheOtherLists)
+{
+    const std::vector<int> ids = pupils();
+    ASSERT_FALSE(ids.empty());
+    EvalSect& figures = *FindEval(data.instance, ids[0])->sections.head;
+    const double kept = figures.Net;
+    struct Case {
+        double net;
+        std::u16string_view shown;
+    };
+    for (const Case& c : {Case{23.5, u"23.50"}, Case{7, u"7.00"}, Case{-1.25, u"-1.25"}, Case{0, u"0.00"}}) {
+        SCOPED_TRACE(c.net);
+        figures.Net = c.net;
+        const auto rows = SMSListRows(Lists(), *data.reportExam, data.instance, {ids[0]});
+        ASSERT_EQ(rows.size(), 1u);
+        const SMSListCell& net = rows[0][kNet];
+        EXPECT_EQ(net.kind, SMSListCell::Kind::Number);
+        EXPECT_EQ(net.value, c.net);
+        EXPECT_EQ(SMSListCellText(net), c.shown);
+        const FrameModel page = FillSMSListFrame(Lists(), *data.reportExam, data.instance, nullptr, {ids[0]}, 0, 0);
+        EXPECT_EQ(page.grid("SMSListGrid")->text(static_cast<int>(kNet), 1), c.shown);
+    }
+    figures.Net = kept;
 }
 
 } // namespace

@@ -118,7 +118,6 @@ int main(int argc, char** argv)
         in.population.schoolIds = schools;
         in.scoring = &context;
         in.now = 1'800'000'000u;
-        in.nowText = u"15.01.2027 08:00";
         for (int v = 2; v <= 7; ++v)
             if (const Exam* e = ExamOf(v)) state.LysExamChoice.set(v, e->EID);
         for (int v = 9; v <= 11; ++v)

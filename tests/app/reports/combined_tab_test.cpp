@@ -19,9 +19,11 @@
 #include "platform/print_dialog.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -423,9 +425,17 @@ TEST_F(CombinedTab, AnExamSummaryWithNoExamSaysSo)
 }
 
 // The combined lists print through the button, from their first row to the
-// last card.
+// last card. The list and its cards date the combined sitting as every
+// sitting is dated, whatever language and form the machine's own dates take.
 TEST_F(CombinedTab, TheCombinedListsPrintWhatTheyShow)
 {
+    struct Restore {
+        QLocale machine;
+        ~Restore() { QLocale::setDefault(machine); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto at = static_cast<std::uint32_t>(QDateTime(QDate(2027, 1, 15), QTime(8, 5, 9)).toSecsSinceEpoch());
+    reports->combined->now = [at] { return at; };
     chooseAll();
     for (const bool tytAyt : {false, true}) {
         SCOPED_TRACE(tytAyt);
@@ -433,8 +443,12 @@ TEST_F(CombinedTab, TheCombinedListsPrintWhatTheyShow)
         open(tytAyt ? 26 : 18, 0);
         const auto rows = ofClass(tytAyt ? "TCombinedTYTAYTFrame" : "TCombinedYGSLYSFrame");
         const auto cards = ofClass("TStReportsHdrFrm");
+        const auto heads = ofClass(tytAyt ? "TCombinedTYTAYTReportsHdrFrm" : "TCombinedYGSLYSReportsHdrFrm");
         ASSERT_FALSE(rows.empty());
         ASSERT_FALSE(cards.empty());
+        ASSERT_EQ(heads.size(), 1U);
+        for (const ReportFrame* f : {heads.front(), cards.front(), cards.back()})
+            EXPECT_EQ(f->model().item("ExamDate")->caption, u"15.01.2027 08:05:09") << f->model().className;
         const PrintedPdf pdf =
             print(std::filesystem::path(logDir.path().toStdString()) / (tytAyt ? "tyt.pdf" : "ygs.pdf"));
         const auto printed = [&pdf](const std::u16string& text) {
@@ -449,6 +463,7 @@ TEST_F(CombinedTab, TheCombinedListsPrintWhatTheyShow)
         const FrameItem* lastCard = cards.back()->model().item("StudentName");
         ASSERT_NE(lastCard, nullptr);
         EXPECT_TRUE(printed(lastCard->caption));
+        EXPECT_TRUE(printed(u"15.01.2027"));
     }
 }
 

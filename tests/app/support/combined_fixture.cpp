@@ -75,7 +75,6 @@ CombinedInputs CombinedFixture::inputs() const
     in.population.schoolIds = schoolIds();
     in.scoring = &context;
     in.now = 1'800'000'000u;
-    in.nowText = u"15.01.2027 08:00";
     return in;
 }
 

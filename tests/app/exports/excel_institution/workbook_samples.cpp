@@ -118,7 +118,6 @@ int main(int argc, char** argv)
             cin.population.schoolIds.push_back(s->ScID);
         cin.scoring = &context;
         cin.now = 1'800'000'000u;
-        cin.nowText = u"15.01.2027 08:00";
         for (int v = 2; v <= 7; ++v)
             for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
                 if (e->Evaluation == v && e->GradeID == 15 && e->instances.head != nullptr) {

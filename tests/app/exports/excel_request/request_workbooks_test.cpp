@@ -346,6 +346,7 @@ TEST_F(RequestWorkbooks, SMSListRowsKeepDigitsEmptyCellsAndTheScoringsForms)
         EXPECT_EQ(s.value(2, 12), CellValue(std::int32_t{questions}));
         EXPECT_EQ(s.value(2, 13), CellValue(std::int32_t{figures.Correct + figures.FibCorrect}));
         EXPECT_EQ(s.value(2, 16), CellValue(figures.Net));
+        EXPECT_EQ(s.style(2, 16).numberFormat, "0.00");
         ASSERT_TRUE(std::holds_alternative<double>(s.value(2, 17)));
         EXPECT_NEAR(std::get<double>(s.value(2, 17)), figures.Net * 100 / questions, 1e-9);
         EXPECT_EQ(s.style(2, 17).numberFormat, "0.00");

@@ -9,11 +9,18 @@
 #include "app/platform/workbook_test_support.h"
 #include "app/support/card_fixture.h"
 
+#include "exports/excel_screen/list_excel.h"
 #include "exports/excel_screen/report_cards_excel.h"
 #include "exports/excel_screen/result_tree_sheets.h"
 #include "platform/file_opener.h"
+#include "report_model/exam_summary.h"
 #include "report_model/report_cards.h"
 #include "report_model/report_frames.h"
+#include "report_model/score_lists.h"
+
+#include "model/number_text.h"
+#include "model/utf.h"
+#include "scoring/statistics_formulas.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +304,100 @@ TEST_F(CardsExcel, NationalCardWritesNumbersInWiderClosingBlocks)
         col += 4;
     }
     EXPECT_EQ(s.style(row, 5).fontSize, 10);
+}
+
+// A score the sheet did not earn goes into the workbook in the card's words
+// and a test of no questions as its dash, never as a 0.
+TEST_F(CardsExcel, NationalCardWritesANoScoreInWords)
+{
+    ReportInputs in = inputs(ygs);
+    in.options.showSubsects = 0;
+    in.options.showSubjectAnalysis = 0;
+    in.options.showClassSchoolSuccess = 1;
+    const Student* st = sitter(ygs);
+    EvalSect& figures = *FindEval(ygs->instances.head, st->SID)->sections.head;
+    const double kept = figures.Score[0];
+    figures.Score[0] = kNoScore;
+    const StackedPage page = cards(ygs, in, {st});
+    figures.Score[0] = kept;
+    const FrameModel& card = *First(page, "TShowResultsSectionedYGSFrm");
+    ExcelRun run(env, folder.path / "cards.xlsx");
+    WriteStudentReports(run, test::ModelsOf(page.frames));
+    const Worksheet& s = run.book->sheet(0);
+    const std::u16string heading = test::Mark("ShowResultsSectionedFrm", "ListColumn", 12);
+    int r = 1;
+    while (r < 200 && test::TextAt(s, r, 1) != heading) ++r;
+    ASSERT_LT(r, 200);
+    const GridModel& items = *card.grid("ItemBreakDownGrid");
+    const int whole = static_cast<int>(card.fields.ShownSections.size()) + 1;
+    const int closing = 4 + 4 * (whole - 1);
+    // The first score type's row: the student's score.
+    const int scoreRow = 7;
+    ASSERT_EQ(items.text(whole, scoreRow), ListScoreText(*ygs, kNoScore));
+    EXPECT_EQ(test::TextAt(s, r + scoreRow, closing), items.text(whole, scoreRow));
+    // Every other cell of the block holds what the card shows: its number or its words.
+    for (int w = 1; w < items.rowCount(); ++w) {
+        if (items.text(0, w).empty() || items.text(whole, w).empty()) continue;
+        const std::u16string shown(items.text(whole, w));
+        double number = 0;
+        if (ParseDoubleStrict(Utf16ToUtf8(shown), number)) {
+            EXPECT_DOUBLE_EQ(test::NumberAt(s, r + w, closing), number) << w;
+        } else {
+            EXPECT_EQ(test::TextAt(s, r + w, closing), shown) << w;
+        }
+    }
+}
+
+// The student exam summary's workbook holds each row's figures as the row
+// shows them: numbers as numbers, a national score the sheet did not earn in
+// its words and the ranks it does not take empty, never a 0.
+TEST_F(CardsExcel, ExamSummaryWritesWhatEachRowShows)
+{
+    const Student* st = sitter(ygs);
+    EvalSect& figures = *FindEval(ygs->instances.head, st->SID)->sections.head;
+    const double kept = figures.Score[0];
+    figures.Score[0] = kNoScore;
+    const char* const columns[] = {"NumCorr", "NumWrong",   "NumEmpty",    "Net",
+                                   "Score",   "ClassOrder", "SchoolOrder", "GeneralOrder"};
+    for (int userType : {0, 8}) {
+        SCOPED_TRACE(userType);
+        ReportRequest request{};
+        request.StudentSel = st->SID;
+        const StackedPage page = BuildStudentExamSummaryReport(inputs(ygs, userType), request);
+        std::vector<const FrameModel*> rows;
+        for (const PageFrame& f : page.frames)
+            if (f.frame.className == "TStudentExamSummaryFrame") rows.push_back(&f.frame);
+        ASSERT_GE(rows.size(), 2u);
+        env.userType = userType;
+        ExcelRun run(env, folder.path / "summary.xlsx");
+        WriteStudentExamSummary(run, test::ModelsOf(page.frames));
+        const Worksheet& s = run.book->sheet(0);
+        int unscored = 0;
+        // The rows follow the title block and the column captions.
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const FrameModel& row = *rows[i];
+            const int r = 8 + static_cast<int>(i);
+            SCOPED_TRACE(Utf16ToUtf8(CaptionOf(row, "ExamNameText")));
+            EXPECT_EQ(test::TextAt(s, r, 1), CaptionOf(row, "ExamNameText"));
+            if (row.fields.ExamId == ygs->EID) {
+                ++unscored;
+                EXPECT_EQ(CaptionOf(row, "Score"), ListScoreText(*ygs, kNoScore));
+            }
+            for (int k = 0; k < (userType == 8 ? 8 : 7); ++k) {
+                const std::u16string shown = CaptionOf(row, columns[k]);
+                const int c = 4 + k;
+                double number = 0;
+                if (shown.empty())
+                    EXPECT_TRUE(test::IsEmpty(s, r, c)) << columns[k];
+                else if (ParseDoubleStrict(Utf16ToUtf8(shown), number))
+                    EXPECT_DOUBLE_EQ(test::NumberAt(s, r, c), number) << columns[k];
+                else
+                    EXPECT_EQ(test::TextAt(s, r, c), shown) << columns[k];
+            }
+        }
+        EXPECT_EQ(unscored, 1);
+    }
+    figures.Score[0] = kept;
 }
 
 FrameModel CardTitle(int id, std::u16string student, std::u16string schoolClass)
