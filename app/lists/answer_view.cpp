@@ -6,6 +6,7 @@
 #include "model/roster_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
+#include "scoring/sheet_scoring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,9 +60,7 @@ std::vector<AnswerViewSection> SectionsOf(const Exam& exam, const SheetTally& t,
 
 MarkColour CreditColour(int credit)
 {
-    if (credit > 90) return MarkColour::Green;
-    if (credit > 30) return MarkColour::Olive;
-    return MarkColour::Maroon;
+    return ByCreditBand(credit, MarkColour::Green, MarkColour::Olive, MarkColour::Maroon);
 }
 
 ViewPicture PictureOfScore(double score)
