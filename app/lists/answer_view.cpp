@@ -6,6 +6,7 @@
 #include "model/roster_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
+#include "scoring/sheet_scoring.h"
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
@@ -18,7 +19,10 @@ constexpr char16_t kCheck[] = u"\u2713";
 
 MarkCell MarkOf(const QuestionMark& m, bool dark)
 {
-    if (m.cancelled) return {};
+    // A cancelled question shows what it counts as: nothing where it counts
+    // for nobody, right in the national kinds, as on the card and the lists.
+    if (m.kind == MarkKind::Cancelled) return {};
+    if (m.kind == MarkKind::CancelledOpen) return {kCheck, MarkColour::Green};
     if (m.open) return {FormatUiText(u"%d", {std::int64_t{m.credit}}), CreditColour(m.credit), true};
     const MarkColour wrongColour = dark ? MarkColour::Red : MarkColour::Maroon;
     const MarkColour plain = dark ? MarkColour::White : MarkColour::Black;
@@ -60,9 +64,7 @@ std::vector<AnswerViewSection> SectionsOf(const Exam& exam, const SheetTally& t,
 
 MarkColour CreditColour(int credit)
 {
-    if (credit > 90) return MarkColour::Green;
-    if (credit > 30) return MarkColour::Olive;
-    return MarkColour::Maroon;
+    return ByCreditBand(credit, MarkColour::Green, MarkColour::Olive, MarkColour::Maroon);
 }
 
 ViewPicture PictureOfScore(double score)

@@ -1,5 +1,6 @@
 #include "report_model/answer_list_frames.h"
 
+#include "report_model/answer_marks.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_texts.h"
@@ -121,32 +122,29 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
         const int c = j - chunk.first;
         const KeyReadings::Question question = read.of(*key, chunk.base + j - 1);
         const int q = question.position;
-        const char16_t letter = CharAt(key->Answers, q);
-        if (const Fib* fib = question.fib) {
-            const Fib* answer = FindScanFibAnswer(exam, sheet, *fib);
-            const int verdict = answer != nullptr ? CheckFibAnswer(*answer, *fib) : 0;
-            if (verdict == 1)
-                SetCell(grid, c, u"DY", colours::kLime);
-            else if (verdict == 2)
-                SetCell(grid, c, u"YY", colours::kRed);
-            else
-                SetCell(grid, c, u"_", colours::kWhite);
-        } else if (const Essay* essay = question.essay) {
-            if (IsCancelledQuestion(*key, q)) continue;
-            const int credit = EssayChoiceCredit(*essay, CharAt(sheet->Answers, q));
-            SetCell(grid, c, IntText(credit),
-                    credit > 90   ? colours::kLime
-                    : credit > 30 ? kFrameYellow
-                                  : colours::kRed);
+        const AnswerMark m = MarkOfVerdict(JudgeQuestion(exam, read.items(), *key, *sheet, q));
+        const char16_t mark = CharAt(sheet->Answers, q);
+        const std::u16string letter(1, mark != 0 ? mark : u'_');
+        switch (m.kind) {
+        case ShownMark::Right:
+            SetCell(grid, c, question.fib != nullptr ? u"DY" : letter, colours::kLime);
+            break;
+        case ShownMark::Wrong:
+            SetCell(grid, c, question.fib != nullptr ? u"YY" : letter, colours::kRed);
+            break;
+        case ShownMark::Blank:
+            SetCell(grid, c, u"_", colours::kWhite);
+            break;
+        case ShownMark::Credit: {
+            SetCell(grid, c, IntText(m.credit), CreditBackground(m.credit));
             FrameCell& cell = grid.cell(c, 0);
             cell.hasFont = true;
             cell.font = grid.font;
             cell.font.pixelSize = PointsToPixels(6);
-        } else {
-            if (IsCancelledQuestion(*key, q)) continue;
-            const char16_t mark = CharAt(sheet->Answers, q);
-            const FrameColor back = mark == u'_' ? colours::kWhite : mark == letter ? colours::kLime : colours::kRed;
-            SetCell(grid, c, mark != 0 ? std::u16string(1, mark) : std::u16string(), back);
+            break;
+        }
+        case ShownMark::None:
+            break;
         }
     }
 }

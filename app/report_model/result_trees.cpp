@@ -1,5 +1,6 @@
 #include "report_model/result_trees.h"
 
+#include "report_model/answer_marks.h"
 #include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_rules.h"
@@ -413,36 +414,25 @@ void ResultTree::FillQuestionRow(GridModel& g, int row, int question) const
     if (exam == nullptr || sheet == nullptr || items == nullptr) return;
     const AnswerKey* key = KeyOfSet(exam, set);
     if (key == nullptr) return;
-    const QuestionVerdict v = JudgeQuestion(exam, *items, *key, *sheet, question - 1);
+    const AnswerMark m = MarkOfVerdict(JudgeQuestion(exam, *items, *key, *sheet, question - 1));
     const FontSpec plain = FrameFont(11, true);
-    const std::u16string tick(1, kTick);
-    // A cancelled question that counts is right, an open-ended one included.
-    if (v.cancelled) {
-        if (v.kind != Verdict::Cancelled) Mark(g, 1, row, tick, colours::kGreen, plain);
-        return;
-    }
-    switch (v.kind) {
-    case Verdict::Right:
-    case Verdict::FibRight:
-        Mark(g, 1, row, tick, colours::kGreen, plain);
+    switch (m.kind) {
+    case ShownMark::Right:
+        Mark(g, 1, row, std::u16string(1, kTick), colours::kGreen, plain);
         break;
-    case Verdict::Wrong:
-    case Verdict::FibWrong:
+    case ShownMark::Wrong:
         Mark(g, 2, row, u"x", colours::kRed, plain);
         break;
-    case Verdict::Blank:
-    case Verdict::FibBlank:
+    case ShownMark::Blank:
         Mark(g, 3, row, u"b", kGray, plain);
         break;
-    case Verdict::Open: {
-        const int p = static_cast<int>(std::lround(100.0 * v.fraction));
-        const FrameColor c = p > 90 ? colours::kGreen : p > 30 ? colours::kOlive : colours::kMaroon;
+    case ShownMark::Credit: {
         FontSpec small = FrameFont(PointsToPixels(6));
         small.mark = true;
-        Mark(g, 4, row, Int(p), c, small);
+        Mark(g, 4, row, Int(m.credit), CreditTextColour(m.credit), small);
         break;
     }
-    case Verdict::Cancelled:
+    case ShownMark::None:
         break;
     }
 }

@@ -1,12 +1,11 @@
 #include "report_model/student_card.h"
 
+#include "report_model/answer_marks.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 #include "report_model/report_frames.h"
 
-#include "model/exam_links.h"
-#include "model/exam_lookups.h"
 #include "model/record_copies.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -96,8 +95,9 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
 {
     KeyReadings own(exam);
     KeyReadings& keys = readings != nullptr ? *readings : own;
+    SheetItems none;
+    SheetItems& judged = extraItems ? keys.items() : none;
     const std::u16string_view keyText = key->Answers.view();
-    const std::u16string_view answers = sheet->Answers.view();
     auto at = [](std::u16string_view t, int i) {
         return i >= 0 && i < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(i)] : u'_';
     };
@@ -122,36 +122,27 @@ void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, co
             }
             for (int q = start; q < end; ++q, ++i) {
                 const int col = q - start + 1;
-                const char16_t k = at(keyText, i);
-                const char16_t a = at(answers, i);
                 const KeyReadings::Items items = extraItems ? keys.at(*key, i) : KeyReadings::Items{};
-                const Fib* fib = items.fib;
-                const Essay* essay = fib == nullptr ? items.essay : nullptr;
-                if (fib != nullptr) {
-                    SetCardText(g, col, r, u"-");
-                    if (IsCancelledQuestion(*key, i)) continue;
-                    const Fib* given = FindScanFibAnswer(exam, sheet, *fib);
-                    const int result = given != nullptr ? CheckFibAnswer(*given, *fib) : 0;
-                    if (result == 0) SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
-                    if (result == 1) SetStyled(g, col, r + 1, std::u16string(1, kTick), colours::kGreen, plain);
-                    if (result == 2) SetStyled(g, col, r + 1, u"X", colours::kMaroon, plain);
-                } else if (essay != nullptr) {
-                    SetCardText(g, col, r, u"-");
-                    if (IsCancelledQuestion(*key, i)) continue;
-                    const int credit = EssayChoiceCredit(*essay, a);
-                    const FrameColor c = credit > 90   ? colours::kGreen
-                                         : credit > 30 ? colours::kOlive
-                                                       : colours::kMaroon;
-                    SetStyled(g, col, r + 1, Int(credit), c, small);
-                } else {
-                    SetCardText(g, col, r, std::u16string(1, k));
-                    if (IsCancelledQuestion(*key, i)) continue;
-                    if (a == u'_')
-                        SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
-                    else if (a == k)
-                        SetStyled(g, col, r + 1, std::u16string(1, kTick), colours::kGreen, plain);
-                    else
-                        SetStyled(g, col, r + 1, std::u16string(1, a), colours::kMaroon, plain);
+                const bool fib = items.fib != nullptr;
+                SetCardText(g, col, r, fib || items.essay != nullptr ? u"-" : std::u16string(1, at(keyText, i)));
+                const AnswerMark m = MarkOfVerdict(JudgeQuestion(exam, judged, *key, *sheet, i));
+                const char16_t a = CharAt(sheet->Answers, i);
+                switch (m.kind) {
+                case ShownMark::Right:
+                    SetStyled(g, col, r + 1, std::u16string(1, kTick), colours::kGreen, plain);
+                    break;
+                case ShownMark::Wrong:
+                    // A wrong fill-in answer has no one character to show.
+                    SetStyled(g, col, r + 1, fib ? u"X" : std::u16string(1, a), colours::kMaroon, plain);
+                    break;
+                case ShownMark::Blank:
+                    SetStyled(g, col, r + 1, u"_", colours::kBlack, plain);
+                    break;
+                case ShownMark::Credit:
+                    SetStyled(g, col, r + 1, Int(m.credit), CreditTextColour(m.credit), small);
+                    break;
+                case ShownMark::None:
+                    break;
                 }
             }
         }

@@ -27,6 +27,13 @@ int CheckFibAnswer(const Fib& answer, const Fib& question);
 // Percent credit of the mark 'A'..'E' from the question's credit list
 // ("100,50,,0,0"; an empty or missing field is 0); 0 for any other mark.
 int EssayChoiceCredit(const Essay& question, char16_t mark);
+// The colour of an open-ended credit wherever it is shown, from the
+// surface's own three: `high` above 90, `middle` above 30, `low` the rest.
+template <class Colour>
+Colour ByCreditBand(int credit, Colour high, Colour middle, Colour low)
+{
+    return credit > 90 ? high : credit > 30 ? middle : low;
+}
 // The mark of the highest credit, the earliest on a tie.
 char16_t BestEssayChoice(const Essay& question);
 // The largest value (the running maximum starts at -1000) and, when some
@@ -73,6 +80,8 @@ private:
 // question, and each key's order to reach them: made once per run.
 class SheetItems {
 public:
+    // No items: every question is judged as a multiple-choice one.
+    SheetItems() = default;
     explicit SheetItems(const Exam* exam);
     bool empty() const { return fibs_.empty() && essays_.empty(); }
     const Fib* fibAt(const AnswerKey& key, int p);

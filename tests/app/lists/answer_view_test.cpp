@@ -134,7 +134,9 @@ TEST(AnswerView, NationalKindsCountCancelledRightAndMarkBlankFillInApart)
     ASSERT_TRUE(v.shown);
     EXPECT_EQ(v.tally.R, 2);
     EXPECT_EQ(v.tally.FB, 1);
-    EXPECT_EQ(v.sections[0].marks[1].text, u""); // a cancelled key shows no mark
+    // The cancelled question counts as right, and shows so.
+    EXPECT_EQ(v.sections[0].marks[1].text, u"\u2713");
+    EXPECT_EQ(v.sections[0].marks[1].colour, MarkColour::Green);
     EXPECT_EQ(v.sections[0].marks[3].text, u"_");
     EXPECT_EQ(v.sections[0].keys[3], u"-");
 }

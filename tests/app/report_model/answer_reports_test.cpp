@@ -4,6 +4,7 @@
 // question detail, each recounted from the generated answer strings.
 
 #include "app/support/answer_fixture.h"
+#include "app/support/judged_marks.h"
 
 #include "report_model/answer_list_frames.h"
 #include "report_model/difficulty_frames.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 namespace zembrik {
@@ -297,13 +299,13 @@ struct Cell {
 Cell ExpectedCell(const Exam* exam, const Scan* sheet, const AnswerKey& key, int j, int q)
 {
     const char16_t letter = key.Answers.buf[q];
+    if (letter == u'*') return {};
     if (const Fib* fib = FindFibQuestionByNumber(exam, j)) {
         const int v = JudgeFib(sheet, *fib);
         if (v == 1) return {u"DY", true, colours::kLime};
         if (v == 2) return {u"YY", true, colours::kRed};
         return {u"_", true, colours::kWhite};
     }
-    if (letter == u'*') return {};
     if (const Essay* essay = FindEssayQuestionByNumber(exam, j)) {
         const int c = Credit(*essay, sheet->Answers.buf[q]);
         const FrameColor back = c > 90 ? colours::kLime : c > 30 ? FrameColor{255, 255, 0} : colours::kRed;
@@ -476,6 +478,108 @@ TEST(AnswerListCells, OpenEndedCreditsColourAtTheirThresholdsAndCancelledCellsSt
     const FrameCell* untouched = bare.grid("ScoresGrid")->find(0, 0);
     EXPECT_TRUE(untouched == nullptr || (untouched->text.empty() && !untouched->hasBackground));
     FreeExam(exam);
+}
+
+// The mark one answer-list cell shows: "DY", "YY" and "_" for a fill-in
+// item; otherwise the sheet's character ("_" for none) on lime when right
+// and on red when wrong, "_" on white when blank, an open-ended credit on
+// its band's colour.
+JudgedMark ListMark(const FrameCell* cell, bool fib, char16_t answer)
+{
+    using Kind = JudgedMark::Kind;
+    if (cell == nullptr || (cell->text.empty() && !cell->hasBackground)) return {};
+    const JudgedMark odd{Kind::None, -1};
+    if (!cell->hasBackground) return odd;
+    if (cell->text == u"_" && cell->background == colours::kWhite) return {Kind::Blank};
+    if (fib) {
+        if (cell->text == u"DY" && cell->background == colours::kLime) return {Kind::Right};
+        if (cell->text == u"YY" && cell->background == colours::kRed) return {Kind::Wrong};
+        return odd;
+    }
+    const std::string text = Utf16ToUtf8(cell->text);
+    int credit = 0;
+    if (!text.empty() &&
+        std::from_chars(text.data(), text.data() + text.size(), credit).ptr == text.data() + text.size()) {
+        const FrameColor band = credit > 90 ? colours::kLime : credit > 30 ? FrameColor{255, 255, 0} : colours::kRed;
+        return cell->background == band ? JudgedMark{Kind::Credit, credit} : odd;
+    }
+    if (cell->text != std::u16string(1, answer == 0 ? u'_' : answer)) return odd;
+    if (cell->background == colours::kLime) return {Kind::Right};
+    if (cell->background == colours::kRed) return {Kind::Wrong};
+    return odd;
+}
+
+// The marks of a sheet's rows of the class answer list, chunk by chunk in
+// booklet A's question order, by the key position each cell stands for.
+DrawnMarks ListMarks(const JudgedSheet& s)
+{
+    DrawnMarks out;
+    const AnswerKey* key = KeyWithSet(s.exam, s.sheet->Set);
+    const std::u16string_view answers = s.sheet->Answers.view();
+    int base = 0;
+    for (const Section* section = s.exam->sections.head; section != nullptr; section = section->next) {
+        for (const auto& [first, last] : QuestionChunks(section->NumQS)) {
+            const FrameModel row = FillClassItemsFrame2(s.exam, *s.student, s.sheet, s.instance->InstanceID, {}, 0, 0,
+                                                        AnswerChunk{first, last, section->SectionID, base, 0}, s.keys);
+            const GridModel& grid = *row.grid("ScoresGrid");
+            for (int c = 0; c <= last - first; ++c) {
+                const int j = base + first + c - 1;
+                const int q = KeyPositionOf(*key, j);
+                const char16_t answer = q < static_cast<int>(answers.size()) ? answers[static_cast<std::size_t>(q)] : 0;
+                out.emplace_back(q, ListMark(grid.find(c, 0), FindFibQuestionByNumber(s.exam, j) != nullptr, answer));
+            }
+        }
+        base += section->NumQS;
+    }
+    return out;
+}
+
+// The answer list's cells draw each question's mark from the one judge the
+// engines, the card and the answer trees use: a fill-in question the key
+// cancels shows nothing where it counts for nobody, and a mark past the end
+// of a short sheet is blank, not wrong.
+TEST(AnswerListCells, EveryCellShowsTheJudgesVerdict)
+{
+    const auto texts = InstallAnswerTexts();
+    ExpectMarksOfTheJudge(ListMarks);
+    ClearTextTables();
+}
+
+// A cancelled question counts as right in the national kinds, a fill-in
+// and an open-ended one included, and for nobody elsewhere; past the end of
+// a short sheet the answer is blank.
+TEST(AnswerListCells, CancelledQuestionsShowWhatTheyCountAs)
+{
+    const struct {
+        int evaluation;
+        const char16_t* texts[4];
+        FrameColor backgrounds[4];
+    } cases[] = {
+        {0, {u"", u"", u"", u"_"}, {{}, {}, {}, colours::kWhite}},
+        {2, {u"B", u"DY", u"_", u"_"}, {colours::kLime, colours::kLime, colours::kLime, colours::kWhite}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.evaluation);
+        const ExamPtr exam = CancelledItemsExam(c.evaluation);
+        Student student{};
+        student.SID = 7;
+        Scan sheet{};
+        sheet.SID = 7;
+        sheet.Set = 1;
+        sheet.Answers.assign(u"B");
+        const FrameModel row =
+            FillClassItemsFrame2(exam.get(), student, &sheet, 1, ReportRequest{}, 0, 0, AnswerChunk{1, 4, 1, 0, 0});
+        const GridModel& g = *row.grid("ScoresGrid");
+        for (int col = 0; col < 4; ++col) {
+            const FrameCell* cell = g.find(col, 0);
+            EXPECT_EQ(g.text(col, 0), c.texts[col]) << col;
+            const bool coloured = *c.texts[col] != 0;
+            EXPECT_EQ(cell != nullptr && cell->hasBackground, coloured) << col;
+            if (coloured && cell != nullptr) {
+                EXPECT_EQ(cell->background, c.backgrounds[col]) << col;
+            }
+        }
+    }
 }
 
 TEST(AnswerListNames, CutsAt29CharactersWithAnEllipsis)

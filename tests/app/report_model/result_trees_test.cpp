@@ -2,6 +2,7 @@
 // the depth control, the grid kept in step with the visible nodes, the
 // colours against the parent level and the cells' detail requests.
 
+#include "app/support/judged_marks.h"
 #include "app/support/report_fixture.h"
 
 #include "report_model/frame_rules.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -626,44 +628,20 @@ TEST_F(TreeFixture, ACardAfterTheMapIsRebuiltShowsTheNewMap)
     EXPECT_FALSE(first.frame.tree[0].text.starts_with(u"Yeni Test"));
 }
 
-// What a question row of a student's tree shows: the column of its mark
-// (0: none) and the mark.
-struct RowMark {
-    int column = 0;
-    std::u16string text;
-    friend bool operator==(const RowMark&, const RowMark&) = default;
-    friend void PrintTo(const RowMark& m, std::ostream* os) { *os << m.column << " " << Utf16ToUtf8(m.text); }
-};
-
-RowMark MarkOfRow(const GridModel& g, int row)
+// The mark a question row of a student's tree shows: a tick in the right
+// column, "x" in the wrong one, "b" in the blank one or a credit in the last.
+JudgedMark MarkOfRow(const GridModel& g, int row)
 {
-    for (int c = 1; c <= 4; ++c)
-        if (!g.text(c, row).empty()) return {c, std::u16string(g.text(c, row))};
-    return {};
-}
-
-// The mark a verdict reads as: right, wrong, blank, an open-ended credit; a
-// cancelled question that counts is right, one that does not shows nothing.
-RowMark MarkOfVerdict(const QuestionVerdict& v)
-{
+    using Kind = JudgedMark::Kind;
     const std::u16string tick(1, kTick);
-    if (v.cancelled) return v.kind == Verdict::Cancelled ? RowMark{} : RowMark{1, tick};
-    switch (v.kind) {
-    case Verdict::Right:
-    case Verdict::FibRight:
-        return {1, tick};
-    case Verdict::Wrong:
-    case Verdict::FibWrong:
-        return {2, u"x"};
-    case Verdict::Blank:
-    case Verdict::FibBlank:
-        return {3, u"b"};
-    case Verdict::Open:
-        return {4, Utf8ToUtf16(std::to_string(static_cast<int>(std::lround(100.0 * v.fraction))))};
-    case Verdict::Cancelled:
-        break;
-    }
-    return {};
+    const std::pair<int, std::u16string_view> marks[] = {{1, tick}, {2, u"x"}, {3, u"b"}};
+    const Kind kinds[] = {Kind::Right, Kind::Wrong, Kind::Blank};
+    for (int i = 0; i < 3; ++i)
+        if (!g.text(marks[i].first, row).empty())
+            return g.text(marks[i].first, row) == marks[i].second ? JudgedMark{kinds[i]} : JudgedMark{Kind::None, -1};
+    const std::string credit = Utf16ToUtf8(g.text(4, row));
+    if (credit.empty()) return {};
+    return {Kind::Credit, std::stoi(credit)};
 }
 
 // The answer tree draws each question's mark from the one judge the engines
@@ -672,59 +650,27 @@ RowMark MarkOfVerdict(const QuestionVerdict& v)
 TEST(StudentTreeMarks, EveryQuestionRowShowsTheJudgesVerdict)
 {
     const auto texts = InstallTreeTexts();
-    for (datagen::Preset preset : {datagen::Preset::Reports, datagen::Preset::National, datagen::Preset::Small}) {
-        ReportData data = GenerateReportData(preset);
-        int rows = 0, shortRows = 0;
-        bool cut = false;
-        for (Exam* exam = Lists().Exams.head; exam != nullptr; exam = exam->next) {
-            ExamInstance* instance = exam->instances.head;
-            if (instance == nullptr) continue;
-            SheetItems items(exam);
-            for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
-                StudentTreeCache cache;
-                for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-                    const Student* st = FindStudent(Lists(), sheet->SID);
-                    if (st == nullptr) continue;
-                    std::u16string whole;
-                    if (!cut && kind == TreeMapKind::Subsections) {
-                        // A sheet read with half its answers.
-                        whole = sheet->Answers.str();
-                        sheet->Answers = std::u16string_view(whole).substr(0, whole.size() / 2);
-                    }
-                    // Every node open (the depth is clamped to the tree's).
-                    const ResultTreeFrame t = FillStudentResultTree(kind, Lists(), exam, instance, st, sheet, 0, 0, 99,
-                                                                    {8, 1}, nullptr, &cache);
-                    const AnswerKey* key = exam->answerKeys.head;
-                    while (key != nullptr && key->Set != t.tree->set) key = key->next;
-                    const std::vector<bool> shown = VisibleTreeNodes(t.frame);
-                    const GridModel& g = GridOf(t);
-                    int row = 0;
-                    for (std::size_t i = 0; i < t.frame.tree.size() && key != nullptr; ++i) {
-                        if (!shown[i]) continue;
-                        ++row;
-                        if (!t.tree->info[i].isQuestion) continue;
-                        const int q = t.tree->info[i].number - 1;
-                        const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, q);
-                        EXPECT_EQ(MarkOfRow(g, row), MarkOfVerdict(v))
-                            << exam->Info.utf8() << " sheet " << sheet->SID << " question " << q + 1;
-                        ++rows;
-                        if (!whole.empty() && q >= static_cast<int>(sheet->Answers.view().size())) {
-                            // Nothing marked there: neither right nor wrong.
-                            EXPECT_TRUE(v.cancelled || (v.kind != Verdict::Right && v.kind != Verdict::Wrong)) << q;
-                            ++shortRows;
-                        }
-                    }
-                    if (!whole.empty()) {
-                        sheet->Answers = whole;
-                        cut = shortRows > 0;
-                    }
-                }
+    std::unique_ptr<StudentTreeCache> caches[2];
+    ExpectMarksOfTheJudge([&](const JudgedSheet& s) {
+        DrawnMarks drawn;
+        int k = 0;
+        for (TreeMapKind kind : {TreeMapKind::Subsections, TreeMapKind::Topics}) {
+            std::unique_ptr<StudentTreeCache>& cache = caches[k++];
+            if (s.firstOfExam) cache = std::make_unique<StudentTreeCache>();
+            // Every node open (the depth is clamped to the tree's).
+            const ResultTreeFrame t = FillStudentResultTree(kind, Lists(), s.exam, s.instance, s.student, s.sheet, 0, 0,
+                                                            99, {8, 1}, nullptr, cache.get());
+            const std::vector<bool> shown = VisibleTreeNodes(t.frame);
+            const GridModel& g = GridOf(t);
+            int row = 0;
+            for (std::size_t i = 0; i < t.frame.tree.size(); ++i) {
+                if (!shown[i]) continue;
+                ++row;
+                if (t.tree->info[i].isQuestion) drawn.emplace_back(t.tree->info[i].number - 1, MarkOfRow(g, row));
             }
         }
-        EXPECT_GT(rows, 100) << static_cast<int>(preset);
-        EXPECT_GT(shortRows, 0) << static_cast<int>(preset);
-        FreeReportData();
-    }
+        return drawn;
+    });
     ClearTextTables();
 }
 

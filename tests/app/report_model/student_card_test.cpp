@@ -3,9 +3,11 @@
 // window and the grids' growth.
 
 #include "app/model/turkish_locale.h"
+#include "app/support/judged_marks.h"
 #include "app/support/report_fixture.h"
 
 #include "report_model/student_card.h"
+#include "report_model/ygs_card.h"
 
 #include "model/exam_lookups.h"
 #include "model/language_file.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -415,6 +418,94 @@ TEST_F(TurkishDesktopCard, ScoresKeepADecimalPoint)
     EXPECT_GT(numbers, 0);
     FreeReportData();
     ClearTextTables();
+}
+
+// The mark one answer cell of a card shows: the tick in green, "_" in
+// black, a wrong answer in maroon ("X" for a fill-in item, else the sheet's
+// character), an open-ended credit in its band's colour.
+JudgedMark CardMark(const FrameCell* cell, bool item, char16_t answer)
+{
+    using Kind = JudgedMark::Kind;
+    if (cell == nullptr || cell->text.empty()) return {};
+    if (cell->text == std::u16string(1, kTick))
+        return cell->color == colours::kGreen ? JudgedMark{Kind::Right} : JudgedMark{Kind::None, -1};
+    if (cell->text == u"_" && cell->color == colours::kBlack) return {Kind::Blank};
+    const std::string text = Utf16ToUtf8(cell->text);
+    int credit = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), credit).ptr == text.data() + text.size()) {
+        const FrameColor band = credit > 90 ? colours::kGreen : credit > 30 ? colours::kOlive : colours::kMaroon;
+        return cell->color == band ? JudgedMark{Kind::Credit, credit} : JudgedMark{Kind::None, -1};
+    }
+    const std::u16string wrong = item ? u"X" : std::u16string(1, answer);
+    if (cell->text == wrong && cell->color == colours::kMaroon) return {Kind::Wrong};
+    return {Kind::None, -1};
+}
+
+// The marks of a card's answer rows by key position: each section in
+// chunks of 25 questions, a key row over a marks row.
+DrawnMarks CardMarks(const GridModel& g, const Exam& exam, const Scan& sheet)
+{
+    DrawnMarks out;
+    int row = 1, i = 0;
+    for (const Section* s = exam.sections.head; s != nullptr; s = s->next)
+        for (int start = 0; start < s->NumQS; start += 25, row += 2)
+            for (int q = start; q < std::min(start + 25, s->NumQS); ++q, ++i) {
+                const int col = q - start + 1;
+                const char16_t answer = i < static_cast<int>(sheet.Answers.view().size()) ? sheet.Answers.view()[i] : 0;
+                out.emplace_back(i, CardMark(g.find(col, row + 1), g.text(col, row) == u"-", answer));
+            }
+    return out;
+}
+
+// The card's answer rows draw each question's mark from the one judge the
+// engines, the lists and the answer trees use: a fill-in question the key
+// cancels shows nothing where it counts for nobody, and an answer past the
+// end of a short sheet is blank.
+TEST(StudentCardMarks, EveryAnswerCellShowsTheJudgesVerdict)
+{
+    const auto texts = InstallMarkerTexts();
+    ExpectMarksOfTheJudge([](const JudgedSheet& s) {
+        const Eval* eval = FindEval(s.instance, s.sheet->SID);
+        // The card the page shows for the exam: the four-test national one
+        // shows every question as a multiple-choice one.
+        const FrameModel f =
+            s.exam->Evaluation == 2
+                ? FillYgsStudentCard(0, 0, eval, s.sheet, s.student, s.instance, s.exam, false, {}, {})
+                : FillStudentCard(0, 0, eval, s.sheet, s.student, s.instance, s.exam, false, {}, {}, nullptr, s.keys);
+        return CardMarks(*f.grid("StResultGrid"), *s.exam, *s.sheet);
+    });
+    ClearTextTables();
+}
+
+// A cancelled question counts as right in the national kinds, a fill-in
+// and an open-ended one included, and for nobody elsewhere; past the end of
+// a short sheet the answer is blank.
+TEST(StudentCardMarks, CancelledQuestionsShowWhatTheyCountAs)
+{
+    for (const int evaluation : {0, 2}) {
+        SCOPED_TRACE(evaluation);
+        const ExamPtr exam = CancelledItemsExam(evaluation);
+        Scan sheet{};
+        sheet.Set = 1;
+        sheet.Answers.assign(u"B");
+        GridModel g = MakeCardGrid("StResultGrid", 0, 0, 600, 60, 26, 3, 24, 19);
+        FillCardAnswerGrid(g, exam.get(), exam->answerKeys.head, &sheet, true);
+        const std::u16string keyRow[] = {u"*", u"-", u"-", u"A"};
+        for (int col = 1; col <= 4; ++col) EXPECT_EQ(g.text(col, 1), keyRow[col - 1]) << col;
+        for (int col = 1; col <= 3; ++col) {
+            const FrameCell* cell = g.find(col, 2);
+            if (evaluation == 2) {
+                ASSERT_NE(cell, nullptr) << col;
+                EXPECT_EQ(cell->text, std::u16string(1, kTick)) << col;
+                EXPECT_EQ(cell->color, colours::kGreen) << col;
+            } else {
+                EXPECT_TRUE(cell == nullptr || cell->text.empty()) << col;
+            }
+        }
+        ASSERT_NE(g.find(4, 2), nullptr);
+        EXPECT_EQ(g.text(4, 2), u"_");
+        EXPECT_EQ(g.find(4, 2)->color, colours::kBlack);
+    }
 }
 
 TEST(FirstChars, KeepsSurrogatePairsWhole)
