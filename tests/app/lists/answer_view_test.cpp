@@ -139,6 +139,15 @@ TEST(AnswerView, NationalKindsCountCancelledRightAndMarkBlankFillInApart)
     EXPECT_EQ(v.sections[0].marks[1].colour, MarkColour::Green);
     EXPECT_EQ(v.sections[0].marks[3].text, u"_");
     EXPECT_EQ(v.sections[0].keys[3], u"-");
+
+    // A cancelled open-ended question earns full credit there: right too.
+    auto open = MakeExam(2, 4, {2}, {u"A*"});
+    AddEssay(open.get(), 1, 2, "0,30,60,90,100");
+    Scan* t = AddSheet(AddInstance(open.get(), 1), 5, 1, u"A_");
+    const AnswerViewContent w = BuildAnswerView(open.get(), Pupil(), t, {});
+    ASSERT_TRUE(w.shown);
+    EXPECT_EQ(w.sections[0].marks[1].text, u"\u2713");
+    EXPECT_EQ(w.sections[0].marks[1].colour, MarkColour::Green);
 }
 
 } // namespace
