@@ -295,6 +295,43 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
     }
 }
 
+// An own-exam file's open-ended record: the school (5 digits), the exam
+// (5), the pupil's number (4), then part, section, index (2), type and the
+// answer, as the own-exam export writes it. Stored on the pupil's sheet of
+// the sitting; false when the line is not one.
+bool ReadOwnEssayLine(ListRegistry& lists, const PupilsByNumber& pupils, std::u16string_view content,
+                      const OpticalReadContext& context, Exam* myExam, int lineNumber, OpticalReadResult& result)
+{
+    if (content.size() < 19 || Number(content, 5, 5) != myExam->IID) return false;
+    const int schoolId = Number(content, 0, 5);
+    School* school = schoolId >= 0 ? FindSchool(lists, schoolId) : nullptr;
+    if (school == nullptr) return false;
+    result.lastExam = myExam;
+    result.lastSchool = school;
+    const Student* student = PupilOfLine(pupils, Number(content, 10, 4), schoolId, lineNumber, result);
+    if (student == nullptr) return true;
+    if (!GradeMatches(lists, student, myExam)) {
+        ++result.otherGrade;
+        return true;
+    }
+    ExamInstance* instance = SittingForRead(myExam, context.selectedMyInstance, context.now, context.instanceTimeText);
+    SheetPlace place = FindOrMakeSheet(instance, student);
+    const int section = Number(content, 15, 1);
+    const int index = Number(content, 16, 2);
+    Essay* essay = place.sheet->essays.head;
+    while (essay != nullptr && (essay->Section != section || essay->Index != index)) essay = essay->next;
+    if (essay == nullptr) {
+        essay = NewEssay();
+        essay->Section = section;
+        essay->Index = index;
+        essay->Type = Number(content, 18, 1);
+        AppendScanEssay(place.sheet, essay);
+    }
+    essay->Answer.assign(content.substr(19, 50));
+    Stamp(place, context, result);
+    return true;
+}
+
 void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16string>& lines,
                             const OpticalReadContext& context, Exam* myExam, OpticalReadResult& result)
 {
@@ -308,12 +345,10 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
         // keeps its last answer.
         const std::u16string_view content = LineContent(line);
         const int schoolId = Number(content, 11, 5);
-        if (schoolId < 0) {
-            result.stopped = true;
-            return;
-        }
-        School* school = FindSchool(lists, schoolId);
+        School* school = schoolId >= 0 ? FindSchool(lists, schoolId) : nullptr;
         if (school == nullptr) {
+            // The export's open-ended records carry no national id in front.
+            if (ReadOwnEssayLine(lists, pupils, content, context, myExam, lineNumber, result)) continue;
             result.stopped = true;
             return;
         }
