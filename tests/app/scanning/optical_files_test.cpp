@@ -891,14 +891,14 @@ TEST_F(OpticalExport, OwnExportReadsBack)
 TEST_F(OpticalExport, AnOwnExportWithAnOpenEndedRecordReadsBackWhole)
 {
     Exam* own = fixture.ownExam;
-    Scan* first = AddSheet(own, 12, 1, U(std::string(30, 'C')));
+    Scan* first = AddSheet(own, 12, 1, U(std::string(60, 'C')));
     Essay* essay = NewEssay();
     essay->Section = 1;
     essay->Index = 4;
     essay->Type = 1;
     essay->Answer.assign(u"B");
     AppendScanEssay(first, essay);
-    AddSheet(own, 345, 2, U(std::string(30, 'D')));
+    AddSheet(own, 345, 2, U(std::string(60, 'D')));
     int count = 0;
     const std::u16string text = BuildMyExamOpticalExportText(lists, u"", nullptr, own, own->instances.head, count);
     ASSERT_EQ(count, 2);
