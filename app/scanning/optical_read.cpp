@@ -140,11 +140,35 @@ bool KeepsEarlierAnswers(const SheetPlace& place, std::u16string_view lineAnswer
     return keep;
 }
 
-void ReadFibLine(Scan* sheet, std::u16string_view content, std::size_t sectionAt)
+// The sheet's answer record of the open-ended item at (section, index).
+void StoreEssayRecord(Scan* sheet, int section, int index, int type, std::u16string_view answer)
+{
+    Essay* essay = sheet->essays.head;
+    while (essay != nullptr && (essay->Section != section || essay->Index != index)) essay = essay->next;
+    if (essay == nullptr) {
+        essay = NewEssay();
+        essay->Section = section;
+        essay->Index = index;
+        essay->Type = type;
+        AppendScanEssay(sheet, essay);
+    }
+    essay->Answer.assign(answer);
+}
+
+// A record line: section, index (2), type, then the answer. The exports
+// write open-ended records in the fill-in records' shape; the exam's item
+// at that place tells which the record is.
+void ReadItemLine(const Exam* exam, Scan* sheet, std::u16string_view content, std::size_t sectionAt)
 {
     const int section = Number(content, sectionAt, 1);
     const int index = Number(content, sectionAt + 1, 2);
     const int type = Number(content, sectionAt + 3, 1);
+    const std::size_t from = std::min(content.size(), sectionAt + 4);
+    const std::u16string_view answer = content.substr(from, 10);
+    if (FindFibQuestion(exam, section, index) == nullptr && FindEssayQuestion(exam, section, index) != nullptr) {
+        StoreEssayRecord(sheet, section, index, type, answer);
+        return;
+    }
     Fib* fib = FindScanFib(sheet, section, index);
     if (fib == nullptr) {
         fib = NewFib();
@@ -153,8 +177,7 @@ void ReadFibLine(Scan* sheet, std::u16string_view content, std::size_t sectionAt
         fib->Type = type;
         AppendScanFib(sheet, fib);
     }
-    const std::size_t from = std::min(content.size(), sectionAt + 4);
-    fib->Answer.assign(content.substr(from, 10));
+    fib->Answer.assign(answer);
 }
 
 // The sections a catalogue line of part `part` carries and where: with
@@ -286,7 +309,7 @@ void ReadCatalogueOpticalLines(ListRegistry& lists, const std::vector<std::u16st
         }
         place.sheet->ECode.assign(content.substr(0, std::min<std::size_t>(14, content.size())));
         if (fibLine) {
-            ReadFibLine(place.sheet, content, 19);
+            ReadItemLine(exam, place.sheet, content, 19);
         } else {
             ReadCatalogueAnswers(exam, place.sheet, place.isNew, sections, carried, At(content, 19));
             RemoveWhenBlank(place, AllBlank(place.sheet->Answers.view()));
@@ -316,18 +339,8 @@ bool ReadOwnEssayLine(ListRegistry& lists, const PupilsByNumber& pupils, std::u1
     }
     ExamInstance* instance = SittingForRead(myExam, context.selectedMyInstance, context.now, context.instanceTimeText);
     SheetPlace place = FindOrMakeSheet(instance, student);
-    const int section = Number(content, 15, 1);
-    const int index = Number(content, 16, 2);
-    Essay* essay = place.sheet->essays.head;
-    while (essay != nullptr && (essay->Section != section || essay->Index != index)) essay = essay->next;
-    if (essay == nullptr) {
-        essay = NewEssay();
-        essay->Section = section;
-        essay->Index = index;
-        essay->Type = Number(content, 18, 1);
-        AppendScanEssay(place.sheet, essay);
-    }
-    essay->Answer.assign(content.substr(19, 50));
+    StoreEssayRecord(place.sheet, Number(content, 15, 1), Number(content, 16, 2), Number(content, 18, 1),
+                     content.substr(19, 50));
     Stamp(place, context, result);
     return true;
 }
@@ -364,7 +377,7 @@ void ReadMyExamOpticalLines(ListRegistry& lists, const std::vector<std::u16strin
         }
         SheetPlace place = FindOrMakeSheet(instance, student);
         if (fibLine) {
-            ReadFibLine(place.sheet, content, 21);
+            ReadItemLine(myExam, place.sheet, content, 21);
         } else {
             std::u16string answers;
             std::size_t at = 21;

@@ -885,41 +885,53 @@ TEST_F(OpticalExport, OwnExportReadsBack)
     EXPECT_EQ(SheetOf(own, 12)->Set, 2);
 }
 
-// An own sheet's open-ended record goes out without the national id in
-// front: it reads back onto its pupil's sheet, and the pupils after it are
-// read too (the reader had stopped the file at that line).
-TEST_F(OpticalExport, AnOwnExportWithAnOpenEndedRecordReadsBackWhole)
+// A sheet's open-ended record reads back as that, onto its pupil's sheet,
+// and the pupils after it are read too: the own-exam reader had stopped the
+// file at the record (written without the national id in front), the
+// catalogue reader had taken it for a fill-in answer.
+TEST_F(OpticalExport, AnOpenEndedRecordReadsBackAsOneAndThePupilsAfterItToo)
 {
-    Exam* own = fixture.ownExam;
-    Scan* first = AddSheet(own, 12, 1, U(std::string(60, 'C')));
-    Essay* essay = NewEssay();
-    essay->Section = 1;
-    essay->Index = 4;
-    essay->Type = 1;
-    essay->Answer.assign(u"B");
-    AppendScanEssay(first, essay);
-    AddSheet(own, 345, 2, U(std::string(60, 'D')));
-    int count = 0;
-    const std::u16string text = BuildMyExamOpticalExportText(lists, u"", nullptr, own, own->instances.head, count);
-    ASSERT_EQ(count, 2);
-    test::TempWorkDir dir;
-    std::ofstream("own.txt", std::ios::binary) << EncodeOpticalFile(text);
-    const std::string before12 = Answers(own, 12), before345 = Answers(own, 345);
-    RemoveScan(own->instances.head, SheetOf(own, 12));
-    RemoveScan(own->instances.head, SheetOf(own, 345));
-    const OpticalReadResult read = ReadMyExamOpticalFile(lists, "own.txt", context, own);
-    EXPECT_FALSE(read.stopped);
-    EXPECT_EQ(read.linesStored, 3);
-    EXPECT_EQ(Answers(own, 12), before12);
-    EXPECT_EQ(Answers(own, 345), before345);
-    const Scan* back = SheetOf(own, 12);
-    ASSERT_NE(back, nullptr);
-    ASSERT_EQ(back->essays.count, 1);
-    EXPECT_EQ(back->essays.head->Section, 1);
-    EXPECT_EQ(back->essays.head->Index, 4);
-    EXPECT_EQ(back->essays.head->Type, 1);
-    EXPECT_EQ(back->essays.head->Answer.str(), u"B");
-    EXPECT_EQ(SheetOf(own, 12)->fibs.count, 0);
+    for (Exam* exam : {fixture.exam, fixture.ownExam}) {
+        SCOPED_TRACE(exam->Info.utf8());
+        Essay* item = NewEssay();
+        item->Section = 1;
+        item->Index = 4;
+        item->Answer.setUtf8("100,75,50,25,0");
+        AppendEssayQuestion(exam, item);
+        Scan* first = AddSheet(exam, 12, 1, U(std::string(60, 'C')));
+        Essay* essay = NewEssay();
+        essay->Section = 1;
+        essay->Index = 4;
+        essay->Type = 1;
+        essay->Answer.assign(u"B");
+        AppendScanEssay(first, essay);
+        AddSheet(exam, 345, 2, U(std::string(60, 'D')));
+        int count = 0;
+        const std::u16string text =
+            exam == fixture.ownExam
+                ? BuildMyExamOpticalExportText(lists, u"", nullptr, exam, exam->instances.head, count)
+                : BuildOpticalExportText(lists, u"", nullptr, exam, exam->instances.head, count);
+        ASSERT_EQ(count, 2);
+        test::TempWorkDir dir;
+        std::ofstream("back.txt", std::ios::binary) << EncodeOpticalFile(text);
+        const std::string before12 = Answers(exam, 12), before345 = Answers(exam, 345);
+        RemoveScan(exam->instances.head, SheetOf(exam, 12));
+        RemoveScan(exam->instances.head, SheetOf(exam, 345));
+        const OpticalReadResult read = exam == fixture.ownExam ? ReadMyExamOpticalFile(lists, "back.txt", context, exam)
+                                                               : ReadCatalogueOpticalFile(lists, "back.txt", context);
+        EXPECT_FALSE(read.stopped);
+        EXPECT_EQ(read.linesStored, 3);
+        EXPECT_EQ(Answers(exam, 12), before12);
+        EXPECT_EQ(Answers(exam, 345), before345);
+        const Scan* back = SheetOf(exam, 12);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->fibs.count, 0);
+        ASSERT_EQ(back->essays.count, 1);
+        EXPECT_EQ(back->essays.head->Section, 1);
+        EXPECT_EQ(back->essays.head->Index, 4);
+        EXPECT_EQ(back->essays.head->Type, 1);
+        EXPECT_EQ(back->essays.head->Answer.str(), u"B");
+    }
 }
 
 // Pupils whose names hold Turkish letters, one a fill-in answer in Turkish:
