@@ -4,6 +4,7 @@
 #include "model/list_registry.h"
 #include "model/number_text.h"
 #include "model/record_copies.h"
+#include "model/record_list.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "scanning/optical_line_layout.h"
@@ -140,19 +141,27 @@ bool KeepsEarlierAnswers(const SheetPlace& place, std::u16string_view lineAnswer
     return keep;
 }
 
-// The sheet's answer record of the open-ended item at (section, index).
+// The sheet's answer record at (section, index), fill-in or open-ended: the
+// one stored there, else a new one of `type`; it takes `answer`.
+template <class Record, class Append>
+void StoreAnswerRecord(ChildList<Record>& records, Record* (*make)(), Append append, int section, int index, int type,
+                       std::u16string_view answer)
+{
+    Record* record = FindFirst(records, [&](const Record& r) { return r.Section == section && r.Index == index; });
+    if (record == nullptr) {
+        record = make();
+        record->Section = section;
+        record->Index = index;
+        record->Type = type;
+        append(record);
+    }
+    record->Answer.assign(answer);
+}
+
 void StoreEssayRecord(Scan* sheet, int section, int index, int type, std::u16string_view answer)
 {
-    Essay* essay = sheet->essays.head;
-    while (essay != nullptr && (essay->Section != section || essay->Index != index)) essay = essay->next;
-    if (essay == nullptr) {
-        essay = NewEssay();
-        essay->Section = section;
-        essay->Index = index;
-        essay->Type = type;
-        AppendScanEssay(sheet, essay);
-    }
-    essay->Answer.assign(answer);
+    StoreAnswerRecord(
+        sheet->essays, NewEssay, [sheet](Essay* e) { AppendScanEssay(sheet, e); }, section, index, type, answer);
 }
 
 // A record line: section, index (2), type, then the answer. The exports
@@ -169,15 +178,8 @@ void ReadItemLine(const Exam* exam, Scan* sheet, std::u16string_view content, st
         StoreEssayRecord(sheet, section, index, type, answer);
         return;
     }
-    Fib* fib = FindScanFib(sheet, section, index);
-    if (fib == nullptr) {
-        fib = NewFib();
-        fib->Section = section;
-        fib->Index = index;
-        fib->Type = type;
-        AppendScanFib(sheet, fib);
-    }
-    fib->Answer.assign(answer);
+    StoreAnswerRecord(
+        sheet->fibs, NewFib, [sheet](Fib* f) { AppendScanFib(sheet, f); }, section, index, type, answer);
 }
 
 // The sections a catalogue line of part `part` carries and where: with
