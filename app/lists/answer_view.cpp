@@ -19,28 +19,23 @@ constexpr char16_t kCheck[] = u"\u2713";
 
 MarkCell MarkOf(const QuestionMark& m, bool dark)
 {
-    // A cancelled question shows what it counts as: nothing where it counts
-    // for nobody, right in the national kinds, as on the card and the lists.
-    if (m.kind == MarkKind::Cancelled) return {};
-    if (m.kind == MarkKind::CancelledOpen) return {kCheck, MarkColour::Green};
-    if (m.open) return {FormatUiText(u"%d", {std::int64_t{m.credit}}), CreditColour(m.credit), true};
+    const AnswerMark shown = MarkOfVerdict(m.verdict);
     const MarkColour wrongColour = dark ? MarkColour::Red : MarkColour::Maroon;
     const MarkColour plain = dark ? MarkColour::White : MarkColour::Black;
-    const std::u16string answer(1, m.answer == 0 ? u'_' : m.answer);
-    switch (m.kind) {
-    case MarkKind::Right:
-    case MarkKind::FibRight:
+    switch (shown.kind) {
+    case ShownMark::None:
+        break;
+    case ShownMark::Right:
         return {kCheck, MarkColour::Green};
-    case MarkKind::Wrong:
-        return {answer, wrongColour};
-    case MarkKind::Blank:
-        return {answer, plain};
-    case MarkKind::FibWrong:
-        return {u"X", wrongColour};
-    default:
-        // A blank fill-in among them: the letter at its place says nothing.
+    case ShownMark::Wrong:
+        // A wrong fill-in answer has no letter of its own to show.
+        return {m.fillIn ? std::u16string(u"X") : std::u16string(1, m.answer == 0 ? u'_' : m.answer), wrongColour};
+    case ShownMark::Blank:
         return {u"_", plain};
+    case ShownMark::Credit:
+        return {FormatUiText(u"%d", {std::int64_t{shown.credit}}), CreditColour(shown.credit), true};
     }
+    return {};
 }
 
 std::vector<AnswerViewSection> SectionsOf(const Exam& exam, const SheetTally& t, bool dark)

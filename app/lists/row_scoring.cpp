@@ -104,29 +104,6 @@ ExamInstance* InstanceOfSheet(const Exam* exam, const Scan* sheet)
     return nullptr;
 }
 
-MarkKind MarkOf(const QuestionVerdict& verdict)
-{
-    switch (verdict.kind) {
-    case Verdict::Right:
-        return MarkKind::Right;
-    case Verdict::Wrong:
-        return MarkKind::Wrong;
-    case Verdict::Blank:
-        return MarkKind::Blank;
-    case Verdict::FibRight:
-        return MarkKind::FibRight;
-    case Verdict::FibWrong:
-        return MarkKind::FibWrong;
-    case Verdict::FibBlank:
-        return MarkKind::FibBlank;
-    case Verdict::Cancelled:
-        return MarkKind::Cancelled;
-    case Verdict::Open:
-        break;
-    }
-    return verdict.cancelled ? MarkKind::CancelledOpen : MarkKind::Open;
-}
-
 } // namespace
 
 // The sitting's sheets count through its revision, which every change of a
@@ -192,8 +169,7 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
             m.fillIn = fib != nullptr;
             m.open = essay != nullptr;
             const QuestionVerdict v = JudgeQuestion(exam, items, *key, *sheet, q);
-            m.cancelled = v.cancelled;
-            m.kind = MarkOf(v);
+            m.verdict = v;
             if (v.kind != Verdict::Cancelled) ++counts[static_cast<int>(v.kind)];
             if (v.kind == Verdict::Open) {
                 m.credit = v.cancelled ? 100 : EssayChoiceCredit(*essay, m.answer);

@@ -5,6 +5,7 @@
 // the list's result columns show.
 
 #include "model/exam_records.h"
+#include "scoring/sheet_scoring.h"
 
 #include <array>
 #include <cstdint>
@@ -16,26 +17,13 @@ namespace zembrik {
 
 struct CoefficientTables;
 
-enum class MarkKind : std::uint8_t {
-    Right,
-    Wrong, // '?' included
-    Blank,
-    FibRight,
-    FibWrong,
-    FibBlank,
-    Cancelled,     // counted nowhere (non-national kinds)
-    CancelledOpen, // an open-ended question cancelled in a national kind: full credit
-    Open,          // an open-ended question with its credit
-};
-
 struct QuestionMark {
-    MarkKind kind = MarkKind::Blank;
+    QuestionVerdict verdict;
     char16_t key = 0;
     char16_t answer = 0;
     bool fillIn = false;
     bool open = false;
-    bool cancelled = false; // by the key, whatever it counts as
-    int credit = 0;         // percent, open-ended questions
+    int credit = 0; // percent, open-ended questions
 };
 
 // Section ids 1 to 20 index the per-section arrays.

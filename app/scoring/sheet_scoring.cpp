@@ -7,6 +7,7 @@
 #include "model/text_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zembrik {
 
@@ -169,6 +170,27 @@ QuestionVerdict JudgeItem(const Exam* exam, SheetItems& items, const AnswerKey& 
     if (const Essay* essay = items.essayAt(key, p))
         return {Verdict::Open, EssayChoiceCredit(*essay, CharAt(sheet.Answers, p)) * 0.01};
     found = false;
+    return {};
+}
+
+AnswerMark MarkOfVerdict(const QuestionVerdict& verdict)
+{
+    if (verdict.cancelled) return verdict.kind == Verdict::Cancelled ? AnswerMark{} : AnswerMark{ShownMark::Right};
+    switch (verdict.kind) {
+    case Verdict::Right:
+    case Verdict::FibRight:
+        return {ShownMark::Right};
+    case Verdict::Wrong:
+    case Verdict::FibWrong:
+        return {ShownMark::Wrong};
+    case Verdict::Blank:
+    case Verdict::FibBlank:
+        return {ShownMark::Blank};
+    case Verdict::Open:
+        return {ShownMark::Credit, static_cast<int>(std::lround(100.0 * verdict.fraction))};
+    case Verdict::Cancelled:
+        break;
+    }
     return {};
 }
 

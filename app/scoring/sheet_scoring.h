@@ -125,6 +125,18 @@ inline QuestionVerdict JudgeQuestion(const Exam* exam, SheetItems& items, const 
     return {Verdict::Wrong, 0.0};
 }
 
+// The mark a verdict shows wherever a sheet's answers are drawn (the report
+// card, the answer lists and trees, the Reading tab's answer view), each in
+// its own look. A cancelled question that counts (the national kinds) is
+// right, an open-ended one included; one that counts for nobody shows
+// nothing.
+enum class ShownMark : std::uint8_t { None, Right, Wrong, Blank, Credit };
+struct AnswerMark {
+    ShownMark kind = ShownMark::None;
+    int credit = 0; // percent, for Credit
+};
+AnswerMark MarkOfVerdict(const QuestionVerdict& verdict);
+
 // Counts a verdict other than Open into a section's record, the whole
 // exam's record and the question's topic and subsection cells (either may
 // be null); Cancelled counts nowhere.

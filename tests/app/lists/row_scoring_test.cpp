@@ -74,7 +74,7 @@ TEST(RowScoring, CancelledQuestionsByKind)
         const SheetTally t = ScoreSheet(exam.get(), s, {}, true);
         EXPECT_EQ(t.R, c.right) << c.evaluation;
         EXPECT_EQ(t.N, c.n) << c.evaluation;
-        EXPECT_EQ(t.marks[1].kind, c.n == 5 ? MarkKind::Right : MarkKind::Cancelled) << c.evaluation;
+        EXPECT_EQ(t.marks[1].verdict.kind, c.n == 5 ? Verdict::Right : Verdict::Cancelled) << c.evaluation;
     }
 }
 
