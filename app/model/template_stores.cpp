@@ -475,6 +475,42 @@ bool ReferencesAreWhole(std::string_view markup)
     return true;
 }
 
+// No "<" inside an attribute value: XML forbids it there, tinyxml2 takes it.
+// Comments, CDATA sections and processing instructions may hold one.
+bool AttributeValuesHoldNoLt(std::string_view markup)
+{
+    constexpr std::pair<std::string_view, std::string_view> kSkipped[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    std::size_t i = 0;
+    while ((i = markup.find('<', i)) != std::string_view::npos) {
+        bool skipped = false;
+        for (const auto& [open, close] : kSkipped) {
+            if (!markup.substr(i).starts_with(open)) continue;
+            const std::size_t end = markup.find(close, i + open.size());
+            if (end == std::string_view::npos) return false;
+            i = end + close.size();
+            skipped = true;
+            break;
+        }
+        if (skipped) continue;
+        char quote = 0;
+        for (++i; i < markup.size(); ++i) {
+            const char c = markup[i];
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+                else if (c == '<')
+                    return false;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>' || c == '<') {
+                break;
+            }
+        }
+    }
+    return true;
+}
+
 // Nodes that only a document may hold (a declaration, a document type) or
 // that tinyxml2 keeps without knowing them.
 bool OnlyPlainNodes(const tinyxml2::XMLNode* node)
@@ -588,7 +624,7 @@ bool NamesAreBound(const XMLElement* element, std::vector<std::pair<std::string,
 
 bool IsWellFormedFragment(std::string_view markup)
 {
-    if (!OnlyXmlCharacters(markup) || !ReferencesAreWhole(markup)) return false;
+    if (!OnlyXmlCharacters(markup) || !ReferencesAreWhole(markup) || !AttributeValuesHoldNoLt(markup)) return false;
     std::string wrapped = "<f>";
     wrapped += markup;
     wrapped += "</f>";

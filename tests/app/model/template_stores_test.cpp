@@ -354,6 +354,11 @@ TEST(TemplateStores, FragmentCheck)
         {"<x><!-- a -- b --></x>", false},
         {"<x><!-- fine --></x>", true},
         {"<x a=\"&quot;&#x41;&#66;\">&lt;&gt;&apos;</x>", true},
+        // "<" in an attribute value, which tinyxml2 also takes.
+        {"<MODE attr='<'/>", false},
+        {"<x a=\"1\"><y b=\"a<b\">t</y></x>", false},
+        {"<x a=\"&lt;\" b='>' c='\"'/>", true},
+        {"<x><!-- <y a='<'/> --><![CDATA[<y a='<'>]]></x>", true},
         // Control characters and broken UTF-8, which tinyxml2 also takes.
         {"<x>a\x01b</x>", false},
         {"<x a=\"\x1f\"/>", false},
