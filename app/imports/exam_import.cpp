@@ -3,6 +3,7 @@
 #include "platform/spreadsheet_reader.h"
 
 #include "imports/table_titles.h"
+#include "imports/topic_table.h"
 #include "imports/utf16_lines.h"
 #include "model/number_text.h"
 
@@ -65,6 +66,12 @@ std::u16string TextField(std::u16string_view line, int column, std::size_t limit
     std::size_t end = line.find_first_of(u"\t\r\n", at);
     if (end == std::u16string_view::npos) end = line.size();
     return std::u16string(line.substr(at, std::min(end - at, limit)));
+}
+
+// A spreadsheet's trailing blanks would make "D1 " a second exam beside D1.
+void TrimFields(ExamRowTexts& fields)
+{
+    for (std::u16string& f : fields) f = TrimTopicText(f);
 }
 
 bool AllEmpty(const ExamRowTexts& fields)
@@ -166,7 +173,7 @@ ExamImport ReadExamSheet(SpreadsheetReader& reader, const ExamTableTexts& texts)
             if (cell.formula && formula < 0) formula = title;
             fields[static_cast<std::size_t>(title)] = CellText(cell, title);
         }
-        fields[1] = std::u16string(TrimGradeText(fields[1]));
+        TrimFields(fields);
         if (AllEmpty(fields) && formula < 0) {
             blanks.blank(row);
             continue;
@@ -244,6 +251,7 @@ ExamImport ReadExamTextLines(const std::vector<std::u16string>& lines, const Exa
                 fields[static_cast<std::size_t>(title)] =
                     TextField(lines[next], column, kTextFieldLimits[static_cast<std::size_t>(title)]);
         }
+        TrimFields(fields);
         const int lineNumber = static_cast<int>(next) + 1;
         if (AllEmpty(fields)) {
             blanks.blank(lineNumber);

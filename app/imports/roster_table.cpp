@@ -47,6 +47,15 @@ std::u16string Trim(std::u16string_view text)
     return std::u16string(text);
 }
 
+// True for the first row of a student number; a later one is named once.
+bool KeepFirstNumber(std::unordered_map<int, bool>& numbers, int number, RosterImport& out)
+{
+    if (numbers.emplace(number, true).second) return true;
+    if (std::find(out.repeatedNumbers.begin(), out.repeatedNumbers.end(), number) == out.repeatedNumbers.end())
+        out.repeatedNumbers.push_back(number);
+    return false;
+}
+
 std::unique_ptr<ListRegistry> ScratchRegistry()
 {
     auto r = std::make_unique<ListRegistry>();
@@ -170,17 +179,25 @@ std::u16string StudentTitlesLookedFor(const RosterTexts& texts)
     return out;
 }
 
+RosterProblem RosterClassProblem(std::u16string_view text, const GradeWords& words)
+{
+    WText<10> name;
+    name = Upper(text);
+    const GradeRead grade = GradeFromClassName(name.view(), words);
+    if (grade.ok()) return RosterProblem::None;
+    return grade.problem == GradeProblem::NotWhole ? RosterProblem::ClassNotWhole : RosterProblem::ClassOutOfRange;
+}
+
 Class* StageRosterClass(ListRegistry& staged, std::u16string_view text, const GradeWords& words, RosterProblem& problem)
 {
     WText<10> name;
     name = Upper(text);
     if (Class* found = FindMyClassByName(staged, name.view())) return found;
-    const GradeRead grade = GradeFromClassName(name.view(), words);
-    if (!grade.ok()) {
-        problem =
-            grade.problem == GradeProblem::NotWhole ? RosterProblem::ClassNotWhole : RosterProblem::ClassOutOfRange;
+    if (const RosterProblem p = RosterClassProblem(text, words); p != RosterProblem::None) {
+        problem = p;
         return nullptr;
     }
+    const GradeRead grade = GradeFromClassName(name.view(), words);
     Class* cls = NewClass();
     cls->CID = staged.NextMyClassId++;
     cls->ScID = 1;
@@ -339,11 +356,8 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
             continue;
         }
         dataRow();
-        Class* found = nullptr;
         if (!cls.empty()) {
-            RosterProblem p = RosterProblem::None;
-            found = StageRosterClass(staged, cls, texts.words, p);
-            if (found == nullptr) {
+            if (const RosterProblem p = RosterClassProblem(cls, texts.words); p != RosterProblem::None) {
                 fail(row, studentCols[3], 9, p);
                 return out;
             }
@@ -359,14 +373,13 @@ RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts
             number = static_cast<int>(std::trunc(std::clamp(num.number, double(INT_MIN), double(INT_MAX))));
         else
             number = ParseIntLenient(num.text);
-        if (!numbers.emplace(number, true).second) {
-            if (std::find(out.repeatedNumbers.begin(), out.repeatedNumbers.end(), number) == out.repeatedNumbers.end())
-                out.repeatedNumbers.push_back(number);
-            continue;
-        }
+        if (!KeepFirstNumber(numbers, number, out)) continue;
+        // Made only for a row that makes its student: a dropped row leaves no
+        // empty class behind.
+        RosterProblem unused = RosterProblem::None;
         Student* s = NewStudent();
         s->SID = staged.NextMyStudentId++;
-        s->CID = found->CID;
+        s->CID = StageRosterClass(staged, cls, texts.words, unused)->CID;
         s->ScID = 1;
         s->ZembrikID = number;
         s->Name = CapitalizeNameParts(Trim(CapitalizeNameParts(first)));
@@ -548,23 +561,18 @@ RosterImport ReadRosterTextBytes(std::string_view bytes, const RosterTexts& text
             out.title = 9;
             return out;
         }
-        RosterProblem p = RosterProblem::None;
-        Class* found = StageRosterClass(staged, cls, texts.words, p);
-        if (found == nullptr) {
+        if (const RosterProblem p = RosterClassProblem(cls, texts.words); p != RosterProblem::None) {
             out.problem = p;
             out.row = lineNumber;
             out.column = FormatIntU(studentFields[3] + 1);
             out.title = 9;
             return out;
         }
-        if (!numbers.emplace(number, true).second) {
-            if (std::find(out.repeatedNumbers.begin(), out.repeatedNumbers.end(), number) == out.repeatedNumbers.end())
-                out.repeatedNumbers.push_back(number);
-            continue;
-        }
+        if (!KeepFirstNumber(numbers, number, out)) continue;
+        RosterProblem unused = RosterProblem::None;
         Student* s = NewStudent();
         s->SID = staged.NextMyStudentId++;
-        s->CID = found->CID;
+        s->CID = StageRosterClass(staged, cls, texts.words, unused)->CID;
         s->ScID = 1;
         s->ZembrikID = number;
         s->Name = CapitalizeNameParts(TrimTopicText(TabField(line, studentFields[1], 199)));

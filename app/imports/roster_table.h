@@ -93,6 +93,8 @@ struct RosterImport {
 // Null with `problem` set when the name gives no grade.
 Class* StageRosterClass(ListRegistry& staged, std::u16string_view text, const GradeWords& words,
                         RosterProblem& problem);
+// Why StageRosterClass would refuse that name; None when it would not.
+RosterProblem RosterClassProblem(std::u16string_view text, const GradeWords& words);
 
 RosterImport ReadRosterSheet(const std::filesystem::path& path, const RosterTexts& texts);
 RosterImport ReadRosterSheet(SpreadsheetReader& reader, const RosterTexts& texts);

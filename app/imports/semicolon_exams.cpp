@@ -1,5 +1,6 @@
 #include "imports/semicolon_exams.h"
 
+#include "imports/topic_table.h"
 #include "imports/utf16_lines.h"
 #include "model/ui_text_format.h"
 
@@ -98,7 +99,8 @@ SemicolonImport ReadSemicolonLines(const std::vector<std::u16string>& lines, std
             out.exams.clear();
             return out;
         }
-        out.exams.push_back(MakeExam(line, g.code, named, name, info, letters, sectionWord));
+        out.exams.push_back(
+            MakeExam(line, g.code, named, TrimTopicText(name), TrimTopicText(info), letters, sectionWord));
     }
     return out;
 }

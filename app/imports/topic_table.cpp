@@ -17,9 +17,19 @@ bool IsTrimmed(char16_t c) { return c <= u' ' || c == 0x7F || c == 0xA0; }
 constexpr bool kWholeMatch[kTopicColumns] = {true, true, true, true, true, false, false, false, false, false};
 constexpr bool kFixesRow[kTopicColumns] = {true, true, false, false, false, true, true, false, false, false};
 
+std::u16string_view TrimView(std::u16string_view text)
+{
+    while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// At most `limit` units of the text, without blanks at either end: a
+// spreadsheet's trailing blank would make a second "Türkçe" beside the first.
 std::u16string Cut(std::u16string_view text, std::size_t limit)
 {
-    return std::u16string(text.substr(0, std::min(text.size(), limit)));
+    text = TrimView(text);
+    return std::u16string(TrimView(text.substr(0, std::min(text.size(), limit))));
 }
 
 std::size_t FieldStart(std::u16string_view line, int column, bool& found)
@@ -127,12 +137,7 @@ int TabsBefore(std::u16string_view line, std::size_t at)
     return static_cast<int>(std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(at), u'\t'));
 }
 
-std::u16string TrimTopicText(std::u16string_view text)
-{
-    while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
-    return std::u16string(text);
-}
+std::u16string TrimTopicText(std::u16string_view text) { return std::u16string(TrimView(text)); }
 
 bool IsBlankLine(std::u16string_view line) { return std::all_of(line.begin(), line.end(), IsTrimmed); }
 

@@ -71,13 +71,15 @@ inline constexpr int kHeaderSearchColumns = 499;
 // current header row, so only when a first-group title stands left of it.
 TopicSheetHeader FindTopicSheetHeader(SpreadsheetReader& reader, int sheet, const TopicTableTexts& texts);
 
-// A cell as the topic tables read it: a text as it stands, a number's
-// integer part (toward zero), anything else empty; at most `limit` units.
+// A cell as the topic tables read it: a text without blanks at either end, a
+// number's integer part (toward zero), anything else empty; at most `limit`
+// units.
 std::u16string TopicCellText(SpreadsheetReader& reader, int sheet, int row, int column, std::size_t limit);
 
 // Field `column` (from 0) of a tab-separated line: from the start of the line
 // or the character after that many tabs up to the next tab, CR or LF, at most
-// `limit` units. `found` is false when the line has too few tabs.
+// `limit` units, without blanks at either end. `found` is false when the line
+// has too few tabs.
 std::u16string TabField(std::u16string_view line, int column, std::size_t limit, bool* found = nullptr);
 // The same field run to the line end (tabs included), without a final CR.
 std::u16string TabFieldToEnd(std::u16string_view line, int column, std::size_t limit, bool* found = nullptr);

@@ -1,4 +1,5 @@
 #include "imports/exam_import.h"
+#include "imports/semicolon_exams.h"
 #include "imports/utf16_lines.h"
 
 // GCC 12 reports short string literals copied into strings as overlapping
@@ -280,6 +281,29 @@ TEST(ExamTextImportTest, HeaderSearchAndLineForms)
 
     const ExamImport none = ReadExamTextLines(SplitUtf16Lines(Utf16(u"a\tb\n1\t2\n", false)).lines, Texts());
     EXPECT_EQ(none.problem, ImportProblem::NoHeader);
+}
+
+// Blanks a spreadsheet leaves around a text would make "D1 " a second D1.
+TEST(ExamTextImportTest, BlanksAroundTextsAreNoPartOfThem)
+{
+    std::vector<int> straight(26);
+    for (int i = 0; i < 26; ++i) straight[i] = i;
+    const std::u16string text = TextHeader(straight) + u"\n 2\t9 \tD1 \t Ekim sınavı \tABCD \t3\t0\t4\tTürkçe \t4\n";
+    const ExamImport read = ReadExamTextLines(SplitUtf16Lines(Utf16(text, false)).lines, Texts());
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read.exams.size(), 1U);
+    const Exam& e = *read.exams[0];
+    EXPECT_EQ(e.ExamName, std::u16string_view(u"D1"));
+    EXPECT_EQ(e.Info, std::u16string_view(u"Ekim sınavı"));
+    ASSERT_NE(e.sections.head, nullptr);
+    EXPECT_EQ(e.sections.head->Name, std::u16string_view(u"Türkçe"));
+    EXPECT_EQ(e.answerKeys.head->Answers, std::u16string_view(u"ABCD"));
+
+    const SemicolonImport semicolon =
+        ReadSemicolonLines({u"Sınıfı;Adı;Açıklama;Cevaplar", u"9; D1 ; Ekim sınavı ;ABCD;"}, u"Bölüm");
+    ASSERT_EQ(semicolon.exams.size(), 1U);
+    EXPECT_EQ(semicolon.exams[0]->ExamName, std::u16string_view(u"D1"));
+    EXPECT_EQ(semicolon.exams[0]->Info, std::u16string_view(u"Ekim sınavı"));
 }
 
 TEST(ExamTextImportTest, LongLinesStayWholeAndFieldsAreCut)

@@ -108,15 +108,20 @@ TEST_F(RosterSheetTest, RowRules)
     EXPECT_EQ(Sorted(Teachers(r)), (std::vector<std::string>{"Ali Kaya (-)", "Ayşe Yılmaz (9A)",
                                                              "Okunmaz Öğretmen (10B)"})); // the Turkish I keeps no dot
     // The row without a class is skipped and named, the rows after it count;
-    // 101's second row is named.
+    // 101's second row is named. Neither it nor the row without a first name
+    // leaves its class behind.
     EXPECT_EQ(Students(r), (std::vector<std::string>{"101 Elif Demir (9A)", "12 Zeynep Ak (11C)", "123 Mert Öz (HZ A)",
                                                      "0 Sıfır Numara (9A)", "107 Okunmaz Öğrenci (9A)"}));
     EXPECT_EQ(read.repeatedNumbers, std::vector<int>{101});
-    ASSERT_EQ(read.skipped.size(), 2U);
+    ASSERT_EQ(read.skipped.size(), 3U);
     EXPECT_EQ(read.skipped[0].row, 7);
     EXPECT_EQ(read.skipped[0].column, u"D");
     EXPECT_EQ(read.skipped[1].row, 16);
     EXPECT_EQ(read.skipped[1].column, u"E");
+    EXPECT_EQ(read.skipped[2].row, 18);
+    EXPECT_EQ(read.skipped[2].column, u"C");
+    EXPECT_EQ(FindMyClassByName(r, u"10C"), nullptr);
+    EXPECT_EQ(FindMyClassByName(r, u"12D"), nullptr);
     const Class* nine = FindMyClassByName(r, u"9A");
     ASSERT_NE(nine, nullptr);
     EXPECT_EQ(nine->GradeID, 12);
@@ -370,6 +375,12 @@ TEST(RosterText, LineRules)
         EXPECT_EQ(Teachers(*read.staged), c.teachers) << c.what;
         EXPECT_EQ(Students(*read.staged), c.students) << c.what;
     }
+    // A number's second row is named; the class only it names is not made.
+    RosterImport repeat = ReadRosterTextBytes(sh + "1\t5\tEce\tTan\t9A\n2\t5\tEce\tTan\t10C\n", Texts());
+    ASSERT_TRUE(repeat.ok());
+    EXPECT_EQ(repeat.repeatedNumbers, std::vector<int>{5});
+    EXPECT_EQ(repeat.staged->MyClasses.count, 1);
+    EXPECT_EQ(FindMyClassByName(*repeat.staged, u"10C"), nullptr);
 }
 
 // Text saved by other programs reads as the UTF-8 form does; a file that

@@ -284,6 +284,9 @@ TEST(TopicTreeText, LinesRulesAndFailures)
         {"a grade that is no whole number", with({u"5\t5\tS\tM\t\t\tT3\t\tA", u"6\t5x\tS\tM\t\t\tT3\t\tB"}),
          TopicImportProblem::GradeNotWhole, 4, ""},
         {"a line without the name field", with({u"5\t5\tS\tM\t\t\tT3"}), TopicImportProblem::MissingField, 3, ""},
+        {"blanks around a text are no part of it",
+         with({u"5\t5\tSınıf \tTürkçe \t\t\tT3 \t\tBir ", u"6\t5\t Sınıf\tTürkçe\t\t\tT3\t\t İki"}),
+         TopicImportProblem::None, 0, "Sınıf#1 [Türkçe#2 [Bir#5, İki#6]]"},
     };
     for (const Case& c : cases) {
         TreePtr tree = EmptyTree();

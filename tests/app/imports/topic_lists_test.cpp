@@ -137,7 +137,7 @@ TEST(TopicListText, NodeFieldsAndHeaderRules)
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->altID, 12);
     EXPECT_EQ(n->Code, std::u16string_view(u"kısa metin"));
-    EXPECT_EQ(n->altType, std::u16string_view(u"T3 ")); // not trimmed
+    EXPECT_EQ(n->altType, std::u16string_view(u"T3")); // trimmed as every text
     EXPECT_EQ(n->Desc, std::u16string_view(u"Ad"));
     EXPECT_EQ(n->Level, 3);
     EXPECT_EQ(n->Grade, 7);

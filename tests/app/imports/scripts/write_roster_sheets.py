@@ -37,12 +37,13 @@ book("rules.xlsx", {
     8: {2: 4, 3: "Okunmaz", 4: "Öğretmen", 5: "10B"},
     10: {1: T(5), 2: T(6), 3: T(7), 4: T(8), 5: T(9)},
     11: {1: 1, 2: 101, 3: "  elif  ", 4: "demir", 5: "9A"},
-    12: {1: 2, 2: 101, 3: "İkinci", 4: "Aynı", 5: "9A"},
+    12: {1: 2, 2: 101, 3: "İkinci", 4: "Aynı", 5: "10C"},
     13: {1: 3, 2: "12a", 3: "Zeynep", 4: "Ak", 5: "11c"},
     14: {1: 4, 2: 123.9, 3: "Mert", 4: "Öz", 5: "Hz A"},
     15: {1: 5, 2: "abc", 3: "Sıfır", 4: "Numara", 5: "9A"},
     16: {1: 6, 2: 106, 3: "Sınıfsız", 4: "Son"},
     17: {1: 7, 2: 107, 3: "Okunmaz", 4: "Öğrenci", 5: "9A"},
+    18: {1: 8, 2: 108, 4: "Adsız", 5: "12D"},
 })
 
 # Teacher headings left of the title-1 cell are not found: no teacher table,
