@@ -2,6 +2,7 @@
 
 #include "editors/answer_key_rules.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zembrik {
@@ -157,6 +158,42 @@ bool BookletOrdersFit(const Exam& exam)
         }
     }
     return true;
+}
+
+namespace {
+
+// What scoring reads of an exam's definition (not its names or topic links).
+bool SameScoring(const Exam& a, const Exam& b)
+{
+    if (a.Evaluation != b.Evaluation || a.NumWPT != b.NumWPT || a.SUC != b.SUC) return false;
+    auto sameList = [](const auto& x, const auto& y, auto same) {
+        if (x.count != y.count) return false;
+        for (auto *p = x.head, *q = y.head; p != nullptr && q != nullptr; p = p->next, q = q->next)
+            if (!same(*p, *q)) return false;
+        return true;
+    };
+    const bool sections = sameList(a.sections, b.sections, [](const Section& x, const Section& y) {
+        return x.SectionID == y.SectionID && x.NumQS == y.NumQS && x.Weight == y.Weight;
+    });
+    const bool keys = sameList(a.answerKeys, b.answerKeys, [](const AnswerKey& x, const AnswerKey& y) {
+        const int n = KeyLength(x);
+        return x.Set == y.Set && n == KeyLength(y) && x.Answers.view() == y.Answers.view() && x.QWs == y.QWs &&
+               std::equal(x.Qweights, x.Qweights + n, y.Qweights);
+    });
+    auto sameItem = [](const auto& x, const auto& y) {
+        return x.Section == y.Section && x.Index == y.Index && x.Type == y.Type && x.Set == y.Set &&
+               x.Answer.view() == y.Answer.view();
+    };
+    return sections && keys && sameList(a.fibs, b.fibs, sameItem) && sameList(a.essays, b.essays, sameItem);
+}
+
+} // namespace
+
+int SheetsRescoredByStore(const Exam& stored, const Exam& edited)
+{
+    int sheets = 0;
+    for (const ExamInstance* i = stored.instances.head; i != nullptr; i = i->next) sheets += i->scans.count;
+    return sheets > 0 && !SameScoring(stored, edited) ? sheets : 0;
 }
 
 } // namespace zembrik

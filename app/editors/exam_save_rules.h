@@ -62,11 +62,17 @@ SaveCheck CheckIndependentBookletKeys(const Exam& exam);
 // of booklet A's questions (each once). True in independent mode.
 bool BookletOrdersFit(const Exam& exam);
 
+// The read sheets of the stored exam whose scores a store of `edited` over
+// it would change: 0 when there are none or nothing that scores changes.
+int SheetsRescoredByStore(const Exam& stored, const Exam& edited);
+
 // The messages of the refused stores.
 inline constexpr UiTextRef kCancelledWeightsText{"NoForm", "Message", 111};
 inline constexpr UiTextRef kSectionTooLongText{"MyExamEditForm", "EditorMessages", 0, "s"};
 inline constexpr UiTextRef kOrdersDoNotFitText{"MyExamEditForm", "EditorMessages", 1};
 inline constexpr UiTextRef kStoredExamGoneText{"MyExamEditForm", "EditorMessages", 2};
+// Asked before a store that changes the scores of read sheets.
+inline constexpr UiTextRef kSheetsRescoredQuestion{"MyExamEditForm", "EditorMessages", 3, "d"};
 inline constexpr UiTextRef kEmptySectionText{"MyExamEditForm", "ExamConsistencyTexts", 0, "s"};
 inline constexpr UiTextRef kCountsDoNotFitKeyText{"MyExamEditForm", "ExamConsistencyTexts", 1, "dds"};
 inline constexpr UiTextRef kBookletKeyLengthText{"MyExamEditForm", "ExamConsistencyTexts", 2, "sdd"};

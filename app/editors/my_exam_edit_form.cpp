@@ -394,6 +394,7 @@ void MyExamEditForm::OpenExam(const Exam* exam)
     // The key's length, beside which the sum of the counts shows, as while typing.
     if (const AnswerKey* a = FindKeyOfSet(w, 1)) TotalQLbl->setText(QString::number(KeyLength(*a)));
     NoWrongsPerTrue->setCurrentIndex(w->NumWPT == 0 ? 0 : w->NumWPT - 1);
+    placed_ = SectionCountsOf(w);
 }
 
 void MyExamEditForm::OpenNewExam()
@@ -427,6 +428,7 @@ void MyExamEditForm::OpenNewExam()
     AppendSection(w, s);
     // The layout the session box shows: one session over the one section.
     ApplySessionLayout(w, kOneSession, kOneSession);
+    placed_ = SectionCountsOf(w);
 }
 
 // The own exam's type is the one its record keeps as MyType; the file and the
@@ -599,7 +601,16 @@ bool MyExamEditForm::StoreOver()
         ShowMessage(kStoredExamGoneText);
         return false;
     }
+    if (const int sheets = SheetsRescoredByStore(*stored, *w);
+        sheets > 0 &&
+        !AppDialogs().askYesNo(this, toQString(FormatUiText(GetText(kSheetsRescoredQuestion), {std::int64_t{sheets}})),
+                               toQString(GetText(kQuestionCaptionText))))
+        return false;
+    // The sheets' fill-in answers were keyed under the stored counts: they
+    // stay on their questions as the items do.
+    const SectionCounts sheetsKeyedUnder = SectionCountsOf(stored);
     CopyExam(stored, w);
+    KeepSheetAnswersOnTheirQuestions(stored, sheetsKeyedUnder);
     host_.currentMyExam = stored;
     if (host_.fillMyExamList) host_.fillMyExamList();
     if (host_.hasCurrentSchool && host_.selectMyExamRow && host_.selectMyExamRow(stored->EID) &&
@@ -619,6 +630,15 @@ bool MyExamEditForm::HasUnstoredChanges() const
 
 void MyExamEditForm::closeEvent(QCloseEvent* event)
 {
+    // With nothing of its own changed the editor has nothing to ask: an open
+    // dialog asks about what it has not applied yet (applied, it is the
+    // editor's to ask about next), so a booklet order built is not lost.
+    if (!closed_ && !leaving_ && !HasUnstoredChanges())
+        for (QPointer<QWidget>& slot : slots_)
+            if (slot && slot->isVisible() && !slot->close()) {
+                event->ignore();
+                return;
+            }
     // A refused store has said why; the editor stays open.
     if (!closed_ && !leaving_ && !MayClose(this, HasUnstoredChanges(), [this] {
             return ApplyMyExamBtn->isEnabled() ? StoreOver() : NewMyExamBtn->isEnabled() && StoreAsNew();

@@ -6,6 +6,7 @@
 #include "editors/answer_key_fields.h"
 #include "editors/exam_editor_host.h"
 #include "editors/exam_save_rules.h"
+#include "model/exam_lookups.h"
 #include "model/exam_ptr.h"
 #include "model/exam_records.h"
 #include "model/store_status.h"
@@ -87,6 +88,10 @@ public:
     void ExamTopicsBtnClick();
     void ExamSubsectionsBtnClick();
     void CommitSectionQuestionCount(int n);
+    // After the section counts changed: every fill-in and open-ended item
+    // stays on its question and the question weights fill their sections
+    // again.
+    void FollowCounts();
     // Takes over every typed field; counts typed without Enter spread the
     // key again, as Enter does.
     void CommitPendingEdits();
@@ -194,6 +199,8 @@ private:
     std::set<const QLineEdit*> pending_;
     // The working copy's definition as opened.
     std::string opened_;
+    // The section counts the working copy's items are keyed under.
+    SectionCounts placed_;
     KeyLink keyLink_{*this};
 };
 

@@ -10,6 +10,7 @@
 #include "editors/my_fib_edit_form.h"
 #include "editors/my_set_edit_form.h"
 #include "editors/session_layouts.h"
+#include "editors/weight_rules.h"
 #include "model/exam_lookups.h"
 #include "model/message_texts.h"
 #include "model/ui_text_tables.h"
@@ -172,6 +173,7 @@ void MyExamEditForm::SectionCountChange()
     sessionItem_ = item;
     ShowSessionFields(item);
     if (!SetEdits[0]->text().isEmpty()) SetAEditChange();
+    FollowCounts();
     UpdateCountSum();
     UpdateSaveButtons();
 }
@@ -199,6 +201,7 @@ void MyExamEditForm::SectionQKeyUp(int n, int key)
         SetPending(edit, false);
         if (Section* s = FindSectionById(working_.get(), n)) s->NumQS = FieldValue(edit);
         SetAEditChange();
+        FollowCounts();
     }
     if (n == 1) UpdateSaveButtons();
 }
@@ -281,6 +284,17 @@ void MyExamEditForm::CommitPendingEdits()
     for (QLineEdit* edit : SectionQ) countTyped = countTyped || pending_.contains(edit);
     for (int n = 1; n <= kEditorSections; ++n) CommitSectionQuestionCount(n);
     if (countTyped && working_ && !SetEdits[0]->text().isEmpty()) SetAEditChange();
+    FollowCounts();
+}
+
+void MyExamEditForm::FollowCounts()
+{
+    if (!working_) return;
+    SectionCounts now = SectionCountsOf(working_.get());
+    if (now == placed_) return;
+    KeepItemsOnTheirQuestions(working_.get(), placed_);
+    ShareWeightsAfterCountChange(working_.get(), placed_);
+    placed_ = std::move(now);
 }
 
 void MyExamEditForm::UpdateCountSum()
@@ -336,6 +350,7 @@ void MyExamEditForm::SetAEditChange()
         }
     }
     WriteBookletAKey(working_.get(), cleaned.text);
+    FollowCounts();
     UpdateCountSum();
     MarkBookletKeyLengths();
     UpdateSaveButtons();

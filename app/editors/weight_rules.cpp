@@ -1,8 +1,10 @@
 #include "editors/weight_rules.h"
 
 #include "model/exam_links.h"
+#include "model/exam_ptr.h"
 #include "model/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -159,6 +161,51 @@ void ApplyQuestionPoints(Exam* exam, double points, const std::vector<int>& ques
                 key->Qweights[i] = per / sectionPoints;
             else if (share > 0 && autoFill)
                 key->Qweights[i] = share / sectionPoints;
+        }
+    }
+    CopyQuestionWeightsFromBookletA(exam);
+}
+
+void ShareWeightsAfterCountChange(Exam* exam, const SectionCounts& before)
+{
+    AnswerKey* key = BookletA(exam);
+    if (key == nullptr || key->QWs == 0 || exam->sections.empty()) return;
+    // The policy is read against the counts the weights were set for.
+    ExamPtr was(NewExam());
+    bool sectionWeights = false;
+    for (const auto& [id, count] : before) {
+        Section* s = NewSection();
+        s->SectionID = id;
+        s->NumQS = count;
+        if (const Section* now = FindSectionById(exam, id)) s->Weight = now->Weight;
+        sectionWeights = sectionWeights || s->Weight > 0;
+        AppendSection(was.get(), s);
+    }
+    AnswerKey* copy = NewAnswerKey();
+    copy->Set = 1;
+    copy->Len = key->Len;
+    copy->Answers = key->Answers;
+    copy->QWs = 1;
+    std::copy(std::begin(key->Qweights), std::end(key->Qweights), std::begin(copy->Qweights));
+    AppendAnswerKey(was.get(), copy);
+    CountValidQuestionsPerSection(was.get());
+    const int policy = CheckExamWeightPolicy(was.get());
+    CountValidQuestionsPerSection(exam);
+    // Sections without a weight of their own share the exam evenly in
+    // scoring: giving them one would change every score.
+    if (sectionWeights && policy == kAllQuestionsEqual) return ApplyAllQuestionsEqual(exam);
+    if (sectionWeights && policy == kAllSectionsEqual) return ApplyAllSectionsEqual(exam);
+    int p = 0;
+    for (const Section* s = exam->sections.head; s != nullptr; p += s->NumQS, s = s->next) {
+        double sum = 0.0;
+        for (int i = p; i < p + s->NumQS; ++i)
+            if (InKey(i) && !Cancelled(key, i)) sum += key->Qweights[i];
+        for (int i = p; i < p + s->NumQS; ++i) {
+            if (!InKey(i)) continue;
+            if (Cancelled(key, i) || s->ValidQS <= 0)
+                key->Qweights[i] = 0.0;
+            else
+                key->Qweights[i] = sum > 0.0 ? key->Qweights[i] / sum : 1.0 / s->ValidQS;
         }
     }
     CopyQuestionWeightsFromBookletA(exam);

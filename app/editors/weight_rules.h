@@ -3,6 +3,7 @@
 // the exam) and booklet A's question weights (shares of their section), the
 // three policies that set them, and the rows the weights dialog shows.
 
+#include "model/exam_lookups.h"
 #include "model/exam_records.h"
 
 #include <string>
@@ -24,6 +25,11 @@ void ApplySectionPoints(Exam* exam, double points, const std::vector<int>& rows)
 // `autoFill` a section's rest goes to its unchosen valid questions. A section
 // worth 0 points is left alone: its question shares cannot be derived.
 void ApplyQuestionPoints(Exam* exam, double points, const std::vector<int>& questions, bool autoFill);
+// After the section counts changed from `before`, booklet A's question
+// weights add up to their section again: the policy they followed is
+// applied to the counts now, and weights of the user's own are scaled within
+// each section. An exam without question weights keeps none.
+void ShareWeightsAfterCountChange(Exam* exam, const SectionCounts& before);
 
 // The point edits: the last character typed goes when it is not a digit or '.'.
 std::u16string FilterPointsText(std::u16string text);

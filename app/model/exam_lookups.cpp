@@ -1,5 +1,7 @@
 #include "model/exam_lookups.h"
 
+#include "model/exam_ptr.h"
+
 #include <algorithm>
 
 namespace zembrik {
@@ -100,14 +102,16 @@ std::vector<const Item*> ItemsByQuestion(const Exam* exam, const ChildList<Item>
     return out;
 }
 
+// Items keyed under `from`'s sections to their questions' keys under `to`'s.
 template <class Item>
-bool Rekey(const Exam* exam, ChildList<Item>& items)
+bool Rekey(const Exam* from, const Exam* to, ChildList<Item>& items)
 {
     bool changed = false;
     for (Item* i = items.head; i != nullptr; i = i->next) {
-        const int q = QuestionOfItemPlace(exam, i->Section, i->Index);
+        const int q = QuestionOfItemPlace(from, i->Section, i->Index);
         if (q < 0) continue;
-        const SectionNumber at = ItemPlaceOfQuestion(exam, q);
+        const SectionNumber at = ItemPlaceOfQuestion(to, q);
+        if (at.sectionId == 0) continue; // beyond the sections now: no key to take
         if (at.sectionId == i->Section && at.number == i->Index) continue;
         i->Section = at.sectionId;
         i->Index = at.number;
@@ -120,11 +124,52 @@ bool Rekey(const Exam* exam, ChildList<Item>& items)
 
 bool NormaliseItemPlaces(Exam* exam)
 {
-    bool changed = Rekey(exam, exam->fibs);
-    changed = Rekey(exam, exam->essays) || changed;
+    bool changed = Rekey(exam, exam, exam->fibs);
+    changed = Rekey(exam, exam, exam->essays) || changed;
     for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next)
         for (Scan* scan = instance->scans.head; scan != nullptr; scan = scan->next)
-            changed = Rekey(exam, scan->fibs) || changed;
+            changed = Rekey(exam, exam, scan->fibs) || changed;
+    return changed;
+}
+
+SectionCounts SectionCountsOf(const Exam* exam)
+{
+    SectionCounts counts;
+    for (const Section* s = exam->sections.head; s != nullptr; s = s->next) counts.emplace_back(s->SectionID, s->NumQS);
+    return counts;
+}
+
+namespace {
+
+// An exam of bare sections with those counts: what keys are read against.
+ExamPtr SectionsOnly(const SectionCounts& counts)
+{
+    ExamPtr exam(NewExam());
+    for (const auto& [id, count] : counts) {
+        Section* s = NewSection();
+        s->SectionID = id;
+        s->NumQS = count;
+        AppendSection(exam.get(), s);
+    }
+    return exam;
+}
+
+} // namespace
+
+bool KeepItemsOnTheirQuestions(Exam* exam, const SectionCounts& before)
+{
+    const ExamPtr from = SectionsOnly(before);
+    bool changed = Rekey(from.get(), exam, exam->fibs);
+    return Rekey(from.get(), exam, exam->essays) || changed;
+}
+
+bool KeepSheetAnswersOnTheirQuestions(Exam* exam, const SectionCounts& before)
+{
+    const ExamPtr from = SectionsOnly(before);
+    bool changed = false;
+    for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next)
+        for (Scan* scan = instance->scans.head; scan != nullptr; scan = scan->next)
+            changed = Rekey(from.get(), exam, scan->fibs) || changed;
     return changed;
 }
 

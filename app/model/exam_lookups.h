@@ -6,6 +6,7 @@
 #include "model/exam_records.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -43,6 +44,18 @@ int QuestionOfItemPlace(const Exam* exam, int sectionId, int number);
 // Rekeys the exam's items and its sheets' fill-in answers that carry the
 // earlier keying; true when any changed.
 bool NormaliseItemPlaces(Exam* exam);
+
+// The question count of each section by id, in list order: what an item's
+// key is read against.
+using SectionCounts = std::vector<std::pair<int, int>>;
+SectionCounts SectionCountsOf(const Exam* exam);
+// After the section counts changed from `before`, each item keyed under them
+// moves to the key of the same running question under the counts now: an
+// item stays on its question of booklet A's key, as the key's letters do.
+// True when any moved.
+bool KeepItemsOnTheirQuestions(Exam* exam, const SectionCounts& before);
+// The same for the fill-in answers of the exam's read sheets.
+bool KeepSheetAnswersOnTheirQuestions(Exam* exam, const SectionCounts& before);
 
 // The item at (section, number), under either keying.
 Fib* FindFibQuestion(const Exam* exam, int sectionId, int number);

@@ -44,7 +44,7 @@ inline constexpr std::string_view kMarkerTexts = R"(<?xml version="1.0" encoding
       <Caption>k10</Caption><Caption>k11</Caption><Caption>k12</Caption>
     </Object>
     <Object><Name>NewMyExamBtn</Name><Type>TButton</Type><Caption>[Create]</Caption></Object>
-    <Object><Name>EditorMessages</Name><Caption>[long %s]</Caption><Caption>[orders]</Caption><Caption>[gone]</Caption></Object>
+    <Object><Name>EditorMessages</Name><Caption>[long %s]</Caption><Caption>[orders]</Caption><Caption>[gone]</Caption><Caption>[rescore %d]</Caption></Object>
     <Object><Name>ExamConsistencyTexts</Name><Caption>[empty %s]</Caption><Caption>[sum %d %d %s]</Caption>
       <Caption>[length %s %d %d]</Caption><Caption>[unkeyed %s]</Caption><Caption>[kind %s %d]</Caption>
       <Caption>[in sections]</Caption><Caption>[mismatch]</Caption></Object>

@@ -13,6 +13,7 @@
 #include "app/platform/qt_app.h"
 #include "model/database_load.h"
 #include "model/database_save.h"
+#include "model/exam_lookups.h"
 #include "model/store_secrets.h"
 #include "platform/qt_text.h"
 
@@ -509,6 +510,127 @@ TEST_F(ExamEditorTest, ClosingOverChangesAsksAndStoresOnYes)
     EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(weights->isVisible());
     EXPECT_EQ(dialogs.shown().size(), before + 4);
+}
+
+// Sections of 4 and 4 with equal weights, an open-ended item on the sixth
+// question and a fill-in one on the eighth, and one read sheet that
+// answered the fill-in item.
+Exam* StoreExamWithItems(ListRegistry& lists)
+{
+    auto exam = test::MakeExam({4, 4}, u"ABCDE3A1");
+    Exam* e = exam.release();
+    e->EID = lists.NextMyExamId++;
+    e->MyType = 1;
+    e->GradeID = 11;
+    for (Section* s = e->sections.head; s != nullptr; s = s->next) {
+        s->Weight = 0.5;
+        s->ValidQS = 4;
+    }
+    AnswerKey* key = e->answerKeys.head;
+    key->QWs = 1;
+    for (int i = 0; i < 8; ++i) key->Qweights[i] = 0.25;
+    Essay* essay = NewEssay();
+    essay->Section = 2;
+    essay->Index = 2;
+    essay->Type = 1;
+    essay->Answer = u"0,25,50,75,100";
+    AppendEssayQuestion(e, essay);
+    Fib* fib = NewFib();
+    fib->Section = 2;
+    fib->Index = 4;
+    fib->Type = 1;
+    fib->Answer = u"12";
+    AppendFibQuestion(e, fib);
+    ExamInstance* instance = NewExamInstance();
+    AppendExamInstance(e, instance);
+    Scan* sheet = NewScan();
+    sheet->SID = 1;
+    sheet->Set = 1;
+    sheet->Answers = u"ABCDEBA_";
+    Fib* answer = NewFib();
+    answer->Section = 2;
+    answer->Index = 4;
+    answer->Type = 1;
+    answer->Answer = u"12";
+    AppendScanFib(sheet, answer);
+    AppendScan(instance, sheet);
+    AppendMyExam(lists, e);
+    return e;
+}
+
+// A question more in section 1: the items stay on their questions of the
+// key, the weights fill each section again, and the store asks first, as
+// the read sheet's score changes; its fill-in answer moves with its item.
+TEST_F(ExamEditorTest, ACountChangeKeepsItemsOnTheirQuestionsSharesTheWeightsAndAsksBeforeRescoring)
+{
+    Exam* stored = StoreExamWithItems(lists);
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    Retype(editor->SectionQ[0], "5");
+    EXPECT_EQ(editor->SectionQ[1]->text(), "3");
+    const Exam* w = editor->working();
+    ASSERT_EQ(Counts(w), (std::vector<int>{5, 3}));
+    ASSERT_NE(w->essays.head, nullptr);
+    EXPECT_EQ(std::pair(w->essays.head->Section, w->essays.head->Index), std::pair(2, 1));
+    ASSERT_NE(w->fibs.head, nullptr);
+    EXPECT_EQ(std::pair(w->fibs.head->Section, w->fibs.head->Index), std::pair(2, 3));
+    // Every question weighs the same as before: 100 / 8 points.
+    EXPECT_DOUBLE_EQ(w->sections.head->Weight, 5.0 / 8);
+    EXPECT_DOUBLE_EQ(w->sections.tail->Weight, 3.0 / 8);
+    const AnswerKey* key = w->answerKeys.head;
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(key->Qweights[i], i < 5 ? 1.0 / 5 : 1.0 / 3, 1e-12) << i;
+
+    // "No" stores nothing and keeps the editor open.
+    dialogs.answer(false);
+    editor->ApplyMyExamBtn->click();
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_TRUE(dialogs.shown().back().question);
+    EXPECT_EQ(dialogs.shown().back().text, "[rescore 1]");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Counts(stored), (std::vector<int>{4, 4}));
+
+    dialogs.answer(true);
+    editor->ApplyMyExamBtn->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Counts(stored), (std::vector<int>{5, 3}));
+    EXPECT_EQ(std::pair(stored->essays.head->Section, stored->essays.head->Index), std::pair(2, 1));
+    const Fib* answer = stored->instances.head->scans.head->fibs.head;
+    EXPECT_EQ(std::pair(answer->Section, answer->Index), std::pair(2, 3));
+    EXPECT_EQ(FindScanFibAnswer(stored, stored->instances.head->scans.head, *stored->fibs.head), answer);
+
+    // A store that changes no score asks nothing.
+    const std::size_t asked = dialogs.shown().size();
+    editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    Type(editor->ExamNameEdit, " 2");
+    editor->ApplyMyExamBtn->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(dialogs.shown().size(), asked);
+}
+
+// Booklet orders built and not applied are asked about when the editor
+// closes with nothing of its own changed.
+TEST_F(ExamEditorTest, ClosingAsksAboutBookletOrdersNotAppliedYet)
+{
+    Exam* stored = StoreExam(lists);
+    MyExamEditForm* editor = OpenMyExamEditor(host, &owner_, stored->EID);
+    editor->SetEditBtns[1]->click();
+    auto* orders = qobject_cast<MySetEditForm*>(editor->subDialog(MyExamEditForm::SetSlot));
+    ASSERT_NE(orders, nullptr);
+    orders->ResetSlaveClick(0);
+    ASSERT_TRUE(orders->HasUnappliedChanges());
+    ASSERT_FALSE(editor->HasUnstoredChanges());
+
+    dialogs.answerCancel();
+    editor->close();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown().back().text, "[unstored]");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(orders->isVisible());
+
+    dialogs.answer(false);
+    editor->close();
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(stored->answerKeys.tail->Answers.view(), u"BADC");
 }
 
 TEST_F(ExamEditorTest, ClosingTheEditorClosesItsDialogs)

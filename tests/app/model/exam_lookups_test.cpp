@@ -185,6 +185,55 @@ TEST(ExamLookups, EarlierKeyingIsFoundAndNormalised)
     FreeExam(exam);
 }
 
+// A change of the section counts leaves every item, and every read sheet's
+// fill-in answer, on the running question it stood for.
+TEST(ExamLookups, ItemsAndSheetAnswersStayOnTheirQuestionsWhenCountsChange)
+{
+    struct Case {
+        const char* what;
+        SectionCounts before;
+        std::initializer_list<std::pair<int, int>> after;
+        int question; // 0-based
+        SectionNumber was, now;
+    };
+    const Case cases[] = {
+        {"a question more in section 1", {{1, 4}, {2, 4}}, {{1, 5}, {2, 3}}, 5, {2, 2}, {2, 1}},
+        {"a question less in section 1", {{1, 4}, {2, 4}}, {{1, 3}, {2, 5}}, 3, {1, 4}, {2, 1}},
+        {"a section fewer", {{1, 2}, {2, 2}, {3, 2}}, {{1, 3}, {2, 3}}, 4, {3, 1}, {2, 2}},
+        {"a section more", {{1, 6}}, {{1, 3}, {2, 3}}, 4, {1, 5}, {2, 2}},
+        {"before the change", {{1, 4}, {2, 4}}, {{1, 5}, {2, 3}}, 2, {1, 3}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exam* exam = ExamWithSections(c.after);
+        Fib* fib = NewFib();
+        Essay* essay = NewEssay();
+        Fib* answer = NewFib();
+        fib->Section = essay->Section = answer->Section = c.was.sectionId;
+        fib->Index = essay->Index = answer->Index = c.was.number;
+        AppendFibQuestion(exam, fib);
+        AppendEssayQuestion(exam, essay);
+        ExamInstance* instance = NewExamInstance();
+        AppendExamInstance(exam, instance);
+        Scan* scan = NewScan();
+        AppendScanFib(scan, answer);
+        AppendScan(instance, scan);
+        const bool moves = c.was.sectionId != c.now.sectionId || c.was.number != c.now.number;
+
+        EXPECT_EQ(KeepItemsOnTheirQuestions(exam, c.before), moves);
+        for (const auto& [section, index] : {std::pair{fib->Section, fib->Index}, {essay->Section, essay->Index}}) {
+            EXPECT_EQ(section, c.now.sectionId);
+            EXPECT_EQ(index, c.now.number);
+            EXPECT_EQ(QuestionOfItemPlace(exam, section, index), c.question);
+        }
+        EXPECT_EQ(answer->Section, c.was.sectionId); // the sheets are the store's to move
+        EXPECT_EQ(KeepSheetAnswersOnTheirQuestions(exam, c.before), moves);
+        EXPECT_EQ(answer->Section, c.now.sectionId);
+        EXPECT_EQ(answer->Index, c.now.number);
+        FreeExam(exam);
+    }
+}
+
 // The one-pass table answers as KeyPositionOf does for every question: a
 // key without an order, a shuffled one, one whose order repeats a question
 // (the first position wins) or leaves one out, and questions past the key.
