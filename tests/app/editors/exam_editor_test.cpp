@@ -512,6 +512,17 @@ TEST_F(ExamEditorTest, ClosingOverChangesAsksAndStoresOnYes)
     EXPECT_EQ(dialogs.shown().size(), before + 4);
 }
 
+// An item or a sheet's answer at (section, number), of type 1.
+template <class Item>
+Item* Placed(Item* item, int section, int number, std::u16string_view answer)
+{
+    item->Section = section;
+    item->Index = number;
+    item->Type = 1;
+    item->Answer = answer;
+    return item;
+}
+
 // Sections of 4 and 4 with equal weights, an open-ended item on the sixth
 // question and a fill-in one on the eighth, and one read sheet that
 // answered the fill-in item.
@@ -529,30 +540,15 @@ Exam* StoreExamWithItems(ListRegistry& lists)
     AnswerKey* key = e->answerKeys.head;
     key->QWs = 1;
     for (int i = 0; i < 8; ++i) key->Qweights[i] = 0.25;
-    Essay* essay = NewEssay();
-    essay->Section = 2;
-    essay->Index = 2;
-    essay->Type = 1;
-    essay->Answer = u"0,25,50,75,100";
-    AppendEssayQuestion(e, essay);
-    Fib* fib = NewFib();
-    fib->Section = 2;
-    fib->Index = 4;
-    fib->Type = 1;
-    fib->Answer = u"12";
-    AppendFibQuestion(e, fib);
+    AppendEssayQuestion(e, Placed(NewEssay(), 2, 2, u"0,25,50,75,100"));
+    AppendFibQuestion(e, Placed(NewFib(), 2, 4, u"12"));
     ExamInstance* instance = NewExamInstance();
     AppendExamInstance(e, instance);
     Scan* sheet = NewScan();
     sheet->SID = 1;
     sheet->Set = 1;
     sheet->Answers = u"ABCDEBA_";
-    Fib* answer = NewFib();
-    answer->Section = 2;
-    answer->Index = 4;
-    answer->Type = 1;
-    answer->Answer = u"12";
-    AppendScanFib(sheet, answer);
+    AppendScanFib(sheet, Placed(NewFib(), 2, 4, u"12"));
     AppendScan(instance, sheet);
     AppendMyExam(lists, e);
     return e;
