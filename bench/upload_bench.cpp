@@ -59,7 +59,7 @@ void BM_UploadTexts(benchmark::State& state)
 {
     Upload u;
     for (auto _ : state) {
-        std::vector<const Scan*> scans = UploadingScans(u.r, nullptr, *u.instance);
+        std::vector<const Scan*> scans = UploadingScans(u.r, nullptr, *u.exam, *u.instance);
         const int total = static_cast<int>((scans.size() + 149) / 150);
         std::size_t bytes = 0;
         for (int seq = 1; seq <= total; ++seq)

@@ -61,7 +61,8 @@ ListRow InstanceRow(const Exam& exam, const ExamInstance& instance, int number)
     return row;
 }
 
-int SittingSheetCount(const ExamInstance& instance) { return CountedSheets(&instance).count(); }
+// One sheet counts per pupil, whichever it is: no exam is needed to count them.
+int SittingSheetCount(const ExamInstance& instance) { return CountedSheets(nullptr, &instance).count(); }
 
 std::vector<ListRow> InstanceRows(const Exam& exam)
 {
@@ -120,7 +121,7 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
     std::unordered_map<int, const Student*> students;
     students.reserve(static_cast<std::size_t>(lists.Students.count));
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.try_emplace(s->SID, s);
-    const CountedSheets counted(f.instance);
+    const CountedSheets counted(exam, f.instance);
     for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         if (!counted.counts(sheet) || listed.count(sheet->SID) != 0) continue;
         const auto it = students.find(sheet->SID);
@@ -137,9 +138,9 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
     return out;
 }
 
-std::vector<UncountedSheet> UncountedSittingSheets(const ExamInstance& instance)
+std::vector<UncountedSheet> UncountedSittingSheets(const Exam& exam, const ExamInstance& instance)
 {
-    const CountedSheets counted(&instance);
+    const CountedSheets counted(&exam, &instance);
     if (counted.count() == instance.scans.count) return {};
     struct Pupil {
         int sheets = 0;

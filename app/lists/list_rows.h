@@ -57,7 +57,7 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
                                      const std::vector<ListRow>& rows);
 
 // A pupil's sheet in a sitting that does not count, beside his sheet that
-// does: the places of both among his sheets in the sitting's list (from 1)
+// does (CountedSheets): the places of both among his sheets in the sitting's list (from 1)
 // and their booklets. In sheet-list order.
 struct UncountedSheet {
     int studentId = 0;
@@ -66,7 +66,7 @@ struct UncountedSheet {
     int countedPlace = 0;
     int countedBooklet = 0;
 };
-std::vector<UncountedSheet> UncountedSittingSheets(const ExamInstance& instance);
+std::vector<UncountedSheet> UncountedSittingSheets(const Exam& exam, const ExamInstance& instance);
 
 // The next instance id of an exam: its last instance's id + 1, or 1.
 int NextInstanceId(const Exam& exam);

@@ -9,6 +9,7 @@
 
 #include "model/list_registry.h"
 #include "model/message_texts.h"
+#include "model/sitting_sheets.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
@@ -127,7 +128,7 @@ void CatalogueLists::ShowUncountedSheets(const Exam* exam, const ExamInstance* i
     if (exam != nullptr && instance != nullptr) {
         std::unordered_set<int> pupils;
         for (const ListRow& row : studentRows_) pupils.insert(row.id);
-        for (const UncountedSheet& u : UncountedSittingSheets(*instance))
+        for (const UncountedSheet& u : UncountedSittingSheets(*exam, *instance))
             if (pupils.count(u.studentId) != 0) listed.push_back(u);
     }
     QStringList said;
@@ -147,7 +148,7 @@ void CatalogueLists::ShowUncountedSheets(const Exam* exam, const ExamInstance* i
 void CatalogueLists::ShowPupilSheets(const Exam& exam, const ExamInstance& instance, int studentId)
 {
     QStringList said;
-    for (const UncountedSheet& u : UncountedSittingSheets(instance))
+    for (const UncountedSheet& u : UncountedSittingSheets(exam, instance))
         if (u.studentId == studentId) said << toQString(UncountedSheetText(exam, u));
     PupilSheetsLbl->setText(said.join(QLatin1Char(' ')));
     PupilSheetsLbl->setVisible(!said.isEmpty());
@@ -165,8 +166,9 @@ void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
         return;
     }
     if (studentRows_.empty()) return;
+    const CountedSheets counted(exam, instance);
     for (ListRow& row : studentRows_) {
-        Scan* sheet = FindScan(instance, row.id);
+        Scan* sheet = counted.of(row.id);
         for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
         if (sheet == nullptr) continue;
         const SheetTally t = ScoreSheet(exam, sheet, scoring_);
@@ -309,7 +311,7 @@ void CatalogueLists::StudentList1SelectCell(int row)
     if (id > 0) {
         CurrentStudent = FindStudent(Lists(), id);
         if (CurrentStudent != nullptr && CurrentExam != nullptr && CurrentInstance != nullptr) {
-            if (Scan* sheet = FindScan(CurrentInstance, CurrentStudent->SID)) {
+            if (Scan* sheet = CountedSheet(CurrentExam, CurrentInstance, CurrentStudent->SID)) {
                 SetWanted(DeleteResultBtn, true);
                 ShowStudentAnswers(CurrentExam, *CurrentStudent, sheet);
                 ShowPupilSheets(*CurrentExam, *CurrentInstance, CurrentStudent->SID);
@@ -392,7 +394,7 @@ void CatalogueLists::ShowStudentAnswers(Exam* exam, const Student& student, Scan
 void CatalogueLists::DeleteResultBtnClick()
 {
     if (CurrentExam == nullptr || CurrentInstance == nullptr || CurrentStudent == nullptr) return;
-    Scan* sheet = FindScan(CurrentInstance, CurrentStudent->SID);
+    Scan* sheet = CountedSheet(CurrentExam, CurrentInstance, CurrentStudent->SID);
     if (sheet == nullptr) return;
     const QString text = toQString(CurrentStudent->Name) + QLatin1Char(' ') + toQString(CurrentStudent->Last) +
                          QLatin1Char(' ') + toQString(GetText(kDeleteSheetText));
@@ -401,8 +403,9 @@ void CatalogueLists::DeleteResultBtnClick()
     // Results across exams go by this stamp; a deletion changes them too.
     CurrentInstance->LastModified = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
     ++CurrentInstance->Revision;
-    // A later sheet of the pupil's counts now, and his row shows it.
-    ShowStudentScoreRow(CurrentExam, FindScan(CurrentInstance, CurrentStudent->SID), SelectedRow(host_.studentGrid));
+    // Another sheet of the pupil's counts now, and his row shows it.
+    ShowStudentScoreRow(CurrentExam, CountedSheet(CurrentExam, CurrentInstance, CurrentStudent->SID),
+                        SelectedRow(host_.studentGrid));
     ShowUncountedSheets(CurrentExam, CurrentInstance);
     const int instanceRow = SelectedRow(host_.instanceGrid);
     if (instanceRow > 0 && instanceRow <= static_cast<int>(instanceRows_.size())) {

@@ -42,15 +42,16 @@ void WriteScanElement(XmlLineWriter& out, const Scan& s)
     out.close("Scan", 3);
 }
 
-std::vector<const Scan*> UploadingScans(const ListRegistry& r, const School* school, const ExamInstance& instance)
+std::vector<const Scan*> UploadingScans(const ListRegistry& r, const School* school, const Exam& exam,
+                                        const ExamInstance& instance)
 {
     // The school of the first student of each id, as FindStudent would find it.
     std::unordered_map<int, int> schoolOf;
     schoolOf.reserve(static_cast<std::size_t>(std::max(r.Students.count, 0)));
     for (const Student* s = r.Students.head; s != nullptr; s = s->next) schoolOf.try_emplace(s->SID, s->ScID);
-    // A pupil's later sheet in the sitting was never scored: only the
+    // A pupil's other sheets in the sitting were never scored: only the
     // counted one goes.
-    const CountedSheets counted(&instance);
+    const CountedSheets counted(&exam, &instance);
     std::vector<const Scan*> scans;
     for (const Scan* s = instance.scans.head; s != nullptr; s = s->next) {
         if (!counted.counts(s)) continue;
@@ -99,7 +100,7 @@ ExamResultsUpload BuildExamResultsChunks(const ListRegistry& r, const School* sc
     if (instance != nullptr) {
         if (chunkSize <= 0) chunkSize = kDefaultUploadChunkSize;
         size = chunkSize;
-        scans = UploadingScans(r, school, *instance);
+        scans = UploadingScans(r, school, exam, *instance);
         upload.count = static_cast<int>(scans.size());
         total = static_cast<int>((scans.size() + static_cast<std::size_t>(size) - 1) / static_cast<std::size_t>(size));
     }

@@ -33,7 +33,8 @@ struct ExamResultsUpload {
 // The counted sheets of `instance` (one a pupil) whose student is known
 // and, with a school, of that school; decided once per build, in sheet-list
 // order.
-std::vector<const Scan*> UploadingScans(const ListRegistry& r, const School* school, const ExamInstance& instance);
+std::vector<const Scan*> UploadingScans(const ListRegistry& r, const School* school, const Exam& exam,
+                                        const ExamInstance& instance);
 
 // One chunk's text (sheets [first, first + chunkSize) of `scans`).
 std::string BuildExamResultsText(const Exam& exam, const ExamInstance* instance, const std::vector<const Scan*>& scans,

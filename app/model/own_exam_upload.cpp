@@ -193,7 +193,7 @@ OwnExamUpload BuildMyExamChunks(const ListRegistry& r, const Exam& exam, bool fo
     if (instance != nullptr) {
         if (chunkSize <= 0) chunkSize = kDefaultUploadChunkSize;
         size = chunkSize;
-        sheets = UploadingScans(r, nullptr, *instance);
+        sheets = UploadingScans(r, nullptr, exam, *instance);
         const std::size_t n = sheets.size(), c = static_cast<std::size_t>(size);
         total = n == 0 ? 1 : static_cast<int>((n + c - 1) / c);
         upload.itemCount = static_cast<int>(n) + 1;

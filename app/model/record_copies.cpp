@@ -41,6 +41,14 @@ int DetectBookletSet(const Exam* exam, const Scan* scan)
     return BestKey(counters, keys);
 }
 
+const AnswerKey* ScoringKeyOf(const Exam* exam, const Scan* sheet)
+{
+    const int set = sheet->Set != 0 ? sheet->Set : DetectBookletSet(exam, sheet);
+    for (const AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next)
+        if (key->Set == set) return key;
+    return nullptr;
+}
+
 int DetectBookletSetInRange(const Exam* exam, const Scan* scan, int firstSectionId, int lastSectionId)
 {
     int start = 0;

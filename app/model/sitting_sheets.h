@@ -1,10 +1,9 @@
 #pragma once
 // Which sitting of an exam a report reads, and which sheet of a sitting
 // counts for its pupil. A merge, an import or an old file can leave one
-// pupil two sheets in a sitting: his first sheet in the sitting's list
-// counts, the one every later read of him updates (FindScan). His other
-// sheets are replaced by it and stay out of scoring, the lists and the
-// reports.
+// pupil two sheets in a sitting: his first sheet in the sitting's list that
+// can be scored counts (his first when none can). His other sheets stay out
+// of scoring, the lists, the reports and the upload.
 
 #include "model/exam_records.h"
 
@@ -16,17 +15,33 @@ namespace zembrik {
 // exam's, else the exam's first (null when it has none).
 const ExamInstance* SittingOf(const Exam* exam, const ExamInstance* chosen);
 
-// The sheets that count in a sitting, looked up once per sheet.
+// Whether scoring can score the sheet: its booklet has a key.
+bool CanBeScored(const Exam* exam, const Scan* sheet);
+
+// The sheets that count in a sitting of `exam`, looked up once per sheet.
 class CountedSheets {
 public:
     CountedSheets() = default;
-    explicit CountedSheets(const ExamInstance* instance);
+    CountedSheets(const Exam* exam, const ExamInstance* instance);
     bool counts(const Scan* sheet) const;
+    // The pupil's counted sheet; null when he has none.
+    Scan* of(int studentId) const;
     // The sheets that count: one per pupil.
-    int count() const { return static_cast<int>(first_.size()); }
+    int count() const { return static_cast<int>(counted_.size()); }
+
+    // A pupil's sheets are offered in list order: the first that can be
+    // scored counts, else the first.
+    struct Counted {
+        Scan* sheet = nullptr;
+        bool scored = false;
+    };
+    static void Offer(Counted& counted, Scan* sheet, const Exam* exam);
 
 private:
-    std::unordered_map<int, const Scan*> first_;
+    std::unordered_map<int, Counted> counted_;
 };
+
+// One pupil's counted sheet, for a single look-up.
+Scan* CountedSheet(const Exam* exam, const ExamInstance* instance, int studentId);
 
 } // namespace zembrik

@@ -2,6 +2,7 @@
 
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
+#include "model/sitting_sheets.h"
 #include "scoring/sheet_scoring.h"
 
 #include <algorithm>
@@ -54,17 +55,8 @@ bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const
         }
     }
     // One look-up per student, not a walk of the sheets each.
-    std::unordered_map<int, Scan*> own;
-    if (index == nullptr) {
-        own.reserve(static_cast<std::size_t>(std::max(instance->scans.count, 0)));
-        for (Scan* s = instance->scans.head; s != nullptr; s = s->next)
-            own.emplace(s->SID, s); // the first sheet counts
-    }
-    auto sheetOf = [&](int sid) -> Scan* {
-        if (index != nullptr) return index->scan(sid);
-        const auto it = own.find(sid);
-        return it != own.end() ? it->second : nullptr;
-    };
+    const CountedSheets own = index == nullptr ? CountedSheets(exam, instance) : CountedSheets();
+    auto sheetOf = [&](int sid) -> Scan* { return index != nullptr ? index->scan(sid) : own.of(sid); };
     // The shown key's items and each booklet's positions, once for all sheets.
     std::vector<const Fib*> fibs(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) fibs[static_cast<std::size_t>(j)] = FindFibAtKeyPosition(exam, *shownKey, j);

@@ -1,5 +1,7 @@
 #include "report_model/record_index.h"
 
+#include "model/sitting_sheets.h"
+
 namespace zembrik {
 
 namespace {
@@ -46,12 +48,12 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     IndexFirst(schools_, lists.Schools, [](const School& c) { return c.ScID; });
     for (const RecordList<Exam>* exams : {&lists.Exams, &lists.MyExams})
         for (const Exam* e = exams->head; e != nullptr; e = e->next)
-            for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) indexSitting(i);
+            for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) indexSitting(e, i);
     if (instance == nullptr) return;
-    indexSitting(instance);
+    indexSitting(nullptr, instance);
     for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-        // Only the sheet that counts for its pupil (his first in the
-        // sitting, as CountedSheets has it): a replaced one would list him twice.
+        // Only the sheet that counts for its pupil (CountedSheets): another
+        // would list him twice.
         if (scan(sheet->SID) != sheet) continue;
         if (const Student* st = student(sheet->SID)) byClass_[st->CID].push_back(st);
     }
@@ -63,12 +65,16 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     IndexGroups(groupGenerals_, instance->evalGenerals, [](const EvalGeneral& r) { return r.GroupKey; });
 }
 
-void RecordIndex::indexSitting(const ExamInstance* instance)
+void RecordIndex::indexSitting(const Exam* exam, const ExamInstance* instance)
 {
     const auto [it, added] = sittings_.try_emplace(instance);
     if (!added) return;
     Sitting& s = it->second;
-    IndexFirst(s.scans, instance->scans);
+    s.exam = exam;
+    const CountedSheets counted(exam, instance);
+    s.scans.reserve(static_cast<std::size_t>(counted.count()));
+    for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next)
+        if (counted.counts(sheet)) s.scans.emplace(sheet->SID, sheet);
     IndexFirst(s.evals, instance->evals);
     s.revision = instance->Revision;
     s.evaluated = instance->EvaluatedRevision;
@@ -92,7 +98,8 @@ Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
 {
     if (instance == nullptr) return nullptr;
     const Sitting* s = sittingOf(instance);
-    return s != nullptr && s->sheetsCurrent(*instance) ? Get(s->scans, id) : FindScan(instance, id);
+    if (s != nullptr && s->sheetsCurrent(*instance)) return Get(s->scans, id);
+    return CountedSheet(s != nullptr ? s->exam : nullptr, instance, id);
 }
 
 Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const

@@ -63,14 +63,15 @@ private:
 
     // One sitting's records as they were when the index was made.
     struct Sitting {
-        std::unordered_map<int, Scan*> scans;
+        const Exam* exam = nullptr;           // null for a sitting of no listed exam
+        std::unordered_map<int, Scan*> scans; // the counted sheet of each pupil
         std::unordered_map<int, Eval*> evals;
         std::uint64_t revision = 0;  // of its sheets
         std::uint64_t evaluated = 0; // of its statistics
         bool sheetsCurrent(const ExamInstance& instance) const { return instance.Revision == revision; }
         bool statisticsCurrent(const ExamInstance& instance) const { return instance.EvaluatedRevision == evaluated; }
     };
-    void indexSitting(const ExamInstance* instance);
+    void indexSitting(const Exam* exam, const ExamInstance* instance);
     // The sitting as indexed; null when the index does not hold it.
     const Sitting* sittingOf(const ExamInstance* instance) const;
     template <class T>

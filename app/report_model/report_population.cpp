@@ -51,7 +51,7 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
         std::unordered_map<int, const Student*> students;
         students.reserve(static_cast<std::size_t>(lists.Students.count));
         for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.emplace(s->SID, s);
-        const CountedSheets counted(instance);
+        const CountedSheets counted(exam, instance);
         for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
             // A replaced sheet would list its student twice.
             if (!counted.counts(sheet)) continue;

@@ -93,7 +93,7 @@ std::u16string BuildOpticalExportText(const ListRegistry& lists, std::u16string 
 {
     count = 0;
     if (exam == nullptr || instance == nullptr) return text;
-    const CountedSheets counted(instance);
+    const CountedSheets counted(exam, instance);
     for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         if (!counted.counts(sheet)) continue;
         const Student* student = FindStudent(lists, sheet->SID);
@@ -122,7 +122,7 @@ std::u16string BuildMyExamOpticalExportText(const ListRegistry& lists, std::u16s
     } else {
         for (const Section* s = exam->sections.head; s != nullptr; s = s->next) length += s->NumQS;
     }
-    const CountedSheets counted(instance);
+    const CountedSheets counted(exam, instance);
     for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         if (!counted.counts(sheet)) continue;
         const Student* student = FindStudent(lists, sheet->SID);

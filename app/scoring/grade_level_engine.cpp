@@ -27,7 +27,7 @@ void RebuildSbs700Norms(Exam* exam, ExamInstance* instance, CoefficientTables& n
     FreeSbs700Coefficients(norms);
     const int sections = exam->sections.count;
     // A replaced sheet would weigh its student twice in the norms.
-    const CountedSheets counted(instance);
+    const CountedSheets counted(exam, instance);
     const int sheets = counted.count();
     // Nets by section (exam order) and sheet; a sheet without a key keeps 0.
     std::vector<double> nets(static_cast<std::size_t>(sections) * sheets, 0.0);

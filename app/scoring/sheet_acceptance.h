@@ -39,7 +39,7 @@ public:
     SheetAcceptance(const Exam* exam, const RosterIndex& roster) : exam_(exam), roster_(roster) {}
     // The sitting whose sheets follow, taken before a run frees the old
     // statistics so the allocator can hand their blocks straight back.
-    void sitting(const ExamInstance* instance) { counted_ = CountedSheets(instance); }
+    void sitting(const ExamInstance* instance) { counted_ = CountedSheets(exam_, instance); }
     // Detects and stores a missing booklet on the way.
     bool accept(Scan* sheet, AcceptedSheet& out);
 

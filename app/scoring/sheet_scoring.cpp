@@ -226,9 +226,7 @@ void EnsureDefaultSection(Exam* exam, std::u16string_view sectionText)
 const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet)
 {
     if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
-    for (const AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next)
-        if (key->Set == sheet->Set) return key;
-    return nullptr;
+    return ScoringKeyOf(exam, sheet);
 }
 
 } // namespace zembrik

@@ -11,6 +11,7 @@
 
 #include "model/exam_lookups.h"
 #include "model/list_registry.h"
+#include "model/sitting_sheets.h"
 #include "model/ui_text_tables.h"
 
 namespace zembrik {
@@ -162,13 +163,14 @@ std::vector<FrameModel> SchoolItemFrames(const RequestPdfContext& context, Exam*
     const ReportRequest heading = RequestFrameTemplate(context, 5, school->ScID);
     ReportRequest row = RequestFrameTemplate(context, 3, school->ScID);
     int offset = 0;
+    const CountedSheets counted(exam, instance);
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
         for (const auto& [first, last] : QuestionChunks(s->NumQS)) {
             const AnswerChunk chunk{first, last, s->SectionID, offset, set};
             out.push_back(
                 FillSchoolTextFrame(exam, school->ScID, heading, 0, 0, chunk, s->Name.str(), context.env.userType));
             for (int sid : studentIds) {
-                Scan* sheet = FindScan(instance, sid);
+                Scan* sheet = counted.of(sid);
                 const Student* student = FindStudent(lists, sid);
                 if (sheet == nullptr || student == nullptr || (set > 0 && sheet->Set != set)) continue;
                 row.StudentSel = sid;

@@ -13,6 +13,7 @@
 
 #include "model/current_selections.h"
 #include "model/list_registry.h"
+#include "model/sitting_sheets.h"
 #include "model/ui_text_tables.h"
 
 namespace zembrik {
@@ -92,8 +93,9 @@ std::vector<FrameModel> SchoolScoresFrames(const RequestPdfContext& context, Exa
     const bool noSchool = context.current == nullptr || context.current->CurrentSchool == nullptr;
     const bool sort = request.ScoreType >= 0 || noSchool;
     int shown = 0;
+    const CountedSheets counted(exam, instance);
     for (int sid : OrderStudentsByScore(lists, instance, studentIds, request.ScoreType, sort)) {
-        Scan* sheet = FindScan(instance, sid);
+        Scan* sheet = counted.of(sid);
         const Student* student = FindStudent(lists, sid);
         const Eval* eval = FindEval(instance, sid);
         // The row shows the student's statistics: without them there is no row.

@@ -236,7 +236,7 @@ TEST_F(ListRowsTest, APupilsLaterSheetsAreNamedBesideTheOneThatCounts)
     Exam* exam = AddExam(1, 10, 5, 0, true);
     ExamInstance* sitting = NewExamInstance();
     AppendExamInstance(exam, sitting);
-    EXPECT_TRUE(UncountedSittingSheets(*sitting).empty());
+    EXPECT_TRUE(UncountedSittingSheets(*exam, *sitting).empty());
     const std::pair<int, int> sheets[] = {{20, 1}, {21, 2}, {20, 3}, {22, 1}, {20, 4}, {21, 1}};
     for (const auto& [sid, set] : sheets) {
         Scan* sheet = NewScan();
@@ -249,11 +249,24 @@ TEST_F(ListRowsTest, APupilsLaterSheetsAreNamedBesideTheOneThatCounts)
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> seen;
-    for (const UncountedSheet& u : UncountedSittingSheets(*sitting))
+    for (const UncountedSheet& u : UncountedSittingSheets(*exam, *sitting))
         seen.push_back({u.studentId, u.place, u.booklet, u.countedPlace, u.countedBooklet});
     const std::vector<Seen> expected = {{20, 2, 3, 1, 1}, {20, 3, 4, 1, 1}, {21, 2, 1, 1, 2}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(static_cast<int>(seen.size()) + SittingSheetCount(*sitting), sitting->scans.count);
+
+    // With keys for B and C only, 20's first sheet (of A) cannot be scored:
+    // his second (C) counts; 21's first (B) still does.
+    for (int set : {2, 3}) {
+        AnswerKey* key = NewAnswerKey();
+        key->Set = set;
+        AppendAnswerKey(exam, key);
+    }
+    seen.clear();
+    for (const UncountedSheet& u : UncountedSittingSheets(*exam, *sitting))
+        seen.push_back({u.studentId, u.place, u.booklet, u.countedPlace, u.countedBooklet});
+    const std::vector<Seen> keyed = {{20, 1, 1, 2, 3}, {20, 3, 4, 2, 3}, {21, 2, 1, 1, 2}};
+    EXPECT_EQ(seen, keyed);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include "model/sitting_sheets.h"
 
+#include "model/exam_results_upload.h"
+#include "model/list_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,8 +13,9 @@
 namespace zembrik {
 namespace {
 
-// A pupil's first sheet counts and is the one a read finds; his later
-// sheets are replaced, wherever they stand in the list.
+// Without an exam no sheet can be scored: a pupil's first sheet counts and
+// is the one a read finds; his later sheets are replaced, wherever they
+// stand in the list.
 TEST(SittingSheets, APupilsFirstSheetCountsAndTheLaterOnesAreReplaced)
 {
     ExamInstance& instance = *NewExamInstance();
@@ -24,7 +28,7 @@ TEST(SittingSheets, APupilsFirstSheetCountsAndTheLaterOnesAreReplaced)
         AppendScan(&instance, s);
         sheets.push_back(s);
     }
-    const CountedSheets counted(&instance);
+    const CountedSheets counted(nullptr, &instance);
     EXPECT_EQ(counted.count(), 3);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         EXPECT_EQ(counted.counts(sheets[i]), counts[i]) << i;
@@ -36,8 +40,65 @@ TEST(SittingSheets, APupilsFirstSheetCountsAndTheLaterOnesAreReplaced)
     stranger.SID = 5;
     EXPECT_FALSE(counted.counts(&stranger));
     EXPECT_FALSE(counted.counts(nullptr));
-    EXPECT_EQ(CountedSheets(nullptr).count(), 0);
+    EXPECT_EQ(CountedSheets(nullptr, nullptr).count(), 0);
     FreeExamInstance(&instance);
+}
+
+// A pupil's first sheet that can be scored counts: a first sheet of a
+// booklet without a key (or detected as one) does not hide the next. With
+// none that can be scored, his first counts. Every user of the rule agrees:
+// the one look-up, the sitting's table and the upload.
+TEST(SittingSheets, APupilsFirstSheetThatCanBeScoredCounts)
+{
+    Exam& exam = *NewExam();
+    for (int set : {1, 2}) {
+        AnswerKey* key = NewAnswerKey();
+        key->Set = set;
+        key->Answers = set == 1 ? u"AB" : u"BA";
+        key->Len = 2;
+        AppendAnswerKey(&exam, key);
+    }
+    ExamInstance* instance = NewExamInstance();
+    AppendExamInstance(&exam, instance);
+    ListRegistry lists;
+    struct Sheet {
+        int sid, set;
+        bool counts;
+    };
+    const Sheet sheets[] = {
+        {5, 3, false}, {5, 2, true},  {5, 1, false}, // a keyless C first
+        {7, 1, true},  {7, 3, false},                // the first can be scored
+        {9, 4, true},  {9, 3, false},                // none can: the first
+        {11, 0, true},                               // detected as A
+    };
+    std::vector<Scan*> made;
+    for (const Sheet& s : sheets) {
+        Scan* scan = NewScan();
+        scan->SID = s.sid;
+        scan->Set = s.set;
+        scan->Answers = u"AB";
+        AppendScan(instance, scan);
+        made.push_back(scan);
+        if (FindStudent(lists, s.sid) == nullptr) {
+            Student* st = NewStudent();
+            st->SID = s.sid;
+            AppendStudent(lists, st);
+        }
+    }
+    const CountedSheets counted(&exam, instance);
+    EXPECT_EQ(counted.count(), 4);
+    std::vector<const Scan*> expected;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(counted.counts(made[i]), sheets[i].counts) << i;
+        if (!sheets[i].counts) continue;
+        expected.push_back(made[i]);
+        EXPECT_EQ(counted.of(sheets[i].sid), made[i]) << i;
+        EXPECT_EQ(CountedSheet(&exam, instance, sheets[i].sid), made[i]) << i;
+    }
+    EXPECT_EQ(made.back()->Set, 0); // nothing is written
+    EXPECT_EQ(UploadingScans(lists, nullptr, exam, *instance), expected);
+    EXPECT_EQ(CountedSheet(&exam, instance, 6), nullptr);
+    FreeExam(&exam);
 }
 
 TEST(SittingSheets, AReportReadsTheChosenSittingOfItsExamElseTheFirst)

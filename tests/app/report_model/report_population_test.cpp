@@ -184,6 +184,34 @@ TEST_F(PopulationFixture, ASheetReadBetweenTwoBuildsIsSeenByTheNextOne)
     EXPECT_EQ(std::count(ofClass.begin(), ofClass.end(), pupil), 1);
 }
 
+// A pupil's earlier sheet of a booklet without a key does not stand for him
+// in a report: a build's look-ups, and a stale one's walk, find his sheet
+// that can be scored, and he is listed once.
+TEST_F(PopulationFixture, AReportReadsThePupilsSheetThatCanBeScored)
+{
+    ExamInstance* sitting = data.reportExam->instances.head;
+    const std::vector<int> all = CollectReportStudentIds(in, 0, 0);
+    ASSERT_FALSE(all.empty());
+    const int sid = all.front();
+    Scan* good = FindScan(sitting, sid);
+    ASSERT_NE(good, nullptr);
+    const RecordIndexPtr before = IndexFor(nullptr, Lists(), sitting);
+    Unlink(sitting->scans, good);
+    good->next = good->prev = nullptr;
+    Scan* keyless = NewScan();
+    keyless->SID = sid;
+    keyless->Set = 9; // no booklet of that number has a key
+    keyless->Answers = good->Answers;
+    LinkAtTail(sitting->scans, keyless);
+    LinkAtTail(sitting->scans, good);
+    MarkInstanceChanged(sitting, data.context);
+    EXPECT_EQ(before->scan(sid), good);
+    const RecordIndexPtr now = IndexFor(before, Lists(), sitting);
+    EXPECT_EQ(now->scan(sid), good);
+    const std::vector<int> listed = CollectReportStudentIds(in, 0, 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), sid), 1);
+}
+
 TEST(SectionOfQuestion, RunningNumbersMapToSectionAndPosition)
 {
     Exam exam;

@@ -317,6 +317,29 @@ TEST(GenericEngine, LeavesOutSheetsItCannotPlace)
     EXPECT_TRUE(none.instance->evalClasses.empty());
 }
 
+// A pupil's first sheet whose booklet has no key does not hide his next:
+// his first sheet that can be scored counts in his result, the averages and
+// the ranks.
+TEST(GenericEngine, APupilsFirstSheetThatCanBeScoredCounts)
+{
+    ScoringFixture f;
+    f.section(1, 2);
+    f.key("AB");
+    f.addClass(10, 1);
+    f.sitter(1, 10, "AB")->Set = 3; // booklet C has no key
+    f.sheet(1, "A_");
+    f.sitter(2, 10, "AB");
+    f.sheet(2, "__"); // a later sheet of a pupil whose first counts stays out
+    EvaluateGenericInstance(f.exam, f.instance, 0, f.context);
+    EXPECT_EQ(f.instance->evals.count, 2);
+    ASSERT_NE(Whole(f.instance, 1), nullptr);
+    EXPECT_DOUBLE_EQ(Whole(f.instance, 1)->Score, 50.0);
+    EXPECT_EQ(Whole(f.instance, 1)->GeneralOrder, 2);
+    EXPECT_DOUBLE_EQ(Whole(f.instance, 2)->Score, 100.0);
+    EXPECT_EQ(FindEvalGeneral(f.instance, 1, 0)->TotalParts, 2);
+    EXPECT_DOUBLE_EQ(FindEvalGeneral(f.instance, 1, 0)->AvrScore, 75.0);
+}
+
 TEST(GenericEngine, DetectsBookletsAndMakesTheDefaultSection)
 {
     ScoringFixture f;
