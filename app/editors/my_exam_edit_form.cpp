@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
 #include "platform/text_applier.h"
+#include "scoring/instance_evaluation.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -601,16 +602,20 @@ bool MyExamEditForm::StoreOver()
         ShowMessage(kStoredExamGoneText);
         return false;
     }
-    if (const int sheets = SheetsRescoredByStore(*stored, *w);
-        sheets > 0 &&
-        !AppDialogs().askYesNo(this, toQString(FormatUiText(GetText(kSheetsRescoredQuestion), {std::int64_t{sheets}})),
-                               toQString(GetText(kQuestionCaptionText))))
+    const int rescored = SheetsRescoredByStore(*stored, *w);
+    if (rescored > 0 && !AppDialogs().askYesNo(
+                            this, toQString(FormatUiText(GetText(kSheetsRescoredQuestion), {std::int64_t{rescored}})),
+                            toQString(GetText(kQuestionCaptionText))))
         return false;
     // The sheets' fill-in answers were keyed under the stored counts: they
     // stay on their questions as the items do.
     const SectionCounts sheetsKeyedUnder = SectionCountsOf(stored);
     CopyExam(stored, w);
     KeepSheetAnswersOnTheirQuestions(stored, sheetsKeyedUnder);
+    // Their statistics were made under the old definition: every sitting is
+    // due a new run.
+    if (rescored > 0)
+        for (ExamInstance* i = stored->instances.head; i != nullptr; i = i->next) MarkInstanceChanged(i, {});
     host_.currentMyExam = stored;
     if (host_.fillMyExamList) host_.fillMyExamList();
     if (host_.hasCurrentSchool && host_.selectMyExamRow && host_.selectMyExamRow(stored->EID) &&

@@ -584,10 +584,12 @@ TEST_F(ExamEditorTest, ACountChangeKeepsItemsOnTheirQuestionsSharesTheWeightsAnd
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(Counts(stored), (std::vector<int>{4, 4}));
 
+    const auto revision = stored->instances.head->Revision;
     dialogs.answer(true);
     editor->ApplyMyExamBtn->click();
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(Counts(stored), (std::vector<int>{5, 3}));
+    EXPECT_GT(stored->instances.head->Revision, revision); // its statistics are due again
     EXPECT_EQ(std::pair(stored->essays.head->Section, stored->essays.head->Index), std::pair(2, 1));
     const Fib* answer = stored->instances.head->scans.head->fibs.head;
     EXPECT_EQ(std::pair(answer->Section, answer->Index), std::pair(2, 3));
