@@ -77,7 +77,7 @@ CatalogueAnswers CatalogueAnswerFields(const Exam* exam, std::u16string_view ans
                          std::u16string(layout.tailLength, u' ')};
     for (const OpticalSectionPlace& place : layout.sections)
         for (int p = 0; p < place.count; ++p) {
-            const char16_t c = AnswerAt(answers, static_cast<std::size_t>(place.offset + p));
+            const char16_t c = AnswerAt(answers, static_cast<std::size_t>(place.offset) + static_cast<std::size_t>(p));
             if (p < place.inField)
                 out.fields[place.start - kOpticalFieldsStart + static_cast<std::size_t>(p)] = c;
             else
