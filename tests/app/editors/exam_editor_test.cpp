@@ -514,7 +514,7 @@ TEST_F(ExamEditorTest, ClosingOverChangesAsksAndStoresOnYes)
 
 // An item or a sheet's answer at (section, number), of type 1.
 template <class Item>
-Item* Placed(Item* item, int section, int number, std::u16string_view answer)
+Item* ItemAt(Item* item, int section, int number, std::u16string_view answer)
 {
     item->Section = section;
     item->Index = number;
@@ -540,15 +540,15 @@ Exam* StoreExamWithItems(ListRegistry& lists)
     AnswerKey* key = e->answerKeys.head;
     key->QWs = 1;
     for (int i = 0; i < 8; ++i) key->Qweights[i] = 0.25;
-    AppendEssayQuestion(e, Placed(NewEssay(), 2, 2, u"0,25,50,75,100"));
-    AppendFibQuestion(e, Placed(NewFib(), 2, 4, u"12"));
+    AppendEssayQuestion(e, ItemAt(NewEssay(), 2, 2, u"0,25,50,75,100"));
+    AppendFibQuestion(e, ItemAt(NewFib(), 2, 4, u"12"));
     ExamInstance* instance = NewExamInstance();
     AppendExamInstance(e, instance);
     Scan* sheet = NewScan();
     sheet->SID = 1;
     sheet->Set = 1;
     sheet->Answers = u"ABCDEBA_";
-    AppendScanFib(sheet, Placed(NewFib(), 2, 4, u"12"));
+    AppendScanFib(sheet, ItemAt(NewFib(), 2, 4, u"12"));
     AppendScan(instance, sheet);
     AppendMyExam(lists, e);
     return e;
