@@ -11,7 +11,12 @@
 #include "model/ui_text_tables.h"
 #include "support/temp_dir.h"
 
+#include <zembrik/zembrik_scan_folder.h>
+
 #include <QCoreApplication>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +215,47 @@ TEST_F(ScannerRoad, AutomaticRunStoresEachReadableFileAndGoesOnPastRefusedOnes)
     EXPECT_TRUE(fs::exists(road->ResultLogPath));
     // Every job had the record's paths.
     for (const auto& in : job.inputs) EXPECT_EQ(in.resultLog, road->ResultLogPath);
+}
+
+// Another run (here another process) holds the scan folder: the tab says
+// so and starts nothing; once that run has ended, the tab's run goes ahead.
+TEST_F(ScannerRoad, AFolderAnotherRunHoldsIsNotStarted)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    Files({"s1.jpg"});
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const char held = hold_scanner_folder("scans", false) > 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &held, 1);
+        char end = 0;
+        (void)!::read(release[0], &end, 1);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    road->StartBtnClick();
+    const std::vector<std::u16string> memo = road->tab.memo;
+    road->ManuelReadSuccessiveClick();
+    InstallTextTables(nullptr);
+    EXPECT_TRUE(job.inputs.empty());
+    EXPECT_TRUE(road->FolderReadingStopped);
+    EXPECT_FALSE(road->tab.startShowsPause);
+    EXPECT_FALSE(road->searchOpen());
+    ASSERT_FALSE(memo.empty());
+    EXPECT_EQ(memo.back(), u"Another reading run is using the folder scans; try again when it has finished.");
+    EXPECT_EQ(road->tab.memo.back(), memo.back());
+
+    (void)!::write(release[1], "x", 1);
+    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+    road->StartBtnClick();
+    Settle();
+    EXPECT_EQ(stored, (std::vector<int>{1}));
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
 
 TEST_F(ScannerRoad, ReadsThatStoreNothingAreNamedOnTheTabInTheRecordAndInTheProgress)

@@ -48,4 +48,23 @@ inline ConsoleRun runConsole(const std::vector<std::string>& args)
     return run;
 }
 
+// Starts the console driver without waiting for it; its standard output
+// goes to `capture`. The process's id, or -1.
+inline pid_t startConsole(const std::vector<std::string>& args, const std::string& capture)
+{
+    std::vector<std::string> all{ZEMBRIK_ENGINE_CONSOLE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 } // namespace zembrik::test
