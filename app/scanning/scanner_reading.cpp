@@ -168,15 +168,8 @@ void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out
         const std::u16string line =
             FormatUiText(Message(16), {PathText(job.image.filename()), static_cast<std::int64_t>(out.setAsideBytes),
                                        std::int64_t{out.setAsideLimitKiB}});
-        tab.memo.push_back(line);
         if (!preview) ++runSetAside_;
-        if (job.consoleFlag) FlushConsoleNote();
-        if (job.consoleFlag && host_.console) {
-            std::string text(1, '\n');
-            text += Utf16ToUtf8(line);
-            host_.console(text += '\n');
-        }
-        tab.image.clear();
+        SayScanLeft(job, line);
     } else if (out.unreadReason == SCAN_UNREAD_FOLDER_BUSY) {
         tab.memo.push_back(FormatUiText(Message(20), {PathText(job.image.parent_path())}));
         tab.image.clear();
@@ -205,8 +198,13 @@ void ScannerReading::NameUnread(const Running& job, const ScannerJobOutput& out)
     const std::u16string line = out.unreadPlace.empty()
                                     ? FormatUiText(Message(22), {name, why})
                                     : FormatUiText(Message(23), {name, why, PathText(out.unreadPlace)});
-    tab.memo.push_back(line);
     if (!job.preview) ++runUnread_;
+    SayScanLeft(job, line);
+}
+
+void ScannerReading::SayScanLeft(const Running& job, const std::u16string& line)
+{
+    tab.memo.push_back(line);
     if (job.consoleFlag) FlushConsoleNote();
     if (job.consoleFlag && host_.console) {
         std::string text(1, '\n');

@@ -189,6 +189,9 @@ private:
     // A scan the job left unread: named on the tab, the console and in the
     // run's count.
     void NameUnread(const Running& job, const ScannerJobOutput& out);
+    // A scan the run leaves (set aside or unread): its line on the tab and
+    // the console, no picture shown.
+    void SayScanLeft(const Running& job, const std::u16string& line);
     void FlushConsoleNote();
     long long Now() const;
     void Changed();

@@ -9,14 +9,12 @@
 #include "model/list_registry.h"
 #include "model/run_log.h"
 #include "model/ui_text_tables.h"
+#include "support/other_process_hold.h"
 #include "support/temp_dir.h"
 
 #include <zembrik/zembrik_scan_folder.h>
 
 #include <QCoreApplication>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -223,21 +221,8 @@ TEST_F(ScannerRoad, AFolderAnotherRunHoldsIsNotStarted)
 {
     ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
     Files({"s1.jpg"});
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        const char held = hold_scanner_folder("scans", false) > 0 ? 'y' : 'n';
-        (void)!::write(ready[1], &held, 1);
-        char end = 0;
-        (void)!::read(release[0], &end, 1);
-        ::_exit(0);
-    }
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
-    ASSERT_EQ(held, 'y');
+    test::OtherProcessHold other([] { return hold_scanner_folder("scans", false) > 0; });
+    ASSERT_TRUE(other.held());
     road->StartBtnClick();
     const std::vector<std::u16string> memo = road->tab.memo;
     road->ManuelReadSuccessiveClick();
@@ -250,12 +235,10 @@ TEST_F(ScannerRoad, AFolderAnotherRunHoldsIsNotStarted)
     EXPECT_EQ(memo.back(), u"Another reading run is using the folder scans; try again when it has finished.");
     EXPECT_EQ(road->tab.memo.back(), memo.back());
 
-    (void)!::write(release[1], "x", 1);
-    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+    other.release();
     road->StartBtnClick();
     Settle();
     EXPECT_EQ(stored, (std::vector<int>{1}));
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
 
 TEST_F(ScannerRoad, ReadsThatStoreNothingAreNamedOnTheTabInTheRecordAndInTheProgress)

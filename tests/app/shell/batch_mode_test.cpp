@@ -105,6 +105,21 @@ protected:
         return code;
     }
 
+    // A cached scanner user who chose English, with the layouts and the
+    // language files the reading needs.
+    void PrepareReadingInEnglish()
+    {
+        const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
+        CacheUser(1, 1, 36500);
+        for (const char* name : {"Language_tr.xml", "Language_en.xml", "GenericTemplatesData.xml"})
+            std::filesystem::copy_file(data / "db" / name, dir.path() / "db" / name);
+        std::filesystem::create_directories(dir.path() / "templates");
+        std::filesystem::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
+        UserSettingsRecord settings;
+        settings.DefaultLanguage.setUtf8("en");
+        ASSERT_TRUE(SaveSettings(settings, dir.path() / "db" / "Settings.xml", nullptr));
+    }
+
     std::string RunLog() const
     {
         std::ifstream in(dir.path() / kRunLogName);
@@ -214,15 +229,7 @@ TEST_F(BatchRun, ReadsTheFolderAndPrintsProgress)
 // every run's lines stay in the run log under a header of their own.
 TEST_F(BatchRun, LinesInTheUsersLanguageAndEveryRunInTheLog)
 {
-    const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
-    CacheUser(1, 1, 36500);
-    for (const char* name : {"Language_tr.xml", "Language_en.xml", "GenericTemplatesData.xml"})
-        std::filesystem::copy_file(data / "db" / name, dir.path() / "db" / name);
-    std::filesystem::create_directories(dir.path() / "templates");
-    std::filesystem::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
-    UserSettingsRecord settings;
-    settings.DefaultLanguage.setUtf8("en");
-    ASSERT_TRUE(SaveSettings(settings, dir.path() / "db" / "Settings.xml", nullptr));
+    PrepareReadingInEnglish();
     std::filesystem::create_directories(dir.path() / "in");
     std::ofstream(dir.path() / "in" / "page.png") << "png";
     std::ofstream(dir.path() / "in" / "fake.jpg") << std::string(100, 'x');
@@ -274,15 +281,7 @@ TEST_F(BatchRun, LinesInTheUsersLanguageAndEveryRunInTheLog)
 // a code of its own, and the next one finds nothing left to read.
 TEST_F(BatchRun, AScanLeftUnreadIsNamedSetAsideAndEndsWithItsOwnCode)
 {
-    const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
-    CacheUser(1, 1, 36500);
-    for (const char* name : {"Language_en.xml", "GenericTemplatesData.xml"})
-        std::filesystem::copy_file(data / "db" / name, dir.path() / "db" / name);
-    std::filesystem::create_directories(dir.path() / "templates");
-    std::filesystem::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
-    UserSettingsRecord settings;
-    settings.DefaultLanguage.setUtf8("en");
-    ASSERT_TRUE(SaveSettings(settings, dir.path() / "db" / "Settings.xml", nullptr));
+    PrepareReadingInEnglish();
     sheetgen::FolderRequest request;
     request.count = 1;
     request.rejects = 0;

@@ -9,6 +9,7 @@
 #include "scan_accuracy.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
+#include "support/other_process_hold.h"
 #include "support/temp_dir.h"
 
 #include <opencv2/core.hpp>
@@ -439,22 +440,11 @@ TEST_F(ScannerJob, AFolderAnotherRunHoldsIsLeftAlone)
     sheetgen::writeScan("scans/s.jpg", request);
     const std::string scanned = readAll("scans/s.jpg");
     std::ofstream("scans/.c.jpg.zbclaim") << "claimed by the other run";
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        const zembrik::engine::ScanFolderLock hold("scans", false);
-        const char held = hold.held() ? 'y' : 'n';
-        (void)!::write(ready[1], &held, 1);
-        char end = 0;
-        (void)!::read(release[0], &end, 1);
-        ::_exit(0);
-    }
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
-    ASSERT_EQ(held, 'y');
+    zembrik::test::OtherProcessHold other([] {
+        static const zembrik::engine::ScanFolderLock hold("scans", false);
+        return hold.held();
+    });
+    ASSERT_TRUE(other.held());
 
     const Run refused = job("scans/s.jpg");
     EXPECT_EQ(refused.result, 8);
@@ -465,15 +455,13 @@ TEST_F(ScannerJob, AFolderAnotherRunHoldsIsLeftAlone)
     EXPECT_TRUE(fs::exists("scans/.c.jpg.zbclaim"));
     EXPECT_EQ(zembrik::engine::ScanFolderLock("scans", false).state(), zembrik::engine::ScanFolderLock::State::Busy);
 
-    (void)!::write(release[1], "x", 1);
-    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+    other.release();
     EXPECT_EQ(zembrik::engine::settleScanFolder("scans").putBack, 1);
     const Run read = job("scans/s.jpg");
     EXPECT_EQ(read.result, 0) << read.logLine;
     EXPECT_EQ(engine->getUnreadReason(), SCAN_UNREAD_NONE);
     // The last hold takes its lock file with it.
     EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("scans/") + zembrik::engine::kScanFolderLockName)));
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
 
 // A scan that is no readable sheet is named in the result file with the
