@@ -397,12 +397,14 @@ TEST_F(ScannerJob, LinksInSideFoldersAreNeverWrittenThrough)
                 fs::create_directory_symlink(fs::absolute("outside/" + side), "scans/" + side);
                 continue;
             }
-            fs::create_directories("scans/" + side);
+            const fs::path folder = fs::path("scans") / side;
+            fs::create_directories(folder);
             for (const std::string& name : written[side]) {
-                const std::string target = "outside/" + side + "_" + name;
+                std::string target = "outside/";
+                target.append(side).append("_").append(name);
                 own[target] = "the user's " + target;
                 std::ofstream(target) << own[target];
-                fs::create_symlink(fs::absolute(target), "scans/" + side + "/" + name);
+                fs::create_symlink(fs::absolute(target), folder / name);
             }
         }
         const Run read = job("scans/s.jpg");
@@ -473,8 +475,7 @@ TEST_F(ScannerJob, UnreadScansAreNamedAndSetAside)
     cv::Mat noise(1754, 1240, CV_8UC1);
     cv::RNG(11).fill(noise, cv::RNG::UNIFORM, 0, 256);
     sheetgen::writeImage("scans/noise.jpg", noise, 0);
-    std::string text(200 * 1024, 'x');
-    std::ofstream("scans/text.jpg") << text;
+    std::ofstream("scans/text.jpg") << std::string(std::size_t{200} * 1024, 'x');
     sheetgen::writeScan("scans/good.jpg", request);
     // A scan of the same name set aside before keeps its place.
     fs::create_directories("scans/unread");
