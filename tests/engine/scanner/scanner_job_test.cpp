@@ -404,6 +404,8 @@ TEST_F(ScannerJob, LinksInSideFoldersAreNeverWrittenThrough)
                 target.append(side).append("_").append(name);
                 own[target] = "the user's " + target;
                 std::ofstream(target) << own[target];
+                // Older than the scans: a copy that follows the link would write it.
+                fs::last_write_time(target, fs::file_time_type::clock::now() - std::chrono::hours(2));
                 fs::create_symlink(fs::absolute(target), folder / name);
             }
         }
