@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -33,6 +34,10 @@ ScannerJobOutput RunScannerJob(const ScannerJobInput& input)
         &out.sheetCounter, shown.data(), shown.size(), input.preview, input.perspective);
     if (out.code != 0) {
         out.setAsideBytes = getScannerSetAsideBytes(&out.setAsideLimitKiB);
+        std::vector<char> place(kBuffer, '\0');
+        out.unreadReason = getScannerUnreadScan(place.data(), place.size());
+        const std::string_view where(place.data());
+        out.unreadPlace = std::filesystem::path(std::u8string(where.begin(), where.end()));
         return out;
     }
     out.text = text.data();
@@ -48,6 +53,32 @@ ScannerJobOutput RunScannerJob(const ScannerJobInput& input)
     r.answers = getParsedAnswersString(field.data(), field.size());
     r.examCode = getParsedExamCode(field.data(), field.size());
     return out;
+}
+
+ScanFolderHold::ScanFolderHold(const std::filesystem::path& folder, bool wait)
+{
+    handle_ = hold_scanner_folder(Utf8Path(folder).c_str(), wait);
+    state_ = handle_ > 0 ? State::Held : handle_ == 0 ? State::Busy : State::Unlocked;
+    if (handle_ < 0) handle_ = 0;
+}
+
+ScanFolderHold::~ScanFolderHold()
+{
+    if (handle_ > 0) release_scanner_folder(handle_);
+}
+
+ScanFolderHold::ScanFolderHold(ScanFolderHold&& other) noexcept
+    : handle_(std::exchange(other.handle_, 0)), state_(other.state_)
+{}
+
+ScanFolderHold& ScanFolderHold::operator=(ScanFolderHold&& other) noexcept
+{
+    if (this != &other) {
+        if (handle_ > 0) release_scanner_folder(handle_);
+        handle_ = std::exchange(other.handle_, 0);
+        state_ = other.state_;
+    }
+    return *this;
 }
 
 PassedOver PassedOverFiles(const std::filesystem::path& folder)

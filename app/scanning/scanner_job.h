@@ -32,10 +32,37 @@ struct ScannerJobOutput {
     // limit; -1 when the job set nothing aside.
     long long setAsideBytes = -1;
     int setAsideLimitKiB = 0;
+    // Why the job left its scan unread (the engine's SCAN_UNREAD_ codes, 0
+    // when it did not), and where it set it aside from the scan folder on
+    // ("unread/<name>"; empty when the scan stayed).
+    int unreadReason = 0;
+    std::filesystem::path unreadPlace;
 };
 
 // Paths cross as UTF-8.
 ScannerJobOutput RunScannerJob(const ScannerJobInput& input);
+
+// A run's hold on its scan folder: one reading run per folder at a time,
+// of this program or another. Given back when the hold goes.
+class ScanFolderHold {
+public:
+    enum class State {
+        Held,
+        Busy,     // another run holds the folder
+        Unlocked, // the folder cannot be locked: the run goes on without
+    };
+    ScanFolderHold() = default;
+    // Waits for another run to end when `wait`, else is Busy at once.
+    ScanFolderHold(const std::filesystem::path& folder, bool wait);
+    ~ScanFolderHold();
+    ScanFolderHold(ScanFolderHold&& other) noexcept;
+    ScanFolderHold& operator=(ScanFolderHold&& other) noexcept;
+    State state() const { return state_; }
+
+private:
+    int handle_ = 0;
+    State state_ = State::Unlocked;
+};
 
 // The files of a scan folder that a run passes over (no .jpg or .jpeg
 // scans), as the engine's console reader counts them; `names` may hold

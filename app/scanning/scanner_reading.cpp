@@ -168,15 +168,13 @@ void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out
         const std::u16string line =
             FormatUiText(Message(16), {PathText(job.image.filename()), static_cast<std::int64_t>(out.setAsideBytes),
                                        std::int64_t{out.setAsideLimitKiB}});
-        tab.memo.push_back(line);
         if (!preview) ++runSetAside_;
-        if (job.consoleFlag) FlushConsoleNote();
-        if (job.consoleFlag && host_.console) {
-            std::string text(1, '\n');
-            text += Utf16ToUtf8(line);
-            host_.console(text += '\n');
-        }
+        SayScanLeft(job, line);
+    } else if (out.unreadReason == SCAN_UNREAD_FOLDER_BUSY) {
+        tab.memo.push_back(FormatUiText(Message(20), {PathText(job.image.parent_path())}));
         tab.image.clear();
+    } else if (out.unreadReason != SCAN_UNREAD_NONE && (!out.unreadPlace.empty() || job.consoleFlag)) {
+        NameUnread(job, out);
     } else if (!job.image.empty()) {
         std::error_code ec;
         if (std::filesystem::exists(job.image, ec)) {
@@ -189,6 +187,31 @@ void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out
     }
     tab.previewButtonsVisible = false;
     if (host_.playBoing) host_.playBoing();
+}
+
+void ScannerReading::NameUnread(const Running& job, const ScannerJobOutput& out)
+{
+    const std::u16string why = Message(out.unreadReason == SCAN_UNREAD_NOT_A_PICTURE ? 25
+                                       : out.unreadReason == SCAN_UNREAD_NO_SHEET    ? 26
+                                                                                     : 27);
+    const std::u16string name = PathText(job.image.filename());
+    const std::u16string line = out.unreadPlace.empty()
+                                    ? FormatUiText(Message(22), {name, why})
+                                    : FormatUiText(Message(23), {name, why, PathText(out.unreadPlace)});
+    if (!job.preview) ++runUnread_;
+    SayScanLeft(job, line);
+}
+
+void ScannerReading::SayScanLeft(const Running& job, const std::u16string& line)
+{
+    tab.memo.push_back(line);
+    if (job.consoleFlag) FlushConsoleNote();
+    if (job.consoleFlag && host_.console) {
+        std::string text(1, '\n');
+        text += Utf16ToUtf8(line);
+        host_.console(text += '\n');
+    }
+    tab.image.clear();
 }
 
 void ScannerReading::StoreSheet(const ScannerJobOutput& out)
@@ -335,12 +358,25 @@ void ScannerReading::PrintProgress(bool finalLine)
         if (runUnstored_ > 0) progress += FormatUiText(Message(12), {std::int64_t{runUnstored_}});
         if (runSetAside_ > 0) progress += FormatUiText(Message(17), {std::int64_t{runSetAside_}});
         if (runPassedOver_ > 0) progress += FormatUiText(Message(19), {std::int64_t{runPassedOver_}});
+        if (runUnread_ > 0) progress += FormatUiText(Message(24), {std::int64_t{runUnread_}});
         tab.progress = Utf16ToUtf8(progress);
     }
 }
 
-void ScannerReading::OpenSearch(bool consoleFlag)
+bool ScannerReading::OpenSearch(bool consoleFlag)
 {
+    ScanFolderHold hold(ScanFolder, false);
+    if (hold.state() == ScanFolderHold::State::Busy && consoleFlag) {
+        // Batch mode has nothing else to do: it reads the folder after the other run.
+        const std::u16string line = FormatUiText(Message(21), {PathText(ScanFolder)});
+        tab.memo.push_back(line);
+        if (host_.console) host_.console(Utf16ToUtf8(line) + "\n");
+        hold = ScanFolderHold(ScanFolder, true);
+    }
+    if (hold.state() == ScanFolderHold::State::Busy) {
+        tab.memo.push_back(FormatUiText(Message(20), {PathText(ScanFolder)}));
+        return false;
+    }
     // A killed run's claims are settled before the folder is listed: filed
     // when their line was written, else back among the scans. Never while a
     // job of ours holds a claim.
@@ -348,10 +384,10 @@ void ScannerReading::OpenSearch(bool consoleFlag)
         const std::u8string folder = ScanFolder.u8string();
         (void)settle_scanner_folder(reinterpret_cast<const char*>(folder.c_str()));
     }
-    search_.emplace(ScanFolder);
+    search_.emplace(ScanFolder, std::move(hold));
     const PassedOver passed = PassedOverFiles(ScanFolder);
     runPassedOver_ = passed.count;
-    if (passed.count == 0) return;
+    if (passed.count == 0) return true;
     constexpr std::size_t kNamed = 10;
     std::u16string names;
     for (std::size_t i = 0; i < passed.names.size() && i < kNamed; ++i)
@@ -361,15 +397,16 @@ void ScannerReading::OpenSearch(bool consoleFlag)
     tab.memo.push_back(line);
     // Batch mode prints it after its own opening lines.
     if (consoleFlag) consoleNote_ = Utf16ToUtf8(line) + "\n";
+    return true;
 }
 
-void ScannerReading::StartFolderRun(bool consoleFlag)
+bool ScannerReading::StartFolderRun(bool consoleFlag)
 {
     tab.ClearMemo();
     // The last run's counts go with its lines.
     tab.progress.clear();
     run_ = {};
-    runUnstored_ = runSetAside_ = 0;
+    runUnstored_ = runSetAside_ = runUnread_ = 0;
     runListedBefore_.clear();
     TakeRunTarget();
     // A record started by hand that holds nothing yet is this run's own.
@@ -377,8 +414,9 @@ void ScannerReading::StartFolderRun(bool consoleFlag)
     if (!ResultLogOn || ResultLogPath.empty() || std::filesystem::file_size(ResultLogPath, ec) != 0 || ec ||
         std::filesystem::exists(CorrectionLogPath, ec))
         NewResultRecord();
-    OpenSearch(consoleFlag);
+    if (!OpenSearch(consoleFlag)) return false;
     runFileCount_ = static_cast<int>(search_->count());
+    return true;
 }
 
 std::optional<std::filesystem::path> ScannerReading::NextRunFile()
@@ -455,7 +493,7 @@ int ScannerReading::StartBatchFolderReading()
         FolderReadingStopped = true;
         return 0;
     }
-    runSetAside_ = 0;
+    runSetAside_ = runUnread_ = 0;
     TakeRunTarget();
     OpenSearch(true);
     BatchFileCount = static_cast<int>(search_->count());
@@ -503,9 +541,16 @@ void ScannerReading::StartBtnClick()
         FolderReadingStopped = true;
         tab.perspectiveEnabled = tab.testModeEnabled = true;
     };
+    // Another run holds the folder: the tab says so and stays stopped.
+    auto refused = [this] {
+        tab.startShowsPause = false;
+        FolderReadingStopped = true;
+        tab.perspectiveEnabled = tab.testModeEnabled = true;
+    };
     if (!search_) {
-        StartFolderRun(false);
-        if (const auto name = NextRunFile())
+        if (!StartFolderRun(false))
+            refused();
+        else if (const auto name = NextRunFile())
             startFile(*name);
         else
             stopped();
@@ -518,8 +563,9 @@ void ScannerReading::StartBtnClick()
         if (host_.ask && host_.ask(19)) {
             // Asked to read the folder again: every scan is read anew.
             leftInFolder_.clear();
-            StartFolderRun(false);
-            if (const auto again = NextRunFile())
+            if (!StartFolderRun(false))
+                refused();
+            else if (const auto again = NextRunFile())
                 startFile(*again);
             else
                 stopped();
@@ -540,7 +586,10 @@ void ScannerReading::ManuelReadSuccessiveClick()
     };
     if (!search_) {
         TakeRunTarget();
-        OpenSearch(false);
+        if (!OpenSearch(false)) {
+            Changed();
+            return;
+        }
         const bool noScan = search_->count() == 0;
         if (const auto name = NextRunFile()) {
             startFile(*name);
@@ -558,11 +607,12 @@ void ScannerReading::ManuelReadSuccessiveClick()
         if (host_.ask && host_.ask(19)) {
             leftInFolder_.clear();
             TakeRunTarget();
-            OpenSearch(false);
-            if (const auto again = NextRunFile())
-                startFile(*again);
-            else
-                search_.reset();
+            if (OpenSearch(false)) {
+                if (const auto again = NextRunFile())
+                    startFile(*again);
+                else
+                    search_.reset();
+            }
         }
     }
     Changed();

@@ -108,6 +108,9 @@ public:
     int BatchFileCount = 0;
 
     const CounterGroup& counters() const { return counters_->scanner; }
+    // Scans of the last run left unread: set aside by the size limit or
+    // not read (the batch run's exit code tells them).
+    int RunScansLeft() const { return runSetAside_ + runUnread_; }
     bool searchOpen() const { return search_.has_value(); }
     // The job waits for the running evaluation to finish; true when none runs.
     bool waitForIdle(int milliseconds);
@@ -157,8 +160,8 @@ private:
     void TakeRunTarget();
     // A run over the folder starts: what a killed run left is settled, the
     // tab's lines and the run's figures start afresh, and the run gets
-    // result files of its own.
-    void StartFolderRun(bool consoleFlag);
+    // result files of its own. False when another run holds the folder.
+    bool StartFolderRun(bool consoleFlag);
     // The next file of the run, passing over the scans this session already
     // put on the correction list.
     std::optional<std::filesystem::path> NextRunFile();
@@ -179,8 +182,16 @@ private:
     // Result files of their own: a record started in the same second as an
     // earlier one gets a numbered name.
     void NewResultRecord();
-    // Opens the folder's search for a run and names the files it passes over.
-    void OpenSearch(bool consoleFlag);
+    // Takes the folder for the run (batch mode waits for another run to
+    // end; the tab says that one holds it and opens nothing), opens its
+    // search and names the files it passes over. False when nothing opened.
+    bool OpenSearch(bool consoleFlag);
+    // A scan the job left unread: named on the tab, the console and in the
+    // run's count.
+    void NameUnread(const Running& job, const ScannerJobOutput& out);
+    // A scan the run leaves (set aside or unread): its line on the tab and
+    // the console, no picture shown.
+    void SayScanLeft(const Running& job, const std::u16string& line);
     void FlushConsoleNote();
     long long Now() const;
     void Changed();
@@ -196,9 +207,18 @@ private:
     // Scans of the run the size limit set aside, and files it passed over.
     int runSetAside_ = 0;
     int runPassedOver_ = 0;
+    // Scans of the run the job left unread.
+    int runUnread_ = 0;
     // The batch run's line on the files it passed over, not printed yet.
     std::string consoleNote_;
-    std::optional<ScanFolderSearch> search_;
+    // The open search holds its folder: the hold goes with it.
+    struct HeldSearch : ScanFolderSearch {
+        HeldSearch(const std::filesystem::path& folder, ScanFolderHold held)
+            : ScanFolderSearch(folder), hold(std::move(held))
+        {}
+        ScanFolderHold hold;
+    };
+    std::optional<HeldSearch> search_;
     Running running_;
     std::thread worker_;
     bool counterResetPending_ = false;

@@ -15,6 +15,7 @@
 #include "web/service_endpoint.h"
 #include "web/stats_sender.h"
 
+#include <zembrik/zembrik_scan_folder.h>
 #include <zembrik/zembrik_web_engine.h>
 
 #include <QCoreApplication>
@@ -176,6 +177,8 @@ int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_vie
         return kBatchNoFolder;
     }
     initialize_scanner_handle();
+    // A scan left unread goes aside, so that the next run does not count it again.
+    setScannerSetAsideUnread(true);
     int exitCode = 0;
     {
         QEventLoop loop;
@@ -200,6 +203,7 @@ int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_vie
             Say(out, "Starting image processing " + std::to_string(count) + " files found \n");
             // The last completion prints the end lines, closes the run log and quits.
             loop.exec();
+            if (reading.RunScansLeft() > 0) exitCode = kBatchScansLeft;
         }
         // The exit ends a post that runs and waits for its worker.
         if (stats != nullptr) stats->Abort();

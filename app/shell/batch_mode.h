@@ -20,6 +20,9 @@ enum BatchExit : int {
     kBatchLoginFailed = 3,
     kBatchNoImage = 4,
     kBatchNoFolder = 5,
+    // The run ended, but some scans were not read: set aside (junk/ by the
+    // size limit, unread/ otherwise) and named on the console.
+    kBatchScansLeft = 6,
 };
 
 // The line that names a -d folder that is not there ("NoForm","BatchRunTexts",0).
@@ -61,8 +64,10 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
 // After the login: reads every JPEG file of `folder` through the scanner
 // road with the engine's handle of the working directory, printing the
 // progress. The run's end starts the statistics post, which the exit right
-// after ends (it waits for no reply). 0 after the run, kBatchNoFolder when
-// `folder` is no folder, kBatchNoImage when it holds no scan.
+// after ends (it waits for no reply). 0 after the run, kBatchScansLeft
+// after a run that left scans unread, kBatchNoFolder when `folder` is no
+// folder, kBatchNoImage when it holds no scan. Another run on the folder is
+// waited for.
 int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_view folder,
                     const BatchStatistics& statistics = {});
 

@@ -1,11 +1,19 @@
 #include "file_utils.h"
 
+#include "common/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -56,10 +64,82 @@ bool pathExistsUtf8(const std::string& path)
     return fs::exists(fs::path(path));
 }
 
-void copyFileIfExists(const std::string& from, const std::string& to)
+namespace {
+
+[[noreturn]] void copyFailed(const std::string& from, const std::string& to, int error)
 {
-    if (!fs::exists(from)) return;
-    fs::copy_file(from, to, fs::copy_options::update_existing);
+    throw fs::filesystem_error("copyFileIfExists", from, to, std::error_code(error, std::generic_category()));
+}
+
+bool copyBytes(int in, int out)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+    }
+}
+
+} // namespace
+
+void copyFileIfExists(const std::string& from, const std::string& to, bool onlyNewer)
+{
+    struct stat source {
+    }, target{};
+    if (::stat(from.c_str(), &source) != 0) return;
+    if (onlyNewer && ::lstat(to.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+        (target.st_mtim.tv_sec > source.st_mtim.tv_sec ||
+         (target.st_mtim.tv_sec == source.st_mtim.tv_sec && target.st_mtim.tv_nsec >= source.st_mtim.tv_nsec)))
+        return;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) copyFailed(from, to, errno);
+    std::string temporary = zembrik::TemporaryPattern(to).string();
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        copyFailed(from, to, error);
+    }
+    const bool copied = copyBytes(in, out) && ::fchmod(out, 0644) == 0;
+    int error = errno;
+    ::close(in);
+    if (::close(out) != 0 && copied) error = errno;
+    // rename replaces the entry itself: a link at `to` is not followed.
+    if (!copied || ::rename(temporary.c_str(), to.c_str()) != 0) {
+        if (copied) error = errno;
+        ::unlink(temporary.c_str());
+        copyFailed(from, to, error);
+    }
+}
+
+std::string sideFolder(const std::string& folder, const char* name, bool make)
+{
+    const fs::path dir(folder.empty() ? std::string(".") : folder);
+    const fs::path side = dir / name;
+    std::error_code ec;
+    if (make && fs::symlink_status(side, ec).type() == fs::file_type::not_found) fs::create_directory(side, ec);
+    struct stat own {
+    }, of{};
+    // lstat: a link is refused, not followed.
+    if (::lstat(side.c_str(), &of) != 0 || !S_ISDIR(of.st_mode) || ::stat(dir.c_str(), &own) != 0 ||
+        own.st_dev != of.st_dev)
+        return {};
+    return side.string() + "/";
+}
+
+FileIdentity regularFileIdentity(const std::string& path)
+{
+    struct stat of {};
+    if (::lstat(path.c_str(), &of) != 0 || !S_ISREG(of.st_mode)) return {};
+    return {static_cast<std::uint64_t>(of.st_dev), static_cast<std::uint64_t>(of.st_ino)};
 }
 
 double meanOfList(const std::list<double>& values)

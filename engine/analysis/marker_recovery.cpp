@@ -153,9 +153,8 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
         std::string folder = splitPath(imagePath, name, extension);
         if (folder.empty() && pathExists(imagePath)) folder.assign(1, '.');
         if (!folder.empty()) {
-            const std::string keep = code == 3 ? "/missing_all_markers" : "/missing_markers";
-            createFolder(folder + keep);
-            copyFileIfExists(imagePath, folder + keep + "/" + name + extension);
+            const std::string keep = sideFolder(folder, code == 3 ? "missing_all_markers" : "missing_markers", true);
+            if (!keep.empty()) copyFileIfExists(imagePath, keep + name + extension);
         }
     }
     const std::vector<cv::Point2f> target = expectedCorners(code, size.width, size.height);

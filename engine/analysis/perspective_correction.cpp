@@ -14,8 +14,8 @@ cv::Mat FormGeometry::correctPerspective(const cv::Mat& input, const PointList& 
         std::string name, extension;
         std::string folder = splitPath(imagePath, name, extension);
         if (folder.empty()) folder.assign(1, '.'); // a bare file name lies in the working directory
-        createFolder(folder + "/originals");
-        copyFileIfExists(imagePath, folder + "/originals/" + name + extension);
+        if (const std::string originals = sideFolder(folder, "originals", true); !originals.empty())
+            copyFileIfExists(imagePath, originals + name + extension);
     }
     const cv::Mat matrix = cv::getPerspectiveTransform(source, target, cv::DECOMP_LU);
     return warpPerspectiveOnWhite(input, matrix, size);

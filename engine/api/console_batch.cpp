@@ -5,6 +5,7 @@
 #include "camera_frame.h"
 #include "common/result_record_name.h"
 #include "evaluate/job_filing.h"
+#include "evaluate/scan_folder_lock.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -186,6 +187,14 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
         log.line("START_LOCATION", folder);
         log.line("ZEMBRIK_SESSION", "");
 
+        // One run per folder: a second one waits for the first to end.
+        ScanFolderLock hold(folder, false);
+        if (hold.state() == ScanFolderLock::State::Busy) {
+            out << "Dizin baska bir okuma tarafindan kullaniliyor, o okumanin bitmesi bekleniyor ... " << folder << "\n"
+                << std::flush;
+            hold = ScanFolderLock(folder, true);
+        }
+
         std::vector<std::string> images;
         // Hidden files are our claims and temporaries, never scans.
         const auto isScan = [&](const std::string& p) {
@@ -217,6 +226,7 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
         auto engine = std::make_unique<EvaluateScannerTrack>();
         engine->setSaveOriginalsSwitch(o.keepOriginals == 1);
         engine->setComparePassSwitch(o.comparePass == 1);
+        engine->setSetAsideUnreadSwitch(true);
         bool verifyCorners = true;
         if (o.preview || !o.singleFile.empty()) {
             verifyCorners = o.perspectiveCheck != 0;
@@ -240,6 +250,12 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
                 out << "\n"
                     << setAsideNote(fs::path(image).filename().string(), engine->getSetAsideBytes(),
                                     engine->getSettings().info().scannerFileK)
+                           .substr(2);
+            if (engine->getUnreadReason() != SCAN_UNREAD_NONE)
+                out << "\n"
+                    << unreadNote(engine->getUnreadPlace().empty() ? fs::path(image).filename().string()
+                                                                   : engine->getUnreadPlace(),
+                                  engine->getUnreadReason())
                            .substr(2);
             const double average = window.add(start);
             if (average > 0) {

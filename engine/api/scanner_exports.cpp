@@ -5,6 +5,7 @@
 
 #include "analysis/engine_log.h"
 #include "evaluate/job_filing.h"
+#include "evaluate/scan_folder_lock.h"
 
 #include <zembrik/zembrik_scan_folder.h>
 
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,19 @@ int studentNumberOf(const std::string& code, int number)
     for (std::size_t i = kNumberFirst; i < kNumberFirst + kNumberDigits; ++i)
         if (!std::isdigit(static_cast<unsigned char>(code[i]))) return -1;
     return number;
+}
+
+// The holds handed out by number.
+struct FolderHolds {
+    std::mutex mutex;
+    std::map<int, zembrik::engine::ScanFolderLock> held;
+    int last = 0;
+};
+
+FolderHolds& folderHolds()
+{
+    static FolderHolds holds;
+    return holds;
 }
 
 } // namespace
@@ -154,6 +170,49 @@ int settle_scanner_folder(const char* folder) noexcept
         zembrik::engine::logLine(std::string("Scan folder not settled: ") + e.what());
     } catch (...) {}
     return -1;
+}
+
+int hold_scanner_folder(const char* folder, bool wait) noexcept
+{
+    if (!folder) return -1;
+    try {
+        zembrik::engine::ScanFolderLock hold(folder, wait);
+        if (hold.state() == zembrik::engine::ScanFolderLock::State::Busy) return 0;
+        if (!hold.held()) return -1;
+        FolderHolds& holds = folderHolds();
+        const std::lock_guard lock(holds.mutex);
+        const int handle = ++holds.last;
+        holds.held.emplace(handle, std::move(hold));
+        return handle;
+    } catch (...) {
+        return -1;
+    }
+}
+
+void release_scanner_folder(int handle) noexcept
+{
+    FolderHolds& holds = folderHolds();
+    zembrik::engine::ScanFolderLock released;
+    const std::lock_guard lock(holds.mutex);
+    const auto it = holds.held.find(handle);
+    if (it == holds.held.end()) return;
+    released = std::move(it->second);
+    holds.held.erase(it);
+}
+
+void setScannerSetAsideUnread(bool on) noexcept
+{
+    if (EvaluateScannerTrack* engine = scannerEngineObject()) engine->setSetAsideUnreadSwitch(on);
+}
+
+int getScannerUnreadScan(char* setAsidePath, size_t setAsidePathSize) noexcept
+{
+    if (setAsidePath && setAsidePathSize > 0) setAsidePath[0] = '\0';
+    const EvaluateScannerTrack* engine = scannerEngineObject();
+    if (!engine) return SCAN_UNREAD_NONE;
+    const std::string& place = engine->getUnreadPlace();
+    if (setAsidePath && fits(place, setAsidePathSize)) std::memcpy(setAsidePath, place.c_str(), place.size() + 1);
+    return engine->getUnreadReason();
 }
 
 long long getScannerSetAsideBytes(int* limitKiB) noexcept

@@ -2,8 +2,11 @@
 // The scanner engine: reads image files and keeps what a file's reading
 // leaves behind (field texts, file name parts, barcode, flags).
 
+#include "analysis/file_utils.h"
 #include "evaluate/barcode_info.h"
 #include "evaluate/eval_image_processing.h"
+
+#include <zembrik/zembrik_scan_folder.h>
 
 #include <opencv2/core.hpp>
 
@@ -85,6 +88,13 @@ public:
     barcode_info getBarcode() const { return barcode; }
     int getCodingErrorFlag() const { return codingErrorFlag; }
     long long getSetAsideBytes() const { return setAsideBytes; }
+    // Why the last job left its scan unread (SCAN_UNREAD_NONE when it did
+    // not), and where it set it aside ("unread/" and its name; empty when
+    // the scan stayed).
+    SCAN_UNREAD_REASON getUnreadReason() const { return unreadReason; }
+    const std::string& getUnreadPlace() const { return unreadPlace; }
+    // Jobs out of preview set what they leave unread aside in unread/.
+    void setSetAsideUnreadSwitch(bool on) { setAsideUnreadSwitch = on; }
     int getScaleCheckState() const { return scaleCheckState; }
     const cv::Mat& getImage() const { return colourPicture(); }
     int getMarkerState() const { return markerState; }
@@ -120,6 +130,9 @@ private:
     int fileScan(std::string path, const std::string& resultLogPath, const std::string& correctionLogPath,
                  std::string& output, std::string& barcodeTextOut, int& sheetCounter, std::string& webImagePath,
                  bool preview, bool verbose, bool verifyCorners, std::string& logLine, int& processedCount);
+    // Names a scan the job leaves unread in the result file, set aside
+    // first (as it came in, by `putBack`) when the switch says so.
+    void leaveUnread(const std::string& path, const std::string& resultLogPath, const std::function<void()>& putBack);
     // Forgets the fields, code string and barcode a reading found.
     void clearReading();
     // Runs `read`; forgets its reading unless it gives 0.
@@ -202,6 +215,11 @@ private:
     int codingErrorFlag = 0;
     // The size of a file the size gate set aside in junk/ unread; -1 none.
     long long setAsideBytes = -1;
+    SCAN_UNREAD_REASON unreadReason = SCAN_UNREAD_NONE;
+    std::string unreadPlace;
+    bool setAsideUnreadSwitch = false;
+    // The copy in original_temp/ the last reading made.
+    FileIdentity keptCopy;
     unsigned char secondPassOFlag = 0;
     unsigned char secondPassMFlag = 0;
     unsigned char saveOriginalsSwitch = 0;

@@ -1,5 +1,7 @@
 #include "evaluate/job_filing.h"
 
+#include "evaluate/scan_folder_lock.h"
+
 #include "analysis/engine_log.h"
 #include "common/atomic_file.h"
 #include "common/result_record_name.h"
@@ -175,8 +177,8 @@ std::string scanNameOf(const fs::path& claim, const ClaimJournal* journal)
     return carried;
 }
 
-// The k-th name a scan put back may take: its own, then numbered ones; a
-// numbered name that would be too long takes the scan's hashed name.
+} // namespace
+
 std::string putBackName(const fs::path& dir, const std::string& scan, int k)
 {
     if (k == 0) return scan;
@@ -185,6 +187,8 @@ std::string putBackName(const fs::path& dir, const std::string& scan, int k)
     std::string name = p.stem().string() + number + p.extension().string();
     return name.size() <= nameLimit(dir) ? name : hashedName(scan, number);
 }
+
+namespace {
 
 constexpr std::uintmax_t kJournalLimit = 1 << 16;
 
@@ -319,6 +323,23 @@ std::string fileUnderFreeName(const std::string& from, const std::string& folder
     }
 }
 
+std::string setAsideUnread(const std::string& path)
+{
+    const fs::path scan(path);
+    const fs::path dir = scan.parent_path().empty() ? fs::path(".") : scan.parent_path();
+    const std::string unread = sideFolder(dir.string(), "unread", true);
+    if (unread.empty()) {
+        logLine("Scan folder: " + (dir / "unread").string() + " is no folder of its own there; " + path +
+                " stays where it is");
+        return {};
+    }
+    const std::string name = scan.filename().string();
+    for (int k = 0;; ++k) {
+        const std::string free = putBackName(unread, name, k);
+        if (renameNoReplace(path, unread + free)) return "unread/" + free;
+    }
+}
+
 namespace {
 
 void logRefused(const std::string& path, const std::string& why, const char* outcome)
@@ -393,25 +414,16 @@ void settleClaim(const fs::path& dir, const fs::path& claim, const std::vector<s
 
 } // namespace
 
-std::string sideFolder(const std::string& folder, const char* name, bool make)
-{
-    const fs::path dir(folder.empty() ? std::string(".") : folder);
-    const fs::path side = dir / name;
-    std::error_code ec;
-    if (make && fs::symlink_status(side, ec).type() == fs::file_type::not_found) fs::create_directory(side, ec);
-    struct stat own {
-    }, of{};
-    // lstat: a link is refused, not followed.
-    if (::lstat(side.c_str(), &of) != 0 || !S_ISDIR(of.st_mode) || ::stat(dir.c_str(), &own) != 0 ||
-        own.st_dev != of.st_dev)
-        return {};
-    return side.string() + "/";
-}
-
 FolderSettled settleScanFolder(const std::string& folder, const std::vector<std::string>& resultFiles)
 {
     FolderSettled settled;
     const fs::path dir(folder.empty() ? std::string(".") : folder);
+    // A live run's claims are not for settling: they are its work in hand.
+    const ScanFolderLock hold(dir.string(), false);
+    if (hold.state() == ScanFolderLock::State::Busy) {
+        logLine("Scan folder: " + dir.string() + " is held by another run; not settled");
+        return settled;
+    }
     std::vector<fs::path> claims;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {

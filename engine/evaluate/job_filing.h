@@ -3,6 +3,9 @@
 // filed scan: names are claimed by renames that never replace, and a
 // result line reaches its log in one append.
 
+#include "analysis/file_utils.h"
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,15 +64,23 @@ bool parseJournal(const std::string& text, ClaimJournal& journal);
 // duplicate name, then the duplicate name with a further number.
 std::string candidateName(int k, int count, const std::string& plain, const std::string& dupTail);
 
+// The k-th name a scan put back (or set aside) may take in `dir`: its own,
+// then numbered ones; a numbered name that would be too long takes the
+// scan's hashed name.
+std::string putBackName(const std::filesystem::path& dir, const std::string& scan, int k);
+
+// Sets the scan `path` aside unread in its folder's unread/ under the first
+// free name; returns "unread/" and that name, or empty when unread/ is
+// refused (the scan then stays).
+std::string setAsideUnread(const std::string& path);
+
+// The result file's line for a scan left unread: `where` is its path from
+// the scan folder on. Starts with "# ", as setAsideNote's.
+std::string unreadNote(const std::string& where, int reason);
+
 // Files `from` into `folder` under the first free candidate name; returns it.
 std::string fileUnderFreeName(const std::string& from, const std::string& folder, int count, const std::string& plain,
                               const std::string& dupTail);
-
-// A side folder of the scan folder (`success`, `original_temp`, `junk`)
-// that a scan may be moved into or out of: a folder of its own there, not a
-// link, on the scan folder's file system; made when missing and `make`.
-// Its path with a trailing '/', or empty when it is refused.
-std::string sideFolder(const std::string& folder, const char* name, bool make);
 
 struct FolderSettled {
     int filed = 0;   // claims whose line was written, now in success/

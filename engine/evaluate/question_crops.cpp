@@ -73,15 +73,15 @@ bool EvaluateScannerTrack::saveQuestionCrop(const cv::Mat& picture, const crop_i
     const cv::Range columnSpan(scaledClamped(px1, sx, picture.cols), scaledClamped(px2, sx, picture.cols));
     if (rowSpan.size() <= 0 || columnSpan.size() <= 0) return false;
 
-    const std::string dir = (dirName.empty() ? std::string(".") : dirName) + "/";
-    createFolder(dir + "crops");
+    const std::string crops = sideFolder(dirName, "crops", true);
+    if (crops.empty()) return false;
     const cv::Mat area = picture(rowSpan, columnSpan);
     const std::string name = "/crops/" + prefix + codeString + "-" + std::to_string(crop.qid) +
                              (isBlankCrop(area) ? "-b" : "-d") + extension;
     if (verbose) logLine += "|CROP|" + name;
     std::vector<unsigned char> encoded;
     if (!cv::imencode(extension, area, encoded)) return false;
-    writeFileOver(dir + name.substr(1), std::string(encoded.begin(), encoded.end()));
+    writeFileOver(crops + name.substr(7), std::string(encoded.begin(), encoded.end()));
     return true;
 }
 

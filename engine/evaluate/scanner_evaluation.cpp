@@ -76,6 +76,8 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
     const int size = fileSize(path);
     dirName = splitPath(path, fileStem, extension);
     setAsideBytes = -1;
+    keptCopy = {};
+    unreadReason = SCAN_UNREAD_NOT_READ;
     if (size > 0 && size < settings.info().scannerFileK * 1024) {
         // A junk/ that leads out of the folder takes nothing: the scan stays.
         const std::string junk = sideFolder(dirName, "junk", true);
@@ -113,7 +115,10 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
             scale = 1;
             picture = cv::imread(path, cv::IMREAD_COLOR);
         }
-        if (picture.empty()) return THRESHOLD_REJECTED;
+        if (picture.empty()) {
+            unreadReason = SCAN_UNREAD_NOT_A_PICTURE;
+            return THRESHOLD_REJECTED;
+        }
     }
     // A grey picture is written as its colour copy, without making it.
     const auto saveOver = [&]() {
@@ -154,11 +159,18 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
 
         // The untouched copy that a failed reading puts back: only in a side
         // folder of the scan folder's own.
-        if (const std::string kept = sideFolder(dirName, "original_temp", true); !kept.empty())
-            copyFileIfExists(path, kept + fileStem + extension);
+        // Made afresh every time: an older run's copy of the same name is
+        // never taken for this scan's.
+        if (const std::string kept = sideFolder(dirName, "original_temp", true); !kept.empty()) {
+            copyFileIfExists(path, kept + fileStem + extension, false);
+            keptCopy = regularFileIdentity(kept + fileStem + extension);
+        }
 
         loadGeometry(path, picture, grey);
-        if (!perspectiveDoneFlag) return THRESHOLD_REJECTED;
+        if (!perspectiveDoneFlag) {
+            unreadReason = SCAN_UNREAD_NO_SHEET;
+            return THRESHOLD_REJECTED;
+        }
 
         const int maskId = barcode.maskId();
         const int templateId = barcode.templateId();
@@ -233,12 +245,15 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
     if (result == 0 && marksGiveIdentity()) return result;
     bool readBack = false;
     const std::string readFile = readWhole(path, readBack);
-    const bool fileChanged = !readBack || readFile != keptFile;
+    // A scan gone meanwhile is never written back: its path may have been
+    // filed or put back by then.
+    if (!readBack) return THRESHOLD_REJECTED;
+    const bool fileChanged = readFile != keptFile;
     if (fileChanged && !WriteWholeFile(path, keptFile)) return THRESHOLD_REJECTED;
     picture = keptPicture;
     grey = keptGrey;
     search(barcode_info::Reach::Rest);
-    if (!barcodeText.empty() || !readBack) return readWithCode();
+    if (!barcodeText.empty()) return readWithCode();
     // Nothing more found: the reading stands, with the file it left.
     if (fileChanged && !WriteWholeFile(path, readFile)) return THRESHOLD_REJECTED;
     return result;

@@ -6,6 +6,7 @@
 #include "analysis/time_stamp.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "evaluate/job_filing.h"
+#include "evaluate/scan_folder_lock.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -47,6 +48,14 @@ std::string setAsideNote(const std::string& name, long long bytes, int limitK)
            std::to_string(limitK) + " KiB (scannerFileK) alt\u0131nda; okunmad\u0131\n";
 }
 
+std::string unreadNote(const std::string& where, int reason)
+{
+    const char* why = reason == SCAN_UNREAD_NOT_A_PICTURE ? "dosya a\u00e7\u0131labilen bir resim de\u011fil"
+                      : reason == SCAN_UNREAD_NO_SHEET    ? "sayfada optik formun k\u00f6\u015fe i\u015faretleri yok"
+                                                          : "formun i\u015faretleri okunamad\u0131";
+    return "# " + where + ": okunamad\u0131 (" + why + ")\n";
+}
+
 namespace {
 
 void tag(bool verbose, std::string& logLine, const char* name, const std::string& path)
@@ -79,6 +88,20 @@ int EvaluateScannerTrack::buildResultLine(std::string& line)
     const std::string code = printable(codeString);
     line = code + set + answers + nameField + code + "\n";
     return source;
+}
+
+void EvaluateScannerTrack::leaveUnread(const std::string& path, const std::string& resultLogPath,
+                                       const std::function<void()>& putBack)
+{
+    const std::string name = printable(fs::path(path).filename().string());
+    std::string where = name;
+    if (setAsideUnreadSwitch) {
+        // The scan as it came goes aside, not the reading's turned picture.
+        putBack();
+        unreadPlace = setAsideUnread(path);
+        if (!unreadPlace.empty()) where = printable(unreadPlace);
+    }
+    if (!resultLogPath.empty()) appendWhole(resultLogPath, unreadNote(where, unreadReason));
 }
 
 void EvaluateScannerTrack::step(JobStep at) const
@@ -116,10 +139,19 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
         }
         output.clear();
         barcodeTextOut.clear();
+        unreadReason = SCAN_UNREAD_NONE;
+        unreadPlace.clear();
         std::error_code ec;
         // Only a regular file is read: a folder named like a scan is never
         // moved or removed.
         if (!fs::is_regular_file(p, ec)) return THRESHOLD_REJECTED;
+        // Another run's scans are left alone; within this process the run's
+        // own hold lets its jobs through.
+        const ScanFolderLock hold(folder, false);
+        if (hold.state() == ScanFolderLock::State::Busy) {
+            unreadReason = SCAN_UNREAD_FOLDER_BUSY;
+            return THRESHOLD_REJECTED;
+        }
 
         setVerifyCornersSwitch(verifyCorners ? 1 : 0);
         result = evaluateFile(path, output, barcodeTextOut);
@@ -128,19 +160,23 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
         // refused: then there is none, and nothing is taken from there.
         const std::string keptFolder = sideFolder(folder, "original_temp", false);
         const std::string kept = keptFolder.empty() ? std::string() : keptFolder + stem + ext;
+        // Only the copy this reading made: one put in its place is never
+        // taken for the scan.
+        const auto ownKept = [&] { return !kept.empty() && keptCopy && regularFileIdentity(kept) == keptCopy; };
         // The kept copy goes back over the working file; without it the
         // working file stays, so the scan is never lost.
         const auto putBack = [&]() {
-            if (!kept.empty() && fs::exists(kept)) fs::rename(kept, path);
+            if (ownKept()) fs::rename(kept, path);
         };
 
-        if (result == THRESHOLD_NOT_READ || result == THRESHOLD_REJECTED) {
+        if (result != THRESHOLD_READ) {
+            const bool failed = result == THRESHOLD_NOT_READ || result == THRESHOLD_REJECTED;
             // A file the size gate set aside is named in the result file, so
             // that no scan goes to junk/ unseen.
             if (setAsideBytes >= 0 && !preview && !resultLogPath.empty())
                 appendWhole(resultLogPath,
                             setAsideNote(printable(stem + ext), setAsideBytes, settings.info().scannerFileK));
-            if (verbose) {
+            if (verbose && failed) {
                 if (fs::exists(path)) {
                     logLine += perspectiveDoneFlag == 0 ? "|ERROR_PERSCORR|" : "|ERROR|";
                     logLine += printable(stem + ext);
@@ -149,10 +185,14 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
                     logLine += "|ERROR_JUNK|/junk/" + printable(stem + ext);
                 }
             }
-            ++processedCount;
+            if (setAsideBytes >= 0 || !fs::is_regular_file(fs::symlink_status(p, ec)))
+                unreadReason = SCAN_UNREAD_NONE;
+            else if (!preview)
+                leaveUnread(path, resultLogPath, putBack);
+            if (failed) ++processedCount;
             return result;
         }
-        if (result != THRESHOLD_READ) return result;
+        unreadReason = SCAN_UNREAD_NONE;
 
         std::string line;
         const int source = buildResultLine(line);
@@ -203,7 +243,7 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
             j.resultLog = fs::absolute(resultLogPath).string();
             j.offset = static_cast<long long>(fs::exists(resultLogPath) ? fs::file_size(resultLogPath) : 0);
             j.line = line;
-            j.filedFrom = fs::absolute(!kept.empty() && fs::exists(kept) ? kept : claimed).string();
+            j.filedFrom = fs::absolute(ownKept() ? kept : claimed).string();
             j.plain = plain;
             j.dupTail = dupTail;
             j.count = count;
@@ -215,9 +255,20 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
             step(JobStep::LineWritten);
         }
 
+        // A check copy that cannot be made never undoes a filed sheet.
         const auto checkCopy = [&](const char* tagName, const char* sub) {
-            createFolder(dir + sub);
-            copyFileIfExists(scan, dir + sub + "/" + code + ext);
+            const std::string side = sideFolder(folder, sub, true);
+            if (side.empty()) {
+                zembrik::engine::logLine("Scan folder: " + dir + sub + " is no folder of its own there; no copy of " +
+                                         path + " made");
+                return;
+            }
+            try {
+                copyFileIfExists(scan, side + code + ext);
+            } catch (const std::exception& e) {
+                zembrik::engine::logLine(std::string("Scan folder: no check copy made: ") + e.what());
+                return;
+            }
             tag(verbose, logLine, tagName, std::string("/") + sub + "/" + code + ext);
         };
         if (checkTimeLinesState == 2) checkCopy("SUCCESS_RECHECK", "recheck");
@@ -233,21 +284,25 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
         std::vector<unsigned char> encoded;
         cv::imencode(ext, overlay, encoded);
         const std::string bytes(encoded.begin(), encoded.end());
-        createFolder(dir + "web");
+        const std::string webFolder = sideFolder(folder, "web", true);
         const std::string overlayTail = code + "_" + std::to_string(marks) + ext;
-        std::string overlayName;
-        if (preview) {
-            overlayName = overlayTail;
-            writeFileOver(dir + "web/" + overlayName, bytes);
+        if (webFolder.empty()) {
+            zembrik::engine::logLine("Scan folder: " + dir + "web is no folder of its own there; no overlay of " +
+                                     path + " written");
         } else {
-            const std::string webFolder = dir + "web/";
-            for (int k = 0;; ++k) {
-                overlayName = candidateName(k, count, overlayTail, overlayTail);
-                if (writeNewFile(webFolder + overlayName, bytes)) break;
+            std::string overlayName;
+            if (preview) {
+                overlayName = overlayTail;
+                writeFileOver(webFolder + overlayName, bytes);
+            } else {
+                for (int k = 0;; ++k) {
+                    overlayName = candidateName(k, count, overlayTail, overlayTail);
+                    if (writeNewFile(webFolder + overlayName, bytes)) break;
+                }
             }
+            tag(verbose, logLine, overlayName == overlayTail ? "WEB" : "WEB_DUP", "/web/" + overlayName);
+            webImagePath = dir + "web/" + overlayName;
         }
-        tag(verbose, logLine, overlayName == overlayTail ? "WEB" : "WEB_DUP", "/web/" + overlayName);
-        webImagePath = dir + "web/" + overlayName;
 
         std::string filed;
         if (preview) {
@@ -260,7 +315,7 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
             putBack();
         } else {
             // Without the kept copy the scan itself is filed.
-            const bool fromKept = !kept.empty() && fs::exists(kept);
+            const bool fromKept = ownKept();
             filed = fileUnderFreeName(fromKept ? kept : scan, successFolder, count, plain, dupTail);
             step(JobStep::Filed);
             if (fromKept) fs::remove(scan);

@@ -9,7 +9,10 @@
 #include "model/list_registry.h"
 #include "model/run_log.h"
 #include "model/ui_text_tables.h"
+#include "support/other_process_hold.h"
 #include "support/temp_dir.h"
+
+#include <zembrik/zembrik_scan_folder.h>
 
 #include <QCoreApplication>
 
@@ -210,6 +213,32 @@ TEST_F(ScannerRoad, AutomaticRunStoresEachReadableFileAndGoesOnPastRefusedOnes)
     EXPECT_TRUE(fs::exists(road->ResultLogPath));
     // Every job had the record's paths.
     for (const auto& in : job.inputs) EXPECT_EQ(in.resultLog, road->ResultLogPath);
+}
+
+// Another run (here another process) holds the scan folder: the tab says
+// so and starts nothing; once that run has ended, the tab's run goes ahead.
+TEST_F(ScannerRoad, AFolderAnotherRunHoldsIsNotStarted)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    Files({"s1.jpg"});
+    test::OtherProcessHold other([] { return hold_scanner_folder("scans", false) > 0; });
+    ASSERT_TRUE(other.held());
+    road->StartBtnClick();
+    const std::vector<std::u16string> memo = road->tab.memo;
+    road->ManuelReadSuccessiveClick();
+    InstallTextTables(nullptr);
+    EXPECT_TRUE(job.inputs.empty());
+    EXPECT_TRUE(road->FolderReadingStopped);
+    EXPECT_FALSE(road->tab.startShowsPause);
+    EXPECT_FALSE(road->searchOpen());
+    ASSERT_FALSE(memo.empty());
+    EXPECT_EQ(memo.back(), u"Another reading run is using the folder scans; try again when it has finished.");
+    EXPECT_EQ(road->tab.memo.back(), memo.back());
+
+    other.release();
+    road->StartBtnClick();
+    Settle();
+    EXPECT_EQ(stored, (std::vector<int>{1}));
 }
 
 TEST_F(ScannerRoad, ReadsThatStoreNothingAreNamedOnTheTabInTheRecordAndInTheProgress)

@@ -13,6 +13,7 @@
 #include "model/ui_text_tables.h"
 #include "model/user_store.h"
 #include "sheetgen/scan_folder.h"
+#include "sheetgen/scan_request.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,21 @@ protected:
         return code;
     }
 
+    // A cached scanner user who chose English, with the layouts and the
+    // language files the reading needs.
+    void PrepareReadingInEnglish()
+    {
+        const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
+        CacheUser(1, 1, 36500);
+        for (const char* name : {"Language_tr.xml", "Language_en.xml", "GenericTemplatesData.xml"})
+            std::filesystem::copy_file(data / "db" / name, dir.path() / "db" / name);
+        std::filesystem::create_directories(dir.path() / "templates");
+        std::filesystem::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
+        UserSettingsRecord settings;
+        settings.DefaultLanguage.setUtf8("en");
+        ASSERT_TRUE(SaveSettings(settings, dir.path() / "db" / "Settings.xml", nullptr));
+    }
+
     std::string RunLog() const
     {
         std::ifstream in(dir.path() / kRunLogName);
@@ -175,7 +191,7 @@ TEST_F(BatchRun, EachLoginOutcomeGivesItsLinesAndExitCode)
     EXPECT_NE(service.urls.front().find("cmd=login&params="), std::string::npos);
 }
 
-TEST_F(BatchRun, ReadsTheFolderPrintsProgressAndExitsZero)
+TEST_F(BatchRun, ReadsTheFolderAndPrintsProgress)
 {
     const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
     std::filesystem::create_directories(dir.path() / "templates");
@@ -191,7 +207,8 @@ TEST_F(BatchRun, ReadsTheFolderPrintsProgressAndExitsZero)
     sheetgen::writeScanFolder(dir.path() / "in", request);
     service.reachable = false;
     std::string out;
-    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), 0) << out;
+    // The .jpg that is no picture was set aside by the size limit.
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), kBatchScansLeft) << out;
     EXPECT_NE(out.find("Login Successful ... \nStarting image processing 4 files found \n"), std::string::npos) << out;
     EXPECT_NE(out.find("Processed so far 1 files - (25.0 percent)"), std::string::npos) << out;
     EXPECT_NE(out.find("Processed so far 3 files - (75.0 percent), approx. 00:00:0"), std::string::npos) << out;
@@ -212,21 +229,13 @@ TEST_F(BatchRun, ReadsTheFolderPrintsProgressAndExitsZero)
 // every run's lines stay in the run log under a header of their own.
 TEST_F(BatchRun, LinesInTheUsersLanguageAndEveryRunInTheLog)
 {
-    const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
-    CacheUser(1, 1, 36500);
-    for (const char* name : {"Language_tr.xml", "Language_en.xml", "GenericTemplatesData.xml"})
-        std::filesystem::copy_file(data / "db" / name, dir.path() / "db" / name);
-    std::filesystem::create_directories(dir.path() / "templates");
-    std::filesystem::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
-    UserSettingsRecord settings;
-    settings.DefaultLanguage.setUtf8("en");
-    ASSERT_TRUE(SaveSettings(settings, dir.path() / "db" / "Settings.xml", nullptr));
+    PrepareReadingInEnglish();
     std::filesystem::create_directories(dir.path() / "in");
     std::ofstream(dir.path() / "in" / "page.png") << "png";
     std::ofstream(dir.path() / "in" / "fake.jpg") << std::string(100, 'x');
     service.reachable = false;
     std::string out;
-    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), 0) << out;
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), kBatchScansLeft) << out;
     InstallTextTables(nullptr);
     EXPECT_NE(out.find("1 files in the folder were passed over, for only .jpg and .jpeg scans are read: page.png\n"),
               std::string::npos)
@@ -265,6 +274,44 @@ TEST_F(BatchRun, LinesInTheUsersLanguageAndEveryRunInTheLog)
         ++headers;
     EXPECT_EQ(headers, 2u) << both;
     EXPECT_NE(both.find("No image found !!! exiting", firstRun.size()), std::string::npos) << both;
+}
+
+// A scan that is no readable sheet is named with its reason on the console,
+// in the run log and in the result file, and set aside: the run ends with
+// a code of its own, and the next one finds nothing left to read.
+TEST_F(BatchRun, AScanLeftUnreadIsNamedSetAsideAndEndsWithItsOwnCode)
+{
+    PrepareReadingInEnglish();
+    sheetgen::FolderRequest request;
+    request.count = 1;
+    request.rejects = 0;
+    request.jpeg = true;
+    request.dpi = 150;
+    sheetgen::writeScanFolder(dir.path() / "in", request);
+    cv::Mat noise(1754, 1240, CV_8UC1);
+    cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    sheetgen::writeImage(dir.path() / "in" / "noise.jpg", noise, 0);
+    service.reachable = false;
+    std::string out;
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), kBatchScansLeft) << out;
+    InstallTextTables(nullptr);
+    const std::string line = "noise.jpg could not be read: no answer sheet corner marks on the page. It was set aside "
+                             "as unread/noise.jpg so that later runs do not read it again.";
+    EXPECT_NE(out.find("\n" + line + "\n"), std::string::npos) << out;
+    const std::vector<std::string> entries = RunLogEntries();
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), line), 1) << RunLog();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "in" / "unread" / "noise.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "in" / "noise.jpg"));
+    std::string record;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "in"))
+        if (e.path().filename().string().starts_with("TaramaSonucu_2")) {
+            std::ifstream in(e.path(), std::ios::binary);
+            record.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    EXPECT_NE(record.find("# unread/noise.jpg: okunamad\u0131 ("), std::string::npos) << record;
+
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, out), kBatchNoImage) << out;
+    InstallTextTables(nullptr);
 }
 
 // Notes when the last text was written.

@@ -21,7 +21,9 @@ struct ConsoleRun {
     std::string out;
 };
 
-inline ConsoleRun runConsole(const std::vector<std::string>& args)
+// Starts the console driver without waiting for it; its standard output
+// goes to `capture`. The process's id, or -1.
+inline pid_t startConsole(const std::vector<std::string>& args, const std::string& capture)
 {
     std::vector<std::string> all{ZEMBRIK_ENGINE_CONSOLE};
     all.insert(all.end(), args.begin(), args.end());
@@ -29,18 +31,24 @@ inline ConsoleRun runConsole(const std::vector<std::string>& args)
     argv.reserve(all.size() + 1);
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string capture = "console_out_" + std::to_string(::getpid()) + ".txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+inline ConsoleRun runConsole(const std::vector<std::string>& args)
+{
+    const std::string capture = "console_out_" + std::to_string(::getpid()) + ".txt";
     ConsoleRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (const pid_t pid = startConsole(args, capture); pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -2;
     }
-    posix_spawn_file_actions_destroy(&actions);
     std::ifstream in(capture, std::ios::binary);
     run.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     in.close();

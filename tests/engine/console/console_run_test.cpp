@@ -184,6 +184,66 @@ TEST_F(ConsoleRunTest, ReadingModeFilesEveryScanAsTheTruthPredicts)
     EXPECT_NE(run.out.find("Tamamlanan : ["), std::string::npos);
 }
 
+// Two runs started together on one folder: the second waits for the first,
+// and every sheet is filed once, with one result line in one run's file.
+TEST_F(ConsoleRunTest, TwoRunsOnOneFolderFileEverySheetOnce)
+{
+    sheetgen::FolderRequest r;
+    r.count = 30;
+    r.rejects = 0;
+    r.seed = 12;
+    r.jpeg = true;
+    r.dpi = 150;
+    sheetgen::writeScanFolder("scans", r);
+    const std::vector<sheetgen::TruthRow> truth = sheetgen::folderTruth(r);
+    const pid_t first = zembrik::test::startConsole({"-d", "scans", "--record", "first.txt"}, "first.out");
+    const pid_t second = zembrik::test::startConsole({"-d", "scans", "--record", "second.txt"}, "second.out");
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(waitpid(first, nullptr, 0), first);
+    ASSERT_EQ(waitpid(second, nullptr, 0), second);
+
+    std::map<std::string, int> lines;
+    for (const char* record : {"first.txt", "second.txt"})
+        for (const std::string& l : linesOf(record)) ++lines[l.substr(0, 19)];
+    std::map<std::string, int> expected;
+    for (const sheetgen::TruthRow& t : truth) expected[t.code] = 1;
+    ASSERT_EQ(expected.size(), truth.size());
+    EXPECT_EQ(lines, expected);
+    const std::vector<std::string> filed = namesIn("scans/success");
+    EXPECT_EQ(filed.size(), truth.size());
+    for (const std::string& name : filed) EXPECT_FALSE(name.starts_with("dup_")) << name;
+    for (const std::string& name : namesIn("scans"))
+        EXPECT_TRUE(fs::is_directory("scans/" + name) || !name.ends_with(".jpg")) << "left " << name;
+    EXPECT_TRUE(namesIn("scans/original_temp").empty());
+}
+
+// A page that is no readable sheet is named with its reason on the console
+// and in the result file, and set aside: the next run has nothing to read.
+TEST_F(ConsoleRunTest, UnreadScansAreNamedAndSetAside)
+{
+    sheetgen::FolderRequest r;
+    r.count = 1;
+    r.rejects = 0;
+    r.jpeg = true;
+    r.dpi = 150;
+    sheetgen::writeScanFolder("scans", r);
+    cv::Mat noise(1754, 1240, CV_8UC1);
+    cv::RNG(3).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    sheetgen::writeImage("scans/noise.jpg", noise, 0);
+    auto run = runConsole({"-d", "scans", "--record", "out.txt"});
+    EXPECT_EQ(run.status, 0);
+    const std::string note =
+        "unread/noise.jpg: okunamad\u0131 (sayfada optik formun k\u00f6\u015fe i\u015faretleri yok)";
+    EXPECT_NE(run.out.find(note + "\n"), std::string::npos) << run.out;
+    const std::vector<std::string> record = linesOf("out.txt");
+    EXPECT_EQ(std::count(record.begin(), record.end(), "# " + note), 1) << record.size();
+    EXPECT_EQ(record.size(), 2u);
+    EXPECT_EQ(namesIn("scans/unread"), std::vector<std::string>{"noise.jpg"});
+    run = runConsole({"-d", "scans", "--record", "out.txt"});
+    EXPECT_NE(run.out.find("Dizinde islenecek herhangi bir dosya yoktur ... scans\n"), std::string::npos) << run.out;
+}
+
 TEST_F(ConsoleRunTest, PreviewModeAndSingleFilesLeaveTheScans)
 {
     makeFolder("scans", 2, 0);

@@ -1,12 +1,15 @@
 // The whole-file job on generated scans: what it files where, under which
 // names, with which log entries, and what it never loses or replaces.
 
+#include "analysis/file_utils.h"
 #include "engine/support/engine_probe.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "evaluate/job_filing.h"
+#include "evaluate/scan_folder_lock.h"
 #include "scan_accuracy.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
+#include "support/other_process_hold.h"
 #include "support/temp_dir.h"
 
 #include <opencv2/core.hpp>
@@ -348,6 +351,217 @@ TEST_F(ScannerJob, SideFoldersLeadingOutOfTheFolderAreNotUsed)
             EXPECT_EQ(namesIn("scans/success"), std::vector<std::string>{qrCode + "_r.jpg"}) << side;
         }
     }
+}
+
+// Every side folder the job writes into or moves a scan into: a link in
+// its place, or a link under a name the job writes there, never carries a
+// write out of the scan folder. A noise page fails after its copy was
+// kept; the sheet is read, checked, drawn, cropped and filed.
+TEST_F(ScannerJob, LinksInSideFoldersAreNeverWrittenThrough)
+{
+    sheetgen::writeScan("sheet.jpg", request);
+    cv::Mat noise(1754, 1240, CV_8UC1);
+    cv::RNG(7).fill(noise, cv::RNG::UNIFORM, 215, 240);
+    sheetgen::writeImage("noise.png", noise, 0);
+    const std::vector<std::string> sides = {
+        "original_temp", "success",    "junk", "unread", "recheck",   "recheck_scale",   "noqrcode",
+        "errcoding",     "differpass", "web",  "crops",  "originals", "missing_markers", "missing_all_markers"};
+    // The names the jobs below write in each side folder, found by a run
+    // over sound folders.
+    fs::create_directories("scans");
+    fs::copy_file("sheet.jpg", "scans/s.jpg");
+    fs::copy_file("noise.png", "scans/n.png");
+    engine->setSetAsideUnreadSwitch(true);
+    ASSERT_EQ(job("scans/s.jpg").result, 0);
+    job("scans/n.png");
+    std::map<std::string, std::vector<std::string>> written;
+    for (const std::string& side : sides) written[side] = namesIn("scans/" + side);
+    written["original_temp"] = {"s.jpg", "n.png"};
+    ASSERT_FALSE(written["web"].empty());
+    ASSERT_FALSE(written["crops"].empty());
+    ASSERT_FALSE(written["success"].empty());
+    ASSERT_FALSE(written["unread"].empty());
+
+    for (const bool folderLinks : {true, false}) {
+        const std::string at = folderLinks ? "side folders are links" : "entries are links";
+        fs::remove_all("scans");
+        fs::remove_all("outside");
+        fs::create_directories("scans");
+        fs::create_directories("outside");
+        fs::copy_file("sheet.jpg", "scans/s.jpg");
+        fs::copy_file("noise.png", "scans/n.png");
+        std::map<std::string, std::string> own; // outside file -> its text
+        for (const std::string& side : sides) {
+            if (folderLinks) {
+                fs::create_directories("outside/" + side);
+                fs::create_directory_symlink(fs::absolute("outside/" + side), "scans/" + side);
+                continue;
+            }
+            const fs::path folder = fs::path("scans") / side;
+            fs::create_directories(folder);
+            for (const std::string& name : written[side]) {
+                std::string target = "outside/";
+                target.append(side).append("_").append(name);
+                own[target] = "the user's " + target;
+                std::ofstream(target) << own[target];
+                // Older than the scans: a copy that follows the link would write it.
+                fs::last_write_time(target, fs::file_time_type::clock::now() - std::chrono::hours(2));
+                fs::create_symlink(fs::absolute(target), folder / name);
+            }
+        }
+        const Run read = job("scans/s.jpg");
+        job("scans/n.png");
+        for (const std::string& side : sides)
+            EXPECT_TRUE(!folderLinks || namesIn("outside/" + side).empty()) << at << ": " << side;
+        for (const auto& [target, text] : own) EXPECT_EQ(readAll(target), text) << at << ": " << target;
+        // A link under a name is foreign: the sheet is read and filed all the same.
+        if (!folderLinks) {
+            EXPECT_EQ(read.result, 0) << read.logLine;
+        }
+    }
+}
+
+// The copy a reading keeps is its own: a copy of the same name another run
+// (or an older one) left in original_temp/ is never put back over the scan.
+TEST_F(ScannerJob, AnotherRunsKeptCopyIsNeverPutBack)
+{
+    cv::Mat noise(1754, 1240, CV_8UC1);
+    cv::RNG(9).fill(noise, cv::RNG::UNIFORM, 215, 240);
+    sheetgen::writeImage("scans/n.png", noise, 0);
+    const std::string scanned = readAll("scans/n.png");
+    fs::last_write_time("scans/n.png", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::create_directories("scans/original_temp");
+    std::ofstream("scans/original_temp/n.png") << "another run's copy";
+    const Run r = job("scans/n.png");
+    EXPECT_NE(r.result, 0);
+    EXPECT_EQ(readAll("scans/n.png"), scanned);
+}
+
+// While another run holds the scan folder, a job touches none of its scans
+// and a settling none of its claims; once the run ends, both go ahead.
+TEST_F(ScannerJob, AFolderAnotherRunHoldsIsLeftAlone)
+{
+    sheetgen::writeScan("scans/s.jpg", request);
+    const std::string scanned = readAll("scans/s.jpg");
+    std::ofstream("scans/.c.jpg.zbclaim") << "claimed by the other run";
+    zembrik::test::OtherProcessHold other([] {
+        static const zembrik::engine::ScanFolderLock hold("scans", false);
+        return hold.held();
+    });
+    ASSERT_TRUE(other.held());
+
+    const Run refused = job("scans/s.jpg");
+    EXPECT_EQ(refused.result, 8);
+    EXPECT_EQ(engine->getUnreadReason(), SCAN_UNREAD_FOLDER_BUSY);
+    EXPECT_EQ(readAll("scans/s.jpg"), scanned);
+    EXPECT_FALSE(fs::exists("result.txt"));
+    EXPECT_EQ(zembrik::engine::settleScanFolder("scans").putBack, 0);
+    EXPECT_TRUE(fs::exists("scans/.c.jpg.zbclaim"));
+    EXPECT_EQ(zembrik::engine::ScanFolderLock("scans", false).state(), zembrik::engine::ScanFolderLock::State::Busy);
+
+    other.release();
+    EXPECT_EQ(zembrik::engine::settleScanFolder("scans").putBack, 1);
+    const Run read = job("scans/s.jpg");
+    EXPECT_EQ(read.result, 0) << read.logLine;
+    EXPECT_EQ(engine->getUnreadReason(), SCAN_UNREAD_NONE);
+    // The last hold takes its lock file with it.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("scans/") + zembrik::engine::kScanFolderLockName)));
+}
+
+// A scan that is no readable sheet is named in the result file with the
+// reason, and set aside in unread/ as it came in, so that the next run
+// does not read it again.
+TEST_F(ScannerJob, UnreadScansAreNamedAndSetAside)
+{
+    engine->setSetAsideUnreadSwitch(true);
+    cv::Mat noise(1754, 1240, CV_8UC1);
+    cv::RNG(11).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    sheetgen::writeImage("scans/noise.jpg", noise, 0);
+    std::ofstream("scans/text.jpg") << std::string(std::size_t{200} * 1024, 'x');
+    sheetgen::writeScan("scans/good.jpg", request);
+    // A scan of the same name set aside before keeps its place.
+    fs::create_directories("scans/unread");
+    std::ofstream("scans/unread/noise.jpg") << "set aside before";
+    struct Case {
+        const char* name;
+        int reason;
+        std::string setAside;
+    } cases[] = {
+        {"noise.jpg", SCAN_UNREAD_NO_SHEET, "unread/noise_1.jpg"},
+        {"text.jpg", SCAN_UNREAD_NOT_A_PICTURE, "unread/text.jpg"},
+    };
+    std::string notes;
+    for (const Case& c : cases) {
+        const std::string path = std::string("scans/") + c.name;
+        const std::string scanned = readAll(path);
+        const Run r = job(path, false, false);
+        EXPECT_NE(r.result, 0) << c.name;
+        EXPECT_EQ(engine->getUnreadReason(), c.reason) << c.name;
+        EXPECT_EQ(engine->getUnreadPlace(), c.setAside) << c.name;
+        EXPECT_FALSE(fs::exists(path)) << c.name;
+        EXPECT_TRUE(readAll("scans/" + c.setAside) == scanned) << c.name;
+        notes += zembrik::engine::unreadNote(c.setAside, c.reason);
+    }
+    EXPECT_EQ(readAll("scans/unread/noise.jpg"), "set aside before");
+    EXPECT_EQ(job("scans/good.jpg").result, 0);
+    EXPECT_EQ(engine->getUnreadReason(), SCAN_UNREAD_NONE);
+    const std::string record = readAll("result.txt");
+    EXPECT_TRUE(record.starts_with(notes)) << record;
+    EXPECT_EQ(lineCount("result.txt"), 3);
+    EXPECT_NE(notes.find("# unread/text.jpg: okunamad\u0131 (dosya a\u00e7\u0131labilen bir resim de\u011fil)\n"),
+              std::string::npos)
+        << notes;
+
+    // Without the switch (the Scanner tab) and in preview the scan stays,
+    // named all the same out of preview.
+    engine->setSetAsideUnreadSwitch(false);
+    sheetgen::writeImage("scans/again.jpg", noise, 0);
+    job("scans/again.jpg", false, false);
+    EXPECT_TRUE(fs::exists("scans/again.jpg"));
+    EXPECT_EQ(engine->getUnreadPlace(), "");
+    EXPECT_TRUE(readAll("result.txt").ends_with(zembrik::engine::unreadNote("again.jpg", SCAN_UNREAD_NO_SHEET)));
+    engine->setSetAsideUnreadSwitch(true);
+    job("scans/again.jpg", true, false, "preview.txt");
+    EXPECT_TRUE(fs::exists("scans/again.jpg"));
+    EXPECT_FALSE(fs::exists("preview.txt"));
+}
+
+TEST(CopyFileIfExists, ReplacesWhatStandsAtTheTargetAndNeverWritesThroughIt)
+{
+    zembrik::test::TempWorkDir dir;
+    fs::create_directories("outside");
+    std::ofstream("scan.jpg") << "scan";
+    const auto now = fs::last_write_time("scan.jpg");
+    enum class At { Nothing, Link, OlderCopy, NewerCopy };
+    const struct {
+        const char* what;
+        At at;
+        bool onlyNewer;
+        const char* expected; // at "copy.jpg"
+    } cases[] = {
+        {"nothing there", At::Nothing, true, "scan"},
+        {"a link to an older file of the user's", At::Link, true, "scan"},
+        {"an older copy", At::OlderCopy, true, "scan"},
+        {"a newer copy stays", At::NewerCopy, true, "copy"},
+        {"a newer copy is replaced when asked", At::NewerCopy, false, "scan"},
+    };
+    for (const auto& c : cases) {
+        fs::remove("copy.jpg");
+        std::ofstream("outside/mine.txt") << "mine";
+        fs::last_write_time("outside/mine.txt", now - std::chrono::hours(1));
+        if (c.at == At::Link) fs::create_symlink(fs::absolute("outside/mine.txt"), "copy.jpg");
+        if (c.at == At::OlderCopy || c.at == At::NewerCopy) {
+            std::ofstream("copy.jpg") << "copy";
+            fs::last_write_time("copy.jpg", now + (c.at == At::NewerCopy ? 1 : -1) * std::chrono::hours(1));
+        }
+        zembrik::engine::copyFileIfExists("scan.jpg", "copy.jpg", c.onlyNewer);
+        EXPECT_EQ(readAll("copy.jpg"), c.expected) << c.what;
+        EXPECT_FALSE(fs::is_symlink("copy.jpg")) << c.what;
+        EXPECT_EQ(readAll("outside/mine.txt"), "mine") << c.what;
+    }
+    // A missing source copies nothing; no temporary is left behind.
+    zembrik::engine::copyFileIfExists("gone.jpg", "other.jpg");
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"copy.jpg", "outside", "scan.jpg"}));
 }
 
 TEST(ScanFolderSweep, TemporariesOfDeadWritersGoWhenARunStarts)

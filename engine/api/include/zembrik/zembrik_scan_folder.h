@@ -9,6 +9,36 @@
 extern "C" {
 #endif
 
+/* Why the last whole-file job left its scan unread. A scan the size limit
+ * set aside in junk/ is told by getScannerSetAsideBytes instead. */
+typedef enum SCAN_UNREAD_REASON {
+    SCAN_UNREAD_NONE = 0,          /* read, or set aside by the size limit */
+    SCAN_UNREAD_NOT_READ = 1,      /* no sheet's marks could be read on the page */
+    SCAN_UNREAD_NOT_A_PICTURE = 2, /* the file is no picture the reader opens */
+    SCAN_UNREAD_NO_SHEET = 3,      /* no answer sheet's corner marks on the page */
+    SCAN_UNREAD_FOLDER_BUSY = 4    /* another run holds the scan folder: nothing was done */
+} SCAN_UNREAD_REASON;
+
+/* One reading run per scan folder at a time: a run holds its folder from
+ * its start (settling included) to its end, by an exclusive lock on a file
+ * in the folder, and every whole-file job and settling in the folder takes
+ * it too. Within one process a hold is shared, so that the run's jobs go on
+ * under it. Takes the folder, waiting for another run to end when `wait`.
+ * Returns a handle > 0; 0 when another run holds the folder and `wait` is
+ * false; -1 when the folder cannot be locked (no such folder, no lock file
+ * can be opened there). */
+ZEMBRIK_API int hold_scanner_folder(const char* folder, bool wait) ZEMBRIK_NOEXCEPT;
+/* Gives a hold back; 0 and unknown handles are ignored. */
+ZEMBRIK_API void release_scanner_folder(int handle) ZEMBRIK_NOEXCEPT;
+/* Whether the whole-file jobs set a scan they leave unread aside in the
+ * folder's unread/ (named in the result file), so that the next run does
+ * not read it again; off until switched on. Preview jobs set nothing aside. */
+ZEMBRIK_API void setScannerSetAsideUnread(bool on) ZEMBRIK_NOEXCEPT;
+/* Why the last whole-file job left its scan unread (SCAN_UNREAD_NONE when
+ * it did not), and where it set it aside into `setAsidePath` (when not
+ * null): empty when the scan stayed where it was. */
+ZEMBRIK_API int getScannerUnreadScan(char* setAsidePath, size_t setAsidePathSize) ZEMBRIK_NOEXCEPT;
+
 /* Settles a scan folder before a reading run over it: a scan a killed run
  * had claimed is filed when its result line was written and put back to be
  * read again when not; temporaries of dead writers there and in its side
