@@ -5,6 +5,7 @@
 #include "report_model/record_index.h"
 
 #include "model/text_helpers.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "scoring/instance_evaluation.h"
@@ -129,6 +130,8 @@ int ExamGrade(const PageSelections& s)
 
 bool SchoolFitsGrade(const School* school, int grade)
 {
+    // A school whose level was never given cannot be judged by it.
+    if (school->Type <= 0) return true;
     if (school->Type <= 2) return grade <= 6;
     if (school->Type <= 4) return grade <= 10;
     return grade > 10;
@@ -283,12 +286,18 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         };
         if (s.school == nullptr) {
             const auto& ids = in.population.schoolIds;
+            std::int64_t leftOut = 0;
             for (int id : ids) {
                 const School* sc = FindSchool(lists, id);
                 if (sc == nullptr || exam == nullptr) continue;
-                if (ids.size() > 1 && !SchoolFitsGrade(sc, exam->GradeID)) continue;
+                if (ids.size() > 1 && !SchoolFitsGrade(sc, exam->GradeID)) {
+                    // Only a school the page would list otherwise is worth a word.
+                    if (instance != nullptr && FindEvalSchool(instance, sc->ScID, 0) != nullptr) ++leftOut;
+                    continue;
+                }
                 schoolRow(sc, true);
             }
+            if (leftOut > 0) b.page.note = FormatUiText(GetText(kSchoolsLeftOutText), {leftOut});
         } else {
             schoolRow(s.school, false);
         }
@@ -320,6 +329,12 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         break;
     }
     return std::move(b.page);
+}
+
+bool AsksForNoTickedRow(const ReportRequest& request, const std::vector<ReportId>& ticked)
+{
+    // Only the select page's "ticked" row asks with a group selector below 0.
+    return request.GroupSel < 0 && ticked.empty();
 }
 
 std::vector<ReportId> TickedRows(const std::vector<const FrameModel*>& frames)

@@ -420,7 +420,8 @@ TEST_F(CombinedTab, AnExamSummaryWithNoExamSaysSo)
     });
     reports->ReportTimerTimer();
     EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
-    EXPECT_TRUE(statuses.contains(QString::fromStdU16String(Marker("NoForm", "CombinedReportTexts", 2))))
+    // Nothing ticked is said as for every report of the ticked rows.
+    EXPECT_TRUE(statuses.contains(QString::fromStdU16String(Marker("NoForm", "SelectPageNotes", 0))))
         << statuses.join(u'|').toStdString();
 }
 

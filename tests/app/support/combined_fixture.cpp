@@ -12,6 +12,7 @@ void InstallCombinedMarkerTexts()
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "ErrorConditions", 4},
                                                {"NoForm", "CombinedReportTexts", 3},
+                                               {"NoForm", "SelectPageNotes", 2},
                                                {"SelectItemReport", "ListColumn", 30},
                                                {"ShowResultsSectionedCombinedFrm", "ListColumn", 26},
                                                {"ShowResultsSectionedCombinedTYTAYTFrm", "ListColumn", 15},
