@@ -185,6 +185,13 @@ void MeasureColumns(const FrameModel& m, PrintFrame& out)
     out.cuts = std::move(cuts);
     const auto key = std::lower_bound(out.cuts.begin(), out.cuts.end(), keyRight);
     out.keyWidth = keyRight > 0 && key != out.cuts.end() && key + 1 != out.cuts.end() ? *key : 0;
+    // The key repeated on later bands is the pupil's number and name: a
+    // school's and a class's columns before them would leave a band little
+    // room for figures.
+    const FrameItem* number = m.item("StNoText");
+    if (out.keyWidth > 0 && number != nullptr && number->visible && number->x > 0 && number->x < out.keyWidth &&
+        std::binary_search(out.cuts.begin(), out.cuts.end(), number->x))
+        out.keyLeft = number->x;
 }
 
 // Where the frame's rows may be split between pages, and which of those
@@ -315,7 +322,7 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
         part(0, 0, frame.w);
         return;
     }
-    if (columns.keyWidth > 0) part(0, 0, columns.keyWidth);
+    if (columns.keyWidth > columns.keyLeft) part(0, columns.keyLeft, columns.keyWidth - columns.keyLeft);
     part(columns.keyRoom, columns.from, columns.to - columns.from);
 }
 

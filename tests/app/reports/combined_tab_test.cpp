@@ -15,6 +15,7 @@
 #include "reports/report_printing_run.h"
 #include "reports/reports_tab.h"
 
+#include "model/language_file.h"
 #include "model/settings_files.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -486,6 +487,8 @@ TEST_F(CombinedTab, TheCombinedListsPrintWhatTheyShow)
 // that leave it out.
 TEST_F(CombinedTab, ThePrintedExamSummaryIsReadable)
 {
+    // The shipped texts: the page as a school prints it.
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml"));
     openExamSummaryOfAll();
     const auto rows = ofClass("TCombinedExamSummaryFrame");
     ASSERT_FALSE(rows.empty());
@@ -501,6 +504,22 @@ TEST_F(CombinedTab, ThePrintedExamSummaryIsReadable)
     legend >> series;
     ASSERT_FALSE(series.empty());
     EXPECT_EQ(std::count_if(pdf.words.begin(), pdf.words.end(), [&](const PdfWord& w) { return w.text == series; }),
+              static_cast<std::ptrdiff_t>(rows.size()));
+    // Each pupil's class average row is named where it prints: the name stands
+    // at the left of the row's figures.
+    std::istringstream named(Utf16ToUtf8(GetText("TCombinedExamSummaryHeaderFrame", "ListColumn", 3)));
+    std::string classAverage;
+    named >> classAverage;
+    ASSERT_EQ(classAverage, "Class");
+    const auto figureBeside = [&](const PdfWord& caption) {
+        return std::any_of(pdf.words.begin(), pdf.words.end(), [&](const PdfWord& w) {
+            return w.page == caption.page && w.xMin > caption.xMax && std::abs(w.yMin - caption.yMin) < 2 &&
+                   std::any_of(w.text.begin(), w.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        });
+    };
+    // (once for each band of figures the row prints in)
+    EXPECT_GE(std::count_if(pdf.words.begin(), pdf.words.end(),
+                            [&](const PdfWord& w) { return w.text == classAverage && figureBeside(w); }),
               static_cast<std::ptrdiff_t>(rows.size()));
     // The values over the bars stand apart: a word of digits alone is a
     // pupil's number or one value, never neighbours run together ("595959").

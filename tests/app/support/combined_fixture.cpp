@@ -16,7 +16,7 @@ void InstallCombinedMarkerTexts()
                                                {"SelectItemReport", "ListColumn", 30},
                                                {"ShowResultsSectionedCombinedFrm", "ListColumn", 26},
                                                {"ShowResultsSectionedCombinedTYTAYTFrm", "ListColumn", 15},
-                                               {"TCombinedExamSummaryHeaderFrame", "ListColumn", 3}});
+                                               {"TCombinedExamSummaryHeaderFrame", "ListColumn", 6}});
     InstallTextTables(TextsFromXml(xml));
 }
 
