@@ -2,6 +2,7 @@
 
 #include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
+#include "report_model/full_reports.h"
 #include "report_model/record_index.h"
 
 #include "model/text_helpers.h"
@@ -126,15 +127,6 @@ int ExamGrade(const PageSelections& s)
     if (s.myExam != nullptr) return s.myExam->GradeID;
     if (s.exam != nullptr) return s.exam->GradeID;
     return 0;
-}
-
-bool SchoolFitsGrade(const School* school, int grade)
-{
-    // A school whose level was never given cannot be judged by it.
-    if (school->Type <= 0) return true;
-    if (school->Type <= 2) return grade <= 6;
-    if (school->Type <= 4) return grade <= 10;
-    return grade > 10;
 }
 
 } // namespace
@@ -290,7 +282,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
             for (int id : ids) {
                 const School* sc = FindSchool(lists, id);
                 if (sc == nullptr || exam == nullptr) continue;
-                if (ids.size() > 1 && !SchoolFitsGrade(sc, exam->GradeID)) {
+                if (ids.size() > 1 && !SchoolTakesGrade(sc->Type, exam->GradeID)) {
                     // Only a school the page would list otherwise is worth a word.
                     if (instance != nullptr && FindEvalSchool(instance, sc->ScID, 0) != nullptr) ++leftOut;
                     continue;
