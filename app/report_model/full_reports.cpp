@@ -68,6 +68,9 @@ private:
 
 bool SchoolTakesGrade(int schoolType, int grade)
 {
+    // A school whose level was never given (generated and imported rosters
+    // leave it 0) cannot be judged by it: it takes every grade.
+    if (schoolType <= 0) return true;
     return (schoolType <= 2 && grade <= 6) || ((schoolType == 3 || schoolType == 4) && grade <= 10) ||
            (schoolType >= 5 && grade > 10);
 }

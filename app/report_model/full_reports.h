@@ -18,7 +18,8 @@ StackedPage BuildSchoolFullReport(ReportInputs& in, Exam* exam, ExamInstance* in
 StackedPage BuildInstitutionFullReport(ReportInputs& in, Exam* exam, ExamInstance* instance, bool own,
                                        ReportRequest& request);
 
-// Whether a school of that level's type takes an exam of grade `grade`.
+// Whether a school of that level's type takes an exam of grade `grade`; a
+// school of no given level (type 0) takes every grade.
 bool SchoolTakesGrade(int schoolType, int grade);
 
 } // namespace zembrik

@@ -25,6 +25,8 @@ namespace zembrik {
 namespace {
 
 constexpr int kExamColumnWidth = 182;
+// The class, school and general average rows of a pupil's grid.
+constexpr const char* kAverageRowNames[] = {"ClassAverageText", "SchoolAverageText", "GeneralAverageText"};
 constexpr int kSubColumnWidth = 60;
 
 // TColor values of the chart's series, as RGB.
@@ -172,9 +174,16 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     link("ClassNameText", 145, 40, FrameAlign::Centre);
     // The number ends a few pixels before the name, as in the other lists.
     f.add(Name("StNoText", 186, 37, 95, {}, FrameAlign::Right));
-    FrameItem name = PartItem("StudentNameText", ControlType::Label, 227, 1, 100, 95, {}, FrameFont(11, true));
+    // The name's two lines, then the names of the average rows beside them,
+    // so a row printed apart from the chart still says whose average it is.
+    FrameItem name = PartItem("StudentNameText", ControlType::Label, 227, 1, 100, 37, {}, FrameFont(11, true));
     name.wordWrap = true;
     f.add(std::move(name));
+    // Set on the line of the cells' text, which stands centred in its row.
+    for (int k = 0; k < 3; ++k)
+        f.add(PartItem(kAverageRowNames[k], ControlType::StaticText, 227, 42 + 19 * k, 100, 16,
+                       GetText("TCombinedExamSummaryHeaderFrame", "ListColumn", 3 + k), FrameFont(11),
+                       FrameAlign::Right));
     ChartModel chart;
     chart.name = "Chart1";
     chart.x = 328;
@@ -226,6 +235,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     ChartModel& c = f.charts.front();
     const bool admin = ShowsGeneralResults(userType);
     if (!admin) c.find("Series4")->active = false;
+    f.item(kAverageRowNames[2])->visible = admin;
     for (int k = 0; k < 9 && k < g.colCount(); ++k) {
         FrameCell& cell = g.cell(k, 1);
         cell.hasFont = true;

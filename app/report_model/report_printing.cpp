@@ -118,8 +118,8 @@ std::vector<PrintRoutine> MakeRoutines()
         {21,
          {{frame_class::kStExamSummaryHdrFrm, R::SectionStart},
           {frame_class::kCombinedYGSLYSReportsHdrFrm, R::SectionStart},
-          {frame_class::kCombinedExamSummaryHeaderFrame, R::Stacked, true},
-          {frame_class::kCombinedExamSummaryFrame, R::Flowing}},
+          {frame_class::kCombinedExamSummaryHeaderFrame, R::Stacked, true, true},
+          {frame_class::kCombinedExamSummaryFrame, R::Flowing, false, true}},
          190},
         // Each comparison: its title block, then each of its views from a page of its own.
         {22, Joined({{{frame_class::kReportsHdrFrm, R::SectionStart},
@@ -219,7 +219,7 @@ std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int roo
     if (Fits(frame, s, room)) return {{0, 0, 0, frame.width}};
     const int width = frame.cuts.empty() ? frame.width : std::min(frame.width, frame.cuts.back());
     const int bandRoom = std::max(BandRoom(frame, s, room), 1);
-    const bool keyed = frame.keyWidth > 0 && frame.keyWidth <= keyRoom && KeyFits(frame, keyRoom, s, room);
+    const bool keyed = frame.keyWidth > 0 && frame.keyRoom() <= keyRoom && KeyFits(frame, keyRoom, s, room);
     std::vector<PrintColumns> bands;
     int x = 0;
     while (x < width) {
@@ -232,7 +232,7 @@ std::vector<PrintColumns> ColumnBands(const PrintFrame& frame, double s, int roo
             const auto after = std::upper_bound(frame.cuts.begin(), frame.cuts.end(), limit);
             if (after != frame.cuts.begin() && *std::prev(after) > x) next = *std::prev(after);
         }
-        bands.push_back({key ? frame.keyWidth : 0, lead, x, next});
+        bands.push_back({key ? frame.keyWidth : 0, lead, x, next, key ? frame.keyLeft : 0});
         x = next;
     }
     if (bands.empty()) return {{0, 0, 0, frame.width}};
@@ -328,6 +328,7 @@ std::vector<PrintColumns> RunBands(std::span<const PrintFrame> run, double s, in
         last = &row;
         std::erase_if(shared.cuts, [&](int cut) { return cut != content(*widest) && !cutsRow(row, cut); });
         if (shared.keyWidth > 0 && !cutsRow(row, shared.keyWidth)) shared.keyWidth = 0;
+        if (shared.keyLeft > 0 && !cutsRow(row, shared.keyLeft)) shared.keyLeft = 0;
     }
     return ColumnBands(shared, s, room, keyRoom);
 }
@@ -358,6 +359,12 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
     // so the bands of frames with the same columns line up.
     std::vector<double> scaleOf(frames.size(), 3.0 * f);
     std::vector<std::vector<PrintColumns>> bands(frames.size());
+    // A title block too wide for the paper at its part's scale prints whole
+    // and smaller, while its type stays 7 pt, so each caption stands by its
+    // value rather than the values bands later (0: the part's scale).
+    std::vector<double> ownScale(frames.size(), 0.0);
+    // How many of a frame's bands print one under the other (1: none).
+    std::vector<std::size_t> wrapOf(frames.size(), 1);
     for (std::size_t p = 0; p + 1 < parts.size(); ++p) {
         const std::span<const PrintFrame> part(frames.begin() + static_cast<std::ptrdiff_t>(parts[p]),
                                                frames.begin() + static_cast<std::ptrdiff_t>(parts[p + 1]));
@@ -365,12 +372,22 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         int keyRoom = 0;
         for (const PrintFrame& frame : part)
             if (routine.find(frame.className) != nullptr && !Fits(frame, partScale, room) &&
-                KeyFits(frame, frame.keyWidth, partScale, room))
-                keyRoom = std::max(keyRoom, frame.keyWidth);
+                KeyFits(frame, frame.keyRoom(), partScale, room))
+                keyRoom = std::max(keyRoom, frame.keyRoom());
         for (std::size_t i = parts[p]; i < parts[p + 1]; ++i) {
             scaleOf[i] = partScale;
             if (routine.find(frames[i].className) != nullptr)
                 bands[i] = ColumnBands(frames[i], partScale, room, keyRoom);
+        }
+        for (std::size_t i = parts[p]; i < parts[p + 1]; ++i) {
+            const PrintClassRule* rule = routine.find(frames[i].className);
+            if (rule == nullptr || rule->rule != PrintRule::SectionStart || bands[i].size() < 2) continue;
+            const PrintFrame& title = frames[i];
+            const int content = title.cuts.empty() ? title.width : title.cuts.back();
+            const double fit = static_cast<double>(room) / (title.left + content);
+            if (content <= 0 || fit < MinimumPrintScale(routine, std::span(&title, 1), f)) continue;
+            ownScale[i] = std::min(fit, partScale);
+            bands[i] = {{0, 0, 0, content}};
         }
         for (std::size_t i = parts[p]; i < parts[p + 1]; ++i) {
             const std::span<const PrintFrame> run = HeadedRun(routine, frames, i, parts[p + 1]);
@@ -380,10 +397,26 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
             for (std::size_t k = i; k < i + run.size(); ++k) bands[k] = shared;
             i += run.size() - 1;
         }
+        // Bands stacked on one page while two such frames still share a
+        // page; a frame of more bands prints them on pages of their own.
+        bool stack = true;
+        for (std::size_t i = parts[p]; i < parts[p + 1]; ++i) {
+            const PrintClassRule* rule = routine.find(frames[i].className);
+            if (rule == nullptr || !rule->wrap || bands[i].size() < 2) continue;
+            const double tall = partScale * frames[i].height * static_cast<double>(bands[i].size());
+            stack = stack && 2 * tall <= pageHeight - 2 * m;
+        }
+        for (std::size_t i = parts[p]; i < parts[p + 1]; ++i) {
+            const PrintClassRule* rule = routine.find(frames[i].className);
+            if (stack && rule != nullptr && rule->wrap && bands[i].size() > 1) wrapOf[i] = bands[i].size();
+        }
     }
     // The scale of the part now placed.
     double s = 3.0 * f;
     const auto px = [&s](int screen) { return static_cast<int>(std::lround(s * screen)); };
+    const auto pxOf = [&](std::size_t k, int screen) {
+        return ownScale[k] > 0 ? static_cast<int>(std::lround(ownScale[k] * screen)) : px(screen);
+    };
     struct Flow {
         int used = 0, origin = 0, sections = 0, pairs = 0, rows = 0;
         // The heading frame over the rows now flowing; -1 when none.
@@ -395,15 +428,23 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
     const auto drawPart = [&](std::size_t k, std::size_t band, int sourceTop, int sourceRows, int x, int y, int h) {
         const PrintColumns& c = bands[k][band];
         if (bands[k].size() == 1 && c.to >= frames[k].width) {
-            pages.draw().drawFrame(k, sourceTop, sourceRows, {x, y, px(frames[k].width), h});
+            pages.draw().drawFrame(k, sourceTop, sourceRows, {x, y, pxOf(k, frames[k].width), h});
             return;
         }
-        pages.draw().drawFrameColumns(k, sourceTop, sourceRows, c, {x, y, px(c.keyRoom + c.to - c.from), h});
+        pages.draw().drawFrameColumns(k, sourceTop, sourceRows, c, {x, y, pxOf(k, c.keyRoom + c.to - c.from), h});
     };
     // Whether the flowing frame i, `used` screen pixels down the page, goes
     // on the next page.
-    const auto breaksBefore = [&](std::size_t i, int used) {
-        return pageHeight - (frames[i].height + 400) * f < s * used;
+    // A frame whose rule stacks its column bands on one page (each pupil's
+    // chart and figures together) stands as tall as they all are.
+    const auto wrapped = [&](std::size_t k) { return wrapOf[k]; };
+    const auto tall = [&](std::size_t k) { return frames[k].height * static_cast<int>(wrapped(k)); };
+    const auto breaksBefore = [&](std::size_t i, int used) { return pageHeight - (tall(i) + 400) * f < s * used; };
+    // Draws every band of a wrapped frame's rows, one under the other.
+    const auto drawWrapped = [&](std::size_t k, int x, int y) {
+        for (std::size_t b = 0; b < bands[k].size(); ++b)
+            drawPart(k, b, 0, frames[k].height, x, y + static_cast<int>(b) * px(frames[k].height),
+                     px(frames[k].height));
     };
     // Places frame i's band (when it has one) and moves the flow on.
     const auto place = [&](std::size_t i, std::size_t band, Flow& flow) {
@@ -423,21 +464,26 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
                 const auto k = static_cast<std::size_t>(flow.heading);
                 const PrintFrame& heading = frames[k];
                 if (!shown || band >= bands[k].size()) return;
-                drawPart(k, band, 0, heading.height, m + px(heading.left), m, px(heading.height));
-                flow.origin = frame.top - heading.height;
-                flow.used = heading.height;
+                if (wrapped(k) > 1)
+                    drawWrapped(k, m + px(heading.left), m);
+                else
+                    drawPart(k, band, 0, heading.height, m + px(heading.left), m, px(heading.height));
+                flow.origin = frame.top - tall(k);
+                flow.used = tall(k);
             }
         };
         const auto draw = [&](int sourceTop, int sourceRows, int x, int y, int h) {
             drawPart(i, band, sourceTop, sourceRows, x, y, h);
         };
         const int h = frame.height;
+        // Screen pixels the frame takes on the page.
+        const int took = tall(i);
         if (rule->heading) {
             // Kept on a page with the first of its rows.
             if (i + 1 < frames.size() && flow.used > 0) {
                 const PrintClassRule* next = routine.find(frames[i + 1].className);
                 if (next != nullptr && (next->rule == PrintRule::Flowing || next->rule == PrintRule::FlowingPairs) &&
-                    frames[i + 1].height > 0 && breaksBefore(i + 1, flow.used + h + frames[i + 1].height)) {
+                    frames[i + 1].height > 0 && breaksBefore(i + 1, flow.used + took + tall(i + 1))) {
                     pages.newPage();
                     flow.origin = frame.top;
                     flow.used = 0;
@@ -449,10 +495,10 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         }
         switch (rule->rule) {
         case PrintRule::Stacked:
-            flow.used += h;
+            flow.used += took;
             break;
         case PrintRule::Flowing:
-            flow.used += h;
+            flow.used += took;
             flowingTest();
             break;
         case PrintRule::FlowingPairs:
@@ -481,7 +527,22 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
         }
         if (rule->rule == PrintRule::SectionStart) ++flow.sections;
         if (rule->rule == PrintRule::RowLimited) ++flow.rows;
+        if (ownScale[i] > 0) {
+            if (shown) draw(0, h, m + pxOf(i, frame.left), m + px(frame.top - flow.origin), pxOf(i, h));
+            // What follows moves up by what the smaller title leaves free.
+            const int saved = h - static_cast<int>(std::lround(ownScale[i] * h / s));
+            flow.origin += saved;
+            flow.used -= saved;
+            return;
+        }
         if (!shown) return;
+        if (wrapped(i) > 1 && rule->rule != PrintRule::Banded) {
+            // Printed whole in the first pass; later passes leave it out.
+            if (band == 0) drawWrapped(i, m + px(frame.left), m + px(frame.top - flow.origin));
+            // The frames after it move down by the bands it added.
+            flow.origin -= took - h;
+            return;
+        }
         if (rule->rule != PrintRule::Banded) {
             const int x = m + px(frame.left);
             int y = m + px(frame.top - flow.origin);
@@ -556,7 +617,8 @@ void PlaceReportPrint(const PrintRoutine& routine, const std::vector<PrintFrame>
             while (end < frames.size() && !opensPage(end)) ++end;
             s = scaleOf[begin];
             std::size_t bandCount = 1;
-            for (std::size_t i = begin; i < end; ++i) bandCount = std::max(bandCount, bands[i].size());
+            for (std::size_t i = begin; i < end; ++i)
+                if (wrapped(i) == 1) bandCount = std::max(bandCount, bands[i].size());
             const Flow before = flow;
             for (std::size_t i = begin; i < end; ++i) place(i, 0, flow);
             for (std::size_t band = 1; band < bandCount; ++band) {

@@ -27,6 +27,9 @@ struct PrintClassRule {
     // cut into the same column bands as they are; printed again atop each
     // page flowing rows go on to, and kept on a page with the first.
     bool heading = false;
+    // The frame's column bands print one under the other on its page, not
+    // on the pages after it: a row that must be read whole.
+    bool wrap = false;
 };
 
 struct PrintRoutine {
@@ -53,9 +56,13 @@ struct PrintFrame {
     // Where a band may end (frame x, ascending): the edges between columns
     // that cut no column or cell. The last is the right edge of the content.
     std::vector<int> cuts{};
-    // The key columns (number, name) at the frame's left, repeated on each
-    // band; 0 when none.
+    // The key columns (number, name), repeated on each band: [keyLeft,
+    // keyWidth) of the frame; keyWidth 0 when none. What stands left of the
+    // number (a school's, a class's column) prints in the first band only.
     int keyWidth = 0;
+    int keyLeft = 0;
+    // The key's room on paper, in screen pixels.
+    int keyRoom() const { return keyWidth - keyLeft; }
     // Where the frame may be split between pages (frame y, ascending): the
     // edges between its rows that cut no row, caption or picture. Without
     // one that fits, the frame waits for the next page, and one taller than
@@ -69,12 +76,13 @@ struct PrintFrame {
     int headRows = 0;
 };
 
-// A column band of a frame (frame x): the key columns [0, keyWidth) at the
-// left, then [from, to) starting at keyRoom.
+// A column band of a frame (frame x): the key columns [keyLeft, keyWidth)
+// at the left, then [from, to) starting at keyRoom.
 struct PrintColumns {
     int keyWidth = 0;
     int keyRoom = 0;
     int from = 0, to = 0;
+    int keyLeft = 0;
     friend bool operator==(const PrintColumns&, const PrintColumns&) = default;
 };
 

@@ -2,9 +2,11 @@
 
 #include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
+#include "report_model/full_reports.h"
 #include "report_model/record_index.h"
 
 #include "model/text_helpers.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "scoring/instance_evaluation.h"
@@ -125,13 +127,6 @@ int ExamGrade(const PageSelections& s)
     if (s.myExam != nullptr) return s.myExam->GradeID;
     if (s.exam != nullptr) return s.exam->GradeID;
     return 0;
-}
-
-bool SchoolFitsGrade(const School* school, int grade)
-{
-    if (school->Type <= 2) return grade <= 6;
-    if (school->Type <= 4) return grade <= 10;
-    return grade > 10;
 }
 
 } // namespace
@@ -283,12 +278,18 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         };
         if (s.school == nullptr) {
             const auto& ids = in.population.schoolIds;
+            std::int64_t leftOut = 0;
             for (int id : ids) {
                 const School* sc = FindSchool(lists, id);
                 if (sc == nullptr || exam == nullptr) continue;
-                if (ids.size() > 1 && !SchoolFitsGrade(sc, exam->GradeID)) continue;
+                if (ids.size() > 1 && !SchoolTakesGrade(sc->Type, exam->GradeID)) {
+                    // Only a school the page would list otherwise is worth a word.
+                    if (instance != nullptr && FindEvalSchool(instance, sc->ScID, 0) != nullptr) ++leftOut;
+                    continue;
+                }
                 schoolRow(sc, true);
             }
+            if (leftOut > 0) b.page.note = FormatUiText(GetText(kSchoolsLeftOutText), {leftOut});
         } else {
             schoolRow(s.school, false);
         }
@@ -320,6 +321,12 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         break;
     }
     return std::move(b.page);
+}
+
+bool AsksForNoTickedRow(const ReportRequest& request, const std::vector<ReportId>& ticked)
+{
+    // Only the select page's "ticked" row asks with a group selector below 0.
+    return request.GroupSel < 0 && ticked.empty();
 }
 
 std::vector<ReportId> TickedRows(const std::vector<const FrameModel*>& frames)

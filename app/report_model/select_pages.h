@@ -6,6 +6,7 @@
 #include "report_model/report_population.h"
 #include "report_model/report_spine.h"
 
+#include "model/store_status.h"
 #include "scoring/scoring_context.h"
 
 #include <vector>
@@ -44,7 +45,17 @@ struct SelectPageInputs {
 struct SelectPage {
     std::vector<FrameModel> frames;
     std::vector<ReportId> listed;
+    // Why rows the page could have offered are not there (empty: none left out).
+    std::u16string note;
 };
+
+// Schools whose level does not suit the exam's grade are not offered; the
+// page says how many.
+inline constexpr UiTextRef kSchoolsLeftOutText{"NoForm", "SelectPageNotes", 1, "d"};
+// The ticked rows' report asked for with no row ticked.
+inline constexpr UiTextRef kNothingTickedText{"NoForm", "SelectPageNotes", 0};
+// Whether `request` is the report of the ticked rows with none ticked.
+bool AsksForNoTickedRow(const ReportRequest& request, const std::vector<ReportId>& ticked);
 
 // The select page of `request` (its sub-kind is the kind the rows open) for
 // the report's exam and sitting; a stale sitting is evaluated first when

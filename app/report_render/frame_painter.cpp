@@ -83,7 +83,9 @@ FittedText FitText(const QFontMetrics& fm, const QString& full, const QRect& box
 
 // What the tree widget shows on screen, for a reader without it: each
 // visible node beside its grid row, indented by its level, with its picture.
-void PaintTreeRows(QPainter& p, const FrameModel& frame, const FrameItem& item, const QRect& r)
+// Rows outside `within` (when valid) are left out, not drawn under the
+// clip: a PDF file would keep their words on a page that does not show them.
+void PaintTreeRows(QPainter& p, const FrameModel& frame, const FrameItem& item, const QRect& r, const QRect& within)
 {
     constexpr int kIndent = 19, kIcon = 16, kDefaultRow = 17;
     const GridModel* grid = frame.grids.empty() ? nullptr : &frame.grids.front();
@@ -99,6 +101,11 @@ void PaintTreeRows(QPainter& p, const FrameModel& frame, const FrameItem& item, 
         if (!visible[i]) continue;
         const int h =
             grid != nullptr && row < grid->rowCount() ? grid->rowHeights[static_cast<std::size_t>(row)] : kDefaultRow;
+        if (within.isValid() && (y + h <= within.top() || y > within.bottom())) {
+            y += h;
+            ++row;
+            continue;
+        }
         const TreeNodeModel& node = frame.tree[i];
         int x = r.x() + kIndent * (std::max(node.level, 0) + 1);
         const QImage icon = TreeIconImage(node.icon);
@@ -154,7 +161,7 @@ void PaintItem(QPainter& p, const FrameModel& frame, const FrameItem& item, cons
         return;
     }
     case ControlType::Tree:
-        PaintTreeRows(p, frame, item, r);
+        PaintTreeRows(p, frame, item, r, within);
         return;
     default:
         break;
@@ -218,17 +225,20 @@ void PaintGrid(QPainter& p, const GridModel& g, const QRect& within)
 
 } // namespace
 
-void PaintChart(const ChartModel& chart, QSize size, QImage& image)
+void DrawChart(QPainter& p, const ChartModel& chart, const QRect& box, int minTextPixels)
 {
-    if (!size.isValid()) size = QSize(chart.w, chart.h);
-    if (image.size() != size || image.format() != QImage::Format_RGB32) image = QImage(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QFont titleFont(QString::fromLatin1(kFrameFontFamily.data()));
-    titleFont.setPixelSize(13);
-    titleFont.setBold(true);
-    p.setFont(titleFont);
+    p.save();
+    p.translate(box.topLeft());
+    const QSize size = box.size();
+    p.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    const auto font = [minTextPixels](int pixels, bool bold) {
+        QFont f(QString::fromLatin1(kFrameFontFamily.data()));
+        f.setPixelSize(std::max(pixels, minTextPixels));
+        f.setBold(bold);
+        return f;
+    };
+    p.setFont(font(13, true));
     p.setPen(QColor(0, 0, 128));
     p.drawText(QRect(0, 2, size.width(), 18), Qt::AlignHCenter, toQString(chart.title));
 
@@ -236,9 +246,9 @@ void PaintChart(const ChartModel& chart, QSize size, QImage& image)
     for (const ChartSeries& s : chart.series)
         if (s.active) shown.push_back(&s);
     // The legend at the right: each series' title with its last value.
-    QFont small(QString::fromLatin1(kFrameFontFamily.data()));
-    small.setPixelSize(11);
+    const QFont small = font(11, false);
     p.setFont(small);
+    const int lineH = std::max(16, QFontMetrics(small).height() + 2);
     const int legendW = 150;
     int ly = 26;
     for (const ChartSeries* s : shown) {
@@ -246,8 +256,8 @@ void PaintChart(const ChartModel& chart, QSize size, QImage& image)
         p.setPen(Qt::black);
         QString text = toQString(s->title);
         if (!s->points.empty()) text += QStringLiteral("  ") + QString::number(s->points.back().value, 'f', 0);
-        p.drawText(QRect(size.width() - legendW + 14, ly, legendW - 14, 14), Qt::AlignLeft, text);
-        ly += 16;
+        p.drawText(QRect(size.width() - legendW + 14, ly, legendW - 14, lineH - 2), Qt::AlignLeft, text);
+        ly += lineH;
     }
     const QRect plot(48, 24, size.width() - legendW - 58, size.height() - 24 - 40);
     p.setPen(Qt::black);
@@ -269,12 +279,25 @@ void PaintChart(const ChartModel& chart, QSize size, QImage& image)
             if (std::find(xs.begin(), xs.end(), pt.x) == xs.end()) xs.push_back(pt.x);
         }
     std::sort(xs.begin(), xs.end());
-    if (xs.empty() || shown.empty()) return;
+    if (xs.empty() || shown.empty()) {
+        p.restore();
+        return;
+    }
     top = top <= 0 ? 1 : top * 1.1;
     const double slot = static_cast<double>(plot.width()) / static_cast<double>(xs.size());
     const double barW = std::max(2.0, (slot - 8) / static_cast<double>(shown.size()));
-    QFont tiny = small;
-    tiny.setPixelSize(8);
+    const QFont tiny = font(8, false);
+    const QFontMetrics tm(tiny);
+    // Values over bars narrower than their text take turns on stepped lines,
+    // so neighbours never run together; past three lines the legend and the
+    // figures beside the chart must do.
+    int widest = 0;
+    for (const ChartSeries* s : shown)
+        for (const ChartPoint& pt : s->points)
+            widest = std::max(widest, tm.horizontalAdvance(QString::number(pt.value, 'f', 0)));
+    const int gap = tm.horizontalAdvance(QLatin1Char(' '));
+    const int lines = static_cast<int>(std::ceil((widest + gap) / barW));
+    const int valueH = tm.height();
     for (std::size_t xi = 0; xi < xs.size(); ++xi) {
         const double left = plot.left() + slot * static_cast<double>(xi) + 4;
         QString label;
@@ -288,15 +311,29 @@ void PaintChart(const ChartModel& chart, QSize size, QImage& image)
                 p.fillRect(bar, ToQColor(shown[si]->color));
                 p.setPen(QColor(60, 60, 60));
                 p.drawRect(bar);
+                if (lines > 3) continue;
                 p.setFont(tiny);
-                p.drawText(QRect(bar.x() - 4, bar.y() - 11, bar.width() + 8, 10), Qt::AlignHCenter,
-                           QString::number(pt.value, 'f', 0));
+                const int step = static_cast<int>(si % static_cast<std::size_t>(std::max(lines, 1)));
+                const int centre = bar.x() + bar.width() / 2;
+                p.drawText(QRect(centre - widest, bar.y() - valueH * (step + 1), 2 * widest, valueH),
+                           Qt::AlignHCenter | Qt::AlignBottom, QString::number(pt.value, 'f', 0));
             }
         p.setFont(tiny);
         p.setPen(Qt::black);
         p.drawText(QRect(static_cast<int>(left), plot.bottom() + 2, static_cast<int>(slot) - 8, 24),
                    Qt::AlignHCenter | Qt::TextWordWrap, label);
     }
+    p.restore();
+}
+
+void PaintChart(const ChartModel& chart, QSize size, QImage& image)
+{
+    if (!size.isValid()) size = QSize(chart.w, chart.h);
+    if (image.size() != size || image.format() != QImage::Format_RGB32) image = QImage(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    DrawChart(p, chart, QRect(QPoint(0, 0), size));
 }
 
 QImage PaintChart(const ChartModel& chart, QSize size)
@@ -337,7 +374,8 @@ void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& option
         return options.band.isValid() && !options.band.intersects(QRect(x, y, w, h));
     };
     for (const ChartModel& c : frame.charts)
-        if (c.visible && !outside(c.x, c.y, c.w, c.h)) p.drawImage(QPoint(c.x, c.y), PaintChart(c));
+        if (c.visible && !outside(c.x, c.y, c.w, c.h))
+            DrawChart(p, c, QRect(c.x, c.y, c.w, c.h), options.minTextPixels);
     for (const GaugeModel& g : frame.gauges)
         if (g.visible && !outside(g.x, g.y, g.w, g.h)) p.drawImage(QPoint(g.x, g.y), PaintGauge(g));
     for (const FrameItem& item : frame.items) {

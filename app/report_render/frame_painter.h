@@ -24,12 +24,19 @@ struct PaintOptions {
     // A printed column band (frame coordinates): what lies outside is left
     // out, and a heading over columns on both sides is set within the band.
     QRect band{};
+    // The least pixel size of a chart's own type (its values and names),
+    // so that on paper it is as readable as the frame's figures (0: as drawn
+    // on screen).
+    int minTextPixels = 0;
 };
 
 // Draws the frame at the painter's origin (frame coordinates).
 void PaintFrame(QPainter& p, const FrameModel& frame, const PaintOptions& options = {});
 
-// A chart drawn as bars per series, at the chart's own size unless given.
+// A chart drawn as bars per series into `box`, as lines and text: on a
+// printer at the printer's resolution.
+void DrawChart(QPainter& p, const ChartModel& chart, const QRect& box, int minTextPixels = 0);
+// The same as a picture, at the chart's own size unless given.
 QImage PaintChart(const ChartModel& chart, QSize size = {});
 // The same into `canvas`, whose pixels are reused when it already has the
 // size: an export that draws a chart per student spares a fresh picture each.

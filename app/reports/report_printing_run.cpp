@@ -22,6 +22,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -184,6 +185,13 @@ void MeasureColumns(const FrameModel& m, PrintFrame& out)
     out.cuts = std::move(cuts);
     const auto key = std::lower_bound(out.cuts.begin(), out.cuts.end(), keyRight);
     out.keyWidth = keyRight > 0 && key != out.cuts.end() && key + 1 != out.cuts.end() ? *key : 0;
+    // The key repeated on later bands is the pupil's number and name: a
+    // school's and a class's columns before them would leave a band little
+    // room for figures.
+    const FrameItem* number = m.item("StNoText");
+    if (out.keyWidth > 0 && number != nullptr && number->visible && number->x > 0 && number->x < out.keyWidth &&
+        std::binary_search(out.cuts.begin(), out.cuts.end(), number->x))
+        out.keyLeft = number->x;
 }
 
 // Where the frame's rows may be split between pages, and which of those
@@ -275,12 +283,10 @@ std::unique_ptr<FrameModel> SpanOfFrame(const FrameModel& frame, int from, int t
 
 } // namespace
 
-std::u16string PrintFileTitle(const ReportPage& page)
+std::u16string PrintFileTitle(const ReportKindEntry* kind)
 {
-    for (const ReportFrame* w : page.frames()) {
-        const FrameItem* header = w->model().item("Header");
-        if (header != nullptr && !header->caption.empty()) return header->caption;
-    }
+    if (kind != nullptr && kind->title >= 0)
+        if (std::u16string name = GetText("NoForm", "ReportItems", kind->title); !name.empty()) return name;
     return GetText("NoForm", "PrintFileTexts", 0);
 }
 
@@ -293,14 +299,21 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
     if (width <= 0) return;
     // Drawn through the painter's transform, so text stays text on paper
     // and in a PDF file: the key columns at the left, then the band's.
+    // Chart type as large as 7 pt on paper.
+    const double scale = static_cast<double>(dest.w) / width;
+    const int dpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 0;
+    const int chartText = dpi > 0 && scale > 0 ? static_cast<int>(std::ceil(7.0 * dpi / 72.0 / scale)) : 0;
     const auto part = [&](int at, int from, int w) {
         painter.save();
         painter.translate(dest.x, dest.y);
-        painter.scale(static_cast<double>(dest.w) / width, static_cast<double>(dest.h) / sourceRows);
+        painter.scale(scale, static_cast<double>(dest.h) / sourceRows);
         painter.setClipRect(QRect(at, 0, w, sourceRows));
         painter.translate(at - from, -sourceTop);
         PaintOptions options;
-        if (!whole) options.band = QRect(from, sourceTop, w, sourceRows);
+        options.minTextPixels = chartText;
+        // What lies outside the rows or columns printed here is left out:
+        // clipped, it would stay in a PDF file's text on this page too.
+        options.band = QRect(from, sourceTop, w, sourceRows);
         const std::unique_ptr<FrameModel> span = whole ? nullptr : SpanOfFrame(frame, from, from + w);
         PaintFrame(painter, span != nullptr ? *span : frame, options);
         painter.restore();
@@ -309,7 +322,7 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
         part(0, 0, frame.w);
         return;
     }
-    if (columns.keyWidth > 0) part(0, 0, columns.keyWidth);
+    if (columns.keyWidth > columns.keyLeft) part(0, columns.keyLeft, columns.keyWidth - columns.keyLeft);
     part(columns.keyRoom, columns.from, columns.to - columns.from);
 }
 
@@ -354,7 +367,7 @@ void ReportPrinting::PrintBtnClick()
     if (request == nullptr) return;
     const PrintRoutine* routine = routineFor(*request);
     if (routine == nullptr) return;
-    PrintReportPage(*routine);
+    PrintReportPage(*routine, request->Kind);
 }
 
 const PrintRoutine* ReportPrinting::routineFor(const ReportRequest& request) const
@@ -397,7 +410,7 @@ int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRou
     return 0;
 }
 
-void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
+void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
 {
     const ReportsController::PageInUse inUse(controller_);
     pagesPrinted = 0;
@@ -415,7 +428,7 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine)
         std::tm local{};
         localtime_r(&now, &local);
         const std::filesystem::path first =
-            ReportFilePath(host_.logFolder, PrintFileTitle(*controller_.ItemAnalysisReport), local, ".pdf");
+            ReportFilePath(host_.logFolder, PrintFileTitle(KindEntry(controller_.kinds, kind)), local, ".pdf");
         std::filesystem::path file = first;
         for (int n = 2; std::filesystem::exists(file); ++n) {
             std::string suffix(1, '_');

@@ -4,6 +4,7 @@
 // printer, each frame drawn as vectors, scaled to fit the page's width.
 // Copies are looped here with the printer's own count at 1.
 
+#include "reports/report_kinds.h"
 #include "reports/reports_tab.h"
 
 #include "report_model/report_printing.h"
@@ -21,9 +22,9 @@ namespace zembrik {
 // The frames of a page as printing reads them.
 std::vector<PrintFrame> PrintFramesOf(const ReportPage& page);
 
-// The name a file print of the page is given: the page's first header, or
-// a general one.
-std::u16string PrintFileTitle(const ReportPage& page);
+// The name a file print is given: the printed report's own (a full report
+// is not named after the first list in it), or a general one.
+std::u16string PrintFileTitle(const ReportKindEntry* kind);
 
 // Draws the frame's rows [sourceTop, sourceTop + sourceRows) into `dest`
 // as vectors (text stays text): the whole width, or a column band with the
@@ -65,7 +66,7 @@ public slots:
     void PrintBtnClick();
 
 private:
-    void PrintReportPage(const PrintRoutine& routine);
+    void PrintReportPage(const PrintRoutine& routine, int kind);
 
     ReportsController& controller_;
     ReportsHost host_;

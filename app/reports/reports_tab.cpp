@@ -210,7 +210,10 @@ void ReportsController::ReportTimerTimer()
         ItemAnalysisReport->clearPage();
         const ReportPage::Placement placing(*ItemAnalysisReport);
         try {
-            if (wantsPdf)
+            // The ticked rows' report with none ticked would be a blank page or file.
+            if (AsksForNoTickedRow(*request, spine.tickedIds))
+                showPageNote(toQString(GetText(kNothingTickedText)));
+            else if (wantsPdf)
                 entry->buildPdf(call);
             else if (wantsExcel)
                 entry->buildExcel(call);
@@ -412,6 +415,7 @@ int ReportsController::ShowSelectList(BuildCall& call)
     spine.listedIds.clear();
     SelectPage page = BuildSelectPage(in, call.target.exam, call.target.instance, *call.request);
     spine.listedIds = std::move(page.listed);
+    if (!page.note.empty()) showPageNote(toQString(page.note));
     int bottom = call.start;
     for (FrameModel& f : page.frames) {
         ReportFrame* frame = call.page->addFrame(std::move(f));

@@ -9,6 +9,7 @@
 
 #include "model/language_file.h"
 #include "model/text_helpers.h"
+#include "model/ui_text_format.h"
 #include "model/utf.h"
 
 #include <gtest/gtest.h>
@@ -397,6 +398,51 @@ TEST_F(PagesFixture, NoCandidateLeavesThePageEmpty)
     const SelectPage page = BuildSelectPage(in, data.reportExam, data.instance, request);
     EXPECT_TRUE(page.frames.empty());
     EXPECT_TRUE(page.listed.empty());
+}
+
+// The school select pages offer every school whose level suits the exam's
+// grade, and a school whose level was never given (as generated rosters
+// leave it); the page says how many schools it leaves out.
+TEST_F(PagesFixture, SchoolSelectPagesOfferSchoolsOfNoGivenLevelAndCountThoseLeftOut)
+{
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml"));
+    SelectPageInputs in;
+    in.selections = selections();
+    in.population.lists = &Lists();
+    in.population.exam = data.reportExam;
+    in.population.schoolIds = allSchools();
+    ASSERT_EQ(in.population.schoolIds.size(), 2u);
+    School* first = FindSchool(Lists(), in.population.schoolIds[0]);
+    School* second = FindSchool(Lists(), in.population.schoolIds[1]);
+    // A level that suits the exam's grade, and one that does not.
+    const bool upper = data.reportExam->GradeID > 10;
+    const std::int8_t fits = upper ? 5 : 1, other = upper ? 1 : 5;
+    struct Case {
+        std::int8_t first, second;
+        std::vector<int> offered; // of the two schools, in list order
+    };
+    const Case cases[] = {
+        {fits, fits, {0, 1}}, {0, 0, {0, 1}}, {0, other, {0}}, {other, fits, {1}}, {other, other, {}},
+    };
+    for (const Case& c : cases) {
+        first->Type = c.first;
+        second->Type = c.second;
+        for (const int sub : {11, 16, 25, 12}) {
+            SCOPED_TRACE(testing::Message() << int{c.first} << "," << int{c.second} << " sub-kind " << sub);
+            ReportRequest request{};
+            request.Kind = 9;
+            request.SubKind = static_cast<std::int8_t>(sub);
+            const SelectPage page = BuildSelectPage(in, data.reportExam, data.instance, request);
+            std::vector<int> offered;
+            for (const ReportId& r : page.listed) offered.push_back(r.id == first->ScID ? 0 : 1);
+            EXPECT_EQ(offered, c.offered);
+            const auto leftOut = static_cast<std::int64_t>(2 - c.offered.size());
+            EXPECT_EQ(page.note, leftOut == 0 ? u"" : FormatUiText(GetText(kSchoolsLeftOutText), {leftOut}));
+            if (leftOut > 0) {
+                EXPECT_NE(page.note.find(u"not listed"), std::u16string::npos) << Utf16ToUtf8(page.note);
+            }
+        }
+    }
 }
 
 TEST(ShippedTexts, HoldEveryEntryTheReportsReadInBothLanguages)

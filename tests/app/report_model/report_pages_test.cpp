@@ -564,7 +564,9 @@ TEST_F(Pages, InstitutionFullReportListsTheSchoolsOfTheExamsLevel)
         std::vector<int> listed;
     };
     const std::vector<int> all = schoolIds();
-    for (const Case& c : {Case{all, 5, all}, Case{all, 3, {}}, Case{{all.front()}, 3, {all.front()}}}) {
+    // Type 0: the level was never given (as in generated rosters).
+    for (const Case& c :
+         {Case{all, 5, all}, Case{all, 0, all}, Case{all, 3, {}}, Case{{all.front()}, 3, {all.front()}}}) {
         for (School* s = Lists().Schools.head; s != nullptr; s = s->next) s->Type = static_cast<std::int8_t>(c.type);
         ReportInputs in = inputs(twice, 8);
         in.schoolSelectIds = c.offered;
@@ -589,6 +591,8 @@ TEST_F(Pages, InstitutionFullReportListsTheSchoolsOfTheExamsLevel)
     EXPECT_FALSE(SchoolTakesGrade(4, 11));
     EXPECT_TRUE(SchoolTakesGrade(5, 11));
     EXPECT_FALSE(SchoolTakesGrade(5, 10));
+    // A school whose level was never given takes every grade.
+    for (const int grade : {1, 6, 7, 10, 11, 12}) EXPECT_TRUE(SchoolTakesGrade(0, grade)) << grade;
 }
 
 } // namespace

@@ -461,6 +461,72 @@ TEST(PrintPlacement, WideListsKeepReadableTypeInColumnBandsWithTheKeyRepeated)
     }
 }
 
+// An institution's list on landscape A4: the school and class columns print
+// in the first band only; the later bands, led by the number and name, hold
+// as many score columns as the paper takes.
+TEST(PrintPlacement, LaterBandsOfAListAreLedByTheNumberAndNameAlone)
+{
+    const int f = 1, pageWidth = 3508, pageHeight = 2480;
+    std::vector<int> cuts = {196, 236, 237, 277, 281, 531};
+    for (int x = 533; x <= 2073; x += 140) cuts.push_back(x);
+    std::vector<PrintFrame> frames;
+    frames.push_back({"TScoresHeaderFrame", 0, 0, 2073, 62, 11, cuts, 531, 237});
+    for (int k = 0; k < 12; ++k) frames.push_back({"TScoresFrame", 0, 62 + 35 * k, 2073, 35, 9, cuts, 531, 237});
+    const Recorder r = Place(14, frames, f, pageHeight, 1, pageWidth);
+    // 7 pt from 9 px: the scale, and the screen pixels a band takes.
+    const double s = 7.0 * 300 / (72 * 9);
+    const int room = static_cast<int>((pageWidth - 400 * f) / s);
+    int bands = 0;
+    for (const Drawn& d : r.drawn) {
+        if (d.frame != 1 || d.columns.from == 0) continue;
+        ++bands;
+        EXPECT_EQ(d.columns.keyLeft, 237);
+        EXPECT_EQ(d.columns.keyRoom, 531 - 237);
+        // No further column of 140 would have fitted.
+        if (d.columns.to < 2073) {
+            EXPECT_GT(d.columns.keyRoom + d.columns.to - d.columns.from + 140, room);
+        }
+    }
+    // Eleven score columns: three beside the school, class, number and name,
+    // then four a band (two a band with the school and class repeated).
+    EXPECT_EQ(bands, 2);
+}
+
+// The combined exam summary on landscape A4: its title block whole, each
+// caption by its value; each pupil's row (the chart, then the figures under
+// the number and name) whole on one page, its bands one under the other.
+TEST(PrintPlacement, AnExamSummaryPrintsEachPupilsChartAndFiguresOnOnePage)
+{
+    const int f = 1, pageWidth = 3508, pageHeight = 2480, pupils = 14;
+    std::vector<PrintFrame> frames;
+    frames.push_back({"TCombinedYGSLYSReportsHdrFrm", 0, 0, 1420, 139, 13, {5, 86, 95, 993, 1045, 1290}, 86});
+    std::vector<int> columns = {1, 145, 185, 186, 223, 227, 327, 328, 678, 681};
+    for (int c = 1; c <= 9; ++c) columns.push_back(681 + 60 * c);
+    frames.push_back({"TCombinedExamSummaryHeaderFrame", 0, 139, 1233, 43, 11, columns, 327, 186});
+    for (int k = 0; k < pupils; ++k)
+        frames.push_back({"TCombinedExamSummaryFrame", 0, 182 + 97 * k, 1230, 97, 7, columns, 327, 186});
+    const Recorder r = Place(21, frames, f, pageHeight, 1, pageWidth);
+    std::vector<std::vector<Drawn>> of(frames.size());
+    for (const Drawn& d : r.drawn) of[d.frame].push_back(d);
+    ASSERT_EQ(of[0].size(), 1u) << "the title block in one piece";
+    EXPECT_LE(of[0][0].dest.x + of[0][0].dest.w, pageWidth - 190 * f);
+    for (std::size_t i = 2; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(of[i].size(), 2u);
+        for (std::size_t b = 1; b < of[i].size(); ++b) {
+            EXPECT_EQ(of[i][b].page, of[i][0].page);
+            EXPECT_EQ(of[i][b].dest.y, of[i][b - 1].dest.y + of[i][b - 1].dest.h);
+            // Led by the number and name, not the school and class.
+            EXPECT_EQ(of[i][b].columns.keyLeft, 186);
+            EXPECT_EQ(of[i][b].columns.keyWidth, 327);
+        }
+        EXPECT_EQ(of[i].back().columns.to, 1221) << "every figure";
+        EXPECT_LE(of[i].back().dest.y + of[i].back().dest.h, pageHeight - 190 * f);
+    }
+    // Two pupils a page at most, and no page of bands after the rows.
+    EXPECT_LE(r.page, pupils / 2 + 1);
+}
+
 // A heading and the rows it heads are cut into the same column bands, even
 // where the heading's captions stand a few pixels off the rows' columns or
 // span several of them, so every figure prints under its own caption; every

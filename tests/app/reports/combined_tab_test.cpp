@@ -9,12 +9,15 @@
 
 #include "app/platform/qt_app.h"
 
+#include "exports/common/export_env.h"
 #include "exports/register.h"
 #include "reports/combined_kinds.h"
 #include "reports/report_printing_run.h"
 #include "reports/reports_tab.h"
 
+#include "model/language_file.h"
 #include "model/settings_files.h"
+#include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "platform/print_dialog.h"
 
@@ -30,7 +33,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 namespace zembrik {
@@ -247,7 +253,14 @@ TEST_F(CombinedTab, WithoutAnInstalledPrinterEachPrintWritesAPdfFileOfItsOwn)
     reports->PrintBtn->click();
     ASSERT_EQ(offered.size(), 2);
     EXPECT_NE(offered[0], offered[1]);
+    // Named after the report printed (the choice page of the combined
+    // report), whatever the page's first heading.
+    const std::string named =
+        ReportFilePath({}, GetText("NoForm", "ReportItems", 30), std::tm{}, ".pdf").filename().string();
+    const std::string title = named.substr(0, named.rfind("_1900"));
+    ASSERT_FALSE(title.empty());
     for (const QString& file : offered) {
+        EXPECT_TRUE(QFileInfo(file).fileName().toStdString().starts_with(title + "_")) << file.toStdString();
         EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(logDir.path()).absolutePath()) << file.toStdString();
         EXPECT_TRUE(file.endsWith(QStringLiteral(".pdf")));
         EXPECT_GT(QFile(file).size(), 1000) << file.toStdString();
@@ -420,7 +433,8 @@ TEST_F(CombinedTab, AnExamSummaryWithNoExamSaysSo)
     });
     reports->ReportTimerTimer();
     EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
-    EXPECT_TRUE(statuses.contains(QString::fromStdU16String(Marker("NoForm", "CombinedReportTexts", 2))))
+    // Nothing ticked is said as for every report of the ticked rows.
+    EXPECT_TRUE(statuses.contains(QString::fromStdU16String(Marker("NoForm", "SelectPageNotes", 0))))
         << statuses.join(u'|').toStdString();
 }
 
@@ -473,15 +487,52 @@ TEST_F(CombinedTab, TheCombinedListsPrintWhatTheyShow)
 // that leave it out.
 TEST_F(CombinedTab, ThePrintedExamSummaryIsReadable)
 {
+    // The shipped texts: the page as a school prints it.
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_en.xml"));
     openExamSummaryOfAll();
     const auto rows = ofClass("TCombinedExamSummaryFrame");
     ASSERT_FALSE(rows.empty());
     const std::filesystem::path file = std::filesystem::path(logDir.path().toStdString()) / "summary.pdf";
     const PrintedPdf pdf = print(file);
     ASSERT_FALSE(pdf.words.empty());
-    // The rows go to column bands; each row's chart is printed once, in the
-    // band that shows it.
-    EXPECT_EQ(PdfImageCount(file), static_cast<int>(rows.size()));
+    // Each row's chart is drawn once, as lines and text at the printer's
+    // resolution, not as a screen-sized picture: its legend's first title
+    // reads once per row.
+    EXPECT_EQ(PdfImageCount(file), 0);
+    std::istringstream legend(Utf16ToUtf8(rows.front()->model().charts.front().series.front().title));
+    std::string series;
+    legend >> series;
+    ASSERT_FALSE(series.empty());
+    EXPECT_EQ(std::count_if(pdf.words.begin(), pdf.words.end(), [&](const PdfWord& w) { return w.text == series; }),
+              static_cast<std::ptrdiff_t>(rows.size()));
+    // Each pupil's class average row is named where it prints: the name stands
+    // at the left of the row's figures.
+    std::istringstream named(Utf16ToUtf8(GetText("TCombinedExamSummaryHeaderFrame", "ListColumn", 3)));
+    std::string classAverage;
+    named >> classAverage;
+    ASSERT_EQ(classAverage, "Class");
+    const auto figureBeside = [&](const PdfWord& caption) {
+        return std::any_of(pdf.words.begin(), pdf.words.end(), [&](const PdfWord& w) {
+            return w.page == caption.page && w.xMin > caption.xMax && std::abs(w.yMin - caption.yMin) < 2 &&
+                   std::any_of(w.text.begin(), w.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        });
+    };
+    // (once for each band of figures the row prints in)
+    EXPECT_GE(std::count_if(pdf.words.begin(), pdf.words.end(),
+                            [&](const PdfWord& w) { return w.text == classAverage && figureBeside(w); }),
+              static_cast<std::ptrdiff_t>(rows.size()));
+    // The values over the bars stand apart: a word of digits alone is a
+    // pupil's number or one value, never neighbours run together ("595959").
+    std::set<std::string> alone;
+    for (const ReportFrame* row : rows) {
+        alone.insert(Utf16ToUtf8(row->model().item("StNoText")->caption));
+        for (const ChartSeries& s : row->model().charts.front().series)
+            for (const ChartPoint& p : s.points) alone.insert(std::to_string(std::lround(p.value)));
+    }
+    for (const PdfWord& w : pdf.words)
+        if (std::all_of(w.text.begin(), w.text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            EXPECT_TRUE(alone.count(w.text) > 0) << w.text << " on page " << w.page;
+        }
     // pdftotext boxes a DejaVu Sans word by the font's ascent and descent,
     // 1.164 times its type.
     for (const PdfWord& w : pdf.words) EXPECT_GE(w.height / 1.164, 6.95) << w.text << " on page " << w.page;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,10 +30,15 @@ std::string Run(const std::string& command)
     return out;
 }
 
+// pdftotext writes a decimal point whatever the locale: read it so.
 double Attribute(const std::string& line, const std::string& name)
 {
     const std::size_t at = line.find(name + "=\"");
-    return at == std::string::npos ? 0 : std::stod(line.substr(at + name.size() + 2));
+    if (at == std::string::npos) return 0;
+    const char* from = line.data() + at + name.size() + 2;
+    double value = 0;
+    std::from_chars(from, line.data() + line.size(), value);
+    return value;
 }
 
 std::string Unescape(std::string s)
@@ -92,6 +98,7 @@ PrintedPdf ReadPrintedPdf(const std::filesystem::path& file)
         if (line.find("<page ") != std::string::npos) {
             ++out.pages;
             out.pageWidth = Attribute(line, "width");
+            out.pageHeight = Attribute(line, "height");
             continue;
         }
         const std::size_t open = line.find("<word ");
@@ -99,7 +106,8 @@ PrintedPdf ReadPrintedPdf(const std::filesystem::path& file)
         const std::size_t start = line.find('>', open) + 1;
         const std::size_t end = line.find("</word>", start);
         out.words.push_back({Unescape(line.substr(start, end - start)), Attribute(line, "xMin"),
-                             Attribute(line, "xMax"), out.pages, Attribute(line, "yMax") - Attribute(line, "yMin")});
+                             Attribute(line, "xMax"), Attribute(line, "yMin"), Attribute(line, "yMax"), out.pages,
+                             Attribute(line, "yMax") - Attribute(line, "yMin")});
     }
     return out;
 }
@@ -140,6 +148,7 @@ PrintedPdf PrintToPdf(const ReportPage& page, int kind, int evaluation, int pape
     }
     const PrintedPdf read = ReadPrintedPdf(file);
     out.pageWidth = read.pageWidth;
+    out.pageHeight = read.pageHeight;
     out.pages = read.pages;
     out.words = read.words;
     return out;

@@ -13,13 +13,14 @@ namespace zembrik {
 struct PdfWord {
     std::string text;
     double xMin = 0, xMax = 0;
+    double yMin = 0, yMax = 0;
     int page = 0;
     double height = 0; // of the word's box, in points
 };
 
 struct PrintedPdf {
     int message = -1; // what the print run returned (0: printed)
-    double pageWidth = 0;
+    double pageWidth = 0, pageHeight = 0;
     int pages = 0;
     bool landscape = false;
     std::vector<PdfWord> words;

@@ -1,10 +1,10 @@
 // Prints report cards, a class list, a school and an institution list, the
-// school and institution full reports, the comparison of every school and a
-// school's SMS list of a working folder's first exam as a school would: logged in offline through
-// the login dialog, the exam chosen on the Exams tab, each report built on
-// the Reports tab and printed with its Print button to PDF files (the print
-// dialog answered with OK). Writes the files to OUT_FOLDER and a line per
-// print with its pages:
+// school and institution full reports, the comparison of every school, a
+// school's SMS list and the combined exam summary of a working folder's
+// first exam as a school would: logged in offline through the login dialog,
+// the exam chosen on the Exams tab, each report built on the Reports tab and
+// printed with its Print button to PDF files (the print dialog answered with
+// OK). Writes the files to OUT_FOLDER and a line per print with its pages:
 // print_samples WORK_FOLDER OUT_FOLDER USER PASSWORD tr|en [CARDS [EXAM_NAME]]
 
 #include "reports/report_printing_run.h"
@@ -182,6 +182,16 @@ int main(int argc, char** argv)
             r.SchoolSel = first->ScID;
         },
         out / ("sms_list_" + lang + ".pdf"));
+    // The combined exam summary of every exam its select page lists.
+    if (QueueReport(main.reports().spine, [&](ReportRequest& r) {
+            target(r, 9);
+            r.SubKind = 21;
+        })) {
+        main.reports().ReportTimerTimer();
+        Settle();
+        PrintReport(
+            main, [&](ReportRequest& r) { target(r, 21); }, out / ("exam_summary_" + lang + ".pdf"));
+    }
     main.hide();
     SetAppDialogs(nullptr);
     return 0;

@@ -297,6 +297,33 @@ TEST_F(PrintedPages, CardTreesCarryTheirNamesAndNoPageIsEmpty)
     ExpectCardsPrintWithTreeNamesAndNoEmptyPage(in, twice, twice->instances.head, spine);
 }
 
+// A card taller than the rest of its page goes on on the next: what the
+// first page leaves out is not on it, out of sight below its edge (a search
+// of the file would find it twice), for the ordinary and four-test cards.
+TEST_F(PrintedPages, NoWordStandsOutsideItsPage)
+{
+    for (Exam* exam : {generic, ygs, twice}) {
+        SCOPED_TRACE(exam->Info.utf8());
+        ReportInputs in = inputs(exam);
+        for (int k = 0; k < 3; ++k)
+            if (const Student* st = sitter(exam, k)) in.listedIds.push_back({st->SID});
+        ASSERT_FALSE(in.listedIds.empty());
+        ReportRequest request{};
+        request.Kind = 3;
+        ReportPage page;
+        PlaceReportFrames(&page, BuildStudentCardReport(in, exam, exam->instances.head, false, request, 0).frames,
+                          spine, 0);
+        const PrintedPdf pdf = PrintToPdf(page, 3, exam->Evaluation);
+        ASSERT_EQ(pdf.message, 0);
+        ASSERT_GT(pdf.pages, 1);
+        ASSERT_GT(pdf.pageHeight, 0);
+        for (const PdfWord& w : pdf.words) {
+            EXPECT_GE(w.yMin, 0) << w.text << " on page " << w.page;
+            EXPECT_LE(w.yMax, pdf.pageHeight) << w.text << " on page " << w.page;
+        }
+    }
+}
+
 // The demo folder's mixed exam: an answer key as wide as the card, fill-in
 // answers marked in small type, and no topic tree (its frame stays empty),
 // in both shipped languages.

@@ -151,6 +151,44 @@ TEST_F(TabFixture, SelectPageRowsKeepThePdfFlagAndTickingFillsTheList)
     EXPECT_EQ(reports->spine.current()->StudentSel, frames[3]->model().fields.ItemId);
 }
 
+// The select page's row of the ticked rows, with no row ticked, says so
+// and builds nothing; with a row ticked it builds the report of that row.
+TEST_F(TabFixture, TheTickedRowsReportWithNothingTickedSaysSo)
+{
+    const QString nothing = QString::fromStdU16String(Marker("NoForm", "SelectPageNotes", 0));
+    ASSERT_FALSE(nothing.isEmpty());
+    for (const int sub : {3, 4, 11}) {
+        SCOPED_TRACE(sub);
+        for (const bool tick : {false, true}) {
+            QueueReport(reports->spine, [&](ReportRequest& r) {
+                r.Kind = 9;
+                r.SubKind = static_cast<std::int8_t>(sub);
+                r.ExamID = data.reportExam->EID;
+                r.InstanceID = data.instance->InstanceID;
+                r.MyExamID = 0;
+            });
+            reports->ReportTimerTimer();
+            const auto& rows = reports->ItemAnalysisReport->frames();
+            ASSERT_GT(rows.size(), 3u);
+            ReportFrame* ticked = rows[2];
+            ASSERT_EQ(ticked->model().fields.ItemId, 9999);
+            if (tick) rows[3]->setChecked("SelectedBox", true);
+            status.clear();
+            ticked->clickLink("ReportNameText");
+            ASSERT_TRUE(pending);
+            reports->ReportTimerTimer();
+            EXPECT_FALSE(pending);
+            if (tick) {
+                EXPECT_NE(status, nothing);
+                EXPECT_FALSE(reports->ItemAnalysisReport->frames().empty());
+            } else {
+                EXPECT_EQ(status, nothing);
+                EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
+            }
+        }
+    }
+}
+
 TEST_F(TabFixture, AFailingBuilderEndsTheBuildOnceAndSaysSo)
 {
     int calls = 0;

@@ -12,10 +12,11 @@ void InstallCombinedMarkerTexts()
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "ErrorConditions", 4},
                                                {"NoForm", "CombinedReportTexts", 3},
+                                               {"NoForm", "SelectPageNotes", 2},
                                                {"SelectItemReport", "ListColumn", 30},
                                                {"ShowResultsSectionedCombinedFrm", "ListColumn", 26},
                                                {"ShowResultsSectionedCombinedTYTAYTFrm", "ListColumn", 15},
-                                               {"TCombinedExamSummaryHeaderFrame", "ListColumn", 3}});
+                                               {"TCombinedExamSummaryHeaderFrame", "ListColumn", 6}});
     InstallTextTables(TextsFromXml(xml));
 }
 

@@ -93,6 +93,7 @@ std::shared_ptr<TextTableSet> InstallMarkerTexts()
                                                {"NoForm", "ExcelColumnsForSMSList", 24},
                                                {"NoForm", "SittingScoreTexts", 1},
                                                {"NoForm", "SMSListTexts", 1},
+                                               {"NoForm", "SelectPageNotes", 2},
                                                {"NoForm", "BoxTitles", 2},
                                                {"SelectItemReport", "ListColumn", 22},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43}});
