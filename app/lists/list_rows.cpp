@@ -61,7 +61,7 @@ ListRow InstanceRow(const Exam& exam, const ExamInstance& instance, int number)
     return row;
 }
 
-int SittingSheetCount(const ExamInstance& instance) { return CountedSheets(&instance).count(); }
+int SittingSheetCount(const ExamInstance& instance) { return SittingSheetIndex(&instance)->count(); }
 
 std::vector<ListRow> InstanceRows(const Exam& exam)
 {
@@ -120,9 +120,9 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
     std::unordered_map<int, const Student*> students;
     students.reserve(static_cast<std::size_t>(lists.Students.count));
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.try_emplace(s->SID, s);
-    const CountedSheets counted(f.instance);
+    const std::shared_ptr<const CountedSheets> counted = SittingSheetIndex(f.instance);
     for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-        if (!counted.counts(sheet) || listed.count(sheet->SID) != 0) continue;
+        if (!counted->counts(sheet) || listed.count(sheet->SID) != 0) continue;
         const auto it = students.find(sheet->SID);
         if (it == students.end()) {
             ++out.notOnRoster;
@@ -139,7 +139,8 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
 
 std::vector<UncountedSheet> UncountedSittingSheets(const ExamInstance& instance)
 {
-    const CountedSheets counted(&instance);
+    const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(&instance);
+    const CountedSheets& counted = *sheets;
     if (counted.count() == instance.scans.count) return {};
     struct Pupil {
         int sheets = 0;

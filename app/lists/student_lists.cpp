@@ -9,6 +9,7 @@
 
 #include "model/list_registry.h"
 #include "model/message_texts.h"
+#include "model/sitting_sheets.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
@@ -165,8 +166,9 @@ void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
         return;
     }
     if (studentRows_.empty()) return;
+    const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(instance);
     for (ListRow& row : studentRows_) {
-        Scan* sheet = FindScan(instance, row.id);
+        Scan* sheet = sheets->sheetOf(row.id);
         for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
         if (sheet == nullptr) continue;
         const SheetTally t = ScoreSheet(exam, sheet, scoring_);
@@ -400,7 +402,6 @@ void CatalogueLists::DeleteResultBtnClick()
     RemoveScan(CurrentInstance, sheet);
     // Results across exams go by this stamp; a deletion changes them too.
     CurrentInstance->LastModified = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
-    ++CurrentInstance->Revision;
     // A later sheet of the pupil's counts now, and his row shows it.
     ShowStudentScoreRow(CurrentExam, FindScan(CurrentInstance, CurrentStudent->SID), SelectedRow(host_.studentGrid));
     ShowUncountedSheets(CurrentExam, CurrentInstance);

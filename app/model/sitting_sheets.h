@@ -8,6 +8,7 @@
 
 #include "model/exam_records.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace zembrik {
@@ -22,11 +23,21 @@ public:
     CountedSheets() = default;
     explicit CountedSheets(const ExamInstance* instance);
     bool counts(const Scan* sheet) const;
+    // The pupil's sheet that counts, as FindScan finds it; null when none.
+    Scan* sheetOf(int studentId) const;
     // The sheets that count: one per pupil.
     int count() const { return static_cast<int>(first_.size()); }
 
 private:
-    std::unordered_map<int, const Scan*> first_;
+    std::unordered_map<int, Scan*> first_;
 };
+
+// The counted sheets of a sitting as they are now, made once per change of
+// its sheets (its Revision) and shared by every list and page until the
+// next; an empty one for no sitting. Safe from any thread that may read the
+// sitting.
+std::shared_ptr<const CountedSheets> SittingSheetIndex(const ExamInstance* instance);
+// Lets go of what was made of a sitting that is being freed.
+void ForgetSittingSheetIndex(const ExamInstance* instance);
 
 } // namespace zembrik

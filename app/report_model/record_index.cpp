@@ -44,6 +44,7 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     IndexFirst(students_, lists.Students);
     IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
     IndexFirst(schools_, lists.Schools, [](const School& c) { return c.ScID; });
+    IndexFirst(teachers_, lists.Teachers, [](const Teacher& t) { return t.TcID; });
     for (const RecordList<Exam>* exams : {&lists.Exams, &lists.MyExams})
         for (const Exam* e = exams->head; e != nullptr; e = e->next)
             for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) indexSitting(i);
@@ -68,7 +69,7 @@ void RecordIndex::indexSitting(const ExamInstance* instance)
     const auto [it, added] = sittings_.try_emplace(instance);
     if (!added) return;
     Sitting& s = it->second;
-    IndexFirst(s.scans, instance->scans);
+    s.sheets = SittingSheetIndex(instance);
     IndexFirst(s.evals, instance->evals);
     s.revision = instance->Revision;
     s.evaluated = instance->EvaluatedRevision;
@@ -92,7 +93,8 @@ Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
 {
     if (instance == nullptr) return nullptr;
     const Sitting* s = sittingOf(instance);
-    return s != nullptr && s->sheetsCurrent(*instance) ? Get(s->scans, id) : FindScan(instance, id);
+    if (s != nullptr && s->sheetsCurrent(*instance)) return s->sheets->sheetOf(id);
+    return SittingSheetIndex(instance)->sheetOf(id);
 }
 
 Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const

@@ -189,9 +189,11 @@ std::vector<RequestPdfOutcome> MakeSchoolItemAnalysisPDFs(const RequestPdfContex
     const ListRegistry& lists = *context.population.lists;
     const std::u16string title = GetText("NoForm", "ReportItems", 26);
     const std::u16string failure = GetText("NoForm", "Message", 87);
+    // One index of the sitting serves every school.
+    const PopulationInputs population = IndexedPopulation(context.population);
     for (int id : SchoolIds(request.SchoolSel, context)) {
         if (FindSchool(lists, id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
+        const std::vector<int> students = CollectReportStudentIds(population, id, 0);
         if (students.empty() && request.SchoolSel <= 0) continue;
         const int sets = exam->SUC != 0 ? exam->answerKeys.count : 0;
         for (int set = sets == 0 ? 0 : 1; set <= sets; ++set) {

@@ -121,9 +121,11 @@ std::vector<RequestPdfOutcome> MakeSchoolScoresPDFs(const RequestPdfContext& con
     if (exam->answerKeys.head == nullptr) return files;
     const ListRegistry& lists = *context.population.lists;
     const std::u16string title = GetText("NoForm", "ReportItems", 12);
+    // One index of the sitting serves every school.
+    const PopulationInputs population = IndexedPopulation(context.population);
     for (int id : SelectorIds(request.SchoolSel, context)) {
         if (FindSchool(lists, id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
+        const std::vector<int> students = CollectReportStudentIds(population, id, 0);
         if (students.empty() && request.SchoolSel <= 0) continue;
         const std::vector<FrameModel> frames = SchoolScoresFrames(context, exam, instance, id, students, request);
         std::vector<const FrameModel*> walk;
