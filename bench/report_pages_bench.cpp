@@ -263,11 +263,7 @@ void BM_PageModels(benchmark::State& state)
 }
 BENCHMARK(BM_PageModels)->Arg(12)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-datagen::Preset PresetOfSize(std::int64_t students)
-{
-    if (students <= 1000) return datagen::Preset::BenchSmall;
-    return students <= 10000 ? datagen::Preset::Bench : datagen::Preset::BenchLarge;
-}
+using bench::PresetOfSize;
 
 // The page of `kind` over every student of the data: 15 institution full
 // report, 10 question difficulty of everyone, 12 school full report of
@@ -496,11 +492,7 @@ void BM_AllPages(benchmark::State& state)
 }
 void AllPageArgs(benchmark::internal::Benchmark* b)
 {
-    std::vector<std::int64_t> sizes = {1000, 10000};
-#ifdef ZEMBRIK_BENCH_LARGE
-    sizes.push_back(100000);
-#endif
-    for (std::int64_t size : sizes)
+    for (std::int64_t size : bench::RollSizes())
         for (int kind : {4, 11, 16, 7, 21, 25, 3, 107}) b->Args({size, kind});
 }
 BENCHMARK(BM_AllPages)->Apply(AllPageArgs)->Unit(benchmark::kMillisecond)->Iterations(1);

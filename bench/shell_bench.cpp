@@ -33,12 +33,6 @@ namespace {
 
 using namespace zembrik;
 
-datagen::Preset PresetOfSize(std::int64_t pupils)
-{
-    if (pupils <= 1000) return datagen::Preset::BenchSmall;
-    return pupils <= 10000 ? datagen::Preset::Bench : datagen::Preset::BenchLarge;
-}
-
 // A working folder whose database holds the preset's data, made once.
 std::filesystem::path WorkFolder(datagen::Preset preset = datagen::Preset::Bench)
 {
@@ -58,13 +52,11 @@ std::filesystem::path WorkFolder(datagen::Preset preset = datagen::Preset::Bench
     return w;
 }
 
-std::vector<std::int64_t> Sizes()
+using bench::PresetOfSize;
+
+void SizeArgs(benchmark::internal::Benchmark* b)
 {
-    std::vector<std::int64_t> sizes = {1000, 10000};
-#ifdef ZEMBRIK_BENCH_LARGE
-    sizes.push_back(100000);
-#endif
-    return sizes;
+    for (std::int64_t size : bench::RollSizes()) b->Arg(size);
 }
 
 void BM_StartToLoginWindow(benchmark::State& state)
@@ -154,12 +146,7 @@ void BM_LoginAtSize(benchmark::State& state)
     state.counters["pupils"] = static_cast<double>(state.range(0));
     SetAppDialogs(nullptr);
 }
-BENCHMARK(BM_LoginAtSize)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-        for (std::int64_t size : Sizes()) b->Arg(size);
-    })
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_LoginAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Arg: pupils. With every school's pupils listed, a click on the exam (its
 // last sitting becomes current) and one on its first sitting: the list is
@@ -196,12 +183,7 @@ void BM_SittingClickAtSize(benchmark::State& state)
     FreeDatabase(Lists());
     SetAppDialogs(nullptr);
 }
-BENCHMARK(BM_SittingClickAtSize)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-        for (std::int64_t size : Sizes()) b->Arg(size);
-    })
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_SittingClickAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

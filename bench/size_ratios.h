@@ -1,18 +1,40 @@
 #pragma once
-// Prints, after the console's line of a benchmark whose first argument is a
-// size (pupils), its CPU seconds and their ratio to the same benchmark at the
-// next smaller size run before it: how the time grows with the roll (linear
-// work: about 10 from one size to the next of ten times as many).
+// The benchmarks of the roll at 1,000, 10,000 and 100,000 pupils: the
+// generator's data of each size, and a console reporter that prints, after
+// the line of a benchmark whose first argument is the size, its CPU seconds
+// and their ratio to the same benchmark at the next smaller size run before
+// it (linear work: about 10 from one size to the next).
+
+#include "datagen/datagen.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zembrik::bench {
+
+inline datagen::Preset PresetOfSize(std::int64_t pupils)
+{
+    if (pupils <= 1000) return datagen::Preset::BenchSmall;
+    return pupils <= 10000 ? datagen::Preset::Bench : datagen::Preset::BenchLarge;
+}
+
+// The sizes a benchmark of the roll runs at: 100,000 only in the long
+// targets built with ZEMBRIK_BENCH_LARGE.
+inline std::vector<std::int64_t> RollSizes()
+{
+    std::vector<std::int64_t> sizes = {1000, 10000};
+#ifdef ZEMBRIK_BENCH_LARGE
+    sizes.push_back(100000);
+#endif
+    return sizes;
+}
 
 class SizeRatioReporter : public benchmark::ConsoleReporter {
 public:
