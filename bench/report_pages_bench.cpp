@@ -9,12 +9,20 @@
 //   difficulty and every card) as models for 1,000, 10,000 and 100,000
 //   students ("bench-small", "bench", "bench-large");
 // - the longest stretch between two build steps of the pages of every
-//   school or student at 10,000 and 100,000 students.
+//   school or student at 10,000 and 100,000 students;
+// - every page of "all" (every class, school or pupil: the class and school
+//   score lists, the school item analysis, the student and the combined exam
+//   summary, the SMS list) and the pupil select pages at 1,000 and 10,000
+//   pupils, each with its CPU seconds and their ratio to the smaller size;
+//   bench_report_pages_large adds 100,000 (a long run, left out of CI).
 // Run pinned: taskset -c N bench_report_pages.
 
+#include "exports/excel_request/sms_list_workbook.h"
 #include "report_model/answer_reports.h"
 #include "report_model/build_steps.h"
+#include "report_model/exam_summary.h"
 #include "report_model/full_reports.h"
+#include "report_model/multi_exam_summary.h"
 #include "report_model/report_cards.h"
 #include "report_model/report_options.h"
 #include "report_model/score_list_pages.h"
@@ -25,6 +33,7 @@
 
 #include "bench/peak_memory.h"
 #include "bench/program_heap.h"
+#include "bench/size_ratios.h"
 #include "datagen/datagen.h"
 #include "model/list_registry.h"
 #include "scoring/instance_evaluation.h"
@@ -254,11 +263,7 @@ void BM_PageModels(benchmark::State& state)
 }
 BENCHMARK(BM_PageModels)->Arg(12)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-datagen::Preset PresetOfSize(std::int64_t students)
-{
-    if (students <= 1000) return datagen::Preset::BenchSmall;
-    return students <= 10000 ? datagen::Preset::Bench : datagen::Preset::BenchLarge;
-}
+using bench::PresetOfSize;
 
 // The page of `kind` over every student of the data: 15 institution full
 // report, 10 question difficulty of everyone, 12 school full report of
@@ -416,6 +421,82 @@ BENCHMARK(BM_LongestStretchBetweenSteps)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The page of "all" of `kind` over every class, school or pupil of the data:
+// 4 the class score lists, 11 the school score lists, 16 the school item
+// analyses, 7 the student exam summaries, 21 the combined exam summary, 25
+// the SMS lists; 3 and 7 + 100 the card's and the exam summary's pupil
+// select pages.
+std::size_t BuildAll(const Data& d, int kind)
+{
+    ReportInputs in = d.in;
+    ReportRequest r = d.request(kind);
+    r.SchoolSel = 0;
+    r.ClassSel = 0;
+    r.StudentSel = 0;
+    switch (kind) {
+    case 4:
+        for (int id : in.classSelectIds) in.listedIds.push_back({id, 0, 0});
+        return BuildClassScoresPage(ScoreInputsOf(in, d.exam, d.instance, false), r, 0).size();
+    case 11:
+        for (int id : in.schoolSelectIds) in.listedIds.push_back({id, 0, 0});
+        return BuildSchoolScoresPage(ScoreInputsOf(in, d.exam, d.instance, false), r, 0).size();
+    case 16: {
+        AnswerReportInputs a = AnswerInputsOf(in);
+        for (int id : in.schoolSelectIds) a.listedIds.push_back({id, 0, 0});
+        return BuildSchoolItemsReport(a, d.exam, d.instance, r, 0).frames.size();
+    }
+    case 7:
+        for (const Scan* s = d.instance->scans.head; s != nullptr; s = s->next) in.listedIds.push_back({s->SID, 0, 0});
+        return BuildStudentExamSummaryReport(in, r).frames.size();
+    case 21: {
+        MultiExamInputs m;
+        m.lists = in.lists;
+        m.userType = 8;
+        m.population = in.population;
+        for (const Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+            if (e->instances.head != nullptr && e->GradeID == d.exam->GradeID) m.listedIds.push_back({e->EID, 0, 0});
+        return BuildMultiExamSummaryReport(m, d.exam, d.instance, nullptr, nullptr, r).frames.size();
+    }
+    case 25: {
+        RequestPdfContext context;
+        context.population = in.population;
+        context.listedIds = in.schoolSelectIds;
+        context.schoolSelectIds = in.schoolSelectIds;
+        context.scoring = &d.context;
+        return SMSListFrames(context, d.exam, d.instance, r, 0).size();
+    }
+    default: {
+        SelectPageInputs s;
+        s.selections = in.selections;
+        s.population = in.population;
+        s.scoring = &d.context;
+        s.lists = in.lists;
+        r.Kind = 9;
+        r.SubKind = static_cast<std::int8_t>(kind % 100);
+        return BuildSelectPage(s, d.exam, d.instance, r).frames.size();
+    }
+    }
+}
+
+// Args: pupils, kind (as above).
+void BM_AllPages(benchmark::State& state)
+{
+    const Data& d = DataOf(PresetOfSize(state.range(0)));
+    const int kind = static_cast<int>(state.range(1));
+    std::size_t frames = 0;
+    for (auto _ : state) frames = BuildAll(d, kind);
+    if (frames == 0) state.SkipWithError("nothing was built");
+    state.counters["sheets"] = d.instance->scans.count;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+void AllPageArgs(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t size : bench::RollSizes())
+        for (int kind : {4, 11, 16, 7, 21, 25, 3, 107}) b->Args({size, kind});
+}
+BENCHMARK(BM_AllPages)->Apply(AllPageArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_PrintSchoolScoreListToPdf(benchmark::State& state)
 {
     const Data& d = DataOf(datagen::Preset::ReportBench);
@@ -455,7 +536,8 @@ int main(int argc, char** argv)
     zembrik::bench::PrepareProgramHeap();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    zembrik::bench::SizeRatioReporter ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
     benchmark::Shutdown();
     current.reset();
     return 0;

@@ -1,7 +1,11 @@
 // Start-up to the login window, and the offline login of the demo user to
 // the main window on a large school's database (the generator's bench
-// preset: 10,000 students).
+// preset: 10,000 students). Then the login and a click on the exam and its
+// sitting on the Exams tab at 1,000 and 10,000 pupils ("bench-small",
+// "bench"), each with its CPU seconds and their ratio to the smaller size;
+// bench_shell_large adds 100,000 ("bench-large", a long run left out of CI).
 
+#include "lists/catalogue_lists.h"
 #include "shell/main_win.h"
 #include "shell/splash_screen_form.h"
 
@@ -11,6 +15,8 @@
 #include "model/settings_records.h"
 #include "platform/dialogs.h"
 
+#include "bench/size_ratios.h"
+
 #include <QApplication>
 #include <QLineEdit>
 
@@ -18,25 +24,39 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace zembrik;
 
-std::filesystem::path WorkFolder()
+// A working folder whose database holds the preset's data, made once.
+std::filesystem::path WorkFolder(datagen::Preset preset = datagen::Preset::Bench)
 {
-    static const std::filesystem::path work = [] {
-        auto w = std::filesystem::temp_directory_path() / "zembrik_shell_bench";
-        std::filesystem::remove_all(w);
-        std::filesystem::copy(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data", w,
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::create_directories(w / "backup");
-        datagen::Options options;
-        options.preset = datagen::Preset::Bench;
-        if (!datagen::WriteDatabase(w / "db" / "ZembrikData.xml", options).empty()) std::abort();
-        return w;
-    }();
-    return work;
+    static std::map<datagen::Preset, std::filesystem::path> made;
+    const auto found = made.find(preset);
+    if (found != made.end()) return found->second;
+    auto w =
+        std::filesystem::temp_directory_path() / ("zembrik_shell_bench_" + std::to_string(static_cast<int>(preset)));
+    std::filesystem::remove_all(w);
+    std::filesystem::copy(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data", w,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(w / "backup");
+    datagen::Options options;
+    options.preset = preset;
+    if (!datagen::WriteDatabase(w / "db" / "ZembrikData.xml", options).empty()) std::abort();
+    made.emplace(preset, w);
+    return w;
+}
+
+using bench::PresetOfSize;
+
+void SizeArgs(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t size : bench::RollSizes()) b->Arg(size);
 }
 
 void BM_StartToLoginWindow(benchmark::State& state)
@@ -90,6 +110,81 @@ void BM_OfflineLoginToMainWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OfflineLoginToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Arg: pupils. The demo user's offline login to the main window: the
+// database read and the lists filled.
+void BM_LoginAtSize(benchmark::State& state)
+{
+    const auto work = WorkFolder(PresetOfSize(state.range(0)));
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    for (auto _ : state) {
+        state.PauseTiming();
+        UserSettings = UserSettingsRecord{};
+        FreeDatabase(Lists());
+        ClearUsers(Lists());
+        auto form = std::make_unique<SplashScreenForm>(work, nullptr, nullptr);
+        auto main = std::make_unique<MainWin>(work);
+        form->setMainWin(main.get());
+        form->FormShow();
+        form->findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
+        form->findChild<QLineEdit*>(QStringLiteral("PassWord"))
+            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
+        std::filesystem::remove_all(work / "backup");
+        std::filesystem::create_directories(work / "backup");
+        state.ResumeTiming();
+        form->LoginBtnClick();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (!main->isVisible()) state.SkipWithError("the demo user did not log in");
+        main->databaseLoaded = false;
+        main->hide();
+        form.reset();
+        main.reset();
+        FreeDatabase(Lists());
+        state.ResumeTiming();
+    }
+    state.counters["pupils"] = static_cast<double>(state.range(0));
+    SetAppDialogs(nullptr);
+}
+BENCHMARK(BM_LoginAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Arg: pupils. With every school's pupils listed, a click on the exam (its
+// last sitting becomes current) and one on its first sitting: the list is
+// scored both times.
+void BM_SittingClickAtSize(benchmark::State& state)
+{
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    FreeDatabase(Lists());
+    datagen::Generate(Lists(), {PresetOfSize(state.range(0)), 24});
+    int examRow = 0, rows = 0;
+    {
+        MainWin main{std::filesystem::path{}};
+        CatalogueLists& lists = main.catalogueLists();
+        User u{};
+        u.UserType = 8;
+        main.FillListsAfterLogin(u, nullptr);
+        for (std::size_t r = 0; r < lists.examRows().size(); ++r) {
+            const Exam* e = FindExam(Lists(), lists.examRows()[r].id);
+            if (e != nullptr && e->instances.count > 0 && e->Info.utf8() == "Kapsamlı Deneme")
+                examRow = static_cast<int>(r) + 1;
+        }
+        for (auto _ : state) {
+            state.PauseTiming();
+            lists.ExamListGridSelectCell(-1);
+            state.ResumeTiming();
+            lists.ExamListGridSelectCell(examRow);
+            lists.InstanceListGridSelectCell(1);
+        }
+        if (examRow == 0 || lists.CurrentInstance == nullptr) state.SkipWithError("no sitting");
+        rows = static_cast<int>(lists.studentRows().size());
+    }
+    state.counters["rows"] = rows;
+    FreeDatabase(Lists());
+    SetAppDialogs(nullptr);
+}
+BENCHMARK(BM_SittingClickAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,7 +192,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    zembrik::bench::SizeRatioReporter ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
     benchmark::Shutdown();
     return 0;
 }

@@ -121,9 +121,9 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
     std::unordered_map<int, const Student*> students;
     students.reserve(static_cast<std::size_t>(lists.Students.count));
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.try_emplace(s->SID, s);
-    const CountedSheets counted(exam, f.instance);
+    const std::shared_ptr<const CountedSheets> counted = SittingSheetIndex(exam, f.instance);
     for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-        if (!counted.counts(sheet) || listed.count(sheet->SID) != 0) continue;
+        if (!counted->counts(sheet) || listed.count(sheet->SID) != 0) continue;
         const auto it = students.find(sheet->SID);
         if (it == students.end()) {
             ++out.notOnRoster;
@@ -140,7 +140,8 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
 
 std::vector<UncountedSheet> UncountedSittingSheets(const Exam& exam, const ExamInstance& instance)
 {
-    const CountedSheets counted(&exam, &instance);
+    const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(&exam, &instance);
+    const CountedSheets& counted = *sheets;
     if (counted.count() == instance.scans.count) return {};
     struct Pupil {
         int sheets = 0;

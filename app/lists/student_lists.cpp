@@ -166,9 +166,9 @@ void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
         return;
     }
     if (studentRows_.empty()) return;
-    const CountedSheets counted(exam, instance);
+    const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(exam, instance);
     for (ListRow& row : studentRows_) {
-        Scan* sheet = counted.of(row.id);
+        Scan* sheet = sheets->sheetOf(row.id);
         for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
         if (sheet == nullptr) continue;
         const SheetTally t = ScoreSheet(exam, sheet, scoring_);
@@ -402,7 +402,6 @@ void CatalogueLists::DeleteResultBtnClick()
     RemoveScan(CurrentInstance, sheet);
     // Results across exams go by this stamp; a deletion changes them too.
     CurrentInstance->LastModified = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
-    ++CurrentInstance->Revision;
     // Another sheet of the pupil's counts now, and his row shows it.
     ShowStudentScoreRow(CurrentExam, CountedSheet(CurrentExam, CurrentInstance, CurrentStudent->SID),
                         SelectedRow(host_.studentGrid));

@@ -291,7 +291,7 @@ void MergeInstanceSheets(Exam* target, const Exam& staged)
             CopyAnswers(at->second, *ss);
         }
     }
-    ++instance->Revision;
+    MarkSheetsChanged(instance);
     if (fresh) AppendExamInstance(target, instance);
 }
 

@@ -1,5 +1,7 @@
 #include "model/exam_records.h"
 
+#include "model/sitting_sheets.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -88,6 +90,7 @@ void FreeSection(Section* section)
 
 void FreeExamInstance(ExamInstance* instance)
 {
+    ForgetSittingSheetIndex(instance);
     FreeAll(instance->scans, FreeScan);
     FreeAll(instance->evals, FreeEval);
     FreeAll(instance->evalGenerals, FreeEvalGeneral);
@@ -190,11 +193,22 @@ void RemoveExamInstance(Exam* exam, ExamInstance* instance)
     Unlink(exam->instances, instance);
     FreeExamInstance(instance);
 }
-void AppendScan(ExamInstance* instance, Scan* scan) { LinkAtTail(instance->scans, scan); }
+std::uint64_t NextSittingRevision()
+{
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
+}
+void MarkSheetsChanged(ExamInstance* instance) { instance->Revision = NextSittingRevision(); }
+void AppendScan(ExamInstance* instance, Scan* scan)
+{
+    LinkAtTail(instance->scans, scan);
+    MarkSheetsChanged(instance);
+}
 void RemoveScan(ExamInstance* instance, Scan* scan)
 {
     Unlink(instance->scans, scan);
     FreeScan(scan);
+    MarkSheetsChanged(instance);
 }
 void AppendScanFib(Scan* scan, Fib* fib) { LinkAtTail(scan->fibs, fib); }
 void AppendScanEssay(Scan* scan, Essay* essay) { LinkAtTail(scan->essays, essay); }

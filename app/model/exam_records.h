@@ -298,6 +298,10 @@ struct Scan {
     Scan* prev = nullptr;
 };
 
+// A revision no sitting of this process has had before, so a look-up made
+// of one sitting is never taken for another, even one made at its address.
+std::uint64_t NextSittingRevision();
+
 struct ExamInstance {
     int InstanceID = 0;
     WText<50> ITS;
@@ -309,10 +313,10 @@ struct ExamInstance {
     ChildList<EvalClass> evalClasses;
     std::uint32_t LastModified = 0;
     int SendStatus = 0;
-    // In memory only: raised on every change of the sheets; an evaluation
+    // In memory only: renewed on every change of the sheets; an evaluation
     // stores the revision it saw plus one (0: none in this session), so a
     // change in the second of a run still counts.
-    std::uint64_t Revision = 0;
+    std::uint64_t Revision = NextSittingRevision();
     std::uint64_t EvaluatedRevision = 0;
     WText<50> STS;
     ExamInstance* next = nullptr;
@@ -435,8 +439,12 @@ void AppendEssayQuestion(Exam* exam, Essay* essay);
 void RemoveEssayQuestion(Exam* exam, Essay* essay);
 void AppendExamInstance(Exam* exam, ExamInstance* instance);
 void RemoveExamInstance(Exam* exam, ExamInstance* instance);
+// Both mark the sheets changed.
 void AppendScan(ExamInstance* instance, Scan* scan);
 void RemoveScan(ExamInstance* instance, Scan* scan);
+// To be called after a sheet of the sitting changed in place (its pupil,
+// booklet or answers), so every reader made before sees it is stale.
+void MarkSheetsChanged(ExamInstance* instance);
 void AppendScanFib(Scan* scan, Fib* fib);
 void AppendScanEssay(Scan* scan, Essay* essay);
 void AppendEval(ExamInstance* instance, Eval* eval);

@@ -70,7 +70,7 @@ void MergeSheets(SheetIndex& index, ExamInstance* target, const ExamInstance& st
 {
     for (const Scan* s = staged.scans.head; s != nullptr; s = s->next)
         CopyAnswers(index.sheetOf(s->SID), *s, withItems);
-    ++target->Revision;
+    MarkSheetsChanged(target);
 }
 
 void SetTime(ExamInstance* instance, std::uint32_t cts, bool withText)

@@ -2,7 +2,37 @@
 
 #include "model/record_copies.h"
 
+#include <mutex>
+#include <utility>
+
 namespace zembrik {
+
+namespace {
+
+// A sitting of 100,000 sheets takes some megabytes: the index of a sitting
+// left alone for long gives way once this many are kept.
+constexpr std::size_t kKeptSittings = 32;
+
+struct MadeIndex {
+    std::uint64_t revision = 0;
+    const Exam* exam = nullptr;
+    std::uint64_t used = 0;
+    std::shared_ptr<const CountedSheets> sheets;
+};
+
+struct SheetIndexCache {
+    std::mutex mutex;
+    std::uint64_t uses = 0;
+    std::unordered_map<const ExamInstance*, MadeIndex> made;
+};
+
+SheetIndexCache& Cache()
+{
+    static SheetIndexCache cache;
+    return cache;
+}
+
+} // namespace
 
 const ExamInstance* SittingOf(const Exam* exam, const ExamInstance* chosen)
 {
@@ -31,9 +61,9 @@ CountedSheets::CountedSheets(const Exam* exam, const ExamInstance* instance)
     for (Scan* s = instance->scans.head; s != nullptr; s = s->next) Offer(counted_[s->SID], s, exam);
 }
 
-bool CountedSheets::counts(const Scan* sheet) const { return sheet != nullptr && of(sheet->SID) == sheet; }
+bool CountedSheets::counts(const Scan* sheet) const { return sheet != nullptr && sheetOf(sheet->SID) == sheet; }
 
-Scan* CountedSheets::of(int studentId) const
+Scan* CountedSheets::sheetOf(int studentId) const
 {
     const auto it = counted_.find(studentId);
     return it != counted_.end() ? it->second.sheet : nullptr;
@@ -46,6 +76,36 @@ Scan* CountedSheet(const Exam* exam, const ExamInstance* instance, int studentId
     for (Scan* s = instance->scans.head; s != nullptr && !counted.scored; s = s->next)
         if (s->SID == studentId) CountedSheets::Offer(counted, s, exam);
     return counted.sheet;
+}
+
+std::shared_ptr<const CountedSheets> SittingSheetIndex(const Exam* exam, const ExamInstance* instance)
+{
+    if (instance == nullptr) return std::make_shared<const CountedSheets>();
+    SheetIndexCache& cache = Cache();
+    const std::lock_guard lock(cache.mutex);
+    auto [it, added] = cache.made.try_emplace(instance);
+    MadeIndex& slot = it->second;
+    slot.used = ++cache.uses;
+    if (!added && slot.sheets != nullptr && slot.revision == instance->Revision && slot.exam == exam)
+        return slot.sheets;
+    slot.revision = instance->Revision;
+    slot.exam = exam;
+    slot.sheets = std::make_shared<const CountedSheets>(exam, instance);
+    std::shared_ptr<const CountedSheets> made = slot.sheets;
+    if (cache.made.size() > kKeptSittings) {
+        auto oldest = cache.made.begin();
+        for (auto i = cache.made.begin(); i != cache.made.end(); ++i)
+            if (i->second.used < oldest->second.used) oldest = i;
+        cache.made.erase(oldest);
+    }
+    return made;
+}
+
+void ForgetSittingSheetIndex(const ExamInstance* instance)
+{
+    SheetIndexCache& cache = Cache();
+    const std::lock_guard lock(cache.mutex);
+    cache.made.erase(instance);
 }
 
 } // namespace zembrik

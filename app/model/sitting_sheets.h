@@ -7,6 +7,7 @@
 
 #include "model/exam_records.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace zembrik {
@@ -25,7 +26,7 @@ public:
     CountedSheets(const Exam* exam, const ExamInstance* instance);
     bool counts(const Scan* sheet) const;
     // The pupil's counted sheet; null when he has none.
-    Scan* of(int studentId) const;
+    Scan* sheetOf(int studentId) const;
     // The sheets that count: one per pupil.
     int count() const { return static_cast<int>(counted_.size()); }
 
@@ -43,5 +44,13 @@ private:
 
 // One pupil's counted sheet, for a single look-up.
 Scan* CountedSheet(const Exam* exam, const ExamInstance* instance, int studentId);
+
+// The counted sheets of a sitting as they are now, made once per change of
+// its sheets (its Revision) and shared by every list and page until the
+// next; an empty one for no sitting. Safe from any thread that may read the
+// sitting. The exam decides which sheets can be scored.
+std::shared_ptr<const CountedSheets> SittingSheetIndex(const Exam* exam, const ExamInstance* instance);
+// Lets go of what was made of a sitting that is being freed.
+void ForgetSittingSheetIndex(const ExamInstance* instance);
 
 } // namespace zembrik

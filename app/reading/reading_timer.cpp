@@ -136,7 +136,6 @@ void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool n
         sheet->ECode.assign(r.ecode);
         AppendScan(instance, sheet);
         instance->LastModified = context.now;
-        ++instance->Revision;
         feedback_.ShowStudentScoreRow(exam, sheet, row);
         feedback_.SetGauge(true);
         feedback_.PlayBlipSound();
@@ -154,7 +153,7 @@ void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool n
         feedback_.SetGauge(true);
         if (changed || newSheet) {
             instance->LastModified = context.now;
-            if (changed) ++instance->Revision;
+            if (changed) MarkSheetsChanged(instance);
             feedback_.ShowStudentScoreRow(exam, stored, row);
         }
     } else if (!AllBlank(read.answers)) {

@@ -4,6 +4,7 @@
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
+#include "report_model/record_index.h"
 #include "report_model/student_card.h"
 
 #include "model/ui_text_tables.h"
@@ -188,12 +189,15 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
     row.StudentSel = 0;
     const int userType = in.selections.context.userType;
     try {
+        // Every pupil's records and his sheets in every sitting, looked up in
+        // constant time.
+        const RecordIndexPtr index = IndexFor(in.index, lists, in.selections.instance);
         for (int id : ids) {
-            const Student* student = FindStudent(lists, id);
+            const Student* student = index->student(id);
             if (student == nullptr) continue;
-            const Class* cls = FindClass(lists, student->CID);
-            const School* school = FindSchool(lists, student->ScID);
-            const Teacher* teacher = cls != nullptr ? FindTeacher(lists, cls->TcID) : nullptr;
+            const Class* cls = index->cls(student->CID);
+            const School* school = index->school(student->ScID);
+            const Teacher* teacher = cls != nullptr ? index->teacher(cls->TcID) : nullptr;
             ReportTitleInfo info;
             info.id = student->SID;
             info.kind = 7;
@@ -205,7 +209,7 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
             page.add(FillStudentExamSummaryHeaderFrame(page.bottom, 0, colours::kInfoBk, *student, userType));
             if (in.scoring == nullptr) continue;
             StudentExamResults results;
-            const int n = CollectStudentExamResults(student, results, 0x80, lists, *in.scoring);
+            const int n = CollectStudentExamResults(student, results, 0x80, lists, *in.scoring, index.get());
             if (n == 0) continue;
             for (int i = 0; i < n; ++i) {
                 const int e = results.order[i];

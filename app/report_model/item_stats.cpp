@@ -56,7 +56,7 @@ bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const
     }
     // One look-up per student, not a walk of the sheets each.
     const CountedSheets own = index == nullptr ? CountedSheets(exam, instance) : CountedSheets();
-    auto sheetOf = [&](int sid) -> Scan* { return index != nullptr ? index->scan(sid) : own.of(sid); };
+    auto sheetOf = [&](int sid) -> Scan* { return index != nullptr ? index->scan(sid) : own.sheetOf(sid); };
     // The shown key's items and each booklet's positions, once for all sheets.
     std::vector<const Fib*> fibs(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) fibs[static_cast<std::size_t>(j)] = FindFibAtKeyPosition(exam, *shownKey, j);

@@ -80,6 +80,12 @@ SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const Summar
     for (const ResolvedExam& e : out.exams) {
         out.sittings.push_back(SittingOf(e.exam, chosen));
         out.sheets.emplace_back(out.sittings.back());
+        // Exams read from one sitting share its look-ups.
+        RecordIndexPtr records;
+        for (const RecordIndexPtr& r : out.records)
+            if (r->of(out.sittings.back())) records = r;
+        out.records.push_back(records != nullptr ? records
+                                                 : std::make_shared<const RecordIndex>(lists, out.sittings.back()));
     }
     return out;
 }
@@ -215,19 +221,20 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     ApplyListScope(f, scope, "SchoolNameText", "ClassNameText");
     if (scope == kScopeOneClass || scope == kScopeOneSchool) f.item("SchoolNameText")->link = false;
     if (scope == kScopeOneClass) f.item("ClassNameText")->link = false;
-    if (const School* school = FindSchool(lists, student.ScID)) {
+    std::optional<SummaryIndex> made;
+    if (index == nullptr) index = &made.emplace(IndexSummaryExams(lists, exams));
+    const RecordIndex* roll = index->records.empty() ? nullptr : index->records.front().get();
+    if (const School* school = roll != nullptr ? roll->school(student.ScID) : FindSchool(lists, student.ScID)) {
         f.item("SchoolNameText")->caption = SchoolDisplayName(school->Name.view());
         f.fields.ItemExtra = school->ScID;
     }
-    if (const Class* cls = FindClass(lists, student.CID)) {
+    if (const Class* cls = roll != nullptr ? roll->cls(student.CID) : FindClass(lists, student.CID)) {
         f.item("ClassNameText")->caption = cls->ClassName.str();
         f.fields.ItemId = cls->CID;
     }
     f.item("StNoText")->caption = IntText(student.ZembrikID);
     f.item("StudentNameText")->caption = StudentDisplayName(student);
     GridModel& g = f.grids.front();
-    std::optional<SummaryIndex> made;
-    if (index == nullptr) index = &made.emplace(IndexSummaryExams(lists, exams));
     const std::vector<ResolvedExam>& found = index->exams;
     WidenGrid(f, g, std::max(3 * static_cast<int>(found.size()), 1), kSubColumnWidth, true);
     f.background = colour;
@@ -259,9 +266,10 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
                 break;
             }
         if (mine == nullptr) continue;
-        const EvalClass* cls = FindEvalClass(instance, student.CID, sectionId);
-        const EvalSchool* school = FindEvalSchool(instance, student.ScID, sectionId);
-        const EvalGeneral* general = FindEvalGeneral(instance, 1, sectionId);
+        const RecordIndex* records = index->records[gi].get();
+        const EvalClass* cls = EvalClassOf(records, instance, student.CID, sectionId);
+        const EvalSchool* school = EvalSchoolOf(records, instance, student.ScID, sectionId);
+        const EvalGeneral* general = EvalGeneralOf(records, instance, 1, sectionId);
         // The averages' success rates go by the student's own questions.
         const int total = EvalSectQuestionCount(*mine);
         // A section without questions has no success to show.

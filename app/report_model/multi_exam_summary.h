@@ -6,6 +6,7 @@
 
 #include "report_model/combined_frames.h"
 #include "report_model/frame_model.h"
+#include "report_model/record_index.h"
 #include "report_model/report_population.h"
 #include "report_model/report_spine.h"
 
@@ -32,11 +33,13 @@ std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::sp
 
 // The resolved exams with the sitting each is read from (the chosen one of
 // its exam, else the first) and that sitting's sheets by student, made once
-// for the many rows of a report.
+// for the many rows of a report, with each sitting's look-ups of the roll and
+// of its class, school and general statistics.
 struct SummaryIndex {
     std::vector<ResolvedExam> exams;
     std::vector<const ExamInstance*> sittings;
     std::vector<EvalIndex> sheets;
+    std::vector<RecordIndexPtr> records;
 };
 SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams,
                                const ExamInstance* chosen = nullptr);

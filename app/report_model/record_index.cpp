@@ -46,6 +46,7 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     IndexFirst(students_, lists.Students);
     IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
     IndexFirst(schools_, lists.Schools, [](const School& c) { return c.ScID; });
+    IndexFirst(teachers_, lists.Teachers, [](const Teacher& t) { return t.TcID; });
     for (const RecordList<Exam>* exams : {&lists.Exams, &lists.MyExams})
         for (const Exam* e = exams->head; e != nullptr; e = e->next)
             for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) indexSitting(e, i);
@@ -71,10 +72,7 @@ void RecordIndex::indexSitting(const Exam* exam, const ExamInstance* instance)
     if (!added) return;
     Sitting& s = it->second;
     s.exam = exam;
-    const CountedSheets counted(exam, instance);
-    s.scans.reserve(static_cast<std::size_t>(counted.count()));
-    for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next)
-        if (counted.counts(sheet)) s.scans.emplace(sheet->SID, sheet);
+    s.sheets = SittingSheetIndex(exam, instance);
     IndexFirst(s.evals, instance->evals);
     s.revision = instance->Revision;
     s.evaluated = instance->EvaluatedRevision;
@@ -98,8 +96,8 @@ Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
 {
     if (instance == nullptr) return nullptr;
     const Sitting* s = sittingOf(instance);
-    if (s != nullptr && s->sheetsCurrent(*instance)) return Get(s->scans, id);
-    return CountedSheet(s != nullptr ? s->exam : nullptr, instance, id);
+    if (s != nullptr && s->sheetsCurrent(*instance)) return s->sheets->sheetOf(id);
+    return SittingSheetIndex(s != nullptr ? s->exam : nullptr, instance)->sheetOf(id);
 }
 
 Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const

@@ -4,11 +4,15 @@
 // other sitting of the lists' exams (the cards' earlier results). Rows of a
 // page look their records up here in constant time; each id keeps its first
 // record, as a walk of the list from its head finds it. Everything is made
-// by the constructor: a const index only reads. A sitting whose sheets or
-// statistics changed since (a card runs a stale sitting's evaluation) is
-// answered by walking its lists, so no look-up returns a record that is gone.
+// by the constructor: a const index only reads. The sheets by pupil come
+// from the sitting's shared index (SittingSheetIndex), made once per change
+// of its sheets. A sitting whose sheets changed since is answered from that
+// index as it is now, one whose statistics changed (a card runs a stale
+// sitting's evaluation) by walking its lists, so no look-up returns a record
+// that is gone.
 
 #include "model/list_registry.h"
+#include "model/sitting_sheets.h"
 #include "scoring/instance_evaluation.h"
 
 #include <cstdint>
@@ -26,6 +30,7 @@ public:
     Scan* scan(int id) const { return scanIn(instance_, id); }
     Class* cls(int id) const { return Get(classes_, id); }
     School* school(int id) const { return Get(schools_, id); }
+    Teacher* teacher(int id) const { return Get(teachers_, id); }
     Eval* eval(int id) const { return evalIn(instance_, id); }
 
     // The students of the sitting's counted sheets in one class, once each,
@@ -63,8 +68,8 @@ private:
 
     // One sitting's records as they were when the index was made.
     struct Sitting {
-        const Exam* exam = nullptr;           // null for a sitting of no listed exam
-        std::unordered_map<int, Scan*> scans; // the counted sheet of each pupil
+        const Exam* exam = nullptr; // null for a sitting of no listed exam
+        std::shared_ptr<const CountedSheets> sheets;
         std::unordered_map<int, Eval*> evals;
         std::uint64_t revision = 0;  // of its sheets
         std::uint64_t evaluated = 0; // of its statistics
@@ -82,6 +87,7 @@ private:
     std::unordered_map<int, Student*> students_;
     std::unordered_map<int, Class*> classes_;
     std::unordered_map<int, School*> schools_;
+    std::unordered_map<int, Teacher*> teachers_;
     std::unordered_map<const ExamInstance*, Sitting> sittings_;
     // Of the build's sitting.
     std::unordered_map<int, std::vector<const Student*>> byClass_;

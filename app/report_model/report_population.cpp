@@ -23,67 +23,95 @@ bool Visible(const PopulationInputs& in, const Student* s, bool forms)
     return true;
 }
 
+// The classes of each of `schools` of a grade (0: every grade), sorted by
+// name: one walk of the classes, however many schools a page lists.
+std::unordered_map<int, std::vector<int>> ClassesBySchool(const ListRegistry& lists, const std::vector<int>& schools,
+                                                          int grade)
+{
+    std::unordered_map<int, std::vector<const Class*>> found;
+    for (int id : schools) found.try_emplace(id);
+    for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) {
+        if (grade != 0 && c->GradeID != grade) continue;
+        const auto it = found.find(c->ScID);
+        if (it != found.end()) it->second.push_back(c);
+    }
+    std::unordered_map<int, std::vector<int>> out;
+    for (auto& [school, classes] : found) {
+        std::stable_sort(classes.begin(), classes.end(),
+                         [](const Class* a, const Class* b) { return a->ClassName.view() < b->ClassName.view(); });
+        std::vector<int>& ids = out[school];
+        for (const Class* c : classes) ids.push_back(c->CID);
+    }
+    return out;
+}
+
+// The schools whose classes CollectSchoolClassIds lists, in order.
+std::vector<int> SchoolsOf(const PopulationInputs& in, int schoolId)
+{
+    if (in.schoolIds.empty()) {
+        if (in.currentSchool != nullptr) return {in.currentSchool->ScID};
+        return {};
+    }
+    std::vector<int> out;
+    for (int id : in.schoolIds)
+        if (schoolId == 0 || schoolId == id) out.push_back(id);
+    return out;
+}
+
+const Exam* PopulationExam(const PopulationInputs& in) { return in.exam != nullptr ? in.exam : in.myExam; }
+
 std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting, int schoolSel, int classSel,
                          bool forms)
 {
     std::vector<int> out;
-    const Exam* exam = in.exam != nullptr ? in.exam : in.myExam;
+    const Exam* exam = PopulationExam(in);
     if (exam == nullptr || exam->instances.head == nullptr) return out;
     const ExamInstance* instance = SittingOf(exam, sitting);
     const ListRegistry& lists = *in.lists;
-    const RecordIndex* index = in.index != nullptr && in.index->covers(&lists, instance) ? in.index.get() : nullptr;
+    // The build's index serves every group of a page, even after a sitting's
+    // evaluation ran during the build (it answers changed records itself);
+    // only a page without one makes its own.
+    const RecordIndexPtr index = in.index != nullptr && in.index->lists() == &lists && in.index->of(instance)
+                                     ? in.index
+                                     : IndexFor(in.index, lists, instance);
     if (in.currentSchool != nullptr && schoolSel > 0) {
-        const RecordIndexPtr own = IndexFor(in.index, lists, instance);
         for (int id : in.studentListIds) {
-            const Student* s = own->student(id);
-            if (s == nullptr || (!forms && own->scan(id) == nullptr)) continue;
+            const Student* s = index->student(id);
+            if (s == nullptr || (!forms && index->scan(id) == nullptr)) continue;
             if (classSel > 0 ? s->CID != classSel : s->ScID != schoolSel) continue;
             if (Visible(in, s, forms)) out.push_back(id);
         }
         return out;
     }
-    // Each sheet's student is looked up once; the visible ones are grouped
-    // by class in sheet order, so a class's stable sort sees the same order.
-    // A build's index has them grouped already: a page that lists group by
+    // The index has each class's students grouped in sheet order, so a
+    // class's stable sort sees that order and a page that lists group by
     // group does not walk every sheet per group.
-    std::unordered_map<int, std::vector<std::pair<int, int>>> byClass; // class: number, id
-    if (index == nullptr) {
-        std::unordered_map<int, const Student*> students;
-        students.reserve(static_cast<std::size_t>(lists.Students.count));
-        for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.emplace(s->SID, s);
-        const CountedSheets counted(exam, instance);
-        for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-            // A replaced sheet would list its student twice.
-            if (!counted.counts(sheet)) continue;
-            const auto it = students.find(sheet->SID);
-            if (it == students.end()) continue;
-            const Student* s = it->second;
-            if (Visible(in, s, forms)) byClass[s->CID].emplace_back(s->ZembrikID, s->SID);
-        }
-    }
     auto rowsOf = [&](int cid) {
-        std::vector<std::pair<int, int>> found;
-        if (index == nullptr) {
-            const auto it = byClass.find(cid);
-            if (it != byClass.end()) found = it->second;
-        } else {
-            for (const Student* s : index->sheetStudentsOf(cid))
-                if (Visible(in, s, forms)) found.emplace_back(s->ZembrikID, s->SID);
-        }
+        std::vector<std::pair<int, int>> found; // number, id
+        for (const Student* s : index->sheetStudentsOf(cid))
+            if (Visible(in, s, forms)) found.emplace_back(s->ZembrikID, s->SID);
         return found;
     };
     // One class asked for: its ids as the schools' sorted class lists hold
     // them, without sorting every school's classes per call.
     std::vector<const Class*> asked;
     std::unordered_map<int, int> listed; // school: times beside the selector
+    std::unordered_map<int, std::vector<int>> bySchool;
+    for (int id : in.schoolIds) ++listed[id];
     if (classSel > 0) {
         for (const Class* c = lists.Classes.head; c != nullptr; c = c->next)
             if (c->CID == classSel && (exam->GradeID == 0 || c->GradeID == exam->GradeID)) asked.push_back(c);
-        for (int id : in.schoolIds) ++listed[id];
+    } else {
+        bySchool = ClassesBySchool(lists, SchoolsOf(in, schoolSel > 0 ? schoolSel : 0), exam->GradeID);
     }
     auto classIdsOf = [&](int schoolId) {
-        if (classSel <= 0) return CollectSchoolClassIds(in, schoolId, exam->GradeID);
         std::vector<int> cids;
+        if (classSel <= 0) {
+            // A school listed twice beside the selector lists its classes twice.
+            const std::vector<int>& ids = bySchool[schoolId];
+            for (int k = listed[schoolId]; k > 0; --k) cids.insert(cids.end(), ids.begin(), ids.end());
+            return cids;
+        }
         auto add = [&](int id) {
             for (const Class* c : asked)
                 if (c->ScID == id) cids.push_back(c->CID);
@@ -111,16 +139,6 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     return out;
 }
 
-void ClassesOf(const ListRegistry& lists, int schoolId, int grade, std::vector<int>& out)
-{
-    std::vector<const Class*> found;
-    for (const Class* c = lists.Classes.head; c != nullptr; c = c->next)
-        if (c->ScID == schoolId && (grade == 0 || c->GradeID == grade)) found.push_back(c);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Class* a, const Class* b) { return a->ClassName.view() < b->ClassName.view(); });
-    for (const Class* c : found) out.push_back(c->CID);
-}
-
 } // namespace
 
 std::vector<int> CollectReportStudentIds(const PopulationInputs& in, int schoolSel, int classSel)
@@ -139,15 +157,24 @@ std::vector<int> CollectFormStudentIds(const PopulationInputs& in, int schoolSel
     return Collect(in, in.instance, schoolSel, classSel, true);
 }
 
+PopulationInputs IndexedPopulation(const PopulationInputs& in)
+{
+    PopulationInputs out = in;
+    const Exam* exam = PopulationExam(in);
+    if (in.lists != nullptr && exam != nullptr && exam->instances.head != nullptr)
+        out.index = IndexFor(in.index, *in.lists, SittingOf(exam, in.instance));
+    return out;
+}
+
 std::vector<int> CollectSchoolClassIds(const PopulationInputs& in, int schoolId, int grade)
 {
+    const std::vector<int> schools = SchoolsOf(in, schoolId);
+    std::unordered_map<int, std::vector<int>> bySchool = ClassesBySchool(*in.lists, schools, grade);
     std::vector<int> out;
-    if (in.schoolIds.empty()) {
-        if (in.currentSchool != nullptr) ClassesOf(*in.lists, in.currentSchool->ScID, grade, out);
-        return out;
+    for (int id : schools) {
+        const std::vector<int>& ids = bySchool[id];
+        out.insert(out.end(), ids.begin(), ids.end());
     }
-    for (int id : in.schoolIds)
-        if (schoolId == 0 || schoolId == id) ClassesOf(*in.lists, id, grade, out);
     return out;
 }
 

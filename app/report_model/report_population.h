@@ -40,6 +40,10 @@ std::vector<int> CollectReportStudentIds(const PopulationInputs& in, const ExamI
 // roster leaves out of the exam are left out (developer mode lets them in),
 // and in the student list a sheet is not needed.
 std::vector<int> CollectFormStudentIds(const PopulationInputs& in, int schoolSel, int classSel);
+// The inputs with one index of their sitting, for a page or file that
+// collects its students group by group (school by school, class by class).
+PopulationInputs IndexedPopulation(const PopulationInputs& in);
+
 // Class ids of a school (0: every listed school) and grade (0: every grade),
 // sorted by name within each school.
 std::vector<int> CollectSchoolClassIds(const PopulationInputs& in, int schoolId, int grade);

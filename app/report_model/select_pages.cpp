@@ -177,20 +177,21 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         }
 
     EvaluateWhenStale(exam, instance, in.scoring);
+    // Every row's pupil, sheet, class and school, looked up in constant time.
+    const RecordIndexPtr index = IndexFor(in.population.index, lists, instance);
     const int grade = ExamGrade(s);
     auto classRow = [&](const Class* c, bool withSchool, int itemType) {
-        if (c == nullptr || instance == nullptr || FindEvalClass(instance, c->CID, 0) == nullptr) return;
+        if (c == nullptr || instance == nullptr || EvalClassOf(index.get(), instance, c->CID, 0) == nullptr) return;
         ReportRequest r = templ;
         r.ClassSel = c->CID;
         std::u16string text = c->ClassName.str();
         if (withSchool)
-            if (const School* sc = FindSchool(lists, c->ScID))
-                text += u" (" + StripBracketPrefix(sc->Name.view()) + u")";
+            if (const School* sc = index->school(c->ScID)) text += u" (" + StripBracketPrefix(sc->Name.view()) + u")";
         b.add(text, c->CID, true, r, itemType);
     };
     auto gradeClasses = [&](int schoolId, bool withSchool, int itemType) {
         for (int cid : CollectSchoolClassIds(in.population, schoolId, grade)) {
-            const Class* c = FindClass(lists, cid);
+            const Class* c = index->cls(cid);
             if (c != nullptr && c->GradeID == grade) classRow(c, withSchool, itemType);
         }
     };
@@ -199,12 +200,12 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     case 3:
     case 7:
         for (int id : candidates) {
-            const Student* st = FindStudent(lists, id);
-            if (st == nullptr || FindScan(instance, id) == nullptr) continue;
+            const Student* st = index->student(id);
+            if (st == nullptr || index->scan(id) == nullptr) continue;
             std::u16string text = Four(st->ZembrikID) + u" " + st->Name.str() + u" " + st->Last.str();
             if (s.school == nullptr) {
-                const School* sc = FindSchool(lists, st->ScID);
-                const Class* c = FindClass(lists, st->CID);
+                const School* sc = index->school(st->ScID);
+                const Class* c = index->cls(st->CID);
                 text += u" (" + (sc ? StripBracketPrefix(sc->Name.view()) : u"") + u"-" +
                         (c ? c->ClassName.str() : u"") + u")";
             }
@@ -216,8 +217,6 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     case 21: {
         if (in.scoring == nullptr || in.lists == nullptr) break;
         std::vector<std::pair<const Exam*, bool>> kept;
-        // Each pupil's sheets in every sitting, looked up in constant time.
-        const RecordIndexPtr index = IndexFor(in.population.index, lists, instance);
         for (int id : candidates) {
             const Student* st = index->student(id);
             if (st == nullptr || index->scan(id) == nullptr) continue;

@@ -112,11 +112,15 @@ std::vector<std::u16string> SMSListTitles(const Exam& exam)
 }
 
 std::vector<std::vector<SMSListCell>> SMSListRows(const ListRegistry& lists, const Exam& exam,
-                                                  const ExamInstance* instance, const std::vector<int>& studentIds)
+                                                  const ExamInstance* instance, const std::vector<int>& studentIds,
+                                                  const RecordIndex* given)
 {
     std::vector<std::vector<SMSListCell>> rows;
     // Many thousand pupils: their records are looked up once, not a list walk each.
-    const RecordIndex index(lists, instance);
+    const RecordIndexPtr own = given != nullptr && given->lists() == &lists && given->of(instance)
+                                   ? nullptr
+                                   : std::make_shared<const RecordIndex>(lists, instance);
+    const RecordIndex& index = own != nullptr ? *own : *given;
     for (int sid : studentIds) {
         const Student* student = index.student(sid);
         if (index.scan(sid) == nullptr || student == nullptr) continue;
@@ -161,7 +165,8 @@ std::u16string SMSListCellText(const SMSListCell& cell)
 }
 
 FrameModel FillSMSListFrame(const ListRegistry& lists, const Exam& exam, const ExamInstance* instance,
-                            const School* school, const std::vector<int>& studentIds, int left, int top)
+                            const School* school, const std::vector<int>& studentIds, int left, int top,
+                            const RecordIndex* index)
 {
     constexpr int kRow = 17;
     constexpr int kGridTop = 26;
@@ -177,7 +182,7 @@ FrameModel FillSMSListFrame(const ListRegistry& lists, const Exam& exam, const E
     f.add(std::move(header));
 
     const std::vector<std::u16string> titles = SMSListTitles(exam);
-    const std::vector<std::vector<SMSListCell>> rows = SMSListRows(lists, exam, instance, studentIds);
+    const std::vector<std::vector<SMSListCell>> rows = SMSListRows(lists, exam, instance, studentIds, index);
     GridModel g;
     g.name = "SMSListGrid";
     g.x = 10;

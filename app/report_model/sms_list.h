@@ -12,6 +12,8 @@
 
 namespace zembrik {
 
+class RecordIndex;
+
 struct Exam;
 struct ExamInstance;
 struct ListRegistry;
@@ -30,15 +32,18 @@ int SMSListColumns(const Exam& exam);
 // The column titles ("NoForm", "ExcelColumnsForSMSList", n), in column order.
 std::vector<std::u16string> SMSListTitles(const Exam& exam);
 // One row per student of `studentIds` with an answer sheet and a roster
-// record, in that order; each row holds SMSListColumns cells.
+// record, in that order; each row holds SMSListColumns cells. A page of
+// many schools passes its one index of the sitting; without one, one is made.
 std::vector<std::vector<SMSListCell>> SMSListRows(const ListRegistry& lists, const Exam& exam,
-                                                  const ExamInstance* instance, const std::vector<int>& studentIds);
+                                                  const ExamInstance* instance, const std::vector<int>& studentIds,
+                                                  const RecordIndex* index = nullptr);
 // What a cell shows: numbers with their decimals, in every locale.
 std::u16string SMSListCellText(const SMSListCell& cell);
 
 // One school's list on the page: its name over a grid of the titles and the
 // rows. The grid "SMSListGrid" is as wide as its texts.
 FrameModel FillSMSListFrame(const ListRegistry& lists, const Exam& exam, const ExamInstance* instance,
-                            const School* school, const std::vector<int>& studentIds, int left, int top);
+                            const School* school, const std::vector<int>& studentIds, int left, int top,
+                            const RecordIndex* index = nullptr);
 
 } // namespace zembrik

@@ -116,7 +116,7 @@ SheetPlace FindOrMakeSheet(ExamInstance* instance, const Student* student)
 void Stamp(const SheetPlace& place, const OpticalReadContext& context, OpticalReadResult& result)
 {
     place.instance->LastModified = context.now;
-    ++place.instance->Revision;
+    MarkSheetsChanged(place.instance);
     if (place.isNew) {
         place.instance->SendStatus = 0;
         place.instance->STS.clear();

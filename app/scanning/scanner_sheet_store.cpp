@@ -111,7 +111,7 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
     result.cuts = ScannerFieldCuts(exam, part, 1, answers.size());
 
     instance->LastModified = context.now;
-    ++instance->Revision;
+    MarkSheetsChanged(instance);
     if (AllBlankAnswers(sheet)) {
         RemoveScan(instance, sheet);
         result.removed = true;

@@ -59,7 +59,7 @@ int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, co
 void MarkInstanceChanged(ExamInstance* instance, const ScoringContext& context)
 {
     instance->LastModified = static_cast<std::uint32_t>(context.now());
-    ++instance->Revision;
+    MarkSheetsChanged(instance);
 }
 
 int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Student* student,

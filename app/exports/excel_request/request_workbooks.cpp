@@ -77,10 +77,12 @@ void ForEachRequestSchool(const RequestPdfContext& context, int selector,
     const std::vector<int> ids = selector > 0   ? std::vector<int>{selector}
                                  : selector < 0 ? context.tickedIds
                                                 : context.listedIds;
+    // One index of the sitting serves every school.
+    const PopulationInputs population = IndexedPopulation(context.population);
     for (int id : ids) {
         ExportStep();
         if (FindSchool(*context.population.lists, id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
+        const std::vector<int> students = CollectReportStudentIds(population, id, 0);
         if (students.empty() && selector <= 0) continue;
         write(id, students);
     }

@@ -8,6 +8,7 @@
 #include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
 #include "platform/workbook.h"
+#include "report_model/record_index.h"
 #include "report_model/score_list_pages.h"
 #include "report_model/score_lists.h"
 #include "report_model/sms_list.h"
@@ -15,13 +16,13 @@
 namespace zembrik {
 
 void WriteSMSListSheet(Worksheet& sheet, const ListRegistry& lists, const Exam& exam, const ExamInstance* instance,
-                       const std::vector<int>& studentIds)
+                       const std::vector<int>& studentIds, const RecordIndex* index)
 {
     sheet.range(1, 1, 1, 24).setBold(true);
     const std::vector<std::u16string> titles = SMSListTitles(exam);
     for (std::size_t c = 0; c < titles.size(); ++c) sheet.cell(1, static_cast<int>(c) + 1).setText(titles[c]);
     int row = 2;
-    for (const std::vector<SMSListCell>& cells : SMSListRows(lists, exam, instance, studentIds)) {
+    for (const std::vector<SMSListCell>& cells : SMSListRows(lists, exam, instance, studentIds, index)) {
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const SMSListCell& v = cells[c];
             Range cell = sheet.cell(row, static_cast<int>(c) + 1);
@@ -45,12 +46,12 @@ void WriteSMSListSheet(Worksheet& sheet, const ListRegistry& lists, const Exam& 
     }
 }
 
-std::vector<int> SMSListOrder(const RequestPdfContext& context, const ExamInstance* instance,
+std::vector<int> SMSListOrder(const RequestPdfContext& context, const RecordIndex& index,
                               const std::vector<int>& studentIds, int scoreType)
 {
     const bool noSchool = context.current == nullptr || context.current->CurrentSchool == nullptr;
     const bool byScore = (scoreType >= 1 && scoreType <= 5) || (scoreType == 0 && noSchool);
-    return OrderStudentsByScore(*context.population.lists, instance, studentIds, scoreType, byScore);
+    return OrderStudentsByScore(index, studentIds, scoreType, byScore);
 }
 
 std::vector<FrameModel> SMSListFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
@@ -59,10 +60,12 @@ std::vector<FrameModel> SMSListFrames(const RequestPdfContext& context, Exam* ex
     std::vector<FrameModel> frames;
     if (exam->answerKeys.head == nullptr) return frames;
     const ListRegistry& lists = *context.population.lists;
+    // One index of the sitting serves every school's order and rows.
+    const RecordIndex index(lists, instance);
     ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
-        const std::vector<int> ordered = SMSListOrder(context, instance, students, request.ScoreType);
+        const std::vector<int> ordered = SMSListOrder(context, index, students, request.ScoreType);
         FrameModel& f =
-            frames.emplace_back(FillSMSListFrame(lists, *exam, instance, FindSchool(lists, id), ordered, 0, top));
+            frames.emplace_back(FillSMSListFrame(lists, *exam, instance, index.school(id), ordered, 0, top, &index));
         f.keepRequest(request);
         top += f.h;
     });
@@ -76,13 +79,14 @@ std::vector<ExportOutcome> MakeSMSListWorkbooks(const RequestPdfContext& context
     if (exam->answerKeys.head == nullptr) return files;
     const ListRegistry& lists = *context.population.lists;
     const std::u16string title = GetText("NoForm", "ReportItems", 44);
+    const RecordIndex index(lists, instance);
     ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
-        const std::vector<int> ordered = SMSListOrder(context, instance, students, request.ScoreType);
+        const std::vector<int> ordered = SMSListOrder(context, index, students, request.ScoreType);
         const auto body = [&](ExcelRun& run, const std::vector<const FrameModel*>&) {
             Worksheet& sheet = run.addSheet();
             SetUpSheetFont(sheet, 10, 15);
             SetMargins(sheet, {0.14, 0.7, 0.1, std::nullopt});
-            WriteSMSListSheet(sheet, lists, *exam, instance, ordered);
+            WriteSMSListSheet(sheet, lists, *exam, instance, ordered, &index);
         };
         files.push_back(
             WriteRequestWorkbook(context, {}, RequestWorkbookFileName(title, RequestNow(context), id), body));

@@ -12,16 +12,17 @@
 namespace zembrik {
 
 struct ListRegistry;
+class RecordIndex;
 class Worksheet;
 
 // The title row and one row per student of `studentIds`, in that order;
 // students without an answer sheet or roster record get no row.
 void WriteSMSListSheet(Worksheet& sheet, const ListRegistry& lists, const Exam& exam, const ExamInstance* instance,
-                       const std::vector<int>& studentIds);
+                       const std::vector<int>& studentIds, const RecordIndex* index = nullptr);
 
 // The rows' order: highest score of the request's type first for score
 // types 1-5, and for 0 when no school is current; else the collected order.
-std::vector<int> SMSListOrder(const RequestPdfContext& context, const ExamInstance* instance,
+std::vector<int> SMSListOrder(const RequestPdfContext& context, const RecordIndex& index,
                               const std::vector<int>& studentIds, int scoreType);
 
 // The page of the request: per school the selector picks (as the

@@ -137,9 +137,11 @@ int AddBundleTextItems(PdfExportState& state, const RequestPdfContext& context, 
         ids = {request.SchoolSel};
     else
         ids = request.SchoolSel < 0 ? context.tickedIds : context.schoolSelectIds;
+    // One index of the sitting serves every school.
+    const PopulationInputs population = IndexedPopulation(context.population);
     for (int id : ids) {
         if (FindSchool(Lists(), id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
+        const std::vector<int> students = CollectReportStudentIds(population, id, 0);
         if (students.empty() && request.SchoolSel <= 0) continue;
         try {
             AddBundleSchoolTextItems(state, context, exam, instance, students, id);

@@ -163,14 +163,14 @@ std::vector<FrameModel> SchoolItemFrames(const RequestPdfContext& context, Exam*
     const ReportRequest heading = RequestFrameTemplate(context, 5, school->ScID);
     ReportRequest row = RequestFrameTemplate(context, 3, school->ScID);
     int offset = 0;
-    const CountedSheets counted(exam, instance);
+    const std::shared_ptr<const CountedSheets> counted = SittingSheetIndex(exam, instance);
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
         for (const auto& [first, last] : QuestionChunks(s->NumQS)) {
             const AnswerChunk chunk{first, last, s->SectionID, offset, set};
             out.push_back(
                 FillSchoolTextFrame(exam, school->ScID, heading, 0, 0, chunk, s->Name.str(), context.env.userType));
             for (int sid : studentIds) {
-                Scan* sheet = counted.of(sid);
+                Scan* sheet = counted->sheetOf(sid);
                 const Student* student = FindStudent(lists, sid);
                 if (sheet == nullptr || student == nullptr || (set > 0 && sheet->Set != set)) continue;
                 row.StudentSel = sid;
@@ -191,9 +191,11 @@ std::vector<RequestPdfOutcome> MakeSchoolItemAnalysisPDFs(const RequestPdfContex
     const ListRegistry& lists = *context.population.lists;
     const std::u16string title = GetText("NoForm", "ReportItems", 26);
     const std::u16string failure = GetText("NoForm", "Message", 87);
+    // One index of the sitting serves every school.
+    const PopulationInputs population = IndexedPopulation(context.population);
     for (int id : SchoolIds(request.SchoolSel, context)) {
         if (FindSchool(lists, id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
+        const std::vector<int> students = CollectReportStudentIds(population, id, 0);
         if (students.empty() && request.SchoolSel <= 0) continue;
         const int sets = exam->SUC != 0 ? exam->answerKeys.count : 0;
         for (int set = sets == 0 ? 0 : 1; set <= sets; ++set) {

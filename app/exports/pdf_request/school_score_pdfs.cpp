@@ -93,9 +93,9 @@ std::vector<FrameModel> SchoolScoresFrames(const RequestPdfContext& context, Exa
     const bool noSchool = context.current == nullptr || context.current->CurrentSchool == nullptr;
     const bool sort = request.ScoreType >= 0 || noSchool;
     int shown = 0;
-    const CountedSheets counted(exam, instance);
+    const std::shared_ptr<const CountedSheets> counted = SittingSheetIndex(exam, instance);
     for (int sid : OrderStudentsByScore(lists, instance, studentIds, request.ScoreType, sort)) {
-        Scan* sheet = counted.of(sid);
+        Scan* sheet = counted->sheetOf(sid);
         const Student* student = FindStudent(lists, sid);
         const Eval* eval = FindEval(instance, sid);
         // The row shows the student's statistics: without them there is no row.
@@ -123,9 +123,11 @@ std::vector<RequestPdfOutcome> MakeSchoolScoresPDFs(const RequestPdfContext& con
     if (exam->answerKeys.head == nullptr) return files;
     const ListRegistry& lists = *context.population.lists;
     const std::u16string title = GetText("NoForm", "ReportItems", 12);
+    // One index of the sitting serves every school.
+    const PopulationInputs population = IndexedPopulation(context.population);
     for (int id : SelectorIds(request.SchoolSel, context)) {
         if (FindSchool(lists, id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(context.population, id, 0);
+        const std::vector<int> students = CollectReportStudentIds(population, id, 0);
         if (students.empty() && request.SchoolSel <= 0) continue;
         const std::vector<FrameModel> frames = SchoolScoresFrames(context, exam, instance, id, students, request);
         std::vector<const FrameModel*> walk;

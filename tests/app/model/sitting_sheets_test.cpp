@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zembrik {
@@ -92,13 +94,76 @@ TEST(SittingSheets, APupilsFirstSheetThatCanBeScoredCounts)
         EXPECT_EQ(counted.counts(made[i]), sheets[i].counts) << i;
         if (!sheets[i].counts) continue;
         expected.push_back(made[i]);
-        EXPECT_EQ(counted.of(sheets[i].sid), made[i]) << i;
+        EXPECT_EQ(counted.sheetOf(sheets[i].sid), made[i]) << i;
         EXPECT_EQ(CountedSheet(&exam, instance, sheets[i].sid), made[i]) << i;
     }
     EXPECT_EQ(made.back()->Set, 0); // nothing is written
     EXPECT_EQ(UploadingScans(lists, nullptr, exam, *instance), expected);
     EXPECT_EQ(CountedSheet(&exam, instance, 6), nullptr);
     FreeExam(&exam);
+}
+
+Scan* SheetOf(ExamInstance* instance, int sid)
+{
+    Scan* s = NewScan();
+    s->SID = sid;
+    AppendScan(instance, s);
+    return s;
+}
+
+// Two sittings never share a revision, even one made where a freed one
+// stood, and every change of the sheets renews it: a look-up made of one
+// sitting is never taken for another or for the same after a change.
+TEST(SittingSheets, EverySittingAndEveryChangeOfItsSheetsHasItsOwnRevision)
+{
+    std::vector<std::uint64_t> seen;
+    ExamInstance* a = NewExamInstance();
+    seen.push_back(a->Revision);
+    FreeExamInstance(a);
+    ExamInstance* b = NewExamInstance();
+    ExamInstance local;
+    seen.push_back(b->Revision);
+    seen.push_back(local.Revision);
+    Scan* sheet = SheetOf(b, 4);
+    seen.push_back(b->Revision);
+    sheet->Answers.assign(u"ABCD");
+    MarkSheetsChanged(b);
+    seen.push_back(b->Revision);
+    RemoveScan(b, sheet);
+    seen.push_back(b->Revision);
+    SheetOf(&local, 4);
+    seen.push_back(local.Revision);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        for (std::size_t j = i + 1; j < seen.size(); ++j) EXPECT_NE(seen[i], seen[j]) << i << " " << j;
+    FreeExamInstance(b);
+    FreeAll(local.scans, FreeScan);
+}
+
+// The shared index of a sitting is made once while its sheets stay as they
+// are, and made again after any change, however it was made.
+TEST(SittingSheets, TheSharedIndexFollowsEveryChangeOfTheSheets)
+{
+    ExamInstance* instance = NewExamInstance();
+    Scan* first = SheetOf(instance, 5);
+    SheetOf(instance, 5);
+    const std::shared_ptr<const CountedSheets> made = SittingSheetIndex(nullptr, instance);
+    EXPECT_EQ(SittingSheetIndex(nullptr, instance), made);
+    EXPECT_EQ(made->sheetOf(5), first);
+    EXPECT_EQ(made->sheetOf(6), nullptr);
+
+    Scan* added = SheetOf(instance, 6);
+    EXPECT_EQ(SittingSheetIndex(nullptr, instance)->sheetOf(6), added);
+    // Another pupil's sheet after a read named him.
+    added->SID = 7;
+    MarkSheetsChanged(instance);
+    EXPECT_EQ(SittingSheetIndex(nullptr, instance)->sheetOf(6), nullptr);
+    EXPECT_EQ(SittingSheetIndex(nullptr, instance)->sheetOf(7), added);
+    // His first sheet removed: the later one counts.
+    RemoveScan(instance, first);
+    EXPECT_NE(SittingSheetIndex(nullptr, instance)->sheetOf(5), nullptr);
+    EXPECT_EQ(SittingSheetIndex(nullptr, instance)->sheetOf(5), FindScan(instance, 5));
+    EXPECT_EQ(SittingSheetIndex(nullptr, nullptr)->count(), 0);
+    FreeExamInstance(instance);
 }
 
 TEST(SittingSheets, AReportReadsTheChosenSittingOfItsExamElseTheFirst)

@@ -184,6 +184,40 @@ TEST_F(PopulationFixture, ASheetReadBetweenTwoBuildsIsSeenByTheNextOne)
     EXPECT_EQ(std::count(ofClass.begin(), ofClass.end(), pupil), 1);
 }
 
+// A sheet stored or removed by whatever reader, with nothing else said, is
+// seen by look-ups made before it: the sitting's revision moves with its
+// sheets, and so does the shared index of its sheets.
+TEST_F(PopulationFixture, LookUpsMadeBeforeASheetIsStoredOrRemovedSeeTheChange)
+{
+    ExamInstance* sitting = data.reportExam->instances.head;
+    const std::vector<int> all = CollectReportStudentIds(in, 0, 0);
+    ASSERT_FALSE(all.empty());
+    const Student* pupil = FindStudent(Lists(), all.back());
+    ASSERT_NE(pupil, nullptr);
+    // His sheet is not read yet.
+    RemoveScan(sitting, FindScan(sitting, pupil->SID));
+    ASSERT_EQ(FindScan(sitting, pupil->SID), nullptr);
+    const RecordIndexPtr index = IndexFor(nullptr, Lists(), sitting);
+    ASSERT_EQ(index->scan(pupil->SID), nullptr);
+    Scan* sheet = NewScan();
+    sheet->SID = pupil->SID;
+    AppendScan(sitting, sheet);
+    EXPECT_FALSE(index->covers(&Lists(), sitting));
+    EXPECT_EQ(index->scan(pupil->SID), sheet);
+    const std::vector<const Student*> ofClass = index->sheetStudentsOf(pupil->CID);
+    EXPECT_EQ(std::count(ofClass.begin(), ofClass.end(), pupil), 1);
+    in.index = index;
+    const std::vector<int> listed = CollectReportStudentIds(in, 0, 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), pupil->SID), 1);
+
+    const RecordIndexPtr after = IndexFor(index, Lists(), sitting);
+    RemoveScan(sitting, sheet);
+    EXPECT_EQ(after->scan(pupil->SID), nullptr);
+    in.index = after;
+    const std::vector<int> again = CollectReportStudentIds(in, 0, 0);
+    EXPECT_EQ(std::count(again.begin(), again.end(), pupil->SID), 0);
+}
+
 // A pupil's earlier sheet of a booklet without a key does not stand for him
 // in a report: a build's look-ups, and a stale one's walk, find his sheet
 // that can be scored, and he is listed once.

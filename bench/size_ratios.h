@@ -1,0 +1,84 @@
+#pragma once
+// The benchmarks of the roll at 1,000, 10,000 and 100,000 pupils: the
+// generator's data of each size, and a console reporter that prints, after
+// the line of a benchmark whose first argument is the size, its CPU seconds
+// and their ratio to the same benchmark at the next smaller size run before
+// it (linear work: about 10 from one size to the next).
+
+#include "datagen/datagen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zembrik::bench {
+
+inline datagen::Preset PresetOfSize(std::int64_t pupils)
+{
+    if (pupils <= 1000) return datagen::Preset::BenchSmall;
+    return pupils <= 10000 ? datagen::Preset::Bench : datagen::Preset::BenchLarge;
+}
+
+// The sizes a benchmark of the roll runs at: 100,000 only in the long
+// targets built with ZEMBRIK_BENCH_LARGE.
+inline std::vector<std::int64_t> RollSizes()
+{
+    std::vector<std::int64_t> sizes = {1000, 10000};
+#ifdef ZEMBRIK_BENCH_LARGE
+    sizes.push_back(100000);
+#endif
+    return sizes;
+}
+
+class SizeRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const std::string& args = run.run_name.args;
+            if (args.empty()) continue;
+            const std::size_t slash = args.find('/');
+            const long size = std::strtol(args.c_str(), nullptr, 10);
+            const std::string rest = slash == std::string::npos ? std::string() : args.substr(slash + 1);
+            const std::string key = run.run_name.function_name + "/" + rest;
+            const double seconds = run.GetAdjustedCPUTime() * Seconds(run.time_unit);
+            std::map<long, double>& sizes = seen_[key];
+            std::printf("  %s %ld pupils: %.3f s CPU", key.c_str(), size, seconds);
+            const auto below = sizes.lower_bound(size);
+            if (below != sizes.begin()) {
+                const auto& [smaller, before] = *std::prev(below);
+                if (before > 0) std::printf(", %.1fx the %ld pupils' %.3f s", seconds / before, smaller, before);
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+            sizes[size] = seconds;
+        }
+    }
+
+private:
+    static double Seconds(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond:
+            return 1e-9;
+        case benchmark::kMicrosecond:
+            return 1e-6;
+        case benchmark::kMillisecond:
+            return 1e-3;
+        case benchmark::kSecond:
+            return 1;
+        }
+        return 1;
+    }
+    std::map<std::string, std::map<long, double>> seen_;
+};
+
+} // namespace zembrik::bench
