@@ -2,9 +2,9 @@
 // breakdown against independently counted figures, the options, the chart
 // window and the grids' growth.
 
-#include "app/model/turkish_locale.h"
 #include "app/support/judged_marks.h"
 #include "app/support/report_fixture.h"
+#include "support/turkish_locale.h"
 
 #include "report_model/student_card.h"
 #include "report_model/ygs_card.h"
