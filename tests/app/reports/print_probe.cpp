@@ -2,6 +2,7 @@
 
 #include "reports/report_printing_run.h"
 
+#include "model/number_text.h"
 #include "model/utf.h"
 
 #include <QPrinter>
@@ -20,7 +21,8 @@ namespace {
 std::string Run(const std::string& command)
 {
     std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
+    // The tools print numbers as the locale does.
+    if (FILE* p = popen(("LC_ALL=C " + command).c_str(), "r")) {
         char buf[4096];
         std::size_t n = 0;
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
@@ -32,7 +34,7 @@ std::string Run(const std::string& command)
 double Attribute(const std::string& line, const std::string& name)
 {
     const std::size_t at = line.find(name + "=\"");
-    return at == std::string::npos ? 0 : std::stod(line.substr(at + name.size() + 2));
+    return at == std::string::npos ? 0 : ParseDoubleLenient(std::string_view(line).substr(at + name.size() + 2));
 }
 
 std::string Unescape(std::string s)
