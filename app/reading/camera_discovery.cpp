@@ -1,20 +1,15 @@
 #include "reading/camera_discovery.h"
 
+#include "common/ascii_case.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace zembrik {
 namespace {
 
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
 bool HasCameraId(const std::string& path)
 {
-    const std::string up = Upper(path);
+    const std::string up = AsciiUppered(path);
     return std::any_of(std::begin(kCameraIds), std::end(kCameraIds),
                        [&](const char* id) { return up.find(id) != std::string::npos; });
 }
