@@ -42,7 +42,7 @@ CameraDiscovery DiscoverCameras(const std::vector<std::string>& names, const std
     d.items.clear();
     std::string model;
     for (std::size_t i = 0; i < count; ++i)
-        if (HasCameraId(paths[i]) && Upper(names[i]).rfind("USB", 0) == 0) model = names[i];
+        if (HasCameraId(paths[i]) && AsciiUppered(names[i]).rfind("USB", 0) == 0) model = names[i];
     int k = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (model.empty() || names[i] != model) continue;
