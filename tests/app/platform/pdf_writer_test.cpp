@@ -32,11 +32,11 @@ struct Output {
 };
 
 // Runs one of the fixed checking commands below on a path the test made,
-// under the C locale: the tools write their numbers in the locale's way.
+// under C.UTF-8: the tools write their numbers in the locale's way.
 Output Shell(const std::string& command)
 {
     Output out;
-    FILE* pipe = ::popen(("LC_ALL=C " + command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen(("LC_ALL=C.UTF-8 " + command + " 2>&1").c_str(), "r");
     if (!pipe) return out;
     char buffer[4096];
     std::size_t n;

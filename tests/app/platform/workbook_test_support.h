@@ -40,7 +40,7 @@ inline CommandResult RunCommand(const std::string& command)
 {
     CommandResult result;
     // The tools print numbers as the locale does.
-    FILE* pipe = ::popen(("LC_ALL=C " + command).c_str(), "r");
+    FILE* pipe = ::popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r");
     if (!pipe) return result;
     char buffer[4096];
     std::size_t n;

@@ -22,7 +22,7 @@ std::string Run(const std::string& command)
 {
     std::string out;
     // The tools print numbers as the locale does.
-    if (FILE* p = popen(("LC_ALL=C " + command).c_str(), "r")) {
+    if (FILE* p = popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r")) {
         char buf[4096];
         std::size_t n = 0;
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);

@@ -28,7 +28,7 @@ std::string RunTool(const std::string& command)
 {
     std::string out;
     // The tools print numbers as the locale does.
-    FILE* pipe = popen(("LC_ALL=C " + command).c_str(), "r");
+    FILE* pipe = popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r");
     if (!pipe) return out;
     char buf[4096];
     std::size_t n;

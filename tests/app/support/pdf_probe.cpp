@@ -33,7 +33,7 @@ std::string Run(const std::string& command)
 {
     std::string out;
     // The tools print numbers as the locale does.
-    if (FILE* p = popen(("LC_ALL=C " + command).c_str(), "r")) {
+    if (FILE* p = popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r")) {
         char buffer[4096];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
