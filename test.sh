@@ -16,6 +16,10 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# Again under a Turkish desktop's locale (install-deps generates it), which
+# the test programs take from the environment as the program does: a decimal
+# comma and Turkish case rules reach every C library call.
+LANG=tr_TR.UTF-8 LC_ALL=tr_TR.UTF-8 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # clang-tidy over what this branch changed (the whole tree: scripts/lint --tidy).
 ZEMBRIK_BUILD_DIR="$build" ./scripts/lint --tidy-changed
 

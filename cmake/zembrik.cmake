@@ -3,7 +3,7 @@
 function(zembrik_test name)
   cmake_parse_arguments(ZT "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ZT_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ZT_LIBS} zembrik_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ZEMBRIK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"

@@ -65,7 +65,7 @@ void CatalogueLists::ExamSortSelectChange()
     const int column = ExamSortSelect->currentIndex() + 1;
     if (column >= 1) {
         const int examId = IdAt(examRows_, SelectedRow(host_.examGrid));
-        SortListRows(examRows_, ListKind::Exams, column, ExamOrderSelect->currentIndex() == 0, UserCollator());
+        SortListRows(examRows_, ListKind::Exams, column, ExamOrderSelect->currentIndex() == 0);
         RenumberExamList(examId);
     }
     const int row = RowOfId(instanceRows_, instanceId);
@@ -78,8 +78,7 @@ void CatalogueLists::InstanceSortSelectChange()
     const int index = InstanceSortSelect->currentIndex();
     if (index < 0) return;
     const int id = IdAt(instanceRows_, SelectedRow(host_.instanceGrid));
-    SortListRows(instanceRows_, ListKind::Instances, index + 2, InstanceOrderSelect->currentIndex() == 0,
-                 UserCollator());
+    SortListRows(instanceRows_, ListKind::Instances, index + 2, InstanceOrderSelect->currentIndex() == 0);
     RenumberInstanceList(id);
 }
 
@@ -351,7 +350,7 @@ void CatalogueLists::NewExamInstBtnClick()
 
     CurrentInstance = instance;
     SortListRows(instanceRows_, ListKind::Instances, InstanceSortSelect->currentIndex() + 2,
-                 InstanceOrderSelect->currentIndex() == 0, UserCollator());
+                 InstanceOrderSelect->currentIndex() == 0);
     ShowRows(host_.instanceGrid, instanceRows_, kInstanceColumns, false);
     SelectRow(host_.instanceGrid, RowOfId(instanceRows_, instance->InstanceID));
 

@@ -1,10 +1,10 @@
 #include "lists/list_sort.h"
 
 #include "model/number_text.h"
+#include "model/turkish_order.h"
+#include "platform/qt_text.h"
 
-#include <QCollator>
 #include <QDateTime>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -25,23 +25,17 @@ double IntCell(const ListRow& r, int column, double empty)
 {
     const QString& s = Cell(r, column);
     if (s.trimmed().isEmpty()) return empty;
-    return ParseIntLenient(
-        std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));
+    return ParseIntLenient(toU16View(s));
 }
 
 double DecimalCell(const ListRow& r, int column, double empty)
 {
     const QString& s = Cell(r, column);
     if (s.trimmed().isEmpty()) return empty;
-    return ParseDoubleLenient(
-        std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));
+    return ParseDoubleLenient(toU16View(s));
 }
 
-int Text(const ListRow& a, const ListRow& b, int column, const QCollator& c)
-{
-    const int r = c.compare(Cell(a, column), Cell(b, column));
-    return r < 0 ? -1 : r > 0 ? 1 : 0;
-}
+int Text(const ListRow& a, const ListRow& b, int column) { return CompareCellTexts(Cell(a, column), Cell(b, column)); }
 
 int Int(const ListRow& a, const ListRow& b, int column, double empty)
 {
@@ -49,28 +43,28 @@ int Int(const ListRow& a, const ListRow& b, int column, double empty)
 }
 
 // The grade column by the grade's code when both rows carry one.
-int Grade(const ListRow& a, const ListRow& b, const QCollator& c)
+int Grade(const ListRow& a, const ListRow& b)
 {
     if (a.grade > 0 && b.grade > 0) return Sign(a.grade - b.grade);
-    return Text(a, b, 2, c);
+    return Text(a, b, 2);
 }
 
-int CompareExams(int column, const ListRow& a, const ListRow& b, const QCollator& c)
+int CompareExams(int column, const ListRow& a, const ListRow& b)
 {
     switch (column) {
     case 1: {
-        int r = Text(a, b, 1, c);
-        if (r == 0) r = Grade(a, b, c);
-        return r != 0 ? r : Text(a, b, 3, c);
+        int r = Text(a, b, 1);
+        if (r == 0) r = Grade(a, b);
+        return r != 0 ? r : Text(a, b, 3);
     }
     case 2: {
-        int r = Grade(a, b, c);
-        if (r == 0) r = Text(a, b, 1, c);
-        return r != 0 ? r : Text(a, b, 3, c);
+        int r = Grade(a, b);
+        if (r == 0) r = Text(a, b, 1);
+        return r != 0 ? r : Text(a, b, 3);
     }
     case 3:
     case 4:
-        return Text(a, b, column, c);
+        return Text(a, b, column);
     case 5:
         return Int(a, b, 5, 0);
     case 6: {
@@ -83,13 +77,13 @@ int CompareExams(int column, const ListRow& a, const ListRow& b, const QCollator
     }
 }
 
-int CompareMyExams(int column, const ListRow& a, const ListRow& b, const QCollator& c)
+int CompareMyExams(int column, const ListRow& a, const ListRow& b)
 {
-    if (column != 7) return CompareExams(column, a, b, c);
+    if (column != 7) return CompareExams(column, a, b);
     int r = a.sortKey < b.sortKey ? -1 : a.sortKey > b.sortKey ? 1 : 0;
-    if (r == 0) r = Text(a, b, 2, c);
-    if (r == 0) r = Text(a, b, 1, c);
-    return r != 0 ? r : Text(a, b, 3, c);
+    if (r == 0) r = Text(a, b, 2);
+    if (r == 0) r = Text(a, b, 1);
+    return r != 0 ? r : Text(a, b, 3);
 }
 
 int CompareInstances(int column, const ListRow& a, const ListRow& b)
@@ -105,16 +99,16 @@ int CompareInstances(int column, const ListRow& a, const ListRow& b)
     }
 }
 
-int CompareStudents(int column, const ListRow& a, const ListRow& b, const QCollator& c)
+int CompareStudents(int column, const ListRow& a, const ListRow& b)
 {
     switch (column) {
     case 4:
         return Int(a, b, 4, -1);
     case 2:
     case 3:
-        return Text(a, b, column, c);
+        return Text(a, b, column);
     case 1: {
-        const int r = Text(a, b, 1, c);
+        const int r = Text(a, b, 1);
         return r != 0 ? r : Int(a, b, 4, -1);
     }
     case 10: {
@@ -129,25 +123,25 @@ int CompareStudents(int column, const ListRow& a, const ListRow& b, const QColla
 
 } // namespace
 
-int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& b, const QCollator& collator)
+int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& b)
 {
     switch (kind) {
     case ListKind::Exams:
-        return CompareExams(column, a, b, collator);
+        return CompareExams(column, a, b);
     case ListKind::Instances:
         return CompareInstances(column, a, b);
     case ListKind::Students:
-        return CompareStudents(column, a, b, collator);
+        return CompareStudents(column, a, b);
     case ListKind::MyExams:
-        return CompareMyExams(column, a, b, collator);
+        return CompareMyExams(column, a, b);
     }
     return 0;
 }
 
-void SortListRows(std::vector<ListRow>& rows, ListKind kind, int column, bool ascending, const QCollator& collator)
+void SortListRows(std::vector<ListRow>& rows, ListKind kind, int column, bool ascending)
 {
     std::stable_sort(rows.begin(), rows.end(), [&](const ListRow& a, const ListRow& b) {
-        const int r = CompareListRows(kind, column, a, b, collator);
+        const int r = CompareListRows(kind, column, a, b);
         return ascending ? r < 0 : r > 0;
     });
 }
@@ -172,13 +166,6 @@ QString DateCellText(qint64 secondsSince1970)
     return QDateTime::fromSecsSinceEpoch(secondsSince1970).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
-QCollator UserCollator()
-{
-    QCollator c{QLocale()};
-    c.setCaseSensitivity(Qt::CaseSensitive);
-    // "Grade 5" before "Grade 12".
-    c.setNumericMode(true);
-    return c;
-}
+int CompareCellTexts(const QString& a, const QString& b) { return CompareTurkish(toU16View(a), toU16View(b)); }
 
 } // namespace zembrik

@@ -1,9 +1,8 @@
 #pragma once
 // The rows of the catalogue lists and their column comparators. Each row
 // carries its record's id, so a sort moves ids with their rows; texts
-// compare through QCollator in the user's locale.
+// compare in the one Turkish order of every desktop (CompareTurkish).
 
-#include <QCollator>
 #include <QColor>
 #include <QString>
 
@@ -26,10 +25,10 @@ enum class ListKind { Exams, Instances, Students, MyExams };
 
 // Row a against row b in one column: negative, zero or positive. Columns
 // without a key compare equal.
-int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& b, const QCollator& collator);
+int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& b);
 
 // A stable sort by the column, ascending or descending.
-void SortListRows(std::vector<ListRow>& rows, ListKind kind, int column, bool ascending, const QCollator& collator);
+void SortListRows(std::vector<ListRow>& rows, ListKind kind, int column, bool ascending);
 
 // A date cell as seconds since 1970: the fixed form "dd.MM.yyyy HH:mm:ss",
 // or a shorter or ISO form; 0 for an empty or unreadable cell.
@@ -38,7 +37,7 @@ double DateCellValue(const QString& text);
 // The fixed form dates are written in.
 QString DateCellText(qint64 secondsSince1970);
 
-// The user's collator: case-sensitive, digits compared by their value.
-QCollator UserCollator();
+// Two cell texts in the Turkish order: negative, zero or positive.
+int CompareCellTexts(const QString& a, const QString& b);
 
 } // namespace zembrik

@@ -306,7 +306,7 @@ void OwnExamLists::FillMyExamListGrid()
     for (const QString& name : result.creators)
         if (!names.contains(name)) names << name;
     std::sort(names.begin(), names.end(),
-              [c = UserCollator()](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
+              [](const QString& a, const QString& b) { return CompareCellTexts(a, b) < 0; });
     {
         const QSignalBlocker quiet(MySharedBySelect);
         while (MySharedBySelect->count() > 1) MySharedBySelect->removeItem(1);
@@ -334,7 +334,7 @@ void OwnExamLists::MyExamSortSelectChange()
     const int index = MyExamSortSelect->currentIndex();
     const int examRow = host_.examGrid->selectedRow();
     if (index >= 0 && index <= 6) {
-        SortListRows(examRows_, ListKind::MyExams, index + 1, MyExamOrderSelect->currentIndex() == 0, UserCollator());
+        SortListRows(examRows_, ListKind::MyExams, index + 1, MyExamOrderSelect->currentIndex() == 0);
         ShowRows(host_.examGrid, examRows_, kExamColumns, true);
         // The exam now standing on the selected position becomes current.
         MyExamListGridSelectCell(examRow);

@@ -238,7 +238,7 @@ void SortAndReselect(Rows& rows, OwnSchoolList list, QComboBox* sort, QComboBox*
     const int column = OwnSchoolSortColumn(list, sort->currentIndex());
     if (column == 0) return;
     const int row = grid->selectedRow();
-    SortOwnSchoolRows(rows, list, column, order->currentIndex() == 0, Lists(), UserCollator());
+    SortOwnSchoolRows(rows, list, column, order->currentIndex() == 0, Lists());
     ShowRows(grid, rows, columns, true);
     reselect(row);
 }

@@ -18,11 +18,7 @@ const QString& Cell(const ListRow& r, int column)
                                                                             : kEmpty;
 }
 
-int Text(const ListRow& a, const ListRow& b, int column, const QCollator& c)
-{
-    const int r = c.compare(Cell(a, column), Cell(b, column));
-    return r < 0 ? -1 : r > 0 ? 1 : 0;
-}
+int Text(const ListRow& a, const ListRow& b, int column) { return CompareCellTexts(Cell(a, column), Cell(b, column)); }
 
 int Number(const ListRow& a, const ListRow& b, int column)
 {
@@ -34,8 +30,7 @@ int Number(const ListRow& a, const ListRow& b, int column)
 const Class* ClassOf(const ListRegistry& lists, const ListRow& r, int column)
 {
     const QString& name = Cell(r, column);
-    return FindMyClassByName(lists, std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()),
-                                                        static_cast<std::size_t>(name.size())));
+    return FindMyClassByName(lists, toU16View(name));
 }
 
 // Found classes by grade; a row whose class is unknown comes first. `bothFound`
@@ -135,49 +130,48 @@ int OwnSchoolSortColumn(OwnSchoolList list, int item)
     return 0;
 }
 
-int CompareOwnSchoolRows(OwnSchoolList list, int column, const ListRow& a, const ListRow& b, const ListRegistry& lists,
-                         const QCollator& c)
+int CompareOwnSchoolRows(OwnSchoolList list, int column, const ListRow& a, const ListRow& b, const ListRegistry& lists)
 {
     bool both = false;
     switch (list) {
     case OwnSchoolList::Classes:
         if (column == 2) {
             const int r = ClassOrder(lists, a, b, 2, both);
-            return Chain({r, Text(a, b, 2, c), Text(a, b, 3, c)});
+            return Chain({r, Text(a, b, 2), Text(a, b, 3)});
         }
-        if (column == 1 || column == 3) return Chain({Text(a, b, column, c), Text(a, b, 1, c), Text(a, b, 2, c)});
+        if (column == 1 || column == 3) return Chain({Text(a, b, column), Text(a, b, 1), Text(a, b, 2)});
         return 0;
     case OwnSchoolList::Teachers:
         if (column == 1) {
             const int r = ClassOrder(lists, a, b, 1, both);
-            return Chain({r, Text(a, b, 2, c), Text(a, b, 3, c)});
+            return Chain({r, Text(a, b, 2), Text(a, b, 3)});
         }
-        if (column == 2) return Chain({Text(a, b, 2, c), Text(a, b, 3, c), Text(a, b, 1, c)});
-        if (column == 3) return Chain({Text(a, b, 3, c), Text(a, b, 2, c), Text(a, b, 1, c)});
+        if (column == 2) return Chain({Text(a, b, 2), Text(a, b, 3), Text(a, b, 1)});
+        if (column == 3) return Chain({Text(a, b, 3), Text(a, b, 2), Text(a, b, 1)});
         return 0;
     case OwnSchoolList::Students:
         if (column == 1) {
             const int r = ClassOrder(lists, a, b, 1, both);
             if (r != 0) return r;
             if (both) {
-                const int t = Chain({Text(a, b, 1, c), Number(a, b, 4)});
+                const int t = Chain({Text(a, b, 1), Number(a, b, 4)});
                 if (t != 0) return t;
             }
-            return Chain({Text(a, b, 2, c), Text(a, b, 3, c)});
+            return Chain({Text(a, b, 2), Text(a, b, 3)});
         }
-        if (column == 4) return Chain({Number(a, b, 4), Text(a, b, 2, c), Text(a, b, 3, c)});
-        if (column == 2) return Chain({Text(a, b, 2, c), Text(a, b, 3, c), Text(a, b, 1, c)});
-        if (column == 3) return Chain({Text(a, b, 3, c), Text(a, b, 2, c), Text(a, b, 1, c)});
+        if (column == 4) return Chain({Number(a, b, 4), Text(a, b, 2), Text(a, b, 3)});
+        if (column == 2) return Chain({Text(a, b, 2), Text(a, b, 3), Text(a, b, 1)});
+        if (column == 3) return Chain({Text(a, b, 3), Text(a, b, 2), Text(a, b, 1)});
         return 0;
     }
     return 0;
 }
 
 void SortOwnSchoolRows(std::vector<ListRow>& rows, OwnSchoolList list, int column, bool ascending,
-                       const ListRegistry& lists, const QCollator& collator)
+                       const ListRegistry& lists)
 {
     std::stable_sort(rows.begin(), rows.end(), [&](const ListRow& a, const ListRow& b) {
-        const int r = CompareOwnSchoolRows(list, column, a, b, lists, collator);
+        const int r = CompareOwnSchoolRows(list, column, a, b, lists);
         return ascending ? r < 0 : r > 0;
     });
 }

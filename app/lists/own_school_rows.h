@@ -28,10 +28,9 @@ std::vector<std::pair<int, QString>> MyStudentClassItems(const ListRegistry& lis
 
 // The column a sort combo item sorts by; 0 for none.
 int OwnSchoolSortColumn(OwnSchoolList list, int item);
-int CompareOwnSchoolRows(OwnSchoolList list, int column, const ListRow& a, const ListRow& b, const ListRegistry& lists,
-                         const QCollator& collator);
+int CompareOwnSchoolRows(OwnSchoolList list, int column, const ListRow& a, const ListRow& b, const ListRegistry& lists);
 void SortOwnSchoolRows(std::vector<ListRow>& rows, OwnSchoolList list, int column, bool ascending,
-                       const ListRegistry& lists, const QCollator& collator);
+                       const ListRegistry& lists);
 
 // Its teachers and students keep no class; then the class is unlinked and freed.
 void DeleteMyClass(ListRegistry& lists, Class* cls);

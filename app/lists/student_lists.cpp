@@ -217,8 +217,7 @@ void CatalogueLists::SortSelectChange()
     const int item = SortSelect->currentIndex();
     if (item < 0 || item >= static_cast<int>(std::size(kSortColumns))) return;
     const int id = IdAt(studentRows_, SelectedRow(host_.studentGrid));
-    SortListRows(studentRows_, ListKind::Students, kSortColumns[item], OrderSelect->currentIndex() == 0,
-                 UserCollator());
+    SortListRows(studentRows_, ListKind::Students, kSortColumns[item], OrderSelect->currentIndex() == 0);
     RenumberStudentList(id);
 }
 

@@ -1,5 +1,7 @@
 #include "model/language_file.h"
 
+#include "common/ascii_case.h"
+
 #include <iconv.h>
 #include <tinyxml2.h>
 
@@ -13,16 +15,6 @@ namespace zembrik {
 using tinyxml2::XMLElement;
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
 
 std::optional<std::string> Iconv(std::string_view bytes, const std::string& from, std::string& error)
 {
@@ -151,7 +143,7 @@ std::optional<std::string> LanguageBytesToUtf8(std::string_view bytes, std::stri
     if (starts(std::string_view("<\0?\0", 4))) return Iconv(bytes, "UTF-16LE", error);
     if (starts(std::string_view("\0<\0?", 4))) return Iconv(bytes, "UTF-16BE", error);
     std::string declared = DeclaredEncoding(bytes);
-    if (declared.empty() || EqualsIgnoreCase(declared, "utf-8") || EqualsIgnoreCase(declared, "utf8"))
+    if (declared.empty() || AsciiEqualsIgnoreCase(declared, "utf-8") || AsciiEqualsIgnoreCase(declared, "utf8"))
         return std::string(bytes);
     return Iconv(bytes, declared, error);
 }

@@ -1,8 +1,8 @@
 #include "model/list_registry.h"
 
 #include "model/settings_records.h"
+#include "model/turkish_order.h"
 
-#include <cwchar>
 #include <string>
 
 namespace zembrik {
@@ -96,28 +96,6 @@ void AppendTeacher(ListRegistry& r, Teacher* teacher)
 void AppendDownloadedTeacher(ListRegistry& r, Teacher* teacher) { LinkAtTail(r.DownloadedTeachers, teacher); }
 void AppendUser(ListRegistry& r, User* user) { LinkAtTail(r.Users, user); }
 
-int CompareTextLocale(std::u16string_view a, std::u16string_view b)
-{
-    // UTF-16 to the platform's wide (UTF-32) text, without going through
-    // the character-type locale.
-    auto widen = [](std::u16string_view v) {
-        std::wstring out;
-        out.reserve(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            char32_t c = v[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < v.size() && v[i + 1] >= 0xDC00 && v[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (v[i + 1] - 0xDC00);
-                ++i;
-            }
-            out.push_back(static_cast<wchar_t>(c));
-        }
-        return out;
-    };
-    std::wstring wa = widen(a);
-    std::wstring wb = widen(b);
-    return std::wcscoll(wa.c_str(), wb.c_str());
-}
-
 namespace {
 
 // Links x before the first record that does not sort before it (equal
@@ -150,7 +128,7 @@ void InsertMyClassSorted(ListRegistry& r, Class* cls, EqualKeys equal)
 {
     InsertSorted(r.MyClasses, cls, equal, [](const Class& x, const Class& c) {
         if (x.GradeID != c.GradeID) return x.GradeID < c.GradeID ? -1 : 1;
-        return CompareTextLocale(x.ClassName.view(), c.ClassName.view());
+        return CompareTurkish(x.ClassName.view(), c.ClassName.view());
     });
     AliasMySchoolLists(r);
 }
@@ -158,9 +136,9 @@ void InsertMyClassSorted(ListRegistry& r, Class* cls, EqualKeys equal)
 void InsertMyTeacherSorted(ListRegistry& r, Teacher* teacher, EqualKeys equal)
 {
     InsertSorted(r.MyTeachers, teacher, equal, [](const Teacher& x, const Teacher& c) {
-        int byName = CompareTextLocale(x.Name.view(), c.Name.view());
+        int byName = CompareTurkish(x.Name.view(), c.Name.view());
         if (byName != 0) return byName;
-        return CompareTextLocale(x.Last.view(), c.Last.view());
+        return CompareTurkish(x.Last.view(), c.Last.view());
     });
     AliasMySchoolLists(r);
 }

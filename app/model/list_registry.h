@@ -150,8 +150,4 @@ Teacher* FindMyTeacher(const ListRegistry& r, int id);
 User* FindUser(const ListRegistry& r, int id);
 User* FindUserByName(const ListRegistry& r, std::u16string_view name);
 
-// Locale-aware, case-sensitive order of two texts in the user's locale
-// (LC_COLLATE): negative, zero or positive.
-int CompareTextLocale(std::u16string_view a, std::u16string_view b);
-
 } // namespace zembrik

@@ -1,10 +1,11 @@
 #include "platform/http_client.h"
 
+#include "common/ascii_case.h"
+
 #include <QMetaObject>
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstring>
 
@@ -90,8 +91,7 @@ bool IsReservedInvalidHost(const std::string& url)
         curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
         std::string h(host);
         while (!h.empty() && h.back() == '.') h.pop_back();
-        for (char& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        reserved = h == "invalid" || (h.size() > 8 && h.compare(h.size() - 8, 8, ".invalid") == 0);
+        reserved = AsciiEqualsIgnoreCase(h, "invalid") || (h.size() > 8 && AsciiEndsWithIgnoreCase(h, ".invalid"));
     }
     curl_free(host);
     curl_url_cleanup(u);

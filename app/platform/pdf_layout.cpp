@@ -1,7 +1,8 @@
 #include "platform/pdf_layout_data.h"
 
+#include "common/ascii_case.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <set>
 
@@ -16,12 +17,6 @@ constexpr std::size_t kMaxPages = 100000;
 const PlatformColor kPaper = 0xFFFFFF;
 
 double FromPango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
-
-std::string Lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct CellBox;
 struct TableBox;
@@ -588,7 +583,7 @@ private:
 
 std::string ResolveFontFace(const std::string& face)
 {
-    const std::string key = Lower(face);
+    const std::string key = AsciiLowered(face);
     if (key == "verdana" || key == "tahoma" || key == "ms sans serif" || key.empty()) return "DejaVu Sans";
     return face;
 }

@@ -1,6 +1,7 @@
 #include "platform/pdf_writer.h"
 
 #include "common/atomic_file.h"
+#include "common/c_locale.h"
 #include "platform/pdf_layout_data.h"
 
 #include <cairo-pdf.h>
@@ -274,6 +275,10 @@ PdfBytes RenderPdf(const LaidOutDocument& document)
 {
     const LayoutData& data = document.data();
     PdfBytes out;
+    // cairo reads the numbers of the link and destination attributes back
+    // with the thread's locale; under a decimal comma it refuses them, and a
+    // destination without coordinates crashes it.
+    const CLocaleScope cLocale;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &out.bytes, data.pageWidth, data.pageHeight);
     cairo_t* cr = cairo_create(surface);
     // Destroyed after the PDF surface: a picture released while cairo still

@@ -23,6 +23,12 @@ inline std::u16string toU16(const QString& text)
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
+// The string's own UTF-16, valid while it lives and is not changed.
+inline std::u16string_view toU16View(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
+
 template <std::size_t N>
 void assign(WText<N>& into, const QString& text)
 {

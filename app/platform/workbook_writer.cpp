@@ -4,48 +4,24 @@
 #include "platform/workbook.h"
 #include "platform/workbook_text.h"
 
+#include "common/c_locale.h"
 #include "model/utf.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <locale.h>
 #include <sstream>
 #include <unistd.h>
 
 namespace zembrik {
 
 namespace {
-
-// The library prints numbers with the thread's locale; a Turkish one would
-// write "1,5".
-class CLocaleScope {
-public:
-    CLocaleScope() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr)))
-    {
-        if (c_) old_ = uselocale(c_);
-    }
-    ~CLocaleScope()
-    {
-        if (c_) {
-            uselocale(old_);
-            freelocale(c_);
-        }
-    }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    locale_t c_;
-    locale_t old_ = LC_GLOBAL_LOCALE;
-};
 
 // The library writes its file and, through its own temporary files, each
 // sheet's XML; all of it goes into one folder beside the target under our
@@ -340,7 +316,8 @@ bool SystemFailure(lxw_error e)
 
 std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp)
 {
-    CLocaleScope cLocale;
+    // The library prints numbers with the thread's locale.
+    const CLocaleScope cLocale;
     lxw_workbook_options options{};
     std::string tmpdir = temp.folder();
     options.tmpdir = tmpdir.data();

@@ -1,20 +1,15 @@
 #include "reading/camera_discovery.h"
 
+#include "common/ascii_case.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace zembrik {
 namespace {
 
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
 bool HasCameraId(const std::string& path)
 {
-    const std::string up = Upper(path);
+    const std::string up = AsciiUppered(path);
     return std::any_of(std::begin(kCameraIds), std::end(kCameraIds),
                        [&](const char* id) { return up.find(id) != std::string::npos; });
 }
@@ -47,7 +42,7 @@ CameraDiscovery DiscoverCameras(const std::vector<std::string>& names, const std
     d.items.clear();
     std::string model;
     for (std::size_t i = 0; i < count; ++i)
-        if (HasCameraId(paths[i]) && Upper(names[i]).rfind("USB", 0) == 0) model = names[i];
+        if (HasCameraId(paths[i]) && AsciiUppered(names[i]).rfind("USB", 0) == 0) model = names[i];
     int k = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (model.empty() || names[i] != model) continue;

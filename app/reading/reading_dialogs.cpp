@@ -2,7 +2,9 @@
 
 #include "model/exam_lookups.h"
 #include "model/exam_records.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
+#include "platform/qt_text.h"
 #include "platform/text_applier.h"
 
 #include <QCheckBox>
@@ -20,12 +22,8 @@
 namespace zembrik {
 namespace {
 
-QString Format(const char* format, double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return QString::fromLatin1(buffer);
-}
+// A point on every desktop, as every other figure on screen.
+QString Format(std::u16string_view format, double value) { return toQString(FormatUiText(format, {value})); }
 
 QString Count(int value)
 {
@@ -79,14 +77,14 @@ CountersForm::CountersForm(QWidget* parent) : QDialog(parent)
 void CountersForm::ShowCounters(int threadIntervals, int goodReads, double averageThreadTime, double averageReadTime)
 {
     const std::pair<QLabel*, QString> values[] = {
-        {MeanValue, Format("%4.1f", 0)},
-        {StdDevValue, Format("%3.1f", 0)},
+        {MeanValue, Format(u"%4.1f", 0)},
+        {StdDevValue, Format(u"%3.1f", 0)},
         {PlotCnt, QStringLiteral("0")},
         {ThreadCreateCount, Count(threadIntervals)},
         {ReadCount, Count(goodReads)},
-        {AverageThreadTime, Format("%4.2f sn.", averageThreadTime)},
-        {AverageReadTime, Format("%4.2f sn.", averageReadTime)},
-        {ThresholdValue, Format("%4.2f ", 0)},
+        {AverageThreadTime, Format(u"%4.2f sn.", averageThreadTime)},
+        {AverageReadTime, Format(u"%4.2f sn.", averageReadTime)},
+        {ThresholdValue, Format(u"%4.2f ", 0)},
     };
     for (const auto& [label, text] : values) {
         label->clear();

@@ -1,16 +1,16 @@
 #include "scanning/scan_folder_search.h"
 
+#include "common/ascii_case.h"
+
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace zembrik {
 
 bool IsScanImageName(const std::filesystem::path& name)
 {
-    std::string ext = name.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".jpg" || ext == ".jpeg";
+    const std::string ext = name.extension().string();
+    return AsciiEqualsIgnoreCase(ext, ".jpg") || AsciiEqualsIgnoreCase(ext, ".jpeg");
 }
 
 ScanFolderSearch::ScanFolderSearch(const std::filesystem::path& folder)

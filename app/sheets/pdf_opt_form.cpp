@@ -1,6 +1,8 @@
 #include "sheets/pdf_opt_form.h"
 
+#include "model/pdf_shift.h"
 #include "model/ui_text_tables.h"
+#include "platform/qt_text.h"
 #include "platform/text_applier.h"
 
 #include <QButtonGroup>
@@ -16,9 +18,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include <charconv>
-#include <cmath>
 
 namespace zembrik {
 
@@ -178,17 +177,8 @@ void PdfOptForm::FormShow(int xDelta, int yDelta)
 {
     // The texts of the language chosen, as every other window has them.
     if (auto set = CurrentTextTables()) ApplyFormTexts(*set, this, "PDFOptForm", {});
-    XDeltaEdit->setText(QString::asprintf("%2.1f", xDelta * 0.01));
-    YDeltaEdit->setText(QString::asprintf("%2.1f", yDelta * 0.01));
-}
-
-int PdfOptForm::ShiftOfText(const QString& text)
-{
-    const std::string s = text.trimmed().toStdString();
-    double value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc()) return 0;
-    return static_cast<int>(std::trunc(value * 100));
+    XDeltaEdit->setText(toQString(ShiftText(xDelta)));
+    YDeltaEdit->setText(toQString(ShiftText(yDelta)));
 }
 
 void PdfOptForm::DeltaEditChange(QLineEdit* edit)
@@ -196,11 +186,8 @@ void PdfOptForm::DeltaEditChange(QLineEdit* edit)
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Text, QColor(128, 0, 0));
     edit->setPalette(palette);
-    QString text = edit->text();
-    if (text.isEmpty()) return;
-    const QChar last = text.back();
-    if (!last.isDigit() && last != u'.' && last != u'-') {
-        text.chop(1);
+    const QString text = toQString(FilterShiftText(toU16(edit->text())));
+    if (text != edit->text()) {
         edit->setText(text);
         edit->setCursorPosition(static_cast<int>(text.size()));
     }
@@ -215,7 +202,8 @@ bool PdfOptForm::eventFilter(QObject* watched, QEvent* event)
             QPalette palette = edit->palette();
             palette.setColor(QPalette::Text, Qt::black);
             edit->setPalette(palette);
-            if (onShiftStored) onShiftStored(ShiftOfText(XDeltaEdit->text()), ShiftOfText(YDeltaEdit->text()));
+            if (onShiftStored)
+                onShiftStored(ShiftFromText(toU16(XDeltaEdit->text())), ShiftFromText(toU16(YDeltaEdit->text())));
             return true; // the dialog's default button stays for the OK press
         }
     }

@@ -40,10 +40,6 @@ public:
     QLineEdit* XDeltaEdit = nullptr;
     QLineEdit* YDeltaEdit = nullptr;
 
-    // The typed shift: "-11.5" gives -1150; text that does not begin with
-    // a number gives 0.
-    static int ShiftOfText(const QString& text);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -7,12 +7,10 @@
 #include "model/exam_records.h"
 #include "model/list_registry.h"
 #include "model/roster_records.h"
+#include "model/turkish_order.h"
 #include "scoring/scanner_sheet.h"
 
 #include "common/sheet_qr_place.h"
-
-#include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -592,38 +590,6 @@ SheetRecords SheetRecordsOf(const ListRegistry* lists, int studentId)
     return records;
 }
 
-namespace {
-
-bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// Class names as a teacher reads them: a run of digits by its value ("9-A"
-// before "10-A" in every locale), the rest by the collator.
-int CompareClassNames(const QString& a, const QString& b, const QCollator& text)
-{
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const bool digitsA = IsAsciiDigit(a[i]), digitsB = IsAsciiDigit(b[j]);
-        qsizetype endA = i, endB = j;
-        while (endA < a.size() && IsAsciiDigit(a[endA]) == digitsA) ++endA;
-        while (endB < b.size() && IsAsciiDigit(b[endB]) == digitsB) ++endB;
-        QStringView runA = QStringView(a).mid(i, endA - i), runB = QStringView(b).mid(j, endB - j);
-        int r = 0;
-        if (digitsA && digitsB) {
-            while (runA.size() > 1 && runA.front() == u'0') runA = runA.mid(1);
-            while (runB.size() > 1 && runB.front() == u'0') runB = runB.mid(1);
-            r = runA.size() != runB.size() ? (runA.size() < runB.size() ? -1 : 1) : runA.compare(runB);
-        } else {
-            r = text.compare(runA, runB);
-        }
-        if (r != 0) return r < 0 ? -1 : 1;
-        i = endA;
-        j = endB;
-    }
-    return (i < a.size() ? 1 : 0) - (j < b.size() ? 1 : 0);
-}
-
-} // namespace
-
 std::vector<int> SheetPrintOrder(const ListRegistry& lists, std::vector<int> studentIds)
 {
     std::unordered_map<int, int> schoolAt;
@@ -640,7 +606,7 @@ std::vector<int> SheetPrintOrder(const ListRegistry& lists, std::vector<int> stu
     struct Key {
         int id = 0;
         int school = std::numeric_limits<int>::max();
-        QString className;
+        std::u16string className;
         int classId = 0;
         int number = 0;
     };
@@ -653,16 +619,16 @@ std::vector<int> SheetPrintOrder(const ListRegistry& lists, std::vector<int> stu
             const auto school = schoolAt.find(s->ScID);
             k.school = school != schoolAt.end() ? school->second : n;
             const auto c = classes.find(s->CID);
-            if (c != classes.end()) k.className = QString::fromStdU16String(c->second->ClassName.str());
+            if (c != classes.end()) k.className = c->second->ClassName.str();
             k.classId = s->CID;
             k.number = s->ZembrikID;
         }
         keys.push_back(std::move(k));
     }
-    const QCollator byName{QLocale()};
+    // Class names as a teacher reads them: "9-A" before "10-A".
     std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.school != b.school) return a.school < b.school;
-        if (const int r = CompareClassNames(a.className, b.className, byName); r != 0) return r < 0;
+        if (const int r = CompareTurkish(a.className, b.className); r != 0) return r < 0;
         if (a.classId != b.classId) return a.classId < b.classId;
         return a.number < b.number;
     });

@@ -2,6 +2,8 @@
 
 #include "shell/login_core.h"
 
+#include "common/ascii_case.h"
+
 #include "model/store_status.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -28,7 +30,7 @@ bool IsWebAddress(std::string_view text)
     const auto startsWith = [&](std::string_view p) {
         if (text.size() <= p.size()) return false;
         for (std::size_t i = 0; i < p.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(text[i])) != p[i]) return false;
+            if (AsciiLower(text[i]) != p[i]) return false;
         return true;
     };
     if (!startsWith("http://") && !startsWith("https://")) return false;

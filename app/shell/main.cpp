@@ -15,15 +15,23 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <clocale>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 
 namespace {
 
+// The application object has put the desktop's locale into the C library;
+// numbers keep their point in every library the program calls. The calls
+// that print or parse numbers are guarded on their own too (CLocaleScope),
+// so this is a second line, not the only one.
+void KeepPointInNumbers() { std::setlocale(LC_NUMERIC, "C"); }
+
 int RunInteractive(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    KeepPointInNumbers();
     QApplication::setApplicationName(QStringLiteral("Zembrik"));
     zembrik::applySilverStyle(app);
     zembrik::FitWindowsToScreen(app);
@@ -54,6 +62,7 @@ int main(int argc, char* argv[])
     zembrik::PrepareHeapForLargeStores();
     if (!zembrik::IsBatchCommandLine(argc)) return RunInteractive(argc, argv);
     QCoreApplication app(argc, argv);
+    KeepPointInNumbers();
     QCoreApplication::setApplicationName(QStringLiteral("Zembrik"));
     try {
         std::error_code ec;

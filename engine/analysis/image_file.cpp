@@ -1,13 +1,13 @@
 #include "analysis/image_file.h"
 
 #include "analysis/grey_jpeg.h"
+#include "common/ascii_case.h"
 #include "common/atomic_file.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -21,9 +21,7 @@ namespace {
 
 bool isJpegName(const std::string& extension)
 {
-    std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = AsciiLowered(extension);
     return lower == ".jpg" || lower == ".jpeg" || lower == ".jpe";
 }
 

@@ -1,8 +1,9 @@
 #include "analysis/xml_values.h"
 
+#include "common/ascii_case.h"
+
 #include <tinyxml2.h>
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -14,7 +15,7 @@ namespace {
 std::string_view skipBlanks(std::string_view text)
 {
     size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && AsciiIsSpace(text[i])) ++i;
     return text.substr(i);
 }
 
@@ -28,10 +29,10 @@ std::optional<int> parseDecimalInt(std::string_view text)
         negative = text[0] == '-';
         text.remove_prefix(1);
     }
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    if (text.empty() || !AsciiIsDigit(text[0])) return std::nullopt;
     long long value = 0;
     for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) break;
+        if (!AsciiIsDigit(c)) break;
         value = value * 10 + (c - '0');
         if (value > 2147483648LL) return std::nullopt;
     }

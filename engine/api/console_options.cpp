@@ -1,6 +1,7 @@
 #include "console_options.h"
 
-#include <cctype>
+#include "common/ascii_case.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -12,7 +13,7 @@ namespace {
 // a number out of range leave the option as not given.
 int decimalOrNotGiven(const char* text)
 {
-    while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    while (*text && AsciiIsSpace(*text)) ++text;
     if (*text == '+') ++text;
     int value = kOptionNotGiven;
     const char* end = text + std::strlen(text);

@@ -4,12 +4,12 @@
 #include "camera_frame.h"
 
 #include "analysis/engine_log.h"
+#include "common/ascii_case.h"
 #include "evaluate/job_filing.h"
 #include "evaluate/scan_folder_lock.h"
 
 #include <zembrik/zembrik_scan_folder.h>
 
-#include <cctype>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -73,7 +73,7 @@ int studentNumberOf(const std::string& code, int number)
 {
     if (number < 0 || code.size() < kNumberFirst + kNumberDigits) return -1;
     for (std::size_t i = kNumberFirst; i < kNumberFirst + kNumberDigits; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(code[i]))) return -1;
+        if (!zembrik::AsciiIsDigit(code[i])) return -1;
     return number;
 }
 
@@ -231,9 +231,8 @@ int count_passed_over_files(const char* folder, char* names, size_t namesSize) n
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) return -1;
         const auto isScan = [](const std::string& path) {
-            std::string ext = std::filesystem::path(path).extension().string();
-            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            return ext == ".jpg" || ext == ".jpeg";
+            const std::string ext = std::filesystem::path(path).extension().string();
+            return zembrik::AsciiEqualsIgnoreCase(ext, ".jpg") || zembrik::AsciiEqualsIgnoreCase(ext, ".jpeg");
         };
         const std::vector<std::string> found = zembrik::engine::passedOverNames(folder, isScan);
         std::string list;

@@ -1,6 +1,7 @@
 #include "sheetgen/scan_folder.h"
 
-#include <cctype>
+#include "common/ascii_case.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -165,7 +166,7 @@ std::string cleanFileStem(const std::string& text)
 {
     std::string out;
     for (unsigned char c : text)
-        if (std::isalnum(c) && c < 128) out += char(c);
+        if (c < 128 && AsciiIsAlnum(static_cast<char>(c))) out += char(c);
     if (out.size() > 40) out.resize(40);
     return out.empty() ? "x" : out;
 }

@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "common/ascii_case.h"
 #include "sheetgen/camera_renderer.h"
 #include "sheetgen/generic_template_xml.h"
 #include "sheetgen/print_pictures.h"
@@ -31,12 +32,7 @@ void checkDegradations(const Degradations& d)
     if (d.jpegQuality < 0 || d.jpegQuality > 100) throw std::invalid_argument("jpeg-quality: 1 to 100");
 }
 
-std::string lowerExtension(const std::filesystem::path& path)
-{
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
+std::string lowerExtension(const std::filesystem::path& path) { return AsciiLowered(path.extension().string()); }
 
 void writeBytes(const std::filesystem::path& path, const std::vector<uchar>& bytes)
 {

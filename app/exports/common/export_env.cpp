@@ -2,6 +2,8 @@
 
 #include "platform/export_worker.h"
 
+#include "common/c_locale.h"
+
 #include "model/file_names.h"
 #include "model/run_log.h"
 #include "model/ui_text_tables.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <cstdio>
@@ -41,10 +44,12 @@ std::u16string KnownFailureReason(std::string_view error)
                                    {ENOSPC, kReasonDiskFull},     {EDQUOT, kReasonDiskFull},
                                    {EBUSY, kReasonFileInUse},     {ETXTBSY, kReasonFileInUse},
                                    {EAGAIN, kReasonFileInUse},    {EROFS, kReasonReadOnly}};
-    for (const Known& k : kKnown) {
-        const std::string_view system = std::strerror(k.code);
-        if (!system.empty() && error.find(system) != std::string_view::npos) return GetText(k.text);
-    }
+    // A writer that calls its library under the C locale (CLocaleScope)
+    // gives the English text, the others the user's.
+    for (const Known& k : kKnown)
+        for (const std::string_view system :
+             {std::string_view(std::strerror(k.code)), std::string_view(strerror_l(k.code, CLocale()))})
+            if (!system.empty() && error.find(system) != std::string_view::npos) return GetText(k.text);
     return {};
 }
 
@@ -93,17 +98,13 @@ void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef&
             toQString(failureText.empty() ? GetText("NoForm", "Message", 37) : std::u16string(failureText));
         Status(env, failure);
         const std::string reason = outcome.path.string() + ": " + outcome.error;
+        // The writer's own words (often a library's English) go to the log
+        // only; the box says the reason in the user's language.
         WriteRunLog("export failed: " + reason);
-        // A reason the language words replaces the system's English; the
-        // raw one stays only when none fits. It often names the path too:
-        // the box gives it once.
+        qWarning("export failed: %s", reason.c_str());
         const QString path = NativePath(outcome.path);
         QString why = toQString(KnownFailureReason(outcome.error));
-        if (why.isEmpty()) {
-            why = QString::fromStdString(outcome.error);
-            for (const QString& named : {path, QString::fromStdString(outcome.path.string())})
-                if (!named.isEmpty()) why.replace(named, QStringLiteral("…"));
-        }
+        if (why.isEmpty()) why = toQString(GetText(kReasonOther));
         dialogs.showError(env.dialogParent, failure + QStringLiteral("\n\n") + path + QStringLiteral("\n") + why,
                           toQString(GetText(kErrorBoxTitle)));
         return;

@@ -71,9 +71,11 @@ inline constexpr UiTextRef kReasonNoFolder{"NoForm", "ExportFailureReasons", 1};
 inline constexpr UiTextRef kReasonDiskFull{"NoForm", "ExportFailureReasons", 2};
 inline constexpr UiTextRef kReasonFileInUse{"NoForm", "ExportFailureReasons", 3};
 inline constexpr UiTextRef kReasonReadOnly{"NoForm", "ExportFailureReasons", 4};
+// Any other failure; the writer's own text goes to the log.
+inline constexpr UiTextRef kReasonOther{"NoForm", "ExportFailureReasons", 5};
 
 // The language's text for the system reason in a writer's error; empty when
-// none fits (the raw reason is then the box's detail).
+// none fits.
 std::u16string KnownFailureReason(std::string_view error);
 
 // "<title>_<yyyymmdd>_<hhmmss><extension>" in `folder`. The title comes
@@ -93,11 +95,13 @@ void ShowExportStatus(const ExportEnv& env, std::u16string_view text);
 void StartExport(const ExportEnv& env);
 
 // Ends an export. Cancelled (ExportCancelledHere) and not written: the
-// status text is cleared, nothing else. Not written: `failed` is set, the failure text (by
-// default ("NoForm","Message",37)) goes on the status bar, an error box
-// gives it with the file's path and the reason, and the run log keeps
-// both. Written: the file is opened; when no program takes it, the status
-// bar and an information box with `noProgram` say where it is.
+// status text is cleared, nothing else. Not written: `failed` is set, the
+// failure text (by default ("NoForm","Message",37)) goes on the status bar,
+// an error box gives it with the file's path and the reason in the
+// language's words (kReasonOther when no system reason fits), and the run
+// log and the standard error keep the writer's own text. Written: the file
+// is opened; when no program takes it, the status bar and an information box
+// with `noProgram` say where it is.
 void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef& noProgram,
                   std::u16string_view failureText = {});
 

@@ -4,6 +4,7 @@
 
 #include "app/support/request_pdf_fixture.h"
 
+#include "common/c_locale.h"
 #include "exports/common/export_env.h"
 #include "exports/excel_combined/combined_excel_exports.h"
 #include "exports/excel_screen/excel_export_frame.h"
@@ -88,7 +89,7 @@ protected:
                                             {"Message", 90},
                                             {"MessageHdr", 2},
                                             {"BoxTitles", 2},
-                                            {"ExportFailureReasons", 5}}) {
+                                            {"ExportFailureReasons", 6}}) {
             xml += std::string("<Object><Name>") + object + "</Name>";
             for (int n = 0; n < count; ++n)
                 xml += "<Caption>NoForm." + std::string(object) + "." + std::to_string(n) + "</Caption>";
@@ -222,36 +223,36 @@ TEST_F(ExportFinish, AnOpenedFileEndsQuietly)
     EXPECT_EQ(opener.opened.size(), Families().size());
 }
 
-// The common system reasons in the language's words; any other stays as
-// the detail, as the writer gave it.
+// The common system reasons in the language's words, whether the writer got
+// the system's text in the user's language or, under the C locale its
+// library runs in, in English; any other failure in the language's words
+// too, never in the writer's.
 TEST_F(ExportFinish, TheSystemsReasonIsGivenInTheLanguagesWords)
 {
     struct Case {
         int code;
-        int entry; // -1: none fits
+        int entry; // 5: none fits
     };
     for (const Case c :
          {Case{EACCES, 0}, Case{EPERM, 0}, Case{ENOENT, 1}, Case{ENOTDIR, 1}, Case{ENOSPC, 2}, Case{EDQUOT, 2},
-          Case{EBUSY, 3}, Case{ETXTBSY, 3}, Case{EAGAIN, 3}, Case{EROFS, 4}, Case{EIO, -1}, Case{0, -1}}) {
-        SCOPED_TRACE(c.code);
-        const std::string system = c.code != 0 ? std::strerror(c.code) : "the workbook cannot be started";
-        ExportOutcome out;
-        out.path = env.reportFolder / "a.xlsx";
-        out.error = out.path.string() + ": cannot write: " + system;
-        const std::size_t boxes = dialogs.shown().size();
-        FinishExport(env, out, kNoProgramOpensText);
-        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
-        const QString text = dialogs.shown().back().text;
-        if (c.entry >= 0) {
+          Case{EBUSY, 3}, Case{ETXTBSY, 3}, Case{EAGAIN, 3}, Case{EROFS, 4}, Case{EIO, 5}, Case{0, 5}})
+        for (const bool english : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.code << (english ? " (C locale)" : " (user's locale)"));
+            const std::string system = c.code == 0 ? "Zip generic error ZIP_ERRNO"
+                                       : english   ? strerror_l(c.code, CLocale())
+                                                   : std::strerror(c.code);
+            ExportOutcome out;
+            out.path = env.reportFolder / "a.xlsx";
+            out.error = out.path.string() + ": cannot write: " + system;
+            const std::size_t boxes = dialogs.shown().size();
+            FinishExport(env, out, kNoProgramOpensText);
+            ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+            const QString text = dialogs.shown().back().text;
             EXPECT_TRUE(text.endsWith(QStringLiteral("\n") + Marker("ExportFailureReasons", c.entry)))
                 << text.toStdString();
             EXPECT_FALSE(text.contains(QString::fromStdString(system))) << text.toStdString();
-        } else {
-            EXPECT_TRUE(text.endsWith(QStringLiteral("…: cannot write: ") + QString::fromStdString(system)))
-                << text.toStdString();
+            EXPECT_EQ(text.count(QString::fromStdString(out.path.string())), 1);
         }
-        EXPECT_EQ(text.count(QString::fromStdString(out.path.string())), 1);
-    }
 }
 
 // A disk that fills while a workbook is written is said in the language's
@@ -285,7 +286,7 @@ TEST_F(ExportFinish, AGivenFailureTextReplacesTheUsualOne)
     EXPECT_TRUE(out.failed);
     EXPECT_EQ(status, std::vector<QString>{QStringLiteral("bölüm atlandı")});
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_TRUE(dialogs.shown()[0].text.contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(dialogs.shown()[0].text.endsWith(Marker("ExportFailureReasons", 5)));
 }
 
 TEST(ReportFilePath, TitleAndStampAsOnePlainNameInTheFolder)

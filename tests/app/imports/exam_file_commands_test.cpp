@@ -63,7 +63,8 @@ void Grab(QWidget& w, const std::string& name)
 std::string Run(const std::string& command)
 {
     std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
+    // The tools print numbers as the locale does.
+    FILE* pipe = ::popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r");
     if (pipe == nullptr) return out;
     char buffer[4096];
     std::size_t n;

@@ -1,8 +1,5 @@
 #include "lists/list_sort.h"
 
-#include <QCollator>
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
 namespace zembrik {
@@ -24,13 +21,6 @@ std::vector<int> Ids(const std::vector<ListRow>& rows)
     return ids;
 }
 
-QCollator Turkish()
-{
-    QCollator c{QLocale(QLocale::Turkish, QLocale::Turkey)};
-    c.setCaseSensitivity(Qt::CaseSensitive);
-    return c;
-}
-
 TEST(ListSort, ExamColumnsWithTieBreaksAndEmptyCells)
 {
     // columns: 0 number, 1 type, 2 grade, 3 code, 4 name, 5 questions, 6 sittings
@@ -40,7 +30,6 @@ TEST(ListSort, ExamColumnsWithTieBreaksAndEmptyCells)
         Row(3, {"3", "Ders Tarama", "7. Sınıf", "D2", "c", "", ""}),
         Row(4, {"4", "Ders Tarama", "5. Sınıf", "D4", "d", "30", "1"}),
     };
-    const QCollator c = Turkish();
     struct Case {
         int column;
         bool ascending;
@@ -63,13 +52,13 @@ TEST(ListSort, ExamColumnsWithTieBreaksAndEmptyCells)
     };
     for (const Case& k : cases) {
         std::vector<ListRow> sorted = rows;
-        SortListRows(sorted, ListKind::Exams, k.column, k.ascending, c);
+        SortListRows(sorted, ListKind::Exams, k.column, k.ascending);
         EXPECT_EQ(Ids(sorted), k.ids) << "column " << k.column << (k.ascending ? " up" : " down");
     }
 }
 
-// Grade names do not sort as text everywhere (a C-locale collator puts
-// "Grade 12" before "Grade 5"): the grade column goes by the grade's code.
+// Grade names do not sort as text ("Prep" among the grades): the grade
+// column goes by the grade's code.
 TEST(ListSort, GradeColumnFollowsTheGradeNotItsName)
 {
     const struct {
@@ -82,28 +71,25 @@ TEST(ListSort, GradeColumnFollowsTheGradeNotItsName)
         rows.push_back(Row(e.id, {QString::number(e.id), "Test", e.name, "D" + QString::number(e.id), "", "", ""}));
         rows.back().grade = e.grade;
     }
-    QCollator plain{QLocale::c()};
-    plain.setNumericMode(true);
-    for (const QCollator& c : {plain, Turkish()}) {
-        std::vector<ListRow> sorted = rows;
-        SortListRows(sorted, ListKind::Exams, 2, true, c);
-        EXPECT_EQ(Ids(sorted), (std::vector<int>{2, 4, 3, 1, 5}));
-        // The type column's ties go by grade too.
-        SortListRows(sorted, ListKind::Exams, 1, false, c);
-        EXPECT_EQ(Ids(sorted), (std::vector<int>{5, 1, 3, 4, 2}));
-        SortListRows(sorted, ListKind::MyExams, 2, false, c);
-        EXPECT_EQ(Ids(sorted), (std::vector<int>{5, 1, 3, 4, 2}));
-    }
+    std::vector<ListRow> sorted = rows;
+    SortListRows(sorted, ListKind::Exams, 2, true);
+    EXPECT_EQ(Ids(sorted), (std::vector<int>{2, 4, 3, 1, 5}));
+    // The type column's ties go by grade too.
+    SortListRows(sorted, ListKind::Exams, 1, false);
+    EXPECT_EQ(Ids(sorted), (std::vector<int>{5, 1, 3, 4, 2}));
+    SortListRows(sorted, ListKind::MyExams, 2, false);
+    EXPECT_EQ(Ids(sorted), (std::vector<int>{5, 1, 3, 4, 2}));
 }
 
-TEST(ListSort, TurkishLettersOrderByTheUserLocale)
+// The Turkish alphabet on every desktop (the suite runs under C and tr_TR).
+TEST(ListSort, TurkishLettersOrderInTheTurkishAlphabet)
 {
     const std::vector<QString> names{"Zeynep", "Şule",  "Sevgi", "Çağla", "Cem", "Ömer",
                                      "Oya",    "İlker", "Irmak", "Uğur",  "Ümit"};
     std::vector<ListRow> rows;
     for (std::size_t i = 0; i < names.size(); ++i)
         rows.push_back(Row(static_cast<int>(i), {"", "", names[i], "", "1"}));
-    SortListRows(rows, ListKind::Students, 2, true, Turkish());
+    SortListRows(rows, ListKind::Students, 2, true);
     QStringList got;
     for (const ListRow& r : rows) got << r.cells[2];
     EXPECT_EQ(got.join(' '), QStringLiteral("Cem Çağla Irmak İlker Oya Ömer Sevgi Şule Uğur Ümit Zeynep"));
@@ -123,7 +109,6 @@ TEST(ListSort, StudentColumns)
         student(1, "8-B", "12", " 45.000"), student(2, "8-A", "30", ""),      student(3, "8-A", "7", "45.000"),
         student(4, "8-B", "", "100.000"),   student(5, "8-A", "21", "9.500"),
     };
-    const QCollator c = Turkish();
     struct Case {
         int column;
         bool ascending;
@@ -142,7 +127,7 @@ TEST(ListSort, StudentColumns)
     };
     for (const Case& k : cases) {
         std::vector<ListRow> sorted = rows;
-        SortListRows(sorted, ListKind::Students, k.column, k.ascending, c);
+        SortListRows(sorted, ListKind::Students, k.column, k.ascending);
         EXPECT_EQ(Ids(sorted), k.ids) << "column " << k.column << (k.ascending ? " up" : " down");
     }
 }
@@ -167,15 +152,14 @@ TEST(ListSort, InstanceDatesAreReadInEveryFormWeWriteOrMet)
     std::vector<ListRow> rows{Row(1, {"", "", "01.02.2024 10:00:00", "5", ""}),
                               Row(2, {"", "", "", "12", "02.02.2024 10:00:00"}),
                               Row(3, {"", "", "2023-12-31 23:59:59", "", "01.01.2024 00:00:00"})};
-    const QCollator c = Turkish();
     auto sorted = rows;
-    SortListRows(sorted, ListKind::Instances, 2, false, c);
+    SortListRows(sorted, ListKind::Instances, 2, false);
     EXPECT_EQ(Ids(sorted), (std::vector<int>{1, 3, 2}));
     sorted = rows;
-    SortListRows(sorted, ListKind::Instances, 3, true, c);
+    SortListRows(sorted, ListKind::Instances, 3, true);
     EXPECT_EQ(Ids(sorted), (std::vector<int>{3, 1, 2}));
     sorted = rows;
-    SortListRows(sorted, ListKind::Instances, 4, true, c);
+    SortListRows(sorted, ListKind::Instances, 4, true);
     EXPECT_EQ(Ids(sorted), (std::vector<int>{1, 3, 2}));
 }
 

@@ -5,8 +5,6 @@
 
 #include "model/list_registry.h"
 
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,7 +187,6 @@ TEST_F(OwnExamRowsTest, ColoursCreatorsAndAnIncompleteCreatorIsDropped)
 
 TEST(OwnExamSort, FirstSittingTimeThenGradeTypeAndCode)
 {
-    const QCollator c{QLocale(QLocale::Turkish, QLocale::Turkey)};
     auto row = [](int id, qint64 key, const char* type, const char* grade, const char* code) {
         ListRow r;
         r.id = id;
@@ -200,9 +197,9 @@ TEST(OwnExamSort, FirstSittingTimeThenGradeTypeAndCode)
     std::vector<ListRow> rows{row(1, 300, "Basit", "9. Sınıf", "A"), row(2, 0, "Ders", "9. Sınıf", "B"),
                               row(3, 300, "Basit", "7. Sınıf", "C"), row(4, 300, "Basit", "7. Sınıf", "B"),
                               row(5, 100, "Ders", "9. Sınıf", "A")};
-    SortListRows(rows, ListKind::MyExams, 7, true, c);
+    SortListRows(rows, ListKind::MyExams, 7, true);
     EXPECT_EQ(Ids(rows), (std::vector<int>{2, 5, 4, 3, 1}));
-    SortListRows(rows, ListKind::MyExams, 7, false, c);
+    SortListRows(rows, ListKind::MyExams, 7, false);
     EXPECT_EQ(Ids(rows), (std::vector<int>{1, 3, 4, 5, 2}));
 
     // Equal sitting counts: more questions first under an ascending sort.
@@ -214,7 +211,7 @@ TEST(OwnExamSort, FirstSittingTimeThenGradeTypeAndCode)
     };
     std::vector<ListRow> byCount{counted(1, "20", "2"), counted(2, "40", "2"), counted(3, "", ""),
                                  counted(4, "10", "1")};
-    SortListRows(byCount, ListKind::MyExams, 6, true, c);
+    SortListRows(byCount, ListKind::MyExams, 6, true);
     EXPECT_EQ(Ids(byCount), (std::vector<int>{3, 4, 2, 1}));
 }
 

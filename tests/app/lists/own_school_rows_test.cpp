@@ -2,8 +2,6 @@
 
 #include "model/list_registry.h"
 
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
 namespace zembrik {
@@ -66,7 +64,6 @@ protected:
     }
     void TearDown() override { FreeDatabase(lists); }
     ListRegistry lists;
-    QCollator collator{QLocale(QLocale::Turkish, QLocale::Turkey)};
 };
 
 TEST_F(OwnSchoolRowsTest, RowsFiltersAndColours)
@@ -117,7 +114,7 @@ TEST_F(OwnSchoolRowsTest, SortColumnsAndClassOrder)
         std::vector<ListRow> rows = c.list == OwnSchoolList::Students  ? MyStudentRows(lists, 0, 0)
                                     : c.list == OwnSchoolList::Classes ? MyClassRows(lists, 0)
                                                                        : MyTeacherRows(lists);
-        SortOwnSchoolRows(rows, c.list, OwnSchoolSortColumn(c.list, c.item), c.ascending, lists, collator);
+        SortOwnSchoolRows(rows, c.list, OwnSchoolSortColumn(c.list, c.item), c.ascending, lists);
         EXPECT_EQ(Ids(rows), c.ids) << static_cast<int>(c.list) << "/" << c.item;
     }
     EXPECT_EQ(OwnSchoolSortColumn(OwnSchoolList::Classes, 2), 0);

@@ -1,11 +1,15 @@
 #include "db_test_support.h"
+#include "support/turkish_locale.h"
 
+#include "model/database_load.h"
 #include "model/number_text.h"
 #include "model/settings_records.h"
 
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 namespace zembrik {
 namespace {
@@ -227,6 +231,28 @@ TEST_F(DatabaseSaveTest, TwoSavesOfTheSameListsAreIdentical)
 {
     test::BuildFullDatabase(r);
     EXPECT_EQ(Build(), Build());
+}
+
+// The shipped demo database is the file a save writes on any desktop, so
+// the first save leaves it as it came.
+using DemoDatabase = test::TurkishLocale;
+
+TEST_F(DemoDatabase, ASaveWritesTheShippedFileBackUnchangedInEveryLocale)
+{
+    const auto shipped = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "ZembrikData.xml";
+    const std::string bytes = ReadBytes(shipped);
+    ASSERT_FALSE(bytes.empty());
+    for (const char* locale : {"C", "C.UTF-8", "tr_TR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        if (!std::setlocale(LC_ALL, locale)) continue;
+        Adjustments = {};
+        test::TempWorkDir dir;
+        ListRegistry lists;
+        ASSERT_TRUE(ReadDatabaseXml(lists, shipped, DefaultStoreSecrets(), {}));
+        ASSERT_TRUE(SaveDatabaseXml(lists, dir.path() / "ZembrikData.xml", DefaultStoreSecrets(), {}));
+        EXPECT_TRUE(ReadBytes(dir.path() / "ZembrikData.xml") == bytes) << "the save reorders or rewrites the file";
+        FreeDatabase(lists);
+    }
 }
 
 TEST_F(DatabaseSaveTest, WithOwnSchoolInfoThePlainRosterIsWrittenEmpty)

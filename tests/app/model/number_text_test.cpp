@@ -1,7 +1,7 @@
 #include "model/number_lists.h"
 #include "model/number_text.h"
 
-#include "turkish_locale.h"
+#include "support/turkish_locale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,6 @@
 #include "model/list_registry.h"
 #include "model/settings_records.h"
 
-#include "turkish_locale.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -417,9 +415,8 @@ TEST_F(RegistryTest, SortedInsertsMatchASortOfTheKeysInAnyInsertionOrder)
     }
 }
 
-using TurkishCollation = test::TurkishLocale;
-
-TEST_F(TurkishCollation, OwnClassesAndTeachersSortInTheTurkishAlphabet)
+// Whatever the desktop's locale: the suite runs under C and tr_TR.
+TEST(RegistryOrder, OwnClassesAndTeachersSortInTheTurkishAlphabet)
 {
     Adjustments = {};
     ListRegistry r;

@@ -1,6 +1,7 @@
 #include "platform/pdf_writer.h"
 
 #include "support/temp_dir.h"
+#include "support/turkish_locale.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -30,11 +31,12 @@ struct Output {
     std::string text;
 };
 
-// Runs one of the fixed checking commands below on a path the test made.
+// Runs one of the fixed checking commands below on a path the test made,
+// under C.UTF-8: the tools write their numbers in the locale's way.
 Output Shell(const std::string& command)
 {
     Output out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen(("LC_ALL=C.UTF-8 " + command + " 2>&1").c_str(), "r");
     if (!pipe) return out;
     char buffer[4096];
     std::size_t n;
@@ -194,7 +196,7 @@ FileLinks ReadLinks(const fs::path& path)
     return out;
 }
 
-TEST(PdfWriter, LinksLandOnTheirDestinations)
+void CheckLinksLandOnTheirDestinations()
 {
     zembrik::test::TempWorkDir dir;
     PdfDocument doc;
@@ -234,6 +236,14 @@ TEST(PdfWriter, LinksLandOnTheirDestinations)
     EXPECT_NEAR(file.links[0].x, kMargin, 1.5);
     EXPECT_GT(file.links[0].y, pageH - kMargin - 15);
 }
+
+TEST(PdfWriter, LinksLandOnTheirDestinations) { CheckLinksLandOnTheirDestinations(); }
+
+// A Turkish desktop's decimal comma must not reach the link attributes the
+// graphics library reads back (it refused them: no file at all).
+using PdfWriterTurkish = zembrik::test::TurkishLocale;
+
+TEST_F(PdfWriterTurkish, LinksLandOnTheirDestinations) { CheckLinksLandOnTheirDestinations(); }
 
 std::string EncodeJpeg(const QImage& image, bool progressive = false)
 {

@@ -8,6 +8,7 @@
 #include "platform/workbook.h"
 
 #include "support/temp_dir.h"
+#include "support/turkish_locale.h"
 #include "workbook_test_support.h"
 
 #include <QImage>
@@ -459,27 +460,14 @@ TEST_F(WorkbookFile, ASaveKilledHalfWayLeavesOnlyASweptTemporary)
     EXPECT_FALSE(fs::exists(left[0]));
 }
 
-class WorkbookFileTurkish : public WorkbookFile {
+class WorkbookFileTurkish : public TurkishLocale {
 protected:
     void SetUp() override
     {
-        WorkbookFile::SetUp();
-        if (std::setlocale(LC_ALL, "tr_TR.UTF-8")) return;
-        // Build the locale into a private folder when the system has none.
-        locales = std::filesystem::temp_directory_path() / "zembrik_locales";
-        std::filesystem::create_directories(locales);
-        const std::string cmd = "localedef -i tr_TR -f UTF-8 " + (locales / "tr_TR.UTF-8").string() + " 2>/dev/null";
-        if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(locales / "tr_TR.UTF-8"))
-            GTEST_SKIP() << "the tr_TR.UTF-8 locale is not installed and localedef could not build it";
-        setenv("LOCPATH", locales.c_str(), 1);
-        if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "tr_TR.UTF-8 could not be selected";
+        EnsureGuiApplication();
+        TurkishLocale::SetUp();
     }
-    void TearDown() override
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
-    std::filesystem::path locales;
+    TempWorkDir dir;
 };
 
 TEST_F(WorkbookFileTurkish, NumbersInTheFileKeepTheirPoint)

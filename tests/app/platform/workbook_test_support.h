@@ -39,7 +39,8 @@ struct CommandResult {
 inline CommandResult RunCommand(const std::string& command)
 {
     CommandResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
+    // The tools print numbers as the locale does.
+    FILE* pipe = ::popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r");
     if (!pipe) return result;
     char buffer[4096];
     std::size_t n;

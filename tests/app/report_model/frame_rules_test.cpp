@@ -1,7 +1,7 @@
 // The display rules the report frames share: column scope, colours against
 // a parent level, gauges, the overall user's rows, numbers and names.
 
-#include "app/model/turkish_locale.h"
+#include "support/turkish_locale.h"
 
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"

@@ -8,6 +8,7 @@
 #include "report_model/multi_exam_summary.h"
 
 #include "model/exam_lookups.h"
+#include "model/number_text.h"
 #include "model/record_copies.h"
 #include "model/utf.h"
 
@@ -49,7 +50,7 @@ struct MultiExamFixture : CombinedFixture {
     }
 };
 
-double Number(std::u16string_view text) { return std::stod(Utf16ToUtf8(text)); }
+double Number(std::u16string_view text) { return ParseDoubleLenient(text); }
 
 TEST_F(MultiExamFixture, SelectorsThatListNoExamBuildNothing)
 {

@@ -8,6 +8,7 @@
 #include "report_model/score_lists.h"
 #include "report_model/ygs_card.h"
 
+#include "model/ui_text_format.h"
 #include "model/utf.h"
 #include "scoring/instance_evaluation.h"
 #include "scoring/statistics_formulas.h"
@@ -22,12 +23,8 @@ namespace {
 
 using Cards = CardData;
 
-std::u16string Two(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%4.2f", v);
-    return Utf8ToUtf16(buf);
-}
+// The expected figure, with a point in every locale as the cards show it.
+std::u16string Two(double v) { return FormatUiText(u"%4.2f", {v}); }
 
 TEST_F(Cards, FramesOfACardFollowTheOptionsAndTheMaps)
 {

@@ -2,9 +2,10 @@
 // breakdown against independently counted figures, the options, the chart
 // window and the grids' growth.
 
-#include "app/model/turkish_locale.h"
 #include "app/support/judged_marks.h"
 #include "app/support/report_fixture.h"
+#include "model/ui_text_format.h"
+#include "support/turkish_locale.h"
 
 #include "report_model/student_card.h"
 #include "report_model/ygs_card.h"
@@ -24,12 +25,8 @@
 namespace zembrik {
 namespace {
 
-std::u16string F(const char* format, double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return Utf8ToUtf16(buf);
-}
+// The expected figure, with a point in every locale as the cards show it.
+std::u16string F(const char* format, double v) { return FormatUiText(Utf8ToUtf16(format), {v}); }
 
 struct CardFixture : ::testing::Test {
     ReportData data;

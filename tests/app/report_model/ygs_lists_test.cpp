@@ -10,6 +10,7 @@
 #include "report_model/ygs_lists.h"
 
 #include "model/exam_lookups.h"
+#include "model/number_text.h"
 #include "model/utf.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
@@ -220,13 +221,13 @@ TEST_F(YgsFixture, SubsectionAveragesAreTheMeanOfThePupilsFigures)
             const FrameModel row = FillYGSFrame(serials, Lists(), 0, 0, {}, colours::kWhite, e, st, exam, 8);
             const std::u16string shown(row.grid("ScoresGrid")->text(8 + id - 201, 0));
             if (shown.empty()) continue;
-            sum += std::stod(Utf16ToUtf8(shown));
+            sum += ParseDoubleLenient(shown);
             ++pupils;
         }
         ASSERT_GT(pupils, 1);
         char place[32];
         std::snprintf(place, sizeof place, "Sect_2_Sub_%d_Text", id - 200);
-        EXPECT_NEAR(std::stod(Utf16ToUtf8(all.item(place)->caption)), sum / pupils, 0.01) << id;
+        EXPECT_NEAR(ParseDoubleLenient(all.item(place)->caption), sum / pupils, 0.01) << id;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/platform/qt_app.h"
 
+#include "model/number_text.h"
 #include "model/utf.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ ReportRequest ChoiceRequest(int subKind)
     return r;
 }
 
-double ParseNumber(std::u16string_view text) { return std::stod(Utf16ToUtf8(text)); }
+double ParseNumber(std::u16string_view text) { return ParseDoubleLenient(text); }
 
 // A catalogue exam and an own exam of one id: the one ticked is the one the
 // report reads, and the other's row does not show the tick.

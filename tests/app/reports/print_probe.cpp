@@ -2,6 +2,7 @@
 
 #include "reports/report_printing_run.h"
 
+#include "model/number_text.h"
 #include "model/utf.h"
 
 #include <QPrinter>
@@ -21,7 +22,8 @@ namespace {
 std::string Run(const std::string& command)
 {
     std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
+    // The tools print numbers as the locale does.
+    if (FILE* p = popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r")) {
         char buf[4096];
         std::size_t n = 0;
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
@@ -34,11 +36,7 @@ std::string Run(const std::string& command)
 double Attribute(const std::string& line, const std::string& name)
 {
     const std::size_t at = line.find(name + "=\"");
-    if (at == std::string::npos) return 0;
-    const char* from = line.data() + at + name.size() + 2;
-    double value = 0;
-    std::from_chars(from, line.data() + line.size(), value);
-    return value;
+    return at == std::string::npos ? 0 : ParseDoubleLenient(std::string_view(line).substr(at + name.size() + 2));
 }
 
 std::string Unescape(std::string s)

@@ -1,58 +1,14 @@
-// The scanner-side adjustments and the PDF shift of the printed marks.
+// The scanner-side adjustments.
 
-#include "scanning/pdf_shift.h"
 #include "scanning/scanner_adjustments.h"
-
-#include "model/utf.h"
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
-#include <clocale>
+#include <functional>
 #include <vector>
 
 namespace zembrik {
 namespace {
-
-TEST(PdfShift, TextAndValue)
-{
-    struct Case {
-        const char16_t* text;
-        int stored;
-        const char16_t* shown;
-    } cases[] = {
-        {u"-11.5", -1150, u"-11.5"}, {u"2.349", 234, u"2.3"},   {u"0", 0, u"0.0"},        {u"abc", 0, u"0.0"},
-        {u"1,5", 0, u"0.0"},         {u"", 0, u"0.0"},          {u" 3.25 ", 325, u"3.2"}, {u"+1.5", 150, u"1.5"},
-        {u"1e3", 0, u"0.0"},         {u"-0.999", -99, u"-1.0"},
-    };
-    for (const Case& c : cases) {
-        const int stored = ShiftFromText(c.text);
-        EXPECT_EQ(stored, c.stored) << Utf16ToUtf8(c.text);
-        EXPECT_EQ(ShiftText(stored), c.shown) << Utf16ToUtf8(c.text);
-    }
-}
-
-TEST(PdfShift, TurkishLocaleKeepsThePoint)
-{
-    // Qt's locale and, where the system has it, the C library's.
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    const char* c = std::setlocale(LC_ALL, "tr_TR.UTF-8");
-    EXPECT_EQ(ShiftFromText(u"-11.5"), -1150);
-    EXPECT_EQ(ShiftText(-1150), u"-11.5");
-    if (c != nullptr) std::setlocale(LC_ALL, "C");
-    QLocale::setDefault(previous);
-}
-
-TEST(PdfShift, EditKeepsDigitsPointAndMinus)
-{
-    struct Case {
-        const char16_t* typed;
-        const char16_t* kept;
-    } cases[] = {{u"1a", u"1"}, {u"1", u"1"}, {u"-", u"-"}, {u"1.", u"1."}, {u"", u""}, {u"2,", u"2"}};
-    for (const Case& c : cases) EXPECT_EQ(FilterShiftText(c.typed), c.kept);
-}
 
 class ScannerAdjust : public ::testing::Test {
 protected:

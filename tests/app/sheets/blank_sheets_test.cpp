@@ -1,6 +1,7 @@
 // Blank copies of a chosen model: the page and the places of the copies on
 // every tab, the dialog's locks, and the file a run writes.
 
+#include "model/number_text.h"
 #include "sheets/blank_sheets.h"
 
 #include "app/platform/qt_app.h"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 std::string RunTool(const std::string& command)
 {
     std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
+    // The tools print numbers as the locale does.
+    FILE* pipe = popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r");
     if (!pipe) return out;
     char buf[4096];
     std::size_t n;
@@ -215,7 +217,7 @@ TEST_F(BlankSheetRun, CopiesFillTheirPagesAtTheSheetsTrueSize)
             ++listed;
             objects.insert(object);
             EXPECT_EQ(width, std::to_string(in.picture.width()));
-            EXPECT_NEAR(std::stod(xppi), 300, 1) << line;
+            EXPECT_NEAR(ParseDoubleLenient(xppi), 300, 1) << line;
         }
         EXPECT_EQ(listed, r.copies);
         EXPECT_EQ(objects.size(), 1u);

@@ -18,6 +18,8 @@
 #include <zembrik/zembrik_web_engine.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 namespace zembrik {
 namespace {
@@ -341,12 +344,41 @@ TEST_F(FormsTabTest, TheOptionsBoxSpeaksTheSessionsLanguage)
     EXPECT_EQ(box.findChild<QPushButton*>(QStringLiteral("CancelButton"))->text().toStdString(), "Cancel");
 }
 
-TEST(PdfOptions, ShiftTextsInHundredthsOfAMillimetre)
+// The shift is typed in millimetres and stored in hundredths; a comma typed
+// as the decimal mark (a Turkish keyboard's) is the point, never dropped to
+// make "2,5" 25 mm.
+TEST(PdfOptions, TypedShiftsAreStoredInHundredthsOfAMillimetre)
 {
-    EXPECT_EQ(PdfOptForm::ShiftOfText("-11.5"), -1150);
-    EXPECT_EQ(PdfOptForm::ShiftOfText("2.35"), 235);
-    EXPECT_EQ(PdfOptForm::ShiftOfText("abc"), 0);
-    EXPECT_EQ(PdfOptForm::ShiftOfText(""), 0);
+    test::QtApp app;
+    PdfOptForm box;
+    std::vector<std::pair<int, int>> stored;
+    box.onShiftStored = [&](int x, int y) { stored.emplace_back(x, y); };
+    struct Case {
+        const char* x;
+        const char* y;
+        const char* shownX;
+        std::pair<int, int> stored;
+    } cases[] = {
+        {"-11.5", "2.35", "-11.5", {-1150, 235}},
+        {"2,5", "-1,25", "2.5", {250, -125}},
+        {"3a", "", "3", {300, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        box.FormShow(0, 0);
+        box.XDeltaEdit->clear();
+        box.YDeltaEdit->clear();
+        QTest::keyClicks(box.XDeltaEdit, QString::fromUtf8(c.x));
+        QTest::keyClicks(box.YDeltaEdit, QString::fromUtf8(c.y));
+        EXPECT_EQ(box.XDeltaEdit->text().toStdString(), c.shownX);
+        QTest::keyClick(box.XDeltaEdit, Qt::Key_Return);
+        ASSERT_FALSE(stored.empty());
+        EXPECT_EQ(stored.back(), c.stored);
+    }
+    // The stored shift comes back in millimetres with a point.
+    box.FormShow(-1150, 250);
+    EXPECT_EQ(box.XDeltaEdit->text().toStdString(), "-11.5");
+    EXPECT_EQ(box.YDeltaEdit->text().toStdString(), "2.5");
 }
 
 // A run of the tab's turned model with long Turkish names: the preview shows

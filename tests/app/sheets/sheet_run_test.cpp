@@ -41,7 +41,8 @@ std::string Slurp(const fs::path& path)
 std::string RunTool(const std::string& command)
 {
     std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
+    // The tools print numbers as the locale does.
+    FILE* pipe = popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r");
     if (!pipe) return out;
     char buf[4096];
     std::size_t n;

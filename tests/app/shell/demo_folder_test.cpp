@@ -51,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -548,9 +549,11 @@ TEST_F(DemoLogin, ThePupilShowsOneScoreOnEveryScreen)
     const auto number = [](std::u16string_view text) {
         std::string s = Utf16ToUtf8(std::u16string(text));
         std::replace(s.begin(), s.end(), ',', '.');
-        char* end = nullptr;
-        const double v = std::strtod(s.c_str(), &end);
-        return end != s.c_str() ? v : std::nan("");
+        const std::size_t at = s.find_first_not_of(' ');
+        if (at == std::string::npos) return std::nan("");
+        double v = 0;
+        const auto [end, ec] = std::from_chars(s.data() + at, s.data() + s.size(), v);
+        return ec == std::errc() ? v : std::nan("");
     };
     for (int lang = 0; lang < 2; ++lang) {
         const std::string code = lang == 0 ? "tr" : "en";

@@ -32,7 +32,8 @@ const pdf::RenderCell* CellOf(const pdf::RenderTable& table, int col, int row)
 std::string Run(const std::string& command)
 {
     std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
+    // The tools print numbers as the locale does.
+    if (FILE* p = popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r")) {
         char buffer[4096];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);

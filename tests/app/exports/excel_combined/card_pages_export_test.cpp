@@ -13,6 +13,7 @@
 #include "report_model/detail_reports.h"
 #include "report_model/result_trees.h"
 
+#include "model/number_text.h"
 #include "model/topic_maps.h"
 #include "model/utf.h"
 
@@ -63,7 +64,7 @@ void ExpectTreeRows(Readback& file, int sheetIndex, const Worksheet& sheet, cons
             if (t.empty())
                 EXPECT_TRUE(file.empty(sheetIndex, r, c + 9));
             else
-                EXPECT_NEAR(file.number(sheetIndex, r, c + 9), std::stod(Utf16ToUtf8(t)), 1e-9);
+                EXPECT_NEAR(file.number(sheetIndex, r, c + 9), ParseDoubleLenient(t), 1e-9);
             EXPECT_EQ(sheet.style(r, c + 9).fontColor, SheetColour(grid.colorOf(c, g)));
             EXPECT_EQ(sheet.style(r, c + 9).horizontal, HorizontalAlignment::Right);
         }
@@ -241,8 +242,8 @@ TEST_F(CardExports, TopicDetailWritesLinesGroupsAndStudentsWithGauges)
             } else if (f.className == "TTopicItemDetailFrame") {
                 EXPECT_EQ(file.text(0, row, 1), f.item("ItemNameText")->caption);
                 EXPECT_TRUE(Merged(sheet, row, 1, row, 7));
-                EXPECT_NEAR(file.number(0, row, 8), std::stod(Utf16ToUtf8(f.item("NCorr")->caption)), 1e-9);
-                EXPECT_NEAR(file.number(0, row, 12), std::stod(Utf16ToUtf8(f.item("TDiffTxt")->caption)), 1e-9);
+                EXPECT_NEAR(file.number(0, row, 8), ParseDoubleLenient(f.item("NCorr")->caption), 1e-9);
+                EXPECT_NEAR(file.number(0, row, 12), ParseDoubleLenient(f.item("TDiffTxt")->caption), 1e-9);
                 ++gauges;
                 ++row;
             } else if (f.className == "TTopicDetailFrame") {

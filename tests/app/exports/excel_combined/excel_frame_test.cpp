@@ -141,14 +141,15 @@ TEST_F(ExcelFrame, AFileThatCannotBeWrittenIsAFailureNotAMissingProgram)
     EXPECT_EQ(harness.statuses,
               (std::vector<std::u16string>{Mark("NoForm", "Message", 51), Mark("NoForm", "Message", 37)}));
     EXPECT_TRUE(harness.opener.opened.empty());
-    // The error box gives the file once, and the reason.
+    // The error box gives the file once, and the reason in the language's
+    // words (the folder is a file), not the writer's.
     ASSERT_EQ(harness.dialogs.shown().size(), 1U);
     EXPECT_FALSE(harness.dialogs.shown()[0].information);
     const QString path = QString::fromStdString(r.path.string());
-    QString reason = QString::fromStdString(r.error);
-    reason.replace(path, QStringLiteral("…"));
     EXPECT_EQ(harness.dialogs.shown()[0].text.count(path), 1);
-    EXPECT_TRUE(harness.dialogs.shown()[0].text.contains(reason));
+    EXPECT_TRUE(
+        harness.dialogs.shown()[0].text.endsWith(QString::fromStdU16String(Mark("NoForm", "ExportFailureReasons", 1))))
+        << harness.dialogs.shown()[0].text.toStdString();
 }
 
 TEST_F(ExcelFrame, ALongReportIsWrittenOnceAtTheEnd)

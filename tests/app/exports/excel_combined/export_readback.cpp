@@ -77,6 +77,7 @@ void InstallExportMarkers()
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "MessageHdr", 2},
                                                {"NoForm", "BoxTitles", 2},
+                                               {"NoForm", "ExportFailureReasons", 6},
                                                {"NoForm", "ErrorConditions", 4},
                                                {"SelectItemReport", "ListColumn", 30},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43},

@@ -1,4 +1,4 @@
-#include "scanning/pdf_shift.h"
+#include "model/pdf_shift.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,7 +20,7 @@ int ShiftFromText(std::u16string_view text)
     std::string ascii;
     for (char16_t c : text) {
         if (c > 127) return 0;
-        ascii += static_cast<char>(c);
+        ascii += c == u',' ? '.' : static_cast<char>(c);
     }
     const std::size_t start = ascii.find_first_not_of(" \t");
     if (start == std::string::npos) return 0;
@@ -42,7 +42,9 @@ std::u16string FilterShiftText(std::u16string_view text)
     if (text.empty()) return std::u16string(text);
     const char16_t last = text.back();
     if ((last >= u'0' && last <= u'9') || last == u'.' || last == u'-') return std::u16string(text);
-    return std::u16string(text.substr(0, text.size() - 1));
+    std::u16string kept(text.substr(0, text.size() - 1));
+    if (last == u',') kept += u'.';
+    return kept;
 }
 
 } // namespace zembrik
