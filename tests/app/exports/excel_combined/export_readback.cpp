@@ -78,6 +78,7 @@ void InstallExportMarkers()
                                                {"NoForm", "MessageHdr", 2},
                                                {"NoForm", "BoxTitles", 2},
                                                {"NoForm", "ErrorConditions", 4},
+                                               {"NoForm", "SittingScoreTexts", 1},
                                                {"SelectItemReport", "ListColumn", 30},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43},
                                                {"ShowResultsSectionedCombinedFrm", "ListColumn", 26},
