@@ -89,7 +89,8 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
     const Worksheet& s = book.sheet(0);
 
     const std::u16string studentPart = BeforeFirstSlash(CaptionOf(title, "StudentName"));
-    EXPECT_EQ(s.name(), studentPart + std::u16string(u" ") + *AfterFirstSlash(CaptionOf(title, "SchoolClassName")));
+    EXPECT_EQ(s.name(), TidySheetName(studentPart + std::u16string(u" ") +
+                                      *AfterFirstSlash(CaptionOf(title, "SchoolClassName"))));
     EXPECT_EQ(test::TextAt(s, 1, 1),
               CaptionOf(title, "Header") + std::u16string(u" ") + CaptionOf(title, "ScoreTypeText"));
     EXPECT_TRUE(test::Merged(s, 1, 1, 1, 39));
@@ -428,8 +429,8 @@ TEST_F(CardsExcel, ManyCardsGoToOneFileWrittenAtTheEnd)
     const SpreadsheetOpenResult read = OpenSpreadsheet(out.path);
     ASSERT_TRUE(read.reader) << read.error;
     ASSERT_EQ(read.reader->sheetCount(), 12);
-    EXPECT_EQ(read.reader->sheetName(0), u"Öğrenci A   9-A"); // the blanks around both "/" stay
-    EXPECT_EQ(read.reader->sheetName(11), u"Öğrenci L   9-A");
+    EXPECT_EQ(read.reader->sheetName(0), u"Öğrenci A 9-A"); // the blanks around both "/" make one
+    EXPECT_EQ(read.reader->sheetName(11), u"Öğrenci L 9-A");
     // Nothing is left behind on the way: one file in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), std::filesystem::directory_iterator{}),
               1);
@@ -442,7 +443,7 @@ TEST_F(CardsExcel, SameStudentNamesKeepTheWorkbooksNames)
     const FrameModel none = CardTitle(3, u"Veli", u"Okulsuz");
     ExcelRun run(env, folder.path / "x.xlsx");
     WriteStudentReports(run, {&a, &b, &none});
-    EXPECT_EQ(run.book->sheet(0).name(), u"Ali   9-A");
+    EXPECT_EQ(run.book->sheet(0).name(), u"Ali 9-A");
     EXPECT_EQ(run.book->sheet(1).name(), u"Sheet1");
     EXPECT_EQ(run.book->sheet(2).name(), u"Sheet2");
 }
