@@ -14,6 +14,7 @@
 #include "exports/excel_screen/result_tree_sheets.h"
 #include "platform/file_opener.h"
 #include "report_model/exam_summary.h"
+#include "report_model/frame_texts.h"
 #include "report_model/report_cards.h"
 #include "report_model/report_frames.h"
 #include "report_model/score_lists.h"
@@ -153,7 +154,12 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
         int col = 4;
         for (int k = 1; k < items.colCount(); ++k) {
             if (items.text(k, w).empty()) continue;
-            EXPECT_EQ(test::TextAt(s, r, col), items.text(k, w));
+            double figure = 0;
+            if (ParseDoubleStrict(Utf16ToUtf8(items.text(k, w)), figure)) {
+                EXPECT_DOUBLE_EQ(test::NumberAt(s, r, col), figure);
+            } else {
+                EXPECT_EQ(test::TextAt(s, r, col), items.text(k, w));
+            }
             const FrameColor want =
                 w < 6 ? (w < static_cast<int>(items.rowColorSet.size()) && items.rowColorSet[w] ? items.rowColor[w]
                                                                                                 : items.color)
@@ -346,6 +352,56 @@ TEST_F(CardsExcel, NationalCardWritesANoScoreInWords)
         } else {
             EXPECT_EQ(test::TextAt(s, r + w, closing), shown) << w;
         }
+    }
+}
+
+// The plain card and the TYT card write every count, net, score and
+// average of the item breakdown as a number, a score not earned in words.
+TEST_F(CardsExcel, PlainAndTytCardsWriteTheirFiguresAsNumbers)
+{
+    const Student* st = sitter(twice);
+    EvalSect& figures = *FindEval(twice->instances.head, st->SID)->sections.head;
+    const double kept = figures.Score[0];
+    const int evaluation = twice->Evaluation;
+    for (const bool tyt : {false, true}) {
+        SCOPED_TRACE(tyt ? "TYT" : "plain");
+        twice->Evaluation = tyt ? 9 : evaluation;
+        figures.Score[0] = tyt ? kNoScore : kept;
+        ReportInputs in = inputs(twice);
+        in.options.showSubsects = 0;
+        in.options.showSubjectAnalysis = 0;
+        const StackedPage page = cards(twice, in, {st});
+        twice->Evaluation = evaluation;
+        figures.Score[0] = kept;
+        const FrameModel& card = *First(page, "TShowResultsSectionedFrm");
+        ExcelRun run(env, folder.path / "cards.xlsx");
+        WriteStudentReports(run, test::ModelsOf(page.frames));
+        const Worksheet& s = run.book->sheet(0);
+        const std::u16string heading = test::Mark("ShowResultsSectionedFrm", "ListColumn", 12);
+        int r = 1;
+        while (r < 200 && test::TextAt(s, r, 1) != heading) ++r;
+        ASSERT_LT(r, 200);
+        const GridModel& items = *card.grid("ItemBreakDownGrid");
+        int numbers = 0, words = 0;
+        for (int w = 1; w < items.rowCount(); ++w) {
+            if (items.text(0, w).empty()) continue;
+            int col = 4;
+            for (int k = 1; k < items.colCount(); ++k) {
+                const std::u16string shown(items.text(k, w));
+                if (shown.empty()) continue;
+                double number = 0;
+                if (ParseDoubleStrict(Utf16ToUtf8(shown), number)) {
+                    EXPECT_DOUBLE_EQ(test::NumberAt(s, r + w, col), number) << w << "," << k;
+                    ++numbers;
+                } else {
+                    EXPECT_EQ(test::TextAt(s, r + w, col), shown) << w << "," << k;
+                    words += shown == GetText(kNoScoreText) ? 1 : 0;
+                }
+                col += 4;
+            }
+        }
+        EXPECT_GT(numbers, 10);
+        EXPECT_EQ(words > 0, tyt);
     }
 }
 
