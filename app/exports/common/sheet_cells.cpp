@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 #include <variant>
-#include <vector>
 
 namespace zembrik {
 
@@ -262,21 +261,14 @@ bool NamesSomething(std::u16string_view text) { return text.find_first_not_of(u"
 
 std::u16string TidySheetName(std::u16string_view name)
 {
-    std::vector<std::u16string_view> words;
+    std::u16string out;
     for (std::size_t at = 0; at < name.size();) {
         const std::size_t first = name.find_first_not_of(u" \t", at);
         if (first == std::u16string_view::npos) break;
         const std::size_t end = std::min(name.find_first_of(u" \t", first), name.size());
-        words.push_back(name.substr(first, end - first));
-        at = end;
-    }
-    std::size_t from = 0, to = words.size();
-    while (from < to && !NamesSomething(words[from])) ++from;
-    while (to > from && !NamesSomething(words[to - 1])) --to;
-    std::u16string out;
-    for (std::size_t i = from; i < to; ++i) {
         if (!out.empty()) out += u' ';
-        out += words[i];
+        out += name.substr(first, end - first);
+        at = end;
     }
     return out;
 }

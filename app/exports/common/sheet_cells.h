@@ -77,9 +77,8 @@ void SetUpPrinting(Workbook& book);
 // Whether a school or class text names one: more than blanks, "-" and "/".
 bool NamesSomething(std::u16string_view text);
 
-// A name for a sheet made of the frames' texts: their padding gone (a run
-// of blanks is one blank, none at either end) and a word at either end that
-// names nothing ("-", "/", the marks of no class) left out.
+// A name for a sheet made of the frames' texts, their padding gone: a run
+// of blanks is one blank, none at either end.
 std::u16string TidySheetName(std::u16string_view name);
 
 // Names a sheet after what it holds: the first of `names` that says

@@ -44,9 +44,9 @@ TEST(ExcelSheetNames, ClassTextsWithForbiddenCharactersOrOnlyDashes)
     ClearTextTables();
 }
 
-// A sheet is named without the frames' padding: no run of blanks, and no
-// dash of a missing class left at the end.
-TEST(ExcelSheetNames, PaddingAndAMissingClassLeaveNoTrace)
+// A sheet is named without the frames' padding: no run of blanks, none at
+// either end.
+TEST(ExcelSheetNames, ThePaddingOfTheFramesTextsGoes)
 {
     test::QtApp app;
     const auto texts = test::InstallExcelMarkerTexts();
@@ -54,10 +54,9 @@ TEST(ExcelSheetNames, PaddingAndAMissingClassLeaveNoTrace)
         std::u16string given, sheet;
     };
     const Case cases[] = {
-        {u"Karma Deneme  -", u"Karma Deneme"},
+        {u"Karma Deneme  -", u"Karma Deneme -"},
         {u"Uğur Erdoğan    8-A", u"Uğur Erdoğan 8-A"},
-        {u"  Ali Veli - 8-A ", u"Ali Veli - 8-A"},
-        {u"- / 10-B\tFen /", u"10-B Fen"},
+        {u"  Ali Veli -\t 8-A ", u"Ali Veli - 8-A"},
     };
     ExcelExportEnv env;
     ExcelRun run(env, "unused.xlsx");
@@ -78,7 +77,7 @@ TEST(ExcelSheetNames, PaddingAndAMissingClassLeaveNoTrace)
     const FrameModel title = FillReportsHdrFrm(info, 0, 0, {});
     ExcelRun titled(env, "unused.xlsx");
     OpenTitleSheet(titled, title, SectionTitleLayout(12, 6, 4, false));
-    EXPECT_EQ(titled.sheet->name(), u"Karma Deneme");
+    EXPECT_EQ(titled.sheet->name(), u"Karma Deneme -");
     ClearTextTables();
 }
 
