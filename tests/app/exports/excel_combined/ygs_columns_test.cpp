@@ -444,22 +444,19 @@ TEST_F(DemoYgsColumns, EveryFigureStandsUnderItsOwnCaptionInEveryMedium)
                                                    Utf8ToUtf16(test::Text(*v, static_cast<int>(c), 1))));
             }
         };
-        for (const auto& band : averages) {
-            const auto caption = test::Nested(*band, 2, 0);
-            EXPECT_NE(caption, nullptr);
-            if (caption == nullptr) return l;
-            texts(test::Nested(*caption, 0, 2), l.averageCaptions);
-            texts(test::Nested(*caption, 1, 2), l.averageCaptions);
-            values(*band, 2, l.averages);
-        }
-        for (const auto& band : students) {
-            const auto caption = test::Nested(*band, 4, 0);
-            EXPECT_NE(caption, nullptr);
-            if (caption == nullptr) return l;
-            texts(test::Nested(*caption, 0, 2), l.studentCaptions);
-            texts(test::Nested(*caption, 1, 2), l.studentCaptions);
-            values(*band, 4, l.students);
-        }
+        // The score types' captions, then the lessons', over each band's places.
+        auto bands = [&](const Bands& tables, int col, std::vector<std::u16string>& captions,
+                         std::vector<std::vector<PlaceShown>>& rows) {
+            for (const auto& band : tables) {
+                const auto caption = test::Nested(*band, col, 0);
+                ASSERT_NE(caption, nullptr);
+                texts(test::Nested(*caption, 0, 2), captions);
+                texts(test::Nested(*caption, 1, 2), captions);
+                values(*band, col, rows);
+            }
+        };
+        bands(averages, 2, l.averageCaptions, l.averages);
+        bands(students, 4, l.studentCaptions, l.students);
         return l;
     };
 

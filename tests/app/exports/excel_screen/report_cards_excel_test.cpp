@@ -64,6 +64,15 @@ const FrameModel* First(const StackedPage& page, std::string_view cls)
     return nullptr;
 }
 
+// The item breakdown's heading row of a card sheet; 0 without one.
+int ItemBreakdownRow(const Worksheet& s)
+{
+    const std::u16string heading = test::Mark("ShowResultsSectionedFrm", "ListColumn", 12);
+    for (int r = 1; r < 200; ++r)
+        if (test::TextAt(s, r, 1) == heading) return r;
+    return 0;
+}
+
 // The written rows of a card's value grid, as (first column text, values in blocks).
 int WrittenRows(const GridModel& g)
 {
@@ -289,10 +298,8 @@ TEST_F(CardsExcel, NationalCardWritesNumbersInWiderClosingBlocks)
     const Worksheet& s = run.book->sheet(0);
     EXPECT_TRUE(s.style(7, 29).bold);
     EXPECT_FALSE(s.style(7, 30).bold);
-    const std::u16string heading = test::Mark("ShowResultsSectionedFrm", "ListColumn", 12);
-    int r = 1;
-    while (r < 200 && test::TextAt(s, r, 1) != heading) ++r;
-    ASSERT_LT(r, 200);
+    const int r = ItemBreakdownRow(s);
+    ASSERT_GT(r, 0);
     EXPECT_EQ(s.rowHeight(r), 27.75);
     const int closing = 4 + 4 * static_cast<int>(card.fields.ShownSections.size());
     EXPECT_TRUE(test::Merged(s, r, closing, r, closing + 5));
@@ -331,10 +338,8 @@ TEST_F(CardsExcel, NationalCardWritesANoScoreInWords)
     ExcelRun run(env, folder.path / "cards.xlsx");
     WriteStudentReports(run, test::ModelsOf(page.frames));
     const Worksheet& s = run.book->sheet(0);
-    const std::u16string heading = test::Mark("ShowResultsSectionedFrm", "ListColumn", 12);
-    int r = 1;
-    while (r < 200 && test::TextAt(s, r, 1) != heading) ++r;
-    ASSERT_LT(r, 200);
+    const int r = ItemBreakdownRow(s);
+    ASSERT_GT(r, 0);
     const GridModel& items = *card.grid("ItemBreakDownGrid");
     const int whole = static_cast<int>(card.fields.ShownSections.size()) + 1;
     const int closing = 4 + 4 * (whole - 1);
@@ -377,10 +382,8 @@ TEST_F(CardsExcel, PlainAndTytCardsWriteTheirFiguresAsNumbers)
         ExcelRun run(env, folder.path / "cards.xlsx");
         WriteStudentReports(run, test::ModelsOf(page.frames));
         const Worksheet& s = run.book->sheet(0);
-        const std::u16string heading = test::Mark("ShowResultsSectionedFrm", "ListColumn", 12);
-        int r = 1;
-        while (r < 200 && test::TextAt(s, r, 1) != heading) ++r;
-        ASSERT_LT(r, 200);
+        const int r = ItemBreakdownRow(s);
+        ASSERT_GT(r, 0);
         const GridModel& items = *card.grid("ItemBreakDownGrid");
         int numbers = 0, words = 0;
         for (int w = 1; w < items.rowCount(); ++w) {
