@@ -55,8 +55,13 @@ std::string YgsCaptionForms()
         for (int k = 1; k <= 6; ++k) objects.push_back("YGS_" + std::to_string(k) + "_Text");
         for (int s = 0; s <= 4; ++s) objects.push_back("Sect_" + std::to_string(s) + "_Text");
         for (const std::string& o : objects)
-            xml += "<Object><Name>" + o + "</Name><Type>TStaticText</Type><Caption>" + form + "." + o +
-                   ".0</Caption></Object>";
+            xml.append("<Object><Name>")
+                .append(o)
+                .append("</Name><Type>TStaticText</Type><Caption>")
+                .append(form)
+                .append(".")
+                .append(o)
+                .append(".0</Caption></Object>");
         xml += "</Form>";
     }
     return xml;

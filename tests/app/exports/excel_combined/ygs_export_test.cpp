@@ -97,7 +97,7 @@ void ExpectValue(Readback& file, const Worksheet& sheet, int r, int c, bool scor
     const bool figure = shown.find_first_of(u"0123456789") != std::u16string_view::npos &&
                         shown.find_first_not_of(u"-.0123456789") == std::u16string_view::npos;
     // A score's words (no score) are written as they stand; a dash is not.
-    const bool words = !figure && shown.find_first_not_of(u"-") != std::u16string_view::npos;
+    const bool words = !figure && shown.find_first_not_of(u'-') != std::u16string_view::npos;
     if (value.empty() || (score && !(figure ? LeadingReal(value) > 0 : words))) {
         EXPECT_TRUE(file.empty(0, r, c));
         EXPECT_TRUE(file.empty(0, r + 1, c));

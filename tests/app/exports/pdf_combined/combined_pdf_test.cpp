@@ -1033,6 +1033,7 @@ TEST_F(YgsListPdf, AveragesAndStudentsKeepTheScreensTwentyColumnsColoursAndShade
                     captionsShown.push_back(test::Text(*columns, c, 0));
     }
     std::vector<std::string> captionsWanted;
+    captionsWanted.reserve(stems.size());
     for (const std::string& stem : stems) captionsWanted.push_back(Utf16ToUtf8(footer->item(stem + "_Text")->caption));
     EXPECT_EQ(captionsShown, captionsWanted);
 

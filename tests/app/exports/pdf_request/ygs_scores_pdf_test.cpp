@@ -207,6 +207,7 @@ TEST_F(YgsScoresPdf, EveryFigurePrintsReadablyInBandsLedByTheNames)
             }
         }
         std::vector<std::string> expected;
+        expected.reserve(20);
         for (int c = 0; c < 20; ++c) expected.push_back(Utf8(g.text(c, 0)) + "|" + Utf8(g.text(c, 1)));
         EXPECT_EQ(shown, expected);
     }
