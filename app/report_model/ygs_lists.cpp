@@ -88,8 +88,6 @@ void SubsectionCaptions(FrameModel& f, const Exam* exam, bool withCount)
     }
 }
 
-std::u16string ScoreText(double v) { return FixedNumber(v, 6, 3, true); }
-
 std::u16string Rwb(int r, int w, int b) { return Printf("%d-%d-%d", r, w, b); }
 
 std::u16string Percentages(double r, double w, double b)
@@ -128,15 +126,12 @@ const EvalSubSectSum* FindCell(const ChildList<EvalSubSectSum>& cells, int id)
     return nullptr;
 }
 
-template <class R>
-bool TakesPart(const R* r)
-{
-    return std::any_of(std::begin(r->AvrTypeScores), std::end(r->AvrTypeScores), [](double v) { return v > 0; });
-}
-
 double TypeScore(const double (&v)[kScoreTypes], int type) { return type >= 0 && type < kScoreTypes ? v[type] : 0; }
 
 } // namespace
+
+bool YgsListsGroup(const EvalSchool& r) { return r.TotalParts > 0; }
+bool YgsListsGroup(const EvalClass& r) { return r.TotalParts > 0; }
 
 int YgsColumnOf(int section, int subsect)
 {
@@ -302,15 +297,15 @@ FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top
     GridModel& grid = f.grids.front();
     const bool admin = ShowsGeneralResults(userType);
     for (int k = 0; k < kScoreTypes; ++k) {
-        if (whole->Score[k] > 0) {
-            grid.cell(k, 0).text = ScoreText(whole->Score[k]);
+        const double score = whole->Score[k];
+        // A score not earned is said in the words every list uses.
+        grid.cell(k, 0).text = score > 0 || !ScoreComputed(*exam, score) ? ListScoreText(*exam, score) : u"-";
+        if (score > 0)
             grid.cell(k, 1).text = admin ? Printf("%d-%d-%d", whole->ClassTypeOrders[k], whole->SchoolTypeOrders[k],
                                                   whole->GeneralTypeOrders[k])
                                          : Printf("%d-%d", whole->ClassTypeOrders[k], whole->SchoolTypeOrders[k]);
-        } else {
-            grid.cell(k, 0).text = u"-";
+        else
             grid.cell(k, 1).text = u"-";
-        }
     }
     // Every test and subsection in its own place; one the list has no place
     // for is left out, a place the exam does not fill stays empty.
@@ -383,11 +378,14 @@ FrameModel FillYGSAvrgFrame(PageSerials& serials, int top, int left, const Repor
     const Group whole = record(0);
     if (whole.subsects == nullptr) return f;
     const bool admin = ShowsGeneralResults(userType);
+    // A group whose pupils have no score of a type says so.
     for (int k = 0; k < kScoreTypes; ++k)
-        if (whole.avr[k] > 0) f.item(Numbered("YGS_%d_Text", k + 1))->caption = FixedNumber(whole.avr[k], 6, 3);
+        if (whole.avr[k] > 0 || !ScoreComputed(*exam, whole.avr[k]))
+            f.item(Numbered("YGS_%d_Text", k + 1))->caption =
+                WholeScoreText(*exam, whole.avr[k], FixedNumber(whole.avr[k], 6, 3));
     const EvalGeneral* general = FindEvalGeneral(instance, 1, 0);
     auto mark = [&](int k, double parent, double own) {
-        if (BelowParent(own, parent)) f.item(Numbered("YGS_%d_Text", k + 1))->color = colours::kRed;
+        if (own > 0 && BelowParent(own, parent)) f.item(Numbered("YGS_%d_Text", k + 1))->color = colours::kRed;
     };
     if (level == 0) {
         const EvalClass* own = FindEvalClass(instance, cls->CID, 0);
@@ -507,7 +505,7 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
     };
     std::vector<Keyed> schools;
     for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next) {
-        if (r->SectionID != 0 || !TakesPart(r) || FindSchool(*in.lists, r->ScID) == nullptr) continue;
+        if (r->SectionID != 0 || !YgsListsGroup(*r) || FindSchool(*in.lists, r->ScID) == nullptr) continue;
         if (school != nullptr && r->ScID != school->ScID) continue;
         schools.push_back({TypeScore(r->AvrTypeScores, type), r->ScID});
     }
@@ -519,7 +517,7 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
         add(FillYGSAvrgFrame(serials, top, 0, request, colour, nullptr, sc, instance, exam, in.userType));
         std::vector<Keyed> classes;
         for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
-            if (r->SectionID != 0 || !TakesPart(r)) continue;
+            if (r->SectionID != 0 || !YgsListsGroup(*r)) continue;
             const Class* c = FindClass(*in.lists, r->CID);
             if (c == nullptr || c->ScID != sc->ScID || (cls != nullptr && c->CID != cls->CID)) continue;
             classes.push_back({TypeScore(r->AvrTypeScores, type), r->CID});

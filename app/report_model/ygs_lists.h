@@ -34,6 +34,11 @@ inline constexpr YgsColumn kYgsColumns[] = {
 };
 inline constexpr int kYgsColumnCount = static_cast<int>(std::size(kYgsColumns));
 
+// Whether the averages list a school or class: every group with pupils,
+// scored or not, so a group without a score still shows its nets.
+bool YgsListsGroup(const EvalSchool& r);
+bool YgsListsGroup(const EvalClass& r);
+
 // The column of a test (`subsect` 0), of one of its subsections, or of the
 // whole exam (section 0); -1 when the list has no place for it.
 int YgsColumnOf(int section, int subsect);

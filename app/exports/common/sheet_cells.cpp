@@ -259,11 +259,25 @@ void SetUpPrinting(Workbook& book)
 
 bool NamesSomething(std::u16string_view text) { return text.find_first_not_of(u" -/\t") != std::u16string_view::npos; }
 
+std::u16string TidySheetName(std::u16string_view name)
+{
+    std::u16string out;
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t first = name.find_first_not_of(u" \t", at);
+        if (first == std::u16string_view::npos) break;
+        const std::size_t end = std::min(name.find_first_of(u" \t", first), name.size());
+        if (!out.empty()) out += u' ';
+        out += name.substr(first, end - first);
+        at = end;
+    }
+    return out;
+}
+
 bool NameSheetAfter(Worksheet& sheet, std::initializer_list<std::u16string_view> names)
 {
     for (std::u16string_view name : names) {
         if (!NamesSomething(name)) continue;
-        const std::u16string plain = PlainSheetText(name);
+        const std::u16string plain = PlainSheetText(TidySheetName(name));
         const std::u16string whole = Cut(plain, kSheetNameUnits);
         if (whole.empty()) continue;
         if (sheet.setName(whole)) return true;

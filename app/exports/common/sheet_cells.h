@@ -77,6 +77,10 @@ void SetUpPrinting(Workbook& book);
 // Whether a school or class text names one: more than blanks, "-" and "/".
 bool NamesSomething(std::u16string_view text);
 
+// A name for a sheet made of the frames' texts, their padding gone: a run
+// of blanks is one blank, none at either end.
+std::u16string TidySheetName(std::u16string_view name);
+
 // Names a sheet after what it holds: the first of `names` that says
 // something (more than blanks, "-" and "/", the marks of no school or
 // class), its characters a sheet name may not hold made "_", cut to the 31

@@ -89,11 +89,9 @@ void WriteValueOverText(Worksheet& s, int r, int c, bool scoreType, std::uint32_
     Range cell = s.cell(r, c);
     cell.setHorizontalAlignment(kAlignCentre).setFontColor(colour);
     const std::optional<Figure> figure = FigureOf(value);
-    if (scoreType) {
-        if (!figure || !(figure->value > 0.0)) return;
-    } else if (value.empty()) {
-        return;
-    }
+    // A score type without a score keeps its cell empty for a dash, and
+    // shows its words ("no score") as the list does.
+    if (value.empty() || (scoreType && (figure ? !(figure->value > 0.0) : !NamesSomething(value)))) return;
     // A figure goes in as a number with the decimals it was shown with, so
     // that a spreadsheet sorts and sums it; anything else as it stands.
     if (figure) {

@@ -26,8 +26,8 @@ struct YgsSheetColumns {
 
 // A value with the text under it, in row r and r + 1: a figure as a number
 // shown with the decimals it had, any other text ("-") as text; a score
-// (`scoreType`) only when it is positive. Nothing goes under a value that
-// is not written.
+// type only when it is positive or in words ("no score"). Nothing goes
+// under a value that is not written.
 void WriteValueOverText(Worksheet& s, int r, int c, bool scoreType, std::uint32_t colour, std::u16string_view value,
                         std::u16string_view below, bool centreBelow = false);
 

@@ -123,7 +123,7 @@ void WriteMergedText(Worksheet& sheet, int row, int col1, int col2, std::u16stri
     sheet.cell(row, col1).setText(text);
 }
 
-void NameSheet(Worksheet& sheet, std::u16string_view name) { sheet.setPlainName(name); }
+void NameSheet(Worksheet& sheet, std::u16string_view name) { sheet.setPlainName(TidySheetName(name)); }
 
 QImage FrameSnapshot(const FrameModel& frame, int x, int y, int w, int h)
 {
@@ -246,7 +246,6 @@ ExcelKindLayout SectionTitleLayout(int exporterKind, int headerKind, int section
         listBlocks(national ? 19 : sectionColumns + 8);
         l.nameRule = SheetNameRule::WholeClassText;
         l.margins = {0.3, 0.8, 0.1, std::nullopt};
-        l.scoreTypeSeparator = u" /";
         l.gapAfterTitle = 2;
         break;
     default:

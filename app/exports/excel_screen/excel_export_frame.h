@@ -113,8 +113,8 @@ std::u16string BeforeFirstSlash(std::u16string_view text);
 Range MergedBlock(Worksheet& sheet, int row1, int col1, int row2, int col2);
 // Text into the block's first cell after merging it.
 void WriteMergedText(Worksheet& sheet, int row, int col1, int col2, std::u16string_view text);
-// Names the sheet, characters a sheet name may not hold replaced; a name
-// the workbook still refuses leaves the one it has.
+// Names the sheet, tidied (TidySheetName) and characters a sheet name may
+// not hold replaced; a name the workbook still refuses leaves the one it has.
 void NameSheet(Worksheet& sheet, std::u16string_view name);
 // A part of a frame as it paints itself (the part clipped to the frame).
 QImage FrameSnapshot(const FrameModel& frame, int x, int y, int w, int h);

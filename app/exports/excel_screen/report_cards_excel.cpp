@@ -92,9 +92,9 @@ int WriteValueRows(Worksheet& s, int r, const GridModel& g, bool orders, const C
             block.setBold(true);
             Range first = s.cell(r, c);
             if (!orders) first.setFontColor(w < rowColoured ? rowColour : SheetColour(g.colorOf(k, w)));
-            // The plain card's values keep their brackets as text; a score
-            // not earned stays in words, never a 0.
-            LabelCell(s, r, c, text, orders || look.ygs ? CellAs::Figure : CellAs::Text);
+            // Counts, nets, scores and averages as numbers; a text that is
+            // no figure (a score not earned) stays in words, never a 0.
+            LabelCell(s, r, c, text, CellAs::Figure);
             c += 4;
         }
     }

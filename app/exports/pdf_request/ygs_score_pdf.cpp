@@ -23,11 +23,11 @@ namespace {
 
 void AddTitle(const FrameModel& frame, PdfExportState& state)
 {
-    state.fonts.PdfCaptionFont.size = state.fonts.PdfTextFont.size = 5;
+    state.fonts.PdfCaptionFont.size = state.fonts.PdfTextFont.size = kReadablePoints;
     AddRequestTitleBlock(frame, state, {30, 170, 30, 90}, MmPadding(0.5, 12.5, 0.5, 3));
 }
 
-// Twenty small columns; the rows give their type size back, the headings keep theirs.
+// Twenty columns; the rows give their type size back, the headings keep theirs.
 YgsTableLayout RequestYgsLayout()
 {
     YgsTableLayout l = AllTwentyYgsLayout();
@@ -80,11 +80,6 @@ std::vector<int> ByValue(std::vector<Ranked> list)
     return ids;
 }
 
-bool AnyAverage(const double (&averages)[kScoreTypes])
-{
-    return std::any_of(std::begin(averages), std::end(averages), [](double v) { return v > 0; });
-}
-
 } // namespace
 
 const PdfExporter& YgsScoresExporter()
@@ -131,7 +126,7 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
             FillYGSAvrgFrame(serials, 0, 0, copy, colours::kWhite, nullptr, nullptr, instance, exam, userType));
     std::vector<Ranked> schools;
     for (const EvalSchool* s = instance->evalSchools.head; s != nullptr; s = s->next)
-        if (s->SectionID == 0 && (school.ScID == 0 || s->ScID == school.ScID) && AnyAverage(s->AvrTypeScores) &&
+        if (s->SectionID == 0 && (school.ScID == 0 || s->ScID == school.ScID) && YgsListsGroup(*s) &&
             FindSchool(lists, s->ScID) != nullptr)
             schools.push_back({s->AvrTypeScores[k], s->ScID});
     int p = 0;
@@ -141,7 +136,7 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
         out.push_back(FillYGSAvrgFrame(serials, 0, 0, copy, colour, nullptr, row, instance, exam, userType));
         std::vector<Ranked> classes;
         for (const EvalClass* c = instance->evalClasses.head; c != nullptr; c = c->next) {
-            const Class* cls = c->SectionID == 0 && AnyAverage(c->AvrTypeScores) ? FindClass(lists, c->CID) : nullptr;
+            const Class* cls = c->SectionID == 0 && YgsListsGroup(*c) ? FindClass(lists, c->CID) : nullptr;
             if (cls != nullptr && cls->ScID == scId) classes.push_back({c->AvrTypeScores[k], c->CID});
         }
         for (int cid : ByValue(classes))

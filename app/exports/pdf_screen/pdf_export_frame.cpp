@@ -143,6 +143,13 @@ BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const Fra
     return built;
 }
 
+double ContentWidthMm(const PdfExportState& state)
+{
+    if (state.document == nullptr) throw PdfExportError("A table without its document");
+    const pdf::PageSetup& page = state.document->page();
+    return page.widthMm - page.marginLeftMm - page.marginRightMm;
+}
+
 void PlaceSpacedTable(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table)
 {
     pdf::RenderCell& section = state.Section();

@@ -66,6 +66,9 @@ std::string Utf8(std::u16string_view text);
 std::string Joined(std::initializer_list<std::string_view> pieces);
 pdf::Rgb ToRgb(FrameColor colour);
 
+// The least type size of a report on paper, in points: readable.
+inline constexpr double kReadablePoints = 7;
+
 // The row shades of the table conversions (platform colour values).
 inline constexpr pdf::PlatformColor kShadeGrey = 0xE6E6E6;
 inline constexpr pdf::PlatformColor kShadeWhite = 0xFFFFFF;
@@ -92,6 +95,9 @@ struct PdfExportState {
     // Score lists (and the bundle's answer tables): the table the latest
     // caption frame started and the rows the next frames fill.
     std::shared_ptr<pdf::RenderTable> listTable;
+    // A list cut into column bands: one table a band, the first of them
+    // `listTable`; each row goes into every band.
+    std::vector<std::shared_ptr<pdf::RenderTable>> listBands;
     int averagesRow = 1, studentRow = 1;
     // The questions placed in the current pair table's page group.
     int itemCount = 0;
@@ -160,6 +166,9 @@ BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const Fra
                         const PdfExportContext& context);
 
 using PdfExportOutcome = ExportOutcome;
+
+// The page's width between its margins.
+double ContentWidthMm(const PdfExportState& state);
 
 // Two empty lines in the current section, then the table.
 void PlaceSpacedTable(PdfExportState& state, std::shared_ptr<pdf::RenderTable> table);

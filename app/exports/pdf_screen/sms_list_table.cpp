@@ -19,8 +19,6 @@ namespace {
 
 // The usable width of an A4 landscape page between 5 mm margins.
 constexpr double kPageWidthMm = 287;
-// Readable on paper: never smaller.
-constexpr double kTypePoints = 7;
 constexpr double kPaddingMm = 0.8;
 
 QFontMetricsF TableMetrics(bool bold)
@@ -37,7 +35,7 @@ class TextWidths {
 public:
     double mm(const QString& text, bool bold) const
     {
-        return (bold ? bold_ : regular_).horizontalAdvance(text) * kTypePoints / 100.0 * 25.4 / 72.0;
+        return (bold ? bold_ : regular_).horizontalAdvance(text) * kReadablePoints / 100.0 * 25.4 / 72.0;
     }
 
 private:
@@ -90,9 +88,9 @@ void AddSMSListTable(const FrameModel& frame, PdfExportState& state)
     auto table = HeadedTable(ColumnWidthsMm(*grid), MmPadding(kPaddingMm, 0.4, kPaddingMm, 0.4));
     table->border = 0;
     pdf::Font text = state.fonts.PdfTextFont;
-    text.size = kTypePoints;
+    text.size = kReadablePoints;
     pdf::Font bold = state.fonts.PdfBoldFont;
-    bold.size = kTypePoints;
+    bold.size = kReadablePoints;
     for (int r = 0; r < grid->rowCount(); ++r) {
         for (int c = 0; c < grid->colCount(); ++c) {
             const pdf::Align align =

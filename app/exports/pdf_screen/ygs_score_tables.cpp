@@ -3,22 +3,81 @@
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
 
+#include <iterator>
+#include <numeric>
 #include <optional>
 
 namespace zembrik {
 
 namespace {
 
-std::shared_ptr<pdf::RenderTable> Dressed(const std::vector<double>& widthsMm) { return HeadedTable(widthsMm); }
+// The key columns each band repeats: the averages' name and participants,
+// the students' school, class, number and name.
+constexpr double kAverageKeysMm[] = {32, 14};
+constexpr double kStudentKeysMm[] = {30, 11, 10, 36};
+// Wide enough at the readable floor in DejaVu Sans Bold for the widest
+// figure a column shows: a score over its ranks ("067.123", "12-345-1234"),
+// a group's ranks ("3/12-45/130") over its right-wrong-blank shares
+// ("33.3-33.3-33.3"), a pupil's counts ("100-20-40").
+constexpr double kTypeMm = 17;
+constexpr double kAverageRestMm = 22;
+constexpr double kStudentRestMm = 15;
+// The outer tables' cells, left and right.
+constexpr double kCellPaddingMm = 0.5;
 
-int RestColumns(const YgsTableLayout& l) { return l.allTwenty ? 14 : 5; }
+pdf::Padding ScorePadding() { return MmPadding(0.3, 0, 0.3, 0); }
 
-std::vector<double> ScoreColumnsMm(double typeMm, double restMm, int rest, bool types = true, bool others = true)
+double Sum(const std::vector<double>& mm) { return std::accumulate(mm.begin(), mm.end(), 0.0); }
+
+double KeysMm(bool students)
+{
+    return students ? std::accumulate(std::begin(kStudentKeysMm), std::end(kStudentKeysMm), 0.0)
+                    : std::accumulate(std::begin(kAverageKeysMm), std::end(kAverageKeysMm), 0.0);
+}
+
+// Each shown score column's width, in `YgsColumnStems` order.
+std::vector<double> ColumnsMm(const YgsTableLayout& l, bool students)
 {
     std::vector<double> w;
-    if (types) w.insert(w.end(), 6, typeMm);
-    if (others) w.insert(w.end(), static_cast<std::size_t>(rest), restMm);
+    for (int c : YgsShownColumns(l.allTwenty))
+        w.push_back(kYgsColumns[c].section < 0 ? kTypeMm : students ? kStudentRestMm : kAverageRestMm);
     return w;
+}
+
+// One band's score columns: the score types among them, then the others.
+struct Band {
+    std::vector<int> types, others;
+    std::vector<double> typesMm, othersMm;
+    double mm() const { return Sum(typesMm) + Sum(othersMm); }
+    std::vector<int> places() const
+    {
+        std::vector<int> all = types;
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
+    }
+    std::vector<double> placesMm() const
+    {
+        std::vector<double> all = typesMm;
+        all.insert(all.end(), othersMm.begin(), othersMm.end());
+        return all;
+    }
+};
+
+std::vector<Band> Bands(const YgsTableLayout& l, bool students, const PdfExportState& state)
+{
+    const std::vector<int> shown = YgsShownColumns(l.allTwenty);
+    const std::vector<double> widths = ColumnsMm(l, students);
+    std::vector<Band> out;
+    for (const std::vector<int>& places : YgsColumnBands(l, students, ContentWidthMm(state))) {
+        Band b;
+        for (int p : places) {
+            const bool type = kYgsColumns[shown[static_cast<std::size_t>(p)]].section < 0;
+            (type ? b.types : b.others).push_back(p);
+            (type ? b.typesMm : b.othersMm).push_back(widths[static_cast<std::size_t>(p)]);
+        }
+        out.push_back(std::move(b));
+    }
+    return out;
 }
 
 // Sets the fonts to the layout's size, for good or for this frame only.
@@ -37,27 +96,38 @@ private:
     std::optional<FontSizes> kept_;
 };
 
-// Score type and lessons over their explanations.
-std::shared_ptr<pdf::RenderTable> GroupCaption(const FrameModel& frame, const std::vector<double>& widthsMm,
-                                               const pdf::Font& font)
+// One caption a place of `places`, in one row.
+std::shared_ptr<pdf::RenderTable> ColumnCaptions(const FrameModel& frame, const std::vector<std::string>& stems,
+                                                 const std::vector<int>& places, const std::vector<double>& widthsMm,
+                                                 const pdf::Font& font)
 {
-    auto t = Dressed(widthsMm);
-    CellAt(*t, 0, 0).AddText(Caption(frame, "ScoreTypeHeaderText"), font, pdf::Align::Center);
-    CellAt(*t, 1, 0).AddText(Caption(frame, "BasicLessonsText"), font, pdf::Align::Center);
-    CellAt(*t, 0, 1).AddText(Caption(frame, "ScoreTypeExp"), font, pdf::Align::Center);
-    CellAt(*t, 1, 1).AddText(Caption(frame, "BasicLessonsExp"), font, pdf::Align::Center);
+    auto t = HeadedTable(widthsMm, ScorePadding());
+    for (std::size_t c = 0; c < places.size(); ++c)
+        CellAt(*t, static_cast<int>(c), 0)
+            .AddText(Caption(frame, stems[static_cast<std::size_t>(places[c])] + "_Text"), font, pdf::Align::Center);
     return t;
 }
 
-// One caption a column of `stems` from `first` on, in one row.
-std::shared_ptr<pdf::RenderTable> ColumnCaptions(const FrameModel& frame, const std::vector<std::string>& stems,
-                                                 std::size_t first, const std::vector<double>& widthsMm,
-                                                 const pdf::Font& font)
+// Score types and lessons, each over its explanation and its columns'
+// captions, as far as the band holds them.
+std::shared_ptr<pdf::RenderTable> BandCaption(const FrameModel& frame, const Band& band,
+                                              const std::vector<std::string>& stems, const pdf::Font& font)
 {
-    auto t = Dressed(widthsMm);
-    for (std::size_t c = 0; c < widthsMm.size() && first + c < stems.size(); ++c)
-        CellAt(*t, static_cast<int>(c), 0)
-            .AddText(Caption(frame, stems[first + c] + "_Text"), font, pdf::Align::Center);
+    std::vector<double> parts;
+    if (!band.types.empty()) parts.push_back(Sum(band.typesMm));
+    if (!band.others.empty()) parts.push_back(Sum(band.othersMm));
+    auto t = HeadedTable(parts);
+    int col = 0;
+    auto part = [&](const char* heading, const char* explanation, const std::vector<int>& places,
+                    const std::vector<double>& widths) {
+        if (places.empty()) return;
+        CellAt(*t, col, 0).AddText(Caption(frame, heading), font, pdf::Align::Center);
+        CellAt(*t, col, 1).AddText(Caption(frame, explanation), font, pdf::Align::Center);
+        PlaceItem(CellAt(*t, col, 2), ColumnCaptions(frame, stems, places, widths, font));
+        ++col;
+    };
+    part("ScoreTypeHeaderText", "ScoreTypeExp", band.types, band.typesMm);
+    part("BasicLessonsText", "BasicLessonsExp", band.others, band.othersMm);
     return t;
 }
 
@@ -75,6 +145,36 @@ std::string ChosenScoreType(const FrameModel& frame)
 bool GreyRow(const FrameItem* name)
 {
     return name == nullptr || name->background == colours::kBtnFace || name->background == colours::kBlack;
+}
+
+// A band's table: the key columns, then one holding the band's columns.
+std::shared_ptr<pdf::RenderTable> BandTable(bool students, const Band& band)
+{
+    std::vector<double> widths;
+    if (students)
+        widths.assign(std::begin(kStudentKeysMm), std::end(kStudentKeysMm));
+    else
+        widths.assign(std::begin(kAverageKeysMm), std::end(kAverageKeysMm));
+    widths.push_back(band.mm() + 2 * kCellPaddingMm);
+    auto t = HeadedTable(widths);
+    t->padding = MmPadding(kCellPaddingMm, 1.5, kCellPaddingMm, 1.5);
+    return t;
+}
+
+// The bands a heading opened; a row without one is an error.
+const std::vector<std::shared_ptr<pdf::RenderTable>>& OpenBands(const PdfExportState& state)
+{
+    OpenListTable(state);
+    if (state.listBands.empty() || state.listBands.front() != state.listTable)
+        throw PdfExportError("A score row without its heading");
+    return state.listBands;
+}
+
+void OpenBands(PdfExportState& state, std::vector<std::shared_ptr<pdf::RenderTable>> bands)
+{
+    for (const auto& t : bands) PlaceSpacedTable(state, t);
+    state.listTable = bands.front();
+    state.listBands = std::move(bands);
 }
 
 void StudentColumns(const FrameModel& frame, pdf::RenderTable& list, const pdf::Font& font)
@@ -98,15 +198,6 @@ YgsTableLayout AllTwentyYgsLayout()
 {
     YgsTableLayout l;
     l.allTwenty = true;
-    l.size = 3;
-    l.listMm = {40, 5, 5, 20, 60, 160};
-    l.listCaptionMm = {60, 160};
-    l.averagesMm = {25, 10, 60, 195};
-    l.averagesCaptionMm = {60, 195};
-    l.typeListMm = 10;
-    l.restListMm = 160.0 / 14;
-    l.typeAveragesMm = 10;
-    l.restAveragesMm = 195.0 / 14;
     return l;
 }
 
@@ -114,48 +205,44 @@ YgsTableLayout ElevenColumnYgsLayout()
 {
     YgsTableLayout l;
     l.allTwenty = false;
-    l.size = 5;
-    l.listMm = {50, 10, 10, 30, 100, 90};
-    l.listCaptionMm = {100, 90};
-    l.averagesMm = {50, 10, 120, 110};
-    l.averagesCaptionMm = {120, 110};
-    l.typeListMm = 100.0 / 6;
-    l.restListMm = 18;
-    l.typeAveragesMm = 20;
-    l.restAveragesMm = 22;
     return l;
+}
+
+std::vector<std::vector<int>> YgsColumnBands(const YgsTableLayout& layout, bool students, double contentMm)
+{
+    const std::vector<double> widths = ColumnsMm(layout, students);
+    const double room = contentMm - KeysMm(students) - 2 * kCellPaddingMm;
+    std::vector<std::vector<int>> bands(1);
+    double used = 0;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        if (!bands.back().empty() && used + widths[c] > room) {
+            bands.emplace_back();
+            used = 0;
+        }
+        bands.back().push_back(static_cast<int>(c));
+        used += widths[c];
+    }
+    return bands;
 }
 
 void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& l)
 {
     pdf::PdfFontSet& f = state.fonts;
     Sizes sizes(l, l.headingSizesKept, {&f.PdfCaptionFont, &f.PdfTextFont});
-    auto table = Dressed(l.averagesMm);
-    table->padding = MmPadding(0.5, 1.5, 0.5, 1.5);
-    CellAt(*table, 0, 0)
-        .AddText(Joined({Caption(frame, "SelectScoreTypeLbl"), " : ", ChosenScoreType(frame), " \n",
-                         Caption(frame, "StudentNameText")}),
-                 f.PdfCaptionFont, pdf::Align::Left);
-    CellAt(*table, 1, 0).AddText(Caption(frame, "Participants"), f.PdfCaptionFont, pdf::Align::Left);
-    auto caption = GroupCaption(frame, l.averagesCaptionMm, f.PdfCaptionFont);
     const std::vector<std::string> stems = YgsColumnStems(l.allTwenty);
-    if (l.allTwenty) {
-        // The score types and the lessons each under their own half.
-        PlaceItem(
-            CellAt(*caption, 0, 2),
-            ColumnCaptions(frame, stems, 0, ScoreColumnsMm(l.typeAveragesMm, 0, 0, true, false), f.PdfCaptionFont));
-        PlaceItem(CellAt(*caption, 1, 2),
-                  ColumnCaptions(frame, stems, 6, ScoreColumnsMm(0, l.restAveragesMm, RestColumns(l), false, true),
-                                 f.PdfCaptionFont));
-    } else {
-        PlaceItem(CellAt(*caption, 0, 2),
-                  ColumnCaptions(frame, stems, 0, ScoreColumnsMm(l.typeAveragesMm, l.restAveragesMm, RestColumns(l)),
-                                 f.PdfCaptionFont));
+    std::vector<std::shared_ptr<pdf::RenderTable>> bands;
+    for (const Band& band : Bands(l, false, state)) {
+        auto table = BandTable(false, band);
+        CellAt(*table, 0, 0)
+            .AddText(Joined({Caption(frame, "SelectScoreTypeLbl"), " : ", ChosenScoreType(frame), " \n",
+                             Caption(frame, "StudentNameText")}),
+                     f.PdfCaptionFont, pdf::Align::Left);
+        CellAt(*table, 1, 0).AddText(Caption(frame, "Participants"), f.PdfCaptionFont, pdf::Align::Left);
+        PlaceItem(CellAt(*table, 2, 0), BandCaption(frame, band, stems, f.PdfCaptionFont));
+        RowAt(*table, 0).bgColor = kShadeCaption;
+        bands.push_back(std::move(table));
     }
-    PlaceItem(CellAt(*table, 2, 0), caption);
-    RowAt(*table, 0).bgColor = kShadeCaption;
-    PlaceSpacedTable(state, table);
-    state.listTable = table;
+    OpenBands(state, std::move(bands));
     state.averagesRow = 1;
 }
 
@@ -163,28 +250,34 @@ void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state, const Ygs
 {
     pdf::PdfFontSet& f = state.fonts;
     Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
-    pdf::RenderTable& table = OpenListTable(state);
+    const auto& tables = OpenBands(state);
+    const std::vector<Band> bands = Bands(l, false, state);
+    if (bands.size() != tables.size()) throw PdfExportError("A score row of other bands than its heading");
     const int r = state.averagesRow;
     const FrameItem* name = frame.item("ItemNameTxt");
-    CellAt(table, 0, r)
-        .AddText(Caption(frame, "ItemNameTxt"), f.PdfBoldFont, pdf::Align::Left,
-                 l.linked ? ClassAnalysisLink(name != nullptr ? name->caption : u"") : std::string());
-    CellAt(table, 1, r).AddText(Caption(frame, "Participants"), f.PdfBoldFont, pdf::Align::Center);
-    auto scores = Dressed(ScoreColumnsMm(l.typeAveragesMm, l.restAveragesMm, RestColumns(l)));
     const std::vector<std::string> stems = YgsColumnStems(l.allTwenty);
-    for (std::size_t c = 0; c < stems.size(); ++c) {
-        pdf::Font value = f.PdfBoldFont;
-        const FrameItem* item = frame.item(stems[c] + "_Text");
-        // The total keeps the font's own colour.
-        if (item != nullptr && c + 1 < stems.size()) value.color = ToRgb(item->color);
-        CellAt(*scores, static_cast<int>(c), 0).AddText(Caption(frame, stems[c] + "_Text"), value, pdf::Align::Center);
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        pdf::RenderTable& table = *tables[b];
+        CellAt(table, 0, r)
+            .AddText(Caption(frame, "ItemNameTxt"), f.PdfBoldFont, pdf::Align::Left,
+                     l.linked ? ClassAnalysisLink(name != nullptr ? name->caption : u"") : std::string());
+        CellAt(table, 1, r).AddText(Caption(frame, "Participants"), f.PdfBoldFont, pdf::Align::Center);
+        const std::vector<int> places = bands[b].places();
+        auto scores = HeadedTable(bands[b].placesMm(), ScorePadding());
+        for (std::size_t c = 0; c < places.size(); ++c) {
+            const auto place = static_cast<std::size_t>(places[c]);
+            pdf::Font value = f.PdfBoldFont;
+            const FrameItem* item = frame.item(stems[place] + "_Text");
+            // The total keeps the font's own colour.
+            if (item != nullptr && place + 1 < stems.size()) value.color = ToRgb(item->color);
+            const int cell = static_cast<int>(c);
+            CellAt(*scores, cell, 0).AddText(Caption(frame, stems[place] + "_Text"), value, pdf::Align::Center);
+            CellAt(*scores, cell, 1)
+                .AddText(Caption(frame, stems[place] + "_Order"), f.PdfBoldFont, pdf::Align::Center);
+        }
+        PlaceItem(CellAt(table, 2, r), scores);
+        RowAt(table, r).bgColor = GreyRow(name) ? kShadeGrey : kShadeWhite;
     }
-    pdf::Font order = f.PdfBoldFont;
-    if (l.allTwenty) order.size = 2;
-    for (std::size_t c = 0; c < stems.size(); ++c)
-        CellAt(*scores, static_cast<int>(c), 1).AddText(Caption(frame, stems[c] + "_Order"), order, pdf::Align::Center);
-    PlaceItem(CellAt(table, 2, r), scores);
-    RowAt(table, r).bgColor = GreyRow(name) ? kShadeGrey : kShadeWhite;
     ++state.averagesRow;
 }
 
@@ -192,17 +285,16 @@ void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state, const 
 {
     pdf::PdfFontSet& f = state.fonts;
     Sizes sizes(l, l.headingSizesKept, {&f.PdfCaptionFont, &f.PdfTextFont});
-    auto list = Dressed(l.listMm);
-    list->padding = MmPadding(0.5, 1.5, 0.5, 1.5);
-    StudentColumns(frame, *list, f.PdfCaptionFont);
-    auto caption = GroupCaption(frame, l.listCaptionMm, f.PdfCaptionFont);
-    PlaceItem(CellAt(*caption, 0, 2),
-              ColumnCaptions(frame, YgsColumnStems(l.allTwenty), 0,
-                             ScoreColumnsMm(l.typeListMm, l.restListMm, RestColumns(l)), f.PdfCaptionFont));
-    PlaceItem(CellAt(*list, 4, 0), caption);
-    RowAt(*list, 0).bgColor = kShadeCaption;
-    PlaceSpacedTable(state, list);
-    state.listTable = list;
+    const std::vector<std::string> stems = YgsColumnStems(l.allTwenty);
+    std::vector<std::shared_ptr<pdf::RenderTable>> bands;
+    for (const Band& band : Bands(l, true, state)) {
+        auto list = BandTable(true, band);
+        StudentColumns(frame, *list, f.PdfCaptionFont);
+        PlaceItem(CellAt(*list, 4, 0), BandCaption(frame, band, stems, f.PdfCaptionFont));
+        RowAt(*list, 0).bgColor = kShadeCaption;
+        bands.push_back(std::move(list));
+    }
+    OpenBands(state, std::move(bands));
     state.studentRow = 1;
 }
 
@@ -212,37 +304,44 @@ void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state, const YgsT
     Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
     std::optional<Sizes> navy;
     if (l.linked) navy.emplace(l, l.rowSizesKept, std::initializer_list<pdf::Font*>{&f.PdfNavyFont});
-    pdf::RenderTable& list = OpenListTable(state);
+    const auto& tables = OpenBands(state);
+    const std::vector<Band> bands = Bands(l, true, state);
+    if (bands.size() != tables.size()) throw PdfExportError("A score row of other bands than its heading");
     const int r = state.studentRow;
     const int id = frame.fields.StudentId;
-    CellAt(list, 0, r).AddText(Caption(frame, "SchoolNameText"), f.PdfBoldFont, pdf::Align::Left);
     const FrameItem* cls = frame.item("ClassNameText");
-    CellAt(list, 1, r)
-        .AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center,
-                 l.linked ? ClassAnalysisLink(cls != nullptr ? cls->caption : u"") : std::string());
-    pdf::RenderCell& number = CellAt(list, 2, r);
-    number.AddText(Caption(frame, "StNoText"), f.PdfBoldFont, pdf::Align::Right);
-    if (l.linked) {
-        number.linkName = StudentRowAnchor(id);
-        CellAt(list, 3, r)
-            .AddText(Caption(frame, "StudentNameText"), f.PdfNavyFont, pdf::Align::Left, ReportCardAnchor(id));
-    } else {
-        CellAt(list, 3, r).AddText(Caption(frame, "StudentNameText"), f.PdfBoldFont, pdf::Align::Left);
-    }
-    auto scores = Dressed(ScoreColumnsMm(l.typeListMm, l.restListMm, RestColumns(l)));
-    if (const GridModel* g = frame.grid("ScoresGrid")) {
-        const std::vector<int> shown = YgsShownColumns(l.allTwenty);
-        for (std::size_t c = 0; c < shown.size(); ++c) {
-            const int col = shown[c];
-            pdf::Font top = f.PdfBoldFont;
-            top.color = ToRgb(g->colorOf(col, 0));
-            const int cell = static_cast<int>(c);
-            CellAt(*scores, cell, 0).AddText(Utf8(g->text(col, 0)), top, pdf::Align::Center);
-            CellAt(*scores, cell, 1).AddText(Utf8(g->text(col, 1)), f.PdfBoldFont, pdf::Align::Center);
+    const GridModel* g = frame.grid("ScoresGrid");
+    const std::vector<int> shown = YgsShownColumns(l.allTwenty);
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        pdf::RenderTable& list = *tables[b];
+        CellAt(list, 0, r).AddText(Caption(frame, "SchoolNameText"), f.PdfBoldFont, pdf::Align::Left);
+        CellAt(list, 1, r)
+            .AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center,
+                     l.linked ? ClassAnalysisLink(cls != nullptr ? cls->caption : u"") : std::string());
+        pdf::RenderCell& number = CellAt(list, 2, r);
+        number.AddText(Caption(frame, "StNoText"), f.PdfBoldFont, pdf::Align::Right);
+        if (l.linked) {
+            // One destination a pupil: the row of the first band.
+            if (b == 0) number.linkName = StudentRowAnchor(id);
+            CellAt(list, 3, r)
+                .AddText(Caption(frame, "StudentNameText"), f.PdfNavyFont, pdf::Align::Left, ReportCardAnchor(id));
+        } else {
+            CellAt(list, 3, r).AddText(Caption(frame, "StudentNameText"), f.PdfBoldFont, pdf::Align::Left);
         }
+        const std::vector<int> places = bands[b].places();
+        auto scores = HeadedTable(bands[b].placesMm(), ScorePadding());
+        if (g != nullptr)
+            for (std::size_t c = 0; c < places.size(); ++c) {
+                const int col = shown[static_cast<std::size_t>(places[c])];
+                pdf::Font top = f.PdfBoldFont;
+                top.color = ToRgb(g->colorOf(col, 0));
+                const int cell = static_cast<int>(c);
+                CellAt(*scores, cell, 0).AddText(Utf8(g->text(col, 0)), top, pdf::Align::Center);
+                CellAt(*scores, cell, 1).AddText(Utf8(g->text(col, 1)), f.PdfBoldFont, pdf::Align::Center);
+            }
+        PlaceItem(CellAt(list, 4, r), scores);
+        RowAt(list, r).bgColor = r % 2 == 1 ? kShadeWhite : kShadeGrey;
     }
-    PlaceItem(CellAt(list, 4, r), scores);
-    RowAt(list, r).bgColor = r % 2 == 1 ? kShadeWhite : kShadeGrey;
     ++state.studentRow;
 }
 

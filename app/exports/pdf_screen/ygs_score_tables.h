@@ -2,8 +2,13 @@
 // The four-test national score list in a PDF: the averages heading and its
 // rows make one table, the students' heading and its rows another. Every
 // family writes these tables through the functions below; what differs
-// between them (all twenty score columns or eleven, widths, type sizes,
-// links) is their layout.
+// between them (all twenty score columns or eleven, type sizes, links) is
+// their layout.
+//
+// The type is never smaller than the readable floor: where the score
+// columns do not fit beside the key columns (name, participants; school,
+// class, number, name), each table is cut into column bands that follow
+// one another, each led by the key columns, as a printed list is.
 
 #include "exports/pdf_screen/pdf_export_frame.h"
 #include "report_model/ygs_lists.h"
@@ -14,9 +19,7 @@ struct YgsTableLayout {
     // All twenty score columns, or the six score types, the four tests and
     // the total.
     bool allTwenty = true;
-    double size = 3;
-    std::vector<double> listMm, listCaptionMm, averagesMm, averagesCaptionMm;
-    double typeListMm = 0, restListMm = 0, typeAveragesMm = 0, restAveragesMm = 0;
+    double size = kReadablePoints;
     // Whether the sizes a heading or a row sets stay in force for what
     // follows, or are given back after the frame.
     bool headingSizesKept = true;
@@ -26,10 +29,14 @@ struct YgsTableLayout {
     bool linked = false;
 };
 
-// The two layouts the families start from: twenty small columns on a
-// landscape page, and eleven wider ones.
+// The two layouts the families start from: twenty score columns, and eleven.
 YgsTableLayout AllTwentyYgsLayout();
 YgsTableLayout ElevenColumnYgsLayout();
+
+// The score columns of each band (places in `YgsColumnStems` order) of the
+// averages (`students` false) or the students' table, on a page of
+// `contentMm` between its margins.
+std::vector<std::vector<int>> YgsColumnBands(const YgsTableLayout& layout, bool students, double contentMm);
 
 void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& layout);
 void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& layout);

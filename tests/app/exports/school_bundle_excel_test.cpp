@@ -152,7 +152,7 @@ TEST_F(Bundle, EverySectionStudentAndTreeGetsItsSheetInPageOrder)
                 const int kind = f.fields.Kind;
                 kinds.insert(kind);
                 std::u16string title = Caption(f, "Header");
-                if (kind == 11 && f.item("ScoreTypeText")->visible) title += u" /" + Caption(f, "ScoreTypeText");
+                if (kind == 11 && f.item("ScoreTypeText")->visible) title += u" " + Caption(f, "ScoreTypeText");
                 EXPECT_EQ(r.cell(i, 1, 1).text, title) << kind;
                 // The value of the first information row: column 2 for the
                 // difficulty, whose label band is one column, else 3.

@@ -6,6 +6,7 @@
 #include "app/support/report_fixture.h"
 
 #include "report_model/frame_rules.h"
+#include "report_model/frame_texts.h"
 #include "report_model/score_lists.h"
 #include "report_model/ygs_lists.h"
 
@@ -346,6 +347,63 @@ TEST_F(YgsFixture, PageOrdersGroupsAndStudentsByTheChosenType)
         if (userType == 8) {
             EXPECT_EQ(page.back().frame.className, "TShowCoordCompTopicResultsFrm");
         }
+    }
+}
+
+// A class whose every sheet is blank has pupils but no score: it keeps its
+// averages row under its school, in the no-score words with its nets and
+// participants, as do its pupils' rows, which give no rank.
+TEST_F(YgsFixture, AClassWithoutAScoreKeepsItsRowAndSaysSo)
+{
+    const Class* blank = Lists().Classes.head;
+    const School* school = FindSchool(Lists(), blank->ScID);
+    ASSERT_NE(school, nullptr);
+    for (Scan* sc = instance->scans.head; sc != nullptr; sc = sc->next) {
+        const Student* st = FindStudent(Lists(), sc->SID);
+        if (st != nullptr && st->CID == blank->CID) sc->Answers.assign(std::u16string(sc->Answers.size(), u'_'));
+    }
+    EvaluateExamInstance(exam, instance, 0, data.context);
+    const EvalClass* figures = FindEvalClass(instance, blank->CID, 0);
+    ASSERT_NE(figures, nullptr);
+    ASSERT_GT(figures->TotalParts, 0);
+    ASSERT_FALSE(ScoreComputed(*exam, figures->AvrTypeScores[0]));
+    const std::u16string noScore = Marker("NoForm", "SittingScoreTexts", 0);
+    ScoreListInputs in;
+    in.lists = &Lists();
+    in.exam = exam;
+    in.instance = instance;
+    ReportRequest request{};
+    request.Kind = 11;
+    for (int userType : {8, 3}) {
+        SCOPED_TRACE(userType);
+        in.userType = userType;
+        const FrameModel* row = nullptr;
+        int pupils = 0;
+        const std::vector<PageFrame> page = BuildYgsScoresPage(in, request, school, nullptr, 0);
+        for (const PageFrame& p : page) {
+            const FrameModel& f = p.frame;
+            if (f.className == "TYGSAvrgFrame" && f.fields.ItemType == 0 && f.fields.ItemId == blank->CID) row = &f;
+            const Student* st = f.className == "TYGSFrame" ? FindStudent(Lists(), f.fields.StudentId) : nullptr;
+            if (st == nullptr || st->CID != blank->CID) continue;
+            ++pupils;
+            const GridModel& g = *f.grid("ScoresGrid");
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_EQ(g.text(k, 0), noScore);
+                EXPECT_EQ(g.text(k, 1), u"-");
+            }
+            EXPECT_EQ(g.text(6, 0), FixedNumber(0, 5, 2));
+        }
+        EXPECT_EQ(pupils, figures->TotalParts);
+        ASSERT_NE(row, nullptr);
+        for (int k = 1; k <= 6; ++k) {
+            char name[16];
+            std::snprintf(name, sizeof name, "YGS_%d_Text", k);
+            EXPECT_EQ(row->item(name)->caption, noScore);
+            EXPECT_EQ(row->item(name)->color, colours::kBlack);
+        }
+        EXPECT_EQ(row->item("Participants")->caption, ParticipantsText(figures->TotalParts, figures->UnscoredParts));
+        EXPECT_EQ(row->item("Sect_1_Text")->caption, FixedNumber(FindEvalClass(instance, blank->CID, 1)->AvrNet, 5, 2));
+        EXPECT_EQ(row->item("Sect_0_Text")->caption, FixedNumber(figures->AvrNet, 5, 2));
     }
 }
 

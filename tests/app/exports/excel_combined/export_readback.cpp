@@ -55,8 +55,13 @@ std::string YgsCaptionForms()
         for (int k = 1; k <= 6; ++k) objects.push_back("YGS_" + std::to_string(k) + "_Text");
         for (int s = 0; s <= 4; ++s) objects.push_back("Sect_" + std::to_string(s) + "_Text");
         for (const std::string& o : objects)
-            xml += "<Object><Name>" + o + "</Name><Type>TStaticText</Type><Caption>" + form + "." + o +
-                   ".0</Caption></Object>";
+            xml.append("<Object><Name>")
+                .append(o)
+                .append("</Name><Type>TStaticText</Type><Caption>")
+                .append(form)
+                .append(".")
+                .append(o)
+                .append(".0</Caption></Object>");
         xml += "</Form>";
     }
     return xml;
@@ -79,6 +84,7 @@ void InstallExportMarkers()
                                                {"NoForm", "BoxTitles", 2},
                                                {"NoForm", "ExportFailureReasons", 6},
                                                {"NoForm", "ErrorConditions", 4},
+                                               {"NoForm", "SittingScoreTexts", 1},
                                                {"SelectItemReport", "ListColumn", 30},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43},
                                                {"ShowResultsSectionedCombinedFrm", "ListColumn", 26},

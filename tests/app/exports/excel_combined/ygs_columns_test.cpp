@@ -421,41 +421,46 @@ TEST_F(DemoYgsColumns, EveryFigureStandsUnderItsOwnCaptionInEveryMedium)
         expectLinedUp(l);
     }
 
-    // PDF tables: the averages' captions sit in the heading row's third
-    // cell, the values of row r in a table of their own.
-    auto fromPdf = [&](const std::string& medium, bool allTwenty, const pdf::RenderTable& averages,
-                       const pdf::RenderTable& students) {
+    // PDF tables, one a column band: the captions sit in the heading row's
+    // last cell, the values of row r in a table of their own; the bands'
+    // places follow one another.
+    using Bands = std::vector<std::shared_ptr<pdf::RenderTable>>;
+    auto fromPdf = [&](const std::string& medium, bool allTwenty, const Bands& averages, const Bands& students) {
         ListShown l;
         l.medium = medium;
         l.allTwenty = allTwenty;
-        const auto averageCaption = test::Nested(averages, 2, 0);
-        const auto studentCaption = test::Nested(students, 4, 0);
-        EXPECT_TRUE(averageCaption != nullptr && studentCaption != nullptr);
-        if (averageCaption == nullptr || studentCaption == nullptr) return l;
         auto texts = [](const std::shared_ptr<pdf::RenderTable>& t, std::vector<std::u16string>& out) {
             if (t == nullptr) return;
             for (std::size_t c = 0; c < t->widths().size(); ++c)
                 out.push_back(Utf8ToUtf16(test::Text(*t, static_cast<int>(c), 0)));
         };
-        texts(test::Nested(*averageCaption, 0, 2), l.averageCaptions);
-        texts(test::Nested(*averageCaption, 1, 2), l.averageCaptions);
-        texts(test::Nested(*studentCaption, 0, 2), l.studentCaptions);
         auto values = [](const pdf::RenderTable& t, int col, std::vector<std::vector<PlaceShown>>& out) {
             for (std::size_t r = 1; r < t.rows().size(); ++r) {
+                if (out.size() < r) out.emplace_back();
                 const auto v = test::Nested(t, col, static_cast<int>(r));
-                std::vector<PlaceShown>& row = out.emplace_back();
                 if (v == nullptr) continue;
                 for (std::size_t c = 0; c < v->widths().size(); ++c)
-                    row.push_back(FromTexts(Utf8ToUtf16(test::Text(*v, static_cast<int>(c), 0)),
-                                            Utf8ToUtf16(test::Text(*v, static_cast<int>(c), 1))));
+                    out[r - 1].push_back(FromTexts(Utf8ToUtf16(test::Text(*v, static_cast<int>(c), 0)),
+                                                   Utf8ToUtf16(test::Text(*v, static_cast<int>(c), 1))));
             }
         };
-        values(averages, 2, l.averages);
-        values(students, 4, l.students);
+        // The score types' captions, then the lessons', over each band's places.
+        auto bands = [&](const Bands& tables, int col, std::vector<std::u16string>& captions,
+                         std::vector<std::vector<PlaceShown>>& rows) {
+            for (const auto& band : tables) {
+                const auto caption = test::Nested(*band, col, 0);
+                ASSERT_NE(caption, nullptr);
+                texts(test::Nested(*caption, 0, 2), captions);
+                texts(test::Nested(*caption, 1, 2), captions);
+                values(*band, col, rows);
+            }
+        };
+        bands(averages, 2, l.averageCaptions, l.averages);
+        bands(students, 4, l.studentCaptions, l.students);
         return l;
     };
 
-    // The school's list straight to PDF: all twenty columns.
+    // The school's list straight to PDF: all twenty columns, in bands.
     {
         std::vector<const FrameModel*> walk;
         for (const PageFrame& p : page) walk.push_back(&p.frame);
@@ -463,8 +468,13 @@ TEST_F(DemoYgsColumns, EveryFigureStandsUnderItsOwnCaptionInEveryMedium)
         pc.env.exam = exam;
         const BuiltPdf built = BuildReportPdf(YgsScoresExporter(), walk, pc);
         const auto tables = test::Tables(built.document->sections().at(0));
-        ASSERT_EQ(tables.size(), 3u);
-        expectLinedUp(fromPdf("PDF of twenty columns", true, *tables[1], *tables[2]));
+        const pdf::PageSetup& paper = built.document->page();
+        const double content = paper.widthMm - paper.marginLeftMm - paper.marginRightMm;
+        const std::size_t averageBands = YgsColumnBands(AllTwentyYgsLayout(), false, content).size();
+        ASSERT_EQ(tables.size(), 1 + averageBands + YgsColumnBands(AllTwentyYgsLayout(), true, content).size());
+        const auto studentsFrom = tables.begin() + static_cast<std::ptrdiff_t>(1 + averageBands);
+        expectLinedUp(fromPdf("PDF of twenty columns", true, Bands(tables.begin() + 1, studentsFrom),
+                              Bands(studentsFrom, tables.end())));
     }
 
     // The class full report's PDF: eleven columns.
@@ -473,24 +483,24 @@ TEST_F(DemoYgsColumns, EveryFigureStandsUnderItsOwnCaptionInEveryMedium)
         PdfExportState state;
         state.document = &doc;
         state.fonts = pdf::CreatePdfFonts();
-        std::shared_ptr<pdf::RenderTable> averages, students;
+        Bands averages, students;
         for (const PageFrame& pf : page) {
             const std::string& cls = pf.frame.className;
             if (cls == "TYGSFooterFrame") {
                 AddYgsAveragesCaption(pf.frame, state);
-                averages = state.listTable;
+                averages = state.listBands;
             } else if (cls == "TYGSAvrgFrame") {
                 AddYgsAveragesRow(pf.frame, state);
             } else if (cls == "TYGSHeaderFrame") {
                 AddYgsStudentCaption(pf.frame, state);
-                students = state.listTable;
+                students = state.listBands;
             } else if (cls == "TYGSFrame") {
                 AddYgsStudentRow(pf.frame, state);
             }
         }
-        ASSERT_NE(averages, nullptr);
-        ASSERT_NE(students, nullptr);
-        expectLinedUp(fromPdf("PDF of eleven columns", false, *averages, *students));
+        ASSERT_FALSE(averages.empty());
+        ASSERT_FALSE(students.empty());
+        expectLinedUp(fromPdf("PDF of eleven columns", false, averages, students));
     }
 }
 

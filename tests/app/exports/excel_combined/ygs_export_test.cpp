@@ -96,7 +96,9 @@ void ExpectValue(Readback& file, const Worksheet& sheet, int r, int c, bool scor
     const std::u16string_view shown = from == std::u16string_view::npos ? std::u16string_view() : value.substr(from);
     const bool figure = shown.find_first_of(u"0123456789") != std::u16string_view::npos &&
                         shown.find_first_not_of(u"-.0123456789") == std::u16string_view::npos;
-    if (value.empty() || (score && !(figure && LeadingReal(value) > 0))) {
+    // A score's words (no score) are written as they stand; a dash is not.
+    const bool words = !figure && shown.find_first_not_of(u'-') != std::u16string_view::npos;
+    if (value.empty() || (score && !(figure ? LeadingReal(value) > 0 : words))) {
         EXPECT_TRUE(file.empty(0, r, c));
         EXPECT_TRUE(file.empty(0, r + 1, c));
         return;
@@ -193,6 +195,60 @@ TEST_F(YgsExports, ClassListWritesBothTablesAndItsComparisonSheets)
     EXPECT_EQ(r.book->sheet(2).style(2, 9).vertical, VerticalAlignment::Top);
     // The user of type 8 sees the general column.
     EXPECT_EQ(file.text(1, 1, 12), Mark("ShowSubsectResultsFrm", "ListColumn", 8));
+}
+
+// A pupil, or a whole class, without a score is said so in the workbook in
+// the list's words, under the class's averages row too: never an empty
+// cell, never a group left out.
+TEST_F(YgsExports, NoScoreIsWrittenInTheListsWords)
+{
+    ExamInstance* instance = exam->instances.head;
+    const Class* cls = nullptr;
+    for (const Scan* s = instance->scans.head; s != nullptr && cls == nullptr; s = s->next)
+        if (const Student* st = FindStudent(Lists(), s->SID)) cls = FindClass(Lists(), st->CID);
+    ASSERT_NE(cls, nullptr);
+    const std::u16string noScore = Mark("NoForm", "SittingScoreTexts", 0);
+    for (const bool wholeClass : {false, true}) {
+        SCOPED_TRACE(wholeClass ? "the class" : "one pupil");
+        int blanked = 0;
+        for (Scan* s = instance->scans.head; s != nullptr; s = s->next) {
+            const Student* st = FindStudent(Lists(), s->SID);
+            if (st == nullptr || st->CID != cls->CID || (!wholeClass && blanked > 0)) continue;
+            s->Answers.assign(std::u16string(s->Answers.size(), u'_'));
+            ++blanked;
+        }
+        EvaluateExamInstance(exam, instance, 0, data.context);
+        const std::vector<PageFrame> frames = page(nullptr);
+        const CombinedExcelResult r = ExportYGSScoresToExcel(Pointers(frames), harness.host());
+        ASSERT_FALSE(r.failed);
+        Readback file(r.path);
+        int row = 6, pupils = 0, classRows = 0;
+        for (const PageFrame& pf : frames) {
+            const FrameModel& f = pf.frame;
+            if (f.className == "TYGSFooterFrame" || f.className == "TYGSHeaderFrame") {
+                row += f.className == "TYGSFooterFrame" ? 3 : 4;
+            } else if (f.className == "TYGSAvrgFrame") {
+                if (f.fields.ItemType == 0 && f.fields.ItemId == cls->CID) {
+                    ++classRows;
+                    EXPECT_EQ(file.text(0, row, 1), cls->ClassName.str());
+                    if (wholeClass) {
+                        EXPECT_EQ(file.text(0, row, 6), noScore);
+                    }
+                }
+                row += 2;
+            } else if (f.className == "TYGSFrame") {
+                if (f.grid("ScoresGrid")->text(0, 0) == noScore) {
+                    ++pupils;
+                    EXPECT_EQ(file.text(0, row, 9), noScore);
+                    EXPECT_EQ(file.text(0, row, 14), noScore);
+                }
+                row += 2;
+            }
+        }
+        EXPECT_GT(blanked, 0);
+        EXPECT_GE(pupils, blanked);
+        EXPECT_EQ(classRows, 1);
+    }
 }
 
 // A result tree of the national score list with no rows (an exam without

@@ -60,12 +60,14 @@ TEST_F(YgsSheet, AverageRowWritesOnlyValuesThatCountWithTheTextUnderThem)
     EXPECT_TRUE(Merged(s, 9, 5, 10, 5));
     // No participants: column 5 stays empty.
     EXPECT_TRUE(IsEmpty(s, 9, 5));
-    for (int c : {6, 7, 8, 11}) {
+    for (int c : {6, 7, 8}) {
         EXPECT_TRUE(IsEmpty(s, 9, c)) << c;
         EXPECT_TRUE(IsEmpty(s, 10, c)) << c;
         EXPECT_EQ(s.style(9, c).horizontal, HorizontalAlignment::Center) << c;
     }
     EXPECT_EQ(TextAt(s, 10, 9), u"3 / 9");
+    // Words in a score type's place (no score) stand as the row shows them.
+    EXPECT_EQ(TextAt(s, 9, 11), u"abc");
     EXPECT_EQ(s.style(10, 9).fontSize, 8);
     EXPECT_EQ(s.style(9, 10).fontColor, 0xFF0000u);
     EXPECT_EQ(s.style(9, 9).fontColor, 0u);

@@ -317,7 +317,7 @@ TEST_F(AnalysisExcel, QuestionDetailLinesOnOneSheet)
     WriteQuestionDetail(run, ms);
     ASSERT_EQ(run.book->sheetCount(), 1u);
     const Worksheet& s = run.book->sheet(0);
-    EXPECT_EQ(s.name(), u"Deneme  9-A");
+    EXPECT_EQ(s.name(), u"Deneme 9-A");
     EXPECT_EQ(test::TextAt(s, 4, 3), u"Okul / 9-A");
     EXPECT_EQ(s.value(6, 1), CellValue{});
     EXPECT_EQ(test::TextAt(s, 7, 1), u"Başlık");

@@ -19,6 +19,7 @@ std::shared_ptr<TextTableSet> InstallExcelMarkerTexts()
                                                {"NoForm", "Message", 90},
                                                {"NoForm", "MessageHdr", 4},
                                                {"NoForm", "BoxTitles", 2},
+                                               {"NoForm", "SittingScoreTexts", 1},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43},
                                                {"ShowSubsectResultsFrm", "ListColumn", 12},
                                                {"ShowTopicResultsFrm", "ListColumn", 12}},

@@ -218,7 +218,7 @@ TEST_F(ExportRun, TitleSheetRowsNamesAndSetUp)
 
     // Other kinds' names and blocks.
     OpenTitleSheet(run, Title(6, u"Okul / 10-C", false), TitleKindLayout(6));
-    EXPECT_EQ(run.sheet->name(), u"Deneme 1  10-C");
+    EXPECT_EQ(run.sheet->name(), u"Deneme 1 10-C");
     EXPECT_EQ(run.row, 5);
     EXPECT_TRUE(test::Merged(*run.sheet, 3, 8, 3, 10));
     OpenTitleSheet(run, Title(10, u"Okul / 11-D", false), TitleKindLayout(10));
@@ -245,10 +245,10 @@ TEST_F(ExportRun, SectionTitleBlocksByExporterAndHeaderKind)
         {14, 11, false, u"Okul / 9-A", u"9-A", std::u16string(u" [") + score + u"]", 16, {1, 3, 12, 13, 14}, 6},
         {16, 16, false, u"Merkez", u"Merkez", std::u16string(u" ") + score, 29, {1, 3, 17, 20, 21}, 5},
         {12, 2, false, u"Okul / 9-A", u"9-A", u"", 28, {1, 3, 16, 20, 21}, 5},
-        {12, 6, false, u"Okul / 9-A", u"Deneme 1  9-A", u"", 10, {1, 3, 6, 7, 8}, 5},
+        {12, 6, false, u"Okul / 9-A", u"Deneme 1 9-A", u"", 10, {1, 3, 6, 7, 8}, 5},
         {12, 10, false, u"Okul / 9-A", u"Deneme 1", u"", 10, {1, 2, 6, 8, 9}, 5},
-        {12, 11, false, u"Merkez", u"Merkez", std::u16string(u" /") + score, 13, {1, 3, 9, 10, 11}, 6},
-        {12, 11, true, u"Merkez", u"Merkez", std::u16string(u" /") + score, 19, {1, 3, 15, 16, 17}, 6},
+        {12, 11, false, u"Merkez", u"Merkez", std::u16string(u" ") + score, 13, {1, 3, 9, 10, 11}, 6},
+        {12, 11, true, u"Merkez", u"Merkez", std::u16string(u" ") + score, 19, {1, 3, 15, 16, 17}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exporter * 100 + c.header);

@@ -14,6 +14,7 @@
 #include "exports/excel_screen/result_tree_sheets.h"
 #include "platform/file_opener.h"
 #include "report_model/exam_summary.h"
+#include "report_model/frame_texts.h"
 #include "report_model/report_cards.h"
 #include "report_model/report_frames.h"
 #include "report_model/score_lists.h"
@@ -63,6 +64,15 @@ const FrameModel* First(const StackedPage& page, std::string_view cls)
     return nullptr;
 }
 
+// The item breakdown's heading row of a card sheet; 0 without one.
+int ItemBreakdownRow(const Worksheet& s)
+{
+    const std::u16string heading = test::Mark("ShowResultsSectionedFrm", "ListColumn", 12);
+    for (int r = 1; r < 200; ++r)
+        if (test::TextAt(s, r, 1) == heading) return r;
+    return 0;
+}
+
 // The written rows of a card's value grid, as (first column text, values in blocks).
 int WrittenRows(const GridModel& g)
 {
@@ -89,7 +99,8 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
     const Worksheet& s = book.sheet(0);
 
     const std::u16string studentPart = BeforeFirstSlash(CaptionOf(title, "StudentName"));
-    EXPECT_EQ(s.name(), studentPart + std::u16string(u" ") + *AfterFirstSlash(CaptionOf(title, "SchoolClassName")));
+    EXPECT_EQ(s.name(), TidySheetName(studentPart + std::u16string(u" ") +
+                                      *AfterFirstSlash(CaptionOf(title, "SchoolClassName"))));
     EXPECT_EQ(test::TextAt(s, 1, 1),
               CaptionOf(title, "Header") + std::u16string(u" ") + CaptionOf(title, "ScoreTypeText"));
     EXPECT_TRUE(test::Merged(s, 1, 1, 1, 39));
@@ -152,7 +163,12 @@ TEST_F(CardsExcel, CardSheetFromTitleToChart)
         int col = 4;
         for (int k = 1; k < items.colCount(); ++k) {
             if (items.text(k, w).empty()) continue;
-            EXPECT_EQ(test::TextAt(s, r, col), items.text(k, w));
+            double figure = 0;
+            if (ParseDoubleStrict(Utf16ToUtf8(items.text(k, w)), figure)) {
+                EXPECT_DOUBLE_EQ(test::NumberAt(s, r, col), figure);
+            } else {
+                EXPECT_EQ(test::TextAt(s, r, col), items.text(k, w));
+            }
             const FrameColor want =
                 w < 6 ? (w < static_cast<int>(items.rowColorSet.size()) && items.rowColorSet[w] ? items.rowColor[w]
                                                                                                 : items.color)
@@ -282,10 +298,8 @@ TEST_F(CardsExcel, NationalCardWritesNumbersInWiderClosingBlocks)
     const Worksheet& s = run.book->sheet(0);
     EXPECT_TRUE(s.style(7, 29).bold);
     EXPECT_FALSE(s.style(7, 30).bold);
-    const std::u16string heading = test::Mark("ShowResultsSectionedFrm", "ListColumn", 12);
-    int r = 1;
-    while (r < 200 && test::TextAt(s, r, 1) != heading) ++r;
-    ASSERT_LT(r, 200);
+    const int r = ItemBreakdownRow(s);
+    ASSERT_GT(r, 0);
     EXPECT_EQ(s.rowHeight(r), 27.75);
     const int closing = 4 + 4 * static_cast<int>(card.fields.ShownSections.size());
     EXPECT_TRUE(test::Merged(s, r, closing, r, closing + 5));
@@ -324,10 +338,8 @@ TEST_F(CardsExcel, NationalCardWritesANoScoreInWords)
     ExcelRun run(env, folder.path / "cards.xlsx");
     WriteStudentReports(run, test::ModelsOf(page.frames));
     const Worksheet& s = run.book->sheet(0);
-    const std::u16string heading = test::Mark("ShowResultsSectionedFrm", "ListColumn", 12);
-    int r = 1;
-    while (r < 200 && test::TextAt(s, r, 1) != heading) ++r;
-    ASSERT_LT(r, 200);
+    const int r = ItemBreakdownRow(s);
+    ASSERT_GT(r, 0);
     const GridModel& items = *card.grid("ItemBreakDownGrid");
     const int whole = static_cast<int>(card.fields.ShownSections.size()) + 1;
     const int closing = 4 + 4 * (whole - 1);
@@ -345,6 +357,54 @@ TEST_F(CardsExcel, NationalCardWritesANoScoreInWords)
         } else {
             EXPECT_EQ(test::TextAt(s, r + w, closing), shown) << w;
         }
+    }
+}
+
+// The plain card and the TYT card write every count, net, score and
+// average of the item breakdown as a number, a score not earned in words.
+TEST_F(CardsExcel, PlainAndTytCardsWriteTheirFiguresAsNumbers)
+{
+    const Student* st = sitter(twice);
+    EvalSect& figures = *FindEval(twice->instances.head, st->SID)->sections.head;
+    const double kept = figures.Score[0];
+    const int evaluation = twice->Evaluation;
+    for (const bool tyt : {false, true}) {
+        SCOPED_TRACE(tyt ? "TYT" : "plain");
+        twice->Evaluation = tyt ? 9 : evaluation;
+        figures.Score[0] = tyt ? kNoScore : kept;
+        ReportInputs in = inputs(twice);
+        in.options.showSubsects = 0;
+        in.options.showSubjectAnalysis = 0;
+        const StackedPage page = cards(twice, in, {st});
+        twice->Evaluation = evaluation;
+        figures.Score[0] = kept;
+        const FrameModel& card = *First(page, "TShowResultsSectionedFrm");
+        ExcelRun run(env, folder.path / "cards.xlsx");
+        WriteStudentReports(run, test::ModelsOf(page.frames));
+        const Worksheet& s = run.book->sheet(0);
+        const int r = ItemBreakdownRow(s);
+        ASSERT_GT(r, 0);
+        const GridModel& items = *card.grid("ItemBreakDownGrid");
+        int numbers = 0, words = 0;
+        for (int w = 1; w < items.rowCount(); ++w) {
+            if (items.text(0, w).empty()) continue;
+            int col = 4;
+            for (int k = 1; k < items.colCount(); ++k) {
+                const std::u16string shown(items.text(k, w));
+                if (shown.empty()) continue;
+                double number = 0;
+                if (ParseDoubleStrict(Utf16ToUtf8(shown), number)) {
+                    EXPECT_DOUBLE_EQ(test::NumberAt(s, r + w, col), number) << w << "," << k;
+                    ++numbers;
+                } else {
+                    EXPECT_EQ(test::TextAt(s, r + w, col), shown) << w << "," << k;
+                    words += shown == GetText(kNoScoreText) ? 1 : 0;
+                }
+                col += 4;
+            }
+        }
+        EXPECT_GT(numbers, 10);
+        EXPECT_EQ(words > 0, tyt);
     }
 }
 
@@ -428,8 +488,8 @@ TEST_F(CardsExcel, ManyCardsGoToOneFileWrittenAtTheEnd)
     const SpreadsheetOpenResult read = OpenSpreadsheet(out.path);
     ASSERT_TRUE(read.reader) << read.error;
     ASSERT_EQ(read.reader->sheetCount(), 12);
-    EXPECT_EQ(read.reader->sheetName(0), u"Öğrenci A   9-A"); // the blanks around both "/" stay
-    EXPECT_EQ(read.reader->sheetName(11), u"Öğrenci L   9-A");
+    EXPECT_EQ(read.reader->sheetName(0), u"Öğrenci A 9-A"); // the blanks around both "/" make one
+    EXPECT_EQ(read.reader->sheetName(11), u"Öğrenci L 9-A");
     // Nothing is left behind on the way: one file in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), std::filesystem::directory_iterator{}),
               1);
@@ -442,7 +502,7 @@ TEST_F(CardsExcel, SameStudentNamesKeepTheWorkbooksNames)
     const FrameModel none = CardTitle(3, u"Veli", u"Okulsuz");
     ExcelRun run(env, folder.path / "x.xlsx");
     WriteStudentReports(run, {&a, &b, &none});
-    EXPECT_EQ(run.book->sheet(0).name(), u"Ali   9-A");
+    EXPECT_EQ(run.book->sheet(0).name(), u"Ali 9-A");
     EXPECT_EQ(run.book->sheet(1).name(), u"Sheet1");
     EXPECT_EQ(run.book->sheet(2).name(), u"Sheet2");
 }

@@ -44,5 +44,42 @@ TEST(ExcelSheetNames, ClassTextsWithForbiddenCharactersOrOnlyDashes)
     ClearTextTables();
 }
 
+// A sheet is named without the frames' padding: no run of blanks, none at
+// either end.
+TEST(ExcelSheetNames, ThePaddingOfTheFramesTextsGoes)
+{
+    test::QtApp app;
+    const auto texts = test::InstallExcelMarkerTexts();
+    struct Case {
+        std::u16string given, sheet;
+    };
+    const Case cases[] = {
+        {u"Karma Deneme  -", u"Karma Deneme -"},
+        {u"Uğur Erdoğan    8-A", u"Uğur Erdoğan 8-A"},
+        {u"  Ali Veli -\t 8-A ", u"Ali Veli - 8-A"},
+    };
+    ExcelExportEnv env;
+    ExcelRun run(env, "unused.xlsx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.given.begin(), c.given.end()));
+        Worksheet& named = run.addSheet();
+        NameSheet(named, c.given);
+        EXPECT_EQ(named.name(), c.sheet);
+        Worksheet& after = run.addSheet();
+        ASSERT_TRUE(NameSheetAfter(after, {c.given}));
+        EXPECT_EQ(after.name(), c.sheet + u" (2)");
+    }
+    // The exam and class rule, for a title of no class.
+    ReportHeaderInfo info;
+    info.kind = 6;
+    info.examTitle = u"Karma Deneme";
+    info.schoolClass = u"Yunus Emre Ortaokulu / -";
+    const FrameModel title = FillReportsHdrFrm(info, 0, 0, {});
+    ExcelRun titled(env, "unused.xlsx");
+    OpenTitleSheet(titled, title, SectionTitleLayout(12, 6, 4, false));
+    EXPECT_EQ(titled.sheet->name(), u"Karma Deneme -");
+    ClearTextTables();
+}
+
 } // namespace
 } // namespace zembrik

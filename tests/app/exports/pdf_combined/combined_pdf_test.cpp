@@ -808,8 +808,7 @@ TEST_F(FullReportPdf, PartsOpenTheirSectionsAndEveryLinkFindsItsDestination)
         ASSERT_GE(first.size(), 3u);
         const pdf::RenderTable& students = *first.back();
         EXPECT_EQ(students.rows().size(), rows + 1);
-        const auto scores =
-            test::Nested(students, static_cast<int>(students.widths().size()) - (exam == ygs ? 2 : 1), 1);
+        const auto scores = test::Nested(students, static_cast<int>(students.widths().size()) - 1, 1);
         ASSERT_NE(scores, nullptr);
         if (exam == ygs) {
             EXPECT_EQ(scores->widths().size(), 11u);
@@ -1005,75 +1004,91 @@ TEST_F(YgsListPdf, AveragesAndStudentsKeepTheScreensTwentyColumnsColoursAndShade
     ASSERT_GT(students.size(), 3u);
     const BuiltPdf built = Export(19, frames, exam);
     const auto tables = SectionTables(built, 0);
-    ASSERT_EQ(tables.size(), 3u); // information, averages, students
+    // Information, then the averages and the students, each in the column
+    // bands that fit beside their names at the readable type.
+    const pdf::PageSetup& paper = built.document->page();
+    const double content = paper.widthMm - paper.marginLeftMm - paper.marginRightMm;
+    const auto averageBands = YgsColumnBands(AllTwentyYgsLayout(), false, content);
+    const auto studentBands = YgsColumnBands(AllTwentyYgsLayout(), true, content);
+    ASSERT_EQ(tables.size(), 1 + averageBands.size() + studentBands.size());
     const std::vector<std::string> stems = YgsColumnStems(true);
     ASSERT_EQ(stems.size(), 20u);
 
     const pdf::RenderTable& avg = *tables[1];
-    EXPECT_EQ(avg.widths(), Points({25, 10, 60, 195}));
     EXPECT_EQ(avg.rows()[0].bgColor, kShadeCaption);
     const FrameItem* chooser = footer->item("YGSScoreType");
     const std::u16string chosen = chooser->items[static_cast<std::size_t>(chooser->itemIndex)];
     EXPECT_EQ(test::Text(avg, 0, 0), Utf16ToUtf8(footer->item("SelectScoreTypeLbl")->caption) + " : " +
                                          Utf16ToUtf8(chosen) + " \n" +
                                          Utf16ToUtf8(footer->item("StudentNameText")->caption));
-    const auto captions = test::Tables(avg.rows()[0].cells[2]);
-    ASSERT_EQ(captions.size(), 1u);
-    const auto typeCaptions = test::Nested(*captions[0], 0, 2), restCaptions = test::Nested(*captions[0], 1, 2);
-    ASSERT_NE(typeCaptions, nullptr);
-    ASSERT_NE(restCaptions, nullptr);
-    EXPECT_EQ(typeCaptions->widths().size(), 6u);
-    EXPECT_EQ(restCaptions->widths().size(), 14u);
-    EXPECT_EQ(test::Text(*restCaptions, 13, 0), Utf16ToUtf8(footer->item("Sect_0_Text")->caption));
+    // Every band's captions: the score types' and the lessons' over their
+    // own columns, each column's caption over its figures.
+    std::vector<std::string> captionsShown;
+    for (std::size_t b = 0; b < averageBands.size(); ++b) {
+        const auto captions = test::Tables(tables[1 + b]->rows()[0].cells[2]);
+        ASSERT_EQ(captions.size(), 1u);
+        for (int part = 0; part < 2; ++part)
+            if (const auto columns = test::Nested(*captions[0], part, 2))
+                for (int c = 0; c < static_cast<int>(columns->widths().size()); ++c)
+                    captionsShown.push_back(test::Text(*columns, c, 0));
+    }
+    std::vector<std::string> captionsWanted;
+    captionsWanted.reserve(stems.size());
+    for (const std::string& stem : stems) captionsWanted.push_back(Utf16ToUtf8(footer->item(stem + "_Text")->caption));
+    EXPECT_EQ(captionsShown, captionsWanted);
 
     ASSERT_EQ(avg.rows().size(), averages.size() + 1);
     for (std::size_t i = 0; i < averages.size(); ++i) {
         const FrameModel& f = *averages[i];
         const int r = static_cast<int>(i) + 1;
         SCOPED_TRACE(r);
-        EXPECT_EQ(test::Text(avg, 0, r), Utf16ToUtf8(f.item("ItemNameTxt")->caption));
-        const FrameColor shade = f.item("ItemNameTxt")->background;
-        const bool grey = shade == colours::kBlack || shade == colours::kBtnFace;
-        EXPECT_EQ(avg.rows()[static_cast<std::size_t>(r)].bgColor, grey ? kShadeGrey : kShadeWhite);
-        const auto scores = test::Nested(avg, 2, r);
-        ASSERT_NE(scores, nullptr);
-        EXPECT_EQ(scores->widths(),
-                  Points({10,         10,         10,         10,         10,         10,         195.0 / 14,
-                          195.0 / 14, 195.0 / 14, 195.0 / 14, 195.0 / 14, 195.0 / 14, 195.0 / 14, 195.0 / 14,
-                          195.0 / 14, 195.0 / 14, 195.0 / 14, 195.0 / 14, 195.0 / 14, 195.0 / 14}));
-        for (std::size_t c = 0; c < stems.size(); ++c) {
-            const FrameItem* value = f.item(stems[c] + "_Text");
-            const int col = static_cast<int>(c);
-            EXPECT_EQ(test::Text(*scores, col, 0), Utf16ToUtf8(value->caption));
-            const pdf::TextRun* run = test::FirstRun(*scores, col, 0);
-            if (run == nullptr) continue;
-            const FrameColor want = stems[c] == "Sect_0" ? colours::kBlack : value->color;
-            EXPECT_EQ(run->font.color, (pdf::Rgb{want.r, want.g, want.b})) << stems[c];
-            EXPECT_EQ(run->font.size, 3);
-            if (const pdf::TextRun* order = test::FirstRun(*scores, col, 1)) {
-                EXPECT_EQ(order->font.size, 2);
+        std::size_t c = 0;
+        for (std::size_t b = 0; b < averageBands.size(); ++b) {
+            const pdf::RenderTable& band = *tables[1 + b];
+            EXPECT_EQ(test::Text(band, 0, r), Utf16ToUtf8(f.item("ItemNameTxt")->caption));
+            const FrameColor shade = f.item("ItemNameTxt")->background;
+            const bool grey = shade == colours::kBlack || shade == colours::kBtnFace;
+            EXPECT_EQ(band.rows()[static_cast<std::size_t>(r)].bgColor, grey ? kShadeGrey : kShadeWhite);
+            const auto scores = test::Nested(band, 2, r);
+            ASSERT_NE(scores, nullptr);
+            ASSERT_EQ(scores->widths().size(), averageBands[b].size());
+            for (int col = 0; col < static_cast<int>(scores->widths().size()); ++col, ++c) {
+                const FrameItem* value = f.item(stems[c] + "_Text");
+                EXPECT_EQ(test::Text(*scores, col, 0), Utf16ToUtf8(value->caption));
+                const pdf::TextRun* run = test::FirstRun(*scores, col, 0);
+                if (run == nullptr) continue;
+                const FrameColor want = stems[c] == "Sect_0" ? colours::kBlack : value->color;
+                EXPECT_EQ(run->font.color, (pdf::Rgb{want.r, want.g, want.b})) << stems[c];
+                EXPECT_GE(run->font.size, kReadablePoints);
+                if (const pdf::TextRun* order = test::FirstRun(*scores, col, 1)) {
+                    EXPECT_GE(order->font.size, kReadablePoints);
+                }
             }
         }
+        EXPECT_EQ(c, stems.size());
     }
 
-    const pdf::RenderTable& list = *tables[2];
-    EXPECT_EQ(list.widths(), Points({40, 5, 5, 20, 60, 160}));
+    const pdf::RenderTable& list = *tables[1 + averageBands.size()];
     EXPECT_EQ(list.rows()[0].bgColor, kShadeCaption);
     ASSERT_EQ(list.rows().size(), students.size() + 1);
     for (std::size_t i = 0; i < students.size(); ++i) {
         const FrameModel& f = *students[i];
         const int r = static_cast<int>(i) + 1;
         SCOPED_TRACE(r);
-        EXPECT_EQ(list.rows()[static_cast<std::size_t>(r)].bgColor, r % 2 == 1 ? kShadeWhite : kShadeGrey);
-        EXPECT_EQ(test::Text(list, 3, r), Utf16ToUtf8(f.item("StudentNameText")->caption));
-        const auto scores = test::Nested(list, 4, r);
-        ASSERT_NE(scores, nullptr);
-        ASSERT_EQ(scores->widths().size(), 20u);
         const GridModel& g = *f.grid("ScoresGrid");
-        for (int c = 0; c < 20; ++c) {
-            EXPECT_EQ(test::Text(*scores, c, 0), Utf16ToUtf8(g.text(c, 0)));
-            EXPECT_EQ(test::Text(*scores, c, 1), Utf16ToUtf8(g.text(c, 1)));
+        int c = 0;
+        for (std::size_t b = 0; b < studentBands.size(); ++b) {
+            const pdf::RenderTable& band = *tables[1 + averageBands.size() + b];
+            EXPECT_EQ(band.rows()[static_cast<std::size_t>(r)].bgColor, r % 2 == 1 ? kShadeWhite : kShadeGrey);
+            EXPECT_EQ(test::Text(band, 3, r), Utf16ToUtf8(f.item("StudentNameText")->caption));
+            const auto scores = test::Nested(band, 4, r);
+            ASSERT_NE(scores, nullptr);
+            for (int col = 0; col < static_cast<int>(scores->widths().size()); ++col, ++c) {
+                EXPECT_EQ(test::Text(*scores, col, 0), Utf16ToUtf8(g.text(c, 0)));
+                EXPECT_EQ(test::Text(*scores, col, 1), Utf16ToUtf8(g.text(c, 1)));
+            }
         }
+        EXPECT_EQ(c, 20);
     }
 }
 

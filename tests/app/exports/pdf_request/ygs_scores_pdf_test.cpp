@@ -4,6 +4,8 @@
 #include "app/support/request_pdf_fixture.h"
 
 #include "exports/pdf_request/ygs_score_pdf.h"
+#include "exports/pdf_screen/ygs_score_tables.h"
+#include "platform/pdf_layout.h"
 
 #include "report_model/frame_rules.h"
 
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <variant>
 
 namespace zembrik {
 namespace {
@@ -75,9 +78,12 @@ TEST_F(YgsScoresPdf, AveragesAndStudentsComeHighestFirst)
         // The page shows the title block's title; the file takes its own.
         EXPECT_EQ(test::Text(doc.header()).substr(0, 21), Utf8(Marker("NoForm", "ReportItems", 12)));
         const auto tables = test::Tables(doc.sections()[0]);
-        ASSERT_EQ(tables.size(), 3u);
+        const double content = doc.page().widthMm - doc.page().marginLeftMm - doc.page().marginRightMm;
+        const std::size_t averageBands = YgsColumnBands(AllTwentyYgsLayout(), false, content).size();
+        const std::size_t studentBands = YgsColumnBands(AllTwentyYgsLayout(), true, content).size();
+        ASSERT_EQ(tables.size(), 1 + averageBands + studentBands);
         EXPECT_EQ(tables[0]->widths(), (std::vector<double>{85, 481, 85, 255}));
-        EXPECT_EQ(test::FirstRun(*tables[0], 1, 0)->font.size, 5);
+        EXPECT_EQ(test::FirstRun(*tables[0], 1, 0)->font.size, kReadablePoints);
 
         // Legend: the chosen score type, then the averages.
         const pdf::RenderTable& averages = *tables[1];
@@ -86,7 +92,7 @@ TEST_F(YgsScoresPdf, AveragesAndStudentsComeHighestFirst)
         std::vector<std::pair<double, std::string>> classes;
         for (const EvalClass* c = instance->evalClasses.head; c != nullptr; c = c->next) {
             const Class* cls = c->SectionID == 0 ? FindClass(Lists(), c->CID) : nullptr;
-            if (cls != nullptr && cls->ScID == school->ScID && c->AvrTypeScores[k] > 0)
+            if (cls != nullptr && cls->ScID == school->ScID && c->TotalParts > 0)
                 classes.emplace_back(c->AvrTypeScores[k], cls->ClassName.utf8());
         }
         ASSERT_GE(classes.size(), 2u);
@@ -102,13 +108,12 @@ TEST_F(YgsScoresPdf, AveragesAndStudentsComeHighestFirst)
             EXPECT_EQ(test::Text(averages, 0, static_cast<int>(2 + general + i)), classes[i].second);
         auto values = test::Nested(averages, 2, 1 + general);
         ASSERT_NE(values, nullptr);
-        ASSERT_EQ(values->widths().size(), 20u);
-        EXPECT_EQ(values->widths()[0], 28);
-        EXPECT_EQ(values->widths()[6], 39);
-        EXPECT_EQ(test::FirstRun(*values, 0, 1)->font.size, 2);
+        EXPECT_EQ(values->widths()[0], Mm(17));
+        EXPECT_EQ(values->widths()[6], Mm(22));
+        EXPECT_EQ(test::FirstRun(*values, 0, 1)->font.size, kReadablePoints);
 
         // Students of the school with results, by their second score.
-        const pdf::RenderTable& students = *tables[2];
+        const pdf::RenderTable& students = *tables[1 + averageBands];
         const std::vector<int> ids = YgsSchoolStudentIds(*instance, *school);
         ASSERT_EQ(students.rows().size(), ids.size() + 1);
         double previous = 1e300;
@@ -125,8 +130,91 @@ TEST_F(YgsScoresPdf, AveragesAndStudentsComeHighestFirst)
         EXPECT_EQ(static_cast<std::size_t>(r), ids.size());
         auto row = test::Nested(students, 4, 1);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->widths()[6], 32);
+        EXPECT_EQ(row->widths()[6], Mm(15));
     }
+}
+
+void CollectRuns(const pdf::RenderCell& cell, std::vector<const pdf::TextRun*>& out);
+
+void CollectRuns(const pdf::RenderTable& table, std::vector<const pdf::TextRun*>& out)
+{
+    for (const pdf::RenderRow& row : table.rows())
+        for (const pdf::RenderCell& cell : row.cells) CollectRuns(cell, out);
+}
+
+void CollectRuns(const pdf::RenderCell& cell, std::vector<const pdf::TextRun*>& out)
+{
+    for (const auto& block : cell.blocks()) {
+        if (const auto* text = std::get_if<pdf::TextBlock>(&block))
+            for (const pdf::TextRun& run : text->runs) out.push_back(&run);
+        else
+            CollectRuns(*std::get<std::unique_ptr<pdf::RenderCell>>(block), out);
+    }
+    for (const pdf::PlacedItem& item : cell.items())
+        if (const auto* t = std::get_if<std::shared_ptr<pdf::RenderTable>>(&item.item)) CollectRuns(**t, out);
+}
+
+// On paper every word of the list is readable: no type under 7 pt. The
+// twenty columns that do not fit beside the names follow in column bands,
+// each led by the same names, every figure in one band whole on one line,
+// and no band reaches past the page's margin.
+TEST_F(YgsScoresPdf, EveryFigurePrintsReadablyInBandsLedByTheNames)
+{
+    const School* school = Lists().Schools.head;
+    ASSERT_NE(school, nullptr);
+    userType = 8;
+    const BuiltPdf built = BuiltFor(*school, 0);
+    const pdf::PdfDocument& doc = *built.document;
+    // The title block and the list; the comparisons follow in sections of their own.
+    std::vector<const pdf::TextRun*> runs;
+    CollectRuns(doc.header(), runs);
+    CollectRuns(doc.sections()[0], runs);
+    ASSERT_GT(runs.size(), 100u);
+    for (const pdf::TextRun* run : runs) EXPECT_GE(run->font.size, kReadablePoints) << run->text;
+
+    const auto tables = test::Tables(doc.sections()[0]);
+    const double content = doc.page().widthMm - doc.page().marginLeftMm - doc.page().marginRightMm;
+    const std::size_t averageBands = YgsColumnBands(AllTwentyYgsLayout(), false, content).size();
+    const std::size_t studentBands = YgsColumnBands(AllTwentyYgsLayout(), true, content).size();
+    ASSERT_GE(studentBands, 2u);
+    ASSERT_EQ(tables.size(), 1 + averageBands + studentBands);
+    const pdf::LayoutResult laid = pdf::LayOut(doc);
+    ASSERT_TRUE(laid) << laid.error;
+    const double right = laid.document->pageWidth() - pdf::MmToPointsExact(doc.page().marginRightMm);
+    int r = 0;
+    for (const FrameModel& f : frames) {
+        if (f.className != "TYGSFrame") continue;
+        ++r;
+        SCOPED_TRACE(Utf8(f.item("StudentNameText")->caption));
+        const GridModel& g = *f.grid("ScoresGrid");
+        std::vector<std::string> shown;
+        for (std::size_t b = 0; b < studentBands; ++b) {
+            const pdf::RenderTable& band = *tables[1 + averageBands + b];
+            for (int key = 0; key < 4; ++key)
+                EXPECT_EQ(test::Text(band, key, r), test::Text(*tables[1 + averageBands], key, r));
+            EXPECT_EQ(test::Text(band, 3, r), Utf8(f.item("StudentNameText")->caption));
+            const auto scores = test::Nested(band, 4, r);
+            ASSERT_NE(scores, nullptr);
+            for (int c = 0; c < static_cast<int>(scores->widths().size()); ++c) {
+                shown.push_back(test::Text(*scores, c, 0) + "|" + test::Text(*scores, c, 1));
+                for (int line = 0; line < 2; ++line) {
+                    const pdf::RenderCell& cell =
+                        scores->rows()[static_cast<std::size_t>(line)].cells[static_cast<std::size_t>(c)];
+                    for (const auto& block : cell.blocks())
+                        for (const pdf::Placement& p : laid.document->PlacementsOf(&std::get<pdf::TextBlock>(block)))
+                            EXPECT_EQ(p.lines, 1) << test::Text(*scores, c, line);
+                }
+            }
+        }
+        std::vector<std::string> expected;
+        expected.reserve(20);
+        for (int c = 0; c < 20; ++c) expected.push_back(Utf8(g.text(c, 0)) + "|" + Utf8(g.text(c, 1)));
+        EXPECT_EQ(shown, expected);
+    }
+    ASSERT_GT(r, 2);
+    for (std::size_t t = 1; t < tables.size(); ++t)
+        for (const pdf::Placement& p : laid.document->PlacementsOf(tables[t].get()))
+            EXPECT_LE(p.x + p.width, right + 0.5) << t;
 }
 
 } // namespace

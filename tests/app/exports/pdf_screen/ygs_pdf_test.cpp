@@ -64,12 +64,16 @@ TEST_F(YgsPdf, AveragesCarryTheChosenTypeTheirColoursAndTheClassLinks)
     EXPECT_EQ(t.rows()[0].bgColor, kShadeCaption);
     const auto group = test::Nested(t, 2, 0);
     ASSERT_NE(group, nullptr);
-    const auto columns = test::Nested(*group, 0, 2);
-    ASSERT_NE(columns, nullptr);
-    ASSERT_EQ(columns->widths().size(), 11u);
-    EXPECT_EQ(columns->widths()[0], Mm(20));
-    EXPECT_EQ(columns->widths()[10], Mm(22));
-    EXPECT_EQ(test::Text(*columns, 10, 0), Caption(footer, "Sect_0_Text"));
+    // The score types' captions, then the lessons' over their own columns.
+    const auto types = test::Nested(*group, 0, 2);
+    const auto lessons = test::Nested(*group, 1, 2);
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(lessons, nullptr);
+    ASSERT_EQ(types->widths().size(), 6u);
+    ASSERT_EQ(lessons->widths().size(), 5u);
+    EXPECT_EQ(types->widths()[0], Mm(17));
+    EXPECT_EQ(lessons->widths()[4], Mm(22));
+    EXPECT_EQ(test::Text(*lessons, 4, 0), Caption(footer, "Sect_0_Text"));
     // The class's row leads to its analysis and keeps the screen's shade.
     const pdf::TextRun* name = test::FirstRun(t, 0, 1);
     ASSERT_NE(name, nullptr);
@@ -119,7 +123,7 @@ TEST_F(YgsPdf, StudentRowsAnchorTheNumberAndLinkTheNameAndClass)
     AddYgsStudentRow(row, state);
     AddYgsStudentRow(row, state);
     const pdf::RenderTable& t = *state.listTable;
-    EXPECT_EQ(t.widths().size(), 6u);
+    EXPECT_EQ(t.widths().size(), 5u); // the key columns, then the scores' band
     EXPECT_EQ(t.rows()[2].cells[2].linkName, "school_report_1007");
     EXPECT_EQ(test::FirstRun(t, 3, 1)->link, "grade_report_1007");
     EXPECT_EQ(test::FirstRun(t, 3, 1)->font.color, (pdf::Rgb{0, 0, 128}));
@@ -133,7 +137,7 @@ TEST_F(YgsPdf, StudentRowsAnchorTheNumberAndLinkTheNameAndClass)
     for (int c = 0; c < 11; ++c) EXPECT_EQ(test::Text(*scores, c, 0), Joined({"v", std::to_string(expected[c])}));
     EXPECT_EQ(test::FirstRun(*scores, 8, 0)->font.color, (pdf::Rgb{255, 0, 0}));
     EXPECT_EQ(test::FirstRun(*scores, 8, 1)->font.color, (pdf::Rgb{}));
-    EXPECT_EQ(test::FirstRun(*scores, 8, 1)->font.size, 5);
+    EXPECT_EQ(test::FirstRun(*scores, 8, 1)->font.size, kReadablePoints);
 }
 
 } // namespace
