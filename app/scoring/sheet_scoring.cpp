@@ -223,12 +223,20 @@ void EnsureDefaultSection(Exam* exam, std::u16string_view sectionText)
     AppendSection(exam, section);
 }
 
+SheetBookletKey BookletOfSheet(const Exam* exam, const Scan* sheet)
+{
+    SheetBookletKey b;
+    b.set = sheet->Set != 0 ? sheet->Set : DetectBookletSet(exam, sheet);
+    for (const AnswerKey* key = exam->answerKeys.head; key != nullptr && b.key == nullptr; key = key->next)
+        if (key->Set == b.set) b.key = key;
+    return b;
+}
+
 const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet)
 {
-    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
-    for (const AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next)
-        if (key->Set == sheet->Set) return key;
-    return nullptr;
+    const SheetBookletKey b = BookletOfSheet(exam, sheet);
+    if (sheet->Set == 0) sheet->Set = b.set;
+    return b.key;
 }
 
 } // namespace zembrik

@@ -229,8 +229,17 @@ double QuestionValue(const Exam& exam, const AnswerKey& key, const Section& sect
 // named "<text> 1", as long as booklet A's key text.
 void EnsureDefaultSection(Exam* exam, std::u16string_view sectionText);
 
-// The key of the sheet's booklet (detected and stored when the sheet has
-// none yet), or null.
+// The booklet a sheet is read in, and its key (null when the exam has none
+// for it): the sheet's own booklet, or the one its answers match best when
+// it has none. Writes nothing: page builds read sheets.
+struct SheetBookletKey {
+    int set = 0;
+    const AnswerKey* key = nullptr;
+};
+SheetBookletKey BookletOfSheet(const Exam* exam, const Scan* sheet);
+
+// The same, the detected booklet stored when the sheet has none yet (the
+// evaluation keeps it).
 const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet);
 
 } // namespace zembrik
