@@ -41,12 +41,13 @@ int DetectBookletSet(const Exam* exam, const Scan* scan)
     return BestKey(counters, keys);
 }
 
-const AnswerKey* ScoringKeyOf(const Exam* exam, const Scan* sheet)
+SheetBookletKey BookletOfSheet(const Exam* exam, const Scan* sheet)
 {
-    const int set = sheet->Set != 0 ? sheet->Set : DetectBookletSet(exam, sheet);
-    for (const AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next)
-        if (key->Set == set) return key;
-    return nullptr;
+    SheetBookletKey b;
+    b.set = sheet->Set != 0 ? sheet->Set : DetectBookletSet(exam, sheet);
+    for (const AnswerKey* key = exam->answerKeys.head; key != nullptr && b.key == nullptr; key = key->next)
+        if (key->Set == b.set) b.key = key;
+    return b;
 }
 
 int DetectBookletSetInRange(const Exam* exam, const Scan* scan, int firstSectionId, int lastSectionId)

@@ -12,10 +12,14 @@ namespace zembrik {
 int DetectBookletSet(const Exam* exam, const Scan* scan);
 // The same for a sheet that holds the questions of the sections a to b.
 int DetectBookletSetInRange(const Exam* exam, const Scan* scan, int firstSectionId, int lastSectionId);
-// The key scoring uses for a sheet: that of its booklet, or of the booklet
-// detected when it has none; null when that booklet has no key. Nothing is
-// written.
-const AnswerKey* ScoringKeyOf(const Exam* exam, const Scan* sheet);
+// The booklet a sheet is read in, and its key (null when the exam has none
+// for it): the sheet's own booklet, or the one its answers match best when
+// it has none. Writes nothing: page builds read sheets.
+struct SheetBookletKey {
+    int set = 0;
+    const AnswerKey* key = nullptr;
+};
+SheetBookletKey BookletOfSheet(const Exam* exam, const Scan* sheet);
 
 // Makes `target` a copy of the source's definition; its instances stay.
 // The topic map comes from `buildTopicMap`, or without one from the

@@ -61,7 +61,7 @@ const ExamInstance* SittingOf(const Exam* exam, const ExamInstance* chosen)
 
 bool CanBeScored(const Exam* exam, const Scan* sheet)
 {
-    return exam != nullptr && sheet != nullptr && ScoringKeyOf(exam, sheet) != nullptr;
+    return exam != nullptr && sheet != nullptr && BookletOfSheet(exam, sheet).key != nullptr;
 }
 
 void CountedSheets::Offer(Counted& counted, Scan* sheet, const Exam* exam)

@@ -3,6 +3,7 @@
 #include "model/store_status.h"
 #include "model/ui_text_tables.h"
 #include "platform/qt_text.h"
+#include "platform/sitting_readers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,6 +96,7 @@ void ExportProgress::Check()
 
 void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progress, const std::function<void()>& work)
 {
+    const SittingsReadScope reading;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         const RunningScope running(progress);
         work();
@@ -125,6 +127,7 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
 void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& progress,
                        const std::function<void()>& work, int showAfterMs)
 {
+    const SittingsReadScope reading;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         const RunningScope running(progress);
         work();

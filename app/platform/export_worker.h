@@ -2,6 +2,7 @@
 // Long exports run their walk over the models on a worker thread while the
 // window shows a progress dialog with Cancel. The worker never touches a
 // widget: whatever it must tell the user it hands back for the UI thread.
+// While either kind runs, reading results wait (sitting_readers.h).
 //
 // Usage:
 //

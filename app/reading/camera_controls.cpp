@@ -7,6 +7,7 @@
 #include "lists/catalogue_lists.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/camera_frames.h"
 #include "platform/dialogs.h"
@@ -104,14 +105,18 @@ void CameraReading::BuildScansControls()
     ImageRotateChk = Make<QCheckBox>(page, "ImageRotateChk");
     ImageRotateChk->setText(QStringLiteral("Resmi  Çevir"));
     ReadPictBtn = Button(page, "ReadPictBtn", "Resmi Diskten Oku");
+    ReadFromDiskLbl = Make<QLabel>(page, "ReadFromDiskLbl");
+    ReadFromDiskLbl->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    ReadFromDiskLbl->setWordWrap(true);
+    ReadFromDiskLbl->hide();
     StudentViewBtn = Button(page, "StudentViewBtn", "Derste Değerlendir");
     StudentViewBtn->hide();
     ScanBySectsBtn = Button(page, "ScanBySectsBtn", "Parçalı Değerlendirme");
     ReadVisual = new ReadGauge(page);
     ReadVisual->setObjectName(QStringLiteral("ReadVisual"));
     for (QWidget* w : std::initializer_list<QWidget*>{AvailableCameras, ZembrikNotConnected, StopCamBtn, RestartCameras,
-                                                      CamAdjustBtn, ImageRotateChk, ReadPictBtn, StudentViewBtn,
-                                                      ScanBySectsBtn, ReadVisual})
+                                                      CamAdjustBtn, ImageRotateChk, ReadPictBtn, ReadFromDiskLbl,
+                                                      StudentViewBtn, ScanBySectsBtn, ReadVisual})
         column->addWidget(w);
     column->addStretch(1);
     row->addLayout(column);
@@ -239,6 +244,7 @@ void CameraReading::ApplyTexts()
     else if (AvailableCameras->count() > 0)
         AvailableCameras->setItemText(0, Text("NoForm", "MiscItems", 5));
     StopCamBtn->setText(Text("NoForm", "MiscItems", StopCamBtn->isChecked() ? 3 : 2));
+    NameReplayFile();
     counters_->ApplyTexts();
 }
 
@@ -351,7 +357,7 @@ void CameraReading::StopCamBtnClick()
         if (host_.videoRunning != nullptr) *host_.videoRunning = false;
         StopCamBtn->setText(Text("NoForm", "MiscItems", 2));
         StopCamBtn->setStyleSheet(QString());
-        if (host_.readFromDiskTimer != nullptr) host_.readFromDiskTimer->stop();
+        StopReplay();
     }
 }
 
@@ -398,9 +404,48 @@ void CameraReading::StudentViewBtnClick()
     studentView_->showWindow();
 }
 
-void CameraReading::ReadPictBtnClick()
+ExamInstance* CameraReading::ChosenSitting() const
+{
+    ReadingContext c;
+    if (const CurrentSelections* s = host_.current) {
+        c.catalogueInstance = s->CurrentInstance;
+        c.ownExam = s->CurrentMyExam;
+        c.ownInstance = s->CurrentMyInstance;
+    }
+    return ReadingInstance(c);
+}
+
+bool CameraReading::ReplayHolds() const
+{
+    const School* school = host_.current != nullptr ? host_.current->CurrentSchool : nullptr;
+    return replay_.on && replay_.sitting == ChosenSitting() && replay_.school == school && ScansOrAnalysisActive();
+}
+
+void CameraReading::StopReplay()
 {
     if (host_.readFromDiskTimer != nullptr) host_.readFromDiskTimer->stop();
+    if (!replay_.on) return;
+    replay_.on = false;
+    timer_.queue.clear();
+    ReadFromDiskLbl->hide();
+}
+
+void CameraReading::NameReplayFile()
+{
+    const std::u16string name = QFileInfo(ImageFileOpen).fileName().toStdU16String();
+    ReadFromDiskLbl->setText(toQString(FormatUiText(GetText(kReadingFromFileText), {name})));
+}
+
+void CameraReading::ShowFileFrame(const QImage& picture)
+{
+    fileFrame_ = true;
+    MainVideoViewDShowNewFrame(picture);
+    fileFrame_ = false;
+}
+
+void CameraReading::ReadPictBtnClick()
+{
+    StopReplay();
     QWidget* parent = host_.tabs != nullptr ? host_.tabs->window() : nullptr;
     const QString filter = Text("NoForm", "ReadingMessages", 2) + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg)");
     const QString path = AppDialogs().chooseOpenFile(parent, ReadPictBtn->text(),
@@ -416,20 +461,34 @@ void CameraReading::ReadPictBtnClick()
         if (host_.showStatus) host_.showStatus(Text("NoForm", "ReadingMessages", 0) + QLatin1Char(' ') + path);
         return;
     }
-    MainVideoViewDShowNewFrame(picture);
-    if (host_.readFromDiskTimer != nullptr) host_.readFromDiskTimer->start();
+    // The reads so far were the camera's; this press reads for the sitting
+    // chosen now.
+    timer_.queue.clear();
+    replay_.on = true;
+    replay_.taken = false;
+    ++replay_.serial;
+    replay_.sitting = ChosenSitting();
+    replay_.school = host_.current != nullptr ? host_.current->CurrentSchool : nullptr;
+    NameReplayFile();
+    ReadFromDiskLbl->show();
+    ShowFileFrame(picture);
+    if (replay_.on && host_.readFromDiskTimer != nullptr) host_.readFromDiskTimer->start();
 }
 
 void CameraReading::ReadFromDiskTimerTimer()
 {
+    if (!ReplayHolds()) {
+        StopReplay();
+        return;
+    }
     if (ImageFileOpen.isEmpty() || !QFileInfo::exists(ImageFileOpen)) return;
     const QImage picture = LoadFramePicture(ImageFileOpen);
     if (picture.isNull()) {
-        if (host_.readFromDiskTimer != nullptr) host_.readFromDiskTimer->stop();
+        StopReplay();
         if (host_.showStatus) host_.showStatus(Text("NoForm", "ReadingMessages", 0) + QLatin1Char(' ') + ImageFileOpen);
         return;
     }
-    MainVideoViewDShowNewFrame(picture);
+    ShowFileFrame(picture);
 }
 
 void CameraReading::ShowCameraState()

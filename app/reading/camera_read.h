@@ -8,6 +8,8 @@
 
 namespace zembrik {
 
+struct ExamInstance;
+
 struct CameraRead {
     // The student number read (key sheets: 0).
     int number = 0;
@@ -16,6 +18,9 @@ struct CameraRead {
     std::u16string bdate;
     std::u16string ecode;
     char16_t part = u'o';
+    // The sitting the read was taken for (null: a key sheet). Compared, never
+    // followed: a read waiting while another sitting is chosen is dropped.
+    const ExamInstance* sitting = nullptr;
 };
 
 struct DebounceState {

@@ -9,6 +9,7 @@
 #include "platform/camera_frames.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
+#include "platform/sitting_readers.h"
 #include "platform/sound_player.h"
 #include "reading/camera_counters.h"
 #include "reading/camera_overlay.h"
@@ -117,6 +118,7 @@ CameraReading::CameraReading(const CameraReadingHost& host, QObject* parent)
         connect(host_.readFromDiskTimer, &QTimer::timeout, this, &CameraReading::ReadFromDiskTimerTimer);
     if (host_.tabs)
         connect(host_.tabs, &QTabWidget::currentChanged, this, [this](int index) {
+            if (replay_.on && !ReplayHolds()) StopReplay();
             if (host_.tabs->widget(index) == host_.scansPage) ScansTabShow();
         });
     counters_ = new CountersForm(host_.tabs != nullptr ? host_.tabs->window() : nullptr);
@@ -221,6 +223,7 @@ void CameraReading::StartCameraEvaluation()
     }
     CameraThread = true;
     ++CameraThreadsRunning;
+    evaluatedReplay_ = fileFrame_ ? replay_.serial : 0;
     const long long started = clock();
     threadStarts.tick(started);
     if (host_.counters != nullptr) CountCameraThreadStart(*host_.counters, started);
@@ -268,6 +271,8 @@ void CameraReading::MarkResult(long long now)
 
 void CameraReading::HandleResult(const EvaluationOutcome& outcome)
 {
+    // A frame of a replay that has ended since reads for nothing.
+    if (evaluatedReplay_ != 0 && (!replay_.on || evaluatedReplay_ != replay_.serial)) return;
     const std::string text = outcome.code == 0 ? outcome.text : std::string();
     const bool analysis = AnalysisActive();
     if (text.empty()) {
@@ -304,7 +309,10 @@ void CameraReading::HandleResult(const EvaluationOutcome& outcome)
         r.answers = CameraSheetAnswers(exam, f);
         r.bdate = std::u16string(f.bdate.begin(), f.bdate.end());
         r.ecode = std::u16string(f.ecode.begin(), f.ecode.end());
+        r.sitting = evaluatedReplay_ != 0 ? replay_.sitting : ChosenSitting();
     }
+    // The press's read was taken: its frames are only shown now.
+    if (evaluatedReplay_ != 0 && replay_.taken) return;
     timer_.queue.push_back(std::move(r));
     RejectedFrameCount = 0;
     const long long read = clock();
@@ -325,8 +333,15 @@ bool CameraReading::waitForEvaluation(int milliseconds)
 
 void CameraReading::ReadScansTimerTimer()
 {
+    // Reads wait while a page build or an export reads the sittings; a later
+    // tick takes them.
+    if (SittingsBeingRead()) return;
+    if (replay_.on && !ReplayHolds()) StopReplay();
     if (host_.succReadCount != nullptr) timer_.SuccReadCount = *host_.succReadCount;
-    timer_.ReadScansTimerTimer(Context());
+    if (timer_.ReadScansTimerTimer(Context()) && replay_.on) {
+        replay_.taken = true;
+        timer_.queue.clear();
+    }
 }
 
 void CameraReading::DrawCameraOverlay(const QString& text)

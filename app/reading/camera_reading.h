@@ -49,6 +49,8 @@ class VideoDeviceSource;
 inline constexpr UiTextRef kChooseSchoolFirstText{"NoForm", "Message", 28};
 // Said when listed pupils of two schools carry the read number.
 inline constexpr UiTextRef kSharedNumberText{"NoForm", "ReadingNoticeTexts", 0, "d"};
+// Shown while a picture from disk is read instead of the camera (its name).
+inline constexpr UiTextRef kReadingFromFileText{"NoForm", "ReadingMessages", 8, "s"};
 
 struct CameraReadingHost {
     CurrentSelections* current = nullptr;
@@ -158,6 +160,8 @@ public:
     void StudentViewBtnClick();
     void ReadPictBtnClick();
     void ReadFromDiskTimerTimer();
+    // A picture from disk is being read for the sitting chosen at its press.
+    bool replaying() const { return replay_.on; }
     void ShowCameraState();
     void CountersBtnClick();
     void ScanBySectsBtnClick();
@@ -187,7 +191,7 @@ public:
     void ApplyTexts();
 
     QLabel *MainVideoView = nullptr, *AnalysisView = nullptr, *AnalysisImage = nullptr, *ZembrikNotConnected = nullptr,
-           *LowestBrightnessLabel = nullptr, *LowestThMultLbl = nullptr;
+           *LowestBrightnessLabel = nullptr, *LowestThMultLbl = nullptr, *ReadFromDiskLbl = nullptr;
     QPlainTextEdit* RowResultsMemo = nullptr;
     ReadGauge* ReadVisual = nullptr;
     QComboBox* AvailableCameras = nullptr;
@@ -215,6 +219,17 @@ private:
     void ShowMemo(const std::vector<QString>& lines, int pointSize, bool centred);
     void HandleResult(const EvaluationOutcome& outcome);
     void SetMarks(int succ);
+    // The sitting a read is stored in now.
+    ExamInstance* ChosenSitting() const;
+    // One press reads the picture once, for the sitting chosen at the press:
+    // the replay gives the reading timer the equal reads it confirms, and
+    // once one is taken its frames are only shown. It ends when another
+    // sitting or school is chosen or the reading tabs are left; its reads
+    // still waiting are dropped.
+    bool ReplayHolds() const;
+    void StopReplay();
+    void ShowFileFrame(const QImage& picture);
+    void NameReplayFile();
 
     // ReadingFeedback.
     void SetGauge(bool green) override;
@@ -236,6 +251,17 @@ private:
     std::vector<int> rowIds_;
     std::vector<QByteArray> deviceIds_;
     std::thread worker_;
+    struct DiskReplay {
+        bool on = false;
+        bool taken = false;
+        int serial = 0;
+        const ExamInstance* sitting = nullptr;
+        const School* school = nullptr;
+    } replay_;
+    // The replay whose frame is being read (0: a camera frame), and whether
+    // the frame being shown comes from the file.
+    int evaluatedReplay_ = 0;
+    bool fileFrame_ = false;
     bool inline_ = false;
     bool pushPending_ = false;
     // The status bar asks for a school until one is chosen.

@@ -24,6 +24,11 @@ ReadingBlock ReadingBlockOf(const ReadingContext& c)
     return ReadingBlock::None;
 }
 
+ExamInstance* ReadingInstance(const ReadingContext& c)
+{
+    return c.ownExam != nullptr ? c.ownInstance : c.catalogueInstance;
+}
+
 namespace {
 
 int RowOfStudent(const std::vector<int>& rowIds, int sid)
@@ -57,20 +62,24 @@ ReadPupil FindReadPupil(const ListRegistry& lists, int number, const School* sch
     return pupil;
 }
 
-void ReadingTimer::ReadScansTimerTimer(const ReadingContext& context)
+bool ReadingTimer::ReadScansTimerTimer(const ReadingContext& context)
 {
     const bool keyMode = context.keyEditorOpen && context.keyReadingEnabled;
-    if (!keyMode && !ReadingPossible(context)) return;
+    if (!keyMode && !ReadingPossible(context)) return false;
+    if (!keyMode) {
+        const ExamInstance* chosen = ReadingInstance(context);
+        std::erase_if(queue, [chosen](const CameraRead& r) { return r.sitting != nullptr && r.sitting != chosen; });
+    }
     const int n = std::clamp(SuccReadCount, 1, 3);
     if (static_cast<int>(queue.size()) < n) {
         debounce.IdenticalReadCount = 0;
-        return;
+        return false;
     }
     try {
         std::optional<CameraRead> accepted = DebounceReads(queue, n, debounce);
         if (!accepted) {
             feedback_.ShowReadGuidanceMessage();
-            return;
+            return false;
         }
         const bool newSheet = TakeNewSheetFlag(*accepted, debounce);
         if (context.keyEditorOpen) {
@@ -80,12 +89,13 @@ void ReadingTimer::ReadScansTimerTimer(const ReadingContext& context)
                 feedback_.PlayBlipSound();
                 feedback_.SetGaugeProgress(100);
             }
-            return;
+            return true;
         }
         Handle(context, std::move(*accepted), newSheet);
     } catch (const std::exception&) {
         feedback_.ShowStatus(GetText("NoForm", "Message", 38));
     }
+    return true;
 }
 
 void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool newSheet)
@@ -93,7 +103,7 @@ void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool n
     const bool own = context.ownExam != nullptr;
     Exam* exam = own ? context.ownExam : context.catalogueExam;
     // An own exam without its own instance has nowhere to keep the sheet.
-    ExamInstance* instance = own ? context.ownInstance : context.catalogueInstance;
+    ExamInstance* instance = ReadingInstance(context);
     static const std::vector<int> kNoRows;
     const ReadPupil pupil = FindReadPupil(lists_, read.number, context.school,
                                           context.studentRowIds != nullptr ? *context.studentRowIds : kNoRows);

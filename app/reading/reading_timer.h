@@ -67,6 +67,8 @@ enum class ReadingBlock { None, SchoolNeeded, NotReady };
 // pupils of a chosen school only, so it reads with one.
 ReadingBlock ReadingBlockOf(const ReadingContext& c);
 inline bool ReadingPossible(const ReadingContext& c) { return ReadingBlockOf(c) == ReadingBlock::None; }
+// The sitting a read is stored in: the own exam's when one is chosen.
+ExamInstance* ReadingInstance(const ReadingContext& c);
 
 // The listed pupil a read number names and his row (1-based) in the list;
 // no row when he is not listed.
@@ -97,8 +99,10 @@ public:
     // The exam editor's key fields while it is open; null otherwise.
     AnswerKeyFields* keyFields = nullptr;
 
-    // One timer event.
-    void ReadScansTimerTimer(const ReadingContext& context);
+    // One timer event; true when a read was confirmed and taken (stored,
+    // merged, refused or put into the key). Reads taken for another sitting
+    // than the chosen one are dropped first.
+    bool ReadScansTimerTimer(const ReadingContext& context);
 
 private:
     void Handle(const ReadingContext& context, CameraRead read, bool newSheet);

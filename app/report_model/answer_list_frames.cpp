@@ -114,7 +114,7 @@ void SetCell(GridModel& grid, int col, std::u16string text, FrameColor backgroun
 // The marks of one chunk in booklet A's question order.
 void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const AnswerChunk& chunk, KeyReadings* readings)
 {
-    const AnswerKey* key = KeyOfSheet(exam, sheet);
+    const AnswerKey* key = BookletOfSheet(exam, sheet).key;
     if (key == nullptr) return; // a booklet without a key: nothing to judge the marks by
     KeyReadings own(exam);
     KeyReadings& read = readings != nullptr ? *readings : own;

@@ -40,8 +40,8 @@ FrameModel FillClassTextFrame(const Exam* exam, int classId, const ReportRequest
 FrameModel FillSchoolTextFrame(const Exam* exam, int schoolId, const ReportRequest& request, int left, int top,
                                const AnswerChunk& chunk, const std::u16string& sectionName, int userType = 0);
 
-// Rows. A sheet without a booklet gets the detected one written into it;
-// the cells of a sheet whose booklet has no key stay empty. `readings`
+// Rows. A sheet without a booklet is marked by the one it reads as, and
+// stays as read; the cells of a sheet whose booklet has no key stay empty. `readings`
 // (null: none) is shared by the rows of one list.
 FrameModel FillClassItemsFrame2(const Exam* exam, const Student& student, Scan* sheet, int instanceId,
                                 const ReportRequest& request, int left, int top, const AnswerChunk& chunk,

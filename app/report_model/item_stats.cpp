@@ -64,8 +64,8 @@ bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const
     for (int sid : students) {
         Scan* sheet = sheetOf(sid);
         if (sheet == nullptr) continue;
-        const AnswerKey* sheetKey = KeyOfSheet(exam, sheet);
-        if (booklet > 0 && sheet->Set != booklet) continue;
+        const auto [set, sheetKey] = BookletOfSheet(exam, sheet);
+        if (booklet > 0 && set != booklet) continue;
         if (sheetKey == nullptr) continue; // nothing to read its answers by
         auto [at, added] = positions.try_emplace(sheetKey);
         if (added && booklet <= 0) at->second = KeyPositions(*sheetKey, n);

@@ -40,9 +40,9 @@ const AnswerKey* KeyOfBooklet(const Exam* exam, int set);
 // Counts the sheets of `students` (in the instance) into a fresh table.
 // booklet 0: every sheet through its booklet's order map against booklet
 // A's key; else only that booklet's sheets against its own key. A sheet
-// without a booklet gets the detected one written into it. A sheet whose
-// booklet has no key is left out. False (and an empty table) without the
-// key; an empty student list gives an empty table too. `index` (of this
+// without a booklet counts in the one it reads as, and stays as it is. A
+// sheet whose booklet has no key is left out. False (and an empty table)
+// without the key; an empty student list gives an empty table too. `index` (of this
 // sitting) finds the sheets; without it the sitting's sheets are indexed
 // for this call.
 bool CountItemStats(Exam* exam, const ExamInstance* instance, int booklet, const std::vector<int>& students,

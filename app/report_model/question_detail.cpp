@@ -61,7 +61,7 @@ void Collect(const AnswerReportInputs& in, Exam* exam, const ExamInstance* insta
             const Student* student = index->student(sid);
             Scan* sheet = index->scan(sid);
             if (student == nullptr || sheet == nullptr) continue;
-            const AnswerKey* sheetKey = KeyOfSheet(exam, sheet);
+            auto [set, sheetKey] = BookletOfSheet(exam, sheet);
             row.question = i + 1;
             if (const Section* s = FindSectionOfQuestion(exam, i + 1)) {
                 int before = 0;
@@ -71,7 +71,7 @@ void Collect(const AnswerReportInputs& in, Exam* exam, const ExamInstance* insta
                 row.sectionName = s->Name.str();
             }
             if (booklet > 0) {
-                if (sheet->Set != booklet) continue;
+                if (set != booklet) continue;
                 sheetKey = &key;
             }
             if (sheetKey == nullptr) continue; // a booklet without a key: its marks cannot be placed

@@ -7,6 +7,7 @@
 #include "report_model/ygs_card.h"
 
 #include "scoring/instance_evaluation.h"
+#include "scoring/sheet_scoring.h"
 
 #include <memory>
 
@@ -15,8 +16,9 @@ namespace zembrik {
 char16_t CardBookletLetter(const Exam& exam, const Scan& sheet)
 {
     static constexpr char16_t kLetters[] = u"-ABCDEF";
-    if (exam.answerKeys.count < 2 || sheet.Set < 0 || sheet.Set > 6) return u'-';
-    return kLetters[sheet.Set];
+    const int set = BookletOfSheet(&exam, &sheet).set;
+    if (exam.answerKeys.count < 2 || set < 0 || set > 6) return u'-';
+    return kLetters[set];
 }
 
 int ShowStudentCard(const ReportInputs& in, Exam* exam, ExamInstance* instance, bool own, const Teacher* teacher,

@@ -621,7 +621,7 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
     }
     // A sheet without its booklet yet is shown in the one it reads as; the
     // sheet itself stays as it was read.
-    const int set = sheet->Set != 0 ? sheet->Set : DetectBookletSet(exam, sheet);
+    const int set = BookletOfSheet(exam, sheet).set;
     if (shared != nullptr) {
         auto [it, added] = shared->shapes.try_emplace({set, depth});
         if (added) {

@@ -12,6 +12,7 @@
 #include "model/record_copies.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
+#include "scoring/sheet_scoring.h"
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
@@ -165,13 +166,6 @@ Counts CountsOf(const EvalSubSect& c, int numWpt)
             EvalSubSectNet(c, numWpt), c.Points};
 }
 
-const AnswerKey* KeyOfSet(const Exam* exam, int set)
-{
-    for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
-        if (k->Set == set) return k;
-    return nullptr;
-}
-
 std::u16string Percentages(double right, double wrong, double blank)
 {
     return FixedNumber(right, 3, 1) + u"-" + FixedNumber(wrong, 3, 1) + u"- " + FixedNumber(blank, 3, 1);
@@ -300,8 +294,8 @@ FrameModel FillScoresFooterFrame(int kind, int top, int left, const ReportReques
 }
 
 FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int left, const ReportRequest& request,
-                           FrameColor colour, const Eval* eval, Scan* sheet, const Student* student, const Exam* exam,
-                           const ScoreListOptions& options, const RecordIndex* index)
+                           FrameColor colour, const Eval* eval, const Scan* sheet, const Student* student,
+                           const Exam* exam, const ScoreListOptions& options, const RecordIndex* index)
 {
     FrameModel f;
     f.className = frame_class::kScoresFrame;
@@ -335,9 +329,9 @@ FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int le
     f.item("StNoText")->caption = Int(student->ZembrikID);
     f.item("StudentNameText")->caption = StudentDisplayName(*student);
     if (sheet == nullptr) return f;
-    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
-    f.fields.BookletSet = sheet->Set;
-    if (KeyOfSet(exam, sheet->Set) == nullptr || eval == nullptr) return f;
+    const SheetBookletKey booklet = BookletOfSheet(exam, sheet);
+    f.fields.BookletSet = booklet.set;
+    if (booklet.key == nullptr || eval == nullptr) return f;
     const EvalSect* whole = nullptr;
     for (const EvalSect* r = eval->sections.head; r != nullptr && whole == nullptr; r = r->next)
         if (r->SectionID == 0) whole = r;

@@ -28,11 +28,11 @@ FrameModel FillScoresHeaderFrame(int kept, int top, int left, const ReportReques
 // The heading over the averages rows; `kind` is the list's report kind.
 FrameModel FillScoresFooterFrame(int kind, int top, int left, const ReportRequest& request, FrameColor colour,
                                  const Class* cls, const School* school, const Exam* exam);
-// One student's row. A sheet without a booklet gets the detected one.
+// One student's row. A sheet without a booklet shows in the one it reads as.
 // `index` (of these lists; null: they are walked) finds the school and class.
 FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int left, const ReportRequest& request,
-                           FrameColor colour, const Eval* eval, Scan* sheet, const Student* student, const Exam* exam,
-                           const ScoreListOptions& options, const RecordIndex* index = nullptr);
+                           FrameColor colour, const Eval* eval, const Scan* sheet, const Student* student,
+                           const Exam* exam, const ScoreListOptions& options, const RecordIndex* index = nullptr);
 // The averages of a class (when given), else of a school, else of everyone.
 // `index` (of the sitting; null: its lists are walked) finds the records;
 // the page's `serials` name the row.

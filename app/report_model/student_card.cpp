@@ -34,13 +34,6 @@ void SetStyled(GridModel& g, int col, int row, std::u16string text, FrameColor c
     cell.font = font;
 }
 
-const AnswerKey* KeyOfSet(const Exam* exam, int set)
-{
-    for (const AnswerKey* k = exam->answerKeys.head; k != nullptr; k = k->next)
-        if (k->Set == set) return k;
-    return nullptr;
-}
-
 } // namespace
 
 void SetCardText(GridModel& g, int col, int row, std::u16string text) { g.cell(col, row).text = std::move(text); }
@@ -156,7 +149,7 @@ std::u16string FirstChars(std::u16string_view text, std::size_t n)
     return std::u16string(text.substr(0, n));
 }
 
-FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
+FrameModel FillStudentCard(int top, int left, const Eval* eval, const Scan* sheet, const Student* student,
                            const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
                            const CardHistory& history, const RecordIndex* index, KeyReadings* keys)
 {
@@ -188,9 +181,8 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, con
         f.fields.ShownSections.push_back(s->Name.str());
 
     // 1. Booklet and key.
-    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
-    f.fields.BookletSet = sheet->Set;
-    const AnswerKey* key = KeyOfSet(exam, sheet->Set);
+    const auto [set, key] = BookletOfSheet(exam, sheet);
+    f.fields.BookletSet = set;
     if (key == nullptr) return f;
 
     GridModel& items = *f.grid("ItemBreakDownGrid");

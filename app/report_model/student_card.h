@@ -28,11 +28,11 @@ struct CardHistory {
     int count = 0;
 };
 
-// Fills the card. A sheet without a booklet gets the detected one written
-// into it. `index` (of the sitting; null: its lists are walked) finds the
+// Fills the card. A sheet without a booklet shows in the one it reads as,
+// and stays as read. `index` (of the sitting; null: its lists are walked) finds the
 // group statistics. `own` tells whether the exam is an own exam (kept with its id).
 // `keys` (null: none) reads the keys once for the cards of a page.
-FrameModel FillStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
+FrameModel FillStudentCard(int top, int left, const Eval* eval, const Scan* sheet, const Student* student,
                            const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
                            const CardHistory& history, const RecordIndex* index = nullptr, KeyReadings* keys = nullptr);
 

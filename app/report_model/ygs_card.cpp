@@ -9,6 +9,7 @@
 #include "model/record_copies.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
+#include "scoring/sheet_scoring.h"
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ YgsCardLayout YgsCardLayoutFor(int showClassSchoolSuccess, bool admin)
     return {1460, 364, 386, 480, 24, 896, 918, 300, 15, 1232};
 }
 
-FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
+FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, const Scan* sheet, const Student* student,
                               const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
                               const CardHistory& history, const RecordIndex* index)
 {
@@ -96,11 +97,8 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, 
         f.fields.ShownSections.push_back(s->Name.str());
 
     // Booklet and key.
-    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
-    f.fields.BookletSet = sheet->Set;
-    const AnswerKey* key = nullptr;
-    for (const AnswerKey* k = exam->answerKeys.head; k != nullptr && key == nullptr; k = k->next)
-        if (k->Set == sheet->Set) key = k;
+    const auto [set, key] = BookletOfSheet(exam, sheet);
+    f.fields.BookletSet = set;
     if (key == nullptr) return f;
 
     GridModel& grid = *f.grid("StResultGrid");

@@ -20,8 +20,8 @@ struct YgsCardLayout {
 YgsCardLayout YgsCardLayoutFor(int showClassSchoolSuccess, bool admin);
 
 // Fills the card; `eval` may be null (its cells stay empty). A sheet without
-// a booklet gets the detected one written into it.
-FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, Scan* sheet, const Student* student,
+// a booklet shows in the one it reads as, and stays as read.
+FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, const Scan* sheet, const Student* student,
                               const ExamInstance* instance, const Exam* exam, bool own, const CardOptions& options,
                               const CardHistory& history, const RecordIndex* index = nullptr);
 

@@ -5,6 +5,7 @@
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
+#include "platform/sitting_readers.h"
 #include "scanning/scanner_progress.h"
 
 #include <zembrik/zembrik_scan_folder.h>
@@ -121,6 +122,11 @@ bool ScannerReading::StartScannerEvaluation(const std::filesystem::path& path, b
 void ScannerReading::Completed(const ScannerJobOutput& out)
 {
     if (worker_.joinable()) worker_.join();
+    // The result stores into a sitting: it waits while a build reads them.
+    if (SittingsBeingRead()) {
+        WhenSittingsFree(this, [this, out] { Completed(out); });
+        return;
+    }
     // The counter moves on unless the record was restarted meanwhile.
     ResultRecordSheetCount = counterResetPending_ ? 0 : out.sheetCounter;
     counterResetPending_ = false;

@@ -225,8 +225,9 @@ void EnsureDefaultSection(Exam* exam, std::u16string_view sectionText)
 
 const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet)
 {
-    if (sheet->Set == 0) sheet->Set = DetectBookletSet(exam, sheet);
-    return ScoringKeyOf(exam, sheet);
+    const SheetBookletKey b = BookletOfSheet(exam, sheet);
+    if (sheet->Set == 0) sheet->Set = b.set;
+    return b.key;
 }
 
 } // namespace zembrik

@@ -4,6 +4,7 @@
 
 #include "model/exam_links.h"
 #include "model/exam_records.h"
+#include "model/record_copies.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -229,8 +230,9 @@ double QuestionValue(const Exam& exam, const AnswerKey& key, const Section& sect
 // named "<text> 1", as long as booklet A's key text.
 void EnsureDefaultSection(Exam* exam, std::u16string_view sectionText);
 
-// The key of the sheet's booklet (detected and stored when the sheet has
-// none yet), or null.
+// A sheet's key as BookletOfSheet (model/record_copies.h) finds it, the
+// detected booklet stored when the sheet has none yet (the
+// evaluation keeps it).
 const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet);
 
 } // namespace zembrik

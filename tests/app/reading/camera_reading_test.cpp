@@ -13,6 +13,7 @@
 #include "platform/camera_frames.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "platform/export_worker.h"
 #include "platform/sound_player.h"
 #include "reading/key_capture.h"
 #include "reading/read_gauge.h"
@@ -37,6 +38,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -89,7 +91,9 @@ std::string MarkerLanguage()
 <Object><Name>MessageHdr</Name><Caption>HDR</Caption></Object>
 <Object><Name>MemoMessage</Name><Caption>OTHER-GRADE</Caption><Caption>READ:</Caption>
 <Caption>%d|%s|%s|%s</Caption><Caption>CHECK</Caption></Object>
-<Object><Name>ReadingMessages</Name><Caption>NOT-A-PICTURE</Caption><Caption>NOT-FOUND</Caption></Object>
+<Object><Name>ReadingMessages</Name><Caption>NOT-A-PICTURE</Caption><Caption>NOT-FOUND</Caption>
+<Caption>r2</Caption><Caption>r3</Caption><Caption>r4</Caption><Caption>r5</Caption><Caption>r6</Caption>
+<Caption>r7</Caption><Caption>FROM-FILE %s</Caption></Object>
 <Object><Name>ReadingNoticeTexts</Name><Caption>SHARED %d</Caption></Object>
 </Form>
 <Form><Name>mainWin</Name><Caption>Z</Caption>
@@ -412,6 +416,117 @@ TEST_F(EverySchoolReadingTest, AnOwnExamAsksForASchool)
     EXPECT_EQ(reading().threadStarts.previous, 0) << "no frame was read";
     main->state.current.CurrentMyExam = nullptr;
     main->state.current.CurrentMyInstance = nullptr;
+}
+
+// A second sitting of the exam in which pupil 126 has a sheet already.
+class TwoSittingsReadingTest : public CameraReadingTest {
+protected:
+    static constexpr std::u16string_view kKept = u"EDCBAEDCBA";
+    void AddMoreData() override
+    {
+        ExamInstance* later = NewExamInstance();
+        later->InstanceID = 2;
+        Scan* sheet = NewScan();
+        sheet->SID = 26; // number 126
+        sheet->Set = 1;
+        sheet->Answers.assign(kKept);
+        AppendScan(later, sheet);
+        AppendExamInstance(FindExam(Lists(), 1), later);
+    }
+    void ChooseSitting(int id)
+    {
+        CatalogueLists& l = main->catalogueLists();
+        for (std::size_t i = 0; i < l.instanceRows().size(); ++i)
+            if (l.instanceRows()[i].id == id) l.InstanceListGridSelectCell(static_cast<int>(i) + 1);
+        ASSERT_NE(instance(), nullptr);
+        ASSERT_EQ(instance()->InstanceID, id);
+    }
+    void ShowTab(const char* name)
+    {
+        main->tabs()->setCurrentWidget(main->tabs()->findChild<QWidget*>(QString::fromLatin1(name)));
+    }
+    static ExamInstance* Sitting(int id) { return FindExamInstance(FindExam(Lists(), 1), id); }
+};
+
+// One press reads the picture once, into the sitting chosen at the press:
+// what is chosen afterwards is never written, and leaving the reading tabs
+// or choosing another sitting ends the replay.
+TEST_F(TwoSittingsReadingTest, APictureFromDiskIsReadOnceIntoTheSittingOfThePress)
+{
+    const std::string picture = Frame("pupil 126", "126", "ABCDEABCDE");
+    const int sid = StudentNumbered(126)->SID;
+    QTimer* replayTimer = main->timer("ReadFromDiskTimer");
+    struct Case {
+        const char* name;
+        int readsFirst;     // replayed frames before the change
+        bool viaExamsTab;   // the sitting is chosen on the Exams tab
+        bool storedInFirst; // the press's read was taken before the change
+    } cases[] = {
+        {"after its read was stored", 6, true, true},
+        {"chosen while it still replays", 1, false, false},
+        {"chosen on the Exams tab while it still replays", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Scan* old = FindScan(Sitting(1), sid)) RemoveScan(Sitting(1), old);
+        ChooseSitting(1);
+        ShowTab("ScansTab");
+        dialogs.chooseFile(QString::fromStdString(picture));
+        for (int i = 1; i <= c.readsFirst; ++i) {
+            if (i == 1)
+                reading().ReadPictBtnClick();
+            else
+                reading().ReadFromDiskTimerTimer();
+            reading().ReadScansTimerTimer();
+        }
+        // The screen says where the frames come from.
+        EXPECT_TRUE(reading().ReadFromDiskLbl->isVisibleTo(reading().ReadFromDiskLbl->parentWidget()));
+        EXPECT_EQ(reading().ReadFromDiskLbl->text(), QStringLiteral("FROM-FILE pupil 126.png"));
+        EXPECT_EQ(FindScan(Sitting(1), sid) != nullptr, c.storedInFirst);
+        const int startsBefore = reading().threadStarts.count;
+
+        if (c.viaExamsTab) ShowTab("ExamsTab");
+        ChooseSitting(2);
+        ShowTab("ScansTab");
+        for (int i = 0; i < 12; ++i) {
+            reading().ReadFromDiskTimerTimer();
+            reading().ReadScansTimerTimer();
+        }
+        ASSERT_NE(FindScan(Sitting(2), sid), nullptr);
+        EXPECT_EQ(FindScan(Sitting(2), sid)->Answers.view(), kKept);
+        EXPECT_EQ(Sitting(2)->scans.count, 1);
+        EXPECT_EQ(FindScan(Sitting(1), sid) != nullptr, c.storedInFirst);
+        EXPECT_FALSE(reading().replaying());
+        EXPECT_FALSE(replayTimer->isActive());
+        EXPECT_FALSE(reading().ReadFromDiskLbl->isVisibleTo(reading().ReadFromDiskLbl->parentWidget()));
+        EXPECT_EQ(reading().threadStarts.count, startsBefore) << "no frame was read after the change";
+    }
+}
+
+// A build's progress dialog lets the window's events run: a read that
+// comes due meanwhile waits, and the first tick after the build stores it.
+TEST_F(CameraReadingTest, ReadsWaitWhileABuildReadsTheSittings)
+{
+    const int sid = StudentNumbered(108)->SID;
+    dialogs.chooseFile(QString::fromStdString(Frame("during a build", "108", "ABCDEABCDE")));
+    reading().ReadPictBtnClick();
+    main->timer("ReadFromDiskTimer")->stop(); // the frames come from here only
+    for (int i = 0; i < 3; ++i) reading().ReadFromDiskTimerTimer();
+    ASSERT_EQ(reading().readingTimer().queue.size(), 4u);
+    ExportProgress progress;
+    bool storedDuringBuild = false;
+    RunExportOnWindow(main.get(), QStringLiteral("build"), progress, [&] {
+        for (int i = 0; i < 4; ++i) {
+            ExportStep();
+            reading().ReadScansTimerTimer();
+        }
+        storedDuringBuild = FindScan(instance(), sid) != nullptr;
+    });
+    EXPECT_FALSE(storedDuringBuild);
+    EXPECT_EQ(reading().readingTimer().queue.size(), 4u) << "the reads wait";
+    for (int i = 0; i < 2; ++i) reading().ReadScansTimerTimer();
+    ASSERT_NE(FindScan(instance(), sid), nullptr);
+    EXPECT_EQ(FindScan(instance(), sid)->Answers.view(), u"ABCDEABCDE");
 }
 
 TEST_F(CameraReadingTest, UnreadableReplayFileIsReported)

@@ -303,5 +303,27 @@ TEST_F(ReadingTimerTest, NothingHappensOutsideTheReadingConditions)
     EXPECT_EQ(timer.queue.size(), 2u);
 }
 
+// Reads wait while the reading tab is left; those taken for a sitting are
+// dropped once another is chosen, never stored there.
+TEST_F(ReadingTimerTest, ReadsTakenForAnotherSittingAreDropped)
+{
+    ExamInstance* other = AddInstance(exam.get(), 2);
+    CameraRead forFirst = Read(101, u"ABCDE");
+    forFirst.sitting = instance;
+    context.readingTabActive = false;
+    Confirm(forFirst);
+    ASSERT_EQ(timer.queue.size(), 2u);
+    context.readingTabActive = true;
+    context.catalogueInstance = other;
+    CameraRead forOther = Read(102, u"EDCBA");
+    forOther.sitting = other;
+    Confirm(forOther);
+    EXPECT_EQ(FindScan(other, 1), nullptr);
+    ASSERT_NE(FindScan(other, 2), nullptr);
+    EXPECT_EQ(FindScan(other, 2)->Answers.view(), u"EDCBA");
+    EXPECT_EQ(instance->scans.count, 0);
+    EXPECT_TRUE(timer.queue.empty());
+}
+
 } // namespace
 } // namespace zembrik

@@ -156,17 +156,23 @@ TEST_F(AnswerReports, CountsEachKeyedBookletApartAndLeavesOutSheetsWithoutAKey)
     EXPECT_EQ(all.rows[ordinary].counted, static_cast<int>(ids.size()) - keyless);
 }
 
-TEST_F(AnswerReports, ASheetWithoutABookletIsCountedAfterDetectionAndKeepsIt)
+TEST_F(AnswerReports, ASheetWithoutABookletIsCountedInTheOneItReadsAsAndStaysAsRead)
 {
     std::vector<int> ids = everyone(d.mapped, d.mappedInstance);
     Scan* sheet = FindScan(d.mappedInstance, ids.front());
+    const int read = sheet->Set;
     sheet->Set = 0;
     const int detected = DetectBookletSet(d.mapped, sheet);
-    ItemStatsTable table;
+    ItemStatsTable table, ofDetected;
     ASSERT_TRUE(CountItemStats(d.mapped, d.mappedInstance, 0, {ids.front()}, table));
-    EXPECT_EQ(sheet->Set, detected);
+    ASSERT_TRUE(CountItemStats(d.mapped, d.mappedInstance, detected, {ids.front()}, ofDetected));
+    EXPECT_EQ(sheet->Set, 0);
+    sheet->Set = read;
     const int ordinary = d.mapped->answerKeys.head->Answers.buf[0] == u'*' ? 1 : 0;
     EXPECT_EQ(table.rows[static_cast<std::size_t>(ordinary)].counted, 1);
+    // Its booklet's own list counts it too.
+    EXPECT_TRUE(std::any_of(ofDetected.rows.begin(), ofDetected.rows.end(),
+                            [](const ItemStats& row) { return row.counted == 1; }));
 }
 
 TEST_F(AnswerReports, AStrayMarkCountsTheSheetInNoColumn)

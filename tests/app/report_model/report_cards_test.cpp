@@ -196,7 +196,9 @@ TEST_F(Cards, TitleBlockBookletLetterByKeysAndSheet)
         int set;
         char16_t letter;
     };
-    for (const Case& c : {Case{&one, 2, u'-'}, Case{&three, 3, u'C'}, Case{&three, 0, u'-'}, Case{&three, 1, u'A'},
+    // A sheet without a booklet shows the one it reads as (the first, with
+    // no key to match), as its card does.
+    for (const Case& c : {Case{&one, 2, u'-'}, Case{&three, 3, u'C'}, Case{&three, 0, u'A'}, Case{&three, 1, u'A'},
                           Case{&three, 9, u'-'}}) {
         Scan sheet{};
         sheet.Set = c.set;

@@ -7,6 +7,7 @@
 #include "model/ui_text_format.h"
 #include "support/turkish_locale.h"
 
+#include "report_model/score_lists.h"
 #include "report_model/student_card.h"
 #include "report_model/ygs_card.h"
 
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace zembrik {
 namespace {
@@ -193,15 +195,46 @@ TEST_F(CardFixture, OptionsShapeRowsAndHeight)
     }
 }
 
-TEST_F(CardFixture, BookletZeroIsDetectedAndKept)
+// A page build only reads its sheets (the request PDFs build on a worker):
+// a sheet read without its booklet shows on the cards and in the score list
+// as the booklet it reads as, and stays as it was read.
+TEST_F(CardFixture, ASheetWithoutABookletShowsInTheOneItReadsAsAndStaysAsRead)
 {
-    Scan* sheet = sheetWith();
+    Scan* sheet = sheetWith(2);
     ASSERT_NE(sheet, nullptr);
-    const int set = sheet->Set;
-    sheet->Set = 0;
-    const FrameModel f = card(sheet, {});
-    EXPECT_EQ(sheet->Set, set); // the generator's answers fit their own key best
-    EXPECT_EQ(f.fields.BookletSet, set);
+    const Student* st = FindStudent(Lists(), sheet->SID);
+    const Eval* eval = FindEval(data.instance, sheet->SID);
+    const Exam* exam = data.reportExam;
+    auto texts = [](const FrameModel& f) {
+        std::vector<std::u16string> all;
+        for (const GridModel& g : f.grids)
+            for (int r = 0; r < g.rowCount(); ++r)
+                for (int c = 0; c < g.colCount(); ++c) all.emplace_back(g.text(c, r));
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::function<FrameModel()> build;
+    } cases[] = {
+        {"report card", [&] { return card(sheet, {}); }},
+        {"four-test card",
+         [&] { return FillYgsStudentCard(0, 0, eval, sheet, st, data.instance, exam, false, {}, {}); }},
+        {"score list row",
+         [&] {
+             return FillScoresFrame(Lists(), 0, 0, 0, {}, colours::kWhite, eval, sheet, st, exam, {8, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet->Set = 2;
+        const FrameModel known = c.build();
+        sheet->Set = 0;
+        const FrameModel read = c.build();
+        EXPECT_EQ(sheet->Set, 0);
+        EXPECT_EQ(read.fields.BookletSet, 2); // the generator's answers fit their own key best
+        EXPECT_EQ(texts(read), texts(known));
+    }
+    sheet->Set = 2;
 }
 
 TEST_F(CardFixture, EmptySectionShowsADashPercentageAndMissingGroupsLeaveCellsEmpty)

@@ -9,6 +9,7 @@
 #include "model/list_registry.h"
 #include "model/run_log.h"
 #include "model/ui_text_tables.h"
+#include "platform/sitting_readers.h"
 #include "support/other_process_hold.h"
 #include "support/temp_dir.h"
 
@@ -606,6 +607,25 @@ TEST_F(ScannerRoad, EngineCallsWaitForTheRunningJob)
     job.open();
     Settle();
     EXPECT_EQ(order, (std::vector<std::string>{"idle call", "deferred"}));
+}
+
+// A build's progress dialog lets the window's events run: a scan read
+// meanwhile is stored once the build has ended, not in its middle.
+TEST_F(ScannerRoad, AResultWaitsWhileABuildReadsTheSittings)
+{
+    Files({"s1.jpg"});
+    {
+        const SittingsReadScope build;
+        road->LoadScanFile("scans/s1.jpg");
+        job.waitStarted(1);
+        EXPECT_FALSE(road->waitForIdle(1000)) << "the result is held";
+        EXPECT_TRUE(stored.empty());
+        EXPECT_EQ(Instance()->scans.count, 0);
+    }
+    Settle();
+    EXPECT_EQ(stored, std::vector<int>{1});
+    EXPECT_EQ(Instance()->scans.count, 1);
+    EXPECT_EQ(road->tab.memo.back(), u"read s1.jpg");
 }
 
 TEST_F(ScannerRoad, PreviewRepeatsTheFileUntilClosedOrReadForReal)
