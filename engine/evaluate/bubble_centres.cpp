@@ -37,8 +37,8 @@ std::vector<double> EvalImageProcessing::localPaperGreys(const std::vector<Bubbl
     }
     // The darkest centre grey of each cell (-1: no bubble), so each bubble finds its neighbours
     // directly.
-    const auto width = static_cast<std::size_t>(columns + 1);
-    std::vector<int> cells(width * static_cast<std::size_t>(rows + 1), -1);
+    const auto width = static_cast<std::size_t>(columns) + 1;
+    std::vector<int> cells(width * (static_cast<std::size_t>(rows) + 1), -1);
     for (const BubbleCentre& c : centres)
         if (c.column >= 0 && c.row >= 0) cells[static_cast<std::size_t>(c.row) * width + c.column] = c.darkest;
     std::vector<int> near;

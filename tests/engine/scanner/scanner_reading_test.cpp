@@ -348,8 +348,10 @@ TEST_P(FoldAcrossTheAnswers, ReadsWithOnlyTheFoldedRowsInDoubt)
 {
     const AnswerFold& c = GetParam();
     sheetgen::ScanRequest request;
-    for (int q = 0; q < sheetgen::sheet::kQuestionCount; ++q)
-        request.marks.answers += (q * 7 + static_cast<int>(c.seed)) % 6 == 5 ? '_' : char('A' + (q * 7 + c.seed) % 5);
+    for (int q = 0; q < sheetgen::sheet::kQuestionCount; ++q) {
+        const std::uint64_t pick = static_cast<std::uint64_t>(q) * 7 + c.seed;
+        request.marks.answers += pick % 6 == 5 ? '_' : static_cast<char>('A' + pick % 5);
+    }
     request.marks.student = "5290";
     request.marks.instanceId = 3141;
     request.dpi = c.dpi;
