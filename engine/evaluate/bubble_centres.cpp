@@ -115,6 +115,16 @@ bool EvalImageProcessing::blankBubblesLookBlank(const answer_key* key, double in
     return !doubtful || doubtful->empty();
 }
 
+bool EvalImageProcessing::bubblesWashedOut(const answer_key* key) const
+{
+    constexpr double kWhite = 250, kMargin = 10;
+    const std::vector<BubbleCentre> centres = bubbleCentres(key);
+    const double paper = paperGrey(centres);
+    if (paper >= kWhite - kMargin) return false;
+    const std::vector<double> local = localPaperGreys(centres, paper);
+    return std::any_of(local.begin(), local.end(), [&](double p) { return p >= kWhite; });
+}
+
 bool EvalImageProcessing::markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters) const
 {
     // The mean at the centre of every bubble a mark was taken for: a mark

@@ -231,6 +231,9 @@ protected:
     // False when a bubble a mark was taken for is, on the mean, lighter at
     // its centre than half way from the paper to `inkGrey`.
     bool markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters = true) const;
+    // True when the paper round some bubble is at white while the sheet's paper is not: a glare
+    // there may hide a mark of any grey, so blank and marked cannot be told.
+    bool bubblesWashedOut(const answer_key* key) const;
     // Drops each mark taken on a name's letter that is, at its centre, no nearer `inkGrey` than the
     // shade of its row (the median of the row's letters): a fold's shadow along a row of letters
     // darkens every column alike and must not read as that letter.

@@ -794,7 +794,8 @@ INSTANTIATE_TEST_SUITE_P(Cards, DoubleMarks,
                                            DoubleMark{19, "DBCAADCBDDBCAADCBBCD", "6094", 907, 12, 'A', 3, '0'}));
 
 // A lamp's round glare over the answers: the paper goes white at its centre and the marks under it
-// grey. Each frame is read as marked or refused, never with a mark lost. Marks come from the seed.
+// grey, or nearly white under the strongest. Each frame is read as marked or refused, never with a
+// mark lost. Marks come from the seed.
 struct Glare {
     int card;
     std::uint64_t seed;
@@ -836,6 +837,6 @@ TEST_P(GlaredFrames, ReadAsMarkedOrRefused)
 INSTANTIATE_TEST_SUITE_P(Cards, GlaredFrames,
                          ::testing::Values(Glare{19, 202, 1, 90}, Glare{67, 101, 13, 100}, Glare{21, 303, 19, 110},
                                            Glare{24, 202, 7, 100}, Glare{15, 101, 25, 100}, Glare{52, 303, 13, 110},
-                                           Glare{36, 101, 19, 90}));
+                                           Glare{36, 101, 19, 90}, Glare{21, 202, 16, 150}, Glare{19, 101, 13, 170}));
 
 } // namespace
