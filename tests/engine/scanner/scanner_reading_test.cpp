@@ -374,6 +374,7 @@ TEST_P(FoldAcrossTheAnswers, ReadsWithOnlyTheFoldedRowsInDoubt)
 
 INSTANTIATE_TEST_SUITE_P(Sheets, FoldAcrossTheAnswers,
                          ::testing::Values(AnswerFold{28, 0.2, 150, 29}, AnswerFold{47, 0.2, 150, 71},
-                                           AnswerFold{47, 0.2, 150, 83}, AnswerFold{47, 0.2, 150, 97}));
+                                           AnswerFold{47, 0.2, 150, 83}, AnswerFold{47, 0.2, 150, 97},
+                                           AnswerFold{33, 0.35, 150, 71}));
 
 } // namespace
