@@ -25,6 +25,37 @@ double EvalImageProcessing::paperGrey(const std::vector<BubbleCentre>& centres)
     return greys[greys.size() / 2];
 }
 
+std::vector<double> EvalImageProcessing::localPaperGreys(const std::vector<BubbleCentre>& centres, double paper)
+{
+    constexpr int kReach = 2;
+    std::vector<double> local(centres.size(), paper);
+    if (centres.empty()) return local;
+    int columns = 0, rows = 0;
+    for (const BubbleCentre& c : centres) {
+        columns = std::max(columns, c.column);
+        rows = std::max(rows, c.row);
+    }
+    // The darkest centre grey of each cell (-1: no bubble), so each bubble finds its neighbours
+    // directly.
+    const auto width = static_cast<std::size_t>(columns) + 1;
+    std::vector<int> cells(width * (static_cast<std::size_t>(rows) + 1), -1);
+    for (const BubbleCentre& c : centres)
+        if (c.column >= 0 && c.row >= 0) cells[static_cast<std::size_t>(c.row) * width + c.column] = c.darkest;
+    std::vector<int> near;
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        near.clear();
+        const BubbleCentre& c = centres[i];
+        for (int r = std::max(0, c.row - kReach); r <= std::min(rows, c.row + kReach); ++r)
+            for (int k = std::max(0, c.column - kReach); k <= std::min(columns, c.column + kReach); ++k)
+                if (const int g = cells[static_cast<std::size_t>(r) * width + k]; g >= 0) near.push_back(g);
+        if (near.empty()) continue;
+        const auto mid = near.begin() + static_cast<std::ptrdiff_t>(near.size() / 2);
+        std::nth_element(near.begin(), mid, near.end());
+        local[i] = *mid;
+    }
+    return local;
+}
+
 bool EvalImageProcessing::markedCell(int column, int row) const
 {
     for (const pix_track* t = tracks.first; t; t = t->next)
@@ -57,21 +88,41 @@ std::vector<EvalImageProcessing::BubbleCentre> EvalImageProcessing::bubbleCentre
                     sum += grey;
                     ++count;
                 }
-            centres.push_back({c->gridX, c->gridY, least, count > 0 ? sum / count : 255});
+            centres.push_back(
+                {c->gridX, c->gridY, least, count > 0 ? sum / count : 255, c->type == CHOICE_TYPE_LETTER});
         }
     return centres;
 }
 
-bool EvalImageProcessing::blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters) const
+bool EvalImageProcessing::blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters,
+                                                std::vector<std::pair<int, int>>* doubtful) const
 {
     // The darkest pixel at the centre of every bubble that no mark was taken
     // for, against the paper (most bubbles are blank) and the ink.
+    // Half way from the paper beside the bubble down by half the sheet's contrast: under a glare
+    // the mark is as far below its paper as elsewhere, and far above the sheet's ink.
     const std::vector<BubbleCentre> centres = bubbleCentres(key, letters);
     if (centres.empty()) return true;
-    const double limit = (paperGrey(centres) + inkGrey) / 2;
-    for (const BubbleCentre& c : centres)
-        if (c.darkest < limit && !markedCell(c.column, c.row)) return false;
-    return true;
+    const double paper = paperGrey(centres);
+    const std::vector<double> local = localPaperGreys(centres, paper);
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        const BubbleCentre& c = centres[i];
+        if (c.darkest < local[i] - (paper - inkGrey) / 2 && !markedCell(c.column, c.row)) {
+            if (!doubtful) return false;
+            doubtful->emplace_back(c.column, c.row);
+        }
+    }
+    return !doubtful || doubtful->empty();
+}
+
+bool EvalImageProcessing::bubblesWashedOut(const answer_key* key) const
+{
+    constexpr double kWhite = 250, kMargin = 10;
+    const std::vector<BubbleCentre> centres = bubbleCentres(key);
+    const double paper = paperGrey(centres);
+    if (paper >= kWhite - kMargin) return false;
+    const std::vector<double> local = localPaperGreys(centres, paper);
+    return std::any_of(local.begin(), local.end(), [&](double p) { return p >= kWhite; });
 }
 
 bool EvalImageProcessing::markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters) const
@@ -84,6 +135,33 @@ bool EvalImageProcessing::markedBubblesLookMarked(const answer_key* key, double 
     for (const BubbleCentre& c : centres)
         if (c.mean >= limit && markedCell(c.column, c.row)) return false;
     return true;
+}
+
+void EvalImageProcessing::dropLettersLikeTheirRow(const answer_key* key, double inkGrey)
+{
+    std::vector<BubbleCentre> letters = bubbleCentres(key, true);
+    letters.erase(std::remove_if(letters.begin(), letters.end(), [](const BubbleCentre& c) { return !c.letter; }),
+                  letters.end());
+    if (letters.empty()) return;
+    auto shadeOfRow = [&](int row) {
+        std::vector<int> means;
+        for (const BubbleCentre& c : letters)
+            if (c.row == row) means.push_back(c.mean);
+        const auto mid = means.begin() + static_cast<std::ptrdiff_t>(means.size() / 2);
+        std::nth_element(means.begin(), mid, means.end());
+        return static_cast<double>(*mid);
+    };
+    for (pix_track* t = tracks.first; t;) {
+        pix_track* next = t->next;
+        const answer_key_choice* c = t->choice;
+        if (c && c->type == CHOICE_TYPE_LETTER && c->valueCode != 0) {
+            const auto at = std::find_if(letters.begin(), letters.end(), [&](const BubbleCentre& b) {
+                return b.column == c->gridX && b.row == c->gridY;
+            });
+            if (at != letters.end() && at->mean > (shadeOfRow(at->row) + inkGrey) / 2) tracks.remove(t);
+        }
+        t = next;
+    }
 }
 
 } // namespace zembrik::engine

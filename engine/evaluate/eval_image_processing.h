@@ -212,18 +212,32 @@ protected:
     // its cell.
     struct BubbleCentre {
         int column = 0, row = 0, darkest = 255, mean = 255;
+        bool letter = false;
     };
     std::vector<BubbleCentre> bubbleCentres(const answer_key* key, bool letters = true) const;
     // Most bubbles are blank: the median of their centres is the paper.
     static double paperGrey(const std::vector<BubbleCentre>& centres);
+    // The paper beside each bubble, in the order of `centres`: the median of the bubbles within two
+    // cells either way (`paper` where there are none). A lamp's glare lifts it and a fold's shadow
+    // lowers it: a bubble is judged against the paper round it.
+    static std::vector<double> localPaperGreys(const std::vector<BubbleCentre>& centres, double paper);
     // False when a bubble (of bubbleCentres) without a taken mark is dark at
     // its centre, past half way from the paper to `inkGrey`: a mark lost on
     // the way, or one the grid put in a neighbouring cell, which would read
     // wrong.
-    bool blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters = true) const;
+    // With `doubtful`, every such bubble's cell is listed there and the answer is false when any is.
+    bool blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters = true,
+                               std::vector<std::pair<int, int>>* doubtful = nullptr) const;
     // False when a bubble a mark was taken for is, on the mean, lighter at
     // its centre than half way from the paper to `inkGrey`.
     bool markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters = true) const;
+    // True when the paper round some bubble is at white while the sheet's paper is not: a glare
+    // there may hide a mark of any grey, so blank and marked cannot be told.
+    bool bubblesWashedOut(const answer_key* key) const;
+    // Drops each mark taken on a name's letter that is, at its centre, no nearer `inkGrey` than the
+    // shade of its row (the median of the row's letters): a fold's shadow along a row of letters
+    // darkens every column alike and must not read as that letter.
+    void dropLettersLikeTheirRow(const answer_key* key, double inkGrey);
 
     std::string imagePath;
     mutable cv::Mat image;
@@ -245,6 +259,8 @@ protected:
     // which a mark stood that the sheet's mask leaves out: their answer is
     // not a blank but a mark that counts for no choice.
     std::vector<int> maskRefusedQuestions;
+    // Questions of the reading whose bubbles a shadow leaves in doubt: read as '?'.
+    std::vector<int> doubtfulQuestions;
     AdjustmentSettings settings;
     double scannerK = 0;
     double openEndedFactor = 0;

@@ -69,6 +69,9 @@ public:
     int readForm(int code, std::string& output, int mode, int maskId, bool hasMaskId, int templateId,
                  bool hasTemplateId, int instanceId);
     int matchTrack(pix_track* track, answer_key* key, int& rejected);
+    // Takes the doubtful bubbles of a reading (cells) as a fold's shadow when they are questions in
+    // a band of rows: their questions read '?'. False when the sheet must be refused.
+    bool flagShadedQuestions(const answer_key* key, const std::vector<std::pair<int, int>>& cells);
     int checkReading(const answer_key* key, const answer_key* studentKey, int mode);
 
     const std::string& getLastOutput() const { return lastOutput; }

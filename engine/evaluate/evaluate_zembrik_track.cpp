@@ -60,6 +60,9 @@ int EvaluateZembrikTrack::compareMarks(answer_key*, pix_track* a, pix_track* b)
     const double eyB = std::fabs(rowMarkY[cb->gridY - 1] - cb->centreY);
     const double sx = 0.3 * (columnMarkX[1] - columnMarkX[0]);
     const double sy = 0.3 * (rowMarkY[1] - rowMarkY[0]);
+    // A printed-mark card has no timing marks to measure a place against: two marks of one item
+    // there are a double mark, not one mark and a stray.
+    if (!(sx > 0) || !(sy > 0)) return 0;
     if (exA > exB && exA > sx) return -1;
     if (exA < exB && exB > sx) return 1;
     if (eyA > eyB && eyA > sy) return -1;

@@ -268,9 +268,10 @@ std::string EvalImageProcessing::buildFieldText(int mode, const answer_key* stud
         if (at >= 0 && at < static_cast<int>(chars.size()) && !own.empty()) chars[at] = firstCharacter(own);
     }
     if (mode == KEY_MODE_QUESTION)
-        for (const int question : maskRefusedQuestions)
-            if (question >= 1 && question <= static_cast<int>(chars.size()))
-                chars[static_cast<std::size_t>(question - 1)].assign(1, kUnknownCode[0]);
+        for (const std::vector<int>* flagged : {&maskRefusedQuestions, &doubtfulQuestions})
+            for (const int question : *flagged)
+                if (question >= 1 && question <= static_cast<int>(chars.size()))
+                    chars[static_cast<std::size_t>(question - 1)].assign(1, kUnknownCode[0]);
     text = joined(chars);
     return text;
 }

@@ -235,11 +235,31 @@ void EvaluateScannerTrack::filterMarks(const GapResult& bubbleGap, const GapResu
     }
 }
 
+bool EvaluateScannerTrack::flagShadedQuestions(const answer_key* key, const std::vector<std::pair<int, int>>& cells)
+{
+    // A fold's shadow lies along a row or two across the sheet; doubt spread further down the grid
+    // is a grid laid wrong, and the sheet is refused.
+    constexpr int kFoldRows = 2;
+    const auto [low, high] = std::minmax_element(cells.begin(), cells.end(),
+                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (cells.empty() || high->second - low->second > kFoldRows) return false;
+    const ScopedCellIndex index(cellIndex, key);
+    std::vector<int> questions;
+    for (const auto& [column, row] : cells) {
+        const answer_key_choice* on = cellIndex.find(key, column, row);
+        if (!on || on->type != CHOICE_TYPE_QUESTION) return false;
+        questions.push_back(on->itemNumber);
+    }
+    doubtfulQuestions = questions;
+    return true;
+}
+
 int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int maskId, bool hasMaskId, int templateId,
                                    bool hasTemplateId, int instanceId)
 {
     output.clear();
     mode4Field.clear();
+    doubtfulQuestions.clear();
     AnswerKeyDB& keys = layouts.answerKeys();
     answer_key* key = keys.findKey(code);
     if (!key) return THRESHOLD_NO_LAYOUT;
@@ -346,7 +366,11 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     for (const auto& [column, row] : offCell)
         if (!markedCell(column, row)) return THRESHOLD_NOT_READ;
     const double ink = bubbleGreyMean > 0 ? bubbleGreyMean : markGreyRef;
-    if (!blankBubblesLookBlank(key, ink, false) || !markedBubblesLookMarked(key, ink, false)) return THRESHOLD_NOT_READ;
+    std::vector<std::pair<int, int>> doubtful;
+    if (!blankBubblesLookBlank(key, ink, false, &doubtful) && !flagShadedQuestions(key, doubtful))
+        return THRESHOLD_NOT_READ;
+    if (!markedBubblesLookMarked(key, ink, false)) return THRESHOLD_NOT_READ;
+    dropLettersLikeTheirRow(key, ink);
 
     answer_key* student = scannerStudentKeys.createRecord();
     if (!student) return THRESHOLD_NO_LAYOUT;

@@ -76,4 +76,38 @@ cv::Mat jpegRoundTrip(const cv::Mat& img, int quality)
     return cv::imdecode(buf, img.channels() == 1 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR);
 }
 
+void addGlare(cv::Mat& img, cv::Point2d centre, double radius, double levels)
+{
+    if (radius <= 0 || levels == 0) return;
+    cv::Mat f;
+    img.convertTo(f, CV_32F);
+    const int channels = img.channels();
+    for (int y = 0; y < f.rows; ++y) {
+        float* row = f.ptr<float>(y);
+        for (int x = 0; x < f.cols; ++x) {
+            const double d2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+            const float add = static_cast<float>(levels * std::exp(-d2 / (2 * radius * radius)));
+            for (int c = 0; c < channels; ++c) row[x * channels + c] += add;
+        }
+    }
+    f.convertTo(img, img.type());
+}
+
+void addFoldShadow(cv::Mat& img, double y, double sigma, double depth, double creaseDepth)
+{
+    if (sigma <= 0) return;
+    cv::Mat f;
+    img.convertTo(f, CV_32F);
+    const int channels = img.channels();
+    for (int r = 0; r < f.rows; ++r) {
+        const double d = r - y;
+        double keep = 1 - depth * std::exp(-d * d / (2 * sigma * sigma));
+        // The crease itself: a line about a pixel wide.
+        if (std::fabs(d) < 1) keep *= 1 - creaseDepth * (1 - std::fabs(d));
+        float* row = f.ptr<float>(r);
+        for (int i = 0; i < f.cols * channels; ++i) row[i] = static_cast<float>(row[i] * keep);
+    }
+    f.convertTo(img, img.type());
+}
+
 } // namespace zembrik::sheetgen

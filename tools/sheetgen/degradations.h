@@ -34,4 +34,13 @@ void addGaussianNoise(cv::Mat& img, double sigma, cv::RNG& rng);
 void gaussianBlur(cv::Mat& img, double sigma);
 cv::Mat jpegRoundTrip(const cv::Mat& img, int quality);
 
+// A lamp's or a window's glare: every pixel brightened by `levels` grey levels at `centre`,
+// falling off as a Gaussian of `radius` pixels (saturating at white).
+void addGlare(cv::Mat& img, cv::Point2d centre, double radius, double levels);
+
+// A fold across the picture along the row `y`: darker by `depth` (0..1, a fraction of the pixel's
+// grey) at the fold, falling off as a Gaussian of `sigma` pixels, with a thin crease line of
+// `creaseDepth` along the fold itself.
+void addFoldShadow(cv::Mat& img, double y, double sigma, double depth, double creaseDepth = 0.0);
+
 } // namespace zembrik::sheetgen

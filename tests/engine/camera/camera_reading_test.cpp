@@ -736,3 +736,107 @@ TEST_F(CameraReading, FortyRowCardIsFoundAmongCandidatesAndOthersStillAre)
 }
 
 } // namespace
+
+namespace {
+
+// What a frame of `code` should read as, from the card's own facts.
+std::string expectedOfCard(int code, const sheetgen::SheetMarks& marks)
+{
+    const sheetgen::CameraCard& card = sheetgen::cameraCard(code);
+    const std::string formCode = formCodeText(card.formCode);
+    return expectedText({card.code, card.questions, card.studentDigits, card.booklet, formCode.c_str()}, marks);
+}
+
+// Two frames of one card marked alike but for one question and one digit, laid over each other as
+// a pupil who marks twice leaves them: each of the two reads '?', as the card's other fields stay.
+struct DoubleMark {
+    int card;
+    const char* answers;
+    const char* student;
+    std::uint64_t seed;
+    int question; // 1-based
+    char second;
+    int digit; // 0-based position
+    char secondDigit;
+};
+
+class DoubleMarks : public CameraReading, public ::testing::WithParamInterface<DoubleMark> {};
+
+TEST_P(DoubleMarks, ReadAsUnknown)
+{
+    const DoubleMark& c = GetParam();
+    sheetgen::CameraRequest first;
+    first.card = c.card;
+    first.seed = c.seed;
+    first.marks.answers = c.answers;
+    first.marks.student = c.student;
+    first.degradations.rotateDegrees = 1;
+    sheetgen::CameraRequest second = first;
+    second.marks.answers[c.question - 1] = c.second;
+    second.marks.student[c.digit] = c.secondDigit;
+    cv::Mat both;
+    cv::min(sheetgen::renderCameraFrame(first), sheetgen::renderCameraFrame(second), both);
+    std::string want = expectedOfCard(c.card, first.marks);
+    const int digits = sheetgen::cameraCard(c.card).studentDigits;
+    const std::size_t number = 1 + std::to_string(digits).size();
+    want[number + c.digit] = '?';
+    want[number + digits + c.question - 1] = '?';
+    std::string text;
+    ASSERT_EQ(read(both, c.card, text), 0);
+    EXPECT_EQ(text, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, DoubleMarks,
+                         ::testing::Values(DoubleMark{3, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
+                                           DoubleMark{3, "DBCAEEACBDDBCAEEACBD", "6094", 907, 12, 'A', 3, '0'},
+                                           DoubleMark{3, "ABDCEBBECDDCECDAEAAB", "1186", 77, 20, 'D', 0, '9'},
+                                           DoubleMark{24, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
+                                           DoubleMark{19, "DBCAADCBDDBCAADCBBCD", "6094", 907, 12, 'A', 3, '0'}));
+
+// A lamp's round glare over the answers: the paper goes white at its centre and the marks under it
+// grey, or nearly white under the strongest. Each frame is read as marked or refused, never with a
+// mark lost. Marks come from the seed.
+struct Glare {
+    int card;
+    std::uint64_t seed;
+    int question; // the glare's centre: this question's first choice
+    double levels;
+};
+
+class GlaredFrames : public CameraReading, public ::testing::WithParamInterface<Glare> {};
+
+TEST_P(GlaredFrames, ReadAsMarkedOrRefused)
+{
+    const Glare& c = GetParam();
+    const sheetgen::CameraCard& card = sheetgen::cameraCard(c.card);
+    sheetgen::CameraRequest request;
+    request.card = c.card;
+    request.seed = c.seed;
+    cv::RNG rng(c.seed * 31 + static_cast<std::uint64_t>(c.card));
+    for (int q = 0; q < std::min(card.questions, 40); ++q) {
+        const int v = rng.uniform(0, card.choices + 1);
+        request.marks.answers += v == card.choices ? '_' : char('A' + v);
+    }
+    for (int d = 0; d < card.studentDigits; ++d) request.marks.student += char('0' + rng.uniform(0, 10));
+    if (card.booklet) request.marks.booklet = 'B';
+    cv::Mat cardToFrame;
+    cv::Mat frame = sheetgen::renderCameraFrame(request, &cardToFrame);
+    const sheetgen::CardGeometry g = sheetgen::cardGeometry(card);
+    const auto [column, row] = g.questionCell(c.question, 0);
+    const sheetgen::PagePoint cell = g.cellCentre(column, row);
+    sheetgen::addGlare(frame, sheetgen::mapPoint(cardToFrame, {cell.x, cell.y}), 0.1 * frame.cols, c.levels);
+    std::string text;
+    const int result = read(frame, c.card, text);
+    SCOPED_TRACE(testing::Message() << "card " << c.card << " seed " << c.seed << " glare " << c.levels);
+    if (result == 0)
+        EXPECT_EQ(text, expectedOfCard(c.card, request.marks));
+    else
+        EXPECT_TRUE(text.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, GlaredFrames,
+                         ::testing::Values(Glare{19, 202, 1, 90}, Glare{67, 101, 13, 100}, Glare{21, 303, 19, 110},
+                                           Glare{24, 202, 7, 100}, Glare{15, 101, 25, 100}, Glare{52, 303, 13, 110},
+                                           Glare{36, 101, 19, 90}, Glare{21, 202, 16, 150}, Glare{19, 101, 13, 170}));
+
+} // namespace

@@ -3,6 +3,7 @@
 
 #include "evaluate/evaluate_scanner_track.h"
 #include "scan_accuracy.h"
+#include "sheetgen/degradations.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
 #include "support/temp_dir.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -23,6 +25,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+namespace sheetgen = zembrik::sheetgen;
 using zembrik::engine::EvaluateScannerTrack;
 using zembrik::test::Outcome;
 
@@ -242,5 +245,136 @@ TEST_F(ScannerReading, AMarkBetweenTwoBubblesIsRefused)
             EXPECT_NE(engine->evaluateFile(spoilt.string(), output, barcode), 0) << "read [" << output << "]";
         }
 }
+
+} // namespace
+
+namespace {
+
+// Scans of our answer sheet folded before they were scanned: the fold leaves a soft shadow with a
+// thin crease line across the sheet. A shadow never turns into marks.
+class FoldedSheets : public ScannerReading {
+protected:
+    // Renders the request, folds it along the given page row (300-dpi pixels of the page) and
+    // reads it.
+    int readFolded(const sheetgen::ScanRequest& request, double pageY, double depth, std::string& output)
+    {
+        cv::Mat pageToPicture;
+        cv::Mat scan = sheetgen::renderScan(request, &pageToPicture);
+        const double y = sheetgen::mapPoint(pageToPicture, {1240, pageY}).y;
+        const double sigma = 3.0 / 25.4 * request.dpi; // 3 mm
+        sheetgen::addFoldShadow(scan, y, sigma, depth, 0.5);
+        const fs::path file = "folded" + std::to_string(++files) + ".png";
+        sheetgen::writeImage(file, scan, 0);
+        std::string barcode;
+        return engine->evaluateFile(file.string(), output, barcode);
+    }
+
+    int files = 0;
+};
+
+// The page row of a grid row: the cell centre of column 1.
+double pageRowOf(int row)
+{
+    cv::Mat identity = cv::Mat::eye(3, 3, CV_64F);
+    return sheetgen::scannerCellInPicture(identity, 1, row).y;
+}
+
+int letterIndex(const char* letter)
+{
+    const auto& alphabet = sheetgen::letterAlphabet();
+    for (int i = 0; i < static_cast<int>(alphabet.size()); ++i)
+        if (alphabet[static_cast<std::size_t>(i)] == letter) return i;
+    return -1;
+}
+
+struct NameFold {
+    const char* name;
+    const char* foldLetter; // the fold runs along this letter's row of the name grid
+    double depth;
+    double dpi;
+    int stripModel;
+    std::uint64_t seed;
+};
+
+class FoldAcrossTheName : public FoldedSheets, public ::testing::WithParamInterface<NameFold> {};
+
+TEST_P(FoldAcrossTheName, GivesNoLetterToAnEmptyColumn)
+{
+    const NameFold& c = GetParam();
+    sheetgen::ScanRequest request;
+    request.marks.answers = "ABCDEABCDEABCDE";
+    request.marks.student = "4071";
+    request.marks.instanceId = 2207;
+    request.marks.name = c.name;
+    request.dpi = c.dpi;
+    request.seed = c.seed;
+    request.stripModel = c.stripModel;
+    request.qrText = sheetgen::sheet::codeString(1, request.marks.instanceId, sheetgen::sheet::kTemplateId, 4071, 0);
+    const int row = sheetgen::sheet::nameLetterCell(0, letterIndex(c.foldLetter)).row;
+    std::string output;
+    const int result = readFolded(request, pageRowOf(row), c.depth, output);
+    // The rest of the sheet reads: the shadow costs no refusal.
+    ASSERT_EQ(result, 0);
+    // Each column holds its letter, or is flagged; the columns after the name stay empty.
+    const std::vector<int> want = sheetgen::nameLetters(c.name);
+    const std::string name = engine->parsedNameLast();
+    std::string expected;
+    for (int i = 0; i < sheetgen::sheet::kNameLetters; ++i)
+        expected +=
+            i < static_cast<int>(want.size()) && want[static_cast<std::size_t>(i)] >= 0
+                ? std::string(sheetgen::letterAlphabet()[static_cast<std::size_t>(want[static_cast<std::size_t>(i)])])
+                : std::string(" ");
+    EXPECT_EQ(name, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, FoldAcrossTheName,
+    ::testing::Values(NameFold{"ÇAĞLAR", "L", 0.38, 150, 0, 3}, NameFold{"ÇAĞLAR", "L", 0.36, 300, 0, 8},
+                      NameFold{"ÇAĞLAR", "L", 0.34, 150, 0, 21}, NameFold{"MERVE", "L", 0.37, 150, 'D', 5},
+                      NameFold{"SİNAN", "L", 0.35, 300, '@', 13}, NameFold{"ÖZLEM", "L", 0.36, 150, '<', 55}));
+
+// A mild fold across the answer rows: the rest of the sheet reads, and a question the shadow leaves
+// in doubt is flagged rather than the whole sheet refused.
+struct AnswerFold {
+    int question; // the fold runs along this question's row
+    double depth;
+    double dpi;
+    std::uint64_t seed;
+};
+
+class FoldAcrossTheAnswers : public FoldedSheets, public ::testing::WithParamInterface<AnswerFold> {};
+
+TEST_P(FoldAcrossTheAnswers, ReadsWithOnlyTheFoldedRowsInDoubt)
+{
+    const AnswerFold& c = GetParam();
+    sheetgen::ScanRequest request;
+    for (int q = 0; q < sheetgen::sheet::kQuestionCount; ++q) {
+        const std::uint64_t pick = static_cast<std::uint64_t>(q) * 7 + c.seed;
+        request.marks.answers += pick % 6 == 5 ? '_' : static_cast<char>('A' + pick % 5);
+    }
+    request.marks.student = "5290";
+    request.marks.instanceId = 3141;
+    request.dpi = c.dpi;
+    request.seed = c.seed;
+    request.qrText = sheetgen::sheet::codeString(1, request.marks.instanceId, sheetgen::sheet::kTemplateId, 5290, 0);
+    const int foldRow = sheetgen::sheet::questionRow(c.question);
+    std::string output;
+    ASSERT_EQ(readFolded(request, pageRowOf(foldRow), c.depth, output), 0);
+    const std::string answers = engine->parsedAnswersString();
+    ASSERT_GE(answers.size(), request.marks.answers.size());
+    for (int q = 1; q <= sheetgen::sheet::kQuestionCount; ++q) {
+        const char marked = request.marks.answers[static_cast<std::size_t>(q - 1)];
+        const char read = answers[static_cast<std::size_t>(q - 1)];
+        const bool nearFold = std::abs(sheetgen::sheet::questionRow(q) - foldRow) <= 1;
+        if (read == '?' && nearFold) continue;
+        EXPECT_EQ(read, marked == '_' ? ' ' : marked) << "question " << q;
+    }
+    EXPECT_EQ(engine->getNumberField(), "5290");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, FoldAcrossTheAnswers,
+                         ::testing::Values(AnswerFold{28, 0.2, 150, 29}, AnswerFold{47, 0.2, 150, 71},
+                                           AnswerFold{47, 0.2, 150, 83}, AnswerFold{47, 0.2, 150, 97},
+                                           AnswerFold{33, 0.35, 150, 71}));
 
 } // namespace
