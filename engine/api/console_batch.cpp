@@ -3,6 +3,7 @@
 #include "analysis/file_utils.h"
 #include "analysis/time_stamp.h"
 #include "camera_frame.h"
+#include "common/c_locale.h"
 #include "common/result_record_name.h"
 #include "evaluate/job_filing.h"
 #include "evaluate/scan_folder_lock.h"
@@ -152,6 +153,7 @@ std::string progressText(int done, int total, double averageMillis, bool roundSe
     const double remaining = (total - done) * averageMillis / 1000;
     const long long seconds = roundSeconds ? std::llround(remaining) : static_cast<long long>(remaining);
     char text[256];
+    const CLocaleScope cLocale; // "12.50 fps" in a host of any locale
     std::snprintf(
         text, sizeof text,
         "Tamamlanan : [%2.2f fps] [%%%2.0f]  %d/[%d] - Tahmini Kalan Zaman [sa:dk:sn] : %02lld:%02lld:%02lld \r",
