@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +15,20 @@
 #include "sheetgen/sheet_geometry.h"
 
 using namespace zembrik::sheetgen;
+
+namespace {
+
+// The engine reads these numbers with a point whatever the locale;
+// tinyxml2's DoubleText would follow a Turkish desktop's comma.
+double NumberOf(const tinyxml2::XMLElement* parent, const char* name)
+{
+    const char* text = parent->FirstChildElement(name)->GetText();
+    double value = 0;
+    if (text != nullptr) std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
+
+} // namespace
 
 TEST(GenericTemplateXml, DescribesTheSheetFieldsOnTheBaseGrid)
 {
@@ -109,8 +125,8 @@ TEST(GenericTemplateXml, DescribesTheSheetFieldsOnTheBaseGrid)
         const int first = (qid / 100 - 1) * 20 + 1;
         ASSERT_GE(first, 1);
         ASSERT_LE(first, 101);
-        const double x1 = c->FirstChildElement("x1")->DoubleText(), y1 = c->FirstChildElement("y1")->DoubleText();
-        const double x2 = c->FirstChildElement("x2")->DoubleText(), y2 = c->FirstChildElement("y2")->DoubleText();
+        const double x1 = NumberOf(c, "x1"), y1 = NumberOf(c, "y1");
+        const double x2 = NumberOf(c, "x2"), y2 = NumberOf(c, "y2");
         // The crop holds every number and bubble of its block; its top-left cell is the empty row
         // above the block, where the printing writes the crop's label.
         for (int q = first; q < first + 20; ++q) {
