@@ -215,6 +215,19 @@ TEST(RowScoring, ScoreFormatsFollowTheKind)
     EXPECT_EQ(ResultColumnTexts(*weighted, ScoreSheet(weighted.get(), s, {})).cells[5], u" 75.000");
 }
 
+// Four tests of 4 whose booklet B swaps booklet A's question 2 (test 1) and
+// 6 (test 2).
+ExamPtr SwappedTwoBookletExam(int kind, const std::u16string& key)
+{
+    std::u16string keyB = key;
+    std::swap(keyB[1], keyB[5]);
+    auto exam = MakeExam(kind, 4, {4, 4, 4, 4}, {key, keyB});
+    AnswerKey* b = exam->answerKeys.head->next;
+    b->OEs = 1;
+    for (int p = 0; p < 16; ++p) b->Order[p] = p == 1 ? 5 : p == 5 ? 1 : p;
+    return exam;
+}
+
 TEST(RowScoring, ABookletBRowCountsEachAnswerInItsBookletAQuestionsSection)
 {
     // TYT of four tests of 4: booklet B swaps booklet A's question 2 (test 1)
@@ -222,13 +235,7 @@ TEST(RowScoring, ABookletBRowCountsEachAnswerInItsBookletAQuestionsSection)
     // the marks stay in each sheet's own order.
     CoefficientTables tables;
     LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
-    const std::u16string key = u"ABCDABCDABCDABCD";
-    std::u16string keyB = key;
-    std::swap(keyB[1], keyB[5]);
-    auto exam = MakeExam(9, 4, {4, 4, 4, 4}, {key, keyB});
-    AnswerKey* b = exam->answerKeys.head->next;
-    b->OEs = 1;
-    for (int p = 0; p < 16; ++p) b->Order[p] = p == 1 ? 5 : p == 5 ? 1 : p;
+    auto exam = SwappedTwoBookletExam(9, u"ABCDABCDABCDABCD");
     const std::u16string twin = u"AB_DA_C_ABCDABCD";
     std::u16string inB = twin;
     std::swap(inB[1], inB[5]);
@@ -250,18 +257,12 @@ TEST(RowScoring, AListScorerAgreesWithScoringEachSheetAlone)
 {
     CoefficientTables tables;
     LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
-    const std::u16string key = u"AB*DABCDABCDABCD";
-    std::u16string keyB = key;
-    std::swap(keyB[1], keyB[5]);
     const std::vector<std::pair<int, std::u16string>> sheets = {
         {3, u"ABCDABCDABCDABCD"}, {1, u"ABCDABCDABCD____"}, {2, u"AB_DA_C_ABCDABCD"},
         {1, u"DCBADCBADCBA?BCD"}, {2, u"ABCDABCDABCDABCD"}, {0, u"ABCDABCDABCDABCD"},
     };
     for (int kind : {13, 0, 1, 12, 9}) {
-        auto exam = MakeExam(kind, 4, {4, 4, 4, 4}, {key, keyB});
-        AnswerKey* b = exam->answerKeys.head->next;
-        b->OEs = 1;
-        for (int p = 0; p < 16; ++p) b->Order[p] = p == 1 ? 5 : p == 5 ? 1 : p;
+        auto exam = SwappedTwoBookletExam(kind, u"AB*DABCDABCDABCD");
         ExamInstance* instance = AddInstance(exam.get(), 1);
         std::vector<Scan*> scans;
         for (const auto& [booklet, answers] : sheets)
