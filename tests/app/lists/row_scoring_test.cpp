@@ -265,11 +265,13 @@ TEST(RowScoring, AListScorerAgreesWithScoringEachSheetAlone)
         auto exam = SwappedTwoBookletExam(kind, u"AB*DABCDABCDABCD");
         ExamInstance* instance = AddInstance(exam.get(), 1);
         std::vector<Scan*> scans;
+        scans.reserve(sheets.size());
         for (const auto& [booklet, answers] : sheets)
             scans.push_back(AddSheet(instance, static_cast<int>(scans.size()) + 1, booklet, answers));
         const RowScoringInputs inputs{&tables};
         SheetListScorer scorer(exam.get(), inputs);
         std::vector<SheetTally> listed;
+        listed.reserve(scans.size());
         for (Scan* sheet : scans) listed.push_back(scorer.score(sheet, true));
         for (std::size_t i = 0; i < scans.size(); ++i) {
             const SheetTally alone = ScoreSheet(exam.get(), scans[i], inputs, true);

@@ -176,7 +176,7 @@ TEST(RollUps, GroupRecordsByIdAgreeWithTheWalk)
         {RollUpSubsectsForClass, 5},   {RollUpSubsectsForClass, 6}, {RollUpTopicsForSchool, 15},
         {RollUpSubsectsForSchool, 16}, {RollUpTopicsForGeneral, 1}, {RollUpSubsectsForGeneral, 2},
     };
-    const auto same = [](Cells a, Cells b) {
+    const auto same = [](const Cells& a, const Cells& b) {
         return a.ids == b.ids && a.right == b.right && a.wrong == b.wrong && a.empty == b.empty;
     };
     const GroupRecords groups(f.instance);
