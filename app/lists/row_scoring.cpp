@@ -140,20 +140,32 @@ bool HasOpenEndedQuestions(const Exam& exam) { return exam.essays.head != nullpt
 
 SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, bool withMarks)
 {
+    return SheetListScorer(exam, inputs).score(sheet, withMarks);
+}
+
+SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
+{
+    Exam* exam = exam_;
+    const RowScoringInputs& inputs = inputs_;
     SheetTally t;
     const AnswerKey* key = KeyOfSheet(exam, sheet);
     if (key == nullptr) return t;
     t.scored = true;
     t.key = key;
-    EnsureDefaultSection(exam, inputs.defaultSectionText);
-    // The weights as every scoring reads them.
-    PrepareScoreWeights(exam);
+    if (!items_) {
+        EnsureDefaultSection(exam, inputs.defaultSectionText);
+        // The weights as every scoring reads them.
+        PrepareScoreWeights(exam);
+        items_.emplace(exam);
+    }
     const bool national = IsNationalEvaluation(exam->Evaluation);
-    SheetItems items(exam);
+    SheetItems& items = *items_;
 
     // Counted as the engines count (SectionWalk); the marks stay in the
     // sheet's own order.
-    const std::vector<int> walk = SectionWalk(exam, *key);
+    auto [at, added] = walks_.try_emplace(key);
+    if (added) at->second = SectionWalk(exam, *key);
+    const std::vector<int>& walk = at->second;
     if (withMarks) t.marks.resize(walk.size());
     std::size_t n = 0;
     for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
@@ -204,7 +216,7 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
         ScoringContext context;
         context.tables = inputs.tables;
         context.defaultSectionText = inputs.defaultSectionText;
-        const OneSheetScore r = ScoreGenericSheet(exam, sheet, 0, context);
+        const OneSheetScore r = ScoreGenericSheet(exam, sheet, 0, context, true);
         t.net = r.net;
         t.score = r.score;
     } else if (ExamInstance* instance = InstanceOfSheet(exam, sheet)) {

@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zembrik {
@@ -61,6 +63,22 @@ struct RowScoringInputs {
 // Scores the sheet (a sheet with booklet 0 gets its booklet detected and
 // stored first). `withMarks` keeps the mark of every question.
 SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, bool withMarks = false);
+
+// Scores the sheets of one list as ScoreSheet does, with the exam-wide steps
+// (its default section, the weights, its items, each key's question walk)
+// run once, at the first sheet that has a key. Made for the exam as it is:
+// make another once the exam changes.
+class SheetListScorer {
+public:
+    SheetListScorer(Exam* exam, const RowScoringInputs& inputs) : exam_(exam), inputs_(inputs) {}
+    SheetTally score(Scan* sheet, bool withMarks = false);
+
+private:
+    Exam* exam_;
+    const RowScoringInputs& inputs_;
+    std::optional<SheetItems> items_;
+    std::unordered_map<const AnswerKey*, std::vector<int>> walks_;
+};
 
 // The texts of the result columns 5 to 10 of a student row.
 struct ResultCells {

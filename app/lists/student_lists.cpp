@@ -167,11 +167,12 @@ void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
     }
     if (studentRows_.empty()) return;
     const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(exam, instance);
+    SheetListScorer scorer(exam, scoring_);
     for (ListRow& row : studentRows_) {
         Scan* sheet = sheets->sheetOf(row.id);
         for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
         if (sheet == nullptr) continue;
-        const SheetTally t = ScoreSheet(exam, sheet, scoring_);
+        const SheetTally t = scorer.score(sheet);
         // A sheet whose booklet has no key leaves the row as it was.
         if (!t.scored) continue;
         const ResultCells cells = ResultColumnTexts(*exam, t);

@@ -41,7 +41,8 @@ std::vector<T> Listed(const std::unordered_map<int, std::vector<T>>& lists, int 
 
 } // namespace
 
-RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
+RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance)
+    : lists_(&lists), instance_(instance), groups_(instance)
 {
     IndexFirst(students_, lists.Students);
     IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
@@ -98,6 +99,11 @@ Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
     const Sitting* s = sittingOf(instance);
     if (s != nullptr && s->sheetsCurrent(*instance)) return s->sheets->sheetOf(id);
     return SittingSheetIndex(s != nullptr ? s->exam : nullptr, instance)->sheetOf(id);
+}
+
+const GroupRecords* RecordIndex::groupsIn(const ExamInstance* instance) const
+{
+    return groups_.current(instance) ? &groups_ : nullptr;
 }
 
 Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const

@@ -14,6 +14,7 @@
 #include "model/list_registry.h"
 #include "model/sitting_sheets.h"
 #include "scoring/instance_evaluation.h"
+#include "scoring/rollups.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,7 @@ public:
     Scan* scanIn(const ExamInstance* instance, int id) const override;
     Eval* evalIn(const ExamInstance* instance, int id) const override;
     Class* classOf(int id) const override { return cls(id); }
+    const GroupRecords* groupsIn(const ExamInstance* instance) const override;
 
     // Made for these lists and this sitting, and no sheet read and no
     // evaluation run in any sitting it holds since: a later build may take it.
@@ -95,6 +97,7 @@ private:
     std::unordered_map<std::int64_t, EvalClass*> groupClasses_;
     std::unordered_map<std::int64_t, EvalSchool*> groupSchools_;
     std::unordered_map<std::int64_t, EvalGeneral*> groupGenerals_;
+    GroupRecords groups_;
 };
 
 using RecordIndexPtr = std::shared_ptr<const RecordIndex>;

@@ -69,7 +69,7 @@ int MapNodeCount(const Topic* node, int level)
     return n;
 }
 
-using RollUpFn = RollUpList* (*)(const ExamTreeMap*, const ExamInstance*, int);
+using RollUpFn = RollUpList* (*)(const ExamTreeMap*, const ExamInstance*, int, const GroupRecords*);
 
 using StudentRollUpFn = RollUpList* (*)(const ExamTreeMap*, const Eval*);
 
@@ -105,9 +105,19 @@ TreeColumn ColumnOf(RollUpList* list, int nodes)
     return c;
 }
 
-TreeColumn ColumnOf(RollUpFn fn, const ExamTreeMap* map, const ExamInstance* instance, int key, int nodes)
+TreeColumn ColumnOf(RollUpFn fn, const ExamTreeMap* map, const ExamInstance* instance, int key, int nodes,
+                    const GroupRecords* groups)
 {
-    return ColumnOf(fn(map, instance, key), nodes);
+    return ColumnOf(fn(map, instance, key, groups), nodes);
+}
+
+// The lookup's group records of the sitting, else ones made into `made` for
+// a frame of many groups.
+const GroupRecords* GroupsFor(const StudentRecordLookup* lookup, const ExamInstance* instance,
+                              std::optional<GroupRecords>& made)
+{
+    if (const GroupRecords* g = lookup != nullptr ? lookup->groupsIn(instance) : nullptr) return g;
+    return &made.emplace(instance);
 }
 
 FrameItem Caption(std::string name, int x, int y, int w, std::u16string text)
@@ -649,16 +659,17 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
     rt.columns.resize(4);
     const Eval* eval = lookup != nullptr ? lookup->evalIn(instance, student->SID) : FindEval(instance, student->SID);
     rt.columns[0] = ColumnOf(fns.student(tm, eval), nodes);
+    const GroupRecords* groups = lookup != nullptr ? lookup->groupsIn(instance) : nullptr;
     // A group's column is the same on every card of its students.
     if (shared != nullptr) shared->groupsOf(instance);
     using Memo = std::unordered_map<int, std::optional<TreeColumn>>;
     const auto group = [&](Memo* memo, int id, bool (*exists)(const ListRegistry&, int), RollUpFn fn, TreeColumn& to) {
         if (memo == nullptr) {
-            if (exists(lists, id)) to = ColumnOf(fn, tm, instance, id, nodes);
+            if (exists(lists, id)) to = ColumnOf(fn, tm, instance, id, nodes, groups);
             return;
         }
         auto [it, added] = memo->try_emplace(id);
-        if (added && exists(lists, id)) it->second = ColumnOf(fn, tm, instance, id, nodes);
+        if (added && exists(lists, id)) it->second = ColumnOf(fn, tm, instance, id, nodes, groups);
         if (it->second) to = *it->second;
     };
     group(
@@ -667,9 +678,9 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
     group(
         shared != nullptr ? &shared->schools : nullptr, student->ScID,
         [](const ListRegistry& l, int id) { return FindSchool(l, id) != nullptr; }, fns.school, rt.columns[2]);
-    if (admin && shared == nullptr) rt.columns[3] = ColumnOf(fns.general, tm, instance, 1, nodes);
+    if (admin && shared == nullptr) rt.columns[3] = ColumnOf(fns.general, tm, instance, 1, nodes, groups);
     if (admin && shared != nullptr) {
-        if (!shared->general) shared->general = ColumnOf(fns.general, tm, instance, 1, nodes);
+        if (!shared->general) shared->general = ColumnOf(fns.general, tm, instance, 1, nodes, groups);
         rt.columns[3] = *shared->general;
     }
     const bool shown = options.showClassSchoolSuccess == 1;
@@ -701,7 +712,7 @@ void FinishComparison(FrameModel& f, ResultTree& rt, const Exam* exam, int cols,
 ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                           const ExamInstance* instance, const Class* cls, const School* school,
                                           const ReportRequest& request, int left, int top, int depth,
-                                          const TreeFrameOptions& options)
+                                          const TreeFrameOptions& options, const StudentRecordLookup* lookup)
 {
     const bool subs = map == TreeMapKind::Subsections;
     const bool admin = ShowsGeneralResults(options.userType);
@@ -735,9 +746,10 @@ ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& l
     const int nodes = MapNodeCount(tm->firstRoot, 1);
     const RollUps fns = RollUpsOf(map);
     rt.columns.resize(3);
-    if (cls != nullptr) rt.columns[0] = ColumnOf(fns.cls, tm, instance, cls->CID, nodes);
-    if (school != nullptr) rt.columns[1] = ColumnOf(fns.school, tm, instance, school->ScID, nodes);
-    if (admin) rt.columns[2] = ColumnOf(fns.general, tm, instance, 1, nodes);
+    const GroupRecords* groups = lookup != nullptr ? lookup->groupsIn(instance) : nullptr;
+    if (cls != nullptr) rt.columns[0] = ColumnOf(fns.cls, tm, instance, cls->CID, nodes, groups);
+    if (school != nullptr) rt.columns[1] = ColumnOf(fns.school, tm, instance, school->ScID, nodes, groups);
+    if (admin) rt.columns[2] = ColumnOf(fns.general, tm, instance, 1, nodes, groups);
     const int scId = school != nullptr ? school->ScID : 0;
     rt.columns[0].compareTo = 1;
     rt.columns[0].clickable = true;
@@ -760,7 +772,8 @@ ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& l
 
 ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                           const ExamInstance* instance, int generalKey, const ReportRequest& request,
-                                          int left, int top, int depth, const TreeFrameOptions& options)
+                                          int left, int top, int depth, const TreeFrameOptions& options,
+                                          const StudentRecordLookup* lookup)
 {
     const bool subs = map == TreeMapKind::Subsections;
     Layout l;
@@ -794,18 +807,20 @@ ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& l
         if (const School* s = FindSchool(lists, r->ScID)) schools.push_back(s);
     }
     const int n = static_cast<int>(schools.size());
+    std::optional<GroupRecords> made;
+    const GroupRecords* groups = GroupsFor(lookup, instance, made);
     rt.columns.reserve(static_cast<std::size_t>(n) + 1);
     for (const School* s : schools) {
         // A column per school: the institution's many make a long stretch.
         BuildStep();
-        TreeColumn c = ColumnOf(fns.school, tm, instance, s->ScID, nodes);
+        TreeColumn c = ColumnOf(fns.school, tm, instance, s->ScID, nodes, groups);
         c.compareTo = n;
         c.clickable = true;
         c.schoolSel = s->ScID;
         rt.columns.push_back(std::move(c));
     }
     BuildStep();
-    TreeColumn general = ColumnOf(fns.general, tm, instance, generalKey, nodes);
+    TreeColumn general = ColumnOf(fns.general, tm, instance, generalKey, nodes, groups);
     BuildStep();
     general.clickable = true;
     rt.columns.push_back(std::move(general));
@@ -863,21 +878,23 @@ ResultTreeFrame FillSchoolComparisonTree(TreeMapKind map, const ListRegistry& li
         if (c != nullptr && c->ScID == scId) classes.push_back(c);
     }
     const int n = static_cast<int>(classes.size());
+    std::optional<GroupRecords> made;
+    const GroupRecords* groups = GroupsFor(lookup, instance, made);
     for (const Class* c : classes) {
-        TreeColumn col = ColumnOf(fns.cls, tm, instance, c->CID, nodes);
+        TreeColumn col = ColumnOf(fns.cls, tm, instance, c->CID, nodes, groups);
         col.compareTo = n;
         col.clickable = true;
         col.classSel = c->CID;
         col.schoolSel = scId;
         rt.columns.push_back(std::move(col));
     }
-    TreeColumn own = ColumnOf(fns.school, tm, instance, scId, nodes);
+    TreeColumn own = ColumnOf(fns.school, tm, instance, scId, nodes, groups);
     own.clickable = true;
     own.schoolSel = scId;
     own.compareTo = n + 1;
     rt.columns.push_back(std::move(own));
     TreeColumn general;
-    if (admin) general = ColumnOf(fns.general, tm, instance, 1, nodes);
+    if (admin) general = ColumnOf(fns.general, tm, instance, 1, nodes, groups);
     general.clickable = true;
     rt.columns.push_back(std::move(general));
     constexpr int kW = 45;

@@ -157,11 +157,13 @@ ResultTreeFrame FillStudentResultTree(TreeMapKind map, const ListRegistry& lists
 ResultTreeFrame FillClassSchoolResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                           const ExamInstance* instance, const Class* cls, const School* school,
                                           const ReportRequest& request, int left, int top, int depth,
-                                          const TreeFrameOptions& options);
+                                          const TreeFrameOptions& options, const StudentRecordLookup* lookup = nullptr);
 ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                           const ExamInstance* instance, int generalKey, const ReportRequest& request,
-                                          int left, int top, int depth, const TreeFrameOptions& options);
-// `lookup` (null: the list is walked) finds the school's classes.
+                                          int left, int top, int depth, const TreeFrameOptions& options,
+                                          const StudentRecordLookup* lookup = nullptr);
+// `lookup` (null: the list is walked) finds the school's classes; the
+// group records come from it when it holds them.
 ResultTreeFrame FillSchoolComparisonTree(TreeMapKind map, const ListRegistry& lists, Exam* exam,
                                          const ExamInstance* instance, const School* school,
                                          const ReportRequest& request, int left, int top, int depth,

@@ -145,12 +145,13 @@ int ShowClassScores(std::vector<PageFrame>& out, const ScoreListInputs& in, cons
     if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {
         page.skip(50);
         page.add(FillClassSchoolResultTree(TreeMapKind::Subsections, *in.lists, in.exam, in.instance, cls, school,
-                                           templ, 0, page.top(), in.options.subsectTreeShowLevelOthers, to));
+                                           templ, 0, page.top(), in.options.subsectTreeShowLevelOthers, to,
+                                           in.index.get()));
     }
     if (in.options.showSubjectAnalysis > 0 && HasTopicLinks(in.exam)) {
         page.skip(50);
         page.add(FillClassSchoolResultTree(TreeMapKind::Topics, *in.lists, in.exam, in.instance, cls, school, templ, 0,
-                                           page.top(), in.options.topicTreeShowLevelOthers, to));
+                                           page.top(), in.options.topicTreeShowLevelOthers, to, in.index.get()));
     }
     return page.top();
 }
@@ -319,12 +320,12 @@ std::vector<PageFrame> BuildInstitutionScoresPage(const ScoreListInputs& given, 
     if (HasSubsectionLinks(in.exam) && in.options.showSubsects > 0) {
         page.skip(50);
         page.add(FillCoordinatorResultTree(TreeMapKind::Subsections, *in.lists, in.exam, in.instance, 1, templ, 0,
-                                           page.top(), in.options.subsectTreeShowLevelOthers, to));
+                                           page.top(), in.options.subsectTreeShowLevelOthers, to, in.index.get()));
     }
     if (in.options.showSubjectAnalysis > 0 && HasTopicLinks(in.exam)) {
         page.skip(50);
         page.add(FillCoordinatorResultTree(TreeMapKind::Topics, *in.lists, in.exam, in.instance, 1, templ, 0,
-                                           page.top(), in.options.topicTreeShowLevelOthers, to));
+                                           page.top(), in.options.topicTreeShowLevelOthers, to, in.index.get()));
     }
     return out;
 }

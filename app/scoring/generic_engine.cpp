@@ -177,11 +177,12 @@ void SheetScorer::sbsScores(const Section& section, EvalSect& r, EvalSect& whole
 
 } // namespace
 
-OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context)
+OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context,
+                                bool weightsPrepared)
 {
     const AnswerKey* key = KeyOfSheet(exam, sheet);
     if (key == nullptr) return {};
-    PrepareScoreWeights(exam);
+    if (!weightsPrepared) PrepareScoreWeights(exam);
     return ScoreWithoutStatistics([&](StatisticsRecycler& records) {
         SheetScorer scorer(exam, context, ownExamFlag, records);
         return scorer.score(sheet, key, 0);

@@ -38,7 +38,10 @@ OneSheetScore ScoreWithoutStatistics(ScoreWith scoreWith)
     FreeEval(eval);
     return out;
 }
-OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context);
+// `weightsPrepared`: the caller ran PrepareScoreWeights on the exam as it
+// is now (a list scoring many sheets does it once).
+OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context,
+                                bool weightsPrepared = false);
 // The score the student list shows right after reading.
 double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText);
 

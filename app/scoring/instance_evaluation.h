@@ -22,6 +22,8 @@ void MarkInstanceChanged(ExamInstance* instance, const ScoringContext& context);
 // A student's first sheet and first statistics record in a sitting, as a
 // walk of its lists from the head finds them; a caller that reads many
 // students gives one that looks them up in constant time.
+class GroupRecords;
+
 class StudentRecordLookup {
 public:
     virtual ~StudentRecordLookup() = default;
@@ -29,6 +31,8 @@ public:
     virtual Eval* evalIn(const ExamInstance* instance, int studentId) const = 0;
     // The first class of the id, as FindClass finds it.
     virtual Class* classOf(int classId) const = 0;
+    // The sitting's group records by id; null: the lists are walked.
+    virtual const GroupRecords* groupsIn(const ExamInstance* /*instance*/) const { return nullptr; }
 };
 
 // Evaluates the instance again when its statistics are older than its

@@ -30,30 +30,65 @@ std::vector<Source> StudentSources(const ExamInstance* instance, int studentId)
     return StudentSources(FindEval(instance, studentId));
 }
 
+template <class Record>
+Source GroupSource(const Record& r)
+{
+    return {r.SectionID, &r.topics, nullptr, &r.subsects, r.AvrNet};
+}
+
+// The group's records from its first one of section 1 on, as the walk from
+// FindEval*(…, 1) takes them.
 template <class Record, class IdOf>
 std::vector<Source> GroupSources(const Record* start, int id, IdOf idOf)
 {
     std::vector<Source> sources;
     for (const Record* r = start; r != nullptr; r = r->next)
-        if (idOf(*r) == id && r->SectionID != 0)
-            sources.push_back({r->SectionID, &r->topics, nullptr, &r->subsects, r->AvrNet});
+        if (idOf(*r) == id && r->SectionID != 0) sources.push_back(GroupSource(*r));
     return sources;
 }
 
-std::vector<Source> ClassSources(const ExamInstance* instance, int classId)
+template <class Record>
+std::vector<Source> GroupSources(const GroupRecords::Listed<Record>& listed, int id)
 {
+    std::vector<Source> sources;
+    const auto it = listed.find(id);
+    if (it == listed.end()) return sources;
+    bool started = false;
+    for (const Record* r : it->second) {
+        started = started || r->SectionID == 1;
+        if (started && r->SectionID != 0) sources.push_back(GroupSource(*r));
+    }
+    return sources;
+}
+
+const GroupRecords* Usable(const GroupRecords* groups, const ExamInstance* instance)
+{
+    return groups != nullptr && groups->current(instance) ? groups : nullptr;
+}
+
+std::vector<Source> ClassSources(const ExamInstance* instance, int classId, const GroupRecords* groups = nullptr)
+{
+    if (const GroupRecords* g = Usable(groups, instance)) return GroupSources(g->classes(), classId);
     return GroupSources(FindEvalClass(instance, classId, 1), classId, [](const EvalClass& r) { return r.CID; });
 }
 
-std::vector<Source> SchoolSources(const ExamInstance* instance, int schoolId)
+std::vector<Source> SchoolSources(const ExamInstance* instance, int schoolId, const GroupRecords* groups = nullptr)
 {
+    if (const GroupRecords* g = Usable(groups, instance)) return GroupSources(g->schools(), schoolId);
     return GroupSources(FindEvalSchool(instance, schoolId, 1), schoolId, [](const EvalSchool& r) { return r.ScID; });
 }
 
-std::vector<Source> GeneralSources(const ExamInstance* instance, int groupKey)
+std::vector<Source> GeneralSources(const ExamInstance* instance, int groupKey, const GroupRecords* groups = nullptr)
 {
+    if (const GroupRecords* g = Usable(groups, instance)) return GroupSources(g->generals(), groupKey);
     return GroupSources(FindEvalGeneral(instance, groupKey, 1), groupKey,
                         [](const EvalGeneral& r) { return r.GroupKey; });
+}
+
+template <class Record, class IdOf>
+void ListGroups(GroupRecords::Listed<Record>& listed, const ChildList<Record>& list, IdOf idOf)
+{
+    for (const Record* r = list.head; r != nullptr; r = r->next) listed[idOf(*r)].push_back(r);
 }
 
 const Topic* FindNode(const Topic* first, int id, int level = 1)
@@ -207,6 +242,20 @@ RollUpList* SubsectNodeRollUp(const ExamTreeMap* map, const std::vector<Source>&
 
 } // namespace
 
+GroupRecords::GroupRecords(const ExamInstance* instance)
+    : instance_(instance), evaluated_(instance != nullptr ? instance->EvaluatedRevision : 0)
+{
+    if (instance == nullptr) return;
+    ListGroups(classes_, instance->evalClasses, [](const EvalClass& r) { return r.CID; });
+    ListGroups(schools_, instance->evalSchools, [](const EvalSchool& r) { return r.ScID; });
+    ListGroups(generals_, instance->evalGenerals, [](const EvalGeneral& r) { return r.GroupKey; });
+}
+
+bool GroupRecords::current(const ExamInstance* instance) const
+{
+    return instance != nullptr && instance == instance_ && instance->EvaluatedRevision == evaluated_;
+}
+
 RollUpList* NewRollUpList() { return new RollUpList{}; }
 
 void FreeRollUpList(RollUpList* list)
@@ -226,17 +275,20 @@ RollUpList* RollUpTopicsForStudent(const ExamTreeMap* map, const Eval* eval)
 {
     return TopicRollUp(map, StudentSources(eval), nullptr);
 }
-RollUpList* RollUpTopicsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId)
+RollUpList* RollUpTopicsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId,
+                                 const GroupRecords* groups)
 {
-    return TopicRollUp(map, ClassSources(instance, classId), nullptr);
+    return TopicRollUp(map, ClassSources(instance, classId, groups), nullptr);
 }
-RollUpList* RollUpTopicsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId)
+RollUpList* RollUpTopicsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId,
+                                  const GroupRecords* groups)
 {
-    return TopicRollUp(map, SchoolSources(instance, schoolId), nullptr);
+    return TopicRollUp(map, SchoolSources(instance, schoolId, groups), nullptr);
 }
-RollUpList* RollUpTopicsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey)
+RollUpList* RollUpTopicsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey,
+                                   const GroupRecords* groups)
 {
-    return TopicRollUp(map, GeneralSources(instance, groupKey), nullptr);
+    return TopicRollUp(map, GeneralSources(instance, groupKey, groups), nullptr);
 }
 RollUpList* RollUpTopicSubtreeForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId,
                                          int nodeId)
@@ -264,17 +316,20 @@ RollUpList* RollUpSubsectsForStudent(const ExamTreeMap* map, const Eval* eval)
 {
     return SubsectRollUp(map, StudentSources(eval));
 }
-RollUpList* RollUpSubsectsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId)
+RollUpList* RollUpSubsectsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId,
+                                   const GroupRecords* groups)
 {
-    return SubsectRollUp(map, ClassSources(instance, classId));
+    return SubsectRollUp(map, ClassSources(instance, classId, groups));
 }
-RollUpList* RollUpSubsectsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId)
+RollUpList* RollUpSubsectsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId,
+                                    const GroupRecords* groups)
 {
-    return SubsectRollUp(map, SchoolSources(instance, schoolId));
+    return SubsectRollUp(map, SchoolSources(instance, schoolId, groups));
 }
-RollUpList* RollUpSubsectsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey)
+RollUpList* RollUpSubsectsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey,
+                                     const GroupRecords* groups)
 {
-    return SubsectRollUp(map, GeneralSources(instance, groupKey));
+    return SubsectRollUp(map, GeneralSources(instance, groupKey, groups));
 }
 RollUpList* RollUpSubsectSubtreeForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId,
                                            int nodeId)

@@ -5,7 +5,34 @@
 
 #include "model/exam_records.h"
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 namespace zembrik {
+
+// A sitting's class, school and overall statistics records by id, in list
+// order, so a page that rolls up many groups reads each record once rather
+// than walking the lists per group. It answers only while the sitting's
+// statistics are the ones it was made of.
+class GroupRecords {
+public:
+    explicit GroupRecords(const ExamInstance* instance);
+    bool current(const ExamInstance* instance) const;
+
+    template <class Record>
+    using Listed = std::unordered_map<int, std::vector<const Record*>>;
+    const Listed<EvalClass>& classes() const { return classes_; }
+    const Listed<EvalSchool>& schools() const { return schools_; }
+    const Listed<EvalGeneral>& generals() const { return generals_; }
+
+private:
+    const ExamInstance* instance_;
+    std::uint64_t evaluated_;
+    Listed<EvalClass> classes_;
+    Listed<EvalSchool> schools_;
+    Listed<EvalGeneral> generals_;
+};
 
 struct RollUpList {
     ChildList<EvalTopic> cells;
@@ -21,9 +48,12 @@ void AppendRollUpCell(RollUpList* list, EvalTopic* cell);
 RollUpList* RollUpTopicsForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId);
 // The same of the student's statistics record, found by the caller.
 RollUpList* RollUpTopicsForStudent(const ExamTreeMap* map, const Eval* eval);
-RollUpList* RollUpTopicsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId);
-RollUpList* RollUpTopicsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId);
-RollUpList* RollUpTopicsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey);
+RollUpList* RollUpTopicsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId,
+                                 const GroupRecords* groups = nullptr);
+RollUpList* RollUpTopicsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId,
+                                  const GroupRecords* groups = nullptr);
+RollUpList* RollUpTopicsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey,
+                                   const GroupRecords* groups = nullptr);
 RollUpList* RollUpTopicSubtreeForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId,
                                          int nodeId);
 RollUpList* RollUpTopicSubtreeForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId, int nodeId);
@@ -31,15 +61,21 @@ RollUpList* RollUpTopicSubtreeForSchool(const ExamTreeMap* map, const ExamInstan
 RollUpList* RollUpTopicSubtreeForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey,
                                          int nodeId);
 
+// `groups` (null, or made of another state of the sitting: the lists are
+// walked) finds the group's records.
+
 // Section/subsection map roll-ups. A section without subsection cells
 // counts its whole-section figures; for a group record the section's
 // average net is expressed in ten-thousandths of its question count. The
 // single-node members sum right, wrong and blank answers only.
 RollUpList* RollUpSubsectsForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId);
 RollUpList* RollUpSubsectsForStudent(const ExamTreeMap* map, const Eval* eval);
-RollUpList* RollUpSubsectsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId);
-RollUpList* RollUpSubsectsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId);
-RollUpList* RollUpSubsectsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey);
+RollUpList* RollUpSubsectsForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId,
+                                   const GroupRecords* groups = nullptr);
+RollUpList* RollUpSubsectsForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId,
+                                    const GroupRecords* groups = nullptr);
+RollUpList* RollUpSubsectsForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey,
+                                     const GroupRecords* groups = nullptr);
 RollUpList* RollUpSubsectSubtreeForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId,
                                            int nodeId);
 RollUpList* RollUpSubsectSubtreeForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId, int nodeId);

@@ -215,6 +215,19 @@ TEST(RowScoring, ScoreFormatsFollowTheKind)
     EXPECT_EQ(ResultColumnTexts(*weighted, ScoreSheet(weighted.get(), s, {})).cells[5], u" 75.000");
 }
 
+// Four tests of 4 whose booklet B swaps booklet A's question 2 (test 1) and
+// 6 (test 2).
+ExamPtr SwappedTwoBookletExam(int kind, const std::u16string& key)
+{
+    std::u16string keyB = key;
+    std::swap(keyB[1], keyB[5]);
+    auto exam = MakeExam(kind, 4, {4, 4, 4, 4}, {key, keyB});
+    AnswerKey* b = exam->answerKeys.head->next;
+    b->OEs = 1;
+    for (int p = 0; p < 16; ++p) b->Order[p] = p == 1 ? 5 : p == 5 ? 1 : p;
+    return exam;
+}
+
 TEST(RowScoring, ABookletBRowCountsEachAnswerInItsBookletAQuestionsSection)
 {
     // TYT of four tests of 4: booklet B swaps booklet A's question 2 (test 1)
@@ -222,13 +235,7 @@ TEST(RowScoring, ABookletBRowCountsEachAnswerInItsBookletAQuestionsSection)
     // the marks stay in each sheet's own order.
     CoefficientTables tables;
     LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
-    const std::u16string key = u"ABCDABCDABCDABCD";
-    std::u16string keyB = key;
-    std::swap(keyB[1], keyB[5]);
-    auto exam = MakeExam(9, 4, {4, 4, 4, 4}, {key, keyB});
-    AnswerKey* b = exam->answerKeys.head->next;
-    b->OEs = 1;
-    for (int p = 0; p < 16; ++p) b->Order[p] = p == 1 ? 5 : p == 5 ? 1 : p;
+    auto exam = SwappedTwoBookletExam(9, u"ABCDABCDABCDABCD");
     const std::u16string twin = u"AB_DA_C_ABCDABCD";
     std::u16string inB = twin;
     std::swap(inB[1], inB[5]);
@@ -241,6 +248,48 @@ TEST(RowScoring, ABookletBRowCountsEachAnswerInItsBookletAQuestionsSection)
     ASSERT_EQ(t.marks.size(), 16u);
     EXPECT_EQ(t.marks[1].answer, u'_') << "the mark of the sheet's own second place";
     EXPECT_EQ(t.marks[5].answer, u'B');
+}
+
+// One scorer over a list's sheets gives each sheet the figures it gets alone:
+// a sheet without a key first, two booklets with a cancelled question and a
+// swapped order, every kind of scoring.
+TEST(RowScoring, AListScorerAgreesWithScoringEachSheetAlone)
+{
+    CoefficientTables tables;
+    LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
+    const std::vector<std::pair<int, std::u16string>> sheets = {
+        {3, u"ABCDABCDABCDABCD"}, {1, u"ABCDABCDABCD____"}, {2, u"AB_DA_C_ABCDABCD"},
+        {1, u"DCBADCBADCBA?BCD"}, {2, u"ABCDABCDABCDABCD"}, {0, u"ABCDABCDABCDABCD"},
+    };
+    for (int kind : {13, 0, 1, 12, 9}) {
+        auto exam = SwappedTwoBookletExam(kind, u"AB*DABCDABCDABCD");
+        ExamInstance* instance = AddInstance(exam.get(), 1);
+        std::vector<Scan*> scans;
+        scans.reserve(sheets.size());
+        for (const auto& [booklet, answers] : sheets)
+            scans.push_back(AddSheet(instance, static_cast<int>(scans.size()) + 1, booklet, answers));
+        const RowScoringInputs inputs{&tables};
+        SheetListScorer scorer(exam.get(), inputs);
+        std::vector<SheetTally> listed;
+        listed.reserve(scans.size());
+        for (Scan* sheet : scans) listed.push_back(scorer.score(sheet, true));
+        for (std::size_t i = 0; i < scans.size(); ++i) {
+            const SheetTally alone = ScoreSheet(exam.get(), scans[i], inputs, true);
+            const SheetTally& t = listed[i];
+            const std::string what = std::to_string(kind) + "/" + std::to_string(i);
+            ASSERT_EQ(t.scored, alone.scored) << what;
+            EXPECT_EQ(t.R + t.W * 10 + t.B * 100 + t.N * 1000, alone.R + alone.W * 10 + alone.B * 100 + alone.N * 1000)
+                << what;
+            EXPECT_EQ(t.sectionNets, alone.sectionNets) << what;
+            EXPECT_DOUBLE_EQ(t.net, alone.net) << what;
+            EXPECT_DOUBLE_EQ(t.score, alone.score) << what;
+            ASSERT_EQ(t.marks.size(), alone.marks.size()) << what;
+            for (std::size_t q = 0; q < t.marks.size(); ++q)
+                EXPECT_EQ(t.marks[q].verdict.kind, alone.marks[q].verdict.kind) << what << " question " << q;
+        }
+        EXPECT_FALSE(listed[0].scored);
+        EXPECT_TRUE(listed[1].scored);
+    }
 }
 
 } // namespace

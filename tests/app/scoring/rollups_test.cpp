@@ -132,6 +132,71 @@ TEST(RollUps, GroupSectionsWithoutSubsectionsInTenThousandths)
     EXPECT_EQ(Read(RollUpSubsectSubtreeForClass(f.map, f.instance, 5, 2)).empty, std::vector<int>{10000});
 }
 
+// The group records looked up by id give what the walk of the lists gives,
+// whatever their order; made of an older evaluation, they are not used.
+TEST(RollUps, GroupRecordsByIdAgreeWithTheWalk)
+{
+    RollUpFixture f;
+    zembrik::Topic* root = Node(1, 1, 20);
+    InsertExamTreeMapRootSorted(f.map, root);
+    AppendTopicChild(root, Node(10, 2));
+    InsertExamTreeMapRootSorted(f.map, Node(2, 1, 10));
+    int made = 0;
+    const auto add = [&](auto* record, int section) {
+        record->SectionID = section;
+        record->AvrNet = 1.5 * ++made;
+        EvalTopic* cell = NewEvalTopic();
+        cell->TopicID = 10;
+        cell->NCorr = made;
+        cell->NWrong = 2 * made;
+        LinkAtTail(record->topics, cell);
+        return record;
+    };
+    // {class, section} in list order: class 5's section 2 before its section
+    // 1 is skipped by the walk, the others interleave.
+    for (auto [id, section] :
+         std::vector<std::pair<int, int>>{{5, 2}, {6, 0}, {5, 0}, {6, 1}, {5, 1}, {6, 2}, {5, 2}}) {
+        EvalClass* c = add(NewEvalClass(), section);
+        c->CID = id;
+        AppendEvalClass(f.instance, c);
+        EvalSchool* s = add(NewEvalSchool(), section);
+        s->ScID = id + 10;
+        AppendEvalSchool(f.instance, s);
+        EvalGeneral* g = add(NewEvalGeneral(), section);
+        g->GroupKey = id - 4;
+        AppendEvalGeneral(f.instance, g);
+    }
+    using Fn = RollUpList* (*)(const ExamTreeMap*, const ExamInstance*, int, const GroupRecords*);
+    struct Case {
+        Fn fn;
+        int id;
+    };
+    const std::vector<Case> cases = {
+        {RollUpTopicsForClass, 5},     {RollUpTopicsForClass, 6},   {RollUpTopicsForClass, 7},
+        {RollUpSubsectsForClass, 5},   {RollUpSubsectsForClass, 6}, {RollUpTopicsForSchool, 15},
+        {RollUpSubsectsForSchool, 16}, {RollUpTopicsForGeneral, 1}, {RollUpSubsectsForGeneral, 2},
+    };
+    const auto same = [](const Cells& a, const Cells& b) {
+        return a.ids == b.ids && a.right == b.right && a.wrong == b.wrong && a.empty == b.empty;
+    };
+    const GroupRecords groups(f.instance);
+    for (const Case& c : cases) {
+        const Cells walked = Read(c.fn(f.map, f.instance, c.id, nullptr));
+        EXPECT_TRUE(same(Read(c.fn(f.map, f.instance, c.id, &groups)), walked)) << c.id;
+    }
+    EXPECT_EQ(Read(RollUpTopicsForClass(f.map, f.instance, 5, &groups)).right, (std::vector<int>{13 + 19, 13 + 19, 0}))
+        << "class 5 from its section 1 on";
+
+    // Evaluated again: a new record of class 6 counts, the old look-up is set aside.
+    f.instance->EvaluatedRevision = NextSittingRevision();
+    EvalClass* late = add(NewEvalClass(), 1);
+    late->CID = 6;
+    AppendEvalClass(f.instance, late);
+    const Cells walked = Read(RollUpTopicsForClass(f.map, f.instance, 6, nullptr));
+    EXPECT_TRUE(same(Read(RollUpTopicsForClass(f.map, f.instance, 6, &groups)), walked));
+    EXPECT_FALSE(groups.current(f.instance));
+}
+
 TEST(RollUps, StudentSubsectionsCountEverythingIntoTheirSection)
 {
     RollUpFixture f;
