@@ -6,6 +6,7 @@
 #include "report_model/frame_classes.h"
 
 #include "report_model/frame_rules.h"
+#include "report_model/record_index.h"
 #include "report_model/report_frames.h"
 #include "report_model/result_trees.h"
 #include "report_model/score_list_pages.h"
@@ -94,10 +95,12 @@ std::vector<FrameModel> SchoolScoresFrames(const RequestPdfContext& context, Exa
     const bool sort = request.ScoreType >= 0 || noSchool;
     int shown = 0;
     const std::shared_ptr<const CountedSheets> counted = SittingSheetIndex(exam, instance);
+    // One look-up per pupil: a walk of the sitting's statistics per pupil grows with the square of an institution.
+    const RecordIndexPtr index = IndexFor(context.population.index, lists, instance);
     for (int sid : OrderStudentsByScore(lists, instance, studentIds, request.ScoreType, sort)) {
         Scan* sheet = counted->sheetOf(sid);
-        const Student* student = FindStudent(lists, sid);
-        const Eval* eval = FindEval(instance, sid);
+        const Student* student = index->student(sid);
+        const Eval* eval = index->evalIn(instance, sid);
         // The row shows the student's statistics: without them there is no row.
         if (sheet == nullptr || student == nullptr || eval == nullptr) continue;
         templ.StudentSel = sid;
