@@ -5,6 +5,7 @@
 // and their ratio to the same benchmark at the next smaller size run before
 // it (linear work: about 10 from one size to the next).
 
+#include "common/c_locale.h"
 #include "datagen/datagen.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,8 @@ class SizeRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // Figures with a point on a Turkish desktop too, the library's and ours.
+        const CLocaleScope numbers;
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
