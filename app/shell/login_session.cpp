@@ -18,6 +18,7 @@
 #include "model/atomic_file.h"
 #include "web/service_endpoint.h"
 
+#include <array>
 #include <chrono>
 #include <iostream>
 
@@ -87,31 +88,13 @@ std::string LoginUrl(std::string_view scheme, std::u16string_view host, std::u16
 
 UiTextRef LoginLoadText(LoginLoad what)
 {
-    switch (what) {
-    case LoginLoad::Users:
-        return kLoadingUsersText;
-    case LoginLoad::DatabaseFile:
-        return kReadingDatabaseText;
-    case LoginLoad::Schools:
-        return kLoadingSchoolsText;
-    case LoginLoad::Classes:
-        return kLoadingClassesText;
-    case LoginLoad::Students:
-        return kLoadingStudentsText;
-    case LoginLoad::Teachers:
-        return kLoadingTeachersText;
-    case LoginLoad::Exams:
-        return kLoadingExamsText;
-    case LoginLoad::Backup:
-        return kSavingBackupText;
-    case LoginLoad::Forms:
-        return kLoadingFormsText;
-    case LoginLoad::Service:
-        return kAskingServiceText;
-    case LoginLoad::Lists:
-        return kPreparingListsText;
-    }
-    return kLoadingUsersText;
+    // In LoginLoad's order.
+    static constexpr std::array kTexts{kLoadingUsersText,   kReadingDatabaseText, kLoadingSchoolsText,
+                                       kLoadingClassesText, kLoadingStudentsText, kLoadingTeachersText,
+                                       kLoadingExamsText,   kSavingBackupText,    kLoadingFormsText,
+                                       kAskingServiceText,  kPreparingListsText};
+    static_assert(kTexts.size() == static_cast<std::size_t>(LoginLoad::Lists) + 1);
+    return kTexts[static_cast<std::size_t>(what)];
 }
 
 LoginPaths LoginPathsFor(const std::filesystem::path& workDir)
