@@ -15,7 +15,6 @@
 #include <QTimer>
 
 #include <algorithm>
-
 #include <exception>
 #include <thread>
 #include <utility>
@@ -122,10 +121,6 @@ QEventLoop::ProcessEventsFlags PumpFlags(const QProgressDialog& dialog)
 {
     return dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
 }
-
-} // namespace
-
-namespace {
 
 // The run on this thread, its dialog given a chance to paint first.
 RunningExport* Pumped()
