@@ -424,6 +424,33 @@ TEST_F(Progress, ACancelledSelectPageLeavesTheListThePageBeforeReads)
     EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), cards);
 }
 
+// A page of every listed pupil's card counts the pupils under the report's
+// name, from the first card on.
+TEST_F(Progress, ACardPageCountsItsPupilsInTheDialog)
+{
+    QueueReport(reports->spine, [&](ReportRequest& r) {
+        r.Kind = 9;
+        r.SubKind = 3;
+        r.ExamID = twice->EID;
+        r.InstanceID = twice->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.SchoolSel = Lists().Schools.head->ScID;
+        r.ClassSel = 0;
+    });
+    reports->ReportTimerTimer();
+    const int pupils = static_cast<int>(reports->spine.listedIds.size());
+    ASSERT_GT(pupils, 1);
+    auto label = std::make_shared<QString>();
+    QTimer::singleShot(0, tab, [this, label] {
+        if (auto* d = tab->findChild<QProgressDialog*>()) *label = d->labelText();
+    });
+    show(3);
+    ASSERT_FALSE(reports->ItemAnalysisReport->frames().empty());
+    const QString count = ProgressCountText(0, pupils);
+    ASSERT_FALSE(count.isEmpty());
+    EXPECT_TRUE(label->endsWith(QLatin1Char('\n') + count)) << label->toStdString();
+}
+
 // The dialog lets the report timer tick while an export reads the page: a
 // selection change that empties the history must not clear the page under
 // the run (under AddressSanitizer a use after free); the next tick after
