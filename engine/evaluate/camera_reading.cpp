@@ -223,6 +223,7 @@ int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int co
                                         std::string& text)
 {
     text.clear();
+    refusal = SCAN_UNREAD_NONE;
     if (code >= 0)
         setFormType(code);
     else
@@ -238,6 +239,7 @@ int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int co
         formType = FORM_TYPE_NONE;
         result = readFrame(picture, text, cardInView);
     }
+    if (result == THRESHOLD_READ) refusal = SCAN_UNREAD_NONE;
     return result;
 }
 
@@ -263,6 +265,7 @@ int EvaluateZembrikTrack::readFrame(const cv::Mat& picture, std::string& text, b
             result = readForm(formType, text);
         } else {
             cardInView = cardInView || cameraFrameFound;
+            refuse(result, cameraFrameFound ? SCAN_UNREAD_NO_TIMING_MARKS : SCAN_UNREAD_NO_SHEET);
         }
         // What the getters show stays in the usual work image's pixels.
         if (const int scale = insiderFrameScale; scale != 1) {
@@ -299,7 +302,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
 {
     text.clear();
     const answer_key* key = getAnswerKeys().findKey(code);
-    if (!key) return THRESHOLD_NO_LAYOUT;
+    if (!key) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
     // Every track is matched to a cell, some more than once.
     const ScopedCellIndex cells(cellIndex, key);
     resetMarkArrays(const_cast<answer_key*>(key));
@@ -377,7 +380,8 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                     if (inGrid && !darkEnough) {
                         // A filled bubble too light to count: blank or marked
                         // cannot be told, so the frame is refused, not misread.
-                        if (isCellBubble(matchTrackToCell(t, key, noChoice))) return THRESHOLD_NO_LAYOUT;
+                        if (isCellBubble(matchTrackToCell(t, key, noChoice)))
+                            return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_FAINT_MARK);
                         tracks.remove(t);
                     } else if (!inGrid) {
                         tracks.remove(t);
@@ -399,8 +403,10 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             // A dark part of a mark, too small or too thin to count, on a
             // bubble that holds no mark: blank or marked cannot be told.
             for (const auto& [column, row] : doubtful)
-                if (!markedCell(column, row)) return THRESHOLD_NO_LAYOUT;
-            if (!blankBubblesLookBlank(key, matchedMarkGrey) || bubblesWashedOut(key)) return THRESHOLD_NO_LAYOUT;
+                if (!markedCell(column, row)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_MARK_OFF_BUBBLE);
+            if (!blankBubblesLookBlank(key, matchedMarkGrey))
+                return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_DOUBTFUL_BUBBLES);
+            if (bubblesWashedOut(key)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_WASHED_OUT);
         }
     } else {
         // The count alone lets a card read upside down pass on a few marks
@@ -409,7 +415,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                matchedMarkCount <= key->markCount + cameraMarkCountTolerance &&
                key->markCount - cameraMarkCountTolerance <= printedMarkPlaces(tracks);
     }
-    if (!fits) return THRESHOLD_NO_LAYOUT;
+    if (!fits) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
 
     answer_key* student = cameraStudentKeys.createRecord();
     if (!student) return THRESHOLD_NO_LAYOUT;
