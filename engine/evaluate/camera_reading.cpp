@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,42 @@ double inkGrey(const pix_track* t)
 }
 
 } // namespace
+
+bool EvaluateZembrikTrack::layoutsReadAlike(int a, int b)
+{
+    if (getFormAspectRatio(a) != getFormAspectRatio(b) || getFormGroup(a) != getFormGroup(b)) return false;
+    const answer_key* ka = getAnswerKeys().findKey(a);
+    const answer_key* kb = getAnswerKeys().findKey(b);
+    if (!ka || !kb || ka->keyNumber < 7 || kb->keyNumber < 7) return false;
+    const auto sameCounts = [](const answer_key& x, const answer_key& y) {
+        return x.maxQuestions == y.maxQuestions && x.questionCount == y.questionCount &&
+               x.numberCount == y.numberCount && x.markCount == y.markCount && x.columnCount == y.columnCount &&
+               x.rowCount == y.rowCount && x.itemCount == y.itemCount;
+    };
+    // Printed from one plan at two sizes, a card's nominal places differ by
+    // far less than a work pixel; the reading takes its places from the
+    // timing marks.
+    const auto near = [](double x, double y) { return std::fabs(x - y) < 1e-3; };
+    const auto sameChoice = [&near](const answer_key_choice& x, const answer_key_choice& y) {
+        return x.itemNumber == y.itemNumber && x.gridX == y.gridX && x.gridY == y.gridY && x.type == y.type &&
+               x.mode == y.mode && x.attachedMode == y.attachedMode && x.attachedItem == y.attachedItem &&
+               near(x.centreX, y.centreX) && near(x.centreY, y.centreY) && near(x.width, y.width) &&
+               near(x.height, y.height) && x.valueCode == y.valueCode &&
+               std::strncmp(x.label, y.label, sizeof x.label) == 0;
+    };
+    if (!sameCounts(*ka, *kb)) return false;
+    const answer_key_item *ia = ka->firstItem, *ib = kb->firstItem;
+    for (; ia && ib; ia = ia->next, ib = ib->next) {
+        if (ia->number != ib->number || ia->mode != ib->mode || ia->choiceCount != ib->choiceCount ||
+            ia->attachedMode != ib->attachedMode || ia->attachedItem != ib->attachedItem)
+            return false;
+        const answer_key_choice *ca = ia->firstChoice, *cb = ib->firstChoice;
+        for (; ca && cb; ca = ca->next, cb = cb->next)
+            if (!sameChoice(*ca, *cb)) return false;
+        if (ca || cb) return false;
+    }
+    return !ia && !ib;
+}
 
 pix_track* EvalImageProcessing::findCameraFrame()
 {
@@ -232,6 +269,16 @@ int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int co
     // next card is mostly of the same kind. When a card is in view but that
     // layout finds no grid on it, the card is read as the first one was,
     // from the candidates.
+    // The kept layout answers only for a list that asks for it: as the
+    // first of the list's layouts that read every frame alike (the reader
+    // cannot tell such cards apart), so that the code given is the one the
+    // list gives a fresh engine, and never a code the list does not hold.
+    if (code < 0 && count > 0 && candidates && formType != FORM_TYPE_NONE) {
+        int kept = FORM_TYPE_NONE;
+        for (int i = 0; i < count && kept == FORM_TYPE_NONE; ++i)
+            if (candidates[i] == formType || layoutsReadAlike(candidates[i], formType)) kept = candidates[i];
+        formType = kept;
+    }
     const bool keptFromEarlier = code < 0 && count > 0 && candidates && formType != FORM_TYPE_NONE;
     bool cardInView = false;
     int result = readFrame(picture, text, cardInView);
