@@ -204,6 +204,8 @@ public:
 protected:
     // Reads the settings, layouts and stores from the working directory.
     explicit EvalImageProcessing(unsigned char mode);
+    // Engines are destroyed through their own class, never through this one.
+    ~EvalImageProcessing();
 
     // Notes why a reading step refused the sheet and gives its `result`.
     int refuse(int result, SCAN_UNREAD_REASON why)
@@ -212,8 +214,6 @@ protected:
         return result;
     }
     SCAN_UNREAD_REASON refusal = SCAN_UNREAD_NONE;
-    // Engines are destroyed through their own class, never through this one.
-    ~EvalImageProcessing();
 
     // The bubbles of a reading's grid (bubble_centres.cpp).
     static bool isCellBubble(int type);
