@@ -268,7 +268,7 @@ TEST_F(ScannerExport, ARefusedScanIsNamedWithWhy)
                     0, 0, 360, cv::Scalar(35), cv::FILLED, cv::LINE_AA);
     };
     // Folds across the rows of these questions, each `depth` darker at its middle.
-    const auto folds = [](cv::Mat& picture, const cv::Mat& toPicture, double dpi, std::vector<int> questions,
+    const auto folds = [](cv::Mat& picture, const cv::Mat& toPicture, double dpi, const std::vector<int>& questions,
                           double depth) {
         for (const int q : questions) {
             const sheet::Cell cell = sheet::questionChoiceCell(q, 0);
