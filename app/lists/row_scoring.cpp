@@ -96,14 +96,6 @@ double NationalScore(const Exam* exam, const SheetTally& t, const RowScoringInpu
     }
 }
 
-ExamInstance* InstanceOfSheet(const Exam* exam, const Scan* sheet)
-{
-    for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next)
-        for (const Scan* s = instance->scans.head; s != nullptr; s = s->next)
-            if (s == sheet) return instance;
-    return nullptr;
-}
-
 } // namespace
 
 // The sitting's sheets count through its revision, which every change of a
@@ -141,6 +133,41 @@ bool HasOpenEndedQuestions(const Exam& exam) { return exam.essays.head != nullpt
 SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, bool withMarks)
 {
     return SheetListScorer(exam, inputs).score(sheet, withMarks);
+}
+
+SheetListScorer::SheetListScorer(Exam* exam, const RowScoringInputs& inputs) : exam_(exam), inputs_(inputs)
+{
+    context_.tables = inputs.tables;
+    context_.defaultSectionText = inputs.defaultSectionText;
+}
+
+SheetListScorer::~SheetListScorer() = default;
+
+ExamInstance* SheetListScorer::sittingOf(const Scan* sheet)
+{
+    // Every sheet of the exam's sittings at once: a list asks for many.
+    if (sittings_.empty())
+        for (ExamInstance* instance = exam_->instances.head; instance != nullptr; instance = instance->next)
+            for (const Scan* s = instance->scans.head; s != nullptr; s = s->next) sittings_.try_emplace(s, instance);
+    const auto it = sittings_.find(sheet);
+    return it != sittings_.end() ? it->second : nullptr;
+}
+
+GradeLevelSheetScores& SheetListScorer::levelScores(ExamInstance* sitting)
+{
+    if (level_ == nullptr || sitting != levelSitting_) {
+        // The norms of the sheet's whole sitting.
+        const GradeLevelNorms* norms = nullptr;
+        if (inputs_.gradeLevelNorms) {
+            norms = &inputs_.gradeLevelNorms->of(exam_, sitting);
+        } else {
+            BuildGradeLevelNorms(exam_, sitting, ownNorms_);
+            norms = &ownNorms_;
+        }
+        level_ = std::make_unique<GradeLevelSheetScores>(exam_, *norms);
+        levelSitting_ = sitting;
+    }
+    return *level_;
 }
 
 SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
@@ -213,19 +240,14 @@ SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
     } else if (IsGenericKind(exam->Evaluation)) {
         // The reports' own scoring of the sheet, so the list never shows
         // another figure.
-        ScoringContext context;
-        context.tables = inputs.tables;
-        context.defaultSectionText = inputs.defaultSectionText;
-        const OneSheetScore r = ScoreGenericSheet(exam, sheet, 0, context, true);
+        if (generic_ == nullptr) generic_ = std::make_unique<GenericSheetScores>(exam, 0, context_);
+        const OneSheetScore r = generic_->score(sheet);
         t.net = r.net;
         t.score = r.score;
-    } else if (ExamInstance* instance = InstanceOfSheet(exam, sheet)) {
+    } else if (ExamInstance* instance = sittingOf(sheet)) {
         // Grade-level: the run's score against the norms of the sheet's
         // whole instance.
-        ScoringContext context;
-        context.defaultSectionText = inputs.defaultSectionText;
-        const GradeLevelNorms* norms = inputs.gradeLevelNorms ? &inputs.gradeLevelNorms->of(exam, instance) : nullptr;
-        const OneSheetScore r = ScoreGradeLevelSheet(exam, instance, sheet, context, norms);
+        const OneSheetScore r = levelScores(instance).score(sheet);
         t.net = r.net;
         t.score = r.score;
     }

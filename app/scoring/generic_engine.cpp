@@ -25,6 +25,7 @@ public:
     {}
 
     Eval* score(const Scan* sheet, const AnswerKey* key, int evaluatedAt);
+    Exam* exam() const { return exam_; }
 
 private:
     void scoreSection(const Section& section, EvalSect& r, EvalSect& whole, const Scan& sheet, const AnswerKey& key,
@@ -177,16 +178,41 @@ void SheetScorer::sbsScores(const Section& section, EvalSect& r, EvalSect& whole
 
 } // namespace
 
+OneSheetScore ScratchScores::keep(Eval* eval)
+{
+    const EvalSect* whole = eval->sections.head;
+    const OneSheetScore out{true, whole->Score, whole->Net};
+    records_.giveBack(eval);
+    return out;
+}
+
+struct GenericSheetScores::Run {
+    Run(Exam* exam, int ownExamFlag, const ScoringContext& context)
+        : scorer(exam, context, ownExamFlag, scratch.records())
+    {}
+    ScratchScores scratch;
+    SheetScorer scorer;
+};
+
+GenericSheetScores::GenericSheetScores(Exam* exam, int ownExamFlag, const ScoringContext& context)
+    : run_(std::make_unique<Run>(exam, ownExamFlag, context))
+{}
+
+GenericSheetScores::~GenericSheetScores() = default;
+
+OneSheetScore GenericSheetScores::score(Scan* sheet)
+{
+    const AnswerKey* key = KeyOfSheet(run_->scorer.exam(), sheet);
+    if (key == nullptr) return {};
+    return run_->scratch.keep(run_->scorer.score(sheet, key, 0));
+}
+
 OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context,
                                 bool weightsPrepared)
 {
-    const AnswerKey* key = KeyOfSheet(exam, sheet);
-    if (key == nullptr) return {};
+    if (KeyOfSheet(exam, sheet) == nullptr) return {};
     if (!weightsPrepared) PrepareScoreWeights(exam);
-    return ScoreWithoutStatistics([&](StatisticsRecycler& records) {
-        SheetScorer scorer(exam, context, ownExamFlag, records);
-        return scorer.score(sheet, key, 0);
-    });
+    return GenericSheetScores(exam, ownExamFlag, context).score(sheet);
 }
 
 double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText)
