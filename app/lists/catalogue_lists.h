@@ -190,6 +190,9 @@ private:
     // The exam whose missing key was reported during the current selection:
     // one click scores the list more than once, the user hears it once.
     const Exam* noKeyReported_ = nullptr;
+    // The sitting whose select listed and scored the pupils during the
+    // current exam select: the exam's select leaves the list as it is then.
+    const ExamInstance* shownSitting_ = nullptr;
 };
 
 } // namespace zembrik

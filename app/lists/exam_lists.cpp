@@ -106,6 +106,7 @@ void CatalogueLists::ExamListGridSelectCell(int row)
 {
     const WaitCursor wait;
     noKeyReported_ = nullptr;
+    shownSitting_ = nullptr;
     SelectRow(host_.examGrid, row);
     const int id =
         row > 0 && row <= static_cast<int>(examRows_.size()) ? examRows_[static_cast<std::size_t>(row - 1)].id : 0;
@@ -145,8 +146,9 @@ void CatalogueLists::ExamListGridSelectCell(int row)
 
     // With no school chosen the list holds every school's students, scored alike.
     if (CurrentExam != nullptr && CurrentInstance != nullptr) {
-        ShowStudentScores(CurrentExam, CurrentInstance);
-        ApplyStudentGrade(CurrentExam->GradeID);
+        // The sitting's own select above lists and scores the pupils unless
+        // it was current already.
+        if (shownSitting_ != CurrentInstance) ApplyStudentGrade(CurrentExam->GradeID);
         SetResultButtons(CurrentInstance);
         UpdateExamInstanceButtons();
         SetWanted(StartScanBtn, true);
@@ -184,8 +186,9 @@ void CatalogueLists::InstanceListGridSelectCell(int row)
         CurrentInstance = instance;
         SetResultButtons(instance);
         if (exam != nullptr && instance != nullptr) {
-            ShowStudentScores(exam, instance);
+            // Lists the pupils of the exam's grade and scores them.
             ApplyStudentGrade(exam->GradeID);
+            shownSitting_ = instance;
         } else {
             ClearResultColumns();
         }
@@ -354,7 +357,6 @@ void CatalogueLists::NewExamInstBtnClick()
     ShowRows(host_.instanceGrid, instanceRows_, kInstanceColumns, false);
     SelectRow(host_.instanceGrid, RowOfId(instanceRows_, instance->InstanceID));
 
-    ShowStudentScores(exam, instance);
     SetWanted(NewExamInstBtn, false);
     ApplyStudentGrade(exam->GradeID);
     SetResultButtons(instance);
