@@ -174,6 +174,17 @@ private:
     // The student rows of the school and class under the current filters.
     StudentListFilter StudentFilter(int schoolId, int classId) const;
     std::vector<ListRow> ListedStudents(int schoolId, int classId) const;
+    // Lists the pupils and scores them in the current sitting; true when
+    // the rows are to be shown (false: the list keeps what it shows, as for
+    // an exam without a key).
+    bool ListStudents(int schoolId, int classId);
+    // Lists and scores the pupils and shows them once, in the chosen order,
+    // none selected.
+    void FillSortedStudentList(int schoolId, int classId);
+    // Writes the result columns of the rows; true when they are to be shown.
+    bool ScoreStudentRows(Exam* exam, ExamInstance* instance);
+    // Sorts the rows by the chosen column and order; false when none is chosen.
+    bool SortStudentRows();
     void ShowUnlistedSheets();
     // The listed pupils' sheets of the sitting that do not count; none
     // without an exam or sitting.

@@ -5,7 +5,9 @@
 #include "model/record_copies.h"
 #include "model/sitting_sheets.h"
 #include "platform/qt_text.h"
+#include "scoring/sheet_acceptance.h"
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -81,7 +83,7 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
     if (f.instance != nullptr)
         for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next)
             withSheet.insert(sheet->SID);
-    // One class lookup per class, not per student.
+    const RosterIndex roster(lists);
     const Class* lastClass = nullptr;
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
         if (f.school > 0 && s->ScID != f.school) continue;
@@ -94,7 +96,7 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
         if (!rostered && withSheet.count(s->SID) == 0) continue;
         if (f.userType == 4 && s->SID != f.userId) continue;
         if (f.userType == 5 && s->PUID != f.userId) continue;
-        if (lastClass == nullptr || lastClass->CID != s->CID) lastClass = FindClass(lists, s->CID);
+        if (lastClass == nullptr || lastClass->CID != s->CID) lastClass = roster.cls(s->CID);
         if (f.grade != 0 && (lastClass == nullptr || lastClass->GradeID != f.grade)) continue;
         ListRow row;
         row.id = s->SID;
@@ -117,22 +119,22 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
     // A pupil's own login sees his row only: the others' sheets are not his to count.
     if (exam == nullptr || f.instance == nullptr || f.userType == 4 || f.userType == 5) return out;
     std::unordered_set<int> listed;
+    listed.reserve(rows.size());
     for (const ListRow& row : rows) listed.insert(row.id);
-    std::unordered_map<int, const Student*> students;
-    students.reserve(static_cast<std::size_t>(lists.Students.count));
-    for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.try_emplace(s->SID, s);
+    // The roster is looked through only when a sheet is left out.
+    std::optional<RosterIndex> roster;
     const std::shared_ptr<const CountedSheets> counted = SittingSheetIndex(exam, f.instance);
     for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-        if (!counted->counts(sheet) || listed.count(sheet->SID) != 0) continue;
-        const auto it = students.find(sheet->SID);
-        if (it == students.end()) {
+        if (listed.count(sheet->SID) != 0 || !counted->counts(sheet)) continue;
+        if (!roster) roster.emplace(lists);
+        const Student* s = roster->student(sheet->SID);
+        if (s == nullptr) {
             ++out.notOnRoster;
             continue;
         }
-        const Student* s = it->second;
         if (f.school > 0 && s->ScID != f.school) continue;
         if (f.cls > 0 && s->CID != f.cls) continue;
-        const Class* c = FindClass(lists, s->CID);
+        const Class* c = roster->cls(s->CID);
         if (exam->GradeID != 0 && (c == nullptr || c->GradeID != exam->GradeID)) ++out.otherGrade;
     }
     return out;

@@ -72,6 +72,29 @@ std::uint64_t NormInputsPrint(const Exam& exam)
     return f.value();
 }
 
+// The counts and nets of a sheet's records: the whole exam's first, then
+// each section's.
+void TallyRecords(const Eval& eval, SheetTally& t)
+{
+    const EvalSect* whole = eval.sections.head;
+    t.R = whole->Correct;
+    t.W = whole->Wrong;
+    t.B = whole->Empty;
+    t.FR = whole->FibCorrect;
+    t.FW = whole->FibWrong;
+    t.FB = whole->FibEmpty;
+    t.E = whole->OpenCount;
+    t.P = whole->OpenPoints;
+    t.N = t.R + t.W + t.B + t.FR + t.FW + t.FB + t.E;
+    for (const EvalSect* r = whole->next; r != nullptr; r = r->next) {
+        if (!InSlots(r->SectionID)) continue;
+        const auto s = static_cast<std::size_t>(r->SectionID);
+        t.sectionCounts[s] +=
+            r->Correct + r->Wrong + r->Empty + r->FibCorrect + r->FibWrong + r->FibEmpty + r->OpenCount;
+        t.sectionNets[s] += r->Net;
+    }
+}
+
 bool IsGenericKind(int kind) { return !IsNationalEvaluation(kind) && kind != 12; }
 
 // The national composites from the section nets; the generic kinds score as
@@ -153,6 +176,12 @@ ExamInstance* SheetListScorer::sittingOf(const Scan* sheet)
     return it != sittings_.end() ? it->second : nullptr;
 }
 
+GenericSheetScores& SheetListScorer::genericScores()
+{
+    if (generic_ == nullptr) generic_ = std::make_unique<GenericSheetScores>(exam_, 0, context_);
+    return *generic_;
+}
+
 GradeLevelSheetScores& SheetListScorer::levelScores(ExamInstance* sitting)
 {
     if (level_ == nullptr || sitting != levelSitting_) {
@@ -184,6 +213,14 @@ SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
         // The weights as every scoring reads them.
         PrepareScoreWeights(exam);
         items_.emplace(exam);
+    }
+    // The generic kinds' counts and nets are those of the engine's records
+    // of the sheet: the questions are judged once.
+    if (!withMarks && IsGenericKind(exam->Evaluation)) {
+        const OneSheetScore r = genericScores().score(sheet, [&t](const Eval& eval) { TallyRecords(eval, t); });
+        t.net = r.net;
+        t.score = r.score;
+        return t;
     }
     const bool national = IsNationalEvaluation(exam->Evaluation);
     SheetItems& items = *items_;
@@ -240,8 +277,7 @@ SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
     } else if (IsGenericKind(exam->Evaluation)) {
         // The reports' own scoring of the sheet, so the list never shows
         // another figure.
-        if (generic_ == nullptr) generic_ = std::make_unique<GenericSheetScores>(exam, 0, context_);
-        const OneSheetScore r = generic_->score(sheet);
+        const OneSheetScore r = genericScores().score(sheet);
         t.net = r.net;
         t.score = r.score;
     } else if (ExamInstance* instance = sittingOf(sheet)) {

@@ -82,6 +82,7 @@ public:
 private:
     // The exam's sitting that holds the sheet; null when none does.
     ExamInstance* sittingOf(const Scan* sheet);
+    GenericSheetScores& genericScores();
     // The grade-level scores of the sheets of `sitting`.
     GradeLevelSheetScores& levelScores(ExamInstance* sitting);
 

@@ -92,19 +92,30 @@ std::vector<ListRow> CatalogueLists::ListedStudents(int schoolId, int classId) c
 
 void CatalogueLists::FillStudentList(int schoolId, int classId)
 {
+    if (ListStudents(schoolId, classId)) ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+    SelectRow(host_.studentGrid, -1);
+    ShowUnlistedSheets();
+}
+
+void CatalogueLists::FillSortedStudentList(int schoolId, int classId)
+{
+    ListStudents(schoolId, classId);
+    SelectRow(host_.studentGrid, -1);
+    ShowUnlistedSheets();
+    SortStudentRows();
+    RenumberStudentList(0);
+}
+
+bool CatalogueLists::ListStudents(int schoolId, int classId)
+{
     // No school chosen ("all") lists the students of every school.
     CurrentSchool = schoolId > 0 ? FindSchool(Lists(), schoolId) : nullptr;
     CurrentClass = classId > 0 ? FindClass(Lists(), classId) : nullptr;
     studentRows_ = ListedStudents(schoolId, classId);
     StCount->setText(QString::number(studentRows_.size()));
-    if (CurrentExam != nullptr && CurrentInstance != nullptr) {
-        ShowStudentScores(CurrentExam, CurrentInstance);
-    } else {
-        ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
-        ShowUncountedSheets(nullptr, nullptr);
-    }
-    SelectRow(host_.studentGrid, -1);
-    ShowUnlistedSheets();
+    if (CurrentExam != nullptr && CurrentInstance != nullptr) return ScoreStudentRows(CurrentExam, CurrentInstance);
+    ShowUncountedSheets(nullptr, nullptr);
+    return true;
 }
 
 void CatalogueLists::ShowUnlistedSheets()
@@ -156,16 +167,21 @@ void CatalogueLists::ShowPupilSheets(const Exam& exam, const ExamInstance& insta
 
 void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
 {
-    if (exam == nullptr || instance == nullptr) return;
+    if (ScoreStudentRows(exam, instance)) ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+}
+
+bool CatalogueLists::ScoreStudentRows(Exam* exam, ExamInstance* instance)
+{
+    if (exam == nullptr || instance == nullptr) return false;
     ShowUncountedSheets(exam, instance);
     if (exam->answerKeys.head == nullptr) {
         if (noKeyReported_ != exam)
             AppDialogs().showError(nullptr, toQString(GetText(kNoAnswerKeyText)),
                                    toQString(GetText(kWarningCaptionText)));
         noKeyReported_ = exam;
-        return;
+        return false;
     }
-    if (studentRows_.empty()) return;
+    if (studentRows_.empty()) return false;
     const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(exam, instance);
     SheetListScorer scorer(exam, scoring_);
     for (ListRow& row : studentRows_) {
@@ -178,7 +194,7 @@ void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
         const ResultCells cells = ResultColumnTexts(*exam, t);
         for (std::size_t c = 0; c < cells.cells.size(); ++c) row.cells[c + 5] = toQString(cells.cells[c]);
     }
-    ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+    return true;
 }
 
 void CatalogueLists::ShowStudentScoreRow(Exam* exam, Scan* sheet, int row)
@@ -215,11 +231,16 @@ void CatalogueLists::ClearResultColumns()
 void CatalogueLists::SortSelectChange()
 {
     const WaitCursor wait;
-    const int item = SortSelect->currentIndex();
-    if (item < 0 || item >= static_cast<int>(std::size(kSortColumns))) return;
     const int id = IdAt(studentRows_, SelectedRow(host_.studentGrid));
+    if (SortStudentRows()) RenumberStudentList(id);
+}
+
+bool CatalogueLists::SortStudentRows()
+{
+    const int item = SortSelect->currentIndex();
+    if (item < 0 || item >= static_cast<int>(std::size(kSortColumns))) return false;
     SortListRows(studentRows_, ListKind::Students, kSortColumns[item], OrderSelect->currentIndex() == 0);
-    RenumberStudentList(id);
+    return true;
 }
 
 void CatalogueLists::RenumberStudentList(int selectedId)
@@ -266,8 +287,7 @@ void CatalogueLists::SchoolSelectChange()
     RefillClassSelect(s);
     StudentGradeFilter = grade;
     StGradeSelect->setCurrentIndex(0);
-    FillStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
-    SortSelectChange();
+    FillSortedStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
     if (CurrentExam != nullptr) {
         const int row = SelectedRow(host_.examGrid);
         ExamListGridSelectCell(row);
@@ -289,8 +309,7 @@ void CatalogueLists::ClassSelectChange()
         c = ClassItemIds[static_cast<std::size_t>(item - 1)];
         CurrentClass = FindClass(Lists(), c);
     }
-    FillStudentList(s, c);
-    SortSelectChange();
+    FillSortedStudentList(s, c);
 }
 
 void CatalogueLists::StGradeSelectChange()
@@ -300,8 +319,7 @@ void CatalogueLists::StGradeSelectChange()
     const int s = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
     CurrentClass = nullptr;
     RefillClassSelect(s);
-    FillStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
-    SortSelectChange();
+    FillSortedStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
 }
 
 void CatalogueLists::StudentList1SelectCell(int row)

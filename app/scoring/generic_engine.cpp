@@ -200,11 +200,13 @@ GenericSheetScores::GenericSheetScores(Exam* exam, int ownExamFlag, const Scorin
 
 GenericSheetScores::~GenericSheetScores() = default;
 
-OneSheetScore GenericSheetScores::score(Scan* sheet)
+OneSheetScore GenericSheetScores::score(Scan* sheet, const std::function<void(const Eval&)>& read)
 {
     const AnswerKey* key = KeyOfSheet(run_->scorer.exam(), sheet);
     if (key == nullptr) return {};
-    return run_->scratch.keep(run_->scorer.score(sheet, key, 0));
+    Eval* eval = run_->scorer.score(sheet, key, 0);
+    if (read) read(*eval);
+    return run_->scratch.keep(eval);
 }
 
 OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context,

@@ -7,6 +7,7 @@
 #include "scoring/scoring_context.h"
 #include "scoring/statistics_recycler.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -49,7 +50,9 @@ public:
     ~GenericSheetScores();
     GenericSheetScores(const GenericSheetScores&) = delete;
     GenericSheetScores& operator=(const GenericSheetScores&) = delete;
-    OneSheetScore score(Scan* sheet);
+    // `read` sees the sheet's records (the whole exam's first, then each
+    // section's in the exam's order) before they are taken back.
+    OneSheetScore score(Scan* sheet, const std::function<void(const Eval&)>& read = {});
 
 private:
     struct Run;
