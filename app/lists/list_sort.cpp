@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace zembrik {
 namespace {
@@ -35,27 +34,51 @@ double DecimalCell(const QString& s, double empty)
     return ParseDoubleLenient(toU16View(s));
 }
 
-// A row as a sort sees it: the number of a cell is read from its text once,
-// however often the sort compares the row. A column is always read the same
-// way (an integer, a decimal or a date, with the same value for no text).
+// The numbers a sort reads from the cells of its rows, each column read
+// once for every row at its first use rather than at every comparison. A
+// column is always read the same way (an integer, a decimal or a date, with
+// the same value for no text).
+class SortNumbers {
+public:
+    explicit SortNumbers(const std::vector<ListRow>& rows) : rows_(rows) {}
+    template <class Read>
+    double at(std::size_t row, int column, Read read) const
+    {
+        if (column < 0 || column >= kCached) return read(Cell(rows_[row], column));
+        std::vector<double>& numbers = numbers_[static_cast<std::size_t>(column)];
+        if (numbers.empty()) {
+            numbers.reserve(rows_.size());
+            for (const ListRow& r : rows_) numbers.push_back(read(Cell(r, column)));
+        }
+        return numbers[row];
+    }
+
+private:
+    static constexpr int kCached = 12;
+    const std::vector<ListRow>& rows_;
+    mutable std::array<std::vector<double>, kCached> numbers_;
+};
+
+// A row as the comparators see it: its cells, and its numbers through the
+// sort's cache when it has one.
 class SortRow {
 public:
     explicit SortRow(const ListRow& row) : row_(&row) {}
+    SortRow(const std::vector<ListRow>& rows, std::size_t index, const SortNumbers& numbers)
+        : row_(&rows[index]), numbers_(&numbers), index_(index)
+    {}
     const ListRow& row() const { return *row_; }
     const QString& cell(int column) const { return Cell(*row_, column); }
     template <class Read>
     double number(int column, Read read) const
     {
-        if (column < 0 || column >= kCached) return read(cell(column));
-        auto& slot = numbers_[static_cast<std::size_t>(column)];
-        if (!slot) slot = read(cell(column));
-        return *slot;
+        return numbers_ != nullptr ? numbers_->at(index_, column, read) : read(cell(column));
     }
 
 private:
-    static constexpr int kCached = 12;
     const ListRow* row_;
-    mutable std::array<std::optional<double>, kCached> numbers_{};
+    const SortNumbers* numbers_ = nullptr;
+    std::size_t index_ = 0;
 };
 
 int Text(const SortRow& a, const SortRow& b, int column) { return CompareCellTexts(a.cell(column), b.cell(column)); }
@@ -182,11 +205,11 @@ int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& 
 
 void SortListRows(std::vector<ListRow>& rows, ListKind kind, int column, bool ascending)
 {
-    std::vector<SortRow> keyed(rows.begin(), rows.end());
+    const SortNumbers numbers(rows);
     std::vector<std::size_t> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int r = CompareSortRows(kind, column, keyed[a], keyed[b]);
+        const int r = CompareSortRows(kind, column, SortRow(rows, a, numbers), SortRow(rows, b, numbers));
         return ascending ? r < 0 : r > 0;
     });
     std::vector<ListRow> sorted;

@@ -137,9 +137,11 @@ void CatalogueLists::ShowUncountedSheets(const Exam* exam, const ExamInstance* i
 {
     std::vector<UncountedSheet> listed;
     if (exam != nullptr && instance != nullptr) {
+        const std::vector<UncountedSheet> uncounted = UncountedSittingSheets(*exam, *instance);
         std::unordered_set<int> pupils;
-        for (const ListRow& row : studentRows_) pupils.insert(row.id);
-        for (const UncountedSheet& u : UncountedSittingSheets(*exam, *instance))
+        if (!uncounted.empty())
+            for (const ListRow& row : studentRows_) pupils.insert(row.id);
+        for (const UncountedSheet& u : uncounted)
             if (pupils.count(u.studentId) != 0) listed.push_back(u);
     }
     QStringList said;

@@ -19,9 +19,12 @@ double SS(double x, double mean, double std) { return StandardScore(x, mean, std
 
 class SheetScorer {
 public:
-    SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag, StatisticsRecycler& records)
-        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records), cellSlots_(exam, false),
-          walks_(exam)
+    // `withCells`: the sheet's topic and subsection cells are made and
+    // counted (the statistics read them; a sheet's score does not).
+    SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag, StatisticsRecycler& records,
+                bool withCells = true)
+        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records), withCells_(withCells),
+          cellSlots_(exam, false), walks_(exam)
     {}
 
     Eval* score(const Scan* sheet, const AnswerKey* key, int evaluatedAt);
@@ -36,6 +39,7 @@ private:
     const ScoringContext& context_;
     int ownExamFlag_;
     StatisticsRecycler& records_;
+    bool withCells_;
     KeyCellSlots cellSlots_;
     SectionWalks walks_;
     RecordCells cells_;
@@ -104,7 +108,7 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
     const int d = exam_->NumWPT;
     double openScore = 0.0;
     openPoints_ = 0.0;
-    cells_.reset(&r, cellSlots_.of(key));
+    if (withCells_) cells_.reset(&r, cellSlots_.of(key));
     // The section's weight for a question with and without its own weight,
     // and the value of a question without one.
     const double weightWithValue = SectionWeightFraction(*exam_, section, 1.0);
@@ -116,8 +120,8 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
         if (verdict.kind == Verdict::Cancelled) continue;
         ++sheetValid;
         const bool inKey = p >= 0 && p < kMaxKeyQuestions;
-        EvalTopic* topic = cells_.topic(p, records_);
-        EvalSubSect* subsect = cells_.subsect(p, records_);
+        EvalTopic* topic = withCells_ ? cells_.topic(p, records_) : nullptr;
+        EvalSubSect* subsect = withCells_ ? cells_.subsect(p, records_) : nullptr;
 
         if (verdict.kind == Verdict::Open) {
             const double fraction = verdict.fraction;
@@ -188,7 +192,7 @@ OneSheetScore ScratchScores::keep(Eval* eval)
 
 struct GenericSheetScores::Run {
     Run(Exam* exam, int ownExamFlag, const ScoringContext& context)
-        : scorer(exam, context, ownExamFlag, scratch.records())
+        : scorer(exam, context, ownExamFlag, scratch.records(), false)
     {}
     ScratchScores scratch;
     SheetScorer scorer;
