@@ -204,6 +204,7 @@ SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
     Exam* exam = exam_;
     const RowScoringInputs& inputs = inputs_;
     SheetTally t;
+    if (inputs.onSheetScored) inputs.onSheetScored(*sheet);
     const AnswerKey* key = KeyOfSheet(exam, sheet);
     if (key == nullptr) return t;
     t.scored = true;

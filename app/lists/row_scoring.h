@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,8 @@ struct RowScoringInputs {
     // are built once for the rows of a list and again when the sitting or the
     // exam changes.
     std::shared_ptr<GradeLevelNormsMemo> gradeLevelNorms = NewGradeLevelNormsMemo();
+    // Told of each sheet as it is scored (the tests count a click's work).
+    std::function<void(const Scan&)> onSheetScored = nullptr;
 };
 
 // Scores the sheet (a sheet with booklet 0 gets its booklet detected and

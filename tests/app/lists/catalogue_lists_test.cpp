@@ -14,6 +14,7 @@
 #include "model/list_registry.h"
 #include "model/record_copies.h"
 #include "model/settings_records.h"
+#include "model/sitting_sheets.h"
 #include "model/ui_text_tables.h"
 #include "model/user_store.h"
 #include "platform/cell_grid.h"
@@ -41,6 +42,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <sstream>
 
 namespace zembrik {
@@ -182,6 +185,49 @@ TEST_F(ListsTest, ChoosingSchoolExamAndStudentShowsScoresAndTheAnswerView)
     main.tabs()->setCurrentIndex(0);
     l.StartScanBtn->click();
     EXPECT_EQ(main.tabs()->currentWidget()->objectName(), QStringLiteral("ScansTab"));
+}
+
+// A click on an exam or on one of its sittings scores each listed pupil's
+// sheet once, whatever was shown before: from no exam, another sitting, the
+// same exam again.
+TEST_F(ListsTest, AClickScoresEachListedSheetOnce)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    std::map<const Scan*, int> scored;
+    RowScoringInputs inputs;
+    inputs.onSheetScored = [&scored](const Scan& sheet) { ++scored[&sheet]; };
+    l.setScoringInputs(inputs);
+    const int examRow = RowOfExam(l, 1);
+    const auto sittingRow = [&l](int instanceId) {
+        for (std::size_t i = 0; i < l.instanceRows().size(); ++i)
+            if (l.instanceRows()[i].id == instanceId) return static_cast<int>(i) + 1;
+        return -1;
+    };
+    const struct {
+        const char* click;
+        std::function<void()> run;
+    } clicks[] = {
+        {"the exam", [&] { l.ExamListGridSelectCell(examRow); }},
+        {"its first sitting", [&] { l.InstanceListGridSelectCell(sittingRow(1)); }},
+        {"the exam again", [&] { l.ExamListGridSelectCell(examRow); }},
+        {"its last sitting", [&] { l.InstanceListGridSelectCell(sittingRow(2)); }},
+    };
+    for (const auto& click : clicks) {
+        scored.clear();
+        click.run();
+        ASSERT_NE(l.CurrentInstance, nullptr) << click.click;
+        const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(l.CurrentExam, l.CurrentInstance);
+        std::size_t listed = 0;
+        for (const ListRow& row : l.studentRows()) {
+            const Scan* sheet = sheets->sheetOf(row.id);
+            if (sheet == nullptr) continue;
+            ++listed;
+            EXPECT_EQ(scored[sheet], 1) << click.click << ", pupil " << row.id;
+        }
+        EXPECT_GT(listed, 6U) << click.click;
+        EXPECT_EQ(scored.size(), listed) << click.click << ": only the listed pupils' sheets";
+    }
 }
 
 // A reading stores a sheet for a student the roster leaves out of the
