@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,7 +183,17 @@ private:
     // none selected.
     void FillSortedStudentList(int schoolId, int classId);
     // Writes the result columns of the rows; true when they are to be shown.
-    bool ScoreStudentRows(Exam* exam, ExamInstance* instance);
+    // `scored`: the rows were scored already (PrepareSitting).
+    bool ScoreStudentRows(Exam* exam, ExamInstance* instance, bool scored = false);
+    // Writes the result columns of `rows` from the sheets that count in the
+    // sitting, a step of a progress dialog each.
+    void ScoreRows(Exam* exam, ExamInstance* instance, std::vector<ListRow>& rows) const;
+    // Before a click shows `instance` of `exam`: lists and scores the pupils
+    // it will show behind the progress dialog, whose Cancel leaves the lists
+    // as they were (false). The click's own fill takes the rows.
+    bool PrepareSitting(Exam* exam, ExamInstance* instance);
+    // The grade the pupils are listed by once the exam's grade is chosen.
+    int ListedGradeOf(int gradeId) const;
     // Sorts the rows by the chosen column and order; false when none is chosen.
     bool SortStudentRows();
     void ShowUnlistedSheets();
@@ -204,6 +215,13 @@ private:
     // The sitting whose select listed and scored the pupils during the
     // current exam select: the exam's select leaves the list as it is then.
     const ExamInstance* shownSitting_ = nullptr;
+    // The pupils a click listed and scored before it changed anything, for
+    // its fill with the same filter.
+    struct PreparedList {
+        StudentListFilter filter;
+        std::vector<ListRow> rows;
+    };
+    std::optional<PreparedList> prepared_;
 };
 
 } // namespace zembrik

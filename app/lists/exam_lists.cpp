@@ -105,11 +105,23 @@ void CatalogueLists::RenumberInstanceList(int selectedId)
 void CatalogueLists::ExamListGridSelectCell(int row)
 {
     const WaitCursor wait;
+    const int id =
+        row > 0 && row <= static_cast<int>(examRows_.size()) ? examRows_[static_cast<std::size_t>(row - 1)].id : 0;
+    // The sitting the exam shows: the current one when it is the exam's,
+    // else its last.
+    if (Exam* target = id > 0 ? FindExam(Lists(), id) : nullptr;
+        target != nullptr && target->instances.tail != nullptr) {
+        ExamInstance* sitting = target->instances.tail;
+        for (ExamInstance* i = target->instances.head; i != nullptr; i = i->next)
+            if (i == CurrentInstance) sitting = i;
+        if (!PrepareSitting(target, sitting)) {
+            SelectRow(host_.examGrid, RowOfId(examRows_, CurrentExam != nullptr ? CurrentExam->EID : 0));
+            return;
+        }
+    }
     noKeyReported_ = nullptr;
     shownSitting_ = nullptr;
     SelectRow(host_.examGrid, row);
-    const int id =
-        row > 0 && row <= static_cast<int>(examRows_.size()) ? examRows_[static_cast<std::size_t>(row - 1)].id : 0;
     if (id < 1) {
         CurrentExam = nullptr;
         CurrentInstance = nullptr;
@@ -163,6 +175,7 @@ void CatalogueLists::ExamListGridSelectCell(int row)
         ClearResultColumns();
     }
     AfterSelection();
+    prepared_.reset();
 }
 
 void CatalogueLists::InstanceListGridSelectCell(int row)
@@ -182,6 +195,11 @@ void CatalogueLists::InstanceListGridSelectCell(int row)
                          : nullptr;
         ExamInstance* instance = exam != nullptr ? FindExamInstance(exam, id) : nullptr;
         if (exam == CurrentExam && instance == CurrentInstance && instance != nullptr) return;
+        if (!PrepareSitting(exam, instance)) {
+            SelectRow(host_.instanceGrid,
+                      RowOfId(instanceRows_, CurrentInstance != nullptr ? CurrentInstance->InstanceID : 0));
+            return;
+        }
         CurrentExam = exam;
         CurrentInstance = instance;
         SetResultButtons(instance);
@@ -194,6 +212,7 @@ void CatalogueLists::InstanceListGridSelectCell(int row)
         }
     }
     AfterSelection();
+    prepared_.reset();
 }
 
 void CatalogueLists::SetResultButtons(ExamInstance* instance)

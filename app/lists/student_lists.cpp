@@ -14,6 +14,7 @@
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "platform/export_worker.h"
 #include "platform/qt_text.h"
 
 #include <QComboBox>
@@ -111,10 +112,43 @@ bool CatalogueLists::ListStudents(int schoolId, int classId)
     // No school chosen ("all") lists the students of every school.
     CurrentSchool = schoolId > 0 ? FindSchool(Lists(), schoolId) : nullptr;
     CurrentClass = classId > 0 ? FindClass(Lists(), classId) : nullptr;
-    studentRows_ = ListedStudents(schoolId, classId);
+    const StudentListFilter filter = StudentFilter(schoolId, classId);
+    const bool scored = prepared_ && prepared_->filter == filter;
+    studentRows_ = scored ? std::move(prepared_->rows) : StudentRows(Lists(), filter);
+    prepared_.reset();
     StCount->setText(QString::number(studentRows_.size()));
-    if (CurrentExam != nullptr && CurrentInstance != nullptr) return ScoreStudentRows(CurrentExam, CurrentInstance);
+    if (CurrentExam != nullptr && CurrentInstance != nullptr)
+        return ScoreStudentRows(CurrentExam, CurrentInstance, scored);
     ShowUncountedSheets(nullptr, nullptr);
+    return true;
+}
+
+int CatalogueLists::ListedGradeOf(int gradeId) const
+{
+    // The grade goes through its item of the grade selector (ApplyStudentGrade).
+    const int item = GradeComboIndex(gradeId);
+    return GradeOfComboItem(item < StGradeSelect->count() ? item : -1);
+}
+
+bool CatalogueLists::PrepareSitting(Exam* exam, ExamInstance* instance)
+{
+    if (prepared_ || exam == nullptr || instance == nullptr || exam->answerKeys.head == nullptr) return true;
+    // The list the click's grade select fills (StGradeSelectChange).
+    const int school = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
+    StudentListFilter filter = StudentFilter(school, UserClassId() > 0 ? UserClassId() : 0);
+    filter.grade = ListedGradeOf(exam->GradeID);
+    filter.catalogueExam = exam;
+    filter.instance = instance;
+    PreparedList made{filter, {}};
+    const QString sitting =
+        QStringLiteral("%1 %2 - %3").arg(toQString(exam->ExamName), toQString(exam->Info), toQString(instance->ITS));
+    const QString label = toQString(FormatUiText(GetText(kSittingListBuildText), {sitting.toStdU16String()}));
+    const bool done = RunCancellableOnWindow(host_.examsPage, label, [&] {
+        made.rows = StudentRows(Lists(), made.filter);
+        ScoreRows(exam, instance, made.rows);
+    });
+    if (!done) return false;
+    prepared_ = std::move(made);
     return true;
 }
 
@@ -172,7 +206,7 @@ void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
     if (ScoreStudentRows(exam, instance)) ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
 }
 
-bool CatalogueLists::ScoreStudentRows(Exam* exam, ExamInstance* instance)
+bool CatalogueLists::ScoreStudentRows(Exam* exam, ExamInstance* instance, bool scored)
 {
     if (exam == nullptr || instance == nullptr) return false;
     ShowUncountedSheets(exam, instance);
@@ -184,19 +218,25 @@ bool CatalogueLists::ScoreStudentRows(Exam* exam, ExamInstance* instance)
         return false;
     }
     if (studentRows_.empty()) return false;
+    if (!scored) ScoreRows(exam, instance, studentRows_);
+    return true;
+}
+
+void CatalogueLists::ScoreRows(Exam* exam, ExamInstance* instance, std::vector<ListRow>& rows) const
+{
     const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(exam, instance);
     SheetListScorer scorer(exam, scoring_);
-    for (ListRow& row : studentRows_) {
+    for (ListRow& row : rows) {
         Scan* sheet = sheets->sheetOf(row.id);
         for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
         if (sheet == nullptr) continue;
+        ExportStep();
         const SheetTally t = scorer.score(sheet);
         // A sheet whose booklet has no key leaves the row as it was.
         if (!t.scored) continue;
         const ResultCells cells = ResultColumnTexts(*exam, t);
         for (std::size_t c = 0; c < cells.cells.size(); ++c) row.cells[c + 5] = toQString(cells.cells[c]);
     }
-    return true;
 }
 
 void CatalogueLists::ShowStudentScoreRow(Exam* exam, Scan* sheet, int row)
