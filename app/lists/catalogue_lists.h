@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,27 @@ private:
     // The student rows of the school and class under the current filters.
     StudentListFilter StudentFilter(int schoolId, int classId) const;
     std::vector<ListRow> ListedStudents(int schoolId, int classId) const;
+    // Lists the pupils and scores them in the current sitting; true when
+    // the rows are to be shown (false: the list keeps what it shows, as for
+    // an exam without a key).
+    bool ListStudents(int schoolId, int classId);
+    // Lists and scores the pupils and shows them once, in the chosen order,
+    // none selected.
+    void FillSortedStudentList(int schoolId, int classId);
+    // Writes the result columns of the rows; true when they are to be shown.
+    // `scored`: the rows were scored already (PrepareSitting).
+    bool ScoreStudentRows(Exam* exam, ExamInstance* instance, bool scored = false);
+    // Writes the result columns of `rows` from the sheets that count in the
+    // sitting, a step of a progress dialog each.
+    void ScoreRows(Exam* exam, ExamInstance* instance, std::vector<ListRow>& rows) const;
+    // Before a click shows `instance` of `exam`: lists and scores the pupils
+    // it will show behind the progress dialog, whose Cancel leaves the lists
+    // as they were (false). The click's own fill takes the rows.
+    bool PrepareSitting(Exam* exam, ExamInstance* instance);
+    // The grade the pupils are listed by once the exam's grade is chosen.
+    int ListedGradeOf(int gradeId) const;
+    // Sorts the rows by the chosen column and order; false when none is chosen.
+    bool SortStudentRows();
     void ShowUnlistedSheets();
     // The listed pupils' sheets of the sitting that do not count; none
     // without an exam or sitting.
@@ -190,6 +212,16 @@ private:
     // The exam whose missing key was reported during the current selection:
     // one click scores the list more than once, the user hears it once.
     const Exam* noKeyReported_ = nullptr;
+    // The sitting whose select listed and scored the pupils during the
+    // current exam select: the exam's select leaves the list as it is then.
+    const ExamInstance* shownSitting_ = nullptr;
+    // The pupils a click listed and scored before it changed anything, for
+    // its fill with the same filter.
+    struct PreparedList {
+        StudentListFilter filter;
+        std::vector<ListRow> rows;
+    };
+    std::optional<PreparedList> prepared_;
 };
 
 } // namespace zembrik

@@ -105,10 +105,23 @@ void CatalogueLists::RenumberInstanceList(int selectedId)
 void CatalogueLists::ExamListGridSelectCell(int row)
 {
     const WaitCursor wait;
-    noKeyReported_ = nullptr;
-    SelectRow(host_.examGrid, row);
     const int id =
         row > 0 && row <= static_cast<int>(examRows_.size()) ? examRows_[static_cast<std::size_t>(row - 1)].id : 0;
+    // The sitting the exam shows: the current one when it is the exam's,
+    // else its last.
+    if (Exam* target = id > 0 ? FindExam(Lists(), id) : nullptr;
+        target != nullptr && target->instances.tail != nullptr) {
+        ExamInstance* sitting = target->instances.tail;
+        for (ExamInstance* i = target->instances.head; i != nullptr; i = i->next)
+            if (i == CurrentInstance) sitting = i;
+        if (!PrepareSitting(target, sitting)) {
+            SelectRow(host_.examGrid, RowOfId(examRows_, CurrentExam != nullptr ? CurrentExam->EID : 0));
+            return;
+        }
+    }
+    noKeyReported_ = nullptr;
+    shownSitting_ = nullptr;
+    SelectRow(host_.examGrid, row);
     if (id < 1) {
         CurrentExam = nullptr;
         CurrentInstance = nullptr;
@@ -145,8 +158,9 @@ void CatalogueLists::ExamListGridSelectCell(int row)
 
     // With no school chosen the list holds every school's students, scored alike.
     if (CurrentExam != nullptr && CurrentInstance != nullptr) {
-        ShowStudentScores(CurrentExam, CurrentInstance);
-        ApplyStudentGrade(CurrentExam->GradeID);
+        // The sitting's own select above lists and scores the pupils unless
+        // it was current already.
+        if (shownSitting_ != CurrentInstance) ApplyStudentGrade(CurrentExam->GradeID);
         SetResultButtons(CurrentInstance);
         UpdateExamInstanceButtons();
         SetWanted(StartScanBtn, true);
@@ -161,6 +175,7 @@ void CatalogueLists::ExamListGridSelectCell(int row)
         ClearResultColumns();
     }
     AfterSelection();
+    prepared_.reset();
 }
 
 void CatalogueLists::InstanceListGridSelectCell(int row)
@@ -180,17 +195,24 @@ void CatalogueLists::InstanceListGridSelectCell(int row)
                          : nullptr;
         ExamInstance* instance = exam != nullptr ? FindExamInstance(exam, id) : nullptr;
         if (exam == CurrentExam && instance == CurrentInstance && instance != nullptr) return;
+        if (!PrepareSitting(exam, instance)) {
+            SelectRow(host_.instanceGrid,
+                      RowOfId(instanceRows_, CurrentInstance != nullptr ? CurrentInstance->InstanceID : 0));
+            return;
+        }
         CurrentExam = exam;
         CurrentInstance = instance;
         SetResultButtons(instance);
         if (exam != nullptr && instance != nullptr) {
-            ShowStudentScores(exam, instance);
+            // Lists the pupils of the exam's grade and scores them.
             ApplyStudentGrade(exam->GradeID);
+            shownSitting_ = instance;
         } else {
             ClearResultColumns();
         }
     }
     AfterSelection();
+    prepared_.reset();
 }
 
 void CatalogueLists::SetResultButtons(ExamInstance* instance)
@@ -354,7 +376,6 @@ void CatalogueLists::NewExamInstBtnClick()
     ShowRows(host_.instanceGrid, instanceRows_, kInstanceColumns, false);
     SelectRow(host_.instanceGrid, RowOfId(instanceRows_, instance->InstanceID));
 
-    ShowStudentScores(exam, instance);
     SetWanted(NewExamInstBtn, false);
     ApplyStudentGrade(exam->GradeID);
     SetResultButtons(instance);

@@ -36,22 +36,28 @@ void ShowRows(CellGridView* grid, const std::vector<ListRow>& rows, int columns,
     CellGridModel& m = grid->model();
     const int count = static_cast<int>(rows.size());
     m.setRowCount(count + (count == 0 ? 2 : 1));
-    for (int r = 1; r < m.rowCount(); ++r)
-        for (int c = 0; c < columns && c < m.columnCount(); ++c) {
+    const int shown = std::min(columns, m.columnCount());
+    for (int r = 1; r < m.rowCount(); ++r) {
+        const ListRow* row = r <= count ? &rows[static_cast<std::size_t>(r - 1)] : nullptr;
+        for (int c = 0; c < shown; ++c) {
             GridCell& cell = m.cell(c, r);
-            cell.text.clear();
-            cell.color.reset();
             cell.background.reset();
-        }
-    for (int r = 0; r < count; ++r) {
-        const ListRow& row = rows[static_cast<std::size_t>(r)];
-        for (int c = 0; c < columns && c < m.columnCount(); ++c) {
-            GridCell& cell = m.cell(c, r + 1);
-            cell.text = c == 0
-                            ? QString::number(r + 1)
-                            : (static_cast<std::size_t>(c) < row.cells.size() ? row.cells[static_cast<std::size_t>(c)]
-                                                                              : QString());
-            if (colourRows) cell.color = row.colour;
+            if (row == nullptr) {
+                cell.text.clear();
+                cell.color.reset();
+                continue;
+            }
+            const auto at = static_cast<std::size_t>(c);
+            if (c == 0)
+                cell.text = QString::number(r);
+            else if (at < row->cells.size())
+                cell.text = row->cells[at];
+            else
+                cell.text.clear();
+            if (colourRows)
+                cell.color = row->colour;
+            else
+                cell.color.reset();
         }
     }
     grid->refresh();

@@ -5,9 +5,11 @@
 #include "model/record_copies.h"
 #include "model/sitting_sheets.h"
 #include "platform/qt_text.h"
+#include "scoring/sheet_acceptance.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace zembrik {
 namespace {
@@ -77,11 +79,19 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
     std::vector<ListRow> rows;
     // Scoring counts every sheet of the sitting, so its students stay listed
     // beside their results.
-    std::unordered_set<int> withSheet;
-    if (f.instance != nullptr)
-        for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next)
-            withSheet.insert(sheet->SID);
-    // One class lookup per class, not per student.
+    // Made at the first pupil the roster leaves out.
+    std::optional<std::vector<int>> withSheet;
+    const auto hasSheet = [&](int sid) {
+        if (!withSheet) {
+            withSheet.emplace();
+            if (f.instance != nullptr)
+                for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next)
+                    withSheet->push_back(sheet->SID);
+            std::sort(withSheet->begin(), withSheet->end());
+        }
+        return std::binary_search(withSheet->begin(), withSheet->end(), sid);
+    };
+    const RosterIndex roster(lists);
     const Class* lastClass = nullptr;
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
         if (f.school > 0 && s->ScID != f.school) continue;
@@ -91,10 +101,10 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
             rostered = StudentTakesExam(s, f.catalogueExam->EID);
         else if (f.myExam != nullptr)
             rostered = s->MyENA == 0 || f.developerMode;
-        if (!rostered && withSheet.count(s->SID) == 0) continue;
+        if (!rostered && !hasSheet(s->SID)) continue;
         if (f.userType == 4 && s->SID != f.userId) continue;
         if (f.userType == 5 && s->PUID != f.userId) continue;
-        if (lastClass == nullptr || lastClass->CID != s->CID) lastClass = FindClass(lists, s->CID);
+        if (lastClass == nullptr || lastClass->CID != s->CID) lastClass = roster.cls(s->CID);
         if (f.grade != 0 && (lastClass == nullptr || lastClass->GradeID != f.grade)) continue;
         ListRow row;
         row.id = s->SID;
@@ -116,23 +126,24 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
     const Exam* exam = f.catalogueExam != nullptr ? f.catalogueExam : f.myExam;
     // A pupil's own login sees his row only: the others' sheets are not his to count.
     if (exam == nullptr || f.instance == nullptr || f.userType == 4 || f.userType == 5) return out;
-    std::unordered_set<int> listed;
-    for (const ListRow& row : rows) listed.insert(row.id);
-    std::unordered_map<int, const Student*> students;
-    students.reserve(static_cast<std::size_t>(lists.Students.count));
-    for (const Student* s = lists.Students.head; s != nullptr; s = s->next) students.try_emplace(s->SID, s);
+    std::vector<int> listed;
+    listed.reserve(rows.size());
+    for (const ListRow& row : rows) listed.push_back(row.id);
+    std::sort(listed.begin(), listed.end());
+    // The roster is looked through only when a sheet is left out.
+    std::optional<RosterIndex> roster;
     const std::shared_ptr<const CountedSheets> counted = SittingSheetIndex(exam, f.instance);
     for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-        if (!counted->counts(sheet) || listed.count(sheet->SID) != 0) continue;
-        const auto it = students.find(sheet->SID);
-        if (it == students.end()) {
+        if (std::binary_search(listed.begin(), listed.end(), sheet->SID) || !counted->counts(sheet)) continue;
+        if (!roster) roster.emplace(lists);
+        const Student* s = roster->student(sheet->SID);
+        if (s == nullptr) {
             ++out.notOnRoster;
             continue;
         }
-        const Student* s = it->second;
         if (f.school > 0 && s->ScID != f.school) continue;
         if (f.cls > 0 && s->CID != f.cls) continue;
-        const Class* c = FindClass(lists, s->CID);
+        const Class* c = roster->cls(s->CID);
         if (exam->GradeID != 0 && (c == nullptr || c->GradeID != exam->GradeID)) ++out.otherGrade;
     }
     return out;

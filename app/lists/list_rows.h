@@ -40,6 +40,8 @@ struct StudentListFilter {
     // The selected sitting: a student with a sheet in it is listed whatever
     // the roster says of the exam.
     const ExamInstance* instance = nullptr;
+
+    bool operator==(const StudentListFilter&) const = default;
 };
 
 // Columns 0 to 10 (5 to 10 empty).

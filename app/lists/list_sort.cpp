@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <array>
 
 namespace zembrik {
 namespace {
@@ -21,35 +22,92 @@ const QString& Cell(const ListRow& r, int column)
 int Sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
 // An integer cell; `empty` for a cell without text.
-double IntCell(const ListRow& r, int column, double empty)
+double IntCell(const QString& s, double empty)
 {
-    const QString& s = Cell(r, column);
     if (s.trimmed().isEmpty()) return empty;
     return ParseIntLenient(toU16View(s));
 }
 
-double DecimalCell(const ListRow& r, int column, double empty)
+double DecimalCell(const QString& s, double empty)
 {
-    const QString& s = Cell(r, column);
     if (s.trimmed().isEmpty()) return empty;
     return ParseDoubleLenient(toU16View(s));
 }
 
-int Text(const ListRow& a, const ListRow& b, int column) { return CompareCellTexts(Cell(a, column), Cell(b, column)); }
+// The numbers a sort reads from the cells of its rows, each column read
+// once for every row at its first use rather than at every comparison. A
+// column is always read the same way (an integer, a decimal or a date, with
+// the same value for no text).
+class SortNumbers {
+public:
+    explicit SortNumbers(const std::vector<ListRow>& rows) : rows_(rows) {}
+    template <class Read>
+    double at(std::size_t row, int column, Read read) const
+    {
+        if (column < 0 || column >= kCached) return read(Cell(rows_[row], column));
+        std::vector<double>& numbers = numbers_[static_cast<std::size_t>(column)];
+        if (numbers.empty()) {
+            numbers.reserve(rows_.size());
+            for (const ListRow& r : rows_) numbers.push_back(read(Cell(r, column)));
+        }
+        return numbers[row];
+    }
 
-int Int(const ListRow& a, const ListRow& b, int column, double empty)
+private:
+    static constexpr int kCached = 12;
+    const std::vector<ListRow>& rows_;
+    mutable std::array<std::vector<double>, kCached> numbers_;
+};
+
+// A row as the comparators see it: its cells, and its numbers through the
+// sort's cache when it has one.
+class SortRow {
+public:
+    explicit SortRow(const ListRow& row) : row_(&row) {}
+    SortRow(const std::vector<ListRow>& rows, std::size_t index, const SortNumbers& numbers)
+        : row_(&rows[index]), numbers_(&numbers), index_(index)
+    {}
+    const ListRow& row() const { return *row_; }
+    const QString& cell(int column) const { return Cell(*row_, column); }
+    template <class Read>
+    double number(int column, Read read) const
+    {
+        return numbers_ != nullptr ? numbers_->at(index_, column, read) : read(cell(column));
+    }
+
+private:
+    const ListRow* row_;
+    const SortNumbers* numbers_ = nullptr;
+    std::size_t index_ = 0;
+};
+
+int Text(const SortRow& a, const SortRow& b, int column) { return CompareCellTexts(a.cell(column), b.cell(column)); }
+
+int Int(const SortRow& a, const SortRow& b, int column, double empty)
 {
-    return Sign(IntCell(a, column, empty) - IntCell(b, column, empty));
+    const auto read = [empty](const QString& s) { return IntCell(s, empty); };
+    return Sign(a.number(column, read) - b.number(column, read));
+}
+
+int Decimal(const SortRow& a, const SortRow& b, int column, double empty)
+{
+    const auto read = [empty](const QString& s) { return DecimalCell(s, empty); };
+    return Sign(a.number(column, read) - b.number(column, read));
+}
+
+int Date(const SortRow& a, const SortRow& b, int column)
+{
+    return Sign(a.number(column, DateCellValue) - b.number(column, DateCellValue));
 }
 
 // The grade column by the grade's code when both rows carry one.
-int Grade(const ListRow& a, const ListRow& b)
+int Grade(const SortRow& a, const SortRow& b)
 {
-    if (a.grade > 0 && b.grade > 0) return Sign(a.grade - b.grade);
+    if (a.row().grade > 0 && b.row().grade > 0) return Sign(a.row().grade - b.row().grade);
     return Text(a, b, 2);
 }
 
-int CompareExams(int column, const ListRow& a, const ListRow& b)
+int CompareExams(int column, const SortRow& a, const SortRow& b)
 {
     switch (column) {
     case 1: {
@@ -77,21 +135,23 @@ int CompareExams(int column, const ListRow& a, const ListRow& b)
     }
 }
 
-int CompareMyExams(int column, const ListRow& a, const ListRow& b)
+int CompareMyExams(int column, const SortRow& a, const SortRow& b)
 {
     if (column != 7) return CompareExams(column, a, b);
-    int r = a.sortKey < b.sortKey ? -1 : a.sortKey > b.sortKey ? 1 : 0;
+    const qint64 x = a.row().sortKey;
+    const qint64 y = b.row().sortKey;
+    int r = x < y ? -1 : x > y ? 1 : 0;
     if (r == 0) r = Text(a, b, 2);
     if (r == 0) r = Text(a, b, 1);
     return r != 0 ? r : Text(a, b, 3);
 }
 
-int CompareInstances(int column, const ListRow& a, const ListRow& b)
+int CompareInstances(int column, const SortRow& a, const SortRow& b)
 {
     switch (column) {
     case 2:
     case 4:
-        return Sign(DateCellValue(Cell(a, column)) - DateCellValue(Cell(b, column)));
+        return Date(a, b, column);
     case 3:
         return Int(a, b, 3, 0);
     default:
@@ -99,7 +159,7 @@ int CompareInstances(int column, const ListRow& a, const ListRow& b)
     }
 }
 
-int CompareStudents(int column, const ListRow& a, const ListRow& b)
+int CompareStudents(int column, const SortRow& a, const SortRow& b)
 {
     switch (column) {
     case 4:
@@ -113,7 +173,7 @@ int CompareStudents(int column, const ListRow& a, const ListRow& b)
     }
     case 10: {
         // Equal scores list the smaller number first when descending.
-        const int r = Sign(DecimalCell(a, 10, -1.0) - DecimalCell(b, 10, -1.0));
+        const int r = Decimal(a, b, 10, -1.0);
         return r != 0 ? r : -Int(a, b, 4, -1);
     }
     default:
@@ -121,9 +181,7 @@ int CompareStudents(int column, const ListRow& a, const ListRow& b)
     }
 }
 
-} // namespace
-
-int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& b)
+int CompareSortRows(ListKind kind, int column, const SortRow& a, const SortRow& b)
 {
     switch (kind) {
     case ListKind::Exams:
@@ -138,12 +196,26 @@ int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& 
     return 0;
 }
 
+} // namespace
+
+int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& b)
+{
+    return CompareSortRows(kind, column, SortRow(a), SortRow(b));
+}
+
 void SortListRows(std::vector<ListRow>& rows, ListKind kind, int column, bool ascending)
 {
-    std::stable_sort(rows.begin(), rows.end(), [&](const ListRow& a, const ListRow& b) {
-        const int r = CompareListRows(kind, column, a, b);
+    const SortNumbers numbers(rows);
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int r = CompareSortRows(kind, column, SortRow(rows, a, numbers), SortRow(rows, b, numbers));
         return ascending ? r < 0 : r > 0;
     });
+    std::vector<ListRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 double DateCellValue(const QString& text)

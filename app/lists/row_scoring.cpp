@@ -72,6 +72,29 @@ std::uint64_t NormInputsPrint(const Exam& exam)
     return f.value();
 }
 
+// The counts and nets of a sheet's records: the whole exam's first, then
+// each section's.
+void TallyRecords(const Eval& eval, SheetTally& t)
+{
+    const EvalSect* whole = eval.sections.head;
+    t.R = whole->Correct;
+    t.W = whole->Wrong;
+    t.B = whole->Empty;
+    t.FR = whole->FibCorrect;
+    t.FW = whole->FibWrong;
+    t.FB = whole->FibEmpty;
+    t.E = whole->OpenCount;
+    t.P = whole->OpenPoints;
+    t.N = t.R + t.W + t.B + t.FR + t.FW + t.FB + t.E;
+    for (const EvalSect* r = whole->next; r != nullptr; r = r->next) {
+        if (!InSlots(r->SectionID)) continue;
+        const auto s = static_cast<std::size_t>(r->SectionID);
+        t.sectionCounts[s] +=
+            r->Correct + r->Wrong + r->Empty + r->FibCorrect + r->FibWrong + r->FibEmpty + r->OpenCount;
+        t.sectionNets[s] += r->Net;
+    }
+}
+
 bool IsGenericKind(int kind) { return !IsNationalEvaluation(kind) && kind != 12; }
 
 // The national composites from the section nets; the generic kinds score as
@@ -94,14 +117,6 @@ double NationalScore(const Exam* exam, const SheetTally& t, const RowScoringInpu
     default:
         return ComputeLysScore(tables, nets, counts, exam->Evaluation - 2);
     }
-}
-
-ExamInstance* InstanceOfSheet(const Exam* exam, const Scan* sheet)
-{
-    for (ExamInstance* instance = exam->instances.head; instance != nullptr; instance = instance->next)
-        for (const Scan* s = instance->scans.head; s != nullptr; s = s->next)
-            if (s == sheet) return instance;
-    return nullptr;
 }
 
 } // namespace
@@ -143,11 +158,53 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
     return SheetListScorer(exam, inputs).score(sheet, withMarks);
 }
 
+SheetListScorer::SheetListScorer(Exam* exam, const RowScoringInputs& inputs) : exam_(exam), inputs_(inputs)
+{
+    context_.tables = inputs.tables;
+    context_.defaultSectionText = inputs.defaultSectionText;
+}
+
+SheetListScorer::~SheetListScorer() = default;
+
+ExamInstance* SheetListScorer::sittingOf(const Scan* sheet)
+{
+    // Every sheet of the exam's sittings at once: a list asks for many.
+    if (sittings_.empty())
+        for (ExamInstance* instance = exam_->instances.head; instance != nullptr; instance = instance->next)
+            for (const Scan* s = instance->scans.head; s != nullptr; s = s->next) sittings_.try_emplace(s, instance);
+    const auto it = sittings_.find(sheet);
+    return it != sittings_.end() ? it->second : nullptr;
+}
+
+GenericSheetScores& SheetListScorer::genericScores()
+{
+    if (generic_ == nullptr) generic_ = std::make_unique<GenericSheetScores>(exam_, 0, context_);
+    return *generic_;
+}
+
+GradeLevelSheetScores& SheetListScorer::levelScores(ExamInstance* sitting)
+{
+    if (level_ == nullptr || sitting != levelSitting_) {
+        // The norms of the sheet's whole sitting.
+        const GradeLevelNorms* norms = nullptr;
+        if (inputs_.gradeLevelNorms) {
+            norms = &inputs_.gradeLevelNorms->of(exam_, sitting);
+        } else {
+            BuildGradeLevelNorms(exam_, sitting, ownNorms_);
+            norms = &ownNorms_;
+        }
+        level_ = std::make_unique<GradeLevelSheetScores>(exam_, *norms);
+        levelSitting_ = sitting;
+    }
+    return *level_;
+}
+
 SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
 {
     Exam* exam = exam_;
     const RowScoringInputs& inputs = inputs_;
     SheetTally t;
+    if (inputs.onSheetScored) inputs.onSheetScored(*sheet);
     const AnswerKey* key = KeyOfSheet(exam, sheet);
     if (key == nullptr) return t;
     t.scored = true;
@@ -157,6 +214,14 @@ SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
         // The weights as every scoring reads them.
         PrepareScoreWeights(exam);
         items_.emplace(exam);
+    }
+    // The generic kinds' counts and nets are those of the engine's records
+    // of the sheet: the questions are judged once.
+    if (!withMarks && IsGenericKind(exam->Evaluation)) {
+        const OneSheetScore r = genericScores().score(sheet, [&t](const Eval& eval) { TallyRecords(eval, t); });
+        t.net = r.net;
+        t.score = r.score;
+        return t;
     }
     const bool national = IsNationalEvaluation(exam->Evaluation);
     SheetItems& items = *items_;
@@ -213,19 +278,13 @@ SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
     } else if (IsGenericKind(exam->Evaluation)) {
         // The reports' own scoring of the sheet, so the list never shows
         // another figure.
-        ScoringContext context;
-        context.tables = inputs.tables;
-        context.defaultSectionText = inputs.defaultSectionText;
-        const OneSheetScore r = ScoreGenericSheet(exam, sheet, 0, context, true);
+        const OneSheetScore r = genericScores().score(sheet);
         t.net = r.net;
         t.score = r.score;
-    } else if (ExamInstance* instance = InstanceOfSheet(exam, sheet)) {
+    } else if (ExamInstance* instance = sittingOf(sheet)) {
         // Grade-level: the run's score against the norms of the sheet's
         // whole instance.
-        ScoringContext context;
-        context.defaultSectionText = inputs.defaultSectionText;
-        const GradeLevelNorms* norms = inputs.gradeLevelNorms ? &inputs.gradeLevelNorms->of(exam, instance) : nullptr;
-        const OneSheetScore r = ScoreGradeLevelSheet(exam, instance, sheet, context, norms);
+        const OneSheetScore r = levelScores(instance).score(sheet);
         t.net = r.net;
         t.score = r.score;
     }

@@ -5,10 +5,14 @@
 // the list's result columns show.
 
 #include "model/exam_records.h"
+#include "scoring/generic_engine.h"
+#include "scoring/grade_level_engine.h"
+#include "scoring/scoring_context.h"
 #include "scoring/sheet_scoring.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +62,8 @@ struct RowScoringInputs {
     // are built once for the rows of a list and again when the sitting or the
     // exam changes.
     std::shared_ptr<GradeLevelNormsMemo> gradeLevelNorms = NewGradeLevelNormsMemo();
+    // Told of each sheet as it is scored (the tests count a click's work).
+    std::function<void(const Scan&)> onSheetScored = nullptr;
 };
 
 // Scores the sheet (a sheet with booklet 0 gets its booklet detected and
@@ -70,14 +76,29 @@ SheetTally ScoreSheet(Exam* exam, Scan* sheet, const RowScoringInputs& inputs, b
 // make another once the exam changes.
 class SheetListScorer {
 public:
-    SheetListScorer(Exam* exam, const RowScoringInputs& inputs) : exam_(exam), inputs_(inputs) {}
+    SheetListScorer(Exam* exam, const RowScoringInputs& inputs);
+    ~SheetListScorer();
+    SheetListScorer(const SheetListScorer&) = delete;
+    SheetListScorer& operator=(const SheetListScorer&) = delete;
     SheetTally score(Scan* sheet, bool withMarks = false);
 
 private:
+    // The exam's sitting that holds the sheet; null when none does.
+    ExamInstance* sittingOf(const Scan* sheet);
+    GenericSheetScores& genericScores();
+    // The grade-level scores of the sheets of `sitting`.
+    GradeLevelSheetScores& levelScores(ExamInstance* sitting);
+
     Exam* exam_;
     const RowScoringInputs& inputs_;
+    ScoringContext context_;
     std::optional<SheetItems> items_;
     std::unordered_map<const AnswerKey*, std::vector<int>> walks_;
+    std::unique_ptr<GenericSheetScores> generic_;
+    std::unordered_map<const Scan*, ExamInstance*> sittings_;
+    ExamInstance* levelSitting_ = nullptr;
+    GradeLevelNorms ownNorms_;
+    std::unique_ptr<GradeLevelSheetScores> level_;
 };
 
 // The texts of the result columns 5 to 10 of a student row.

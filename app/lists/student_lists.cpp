@@ -14,6 +14,7 @@
 #include "model/ui_text_tables.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
+#include "platform/export_worker.h"
 #include "platform/qt_text.h"
 
 #include <QComboBox>
@@ -92,19 +93,63 @@ std::vector<ListRow> CatalogueLists::ListedStudents(int schoolId, int classId) c
 
 void CatalogueLists::FillStudentList(int schoolId, int classId)
 {
+    if (ListStudents(schoolId, classId)) ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+    SelectRow(host_.studentGrid, -1);
+    ShowUnlistedSheets();
+}
+
+void CatalogueLists::FillSortedStudentList(int schoolId, int classId)
+{
+    ListStudents(schoolId, classId);
+    SelectRow(host_.studentGrid, -1);
+    ShowUnlistedSheets();
+    SortStudentRows();
+    RenumberStudentList(0);
+}
+
+bool CatalogueLists::ListStudents(int schoolId, int classId)
+{
     // No school chosen ("all") lists the students of every school.
     CurrentSchool = schoolId > 0 ? FindSchool(Lists(), schoolId) : nullptr;
     CurrentClass = classId > 0 ? FindClass(Lists(), classId) : nullptr;
-    studentRows_ = ListedStudents(schoolId, classId);
+    const StudentListFilter filter = StudentFilter(schoolId, classId);
+    const bool scored = prepared_ && prepared_->filter == filter;
+    studentRows_ = scored ? std::move(prepared_->rows) : StudentRows(Lists(), filter);
+    prepared_.reset();
     StCount->setText(QString::number(studentRows_.size()));
-    if (CurrentExam != nullptr && CurrentInstance != nullptr) {
-        ShowStudentScores(CurrentExam, CurrentInstance);
-    } else {
-        ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
-        ShowUncountedSheets(nullptr, nullptr);
-    }
-    SelectRow(host_.studentGrid, -1);
-    ShowUnlistedSheets();
+    if (CurrentExam != nullptr && CurrentInstance != nullptr)
+        return ScoreStudentRows(CurrentExam, CurrentInstance, scored);
+    ShowUncountedSheets(nullptr, nullptr);
+    return true;
+}
+
+int CatalogueLists::ListedGradeOf(int gradeId) const
+{
+    // The grade goes through its item of the grade selector (ApplyStudentGrade).
+    const int item = GradeComboIndex(gradeId);
+    return GradeOfComboItem(item < StGradeSelect->count() ? item : -1);
+}
+
+bool CatalogueLists::PrepareSitting(Exam* exam, ExamInstance* instance)
+{
+    if (prepared_ || exam == nullptr || instance == nullptr || exam->answerKeys.head == nullptr) return true;
+    // The list the click's grade select fills (StGradeSelectChange).
+    const int school = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
+    StudentListFilter filter = StudentFilter(school, UserClassId() > 0 ? UserClassId() : 0);
+    filter.grade = ListedGradeOf(exam->GradeID);
+    filter.catalogueExam = exam;
+    filter.instance = instance;
+    PreparedList made{filter, {}};
+    const QString sitting =
+        QStringLiteral("%1 %2 - %3").arg(toQString(exam->ExamName), toQString(exam->Info), toQString(instance->ITS));
+    const QString label = toQString(FormatUiText(GetText(kSittingListBuildText), {sitting.toStdU16String()}));
+    const bool done = RunCancellableOnWindow(host_.examsPage, label, [&] {
+        made.rows = StudentRows(Lists(), made.filter);
+        ScoreRows(exam, instance, made.rows);
+    });
+    if (!done) return false;
+    prepared_ = std::move(made);
+    return true;
 }
 
 void CatalogueLists::ShowUnlistedSheets()
@@ -126,9 +171,11 @@ void CatalogueLists::ShowUncountedSheets(const Exam* exam, const ExamInstance* i
 {
     std::vector<UncountedSheet> listed;
     if (exam != nullptr && instance != nullptr) {
+        const std::vector<UncountedSheet> uncounted = UncountedSittingSheets(*exam, *instance);
         std::unordered_set<int> pupils;
-        for (const ListRow& row : studentRows_) pupils.insert(row.id);
-        for (const UncountedSheet& u : UncountedSittingSheets(*exam, *instance))
+        if (!uncounted.empty())
+            for (const ListRow& row : studentRows_) pupils.insert(row.id);
+        for (const UncountedSheet& u : uncounted)
             if (pupils.count(u.studentId) != 0) listed.push_back(u);
     }
     QStringList said;
@@ -156,29 +203,40 @@ void CatalogueLists::ShowPupilSheets(const Exam& exam, const ExamInstance& insta
 
 void CatalogueLists::ShowStudentScores(Exam* exam, ExamInstance* instance)
 {
-    if (exam == nullptr || instance == nullptr) return;
+    if (ScoreStudentRows(exam, instance)) ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
+}
+
+bool CatalogueLists::ScoreStudentRows(Exam* exam, ExamInstance* instance, bool scored)
+{
+    if (exam == nullptr || instance == nullptr) return false;
     ShowUncountedSheets(exam, instance);
     if (exam->answerKeys.head == nullptr) {
         if (noKeyReported_ != exam)
             AppDialogs().showError(nullptr, toQString(GetText(kNoAnswerKeyText)),
                                    toQString(GetText(kWarningCaptionText)));
         noKeyReported_ = exam;
-        return;
+        return false;
     }
-    if (studentRows_.empty()) return;
+    if (studentRows_.empty()) return false;
+    if (!scored) ScoreRows(exam, instance, studentRows_);
+    return true;
+}
+
+void CatalogueLists::ScoreRows(Exam* exam, ExamInstance* instance, std::vector<ListRow>& rows) const
+{
     const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(exam, instance);
     SheetListScorer scorer(exam, scoring_);
-    for (ListRow& row : studentRows_) {
+    for (ListRow& row : rows) {
         Scan* sheet = sheets->sheetOf(row.id);
         for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
         if (sheet == nullptr) continue;
+        ExportStep();
         const SheetTally t = scorer.score(sheet);
         // A sheet whose booklet has no key leaves the row as it was.
         if (!t.scored) continue;
         const ResultCells cells = ResultColumnTexts(*exam, t);
         for (std::size_t c = 0; c < cells.cells.size(); ++c) row.cells[c + 5] = toQString(cells.cells[c]);
     }
-    ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
 }
 
 void CatalogueLists::ShowStudentScoreRow(Exam* exam, Scan* sheet, int row)
@@ -215,11 +273,16 @@ void CatalogueLists::ClearResultColumns()
 void CatalogueLists::SortSelectChange()
 {
     const WaitCursor wait;
-    const int item = SortSelect->currentIndex();
-    if (item < 0 || item >= static_cast<int>(std::size(kSortColumns))) return;
     const int id = IdAt(studentRows_, SelectedRow(host_.studentGrid));
+    if (SortStudentRows()) RenumberStudentList(id);
+}
+
+bool CatalogueLists::SortStudentRows()
+{
+    const int item = SortSelect->currentIndex();
+    if (item < 0 || item >= static_cast<int>(std::size(kSortColumns))) return false;
     SortListRows(studentRows_, ListKind::Students, kSortColumns[item], OrderSelect->currentIndex() == 0);
-    RenumberStudentList(id);
+    return true;
 }
 
 void CatalogueLists::RenumberStudentList(int selectedId)
@@ -266,8 +329,7 @@ void CatalogueLists::SchoolSelectChange()
     RefillClassSelect(s);
     StudentGradeFilter = grade;
     StGradeSelect->setCurrentIndex(0);
-    FillStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
-    SortSelectChange();
+    FillSortedStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
     if (CurrentExam != nullptr) {
         const int row = SelectedRow(host_.examGrid);
         ExamListGridSelectCell(row);
@@ -289,8 +351,7 @@ void CatalogueLists::ClassSelectChange()
         c = ClassItemIds[static_cast<std::size_t>(item - 1)];
         CurrentClass = FindClass(Lists(), c);
     }
-    FillStudentList(s, c);
-    SortSelectChange();
+    FillSortedStudentList(s, c);
 }
 
 void CatalogueLists::StGradeSelectChange()
@@ -300,8 +361,7 @@ void CatalogueLists::StGradeSelectChange()
     const int s = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
     CurrentClass = nullptr;
     RefillClassSelect(s);
-    FillStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
-    SortSelectChange();
+    FillSortedStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
 }
 
 void CatalogueLists::StudentList1SelectCell(int row)

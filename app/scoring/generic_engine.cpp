@@ -19,12 +19,16 @@ double SS(double x, double mean, double std) { return StandardScore(x, mean, std
 
 class SheetScorer {
 public:
-    SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag, StatisticsRecycler& records)
-        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records), cellSlots_(exam, false),
-          walks_(exam)
+    // `withCells`: the sheet's topic and subsection cells are made and
+    // counted (the statistics read them; a sheet's score does not).
+    SheetScorer(Exam* exam, const ScoringContext& context, int ownExamFlag, StatisticsRecycler& records,
+                bool withCells = true)
+        : exam_(exam), context_(context), ownExamFlag_(ownExamFlag), records_(records), withCells_(withCells),
+          cellSlots_(exam, false), walks_(exam)
     {}
 
     Eval* score(const Scan* sheet, const AnswerKey* key, int evaluatedAt);
+    Exam* exam() const { return exam_; }
 
 private:
     void scoreSection(const Section& section, EvalSect& r, EvalSect& whole, const Scan& sheet, const AnswerKey& key,
@@ -35,6 +39,7 @@ private:
     const ScoringContext& context_;
     int ownExamFlag_;
     StatisticsRecycler& records_;
+    bool withCells_;
     KeyCellSlots cellSlots_;
     SectionWalks walks_;
     RecordCells cells_;
@@ -103,7 +108,7 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
     const int d = exam_->NumWPT;
     double openScore = 0.0;
     openPoints_ = 0.0;
-    cells_.reset(&r, cellSlots_.of(key));
+    if (withCells_) cells_.reset(&r, cellSlots_.of(key));
     // The section's weight for a question with and without its own weight,
     // and the value of a question without one.
     const double weightWithValue = SectionWeightFraction(*exam_, section, 1.0);
@@ -115,8 +120,8 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
         if (verdict.kind == Verdict::Cancelled) continue;
         ++sheetValid;
         const bool inKey = p >= 0 && p < kMaxKeyQuestions;
-        EvalTopic* topic = cells_.topic(p, records_);
-        EvalSubSect* subsect = cells_.subsect(p, records_);
+        EvalTopic* topic = withCells_ ? cells_.topic(p, records_) : nullptr;
+        EvalSubSect* subsect = withCells_ ? cells_.subsect(p, records_) : nullptr;
 
         if (verdict.kind == Verdict::Open) {
             const double fraction = verdict.fraction;
@@ -177,16 +182,43 @@ void SheetScorer::sbsScores(const Section& section, EvalSect& r, EvalSect& whole
 
 } // namespace
 
+OneSheetScore ScratchScores::keep(Eval* eval)
+{
+    const EvalSect* whole = eval->sections.head;
+    const OneSheetScore out{true, whole->Score, whole->Net};
+    records_.giveBack(eval);
+    return out;
+}
+
+struct GenericSheetScores::Run {
+    Run(Exam* exam, int ownExamFlag, const ScoringContext& context)
+        : scorer(exam, context, ownExamFlag, scratch.records(), false)
+    {}
+    ScratchScores scratch;
+    SheetScorer scorer;
+};
+
+GenericSheetScores::GenericSheetScores(Exam* exam, int ownExamFlag, const ScoringContext& context)
+    : run_(std::make_unique<Run>(exam, ownExamFlag, context))
+{}
+
+GenericSheetScores::~GenericSheetScores() = default;
+
+OneSheetScore GenericSheetScores::score(Scan* sheet, const std::function<void(const Eval&)>& read)
+{
+    const AnswerKey* key = KeyOfSheet(run_->scorer.exam(), sheet);
+    if (key == nullptr) return {};
+    Eval* eval = run_->scorer.score(sheet, key, 0);
+    if (read) read(*eval);
+    return run_->scratch.keep(eval);
+}
+
 OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context,
                                 bool weightsPrepared)
 {
-    const AnswerKey* key = KeyOfSheet(exam, sheet);
-    if (key == nullptr) return {};
+    if (KeyOfSheet(exam, sheet) == nullptr) return {};
     if (!weightsPrepared) PrepareScoreWeights(exam);
-    return ScoreWithoutStatistics([&](StatisticsRecycler& records) {
-        SheetScorer scorer(exam, context, ownExamFlag, records);
-        return scorer.score(sheet, key, 0);
-    });
+    return GenericSheetScores(exam, ownExamFlag, context).score(sheet);
 }
 
 double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText)

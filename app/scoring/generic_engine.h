@@ -7,6 +7,8 @@
 #include "scoring/scoring_context.h"
 #include "scoring/statistics_recycler.h"
 
+#include <functional>
+#include <memory>
 #include <string_view>
 
 namespace zembrik {
@@ -22,26 +24,40 @@ struct OneSheetScore {
     double score = 0.0;
     double net = 0.0;
 };
-// `scoreWith(records)` scores the sheet with records of a scratch instance;
-// the whole exam's figures are kept and the records freed.
-template <class ScoreWith>
-OneSheetScore ScoreWithoutStatistics(ScoreWith scoreWith)
-{
-    ExamInstance scratch;
-    Eval* eval = nullptr;
-    {
-        StatisticsRecycler records(&scratch);
-        eval = scoreWith(records);
-    }
-    const EvalSect* whole = eval->sections.head;
-    const OneSheetScore out{true, whole->Score, whole->Net};
-    FreeEval(eval);
-    return out;
-}
+// Sheets scored one after another without statistics: each sheet's records
+// are read for the whole exam's figures (first slot) and taken back for the
+// next sheet.
+class ScratchScores {
+public:
+    ScratchScores() : records_(&scratch_) {}
+    StatisticsRecycler& records() { return records_; }
+    OneSheetScore keep(Eval* eval);
+
+private:
+    ExamInstance scratch_;
+    StatisticsRecycler records_;
+};
 // `weightsPrepared`: the caller ran PrepareScoreWeights on the exam as it
 // is now (a list scoring many sheets does it once).
 OneSheetScore ScoreGenericSheet(Exam* exam, Scan* sheet, int ownExamFlag, const ScoringContext& context,
                                 bool weightsPrepared = false);
+// The sheets of one list scored as ScoreGenericSheet scores each, with what
+// the exam gives every sheet (its walks, cells and items) made once. Made for
+// the exam as it is, after PrepareScoreWeights: make another once it changes.
+class GenericSheetScores {
+public:
+    GenericSheetScores(Exam* exam, int ownExamFlag, const ScoringContext& context);
+    ~GenericSheetScores();
+    GenericSheetScores(const GenericSheetScores&) = delete;
+    GenericSheetScores& operator=(const GenericSheetScores&) = delete;
+    // `read` sees the sheet's records (the whole exam's first, then each
+    // section's in the exam's order) before they are taken back.
+    OneSheetScore score(Scan* sheet, const std::function<void(const Eval&)>& read = {});
+
+private:
+    struct Run;
+    std::unique_ptr<Run> run_;
+};
 // The score the student list shows right after reading.
 double ComputeStudentScore(Exam* exam, Scan* sheet, std::u16string_view defaultSectionText);
 

@@ -236,10 +236,27 @@ OneSheetScore ScoreGradeLevelSheet(Exam* exam, ExamInstance* instance, Scan* she
         BuildGradeLevelNorms(exam, instance, built);
         norms = &built;
     }
-    return ScoreWithoutStatistics([&](StatisticsRecycler& records) {
-        GradeLevelScorer scorer(exam, *norms, records);
-        return scorer.score(*sheet, *key, 0);
-    });
+    return GradeLevelSheetScores(exam, *norms).score(sheet);
+}
+
+struct GradeLevelSheetScores::Run {
+    Run(Exam* e, const GradeLevelNorms& norms) : exam(e), scorer(e, norms, scratch.records()) {}
+    Exam* exam;
+    ScratchScores scratch;
+    GradeLevelScorer scorer;
+};
+
+GradeLevelSheetScores::GradeLevelSheetScores(Exam* exam, const GradeLevelNorms& norms)
+    : run_(std::make_unique<Run>(exam, norms))
+{}
+
+GradeLevelSheetScores::~GradeLevelSheetScores() = default;
+
+OneSheetScore GradeLevelSheetScores::score(Scan* sheet)
+{
+    const AnswerKey* key = KeyOfSheet(run_->exam, sheet);
+    if (key == nullptr) return {};
+    return run_->scratch.keep(run_->scorer.score(*sheet, *key, 0));
 }
 
 } // namespace zembrik

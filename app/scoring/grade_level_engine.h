@@ -10,6 +10,7 @@
 #include "scoring/generic_engine.h"
 #include "scoring/scoring_context.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace zembrik {
@@ -35,5 +36,22 @@ void BuildGradeLevelNorms(Exam* exam, ExamInstance* instance, GradeLevelNorms& o
 // statistics.
 OneSheetScore ScoreGradeLevelSheet(Exam* exam, ExamInstance* instance, Scan* sheet, const ScoringContext& context,
                                    const GradeLevelNorms* norms = nullptr);
+
+// The sheets of one list scored as ScoreGradeLevelSheet scores each against
+// `norms`, which must stay as they are while this lives, with what the exam
+// gives every sheet made once. Made for the exam as it is, after
+// PrepareScoreWeights and EnsureDefaultSection.
+class GradeLevelSheetScores {
+public:
+    GradeLevelSheetScores(Exam* exam, const GradeLevelNorms& norms);
+    ~GradeLevelSheetScores();
+    GradeLevelSheetScores(const GradeLevelSheetScores&) = delete;
+    GradeLevelSheetScores& operator=(const GradeLevelSheetScores&) = delete;
+    OneSheetScore score(Scan* sheet);
+
+private:
+    struct Run;
+    std::unique_ptr<Run> run_;
+};
 
 } // namespace zembrik

@@ -29,4 +29,18 @@ StatisticsRecycler::StatisticsRecycler(ExamInstance* instance)
 
 StatisticsRecycler::~StatisticsRecycler() = default;
 
+void StatisticsRecycler::giveBack(Eval* eval)
+{
+    for (EvalSect* s = eval->sections.head; s != nullptr; s = s->next) {
+        topics_.splice(s->topics);
+        subsects_.splice(s->subsects);
+    }
+    sects_.splice(eval->sections);
+    ChildList<Eval> one;
+    one.count = 1;
+    one.head = eval;
+    one.tail = eval;
+    evals_.splice(one);
+}
+
 } // namespace zembrik

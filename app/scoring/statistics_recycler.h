@@ -26,6 +26,10 @@ public:
     EvalClass* newEvalClass() { return classes_.take(); }
     EvalSchool* newEvalSchool() { return schools_.take(); }
     EvalGeneral* newEvalGeneral() { return generals_.take(); }
+    // Takes one sheet's records (its sections and their cells) back, to be
+    // handed out again: sheets scored one after another reuse one sheet's
+    // records rather than allocate their own.
+    void giveBack(Eval* eval);
 
 private:
     // Spare records chained through their own next links, handed out in the

@@ -14,6 +14,7 @@
 #include "model/list_registry.h"
 #include "model/record_copies.h"
 #include "model/settings_records.h"
+#include "model/sitting_sheets.h"
 #include "model/ui_text_tables.h"
 #include "model/user_store.h"
 #include "platform/cell_grid.h"
@@ -31,8 +32,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <sstream>
 
 namespace zembrik {
@@ -182,6 +187,115 @@ TEST_F(ListsTest, ChoosingSchoolExamAndStudentShowsScoresAndTheAnswerView)
     main.tabs()->setCurrentIndex(0);
     l.StartScanBtn->click();
     EXPECT_EQ(main.tabs()->currentWidget()->objectName(), QStringLiteral("ScansTab"));
+}
+
+// A click on an exam or on one of its sittings scores each listed pupil's
+// sheet once, whatever was shown before: from no exam, another sitting, the
+// same exam again.
+TEST_F(ListsTest, AClickScoresEachListedSheetOnce)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    std::map<const Scan*, int> scored;
+    RowScoringInputs inputs;
+    inputs.onSheetScored = [&scored](const Scan& sheet) { ++scored[&sheet]; };
+    l.setScoringInputs(inputs);
+    const int examRow = RowOfExam(l, 1);
+    const auto sittingRow = [&l](int instanceId) {
+        for (std::size_t i = 0; i < l.instanceRows().size(); ++i)
+            if (l.instanceRows()[i].id == instanceId) return static_cast<int>(i) + 1;
+        return -1;
+    };
+    const struct {
+        const char* click;
+        std::function<void()> run;
+    } clicks[] = {
+        {"the exam", [&] { l.ExamListGridSelectCell(examRow); }},
+        {"its first sitting", [&] { l.InstanceListGridSelectCell(sittingRow(1)); }},
+        {"the exam again", [&] { l.ExamListGridSelectCell(examRow); }},
+        {"its last sitting", [&] { l.InstanceListGridSelectCell(sittingRow(2)); }},
+    };
+    for (const auto& click : clicks) {
+        scored.clear();
+        click.run();
+        ASSERT_NE(l.CurrentInstance, nullptr) << click.click;
+        const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(l.CurrentExam, l.CurrentInstance);
+        std::size_t listed = 0;
+        for (const ListRow& row : l.studentRows()) {
+            const Scan* sheet = sheets->sheetOf(row.id);
+            if (sheet == nullptr) continue;
+            ++listed;
+            EXPECT_EQ(scored[sheet], 1) << click.click << ", pupil " << row.id;
+        }
+        EXPECT_GT(listed, 6U) << click.click;
+        EXPECT_EQ(scored.size(), listed) << click.click << ": only the listed pupils' sheets";
+    }
+}
+
+// A click lists and scores its pupils behind the progress dialog before it
+// changes anything: Cancel leaves the exam, the sitting and every list as
+// they were.
+TEST_F(ListsTest, ACancelledClickLeavesTheListsAsTheyWere)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    ASSERT_NE(l.CurrentInstance, nullptr);
+    ASSERT_EQ(l.CurrentInstance->InstanceID, 2);
+    struct Shown {
+        const Exam* exam = nullptr;
+        const ExamInstance* sitting = nullptr;
+        int examRow = 0;
+        int sittingRow = 0;
+        std::vector<int> sittings = {};
+        std::vector<std::vector<QString>> pupils = {};
+        std::vector<QString> grid = {};
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [&] {
+        Shown s{l.CurrentExam, l.CurrentInstance, main.grid("ExamListGrid")->selectedRow(),
+                main.grid("InstanceListGrid")->selectedRow()};
+        for (const ListRow& r : l.instanceRows()) s.sittings.push_back(r.id);
+        for (const ListRow& r : l.studentRows()) s.pupils.push_back(r.cells);
+        const CellGridModel& m = main.grid("StudentList1")->model();
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int c = 0; c < m.columnCount(); ++c) s.grid.push_back(m.text(c, r));
+        return s;
+    };
+    const Shown before = shown();
+    const auto otherExam = [&l] {
+        for (const ListRow& r : l.examRows())
+            if (const Exam* e = FindExam(Lists(), r.id); e != nullptr && r.id != 1 && e->instances.count > 0)
+                return RowOfExam(l, r.id);
+        return -1;
+    };
+    const struct {
+        const char* click;
+        std::function<void()> run;
+    } clicks[] = {
+        {"another exam", [&] { l.ExamListGridSelectCell(otherExam()); }},
+        {"the other sitting", [&] { l.InstanceListGridSelectCell(2); }},
+    };
+    for (const auto& click : clicks) {
+        auto pressed = std::make_shared<bool>(false);
+        QTimer::singleShot(0, &main, [this, pressed] {
+            auto* d = main.findChild<QProgressDialog*>();
+            auto* button = d != nullptr ? d->findChild<QPushButton*>() : nullptr;
+            if (button == nullptr) return;
+            *pressed = true;
+            button->click();
+        });
+        click.run();
+        EXPECT_TRUE(*pressed) << click.click << ": no progress dialog to cancel";
+        EXPECT_TRUE(shown() == before) << click.click;
+        EXPECT_EQ(main.findChild<QProgressDialog*>(), nullptr) << click.click;
+        // Not cancelled, the click shows what it was clicked for.
+        click.run();
+        EXPECT_FALSE(shown() == before) << click.click;
+        l.ExamListGridSelectCell(RowOfExam(l, 1));
+        l.InstanceListGridSelectCell(RowOfId(l.instanceRows(), 2));
+        ASSERT_TRUE(shown() == before) << click.click;
+    }
 }
 
 // A reading stores a sheet for a student the roster leaves out of the

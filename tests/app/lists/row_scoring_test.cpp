@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstring>
 #include <filesystem>
 
@@ -127,6 +129,14 @@ TEST(RowScoring, FillInAndOpenEndedItems)
         if (c.fibAnswer != nullptr) AddSheetFib(s, 1, 1, c.fibAnswer);
         const SheetTally t = ScoreSheet(exam.get(), s, {}, true);
         SCOPED_TRACE(c.fibAnswer != nullptr ? c.fibAnswer : "none");
+        // The list's row, scored without marks, counts the items alike.
+        const RowScoringInputs inputs;
+        const SheetTally row = SheetListScorer(exam.get(), inputs).score(s);
+        EXPECT_EQ(std::tie(row.R, row.W, row.B, row.FR, row.FW, row.FB, row.E, row.N),
+                  std::tie(t.R, t.W, t.B, t.FR, t.FW, t.FB, t.E, t.N));
+        EXPECT_NEAR(row.P, t.P, 1e-9);
+        EXPECT_EQ(row.sectionNets, t.sectionNets);
+        EXPECT_DOUBLE_EQ(row.score, t.score);
         EXPECT_EQ(t.FR, c.fr);
         EXPECT_EQ(t.FW, c.fw);
         EXPECT_EQ(t.FB, c.fb);
@@ -273,19 +283,31 @@ TEST(RowScoring, AListScorerAgreesWithScoringEachSheetAlone)
         std::vector<SheetTally> listed;
         listed.reserve(scans.size());
         for (Scan* sheet : scans) listed.push_back(scorer.score(sheet, true));
+        // The student list scores without marks: the generic kinds take the
+        // counts from the scorer's own records.
+        SheetListScorer rows(exam.get(), inputs);
+        std::vector<SheetTally> shown;
+        shown.reserve(scans.size());
+        for (Scan* sheet : scans) shown.push_back(rows.score(sheet));
         for (std::size_t i = 0; i < scans.size(); ++i) {
             const SheetTally alone = ScoreSheet(exam.get(), scans[i], inputs, true);
+            for (const SheetTally* t : {&listed[i], &shown[i]}) {
+                const std::string what = std::to_string(kind) + "/" + std::to_string(i) +
+                                         (t == &shown[i] ? " without marks" : " with marks");
+                ASSERT_EQ(t->scored, alone.scored) << what;
+                EXPECT_EQ(std::tie(t->R, t->W, t->B, t->FR, t->FW, t->FB, t->E, t->N),
+                          std::tie(alone.R, alone.W, alone.B, alone.FR, alone.FW, alone.FB, alone.E, alone.N))
+                    << what;
+                EXPECT_EQ(t->sectionNets, alone.sectionNets) << what;
+                EXPECT_EQ(t->sectionCounts, alone.sectionCounts) << what;
+                EXPECT_DOUBLE_EQ(t->net, alone.net) << what;
+                EXPECT_DOUBLE_EQ(t->score, alone.score) << what;
+            }
             const SheetTally& t = listed[i];
-            const std::string what = std::to_string(kind) + "/" + std::to_string(i);
-            ASSERT_EQ(t.scored, alone.scored) << what;
-            EXPECT_EQ(t.R + t.W * 10 + t.B * 100 + t.N * 1000, alone.R + alone.W * 10 + alone.B * 100 + alone.N * 1000)
-                << what;
-            EXPECT_EQ(t.sectionNets, alone.sectionNets) << what;
-            EXPECT_DOUBLE_EQ(t.net, alone.net) << what;
-            EXPECT_DOUBLE_EQ(t.score, alone.score) << what;
-            ASSERT_EQ(t.marks.size(), alone.marks.size()) << what;
+            ASSERT_EQ(t.marks.size(), alone.marks.size()) << kind << "/" << i;
             for (std::size_t q = 0; q < t.marks.size(); ++q)
-                EXPECT_EQ(t.marks[q].verdict.kind, alone.marks[q].verdict.kind) << what << " question " << q;
+                EXPECT_EQ(t.marks[q].verdict.kind, alone.marks[q].verdict.kind)
+                    << kind << "/" << i << " question " << q;
         }
         EXPECT_FALSE(listed[0].scored);
         EXPECT_TRUE(listed[1].scored);
