@@ -226,11 +226,13 @@ void CatalogueLists::ScoreRows(Exam* exam, ExamInstance* instance, std::vector<L
 {
     const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(exam, instance);
     SheetListScorer scorer(exam, scoring_);
+    // The dialog counts listed pupils, those without a sheet included.
+    ExportTotal(static_cast<int>(rows.size()));
     for (ListRow& row : rows) {
+        ExportStep();
         Scan* sheet = sheets->sheetOf(row.id);
         for (int c = 5; c < kStudentColumns; ++c) row.cells[static_cast<std::size_t>(c)].clear();
         if (sheet == nullptr) continue;
-        ExportStep();
         const SheetTally t = scorer.score(sheet);
         // A sheet whose booklet has no key leaves the row as it was.
         if (!t.scored) continue;
