@@ -15,20 +15,24 @@
 #include "reports/reports_tab.h"
 
 #include "model/current_selections.h"
+#include "model/language_file.h"
 #include "model/settings_files.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
 
+#include <QLocale>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace zembrik {
 namespace {
@@ -273,6 +277,62 @@ TEST_F(Progress, PrintingCancelledLeavesNoFile)
     reports->printing->PrintBtnClick();
     EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(reports->printing->pagesPrinted, 0);
+}
+
+// A print of more than a thousand pages (copies count) says how many in the
+// user's language and starts only on Yes; one of a thousand just prints.
+TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
+{
+    show(11);
+    std::filesystem::create_directories(log);
+    const std::filesystem::path pdf = log / "long.pdf";
+    int copies = 1;
+    reports->printing->runDialog = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        printer.setCopyCount(copies);
+        return true;
+    };
+    reports->printing->PrintBtnClick();
+    const int perCopy = reports->printing->pagesPrinted;
+    ASSERT_GT(perCopy, 0);
+    EXPECT_EQ(reports->printing->pagesCounted, perCopy);
+    std::filesystem::remove(pdf);
+
+    const int most = kLongPrintPages / perCopy;
+    const struct {
+        const char* language;
+        int copies;
+        std::optional<bool> answer; // none: no question
+    } cases[] = {{"tr", most, std::nullopt}, {"tr", most + 1, false}, {"en", most + 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.copies));
+        ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db" /
+                                     (std::string("Language_") + c.language + ".xml")));
+        const std::size_t before = dialogs.shown().size();
+        if (c.answer) dialogs.answer(*c.answer);
+        copies = c.copies;
+        reports->printing->PrintBtnClick();
+        const int pages = perCopy * c.copies;
+        EXPECT_EQ(reports->printing->pagesCounted, pages);
+        ASSERT_EQ(dialogs.shown().size() - before, c.answer ? 1u : 0u);
+        const bool prints = !c.answer || *c.answer;
+        EXPECT_EQ(std::filesystem::exists(pdf), prints);
+        EXPECT_EQ(reports->printing->pagesPrinted, prints ? pages : 0);
+        if (c.answer) {
+            const ScriptedDialogs::Shown& asked = dialogs.shown().back();
+            EXPECT_TRUE(asked.question);
+            EXPECT_EQ(asked.caption, toQString(GetText("NoForm", "MessageHdr", 0)));
+            // The count as the user's locale groups it, in the language's sentence.
+            const QString question = toQString(GetText("NoForm", "PrintMessages", 1));
+            const QString count = QLocale().toString(pages);
+            EXPECT_EQ(asked.text, QString(question).replace(QStringLiteral("%s"), count));
+            QString digits = asked.text;
+            digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+            EXPECT_EQ(digits, QString::number(pages));
+        }
+        std::filesystem::remove(pdf);
+    }
 }
 
 // The page's frames as their kinds and student rows (names carry running counters).
