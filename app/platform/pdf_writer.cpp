@@ -6,10 +6,9 @@
 
 #include <cairo-pdf.h>
 
-#include <optional>
-
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
