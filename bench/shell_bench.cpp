@@ -23,9 +23,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,7 +113,8 @@ void BM_OfflineLoginToMainWindow(benchmark::State& state)
 BENCHMARK(BM_OfflineLoginToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Arg: pupils. The demo user's offline login to the main window: the
-// database read and the lists filled.
+// database read and the lists filled. s_loadN: the CPU seconds of each
+// thing the login box names (LoginLoad's order), up to the next.
 void BM_LoginAtSize(benchmark::State& state)
 {
     const auto work = WorkFolder(PresetOfSize(state.range(0)));
@@ -131,10 +134,26 @@ void BM_LoginAtSize(benchmark::State& state)
             ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
         std::filesystem::remove_all(work / "backup");
         std::filesystem::create_directories(work / "backup");
+        // CPU seconds from each thing the login box names to the next.
+        auto& loading = form->session().environment().loading;
+        std::optional<std::pair<LoginLoad, std::clock_t>> since;
+        const auto lap = [&](std::optional<LoginLoad> next) {
+            const std::clock_t now = std::clock();
+            if (since)
+                state.counters["s_load" + std::to_string(static_cast<int>(since->first))] +=
+                    static_cast<double>(now - since->second) / CLOCKS_PER_SEC;
+            since.reset();
+            if (next) since.emplace(*next, now);
+        };
+        loading = [&lap, show = loading](LoginLoad what) {
+            lap(what);
+            show(what);
+        };
         state.ResumeTiming();
         form->LoginBtnClick();
         QApplication::processEvents();
         state.PauseTiming();
+        lap(std::nullopt);
         if (!main->isVisible()) state.SkipWithError("the demo user did not log in");
         main->databaseLoaded = false;
         main->hide();

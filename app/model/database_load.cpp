@@ -87,6 +87,7 @@ StoreResult ReadDatabaseXml(ListRegistry& r, const std::filesystem::path& path, 
 {
     const LargeStoreLoad heap;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (options.reaching) options.reaching(DatabasePart::File);
     if (std::string why = Parse(document, path); !why.empty()) return Failed(path, status, why);
     if (!IsDatabaseRoot(document)) return NotDatabase(document, path, status);
 

@@ -13,6 +13,9 @@
 
 namespace zembrik {
 
+// The parts of the database file, as a load reaches them.
+enum class DatabasePart { File, Schools, Classes, Students, Teachers, Exams };
+
 struct DatabaseReadOptions {
     // False takes the enciphered values as they stand.
     bool decipher = true;
@@ -24,6 +27,9 @@ struct DatabaseReadOptions {
     // The load's last word: run when the whole file was read, before the
     // database lists go. False keeps them (the caller has said why).
     std::function<bool()> beforeReplace;
+    // Told as the read begins a part (the whole file's parse first), for a
+    // caller that says what is being loaded.
+    std::function<void(DatabasePart)> reaching;
 };
 
 // Reads the whole file into fresh lists and, only when all of it was read,

@@ -9,6 +9,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <string>
 #include <unordered_map>
@@ -233,6 +234,14 @@ int DatabaseReader::encInt(const XMLElement* e)
 
 void DatabaseReader::readDocument(const XMLElement* root)
 {
+    // Each part once: the own lists follow the plain ones under the same names.
+    std::bitset<8> told;
+    const auto reach = [&](DatabasePart part) {
+        const auto bit = static_cast<std::size_t>(part);
+        if (!options_.reaching || told.test(bit)) return;
+        told.set(bit);
+        options_.reaching(part);
+    };
     for (const XMLElement* c = root->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
         auto each = [&](const char* itemName, auto read) {
@@ -240,6 +249,16 @@ void DatabaseReader::readDocument(const XMLElement* root)
                  item = item->NextSiblingElement(itemName))
                 read(item);
         };
+        if (name == "Schools" || name == "MySchools")
+            reach(DatabasePart::Schools);
+        else if (name == "Classes" || name == "MyClasses")
+            reach(DatabasePart::Classes);
+        else if (name == "Students" || name == "MyStudents")
+            reach(DatabasePart::Students);
+        else if (name == "Teachers" || name == "MyTeachers")
+            reach(DatabasePart::Teachers);
+        else if (name == "Exams" || name == "MyExams")
+            reach(DatabasePart::Exams);
         if (name == "Schools")
             each("School", [&](auto* i) { readSchool(i, false); });
         else if (name == "Classes")

@@ -1,6 +1,8 @@
 #include "platform/export_worker.h"
 
+#include "model/number_text.h"
 #include "model/store_status.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/qt_text.h"
 #include "platform/sitting_readers.h"
@@ -8,9 +10,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -41,6 +45,21 @@ struct RunningScope {
 };
 
 inline constexpr UiTextRef kCancelText{"NoForm", "ProgressDialogTexts", 1};
+inline constexpr UiTextRef kCountText{"NoForm", "ProgressDialogTexts", 2, "ss"};
+// What the language puts between groups of three digits.
+inline constexpr UiTextRef kDigitGroupText{"NoForm", "ProgressDialogTexts", 3};
+
+std::u16string Grouped(int value, std::u16string_view separator)
+{
+    const std::u16string digits = FormatIntU(value);
+    const std::size_t sign = !digits.empty() && digits.front() == u'-' ? 1 : 0;
+    std::u16string out = digits.substr(0, sign);
+    for (std::size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) out += separator;
+        out += digits[i];
+    }
+    return out;
+}
 
 // The button in the session's language (Qt's own text is English).
 QString CancelText()
@@ -49,7 +68,7 @@ QString CancelText()
     return text.empty() ? QProgressDialog::tr("Cancel") : toQString(text);
 }
 
-void SetUpDialog(QProgressDialog& dialog, ExportProgress& progress, int showAfterMs = 1000)
+void SetUpDialog(QProgressDialog& dialog, ExportProgress& progress, int showAfterMs = kProgressShowAfterMs)
 {
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(showAfterMs);
@@ -60,6 +79,42 @@ void SetUpDialog(QProgressDialog& dialog, ExportProgress& progress, int showAfte
     dialog.setValue(0);
 }
 
+// The dialog's label, with the count under it once the run has a total.
+class CountShown {
+public:
+    CountShown(QProgressDialog& dialog, QString label, const ExportProgress& progress)
+        : dialog_(dialog), label_(std::move(label)), progress_(progress), bar_(dialog.findChild<QProgressBar*>())
+    {}
+
+    // UI thread only.
+    void update()
+    {
+        const int total = std::max(progress_.Total(), 0);
+        const int done = std::clamp(progress_.Done(), 0, total);
+        if (total == total_ && done == done_) return;
+        if (total == 0) {
+            dialog_.setLabelText(label_);
+        } else {
+            dialog_.setLabelText(label_ + QLatin1Char('\n') + ProgressCountText(done, total));
+        }
+        // The bar itself, not the dialog's setValue: that would start or
+        // restart the dialog's show timer and take events in the middle of a step.
+        if (bar_ != nullptr) {
+            if (total != total_) bar_->setRange(0, total);
+            bar_->setValue(done);
+        }
+        total_ = total;
+        done_ = done;
+    }
+
+private:
+    QProgressDialog& dialog_;
+    const QString label_;
+    const ExportProgress& progress_;
+    QProgressBar* bar_;
+    int total_ = 0, done_ = 0;
+};
+
 // Until the dialog shows, clicks and keys wait: the walk reads models the
 // window could otherwise change. Once shown, it blocks the window itself.
 QEventLoop::ProcessEventsFlags PumpFlags(const QProgressDialog& dialog)
@@ -67,14 +122,35 @@ QEventLoop::ProcessEventsFlags PumpFlags(const QProgressDialog& dialog)
     return dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
 }
 
+// The run on this thread, its dialog given a chance to paint first.
+RunningExport* Pumped()
+{
+    RunningExport* running = tRunning;
+    if (running != nullptr && running->pump) running->pump();
+    return running;
+}
+
 } // namespace
 
 void ExportStep()
 {
-    RunningExport* running = tRunning;
-    if (running == nullptr) return;
-    if (running->pump) running->pump();
-    running->progress->Check();
+    if (RunningExport* running = Pumped()) running->progress->Check(true);
+}
+
+void ExportSubStep()
+{
+    if (RunningExport* running = Pumped()) running->progress->Check(false);
+}
+
+void ExportTotal(int total)
+{
+    if (tRunning != nullptr) tRunning->progress->SetTotal(total);
+}
+
+QString ProgressCountText(int done, int total)
+{
+    const std::u16string separator(GetText(kDigitGroupText));
+    return toQString(FormatUiText(GetText(kCountText), {Grouped(done, separator), Grouped(total, separator)}));
 }
 
 bool ExportCancelledHere() { return tRunning != nullptr && tRunning->progress->Cancelled(); }
@@ -87,9 +163,17 @@ void EndExportProgress()
     running->pump = nullptr; // nothing is left to paint or cancel
 }
 
-void ExportProgress::Check()
+void ExportProgress::SetTotal(int total)
+{
+    // The count restarts before the new total shows.
+    done_ = 0;
+    total_ = std::max(total, 0);
+}
+
+void ExportProgress::Check(bool counted)
 {
     ++steps_;
+    if (counted && total_ > 0) ++done_;
     if (onStep) onStep(*this);
     if (cancelled_) throw ExportCancelled();
 }
@@ -107,6 +191,7 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
     std::exception_ptr failure;
     QProgressDialog dialog(label, CancelText(), 0, 0, parent);
     SetUpDialog(dialog, progress);
+    CountShown count(dialog, label, progress);
     std::thread worker([&] {
         try {
             const RunningScope running(progress);
@@ -118,7 +203,10 @@ void RunExportWork(QWidget* parent, const QString& label, ExportProgress& progre
     });
     QTimer tick;
     tick.start(50);
-    while (!done) loop.processEvents(PumpFlags(dialog) | QEventLoop::WaitForMoreEvents);
+    while (!done) {
+        count.update();
+        loop.processEvents(PumpFlags(dialog) | QEventLoop::WaitForMoreEvents);
+    }
     worker.join();
     dialog.reset();
     if (failure) std::rethrow_exception(failure);
@@ -135,12 +223,14 @@ void RunExportOnWindow(QWidget* parent, const QString& label, ExportProgress& pr
     }
     QProgressDialog dialog(label, CancelText(), 0, 0, parent);
     SetUpDialog(dialog, progress, showAfterMs);
+    CountShown count(dialog, label, progress);
     QElapsedTimer sincePump;
     // Steps come far more often than the screen needs a frame.
     const RunningScope running(
         progress,
-        [&dialog, &sincePump] {
+        [&dialog, &sincePump, &count] {
             if (sincePump.isValid() && sincePump.elapsed() < 30) return;
+            count.update();
             QCoreApplication::processEvents(PumpFlags(dialog));
             sincePump.start();
         },

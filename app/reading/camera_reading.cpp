@@ -3,6 +3,7 @@
 #include "lists/catalogue_lists.h"
 #include "model/list_registry.h"
 #include "model/message_texts.h"
+#include "model/refusal_texts.h"
 #include "model/settings_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -18,6 +19,7 @@
 #include "reading/read_gauge.h"
 #include "reading/reading_dialogs.h"
 
+#include <zembrik/zembrik_scan_folder.h>
 #include <zembrik/zembrik_web_engine.h>
 
 #include <QComboBox>
@@ -84,7 +86,10 @@ EvaluationOutcome EngineEvaluate(const unsigned char* bgr, const std::vector<int
     EvaluationOutcome r;
     r.code = evaluate_zembrik_image(bgr, kEngineFrameWidth, kEngineFrameHeight, known, static_cast<int>(codes.size()),
                                     codes.data(), out.data(), static_cast<int>(out.size()));
-    if (r.code == 0) r.text = out.data();
+    if (r.code == 0)
+        r.text = out.data();
+    else
+        r.refusal = getZembrikRefusal();
     return r;
 }
 
@@ -277,7 +282,12 @@ void CameraReading::HandleResult(const EvaluationOutcome& outcome)
     const bool analysis = AnalysisActive();
     if (text.empty()) {
         MarkResult(clock());
-        if (analysis) DrawCameraOverlay({});
+        if (analysis) {
+            DrawCameraOverlay({});
+            // The analysis tab says why the frame was refused.
+            if (outcome.code != 0 && outcome.refusal != 0)
+                RowResultsMemo->setPlainText(toQString(RefusalText(outcome.refusal, true)));
+        }
         if (outcome.code == 8) ++RejectedFrameCount;
         const int n = host_.succReadCount != nullptr ? *host_.succReadCount : timer_.SuccReadCount;
         if (RejectedFrameCount > 3 * n) {

@@ -81,6 +81,8 @@ struct CameraReadingHost {
 struct EvaluationOutcome {
     int code = 7;
     std::string text;
+    // Why a frame gave no text (the engine's SCAN_UNREAD_ reasons); 0 for a read frame.
+    int refusal = 0;
 };
 // The code of a reading that threw: a fault, not a frame with nothing read.
 inline constexpr int kReadingFault = -1;

@@ -13,10 +13,30 @@ namespace zembrik {
 
 void BuildStep();
 
-// Routes this thread's steps to `step` while it lives.
+class BuildSteps;
+
+// A walk over a page's pupils, classes or schools whose steps the dialog
+// counts ("3,200 of 10,000"): Step() at the head of each. Only the
+// outermost walk counts; a walk inside it steps as BuildStep does.
+class BuildCount {
+public:
+    explicit BuildCount(int total);
+    ~BuildCount();
+    BuildCount(const BuildCount&) = delete;
+    BuildCount& operator=(const BuildCount&) = delete;
+
+    void Step();
+
+private:
+    BuildSteps* counting_ = nullptr;
+};
+
+// Routes this thread's steps to `step` while it lives; a counted walk's
+// steps go to `counted`, after `total` was told its size (and 0 at its end).
 class BuildSteps {
 public:
-    explicit BuildSteps(std::function<void()> step);
+    explicit BuildSteps(std::function<void()> step, std::function<void()> counted = {},
+                        std::function<void(int)> total = {});
     ~BuildSteps();
     BuildSteps(const BuildSteps&) = delete;
     BuildSteps& operator=(const BuildSteps&) = delete;
@@ -26,8 +46,13 @@ public:
 
 private:
     friend void BuildStep();
-    std::function<void()> step_;
+    friend class BuildCount;
+    void run(const std::function<void()>& step);
+
+    std::function<void()> step_, counted_;
+    std::function<void(int)> total_;
     BuildSteps* outer_;
+    bool counting_ = false;
     bool ended_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "report_model/combined_reports.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
 #include "report_model/report_frames.h"
@@ -309,7 +310,9 @@ int BuildCombinedCardReport(const CombinedInputs& in, const ReportRequest& reque
     const EvalIndex evals(combined);
     const StudentIndex roster(lists);
     const ComponentSheets sheets = IndexComponentSheets(tytAyt, lists, state.choices(tytAyt));
+    BuildCount count(static_cast<int>(ids.size()));
     for (int sid : ids) {
+        count.Step();
         const Student* st = roster.find(sid);
         if (st == nullptr) continue;
         const School* school = FindSchool(lists, st->ScID);

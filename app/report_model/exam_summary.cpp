@@ -1,5 +1,6 @@
 #include "report_model/exam_summary.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
@@ -192,7 +193,9 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
         // Every pupil's records and his sheets in every sitting, looked up in
         // constant time.
         const RecordIndexPtr index = IndexFor(in.index, lists, in.selections.instance);
+        BuildCount count(static_cast<int>(ids.size()));
         for (int id : ids) {
+            count.Step();
             const Student* student = index->student(id);
             if (student == nullptr) continue;
             const Class* cls = index->cls(student->CID);

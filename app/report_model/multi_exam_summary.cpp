@@ -1,5 +1,6 @@
 #include "report_model/multi_exam_summary.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/combined_frames.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
@@ -407,6 +408,8 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         const std::vector<int> students =
             CollectReportStudentIds(in.population, instance, request.SchoolSel, request.ClassSel);
         const ExamRankingIndex ranking(lists, ids, flags, instance);
+        // A row per pupil in the whole exam's table and in each section's.
+        BuildCount count(static_cast<int>(students.size()) * (exam->sections.count + 1));
         for (int k = 0; k <= exam->sections.count; ++k) {
             const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);
             if (k != 0 && section == nullptr) continue;
@@ -415,6 +418,7 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
             RankStudentsAcrossExams(ranking, students, order, k);
             int row = 0;
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
+                count.Step();
                 const int sid = students[static_cast<std::size_t>(*it)];
                 const Student* st = roster.find(sid);
                 const Eval* e = reportSheets.find(sid);

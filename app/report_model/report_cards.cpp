@@ -92,14 +92,15 @@ void AppendStudentCards(StackedPage& page, const ReportInputs& in, Exam* exam, E
     KeyReadings keys(exam);
     const std::vector<int> ids = SelectedIds(request.StudentSel, in);
     page.frames.reserve(page.frames.size() + ids.size() * 4); // a title, the card and two trees each
+    BuildCount count(static_cast<int>(ids.size()));
     for (int id : ids) {
+        count.Step(); // outside the card's guard: a Cancel ends the page
         // A card that ran a stale sitting's evaluation leaves the index
         // answering that sitting by walks: the next card takes a new one.
         index = IndexFor(index, lists, instance);
         Scan* sheet = index->scan(id);
         const Student* student = index->student(id);
         if (sheet == nullptr || student == nullptr) continue;
-        BuildStep(); // outside the card's guard: a Cancel ends the page
         const School* school = index->school(student->ScID);
         const Class* cls = index->cls(student->CID);
         const int at = page.bottom;

@@ -123,10 +123,11 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
         }
         return cids;
     };
+    // A page of every school walks them all before its first frame.
+    BuildCount count(schoolSel > 0 ? 1 : static_cast<int>(in.schoolIds.size()));
     for (int schoolId : in.schoolIds) {
         if (schoolSel > 0 && schoolId != schoolSel) continue;
-        // A page of every school walks them all before its first frame.
-        BuildStep();
+        count.Step();
         for (int cid : classIdsOf(schoolId)) {
             if (classSel > 0 && cid != classSel) continue;
             std::vector<std::pair<int, int>> found = rowsOf(cid);

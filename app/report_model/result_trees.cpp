@@ -810,9 +810,10 @@ ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& l
     std::optional<GroupRecords> made;
     const GroupRecords* groups = GroupsFor(lookup, instance, made);
     rt.columns.reserve(static_cast<std::size_t>(n) + 1);
+    // A column per school: the institution's many make a long stretch.
+    BuildCount count(n);
     for (const School* s : schools) {
-        // A column per school: the institution's many make a long stretch.
-        BuildStep();
+        count.Step();
         TreeColumn c = ColumnOf(fns.school, tm, instance, s->ScID, nodes, groups);
         c.compareTo = n;
         c.clickable = true;

@@ -217,11 +217,12 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     case 21: {
         if (in.scoring == nullptr || in.lists == nullptr) break;
         std::vector<std::pair<const Exam*, bool>> kept;
+        // A pupil's results may first be scored: a long walk for a large roll.
+        BuildCount count(static_cast<int>(candidates.size()));
         for (int id : candidates) {
+            count.Step();
             const Student* st = index->student(id);
             if (st == nullptr || index->scan(id) == nullptr) continue;
-            // A pupil's results may first be scored: a long walk for a large roll.
-            BuildStep();
             StudentExamResults results;
             // Every kind of exam, the national ones too (the filter is a byte).
             const int count = CollectStudentExamResults(st, results, 0x80, *in.lists, *in.scoring, index.get());

@@ -1,5 +1,6 @@
 #include "report_model/sms_list.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_texts.h"
@@ -121,7 +122,9 @@ std::vector<std::vector<SMSListCell>> SMSListRows(const ListRegistry& lists, con
                                    ? nullptr
                                    : std::make_shared<const RecordIndex>(lists, instance);
     const RecordIndex& index = own != nullptr ? *own : *given;
+    BuildCount count(static_cast<int>(studentIds.size()));
     for (int sid : studentIds) {
+        count.Step();
         const Student* student = index.student(sid);
         if (index.scan(sid) == nullptr || student == nullptr) continue;
         std::vector<SMSListCell>& row = rows.emplace_back(static_cast<std::size_t>(SMSListColumns(exam)));

@@ -243,10 +243,10 @@ bool ReportsController::BuildBehindProgress(const ReportKindEntry& entry, BuildC
     // reads them again.
     const std::vector<ReportId> listed = spine.listedIds, ticked = spine.tickedIds;
     ExportProgress progress;
-    const BuildSteps steps([] { ExportStep(); });
+    // A frame is a step within the pupil or class the page's walk counts.
+    const BuildSteps steps([] { ExportSubStep(); }, [] { ExportStep(); }, [](int total) { ExportTotal(total); });
     try {
-        RunExportOnWindow(
-            call.page, label, progress, [&] { entry.build(call); }, 500);
+        RunExportOnWindow(call.page, label, progress, [&] { entry.build(call); });
     } catch (const ExportCancelled&) {}
     // A piece that caught the Cancel and went on is cancelled all the same.
     if (!progress.Cancelled() && !steps.ended()) return true;

@@ -1,6 +1,7 @@
 #include "scanning/scanner_reading.h"
 
 #include "model/list_registry.h"
+#include "model/refusal_texts.h"
 #include "model/run_log.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -185,7 +186,11 @@ void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out
         std::error_code ec;
         if (std::filesystem::exists(job.image, ec)) {
             tab.image = job.image;
-            tab.memo.push_back(Message(0) + PathText(job.image) + Message(preview ? 6 : 1));
+            const std::u16string path = PathText(job.image);
+            const std::u16string head = out.unreadReason == SCAN_UNREAD_NONE
+                                            ? Message(0) + path
+                                            : FormatUiText(Message(36), {path, RefusalText(out.unreadReason)});
+            tab.memo.push_back(head + Message(preview ? 6 : 1));
         } else {
             tab.image.clear();
             tab.memo.push_back(Message(2) + PathText(job.image) + Message(3));
@@ -197,9 +202,7 @@ void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out
 
 void ScannerReading::NameUnread(const Running& job, const ScannerJobOutput& out)
 {
-    const std::u16string why = Message(out.unreadReason == SCAN_UNREAD_NOT_A_PICTURE ? 25
-                                       : out.unreadReason == SCAN_UNREAD_NO_SHEET    ? 26
-                                                                                     : 27);
+    const std::u16string why = RefusalText(out.unreadReason);
     const std::u16string name = PathText(job.image.filename());
     const std::u16string line = out.unreadPlace.empty()
                                     ? FormatUiText(Message(22), {name, why})

@@ -18,6 +18,7 @@
 #include "model/atomic_file.h"
 #include "web/service_endpoint.h"
 
+#include <array>
 #include <chrono>
 #include <iostream>
 
@@ -50,6 +51,25 @@ std::string BlankSessionId(std::string text)
     return text;
 }
 
+LoginLoad LoadOfPart(DatabasePart part)
+{
+    switch (part) {
+    case DatabasePart::File:
+        return LoginLoad::DatabaseFile;
+    case DatabasePart::Schools:
+        return LoginLoad::Schools;
+    case DatabasePart::Classes:
+        return LoginLoad::Classes;
+    case DatabasePart::Students:
+        return LoginLoad::Students;
+    case DatabasePart::Teachers:
+        return LoginLoad::Teachers;
+    case DatabasePart::Exams:
+        return LoginLoad::Exams;
+    }
+    return LoginLoad::DatabaseFile;
+}
+
 } // namespace
 
 std::string LoginUrl(std::string_view scheme, std::u16string_view host, std::u16string_view path,
@@ -64,6 +84,17 @@ std::string LoginUrl(std::string_view scheme, std::u16string_view host, std::u16
     } catch (const WebError&) {
         return {};
     }
+}
+
+UiTextRef LoginLoadText(LoginLoad what)
+{
+    // In LoginLoad's order.
+    static constexpr std::array kTexts{kLoadingUsersText,   kReadingDatabaseText, kLoadingSchoolsText,
+                                       kLoadingClassesText, kLoadingStudentsText, kLoadingTeachersText,
+                                       kLoadingExamsText,   kSavingBackupText,    kLoadingFormsText,
+                                       kAskingServiceText,  kPreparingListsText};
+    static_assert(kTexts.size() == static_cast<std::size_t>(LoginLoad::Lists) + 1);
+    return kTexts[static_cast<std::size_t>(what)];
 }
 
 LoginPaths LoginPathsFor(const std::filesystem::path& workDir)
@@ -94,6 +125,11 @@ void LoginSession::ShowNoConnection() const
         env_.status(StatusMessage{kNoConnectionText, StatusLayout::QuotedHostThenText, {env_.ServiceHost}});
 }
 
+void LoginSession::Loading(LoginLoad what) const
+{
+    if (env_.loading) env_.loading(what);
+}
+
 void LoginSession::LoadRightsKey()
 {
     if (rightsKeyAsked_) return;
@@ -107,6 +143,7 @@ void LoginSession::LoadUsers()
     const auto path = env_.paths.DbDir / "Users.xml";
     std::error_code ec;
     if (env_.paths.DbDir.empty() || !std::filesystem::exists(path, ec)) return;
+    Loading(LoginLoad::Users);
     UserStoreOptions options;
     options.serviceHostName = env_.ServiceHost;
     if (ReadUsersXml(Lists(), path, env_.secrets, env_.status, options)) usersLoaded = true;
@@ -180,21 +217,28 @@ LoginResult LoginSession::OnlineLogin(std::u16string_view userName, std::u16stri
     if (!env_.paths.DbDir.empty() && std::filesystem::exists(dbPath, ec)) {
         // The database's own message, naming the file, is the one shown:
         // the service was not asked, so no connection is blamed.
-        if (!ReadDatabaseXml(Lists(), dbPath, env_.secrets, env_.status)) return LoginResult::LoginNoConnection;
+        DatabaseReadOptions reading;
+        reading.reaching = [this](DatabasePart part) { Loading(LoadOfPart(part)); };
+        if (!ReadDatabaseXml(Lists(), dbPath, env_.secrets, env_.status, reading))
+            return LoginResult::LoginNoConnection;
         databaseLoaded = true;
         // The copy is taken only of a database that was read whole.
         if (auto slot = ChooseLoginBackupSlot(env_.paths.BackupDir, GetText(kBackupLabelText))) {
+            Loading(LoginLoad::Backup);
             DatabaseSaveOptions options;
             options.serviceHostName = env_.ServiceHost;
             (void)SaveDatabaseXml(Lists(), *slot, env_.secrets, env_.status, options);
         }
     }
     // The answer-sheet models of the last download, before the service is asked.
-    if (!env_.paths.DbDir.empty())
+    if (!env_.paths.DbDir.empty()) {
+        Loading(LoginLoad::Forms);
         LoadTemplateStores(env_.paths.DbDir, Lists(), DownloadedForms(), env_.ServiceHost, env_.status);
+    }
 
     std::optional<int> userType = 0;
     if (const User* cached = FindUserByName(Lists(), TrimmedText(userName))) userType = cached->UserType;
+    Loading(LoginLoad::Service);
     switch (AskService(userName, password, userType, reason)) {
     case Asked::Failed:
         ShowNoConnection();

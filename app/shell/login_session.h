@@ -45,6 +45,24 @@ struct LoginPaths {
 // The folders of a working folder; all empty for an empty one.
 LoginPaths LoginPathsFor(const std::filesystem::path& workDir);
 
+// What the login is loading, in the order it loads them.
+enum class LoginLoad {
+    Users,
+    DatabaseFile,
+    Schools,
+    Classes,
+    Students,
+    Teachers,
+    Exams,
+    Backup,
+    Forms,
+    Service,
+    Lists
+};
+
+// The words the login box shows while the login loads `what`.
+UiTextRef LoginLoadText(LoginLoad what);
+
 struct LoginEnvironment {
     LoginPaths paths;
     std::u16string ServiceHost;
@@ -72,6 +90,8 @@ struct LoginEnvironment {
     std::function<void()> startReloadTopicsThread;
     // Starts the answer-sheet model downloads before the start-up downloads.
     std::function<void()> startReloadTemplatesThread;
+    // Told as the login starts on each thing it loads (none: not told).
+    std::function<void(LoginLoad)> loading;
 };
 
 class LoginSession {
@@ -109,6 +129,7 @@ private:
     Asked AskService(std::u16string_view userName, std::u16string_view password, std::optional<int> userType,
                      std::u16string& reason);
     void ShowNoConnection() const;
+    void Loading(LoginLoad what) const;
     std::int64_t Now() const;
     // The keyring's key for the cached users' seals, asked once a run.
     void LoadRightsKey();
@@ -130,5 +151,16 @@ private:
 
 inline constexpr UiTextRef kNoConnectionText{"NoForm", "Message", 10};
 inline constexpr UiTextRef kNoRightsKeyringText{"NoForm", "Message", 132};
+inline constexpr UiTextRef kLoadingUsersText{"NoForm", "LoginLoadTexts", 0};
+inline constexpr UiTextRef kReadingDatabaseText{"NoForm", "LoginLoadTexts", 1};
+inline constexpr UiTextRef kLoadingSchoolsText{"NoForm", "LoginLoadTexts", 2};
+inline constexpr UiTextRef kLoadingClassesText{"NoForm", "LoginLoadTexts", 3};
+inline constexpr UiTextRef kLoadingStudentsText{"NoForm", "LoginLoadTexts", 4};
+inline constexpr UiTextRef kLoadingTeachersText{"NoForm", "LoginLoadTexts", 5};
+inline constexpr UiTextRef kLoadingExamsText{"NoForm", "LoginLoadTexts", 6};
+inline constexpr UiTextRef kSavingBackupText{"NoForm", "LoginLoadTexts", 7};
+inline constexpr UiTextRef kLoadingFormsText{"NoForm", "LoginLoadTexts", 8};
+inline constexpr UiTextRef kAskingServiceText{"NoForm", "LoginLoadTexts", 9};
+inline constexpr UiTextRef kPreparingListsText{"NoForm", "LoginLoadTexts", 10};
 
 } // namespace zembrik

@@ -41,11 +41,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <thread>
+#include <utility>
 
 namespace zembrik {
 namespace {
@@ -114,6 +116,9 @@ SplashScreenForm::SplashScreenForm(const std::filesystem::path& workFolder, Logi
     WrongInputLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     WrongInputLabel->setWordWrap(true);
     WrongInputLabel->hide();
+    LoadingLbl = NewLabel(panel, "LoadingLbl", {});
+    LoadingLbl->setWordWrap(true);
+    LoadingLbl->hide();
     LoggedUserCaption = NewLabel(panel, "LoggedUserCaption", QStringLiteral("Kullanıcı :"));
     LoggedInUser = NewLabel(panel, "LoggedInUser", {});
     LoggedInUserType = NewLabel(panel, "LoggedInUserType", {});
@@ -143,6 +148,7 @@ SplashScreenForm::SplashScreenForm(const std::filesystem::path& workFolder, Logi
     grid->addWidget(LoginBtn, row, 1);
     grid->addWidget(LogoutButton, row++, 2);
     grid->addWidget(WrongInputLabel, row++, 0, 1, 3);
+    grid->addWidget(LoadingLbl, row++, 0, 1, 3);
     grid->addWidget(LangSelectLbl, row, 0);
     grid->addWidget(LangSelect, row++, 1, 1, 2);
     grid->addWidget(LoadDataFromInternetChk, row, 0, Qt::AlignRight);
@@ -174,6 +180,7 @@ SplashScreenForm::SplashScreenForm(const std::filesystem::path& workFolder, Logi
     env.paths = LoginPathsFor(work);
     env.keyring = keyring_;
     env.status = [this](const StatusMessage& m) { ShowStatusMessage(m); };
+    env.loading = [this](LoginLoad what) { ShowLoading(what); };
     env.transport = [this](const std::string& url) { return RunRequestOffThread(url); };
     env.offerRelease = [this](const ReleaseOffer& offer) {
         ReleaseDialogContext context;
@@ -271,6 +278,15 @@ SplashScreenForm::~SplashScreenForm()
 std::filesystem::path SplashScreenForm::SettingsPath() const
 {
     return session_.environment().paths.DbDir / "Settings.xml";
+}
+
+void SplashScreenForm::ShowLoading(LoginLoad what)
+{
+    LoadingLbl->setText(Text(LoginLoadText(what)));
+    LoadingLbl->show();
+    // Clicks and keys wait: the lists are being replaced under them.
+    const QScopedValueRollback<bool> painting(painting_, true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void SplashScreenForm::ShowStatusMessage(const StatusMessage& m)
@@ -506,6 +522,8 @@ void SplashScreenForm::LoginAttempt(Handler handler)
             session_.environment().downloadCancel = waiter_->cancelFlag();
         }
         r = session_.OnlineLogin(name, password, reason);
+        LoadingLbl->hide();
+        if (std::exchange(closeAsked_, false)) close();
         if (closing_) {
             QApplication::restoreOverrideCursor();
             return;
@@ -582,9 +600,15 @@ void SplashScreenForm::ShowLoggedIn()
             .arg(toQString(u.Name), toQString(u.Last), typeName, toQString(u.SchoolNo), toQString(u.School));
     setWindowTitle(title);
     if (mainWin_ != nullptr) {
+        if (const auto& loading = session_.environment().loading) loading(LoginLoad::Lists);
         mainWin_->ApplyUserRights();
         mainWin_->setWindowTitle(title);
         mainWin_->FillListsAfterLogin(u, &session_.coefficients);
+        LoadingLbl->hide();
+        if (std::exchange(closeAsked_, false)) {
+            close();
+            return;
+        }
         mainWin_->show();
     }
     hide();
@@ -624,6 +648,11 @@ void SplashScreenForm::reject()
 
 void SplashScreenForm::closeEvent(QCloseEvent* event)
 {
+    if (painting_) {
+        closeAsked_ = true;
+        event->ignore();
+        return;
+    }
     closing_ = true;
     if (abort_) abort_->store(true);
     LoginHTTP->cancel();

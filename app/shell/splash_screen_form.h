@@ -76,6 +76,8 @@ private:
     void ShowWrongInput(const QString& text);
     void SetInputEnabled(bool enabled);
     void ShowStatusMessage(const StatusMessage& message);
+    // Says on the box what the login loads, and lets the box paint.
+    void ShowLoading(LoginLoad what);
     std::filesystem::path SettingsPath() const;
 
     LoginSession session_;
@@ -84,6 +86,9 @@ private:
     MainWin* mainWin_ = nullptr;
     bool busy_ = false;
     bool closing_ = false;
+    // While the box paints in the middle of a load, a close waits for its end.
+    bool painting_ = false;
+    bool closeAsked_ = false;
     std::shared_ptr<std::atomic<bool>> abort_;
     std::unique_ptr<HttpClient> LoginHTTP;
     // Runs the start-up downloads on LoginHTTP.
@@ -99,6 +104,7 @@ private:
     QPushButton* LoginBtn = nullptr;
     QPushButton* LogoutButton = nullptr;
     QLabel* WrongInputLabel = nullptr;
+    QLabel* LoadingLbl = nullptr;
     QLabel* LoggedUserCaption = nullptr;
     QLabel* LoggedInUser = nullptr;
     QLabel* LoggedInUserType = nullptr;

@@ -17,7 +17,10 @@ THRESHOLD_RESULT_TYPE evaluateCameraFrame(EvaluateZembrikTrack* engine, const un
         if (out && outSize > 0) out[0] = '\0';
         return THRESHOLD_NOT_READ;
     }
-    if (!pixels || width <= 0 || height <= 0 || (formType < 0 && typeCount > 0 && !types)) return THRESHOLD_REJECTED;
+    if (!pixels || width <= 0 || height <= 0 || (formType < 0 && typeCount > 0 && !types)) {
+        engine->setRefusal(SCAN_UNREAD_NOT_A_PICTURE);
+        return THRESHOLD_REJECTED;
+    }
     try {
         // The caller's pixels are wrapped read-only: every step that changes
         // the picture makes a new one.
@@ -29,6 +32,7 @@ THRESHOLD_RESULT_TYPE evaluateCameraFrame(EvaluateZembrikTrack* engine, const un
         if (result != THRESHOLD_READ) return static_cast<THRESHOLD_RESULT_TYPE>(result);
         if (!out || outSize <= 0 || text.size() + 1 > static_cast<size_t>(outSize)) {
             if (out && outSize > 0) out[0] = '\0';
+            engine->setRefusal(SCAN_UNREAD_NOT_READ);
             return THRESHOLD_NOT_READ;
         }
         std::memcpy(out, text.c_str(), text.size() + 1);
@@ -38,6 +42,7 @@ THRESHOLD_RESULT_TYPE evaluateCameraFrame(EvaluateZembrikTrack* engine, const un
     } catch (...) {
         logLine("Camera frame not read");
     }
+    engine->setRefusal(SCAN_UNREAD_NOT_READ);
     return THRESHOLD_REJECTED;
 }
 
@@ -48,4 +53,10 @@ THRESHOLD_RESULT_TYPE evaluate_zembrik_image(const unsigned char* pixels, int wi
 {
     return zembrik::engine::evaluateCameraFrame(zembrik::engine::cameraEngineObject(), pixels, width, height, formType,
                                                 typeCount, types, out, outSize);
+}
+
+int getZembrikRefusal(void) noexcept
+{
+    const zembrik::engine::EvaluateZembrikTrack* engine = zembrik::engine::cameraEngineObject();
+    return engine ? engine->getRefusal() : SCAN_UNREAD_NONE;
 }

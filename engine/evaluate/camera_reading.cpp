@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,42 @@ double inkGrey(const pix_track* t)
 }
 
 } // namespace
+
+bool EvaluateZembrikTrack::layoutsReadAlike(int a, int b)
+{
+    if (getFormAspectRatio(a) != getFormAspectRatio(b) || getFormGroup(a) != getFormGroup(b)) return false;
+    const answer_key* ka = getAnswerKeys().findKey(a);
+    const answer_key* kb = getAnswerKeys().findKey(b);
+    if (!ka || !kb || ka->keyNumber < 7 || kb->keyNumber < 7) return false;
+    const auto sameCounts = [](const answer_key& x, const answer_key& y) {
+        return x.maxQuestions == y.maxQuestions && x.questionCount == y.questionCount &&
+               x.numberCount == y.numberCount && x.markCount == y.markCount && x.columnCount == y.columnCount &&
+               x.rowCount == y.rowCount && x.itemCount == y.itemCount;
+    };
+    // Printed from one plan at two sizes, a card's nominal places differ by
+    // far less than a work pixel; the reading takes its places from the
+    // timing marks.
+    const auto near = [](double x, double y) { return std::fabs(x - y) < 1e-3; };
+    const auto sameChoice = [&near](const answer_key_choice& x, const answer_key_choice& y) {
+        return x.itemNumber == y.itemNumber && x.gridX == y.gridX && x.gridY == y.gridY && x.type == y.type &&
+               x.mode == y.mode && x.attachedMode == y.attachedMode && x.attachedItem == y.attachedItem &&
+               near(x.centreX, y.centreX) && near(x.centreY, y.centreY) && near(x.width, y.width) &&
+               near(x.height, y.height) && x.valueCode == y.valueCode &&
+               std::strncmp(x.label, y.label, sizeof x.label) == 0;
+    };
+    if (!sameCounts(*ka, *kb)) return false;
+    const answer_key_item *ia = ka->firstItem, *ib = kb->firstItem;
+    for (; ia && ib; ia = ia->next, ib = ib->next) {
+        if (ia->number != ib->number || ia->mode != ib->mode || ia->choiceCount != ib->choiceCount ||
+            ia->attachedMode != ib->attachedMode || ia->attachedItem != ib->attachedItem)
+            return false;
+        const answer_key_choice *ca = ia->firstChoice, *cb = ib->firstChoice;
+        for (; ca && cb; ca = ca->next, cb = cb->next)
+            if (!sameChoice(*ca, *cb)) return false;
+        if (ca || cb) return false;
+    }
+    return !ia && !ib;
+}
 
 pix_track* EvalImageProcessing::findCameraFrame()
 {
@@ -223,6 +260,7 @@ int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int co
                                         std::string& text)
 {
     text.clear();
+    refusal = SCAN_UNREAD_NONE;
     if (code >= 0)
         setFormType(code);
     else
@@ -231,6 +269,16 @@ int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int co
     // next card is mostly of the same kind. When a card is in view but that
     // layout finds no grid on it, the card is read as the first one was,
     // from the candidates.
+    // The kept layout answers only for a list that asks for it: as the
+    // first of the list's layouts that read every frame alike (the reader
+    // cannot tell such cards apart), so that the code given is the one the
+    // list gives a fresh engine, and never a code the list does not hold.
+    if (code < 0 && count > 0 && candidates && formType != FORM_TYPE_NONE) {
+        int kept = FORM_TYPE_NONE;
+        for (int i = 0; i < count && kept == FORM_TYPE_NONE; ++i)
+            if (candidates[i] == formType || layoutsReadAlike(candidates[i], formType)) kept = candidates[i];
+        formType = kept;
+    }
     const bool keptFromEarlier = code < 0 && count > 0 && candidates && formType != FORM_TYPE_NONE;
     bool cardInView = false;
     int result = readFrame(picture, text, cardInView);
@@ -238,6 +286,7 @@ int EvaluateZembrikTrack::evaluateImage(const cv::Mat& picture, int code, int co
         formType = FORM_TYPE_NONE;
         result = readFrame(picture, text, cardInView);
     }
+    if (result == THRESHOLD_READ) refusal = SCAN_UNREAD_NONE;
     return result;
 }
 
@@ -263,6 +312,7 @@ int EvaluateZembrikTrack::readFrame(const cv::Mat& picture, std::string& text, b
             result = readForm(formType, text);
         } else {
             cardInView = cardInView || cameraFrameFound;
+            refuse(result, cameraFrameFound ? SCAN_UNREAD_NO_TIMING_MARKS : SCAN_UNREAD_NO_SHEET);
         }
         // What the getters show stays in the usual work image's pixels.
         if (const int scale = insiderFrameScale; scale != 1) {
@@ -299,7 +349,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
 {
     text.clear();
     const answer_key* key = getAnswerKeys().findKey(code);
-    if (!key) return THRESHOLD_NO_LAYOUT;
+    if (!key) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
     // Every track is matched to a cell, some more than once.
     const ScopedCellIndex cells(cellIndex, key);
     resetMarkArrays(const_cast<answer_key*>(key));
@@ -377,7 +427,8 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                     if (inGrid && !darkEnough) {
                         // A filled bubble too light to count: blank or marked
                         // cannot be told, so the frame is refused, not misread.
-                        if (isCellBubble(matchTrackToCell(t, key, noChoice))) return THRESHOLD_NO_LAYOUT;
+                        if (isCellBubble(matchTrackToCell(t, key, noChoice)))
+                            return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_FAINT_MARK);
                         tracks.remove(t);
                     } else if (!inGrid) {
                         tracks.remove(t);
@@ -399,8 +450,10 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             // A dark part of a mark, too small or too thin to count, on a
             // bubble that holds no mark: blank or marked cannot be told.
             for (const auto& [column, row] : doubtful)
-                if (!markedCell(column, row)) return THRESHOLD_NO_LAYOUT;
-            if (!blankBubblesLookBlank(key, matchedMarkGrey) || bubblesWashedOut(key)) return THRESHOLD_NO_LAYOUT;
+                if (!markedCell(column, row)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_MARK_OFF_BUBBLE);
+            if (!blankBubblesLookBlank(key, matchedMarkGrey))
+                return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_DOUBTFUL_BUBBLES);
+            if (bubblesWashedOut(key)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_WASHED_OUT);
         }
     } else {
         // The count alone lets a card read upside down pass on a few marks
@@ -409,7 +462,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                matchedMarkCount <= key->markCount + cameraMarkCountTolerance &&
                key->markCount - cameraMarkCountTolerance <= printedMarkPlaces(tracks);
     }
-    if (!fits) return THRESHOLD_NO_LAYOUT;
+    if (!fits) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
 
     answer_key* student = cameraStudentKeys.createRecord();
     if (!student) return THRESHOLD_NO_LAYOUT;

@@ -11,6 +11,7 @@
 #include "analysis/timing_lines.h"
 #include "analysis/tracks.h"
 #include "evaluate/mark_match_state.h"
+#include "evaluate/refusal.h"
 
 #include <opencv2/core.hpp>
 
@@ -53,6 +54,9 @@ public:
     // result tells whether it did (ok without a file to write).
     FileResult turnImage180();
     void resetForReading();
+    // Why the last reading gave nothing (SCAN_UNREAD_NONE when it read).
+    SCAN_UNREAD_REASON getRefusal() const { return refusal; }
+    void setRefusal(SCAN_UNREAD_REASON why) { refusal = why; }
 
     // The first other track that touches `track` closely (pixel pairs in
     // line within 2 pixels, judged by both sizes), or null.
@@ -202,6 +206,14 @@ protected:
     explicit EvalImageProcessing(unsigned char mode);
     // Engines are destroyed through their own class, never through this one.
     ~EvalImageProcessing();
+
+    // Notes why a reading step refused the sheet and gives its `result`.
+    int refuse(int result, SCAN_UNREAD_REASON why)
+    {
+        refusal = furtherRefusal(refusal, why);
+        return result;
+    }
+    SCAN_UNREAD_REASON refusal = SCAN_UNREAD_NONE;
 
     // The bubbles of a reading's grid (bubble_centres.cpp).
     static bool isCellBubble(int type);

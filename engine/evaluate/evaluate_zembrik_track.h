@@ -33,6 +33,10 @@ public:
     // layout of the last card read first.
     int evaluateImage(const cv::Mat& picture, int formType, int count, const int* candidates, std::string& text);
     int readForm(int code, std::string& text);
+    // Whether the timing-mark layouts `a` and `b` read every frame alike:
+    // the same frame ratio, mark group, grid and bubbles; only their codes
+    // differ.
+    bool layoutsReadAlike(int a, int b);
     void dropSmallGridTracks(const answer_key* key);
     void markOddTracks(const answer_key* key);
     const std::string& getResultText() const { return resultText; }

@@ -77,6 +77,8 @@ std::string setAsideUnread(const std::string& path);
 // The result file's line for a scan left unread: `where` is its path from
 // the scan folder on. Starts with "# ", as setAsideNote's.
 std::string unreadNote(const std::string& where, int reason);
+// The result file's words for a SCAN_UNREAD_REASON.
+const char* refusalText(int reason);
 
 // Files `from` into `folder` under the first free candidate name; returns it.
 std::string fileUnderFreeName(const std::string& from, const std::string& folder, int count, const std::string& plain,

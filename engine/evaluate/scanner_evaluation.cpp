@@ -142,11 +142,14 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
         });
         changed = true;
     }
-    if (changed && !saveOver()) return THRESHOLD_REJECTED;
+    if (changed && !saveOver()) {
+        unreadReason = SCAN_UNREAD_NOT_WRITTEN;
+        return THRESHOLD_REJECTED;
+    }
 
     // The sheet is read with the code found so far; every step after the
     // code's depends on it (the turn, the layout, the reading).
-    const auto readWithCode = [&]() -> int {
+    const auto readSheet = [&]() -> int {
         barcodeTextOut = barcodeText;
         if (barcode.isUpsideDown()) {
             turnBoth([](const cv::Mat& m) {
@@ -154,7 +157,7 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
                 cv::flip(m, turned, -1);
                 return turned;
             });
-            if (!saveOver()) return THRESHOLD_REJECTED;
+            if (!saveOver()) return refuse(THRESHOLD_REJECTED, SCAN_UNREAD_NOT_WRITTEN);
         }
 
         // The untouched copy that a failed reading puts back: only in a side
@@ -180,7 +183,7 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
         if (templateId >= 0 && markerState > 0)
             layouts.switchTemplate(templateId, instanceId);
         else if (templateId >= 0)
-            return THRESHOLD_REJECTED;
+            return refuse(THRESHOLD_REJECTED, SCAN_UNREAD_NO_TIMING_MARKS);
         else
             layouts.switchTemplate(kBaseTemplateId, instanceId);
 
@@ -220,6 +223,12 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
         lastOutput = output;
         codingErrorFlag = countOf(output, '?') >= 9;
         scannerFormType = formType;
+        return result;
+    };
+    const auto readWithCode = [&]() -> int {
+        refusal = SCAN_UNREAD_NONE;
+        const int result = readSheet();
+        if (result != THRESHOLD_READ && refusal != SCAN_UNREAD_NONE) unreadReason = refusal;
         return result;
     };
 
@@ -296,7 +305,7 @@ int EvaluateScannerTrack::readCandidates(std::string& output, const std::vector<
         };
         std::string text;
         const auto readMarks = [&](pix_track* frame) {
-            if (!frame) return static_cast<int>(THRESHOLD_NOT_READ);
+            if (!frame) return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_NO_TIMING_MARKS);
             tracks.dropTracksOutsideFrame(workImage.cols, workImage.rows, frameTrack);
             return readForm(code, text, 2, maskId, hasMaskId, templateId, hasTemplateId, instanceId);
         };
@@ -306,8 +315,10 @@ int EvaluateScannerTrack::readCandidates(std::string& output, const std::vector<
         if (r != 0 && !repeatPass) {
             // The sheet may lie upside down: turn it, file included, and read
             // it once more.
-            if (!turnImage180()) return THRESHOLD_REJECTED;
-            if (!loadGeometry(path, colourPicture()) || sheetTurned) return THRESHOLD_REJECTED;
+            // A turn that finds no sheet keeps the upright reading's reason.
+            if (!turnImage180()) return refuse(THRESHOLD_REJECTED, SCAN_UNREAD_NOT_WRITTEN);
+            if (!loadGeometry(path, colourPicture()) || sheetTurned)
+                return refuse(THRESHOLD_REJECTED, SCAN_UNREAD_NO_SHEET);
             r = readMarks(findMarks());
         }
         if (r == 0) {

@@ -262,13 +262,13 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     doubtfulQuestions.clear();
     AnswerKeyDB& keys = layouts.answerKeys();
     answer_key* key = keys.findKey(code);
-    if (!key) return THRESHOLD_NO_LAYOUT;
+    if (!key) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
     // The school model 'D' (68) prints the school's digits where the template does not read.
     const LentSchoolDigits schoolDigits(key, keys.findKey('D'));
     resetMarkArrays(key);
-    if (!setupFormTimelines(key) || !frameTrack) return THRESHOLD_NO_LAYOUT;
+    if (!setupFormTimelines(key) || !frameTrack) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
     const int rowCount = std::min(key->rowCount, kTableSize);
-    if (rowCount < 2 || key->columnCount < 2) return THRESHOLD_NO_LAYOUT;
+    if (rowCount < 2 || key->columnCount < 2) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
 
     if (markGreyRef == 0) markGreyRef = markMeanGrey;
     const pix_track* f = frameTrack;
@@ -364,12 +364,12 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     // The name's letters are left out: the pen fills them rarely, and a
     // sheet's captions stand close to them.
     for (const auto& [column, row] : offCell)
-        if (!markedCell(column, row)) return THRESHOLD_NOT_READ;
+        if (!markedCell(column, row)) return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
     const double ink = bubbleGreyMean > 0 ? bubbleGreyMean : markGreyRef;
     std::vector<std::pair<int, int>> doubtful;
     if (!blankBubblesLookBlank(key, ink, false, &doubtful) && !flagShadedQuestions(key, doubtful))
-        return THRESHOLD_NOT_READ;
-    if (!markedBubblesLookMarked(key, ink, false)) return THRESHOLD_NOT_READ;
+        return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_DOUBTFUL_BUBBLES);
+    if (!markedBubblesLookMarked(key, ink, false)) return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
     dropLettersLikeTheirRow(key, ink);
 
     answer_key* student = scannerStudentKeys.createRecord();
@@ -414,13 +414,13 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
         key = keys.findKey(code);
         if (!key) {
             releaseLayout(student);
-            return THRESHOLD_NO_LAYOUT;
+            return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_UNKNOWN_FORM);
         }
         student->maxQuestions = key->maxQuestions;
     } else if (templateId < 0 && !hasTemplateId && !hasMaskId) {
         scannerStudentKeys.clear();
         releaseLayout(student);
-        return THRESHOLD_REJECTED;
+        return refuse(THRESHOLD_REJECTED, SCAN_UNREAD_UNKNOWN_FORM);
     }
 
     readItems(KEY_MODE_QUESTION, key, student, hasMaskId, maskId);
@@ -615,7 +615,7 @@ int EvaluateScannerTrack::checkReading(const answer_key* key, const answer_key*,
         }
         t = next;
     }
-    return unread > 0 ? THRESHOLD_NOT_READ : THRESHOLD_READ;
+    return unread > 0 ? refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE) : THRESHOLD_READ;
 }
 
 } // namespace zembrik::engine

@@ -50,10 +50,36 @@ std::string setAsideNote(const std::string& name, long long bytes, int limitK)
 
 std::string unreadNote(const std::string& where, int reason)
 {
-    const char* why = reason == SCAN_UNREAD_NOT_A_PICTURE ? "dosya a\u00e7\u0131labilen bir resim de\u011fil"
-                      : reason == SCAN_UNREAD_NO_SHEET    ? "sayfada optik formun k\u00f6\u015fe i\u015faretleri yok"
-                                                          : "formun i\u015faretleri okunamad\u0131";
-    return "# " + where + ": okunamad\u0131 (" + why + ")\n";
+    return "# " + where + ": okunamad\u0131 (" + refusalText(reason) + ")\n";
+}
+
+const char* refusalText(int reason)
+{
+    switch (reason) {
+    case SCAN_UNREAD_NOT_A_PICTURE:
+        return "dosya a\u00e7\u0131labilen bir resim de\u011fil";
+    case SCAN_UNREAD_NO_SHEET:
+        return "sayfada optik formun k\u00f6\u015fe i\u015faretleri yok";
+    case SCAN_UNREAD_NO_TIMING_MARKS:
+        return "formun zamanlama i\u015faretleri bulunamad\u0131 ya da hi\u00e7bir forma uymad\u0131";
+    case SCAN_UNREAD_UNKNOWN_FORM:
+        return "karekod da i\u015faretlenen form rakamlar\u0131 da bilinen bir formu g\u00f6stermiyor";
+    case SCAN_UNREAD_MARK_OFF_BUBBLE:
+        return "cevap alan\u0131nda hi\u00e7bir daireye oturmayan koyu bir leke var (iki daireye ta\u015fan "
+               "i\u015faret, k\u0131r\u0131\u015f\u0131k ya da kir)";
+    case SCAN_UNREAD_DOUBTFUL_BUBBLES:
+        return "bo\u015f say\u0131lan baz\u0131 daireler dolu g\u00f6r\u00fcn\u00fcyor (g\u00f6lge, "
+               "k\u0131r\u0131\u015f\u0131k ya da parlama)";
+    case SCAN_UNREAD_FAINT_MARK:
+        return "bir i\u015faret k\u00e2\u011f\u0131ttan ay\u0131rt edilemeyecek kadar a\u00e7\u0131k";
+    case SCAN_UNREAD_WASHED_OUT:
+        return "bir parlama daireleri soldurmu\u015f; i\u015faretler k\u00e2\u011f\u0131ttan ay\u0131rt "
+               "edilemiyor";
+    case SCAN_UNREAD_NOT_WRITTEN:
+        return "dosya d\u00fczeltilip klas\u00f6r\u00fcne geri yaz\u0131lamad\u0131";
+    default:
+        return "formun i\u015faretleri okunamad\u0131";
+    }
 }
 
 namespace {

@@ -24,15 +24,19 @@
 
 #include <QLocale>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace zembrik {
 namespace {
@@ -479,6 +483,33 @@ TEST_F(Progress, ACancelledSelectPageLeavesTheListThePageBeforeReads)
     EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), cards);
 }
 
+// A page of every listed pupil's card counts the pupils under the report's
+// name, from the first card on.
+TEST_F(Progress, ACardPageCountsItsPupilsInTheDialog)
+{
+    QueueReport(reports->spine, [&](ReportRequest& r) {
+        r.Kind = 9;
+        r.SubKind = 3;
+        r.ExamID = twice->EID;
+        r.InstanceID = twice->instances.head->InstanceID;
+        r.MyExamID = 0;
+        r.SchoolSel = Lists().Schools.head->ScID;
+        r.ClassSel = 0;
+    });
+    reports->ReportTimerTimer();
+    const int pupils = static_cast<int>(reports->spine.listedIds.size());
+    ASSERT_GT(pupils, 1);
+    auto label = std::make_shared<QString>();
+    QTimer::singleShot(0, tab, [this, label] {
+        if (auto* d = tab->findChild<QProgressDialog*>()) *label = d->labelText();
+    });
+    show(3);
+    ASSERT_FALSE(reports->ItemAnalysisReport->frames().empty());
+    const QString count = ProgressCountText(0, pupils);
+    ASSERT_FALSE(count.isEmpty());
+    EXPECT_TRUE(label->endsWith(QLatin1Char('\n') + count)) << label->toStdString();
+}
+
 // The dialog lets the report timer tick while an export reads the page: a
 // selection change that empties the history must not clear the page under
 // the run (under AddressSanitizer a use after free); the next tick after
@@ -533,6 +564,112 @@ TEST(ExportCancel, ASectionGuardDoesNotSwallowCancel)
                  ExportCancelled);
     EXPECT_EQ(sections, 1);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// ---- the count
+
+void LoadShippedTexts(const std::string& code)
+{
+    ASSERT_TRUE(
+        LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db" / ("Language_" + code + ".xml")));
+}
+
+TEST(ProgressCount, EachLanguageGroupsTheDigitsItsOwnWay)
+{
+    struct Case {
+        const char* code;
+        int done, total;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"en", 3200, 10000, "3,200 of 10,000"},
+             Case{"en", 0, 999, "0 of 999"},
+             Case{"en", 1000, 1000, "1,000 of 1,000"},
+             Case{"en", 1234567, 12345678, "1,234,567 of 12,345,678"},
+             Case{"tr", 3200, 10000, "3.200 / 10.000"},
+             Case{"tr", 0, 999, "0 / 999"},
+             Case{"tr", 100000, 100000, "100.000 / 100.000"},
+             Case{"tr", 1234567, 12345678, "1.234.567 / 12.345.678"},
+         }) {
+        LoadShippedTexts(c.code);
+        EXPECT_EQ(ProgressCountText(c.done, c.total).toStdString(), c.shown) << c.code;
+    }
+    ClearTextTables();
+}
+
+// On the window's thread: the dialog counts the run's steps from the moment
+// a total is set, not the steps within one (a card's frames), and drops the
+// count with the total.
+TEST(ProgressCount, TheDialogCountsWholeStepsUnderItsLabel)
+{
+    test::QtApp app;
+    LoadShippedTexts("en");
+    QWidget window;
+    ExportProgress progress;
+    QString during, after;
+    int bar = -1, barTotal = -1;
+    const auto pumpNow = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        ExportSubStep();
+    };
+    RunExportOnWindow(
+        &window, QStringLiteral("Preparing the list"), progress,
+        [&] {
+            ExportStep(); // before any total: no count
+            ExportTotal(10000);
+            for (int pupil = 0; pupil < 3200; ++pupil) {
+                ExportStep();
+                ExportSubStep();
+                ExportSubStep();
+            }
+            pumpNow();
+            auto* dialog = window.findChild<QProgressDialog*>();
+            ASSERT_NE(dialog, nullptr);
+            during = dialog->labelText();
+            if (auto* b = dialog->findChild<QProgressBar*>()) {
+                bar = b->value();
+                barTotal = b->maximum();
+            }
+            ExportTotal(0);
+            pumpNow();
+            after = dialog->labelText();
+        },
+        0);
+    EXPECT_EQ(during.toStdString(), "Preparing the list\n3,200 of 10,000");
+    EXPECT_EQ(bar, 3200);
+    EXPECT_EQ(barTotal, 10000);
+    EXPECT_EQ(after.toStdString(), "Preparing the list");
+    EXPECT_EQ(progress.Steps(), 1 + 3 * 3200 + 2);
+    ClearTextTables();
+}
+
+// On a worker: the window's thread shows the count the worker has reached,
+// and the dialog waits half a second before it shows.
+TEST(ProgressCount, AWorkersCountReachesTheDialog)
+{
+    test::QtApp app;
+    LoadShippedTexts("tr");
+    QWidget window;
+    ExportProgress progress;
+    std::atomic<bool> seen{false};
+    int waits = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &window, [&] {
+        if (auto* dialog = window.findChild<QProgressDialog*>()) {
+            waits = dialog->minimumDuration();
+            if (dialog->labelText().endsWith(QStringLiteral("\n2.999 / 4.000"))) seen = true;
+        }
+    });
+    look.start(5);
+    RunExportWork(&window, QStringLiteral("busy"), progress, [&] {
+        ExportTotal(4000);
+        for (int i = 0; i < 2999; ++i) ExportStep();
+        for (int wait = 0; wait < 1000 && !seen; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(waits, 500);
+    EXPECT_EQ(progress.Done(), 2999);
+    ClearTextTables();
 }
 
 } // namespace

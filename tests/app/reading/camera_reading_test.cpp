@@ -23,6 +23,7 @@
 #include "sheetgen/scan_request.h"
 #include "shell/main_win.h"
 
+#include <zembrik/zembrik_scan_folder.h>
 #include <zembrik/zembrik_web_engine.h>
 
 #include <QCheckBox>
@@ -723,6 +724,37 @@ TEST_F(CameraReadingTest, SirenAfterTooManyRejectedFramesAndCuesAreNotQueued)
     // A blip asked for while the siren plays is dropped.
     reading().PlayBlipSound();
     EXPECT_EQ(sounds.played().size(), 1u);
+}
+
+// The analysis tab says why a frame was refused, in the user's language; a
+// frame without a sheet is one with no card in view.
+TEST_F(CameraReadingTest, TheAnalysisTabSaysWhyAFrameWasRefused)
+{
+    struct Case {
+        const char* language;
+        int code, refusal;
+        const char* shown;
+    } cases[] = {
+        {"en", 5, SCAN_UNREAD_WASHED_OUT, "glare has washed out the bubbles; the marks cannot be told from the paper"},
+        {"en", 8, SCAN_UNREAD_NO_SHEET, "no answer card is in view of the camera"},
+        {"tr", 5, SCAN_UNREAD_DOUBTFUL_BUBBLES,
+         "boş sayılan bazı daireler dolu görünüyor (gölge, kırışık ya da parlama)"},
+        {"tr", 5, SCAN_UNREAD_FAINT_MARK, "bir işaret kâğıttan ayırt edilemeyecek kadar açık"},
+    };
+    main->tabs()->setCurrentWidget(main->tabs()->findChild<QWidget*>(QStringLiteral("AnalysisTab")));
+    reading().setEvaluateInline(true);
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ASSERT_TRUE(LoadLanguageFile(kSource / "data/db" / (std::string("Language_") + c.language + ".xml")).ok);
+        reading().evaluate = [&c](const unsigned char*, const std::vector<int>&) {
+            return EvaluationOutcome{c.code, {}, c.refusal};
+        };
+        reading().MainVideoViewDShowNewFrame(picture);
+        EXPECT_EQ(reading().RowResultsMemo->toPlainText(), QString::fromUtf8(c.shown));
+    }
+    InstallTextTables(nullptr);
 }
 
 TEST_F(CameraReadingTest, CountersDialog)

@@ -36,7 +36,8 @@ namespace fs = std::filesystem;
 // as a sheet that names no exam (instance id 0), "x<number>.jpg" as one of
 // an unknown school, "k*.jpg" as a sheet the job puts back for the
 // correction list (no picture to show), "r*.jpg" are
-// refused, "gone*.jpg" are refused and moved away, "t*.jpg" are set aside
+// refused, "f<reason>.jpg" are refused for that engine reason and stay,
+// "gone*.jpg" are refused and moved away, "t*.jpg" are set aside
 // in junk/ by the size limit; with the gate closed the job waits until it
 // opens.
 class FakeJob {
@@ -59,6 +60,10 @@ public:
             fs::rename(in.image, in.image.parent_path() / "junk" / name);
             out.setAsideBytes = 900;
             out.setAsideLimitKiB = 110;
+        }
+        if (name[0] == 'f') {
+            out.unreadReason = std::stoi(name.substr(1));
+            return out;
         }
         if (name[0] == 'k') {
             out.code = 0;
@@ -485,6 +490,43 @@ TEST_F(ScannerRoad, RefusedFilesShowWhyInRed)
     }
     EXPECT_EQ(boings, 2);
     EXPECT_TRUE(stored.empty());
+}
+
+// A scan the engine refused and left in the folder is named with why, in
+// the user's language.
+TEST_F(ScannerRoad, ARefusedScanSaysWhyInTheUsersLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* file;
+        std::u16string line;
+    } cases[] = {
+        {"Language_en.xml", "f8.jpg",
+         u"scans/f8.jpg could not be read: some bubbles taken as blank look filled (a shadow, a fold or glare)"},
+        {"Language_en.xml", "f7.jpg",
+         u"scans/f7.jpg could not be read: a dark spot in the answer area sits on no bubble (a mark over two "
+         u"bubbles, a crease or a smudge)"},
+        {"Language_tr.xml", "f6.jpg",
+         u"scans/f6.jpg okunamad\u0131: karekod da i\u015faretlenen form rakamlar\u0131 da bilinen bir formu "
+         u"g\u00f6stermiyor"},
+        {"Language_tr.xml", "f5.jpg",
+         u"scans/f5.jpg okunamad\u0131: formun zamanlama i\u015faretleri bulunamad\u0131 ya da hi\u00e7bir forma "
+         u"uymad\u0131"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / c.language));
+        Files({c.file});
+        road->LoadScanFile(fs::path("scans") / c.file);
+        Settle();
+        EXPECT_TRUE(road->tab.red);
+        ASSERT_EQ(road->tab.memo.size(), 1u);
+        EXPECT_TRUE(road->tab.memo[0].starts_with(c.line)) << Utf16ToUtf8(road->tab.memo[0]);
+        // The hint to try the preview follows.
+        EXPECT_GT(road->tab.memo[0].size(), c.line.size() + 2);
+        EXPECT_FALSE(road->tab.image.empty());
+    }
+    InstallTextTables(nullptr);
 }
 
 TEST_F(ScannerRoad, AStartWhileAJobRunsIsIgnoredAndStopScanChainSkipsOneStart)

@@ -105,6 +105,8 @@ inline std::string MarkerLanguageFile(const std::string& mark)
     for (int i = 0; i <= 28; ++i) s += "<Caption>" + mark + "-col" + std::to_string(i) + "</Caption>";
     s += "</Object><Object><Name>UserTypeNames</Name>";
     for (int i = 0; i <= 8; ++i) s += "<Caption>" + mark + "-type" + std::to_string(i) + "</Caption>";
+    s += "</Object><Object><Name>LoginLoadTexts</Name>";
+    for (int i = 0; i <= 10; ++i) s += "<Caption>" + mark + "-load" + std::to_string(i) + "</Caption>";
     s += "</Object></Form><Form><Name>SplashScreenForm</Name><Caption>" + mark +
          "-login</Caption><Object><Name>WrongInputLabel</Name>";
     for (int i = 0; i <= 5; ++i) s += "<Caption>" + mark + "-wrong" + std::to_string(i) + "</Caption>";

@@ -35,7 +35,9 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace zembrik {
 namespace {
@@ -177,6 +179,63 @@ TEST_F(LoginDialog, ALogoutAsksAnEditorWithAChangeBeforeItSaves)
     ASSERT_EQ(read.MyExams.count, 1);
     EXPECT_EQ(read.MyExams.head->Info.view(), u"Deneme 2") << "the logout saved the stored change";
     FreeDatabase(read);
+}
+
+// The box says what the login loads, in the order it loads it, and paints
+// while it does; once logged in the words are gone.
+TEST_F(LoginDialog, TheBoxSaysWhatItLoadsInOrderWhilePainting)
+{
+    const auto db = dir.path() / "db" / "ZembrikData.xml";
+    {
+        ExamPtr made = test::MakeExam({3}, u"ABC", 1);
+        made->EID = 1;
+        ListRegistry stored;
+        AppendMyExam(stored, made.release());
+        ASSERT_TRUE(SaveDatabaseXml(stored, db, DefaultStoreSecrets(), {}));
+        FreeDatabase(stored);
+    }
+    Make();
+    auto* label = child<QLabel>("LoadingLbl");
+    ASSERT_NE(label, nullptr);
+    std::vector<std::string> said;
+    auto& loading = form->session().environment().loading;
+    loading = [&, show = loading](LoginLoad what) {
+        show(what);
+        said.push_back(label->text().toStdString() + (label->isVisible() ? "" : " (hidden)"));
+    };
+    // Posted before the click: it runs only if the box takes its events.
+    QString paintedWith;
+    QTimer::singleShot(0, form.get(), [&] { paintedWith = label->text(); });
+    form->show();
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    ASSERT_EQ(form->session().LoggedIn, 1);
+    // The parts of the file in the order it holds them, each once.
+    EXPECT_EQ(said, (std::vector<std::string>{"TR-load0", "TR-load1", "TR-load2", "TR-load5", "TR-load3", "TR-load4",
+                                              "TR-load6", "TR-load7", "TR-load8", "TR-load9", "TR-load10"}));
+    EXPECT_EQ(paintedWith, QStringLiteral("TR-load0"));
+    EXPECT_TRUE(label->isHidden());
+}
+
+// A close that comes while the box paints in the middle of the load waits
+// for the load to end: the lists are not given back under it.
+TEST_F(LoginDialog, AClosingDuringTheLoadWaitsForItsEnd)
+{
+    Make();
+    form->show();
+    bool usersThere = false;
+    auto& loading = form->session().environment().loading;
+    loading = [&, show = loading](LoginLoad what) {
+        if (what == LoginLoad::Forms) QTimer::singleShot(0, form.get(), [&] { form->close(); });
+        show(what);
+        if (what == LoginLoad::Forms) usersThere = Lists().Users.head != nullptr;
+    };
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    EXPECT_TRUE(usersThere) << "the close was taken in the middle of the load";
+    EXPECT_EQ(form->session().LoggedIn, 0);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(Lists().Users.head, nullptr) << "the close ran once the load ended";
 }
 
 TEST_F(LoginDialog, UpdateBoxStartsTickedAndFollowsTheRememberedChoice)

@@ -1,15 +1,19 @@
 // The scanner reading of a file through the C interface, and the getters
 // that decode what it read.
 
+#include "evaluate/job_filing.h"
+#include "sheetgen/degradations.h"
 #include "sheetgen/scan_request.h"
 #include "sheetgen/sheet_geometry.h"
 #include "support/temp_dir.h"
 
+#include <zembrik/zembrik_scan_folder.h>
 #include <zembrik/zembrik_web_engine.h>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstring>
 #include <filesystem>
@@ -239,6 +243,91 @@ TEST_F(ScannerExport, APartlyReadStudentNumberIsNotRead)
         EXPECT_EQ(getParsedStudentNumber(), c.expected);
         EXPECT_EQ(getBarcodeStudentNumber(), c.expected);
         EXPECT_EQ(getParsedSchoolId(), 123456);
+    }
+}
+
+// A scan the job refuses is named in the result file with why, and the
+// reason comes through the interface. The upright reading of these sheets
+// comes as far as their marks before it refuses them; the reading turned
+// over then finds no sheet the right way up, and the upright reason stands.
+TEST_F(ScannerExport, ARefusedScanIsNamedWithWhy)
+{
+    namespace sheet = sheetgen::sheet;
+    request.qrText = sheet::codeString(123456, 4321, sheet::kTemplateId, 4071, 3);
+    request.dpi = 150;
+    // A filled bubble drawn on the page at a point between two cells.
+    const auto strayMark = [](cv::Mat& picture, const cv::Mat& toPicture, double dpi, sheet::Cell from,
+                              sheet::Cell to) {
+        const cv::Point2d a = sheetgen::scannerCellInPicture(toPicture, from.column, from.row);
+        const cv::Point2d b = sheetgen::scannerCellInPicture(toPicture, to.column, to.row);
+        const cv::Point2d at = (a + b) / 2;
+        const double k = dpi / 300.0;
+        cv::ellipse(picture, cv::Point(static_cast<int>(at.x), static_cast<int>(at.y)),
+                    cv::Size(static_cast<int>(k * sheetgen::scanner::kBubbleWidth / 2),
+                             static_cast<int>(k * sheetgen::scanner::kBubbleHeight / 2)),
+                    0, 0, 360, cv::Scalar(35), cv::FILLED, cv::LINE_AA);
+    };
+    // Folds across the rows of these questions, each `depth` darker at its middle.
+    const auto folds = [](cv::Mat& picture, const cv::Mat& toPicture, double dpi, const std::vector<int>& questions,
+                          double depth) {
+        for (const int q : questions) {
+            const sheet::Cell cell = sheet::questionChoiceCell(q, 0);
+            const double y = sheetgen::scannerCellInPicture(toPicture, cell.column, cell.row).y;
+            sheetgen::addFoldShadow(picture, y, 3.0 / 25.4 * dpi, depth, 0.5);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(sheetgen::ScanRequest&)> ask;
+        std::function<void(cv::Mat&, const cv::Mat&, double)> spoil;
+        int why;
+    };
+    const Case cases[] = {
+        {"a mark between B and C of question 15", [](sheetgen::ScanRequest&) {},
+         [&](cv::Mat& p, const cv::Mat& m, double dpi) {
+             strayMark(p, m, dpi, sheet::questionChoiceCell(15, 1), sheet::questionChoiceCell(15, 2));
+         },
+         SCAN_UNREAD_MARK_OFF_BUBBLE},
+        {"a mark between two digits", [](sheetgen::ScanRequest&) {},
+         [&](cv::Mat& p, const cv::Mat& m, double dpi) {
+             strayMark(p, m, dpi, sheet::studentDigitCell(2, 5), sheet::studentDigitCell(2, 6));
+         },
+         SCAN_UNREAD_MARK_OFF_BUBBLE},
+        {"folds across rows far apart", [](sheetgen::ScanRequest&) {},
+         [&](cv::Mat& p, const cv::Mat& m, double dpi) {
+             folds(p, m, dpi, {8, 33}, 0.25);
+         },
+         SCAN_UNREAD_DOUBTFUL_BUBBLES},
+        {"no code and no form digits",
+         [](sheetgen::ScanRequest& r) {
+             r.qrText.clear();
+             r.marks.instanceId = -1;
+         },
+         [](cv::Mat&, const cv::Mat&, double) {}, SCAN_UNREAD_UNKNOWN_FORM},
+    };
+    fs::create_directories("scans");
+    int counter = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheetgen::ScanRequest r = request;
+        c.ask(r);
+        cv::Mat toPicture;
+        cv::Mat picture = sheetgen::renderScan(r, &toPicture);
+        c.spoil(picture, toPicture, r.dpi);
+        sheetgen::writeImage("scans/refused.jpg", picture, 90);
+        char output[4096] = "x", barcode[64] = "x", web[500] = "x";
+        EXPECT_NE(perform_scanner_job_whole_single_file("scans/refused.jpg", output, sizeof output, barcode,
+                                                        sizeof barcode, "result.txt", "correction.txt", &counter, web,
+                                                        sizeof web, false, true),
+                  THRESHOLD_READ);
+        char place[64] = "x";
+        EXPECT_EQ(getScannerUnreadScan(place, sizeof place), c.why);
+        std::ifstream in("result.txt");
+        std::string line, last;
+        while (std::getline(in, line)) last = line + "\n";
+        EXPECT_EQ(last, zembrik::engine::unreadNote("refused.jpg", c.why));
+        EXPECT_NE(last, zembrik::engine::unreadNote("refused.jpg", SCAN_UNREAD_NOT_READ));
+        fs::remove("scans/refused.jpg");
     }
 }
 

@@ -12,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 namespace sheetgen = zembrik::sheetgen;
@@ -838,5 +841,71 @@ INSTANTIATE_TEST_SUITE_P(Cards, GlaredFrames,
                          ::testing::Values(Glare{19, 202, 1, 90}, Glare{67, 101, 13, 100}, Glare{21, 303, 19, 110},
                                            Glare{24, 202, 7, 100}, Glare{15, 101, 25, 100}, Glare{52, 303, 13, 110},
                                            Glare{36, 101, 19, 90}, Glare{21, 202, 16, 150}, Glare{19, 101, 13, 170}));
+
+} // namespace
+
+namespace {
+
+// Cards 24 and 45 share their frame's shape, their timing marks and their bubbles: nothing on a
+// frame tells them apart, and the list the caller hands over decides which of the two a frame reads
+// as. An engine that read cards before gives what a fresh one gives, and never a code the list does
+// not hold.
+const std::vector<int> kProgramList{52, 32, 15, 67, 48, 42, 46, 16, 40, 41, 36, 54, 27,
+                                    47, 10, 26, 21, 24, 19, 17, 29, 23, 30, 66, 31};
+const std::vector<int> kMiddleGradesList{15, 67, 48, 42, 31, 27, 5,  19, 17, 45, 29, 66,
+                                         52, 33, 32, 36, 54, 26, 21, 24, 44, 3,  1,  0};
+
+struct TwinRead {
+    const char* what;
+    int earlierCode; // -1: the earlier card was read from `earlierList`; 0: no earlier card
+    std::vector<int> earlierList;
+    int code; // -1: read from `list`
+    std::vector<int> list;
+    int readAs;
+};
+
+void PrintTo(const TwinRead& c, std::ostream* os) { *os << c.what; }
+
+class TwinCards : public CameraReading, public ::testing::WithParamInterface<TwinRead> {};
+
+TEST_P(TwinCards, ReadAsTheListAsks)
+{
+    const TwinRead& c = GetParam();
+    sheetgen::CameraRequest request;
+    request.card = 45;
+    request.seed = 4545;
+    request.marks.answers = "BADCEEABDC_DBACEAEBD";
+    request.marks.student = "3081";
+    request.degradations.rotateDegrees = -1.5;
+    const cv::Mat frame = sheetgen::renderCameraFrame(request);
+    std::string text;
+    if (c.earlierCode != 0) {
+        ASSERT_EQ(engine->evaluateImage(frame, c.earlierCode, static_cast<int>(c.earlierList.size()),
+                                        c.earlierList.data(), text),
+                  0);
+    }
+    ASSERT_EQ(engine->evaluateImage(frame, c.code, static_cast<int>(c.list.size()), c.list.data(), text), 0);
+    EXPECT_EQ(engine->getFormType(), c.readAs);
+    EXPECT_EQ(text, expectedOfCard(c.readAs, request.marks));
+    if (c.code < 0) {
+        EXPECT_NE(std::find(c.list.begin(), c.list.end(), c.readAs), c.list.end());
+    }
+    EvaluateZembrikTrack fresh;
+    std::string alone;
+    ASSERT_EQ(fresh.evaluateImage(frame, c.code, static_cast<int>(c.list.size()), c.list.data(), alone), 0);
+    EXPECT_EQ(text, alone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, TwinCards,
+    ::testing::Values(
+        TwinRead{"asked for 45 alone", 0, {}, 45, {}, 45},
+        TwinRead{"24 read from the program's list, then the middle grades' list", -1, kProgramList, -1,
+                 kMiddleGradesList, 45},
+        TwinRead{"45 read from the middle grades' list, then the program's list", -1, kMiddleGradesList, -1,
+                 kProgramList, 24},
+        TwinRead{"45 asked for alone, then the program's list", 45, {}, -1, kProgramList, 24},
+        TwinRead{"24 read from the program's list, then a list of 15 and 45", -1, kProgramList, -1, {15, 45}, 45}),
+    [](const ::testing::TestParamInfo<TwinRead>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

@@ -1,5 +1,5 @@
 /* The scanner job's scan folder: settling what a killed run left, and what
- * the last job set aside unread. */
+ * the last job set aside unread; why a scan or a camera frame was refused. */
 #ifndef ZEMBRIK_SCAN_FOLDER_H
 #define ZEMBRIK_SCAN_FOLDER_H
 
@@ -9,14 +9,22 @@
 extern "C" {
 #endif
 
-/* Why the last whole-file job left its scan unread. A scan the size limit
- * set aside in junk/ is told by getScannerSetAsideBytes instead. */
+/* Why the last whole-file job left its scan unread, or why the last camera
+ * frame was refused. A scan the size limit set aside in junk/ is told by
+ * getScannerSetAsideBytes instead. Values only ever get added. */
 typedef enum SCAN_UNREAD_REASON {
-    SCAN_UNREAD_NONE = 0,          /* read, or set aside by the size limit */
-    SCAN_UNREAD_NOT_READ = 1,      /* no sheet's marks could be read on the page */
-    SCAN_UNREAD_NOT_A_PICTURE = 2, /* the file is no picture the reader opens */
-    SCAN_UNREAD_NO_SHEET = 3,      /* no answer sheet's corner marks on the page */
-    SCAN_UNREAD_FOLDER_BUSY = 4    /* another run holds the scan folder: nothing was done */
+    SCAN_UNREAD_NONE = 0,             /* read, or set aside by the size limit */
+    SCAN_UNREAD_NOT_READ = 1,         /* no sheet's marks could be read on the page */
+    SCAN_UNREAD_NOT_A_PICTURE = 2,    /* the file is no picture the reader opens */
+    SCAN_UNREAD_NO_SHEET = 3,         /* no answer sheet's corner marks on the page; no card in a frame */
+    SCAN_UNREAD_FOLDER_BUSY = 4,      /* another run holds the scan folder: nothing was done */
+    SCAN_UNREAD_NO_TIMING_MARKS = 5,  /* the sheet's timing marks were not found or fit no layout asked for */
+    SCAN_UNREAD_UNKNOWN_FORM = 6,     /* neither a code nor the marked form digits name a known form */
+    SCAN_UNREAD_MARK_OFF_BUBBLE = 7,  /* a dark spot sits on no bubble: a mark between two, a crease, a smudge */
+    SCAN_UNREAD_DOUBTFUL_BUBBLES = 8, /* bubbles taken as blank look marked: a shadow, fold or glare */
+    SCAN_UNREAD_FAINT_MARK = 9,       /* a mark too light to be told from the paper */
+    SCAN_UNREAD_WASHED_OUT = 10,      /* glare washes the bubbles out: marks cannot be told from paper */
+    SCAN_UNREAD_NOT_WRITTEN = 11      /* the scan could not be written back upright in its folder */
 } SCAN_UNREAD_REASON;
 
 /* One reading run per scan folder at a time: a run holds its folder from
@@ -34,10 +42,15 @@ ZEMBRIK_API void release_scanner_folder(int handle) ZEMBRIK_NOEXCEPT;
  * folder's unread/ (named in the result file), so that the next run does
  * not read it again; off until switched on. Preview jobs set nothing aside. */
 ZEMBRIK_API void setScannerSetAsideUnread(bool on) ZEMBRIK_NOEXCEPT;
-/* Why the last whole-file job left its scan unread (SCAN_UNREAD_NONE when
- * it did not), and where it set it aside into `setAsidePath` (when not
- * null): empty when the scan stayed where it was. */
+/* Why the last whole-file job or scanner reading left its scan unread
+ * (SCAN_UNREAD_NONE when it did not), and where the job set it aside into
+ * `setAsidePath` (when not null): empty when the scan stayed where it was.
+ * Of a sheet refused upright and again turned over, the reason is the one
+ * of the reading that came further. */
 ZEMBRIK_API int getScannerUnreadScan(char* setAsidePath, size_t setAsidePathSize) ZEMBRIK_NOEXCEPT;
+/* Why the camera engine's last reading gave no text (a SCAN_UNREAD_REASON;
+ * SCAN_UNREAD_NONE after a read frame and without the handle). */
+ZEMBRIK_API int getZembrikRefusal(void) ZEMBRIK_NOEXCEPT;
 
 /* Settles a scan folder before a reading run over it: a scan a killed run
  * had claimed is filed when its result line was written and put back to be
