@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QKeySequence>
-#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -481,10 +480,9 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
     // ties up the printer; No prints nothing.
     pagesCounted = CountPrintPages(printer, *controller_.ItemAnalysisReport, routine, copies);
     if (pagesCounted > kLongPrintPages &&
-        !AppDialogs().askYesNo(
-            host_.tabPage,
-            toQString(FormatUiText(GetText(kLongPrintQuestion), {QLocale().toString(pagesCounted).toStdU16String()})),
-            toQString(GetText(kQuestionCaptionText))))
+        !AppDialogs().askYesNo(host_.tabPage,
+                               toQString(FormatUiText(GetText(kLongPrintQuestion), {GroupedCount(pagesCounted)})),
+                               toQString(GetText(kQuestionCaptionText))))
         return;
     // Painting goes through the widget style, so the pages are drawn on the
     // window's thread; the progress dialog paints and takes Cancel as each

@@ -22,12 +22,10 @@
 #include "platform/file_opener.h"
 #include "platform/qt_text.h"
 
-#include <QLocale>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -306,9 +304,10 @@ TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
     const int most = kLongPrintPages / perCopy;
     const struct {
         const char* language;
+        char group;
         int copies;
         std::optional<bool> answer; // none: no question
-    } cases[] = {{"tr", most, std::nullopt}, {"tr", most + 1, false}, {"en", most + 1, true}};
+    } cases[] = {{"tr", '.', most, std::nullopt}, {"tr", '.', most + 1, false}, {"en", ',', most + 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.copies));
         ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db" /
@@ -327,13 +326,12 @@ TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
             const ScriptedDialogs::Shown& asked = dialogs.shown().back();
             EXPECT_TRUE(asked.question);
             EXPECT_EQ(asked.caption, toQString(GetText("NoForm", "MessageHdr", 0)));
-            // The count as the user's locale groups it, in the language's sentence.
-            const QString question = toQString(GetText("NoForm", "PrintMessages", 1));
-            const QString count = QLocale().toString(pages);
-            EXPECT_EQ(asked.text, QString(question).replace(QStringLiteral("%s"), count));
-            QString digits = asked.text;
-            digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-            EXPECT_EQ(digits, QString::number(pages));
+            // The count with its thousands marked as the language writes them.
+            QString count = QString::number(pages);
+            for (auto at = count.size() - 3; at > 0; at -= 3) count.insert(at, QChar(c.group));
+            EXPECT_TRUE(asked.text.contains(count)) << asked.text.toStdString();
+            EXPECT_EQ(asked.text,
+                      toQString(GetText("NoForm", "PrintMessages", 1)).replace(QStringLiteral("%s"), count));
         }
         std::filesystem::remove(pdf);
     }
