@@ -490,6 +490,8 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
     ExportProgress progress;
     int message = 0;
     RunExportOnWindow(host_.tabPage, toQString(GetText("NoForm", "Message", 51)), progress, [&] {
+        // The dialog counts the pages: "3,200 of 30,012".
+        ExportTotal(pagesCounted);
         message = PrintPageOnPrinter(printer, *controller_.ItemAnalysisReport, routine, copies, [this](int page) {
             ExportStep();
             if (host_.showStatus)

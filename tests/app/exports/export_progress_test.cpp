@@ -315,8 +315,24 @@ TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
         const std::size_t before = dialogs.shown().size();
         if (c.answer) dialogs.answer(*c.answer);
         copies = c.copies;
+        // The dialog's count while the pages go out.
+        QStringList labels;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, tab, [&] {
+            if (auto* d = tab->findChild<QProgressDialog*>(); d != nullptr && d->isVisible()) labels << d->labelText();
+        });
+        watch.start(20);
         reports->printing->PrintBtnClick();
+        watch.stop();
         const int pages = perCopy * c.copies;
+        if (reports->printing->pagesPrinted > 0) {
+            ASSERT_FALSE(labels.isEmpty());
+            const QString& last = labels.back();
+            bool counted = false;
+            for (int done = 1; done <= pages && !counted; ++done)
+                counted = last.endsWith(QLatin1Char('\n') + ProgressCountText(done, pages));
+            EXPECT_TRUE(counted) << last.toStdString();
+        }
         EXPECT_EQ(reports->printing->pagesCounted, pages);
         ASSERT_EQ(dialogs.shown().size() - before, c.answer ? 1u : 0u);
         const bool prints = !c.answer || *c.answer;
